@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace vexa::test
+{
+/** Delivers messages and timers until the condition holds. False if it still doesn't after the time limit. */
+[[nodiscard]] bool pumpUntil (const std::function<bool()>& condition, int timeLimitMs = 60000);
+
+/** Delivers every message that has been posted so far. */
+void pumpPending();
+} // namespace vexa::test

@@ -1,0 +1,53 @@
+// The guards that other tests rely on must be able to fail.
+
+#include "support/AllocationGuard.h"
+#include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest-spi.h>
+
+namespace vexa::test
+{
+TEST (AllocationGuard, CatchesAllocatingAndFreeing)
+{
+    juce::Array<int> array;
+    auto object = std::make_unique<int>();
+
+    EXPECT_NONFATAL_FAILURE (
+        {
+            const AllocationGuard guard;
+            array.add (1);
+        },
+        "allocated or freed");
+    EXPECT_NONFATAL_FAILURE (
+        {
+            const AllocationGuard guard;
+            object.reset();
+        },
+        "allocated or freed");
+
+    const AllocationGuard guard;
+    array.set (0, 2);
+}
+
+TEST (Assertions, FailTheRunningTest) { EXPECT_NONFATAL_FAILURE (jassertfalse, "Assertion failure"); }
+
+TEST (TemporaryHome, HoldsTheDataFolder)
+{
+    const TemporaryHome home;
+    EXPECT_TRUE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (home.get()));
+}
+
+TEST (WindowMouse, DragsTheControlUnderIt)
+{
+    juce::Component window;
+    juce::Slider slider (juce::Slider::LinearBar, juce::Slider::NoTextBox);
+    window.setBounds (50, 50, 300, 100);
+    window.addAndMakeVisible (slider);
+    slider.setBounds (100, 0, 100, 20);
+    showInWindow (window);
+
+    WindowMouse (slider).down ({ 10.0f, 10.0f }).drag ({ 50.0f, 10.0f }).up();
+    EXPECT_NEAR (slider.getValue(), 5.0, 0.2);
+}
+} // namespace vexa::test

@@ -1,0 +1,40 @@
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+PROJECT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(PROJECT / "tools"))
+
+from check_layers import find_faults
+
+
+class LayerCheck(unittest.TestCase):
+    def test_lines(self):
+        cases = [
+            ("core/A.cpp", '#include "base/B.h"', None),
+            ("core/A.cpp", '#include "pools/B.h"', None),
+            ("base/A.cpp", '#include "core/B.h"', "base may not use core"),
+            ("core/A.cpp", '#include "ui/style/B.h"', "core may not use ui/style"),
+            ("scripting/language/A.h", '#include "scripting/api/B.h"', "may not use scripting"),
+            ("base/A.cpp", '#include "../core/B.h"', "rooted"),
+            ("ui/widgets/A.cpp", "window.runModalLoop();", "modal loop"),
+            ("attic/A.cpp", "", "no room"),
+        ]
+
+        for path, line, fault in cases:
+            with self.subTest(path=path, line=line), tempfile.TemporaryDirectory() as folder:
+                root = Path(folder)
+                (root / "docs").symlink_to(PROJECT / "docs")
+                (root / "src" / path).parent.mkdir(parents=True)
+                (root / "src" / path).write_text(line)
+                faults = "".join(find_faults(root))
+
+                if fault is None:
+                    self.assertEqual(faults, "")
+                else:
+                    self.assertIn(fault, faults)
+
+
+if __name__ == "__main__":
+    unittest.main()
