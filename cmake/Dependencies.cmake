@@ -23,6 +23,7 @@ target_link_libraries(vexa_juce PRIVATE ${juce_modules} PUBLIC PkgConfig::CODECS
 
 target_compile_definitions(vexa_juce
     PRIVATE
+        JUCE_DISABLE_JUCE_VERSION_PRINTING=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_JACK=0
         JUCE_LOAD_CURL_SYMBOLS_LAZILY=1

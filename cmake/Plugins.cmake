@@ -1,0 +1,39 @@
+# The deliverables: JUCE's VST3 and VST2 wrappers around the room `project`.
+
+set(VEXA_VST2_HEADERS "/usr/include" CACHE PATH "Holds pluginterfaces/vst2.x")
+set(VEXA_PRODUCT_NAME "ZT Halvane v1" CACHE INTERNAL "")
+set(plugin_dir "${VEXA_OUTPUT_DIR}/plugins")
+set(plugin_formats VST3)
+
+if(NOT APPLE)
+    juce_set_vst2_sdk_path("${VEXA_VST2_HEADERS}")
+    list(APPEND plugin_formats VST)
+endif()
+
+juce_add_plugin(halvane
+    PRODUCT_NAME "${VEXA_PRODUCT_NAME}"
+    COMPANY_NAME Brannox
+    BUNDLE_ID com.brannox.halvane
+    PLUGIN_MANUFACTURER_CODE Qmwx
+    PLUGIN_CODE Hvln
+    FORMATS ${plugin_formats}
+    VST3_CATEGORIES Fx Reverb
+    VST2_CATEGORY kPlugCategRoomFx)
+
+target_link_libraries(halvane PUBLIC vexa_project)
+add_custom_target(plugins)
+
+foreach(format IN LISTS plugin_formats)
+    add_dependencies(plugins halvane_${format})
+
+    if(LINUX)
+        target_compile_options(halvane_${format} PRIVATE -w -fno-sanitize=undefined)
+        target_link_options(halvane_${format} PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/${format}.map")
+    endif()
+endforeach()
+
+if(LINUX)
+    set_target_properties(halvane_VST PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${plugin_dir}")
+    set_target_properties(halvane_VST3 PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY "${plugin_dir}/${VEXA_PRODUCT_NAME}.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux")
+endif()

@@ -1,0 +1,89 @@
+#include "host/Render.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace host
+{
+namespace
+{
+class CommandLine : public testing::Test
+{
+protected:
+    struct Outcome
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    /** Runs the host without a display. "@name" stands for a file in the test's folder. */
+    Outcome run (const juce::String& line)
+    {
+        const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+        juce::StringArray command { "env", "DISPLAY=none", program.getFullPathName() };
+
+        for (const auto& word : juce::StringArray::fromTokens (line, true))
+            command.add (word.startsWith ("@") ? (folder / word.substring (1)).getFullPathName() : word.unquoted());
+
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (command));
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (-1);
+        return { (int) process.getExitCode(), output };
+    }
+
+    vexa::test::TemporaryFolder folder;
+};
+} // namespace
+
+TEST_F (CommandLine, RendersThroughBothBinariesAlike)
+{
+    ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
+
+    for (const juce::String format : { "vst3", "vst2" })
+    {
+        const auto outcome = run ("render @in.wav @" + format + ".wav --block 100 --tail 0.5 --format " + format);
+        EXPECT_EQ (outcome.exitCode, 0);
+        EXPECT_EQ (outcome.output, "");
+
+        const auto info = run ("info --format " + format).output;
+        EXPECT_TRUE (info.startsWith ("ZT Halvane v1 1.0.0 by Brannox") && info.contains ("2 in, 2 out")) << info;
+    }
+
+    const auto rendered = Clip::read (folder / "vst3.wav");
+    EXPECT_EQ (rendered.samples.getNumSamples(), Clip::makeDemo().samples.getNumSamples() + 22050);
+    EXPECT_GT (rendered.samples.getMagnitude (0, 44100), 0.1f);
+    EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
+}
+
+TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
+{
+    const std::pair<const char*, const char*> mistakes[] {
+        { "render @missing.wav @out.wav", "no such file" },
+        { "render @out.wav @out.wav", "as audio" },
+        { "demo @out.wav --set Nonsense=0.5", "no parameter is called" },
+        { "demo @out.wav --set WetIn=1.5", "from 0 to 1" },
+        { "demo @out.wav --set WetIn=nan", "from 0 to 1" },
+        { "demo @out.wav --block 12x", "--block takes" },
+        { "demo @out.wav --tail", "needs a value" },
+        { "demo @out.wav --format au", "vst3 or vst2" },
+        { "demo @out.wav --load-state @missing", "can't read" },
+        { "demo @out.wav --tail 0 --save-state @missing/state", "can't write" },
+        { "demo @missing/out.wav", "can't write" },
+        { "open", "no display" },
+        { "paint", "see --help" },
+    };
+
+    ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
+
+    for (const auto& [line, complaint] : mistakes)
+    {
+        SCOPED_TRACE (line);
+        const auto outcome = run (line);
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_TRUE (outcome.output.contains (complaint) && ! outcome.output.trim().contains ("\n")) << outcome.output;
+        EXPECT_EQ ((folder / "out.wav").loadFileAsString(), "precious");
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+} // namespace host

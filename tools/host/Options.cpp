@@ -1,0 +1,116 @@
+#include "host/Options.h"
+
+#include "host/Failure.h"
+
+#include <charconv>
+
+namespace host
+{
+const char* const Options::help = R"(Stands in for a workstation, and loads the built ZT Halvane v1.
+
+  halvane-host render IN OUT   Renders an audio file to 32-bit float WAV at its own rate.
+  halvane-host demo OUT        Renders a generated dry clip in the same way.
+  halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
+  halvane-host info            Prints the plug-in's identity and parameters.
+
+  --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
+  --load-state FILE    Restores a saved state, before any other setting.
+  --save-state FILE    Saves the state after rendering, or when the window is closed.
+  --block N            Samples in each block that is rendered (512).
+  --tail SECONDS       How long to go on after the input ends (what the plug-in reports).
+  --format vst3|vst2   Which binary to load (vst3).
+)";
+
+namespace
+{
+template <typename Number>
+Number parseNumber (const juce::String& text, Number lowest, Number highest, const juce::String& what)
+{
+    const auto characters = text.toStdString();
+    const auto* end = characters.data() + characters.size();
+    Number value {};
+    const auto result = std::from_chars (characters.data(), end, value);
+
+    if (result.ec != std::errc() || result.ptr != end || ! (value >= lowest && value <= highest))
+        throw Failure (what + " takes a number from " + juce::String (lowest) + " to " + juce::String (highest) + ", not " + text.quoted());
+
+    return value;
+}
+
+juce::File toFile (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
+
+void parseOption (Options& options, const juce::String& option, const juce::String& value)
+{
+    if (option == "--set")
+    {
+        if (! value.containsChar ('='))
+            throw Failure ("--set takes NAME=VALUE, not " + value.quoted());
+
+        const auto name = value.upToLastOccurrenceOf ("=", false, false);
+        options.settings.push_back ({ name, parseNumber (value.fromLastOccurrenceOf ("=", false, false), 0.0f, 1.0f, name) });
+    }
+    else if (option == "--format")
+    {
+        if (value != "vst3" && value != "vst2")
+            throw Failure ("--format takes vst3 or vst2, not " + value.quoted());
+
+        options.format = value == "vst3" ? Format::vst3 : Format::vst2;
+    }
+    else if (option == "--load-state")
+        options.stateToLoad = toFile (value);
+    else if (option == "--save-state")
+        options.stateToSave = toFile (value);
+    else if (option == "--block")
+        options.blockSize = parseNumber (value, 1, 65536, option);
+    else if (option == "--tail")
+        options.tailSeconds = parseNumber (value, 0.0, 3600.0, option);
+    else
+        throw Failure ("unknown option " + option + "; see --help");
+}
+} // namespace
+
+Options Options::parse (const juce::StringArray& arguments)
+{
+    Options options;
+    options.command = arguments[0];
+
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (! argument.startsWith ("--"))
+            options.files.push_back (toFile (argument));
+        else if (++i < arguments.size())
+            parseOption (options, argument, arguments[i]);
+        else
+            throw Failure (argument + " needs a value; see --help");
+    }
+
+    return options;
+}
+
+void Options::applyTo (HostedPlugin& plugin) const
+{
+    if (stateToLoad)
+    {
+        juce::MemoryBlock state;
+
+        if (! stateToLoad->loadFileAsData (state))
+            throw Failure ("can't read " + stateToLoad->getFullPathName());
+
+        plugin.setState (state);
+    }
+
+    const auto names = plugin.getParameterNames();
+
+    for (const auto& setting : settings)
+    {
+        const auto index = names.indexOf (setting.name);
+
+        if (index < 0)
+            throw Failure ("no parameter is called " + setting.name.quoted() + "; there are: " + names.joinIntoString (", "));
+
+        plugin.setParameter (index, setting.value);
+    }
+}
+} // namespace host

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/Options.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace host
+{
+/** Stereo audio in memory. */
+struct Clip
+{
+    /** A mono file goes to both channels. Throws Failure. */
+    static Clip read (const juce::File&);
+
+    /** A few seconds of dry plucks and drum hits, with gaps in which a reverb can be heard. */
+    static Clip makeDemo();
+
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 44100.0;
+};
+
+/** Prepares for an offline render, with every value that has been set in force and no longer moving. */
+void prepareSettled (HostedPlugin&, double sampleRate, int blockSize);
+
+/** Renders the clip and the tail. The output file is replaced only once all else has succeeded. Throws Failure. */
+void render (HostedPlugin&, const Clip& input, const juce::File& output, const Options&);
+
+/** Does what --save-state asks, if it was given. Throws Failure. */
+void saveState (HostedPlugin&, const Options&);
+} // namespace host

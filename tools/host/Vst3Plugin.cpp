@@ -1,0 +1,116 @@
+#include "host/Failure.h"
+#include "host/HostedPlugin.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace host
+{
+namespace
+{
+class Vst3Plugin final : public HostedPlugin, private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit Vst3Plugin (std::unique_ptr<juce::AudioPluginInstance> loaded) : instance (std::move (loaded))
+    {
+        for (auto* parameter : instance->getParameters())
+            if (parameter != instance->getBypassParameter())
+            {
+                parameters.add (parameter);
+                parameter->addListener (this);
+            }
+    }
+
+    ~Vst3Plugin() override
+    {
+        for (auto* parameter : parameters)
+            parameter->removeListener (this);
+    }
+
+    Identity getIdentity() const override
+    {
+        const auto d = instance->getPluginDescription();
+        return { d.name, d.manufacturerName, d.version, d.category, d.numInputChannels, d.numOutputChannels };
+    }
+
+    double getTailSeconds() const override { return instance->getTailLengthSeconds(); }
+
+    juce::StringArray getParameterNames() const override
+    {
+        juce::StringArray names;
+
+        for (auto* parameter : parameters)
+            names.add (parameter->getName (128));
+
+        return names;
+    }
+
+    float getParameter (int index) const override { return parameters[index]->getValue(); }
+    void setParameter (int index, float value) override { parameters[index]->setValue (value); }
+
+    juce::MemoryBlock getState() override
+    {
+        juce::MemoryBlock envelope, state;
+        instance->getStateInformation (envelope);
+
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (envelope.getData(), (int) envelope.getSize()))
+            state.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+
+        return state;
+    }
+
+    void setState (const juce::MemoryBlock& state) override
+    {
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+
+        juce::MemoryBlock envelope;
+        juce::AudioProcessor::copyXmlToBinary (xml, envelope);
+        instance->setStateInformation (envelope.getData(), (int) envelope.getSize());
+    }
+
+    void prepare (double sampleRate, int blockSize, bool offline) override
+    {
+        release();
+        instance->setNonRealtime (offline);
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void release() override { instance->releaseResources(); }
+    void process (juce::AudioBuffer<float>& stereo) override { instance->processBlock (stereo, midi); }
+
+    std::unique_ptr<juce::Component> createView() override { return std::unique_ptr<juce::Component> (instance->createEditorIfNeeded()); }
+
+private:
+    void parameterValueChanged (int index, float value) override
+    {
+        if (auto* l = listener.load())
+            l->parameterChanged (index, value);
+    }
+
+    void parameterGestureChanged (int index, bool began) override
+    {
+        if (auto* l = listener.load())
+            l->gestureChanged (index, began);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    juce::MidiBuffer midi;
+};
+} // namespace
+
+std::unique_ptr<HostedPlugin> loadVst3 (const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    juce::String error = "it holds no plug-in";
+
+    if (! types.isEmpty())
+        if (auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error))
+            return std::make_unique<Vst3Plugin> (std::move (instance));
+
+    throw Failure ("can't load " + bundle.getFullPathName() + ": " + error);
+}
+} // namespace host
