@@ -5,6 +5,7 @@ find_package(JUCE CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac libjpeg libpng ogg vorbis vorbisenc vorbisfile zlib)
