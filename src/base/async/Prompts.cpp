@@ -14,7 +14,10 @@ void decline (Prompts::Reply<Answer> reply)
 }
 } // namespace
 
-void Prompts::showMessage (const juce::String& title, const juce::String& text, Severity) { juce::Logger::writeToLog (title + ": " + text); }
+void Prompts::showMessage (const juce::String& title, const juce::String& text, Severity)
+{
+    juce::Logger::writeToLog (title + ": " + text);
+}
 
 void Prompts::askQuestion (const juce::String&, const juce::String&, Severity, Reply<bool> reply) { decline (std::move (reply)); }
 

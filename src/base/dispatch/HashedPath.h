@@ -38,7 +38,9 @@ private:
     };
 
     constexpr HashedName (std::string_view text, bool mayBeWildcard) noexcept
-        : kind (text.empty() ? Kind::empty : mayBeWildcard && text == "*" ? Kind::wildcard : Kind::name)
+        : kind (text.empty()                   ? Kind::empty
+                : mayBeWildcard && text == "*" ? Kind::wildcard
+                                               : Kind::name)
     {
         for (const auto character : text)
             hash = hash * 31 + (std::uint32_t) (signed char) character;

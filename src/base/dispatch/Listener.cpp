@@ -15,7 +15,10 @@ std::vector<DispatchType> getQueueTypes (DispatchType type)
 }
 } // namespace
 
-void Listener::listenToSender (Source& source, int senderIndex, DispatchType type) { connect (source, senderIndex, type, ~SlotSet(), false); }
+void Listener::listenToSender (Source& source, int senderIndex, DispatchType type)
+{
+    connect (source, senderIndex, type, ~SlotSet(), false);
+}
 
 void Listener::listenToSingleSlot (Source& source, int senderIndex, int slot, DispatchType type)
 {

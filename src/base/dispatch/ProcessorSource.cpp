@@ -26,7 +26,10 @@ void ProcessorHandler::AttributeListener::slotChanged (const EventData& event)
             callback (static_cast<Processor*> (event.source), firstIndex + std::countr_zero (slots));
 }
 
-void ProcessorHandler::BypassListener::listenTo (Processor& processor, DispatchType type) { listenToSender (processor, Processor::bypassSender, type); }
+void ProcessorHandler::BypassListener::listenTo (Processor& processor, DispatchType type)
+{
+    listenToSender (processor, Processor::bypassSender, type);
+}
 
 void ProcessorHandler::BypassListener::slotChanged (const EventData& event)
 {

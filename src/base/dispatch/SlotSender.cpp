@@ -5,8 +5,13 @@
 namespace vexa::dispatch
 {
 SlotSender::SlotSender (Source& source, int senderIndex, HashedName name, int initialNumSlots)
-    : owner (source), index (senderIndex), id (name), numSlots (initialNumSlots), syncQueue (std::make_shared<ListenerQueue>()),
-      urgentQueue (std::make_shared<ListenerQueue>()), asyncQueue (std::make_shared<ListenerQueue>())
+    : owner (source),
+      index (senderIndex),
+      id (name),
+      numSlots (initialNumSlots),
+      syncQueue (std::make_shared<ListenerQueue>()),
+      urgentQueue (std::make_shared<ListenerQueue>()),
+      asyncQueue (std::make_shared<ListenerQueue>())
 {
 }
 

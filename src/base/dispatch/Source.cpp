@@ -25,7 +25,8 @@ ScopedGlobalSuspender::~ScopedGlobalSuspender()
     root.state = previous;
 }
 
-SourceManager::SourceManager (RootObject& rootObject, HashedName name) : SimpleTimer (rootObject.updater, false), root (rootObject), id (name)
+SourceManager::SourceManager (RootObject& rootObject, HashedName name)
+    : SimpleTimer (rootObject.updater, false), root (rootObject), id (name)
 {
     root.managers.add (this);
     startOrStop (true);
@@ -55,14 +56,18 @@ void SourceManager::timerCallback()
     flush (DispatchType::async);
 }
 
-Source::Source (SourceManager& sourceManager, SourceOwner* sourceOwner, HashedName name) : manager (sourceManager), owner (sourceOwner), id (name)
+Source::Source (SourceManager& sourceManager, SourceOwner* sourceOwner, HashedName name)
+    : manager (sourceManager), owner (sourceOwner), id (name)
 {
     manager.sources.add (this);
 }
 
 Source::~Source() { manager.sources.remove (this); }
 
-SlotSender* Source::getSlotSender (int index) const noexcept { return index >= 0 && index < numSenders ? senders[(size_t) index].get() : nullptr; }
+SlotSender* Source::getSlotSender (int index) const noexcept
+{
+    return index >= 0 && index < numSenders ? senders[(size_t) index].get() : nullptr;
+}
 
 void Source::addSlotSender (HashedName senderId, int numSlots)
 {

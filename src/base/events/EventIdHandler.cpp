@@ -5,12 +5,18 @@ namespace vexa
 namespace
 {
 // A script can put up to 255 into the number byte.
-size_t getKey (int channelIndex, const VexaEvent& event) noexcept { return (size_t) (channelIndex * 128 + std::min (event.getNoteNumber(), 127)); }
+size_t getKey (int channelIndex, const VexaEvent& event) noexcept
+{
+    return (size_t) (channelIndex * 128 + std::min (event.getNoteNumber(), 127));
+}
 size_t getRealKey (const VexaEvent& event) noexcept { return getKey (std::clamp (event.getChannel() - 1, 0, 15), event); }
 size_t getArtificialKey (const VexaEvent& event) noexcept { return getKey (event.getChannel() % 16, event); }
 } // namespace
 
-EventIdHandler::EventIdHandler (VexaEventBuffer& masterBuffer) : master (masterBuffer), artificialEvents (numArtificialSlots), realNoteOns (numKeys) {}
+EventIdHandler::EventIdHandler (VexaEventBuffer& masterBuffer)
+    : master (masterBuffer), artificialEvents (numArtificialSlots), realNoteOns (numKeys)
+{
+}
 
 std::uint16_t EventIdHandler::takeNextId() noexcept
 {
@@ -93,7 +99,10 @@ VexaEvent EventIdHandler::popArtificialEvent (std::uint16_t eventId) noexcept
     return std::exchange (artificialEvents[eventId % numArtificialSlots], {});
 }
 
-bool EventIdHandler::hasArtificialEvent (std::uint16_t eventId) const noexcept { return ! artificialEvents[eventId % numArtificialSlots].isEmpty(); }
+bool EventIdHandler::hasArtificialEvent (std::uint16_t eventId) const noexcept
+{
+    return ! artificialEvents[eventId % numArtificialSlots].isEmpty();
+}
 
 void EventIdHandler::sendChokeMessage (const ChokeListener& source) const
 {

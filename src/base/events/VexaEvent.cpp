@@ -79,7 +79,8 @@ VexaEvent VexaEvent::makePitchFade (std::uint16_t id, int fadeTimeMs, int target
 juce::MidiMessage VexaEvent::toMidiMessage() const noexcept
 {
     const auto nibble = std::clamp<int> (channel, 1, 16) - 1;
-    const auto make = [nibble] (int status, int first, int second) { return juce::MidiMessage (status | nibble, first & 0x7f, second & 0x7f); };
+    const auto make = [nibble] (int status, int first, int second)
+    { return juce::MidiMessage (status | nibble, first & 0x7f, second & 0x7f); };
 
     switch (type)
     {
@@ -96,8 +97,10 @@ juce::MidiMessage VexaEvent::toMidiMessage() const noexcept
 
 const char* VexaEvent::getTypeName (Type typeToName) noexcept
 {
-    static constexpr const char* names[] { "Empty",        "NoteOn",    "NoteOff",  "Controller", "PitchBend", "Aftertouch", "AllNotesOff",
-                                           "SongPosition", "MidiStart", "MidiStop", "VolumeFade", "PitchFade", "TimerEvent", "ProgramChange" };
+    static constexpr const char* names[] {
+        "Empty",        "NoteOn",    "NoteOff",  "Controller", "PitchBend", "Aftertouch", "AllNotesOff",
+        "SongPosition", "MidiStart", "MidiStop", "VolumeFade", "PitchFade", "TimerEvent", "ProgramChange"
+    };
 
     return (size_t) typeToName < std::size (names) ? names[(size_t) typeToName] : "Undefined";
 }

@@ -74,7 +74,10 @@ public:
     int getVelocity() const noexcept { return value; }
     void setVelocity (int velocity) noexcept { value = (std::uint8_t) velocity; }
 
-    int getControllerNumber() const noexcept { return isPitchWheel() ? pitchWheelController : isAftertouch() ? aftertouchController : number; }
+    int getControllerNumber() const noexcept
+    {
+        return isPitchWheel() ? pitchWheelController : isAftertouch() ? aftertouchController : number;
+    }
     void setControllerNumber (int newNumber) noexcept { number = (std::uint8_t) newNumber; }
     int getControllerValue() const noexcept { return isPitchWheel() ? getPitchWheelValue() : value; }
     int getProgramChangeNumber() const noexcept { return isProgramChange() ? number : -1; }

@@ -25,7 +25,10 @@ constexpr Division divisions[numDivisions] {
 double getSeconds (double bpm, double quarterNotes) noexcept { return 60.0 / (bpm == 0.0 ? 120.0 : bpm) * quarterNotes; }
 } // namespace
 
-float getFactor (int index) noexcept { return divisions[juce::isPositiveAndBelow (index, numDivisions) ? index : quarterNote].quarterNotes; }
+float getFactor (int index) noexcept
+{
+    return divisions[juce::isPositiveAndBelow (index, numDivisions) ? index : quarterNote].quarterNotes;
+}
 
 const char* getName (int index) noexcept { return juce::isPositiveAndBelow (index, numDivisions) ? divisions[index].name : "Invalid"; }
 

@@ -13,7 +13,10 @@ public:
 
     /** False if the queue is full; the element is then left as it was. */
     template <typename Source>
-    bool push (Source&& element) { return queue.try_enqueue (std::forward<Source> (element)); }
+    bool push (Source&& element)
+    {
+        return queue.try_enqueue (std::forward<Source> (element));
+    }
 
     bool pop (ElementType& element) { return queue.try_dequeue (element); }
 

@@ -18,7 +18,7 @@ void SpinWait::pause() noexcept
 #if defined(__x86_64__) || defined(_M_X64)
         _mm_pause();
 #elif defined(__aarch64__)
-        asm volatile ("yield");
+        asm volatile("yield");
 #endif
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+// Readers for data from outside. JUCE's own allocate whatever a count claims, and recurse as deep as the data says.
+namespace vexa
+{
+constexpr size_t maxDecodedSize = 512 * 1024 * 1024;
+constexpr int maxNestingDepth = 256;
+
+/** Reads what MemoryBlock::toBase64Encoding() writes, which is not RFC 4648. Nothing if the text holds less than it claims. */
+std::optional<juce::MemoryBlock> decodeBase64 (const juce::String&);
+
+/** Nothing if the bytes are not UTF-8. The text ends at the first zero. */
+std::optional<juce::String> decodeUtf8 (const void* data, size_t size);
+
+/** Reads what ValueTree::writeToStream() writes. Truncated or damaged data gives an invalid tree; trailing bytes are ignored. */
+juce::ValueTree readValueTree (const void* data, size_t size);
+juce::ValueTree readValueTree (const juce::MemoryBlock&);
+juce::MemoryBlock writeValueTree (const juce::ValueTree&);
+
+/** The same inside a zlib stream. */
+juce::ValueTree inflateValueTree (const juce::MemoryBlock&);
+juce::MemoryBlock deflateValueTree (const juce::ValueTree&);
+} // namespace vexa

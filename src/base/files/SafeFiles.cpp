@@ -1,0 +1,95 @@
+#include "base/files/SafeFiles.h"
+
+#include "base/files/Decoding.h"
+
+#include <filesystem>
+
+namespace vexa
+{
+namespace
+{
+std::filesystem::path toPath (const juce::File& file) { return reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()); }
+} // namespace
+
+juce::Result replaceFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
+{
+    const auto target = file.getLinkedTarget();
+    const auto fail = [&] (const juce::String& reason)
+    { return juce::Result::fail ("Can't write " + file.getFullPathName() + ": " + reason); };
+
+    if (file == juce::File())
+        return juce::Result::fail ("Can't write a file that has no name");
+
+    if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
+        return fail (folder.getErrorMessage());
+
+    const juce::TemporaryFile temporary (target, target.getSiblingFile ("." + juce::Uuid().toString() + ".tmp"));
+
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        const auto isComplete = stream.openedOk() && write (stream);
+        const auto size = stream.getPosition();
+
+        if (stream.openedOk())
+            stream.flush();
+
+        if (stream.getStatus().failed())
+            return fail (stream.getStatus().getErrorMessage());
+
+        if (! isComplete || temporary.getFile().getSize() < size)
+            return fail ("the content is incomplete");
+    }
+
+    // Not JUCE's move, which falls back on deleting the target and copying.
+    std::error_code error;
+    std::filesystem::rename (toPath (temporary.getFile()), toPath (target), error);
+    return error ? fail (error.message()) : juce::Result::ok();
+}
+
+juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content)
+{
+    return replaceFile (target, [&] (juce::OutputStream& stream)
+                        { return content.isEmpty() || stream.write (content.getData(), content.getSize()); });
+}
+
+juce::Result replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    return replaceFile (target, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+juce::Result writeCompressedValueTreeFile (const juce::ValueTree& tree, const juce::File& target)
+{
+    return replaceFile (target, deflateValueTree (tree));
+}
+
+std::optional<juce::File> getPathBelow (const juce::File& root, const juce::String& relativePath)
+{
+    const auto path = relativePath.replaceCharacter ('\\', '/');
+
+    if (root == juce::File() || path.startsWithChar ('/') || path.substring (1).startsWith (":/"))
+        return {};
+
+    auto result = root;
+
+    for (const auto& name : juce::StringArray::fromTokens (path, "/", ""))
+    {
+        if (name == "..")
+            result = result.getParentDirectory();
+        else if (name.isNotEmpty() && name != ".")
+            result = juce::File::addTrailingSeparator (result.getFullPathName()) + name; // getChildFile() would expand "~"
+
+        if (result != root && ! result.isAChildOf (root))
+            return {};
+    }
+
+    return result != root ? std::optional (result) : std::nullopt;
+}
+
+bool isAbsolutePathReference (const juce::String& text)
+{
+    if (text.startsWithChar ('{'))
+        return false;
+
+    return text.startsWithChar ('/') || text.substring (1).startsWith (":\\") || juce::File::isAbsolutePath (text);
+}
+} // namespace vexa

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+namespace vexa
+{
+/** Writes a new file beside the target and renames it over the target, creating folders as needed.
+    If anything fails, or the writer returns false, the old file is still there.
+*/
+[[nodiscard]] juce::Result replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+[[nodiscard]] juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content);
+[[nodiscard]] juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
+
+/** The tree's stream form inside a zlib stream. */
+[[nodiscard]] juce::Result writeCompressedValueTreeFile (const juce::ValueTree&, const juce::File& target);
+
+/** Joins a name from outside to a folder; either kind of slash separates. Nothing for a name that is absolute, leaves the
+    folder, or is the folder itself. Links that the user has put inside the folder are theirs, and are followed.
+*/
+std::optional<juce::File> getPathBelow (const juce::File& root, const juce::String& relativePath);
+
+/** Whether a stored file reference is a full path, written on whichever system, and not a wildcard in braces. */
+bool isAbsolutePathReference (const juce::String&);
+} // namespace vexa

@@ -1,0 +1,122 @@
+#include "base/platform/Platform.h"
+
+#if JUCE_WINDOWS
+#include <process.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace vexa::platform
+{
+namespace
+{
+struct Traits
+{
+    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener;
+};
+
+#if JUCE_WINDOWS
+constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe" };
+#elif JUCE_MAC
+constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open" };
+#else
+constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open" };
+#endif
+
+#if ! JUCE_WINDOWS
+juce::String findProgram (const juce::String& name)
+{
+    juce::StringArray candidates { name };
+
+    if (! name.containsChar ('/'))
+    {
+        candidates = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin"), ":", "");
+
+        for (auto& folder : candidates)
+            folder << "/" << name;
+    }
+
+    for (const auto& candidate : candidates)
+        if (name.isNotEmpty() && access (candidate.toRawUTF8(), X_OK) == 0)
+            return candidate;
+
+    return {};
+}
+#endif
+} // namespace
+
+juce::File getDataFolder (const juce::String& maker, const juce::String& product)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (traits.dataSubfolder);
+    return root.getChildFile (maker).getChildFile (product);
+}
+
+const char* getRedirectFileName() noexcept { return traits.redirectFileName; }
+const char* getLibrarySuffix() noexcept { return traits.librarySuffix; }
+const char* getRevealText() noexcept { return traits.revealText; }
+
+bool startProgram (const juce::StringArray& programAndArguments)
+{
+#if JUCE_WINDOWS
+    juce::ChildProcess process;
+    return process.start (programAndArguments, 0);
+#else
+    const auto program = findProgram (programAndArguments[0]);
+
+    if (program.isEmpty())
+        return false;
+
+    std::vector<char*> arguments;
+
+    for (const auto& argument : programAndArguments)
+        arguments.push_back (const_cast<char*> (argument.toRawUTF8()));
+
+    arguments.push_back (nullptr);
+
+    // Forking twice hands the program to init, so the host is left with no child to reap.
+    const auto child = fork();
+
+    if (child == 0)
+    {
+        const auto grandchild = fork();
+
+        if (grandchild == 0)
+        {
+            setsid();
+            execv (program.toRawUTF8(), arguments.data());
+        }
+
+        _exit (grandchild > 0 ? 0 : 1);
+    }
+
+    int status = 0;
+
+    while (child > 0 && waitpid (child, &status, 0) < 0 && errno == EINTR)
+        continue;
+
+    return child > 0 && status == 0;
+#endif
+}
+
+bool openLink (const juce::String& address)
+{
+    for (const auto* scheme : { "http://", "https://", "mailto:" })
+        if (address.startsWithIgnoreCase (scheme))
+            return startProgram ({ traits.opener, address });
+
+    return false;
+}
+
+bool openFile (const juce::File& file) { return file.exists() && startProgram ({ traits.opener, file.getFullPathName() }); }
+
+bool revealFile (const juce::File& file)
+{
+#if JUCE_WINDOWS || JUCE_MAC
+    file.revealToUser();
+    return file.exists();
+#else
+    return openFile (file.isDirectory() ? file : file.getParentDirectory());
+#endif
+}
+} // namespace vexa::platform

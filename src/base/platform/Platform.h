@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The only place that asks which system this is. */
+namespace vexa::platform
+{
+/** Where a product keeps its settings and presets. It is not created here. */
+juce::File getDataFolder (const juce::String& maker, const juce::String& product);
+
+/** The name of the file that sends a sample folder elsewhere. */
+const char* getRedirectFileName() noexcept;
+
+const char* getLibrarySuffix() noexcept;
+
+/** What a menu calls revealFile(). */
+const char* getRevealText() noexcept;
+
+/** Starts a program, found on the search path, and does not wait for it. No shell sees the arguments. */
+bool startProgram (const juce::StringArray& programAndArguments);
+
+/** Opens a web or mail address. Anything else is refused. */
+bool openLink (const juce::String& address);
+
+/** Opens a file or folder with the program that the user has chosen for it. */
+bool openFile (const juce::File&);
+
+/** Shows a file's folder in the file manager. */
+bool revealFile (const juce::File&);
+} // namespace vexa::platform

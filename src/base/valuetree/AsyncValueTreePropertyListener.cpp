@@ -1,0 +1,40 @@
+#include "base/valuetree/AsyncValueTreePropertyListener.h"
+
+namespace vexa
+{
+AsyncValueTreePropertyListener::AsyncValueTreePropertyListener (const juce::ValueTree& tree, UpdateDispatcher* updateDispatcher)
+    : UpdateDispatcher::Listener (updateDispatcher), state (tree)
+{
+    state.addListener (this);
+}
+
+AsyncValueTreePropertyListener::~AsyncValueTreePropertyListener() { state.removeListener (this); }
+
+void AsyncValueTreePropertyListener::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
+{
+    const std::scoped_lock guard (lock);
+
+    if (const Change change (tree, id); std::find (pendingChanges.begin(), pendingChanges.end(), change) == pendingChanges.end())
+        pendingChanges.push_back (change);
+
+    triggerAsyncUpdate();
+}
+
+void AsyncValueTreePropertyListener::handleDispatchedUpdate()
+{
+    // A change can make the derived class's owner rebuild, and delete this.
+    for (const juce::WeakReference<UpdateDispatcher::Listener> alive (this); alive != nullptr;)
+    {
+        std::unique_lock guard (lock);
+
+        if (pendingChanges.empty())
+            return;
+
+        auto change = std::move (pendingChanges.front());
+        pendingChanges.pop_front();
+        guard.unlock();
+
+        asyncValueTreePropertyChanged (change.first, change.second);
+    }
+}
+} // namespace vexa

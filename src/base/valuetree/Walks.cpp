@@ -1,0 +1,42 @@
+#include "base/valuetree/Walks.h"
+
+namespace vexa::valuetree
+{
+bool iterateTrees (juce::ValueTree tree, const std::function<bool (juce::ValueTree&)>& predicate, IterationType order)
+{
+    using enum IterationType;
+    const auto parentFirst = order == ParentFirst || order == ParentFirstReverse;
+    const auto parentLast = order == ChildrenFirst || order == ChildrenFirstReverse;
+
+    if (parentFirst && predicate (tree))
+        return true;
+
+    std::vector<juce::ValueTree> children;
+
+    for (const auto& child : tree)
+        children.push_back (child);
+
+    if (order == ParentFirstReverse || order == ChildrenFirstReverse || order == DirectChildrenReverse)
+        std::reverse (children.begin(), children.end());
+
+    for (auto& child : children)
+        if (parentFirst || parentLast ? iterateTrees (child, predicate, order) : predicate (child))
+            return true;
+
+    return parentLast && predicate (tree);
+}
+
+bool isDescendantOrSelf (const juce::ValueTree& tree, const juce::ValueTree& ancestor)
+{
+    return tree.isValid() && (tree == ancestor || tree.isAChildOf (ancestor));
+}
+
+void setPropertySilently (juce::ValueTree& tree, const juce::Identifier& id, const juce::var& value)
+{
+    // ValueTree has no silent setter, but the pointer that it hands out is to its own, mutable, storage.
+    if (const auto* stored = tree.getPropertyPointer (id))
+        *const_cast<juce::var*> (stored) = value;
+    else
+        tree.setProperty (id, value, nullptr);
+}
+} // namespace vexa::valuetree
