@@ -1,0 +1,232 @@
+#include "base/async/DelayedFunctionCaller.h"
+#include "base/async/LambdaBroadcaster.h"
+#include "base/async/LockfreeAsyncUpdater.h"
+#include "base/async/Prompts.h"
+#include "base/async/SafeAsyncCall.h"
+#include "base/async/SafeChangeBroadcaster.h"
+#include "base/async/UpdateDispatcher.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/Threads.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vexa::test
+{
+namespace
+{
+struct Recorder
+{
+    static void record (Recorder& recorder, int value) { recorder.values.push_back (value); }
+
+    std::vector<int> values;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Recorder)
+};
+
+struct ChangeCounter final : SafeChangeListener
+{
+    void changeListenerCallback (SafeChangeBroadcaster* source) override
+    {
+        EXPECT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+        ++count;
+
+        if (sendsAgain)
+            source->sendPooledChangeMessage();
+    }
+
+    int count = 0;
+    bool sendsAgain = false;
+};
+} // namespace
+
+TEST (LambdaBroadcaster, AsynchronousSendsFromAWorkerDeliverTheLastOnce)
+{
+    for (const auto lockFree : { false, true })
+    {
+        PooledUIUpdater updater;
+        LambdaBroadcaster<int> broadcaster;
+        Recorder recorder;
+        broadcaster.enableLockFreeUpdate (lockFree ? &updater : nullptr);
+        broadcaster.sendMessage (juce::dontSendNotification, 7);
+        broadcaster.addListener (recorder, Recorder::record, true);
+
+        runOnThreads (1,
+                      [&] (int)
+                      {
+                          std::optional<AllocationGuard> guard;
+
+                          if (lockFree)
+                              guard.emplace();
+
+                          for (const auto value : { 1, 2, 3 })
+                              broadcaster.sendMessage (juce::sendNotificationAsync, value);
+                      });
+
+        ASSERT_TRUE (pumpUntil ([&] { return recorder.values.size() > 1; }));
+        updater.timerCallback();
+        pumpPending();
+        EXPECT_EQ (recorder.values, std::vector ({ 7, 3 }));
+    }
+}
+
+TEST (LambdaBroadcaster, AListenerMayLeaveInItsCallbackAndADeletedOneIsNotCalled)
+{
+    LambdaBroadcaster<int> broadcaster;
+    Recorder leaver, stayer;
+    auto deleted = std::make_unique<Recorder>();
+
+    broadcaster.addListener (
+        leaver, [&] (Recorder& self, int value) { broadcaster.removeListener (&self), self.values.push_back (value); }, false);
+    broadcaster.addListener (leaver, Recorder::record, false);
+    broadcaster.addListener (
+        *deleted, [] (Recorder&, int) { FAIL(); }, false);
+    broadcaster.addListener (stayer, Recorder::record, false);
+    deleted.reset();
+
+    broadcaster.sendMessage (juce::sendNotificationSync, 1);
+    broadcaster.sendMessage (juce::sendNotification, 2);
+    EXPECT_EQ (leaver.values, std::vector ({ 1 }));
+    EXPECT_EQ (stayer.values, std::vector ({ 1, 2 }));
+}
+
+TEST (LambdaBroadcaster, ValuesAreNeverTornByOtherSenders)
+{
+    LambdaBroadcaster<juce::String, int> broadcaster;
+    std::array<Recorder, 4> owners;
+
+    runOnThreads (4,
+                  [&] (int thread)
+                  {
+                      for (int i = 1; i < 300; ++i)
+                      {
+                          auto& owner = owners[(size_t) thread];
+                          broadcaster.addListener (owner, [] (Recorder&, juce::String text, int number)
+                                                   { EXPECT_EQ (text.getIntValue(), number); });
+                          broadcaster.sendMessage (juce::sendNotificationSync, juce::String (i), i);
+                          broadcaster.sendPendingMessage();
+                          broadcaster.removeListener (&owner);
+                      }
+                  });
+}
+
+TEST (SafeChangeBroadcaster, SendsFromAWorkerArriveOnceOnTheMessageThread)
+{
+    SafeChangeBroadcaster broadcaster;
+    ChangeCounter listener;
+    broadcaster.addChangeListener (std::make_unique<ChangeCounter>().get());
+    broadcaster.addChangeListener (&listener);
+    broadcaster.addChangeListener (&listener);
+
+    runOnThreads (3, [&] (int) { broadcaster.sendSynchronousChangeMessage(); });
+    EXPECT_EQ (listener.count, 0);
+    pumpPending();
+    broadcaster.sendSynchronousChangeMessage();
+    EXPECT_EQ (listener.count, 2);
+
+    broadcaster.sendChangeMessage();
+    broadcaster.removeAllChangeListeners();
+    pumpPending();
+    EXPECT_EQ (listener.count, 2);
+}
+
+TEST (PooledUIUpdater, DeliversOnceATickAndRecoversFromAFullQueue)
+{
+    PooledUIUpdater updater;
+    ChangeCounter listener;
+    std::vector<SafeChangeBroadcaster> broadcasters (8193);
+
+    for (auto& broadcaster : broadcasters)
+    {
+        broadcaster.enablePooledUpdate (&updater);
+        broadcaster.addChangeListener (&listener);
+    }
+
+    runOnThreads (4,
+                  [&] (int)
+                  {
+                      const AllocationGuard guard;
+
+                      for (size_t i = 0; i < 8192; ++i)
+                          broadcasters[i].sendPooledChangeMessage();
+                  });
+
+    broadcasters.back().sendPooledChangeMessage();
+    updater.timerCallback();
+    EXPECT_EQ (listener.count, 8192);
+
+    listener.sendsAgain = true;
+    broadcasters.back().sendPooledChangeMessage();
+    updater.timerCallback();
+    EXPECT_EQ (listener.count, 8193);
+
+    broadcasters.clear();
+    updater.timerCallback();
+    EXPECT_EQ (listener.count, 8193);
+}
+
+TEST (UpdateDispatcher, CoalescesCancelsAndSkipsTheDeleted)
+{
+    struct Counter final : UpdateDispatcher::Listener
+    {
+        using Listener::Listener;
+        void handleDispatchedUpdate() override { ++count; }
+        int count = 0;
+    };
+
+    UpdateDispatcher dispatcher;
+    Counter twice (&dispatcher), cancelled (&dispatcher), revived (&dispatcher);
+    Counter (&dispatcher).triggerAsyncUpdate();
+
+    for (auto* listener : { &twice, &twice, &cancelled, &revived })
+        listener->triggerAsyncUpdate();
+
+    cancelled.cancelPendingUpdate();
+    revived.cancelPendingUpdate();
+    revived.triggerAsyncUpdate();
+
+    ASSERT_TRUE (pumpUntil ([&] { return revived.count > 0; }));
+    EXPECT_EQ (std::tuple (twice.count, cancelled.count, revived.count), std::tuple (1, 0, 1));
+}
+
+TEST (LockfreeAsyncUpdater, KeepsATriggerWhileSuspended)
+{
+    struct Counter final : LockfreeAsyncUpdater
+    {
+        void handleAsyncUpdate() override { ++count; }
+        int count = 0;
+    } suspended, running;
+
+    suspended.suspendTimer (true);
+    suspended.triggerAsyncUpdate();
+    new DelayedFunctionCaller ([&] { running.triggerAsyncUpdate(); }, 40);
+    ASSERT_TRUE (pumpUntil ([&] { return running.count == 1; }));
+    EXPECT_EQ (suspended.count, 0);
+
+    suspended.suspendTimer (false);
+    EXPECT_TRUE (pumpUntil ([&] { return suspended.count == 1; }));
+}
+
+TEST (SafeAsyncCall, RunsOnlyWhileTheObjectLives)
+{
+    Recorder recorder;
+    SafeAsyncCall::callAsync (recorder, [] (Recorder& r) { r.values.push_back (2); });
+    SafeAsyncCall::call (recorder, [] (Recorder& r) { r.values.push_back (1); });
+
+    auto label = std::make_unique<juce::Label>();
+    runOnThreads (1, [&] (int) { SafeAsyncCall::call (*label, [] (juce::Label&) { FAIL(); }); });
+    label.reset();
+
+    pumpPending();
+    EXPECT_EQ (recorder.values, std::vector ({ 1, 2 }));
+}
+
+TEST (Prompts, WithNobodyToAskAQuestionIsDeclinedLater)
+{
+    std::optional<bool> answer;
+    Prompts().askQuestion ("Delete", "Really?", Prompts::Severity::Question, [&] (bool yes) { answer = yes; });
+    EXPECT_FALSE (answer.has_value());
+    pumpPending();
+    EXPECT_EQ (answer, false);
+}
+} // namespace vexa::test

@@ -1,0 +1,107 @@
+#include "base/files/Decoding.h"
+#include "base/files/SafeFiles.h"
+#include "base/platform/Platform.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+TEST (ReplaceFile, AFailedWriteKeepsTheOldFile)
+{
+    const TemporaryFolder folder;
+    const auto file = folder / "new/settings.xml";
+    ASSERT_TRUE (replaceFileWithText (file, "first").wasOk());
+    ASSERT_TRUE (replaceFileWithText (file, "old").wasOk());
+
+    EXPECT_TRUE (replaceFile (file, [] (juce::OutputStream& out) { return out << "half", false; }).failed());
+    EXPECT_TRUE (replaceFileWithText (file.getChildFile ("below a file"), "new").failed());
+    EXPECT_TRUE (replaceFileWithText (file.getParentDirectory(), "over a folder").failed());
+
+    EXPECT_EQ (file.loadFileAsString(), "old");
+    EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, true).size(), 1);
+}
+
+TEST (PathBelow, RefusesWhatLeavesTheRoot)
+{
+    const juce::File root ("/data/root");
+
+    for (const auto* name : { "../x", "a/../../x", "a\\..\\..\\x", "../root/x", "/etc/passwd", "\\x", "C:\\x", "", ".", "a/.." })
+        EXPECT_FALSE (getPathBelow (root, name)) << name;
+
+    for (const auto& [name, path] :
+         { std::pair ("a/./b", "a/b"), { "a\\b", "a/b" }, { "a/../b", "b" }, { "~/x", "~/x" }, { "..x", "..x" } })
+        EXPECT_EQ (getPathBelow (root, name).value().getFullPathName(), juce::String ("/data/root/") + path);
+
+    EXPECT_TRUE (isAbsolutePathReference ("D:\\a.wav") && ! isAbsolutePathReference ("{PROJECT_FOLDER}/a.wav"));
+}
+
+TEST (OpenLink, NoShellSeesTheAddress)
+{
+    const TemporaryFolder folder;
+    ASSERT_TRUE (replaceFileWithText (folder / "xdg-open", "#!/bin/sh\nprintf %s \"$*\" > \"$0.log\"\n").wasOk());
+    (folder / "xdg-open").setExecutePermission (true);
+
+    const auto searchPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", folder.get().getFullPathName().toRawUTF8(), 1);
+    const auto link = "http://localhost/$(: > " + (folder / "hacked").getFullPathName() + ")";
+
+    EXPECT_FALSE (platform::openLink ("--help") || platform::openLink ("file:///bin/sh") || platform::startProgram ({ "no-such-program" }));
+    EXPECT_TRUE (platform::openLink (link));
+    setenv ("PATH", searchPath.toRawUTF8(), 1);
+
+    EXPECT_TRUE (pumpUntil ([&] { return (folder / "xdg-open.log").loadFileAsString() == link; }));
+    EXPECT_FALSE ((folder / "hacked").exists());
+}
+
+TEST (Decoding, Base64HoldsWhatItClaims)
+{
+    for (size_t size = 0; size < 8; ++size)
+    {
+        const juce::MemoryBlock block ("abcdefgh", size);
+        EXPECT_EQ (decodeBase64 (block.toBase64Encoding()), block);
+    }
+
+    for (const auto* text : { "", "abc", "12", "-1.abc", "2000000000.abc", "3.abc", "99999999999999999999.a" })
+        EXPECT_FALSE (decodeBase64 (text)) << text;
+}
+
+TEST (Decoding, ADamagedTreeIsInvalidAndNeverFatal)
+{
+    const juce::ValueTree tree ("Root",
+                                { { "int", 1 },
+                                  { "wide", (juce::int64) 1 << 40 },
+                                  { "real", 0.5 },
+                                  { "flag", true },
+                                  { "void", juce::var() },
+                                  { "text", juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f") },
+                                  { "bytes", juce::MemoryBlock ("ab", 2) },
+                                  { "list", juce::Array<juce::var> { 1, "two" } } },
+                                { juce::ValueTree ("Child") });
+
+    const auto bytes = writeValueTree (tree);
+    EXPECT_EQ (writeValueTree (readValueTree (bytes)), bytes);
+    EXPECT_EQ (writeValueTree (inflateValueTree (deflateValueTree (tree))), bytes);
+
+    for (size_t position = 0; position < bytes.getSize(); ++position)
+    {
+        EXPECT_FALSE (readValueTree (bytes.getData(), position).isValid());
+
+        for (const auto value : { 0x00, 0x04, 0x07, 0x7f, 0xff })
+        {
+            auto damaged = bytes;
+            damaged[position] = (char) value;
+            readValueTree (damaged);
+        }
+    }
+
+    juce::MemoryOutputStream deep;
+
+    for (int i = 0; i < 100000; ++i)
+        deep.write ("A\0\0\1\1", 5);
+
+    deep.write ("A\0\0\0", 4);
+    EXPECT_FALSE (readValueTree (deep.getMemoryBlock()).isValid());
+}
+} // namespace vexa::test

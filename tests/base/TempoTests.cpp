@@ -1,0 +1,122 @@
+#include "base/tempo/InternalClock.h"
+#include "base/tempo/TempoDivisions.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+namespace
+{
+using Mode = InternalClock::SyncMode;
+
+struct Clock : testing::Test
+{
+    void prepare (Mode mode, const char* division = "1/8")
+    {
+        clock.prepareToPlay (48000.0);
+        clock.setBpm (120.0);
+        clock.setGrid (true, TempoDivisions::getIndexForName (division));
+        clock.setSyncMode (mode);
+    }
+
+    /** The sample of each grid step in one second. */
+    std::vector<int> findSteps (int blockSize, bool followHost)
+    {
+        std::vector<int> steps;
+
+        for (int time = 0; time < 47000; time += blockSize)
+        {
+            host.ppqPosition = time / 24000.0;
+            const auto info = followHost ? clock.updateFromExternalInfo (host, blockSize) : clock.processAndCheckGrid (blockSize, host);
+
+            if (info.change)
+            {
+                EXPECT_EQ (info.gridIndex, (int) steps.size());
+                EXPECT_EQ (info.first, steps.empty());
+                steps.push_back (time + info.timestamp);
+            }
+        }
+
+        return steps;
+    }
+
+    InternalClock clock;
+    InternalClock::Position host;
+};
+} // namespace
+
+TEST (TempoDivisions, ConvertsBetweenNamesAndTimes)
+{
+    using namespace TempoDivisions;
+    EXPECT_EQ (std::tuple (getIndexForName ("1/8"), getIndexForName ("1/5")), std::tuple (8, 5));
+    EXPECT_EQ (std::tuple (getNearestIndexForTime (120.0, 375.0), getNearestIndexForTime (120.0, 1.0e6)), std::tuple (7, 5));
+    EXPECT_STREQ (getName (19), "Invalid");
+    EXPECT_FLOAT_EQ (getHertz (0.0, -1), 2.0f);
+    EXPECT_DOUBLE_EQ (getSamples (120.0, 44100.0, 11), 5512.5);
+}
+
+TEST_F (Clock, StepsEvenlyFromTheSampleItWasStartedAt)
+{
+    EXPECT_FALSE (clock.changeState (0, true, true));
+    prepare (Mode::InternalOnly);
+    ASSERT_TRUE (clock.changeState (100, true, true));
+    EXPECT_EQ (findSteps (512, false), std::vector ({ 100, 12100, 24100, 36100 }));
+    EXPECT_NEAR (clock.createPositionInfo().ppqPosition, 1.958, 0.001);
+}
+
+TEST_F (Clock, SyncedItHitsStepsThatFallOnTheEdgeOfABlock)
+{
+    prepare (Mode::SyncInternal);
+    host.isPlaying = true;
+    clock.changeState (0, true, true);
+    EXPECT_EQ (findSteps (1000, false), std::vector ({ 0, 12000, 24000, 36000 }));
+    EXPECT_FALSE (clock.changeState (0, false, false));
+}
+
+TEST_F (Clock, KeepsCountWhenSeveralStepsFallInABlock)
+{
+    prepare (Mode::InternalOnly, "1/64");
+    clock.changeState (0, true, true);
+    InternalClock::GridInfo info;
+
+    for (int block = 0; block < 10; ++block)
+        info = clock.processAndCheckGrid (4096, host);
+
+    EXPECT_EQ (std::tuple (info.gridIndex, 9 * 4096 + info.timestamp), std::tuple (27, 27 * 1500));
+}
+
+TEST_F (Clock, FollowsTheHostAndNoticesAJump)
+{
+    prepare (Mode::ExternalOnly);
+    host.isPlaying = true;
+    const auto steps = findSteps (512, true);
+    ASSERT_EQ (steps.size(), 4u);
+
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_NEAR (steps[i], 12000 * (int) i, 1);
+
+    EXPECT_FALSE (clock.changeState (0, true, true));
+    host.ppqPosition = 0.1;
+    EXPECT_TRUE (clock.updateFromExternalInfo (host, 512).resync);
+}
+
+TEST_F (Clock, TheInternalClockTakesOverFromAStoppedHostUnlessToldToStop)
+{
+    prepare (Mode::PreferExternal);
+    clock.changeState (0, true, true);
+    clock.processAndCheckGrid (512, host);
+    host.ppqPosition = 0.1;
+
+    for (const auto stops : { false, true })
+    {
+        clock.setStopInternalClockOnExternalStop (stops);
+        host.isPlaying = true;
+        EXPECT_TRUE (clock.updateFromExternalInfo (host, 512).first);
+        EXPECT_FALSE (clock.shouldUseInternalInfo (host));
+
+        host.isPlaying = false;
+        clock.updateFromExternalInfo (host, 512);
+        EXPECT_EQ (clock.isPlaying(), ! stops);
+    }
+}
+} // namespace vexa

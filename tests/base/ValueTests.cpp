@@ -1,0 +1,184 @@
+#include "base/debug/ApiProviderBase.h"
+#include "base/text/LinkNames.h"
+#include "base/text/Regex.h"
+#include "base/text/SemanticVersion.h"
+#include "base/text/StringBuilder.h"
+#include "base/values/FloatSanitizers.h"
+#include "base/values/ObjectWithDefaultProperties.h"
+#include "base/values/ParameterRange.h"
+#include "base/values/ScriptColour.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+TEST (Regex, FindsGroupsAndRanges)
+{
+    using Ranges = juce::Array<juce::Range<int>>;
+
+    EXPECT_FALSE (regexSearch ("(a", "(a"));
+    EXPECT_FALSE (regexSearch ("a$", "a\n"));
+    EXPECT_EQ (regexGetMatches ("(a)(b)?", "xay"), juce::StringArray ({ "a", "a", "" }));
+    EXPECT_EQ (regexGetAllMatches ("(\\d)(x)?", "1 2x", 2), juce::StringArray ({ "", "x" }));
+    EXPECT_EQ (regexGetAllMatches ("a*", "baa"), juce::StringArray ({ "", "aa", "" }));
+    EXPECT_TRUE (regexGetAllMatches ("a", "aa", 1).isEmpty());
+    EXPECT_EQ (regexGetMatchRanges ("\\bfoo\\b", juce::CharPointer_UTF8 ("\xc3\xa4 food foo foo")),
+               Ranges ({ juce::Range (7, 10), juce::Range (11, 14) }));
+}
+
+TEST (Regex, ALongTextDoesNotOverflowTheStack)
+{
+    const auto text = "/*" + juce::String::repeatedString ("ab\n", 100000) + "*/";
+    EXPECT_EQ (regexGetMatches ("/\\*(.|\\n)*\\*/", text)[0], text);
+}
+
+TEST (Text, NamesVersionsAndTheBuilder)
+{
+    EXPECT_EQ (normaliseLinkPath ("01 Getting Started (Intro).md"), "getting-started-intro");
+    EXPECT_EQ (normaliseLinkPath ("API\\Engine/"), "api/engine");
+    EXPECT_EQ (prettifyLinkName ("getting-started"), "Getting Started");
+
+    EXPECT_GT (SemanticVersion ("V1.10.0-beta"), SemanticVersion ("1.9.9"));
+    EXPECT_FALSE (SemanticVersion ("1.2").valid);
+
+    StringBuilder builder;
+    const auto filler = juce::String::repeatedString ("x", 52);
+
+    {
+        const test::AllocationGuard guard;
+        builder.appendText (filler).appendNumber (std::numeric_limits<int>::min());
+    }
+
+    EXPECT_EQ (builder.appendText ("tail").get(), filler + "-2147483648tail");
+}
+
+TEST (ScriptColour, IsReadByTheKindOfValue)
+{
+    const std::pair<juce::var, juce::uint32> cases[] {
+        { -1, 0xffffffff },
+        { (juce::int64) 0x1280ff0000, 0x80ff0000 },
+        { "0x80aBcDeF", 0x80abcdef },
+        { "0x112233", 0xff112233 },
+        { "0X112233", 0 },
+        { "4294967295", 0xffffffff },
+        { "  12abc", 12 },
+        { "99999999999999999999", 0xffffffff },
+        { 4278190080.0, 0 },
+        { true, 0 },
+    };
+
+    for (const auto& [value, argb] : cases)
+        EXPECT_EQ (colourFromVar (value).getARGB(), argb) << value.toString();
+}
+
+TEST (FloatSanitizers, KeepOnlyNormalNumbers)
+{
+    using Limits = std::numeric_limits<float>;
+    std::array values { Limits::infinity(), Limits::quiet_NaN(), -Limits::denorm_min(), -0.0f, 24.0f, Limits::min() };
+    FloatSanitizers::sanitizeFloatArray (values);
+    EXPECT_EQ (values, (std::array { 0.0f, 0.0f, 0.0f, 0.0f, 24.0f, Limits::min() }));
+    EXPECT_FALSE (std::signbit (values[3]));
+}
+
+TEST (ParameterRange, MapsSnapsAndPrints)
+{
+    ParameterRange frequency { 20.0, 20000.0 };
+    EXPECT_EQ (frequency.toString(), "[20.0 - 10010.0 - 20000.0]");
+    frequency.skewAroundCentre (1000.0);
+    frequency.inverted = true;
+    EXPECT_NEAR (frequency.skew, 0.229905, 1e-6);
+    EXPECT_DOUBLE_EQ (frequency.fromNormalised (1.0), 20.0);
+    EXPECT_NEAR (frequency.toNormalised (frequency.fromNormalised (0.3)), 0.3, 1e-12);
+
+    EXPECT_DOUBLE_EQ ((ParameterRange { 0.25, 1.25, 0.5 }).fromNormalised (0.3), 0.5);
+    EXPECT_EQ ((ParameterRange { 0.0, 10.0, 1.0 }).toString(), "[0 - 5 - 10]");
+    EXPECT_EQ (ParameterRange().toString(), "[0.00 - 0.50 - 1.00]");
+}
+
+TEST (ParameterRange, SurvivesEverySchemeAndRepairsWhatItReads)
+{
+    const ParameterRange range { 2.0, 10.0, 0.5, 0.3, true };
+
+    for (int number = 0; number < 4; ++number)
+    {
+        const auto scheme = (ParameterRange::Scheme) number;
+        juce::var object;
+        EXPECT_EQ (ParameterRange::fromDynamicObject (object, scheme), ParameterRange());
+        range.storeToDynamicObject (object, scheme);
+        EXPECT_EQ (ParameterRange::fromDynamicObject (object, scheme), range);
+    }
+
+    auto tree = juce::ValueTree::fromXml ("<P MinValue='1' MaxValue='1' StepSize='5' SkewFactor='0'/>");
+    EXPECT_EQ (ParameterRange::fromValueTree (tree), (ParameterRange { 1.0, 1.01, 1.0, 0.001 }));
+    range.storeToValueTree (tree, nullptr);
+    EXPECT_EQ ((double) tree["MinValue"], 10.0);
+}
+
+TEST (ObjectWithDefaultProperties, LeavesDefaultsOut)
+{
+    struct Panel final : ObjectWithDefaultProperties
+    {
+        Panel() { registerProperty ("Size", 14), registerProperty ("Title", "None"); }
+    } panel;
+
+    panel.getPropertyValue (0) = 20;
+    panel.fromDynamicObject (juce::JSON::parse (R"({"Title":"Meter"})"));
+    EXPECT_EQ (juce::JSON::toString (panel.toDynamicObject(), true), R"({"Title": "Meter"})");
+}
+
+namespace
+{
+/** An object whose ten children are all itself. */
+struct Cyclic final : DebugableObjectBase
+{
+    juce::Identifier getObjectName() const override { return "Loop"; }
+    juce::String describeValue() const override { return "42"; }
+    int getTypeNumber() const override { return 6; }
+    int getChildCount() const override { return 10; }
+    DebugInformationBase::Ptr getChildElement (int) override { return new ObjectDebugInformation (this, -1); }
+};
+
+struct Provider final : ApiProviderBase, ApiProviderBase::Holder
+{
+    ApiProviderBase* getProvider() override { return this; }
+    int countDebugEntries() const override { return entries.size(); }
+    DebugInformationBase::Ptr getDebugEntry (int index) override { return entries[index]; }
+
+    juce::ReferenceCountedArray<DebugInformationBase> entries;
+};
+} // namespace
+
+TEST (DebugInformation, EntriesAreFoundPastACycleAndOutliveTheirObjects)
+{
+    auto cyclic = std::make_unique<Cyclic>();
+    Provider provider;
+    const auto* first = provider.entries.add (new ObjectDebugInformation (cyclic.get(), -1));
+    auto* second = new SettableDebugInfo();
+    second->codeToInsert = "gain";
+    provider.entries.add (second);
+
+    EXPECT_EQ (provider.findEntry ("gain").get(), second);
+    EXPECT_EQ (provider.getHoverText ("Loop"), "Loop Loop: 42");
+    EXPECT_EQ (first->getEntryType(), 6);
+
+    cyclic.reset();
+    EXPECT_EQ (first->getNameText() + first->getValueText() + first->getCodeExpression(), "undefinedempty");
+
+    const Provider::ScopedDebugRebuild rebuild (provider);
+    EXPECT_EQ (provider.findEntry ("gain").get(), nullptr);
+}
+
+TEST (DebugInformation, ConstantsAreCountedPastMethods)
+{
+    const juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setMethod ("f", [] (const auto&) { return juce::var(); });
+    object->setProperty ("a", 1);
+
+    const DynamicDebugableObjectWrapper wrapper (object, "o", "o");
+    EXPECT_EQ (getVarTypeName (wrapper.getConstantAt (0)) + getVarTypeName (wrapper.getConstantAt (1)), "intundefined");
+    EXPECT_EQ (getVarTypeName (object->getProperty ("f")) + getVarTypeName (object.get()), "functionObject");
+    EXPECT_EQ (replaceParentPlaceholder ("%PARENT%.a%PARENT%.b", "Engine"), "Engine.b");
+    EXPECT_EQ (createMethodCallText ({ "m", { { "name", "setPaintRoutine" } } }, "p"), "p.setPaintRoutine(function(g)\n{\n\t\n});\n");
+}
+} // namespace vexa

@@ -1,0 +1,234 @@
+#include "base/valuetree/AsyncValueTreePropertyListener.h"
+#include "base/valuetree/Conversions.h"
+#include "base/valuetree/Listeners.h"
+#include "base/valuetree/ValueTreeUpdateWatcher.h"
+#include "base/valuetree/Walks.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::valuetree
+{
+namespace
+{
+using namespace ValueTreeConversions;
+using enum AsyncMode;
+
+juce::String toText (const juce::var& value) { return juce::JSON::toString (value, true).removeCharacters (" "); }
+
+struct Trees : testing::Test
+{
+    void note (const juce::String& entry) { log << entry << " "; }
+
+    juce::String takeLog()
+    {
+        test::pumpPending();
+        return std::exchange (log, {}).trim();
+    }
+
+    auto noteChild()
+    {
+        return [this] (juce::ValueTree child, bool added) { note ((added ? "+" : "-") + child.getType().toString()); };
+    }
+
+    juce::ValueTree root = juce::ValueTree::fromXml ("<Root><A><A1/></A><B/></Root>"), a = root.getChild (0), b = root.getChild (1);
+    juce::String log;
+};
+} // namespace
+
+TEST_F (Trees, AreWalkedInSixOrders)
+{
+    const char* expected[] { "Root A A1 B", "Root B A A1", "A1 A B Root", "B A1 A Root", "A B", "B A" };
+
+    for (int order = 0; order < 6; ++order)
+    {
+        EXPECT_FALSE (iterateTrees (
+            root, [&] (auto& tree) { return note (tree.getType().toString()), false; }, (IterationType) order));
+        EXPECT_EQ (takeLog(), expected[order]);
+        EXPECT_TRUE (iterateTrees (
+            root, [&] (auto& tree) { return tree == a; }, (IterationType) order));
+    }
+}
+
+TEST_F (Trees, ChildListenerReportsByMode)
+{
+    for (const auto& [mode, expected] : { std::pair (Synchronous, "+C -C +C -C"), { Asynchronous, "+C -C" }, { Coalesced, "+A +B -C" } })
+    {
+        ChildListener listener;
+        listener.setCallback (root, mode, noteChild());
+        EXPECT_EQ (takeLog(), "+A +B");
+
+        const juce::ValueTree c ("C");
+        b.appendChild (juce::ValueTree ("Grandchild"), nullptr);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            root.appendChild (c, nullptr);
+            root.removeChild (c, nullptr);
+        }
+
+        EXPECT_EQ (takeLog(), expected);
+    }
+
+    RecursiveTypedChildListener typed;
+    typed.setTypeToWatch ("A1");
+    typed.setCallback (root, Synchronous, noteChild());
+    a.appendChild (juce::ValueTree ("Beside"), nullptr);
+    a.getChild (0).appendChild (juce::ValueTree ("Below"), nullptr);
+    EXPECT_EQ (takeLog(), "+A1 +Below");
+}
+
+TEST_F (Trees, PropertyListenerKeepsALastValueForEachProperty)
+{
+    for (const auto& [mode, expected] :
+         { std::pair (Synchronous, "x= y= x=1 y=1 x=2"), { Asynchronous, "x=2 y=1" }, { Coalesced, "Coallescated=" } })
+    {
+        root.removeAllProperties (nullptr);
+        PropertyListener listener;
+        listener.setCallback (root, { "x", "y" }, mode,
+                              [&] (juce::Identifier id, juce::var value) { note (id.toString() + "=" + value.toString()); });
+
+        root.setProperty ("x", 1, nullptr).setProperty ("y", 1, nullptr).setProperty ("z", 1, nullptr).setProperty ("x", 2, nullptr);
+        a.setProperty ("x", 3, nullptr);
+        EXPECT_EQ (takeLog(), expected);
+
+        setPropertySilently (root, "x", 4);
+        EXPECT_EQ (takeLog(), "");
+        EXPECT_EQ ((int) root["x"], 4);
+    }
+}
+
+TEST_F (Trees, AListenerThatDeletesItselfHearsNoMore)
+{
+    auto listener = std::make_unique<RecursivePropertyListener>();
+    listener->setCallback (root, { "x" }, Asynchronous,
+                           [&] (juce::ValueTree tree, juce::Identifier)
+                           {
+                               note (tree.getType().toString());
+
+                               if (tree == b)
+                                   listener.reset();
+                           });
+
+    auto value = 0;
+
+    for (auto tree : { a, a, b, root })
+        tree.setProperty ("x", ++value, nullptr);
+
+    EXPECT_EQ (takeLog(), "A A B");
+}
+
+TEST_F (Trees, RemoveListenerWaitsForAParentAndCanWatchAncestors)
+{
+    const auto noteRemoved = [this] (juce::ValueTree& tree) { note (tree.getType().toString()); };
+    juce::ValueTree leaf ("Leaf");
+    RemoveListener direct, atOnce, later;
+    direct.setCallback (leaf, Synchronous, false, noteRemoved);
+    auto parent = a.getChild (0);
+    parent.appendChild (leaf, nullptr);
+    test::pumpPending();
+
+    atOnce.setCallback (leaf, Synchronous, true, noteRemoved);
+    later.setCallback (leaf, Asynchronous, true, noteRemoved);
+    root.removeChild (b, nullptr);
+    a.removeAllChildren (nullptr);
+    EXPECT_EQ (takeLog(), "A1 Leaf");
+
+    parent.removeAllChildren (nullptr);
+    EXPECT_EQ (takeLog(), "Leaf");
+}
+
+TEST_F (Trees, AsyncListenerHearsEachChangeOnceAndItsOwnInTheSamePass)
+{
+    struct Listener final : AsyncValueTreePropertyListener
+    {
+        using AsyncValueTreePropertyListener::AsyncValueTreePropertyListener;
+
+        void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override
+        {
+            heard << tree.getType().toString() << id.toString() << " ";
+            tree.getRoot().setProperty ("z", 1, nullptr);
+        }
+
+        juce::String heard;
+    };
+
+    UpdateDispatcher dispatcher;
+    Listener listener (root, &dispatcher);
+    a.setProperty ("x", 1, nullptr).setProperty ("y", 1, nullptr).setProperty ("x", 2, nullptr);
+    b.setProperty ("x", 1, nullptr);
+    dispatcher.timerCallback();
+    EXPECT_EQ (listener.heard, "Ax Ay Bx Rootz ");
+}
+
+TEST_F (Trees, UpdateWatcherHearsOnlyOfStructure)
+{
+    struct Counter final : ValueTreeUpdateWatcher::Listener
+    {
+        void valueTreeStructureChanged() override { tree.setProperty ("id", ++count, nullptr); }
+        juce::ValueTree tree;
+        int count = 0;
+    } counter;
+
+    counter.tree = b;
+    ValueTreeUpdateWatcher watcher (root, &counter);
+    a.setProperty ("x", 1, nullptr).setProperty ("id", "Knob", nullptr);
+    ValueTreeUpdateWatcher::ScopedDelay { &watcher };
+
+    {
+        const ValueTreeUpdateWatcher::ScopedDelay delay (&watcher);
+        root.removeAllChildren (nullptr);
+        EXPECT_EQ (counter.count, 1);
+    }
+
+    EXPECT_EQ (counter.count, 2);
+}
+
+TEST (Conversions, ScriptValuesKeepTheirShape)
+{
+    for (const auto* json :
+         { "[1,2]", "[7]", "[[1,2]]", "[[1],[],[[2],3]]", R"({"a":1.5,"b":{"c":["x",{"d":2}]}})", R"({"date":"2024-01-05"})" })
+        EXPECT_EQ (toText (varFromBase64ValueTree (varToBase64ValueTree (juce::JSON::parse (json), "X"))), json);
+
+    const juce::var cyclic (new juce::DynamicObject());
+    cyclic.getDynamicObject()->setProperty ("self", cyclic);
+    EXPECT_EQ (toText (makeObjectVarFromValueTree (valueTreeFromVar (cyclic, "X"))), R"({"self":{}})");
+    cyclic.getDynamicObject()->clear();
+
+    EXPECT_EQ (toText (varFromBase64ValueTree ("999999999.junk")), "{}");
+    EXPECT_FALSE (valueTreeFromBase64 (valueTreeToBase64 ({})).isValid());
+}
+
+TEST (Conversions, OnlyNumbersAreReadAsNumbers)
+{
+    const std::pair<const char*, juce::var> numbers[] {
+        { "007", 7 }, { "-12.50", -12.5 }, { ".5", 0.5 }, { "2147483647", 2147483647 }, { "-2147483648", (juce::int64) -2147483648LL }
+    };
+
+    for (const auto& [text, number] : numbers)
+        EXPECT_TRUE (convertStringIfNumeric (text).equalsWithSameType (number)) << text;
+
+    for (const auto* text : { "", "-", ".", "1-2", "1.2.3", "1e5", "+5", " 5", "99999999999999999999" })
+        EXPECT_TRUE (convertStringIfNumeric (text).isString()) << text;
+}
+
+TEST (Conversions, FixedShapes)
+{
+    const auto xml = [] (const juce::ValueTree& tree)
+    { return tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).replaceCharacter ('"', '\''); };
+
+    EXPECT_EQ (xml (componentTreeFromJSON (juce::JSON::parse (R"([{"id":"P","list":[1],"childComponents":[{"id":"K"},5]}])"))),
+               "<ContentProperties><Component id='P'><Component id='K'/></Component></ContentProperties>");
+
+    const auto node = nodeTreeFromObject (juce::JSON::parse (R"({"Parameters":{"Gain":1},"Nodes":{"a":{"ID":"a"}}})"));
+    EXPECT_EQ (xml (node.getChild (0)) + xml (node.getChild (1)),
+               "<Nodes><Node ID='a'><Nodes/><Parameters/></Node></Nodes><Parameters Gain='1'/>");
+
+    const auto* list = R"([{"a":1},{"b":"2"}])";
+    EXPECT_EQ (toText (objectArrayFromTreeChildren (valueTreeFromDynamicObject (juce::JSON::parse (list), "List", "Row"))), list);
+
+    const auto tree = juce::ValueTree::fromXml ("<Item a='1'><List><Entry b='2'/><Entry b='3'/></List><Empty/></Item>");
+    EXPECT_EQ (toText (valueTreeToJSON (tree)), R"({"a":"1","List":{"ChildId":"Entry","Children":[{"b":"2"},{"b":"3"}]},"Empty":{}})");
+    EXPECT_TRUE (valueTreeFromJSON (valueTreeToJSON (tree), "Item").isEquivalentTo (tree));
+}
+} // namespace vexa::valuetree
