@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/ExternalData.h"
+
+namespace vexa
+{
+class FilterDataObject;
+class MultiChannelAudioBuffer;
+class SimpleRingBuffer;
+class SliderPackData;
+class Table;
+} // namespace vexa
+
+namespace plyx
+{
+/** Owns data objects in slots that are numbered by type. A getter answers null for a slot that it doesn't have. */
+class ExternalDataHolder
+{
+public:
+    virtual ~ExternalDataHolder() = default;
+
+    virtual int getNumDataObjects (ExternalData::DataType) const = 0;
+
+    virtual vexa::Table* getTable (int index) = 0;
+    virtual vexa::SliderPackData* getSliderPack (int index) = 0;
+    virtual vexa::MultiChannelAudioBuffer* getAudioFile (int index) = 0;
+    virtual vexa::FilterDataObject* getFilterData (int index) = 0;
+    virtual vexa::SimpleRingBuffer* getDisplayBuffer (int index) = 0;
+
+    /** Makes a slot share another holder's object, if this holder allows that. */
+    virtual void linkTo (ExternalData::DataType, ExternalDataHolder& /*other*/, int /*otherIndex*/, int /*ownIndex*/) {}
+
+    vexa::ComplexDataUIBase* getComplexBaseType (ExternalData::DataType, int index);
+    ExternalData getData (ExternalData::DataType type, int index) { return ExternalData (getComplexBaseType (type, index)); }
+
+    /** The slot's number when all types are counted through. */
+    int getAbsoluteIndex (ExternalData::DataType, int index) const;
+
+    /** Calls the node's setExternalData() with a view of each slot and its absolute index. */
+    template <typename Node>
+    void setAllExternalData (Node& node)
+    {
+        int absoluteIndex = 0;
+
+        ExternalData::forEachDataType (
+            [&] (ExternalData::DataType type)
+            {
+                for (int i = 0; i < getNumDataObjects (type); ++i)
+                    node.setExternalData (getData (type, i), absoluteIndex++);
+            });
+    }
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolder)
+};
+} // namespace plyx

@@ -1,0 +1,407 @@
+#include "data/audio/MultiChannelAudioBuffer.h"
+
+#include "base/files/Decoding.h"
+#include "data/VariantBuffer.h"
+#include "data/audio/XYZProvider.h"
+
+namespace vexa
+{
+namespace
+{
+using Samples = MultiChannelAudioBuffer::Samples;
+
+Samples share (juce::AudioBuffer<float>&& buffer)
+{
+    // Scripts and nodes write to these samples without the buffer knowing.
+    buffer.setNotClear();
+    return std::make_shared<juce::AudioBuffer<float>> (std::move (buffer));
+}
+
+Samples copyRange (const juce::AudioBuffer<float>& source, juce::Range<int> range)
+{
+    if (range.isEmpty())
+        return share ({});
+
+    juce::AudioBuffer<float> copy (source.getNumChannels(), range.getLength());
+
+    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+        copy.copyFrom (channel, 0, source.getReadPointer (channel, range.getStart()), range.getLength());
+
+    return share (std::move (copy));
+}
+
+Samples copyAll (const juce::AudioBuffer<float>& source) { return copyRange (source, { 0, source.getNumSamples() }); }
+
+/** What lies wholly outside the limits becomes an empty range at their nearer end. */
+juce::Range<int> clip (juce::Range<int> range, juce::Range<int> limits)
+{
+    return { limits.clipValue (range.getStart()), limits.clipValue (range.getEnd()) };
+}
+} // namespace
+
+class MultiChannelAudioBuffer::UndoableBufferLoad final : public juce::UndoableAction
+{
+public:
+    UndoableBufferLoad (MultiChannelAudioBuffer& target, const juce::String& reference)
+        : buffer (&target), newReference (reference), oldReference (target.toBase64String())
+    {
+    }
+
+    bool perform() override { return newReference != oldReference && goTo (newReference); }
+    bool undo() override { return goTo (oldReference); }
+
+private:
+    bool goTo (const juce::String& reference)
+    {
+        // The empty reference gives no audio, and is not meant to.
+        return buffer != nullptr && (buffer->toBase64String() == reference || buffer->load (reference) || reference.isEmpty());
+    }
+
+    const juce::WeakReference<MultiChannelAudioBuffer> buffer;
+    const juce::String newReference, oldReference;
+};
+
+MultiChannelAudioBuffer::SampleReference::SampleReference (bool ok, const juce::String& referenceText)
+    : r (ok ? juce::Result::ok() : juce::Result::fail (referenceText + " not found")), reference (referenceText)
+{
+}
+
+auto MultiChannelAudioBuffer::DataProvider::loadFileFromDisk (const juce::File& file, const juce::String& reference) -> SampleReference::Ptr
+{
+    const std::unique_ptr<juce::AudioFormatReader> reader (
+        formatManager.getNumKnownFormats() > 0 ? formatManager.createReaderFor (file.createInputStream()) : nullptr);
+
+    // The length is only what the file's header claims.
+    if (reader != nullptr && reader->numChannels > 0
+        && (size_t) reader->lengthInSamples <= maxDecodedSize / sizeof (float) / reader->numChannels)
+    {
+        SampleReference::Ptr sample = new SampleReference (true, reference);
+        sample->sampleRate = reader->sampleRate;
+        sample->buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+        if (reader->read (sample->buffer.getArrayOfWritePointers(), sample->buffer.getNumChannels(), 0, sample->buffer.getNumSamples()))
+            return sample;
+    }
+
+    return new SampleReference (false, file.getFileName() + " can't be loaded");
+}
+
+void MultiChannelAudioBuffer::Listener::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+{
+    using EventType = ComplexDataUIUpdaterBase::EventType;
+
+    switch (type)
+    {
+        case EventType::DisplayIndex: playbackPositionChanged (value); break;
+        case EventType::ContentChange: bufferWasModified(); break;
+        case EventType::ContentRedirected: bufferWasLoaded(); break;
+        case EventType::Idle: break;
+    }
+}
+
+template <typename Function>
+auto MultiChannelAudioBuffer::inspect (Function&& function) const
+{
+    // The audio thread is inside the read side already, so it always takes this way.
+    if (const SpinReadWriteLock::ScopedTryReadLock guard (&getDataLock()); guard)
+        return std::invoke (function, content);
+
+    const std::scoped_lock guard (contentLock);
+    return std::invoke (function, content);
+}
+
+template <typename Function>
+void MultiChannelAudioBuffer::change (Announce announce, Function&& edit)
+{
+    // Declared before the lock, so that what is swapped out is freed after it.
+    Content other;
+    const SpinReadWriteLock::ScopedWriteLock guard (getDataLock());
+
+    other = content;
+    edit (other);
+
+    {
+        const std::scoped_lock contentGuard (contentLock);
+        std::swap (content, other);
+    }
+
+    if (announce == Announce::Yes)
+        getUpdater().sendContentRedirectedMessage();
+}
+
+MultiChannelAudioBuffer::MultiChannelAudioBuffer()
+{
+    content.wholeFile = content.rangeSamples = share ({});
+    content.xyzItems = std::make_shared<juce::Array<XYZItem>>();
+}
+
+MultiChannelAudioBuffer::~MultiChannelAudioBuffer() = default;
+
+void MultiChannelAudioBuffer::setProvider (DataProvider::Ptr newProvider)
+{
+    const juce::ScopedLock guard (providerLock);
+    std::swap (provider, newProvider);
+}
+
+auto MultiChannelAudioBuffer::getProvider() const -> DataProvider::Ptr
+{
+    const juce::ScopedLock guard (providerLock);
+    return provider;
+}
+
+juce::String MultiChannelAudioBuffer::toBase64String() const { return inspect (&Content::reference); }
+
+bool MultiChannelAudioBuffer::fromBase64String (const juce::String& reference)
+{
+    if (auto* manager = getUndoManager (useUndoForLoads))
+        return manager->perform (new UndoableBufferLoad (*this, reference));
+
+    return load (reference);
+}
+
+bool MultiChannelAudioBuffer::load (const juce::String& reference)
+{
+    if (reference == toBase64String())
+        return false;
+
+    if (reference.isEmpty() && isXYZ())
+    {
+        change (Announce::Yes,
+                [noItems = std::make_shared<juce::Array<XYZItem>>()] (Content& next)
+                {
+                    next.reference = {};
+                    next.xyzItems = noItems;
+                });
+
+        return true;
+    }
+
+    const auto providerId = parseXYZProviderId (reference);
+    return providerId.isValid() ? loadSampleSet (reference, providerId) : loadSingleFile (reference);
+}
+
+bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& reference)
+{
+    const auto source = getProvider();
+    const auto loaded = source != nullptr ? source->loadFile (reference) : nullptr;
+    const auto ok = loaded != nullptr && loaded->isOk();
+    const auto wholeFile = ok ? copyAll (loaded->buffer) : share ({}), rangeSamples = copyAll (*wholeFile);
+
+    change (source != nullptr ? Announce::Yes : Announce::No,
+            [&] (Content& next)
+            {
+                next.reference = ok ? loaded->reference : reference;
+                next.xyzProvider = nullptr;
+
+                if (source == nullptr)
+                    return;
+
+                next.wholeFile = wholeFile;
+                next.rangeSamples = rangeSamples;
+                next.range = { 0, wholeFile->getNumSamples() };
+
+                if (ok)
+                {
+                    next.sampleRate = loaded->sampleRate;
+                    next.loopRange = clip (loaded->loopRange, next.range);
+                }
+            });
+
+    return ok;
+}
+
+bool MultiChannelAudioBuffer::loadSampleSet (const juce::String& reference, const juce::Identifier& providerId)
+{
+    const auto source = findXYZProvider (providerId);
+    const auto items = std::make_shared<juce::Array<XYZItem>>();
+    auto ok = false;
+
+    try
+    {
+        ok = source != nullptr && source->parse (reference, *items);
+    }
+    catch (const juce::String&)
+    {
+        // A set with a sample missing is no set, which the result says.
+    }
+
+    if (! ok)
+        items->clear();
+
+    change (source != nullptr ? Announce::Yes : Announce::No,
+            [&] (Content& next)
+            {
+                next.reference = reference;
+                next.xyzProvider = source;
+
+                if (source != nullptr)
+                    next.xyzItems = items;
+            });
+
+    return ok;
+}
+
+void MultiChannelAudioBuffer::loadFromEmbeddedData (const juce::AudioBuffer<float>& data, double sampleRate)
+{
+    change (Announce::Yes,
+            [reference = juce::String ("{INTERNAL}"), wholeFile = copyAll (data), rangeSamples = copyAll (data), sampleRate] (Content& next)
+            {
+                next.reference = reference;
+                next.wholeFile = wholeFile;
+                next.rangeSamples = rangeSamples;
+                next.range = { 0, wholeFile->getNumSamples() };
+                next.sampleRate = sampleRate;
+            });
+}
+
+void MultiChannelAudioBuffer::replaceBuffer (juce::AudioBuffer<float>&& newBuffer)
+{
+    change (Announce::Yes, [samples = share (std::move (newBuffer))] (Content& next) { next.rangeSamples = samples; });
+}
+
+void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
+{
+    const auto wholeFile = getWholeFile();
+    const auto range = clip (newRange, { 0, wholeFile->getNumSamples() });
+
+    if (range == getCurrentRange())
+        return;
+
+    change (Announce::Yes,
+            [&, samples = copyRange (*wholeFile, range)] (Content& next)
+            {
+                // If another thread has loaded meanwhile, this range was meant for a file that is gone.
+                if (next.wholeFile == wholeFile)
+                {
+                    next.range = range;
+                    next.rangeSamples = samples;
+                }
+            });
+}
+
+void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newLoop)
+{
+    if (inspect ([&] (const Content& now) { return clip (newLoop, now.range) != now.loopRange; }))
+        change (Announce::No, [&] (Content& next) { next.loopRange = clip (newLoop, next.range); });
+}
+
+juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relativeToRange) const noexcept
+{
+    return inspect (
+        [relativeToRange] (const Content& now)
+        {
+            const auto hasLoop = ! now.loopRange.isEmpty() && now.loopRange.getStart() < now.range.getEnd();
+            return (hasLoop ? clip (now.loopRange, now.range) : now.range) - (relativeToRange ? now.range.getStart() : 0);
+        });
+}
+
+juce::Range<int> MultiChannelAudioBuffer::getCurrentRange() const noexcept { return inspect (&Content::range); }
+juce::Range<int> MultiChannelAudioBuffer::getTotalRange() const noexcept { return { 0, getWholeFile()->getNumSamples() }; }
+double MultiChannelAudioBuffer::getSampleRate() const noexcept { return inspect (&Content::sampleRate); }
+Samples MultiChannelAudioBuffer::getWholeFile() const noexcept { return inspect (&Content::wholeFile); }
+Samples MultiChannelAudioBuffer::getRangeSamples() const noexcept { return inspect (&Content::rangeSamples); }
+
+bool MultiChannelAudioBuffer::isEmpty() const noexcept
+{
+    const auto file = getWholeFile();
+    return file->getNumChannels() == 0 || file->getNumSamples() == 0;
+}
+
+bool MultiChannelAudioBuffer::isNotEmpty() const noexcept { return ! isEmpty(); }
+
+float* const* MultiChannelAudioBuffer::getWritePointers() noexcept
+{
+    return const_cast<float* const*> (getBuffer().getArrayOfReadPointers());
+}
+
+juce::var MultiChannelAudioBuffer::getChannelBuffer (int channelIndex, bool wholeFile) const
+{
+    const auto samples = wholeFile ? getWholeFile() : getRangeSamples();
+
+    if (! juce::isPositiveAndBelow (channelIndex, samples->getNumChannels()))
+        return juce::var::undefined();
+
+    return new VariantBuffer (const_cast<float*> (samples->getArrayOfReadPointers()[channelIndex]), samples->getNumSamples(), samples);
+}
+
+void MultiChannelAudioBuffer::registerXYZProvider (const juce::Identifier& id, std::function<XYZProviderBase*()> makeProvider)
+{
+    const juce::ScopedLock guard (providerLock);
+
+    if (std::none_of (xyzMakers.begin(), xyzMakers.end(), [&] (const auto& maker) { return maker.id == id; }))
+        xyzMakers.push_back ({ id, std::move (makeProvider) });
+}
+
+void MultiChannelAudioBuffer::setDeactivatedXYZProviders (const juce::Array<juce::Identifier>& ids)
+{
+    const juce::ScopedLock guard (providerLock);
+    deactivatedXYZProviders = ids;
+}
+
+juce::Array<juce::Identifier> MultiChannelAudioBuffer::getDeactivatedXYZProviders() const
+{
+    const juce::ScopedLock guard (providerLock);
+    return deactivatedXYZProviders;
+}
+
+juce::Array<juce::Identifier> MultiChannelAudioBuffer::getAvailableXYZProviders() const
+{
+    const juce::ScopedLock guard (providerLock);
+    juce::Array<juce::Identifier> ids;
+
+    for (const auto& maker : xyzMakers)
+        if (! deactivatedXYZProviders.contains (maker.id))
+            ids.add (maker.id);
+
+    return ids;
+}
+
+/** The current provider if it has this id, or else a new one. */
+auto MultiChannelAudioBuffer::findXYZProvider (const juce::Identifier& id) const -> XYZProviderBase::Ptr
+{
+    auto current = getXYZProvider();
+    const juce::ScopedLock guard (providerLock);
+
+    if (id.toString() == "Single Sample" || deactivatedXYZProviders.contains (id))
+        return nullptr;
+
+    if (current != nullptr && current->getId() == id)
+        return current;
+
+    const auto maker = std::find_if (xyzMakers.begin(), xyzMakers.end(), [&] (const auto& entry) { return entry.id == id; });
+    return maker != xyzMakers.end() ? maker->make() : nullptr;
+}
+
+void MultiChannelAudioBuffer::setXYZProvider (const juce::Identifier& id)
+{
+    change (Announce::No, [found = findXYZProvider (id)] (Content& next) { next.xyzProvider = found; });
+}
+
+auto MultiChannelAudioBuffer::getXYZProvider() const -> XYZProviderBase::Ptr { return inspect (&Content::xyzProvider); }
+
+juce::String MultiChannelAudioBuffer::getXYZProviderId() const
+{
+    const auto current = getXYZProvider();
+    return current != nullptr ? current->getId().toString() : juce::String();
+}
+
+bool MultiChannelAudioBuffer::isXYZ() const noexcept
+{
+    return inspect ([] (const Content& now) { return now.xyzProvider != nullptr; });
+}
+
+auto MultiChannelAudioBuffer::getXYZItems() const noexcept -> std::shared_ptr<const juce::Array<XYZItem>>
+{
+    return inspect (&Content::xyzItems);
+}
+auto MultiChannelAudioBuffer::getFirstXYZSample() const noexcept -> SampleReference::Ptr { return getXYZItems()->getFirst().data; }
+
+juce::Identifier MultiChannelAudioBuffer::parseXYZProviderId (const juce::String& reference)
+{
+    if (! reference.startsWith ("{XYZ::"))
+        return {};
+
+    const auto id = reference.upToFirstOccurrenceOf ("}", false, false).fromLastOccurrenceOf (":", false, false);
+    return id.isEmpty() ? juce::Identifier() : juce::Identifier (id);
+}
+} // namespace vexa

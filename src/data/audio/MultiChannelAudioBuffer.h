@@ -1,0 +1,226 @@
+#pragma once
+
+#include "data/ComplexDataUIBase.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace plyx
+{
+struct ExternalData;
+}
+
+namespace vexa
+{
+class VexaEvent;
+struct NotePlayData;
+
+/** An audio file in memory, or a set of samples that are chosen by key, velocity and round-robin group (an XYZ set).
+
+    Its text form is a reference, which a provider turns into samples. Any thread but the audio thread may load. Samples are
+    prepared first and then swapped in under the write lock, and listeners hear of it before that lock is released, so a node
+    can take its new view while the audio thread is kept out. The getters never wait for those listeners.
+*/
+class MultiChannelAudioBuffer final : public ComplexDataUIBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer>;
+
+    /** Never null. It stays as it is for whoever holds it, whatever is loaded afterwards. */
+    using Samples = std::shared_ptr<const juce::AudioBuffer<float>>;
+
+    /** What a provider has loaded. */
+    struct SampleReference : juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SampleReference>;
+
+        explicit SampleReference (bool ok = true, const juce::String& referenceText = {});
+
+        bool isOk() const noexcept { return r.wasOk(); }
+
+        juce::AudioBuffer<float> buffer;
+        juce::Result r;
+        juce::String reference; ///< As the provider spells it.
+        juce::Range<int> loopRange;
+        double sampleRate = 0.0;
+    };
+
+    class DataProvider : public juce::ReferenceCountedObject
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<DataProvider>;
+
+        /** Null, or not ok, if there is nothing to load. */
+        virtual SampleReference::Ptr loadFile (const juce::String& reference) = 0;
+
+        /** The file on disk that the reference names, if any. */
+        virtual juce::File normaliseReference (const juce::String& reference) = 0;
+
+        /** Where file browsers start. */
+        virtual juce::File getRootDirectory() { return rootDirectory; }
+        virtual void setRootDirectory (const juce::File& folder) { rootDirectory = folder; }
+
+        /** Never null. */
+        SampleReference::Ptr loadFileFromDisk (const juce::File&, const juce::String& reference);
+
+    protected:
+        /** A subclass registers the formats that it reads. */
+        juce::AudioFormatManager formatManager;
+
+    private:
+        juce::File rootDirectory;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (DataProvider)
+    };
+
+    struct XYZItem
+    {
+        bool matches (int noteNumber, int velocity, int group) const noexcept
+        {
+            return veloRange.contains (velocity) && keyRange.contains (noteNumber) && rrGroup == group;
+        }
+
+        juce::Range<int> veloRange, keyRange;
+        double root = 0.0;
+        int rrGroup = 0;
+        SampleReference::Ptr data;
+    };
+
+    // See XYZProvider.h.
+    class XYZPool;
+    class XYZProviderBase;
+
+    class Listener : public ComplexDataUIUpdaterBase::EventListener
+    {
+    public:
+        virtual void bufferWasLoaded() = 0;
+        virtual void bufferWasModified() = 0;
+        virtual void playbackPositionChanged (int /*position*/) {}
+
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var value) override;
+    };
+
+    MultiChannelAudioBuffer();
+    ~MultiChannelAudioBuffer() override;
+
+    void addListener (Listener* listener) { getUpdater().addEventListener (listener); }
+    void removeListener (Listener* listener) { getUpdater().removeEventListener (listener); }
+
+    void setProvider (DataProvider::Ptr);
+    DataProvider::Ptr getProvider() const;
+
+    /** Loads. False for the reference that is loaded already, which does nothing, and for one that gives no audio, which
+        empties the buffer but is kept as the text form.
+    */
+    bool fromBase64String (const juce::String& reference) override;
+    juce::String toBase64String() const override;
+
+    /** While this is on, a load that succeeds, or that unloads, is a step of the undo manager. */
+    void setUseUndoForLoads (bool shouldUseUndo) noexcept { useUndoForLoads = shouldUseUndo; }
+    bool isUsingUndoForLoads() const noexcept { return useUndoForLoads; }
+
+    /** Takes a copy of audio that has no file, under the reference "{INTERNAL}". */
+    void loadFromEmbeddedData (const juce::AudioBuffer<float>&, double sampleRate);
+
+    /** Replaces the samples that are played, and leaves the file and its ranges alone. */
+    void replaceBuffer (juce::AudioBuffer<float>&&);
+
+    /** The part of the file that is played. It is clipped to the file. */
+    void setRange (juce::Range<int>);
+    juce::Range<int> getCurrentRange() const noexcept;
+    juce::Range<int> getTotalRange() const noexcept;
+
+    /** In samples of the file. It is clipped to the range, and nobody is told. */
+    void setLoopRange (juce::Range<int>);
+
+    /** The whole range if there is no loop in it. */
+    juce::Range<int> getLoopRange (bool relativeToRange = false) const noexcept;
+
+    double getSampleRate() const noexcept;
+    bool isEmpty() const noexcept;
+    bool isNotEmpty() const noexcept;
+
+    Samples getWholeFile() const noexcept;
+    Samples getRangeSamples() const noexcept;
+
+    /** The samples of the range, for the audio thread. Good only while the data lock is held. */
+    const juce::AudioBuffer<float>& getBuffer() const noexcept { return *content.rangeSamples; }
+    float* const* getWritePointers() noexcept;
+
+    /** A VariantBuffer that shares the channel's samples, or an undefined value if there is no such channel. */
+    juce::var getChannelBuffer (int channelIndex, bool wholeFile) const;
+
+    /** Offers a kind of XYZ set to this buffer. An id that it knows already is ignored. */
+    void registerXYZProvider (const juce::Identifier&, std::function<XYZProviderBase*()> makeProvider);
+
+    /** The ids that this buffer refuses. */
+    void setDeactivatedXYZProviders (const juce::Array<juce::Identifier>&);
+    juce::Array<juce::Identifier> getDeactivatedXYZProviders() const;
+
+    /** The registered ids that are not refused. "Single Sample" is not among them. */
+    juce::Array<juce::Identifier> getAvailableXYZProviders() const;
+
+    /** Any id that is not available means a single file. */
+    void setXYZProvider (const juce::Identifier&);
+    juce::ReferenceCountedObjectPtr<XYZProviderBase> getXYZProvider() const;
+    juce::String getXYZProviderId() const;
+    bool isXYZ() const noexcept;
+
+    /** Never null. */
+    std::shared_ptr<const juce::Array<XYZItem>> getXYZItems() const noexcept;
+    SampleReference::Ptr getFirstXYZSample() const noexcept;
+
+    /** "SFZ" for "{XYZ::SFZ}piano.sfz", and null for a reference of another form. */
+    static juce::Identifier parseXYZProviderId (const juce::String& reference);
+
+    /** Finds what to play for a note, on the audio thread. False if nothing matches or a load is under way. */
+    static bool findXYZSample (const plyx::ExternalData&, NotePlayData&, const VexaEvent&) noexcept;
+
+private:
+    class UndoableBufferLoad;
+
+    enum class Announce
+    {
+        No,
+        Yes
+    };
+
+    /** Everything that a load changes together. */
+    struct Content
+    {
+        juce::String reference;
+        Samples wholeFile, rangeSamples;
+        juce::Range<int> range, loopRange;
+        double sampleRate = 0.0;
+        juce::ReferenceCountedObjectPtr<XYZProviderBase> xyzProvider;
+        std::shared_ptr<const juce::Array<XYZItem>> xyzItems;
+    };
+
+    struct XYZMaker
+    {
+        juce::Identifier id;
+        std::function<XYZProviderBase*()> make;
+    };
+
+    template <typename Function>
+    auto inspect (Function&&) const;
+
+    template <typename Function>
+    void change (Announce, Function&&);
+
+    bool load (const juce::String& reference);
+    bool loadSingleFile (const juce::String& reference);
+    bool loadSampleSet (const juce::String& reference, const juce::Identifier& providerId);
+    juce::ReferenceCountedObjectPtr<XYZProviderBase> findXYZProvider (const juce::Identifier&) const;
+
+    Content content;              // changed under the write lock and contentLock together, so either is enough to read it
+    mutable SpinLock contentLock; // held only for the swap
+    std::atomic<bool> useUndoForLoads { false };
+
+    juce::CriticalSection providerLock; // guards the three below
+    DataProvider::Ptr provider;
+    std::vector<XYZMaker> xyzMakers;
+    juce::Array<juce::Identifier> deactivatedXYZProviders;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MultiChannelAudioBuffer)
+};
+} // namespace vexa
