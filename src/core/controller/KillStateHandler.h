@@ -1,0 +1,136 @@
+#pragma once
+
+#include "base/containers/UnorderedStack.h"
+#include "core/controller/MainController.h"
+#include "core/controller/SafeFunctionCall.h"
+
+namespace vexa
+{
+/** Lets background work change the tree while the host keeps calling.
+
+    Whoever needs silence takes a ticket. The audio thread then fades out over one block, stays silent until all tickets
+    are back, and fades in over one block. The handler also knows which thread plays which role.
+*/
+class MainController::KillStateHandler
+{
+public:
+    enum class State
+    {
+        Uninitialised = 0,
+        Running = 2,
+        FadingOut = 3,
+        FadingIn = 4,
+        Suspended = 5,
+        WaitingForVoices = 7,
+        Quit = 8
+    };
+
+    enum class IllegalOperation
+    {
+        ProcessorInsertion = 7,
+        ProcessorDestructor = 8,
+        ValueTreeOperation = 9,
+        SampleCreation = 10,
+        SampleDeletion = 11,
+        IteratorCreation = 12,
+        ScriptCompilation = 13
+    };
+
+    using Ticket = std::uint16_t;
+
+    explicit KillStateHandler (MainController&);
+
+    /** Runs the function while no audio is rendered: now if that is possible, else later on the loading or the scripting thread.
+        Before the first block, any thread may act for those two. True if the function has run.
+    */
+    bool deferToThread (Processor*, SafeFunctionCall::Function, TargetThread);
+
+    /** Never 0. Any thread. */
+    Ticket acquireTicket() noexcept;
+    bool releaseTicket (Ticket) noexcept;
+
+    /** For the loading and the scripting thread, which hold a ticket. False if the audio still runs when the time is up.
+        The argument is the time limit in milliseconds going in, and the time spent coming out.
+    */
+    bool waitForAudioSuspension (int* milliseconds = nullptr);
+
+    /** The same, but it can't fail: a host that has stopped calling is suspended without the fade. Returns the time spent. */
+    int suspendAudio();
+
+    //==============================================================================
+    State getState() const noexcept { return state; }
+
+    /** From the first block until it has quit. */
+    bool isAlive() const noexcept;
+    bool isAudioRunning() const noexcept;
+    bool isInSuspendedOrShutdownState() const noexcept { return state > State::Suspended; }
+    bool hasPendingTickets() const noexcept { return numTickets > 0; }
+
+    /** Quits as soon as no voice sounds. */
+    void requestQuit() noexcept { state = State::WaitingForVoices; }
+
+    /** Audio thread, once a block. Returns the state in which to render it. */
+    State handleKillState();
+
+    //==============================================================================
+    TargetThread getCurrentThread() const noexcept;
+    bool isSampleOrScriptingThread() const noexcept;
+
+    /** Makes the calling thread an audio thread, unless it is the message thread. */
+    void registerAudioThread() noexcept;
+    bool isAudioThreadRegistered() const noexcept { return numAudioThreadsSeen > 0; }
+
+    /** That thread counts as an audio thread, and may render while the host's audio is suspended. Null ends this. */
+    void setOfflineRenderThread (juce::Thread::ThreadID id) noexcept { offlineRenderThread = id; }
+    bool isRenderingOffline() const noexcept { return offlineRenderThread != nullptr; }
+    bool isOfflineRenderThread() const noexcept { return offlineRenderThread == juce::Thread::getCurrentThreadId(); }
+
+    //==============================================================================
+    static juce::String getOperationName (IllegalOperation);
+
+    /** What to say about such an operation on the audio thread; empty while the guard is switched off. */
+    juce::String reportIllegalCall (IllegalOperation) const;
+    void setReportIllegalCalls (bool shouldReport) noexcept { reportIllegalCalls = shouldReport; }
+
+private:
+    bool isKnownAudioThread (juce::Thread::ThreadID) const noexcept;
+    bool changeState (State from, State to) noexcept { return state.compare_exchange_strong (from, to); }
+    void resume (State from, State to) noexcept;
+    void quit();
+
+    MainController& controller;
+    std::atomic<State> state { State::Uninitialised };
+    std::atomic<bool> reportIllegalCalls { true };
+
+    SpinLock ticketLock;
+    UnorderedStack<Ticket, 4095> tickets;
+    Ticket lastTicket = 0;
+    std::atomic<int> numTickets { 0 };
+
+    // A ring: hosts replace their threads, and the newest are the ones that matter.
+    std::array<std::atomic<juce::Thread::ThreadID>, 128> audioThreads {};
+    std::atomic<size_t> numAudioThreadsSeen { 0 };
+    std::atomic<juce::Thread::ThreadID> offlineRenderThread { nullptr };
+};
+
+namespace SuspendHelpers
+{
+/** Keeps the audio suspended for as long as it lives. A queued job carries one. */
+class ScopedTicket
+{
+public:
+    ScopedTicket() = default;
+    explicit ScopedTicket (MainController*) noexcept;
+    ~ScopedTicket() { release(); }
+
+    ScopedTicket (ScopedTicket&& other) noexcept { *this = std::move (other); }
+    ScopedTicket& operator= (ScopedTicket&&) noexcept;
+
+    void release() noexcept;
+
+private:
+    MainController::KillStateHandler* handler = nullptr;
+    MainController::KillStateHandler::Ticket ticket = 0;
+};
+} // namespace SuspendHelpers
+} // namespace vexa

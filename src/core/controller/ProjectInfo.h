@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vexa
+{
+/** What the runtime knows about the product that is built on it. */
+struct ProjectInfo
+{
+    enum class ExpansionType
+    {
+        Disabled,
+        FilesOnly,
+        Encrypted,
+        Full
+    };
+
+    juce::String companyName, productName, version;
+    juce::String defaultUserPreset;
+    ExpansionType expansionType = ExpansionType::Disabled;
+    juce::StringArray compiledNetworkIds;
+};
+
+inline juce::String getFrameworkVersion() { return "3.6.2"; }
+} // namespace vexa

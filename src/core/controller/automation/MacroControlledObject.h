@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/controller/automation/MacroControlBroadcaster.h"
+
+namespace vexa
+{
+/** Marks a control that can be connected to a macro or a MIDI controller. */
+class Learnable
+{
+public:
+    virtual ~Learnable() = default;
+};
+
+/** Stands for one attribute of a module, and follows which macro drives it. Controls add what they show of that. */
+class MacroControlledObject : public MacroControlBroadcaster::MacroConnectionListener, public Learnable
+{
+public:
+    /** One change of an attribute, for an undo manager. */
+    class UndoableControlEvent final : public juce::UndoableAction
+    {
+    public:
+        UndoableControlEvent (Processor*, int attributeIndex, float oldValue, float newValue);
+
+        bool perform() override { return apply (after); }
+        bool undo() override { return apply (before); }
+
+    private:
+        bool apply (float value) const;
+
+        const juce::WeakReference<Processor> target;
+        const int attribute;
+        const float before, after;
+    };
+
+    ~MacroControlledObject() override;
+
+    virtual void setup (Processor*, int parameterIndex, const juce::String& name);
+
+    /** Makes it stand for that custom automation slot instead; an empty id goes back to the attribute. */
+    void setCustomAutomationId (const juce::String&);
+    const juce::String& getCustomAutomationId() const noexcept { return customAutomationId; }
+
+    /** Null before setup(), and once the module is gone. */
+    Processor* getConnectedProcessor() const noexcept { return connectedProcessor.get(); }
+    int getParameter() const noexcept { return connectedParameter; }
+    const juce::String& getParameterName() const noexcept { return parameterName; }
+
+    /** -1 while no macro drives it. */
+    int getMacroIndex() const noexcept { return drivingMacro; }
+
+    virtual void addToMacroController (int macroIndex) { drivingMacro = macroIndex; }
+    virtual void removeFromMacroController() { drivingMacro = -1; }
+
+    /** Shows the attribute's current value. */
+    virtual void updateValue (juce::NotificationType) = 0;
+
+    void macroConnectionChanged (int macroIndex, Processor*, int parameterIndex, bool wasAdded) override;
+
+private:
+    MacroControlBroadcaster* findMacros() const;
+    void refreshMacroIndex();
+
+    juce::WeakReference<Processor> connectedProcessor;
+    int connectedParameter = -1;
+    std::atomic<int> drivingMacro { -1 };
+    juce::String parameterName, customAutomationId;
+};
+} // namespace vexa
