@@ -109,7 +109,7 @@ public:
     void clear()
     {
         for (ElementType element {}; pop (element);)
-            element = {};
+            element = ElementType();
     }
 
 private:

@@ -1,0 +1,139 @@
+// Our convolver beside its peers: stereo, 48 kHz, all work on the calling thread or counted as process time.
+// "load" is the percentage of one core, and "p99.9" the 99.9th-percentile block time as a percentage of the deadline.
+
+#include "dsp/convolution/ConvolutionEffectBase.h"
+#include "support/Signals.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
+#include <zita-convolver.h>
+
+namespace
+{
+using namespace vexa;
+using Buffer = juce::AudioBuffer<float>;
+
+constexpr int sampleRate = 48000;
+
+double getCpuSeconds (clockid_t clock)
+{
+    timespec time {};
+    clock_gettime (clock, &time);
+    return (double) time.tv_sec + 1e-9 * (double) time.tv_nsec;
+}
+
+Buffer makeImpulse (const benchmark::State& state) { return test::makeNoise (2, (int) state.range (1) * sampleRate, 1, 0.01f); }
+
+/** Block times are the calling thread's CPU time, so that other programs do not show in them. They are taken in a pass
+    of their own, because reading that clock costs as much as a short block.
+*/
+void measure (benchmark::State& state, const std::function<void (Buffer&)>& process)
+{
+    const auto blockSize = (int) state.range (0);
+    const auto deadline = (double) blockSize / sampleRate;
+    const auto noise = test::makeNoise (2, blockSize, 2);
+    const juce::ScopedNoDenormals noDenormals;
+    auto block = noise;
+
+    const auto run = [&] (double seconds)
+    {
+        for (auto remaining = std::lround (seconds / deadline); remaining > 0; --remaining)
+        {
+            block.makeCopyOf (noise, true);
+            process (block);
+        }
+    };
+
+    run ((double) state.range (1));
+    const auto start = getCpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+
+    for (auto _ : state)
+        run (60.0);
+
+    state.counters["load"] = 100.0 * (getCpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - start) / 60.0;
+    std::vector<double> times ((size_t) (60.0 / deadline));
+
+    for (auto& time : times)
+    {
+        time = -getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+        run (deadline);
+        time += getCpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+    }
+
+    std::sort (times.begin(), times.end());
+    state.counters["p99.9"] = 100.0 * times[times.size() * 999 / 1000] / deadline;
+}
+
+void vexaConvolver (benchmark::State& state)
+{
+    struct Engine final : ConvolutionEffectBase
+    {
+        Impulse getImpulse() const override { return { samples, sampleRateOfFile }; }
+
+        Buffer samples;
+        double sampleRateOfFile = ::sampleRate;
+    } engine;
+
+    engine.samples = makeImpulse (state);
+    engine.prepareBase (sampleRate, (int) state.range (0));
+    engine.resetBase();
+    measure (state, [&] (Buffer& block) { engine.processBase (test::channelsOf (block), block.getNumSamples()); });
+}
+
+void juceConvolver (benchmark::State& state)
+{
+    using juce::dsp::Convolution;
+    Convolution convolution (Convolution::NonUniform { (int) state.range (2) });
+    convolution.loadImpulseResponse (makeImpulse (state), sampleRate, Convolution::Stereo::yes, Convolution::Trim::no,
+                                     Convolution::Normalise::no);
+    convolution.prepare ({ sampleRate, (juce::uint32) state.range (0), 2 });
+
+    measure (state,
+             [&] (Buffer& block)
+             {
+                 juce::dsp::AudioBlock<float> audio (block);
+                 convolution.process (juce::dsp::ProcessContextReplacing (audio));
+             });
+}
+
+/** It gives its large partitions to threads of its own, so its block times leave their work out. */
+void zitaConvolver (benchmark::State& state)
+{
+    auto impulse = makeImpulse (state);
+    const auto blockSize = (std::uint32_t) state.range (0);
+
+    Convproc convolver;
+    convolver.set_options (Convproc::OPT_VECTOR_MODE);
+
+    if (convolver.configure (2, 2, (std::uint32_t) impulse.getNumSamples(), blockSize, blockSize, Convproc::MAXPART, 0.0f) != 0)
+        return state.SkipWithError ("zita-convolver refused the configuration");
+
+    for (std::uint32_t channel = 0; channel < 2; ++channel)
+        convolver.impdata_create (channel, channel, 1, impulse.getWritePointer ((int) channel), 0, impulse.getNumSamples());
+
+    convolver.start_process (0, SCHED_OTHER);
+    juce::Thread::sleep (500); // it has no way to say that its threads are up
+
+    measure (state,
+             [&] (Buffer& block)
+             {
+                 for (std::uint32_t channel = 0; channel < 2; ++channel)
+                     std::copy_n (block.getReadPointer ((int) channel), blockSize, convolver.inpdata (channel));
+
+                 convolver.process (true);
+
+                 for (std::uint32_t channel = 0; channel < 2; ++channel)
+                     std::copy_n (convolver.outdata (channel), blockSize, block.getWritePointer ((int) channel));
+             });
+}
+
+void once (benchmark::internal::Benchmark* benchmark) { benchmark->Iterations (1)->Unit (benchmark::kMillisecond); }
+} // namespace
+
+BENCHMARK (vexaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
+BENCHMARK (zitaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
+BENCHMARK (juceConvolver)
+    ->ArgNames ({ "block", "seconds", "head" })
+    ->ArgsProduct ({ { 64, 128, 512 }, { 6 }, { 2048, 4096, 8192, 16384 } })
+    ->Apply (once);
+BENCHMARK (vexaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 128 }, { 1, 3, 12, 30 } })->Apply (once);

@@ -1,0 +1,59 @@
+#include "dsp/Signal.h"
+
+#include <numbers>
+
+namespace vexa
+{
+bool isBlockSilent (std::span<const float> samples) noexcept
+{
+    constexpr auto threshold = 3.1622777e-5f;
+    return std::all_of (samples.begin(), samples.end(), [] (float sample) { return std::abs (sample) <= threshold; });
+}
+
+bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numSamples) noexcept
+{
+    return std::all_of (channels.begin(), channels.end(),
+                        [=] (const float* channel) {
+                            return isBlockSilent ({ channel, (size_t) numSamples });
+                        });
+}
+
+void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noexcept
+{
+    if (channels.size() == 2)
+        for (auto* channel : channels)
+            if (std::any_of (channel, channel + numSamples, [] (float sample) { return std::isnan (sample); }))
+                std::fill_n (channel, numSamples, 0.0f);
+}
+
+float balanceToGain (float balance, bool leftChannel) noexcept
+{
+    if (balance == 0.0f)
+        return 1.0f;
+
+    const auto angle = (std::clamp (balance / 100.0f, -1.0f, 1.0f) + 1.0f) * std::numbers::pi_v<float> * 0.25f;
+    return (leftChannel ? std::cos (angle) : std::sin (angle)) * std::numbers::sqrt2_v<float>;
+}
+
+juce::String panValueToText (int pan) { return pan == 0 ? "C" : juce::String (std::abs ((juce::int64) pan)) + (pan < 0 ? " L" : " R"); }
+
+double getSyncedLoopPosition (double position, double loopLength, double sourceLength) noexcept
+{
+    if (loopLength <= 0.0 || sourceLength <= 0.0)
+        return 0.0;
+
+    return std::fmod (std::fmod (position, loopLength) / loopLength * sourceLength + sourceLength, sourceLength);
+}
+
+double getOverlapGain (double input, int outputIndex, int numOutputs) noexcept
+{
+    auto gain = 0.0;
+
+    if (numOutputs == 2 || numOutputs == 3)
+        gain = numOutputs * (outputIndex == 0 ? 1.0 - input : input);
+    else if (numOutputs == 4 && outputIndex == 1)
+        gain = 1.0 - std::abs (4.0 * (input + 0.66));
+
+    return std::clamp (gain, 0.0, 1.0);
+}
+} // namespace vexa

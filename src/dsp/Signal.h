@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <span>
+
+// Small routines that modules and nodes share.
+namespace vexa
+{
+/** Whether no sample is above -90 dB. */
+bool isBlockSilent (std::span<const float>) noexcept;
+bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numSamples) noexcept;
+
+/** Silences a channel of a stereo block that holds a NaN. Blocks of other widths are left alone. */
+void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noexcept;
+
+/** One side's constant-power gain for a balance from -100 to 100. Both are 1 in the centre. */
+float balanceToGain (float balance, bool leftChannel) noexcept;
+
+/** "C", "30 L" or "45 R". */
+juce::String panValueToText (int pan);
+
+/** Catmull-Rom through four equally spaced samples, at the fraction t of the way from x1 to x2. */
+constexpr float cubicInterpolation (float x0, float x1, float x2, float x3, float t) noexcept
+{
+    const auto a = ((x1 - x2) * 3.0f - x0 + x3) * 0.5f;
+    const auto b = x2 + x2 + x0 - (5.0f * x1 + x3) * 0.5f;
+    const auto c = (x2 - x0) * 0.5f;
+    return ((a * t + b) * t + c) * t + x1;
+}
+
+/** The sample of a looped source at which the transport stands. Position and loop length are in quarter notes. */
+double getSyncedLoopPosition (double position, double loopLength, double sourceLength) noexcept;
+
+/** The crossfader's overlap curve for its first two outputs, at an input from 0 to 1. */
+double getOverlapGain (double input, int outputIndex, int numOutputs) noexcept;
+} // namespace vexa

@@ -1,0 +1,119 @@
+#include "dsp/convolution/MultithreadedConvolver.h"
+
+#include "base/threads/ThreadTokenQueue.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vexa
+{
+namespace
+{
+/** A further size costs two transforms, about as much as fifty partitions, so the sizes are few and far apart.
+    The largest is what still transforms in a small part of a short block's time.
+*/
+std::vector<size_t> choosePartitionSizes (size_t impulseLength, int blockSize)
+{
+    constexpr size_t largest = 16384;
+    std::vector sizes { std::bit_ceil ((size_t) std::clamp (blockSize, 32, 4096)) };
+
+    while (sizes.back() < largest)
+    {
+        const auto next = sizes.back() * 32 >= largest ? largest : sizes.back() * 16;
+
+        if (impulseLength <= 4 * next)
+            break;
+
+        sizes.push_back (next);
+    }
+
+    return sizes;
+}
+
+std::span<const float> getStretch (std::span<const float> impulse, const std::vector<size_t>& sizes, size_t stage)
+{
+    const auto end = stage + 1 < sizes.size() ? 2 * sizes[stage + 1] : impulse.size();
+    return impulse.first (end).subspan (stage == 0 ? 0 : 2 * sizes[stage]);
+}
+} // namespace
+
+MultithreadedConvolver::MultithreadedConvolver (std::span<const float> impulse, int blockSize, double phase)
+    : MultithreadedConvolver (impulse, choosePartitionSizes (impulse.size(), blockSize), phase)
+{
+}
+
+MultithreadedConvolver::MultithreadedConvolver (std::span<const float> impulse, const std::vector<size_t>& sizes, double phase)
+    : head (getStretch (impulse, sizes, 0), sizes[0])
+{
+    for (size_t stage = 1; stage < sizes.size(); ++stage)
+        tails.emplace_back (getStretch (impulse, sizes, stage), sizes[stage], phase);
+}
+
+void MultithreadedConvolver::process (std::span<const float> input, std::span<float> output, BackgroundThread* thread) noexcept
+{
+    // Every partition ends where one of the head's does, so cutting at those suits all stages.
+    for (size_t start = 0, count = 0; start < input.size(); start += count)
+    {
+        count = std::min (input.size() - start, head.getSamplesToNextPartition());
+        const auto in = input.subspan (start, count);
+        const auto out = output.subspan (start, count);
+        head.process (in, out);
+
+        for (auto& tail : tails)
+        {
+            const auto isThreaded = thread != nullptr && &tail == &tails.back();
+
+            if (tail.process (in, out, isThreaded) && isThreaded && thread->jobs->tryPush (this))
+                thread->wake();
+        }
+    }
+}
+
+void MultithreadedConvolver::reset() noexcept
+{
+    head.reset();
+
+    for (auto& tail : tails)
+        tail.reset();
+}
+
+//==============================================================================
+MultithreadedConvolver::BackgroundThread::BackgroundThread()
+    : WorkerThread ("Convolution Background Thread"),
+      jobs (std::make_unique<ThreadTokenQueue<Ptr>> (1020)),
+      releasePool (std::make_unique<ThreadTokenQueue<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>>> (64))
+{
+}
+
+MultithreadedConvolver::BackgroundThread::~BackgroundThread() { stop(); }
+
+void MultithreadedConvolver::BackgroundThread::startIfNeeded()
+{
+    if (! isThreadRunning())
+        start (10);
+}
+
+bool MultithreadedConvolver::BackgroundThread::addToReleasePool (
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>& object) noexcept
+{
+    if (! releasePool->tryPush (std::move (object)))
+        return false;
+
+    wake();
+    return true;
+}
+
+void MultithreadedConvolver::BackgroundThread::run()
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    while (! threadShouldExit())
+    {
+        for (Ptr convolver; jobs->pop (convolver);)
+            while (! threadShouldExit() && convolver->tails.back().runNextStep())
+                continue;
+
+        releasePool->clear();
+        waitForWork (500);
+    }
+}
+} // namespace vexa

@@ -1,0 +1,212 @@
+#include "dsp/convolution/ConvolutionEffectBase.h"
+#include "dsp/convolution/ImpulseShaping.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/Signals.h"
+#include "support/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+namespace vexa::test
+{
+namespace
+{
+using Buffer = juce::AudioBuffer<float>;
+
+struct Engine final : ConvolutionEffectBase
+{
+    explicit Engine (Buffer samples, int block = 512, double fileRate = 44100.0) : impulse { std::move (samples), fileRate }
+    {
+        prepareBase (44100.0, block);
+        resetBase();
+    }
+
+    Impulse getImpulse() const override { return impulse; }
+
+    void load (Buffer samples)
+    {
+        impulse.samples = std::move (samples);
+        requestUpdate (juce::sendNotificationSync);
+    }
+
+    /** The block lengths are used in turn. */
+    Buffer run (Buffer audio, const std::vector<int>& blockLengths = { 100 })
+    {
+        const AllocationGuard guard;
+
+        for (int start = 0, turn = 0, length = 0; start < audio.getNumSamples(); start += length)
+        {
+            length = std::min (blockLengths[(size_t) turn++ % blockLengths.size()], audio.getNumSamples() - start);
+            Buffer block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+            processBase (channelsOf (block), length);
+        }
+
+        return audio;
+    }
+
+    Impulse impulse;
+};
+
+Buffer makeUnitImpulse (float level) { return makeConstant (1, 1, level); }
+
+Buffer makeClick (int length)
+{
+    auto click = makeConstant (2, length, 0.0f);
+    click.setSample (0, 0, 1.0f);
+    click.setSample (1, 0, 1.0f);
+    return click;
+}
+} // namespace
+
+TEST (Convolution, IsHalfTheDirectConvolutionAtAnyBlockLength)
+{
+    constexpr int impulseLength = 3 * 44100, length = 200000;
+    const auto impulse = makeNoise (2, impulseLength, 1, 0.05f), input = makeNoise (2, length, 2);
+
+    // The direct sum is too slow to take at every sample. The stride is prime, so it visits all places in the partitions.
+    std::vector<std::tuple<int, int, double>> expected;
+
+    for (int i = 0; i < length; i += i < 40 ? 1 : 499)
+    {
+        const auto channel = (int) expected.size() % 2;
+        const auto *h = impulse.getReadPointer (channel), *x = input.getReadPointer (channel);
+        auto sum = 0.0;
+
+        for (int k = 0; k <= i && k < impulseLength; ++k)
+            sum += (double) h[k] * x[i - k];
+
+        expected.emplace_back (channel, i, 0.5 * sum);
+    }
+
+    for (const auto prepared : { 1, 64, 480, 8192 })
+    {
+        Engine engine (impulse, prepared);
+        const auto lengths = prepared == 1 ? std::vector { 1 } : std::vector { 1, 2, 3, 0, prepared, 61, 3 * prepared + 7, 17 };
+        const auto output = engine.run (input, lengths);
+        auto error = 0.0, energy = 0.0;
+
+        for (const auto& [channel, i, value] : expected)
+        {
+            error += juce::square (output.getSample (channel, i) - value);
+            energy += juce::square (value);
+        }
+
+        EXPECT_LT (10.0 * std::log10 (error / energy), -100.0) << "prepared for " << prepared;
+
+        engine.setUseBackgroundThread (true);
+        engine.resetBase();
+        EXPECT_EQ (getLargestDifference (engine.run (input, lengths), output), 0.0f) << "threaded and after a reset, prepared for " << prepared;
+    }
+}
+
+TEST (Convolution, ASwapCrossfadesIn20Milliseconds)
+{
+    Engine engine (makeUnitImpulse (2.0f));
+    engine.load (makeUnitImpulse (6.0f));
+    engine.load (makeUnitImpulse (-2.0f));
+    const auto output = engine.run (makeConstant (2, 1000, 1.0f));
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto x = std::min (1.0f, (float) i / 882.0f);
+        ASSERT_NEAR (output.getSample (1, i), juce::square (1.0f - x) - juce::square (x), 1e-5f) << i;
+    }
+
+    engine.load ({});
+    EXPECT_EQ (engine.run (makeConstant (1, 1000, 1.0f)).getMagnitude (882, 100), 0.0f);
+
+    engine.load (makeUnitImpulse (2.0f));
+    engine.resetBase();
+    EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 1.0f, 1e-5f) << "a reset puts a waiting impulse in force";
+}
+
+TEST (Convolution, TheGateFadesIn60MillisecondsAndRestartsFromSilence)
+{
+    auto lateEcho = makeConstant (1, 10000, 0.0f);
+    lateEcho.setSample (0, 0, 2.0f);
+    lateEcho.setSample (0, 9999, 2.0f);
+
+    Engine engine (lateEcho);
+    engine.enableProcessing (false);
+    const auto closing = engine.run (makeConstant (2, 3000, 1.0f));
+    EXPECT_NEAR (closing.getSample (0, 1323), 0.75f, 1e-4f);
+    EXPECT_GT (closing.getSample (0, 2645), 0.0f);
+    EXPECT_EQ (closing.getMagnitude (2646, 300), 0.0f);
+
+    engine.enableProcessing (true);
+    const auto opening = engine.run (makeConstant (2, 9000, 1.0f));
+    EXPECT_NEAR (opening.getSample (1, 1323), 0.25f, 1e-4f);
+    EXPECT_NEAR (opening.getSample (1, 2646), 1.0f, 1e-4f);
+    EXPECT_NEAR (opening.getSample (1, 8999), 1.0f, 1e-4f);
+}
+
+TEST (Convolution, MixesDryAndPredelayedWetAndSurvivesNonsense)
+{
+    Engine engine (makeUnitImpulse (1.0f), 512, 0.0);
+    engine.setDryGain (0.25f);
+    engine.setWetGain (2.0f);
+    engine.setPredelay (1000.0f);
+    engine.resetBase();
+
+    auto input = makeClick (5000);
+    input.setSample (0, 7, std::numeric_limits<float>::quiet_NaN());
+    input.setSample (1, 7, std::numeric_limits<float>::infinity());
+    const auto output = engine.run (input);
+
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_NEAR (output.getSample (i / 5000, i % 5000), i % 5000 == 0 ? 0.25f : i % 5000 == 4095 ? 1.0f : 0.0f, 1e-5f) << i;
+}
+
+TEST (Convolution, DampingAndHighCutShapeTheImpulseFromTheMessageThread)
+{
+    Engine engine (makeConstant (1, 4000, 2.0f));
+    engine.setDamping (0.0f);
+    pumpPending();
+    engine.resetBase();
+    EXPECT_NEAR (engine.run (makeClick (4000)).getSample (1, 3999), std::exp (-4.0f), 1e-4f);
+
+    auto tone = makeSine (2, 44100, 8000.0, 44100.0);
+    applyHighFrequencyDamping (tone, 500.0, 44100.0);
+    EXPECT_GT (tone.getMagnitude (0, 500), 0.8f);
+    EXPECT_LT (tone.getMagnitude (43000, 1000), 0.01f);
+
+    const auto resampled = copyAndResampleImpulse (makeSine (1, 1000, 1000.0, 44100.0), getResampleFactor (48000.0, 44100.0));
+    ASSERT_EQ (resampled.getNumSamples(), 1088);
+    EXPECT_NEAR (resampled.getSample (1, 100), resampled.getSample (0, 100 + 48 * 10), 1e-3f);
+}
+
+TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
+{
+    auto impulse = makeConstant (2, 70000, 0.0f);
+    impulse.setSample (0, 0, 2.0f);
+    Engine engine (impulse, 64);
+
+    const auto getHeapInUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const auto heapAtStart = getHeapInUse();
+
+    for (const auto threaded : { false, true })
+    {
+        engine.setUseBackgroundThread (threaded);
+        std::atomic<bool> isSwapping { true };
+
+        runOnThreads (2,
+                      [&] (int thread)
+                      {
+                          for (int i = 0; thread == 0 && i < (threaded ? 20 : 200); ++i)
+                              engine.requestUpdate (juce::sendNotificationSync);
+
+                          if (thread == 0)
+                              isSwapping = false;
+
+                          // Each block is a whole crossfade, whose lowest point is 0.5.
+                          while (isSwapping)
+                              ASSERT_GT (engine.run (makeConstant (2, 900, 1.0f), { 900 }).findMinMax (0, 0, 900).getStart(), 0.49f);
+                      });
+
+        engine.run (makeConstant (2, 900, 1.0f));
+        EXPECT_TRUE (pumpUntil ([&] { return getHeapInUse() < heapAtStart + 1000000; }, 10000));
+    }
+}
+} // namespace vexa::test

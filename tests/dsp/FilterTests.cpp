@@ -1,0 +1,197 @@
+#include "dsp/filters/MultiChannelFilter.h"
+#include "support/AllocationGuard.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+namespace vexa::test
+{
+namespace
+{
+using Complex = std::complex<double>;
+using std::numbers::pi, std::numbers::sqrt2;
+
+constexpr double rate = 44100.0, cutoff = 1000.0, q = 2.0, gain = 4.0;
+
+/** Compares the spectrum of each mode's impulse response with its transfer function, given in z and in the prewarped s. */
+template <typename SubType>
+void expectResponses (const std::vector<std::function<Complex (Complex z, Complex s)>>& expectedByMode)
+{
+    ASSERT_EQ (expectedByMode.size(), std::size (SubType::modes));
+
+    for (size_t mode = 0; mode < expectedByMode.size(); ++mode)
+    {
+        MultiChannelFilter<SubType> filter;
+        filter.setSampleRate (rate);
+        filter.setType ((int) mode);
+        filter.setFrequency (cutoff);
+        filter.setQ (q);
+        filter.setGain (gain);
+
+        constexpr int settle = 3000, length = 4000;
+        auto audio = makeConstant (1, settle + length, 0.0f);
+        audio.setSample (0, settle, 1.0f);
+        filter.render ({ channelsOf (audio), 0, audio.getNumSamples() });
+
+        for (const auto frequency : { 100.0, 1000.0, 5000.0 })
+        {
+            const auto z = std::polar (1.0, 2.0 * pi * frequency / rate);
+            Complex measured;
+
+            for (int i = length; --i >= 0;)
+                measured = measured / z + (double) audio.getSample (0, settle + i);
+
+            const auto s = (z - 1.0) / (z + 1.0) / std::tan (pi * cutoff / rate);
+            EXPECT_LT (std::abs (measured - expectedByMode[mode](z, s)), 2e-3)
+                << SubType::id << " " << SubType::modes[mode].name << " at " << frequency;
+        }
+    }
+}
+
+Complex poles (Complex s, double damping) { return s * s + damping * s + 1.0; }
+
+const auto A = std::sqrt (gain);
+Complex lowShelf (Complex, Complex s) { return A * (s * s + std::sqrt (A) / q * s + A) / (A * s * s + std::sqrt (A) / q * s + 1.0); }
+Complex highShelf (Complex z, Complex s) { return lowShelf (z, 1.0 / s); }
+Complex peak (Complex, Complex s) { return poles (s, A / q) / poles (s, 1.0 / (A * q)); }
+Complex resonantLow (Complex, Complex s) { return 1.0 / poles (s, 1.0 / q); }
+} // namespace
+
+TEST (FilterSubTypes, EachMeetsItsTransferFunction)
+{
+    const auto w = 2.0 * pi * cutoff / rate;
+    const auto onePole = [] (Complex z, double pole) { return (1.0 - pole) / (1.0 - pole / z); };
+    expectResponses<SimpleOnePoleSubType> (
+        { [&] (auto z, auto) { return onePole (z, std::exp (-w)); }, [&] (auto z, auto) { return 1.0 - onePole (z, std::exp (-w)); } });
+
+    const auto k = 1.0 - 0.099 * q;
+    expectResponses<StateVariableFilterSubType> (
+        { [&] (auto, auto s) { return 1.0 / poles (s, k); }, [&] (auto, auto s) { return s * s / poles (s, k); },
+          [&] (auto, auto s) { return s / poles (s, k); }, [&] (auto, auto s) { return poles (s, 0.0) / poles (s, k); },
+          [&] (auto, auto s) { return poles (s, -1.0 / q) / poles (s, 1.0 / q); } });
+
+    expectResponses<StateVariableEqSubType> (
+        { resonantLow, [] (auto, auto s) { return s * s / poles (s, 1.0 / q); }, lowShelf, highShelf, peak });
+
+    const auto low = [] (auto, auto s) { return 1.0 / poles (s, sqrt2); };
+    const auto high = [] (auto, auto s) { return s * s / poles (s, sqrt2); };
+    expectResponses<StaticBiquadSubType> ({ low, high, lowShelf, highShelf, peak, resonantLow });
+
+    expectResponses<LinkwitzRiley> ({ [&] (auto z, auto s) { return std::pow (low (z, s), 2); },
+                                      [&] (auto z, auto s) { return std::pow (high (z, s), 2); },
+                                      [] (auto, auto s) { return poles (s, -sqrt2) / poles (s, sqrt2); } });
+
+    const auto withFeedback = [] (Complex z, Complex forward, double feedback) { return forward / (1.0 + feedback * forward / z); };
+    expectResponses<LadderSubType> ({ [&] (auto z, auto) { return 2.0 * withFeedback (z, std::pow (onePole (z, 1.0 - w), 4), q / 2.0); } });
+
+    const auto moog = [&] (auto z, auto)
+    {
+        const auto fc = 1.16 * w / pi;
+        return 2.0 * withFeedback (z, 0.35013 * std::pow (onePole (z, 1.0 - fc) * (1.0 + 0.3 / z), 4), (1.0 - 0.15 * fc * fc) * q / 2.0);
+    };
+    expectResponses<MoogFilterSubType> ({ moog, moog, moog });
+
+    const auto a = (1.0 - w / pi) / (1.0 + w / pi);
+    expectResponses<PhaseAllpassSubType> (
+        { [&] (auto z, auto) { return 1.0 + withFeedback (z, std::pow ((1.0 / z - a) / (1.0 - a / z), 6), -(q - 0.3) * 0.99 / 9.6); } });
+}
+
+TEST (FilterSubTypes, TheRingModulatorMultipliesAllChannelsByOneCarrier)
+{
+    MultiChannelFilter<RingmodFilterSubType> filter;
+    filter.setQ (5.1);
+    auto audio = makeConstant (2, 500, 1.0f);
+    filter.render ({ channelsOf (audio), 0, 500 });
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (audio.getSample (i % 2, i / 2), 0.5 + 0.5 * std::sin (2.0 * pi * cutoff * (i / 2) / rate), 1e-5);
+}
+
+template <typename SubType>
+struct EveryFilter : testing::Test
+{
+};
+
+using SubTypes = testing::Types<SimpleOnePoleSubType, StateVariableFilterSubType, StateVariableEqSubType, StaticBiquadSubType,
+                                MoogFilterSubType, LadderSubType, LinkwitzRiley, PhaseAllpassSubType, RingmodFilterSubType>;
+TYPED_TEST_SUITE (EveryFilter, SubTypes);
+
+TYPED_TEST (EveryFilter, StaysStableAtTheExtremesAndResetsToSilence)
+{
+    const auto noise = makeNoise (17, 3000, 1);
+
+    for (int mode = -1; mode <= (int) std::size (TypeParam::modes); ++mode)
+        for (const auto& [sampleRate, frequency, resonance, factor] :
+             { std::tuple (22050.0, 30000.0, 5.0, 25.0), { 192000.0, 5.0, 12.0, 0.0 }, { rate, std::nan (""), 0.0, -1.0 } })
+        {
+            MultiChannelFilter<TypeParam> filter;
+            filter.setSampleRate (sampleRate);
+            filter.setType (mode);
+            filter.setFrequency (frequency);
+            filter.setQ (resonance);
+            filter.setGain (factor);
+            auto audio = noise;
+
+            const AllocationGuard guard;
+            filter.render ({ channelsOf (audio), 0, 3000 });
+            EXPECT_LT (audio.getRMSLevel (15, 2000, 1000), 50.0f) << "mode " << mode << " at " << sampleRate;
+            EXPECT_EQ (audio.getSample (16, 100), noise.getSample (16, 100));
+            EXPECT_TRUE (std::isfinite (filter.getApproximateCoefficients().coefficients.coefficients[0]));
+
+            filter.reset();
+            std::array<float, 17> frame {};
+            filter.processFrame (frame);
+            EXPECT_EQ (frame, decltype (frame) {});
+        }
+}
+
+TYPED_TEST (EveryFilter, FramesAndBlocksGiveTheSameAudio)
+{
+    MultiChannelFilter<TypeParam> byBlock, byFrame;
+    const auto input = makeNoise (3, 2048, 1);
+    auto audio = input;
+
+    for (int i = 0; i < 2048; ++i)
+    {
+        if (i == 128)
+            for (auto* filter : { &byBlock, &byFrame })
+                filter->setFrequency (5000.0);
+
+        if (i % 64 == 0)
+            byBlock.render ({ channelsOf (audio), i, 64 });
+
+        std::array frame { input.getSample (0, i), input.getSample (1, i), input.getSample (2, i) };
+        byFrame.processFrame (frame);
+        ASSERT_NEAR (frame[(size_t) i % 3], audio.getSample (i % 3, i), 1e-6f) << i;
+    }
+}
+
+TEST (MultiChannelFilter, AChangeJumpsAtFirstAndThenRampsAStepABlock)
+{
+    MultiChannelFilter<SimpleOnePoleSubType> filter;
+    filter.setSampleRate (rate);
+    filter.setSmoothing (0.01);
+
+    // The first sample of the impulse response tells the cutoff, and the silence after it lets the memory die away.
+    const auto measureCutoff = [&] (double modulation = 1.0)
+    {
+        auto audio = makeConstant (1, 8000, 0.0f);
+        audio.setSample (0, 0, 1.0f);
+        filter.render ({ channelsOf (audio), 0, 8000, modulation });
+        return -std::log (1.0 - audio.getSample (0, 0)) * rate / (2.0 * pi);
+    };
+
+    filter.setFrequency (2000.0);
+    EXPECT_NEAR (measureCutoff(), 2000.0, 0.1);
+
+    for (const auto expected : { 2100.0, 2200.0, 2300.0, 2400.0, 2500.0, 2600.0, 2600.0 })
+    {
+        filter.setFrequency (2600.0);
+        EXPECT_NEAR (measureCutoff(), expected, 0.1);
+    }
+
+    EXPECT_NEAR (measureCutoff (0.5), 1310.0, 0.1);
+}
+} // namespace vexa::test

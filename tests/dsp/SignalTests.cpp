@@ -1,0 +1,84 @@
+#include "dsp/DelayLine.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/Signal.h"
+#include "dsp/Smoother.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+TEST (Silence, EverySampleOfEveryChannelCounts)
+{
+    auto audio = makeConstant (3, 7, 3.0e-5f);
+    const auto isSilent = [&] { return isMultiChannelBlockSilent ({ audio.getArrayOfReadPointers(), 3 }, 7); };
+    EXPECT_TRUE (isSilent());
+    audio.setSample (2, 6, -4.0e-5f);
+    EXPECT_FALSE (isSilent());
+}
+
+TEST (Signal, SmallRoutines)
+{
+    EXPECT_NEAR (balanceToGain (200.0f, false), 1.41421f, 1e-5f);
+    EXPECT_NEAR (juce::square (balanceToGain (-30.0f, true)) + juce::square (balanceToGain (-30.0f, false)), 2.0f, 1e-5f);
+    EXPECT_EQ (panValueToText (-30) + panValueToText (0) + panValueToText (45), "30 LC45 R");
+    EXPECT_FLOAT_EQ (cubicInterpolation (1.0f, 0.0f, 1.0f, 4.0f, 0.5f), 0.25f);
+    EXPECT_DOUBLE_EQ (getSyncedLoopPosition (-1.0, 4.0, 1000.0), 750.0);
+    EXPECT_EQ (std::pair (getOverlapGain (0.25, 0, 2), getOverlapGain (0.25, 1, 2)), std::pair (1.0, 0.5));
+
+    auto audio = makeConstant (2, 4, 1.0f);
+    audio.setSample (1, 2, std::nanf (""));
+    clearChannelsWithNaN (channelsOf (audio), 4);
+    EXPECT_EQ (std::pair (audio.getSample (0, 0), audio.getSample (1, 0)), std::pair (1.0f, 0.0f));
+
+    Smoother smoother;
+    EXPECT_EQ (smoother.smoothValue (0.0f), 0.0f);
+    smoother.setSmoothingTime (10.0f);
+    smoother.prepareToPlay (44100.0);
+    EXPECT_NEAR (smoother.smoothValue (1.0f), 0.01415f, 1e-5f);
+}
+
+TEST (LinearRamp, RampsAnyNumberOfChannelsAndEndsOnItsTarget)
+{
+    LinearRamp ramp (1.0f);
+    ramp.setValueAndRampTime (0.0f, 1000.0, 0.0035);
+    auto audio = makeConstant (3, 5, 3.0f);
+    ramp.applyGain (channelsOf (audio), 1);
+    ramp.setValueAndRampTime (0.0f, 1000.0, 0.0035);
+    ramp.applyGain (channelsOf (audio), 5);
+
+    EXPECT_NEAR (audio.getSample (2, 0), 2.0f, 1e-6f);
+    EXPECT_NEAR (audio.getSample (2, 1), 1.0f, 1e-6f);
+    EXPECT_EQ (audio.getMagnitude (2, 3), 0.0f);
+}
+
+TEST (DelayLine, CrossfadesAndKeepsTheLastChangeOfAFade)
+{
+    // On a rising input, how far the output lags is the delay that is being heard.
+    DelayLine line (16);
+    auto time = 0.0f;
+    const auto nextLags = [&] (int count)
+    {
+        std::vector<float> lags;
+
+        for (; count > 0; --count, ++time)
+            lags.push_back (time - line.processSample (time));
+
+        return lags;
+    };
+
+    line.setFadeTimeSamples (4);
+    nextLags (20);
+    line.setDelayTimeSamples (3);
+    line.setDelayTimeSamples (8);
+    EXPECT_EQ (nextLags (2), std::vector<float> ({ 0, 2 }));
+
+    line.setDelayTimeSamples (12);
+    line.setDelayTimeSamples (-5);
+    EXPECT_EQ (nextLags (8), std::vector<float> ({ 4, 6, 8, 6, 4, 2, 0, 0 }));
+
+    line.setFadeTimeSamples (0);
+    line.setDelayTimeSeconds (1.0e12);
+    EXPECT_EQ (nextLags (1), std::vector<float> ({ 15 }));
+}
+} // namespace vexa::test
