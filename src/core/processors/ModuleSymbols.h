@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vexa
+{
+enum class ModuleSymbol
+{
+    voiceStartModulator,
+    timeVariantModulator,
+    envelope,
+    masterEffect,
+    monophonicEffect,
+    voiceEffect,
+    midiProcessor
+};
+
+/** The icon of a family of modules, as a shape to fill within 24 by 24. */
+juce::Path createModuleSymbol (ModuleSymbol);
+} // namespace vexa

@@ -1,0 +1,30 @@
+#include "core/processors/data/LookupTableProcessor.h"
+
+namespace vexa
+{
+LookupTableProcessor::LookupTableProcessor (MainController* controller, int numTables)
+    : ProcessorWithSingleStaticExternalData (controller, DataType::Table, numTables)
+{
+}
+
+void LookupTableProcessor::addYValueConverter (Table::ValueTextConverter converter, Processor* offeredBy)
+{
+    if (dynamic_cast<LookupTableProcessor*> (offeredBy) == this)
+    {
+        ownConverter = std::move (converter);
+    }
+    else
+    {
+        std::erase_if (offers, [=] (const Offer& offer) { return offer.processor == nullptr || offer.processor == offeredBy; });
+        offers.push_back ({ std::move (converter), offeredBy });
+    }
+
+    updateYValueConverters();
+}
+
+void LookupTableProcessor::updateYValueConverters()
+{
+    for (int i = 0; i < getNumDataObjects (DataType::Table); ++i)
+        getTable (i)->setYTextConverter (offers.size() == 1 ? offers.front().converter : ownConverter);
+}
+} // namespace vexa

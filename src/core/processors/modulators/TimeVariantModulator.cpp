@@ -1,0 +1,34 @@
+#include "core/processors/modulators/TimeVariantModulator.h"
+
+#include "core/processors/ModuleSymbols.h"
+
+namespace vexa
+{
+TimeVariantModulator::TimeVariantModulator (MainController* controller, const juce::String& initialId, Mode initialMode)
+    : Modulator (controller, initialId, 1, initialMode), lastValue (getInitialValue())
+{
+}
+
+void TimeVariantModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    Processor::prepareToPlay (sampleRate, samplesPerBlock);
+    prepareToModulate (sampleRate);
+}
+
+juce::Path TimeVariantModulator::getSymbol() const { return createModuleSymbol (ModuleSymbol::timeVariantModulator); }
+
+juce::ValueTree TimeVariantModulator::exportAsValueTree() const
+{
+    auto tree = Processor::exportAsValueTree();
+    saveIntensity (tree);
+    saveBipolar (tree);
+    return tree;
+}
+
+void TimeVariantModulator::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    Processor::restoreFromValueTree (tree);
+    loadIntensity (tree);
+    loadBipolar (tree);
+}
+} // namespace vexa

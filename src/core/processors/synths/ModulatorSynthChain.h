@@ -1,0 +1,83 @@
+#pragma once
+
+#include "base/events/MidiChannelFilter.h"
+#include "core/controller/automation/MacroControlBroadcaster.h"
+#include "core/processors/synths/ModulatorSynth.h"
+
+namespace vexa
+{
+/** A container of sound generators, and the root of every tree.
+
+    This is an effect plug-in, so its block is its effect chain run over the audio that it is given. Its children are kept,
+    prepared and stored, but not rendered.
+*/
+class ModulatorSynthChain final : public ModulatorSynth, public MacroControlBroadcaster, public Chain
+{
+public:
+    ModulatorSynthChain (MainController*, const juce::String& id, int numVoices);
+    ~ModulatorSynthChain() override;
+
+    /** Processes the buffer in place, without gain or balance. The effects get the block's events after its audio. */
+    void renderBlockWithModulators (juce::AudioSampleBuffer&, const VexaEventBuffer& events) override;
+
+    /** Removes every module, and returns the attributes, the routing and the macros to their defaults. */
+    void reset();
+
+    /** Only the root's is consulted. */
+    MidiChannelFilter& getChannelFilter() noexcept { return channelFilter; }
+
+    const juce::String& getPackageName() const noexcept { return packageName; }
+    void setPackageName (const juce::String& name) { packageName = name; }
+
+    /** Without a handler to pass on, the container makes its own. */
+    void setUseUniformVoiceHandler (bool shouldUse, UniformVoiceHandler* = nullptr) override;
+
+    int getNumActiveVoices() const override;
+    bool isActive() const override;
+    void killAllVoices() override;
+    void resetAllVoices() override;
+    void createDefaultEnvelope() override {}
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    juce::Identifier getType() const override { return "SynthChain"; }
+    juce::String getDescription() const override { return "A container for other Sound generators."; }
+
+    Handler* getHandler() override { return &handler; }
+    int getNumChildProcessors() const override { return numInternalChains + synths.size(); }
+    Processor* getChildProcessor (int index) const override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree&) override;
+
+    void numSourceChannelsChanged() override;
+    void numDestinationChannelsChanged() override {}
+
+private:
+    class ModulatorSynthChainHandler final : public Handler
+    {
+    public:
+        explicit ModulatorSynthChainHandler (ModulatorSynthChain& owner) : chain (owner) {}
+
+        Processor* add (std::unique_ptr<Processor>, Processor* siblingToInsertBefore) override;
+        std::unique_ptr<Processor> release (Processor*) override;
+        Processor* getProcessor (int index) const override { return chain.synths[index]; }
+        int getNumProcessors() const override { return chain.synths.size(); }
+
+    private:
+        friend class ModulatorSynthChain;
+        ModulatorSynthChain& chain;
+    };
+
+    const VexaEventBuffer& filterChannels (const VexaEventBuffer&) noexcept;
+
+    ModulatorSynthChainHandler handler { *this };
+    ProcessorList<ModulatorSynth> synths;
+    std::unique_ptr<UniformVoiceHandler> ownVoiceHandler;
+
+    MidiChannelFilter channelFilter;
+    VexaEventBuffer filteredEvents;
+    juce::String packageName;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynthChain)
+};
+} // namespace vexa
