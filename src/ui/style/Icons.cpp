@@ -1,0 +1,80 @@
+#include "ui/style/Icons.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vexa
+{
+namespace
+{
+#define VEXA_RING "M2 12A10 10 0 1 1 22 12A10 10 0 1 1 2 12Z"
+
+constexpr IconDrawing drawings[] = {
+    // Modules and chains
+    { "midi", VEXA_RING "M6.5 13h.2M8 8.5h.2M11.9 6.5h.2M15.8 8.5h.2M17.3 13h.2" },
+    { "gain", "", "M2 15v7h5v-7ZM9.5 9v13h5V9ZM17 2v20h5V2Z" },
+    { "pitch", "M2 12C5 1 9 1 12 12S19 23 22 12" },
+    { "fx", "M3 19V5h8M3 12h6M14 5l8 14M22 5l-8 14" },
+    { "sample-start", "", "M3 3v18h3V3ZM9 3v18l13-9Z" },
+    { "group-fade", "", "M4 2v2h16V2ZM5 5l7 7l7-7ZM12 12l-7 7h14ZM4 20v2h16v-2Z" },
+    { "speaker", "M15 9q2.5 3 0 6M18.5 5.5q5 6.5 0 13", "M2 9v6h4l6 5V4L6 9Z" },
+    { "fft", "", "M1 19v2h22v-2C19 19 19 11 16 11S13 18 10.5 18S8 2 6.5 2S4 19 1 19Z" },
+    { "stereo", "M1 12A7 7 0 1 1 15 12A7 7 0 1 1 1 12ZM9 12A7 7 0 1 1 23 12A7 7 0 1 1 9 12Z" },
+    { "cpu", "M6 6h12v12H6ZM8 2v4M12 2v4M16 2v4M8 18v4M12 18v4M16 18v4M2 8h4M2 12h4M2 16h4M18 8h4M18 12h4M18 16h4" },
+    { "master-effects", "M3 3v9h18V3M9 3v9M15 3v9M12 12v10" },
+    { "script", "M7 3Q4 3 4 7T1 12Q4 13 4 17T7 21M17 3Q20 3 20 7T23 12Q20 13 20 17T17 21M8.2 12h.2M11.9 12h.2M15.6 12h.2" },
+    { "polyphonic-effects", "M8 8h.2M12 8h.2M16 8h.2M8 12h.2M12 12h.2M16 12h.2M8 16h.2M12 16h.2M16 16h.2" },
+    { "voice-start-modulator", "M2 19h10V5h10", "M9 5a3 3 0 1 0 6 0a3 3 0 1 0 -6 0ZM9 19a3 3 0 1 0 6 0a3 3 0 1 0 -6 0Z" },
+    { "time-variant-modulator", "M3 12C5 1 9 1 12 12S19 23 21 12",
+      "M.5 12a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0ZM18.5 12a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0Z" },
+    { "envelope", "M2 21L6 5h8Q15 19 22 21", "M3.5 5a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0ZM11.5 5a2.5 2.5 0 1 0 5 0a2.5 2.5 0 1 0 -5 0Z" },
+
+    // Complex data
+    { "table", "M2 2v20h20M6 18Q17 18 21 4" },
+    { "sliderpack", "M3 21V13M7.5 21V5M12 21V10M16.5 21V3M21 21V15" },
+    { "audiofile", "M2 11v2M6 7v10M10 3v18M14 8v8M18 5v14M22 11v2" },
+    { "filter", "M2 10h8C13 10 13 5 15 5S19 14 22 20" },
+    { "displaybuffer", "M2 4h20v16H2ZM5 12h2l3-4l4 8l3-4h2" },
+
+    // Controls
+    { "info", VEXA_RING "M12 11v6M11.9 7.3h.2" },
+    { "warning", "M12 3L22 21H2ZM12 10v4M11.9 17.5h.2" },
+    { "question", VEXA_RING "M9 9.5C9 5.5 15 5.5 15 9.5C15 12 12 11.5 12 14M11.9 17.5h.2" },
+    { "error", VEXA_RING "M8.5 8.5l7 7M15.5 8.5l-7 7" },
+    { "search", "M3 10A7 7 0 1 1 17 10A7 7 0 1 1 3 10ZM15 15l6 6" },
+    { "cross", "M6 6l12 12M18 6L6 18" },
+    { "tick", "M5 13l5 5l9-12" },
+    { "loop", "M11 16H6A4 4 0 0 1 6 8h6M13 8h5A4 4 0 0 1 18 16h-2M10 5l3 3l-3 3" },
+    { "star", "",
+      "M173.654 0L214.648 126.167H347.308L239.984 204.143L280.978 330.31L173.654 252.334L66.33 330.31L107.324 204.143L0 126.167H132.66Z" },
+    { "star-outline", "M12 2l2.6 8H23l-6.8 5l2.6 8L12 18l-6.8 5l2.6-8L1 10h8.4Z" },
+    { "up-down", "", "M0 10h20L10 0ZM0 15l10 10l10-10Z" },
+    { "down", "", "M0 0l12 24L24 0Z" },
+    { "plug", "", "M12 0L22.4 6V18L12 24L1.6 18V6ZM6.4 12a5.6 5.6 0 1 0 11.2 0a5.6 5.6 0 1 0 -11.2 0Z" },
+    { "knob-pointer", "",
+      "M0 17.7A17.7 17.7 0 1 1 35.4 17.7A17.7 17.7 0 0 1 30.22 30.22L29.2 23.2A12.7 12.7 0 1 0 23.2 29.2"
+      "L30.22 30.22A17.7 17.7 0 0 1 0 17.7Z" },
+};
+
+#undef VEXA_RING
+} // namespace
+
+juce::Path IconDrawing::toPath() const
+{
+    juce::Path path;
+    const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    stroke.createStrokedPath (path, juce::Drawable::parseSVGPath (lines), {}, 16.0f);
+    path.addPath (juce::Drawable::parseSVGPath (shapes));
+    return path;
+}
+
+std::span<const IconDrawing> getIconDrawings() noexcept { return drawings; }
+
+juce::Path createIcon (juce::StringRef name)
+{
+    for (const auto& drawing : drawings)
+        if (name == juce::StringRef (drawing.name))
+            return drawing.toPath();
+
+    return {};
+}
+} // namespace vexa

@@ -1,0 +1,75 @@
+#include "ui/style/PathFactory.h"
+
+#include "base/text/LinkNames.h"
+#include "ui/style/Icons.h"
+
+namespace vexa
+{
+namespace
+{
+bool isValid (juce::Rectangle<float> r) noexcept
+{
+    const std::array values { r.getX(), r.getY(), r.getWidth(), r.getHeight() };
+    return std::all_of (values.begin(), values.end(), [] (float v) { return v == 0.0f || std::isnormal (v); });
+}
+} // namespace
+
+PathFactory::Description::Description (const juce::String& name, juce::String description)
+    : id (sanitizeMarkdownLinkPath (name)), text (std::move (description))
+{
+}
+
+bool PathFactory::canScalePathToArea (const juce::Path& path, juce::Rectangle<float> area) noexcept
+{
+    return isValid (path.getBounds()) && (area.isEmpty() || isValid (area));
+}
+
+void PathFactory::scalePath (juce::Path& path, juce::Rectangle<float> area)
+{
+    if (canScalePathToArea (path, area))
+        path.applyTransform (path.getTransformToScaleToFit (area, true));
+}
+
+void PathFactory::scalePath (juce::Path& path, const juce::Component& component, float margin)
+{
+    scalePath (path, component.getBoundsInParent().toFloat().reduced (margin));
+}
+
+IconPathFactory::IconPathFactory (juce::String factoryId, std::initializer_list<Entry> entries) : id (std::move (factoryId))
+{
+    for (const auto& entry : entries)
+    {
+        ids.add (entry.name);
+        icons.add (entry.icon);
+    }
+}
+
+juce::Path IconPathFactory::createPath (const juce::String& name) const
+{
+    return createIcon (icons[ids.indexOf (sanitizeMarkdownLinkPath (name))]);
+}
+
+// clang-format off
+ChainBarPathFactory::ChainBarPathFactory()
+    : IconPathFactory ("Processor Icons",
+                       { { "midi" }, { "gain" }, { "pitch" }, { "fx" }, { "sample-start" }, { "group-fade" }, { "speaker" }, { "fft" },
+                         { "stereo" }, { "osc", "pitch" }, { "cpu" }, { "master-effects" }, { "script" }, { "polyphonic-effects" },
+                         { "voice-start-modulator" }, { "time-variant-modulator" }, { "envelope" } })
+{
+}
+// clang-format on
+
+DataTypePathFactory::DataTypePathFactory()
+    : IconPathFactory ({}, { { "table" }, { "sliderpack" }, { "audiofile" }, { "filter" }, { "displaybuffer" } })
+{
+}
+
+void fillPathWithin (juce::Graphics& g, juce::Path path, juce::Rectangle<float> area)
+{
+    if (area.isEmpty())
+        return;
+
+    PathFactory::scalePath (path, area);
+    g.fillPath (path);
+}
+} // namespace vexa

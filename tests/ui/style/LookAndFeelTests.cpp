@@ -1,0 +1,277 @@
+#include "base/platform/DeviceSimulator.h"
+#include "support/Painting.h"
+#include "ui/style/look_and_feel/BlackTextButtonLookAndFeel.h"
+#include "ui/style/look_and_feel/FilmstripLookAndFeel.h"
+#include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
+#include "ui/style/look_and_feel/PresetBrowserLookAndFeelMethods.h"
+#include "ui/style/look_and_feel/VxPropertyPanelLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+namespace
+{
+/** Each frame's red is its index. */
+juce::Image makeStrip (int numFrames, int size, bool vertical)
+{
+    juce::Image strip (juce::Image::ARGB, vertical ? size : size * numFrames, vertical ? size * numFrames : size, true);
+
+    for (int i = 0; i < numFrames; ++i)
+        strip.clear ({ vertical ? 0 : i * size, vertical ? i * size : 0, size, size }, juce::Colour ((juce::uint8) i, 0, 0));
+
+    return strip;
+}
+
+template <typename Draw>
+juce::Image draw (int width, int height, Draw&& function)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    function (g);
+    return image;
+}
+
+struct Filmstrip : testing::Test
+{
+    Filmstrip()
+    {
+        knob.setLookAndFeel (&laf);
+        knob.setRange (0.0, 100.0);
+        knob.setSize (128, 128);
+    }
+
+    juce::Colour getPixel (int x = 5, int y = 5) { return test::paintToImage (knob).getPixelAt (x, y); }
+
+    FilmstripLookAndFeel laf;
+    juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+};
+
+TEST_F (Filmstrip, PicksTheFrameByTruncation)
+{
+    for (const auto vertical : { true, false })
+    {
+        laf.setFilmstripImage (makeStrip (130, 10, vertical), 130, vertical);
+
+        for (const auto& [value, frame] : { std::pair (0.0, 0), { 50.0, 64 }, { 99.9, 128 }, { 100.0, 129 } })
+        {
+            knob.setValue (value);
+            EXPECT_EQ (getPixel(), juce::Colour ((juce::uint8) frame, 0, 0)) << value;
+        }
+    }
+
+    knob.setSkewFactor (0.5);
+    knob.setValue (25.0);
+    EXPECT_EQ (getPixel().getRed(), 64);
+}
+
+TEST_F (Filmstrip, ScalesFromTheCornerAndDimsWhenDisabled)
+{
+    laf.setFilmstripImage (makeStrip (2, 110, true), 2);
+    laf.setScaleFactor (0.7f);
+
+    EXPECT_TRUE (getPixel (76, 76).isOpaque());
+    EXPECT_TRUE (getPixel (77, 5).isTransparent());
+    EXPECT_TRUE (getPixel (5, 77).isTransparent());
+
+    knob.setEnabled (false);
+    EXPECT_NEAR (getPixel().getAlpha(), 0x80, 2);
+}
+
+TEST_F (Filmstrip, StaysInsideTheImageForValuesOutsideTheRange)
+{
+    laf.setFilmstripImage (makeStrip (130, 10, true), 130);
+
+    const auto getFrame = [this] (double value)
+    {
+        knob.getValueObject() = value;
+        return draw (10, 10, [this] (auto& g) { laf.drawRotarySlider (g, 0, 0, 10, 10, 0, 0, 0, knob); }).getPixelAt (5, 5);
+    };
+
+    EXPECT_EQ (getFrame (250.0), juce::Colour (129, 0, 0));
+    EXPECT_EQ (getFrame (-250.0), juce::Colour (0, 0, 0));
+    EXPECT_EQ (getFrame (std::nan ("")), juce::Colour (0, 0, 0));
+}
+
+TEST_F (Filmstrip, ButtonsTakeTwoOrSixFrames)
+{
+    juce::ToggleButton button;
+    button.setSize (100, 30);
+    button.setToggleState (true, juce::dontSendNotification);
+
+    const auto paint = [&] (juce::LookAndFeel& l, bool hover, bool down)
+    { return draw (100, 30, [&] (auto& g) { l.drawToggleButton (g, button, hover, down); }); };
+
+    for (const auto& [numFrames, hover, down, frame] :
+         { std::tuple (2, true, true, 1), { 6, false, false, 1 }, { 6, true, false, 5 }, { 6, true, true, 3 } })
+    {
+        laf.setFilmstripImage (makeStrip (numFrames, 10, true), numFrames);
+        EXPECT_EQ (paint (laf, hover, down).getPixelAt (5, 5).getRed(), frame);
+    }
+
+    GlobalVexaLookAndFeel plain;
+    laf.setFilmstripImage (makeStrip (3, 10, true), 3);
+    EXPECT_TRUE (test::haveSamePixels (paint (laf, false, false), paint (plain, false, false)));
+}
+
+TEST (GlobalLookAndFeel, TheKnobPointsAtItsValue)
+{
+    // The pointer is a gap in a bright ring.
+    const auto isGapAt = [] (double value, float degrees)
+    {
+        const auto image = draw (160, 160,
+                                 [&] (auto& g) {
+                                     GlobalVexaLookAndFeel::drawArcKnob (g, { 160.0f, 160.0f }, { .value = value });
+                                 });
+        const auto p = juce::Point (80.0f, 80.0f).getPointOnCircumference (52.0f, juce::degreesToRadians (degrees)).roundToInt();
+        return image.getPixelAt (p.x, p.y) != juce::Colour (0xffaaaaaa);
+    };
+
+    EXPECT_TRUE (isGapAt (0.0, -135.0f) && isGapAt (0.5, 0.0f) && isGapAt (1.0, 135.0f));
+    EXPECT_FALSE (isGapAt (0.0, 0.0f) || isGapAt (0.5, 135.0f) || isGapAt (1.0, -135.0f));
+}
+
+TEST (GlobalLookAndFeel, ACableLooksTheSameFromEitherEnd)
+{
+    const juce::Rectangle upper (10.0f, 10.0f, 10.0f, 10.0f), lower (150.0f, 40.0f, 10.0f, 10.0f);
+    juce::Point<float> middle;
+
+    const auto paint = [&] (auto from, auto to, bool wantsMiddle)
+    {
+        return draw (200, 160,
+                     [&] (auto& g) {
+                         middle =
+                             GlobalVexaLookAndFeel::drawPlugCable (g, from, to, juce::Colours::red, 1.0f, palette::accent, wantsMiddle);
+                     });
+    };
+
+    const auto image = paint (upper, lower, true);
+    EXPECT_GT (image.getPixelAt ((int) middle.x, (int) middle.y).getRed(), 200);
+    EXPECT_TRUE (test::haveSamePixels (image, paint (lower, upper, false)));
+    EXPECT_TRUE (middle.isOrigin());
+}
+
+TEST (PopupLookAndFeel, MenusFollowTheAlignmentAndTheDevice)
+{
+    PopupLookAndFeel laf;
+    juce::Component window;
+    juce::ComboBox box;
+    juce::Label label;
+
+    window.addChildComponent (box);
+    box.setBounds (0, 0, 100, 20);
+    box.setTransform (juce::AffineTransform::scale (2.0f));
+
+    for (const auto& [alignment, x, y] :
+         { std::tuple ("topRight", 200, -40), { "bottomRight", 200, 0 }, { "top", 0, -40 }, { "Top", 0, 0 } })
+    {
+        box.getProperties().set ("popupAlignment", alignment);
+        EXPECT_EQ (laf.getOptionsForComboBoxPopupMenu (box, label).getTargetScreenArea(), juce::Rectangle (x, y, 200, 40)) << alignment;
+    }
+
+    const auto options = juce::PopupMenu::Options().withTargetComponent (box);
+    int width = 0, height = 0;
+
+    laf.getIdealPopupMenuItemSize ({}, true, 0, width, height);
+    EXPECT_EQ (height, 10);
+    EXPECT_EQ (laf.getParentComponentForMenuOptions (options), nullptr);
+
+    DeviceSimulator::setDeviceType (DeviceSimulator::DeviceType::iPhoneAUv3);
+    laf.getIdealPopupMenuItemSize ({}, true, 0, width, height);
+    EXPECT_EQ (height, 28);
+    EXPECT_EQ (laf.getParentComponentForMenuOptions (options), &window);
+    DeviceSimulator::setDesktop();
+}
+
+TEST (PopupLookAndFeel, BoxesInheritTheirColours)
+{
+    PopupLookAndFeel laf;
+    juce::Component parent;
+    juce::ComboBox box;
+
+    parent.addAndMakeVisible (box);
+    parent.setColour (boxOutlineColourId, juce::Colours::red);
+    box.setLookAndFeel (&laf);
+    box.setSize (100, 30);
+
+    EXPECT_EQ (test::paintToImage (box).getPixelAt (50, 0), juce::Colours::red);
+}
+
+TEST (PropertyPanelLookAndFeel, ABipolarBarGrowsFromTheCentre)
+{
+    VxPropertyPanelLookAndFeel laf;
+    juce::Slider slider;
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    slider.setColour (juce::Slider::backgroundColourId, {});
+    slider.setRange (-1.0, 1.0);
+
+    for (const auto& [value, from, length] : { std::tuple (0.0, 0, 0), { 0.5, 52, 25 }, { -1.0, 2, 50 } })
+    {
+        slider.setValue (value);
+        const auto image = draw (102, 20, [&] (auto& g) { laf.drawLinearSlider (g, 0, 0, 102, 20, 0, 0, 0, {}, slider); });
+
+        EXPECT_EQ (test::countPixels (image, { 0, 10, 102, 1 }, palette::white (0xcc)), length);
+        EXPECT_EQ (test::countPixels (image, { from, 10, length, 1 }, palette::white (0xcc)), length);
+    }
+}
+
+/** JUCE asserts on negative sizes and unknown colours, and an assertion fails the test. */
+TEST (LookAndFeels, DrawEveryControlAtAnySize)
+{
+    GlobalVexaLookAndFeel global;
+    VxPropertyPanelLookAndFeel panel;
+    NodalisComboBoxLookAndFeel nodes;
+    BlackTextButtonLookAndFeel black;
+    PresetBrowserLookAndFeelMethods browser;
+
+    juce::Image sheet (juce::Image::RGB, 980, 290, false);
+    sheet.clear (sheet.getBounds(), juce::Colour (0xff444444));
+    juce::Graphics g (sheet);
+    auto y = 5;
+
+    for (auto* laf : std::initializer_list<juce::LookAndFeel*> { &global, &panel, &nodes, &black })
+    {
+        auto progress = 0.4;
+        juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxRight);
+        juce::Slider bar (juce::Slider::LinearBar, juce::Slider::NoTextBox),
+            range (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+        juce::ToggleButton toggle ("Toggle");
+        juce::TextButton button ("Button");
+        juce::ComboBox box;
+        juce::ProgressBar progressBar (progress);
+
+        knob.setName ("Knob");
+        knob.setValue (7.0);
+        bar.setValue (3.0);
+        range.setMinAndMaxValues (2.0, 8.0);
+        toggle.setToggleState (true, juce::dontSendNotification);
+        box.setTextWhenNothingSelected ("Choose");
+        auto x = 5;
+
+        for (auto* control : std::initializer_list<juce::Component*> { &knob, &bar, &range, &toggle, &button, &box, &progressBar })
+        {
+            control->setLookAndFeel (laf);
+
+            if (laf == &global)
+            {
+                control->setSize (3, 3);
+                test::paintToImage (*control);
+            }
+
+            control->setSize (128, control == &knob ? 48 : 28);
+            g.drawImageAt (test::paintToImage (*control), std::exchange (x, x + 138), y);
+        }
+
+        y += 55;
+    }
+
+    g.setOrigin (0, y);
+    browser.drawPresetBrowserSearchBar (g, { 120, 28 });
+    browser.drawPresetBrowserTag (g, false, true, true, "Agressive", { 130, 0, 100, 28 });
+    global.drawPopupMenuItem (g, { 240, 0, 150, 24 }, false, true, true, true, true, "Item", "F5", nullptr, nullptr);
+    g.setOrigin (400, 0);
+    browser.drawPresetBrowserListItem (g, 0, 0, "Preset", { 200, 30 }, true, true, false);
+    test::savePicture (sheet, "look-and-feels");
+}
+} // namespace
+} // namespace vexa
