@@ -97,7 +97,8 @@ TEST (Convolution, IsHalfTheDirectConvolutionAtAnyBlockLength)
 
         engine.setUseBackgroundThread (true);
         engine.resetBase();
-        EXPECT_EQ (getLargestDifference (engine.run (input, lengths), output), 0.0f) << "threaded and after a reset, prepared for " << prepared;
+        EXPECT_EQ (getLargestDifference (engine.run (input, lengths), output), 0.0f)
+            << "threaded and after a reset, prepared for " << prepared;
     }
 }
 

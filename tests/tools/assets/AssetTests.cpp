@@ -1,0 +1,160 @@
+#include "assets/Artwork.h"
+#include "assets/ImpulseSynthesis.h"
+#include "dsp/Fft.h"
+#include "dsp/analysis/Spectrogram.h"
+#include "dsp/filters/MultiChannelFilter.h"
+#include "support/Painting.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+namespace assets
+{
+namespace
+{
+using namespace vexa;
+using namespace vexa::test;
+using Buffer = juce::AudioBuffer<float>;
+
+template <typename SubType>
+Buffer filtered (Buffer audio, int mode, double frequency)
+{
+    MultiChannelFilter<SubType> filter;
+    filter.setType (mode);
+    filter.setFrequency (frequency);
+    filter.render ({ channelsOf (audio), 0, audio.getNumSamples() });
+    return audio;
+}
+
+double getEnergy (std::span<const float> samples) { return std::inner_product (samples.begin(), samples.end(), samples.begin(), 0.0); }
+
+/** From the fall of the energy still to come, between -10 and -40 dB, in the octave round 1 kHz. */
+double measureDecayTime (const Buffer& impulse)
+{
+    const auto band = filtered<LinkwitzRiley> (filtered<LinkwitzRiley> (impulse, 0, 1414.0), 1, 707.0);
+    const auto total = getEnergy (samplesOf (band, 0)) + getEnergy (samplesOf (band, 1));
+    auto remaining = total;
+    auto numSamples = 0;
+
+    for (int i = 0; remaining > total * 1e-4; ++i)
+    {
+        remaining -= juce::square ((double) band.getSample (0, i)) + juce::square ((double) band.getSample (1, i));
+        numSamples += remaining < total * 0.1 ? 1 : 0;
+    }
+
+    return 2.0 * numSamples / impulseSampleRate;
+}
+
+/** Wet against dry, in decibels, at the stored settings, for a programme of a tone in every sixth of an octave. */
+double measureWetLevel (const Buffer& impulse)
+{
+    const auto wet = filtered<SimpleOnePoleSubType> (impulse, 0, 5102.8);
+    Fft fft (1 << 19);
+    std::copy_n (wet.getReadPointer (0), wet.getNumSamples(), fft.getSamples().begin());
+    fft.forward();
+
+    auto power = 0.0;
+
+    for (int band = 0; band < 34; ++band)
+    {
+        const auto first = (size_t) (100.0 * std::exp2 (band / 6.0) / impulseSampleRate * (1 << 19)), count = first / 8;
+
+        for (const auto bin : fft.getBins().subspan (first, count))
+            power += std::norm (bin) / (double) count / 34.0;
+    }
+
+    return 10.0 * std::log10 (power) - 19.43 - 9.27 - 6.02;
+}
+
+void drawSpectrogram (juce::Graphics& g, juce::Rectangle<int> area, const Buffer& impulse, const char* name)
+{
+    const auto slices = computeSlices (samplesOf (impulse), { .fftOrder = 10, .oversampling = 1, .gammaPercent = 25, .warp = [] (float x) {
+                                                                 return std::pow (200.0f, x - 1.0f);
+                                                             } });
+
+    for (int x = 0; x < std::min (area.getWidth(), slices.getNumChannels()); ++x)
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            const auto level = slices.getSample (x, y * 512 / area.getHeight());
+            g.setColour (juce::Colour::fromHSV (0.7f - 0.6f * level, 0.8f, level, 1.0f));
+            g.fillRect (area.getX() + x, area.getY() + y, 1, 1);
+        }
+
+    g.setColour (juce::Colours::white);
+    g.drawText (name, area.reduced (8), juce::Justification::topRight);
+}
+
+juce::Image throughJpeg (const juce::Image& image)
+{
+    const auto jpeg = encodeJpeg (image);
+    return juce::ImageFileFormat::loadFrom (jpeg.getData(), jpeg.getSize());
+}
+} // namespace
+
+TEST (ImpulseResponses, MeetTheirRecipesAtOneLoudness)
+{
+    const juce::Image sheet (juce::Image::RGB, 3 * 460, 4 * 180, true, juce::SoftwareImageType());
+    juce::Graphics g (sheet);
+    std::vector<double> wetLevels;
+
+    for (const auto& recipe : impulseRecipes)
+    {
+        SCOPED_TRACE (recipe.name);
+        const auto impulse = synthesiseImpulse (recipe);
+        const auto length = impulse.getNumSamples();
+        const auto left = samplesOf (impulse, 0), right = samplesOf (impulse, 1);
+
+        EXPECT_NEAR (measureDecayTime (impulse), recipe.decay.mid, 0.1 * recipe.decay.mid);
+        EXPECT_LT (impulse.getMagnitude (0, length), 1.0f);
+        EXPECT_EQ (impulse.getMagnitude (0, 400), 0.0f) << "direct sound";
+        EXPECT_LT (std::abs (std::accumulate (left.begin(), left.end(), 0.0)), 0.01 * std::sqrt (getEnergy (left))) << "DC";
+
+        const auto correlation = std::inner_product (left.begin() + 10000, left.end(), right.begin() + 10000, 0.0);
+        EXPECT_LT (std::abs (correlation) / std::sqrt (getEnergy (left.subspan (10000)) * getEnergy (right.subspan (10000))), 0.3);
+
+        auto loudest = 0.0f;
+
+        for (int start = 0; start + 2205 < length; start += 2205)
+            loudest = std::max (loudest, impulse.getRMSLevel (0, start, 2205));
+
+        EXPECT_LT (juce::Decibels::gainToDecibels (impulse.getRMSLevel (0, length - 2205, 2205) / loudest), -70.0f);
+
+        const auto place = (int) wetLevels.size();
+        EXPECT_NEAR (wetLevels.emplace_back (measureWetLevel (impulse)), -12.0, 2.0);
+        drawSpectrogram (g, { place % 3 * 460, place / 3 * 180, 455, 175 }, impulse, recipe.name);
+    }
+
+    EXPECT_LT (std::ranges::max (wetLevels) - std::ranges::min (wetLevels), 1.5);
+    EXPECT_EQ (getLargestDifference (synthesiseImpulse (impulseRecipes[4]), synthesiseImpulse (impulseRecipes[4])), 0.0f);
+    savePicture (sheet, "impulse-responses");
+}
+
+TEST (Artwork, KnobsMeetTheBackgroundWithoutASeam)
+{
+    const auto original = drawBackground(), background = throughJpeg (original);
+    ASSERT_EQ (background.getBounds(), juce::Rectangle (1100, 500));
+    EXPECT_EQ (encodeJpeg (drawBackground()), encodeJpeg (original));
+
+    const auto face = background.createCopy();
+    juce::Graphics g (face);
+    auto frameIndex = 0;
+
+    for (const auto& knob : layout::knobs)
+    {
+        const auto strip = throughJpeg (drawFilmstrip (knob, original));
+        ASSERT_EQ (strip.getBounds(), juce::Rectangle (110, 130 * 110));
+
+        const auto frame = strip.getClippedImage ({ 0, frameIndex * 110, 110, 110 });
+        const auto x = knob.getBox().x * 10 / 7, y = knob.getBox().y * 10 / 7;
+        const auto surroundings = background.getPixelAt (x - 2, y - 2);
+
+        for (const auto edge : { juce::Rectangle (110, 1), { 0, 109, 110, 1 }, { 1, 110 }, { 109, 0, 1, 110 } })
+            EXPECT_EQ (countPixels (frame, edge, surroundings, 8), 110) << knob.parameter << " " << edge.toString();
+
+        g.drawImageAt (frame, x, y);
+        frameIndex += 21;
+    }
+
+    savePicture (face, "artwork");
+}
+} // namespace assets

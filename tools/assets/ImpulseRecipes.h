@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+
+namespace assets
+{
+/** What one impulse response is made from. Times are in seconds. */
+struct ImpulseRecipe
+{
+    const char* name;
+
+    /** How long the tail takes to fall by 60 dB, at 125 Hz, 1 kHz and 8 kHz. */
+    struct
+    {
+        double low, mid, high;
+    } decay;
+
+    /** Levels at 125 Hz and at 8 kHz, in decibels against 1 kHz. */
+    struct
+    {
+        double low, high;
+    } tone;
+
+    double predelay;
+
+    /** The time that the tail takes to rise, and the time that its echoes take to merge into noise. */
+    double swell, diffusion;
+
+    /** First reflections off the walls. A level of 1 is about as loud as the tail begins. */
+    struct
+    {
+        int count = 0;
+        double span = 0.0, level = 0.0;
+    } early = {};
+
+    /** Repeats that stand out of the tail, to the left and right in turn. */
+    struct
+    {
+        double interval = 0.0, level = 0.0;
+    } echo = {};
+
+    /** A second swell, above 2 kHz only, that blooms after the first. */
+    struct
+    {
+        double delay = 0.0, level = 0.0;
+    } shimmer = {};
+
+    /** Each band's level sways at about this rate in hertz, out of step with the others. */
+    struct
+    {
+        double rate = 0.0, depth = 0.0;
+    } ripple = {};
+
+    /** How much later the highest band arrives than the lowest; negative for the other way round. */
+    double sweep = 0.0;
+};
+
+// clang-format off
+inline constexpr std::array<ImpulseRecipe, 11> impulseRecipes { {
+    // A cathedral of glass: little weight, and a halo that blooms over the top.
+    { .name = "Angelic", .decay = { 3.2, 4.5, 4.6 }, .tone = { -7, -1 }, .predelay = 0.035, .swell = 0.12, .diffusion = 0.06,
+      .early = { 8, 0.09, 0.5 }, .shimmer = { 0.7, 2.2 } },
+
+    // The largest: no walls at all, a slow rise and a slow drift.
+    { .name = "Astral Nebula", .decay = { 7.6, 7.5, 5.5 }, .tone = { -1, -5 }, .predelay = 0.06, .swell = 0.9, .diffusion = 0.2,
+      .shimmer = { 1.8, 1.2 }, .ripple = { 0.45, 0.3 } },
+
+    // A warm scoring stage.
+    { .name = "Cinematic Love", .decay = { 3.7, 3.0, 1.5 }, .tone = { 2, -7 }, .predelay = 0.028, .swell = 0.07, .diffusion = 0.11,
+      .early = { 18, 0.1, 1.0 } },
+
+    // A bright plate, dense from the first moment.
+    { .name = "Covered In Light", .decay = { 2.0, 2.6, 2.5 }, .tone = { -4, 0 }, .predelay = 0.012, .swell = 0.012, .diffusion = 0.012 },
+
+    // Outdoors: scattered returns from trunks, and no ceiling to keep the bass in.
+    { .name = "Forest Flow", .decay = { 0.9, 1.5, 1.0 }, .tone = { -6, -7 }, .predelay = 0.018, .swell = 0.04, .diffusion = 0.45,
+      .early = { 34, 0.3, 0.9 } },
+
+    // Heard through a wall.
+    { .name = "Muted Dream", .decay = { 4.4, 3.6, 0.9 }, .tone = { 3, -26 }, .predelay = 0.045, .swell = 0.35, .diffusion = 0.08 },
+
+    // A stone dome that hums on long after the rest has gone.
+    { .name = "Ohm Haven", .decay = { 8.0, 5.0, 1.8 }, .tone = { 4, -13 }, .predelay = 0.04, .swell = 0.1, .diffusion = 0.22,
+      .early = { 12, 0.16, 1.1 } },
+
+    // Soft repeats that cross from bank to bank.
+    { .name = "River Reverie", .decay = { 3.4, 4.0, 2.6 }, .tone = { -3, -6 }, .predelay = 0.025, .swell = 0.05, .diffusion = 0.09,
+      .echo = { 0.31, 2.6 }, .ripple = { 1.1, 0.2 } },
+
+    // A gust that sweeps up through the spectrum.
+    { .name = "Solar Wind", .decay = { 4.5, 6.0, 6.0 }, .tone = { -5, -1 }, .predelay = 0.02, .swell = 0.3, .diffusion = 0.05,
+      .ripple = { 0.8, 0.35 }, .sweep = 1.3 },
+
+    // Short and gentle, trickling down from the top.
+    { .name = "Soothing Stream", .decay = { 1.8, 2.0, 1.5 }, .tone = { -3, -9 }, .predelay = 0.015, .swell = 0.06, .diffusion = 0.05,
+      .ripple = { 5.5, 0.55 }, .sweep = -0.16 },
+
+    // A long gap, then the far stands answer. Thin below, to stay out of a voice's way.
+    { .name = "Stadium Vox", .decay = { 2.6, 3.3, 1.7 }, .tone = { -8, -6 }, .predelay = 0.11, .swell = 0.02, .diffusion = 0.3,
+      .early = { 7, 0.24, 1.6 }, .echo = { 0.19, 1.8 } },
+} };
+// clang-format on
+} // namespace assets
