@@ -10,6 +10,16 @@ void InternalClock::setGrid (bool enabled, int divisionIndex) noexcept
     gridEnabled = enabled;
 }
 
+void InternalClock::reset() noexcept
+{
+    mode = SyncMode::Inactive;
+    state = nextState = State::Stopped;
+    setGrid (false, 19);
+    internalClockWanted = stopsOnExternalStop = keepsOwnTempo = nextGridIsFirst = hostWasPlaying = false;
+    uptime = samplesToNextStep = 0;
+    pendingTimestamp = gridIndex = 0;
+}
+
 bool InternalClock::isInternalClockAllowed() const noexcept
 {
     const auto current = mode.load();

@@ -42,6 +42,11 @@ public:
     void setLinkBpmToSyncMode (bool shouldLink) noexcept { keepsOwnTempo = shouldLink; }
     void setNextGridIsFirst() noexcept { nextGridIsFirst = true; }
 
+    /** Back to how it was made, but for the rate and the tempo. Not while the audio thread advances it. */
+    void reset() noexcept;
+
+    bool isBpmLinkedToSyncMode() const noexcept { return keepsOwnTempo; }
+    SyncMode getSyncMode() const noexcept { return mode; }
     bool isGridEnabled() const noexcept { return gridEnabled; }
     int getGridDivision() const noexcept { return gridDivision; }
     bool isInternalClockAllowed() const noexcept;

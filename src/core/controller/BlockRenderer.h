@@ -28,8 +28,10 @@ private:
 
     int getWantedOversamplingFactor() const noexcept;
     void refreshOversampling();
-    void rebuildOversampler();
+    bool isOversamplerStale() const noexcept;
+    std::unique_ptr<Oversampler> createOversampler (int factor, int numChannels) const;
 
+    bool canRender (int numSamples, bool isOffline) const noexcept;
     void renderLocked (juce::AudioBuffer<float>&, juce::MidiBuffer&, int chunkOffset, bool isOffline);
     void collectEvents (const juce::MidiBuffer&, bool isOffline);
     void renderMultiChannel (juce::AudioBuffer<float>&);

@@ -60,7 +60,9 @@ public:
     class ProcessorChangeHandler;
     class SampleManager;
 
-    explicit MainController (ProjectInfo = { .companyName = "Vexa", .productName = "Untitled", .version = "1.0.0", .defaultUserPreset = {}, .compiledNetworkIds = {} });
+    explicit MainController (
+        ProjectInfo = {
+            .companyName = "Vexa", .productName = "Untitled", .version = "1.0.0", .defaultUserPreset = {}, .compiledNetworkIds = {} });
     ~MainController() override;
 
     /** Stops the threads, then deletes the tree and the services. An owner whose members those may use calls this first. */

@@ -56,8 +56,7 @@ private:
     std::shared_ptr<Preview> getCurrent() const;
 
     MainController& controller;
-    mutable SpinLock lock;
-    std::shared_ptr<Preview> current;
+    CallbackList<std::shared_ptr<Preview>> previews; // the current one, after at most one that fades out
     WeakListenerList<BufferPreviewListener> listeners;
 };
 } // namespace vexa

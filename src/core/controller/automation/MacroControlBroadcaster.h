@@ -179,7 +179,7 @@ private:
     std::array<std::unique_ptr<MacroControlData>, numMacros> macros;
     WeakListenerList<MacroConnectionListener> connectionListeners;
 
-    // Posted messages watch this. A WeakReference would clash with that of the Processor which derives from this class too.
-    const std::shared_ptr<MacroControlBroadcaster*> lifetime = std::make_shared<MacroControlBroadcaster*> (this);
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MacroControlBroadcaster)
+    const juce::WeakReference<MacroControlBroadcaster> weakSelf { this }; // two threads must not race to make the first one
 };
 } // namespace vexa

@@ -48,6 +48,7 @@ public:
     bool isLearningActive (const Processor*, int attribute) const;
 
     void removeMidiControlledParameter (const Processor*, int attribute, juce::NotificationType);
+    void removeAllEntriesFor (const Processor*);
     void clear();
 
     /** The lowest controller that drives that attribute, or -1. */
