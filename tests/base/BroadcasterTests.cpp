@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <barrier>
+
 namespace vexa::test
 {
 namespace
@@ -38,6 +40,45 @@ struct ChangeCounter final : SafeChangeListener
     int count = 0;
     bool sendsAgain = false;
 };
+
+struct TickCounter final : PooledUIUpdater::SimpleTimer
+{
+    using SimpleTimer::SimpleTimer;
+
+    void timerCallback() override
+    {
+        ++count;
+        startOrStop (! stopsItself);
+    }
+
+    int count = 0;
+    bool stopsItself = false;
+};
+
+/** Round after round, lets two threads loose at the same moment and then checks what they left behind. */
+void race (auto&& move, auto&& check)
+{
+    std::barrier roundEnd (2, [&]() noexcept { check(); });
+    std::atomic<int> numArrived { 0 };
+
+    runOnThreads (2,
+                  [&] (int thread)
+                  {
+                      juce::Random random (thread);
+
+                      for (int round = 1; round <= 5000; ++round)
+                      {
+                          for (++numArrived; numArrived < 2 * round;)
+                              std::this_thread::yield();
+
+                          for (auto delay = random.nextInt (200); delay > 0; --delay)
+                              juce::ignoreUnused (numArrived.load());
+
+                          move (thread, round);
+                          roundEnd.arrive_and_wait();
+                      }
+                  });
+}
 } // namespace
 
 TEST (LambdaBroadcaster, AsynchronousSendsFromAWorkerDeliverTheLastOnce)
@@ -110,6 +151,30 @@ TEST (LambdaBroadcaster, ValuesAreNeverTornByOtherSenders)
                   });
 }
 
+TEST (LambdaBroadcaster, AListenerThatJoinsAsTheLastOneLeavesIsHeard)
+{
+    PooledUIUpdater updater;
+    LambdaBroadcaster<int> broadcaster;
+    std::array<Recorder, 2> owners;
+    broadcaster.enableLockFreeUpdate (&updater);
+
+    race (
+        [&] (int thread, int round)
+        {
+            if (auto& owner = owners[(size_t) thread]; thread == round % 2)
+                broadcaster.addListener (owner, Recorder::record, false);
+            else
+                broadcaster.removeListener (&owner);
+        },
+        [&]
+        {
+            broadcaster.sendMessage (juce::sendNotificationAsync, 1);
+            updater.timerCallback();
+        });
+
+    EXPECT_EQ (owners[0].values.size() + owners[1].values.size(), 5000u);
+}
+
 TEST (SafeChangeBroadcaster, SendsFromAWorkerArriveOnceOnTheMessageThread)
 {
     SafeChangeBroadcaster broadcaster;
@@ -165,6 +230,39 @@ TEST (PooledUIUpdater, DeliversOnceATickAndRecoversFromAFullQueue)
     EXPECT_EQ (listener.count, 8193);
 }
 
+TEST (PooledUIUpdater, ATimerMayStopItselfAndOutliveTheUpdater)
+{
+    auto updater = std::make_unique<PooledUIUpdater>();
+    TickCounter once (updater.get()), always (updater.get()), never (updater.get(), false);
+    once.stopsItself = true;
+
+    updater->timerCallback();
+    updater->timerCallback();
+    EXPECT_EQ (std::tuple (once.count, always.count, never.count), std::tuple (1, 2, 0));
+
+    updater.reset();
+    never.startOrStop (true);
+    EXPECT_FALSE (never.isTimerRunning());
+}
+
+TEST (PooledUIUpdater, ATimerStartedAndStoppedAtOnceTicksOnlyIfItSaysItRuns)
+{
+    PooledUIUpdater updater;
+    TickCounter timer (&updater, false);
+    auto numMismatches = 0;
+
+    race ([&] (int thread, int) { timer.startOrStop (thread == 0); },
+          [&]
+          {
+              const auto expected = timer.count + (timer.isTimerRunning() ? 1 : 0);
+              updater.timerCallback();
+              numMismatches += timer.count != expected ? 1 : 0;
+              timer.startOrStop (expected % 2 == 0);
+          });
+
+    EXPECT_EQ (numMismatches, 0);
+}
+
 TEST (UpdateDispatcher, CoalescesCancelsAndSkipsTheDeleted)
 {
     struct Counter final : UpdateDispatcher::Listener
@@ -215,10 +313,17 @@ TEST (SafeAsyncCall, RunsOnlyWhileTheObjectLives)
 
     auto label = std::make_unique<juce::Label>();
     runOnThreads (1, [&] (int) { SafeAsyncCall::call (*label, [] (juce::Label&) { FAIL(); }); });
+    const auto fail = [] (juce::Label&) { FAIL(); };
+    SafeAsyncCall::callWithDelay (*label, fail, 1);
     label.reset();
 
     pumpPending();
     EXPECT_EQ (recorder.values, std::vector ({ 1, 2 }));
+
+    const auto clear = [] (Recorder& r) { r.values.clear(); };
+    SafeAsyncCall::callWithDelay (recorder, clear, 5);
+    EXPECT_FALSE (recorder.values.empty());
+    EXPECT_TRUE (pumpUntil ([&] { return recorder.values.empty(); }));
 }
 
 TEST (Prompts, WithNobodyToAskAQuestionIsDeclinedLater)

@@ -118,8 +118,16 @@ private:
 
     void updateTimer()
     {
-        if (lockFreeUpdater != nullptr)
-            lockFreeUpdater->startOrStop (hasListeners());
+        if (lockFreeUpdater == nullptr)
+            return;
+
+        // Looks again, because another thread may change the list before the timer has obeyed.
+        for (auto settled = false; ! settled;)
+        {
+            const auto isWanted = hasListeners();
+            lockFreeUpdater->startOrStop (isWanted);
+            settled = hasListeners() == isWanted;
+        }
     }
 
     mutable SpinLock valueLock;

@@ -27,10 +27,16 @@ void PooledUIUpdater::SimpleTimer::startOrStop (bool shouldRun)
     if (list == nullptr || running.exchange (shouldRun) == shouldRun)
         return;
 
-    if (shouldRun)
-        list->addIfAbsent (this);
-    else
-        list->remove (this);
+    // Another thread may ask for the opposite meanwhile. Whoever finishes last leaves the list as the flag says.
+    do
+    {
+        shouldRun = running;
+
+        if (shouldRun)
+            list->addIfAbsent (this);
+        else
+            list->remove (this);
+    } while (running != shouldRun);
 }
 
 PooledUIUpdater::PooledUIUpdater()

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "base/async/DelayedFunctionCaller.h"
 
 /** Runs a function with an object on the message thread, unless the object has been deleted by then.
     The object is a component, or weakly referenceable.
 */
 namespace vexa::SafeAsyncCall
 {
-/** Always posts, also from the message thread. */
+/** A function without arguments that does nothing once the object has gone. */
 template <typename Object, typename Function>
-void callAsync (Object& object, Function function)
+auto bindWeakly (Object& object, Function function)
 {
     const auto reference = [&]
     {
@@ -19,12 +19,24 @@ void callAsync (Object& object, Function function)
             return juce::WeakReference<Object> (&object);
     }();
 
-    juce::MessageManager::callAsync (
-        [reference, function = std::move (function)]() mutable
-        {
-            if (Object* target = reference)
-                function (*target);
-        });
+    return [reference, function = std::move (function)]() mutable
+    {
+        if (Object* target = reference)
+            function (*target);
+    };
+}
+
+/** Always posts, also from the message thread. */
+template <typename Object, typename Function>
+void callAsync (Object& object, Function function)
+{
+    juce::MessageManager::callAsync (bindWeakly (object, std::move (function)));
+}
+
+template <typename Object, typename Function>
+void callWithDelay (Object& object, Function function, int milliseconds)
+{
+    new DelayedFunctionCaller (bindWeakly (object, std::move (function)), milliseconds);
 }
 
 /** Calls at once on the message thread, and posts from any other. */
