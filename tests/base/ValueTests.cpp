@@ -96,6 +96,22 @@ TEST (ParameterRange, MapsSnapsAndPrints)
     EXPECT_EQ (ParameterRange().toString(), "[0.00 - 0.50 - 1.00]");
 }
 
+TEST (ParameterRange, AValueOnAStepStaysOnIt)
+{
+    for (const double interval : { 0.1, 0.01, (double) 0.1f, (double) 0.01f })
+    {
+        const ParameterRange range { -1.0, 1.0, interval };
+
+        for (const auto value : { -1.0, -0.3, 0.3, 0.7, 1.0 })
+        {
+            EXPECT_NEAR (range.toNormalised (value), (value + 1.0) / 2.0, 1e-6) << interval;
+            EXPECT_NEAR (range.fromNormalised ((value + 1.0) / 2.0), value, 1e-6) << interval;
+        }
+
+        EXPECT_NEAR (range.fromNormalised (0.9999), 1.0 - interval, 1e-6);
+    }
+}
+
 TEST (ParameterRange, SurvivesEverySchemeAndRepairsWhatItReads)
 {
     const ParameterRange range { 2.0, 10.0, 0.5, 0.3, true };
@@ -167,6 +183,28 @@ TEST (DebugInformation, EntriesAreFoundPastACycleAndOutliveTheirObjects)
 
     const Provider::ScopedDebugRebuild rebuild (provider);
     EXPECT_EQ (provider.findEntry ("gain").get(), nullptr);
+}
+
+TEST (DebugInformation, ViewsAndTheirHolderMayGoInAnyOrder)
+{
+    struct View final : ApiProviderBase::ApiComponentBase
+    {
+        using ApiComponentBase::ApiComponentBase;
+        void providerWasRebuilt() override { heard << "rebuilt "; }
+        void providerWasCleared() override { heard << "cleared "; }
+        juce::String heard;
+    };
+
+    auto provider = std::make_unique<Provider>();
+    View { provider.get() };
+    View view (provider.get());
+    provider->notifyProviderCleared();
+    provider->notifyProviderRebuilt();
+    EXPECT_EQ (view.heard, "cleared rebuilt ");
+    EXPECT_EQ (view.getProvider(), provider.get());
+
+    provider.reset();
+    EXPECT_EQ (view.getProvider(), nullptr);
 }
 
 TEST (DebugInformation, ConstantsAreCountedPastMethods)

@@ -60,7 +60,16 @@ void writeRange (const ParameterRange& range, Scheme scheme, Setter&& set)
     set (names.skew, range.skew);
 }
 
-double snapDown (double value, double interval) noexcept { return interval != 0.0 ? value - std::fmod (value, interval) : value; }
+double snapDown (double value, double interval) noexcept
+{
+    if (interval == 0.0)
+        return value;
+
+    // In binary, 1 falls just short of a hundred steps of 0.01. A gap as small as a float's rounding is no gap.
+    const auto gapToNearestStep = std::remainder (value, interval);
+    const auto isOnStep = std::abs (gapToNearestStep) <= std::abs (value) * std::numeric_limits<float>::epsilon();
+    return value - (isOnStep ? gapToNearestStep : std::fmod (value, interval));
+}
 } // namespace
 
 double ParameterRange::toNormalised (double value, bool applyInversion) const noexcept
