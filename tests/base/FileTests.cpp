@@ -5,6 +5,10 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace vexa::test
 {
@@ -21,6 +25,47 @@ TEST (ReplaceFile, AFailedWriteKeepsTheOldFile)
 
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, true).size(), 1);
+}
+
+TEST (ReplaceFile, AFullDiskIsReportedAndKeepsTheOldFile)
+{
+    const TemporaryFolder folder;
+    const auto file = folder / "preset";
+    ASSERT_TRUE (replaceFileWithText (file, "old").wasOk());
+
+    rlimit usual {};
+    getrlimit (RLIMIT_FSIZE, &usual);
+    const rlimit tiny { 100, usual.rlim_max };
+
+    // One size fits the stream's buffer, and so fails only when that is flushed.
+    for (const size_t size : { 1000u, 100000u })
+    {
+        const auto usualHandler = std::signal (SIGXFSZ, SIG_IGN);
+        setrlimit (RLIMIT_FSIZE, &tiny);
+        const auto result = replaceFile (file, juce::MemoryBlock (size, true));
+        setrlimit (RLIMIT_FSIZE, &usual);
+        std::signal (SIGXFSZ, usualHandler);
+
+        EXPECT_TRUE (result.failed()) << size;
+        EXPECT_EQ (file.loadFileAsString(), "old");
+    }
+}
+
+TEST (ReplaceFile, APrivateFileStaysPrivateAndALinkStaysALink)
+{
+    namespace fs = std::filesystem;
+    const TemporaryFolder folder;
+    const auto file = folder / "licence", link = folder / "link";
+    const fs::path path (file.getFullPathName().toStdString());
+    constexpr auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+
+    ASSERT_TRUE (replaceFileWithText (file, "old").wasOk() && file.createSymbolicLink (link, false));
+    fs::permissions (path, ownerOnly);
+    ASSERT_TRUE (replaceFileWithText (link, "new").wasOk());
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    EXPECT_EQ (fs::status (path).permissions(), ownerOnly);
 }
 
 TEST (PathBelow, RefusesWhatLeavesTheRoot)
@@ -55,6 +100,17 @@ TEST (OpenLink, NoShellSeesTheAddress)
     EXPECT_FALSE ((folder / "hacked").exists());
 }
 
+TEST (StartProgram, TheProgramHoldsNoneOfTheHostsFilesOpen)
+{
+    const TemporaryFolder folder;
+    const auto listing = folder / "listing";
+    const juce::FileOutputStream device (folder / "audio-device");
+
+    ASSERT_TRUE (platform::startProgram ({ "sh", "-c", "{ ls -l /proc/$$/fd; echo end; } > \"$0\"", listing.getFullPathName() }));
+    ASSERT_TRUE (pumpUntil ([&] { return listing.loadFileAsString().endsWith ("end\n"); }));
+    EXPECT_FALSE (listing.loadFileAsString().contains ("audio-device"));
+}
+
 TEST (Decoding, Base64HoldsWhatItClaims)
 {
     for (size_t size = 0; size < 8; ++size)
@@ -63,7 +119,7 @@ TEST (Decoding, Base64HoldsWhatItClaims)
         EXPECT_EQ (decodeBase64 (block.toBase64Encoding()), block);
     }
 
-    for (const auto* text : { "", "abc", "12", "-1.abc", "2000000000.abc", "3.abc", "99999999999999999999.a" })
+    for (const auto* text : { "", "abc", "12", "-1.abc", "2000000000.abc", "3.abc", "3.a?!*", "3.a   ", "99999999999999999999.a" })
         EXPECT_FALSE (decodeBase64 (text)) << text;
 }
 

@@ -101,6 +101,11 @@ private:
 
     std::span<const char> rest;
 };
+
+bool isBase64Digit (char c) noexcept
+{
+    return c == '.' || c == '+' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 } // namespace
 
 std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text)
@@ -111,8 +116,10 @@ std::optional<juce::MemoryBlock> decodeBase64 (const juce::String& text)
     size_t claimedSize = 0;
     const auto [dot, error] = std::from_chars (characters.data(), end, claimedSize);
 
-    if (error != std::errc() || dot == end || *dot != '.' || claimedSize > (size_t) (end - dot - 1) * 6 / 8
-        || claimedSize > maxDecodedSize / 4)
+    if (error != std::errc() || dot == end || *dot != '.' || characters.size() > maxDecodedSize / 2)
+        return {};
+
+    if (claimedSize > (size_t) std::count_if (dot + 1, end, isBase64Digit) * 6 / 8)
         return {};
 
     juce::MemoryBlock block;

@@ -9,6 +9,15 @@ namespace vexa
 namespace
 {
 std::filesystem::path toPath (const juce::File& file) { return reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()); }
+
+/** Does what it can: a new file has nothing to copy, and some file systems have no permissions. */
+void copyPermissions (const juce::File& from, const juce::File& to)
+{
+    std::error_code error;
+
+    if (const auto status = std::filesystem::status (toPath (from), error); std::filesystem::is_regular_file (status))
+        std::filesystem::permissions (toPath (to), status.permissions(), error);
+}
 } // namespace
 
 juce::Result replaceFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
@@ -27,6 +36,8 @@ juce::Result replaceFile (const juce::File& file, const std::function<bool (juce
 
     {
         juce::FileOutputStream stream (temporary.getFile());
+        copyPermissions (target, temporary.getFile());
+
         const auto isComplete = stream.openedOk() && write (stream);
         const auto size = stream.getPosition();
 

@@ -3,6 +3,7 @@
 #if JUCE_WINDOWS
 #include <process.h>
 #else
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -42,6 +43,18 @@ juce::String findProgram (const juce::String& name)
             return candidate;
 
     return {};
+}
+
+/** A browser that inherited the host's audio device would keep it busy for as long as it runs. Safe after fork(). */
+void closeInheritedFiles() noexcept
+{
+#ifdef SYS_close_range
+    if (syscall (SYS_close_range, STDERR_FILENO + 1, ~0u, 0) == 0)
+        return;
+#endif
+
+    for (int descriptor = STDERR_FILENO + 1; descriptor < 4096; ++descriptor)
+        close (descriptor);
 }
 #endif
 } // namespace
@@ -84,6 +97,7 @@ bool startProgram (const juce::StringArray& programAndArguments)
         if (grandchild == 0)
         {
             setsid();
+            closeInheritedFiles();
             execv (program.toRawUTF8(), arguments.data());
         }
 
