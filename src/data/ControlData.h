@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// A "ControlData" entry stores a table's or a slider pack's value as a text. The entry's "type" says which it is.
+namespace vexa::ValueTreeConversions
+{
+/** Empty for a value that is no array, and for a component that has no complex data. */
+juce::String complexDataToText (const juce::var& value, const juce::ValueTree& entry);
+
+/** Void for an empty text, and for a component that has no complex data. A waveform's value is its text. */
+juce::var complexDataFromText (const juce::String& text, const juce::ValueTree& entry);
+} // namespace vexa::ValueTreeConversions
