@@ -14,7 +14,8 @@ struct FlacDecoder::Callbacks
         return *size > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
 
-    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const channels[], void* context)
+    static FLAC__StreamDecoderWriteStatus write (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const channels[],
+                                                 void* context)
     {
         auto& self = from (context);
         const auto& header = frame->header;
@@ -45,7 +46,8 @@ struct FlacDecoder::Callbacks
     Info& info;
     juce::AudioBuffer<float> frame {};
     bool hasFrame = false, isDamaged = false;
-    std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)> decoder { FLAC__stream_decoder_new(), FLAC__stream_decoder_delete };
+    std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)> decoder { FLAC__stream_decoder_new(),
+                                                                                            FLAC__stream_decoder_delete };
 };
 
 FlacDecoder::FlacDecoder (juce::InputStream& input) : callbacks (new Callbacks { input, info })
@@ -53,8 +55,8 @@ FlacDecoder::FlacDecoder (juce::InputStream& input) : callbacks (new Callbacks {
     auto* decoder = callbacks->decoder.get();
 
     if (decoder == nullptr
-        || FLAC__stream_decoder_init_stream (decoder, Callbacks::read, nullptr, nullptr, nullptr, nullptr, Callbacks::write, Callbacks::metadata,
-                                             Callbacks::error, callbacks.get())
+        || FLAC__stream_decoder_init_stream (decoder, Callbacks::read, nullptr, nullptr, nullptr, nullptr, Callbacks::write,
+                                             Callbacks::metadata, Callbacks::error, callbacks.get())
                != FLAC__STREAM_DECODER_INIT_STATUS_OK
         || ! FLAC__stream_decoder_process_until_end_of_metadata (decoder) || callbacks->isDamaged)
         info = {};

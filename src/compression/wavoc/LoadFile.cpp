@@ -29,7 +29,8 @@ juce::AudioBuffer<float> loadFile (const juce::File& file, double& speed)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (content, false)));
+    const std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (content, false)));
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
     auto buffer = reader != nullptr ? readAllSamples (*reader) : std::nullopt;
 

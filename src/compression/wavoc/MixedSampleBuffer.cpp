@@ -4,7 +4,10 @@
 
 namespace wavoc
 {
-MixedSampleBuffer::MixedSampleBuffer (bool shouldBeFloat, int channels, int samples) : isFloat (shouldBeFloat) { setSize (channels, samples); }
+MixedSampleBuffer::MixedSampleBuffer (bool shouldBeFloat, int channels, int samples) : isFloat (shouldBeFloat)
+{
+    setSize (channels, samples);
+}
 
 MixedSampleBuffer::MixedSampleBuffer (const MixedSampleBuffer& other) : MixedSampleBuffer (other.isFloat, other.numChannels, other.size)
 {
@@ -75,13 +78,15 @@ void MixedSampleBuffer::copyFrom (const MixedSampleBuffer& source, int destinati
     if (&source == this && ! ranges.empty())
         return copyFrom (MixedSampleBuffer (source), destinationStart, sourceStart, count);
 
-    forEachChannel (source, [&] (auto* to, auto* from)
-                    { std::memmove (to + stretch.getStart(), from + (stretch.getStart() - distance), (size_t) stretch.getLength() * sizeof (*to)); });
+    forEachChannel (
+        source, [&] (auto* to, auto* from)
+        { std::memmove (to + stretch.getStart(), from + (stretch.getStart() - distance), (size_t) stretch.getLength() * sizeof (*to)); });
 
     setNormalisation ({ stretch.getStart(), stretch.getEnd(), {} });
 
     for (const auto& range : source.ranges)
-        setNormalisation ({ std::max (range.start + distance, stretch.getStart()), std::min (range.end + distance, stretch.getEnd()), range.shifts });
+        setNormalisation (
+            { std::max (range.start + distance, stretch.getStart()), std::min (range.end + distance, stretch.getEnd()), range.shifts });
 }
 
 void MixedSampleBuffer::addFrom (const MixedSampleBuffer& source, int count) noexcept
@@ -89,7 +94,8 @@ void MixedSampleBuffer::addFrom (const MixedSampleBuffer& source, int count) noe
     const auto length = std::clamp (count, 0, std::min (size, source.size));
 
     if (isFloat == source.isFloat)
-        forEachChannel (source, [&]<typename Sample> (Sample* to, const Sample* from) { std::transform (to, to + length, from, to, std::plus<Sample>()); });
+        forEachChannel (source, [&]<typename Sample> (Sample* to, const Sample* from)
+                        { std::transform (to, to + length, from, to, std::plus<Sample>()); });
 }
 
 void MixedSampleBuffer::applyGainRamp (int channel, int count, float startGain, float endGain) noexcept

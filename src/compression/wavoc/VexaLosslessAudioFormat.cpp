@@ -5,7 +5,10 @@
 
 namespace wavoc
 {
-VexaLosslessAudioFormat::VexaLosslessAudioFormat() : AudioFormat ("WAVOC", juce::StringArray { ".wavoc", ".ch1", ".ch2", ".ch3", ".ch4", ".ch5" }) {}
+VexaLosslessAudioFormat::VexaLosslessAudioFormat()
+    : AudioFormat ("WAVOC", juce::StringArray { ".wavoc", ".ch1", ".ch2", ".ch3", ".ch4", ".ch5" })
+{
+}
 
 bool VexaLosslessAudioFormat::canHandleFile (const juce::File& file)
 {
@@ -23,7 +26,8 @@ juce::AudioFormatReader* VexaLosslessAudioFormat::createReaderFor (juce::InputSt
     auto reader = std::make_unique<VexaLosslessAudioFormatReader> (stream);
 
     // One byte is all the header a raw file has, so its size has to vouch for it.
-    const auto isPlausible = [&] { return reader->lengthInSamples > 0 && stream->getTotalLength() == 1 + reader->lengthInSamples * reader->numChannels * 2; };
+    const auto isPlausible = [&]
+    { return reader->lengthInSamples > 0 && stream->getTotalLength() == 1 + reader->lengthInSamples * reader->numChannels * 2; };
 
     if (reader->numChannels > 0 && (! reader->isRaw() || isPlausible()))
         return reader.release();
@@ -50,8 +54,8 @@ juce::MemoryMappedAudioFormatReader* VexaLosslessAudioFormat::createMemoryMapped
     return details->numChannels > 0 ? new WavocMemoryMappedAudioFormatReader (stream->getFile(), *details) : nullptr;
 }
 
-juce::AudioFormatWriter* VexaLosslessAudioFormat::createWriterFor (juce::OutputStream* stream, double sampleRate, unsigned int numChannels, int,
-                                                                   const juce::StringPairArray&, int)
+juce::AudioFormatWriter* VexaLosslessAudioFormat::createWriterFor (juce::OutputStream* stream, double sampleRate, unsigned int numChannels,
+                                                                   int, const juce::StringPairArray&, int)
 {
     if (stream == nullptr || ! VexaLosslessAudioFormatWriter::canStore (sampleRate, numChannels))
         return nullptr;

@@ -16,7 +16,8 @@ VexaLosslessAudioFormatWriter::VexaLosslessAudioFormatWriter (juce::OutputStream
     header.numChannels = (int) channels;
 }
 
-VexaLosslessAudioFormatWriter::VexaLosslessAudioFormatWriter (std::unique_ptr<juce::OutputStream> stream, double rate, unsigned int channels)
+VexaLosslessAudioFormatWriter::VexaLosslessAudioFormatWriter (std::unique_ptr<juce::OutputStream> stream, double rate,
+                                                              unsigned int channels)
     : VexaLosslessAudioFormatWriter (*stream, rate, channels)
 {
     ownedOutput = std::move (stream);

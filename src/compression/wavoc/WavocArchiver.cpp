@@ -36,9 +36,9 @@ enum Flag : int
 
 String getName (Flag flag)
 {
-    constexpr std::array names { "BeginMetadata", "EndMetadata",   "BeginName",           "EndName",           "BeginTime",
+    constexpr std::array names { "BeginMetadata", "EndMetadata",         "BeginName",         "EndName",       "BeginTime",
                                  "EndTime",       "BeginMonolithLength", "EndMonolithLength", "BeginMonolith", "EndMonolith",
-                                 "SplitMonolith", "ResumeMonolith", "EndOfArchive" };
+                                 "SplitMonolith", "ResumeMonolith",      "EndOfArchive" };
 
     return (size_t) flag < names.size() ? names[(size_t) flag] : "Undefined";
 }
@@ -230,7 +230,8 @@ private:
         showStatus ("Extracting " + name);
 
         report (options.partProgress, records.getProgress());
-        report (options.totalProgress, (records.getProgress() + records.getPartNumber() - 1) / std::max (numParts, records.getPartNumber()));
+        report (options.totalProgress,
+                (records.getProgress() + records.getPartNumber() - 1) / std::max (numParts, records.getPartNumber()));
 
         records.expect (beginTime);
         const auto timeStamp = juce::Time::fromISO8601 (records.readText());
@@ -373,7 +374,10 @@ private:
 };
 } // namespace
 
-WavocArchiver::WavocArchiver (Listener* listenerToUse, std::function<bool()> exitTest) : listener (listenerToUse), shouldExit (std::move (exitTest)) {}
+WavocArchiver::WavocArchiver (Listener* listenerToUse, std::function<bool()> exitTest)
+    : listener (listenerToUse), shouldExit (std::move (exitTest))
+{
+}
 
 bool WavocArchiver::extractSampleData (const ExtractionOptions& options) const
 {
@@ -395,7 +399,7 @@ juce::var WavocArchiver::readMetadata (const juce::File& archive)
 {
     try
     {
-        return juce::JSON::parse (RecordReader (archive, nullptr).readMetadata());
+        return vexa::decodeJson (RecordReader (archive, nullptr).readMetadata());
     }
     catch (const Abort&)
     {

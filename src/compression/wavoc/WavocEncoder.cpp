@@ -48,7 +48,8 @@ std::span<const std::uint8_t> WavocEncoder::encodePart (std::span<const float> s
 
 void WavocEncoder::quantise (std::span<const float> samples)
 {
-    std::transform (samples.begin(), samples.end(), part.values.begin(), [] (float x) { return (std::int16_t) std::lrint (limit (x) * 32767.0); });
+    std::transform (samples.begin(), samples.end(), part.values.begin(),
+                    [] (float x) { return (std::int16_t) std::lrint (limit (x) * 32767.0); });
     part.shifts = {};
 
     if (options.normalisation != CompressorOptions::Normalisation::perChunk)
@@ -163,8 +164,8 @@ void WavocEncoder::writeDiffCycle (Values values)
         anchors[i] = values[std::min (4 * i, values.size() - 1)];
 
     cycle::interpolateAnchors (anchors, std::span (lines).first (values.size()));
-    cycle::forEachResidual (values.size(),
-                            [&] (size_t position, size_t index) { residuals[index] = (std::int16_t) (lines[position] - values[position]); });
+    cycle::forEachResidual (values.size(), [&] (size_t position, size_t index)
+                            { residuals[index] = (std::int16_t) (lines[position] - values[position]); });
 
     const auto& anchorCompressor = getCompressorFor (anchors);
     const auto& residualCompressor = getCompressorFor (residuals);

@@ -28,7 +28,8 @@ std::span<const std::uint8_t> VexaLosslessAudioFormatReader::fetch (int64 positi
     return { fetched.data(), (size_t) std::max (0, input->read (fetched.data(), (int) size)) };
 }
 
-WavocMemoryMappedAudioFormatReader::WavocMemoryMappedAudioFormatReader (const juce::File& source, const VexaLosslessAudioFormatReader& details)
+WavocMemoryMappedAudioFormatReader::WavocMemoryMappedAudioFormatReader (const juce::File& source,
+                                                                        const VexaLosslessAudioFormatReader& details)
     : MemoryMappedAudioFormatReader (source, details, 1, source.getSize() - 1, 0), WavocSource (*this, details.input)
 {
     // Left at 0 for compressed files, which keeps JUCE's touchSample() inside the mapping.
@@ -53,7 +54,8 @@ bool WavocMemoryMappedAudioFormatReader::mapSectionOfFile (juce::Range<int64> wa
     if (samples.isEmpty() || bytes.isEmpty())
         return false;
 
-    if (auto mapping = std::make_unique<juce::MemoryMappedFile> (file, bytes, juce::MemoryMappedFile::readOnly); mapping->getData() != nullptr)
+    if (auto mapping = std::make_unique<juce::MemoryMappedFile> (file, bytes, juce::MemoryMappedFile::readOnly);
+        mapping->getData() != nullptr)
     {
         map = std::move (mapping);
         mappedSection = { firstBlock * blockSize, endBlock * blockSize };
@@ -79,11 +81,14 @@ std::span<const std::uint8_t> WavocMemoryMappedAudioFormatReader::fetch (int64 p
         return {};
 
     const auto range = map->getRange();
-    return { static_cast<const std::uint8_t*> (map->getData()) + (position - range.getStart()), std::min (size, (size_t) (range.getEnd() - position)) };
+    return { static_cast<const std::uint8_t*> (map->getData()) + (position - range.getStart()),
+             std::min (size, (size_t) (range.getEnd() - position)) };
 }
 
 WavocSubSectionReader::WavocSubSectionReader (WavocSource& sourceToUse, int64 startSample, int64 length)
-    : AudioFormatReader (nullptr, sourceToUse.reader.getFormatName()), source (sourceToUse), start (std::clamp<int64> (startSample, 0, source.length))
+    : AudioFormatReader (nullptr, sourceToUse.reader.getFormatName()),
+      source (sourceToUse),
+      start (std::clamp<int64> (startSample, 0, source.length))
 {
     sampleRate = source.reader.sampleRate;
     bitsPerSample = source.reader.bitsPerSample;
@@ -109,13 +114,15 @@ bool WavocSubSectionReader::readClipped (int64 startSample, int count, Read&& re
 
 bool WavocSubSectionReader::readIntoBuffer (MixedSampleBuffer& buffer, int offset, int64 startSample, int count)
 {
-    return readClipped (startSample, count, [&] (int done, int64 from, int size) { return source.readIntoBuffer (buffer, offset + done, from, size); });
+    return readClipped (startSample, count,
+                        [&] (int done, int64 from, int size) { return source.readIntoBuffer (buffer, offset + done, from, size); });
 }
 
 bool WavocSubSectionReader::readSamples (int* const* channels, int numDestinations, int offset, int64 startSample, int count)
 {
     return readClipped (startSample, count,
-                        [&] (int done, int64 from, int size) { return source.readChannels (channels, numDestinations, offset + done, from, size); });
+                        [&] (int done, int64 from, int size)
+                        { return source.readChannels (channels, numDestinations, offset + done, from, size); });
 }
 
 void WavocSubSectionReader::readMaxLevels (int64 startSample, int64 count, juce::Range<float>* results, int numResults)

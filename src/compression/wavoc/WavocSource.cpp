@@ -30,7 +30,8 @@ WavocSource::WavocSource (juce::AudioFormatReader& owner, juce::InputStream* fil
 
 juce::int64 WavocSource::getBlockPosition (juce::int64 block) const noexcept
 {
-    return block < std::ssize (header.blockOffsets) ? std::min (fileSize, header.getSize() + header.blockOffsets[(size_t) block]) : fileSize;
+    return block < std::ssize (header.blockOffsets) ? std::min (fileSize, header.getSize() + header.blockOffsets[(size_t) block])
+                                                    : fileSize;
 }
 
 bool WavocSource::decodeBlock (juce::int64 block)
@@ -76,7 +77,8 @@ bool WavocSource::forEachRun (juce::int64 startSample, juce::int64 count, Functi
         const auto sample = startSample + done;
         const auto isInside = sample >= 0 && sample < length;
         const auto inBlock = (size_t) (sample & (blockSize - 1));
-        const auto size = (size_t) std::min ({ count - done, (juce::int64) (chunkSize - inBlock % chunkSize), isInside ? length - sample : count });
+        const auto size =
+            (size_t) std::min ({ count - done, (juce::int64) (chunkSize - inBlock % chunkSize), isInside ? length - sample : count });
 
         Run run { { std::span (silence).first (size), std::span (silence).first (size) }, {} };
 
@@ -129,8 +131,8 @@ bool WavocSource::readChannels (int* const* channels, int numChannels, int offse
                                if (reader.usesFloatingPointData)
                                    convertRun (run, index, reinterpret_cast<float*> (channels[channel]) + offset + done);
                                else
-                                   std::memcpy (reinterpret_cast<std::int16_t*> (channels[channel]) + offset + done, run.values[index].data(),
-                                                run.values[index].size_bytes());
+                                   std::memcpy (reinterpret_cast<std::int16_t*> (channels[channel]) + offset + done,
+                                                run.values[index].data(), run.values[index].size_bytes());
                            }
                        });
 }
