@@ -14,6 +14,7 @@ class AudioProcessorDriver;
 class AutoSaver;
 class ControlledObject;
 class CustomKeyboardState;
+class DebugLogger;
 class EventIdHandler;
 class FontRegistry;
 class FrontendHandler;
@@ -59,6 +60,7 @@ public:
     class PluginBypassHandler;
     class ProcessorChangeHandler;
     class SampleManager;
+    class UserPresetHandler;
 
     explicit MainController (
         ProjectInfo = {
@@ -186,6 +188,10 @@ public:
     FontRegistry& getFonts() const noexcept;
     AutoSaver& getAutoSaver() const noexcept;
     juce::UndoManager* getControlUndoManager() const noexcept;
+
+    /** These two are services, made on first use. */
+    UserPresetHandler& getUserPresetHandler();
+    DebugLogger& getDebugLogger();
 
     PooledUIUpdater* getGlobalUIUpdater() const noexcept;
     dispatch::RootObject& getRootDispatcher() const noexcept;

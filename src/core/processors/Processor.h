@@ -193,6 +193,9 @@ public:
     virtual bool hasScript() const { return false; }
     virtual void recompile() {}
 
+    /** Whether this module's scripted interface is the one that the plug-in's window shows and user presets store. */
+    virtual bool isFrontInterface() const { return false; }
+
     /** The values of a scripted interface's controls; an invalid tree if there is no interface. */
     virtual juce::ValueTree exportScriptContent() const { return {}; }
     virtual void restoreScriptContent (const juce::ValueTree&) {}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "base/dispatch/SingleValueSource.h"
+#include "base/threads/SpinReadWriteLock.h"
+
+namespace vexa
+{
+class MainController;
+
+/** One automatable value of a script's own data model. It passes each value on to module attributes and to other slots. */
+class CustomAutomationData final : public juce::ReferenceCountedObject, public dispatch::SourceOwner
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<CustomAutomationData>;
+    using List = juce::ReferenceCountedArray<CustomAutomationData>;
+
+    class ConnectionBase
+    {
+    public:
+        virtual ~ConnectionBase() = default;
+
+        /** Whether the target still exists. */
+        virtual bool isValid() const = 0;
+        virtual juce::String getConnectionName() const = 0;
+        virtual float getTargetValue() const = 0;
+        virtual void setTargetValue (float, dispatch::DispatchType) = 0;
+    };
+
+    using ConnectionFilter = std::function<bool (const ConnectionBase&)>;
+
+    /** The description has "ID", "min", "max", "middlePosition", "stepSize", "allowMidiAutomation", "allowHostAutomation" and
+        "connections". A connection has a "processorId" and "parameterId", or the "automationId" of an earlier slot.
+        A slot is always made; getResult() tells what was wrong with its description.
+    */
+    CustomAutomationData (const List& earlierSlots, MainController&, int index, const juce::var& description);
+
+    const juce::String& getId() const noexcept { return id; }
+    int getIndex() const noexcept { return valueSource.getIndex(); }
+    const juce::Result& getResult() const noexcept { return result; }
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+    bool allowsMidiAutomation() const noexcept { return allowMidiAutomation; }
+    bool allowsHostAutomation() const noexcept { return allowHostAutomation; }
+    const std::vector<std::unique_ptr<ConnectionBase>>& getConnections() const noexcept { return connections; }
+
+    /** For listening to the value. */
+    dispatch::SingleValueSource<float>& getValueSource() noexcept { return valueSource; }
+    float getValue() const noexcept { return valueSource.getValue(); }
+
+    /** Clamps and snaps. With DispatchType::none the value is only stored. Any thread. */
+    void setValue (float, dispatch::DispatchType, const ConnectionFilter& = {});
+
+    /** Takes the value of that connection's target, or of the nearest that exists. False if there is none. */
+    bool updateFromConnectionValue (int preferredIndex);
+
+private:
+    juce::Result addConnection (const List& earlierSlots, MainController&, const juce::var& description);
+
+    const juce::String id;
+    const bool allowMidiAutomation, allowHostAutomation;
+    juce::NormalisableRange<float> range;
+    juce::Result result = juce::Result::ok();
+    std::vector<std::unique_ptr<ConnectionBase>> connections;
+    dispatch::SingleValueSource<float> valueSource;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CustomAutomationData)
+};
+} // namespace vexa
