@@ -123,6 +123,15 @@ TEST (Decoding, Base64HoldsWhatItClaims)
         EXPECT_FALSE (decodeBase64 (text)) << text;
 }
 
+TEST (Decoding, TextIsWellFormedUtf8)
+{
+    for (const std::string_view text : { "", "plain", "\xc2\x80", "\xe0\xa0\x80", "\xed\xa0\xbd", "\xf4\x8f\xbf\xbf" })
+        EXPECT_EQ (decodeUtf8 (text.data(), text.size()).value().toStdString(), text);
+
+    for (const std::string_view text : { "\x80", "\xc3", "\xc3(", "\xc0\x80", "\xc0\xaf", "\xe0\x9f\xbf", "\xf4\x90\x80\x80", "\xff" })
+        EXPECT_FALSE (decodeUtf8 (text.data(), text.size())) << testing::PrintToString (text);
+}
+
 TEST (Decoding, ADamagedTreeIsInvalidAndNeverFatal)
 {
     const juce::ValueTree tree ("Root",

@@ -1,5 +1,6 @@
 #include "base/files/Decoding.h"
 
+#include <bit>
 #include <charconv>
 #include <span>
 
@@ -102,6 +103,41 @@ private:
     std::span<const char> rest;
 };
 
+/** JUCE's own check passes over-long forms, which its strings then measure and write wrongly. Surrogates pass here, because
+    its JSON parser makes them, and so they are found in stored state.
+*/
+bool isUtf8 (std::string_view text) noexcept
+{
+    constexpr char32_t smallestOfLength[] { 0, 0, 0x80, 0x800, 0x10000 };
+
+    for (size_t position = 0; position < text.size();)
+    {
+        const auto lead = (std::uint8_t) text[position++];
+        const auto length = std::countl_one (lead);
+
+        if (length == 0)
+            continue;
+
+        if (length == 1 || length > 4)
+            return false;
+
+        auto character = (char32_t) (lead & 0x7f >> length);
+
+        for (int i = 1; i < length; ++i, ++position)
+        {
+            if (position == text.size() || (text[position] & 0xc0) != 0x80)
+                return false;
+
+            character = character << 6 | (char32_t) (text[position] & 0x3f);
+        }
+
+        if (character < smallestOfLength[length] || character > 0x10ffff)
+            return false;
+    }
+
+    return true;
+}
+
 bool isBase64Digit (char c) noexcept
 {
     return c == '.' || c == '+' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -133,11 +169,12 @@ std::optional<juce::String> decodeUtf8 (const void* data, size_t size)
         return juce::String();
 
     const auto* bytes = static_cast<const char*> (data);
+    const std::string_view text (bytes, std::find (bytes, bytes + size, '\0'));
 
-    if (size > maxDecodedSize || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    if (size > maxDecodedSize || ! isUtf8 (text))
         return {};
 
-    return juce::String::fromUTF8 (bytes, (int) (std::find (bytes, bytes + size, '\0') - bytes));
+    return juce::String::fromUTF8 (bytes, (int) text.size());
 }
 
 juce::var decodeJson (const juce::String& text)
