@@ -1,0 +1,237 @@
+#include "core/processors/TreeFixture.h"
+#include "core/processors/modulators/ValueTextConverters.h"
+#include "support/AllocationGuard.h"
+
+namespace vexa::test
+{
+namespace
+{
+using enum ModulationMode;
+using ::testing::ElementsAre;
+using ::testing::FloatEq;
+
+struct Modulations : TreeFixture
+{
+    static constexpr int blockSize = 100;
+
+    ModulatorChain& makeChain (ModulationMode mode, ModChainEntry::Type type = ModChainEntry::Type::Normal)
+    {
+        entry.emplace (ModChainEntry::ConstructionData { &root, "Chain", type, mode });
+        entry->prepareToPlay (4000.0, blockSize);
+        return *entry->getChain();
+    }
+
+    void start (int voice, int velocity)
+    {
+        entry->handleVexaEvent (noteOn (60, 0, velocity));
+        entry->startVoice (voice);
+    }
+
+    float render (int voice = 0)
+    {
+        const AllocationGuard guard;
+        entry->renderMonophonicValues (0, blockSize);
+        entry->renderVoiceValues (voice, 0, blockSize);
+        return entry->getValueAt (0);
+    }
+
+    std::optional<ModChainEntry> entry;
+};
+} // namespace
+
+TEST_F (Modulations, EveryKindCombinesByModeIntensityAndPolarity)
+{
+    struct Case
+    {
+        ModulationMode mode;
+        bool bipolar;
+        float expected;
+    };
+
+    // Two modulators, each with the value 0.25 at an intensity of 0.5.
+    const Case cases[] { { GainMode, false, 0.625f * 0.625f },
+                         { PitchMode, false, std::exp2 (0.25f) },
+                         { PitchMode, true, std::exp2 (-0.5f) },
+                         { PanMode, false, 0.25f },
+                         { PanMode, true, -0.5f } };
+
+    for (const auto* type : { "Velocity", "LFO", "SimpleEnvelope" })
+    {
+        for (const auto& test : cases)
+        {
+            auto& chain = makeChain (test.mode);
+            EXPECT_EQ (render(), test.mode == PanMode ? 0.0f : 1.0f);
+
+            for (int i = 0; i < 2; ++i)
+            {
+                auto& modulator = addModule<Modulator> (chain, type, "Modulator");
+                modulator.setIntensity (0.5f);
+                modulator.setIsBipolar (test.bipolar);
+
+                if (auto* steady = dynamic_cast<SteadyModulator*> (&modulator))
+                    steady->value = 0.25f;
+                else if (auto* envelope = dynamic_cast<GateEnvelope*> (&modulator))
+                    envelope->level = 0.25f;
+            }
+
+            entry->prepareToPlay (4000.0, blockSize);
+            start (3, 25);
+            EXPECT_FLOAT_EQ (render (3), test.expected) << type << " in mode " << (int) test.mode;
+            EXPECT_EQ (entry->getReadPointer (0) == nullptr, type == juce::String ("Velocity"));
+
+            chain.setBypassed (true);
+            EXPECT_EQ (render (3), chain.getInitialValue());
+        }
+    }
+}
+
+TEST_F (Modulations, ABipolarAuxModulatorPassesItsValuesThrough)
+{
+    auto& modulator = addModule<SteadyModulator> (makeChain (AuxMode), "LFO", "LFO");
+    modulator.setIsBipolar (true);
+    modulator.setIntensity (0.1f);
+
+    EXPECT_EQ (render(), 0.5f);
+    EXPECT_EQ (modulator.getLastValue(), 0.5f);
+}
+
+TEST_F (Modulations, AnIntensityChangeTakes50Milliseconds)
+{
+    auto& modulator = addModule<SteadyModulator> (makeChain (GainMode), "LFO", "LFO");
+    modulator.value = 0.0f;
+    EXPECT_EQ (render(), 0.0f);
+
+    modulator.setIntensity (0.0f);
+    EXPECT_NEAR (render(), 0.005f, 1e-5f);
+    EXPECT_NEAR (render(), 0.505f, 1e-4f);
+    EXPECT_EQ (render(), 1.0f);
+}
+
+TEST (PitchConversion, ABlockBecomesALineBetweenItsEnds)
+{
+    std::array rising { 0.0f, 0.9f, 0.1f, 1.0f }, nearlyFlat { 0.0002f, 0.5f, 0.5f, 0.0f };
+    TimeModulation::convertOctavesToPitchFactor (rising);
+    TimeModulation::convertOctavesToPitchFactor (nearlyFlat);
+
+    EXPECT_THAT (rising, ElementsAre (1.0f, 1.25f, 1.5f, 1.75f));
+    EXPECT_THAT (nearlyFlat, ::testing::Each (FloatEq (1.0000693f)));
+}
+
+TEST_F (Modulations, AChangedVoiceStartValueRampsWhereThereIsABuffer)
+{
+    auto& chain = makeChain (GainMode);
+    auto& velocity = addModule<Modulator> (chain, "Velocity", "Velocity");
+    addModule (chain, "SimpleEnvelope", "Envelope");
+    start (0, 20);
+    start (1, 60);
+    EXPECT_FLOAT_EQ (render (1), 0.6f);
+
+    velocity.setIntensity (0.0f);
+    EXPECT_FLOAT_EQ (render (0), 0.2f);
+    EXPECT_FLOAT_EQ (entry->getValueAt (50), 0.6f);
+
+    entry->simplifyVoiceValues (0, 0, blockSize);
+    EXPECT_NE (entry->getReadPointer (0), nullptr);
+    EXPECT_EQ (entry->getConstantValue(), 1.0f);
+
+    start (2, 50);
+    render (2);
+    entry->simplifyVoiceValues (2, 0, blockSize);
+    EXPECT_EQ (entry->getReadPointer (0), nullptr);
+}
+
+TEST_F (Modulations, BypassCountsHoweverItCameAbout)
+{
+    auto& chain = makeChain (GainMode);
+    auto& modulator = addModule (chain, "LFO", "LFO");
+
+    modulator.setBypassed (true, juce::dontSendNotification);
+    EXPECT_EQ (render(), 1.0f);
+
+    chain.restoreFromValueTree (chain.exportAsValueTree());
+    EXPECT_EQ (render(), 1.0f);
+
+    chain.getHandler()->add (chain.getHandler()->release (chain.getChildProcessor (0)));
+    EXPECT_EQ (render(), 1.0f);
+
+    chain.getChildProcessor (0)->setBypassed (false);
+    EXPECT_EQ (render(), 0.5f);
+}
+
+TEST_F (Modulations, AVoicePlaysWhileAllEnvelopesDo)
+{
+    auto& chain = makeChain (GainMode);
+    chain.startVoice (5);
+    EXPECT_TRUE (chain.isPlaying (5));
+    chain.stopVoice (5);
+    EXPECT_FALSE (chain.isPlaying (5));
+
+    addModule<GateEnvelope> (chain, "SimpleEnvelope", "Long").releaseSamples = 1000;
+    auto& gate = addModule<GateEnvelope> (chain, "SimpleEnvelope", "Short");
+    chain.startVoice (5);
+    chain.stopVoice (5);
+    EXPECT_FALSE (chain.isPlaying (5));
+
+    gate.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
+    EXPECT_TRUE (chain.isPlaying (5));
+
+    for (const auto& event : { noteOn (60), noteOn (60), noteOn (61), noteOn (62), noteOff (61), noteOff (10) })
+        chain.handleVexaEvent (event);
+
+    EXPECT_EQ (gate.getNumPressedKeys(), 2);
+    chain.handleVexaEvent ({ VexaEvent::Type::AllNotesOff, 0, 0 });
+    EXPECT_EQ (gate.getNumPressedKeys(), 0);
+}
+
+TEST_F (Modulations, AVoiceStartChainOffersAndRendersNothingElse)
+{
+    auto& chain = makeChain (PanMode, ModChainEntry::Type::VoiceStartOnly);
+    EXPECT_FALSE (chain.getFactoryType()->allowType ("LFO"));
+
+    for (int i = 0; i < 33; ++i)
+        addModule (chain, "Velocity", "Velocity");
+
+    start (0, 100);
+    EXPECT_EQ (render(), 31.0f);
+
+    chain.setMode (GainMode, juce::dontSendNotification);
+    EXPECT_EQ (dynamic_cast<Modulator*> (chain.getChildProcessor (32))->getMode(), GainMode);
+}
+
+TEST_F (Modulations, APlotterFollowsTheLastVoiceUntilItDisconnects)
+{
+    struct Plotter : Modulation::Plotter
+    {
+        void connected (ModulationMode, Modulation::ValueTextConverter, std::function<void()> f) override { disconnect = std::move (f); }
+        void addValues (std::span<const float> values) override { numValues += values.size(); }
+
+        std::function<void()> disconnect;
+        size_t numValues = 0;
+    } plotter;
+
+    auto& chain = makeChain (GainMode);
+    addModule (chain, "SimpleEnvelope", "Envelope");
+    chain.setPlotter (&plotter);
+    start (0, 100);
+    start (1, 100);
+    render (0);
+    render (1);
+
+    plotter.disconnect();
+    render (1);
+    EXPECT_EQ (plotter.numValues, (size_t) blockSize);
+
+    entry.reset();
+    plotter.disconnect();
+}
+
+TEST (ModulationTexts, ShowTheTargetsUnit)
+{
+    EXPECT_EQ (gainTextConverter (0.5f), "-6.0 dB");
+    EXPECT_EQ (gainTextConverter (0.0f), "-100.0 dB");
+    EXPECT_EQ (pitchTextConverter (-0.5f), "-6.00 st");
+    EXPECT_EQ (noteNameTextConverter (61.0f / 127.0f), "C#3");
+    EXPECT_EQ (noteNameTextConverter (1.1f), "");
+    EXPECT_EQ (pitchWheelTextConverter (0.25f), "-4096");
+}
+} // namespace vexa::test
