@@ -1,0 +1,276 @@
+#include "core/controller/CodeHandler.h"
+#include "core/controller/ControllerFixture.h"
+#include "core/controller/CustomKeyboardState.h"
+#include "core/controller/FontRegistry.h"
+#include "core/controller/ProcessorChangeHandler.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "core/controller/files/ExternalScriptFile.h"
+
+namespace vexa::test
+{
+namespace
+{
+using namespace ::testing;
+using Controller = ControllerFixture;
+
+TEST_F (Controller, APresetReplacesTheTreeWhileAudioRuns)
+{
+    auto& effect = addEffect ("Level", 0.25f);
+    root.addControlledParameter (0, "Level", 0, "Gain", {});
+    root.setMacroControl (0, 63.5f);
+    auto& table = controller.getMidiAutomationHandler();
+    table.activateMidiLearning (&effect, 0, {});
+    table.assignLearnedController (11);
+    auto preset = root.exportAsValueTree();
+    preset.removeProperty ("ID", nullptr);
+
+    const juce::WeakReference<Processor> old (&effect);
+    addEffect ("Extra", 0.1f);
+    controller.getInternalClock().setSyncMode (InternalClock::SyncMode::InternalOnly);
+    controller.getKeyboardState().setColourOfKey (60, juce::Colours::red);
+    controller.setBufferSpecifications (48000.0, 64);
+
+    {
+        std::atomic<float> level { 0.0f };
+        TestAudioThread audio (controller, [&] (const auto& block) { level = block.getSample (0, 0); });
+        controller.loadPresetFromValueTree (juce::ValueTree ("extended_snippet", {}, { preset }));
+        ASSERT_TRUE (waitForLoader());
+        EXPECT_TRUE (pumpUntil ([&] { return old == nullptr && level == 0.5f; }));
+    }
+
+    auto* restored = root.getEffectChain().getChildProcessor (0);
+    EXPECT_EQ (root.getId(), "MainSynthChain");
+    EXPECT_EQ (root.getEffectChain().getNumChildProcessors(), 1);
+    EXPECT_EQ (root.getMacroControlIndexForProcessorParameter (restored, 0), 0);
+    EXPECT_EQ (table.getMidiControllerNumber (restored, 0), 11);
+    EXPECT_EQ (controller.getInternalClock().getSyncMode(), InternalClock::SyncMode::Inactive);
+    EXPECT_FALSE (controller.getKeyboardState().hasCustomColour (60));
+}
+
+TEST_F (Controller, ModulesAreLinkedBeforeScriptsCompile)
+{
+    struct Scripted : GainEffect
+    {
+        using GainEffect::GainEffect;
+
+        void note (const char* step) { steps.add (step + getMainController()->getSampleManager().getPreloadMessage()); }
+        void treeRestored() override { note ("link "); }
+        bool hasScript() const override { return true; }
+        void recompile() override { note ("compile "); }
+        void connectToRuntimeTargets (bool) override { steps.add ("connect"); }
+
+        juce::StringArray steps;
+    };
+
+    addEffect ("Script");
+    controller.getModuleRegistry().add<Scripted> ("SimpleGain");
+    controller.loadPresetFromValueTree (root.exportAsValueTree());
+
+    EXPECT_THAT (toVector (dynamic_cast<Scripted&> (*root.getEffectChain().getChildProcessor (0)).steps),
+                 ElementsAre ("link Building modules...", "compile Compiling scripts...", "connect"));
+    EXPECT_FALSE (controller.getSampleManager().isPreloading());
+    EXPECT_FALSE (controller.getSampleManager().isPreloadDeferred());
+}
+
+TEST_F (Controller, WhatIsNoContainerIsRefused)
+{
+    addEffect ("Kept");
+    controller.loadPresetFromValueTree ({});
+    controller.loadPresetFromValueTree (juce::ValueTree ("Processor", { { "Type", "ModulatorSynthChain" } }));
+    controller.loadPresetFromValueTree (juce::ValueTree ("extended_snippet"));
+
+    EXPECT_THAT (toVector (controller.testPrompts.titles), ElementsAre ("No valid container", "No valid container"));
+    EXPECT_EQ (root.getEffectChain().getNumChildProcessors(), 1);
+}
+
+TEST (Controllers, TwoShareAProcessAndDieInAnyOrderWithWorkPending)
+{
+    const auto project = makeTestProject();
+
+    for (const size_t firstToDie : { 0u, 1u })
+    {
+        std::array<std::unique_ptr<TestController>, 2> controllers;
+        std::array<std::unique_ptr<TestAudioThread>, 2> threads;
+
+        for (size_t i = 0; i < 2; ++i)
+        {
+            auto& controller = *(controllers[i] = std::make_unique<TestController> (project));
+            auto& root = *controller.getMainSynthChain();
+            registerTestModules (controller.getModuleRegistry());
+            addModule (root.getEffectChain(), "SimpleGain", "Gain");
+            controller.setBufferSpecifications (48000.0, 64);
+            const auto preset = root.exportAsValueTree();
+            threads[i] = std::make_unique<TestAudioThread> (controller);
+
+            for (int n = 0; n < 20; ++n)
+                controller.loadPresetFromValueTree (preset);
+        }
+
+        threads[firstToDie]->waitForBlocks (4);
+        threads[firstToDie].reset();
+        controllers[firstToDie].reset();
+
+        auto& survivor = *controllers[1 - firstToDie];
+        ASSERT_TRUE (pumpUntil ([&] { return ! survivor.getKillStateHandler().hasPendingTickets(); }));
+        threads[1 - firstToDie]->waitForBlocks (3);
+        threads[1 - firstToDie].reset();
+        EXPECT_EQ (survivor.render (64).getSample (0, 0), 0.5f);
+    }
+}
+
+TEST (Controllers, ShutDownGoesFromRegisteredObjectsToTheOldestService)
+{
+    static std::string order;
+
+    struct Older
+    {
+        ~Older() { order += "older "; }
+    };
+
+    struct Newer
+    {
+        explicit Newer (MainController* controller) { controller->getService<Older>(); }
+        ~Newer() { order += "newer "; }
+    };
+
+    struct Registered : ControlledObject
+    {
+        explicit Registered (MainController* controller) : ControlledObject (controller, true) {}
+        void mainControllerShuttingDown() override { order += "object "; }
+    };
+
+    auto controller = std::make_unique<TestController>();
+    const Registered survivor (controller.get());
+    std::make_unique<Registered> (controller.get()).reset();
+    EXPECT_EQ (&controller->getService<Newer>(), &controller->getService<Newer>());
+
+    order.clear();
+    controller.reset();
+    EXPECT_EQ (order, "object newer older ");
+}
+
+TEST_F (Controller, TheConsoleKeepsABoundedHistory)
+{
+    auto& console = controller.getConsoleHandler();
+    constexpr auto limit = MainController::CodeHandler::maxNumMessages;
+
+    for (int i = 0; i < 2 * limit; ++i)
+        console.writeToConsole ("flood");
+
+    EXPECT_EQ (console.getHistory().size(), (size_t) limit);
+    console.writeToConsole ("last", MainController::CodeHandler::Level::Error, &root);
+    EXPECT_EQ (console.getHistory().size(), (size_t) limit);
+    EXPECT_EQ (console.getHistory().back().processor, &root);
+
+    console.requestClear();
+    console.writeToConsole ("fresh");
+    EXPECT_EQ (console.getHistory().size(), 1u);
+}
+
+TEST_F (Controller, ACriticalOverlayMessageIsFinal)
+{
+    struct Listener : OverlayMessageBroadcaster::Listener
+    {
+        void overlayMessageSent (int, const juce::String& message) override { messages.add (message); }
+        juce::StringArray messages;
+    } listener;
+
+    controller.addOverlayListener (&listener);
+    controller.sendOverlayMessage (MainController::CustomInformation, "replaced");
+    controller.sendOverlayMessage (MainController::CriticalCustomErrorMessage, "critical");
+    controller.sendOverlayMessage (MainController::CustomErrorMessage, "ignored");
+    pumpPending();
+    EXPECT_THAT (toVector (listener.messages), ElementsAre ("critical"));
+}
+
+TEST_F (Controller, TreeChangesCoalesceAndHoldTheDispatchBack)
+{
+    using Handler = MainController::ProcessorChangeHandler;
+
+    struct Listener : Handler::Listener
+    {
+        void moduleListChanged (Processor* processor, Handler::EventType type) override
+        {
+            types.push_back (type);
+            EXPECT_EQ (processor->getMainController()->getRootDispatcher().getState(), dispatch::State::paused);
+        }
+
+        std::vector<Handler::EventType> types;
+    } listener;
+
+    auto& handler = controller.getProcessorChangeHandler();
+    handler.addListener (&listener);
+    handler.sendChangeMessage (&root, Handler::EventType::ModulesChanged);
+    handler.sendChangeMessage (&root, Handler::EventType::TreeRebuilt);
+    pumpPending();
+    EXPECT_THAT (listener.types, ElementsAre (Handler::EventType::TreeRebuilt));
+}
+
+TEST_F (Controller, ScriptsShareFilesAndCompileListeners)
+{
+    controller.setEmbeddedScripts (juce::ValueTree::fromXml (R"(<Scripts><Script FileName="ui\Desktop.js" Content="x"/></Scripts>)"));
+    EXPECT_EQ (controller.getEmbeddedScriptContent ("ui/{DEVICE}.js"), "x");
+    EXPECT_EQ (controller.getExternalScriptFile ("a.js"), controller.getExternalScriptFile ("a.js"));
+
+    struct Listener : GlobalScriptCompileListener
+    {
+        Listener (std::string& calls, char letter) : log (calls), name (letter) {}
+        void scriptWasCompiled (Processor*) override { log += name; }
+
+        std::string& log;
+        char name;
+    };
+
+    std::string calls;
+    Listener late (calls, 'l'), early (calls, 'e');
+    controller.addScriptListener (&late);
+    controller.addScriptListener (&late);
+    controller.addScriptListener (&early, true);
+    controller.sendScriptCompileMessage (&root);
+    EXPECT_EQ (calls, "el");
+}
+
+TEST (ExternalScriptFile, CompilerOutputBecomesRecords)
+{
+    using Kind = vexa::ExternalScriptFile::RuntimeError::Kind;
+    vexa::ExternalScriptFile file ("shader.glsl");
+    file.setRuntimeErrors ("0(12) : error C1008: undefined\r\n0(3) : warning : unused\n");
+
+    const auto errors = file.getRuntimeErrors();
+    ASSERT_EQ (errors.size(), 3u);
+    EXPECT_THAT (errors[0], FieldsAre (Kind::Error, "0", "undefined", 12));
+    EXPECT_THAT (errors[1], FieldsAre (Kind::Warning, "0", "unused", 3));
+    EXPECT_EQ (errors[2].kind, Kind::NoMessage);
+
+    file.setRuntimeErrors ({});
+    EXPECT_TRUE (file.getRuntimeErrors().empty());
+}
+
+TEST (FontRegistry, TheProductsTypefacesComeFirst)
+{
+    const auto makeTypeface = [] (const char* style, float width)
+    {
+        auto* typeface = new juce::CustomTypeface;
+        typeface->setCharacteristics ("Family", style, 0.8f, ' ');
+
+        for (juce::juce_wchar c = ' '; c <= '~'; ++c)
+            typeface->addGlyph (c, {}, width);
+
+        return juce::Typeface::Ptr (typeface);
+    };
+
+    vexa::FontRegistry fonts;
+    const auto regular = makeTypeface ("Regular", 0.5f), bold = makeTypeface ("Bold", 0.75f);
+    fonts.addTypeface (regular, "Text");
+    fonts.addTypeface (bold, "Heavy");
+
+    EXPECT_EQ (fonts.getFontFromString ("Text", 20.0f).getTypefacePtr(), regular);
+    EXPECT_EQ (fonts.getFontFromString ("Text Bold", 20.0f).getTypefacePtr(), bold);
+    EXPECT_TRUE (fonts.getFontFromString ("Elsewhere Bold Italic", 20.0f).isItalic());
+    EXPECT_FLOAT_EQ (fonts.getStringWidth (juce::String::fromUTF8 ("ab\xc3\xa9"), "Heavy", 10.0f, 0.1f), 18.0f);
+
+    fonts.setGlobalFont ("Heavy");
+    EXPECT_EQ (fonts.getFontFromString ("Default", 99.0f).getTypefacePtr(), bold);
+}
+} // namespace
+} // namespace vexa::test

@@ -1,0 +1,303 @@
+#include "core/controller/ControllerFixture.h"
+#include "core/controller/GlobalAsyncModuleHandler.h"
+#include "core/controller/LockFreeDispatcher.h"
+#include "core/controller/ScriptTaskQueue.h"
+
+#include <future>
+
+namespace vexa::test
+{
+namespace
+{
+using namespace ::testing;
+using LockHelpers::ScopedTypeLock;
+using LockType = LockHelpers::Type;
+using Reason = LockHelpers::BadLockException::Reason;
+constexpr auto loadingThread = TargetThread::SampleLoadingThread;
+
+struct KillState : ControllerFixture
+{
+    KillState() { controller.setBufferSpecifications (44100.0, 64); }
+
+    std::string renderBlocks (int count)
+    {
+        std::string blocks;
+
+        while (--count >= 0)
+            blocks += describeBlock (controller.render (64));
+
+        return blocks;
+    }
+
+    MainController::LockFreeDispatcher& dispatcher = controller.getLockFreeDispatcher();
+};
+
+TEST_F (KillState, TicketsFadeOutHoldAndFadeIn)
+{
+    EXPECT_EQ (renderBlocks (1), "#");
+    EXPECT_TRUE (killState.releaseTicket (killState.acquireTicket()));
+    EXPECT_EQ (renderBlocks (1), "#");
+
+    const auto first = killState.acquireTicket(), second = killState.acquireTicket();
+    controller.render (0);
+    EXPECT_EQ (renderBlocks (3), ">__");
+    EXPECT_TRUE (killState.releaseTicket (first));
+    EXPECT_FALSE (killState.releaseTicket (first));
+    EXPECT_EQ (renderBlocks (1), "_");
+    killState.releaseTicket (second);
+    EXPECT_EQ (renderBlocks (2), "<#");
+}
+
+TEST_F (KillState, ADeferredJobRunsInSilenceBetweenTwoFades)
+{
+    std::string blocks;
+    std::atomic<int> numAudible { 0 };
+    auto role = TargetThread::Free;
+    auto audibleDuringJob = -1;
+
+    {
+        TestAudioThread audio (controller,
+                               [&] (const auto& block)
+                               {
+                                   blocks += describeBlock (block);
+                                   numAudible += blocks.back() != '_';
+                               });
+
+        const auto work = [&]
+        {
+            const int before = numAudible;
+            audio.waitForBlocks (3);
+            audibleDuringJob = numAudible - before;
+            role = killState.getCurrentThread();
+        };
+
+        EXPECT_FALSE (killState.deferToThread (&root, job (work), loadingThread));
+        ASSERT_TRUE (waitForLoader());
+        audio.waitForBlocks (4);
+    }
+
+    EXPECT_THAT (blocks, MatchesRegex ("#+>_+<#+"));
+    EXPECT_EQ (audibleDuringJob, 0);
+    EXPECT_EQ (role, loadingThread);
+}
+
+TEST_F (KillState, JobsStillRunWhenTheHostHasStopped)
+{
+    renderBlocks (1);
+    auto nestedRan = false, gotScriptLock = false, posted = false;
+    std::string blockDuringJob;
+
+    const auto work = [&]
+    {
+        gotScriptLock = ScopedTypeLock (&controller, LockType::ScriptLock).holdsLock();
+        killState.deferToThread (&root, job ([&] { nestedRan = true; }), loadingThread);
+        std::thread ([&] { blockDuringJob = renderBlocks (1); }).join();
+        dispatcher.postToMessageThread (nullptr, [&] (auto*) { return posted = true, Dispatchable::Status::OK; });
+    };
+
+    killState.deferToThread (&root, job (work), loadingThread);
+    ASSERT_TRUE (pumpUntil ([&] { return posted; }));
+    EXPECT_TRUE (nestedRan);
+    EXPECT_TRUE (gotScriptLock);
+    EXPECT_EQ (blockDuringJob, "_");
+    EXPECT_EQ (renderBlocks (2), "<#");
+}
+
+TEST_F (KillState, AFirstBlockCannotCutIntoAJobThatRunsAtOnce)
+{
+    std::string blocks;
+    EXPECT_TRUE (killState.deferToThread (&root, job ([&] { blocks = renderBlocks (1); }), loadingThread));
+    EXPECT_EQ (blocks + renderBlocks (2), "_<#");
+    EXPECT_FALSE (killState.deferToThread (&root, job ([] { FAIL(); }), TargetThread::AudioThread));
+}
+
+TEST_F (KillState, AFailedJobOrADeletedModuleDoesNotHoldTheQueueUp)
+{
+    auto doomed = std::make_unique<GainEffect> (&controller, "Doomed");
+    TestAudioThread audio (controller);
+    auto& samples = controller.getSampleManager();
+    std::promise<void> gate;
+    auto lastRan = false;
+
+    killState.deferToThread (&root, job ([&] { gate.get_future().wait(); }, SafeFunctionCall::Status::stopped), loadingThread);
+    killState.deferToThread (doomed.get(), job ([] { FAIL(); }), loadingThread);
+    killState.deferToThread (&root, job ([&] { lastRan = true; }), loadingThread);
+    EXPECT_TRUE (samples.hasPendingFunction (doomed.get()));
+    EXPECT_TRUE (samples.isPreloading());
+
+    doomed.reset();
+    gate.set_value();
+    ASSERT_TRUE (waitForLoader());
+    EXPECT_TRUE (lastRan);
+    EXPECT_FALSE (samples.hasPendingFunction (&root));
+    EXPECT_TRUE (pumpUntil ([&] { return killState.isAudioRunning(); }));
+}
+
+TEST_F (KillState, WorkForTheScriptingThreadGoesToItsQueue)
+{
+    struct Queue : ScriptTaskQueue
+    {
+        juce::Thread::ThreadID getScriptingThreadId() const noexcept override { return nullptr; }
+        bool isBusy() const noexcept override { return false; }
+        void enqueueCompilation (Processor* processor, SafeFunctionCall::Function) override { queued = processor; }
+        void deactivateSleepUntilCompilation() noexcept override { woken = true; }
+        void stopScriptingThread() override {}
+
+        Processor* queued = nullptr;
+        bool woken = false;
+    };
+
+    auto& queue = controller.getService<Queue>();
+    controller.setScriptTaskQueue (&queue);
+    EXPECT_TRUE (controller.isSyncAccessAllowed());
+    renderBlocks (1);
+    EXPECT_FALSE (controller.isSyncAccessAllowed());
+    EXPECT_FALSE (killState.deferToThread (&root, job ([] { FAIL(); }), TargetThread::ScriptingThread));
+    EXPECT_EQ (queue.queued, &root);
+
+    killState.requestQuit();
+    renderBlocks (1);
+    EXPECT_TRUE (pumpUntil ([&] { return controller.testHost.hasQuit; }));
+    EXPECT_TRUE (queue.woken);
+    EXPECT_FALSE (killState.isAlive());
+}
+
+TEST_F (KillState, TheDispatcherWaitsOutASuspensionAndSkipsDeadObjects)
+{
+    std::string calls;
+    const auto note = [&] (char name) { return [&calls, name] (Dispatchable*) { return calls += name, Dispatchable::Status::OK; }; };
+    auto mortal = std::make_unique<Dispatchable>();
+    Dispatchable object;
+
+    EXPECT_TRUE (dispatcher.postToMessageThread (&object, note ('a')));
+
+    SuspendHelpers::ScopedTicket ticket (&controller);
+    renderBlocks (3);
+    EXPECT_FALSE (dispatcher.postToMessageThread (mortal.get(), note ('x')));
+    dispatcher.postToMessageThread (&object,
+                                    [] (auto*) -> Dispatchable::Status { throw MainController::LockFreeDispatcher::AbortSignal(); });
+    dispatcher.postToMessageThread (&object, note ('b'));
+    mortal.reset();
+    EXPECT_EQ (calls, "a");
+
+    ticket.release();
+    EXPECT_TRUE (pumpUntil ([&] { return calls.size() > 1; }));
+    EXPECT_EQ (calls, "ab");
+}
+
+TEST_F (KillState, ModulesComeAndGoWhileAudioRuns)
+{
+    std::atomic<float> level { 0.0f };
+    TestAudioThread audio (controller, [&] (const auto& block) { level = block.getSample (0, 0); });
+    auto& modules = controller.getGlobalAsyncModuleHandler();
+    auto* chain = root.getEffectChain().getHandler();
+
+    auto effect = std::make_unique<GainEffect> (&controller, "Half", 0.5f);
+    const juce::WeakReference<Processor> added (effect.get());
+    modules.addAsync (std::move (effect), [=] (auto module) { chain->add (std::move (module)); });
+    ASSERT_TRUE (pumpUntil ([&] { return level == 0.5f; }));
+
+    modules.removeAsync (added, [=] (auto* module) { return chain->release (module); });
+    EXPECT_TRUE (pumpUntil ([&] { return added == nullptr && level == 1.0f; }));
+}
+
+TEST_F (KillState, PreloadListenersHearTheStartAndTheEnd)
+{
+    struct Listener : MainController::SampleManager::PreloadListener
+    {
+        using PreloadListener::PreloadListener;
+        void preloadStateChanged (bool isPreloading) override { state = isPreloading; }
+        std::optional<bool> state;
+    } listener (controller.getSampleManager());
+
+    TestAudioThread audio (controller);
+    std::promise<void> gate;
+    killState.deferToThread (&root, job ([&] { gate.get_future().wait(); }), loadingThread);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.state == true; }));
+    gate.set_value();
+    EXPECT_TRUE (pumpUntil ([&] { return listener.state == false; }));
+}
+
+TEST_F (KillState, SamplersRefreshOnceAndFollowTheDiskMode)
+{
+    struct Sampler : GainEffect, MainController::SampleManager::Client
+    {
+        using GainEffect::GainEffect;
+        bool hasPendingPreloadRefresh() const override { return true; }
+        bool refreshPreloadSizes() override { return ++numRefreshes > 0; }
+        void setPreloadMultiplier (int multiplier) override { multipliers.push_back (multiplier); }
+
+        int numRefreshes = 0;
+        std::vector<int> multipliers;
+    };
+
+    auto& sampler = addEffect<Sampler> ("Sampler");
+    auto& samples = controller.getSampleManager();
+    samples.setPreloadDeferred (true);
+    samples.preloadEverything();
+    samples.preloadEverything();
+    EXPECT_EQ (sampler.numRefreshes, 1);
+
+    for (const auto mode : { 0, 1, 1, 0 })
+        samples.setDiskMode (mode);
+
+    EXPECT_THAT (sampler.multipliers, ElementsAre (2, 1));
+}
+
+//==============================================================================
+using TypedLocks = ControllerFixture;
+
+TEST_F (TypedLocks, TheOrderIsEnforced)
+{
+    using enum LockHelpers::Type;
+
+    const std::tuple<LockType, LockType, std::optional<Reason>> cases[] = {
+        { ScriptLock, SampleLock, {} },
+        { ScriptLock, AudioLock, {} },
+        { AudioLock, IteratorLock, {} },
+        { AudioLock, AudioLock, Reason::LockedBySameThread },
+        { AudioLock, ScriptLock, Reason::PossibleDeadlock },
+        { IteratorLock, SampleLock, Reason::PossibleDeadlock },
+        { SampleLock, IteratorLock, Reason::SampleLockWhileIterating },
+        { ScriptLock, MessageLock, Reason::LockedBySameThread },
+    };
+
+    for (const auto& [held, wanted, objection] : cases)
+    {
+        const ScopedTypeLock outer (&controller, held);
+        EXPECT_EQ (controller.getLocks().findObjection (wanted), objection);
+        EXPECT_EQ (ScopedTypeLock (&controller, wanted).holdsLock(), ! objection);
+        EXPECT_EQ (controller.getLocks().getHolder (held), TargetThread::MessageThread);
+    }
+
+    std::thread (
+        [&]
+        {
+            try
+            {
+                controller.getLockForType (MessageLock);
+                ADD_FAILURE();
+            }
+            catch (const LockHelpers::BadLockException& exception)
+            {
+                EXPECT_EQ (exception.getErrorMessage(), "Error at acquiring MessageLock: WhyULockMessageThread");
+            }
+        })
+        .join();
+}
+
+TEST_F (TypedLocks, TwoThreadsOfOneRoleAreToldApart)
+{
+    std::thread (
+        [&]
+        {
+            const ScopedTypeLock lock (&controller, LockType::SampleLock);
+            EXPECT_TRUE (LockHelpers::isLockedByCurrentThread (&controller, LockType::SampleLock));
+            std::thread ([&] { EXPECT_EQ (controller.getLocks().findObjection (LockType::SampleLock), std::nullopt); }).join();
+        })
+        .join();
+
+    EXPECT_EQ (controller.getLocks().getHolder (LockType::SampleLock), TargetThread::Free);
+}
+} // namespace
+} // namespace vexa::test

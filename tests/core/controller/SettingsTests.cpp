@@ -1,0 +1,307 @@
+#include "base/platform/Platform.h"
+#include "core/controller/ControllerFixture.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "core/controller/files/ProjectHandler.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/controller/settings/AutoSaver.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+namespace
+{
+using namespace ::testing;
+
+struct Settings : Test
+{
+    const ProjectInfo project = makeTestProject();
+    const juce::File folder = ProjectHandler::getAppDataDirectory (project), file = folder.getChildFile ("GeneralSettings.xml");
+};
+
+TEST_F (Settings, RoundTrip)
+{
+    {
+        TestController controller (project);
+        auto& settings = controller.getSettingManager();
+        settings.setGlobalScaleFactor (1.1);
+        settings.diskMode = 1;
+        settings.voiceAmountMultiplier = 8;
+        settings.channelData = 0b100;
+        settings.useOpenGL = true;
+    }
+
+    EXPECT_THAT (
+        file.loadFileAsString().removeCharacters (" \r\n").toStdString(),
+        HasSubstr (
+            R"(<GLOBAL_SETTINGSDISK_MODE="1"SCALE_FACTOR="1.1"VOICE_AMOUNT_MULTIPLIER="8"MIDI_CHANNELS="4"SAMPLES_FOUND="1"OPEN_GL="1"/>)"));
+    EXPECT_FALSE (folder.getChildFile ("DeviceSettings.xml").exists());
+
+    TestController controller (project);
+    EXPECT_EQ (controller.getSettingManager().getGlobalScaleFactor(), 1.1);
+    EXPECT_EQ (controller.getSettingManager().getVoiceAmountFactor(), 0.125f);
+    EXPECT_TRUE (controller.getSettingManager().useOpenGL);
+    EXPECT_EQ (controller.getSampleManager().getPreloadMultiplier(), 2);
+    EXPECT_TRUE (controller.getMainSynthChain()->getChannelFilter().isChannelEnabled (1));
+}
+
+TEST_F (Settings, ABadFileCostsOnlyTheSettings)
+{
+    const auto expectDefaults = [&]
+    {
+        TestController controller (project);
+        controller.setBufferSpecifications (48000.0, 64);
+        EXPECT_EQ (describeBlock (controller.render (64)), '#');
+        EXPECT_EQ (controller.getSettingManager().getGlobalScaleFactor(), 1.0);
+        EXPECT_EQ (controller.getSettingManager().voiceAmountMultiplier, 2);
+    };
+
+    for (const std::string content : { "", "<GLOBAL_SETTINGS SCALE_FACTOR=\"2", "\xff\xfe\x80<", "<A SCALE_FACTOR=\"0\"/>",
+                                       "<A SCALE_FACTOR=\"-2\"/>", "<A SCALE_FACTOR=\"nan\"/>", "<A SCALE_FACTOR=\"inf\"/>" })
+    {
+        for (const auto* name : { "GeneralSettings.xml", "DeviceSettings.xml" })
+            folder.getChildFile (name).replaceWithData (content.c_str(), content.size() + 1);
+
+        expectDefaults();
+    }
+
+    // These two refuse reading and writing even to a user whom permissions don't stop.
+    file.deleteFile();
+    file.getChildFile ("occupied").create();
+    expectDefaults();
+
+    folder.deleteRecursively();
+    folder.create();
+    expectDefaults();
+}
+
+TEST_F (Settings, ScaleFactorListenersHearEachChange)
+{
+    struct Listener : GlobalSettingManager::ScaleFactorListener
+    {
+        void scaleFactorChanged (float factor) override { factors.push_back (factor); }
+        std::vector<float> factors;
+    } listener;
+
+    folder.getChildFile ("DeviceSettings.xml").replaceWithText (R"(<DEVICESETUP SCALE_FACTOR="1.5"/>)");
+
+    {
+        GlobalSettingManager settings (project);
+        settings.addScaleFactorListener (&listener);
+        settings.setGlobalScaleFactor (1.5, juce::sendNotificationSync);
+        settings.setGlobalScaleFactor (2.0, juce::sendNotificationAsync);
+        settings.setGlobalScaleFactor (0.5, juce::sendNotificationSync);
+        pumpPending();
+        settings.setGlobalScaleFactor (0.75, juce::sendNotificationAsync);
+    }
+
+    pumpPending();
+    EXPECT_THAT (listener.factors, ElementsAre (0.5f, 2.0f));
+}
+
+TEST_F (Settings, StoredValuesMeetTheDefaults)
+{
+    folder.getChildFile ("DeviceSettings.xml").replaceWithText (R"(<AudioSettings><Driver value="no"/></AudioSettings>)");
+    TestController controller (project);
+    auto& data = controller.getSettingManager().getSettingsObject();
+    EXPECT_EQ (data.getSetting ("Driver").toString(), "no");
+    EXPECT_EQ (data.getSetting ("MidiChannels").toString(), "All channels");
+    EXPECT_FALSE (controller.isCallStackEnabled());
+
+    data.setSetting ("EnableCallstack", "Yes");
+    data.setSetting ("CompileTimeout", 0.5);
+    EXPECT_TRUE (controller.isCallStackEnabled());
+    EXPECT_EQ (controller.getCompileTimeout(), 2.0);
+
+    data.setSetting ("EnableAutosave", true);
+    data.setSetting ("AutosaveInterval", 31);
+    controller.getAutoSaver().applySettings();
+    EXPECT_EQ (controller.getAutoSaver().getTimerInterval(), 5 * 60000);
+    EXPECT_THAT (VexaSettings::getSettingHelpText ("MidiInput").toStdString(), StartsWith ("### Midi Input\n"));
+}
+
+//==============================================================================
+struct FakeDevice : juce::AudioIODevice
+{
+    FakeDevice() : AudioIODevice ("Fake", "Fake") {}
+
+    juce::StringArray getOutputChannelNames() override { return { "Out 1", "out 2", "Out 11", "Out 12", " Phones " }; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 384000.0, 96000.0, 44100.0, 22050.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return sizes; }
+    int getDefaultBufferSize() override { return 96; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int size) override { return bufferSize = size, ""; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return 44100.0; }
+    int getCurrentBitDepth() override { return 24; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 0; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    juce::Array<int> sizes { 16, 32, 48, 64, 96, 128, 192, 256 };
+    int bufferSize = 128;
+};
+
+struct FakeDeviceType : juce::AudioIODeviceType
+{
+    FakeDeviceType() : AudioIODeviceType ("Fake") {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantsInputs) const override
+    {
+        return wantsInputs ? juce::StringArray() : juce::StringArray ("Fake");
+    }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new FakeDevice; }
+};
+
+TEST_F (Settings, DeviceChoices)
+{
+    FakeDevice device;
+    EXPECT_THAT (toVector (VexaSettings::getChannelPairs (&device)), ElementsAre ("Out 1 + 2", "Out 11 + 12", "Phones"));
+    EXPECT_THAT (toVector (VexaSettings::getSampleRates (&device)), ElementsAre (44100.0, 96000.0));
+    EXPECT_THAT (toVector (VexaSettings::getBufferSizes (&device)), ElementsAre (64, 96, 128, 256));
+
+    device.sizes.remove (0);
+    EXPECT_EQ (VexaSettings::getBufferSizes (&device), device.sizes);
+    EXPECT_TRUE (VexaSettings::getBufferSizes (nullptr).isEmpty());
+}
+
+TEST_F (Settings, TheDeviceSetupIsKeptWithoutAHost)
+{
+    juce::StringArray log;
+
+    const auto run = [&] (const std::function<void (AudioProcessorDriver&)>& use)
+    {
+        juce::AudioProcessorPlayer player;
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+
+        AudioProcessorDriver driver (project);
+        driver.attachDevices ({ manager, player, nullptr, [&] (const auto& line) { log.add (line); } });
+        driver.initialiseDevices (driver.getSettings().get());
+        use (driver);
+    };
+
+    run ([] (auto& driver) { driver.setCurrentBlockSize (192); });
+    run ([] (auto& driver) { EXPECT_EQ (driver.getDeviceManager()->getAudioDeviceSetup().bufferSize, 192); });
+    EXPECT_THAT (toVector (log), ElementsAre ("Audio Driver Default Initialisation"));
+}
+
+//==============================================================================
+struct Folders : ControllerFixture
+{
+    struct Handler : FileHandlerBase
+    {
+        using FileHandlerBase::FileHandlerBase;
+        juce::File getRootFolder() const override { return root.get(); }
+        TemporaryFolder root;
+    };
+
+    Handler handler { &controller };
+    TemporaryFolder elsewhere, another;
+    const juce::File samples = handler.root / "Samples", link = samples.getChildFile (platform::getRedirectFileName());
+    TestPrompts& prompts = controller.testPrompts;
+};
+
+TEST_F (Folders, SubFoldersResolveAndList)
+{
+    for (const auto* path : { "Images/a.png", "Images/deep/b.jpg", "Images/.hidden.png", "Images/c.txt" })
+        (handler.root / path).create();
+
+    link.create();
+    link.replaceWithText ("{GLOBAL_SAMPLE_FOLDER}");
+    const auto chosen = elsewhere / "new";
+    EXPECT_EQ (controller.getFrontendHandler().getSampleLocation(), juce::File());
+    ASSERT_TRUE (controller.getFrontendHandler().setSampleLocation (chosen).wasOk());
+    EXPECT_EQ (controller.getFrontendHandler().getSampleLinkFile().loadFileAsString(), chosen.getFullPathName());
+
+    handler.checkSubDirectories();
+    EXPECT_EQ (handler.getFilesOfSubDirectory (FileHandlerBase::Images).size(), 2);
+    EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::Scripts), juce::File());
+    EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::Samples), chosen);
+    EXPECT_TRUE (chosen.isDirectory());
+}
+
+TEST_F (Folders, RedirectsAreWrittenReplacedAndRemoved)
+{
+    handler.redirectSampleFolder (elsewhere.get());
+    handler.redirectSampleFolder (elsewhere.get());
+    EXPECT_TRUE (prompts.titles.isEmpty());
+
+    for (const auto agrees : { false, true })
+    {
+        prompts.agrees = agrees;
+        handler.redirectSampleFolder (another.get());
+        pumpPending();
+        EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::Samples), (agrees ? another : elsewhere).get());
+    }
+
+    handler.redirectSampleFolder (another / "missing");
+    EXPECT_FALSE (link.exists());
+    EXPECT_EQ (FileHandlerBase::getFolderOrRedirect (samples), samples);
+}
+
+TEST_F (Folders, ARedirectToNowhereAsksForAnotherFolder)
+{
+    link.create();
+    link.replaceWithText ((elsewhere / "gone").getFullPathName());
+    prompts.agrees = true;
+    prompts.file = another.get();
+
+    EXPECT_EQ (handler.resolveSubDirectory (FileHandlerBase::Samples), elsewhere / "gone");
+    EXPECT_TRUE (pumpUntil ([&] { return handler.getSubDirectory (FileHandlerBase::Samples) == another.get(); }));
+    EXPECT_EQ (FileHandlerBase::getFolderOrRedirect (samples), another.get());
+    EXPECT_THAT (toVector (prompts.titles), ElementsAre ("Missing Sample Folder", "Redirect sample folder to the following location"));
+}
+
+TEST_F (Folders, SampleReferencesAreShortened)
+{
+    for (const auto& [reference, shortened] : { std::pair { "/a/b/c.wav", "c.wav" },
+                                                { "C:\\a\\b\\c.wav", "b/c.wav" },
+                                                { "{PROJECT_FOLDER}b/c.wav", "b/c.wav" },
+                                                { "c.wav", "c.wav" } })
+        EXPECT_EQ (FileHandlerBase::getRelativeSampleReference (reference), shortened);
+}
+
+TEST_F (Folders, OneIncompleteSampleMapIsReported)
+{
+    struct Checker : FrontendHandler::SampleMapChecker
+    {
+        juce::Array<juce::ValueTree> loadAllSampleMaps() override { return { juce::ValueTree ("Broken"), juce::ValueTree ("Whole") }; }
+
+        juce::String findMissingSample (const juce::ValueTree& map, const juce::File&, const juce::Array<juce::File>&) override
+        {
+            return map.hasType ("Broken") ? "C3.wav" : "";
+        }
+    };
+
+    auto& frontend = controller.getFrontendHandler();
+    frontend.setSampleMapChecker (std::make_unique<Checker>());
+    frontend.checkAllSampleReferences();
+    EXPECT_FALSE (frontend.areAllSamplesFound());
+    EXPECT_EQ (controller.getLastOverlayMessage().value().text, "The sample C3.wav was not found.");
+}
+
+TEST (EmbeddedNetworks, ACompiledOneGivesAnEmptyChain)
+{
+    auto project = makeTestProject();
+    project.compiledNetworkIds = { "compiled", "both" };
+    TestController controller (project);
+    auto& frontend = controller.getFrontendHandler();
+    frontend.setEmbeddedNetworks (juce::ValueTree::fromXml (R"(<Networks><Network ID="both" Stored="1"/></Networks>)"));
+
+    EXPECT_TRUE (frontend.getEmbeddedTree ("both").hasProperty ("Stored"));
+    EXPECT_EQ (frontend.getEmbeddedTree ("compiled").getChildWithName ("Node")["FactoryPath"].toString(), "container.chain");
+    EXPECT_FALSE (frontend.getEmbeddedTree ("other").isValid());
+}
+} // namespace
+} // namespace vexa::test
