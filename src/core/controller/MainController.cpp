@@ -22,6 +22,8 @@
 #include "core/controller/settings/AutoSaver.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "pools/PoolCollection.h"
+#include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
 {
@@ -59,6 +61,7 @@ struct MainController::Handlers
     SampleManager sampleManager { controller };
     LockFreeDispatcher dispatcher { controller };
     FrontendHandler frontendHandler { &controller };
+    ExpansionHandler expansionHandler { &controller };
     MacroManager macroManager { controller };
     MidiControllerAutomationHandler midiAutomation { controller };
     ProcessorChangeHandler processorChanges { controller };
@@ -76,6 +79,7 @@ MainController::MainController (ProjectInfo info) : projectInfo (std::move (info
     getInternalClock().setBpm (getBpm());
     mainSynthChain = std::make_unique<ModulatorSynthChain> (this, "Master Chain", maxNumVoices);
     getSettingManager().restoreGlobalSettings (*this, false);
+    getExpansionHandler().refreshExpansions();
 }
 
 MainController::~MainController()
@@ -118,6 +122,13 @@ void MainController::shutDown()
     services.clear();
     host = nullptr;
     prompts = nullptr;
+}
+
+//==============================================================================
+SampleMapPool& MainController::getCurrentSampleMapPool() const
+{
+    const auto* expansion = FullInstrumentExpansion::getCurrentFullExpansion (this);
+    return (expansion != nullptr ? expansion->getPools() : getPools()).getSampleMapPool();
 }
 
 //==============================================================================
@@ -238,6 +249,8 @@ MainController::MacroManager& MainController::getMacroManager() const noexcept {
 MidiControllerAutomationHandler& MainController::getMidiAutomationHandler() const noexcept { return handlers->midiAutomation; }
 AudioProcessorDriver& MainController::getSettingManager() const noexcept { return handlers->settings; }
 FrontendHandler& MainController::getFrontendHandler() const noexcept { return handlers->frontendHandler; }
+ExpansionHandler& MainController::getExpansionHandler() const noexcept { return handlers->expansionHandler; }
+PoolCollection& MainController::getPools() const noexcept { return getFrontendHandler().getPools(); }
 ModuleRegistry& MainController::getModuleRegistry() const noexcept { return handlers->moduleRegistry; }
 EventIdHandler& MainController::getEventIdHandler() const noexcept { return handlers->renderer.eventIdHandler; }
 PreviewPlayer& MainController::getPreviewPlayer() const noexcept { return handlers->preview; }

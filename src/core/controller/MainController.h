@@ -16,17 +16,22 @@ class ControlledObject;
 class CustomKeyboardState;
 class DebugLogger;
 class EventIdHandler;
+class ExpansionHandler;
 class FontRegistry;
 class FrontendHandler;
 class HostLink;
 class MidiControllerAutomationHandler;
 class ModulatorSynthChain;
 class ModuleRegistry;
+class PoolCollection;
 class PreviewPlayer;
 class Prompts;
 class ScriptTaskQueue;
 class UserPresetModel;
 class VexaEvent;
+
+template <typename Data>
+class SharedPoolBase;
 
 namespace runtime_target
 {
@@ -181,6 +186,7 @@ public:
     MidiControllerAutomationHandler& getMidiAutomationHandler() const noexcept;
     AudioProcessorDriver& getSettingManager() const noexcept;
     FrontendHandler& getFrontendHandler() const noexcept;
+    ExpansionHandler& getExpansionHandler() const noexcept;
     ModuleRegistry& getModuleRegistry() const noexcept;
     EventIdHandler& getEventIdHandler() const noexcept;
     PreviewPlayer& getPreviewPlayer() const noexcept;
@@ -192,6 +198,12 @@ public:
     /** These two are services, made on first use. */
     UserPresetHandler& getUserPresetHandler();
     DebugLogger& getDebugLogger();
+
+    /** The product's own pools. The expansion handler knows which pools a reference belongs to. */
+    PoolCollection& getPools() const noexcept;
+
+    /** That of the current expansion, if it has taken the product's place. */
+    SharedPoolBase<juce::ValueTree>& getCurrentSampleMapPool() const;
 
     PooledUIUpdater* getGlobalUIUpdater() const noexcept;
     dispatch::RootObject& getRootDispatcher() const noexcept;

@@ -6,6 +6,7 @@
 #include "base/platform/Platform.h"
 #include "core/controller/MainController.h"
 #include "core/controller/files/FrontendHandler.h"
+#include "pools/PoolCollection.h"
 
 namespace vexa
 {
@@ -39,6 +40,13 @@ FolderKind describe (FileHandlerBase::SubDirectories kind)
     return (size_t) kind < folderKinds.size() ? folderKinds[(size_t) kind] : FolderKind { "", "*.*" };
 }
 } // namespace
+
+FileHandlerBase::FileHandlerBase (MainController* controller)
+    : ControlledObject (controller), pools (std::make_unique<PoolCollection> (controller, *this))
+{
+}
+
+FileHandlerBase::~FileHandlerBase() = default;
 
 juce::String FileHandlerBase::getSubDirectoryName (SubDirectories kind) { return describe (kind).name; }
 juce::String FileHandlerBase::getWildcardForFiles (SubDirectories kind) { return describe (kind).wildcard; }

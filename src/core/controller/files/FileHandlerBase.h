@@ -8,6 +8,8 @@
 
 namespace vexa
 {
+class PoolCollection;
+
 /** Owns a folder of project files: the product's own, or an expansion's.
 
     A sub-folder can send its content elsewhere with a redirect file, whose whole text is the path of the other folder.
@@ -33,7 +35,10 @@ public:
         numSubDirectories
     };
 
-    explicit FileHandlerBase (MainController* controller) : ControlledObject (controller) {}
+    explicit FileHandlerBase (MainController*);
+    ~FileHandlerBase() override;
+
+    PoolCollection& getPools() const noexcept { return *pools; }
 
     virtual juce::File getRootFolder() const = 0;
 
@@ -91,6 +96,7 @@ private:
 
     mutable std::mutex folderLock;
     std::map<SubDirectories, FolderEntry> subDirectories;
+    const std::unique_ptr<PoolCollection> pools;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FileHandlerBase)
 };

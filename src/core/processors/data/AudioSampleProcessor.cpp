@@ -1,11 +1,40 @@
 #include "core/processors/data/AudioSampleProcessor.h"
 
+#include "core/controller/MainController.h"
+#include "pools/PoolCollection.h"
+#include "pools/expansions/ExpansionHandler.h"
+
 namespace vexa
 {
+struct AudioSampleProcessor::ReloadListener final : PoolBase::Listener
+{
+    ReloadListener (AudioSampleProcessor& processor, PoolBase& poolToFollow) : owner (processor), pool (poolToFollow)
+    {
+        pool.addListener (this);
+    }
+    ~ReloadListener() override { pool.removeListener (this); }
+
+    void poolEntryReloaded (const PoolHelpers::Reference& reference) override
+    {
+        if (auto& file = owner.getBuffer(); file.toBase64String() == reference.getReferenceString())
+        {
+            file.fromBase64String ({});
+            file.fromBase64String (reference.getReferenceString());
+        }
+    }
+
+    AudioSampleProcessor& owner;
+    PoolBase& pool;
+};
+
 AudioSampleProcessor::AudioSampleProcessor (MainController* controller)
-    : ProcessorWithSingleStaticExternalData (controller, DataType::AudioFile, 1)
+    : ProcessorWithSingleStaticExternalData (controller, DataType::AudioFile, 1),
+      reloadListener (
+          std::make_unique<ReloadListener> (*this, controller->getExpansionHandler().getCurrentFileHandler().getPools().getAudioFilePool()))
 {
 }
+
+AudioSampleProcessor::~AudioSampleProcessor() = default;
 
 void AudioSampleProcessor::saveAudioSampleState (juce::ValueTree& tree) const
 {

@@ -5,11 +5,12 @@
 
 namespace vexa
 {
-/** Mixed into a module that plays one audio file from the pool. */
+/** Mixed into a module that plays one audio file from the pool, and follows it when it is reloaded. */
 class AudioSampleProcessor : public ProcessorWithSingleStaticExternalData
 {
 public:
     explicit AudioSampleProcessor (MainController*);
+    ~AudioSampleProcessor() override;
 
     MultiChannelAudioBuffer& getBuffer() const { return *const_cast<AudioSampleProcessor*> (this)->getAudioFile (0); }
 
@@ -18,6 +19,9 @@ public:
     void restoreAudioSampleState (const juce::ValueTree&);
 
 private:
+    struct ReloadListener;
+    const std::unique_ptr<ReloadListener> reloadListener;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioSampleProcessor)
 };
 } // namespace vexa

@@ -6,6 +6,7 @@
 #include "data/Table.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "pools/PooledAudioFileDataProvider.h"
 
 namespace vexa
 {
@@ -22,6 +23,9 @@ ComplexDataUIBase::Ptr ProcessorWithExternalData::createAndInitNewData (DataType
 
     if (object == nullptr)
         return nullptr;
+
+    if (auto* audioFile = dynamic_cast<MultiChannelAudioBuffer*> (object.get()))
+        audioFile->setProvider (new PooledAudioFileDataProvider (dataController));
 
     object->setGlobalUIUpdater (dataController->getGlobalUIUpdater());
     object->setUndoManager (dataController->getControlUndoManager());

@@ -6,6 +6,7 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/PresetHandler.h"
 #include "core/services/presets/UserPresetHandler.h"
+#include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
 {
@@ -25,7 +26,17 @@ juce::Result setPresetAttribute (const juce::File& file, const juce::Identifier&
                             : juce::Result::fail ("Can't read " + file.getFullPathName());
 }
 
-void addRequiredExpansions (MainController&, juce::ValueTree&) {}
+void addRequiredExpansions (MainController& controller, juce::ValueTree& preset)
+{
+    juce::String names;
+
+    for (const auto* expansion : controller.getExpansionHandler().getExpansions())
+        if (expansion->isRequired())
+            names << expansion->getName() << ";";
+
+    if (names.isNotEmpty())
+        preset.setProperty ("RequiredExpansions", names, nullptr);
+}
 
 void saveNow (MainController& controller, const juce::File& file, bool notify)
 {
@@ -180,10 +191,31 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursiv
 
 juce::Array<juce::File> findAllUserPresets (MainController& controller)
 {
-    return findPresetFiles (ProjectHandler::getUserPresetDirectory (controller.getProjectInfo()));
+    const auto* replacement = FullInstrumentExpansion::getCurrentFullExpansion (&controller);
+    auto files = findPresetFiles (replacement != nullptr ? replacement->getSubDirectory (FileHandlerBase::UserPresets)
+                                                         : ProjectHandler::getUserPresetDirectory (controller.getProjectInfo()));
+
+    for (const auto* expansion : controller.getExpansionHandler().getExpansions())
+        if (expansion != replacement)
+            files.addArray (findPresetFiles (expansion->getSubDirectory (FileHandlerBase::UserPresets)));
+
+    return files;
 }
 
-void followPresetToExpansion (MainController&, const juce::File&, const juce::File&) {}
+void followPresetToExpansion (MainController& controller, const juce::File& oldPreset, const juce::File& newPreset)
+{
+    auto& handler = controller.getExpansionHandler();
+
+    if (! handler.isEnabled())
+        return;
+
+    for (auto* expansion : handler.getExpansions())
+        if (newPreset.isAChildOf (expansion->getRootFolder()))
+            return handler.setCurrentExpansion (expansion);
+
+    if (const auto folder = handler.getExpansionFolder(); oldPreset.isAChildOf (folder) && ! newPreset.isAChildOf (folder))
+        handler.setCurrentExpansion (nullptr);
+}
 
 juce::ValueTree collectUserPresets (const juce::File& folder)
 {

@@ -1,0 +1,50 @@
+#include "pools/PoolCollection.h"
+
+#include "base/platform/DeviceSimulator.h"
+#include "core/controller/MainController.h"
+
+namespace vexa
+{
+namespace
+{
+/** There, all instances have to fit into one small allowance of memory. */
+bool isMobilePlugin()
+{
+    using DeviceSimulator::DeviceType;
+    return DeviceSimulator::getDeviceType() == DeviceType::iPadAUv3 || DeviceSimulator::getDeviceType() == DeviceType::iPhoneAUv3;
+}
+} // namespace
+
+PoolCollection::PoolCollection (MainController* controller, FileHandlerBase& handler)
+    : audioFiles (controller, handler, FileHandlerBase::AudioFiles, isMobilePlugin()),
+      images (controller, handler, FileHandlerBase::Images, true),
+      sampleMaps (controller, handler, FileHandlerBase::SampleMaps),
+      midiFiles (controller, handler, FileHandlerBase::MidiFiles),
+      textFiles (controller->getProjectInfo().expansionType != ProjectInfo::ExpansionType::Disabled
+                     ? std::make_unique<TextFilePool> (controller, handler, FileHandlerBase::AdditionalSourceCode)
+                     : nullptr)
+{
+}
+
+PoolCollection::~PoolCollection() = default;
+
+PoolBase* PoolCollection::getPool (FileHandlerBase::SubDirectories kind) noexcept
+{
+    switch (kind)
+    {
+        case FileHandlerBase::AudioFiles: return &audioFiles;
+        case FileHandlerBase::Images: return &images;
+        case FileHandlerBase::SampleMaps: return &sampleMaps;
+        case FileHandlerBase::MidiFiles: return &midiFiles;
+        case FileHandlerBase::Samples: return findSoundPool();
+        case FileHandlerBase::AdditionalSourceCode: return textFiles.get();
+        default: return nullptr;
+    }
+}
+
+SoundPoolBase* PoolCollection::findSoundPool() const
+{
+    const std::scoped_lock guard (soundPoolLock);
+    return sounds.get();
+}
+} // namespace vexa

@@ -1,0 +1,49 @@
+#include "pools/PooledAudioFileDataProvider.h"
+
+#include "core/controller/MainController.h"
+#include "pools/PoolCollection.h"
+#include "pools/expansions/ExpansionHandler.h"
+
+namespace vexa
+{
+MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::loadFile (const juce::String& text)
+{
+    if (text.isEmpty())
+        return nullptr;
+
+    const PoolHelpers::Reference reference (getMainController(), text, FileHandlerBase::AudioFiles);
+    auto& handler = getMainController()->getExpansionHandler().getFileHandlerForReference (reference.getReferenceString());
+    const auto entry = handler.getPools().getAudioFilePool().loadFromReference (reference);
+    lastHandler = &handler;
+
+    MultiChannelAudioBuffer::SampleReference::Ptr sample =
+        new MultiChannelAudioBuffer::SampleReference (true, reference.getReferenceString());
+    sample->buffer = entry.copyData();
+
+    if (sample->buffer.getNumChannels() == 0)
+        return nullptr;
+
+    const auto metadata = entry.getMetadata();
+    sample->sampleRate = metadata["SampleRate"];
+
+    if (metadata["LoopEnabled"])
+        sample->loopRange = { metadata["LoopStart"], std::min ((int) metadata["LoopEnd"], std::numeric_limits<int>::max() - 1) + 1 };
+
+    return sample;
+}
+
+juce::File PooledAudioFileDataProvider::normaliseReference (const juce::String& text)
+{
+    return PoolHelpers::Reference (getMainController(), text, FileHandlerBase::AudioFiles).getFile();
+}
+
+juce::File PooledAudioFileDataProvider::getRootDirectory()
+{
+    if (const auto own = DataProvider::getRootDirectory(); own.isDirectory())
+        return own;
+
+    const auto* handler = lastHandler.load();
+    return (handler != nullptr ? *handler : getMainController()->getExpansionHandler().getCurrentFileHandler())
+        .getSubDirectory (FileHandlerBase::AudioFiles);
+}
+} // namespace vexa
