@@ -65,7 +65,7 @@ TEST_F (Archives, TwoPartsExtractToAReadableMonolith)
     options.progress = &progress;
     options.totalProgress = &total;
     options.source = ArchiveBuilder (R"({"Name": "Piano"})")
-                         .headerFile ("head")
+                         .headerFile ({ "head", 4 })
                          .additionalFile ("Docs/Read me.txt", "hello")
                          .monolith ("Piano.ch1", flac, true)
                          .monolith ("Piano.ch2", flac)
@@ -151,7 +151,8 @@ TEST_F (Archives, DamageAndCancellingLeaveTheOldFile)
 TEST_F (Archives, AnArchiveThatIsCutAnywhereIsAnError)
 {
     const auto tiny = vexa::test::encodeAudio (juce::FlacAudioFormat(), vexa::test::makeNote (1, 8));
-    options.source = ArchiveBuilder().headerFile ("h").additionalFile ("a", "b").monolith ("Piano.ch1", tiny).writeTo (folder / "in");
+    options.source =
+        ArchiveBuilder().headerFile ({ "h", 1 }).additionalFile ("a", "b").monolith ("Piano.ch1", tiny).writeTo (folder / "in");
     options.dryRun = true;
     ASSERT_TRUE (extract());
 

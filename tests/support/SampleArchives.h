@@ -38,7 +38,10 @@ class ArchiveBuilder
 public:
     explicit ArchiveBuilder (const juce::String& metadata = "{}") { flag (0).text (metadata).flag (1); }
 
-    ArchiveBuilder& headerFile (const juce::String& content) { return flag (13).length (content.length()).bytes (content).flag (14); }
+    ArchiveBuilder& headerFile (const juce::MemoryBlock& content)
+    {
+        return flag (13).length ((juce::int64) content.getSize()).append (content.getData(), content.getSize()).flag (14);
+    }
 
     ArchiveBuilder& additionalFile (const juce::String& path, const juce::String& content)
     {
