@@ -1,0 +1,160 @@
+#include "core/processors/TreeFixture.h"
+#include "core/services/AudioRendererBase.h"
+#include "core/services/log/DebugLogger.h"
+#include "core/services/raw/MainProcessor.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ::testing::HasSubstr;
+
+struct Services : TreeFixture
+{
+    Services() { controller.setBufferSpecifications (44100.0, 512); }
+
+    std::string readLog()
+    {
+        controller.getDebugLogger().flush();
+        return controller.getDebugLogger().getLogFile().loadFileAsString().toStdString();
+    }
+
+    GainEffect& effect = addGain ("Level");
+};
+
+struct Renderer final : AudioRendererBase
+{
+    Renderer (MainController& controller, int length) : AudioRendererBase (&controller)
+    {
+        eventBuffers.push_back (bufferOf ({ noteOn (60, 600), noteOff (60, length) }));
+        EXPECT_TRUE (prepareAndStart());
+    }
+
+    ~Renderer() override { stop(); }
+
+    void reportProgress (bool finished, double progress) override
+    {
+        if (finished)
+            result = channelBuffers.at (1);
+
+        lastProgress = finished ? 2.0 : progress;
+    }
+
+    VariantBuffer::Ptr result;
+    std::atomic<double> lastProgress { -1.0 };
+};
+} // namespace
+
+TEST_F (Services, ALoggingRunWritesItsHeaderAndEntries)
+{
+    auto& logger = controller.getDebugLogger();
+    logger.logMessage ("Before the run");
+    logger.logFailure (&effect, LogLocation::SampleStart, false);
+    logger.startLogging();
+    controller.render (512);
+
+    {
+        const AllocationGuard guard;
+        EXPECT_TRUE (logger.checkSampleData (&effect, LogLocation::SynthRendering, true, std::array { 32.0f, -32.0f }));
+        EXPECT_FALSE (logger.checkSampleData (&effect, LogLocation::SynthRendering, false, std::array { 0.0f, -40.0f }));
+
+        // This location has no share of the block, so any time at all is too much.
+        const DebugLogger::ScopedPerformanceCheck check (&effect, LogLocation::AddOneSample);
+
+        for (const auto start = juce::Time::getMillisecondCounterHiRes(); juce::Time::getMillisecondCounterHiRes() == start;)
+            continue;
+    }
+
+    const auto log = readLog();
+    EXPECT_THAT (log, testing::StartsWith ("# Debug Log file\n\n\nProduct: **Tests - "));
+    EXPECT_THAT (log, testing::Not (HasSubstr ("Assertion")));
+
+    for (const auto* entry : { "## System specification", "Before the run(CI: `0`)  \r\n", "- Old: **-1**  \n- New: **44100**  \n", "### ClickRight\n",
+                               "- Location: `Level::SynthRendering`  \n- AdditionalInfo: **-40.000**  \n", "### PerformanceWarning" })
+        EXPECT_THAT (log, HasSubstr (entry));
+}
+
+TEST_F (Services, TheLogStopsAt200ErrorsAndTheNextRunHasANewFile)
+{
+    auto& logger = controller.getDebugLogger();
+    logger.startLogging();
+    const auto first = logger.getLogFile();
+
+    for (int i = 0; i < 5000; ++i)
+        logger.logFailure (nullptr, LogLocation::Empty, false);
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! logger.isActive(); }));
+    logger.toggleLogging();
+    EXPECT_TRUE (logger.isActive());
+    EXPECT_NE (logger.getLogFile(), first);
+}
+
+TEST_F (Services, AnOfflineRenderReturnsSoundAndLiveAudioResumesEvenAfterAnAbort)
+{
+    effect.offset = 0.25f;
+    std::atomic<float> live { 0.0f };
+    const TestAudioThread audio (controller, [&] (const auto& block) { live = block.getSample (0, 0); });
+
+    {
+        Renderer renderer (controller, 1000);
+        ASSERT_TRUE (pumpUntil ([&] { return renderer.lastProgress == 2.0; }));
+        ASSERT_EQ (renderer.result->size(), 1000);
+        EXPECT_EQ (renderer.result->getSamples()[999], 0.25f);
+    }
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::AudioLock);
+        EXPECT_EQ (effect.events.getEvent (0).getTimeStamp(), 600 - 512);
+    }
+
+    {
+        Renderer abandoned (controller, 20000000);
+        ASSERT_TRUE (pumpUntil ([&] { return abandoned.lastProgress > 0.0; }));
+    }
+
+    audio.waitForBlocks (2);
+    EXPECT_TRUE (pumpUntil ([&] { return live == 0.75f; }));
+    EXPECT_FALSE (controller.getSampleManager().isNonRealtime());
+}
+
+TEST_F (Services, ARawInterfaceDrivesTheTreeAndPassesItsEventsOn)
+{
+    struct Product final : raw::MainProcessor
+    {
+        Product (MainController* controller, Processor& target) : MainProcessor (controller), level (addParameter ("Level", 0.5f))
+        {
+            level.addListener (target, [] (Processor& p, float value) { p.setAttribute (0, value, juce::dontSendNotification); }, true);
+        }
+
+        ParameterBase& level;
+    };
+
+    struct Display final : raw::MainProcessor::AsyncVexaEventListener
+    {
+        void handleAsyncVexaEvent (const VexaEvent& event) override { heard.push_back ((float) event.getNoteNumber()); }
+        std::vector<float> heard;
+    } display;
+
+    auto* product = new Product (&controller, effect);
+    root.getMidiProcessorChain().getHandler()->add (std::unique_ptr<Processor> (product), nullptr);
+    product->level.addListener (root, [&] (ModulatorSynthChain&, float value) { display.heard.push_back (value); }, false);
+    product->addAsyncListener (display);
+
+    for (const auto value : { 1.0f, 0.75f, 0.25f })
+        product->setAttribute (0, value, juce::dontSendNotification);
+
+    auto event = noteOn (64);
+    product->processVexaEvent (event);
+    controller.getGlobalUIUpdater()->timerCallback();
+    EXPECT_EQ (display.heard, std::vector ({ 0.25f, 64.0f }));
+    EXPECT_EQ (effect.gain, 0.25f);
+
+    const auto state = product->exportAsValueTree();
+    product->restoreFromValueTree ({});
+    EXPECT_EQ (effect.gain, 0.0f);
+    product->restoreFromValueTree (state);
+    EXPECT_EQ (std::pair (effect.gain.load(), product->getAttribute (-1)), std::pair (0.25f, 0.0f));
+}
+} // namespace vexa::test
