@@ -9,6 +9,7 @@
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ScopedTreeLock.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/log/DebugLogger.h"
 
 namespace vexa
 {
@@ -183,6 +184,12 @@ void MainController::BlockRenderer::renderBlock (juce::AudioBuffer<float>& buffe
 
     const juce::ScopedNoDenormals noDenormals;
 
+    if (auto* logger = DebugLogger::findActive (controller))
+    {
+        logger->checkAudioSettings (hostSampleRate, hostBufferSize);
+        logger->checkAudioLock (controller.getLock());
+    }
+
     // An offline render is the very reason why the host's audio is suspended.
     switch (isOffline ? KillState::Running : killState.handleKillState())
     {
@@ -219,6 +226,7 @@ bool MainController::BlockRenderer::canRender (int numSamples, bool isOffline) c
 void MainController::BlockRenderer::renderLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int chunkOffset, bool isOffline)
 {
     const auto numSamples = buffer.getNumSamples();
+    const DebugLogger::ScopedPerformanceCheck timing (controller.getMainSynthChain(), LogLocation::MainRenderCallback);
     const auto startTicks = juce::Time::getHighResolutionTicks();
     const auto outerThread = renderingThread.exchange (juce::Thread::getCurrentThreadId());
 

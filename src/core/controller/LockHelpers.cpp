@@ -1,6 +1,7 @@
 #include "core/controller/LockHelpers.h"
 
 #include "core/controller/KillStateHandler.h"
+#include "core/services/log/DebugLogger.h"
 
 namespace vexa::LockHelpers
 {
@@ -73,6 +74,10 @@ ScopedTypeLock::ScopedTypeLock (const MainController* controller, Type type, boo
     held->section.enter();
     held->thread = juce::Thread::getCurrentThreadId();
     held->role = controller->getKillStateHandler().getCurrentThread();
+
+    if (type == Type::AudioLock && held->role == TargetThread::MessageThread)
+        if (auto* logger = DebugLogger::findActive (*controller))
+            logger->setLockStackTrace (juce::SystemStats::getStackBacktrace());
 }
 
 ScopedTypeLock::~ScopedTypeLock()

@@ -243,6 +243,7 @@ public:
     }
 
     ServiceSlots& getServices() noexcept { return services; }
+    const ServiceSlots& getServices() const noexcept { return services; }
 
     /** The look-and-feel object that the interface script has installed, or null. The screen follows it through the broadcaster. */
     using ScriptLookAndFeelPtr = juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>;

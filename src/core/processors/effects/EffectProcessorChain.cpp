@@ -4,6 +4,7 @@
 #include "core/processors/ScopedTreeLock.h"
 #include "core/processors/registry/FactoryTypes.h"
 #include "core/processors/synths/ModulatorSynth.h"
+#include "core/services/log/DebugLogger.h"
 
 namespace vexa
 {
@@ -67,6 +68,8 @@ void EffectProcessorChain::preRenderCallback (int startSample, int numSamples)
 
 void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::VoiceEffectRendering);
+
     if (! isBypassed())
         forEachEnabled (voiceEffects, [&] (auto& effect) { effect.renderVoice (voiceIndex, buffer, startSample, numSamples); });
 }
@@ -84,6 +87,8 @@ void EffectProcessorChain::renderNextBlock (juce::AudioSampleBuffer& buffer, int
 
 void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
 {
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::MasterEffectRendering);
+
     if (! isBypassed())
         forEachAudible (masterEffects, [&] (auto& effect) { effect.renderWholeBuffer (buffer); });
 

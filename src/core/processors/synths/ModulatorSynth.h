@@ -9,6 +9,7 @@
 #include "core/processors/synths/SynthClock.h"
 #include "core/processors/synths/SynthTimers.h"
 #include "core/processors/synths/UniformVoiceHandler.h"
+#include "core/services/log/LogEntry.h"
 
 namespace vexa
 {
@@ -255,6 +256,7 @@ private:
     static int getMidiChannel (const VexaEvent& event) noexcept { return std::clamp (event.getChannel(), 1, 16); }
 
     void renderRange (int startSample, int numSamples);
+    void checkSamples (LogLocation, int startSample, int numSamples) const noexcept;
     void addToOutput (const juce::AudioSampleBuffer& rendered, juce::AudioSampleBuffer& output);
     void handlePedal (const VexaEvent&);
 

@@ -5,6 +5,7 @@
 #include "core/processors/ScopedTreeLock.h"
 #include "core/processors/registry/Constrainers.h"
 #include "core/processors/registry/FactoryTypes.h"
+#include "core/services/log/DebugLogger.h"
 
 namespace vexa
 {
@@ -54,6 +55,7 @@ void ModulatorSynthChain::renderBlockWithModulators (juce::AudioSampleBuffer& bu
     if (isSoftBypassed())
         return;
 
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::SynthChainRendering);
     auto& effects = getEffectChain();
     effects.renderNextBlock (buffer, 0, buffer.getNumSamples());
     effects.renderMasterEffects (buffer);

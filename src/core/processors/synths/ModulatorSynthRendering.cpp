@@ -1,6 +1,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynth.h"
+#include "core/services/log/DebugLogger.h"
 
 namespace vexa
 {
@@ -11,6 +12,7 @@ void ModulatorSynth::renderBlockWithModulators (juce::AudioSampleBuffer& output,
     if (softBypassed || numSamples > internalBuffer.getNumSamples())
         return;
 
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::SynthRendering);
     clearInternalBuffers();
     preprocessEventBuffer (events, numSamples);
 
@@ -29,6 +31,7 @@ void ModulatorSynth::renderBlockWithModulators (juce::AudioSampleBuffer& output,
     renderRange (position, numSamples - position);
 
     juce::AudioSampleBuffer rendered (internalBuffer.getArrayOfWritePointers(), internalBuffer.getNumChannels(), numSamples);
+    checkSamples (LogLocation::SynthRendering, 0, numSamples);
     effectChain->renderMasterEffects (rendered);
 
     addToOutput (rendered, output);
@@ -142,6 +145,7 @@ void ModulatorSynth::renderMonophonicChains (int startSample, int numSamples)
 
 void ModulatorSynth::renderVoices (int startSample, int numSamples)
 {
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::SynthVoiceRendering);
     removePendingVoices();
 
     for (auto* voice : activeVoices)
@@ -193,10 +197,24 @@ void ModulatorSynth::postVoiceRendering (int startSample, int numSamples)
     entry.simplifyMonophonicValues (startSample, numSamples);
 
     if (const auto* values = entry.getMonophonicValues (startSample))
+    {
+        if (auto* logger = DebugLogger::findActive (*getMainController()))
+            logger->checkSampleData (this, LogLocation::SynthPostVoiceRenderingGainMod, true, { values, (size_t) numSamples });
+
         for (int channel = 0; channel < internalBuffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::multiply (internalBuffer.getWritePointer (channel, startSample), values, numSamples);
 
+        checkSamples (LogLocation::SynthPostVoiceRendering, startSample, numSamples);
+    }
+
     if (! isChainDisabled (EffectChain))
         effectChain->renderNextBlock (internalBuffer, startSample, numSamples);
+}
+
+void ModulatorSynth::checkSamples (LogLocation location, int startSample, int numSamples) const noexcept
+{
+    if (auto* logger = DebugLogger::findActive (*getMainController()))
+        for (int i = 0; i < internalBuffer.getNumChannels(); ++i)
+            logger->checkSampleData (this, location, i % 2 == 0, { internalBuffer.getReadPointer (i, startSample), (size_t) numSamples });
 }
 } // namespace vexa

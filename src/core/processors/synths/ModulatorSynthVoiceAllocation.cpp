@@ -1,6 +1,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MPEData.h"
 #include "core/processors/synths/ModulatorSynth.h"
+#include "core/services/log/DebugLogger.h"
 
 namespace vexa
 {
@@ -40,6 +41,7 @@ int ModulatorSynth::collectSoundsToBeStarted (const VexaEvent& event)
 
 void ModulatorSynth::handleNoteOn (const VexaEvent& event)
 {
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::NoteOnCallback);
     const auto numSounds = collectSoundsToBeStarted (event);
 
     if (numSounds == 0)

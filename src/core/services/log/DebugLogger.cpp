@@ -51,7 +51,7 @@ DebugLogger::DebugLogger (MainController* owner) : controller (*owner), entries 
 
 DebugLogger::~DebugLogger() = default;
 
-DebugLogger* DebugLogger::findActive (MainController& controller) noexcept
+DebugLogger* DebugLogger::findActive (const MainController& controller) noexcept
 {
     auto* logger = controller.getServices().find<DebugLogger>();
     return logger != nullptr && logger->isActive() ? logger : nullptr;

@@ -56,7 +56,7 @@ public:
     ~DebugLogger() override;
 
     /** The controller's logger while it takes entries, and else null. Safe on the audio thread, since it makes none. */
-    static DebugLogger* findActive (MainController&) noexcept;
+    static DebugLogger* findActive (const MainController&) noexcept;
 
     /** Message thread. Each run has a new file. */
     void startLogging();
