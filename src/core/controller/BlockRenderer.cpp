@@ -233,6 +233,9 @@ void MainController::BlockRenderer::renderLocked (juce::AudioBuffer<float>& buff
     controller.getSampleManager().handleNonRealtimeState();
     collectEvents (midi, isOffline);
 
+    if (restartPending.exchange (false))
+        controller.getMainSynthChain()->resetAllVoices();
+
     controller.advanceTransport ({ .playHead = controller.getHost().getHostPlayHead(),
                                    .numSamples = numSamples * oversamplingFactor,
                                    .chunkOffset = chunkOffset,

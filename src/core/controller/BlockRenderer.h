@@ -46,7 +46,7 @@ private:
     std::atomic<int> hostBufferSize { 0 }, maximumBufferSize { 512 }, processingBufferSize { -1 }, currentBufferSize { 0 };
     std::atomic<int> oversamplingFactor { 1 }, numOversampledChannels { 0 }, numChainChannels { 2 }, numPauses { 0 };
     std::atomic<float> cpuUsage { 0.0f };
-    std::atomic<bool> allNotesOffPending { false }, midiInputFlag { false };
+    std::atomic<bool> allNotesOffPending { false }, restartPending { false }, midiInputFlag { false };
     std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };
 
     // Under the audio lock.

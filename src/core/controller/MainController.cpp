@@ -153,6 +153,7 @@ void MainController::setMinimumSampleRate (double sampleRate) { handlers->render
 void MainController::resizeMultiChannelBuffer (int numChannels) { handlers->renderer.resizeMultiChannelBuffer (numChannels); }
 void MainController::sendToMidiOut (const VexaEvent& event) noexcept { handlers->renderer.sendToMidiOut (event); }
 void MainController::allNotesOff() noexcept { handlers->renderer.allNotesOffPending = true; }
+void MainController::restartWithNextBlock() noexcept { handlers->renderer.restartPending = true; }
 bool MainController::checkAndResetMidiInputFlag() noexcept { return handlers->renderer.midiInputFlag.exchange (false); }
 
 double MainController::getHostSampleRate() const noexcept { return handlers->renderer.hostSampleRate; }

@@ -107,6 +107,9 @@ public:
     /** Ends all notes at the start of the next block. */
     void allNotesOff() noexcept;
 
+    /** Any thread. The next block starts without a tail, and with every ramp at its end. */
+    void restartWithNextBlock() noexcept;
+
     /** These two are 0 until the host has given them. */
     double getHostSampleRate() const noexcept;
     int getHostBufferSize() const noexcept;

@@ -19,6 +19,14 @@ std::optional<OverlayMessageBroadcaster::Message> OverlayMessageBroadcaster::get
     return lastMessage;
 }
 
+void OverlayMessageBroadcaster::dismissOverlayMessage (int state)
+{
+    const std::scoped_lock guard (messageLock);
+
+    if (lastMessage && lastMessage->state == state && state != CriticalCustomErrorMessage)
+        lastMessage.reset();
+}
+
 juce::String OverlayMessageBroadcaster::getDefaultMessage (int state)
 {
     switch (state)

@@ -48,6 +48,9 @@ public:
     /** For a window that opens after the message was sent. */
     std::optional<Message> getLastOverlayMessage() const;
 
+    /** The user has dealt with that state, so later windows are not to show it. A critical error stays. */
+    void dismissOverlayMessage (int state);
+
     /** Empty for the states whose sender supplies the text. */
     static juce::String getDefaultMessage (int state);
 
