@@ -1,0 +1,96 @@
+#include "nodes/library/core/Gain.h"
+
+namespace nodalis::core
+{
+template <int NumVoices>
+void gain<NumVoices>::createParameters (NodeParameterDataList& list)
+{
+    list.add<&gain::setGain> (this, { .name = "Gain", .min = -100, .max = 0, .step = 0.1, .centre = -12 });
+    list.add<&gain::setSmoothing> (this, { .name = "Smoothing", .max = 1000, .step = 0.1, .centre = 100, .defaultValue = 20 });
+    list.add<&gain::setResetValue> (this, { .name = "ResetValue", .min = -100, .max = 0, .step = 0.1, .centre = -12 });
+}
+
+template <int NumVoices>
+void gain<NumVoices>::setGain (double decibels) noexcept
+{
+    const auto factor = (float) juce::Decibels::decibelsToGain (decibels);
+    lastGain = factor;
+
+    for (auto& voice : voices)
+        voice.target = factor;
+}
+
+template <int NumVoices>
+void gain<NumVoices>::setSmoothing (double milliseconds) noexcept
+{
+    smoothingTime = milliseconds;
+    updateRampLengths();
+}
+
+template <int NumVoices>
+void gain<NumVoices>::setResetValue (double decibels) noexcept
+{
+    resetValue = (float) juce::Decibels::decibelsToGain (decibels);
+}
+
+template <int NumVoices>
+void gain<NumVoices>::updateRampLengths() noexcept
+{
+    const auto length = (int) std::lrint (smoothingTime * sampleRate / 1000.0);
+
+    for (auto& voice : voices)
+        voice.rampLength = length;
+}
+
+template <int NumVoices>
+void gain<NumVoices>::prepare (const PrepareSpecs& specs) noexcept
+{
+    sampleRate = specs.sampleRate;
+    voices.prepare (specs);
+    updateRampLengths();
+}
+
+template <int NumVoices>
+void gain<NumVoices>::reset() noexcept
+{
+    for (auto& voice : voices)
+    {
+        // Repeated if setGain() came in between, whose value would otherwise be overwritten with the one before.
+        while (voice.target != lastGain)
+            voice.target = lastGain.load();
+
+        voice.ramp.jumpTo (resetValue);
+    }
+}
+
+template <int NumVoices>
+void gain<NumVoices>::skipRamp() noexcept
+{
+    for (auto& voice : voices)
+        voice.ramp.jumpTo (voice.target);
+}
+
+template <int NumVoices>
+void gain<NumVoices>::process (const ProcessDataDyn& block) noexcept
+{
+    voices.get().getUpdatedRamp().applyGain (block.channels, block.numSamples);
+}
+
+template <int NumVoices>
+void gain<NumVoices>::processFrame (Frame frame) noexcept
+{
+    for (const auto factor = voices.get().getUpdatedRamp().advance(); auto& sample : frame)
+        sample *= factor;
+}
+
+template <int NumVoices>
+vexa::LinearRamp<float>& gain<NumVoices>::Voice::getUpdatedRamp() noexcept
+{
+    ramp.setRampLength (rampLength);
+    ramp.setTarget (target);
+    return ramp;
+}
+
+template class gain<1>;
+template class gain<numPolyphonicVoices>;
+} // namespace nodalis::core

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "dsp/LinearRamp.h"
+#include "nodes/runtime/VexaDspBase.h"
+#include "nodes/runtime/voices/PolyData.h"
+
+namespace nodalis::core
+{
+/** Multiplies by a gain in decibels, and ramps each change. -100 dB is silence. */
+template <int NumVoices>
+class gain : public VexaDspBase, polyphonic_base
+{
+public:
+    static constexpr NodeTraits traits { .id = "gain",
+                                         .description = "A gain module with decibel range and parameter smoothing",
+                                         .isPoly = NumVoices > 1 };
+
+    gain() : polyphonic_base (traits.id) {}
+
+    void createParameters (NodeParameterDataList&);
+    void setGain (double decibels) noexcept;
+    void setSmoothing (double milliseconds) noexcept;
+    void setResetValue (double decibels) noexcept;
+
+    void prepare (const PrepareSpecs&) noexcept;
+
+    /** Starts a ramp from the reset value to the gain. */
+    void reset() noexcept;
+
+    /** Puts the gain in force at once. */
+    void skipRamp() noexcept;
+
+    void process (const ProcessDataDyn&) noexcept;
+    void processFrame (Frame) noexcept;
+
+private:
+    /** The setters write the two atomics, and the audio thread takes them up. */
+    struct Voice
+    {
+        vexa::LinearRamp<float>& getUpdatedRamp() noexcept;
+
+        std::atomic<float> target { 1.0f };
+        std::atomic<int> rampLength { 0 };
+        vexa::LinearRamp<float> ramp { 1.0f };
+    };
+
+    void updateRampLengths() noexcept;
+
+    std::atomic<float> lastGain { 1.0f }, resetValue { 1.0f };
+    std::atomic<double> sampleRate { 0.0 }, smoothingTime { 20.0 };
+    PolyData<Voice, NumVoices> voices;
+};
+
+extern template class gain<1>;
+extern template class gain<numPolyphonicVoices>;
+} // namespace nodalis::core

@@ -1,0 +1,69 @@
+#include "nodes/library/filters/Convolution.h"
+
+#include "data/audio/MultiChannelAudioBuffer.h"
+
+namespace nodalis::filters
+{
+void convolution::createParameters (NodeParameterDataList& list)
+{
+    using Node = convolution;
+
+    list.add<&Node::setGate> (this, { .name = "Gate", .defaultValue = 1, .valueNames = { "Off", "On" } });
+    list.add<&Node::setPredelayParameter> (this, { .name = "Predelay", .max = 1000, .step = 1 });
+    list.add<&Node::setDampingParameter> (this, { .name = "Damping", .min = -100, .max = 0, .step = 0.1, .centre = -12 });
+    list.add<&Node::setHiCutParameter> (this, { .name = "HiCut", .min = 20, .max = 20000, .step = 1, .centre = 1000, .defaultValue = 20000 });
+    list.add<&Node::setMultithread> (this, { .name = "Multithread", .valueNames = { "Off", "On" } });
+}
+
+void convolution::setPredelayParameter (double milliseconds) noexcept
+{
+    if ((float) milliseconds != getPredelay())
+        setPredelay ((float) milliseconds);
+}
+
+void convolution::setDampingParameter (double decibels)
+{
+    if (const auto level = (float) juce::Decibels::decibelsToGain (decibels); level != getDamping())
+        setDamping (level);
+}
+
+void convolution::setHiCutParameter (double hertz)
+{
+    if (hertz != getHiCut())
+        setHiCut (hertz);
+}
+
+void convolution::setExternalData (const plyx::ExternalData& data, int slotIndex)
+{
+    {
+        const std::scoped_lock guard (viewLock);
+        base::setExternalData (data, slotIndex);
+    }
+
+    if (auto* file = dynamic_cast<vexa::MultiChannelAudioBuffer*> (data.obj); file != nullptr && ! data.isEmpty())
+    {
+        file->setDeactivatedXYZProviders ({ "SampleMap", "SFZ" });
+        requestUpdate (juce::sendNotificationSync);
+    }
+}
+
+void convolution::prepare (const PrepareSpecs& specs)
+{
+    checkNoFrameProcessing (specs);
+    prepareBase (specs.sampleRate, specs.blockSize);
+}
+
+convolution::Impulse convolution::getImpulse() const
+{
+    const std::scoped_lock guard (viewLock);
+    Impulse impulse;
+
+    if (externalData.dataType == plyx::ExternalData::DataType::AudioFile)
+    {
+        impulse.samples.makeCopyOf (externalData.toAudioBuffer());
+        impulse.sampleRate = externalData.sampleRate;
+    }
+
+    return impulse;
+}
+} // namespace nodalis::filters

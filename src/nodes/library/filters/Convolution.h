@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/convolution/ConvolutionEffectBase.h"
+#include "nodes/runtime/data/DataBase.h"
+
+namespace nodalis::filters
+{
+/** Convolves blocks with the audio file in its slot. Its output is the wet signal alone, so without a file it is silent. */
+class convolution final : public data::base, private vexa::ConvolutionEffectBase
+{
+public:
+    static constexpr NodeTraits traits { .id = "convolution",
+                                         .description = "A convolution reverb node",
+                                         .numDataObjects = { .audioFiles = 1 } };
+
+    void createParameters (NodeParameterDataList&);
+    void setGate (double value) noexcept { enableProcessing (value >= 0.5); }
+    void setPredelayParameter (double milliseconds) noexcept;
+    void setDampingParameter (double decibels);
+    void setHiCutParameter (double hertz);
+    void setMultithread (double value) { setUseBackgroundThread (value > 0.5); }
+
+    /** Prepares the new impulse on the calling thread. An empty view leaves the old one playing until the next reload. */
+    void setExternalData (const plyx::ExternalData&, int slotIndex);
+
+    void prepare (const PrepareSpecs&);
+    void reset() noexcept { resetBase(); }
+    void process (const ProcessDataDyn& block) noexcept { processBase (block.channels, block.numSamples); }
+    int getTailLengthSamples() const noexcept { return ConvolutionEffectBase::getTailLengthSamples(); }
+
+private:
+    Impulse getImpulse() const override;
+
+    mutable std::mutex viewLock; // a reload may run on one thread while another binds a file; the audio thread never looks
+};
+} // namespace nodalis::filters

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/containers/WeakListenerList.h"
+#include "base/tempo/TempoListener.h"
+
+namespace plyx::Types
+{
+/** Passes tempo and transport on to the nodes of one network, which can't reach the controller. Repeats are left out. */
+class DllBoundaryTempoSyncer final : public vexa::TempoListener
+{
+public:
+    /** Brings the listener up to date at once. Neither is for the audio thread. */
+    void addTempoListener (TempoListener*);
+    void removeTempoListener (TempoListener* listener) { tempoListeners.remove (listener); }
+
+    void tempoChanged (double newBpm) override;
+    void onTransportChange (bool isNowPlaying, double position) override;
+    void onResync (double position) override;
+
+private:
+    std::atomic<double> bpm { 120.0 }, ppqPosition { 0.0 };
+    std::atomic<bool> isPlaying { false };
+    vexa::WeakListenerList<TempoListener> tempoListeners;
+};
+} // namespace plyx::Types

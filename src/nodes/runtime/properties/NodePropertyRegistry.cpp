@@ -1,0 +1,26 @@
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+
+namespace nodalis
+{
+void NodePropertyRegistry::addNodeId (const juce::Identifier& nodeId, const juce::Identifier& flag)
+{
+    const std::scoped_lock guard (lock);
+    flagLists[flag.toString()].addIfNotAlreadyThere (nodeId);
+}
+
+void NodePropertyRegistry::addToIdList (const juce::Identifier& nodeId, const juce::Identifier& parameterId)
+{
+    const std::scoped_lock guard (lock);
+    idLists[nodeId.toString()].addIfNotAlreadyThere (parameterId);
+}
+
+juce::Array<juce::Identifier> NodePropertyRegistry::getNodeIds (const juce::Identifier& flag) const { return find (flagLists, flag); }
+juce::Array<juce::Identifier> NodePropertyRegistry::getIdList (const juce::Identifier& nodeId) const { return find (idLists, nodeId); }
+
+juce::Array<juce::Identifier> NodePropertyRegistry::find (const Lists& lists, const juce::Identifier& key) const
+{
+    const std::scoped_lock guard (lock);
+    const auto entry = lists.find (key.toString());
+    return entry != lists.end() ? entry->second : juce::Array<juce::Identifier>();
+}
+} // namespace nodalis

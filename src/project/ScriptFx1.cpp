@@ -1,0 +1,140 @@
+#include "project/ScriptFx1.h"
+
+#include "base/values/FloatSanitizers.h"
+
+namespace project
+{
+using namespace nodalis;
+
+namespace
+{
+// At the middle of their travel these give -12 dB and 1 kHz.
+constexpr ParameterRange levelRange { .start = -100.0, .end = 0.0, .skew = 5.42227 };
+constexpr ParameterRange cutoffRange { .start = 20.0, .end = 20000.0, .skew = 0.229905 };
+
+constexpr auto filterSmoothingSeconds = 0.01;
+constexpr auto lowPassMode = 0.0, highPassMode = 1.0;
+} // namespace
+
+ScriptFx1::ScriptFx1()
+{
+    NodeParameterDataList parameters;
+    createParameters (parameters);
+    parameters.applyDefaults();
+}
+
+void ScriptFx1::createParameters (NodeParameterDataList& list)
+{
+    list.add<setLevel> (&wetIn, { .name = "WetIn", .defaultValue = 1 });
+    list.add<setLevel> (&wet.level, { .name = "WetOut", .defaultValue = 1 });
+    list.add<setLevel> (&dry.level, { .name = "DryOut", .defaultValue = 1 });
+    list.add<setCutoff> (&wet.lowPass, { .name = "LPWet", .defaultValue = 1 });
+    list.add<setCutoff> (&wet.highPass, { .name = "HPWet", .defaultValue = 1 });
+    list.add<setCutoff> (&dry.lowPass, { .name = "LPDry", .defaultValue = 1 });
+    list.add<setCutoff> (&dry.highPass, { .name = "HPDry", .defaultValue = 1 });
+}
+
+void ScriptFx1::setLevel (Gain& gain, double position) { gain.setGain (levelRange.fromNormalised (position)); }
+void ScriptFx1::setCutoff (OnePole& filter, double position) { filter.setFrequency (cutoffRange.fromNormalised (position)); }
+
+void ScriptFx1::setExternalData (const plyx::ExternalData& data, int slotIndex)
+{
+    using enum plyx::ExternalData::DataType;
+
+    if (data.dataType == None || (data.dataType == AudioFile && slotIndex == 0))
+        convolution.setExternalData (data, 0);
+}
+
+void ScriptFx1::prepare (const PrepareSpecs& specs)
+{
+    checkNumChannels (specs, traits.numChannels);
+
+    convolution.prepare (specs);
+    wetIn.prepare (specs);
+    wet.prepare (specs);
+    dry.prepare (specs);
+    dryBuffer.setSize (specs.numChannels, specs.blockSize);
+}
+
+void ScriptFx1::reset() noexcept
+{
+    wetIn.skipRamp();
+    convolution.reset();
+    wet.reset();
+    dry.reset();
+}
+
+void ScriptFx1::process (const ProcessDataDyn& block) noexcept
+{
+    jassert (block.getNumChannels() == dryBuffer.getNumChannels() && block.numSamples <= dryBuffer.getNumSamples());
+
+    const ProcessDataDyn dryBlock { { dryBuffer.getArrayOfWritePointers(), block.channels.size() }, block.numSamples };
+
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        // A filter would keep a NaN in its memory for good.
+        vexa::FloatSanitizers::sanitizeFloatArray (block[channel].data(), block.numSamples);
+        juce::FloatVectorOperations::copy (dryBlock[channel].data(), block[channel].data(), block.numSamples);
+    }
+
+    wetIn.process (block);
+    convolution.process (block);
+    wet.process (block);
+    dry.process (dryBlock);
+
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::add (block[channel].data(), dryBlock[channel].data(), block.numSamples);
+}
+
+void ScriptFx1::processFrame (Frame frame) noexcept
+{
+    if (frame.size() != 2)
+        return;
+
+    std::array dryFrame { frame[0], frame[1] };
+
+    wetIn.processFrame (frame);
+    wet.processFrame (frame);
+    dry.processFrame (dryFrame);
+
+    frame[0] += dryFrame[0];
+    frame[1] += dryFrame[1];
+}
+
+//==============================================================================
+ScriptFx1::ToneAndLevel::ToneAndLevel()
+{
+    lowPass.setMode (lowPassMode);
+    highPass.setMode (highPassMode);
+    lowPass.setSmoothing (filterSmoothingSeconds);
+    highPass.setSmoothing (filterSmoothingSeconds);
+}
+
+void ScriptFx1::ToneAndLevel::prepare (const PrepareSpecs& specs)
+{
+    lowPass.prepare (specs);
+    highPass.prepare (specs);
+    level.prepare (specs);
+}
+
+void ScriptFx1::ToneAndLevel::reset() noexcept
+{
+    lowPass.reset();
+    highPass.reset();
+    level.skipRamp();
+}
+
+void ScriptFx1::ToneAndLevel::process (const ProcessDataDyn& block) noexcept
+{
+    lowPass.process (block);
+    highPass.process (block);
+    level.process (block);
+}
+
+void ScriptFx1::ToneAndLevel::processFrame (Frame frame) noexcept
+{
+    lowPass.processFrame (frame);
+    highPass.processFrame (frame);
+    level.processFrame (frame);
+}
+} // namespace project

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "nodes/library/core/Gain.h"
+#include "nodes/library/filters/Convolution.h"
+#include "nodes/library/filters/FilterNodeBase.h"
+
+namespace project
+{
+/** The reverb.
+
+    @verbatim
+    in -+- WetIn - convolution - LPWet - HPWet - WetOut -(+)- out
+        |                                                 |
+        +----------------------- LPDry - HPDry - DryOut --+
+    @endverbatim
+
+    Every parameter runs from 0 to 1, and starts at 1. That puts the high-passes at 20 kHz, so there is little to hear until
+    the preset's values arrive.
+*/
+class ScriptFx1 : public nodalis::VexaDspBase
+{
+public:
+    static constexpr nodalis::NodeTraits traits {
+        .id = "script_fx1", .numChannels = 2, .numDataObjects = { .audioFiles = 1 }, .isSuspendedOnSilence = true, .isNormalisedModulation = true
+    };
+
+    ScriptFx1();
+
+    void createParameters (nodalis::NodeParameterDataList&);
+
+    /** The impulse response is the audio file in slot 0. */
+    void setExternalData (const plyx::ExternalData&, int slotIndex);
+
+    /** Throws unless there are two channels, in blocks of more than one sample. */
+    void prepare (const nodalis::PrepareSpecs&);
+
+    /** The gains jump to their values, so that the dry signal does not dip when the transport starts. */
+    void reset() noexcept;
+
+    void process (const nodalis::ProcessDataDyn&) noexcept;
+
+    /** The convolution takes no part in this. */
+    void processFrame (nodalis::Frame) noexcept;
+
+    int getTailLengthSamples() const noexcept { return convolution.getTailLengthSamples(); }
+
+private:
+    using Gain = nodalis::core::gain<1>;
+    using OnePole = nodalis::filters::one_pole<1>;
+
+    /** What both paths end in. */
+    struct ToneAndLevel
+    {
+        ToneAndLevel();
+
+        void prepare (const nodalis::PrepareSpecs&);
+        void reset() noexcept;
+        void process (const nodalis::ProcessDataDyn&) noexcept;
+        void processFrame (nodalis::Frame) noexcept;
+
+        OnePole lowPass, highPass;
+        Gain level;
+    };
+
+    static void setLevel (Gain&, double position);
+    static void setCutoff (OnePole&, double position);
+
+    Gain wetIn;
+    nodalis::filters::convolution convolution;
+    ToneAndLevel wet, dry;
+    juce::AudioBuffer<float> dryBuffer;
+};
+} // namespace project
