@@ -20,9 +20,11 @@ namespace project
 class ScriptFx1 : public nodalis::VexaDspBase
 {
 public:
-    static constexpr nodalis::NodeTraits traits {
-        .id = "script_fx1", .numChannels = 2, .numDataObjects = { .audioFiles = 1 }, .isSuspendedOnSilence = true, .isNormalisedModulation = true
-    };
+    static constexpr nodalis::NodeTraits traits { .id = "script_fx1",
+                                                  .numChannels = 2,
+                                                  .numDataObjects = { .audioFiles = 1 },
+                                                  .isSuspendedOnSilence = true,
+                                                  .isNormalisedModulation = true };
 
     ScriptFx1();
 

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace nodalis::dll
+{
+class FactoryBase;
+}
+
 namespace vexa
 {
 /** What the runtime knows about the product that is built on it. */
@@ -19,6 +24,9 @@ struct ProjectInfo
     juce::String defaultUserPreset;
     ExpansionType expansionType = ExpansionType::Disabled;
     juce::StringArray compiledNetworkIds;
+
+    /** Makes those networks. Null if the product has none. */
+    std::shared_ptr<nodalis::dll::FactoryBase> networkFactory {};
 };
 
 inline juce::String getFrameworkVersion() { return "3.6.2"; }

@@ -40,8 +40,8 @@ juce::String Error::toString() const
         case NotCompilable: return "Can't compile networks with this node. Uncheck the `AllowCompilation` flag to remove the error.";
         case FaustDisabled: return "Faust is disabled. Enable faust and recompile VEXA.";
         case FaustChannelMismatch:
-            return "**Faust node channel mismatch. Expected channels: `" + e + "`  \nActual input channels: `" + juce::String (actual / 1000)
-                   + "`  \nActual output channels: `" + juce::String (actual % 1000) + "`";
+            return "**Faust node channel mismatch. Expected channels: `" + e + "`  \nActual input channels: `"
+                   + juce::String (actual / 1000) + "`  \nActual output channels: `" + juce::String (actual % 1000) + "`";
         case CloneMismatch: return "Clone container must have equal child nodes";
         case UnscaledModRangeMismatch: return "**Unscaled mod range mismatch.  \n> Copy range to source";
         case UncompiledDllNode: return "**Uncompiled Third Party Node. Export the DLL and restart VEXA to load this node.";

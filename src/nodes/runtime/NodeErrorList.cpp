@@ -34,7 +34,8 @@ void NodeErrorList::clearErrors (const NodeContext* node, ErrorCode code)
 
 juce::String NodeErrorList::getErrorMessage (const NodeContext* node) const
 {
-    const auto entry = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return node == nullptr || e.node.get() == node; });
+    const auto entry =
+        std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return node == nullptr || e.node.get() == node; });
 
     if (entry == entries.end() || entry->node.get() == nullptr || entry->error.isOk())
         return {};

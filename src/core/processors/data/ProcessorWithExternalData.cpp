@@ -98,6 +98,12 @@ void ProcessorWithStoredData::store (DataType type, int index, ComplexDataUIBase
     std::swap (list[(size_t) index], object);
 }
 
+void ProcessorWithStoredData::swapObjects (ProcessorWithStoredData& other)
+{
+    const std::scoped_lock guard (objectsLock, other.objectsLock);
+    objects.swap (other.objects);
+}
+
 void ProcessorWithStoredData::linkTo (DataType type, ExternalDataHolder& source, int sourceIndex, int destinationIndex)
 {
     if (! juce::isPositiveAndBelow (destinationIndex, getNumDataObjects (type)))

@@ -62,6 +62,9 @@ protected:
     /** Pads the list with empty slots if need be. */
     void store (DataType, int index, ComplexDataUIBase::Ptr);
 
+    /** Exchanges all objects with another module. */
+    void swapObjects (ProcessorWithStoredData& other);
+
 private:
     std::array<std::vector<ComplexDataUIBase::Ptr>, plyx::ExternalData::numDataTypes> objects;
     mutable SpinLock objectsLock;

@@ -11,7 +11,8 @@ void convolution::createParameters (NodeParameterDataList& list)
     list.add<&Node::setGate> (this, { .name = "Gate", .defaultValue = 1, .valueNames = { "Off", "On" } });
     list.add<&Node::setPredelayParameter> (this, { .name = "Predelay", .max = 1000, .step = 1 });
     list.add<&Node::setDampingParameter> (this, { .name = "Damping", .min = -100, .max = 0, .step = 0.1, .centre = -12 });
-    list.add<&Node::setHiCutParameter> (this, { .name = "HiCut", .min = 20, .max = 20000, .step = 1, .centre = 1000, .defaultValue = 20000 });
+    list.add<&Node::setHiCutParameter> (this,
+                                        { .name = "HiCut", .min = 20, .max = 20000, .step = 1, .centre = 1000, .defaultValue = 20000 });
     list.add<&Node::setMultithread> (this, { .name = "Multithread", .valueNames = { "Off", "On" } });
 }
 

@@ -17,12 +17,11 @@ void ProjectDll::bind (const std::function<void*(const juce::String&)>& findExpo
 
     auto& e = exports;
 
-    const auto isComplete = find (e.getNumNodes, "getNumNodes") && find (e.getNodeId, "getNodeId")
-                            && find (e.initOpaqueNode, "initOpaqueNode") && find (e.deInitOpaqueNode, "deInitOpaqueNode")
-                            && find (e.getNumDataObjects, "getNumDataObjects") && find (e.getError, "getError")
-                            && find (e.clearError, "clearError") && find (e.isThirdPartyNode, "isThirdPartyNode")
-                            && find (e.getHash, "getHash") && find (e.getWrapperType, "getWrapperType")
-                            && find (e.getDllVersionCounter, "getDllVersionCounter");
+    const auto isComplete =
+        find (e.getNumNodes, "getNumNodes") && find (e.getNodeId, "getNodeId") && find (e.initOpaqueNode, "initOpaqueNode")
+        && find (e.deInitOpaqueNode, "deInitOpaqueNode") && find (e.getNumDataObjects, "getNumDataObjects") && find (e.getError, "getError")
+        && find (e.clearError, "clearError") && find (e.isThirdPartyNode, "isThirdPartyNode") && find (e.getHash, "getHash")
+        && find (e.getWrapperType, "getWrapperType") && find (e.getDllVersionCounter, "getDllVersionCounter");
 
     if (! isComplete || e.getDllVersionCounter() != versionCounter)
         errorText = "DLL Version mismatch. The DLL API has changed Reexport your nodes in order to use the dll.";

@@ -23,7 +23,10 @@ public:
 
     int getNumNodes() const override { return (int) entries.size(); }
     juce::String getNodeId (int index) const override { return getEntry (index).traits.id; }
-    int getNumDataObjects (int index, plyx::ExternalData::DataType type) const override { return getEntry (index).traits.numDataObjects[type]; }
+    int getNumDataObjects (int index, plyx::ExternalData::DataType type) const override
+    {
+        return getEntry (index).traits.numDataObjects[type];
+    }
     int getWrapperType (int index) const override { return getEntry (index).traits.hasModulationOutput ? 1 : 0; }
     int getHash (int) const override { return -1; }
     bool isThirdPartyNode (int) const override { return false; }

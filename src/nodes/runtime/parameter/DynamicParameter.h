@@ -55,7 +55,9 @@ private:
 class DynamicBypassParameter final : public dynamic_base
 {
 public:
-    explicit DynamicBypassParameter (NodeContext& nodeToSwitch) : node (&nodeToSwitch), savedSourceText (nodeToSwitch.dynamicBypassSource) {}
+    explicit DynamicBypassParameter (NodeContext& nodeToSwitch) : node (&nodeToSwitch), savedSourceText (nodeToSwitch.dynamicBypassSource)
+    {
+    }
 
     /** Gives the node back the name of what drove its bypass before. */
     ~DynamicBypassParameter() override;

@@ -30,7 +30,10 @@ public:
     static constexpr int allVoices = -1;
 
     /** A monophonic network has a handler that is not enabled, whose voice is always 0. */
-    explicit PolyHandler (bool isPolyphonic, DllBoundaryTempoSyncer* syncer = nullptr) noexcept : enabled (isPolyphonic), tempoSyncer (syncer) {}
+    explicit PolyHandler (bool isPolyphonic, DllBoundaryTempoSyncer* syncer = nullptr) noexcept
+        : enabled (isPolyphonic), tempoSyncer (syncer)
+    {
+    }
 
     bool isEnabled() const noexcept { return enabled; }
     int getVoiceIndex() const noexcept { return ! enabled ? 0 : isRenderingThread() ? voiceIndex : allVoices; }
@@ -71,7 +74,10 @@ public:
 private:
     friend class VoiceDataTable;
 
-    bool isRenderingThread() const noexcept { return renderingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId(); }
+    bool isRenderingThread() const noexcept
+    {
+        return renderingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
 
     const bool enabled;
     DllBoundaryTempoSyncer* const tempoSyncer;
