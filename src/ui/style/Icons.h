@@ -13,7 +13,7 @@ struct IconDrawing
 
     const char* name;
     const char* lines;       ///< Stroked two units wide, with round ends.
-    const char* shapes = ""; ///< Filled. Where they overlap a line they must run anticlockwise.
+    const char* shapes = ""; ///< Filled. Where they overlap a line they must run clockwise.
 };
 
 std::span<const IconDrawing> getIconDrawings() noexcept;

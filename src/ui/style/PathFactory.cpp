@@ -59,11 +59,6 @@ ChainBarPathFactory::ChainBarPathFactory()
 }
 // clang-format on
 
-DataTypePathFactory::DataTypePathFactory()
-    : IconPathFactory ({}, { { "table" }, { "sliderpack" }, { "audiofile" }, { "filter" }, { "displaybuffer" } })
-{
-}
-
 void fillPathWithin (juce::Graphics& g, juce::Path path, juce::Rectangle<float> area)
 {
     if (area.isEmpty())

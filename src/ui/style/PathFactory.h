@@ -66,12 +66,6 @@ struct ChainBarPathFactory final : IconPathFactory
     ChainBarPathFactory();
 };
 
-/** The icons of the kinds of complex data. */
-struct DataTypePathFactory final : IconPathFactory
-{
-    DataTypePathFactory();
-};
-
 /** Fills a path, fitted into an area, in the current colour. */
 void fillPathWithin (juce::Graphics&, juce::Path, juce::Rectangle<float>);
 } // namespace vexa

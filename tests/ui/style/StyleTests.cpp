@@ -31,11 +31,9 @@ TEST (Fonts, VariantsStayWithTheEmbeddedFaces)
 TEST (Icons, EveryNameOfAFactoryHasADrawing)
 {
     const ChainBarPathFactory modules;
-    const DataTypePathFactory data;
 
-    for (const auto* factory : std::initializer_list<const PathFactory*> { &modules, &data })
-        for (const auto& id : factory->getIds())
-            EXPECT_FALSE (factory->createPath (id).getBounds().isEmpty()) << id;
+    for (const auto& id : modules.getIds())
+        EXPECT_FALSE (modules.createPath (id).getBounds().isEmpty()) << id;
 
     EXPECT_EQ (modules.createPath ("Sample Start"), createIcon ("sample-start"));
     EXPECT_EQ (modules.createPath ("osc"), modules.createPath ("pitch"));

@@ -1,0 +1,69 @@
+#include "ui/widgets/audio/XYZMultiChannelAudioBufferEditor.h"
+
+#include "ui/widgets/editors/ComplexDataEditors.h"
+
+namespace vexa
+{
+void XYZMultiChannelAudioBufferEditor::setEditedObject (ComplexDataUIBase* object)
+{
+    auto* buffer = dynamic_cast<MultiChannelAudioBuffer*> (object);
+
+    if (buffer == nullptr)
+        return;
+
+    connectedBuffer = buffer;
+    buttons.clear();
+    addButton ("Single Sample", ! buffer->isXYZ());
+
+    for (const auto& id : buffer->getAvailableXYZProviders())
+        addButton (id.toString(), id.toString() == buffer->getXYZProviderId());
+
+    rebuildEditor();
+}
+
+void XYZMultiChannelAudioBufferEditor::addButton (const juce::String& id, bool isCurrent)
+{
+    constexpr int radioGroup = 912451;
+
+    auto* button = buttons.add (std::make_unique<juce::TextButton> (id));
+    button->setClickingTogglesState (true);
+    button->setRadioGroupId (radioGroup);
+    button->setToggleState (isCurrent, juce::dontSendNotification);
+    addAndMakeVisible (button);
+
+    // The button that goes off reports a click too.
+    button->onClick = [this, button]
+    {
+        if (button->getToggleState())
+            chooseMode (button->getButtonText());
+    };
+}
+
+void XYZMultiChannelAudioBufferEditor::chooseMode (const juce::String& id)
+{
+    if (connectedBuffer == nullptr)
+        return;
+
+    connectedBuffer->setXYZProvider (id);
+    rebuildEditor();
+}
+
+void XYZMultiChannelAudioBufferEditor::rebuildEditor()
+{
+    currentEditor = createAudioEditor (*connectedBuffer);
+    addAndMakeVisible (currentEditor.get());
+    resized();
+}
+
+void XYZMultiChannelAudioBufferEditor::resized()
+{
+    auto area = getLocalBounds();
+    auto bar = area.removeFromTop (24);
+
+    for (auto* button : buttons)
+        button->setBounds (bar.removeFromLeft (getWidth() / buttons.size()));
+
+    if (currentEditor != nullptr)
+        currentEditor->setBounds (area);
+}
+} // namespace vexa
