@@ -1,0 +1,209 @@
+#include "data/Table.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "nodes/library/core/Gain.h"
+#include "nodes/library/filters/Convolution.h"
+#include "nodes/library/filters/FilterNodeBase.h"
+#include "nodes/runtime/OpaqueNode.h"
+#include "support/MessageLoop.h"
+#include "support/Signals.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+using namespace vexa::test;
+using plyx::ExternalData;
+using plyx::Types::PolyHandler;
+
+/** Drives a node as a host does: through an OpaqueNode, and its parameters by name. */
+struct Node : ::testing::Test
+{
+    template <typename Type>
+    Type& create()
+    {
+        auto& object = node.create<Type>();
+        node.getParameters().applyDefaults();
+        node.prepare ({ 44100.0, 4096, 2, &handler });
+        return object;
+    }
+
+    void set (const char* name, double value)
+    {
+        for (const auto& parameter : node.getParameters())
+            if (parameter.getName() == name)
+                return parameter.callback (value);
+
+        FAIL() << name;
+    }
+
+    juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer)
+    {
+        node.process ({ channelsOf (buffer), buffer.getNumSamples() });
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> processOnes (int numChannels = 2) { return process (makeConstant (numChannels, 1000, 1.0f)); }
+
+    PolyHandler handler { true };
+    OpaqueNode node;
+};
+
+TEST_F (Node, GainRampsAnyNumberOfChannels)
+{
+    for (const auto numChannels : { 1, 2, 5 })
+    {
+        create<core::gain<1>>();
+        set ("Gain", -6.0206);
+
+        const auto out = processOnes (numChannels);
+        EXPECT_EQ (out.getSample (numChannels - 1, 0), 1.0f);
+        EXPECT_NEAR (out.getSample (numChannels - 1, 441), 0.75f, 1.0e-4);
+        EXPECT_NEAR (out.getSample (numChannels - 1, 882), 0.5f, 1.0e-6);
+    }
+
+    set ("Smoothing", 0.0);
+    set ("Gain", -100.0);
+    std::array frame { 1.0f, 1.0f };
+    node.processFrame (frame);
+    EXPECT_THAT (frame, ::testing::Each (0.0f));
+}
+
+TEST_F (Node, GainStartsOnlyTheResetVoiceFromTheResetValue)
+{
+    create<core::gain<256>>();
+    set ("ResetValue", -100.0);
+
+    {
+        const PolyHandler::VoiceScope scope (handler, 3);
+        node.reset();
+
+        const auto out = processOnes();
+        EXPECT_EQ (out.getSample (0, 0), 0.0f);
+        EXPECT_EQ (out.getSample (0, 882), 1.0f);
+
+        set ("Gain", -100.0);
+        EXPECT_EQ (processOnes().getSample (0, 999), 0.0f);
+    }
+
+    const PolyHandler::VoiceScope scope (handler, 4);
+    EXPECT_EQ (getLargestDifference (processOnes(), makeConstant (2, 1000, 1.0f)), 0.0f);
+}
+
+//==============================================================================
+template <typename SubType>
+struct FilterNode : Node
+{
+};
+
+using SubTypes = ::testing::Types<vexa::SimpleOnePoleSubType, vexa::StateVariableFilterSubType, vexa::StateVariableEqSubType,
+                                  vexa::StaticBiquadSubType, vexa::MoogFilterSubType, vexa::LadderSubType, vexa::LinkwitzRiley,
+                                  vexa::PhaseAllpassSubType, vexa::RingmodFilterSubType>;
+TYPED_TEST_SUITE (FilterNode, SubTypes);
+
+TYPED_TEST (FilterNode, GivesItsParametersToTheVoicesFilter)
+{
+    constexpr auto lastMode = (int) std::size (TypeParam::modes) - 1;
+    const auto noise = makeNoise (2, 500, 1);
+
+    vexa::MultiChannelFilter<TypeParam> filter;
+    filter.setFrequency (300.0);
+    filter.setQ (2.0);
+    filter.setGain (std::pow (10.0, 0.3));
+    filter.setType (lastMode);
+
+    auto expected = noise;
+    filter.render ({ .channels = channelsOf (expected), .numSamples = 500 });
+
+    this->template create<filters::FilterNodeBase<TypeParam, 256>>();
+
+    {
+        const PolyHandler::VoiceScope scope (this->handler, 3);
+        this->set ("Frequency", 300.0);
+        this->set ("Q", 2.0);
+        this->set ("Gain", 6.0);
+        this->set ("Mode", lastMode + 0.7);
+        EXPECT_LT (getLargestDifference (this->process (noise), expected), 1.0e-6f);
+    }
+
+    const PolyHandler::VoiceScope scope (this->handler, 4);
+    EXPECT_GT (getLargestDifference (this->process (noise), expected), 0.01f);
+
+    this->set ("Enabled", 0.0);
+    EXPECT_EQ (getLargestDifference (this->process (noise), noise), 0.0f);
+}
+
+TEST_F (Node, AFilterShowsItsResponseInTheObjectThatItIsBoundTo)
+{
+    vexa::PooledUIUpdater updater;
+    const vexa::FilterDataObject::Ptr display = new vexa::FilterDataObject();
+    display->setGlobalUIUpdater (&updater);
+
+    create<filters::one_pole<1>>();
+    node.setExternalData (ExternalData (display.get()), 0);
+    EXPECT_EQ (display->getSampleRate(), 44100.0);
+    EXPECT_TRUE (pumpUntil ([&] { return display->getProviderCoefficients (0).numStages == 1; }));
+
+    set ("Enabled", 0.0);
+    EXPECT_TRUE (pumpUntil ([&] { return display->getProviderCoefficients (0).numStages == 0; }));
+
+    const auto table = ExternalData::createDataObject (ExternalData::DataType::Table);
+    node.setExternalData (ExternalData (table.get()), 0);
+    EXPECT_EQ (display->getNumProviders(), 0);
+
+    node.setExternalData (ExternalData (display.get()), 0);
+    node.callDestructor();
+    EXPECT_EQ (display->getNumProviders(), 0);
+}
+
+//==============================================================================
+struct Convolution : Node
+{
+    Convolution()
+    {
+        create<filters::convolution>();
+        file->loadFromEmbeddedData (makeConstant (2, 2000, 0.5f), 44100.0);
+        node.setExternalData (ExternalData (file.get()), 0);
+    }
+
+    juce::AudioBuffer<float> getResponse()
+    {
+        auto click = makeConstant (2, 4096, 0.0f);
+        node.reset();
+        process (click); // lets the predelay settle
+
+        click.setSample (0, 0, 1.0f);
+        return process (click);
+    }
+
+    const vexa::MultiChannelAudioBuffer::Ptr file = new vexa::MultiChannelAudioBuffer();
+};
+
+TEST_F (Convolution, PlaysItsFileAtHalfLevelAsTheParametersShapeIt)
+{
+    EXPECT_NEAR (getResponse().getSample (0, 0), 0.25f, 1.0e-5);
+    EXPECT_TRUE (file->getDeactivatedXYZProviders().contains ("SFZ"));
+
+    set ("Predelay", 10.0);
+    EXPECT_NEAR (getResponse().getSample (0, 400), 0.0f, 1.0e-5);
+    EXPECT_NEAR (getResponse().getSample (0, 2400), 0.25f, 1.0e-5);
+
+    set ("Damping", -100.0);
+    EXPECT_TRUE (pumpUntil ([&] { return getResponse().getSample (0, 2400) < 0.05f; }));
+
+    set ("Gate", 0.0);
+    EXPECT_EQ (getResponse().getMagnitude (0, 4096), 0.0f);
+}
+
+TEST_F (Convolution, KeepsItsImpulseAfterAnEmptyViewUntilItIsPrepared)
+{
+    node.setExternalData ({}, 0);
+    EXPECT_NEAR (getResponse().getSample (0, 0), 0.25f, 1.0e-5);
+
+    node.prepare ({ 44100.0, 2, 2 });
+    EXPECT_EQ (getResponse().getMagnitude (0, 4096), 0.0f);
+    EXPECT_THROW (node.prepare ({ 44100.0, 1, 2 }), Error);
+}
+} // namespace
+} // namespace nodalis

@@ -1,0 +1,216 @@
+#include "nodes/runtime/NodeErrorList.h"
+#include "nodes/runtime/parameter/DynamicParameter.h"
+#include "nodes/runtime/parameter/VariableStorage.h"
+#include "nodes/runtime/properties/NodeProperty.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+struct Context final : NodeContext
+{
+    explicit Context (const char* nodeId) : id (nodeId) {}
+
+    juce::String getId() const override { return id; }
+    juce::ValueTree getValueTree() const override { return tree; }
+    juce::UndoManager* getUndoManager() const override { return &undo; }
+    NodeContext* getParentContext() const override { return nullptr; }
+    NodeErrorList& getErrorList() const override { return errors; }
+    plyx::ExternalDataHolder* getExternalDataHolder() const override { return nullptr; }
+    void setBypassed (bool shouldBeBypassed) override { bypassed = shouldBeBypassed; }
+
+    juce::String id;
+    juce::ValueTree tree { "Node" };
+    mutable juce::UndoManager undo;
+    mutable NodeErrorList errors;
+    bool bypassed = false;
+};
+
+TEST (NodeParameters, RowsBecomeRangesInOrder)
+{
+    NodeParameterDataList list;
+    list.add ({ .name = "Frequency", .min = 20, .max = 20000, .centre = 1000 }, {});
+    list.add ({ .name = "Mode", .max = 9, .centre = 1, .valueNames = { "A", "B", "C" } }, {});
+    list.add ({ .name = "Only", .valueNames = { "A" } }, {});
+    list.add (NodeParameterData ("Unnumbered"));
+    list.sort();
+
+    EXPECT_EQ (list[0].getName(), "Unnumbered");
+    EXPECT_NEAR (list[1].skew, 0.229905, 1.0e-6);
+    EXPECT_EQ (list[2].getRange(), (ParameterRange { .end = 2.0, .interval = 1.0 }));
+    EXPECT_EQ (list[3].getRange(), ParameterRange {});
+}
+
+TEST (NodeParameters, RecordsAreReadPastPaddingAndBrokenOnes)
+{
+    juce::MemoryOutputStream out;
+
+    for (int index = 0;
+         const auto& name : { juce::String ("First"), juce::String::repeatedString ("x", 32), juce::String::repeatedString ("y", 31) })
+    {
+        out.writeByte ('[');
+        out.writeInt (index++);
+        out.writeString (name);
+
+        for (const auto number : { -1.0f, 2.0f, 0.5f, 3.0f, 0.25f })
+            out.writeFloat (number);
+
+        out.writeByte (0);
+    }
+
+    auto block = out.getMemoryBlock();
+    const auto list = NodeParameterInfo::readList (block);
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[1].index, 2);
+    EXPECT_EQ (list[1].defaultValue, 0.5f);
+    EXPECT_EQ (list[1].getRange(), (ParameterRange { -1.0, 2.0, 0.25, 3.0 }));
+
+    block.setSize (block.getSize() - 2);
+    EXPECT_EQ (NodeParameterInfo::readList (block).size(), 1u);
+}
+
+TEST (NodeParameters, SurviveTheirTree)
+{
+    NodeParameterInfo info ("Depth", { .start = 2.0, .end = 10.0, .interval = 0.5, .skew = 2.0, .inverted = true });
+    info.defaultValue = 4.0f;
+
+    const juce::ValueTree parent ("Parameters", {}, { juce::ValueTree ("Parameter"), info.toValueTree() });
+    const NodeParameterInfo read (parent.getChild (1));
+
+    EXPECT_EQ (read.index, 1);
+    EXPECT_EQ (read.getName(), "Depth");
+    EXPECT_EQ (read.defaultValue, 4.0f);
+    EXPECT_EQ (read.getRange(), info.getRange());
+}
+
+TEST (NumberLiterals, ReadAsSourceCode)
+{
+    using plyx::VariableStorage;
+    using enum VariableStorage::Type;
+
+    for (const auto& [number, type, text] : { std::tuple { 4.0, Double, "4." },
+                                              { 100.0, Float, "100.f" },
+                                              { 12.0004, Double, "12." },
+                                              { -12.5, Double, "-12.5" },
+                                              { 1.5e-10, Double, "1.5e-10" },
+                                              { 70.0, Integer, "70" } })
+        EXPECT_EQ (plyx::formatNumberLiteral (number, type), text);
+
+    EXPECT_EQ (VariableStorage (12.0004).toString(), "12.0004");
+    EXPECT_EQ (VariableStorage (0.25f).toString(), "0.25f");
+    EXPECT_EQ (VariableStorage (std::span<float>()).toString(), "block()");
+    EXPECT_EQ (VariableStorage ((const void*) 0xab0).toString(), "p0xab0");
+    EXPECT_EQ (VariableStorage (7).toDouble(), 7.0);
+}
+
+TEST (DynamicParameters, ANewTargetGetsTheLastValue)
+{
+    std::vector<double> received;
+    const ParameterCallback record { &received,
+                                     [] (void* list, double value) { static_cast<std::vector<double>*> (list)->push_back (value); } };
+
+    parameter::dynamic_base_holder output;
+    output.call (0.3);
+    output.setParameter (new parameter::dynamic_base (record));
+    output.call (7.0);
+    output.setParameter (nullptr);
+    output.call (1.0);
+    EXPECT_THAT (received, ::testing::ElementsAre (0.3, 7.0));
+
+    for (const auto max : { 1, 2 })
+    {
+        output.updateRange ({ "Parameter", { { "MaxValue", max } } });
+        EXPECT_EQ (output.getRange().identity, max == 1);
+    }
+}
+
+TEST (DynamicParameters, BypassFollowsTheValueAndOutlivesItsNode)
+{
+    auto node = std::make_unique<Context> ("soft");
+    node->dynamicBypassSource = "before";
+    parameter::DynamicBypassParameter bypass (*node);
+
+    for (const auto& [value, bypassed] :
+         { std::pair { 0.49, true }, { 0.5, false }, { 1.01, true }, { 1.0, false }, { std::nan (""), true } })
+    {
+        bypass.call (value);
+        EXPECT_EQ (node->bypassed, bypassed) << value;
+    }
+
+    {
+        const parameter::DynamicBypassParameter other (*node);
+        node->dynamicBypassSource = "other";
+    }
+
+    EXPECT_EQ (node->dynamicBypassSource, "before");
+
+    node.reset();
+    bypass.call (0.75);
+    EXPECT_EQ (bypass.getDisplayValue(), 0.75);
+}
+
+TEST (NodeProperties, LiveInTheTreeAndFollowUndo)
+{
+    Context node ("node");
+    NodePropertyT<juce::String> mode ("Mode", "Sine"), twin ("Mode", "Unused");
+    juce::StringArray changes;
+    mode.onChange = [&] (const auto&, const juce::var& value) { changes.add (value); };
+
+    mode.initialise (node);
+    twin.initialise (node);
+    EXPECT_EQ (node.tree.getChildWithName ("Properties").getNumChildren(), 1);
+    EXPECT_EQ (twin.getValue(), "Sine");
+
+    node.undo.beginNewTransaction();
+    mode.storeValue ("Saw", &node.undo);
+    EXPECT_EQ (twin.getValue(), "Saw");
+
+    node.undo.undo();
+    node.undo.redo();
+    twin.asValue() = "Noise";
+    EXPECT_EQ (changes.joinIntoString (" "), "Sine Sine Saw Noise");
+}
+
+TEST (NodeErrors, HaveTheirTexts)
+{
+    for (const auto& [code, expected, actual, text] :
+         { std::tuple { 3, 2, 1, "**Channel amount mismatch**:  \n`1` (expected: `2`)" },
+           { 11, 12, 5, "**Compilation error** at Line 12, Column 5" },
+           { 20, 2, 1002,
+             "**Faust node channel mismatch. Expected channels: `2`  \nActual input channels: `1`  \nActual output channels: `2`" },
+           { 99, 0, -1, "****:  \n`-1` (expected: `0`)" },
+           { 14, 0, 1, "The OpType is not SetValue\n(use control.pma instead)" },
+           { 14, 0, 3, "" } })
+        EXPECT_EQ ((Error { (ErrorCode) code, expected, actual }).toString(), text);
+}
+
+TEST (NodeErrors, EachNodeKeepsItsOwnUntilItIsCleared)
+{
+    Context a ("a"), b ("b");
+    auto doomed = std::make_unique<Context> ("doomed");
+    NodeErrorList list;
+
+    list.recordError (a, { ErrorCode::NodeDebugged });
+    list.recordError (a, { ErrorCode::BufferReused });
+    list.recordError (b, { ErrorCode::SoftBypassRequired }, "Can't add a bypass here");
+    list.recordError (*doomed, { ErrorCode::SoftBypassRequired });
+    EXPECT_EQ (list.getNumErrors(), 3);
+    EXPECT_EQ (list.getErrorMessage(), "a - Buffer used multiple times");
+
+    doomed.reset();
+    list.clearErrors (&b);
+    EXPECT_EQ (list.getNumErrors(), 2);
+
+    list.clearErrors (nullptr);
+    EXPECT_EQ (list.getErrorMessage (&a), "");
+    EXPECT_EQ (list.getErrorMessage (&b), "b - Can't add a bypass here");
+    EXPECT_EQ (std::get<0> (list.getBroadcaster().getLastValues()).get(), &b);
+
+    list.clearErrors (nullptr, ErrorCode::SoftBypassRequired);
+    EXPECT_EQ (list.getNumErrors(), 0);
+    EXPECT_TRUE (std::get<1> (list.getBroadcaster().getLastValues()).isOk());
+}
+} // namespace
+} // namespace nodalis

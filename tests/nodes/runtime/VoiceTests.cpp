@@ -1,0 +1,111 @@
+#include "nodes/runtime/DllBoundaryTempoSyncer.h"
+#include "nodes/runtime/voices/VoiceDataTable.h"
+
+#include <gmock/gmock.h>
+
+namespace plyx::Types
+{
+namespace
+{
+using vexa::VexaEvent;
+using Type = VexaEvent::Type;
+
+/** Is the network, and its host too. */
+struct Voices : ::testing::Test, VoiceResetter
+{
+    Voices() { handler.setVoiceResetter (this); }
+
+    void reset() { handler.sendVoiceResetMessage(); }
+
+    void handleVexaEvent (VexaEvent& event)
+    {
+        heard.add (juce::String (handler.getVoiceIndex()) + ":" + event.getTypeName() + ":" + juce::String (event.getVelocity()));
+
+        if (event.isNoteOff() && endsVoices)
+            handler.sendVoiceResetMessage();
+    }
+
+    void onVoiceReset (bool, int voice) override { table.removeVoice (voice); }
+    int getNumActiveVoices() const override { return table.size(); }
+
+    static VexaEvent makeEvent (Type type, int id, int channel)
+    {
+        VexaEvent event (type, 60, 9, channel);
+        event.setEventId ((std::uint16_t) id);
+        return event;
+    }
+
+    void start (int voice, int channel = 1) { table.startVoice (*this, handler, voice, makeEvent (Type::NoteOn, voice + 100, channel)); }
+
+    juce::String send (Type type, int id = 0, int channel = 1)
+    {
+        heard.clear();
+        table.handleVexaEvent (*this, handler, makeEvent (type, id, channel));
+        return heard.joinIntoString (" ");
+    }
+
+    PolyHandler handler { true };
+    VoiceDataTable table;
+    juce::StringArray heard;
+    bool endsVoices = false;
+};
+
+TEST_F (Voices, EventsReachTheVoicesThatTheyConcern)
+{
+    EXPECT_EQ (send (Type::Controller), "-1:Controller:9");
+    EXPECT_EQ (send (Type::TimerEvent), "");
+
+    start (5, 1);
+    start (2, 2);
+    EXPECT_EQ (heard.joinIntoString (" "), "5:NoteOn:9 2:NoteOn:9");
+
+    EXPECT_EQ (send (Type::NoteOn), "");
+    EXPECT_EQ (send (Type::NoteOff, 102), "2:NoteOff:9");
+    EXPECT_EQ (send (Type::NoteOff, 7), "");
+    EXPECT_EQ (send (Type::PitchBend, 0, 2), "2:PitchBend:9");
+    EXPECT_EQ (send (Type::Aftertouch, 0, 3), "");
+    EXPECT_EQ (send (Type::TimerEvent), "5:TimerEvent:9 2:TimerEvent:9");
+    EXPECT_EQ (send (Type::AllNotesOff), "5:NoteOff:0 2:NoteOff:0");
+}
+
+TEST_F (Voices, EveryVoiceIsEndedEvenAsTheTableShrinks)
+{
+    for (int voice = 0; voice < 256; ++voice)
+        start (voice);
+
+    EXPECT_EQ (table.size(), 256) << "a voice can't be ended by the reset at its own start";
+    EXPECT_EQ (send (Type::NoteOff, 355), "255:NoteOff:9");
+
+    endsVoices = true;
+    send (Type::AllNotesOff);
+    EXPECT_EQ (heard.size(), 256);
+    EXPECT_EQ (table.size(), 0);
+}
+
+TEST (TempoSyncer, BringsListenersUpToDateAndLeavesOutRepeats)
+{
+    struct : vexa::TempoListener
+    {
+        void tempoChanged (double bpm) override { heard << " bpm" << (int) bpm; }
+        void onTransportChange (bool playing, double position) override { heard << (playing ? " play" : " stop") << (int) position; }
+        void onResync (double position) override { heard << " jump" << (int) position; }
+
+        juce::String heard;
+    } listener;
+
+    DllBoundaryTempoSyncer syncer;
+    syncer.addTempoListener (&listener);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        syncer.tempoChanged (90.0);
+        syncer.onTransportChange (true, 4.0);
+        syncer.onResync (4.0);
+    }
+
+    syncer.removeTempoListener (&listener);
+    syncer.tempoChanged (60.0);
+    EXPECT_EQ (listener.heard, " bpm120 stop0 bpm90 play4 jump4 jump4");
+}
+} // namespace
+} // namespace plyx::Types
