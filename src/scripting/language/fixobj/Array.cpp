@@ -1,0 +1,189 @@
+#include "scripting/language/fixobj/Array.h"
+
+#include "base/files/Decoding.h"
+#include "data/VariantBuffer.h"
+#include "scripting/language/debug/DebugEntries.h"
+#include "scripting/language/values/Sorting.h"
+
+namespace vexa::fixobj
+{
+Array::Array (ScriptHost* owner, Layout::Ptr recordLayout, std::shared_ptr<const Comparer> order, int numElements)
+    : ConstScriptingObject (owner), layout (std::move (recordLayout)), comparer (std::move (order))
+{
+    const auto block = allocateWords ((size_t) numElements * layout->getNumWords());
+
+    for (size_t i = 0; i < (size_t) numElements; ++i)
+        elements.emplace_back (new ObjectReference (layout, { block, block.get() + i * layout->getNumWords() }));
+
+    addConstant ("length", numElements);
+    addMethod<&Array::indexOf> ("indexOf");
+    addMethod ("contains", [] (Array& array, const juce::var& object) { return array.indexOf (object) >= 0; });
+    addMethod<&Array::fill> ("fill");
+    addMethod<&Array::clear> ("clear");
+    addMethod<&Array::copy> ("copy");
+    addMethod<&Array::size> ("size");
+    addMethod<&Array::sort> ("sort");
+    addMethod<&Array::toBase64> ("toBase64");
+    addMethod<&Array::fromBase64> ("fromBase64");
+}
+
+ObjectReference* Array::asRecord (const juce::var& value) const noexcept
+{
+    auto* record = objectAs<ObjectReference> (value);
+    return record != nullptr && layout->isCompatibleWith (record->getLayout()) ? record : nullptr;
+}
+
+void Array::clear() noexcept
+{
+    for (const auto& element : elements)
+        element->resetToDefaults();
+}
+
+int Array::indexOf (const juce::var& object) const
+{
+    if (auto* record = asRecord (object))
+        for (int i = 0; i < size(); ++i)
+            if (comparer->compare (*elements[(size_t) i], *record) == 0)
+                return i;
+
+    return -1;
+}
+
+void Array::fill (const juce::var& object)
+{
+    const auto* record = objectAs<ObjectReference> (object);
+
+    if (record == nullptr)
+        return Array::clear();
+
+    for (const auto& element : elements)
+        element->copyFrom (*record);
+}
+
+bool Array::copy (const juce::Identifier& memberName, const juce::var& target) const
+{
+    const auto* item = layout->findItem (memberName);
+    auto* buffer = VariantBuffer::fromVar (target);
+    auto* array = target.getArray();
+
+    if (array != nullptr && array->size() < getCapacity())
+        array->resize (getCapacity());
+
+    for (int i = 0; i < getCapacity(); ++i)
+    {
+        const auto value = item != nullptr ? item->read (elements[(size_t) i]->getWords().data()) : juce::var::undefined();
+
+        if (buffer != nullptr)
+            buffer->setSample (i, value);
+        else if (array != nullptr)
+            array->getReference (i) = value;
+    }
+
+    return buffer != nullptr || array != nullptr;
+}
+
+void Array::sort()
+{
+    sortInBounds (elements.begin(), elements.begin() + size(),
+                  [this] (const auto& a, const auto& b) { return comparer->compare (*a, *b) < 0; });
+}
+
+juce::String Array::toBase64() const
+{
+    juce::MemoryOutputStream bytes;
+
+    for (const auto& element : elements)
+        bytes.write (element->getWords().data(), element->getWords().size_bytes());
+
+    return bytes.getMemoryBlock().toBase64Encoding();
+}
+
+bool Array::fromBase64 (const juce::String& text)
+{
+    const auto elementSize = layout->getNumWords() * sizeof (Word);
+    const auto bytes = decodeBase64 (text);
+
+    if (! bytes.has_value() || bytes->getSize() != elements.size() * elementSize)
+        return false;
+
+    for (size_t i = 0; i < elements.size(); ++i)
+        std::memcpy (elements[i]->getWords().data(), bytes->begin() + i * elementSize, elementSize);
+
+    return true;
+}
+
+void Array::assign (int index, const juce::var& object)
+{
+    if (const auto* record = asRecord (object); record != nullptr && juce::isPositiveAndBelow (index, getCapacity()))
+        elements[(size_t) index]->copyFrom (*record);
+}
+
+juce::var Array::getAssignedValue (int index) const
+{
+    return juce::isPositiveAndBelow (index, getCapacity()) ? juce::var (elements[(size_t) index].get()) : juce::var::undefined();
+}
+
+void Array::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
+{
+    const juce::String lineBreak = allOnOneLine ? " " : out.getNewLineString();
+    const auto indent = juce::String::repeatedString (" ", allOnOneLine ? 0 : indentLevel);
+    out << indent << "[" << lineBreak;
+
+    for (int i = 0; i < size(); ++i)
+    {
+        out << (i > 0 ? "," : "");
+        elements[(size_t) i]->writeAsJSON (out, indentLevel + 1, allOnOneLine, maximumDecimalPlaces);
+    }
+
+    out << indent << "]" << lineBreak;
+}
+
+DebugInformationBase::Ptr Array::getChildElement (int index) { return createIndexedEntry (*this, index); }
+
+Stack::Stack (ScriptHost* owner, Layout::Ptr recordLayout, std::shared_ptr<const Comparer> order, int numElements)
+    : Array (owner, std::move (recordLayout), std::move (order), numElements)
+{
+    addMethod<&Stack::insert> ("insert");
+    addMethod<&Stack::set> ("set");
+    addMethod<&Stack::remove> ("remove");
+    addMethod<&Stack::removeElement> ("removeElement");
+    addMethod<&Stack::isEmpty> ("isEmpty");
+    addMethod<&Stack::clearQuick> ("clearQuick");
+}
+
+bool Stack::append (const juce::var& object, int limit) noexcept
+{
+    const auto* record = asRecord (object);
+    return record != nullptr && position < limit && elements[(size_t) position++]->copyFrom (*record);
+}
+
+bool Stack::insert (const juce::var& object) { return indexOf (object) < 0 && append (object, getCapacity() - 1); }
+
+bool Stack::set (const juce::var& object)
+{
+    const auto index = indexOf (object);
+
+    if (index < 0)
+        return append (object, isEmpty() ? getCapacity() : getCapacity() - 1);
+
+    assign (index, object);
+    return true;
+}
+
+bool Stack::removeElement (int index) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, position))
+        return false;
+
+    auto& last = *elements[(size_t) --position];
+    elements[(size_t) index]->copyFrom (last);
+    last.resetToDefaults();
+    return true;
+}
+
+void Stack::clear() noexcept
+{
+    Array::clear();
+    position = 0;
+}
+} // namespace vexa::fixobj

@@ -1,0 +1,175 @@
+#include "scripting/language/objects/ApiHelpers.h"
+
+#include "base/values/FloatSanitizers.h"
+
+namespace vexa::ApiHelpers
+{
+namespace
+{
+using Flags = juce::Justification;
+
+constexpr std::pair<const char*, int> justifications[] { { "left", Flags::left },
+                                                         { "right", Flags::right },
+                                                         { "top", Flags::top },
+                                                         { "bottom", Flags::bottom },
+                                                         { "centred", Flags::centred },
+                                                         { "centredTop", Flags::centredTop },
+                                                         { "centredBottom", Flags::centredBottom },
+                                                         { "topLeft", Flags::topLeft },
+                                                         { "topRight", Flags::topRight },
+                                                         { "bottomLeft", Flags::bottomLeft },
+                                                         { "bottomRight", Flags::bottomRight } };
+
+void fail (juce::Result* result, const juce::String& message)
+{
+    if (result != nullptr)
+        *result = juce::Result::fail (message);
+}
+
+bool checkArray (const juce::var& value, int size, const char* notAnArray, const char* wrongSize, juce::Result* result)
+{
+    const auto fits = value.isArray() && value.size() == size;
+
+    if (result != nullptr)
+        *result = fits ? juce::Result::ok() : juce::Result::fail (value.isArray() ? wrongSize : notAnArray);
+
+    return fits;
+}
+
+bool checkRectangle (const juce::var& value, juce::Result* result)
+{
+    return checkArray (value, 4, "Rectangle data is not an array", "Rectangle array needs 4 elements", result);
+}
+
+float toSafeFloat (const juce::var& value)
+{
+    auto number = (float) value;
+    return FloatSanitizers::sanitizeFloatNumber (number);
+}
+
+int indexOfStyle (const juce::var& name, const juce::StringArray& styles) { return std::max (0, styles.indexOf (name.toString())); }
+} // namespace
+
+dispatch::DispatchType getDispatchTypeFromVar (const juce::var& value, bool mayBeNoNotification)
+{
+    switch ((int) value)
+    {
+        case asyncNotification: return dispatch::DispatchType::async;
+        case asyncHiPriorityNotification: return dispatch::DispatchType::asyncHiPriority;
+        default:
+            return value                 ? dispatch::DispatchType::sync
+                   : mayBeNoNotification ? dispatch::DispatchType::none
+                                         : dispatch::DispatchType::async;
+    }
+}
+
+juce::var getVarFromDispatchType (dispatch::DispatchType type)
+{
+    switch (type)
+    {
+        case dispatch::DispatchType::send: return true;
+        case dispatch::DispatchType::sync: return syncNotification;
+        case dispatch::DispatchType::async: return asyncNotification;
+        case dispatch::DispatchType::asyncHiPriority: return asyncHiPriorityNotification;
+        default: return false;
+    }
+}
+
+juce::Rectangle<int> getIntRectangleFromVar (const juce::var& value, juce::Result* result)
+{
+    if (! checkRectangle (value, result))
+        return {};
+
+    return { (int) value[0], (int) value[1], (int) value[2], (int) value[3] };
+}
+
+juce::Rectangle<float> getRectangleFromVar (const juce::var& value, juce::Result* result)
+{
+    if (! checkRectangle (value, result))
+        return {};
+
+    return { toSafeFloat (value[0]), toSafeFloat (value[1]), toSafeFloat (value[2]), toSafeFloat (value[3]) };
+}
+
+juce::var rectangleToVar (juce::Rectangle<float> area)
+{
+    return juce::Array<juce::var> { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+}
+
+juce::Point<float> getPointFromVar (const juce::var& value, juce::Result* result)
+{
+    if (! checkArray (value, 2, "Point is not an array", "Point array needs 2 elements", result))
+        return {};
+
+    return { toSafeFloat (value[0]), toSafeFloat (value[1]) };
+}
+
+juce::var pointToScriptArray (juce::Point<float> point) { return juce::Array<juce::var> { point.x, point.y }; }
+
+juce::Justification getJustificationFromName (const juce::String& wanted, juce::Result* result)
+{
+    for (const auto& [name, flags] : justifications)
+        if (wanted == name)
+            return flags;
+
+    fail (result, "Justification not found: " + wanted);
+    return Flags::centred;
+}
+
+juce::StringArray justificationNameList()
+{
+    juce::StringArray names;
+
+    for (const auto& justification : justifications)
+        names.add (justification.first);
+
+    return names;
+}
+
+juce::KeyPress keyPressFromVar (const juce::var& value, juce::Result* result)
+{
+    using Modifiers = juce::ModifierKeys;
+
+    if (value.isString())
+    {
+        const auto key = juce::KeyPress::createFromDescription (value.toString());
+
+        if (key.getKeyCode() == 0 && ! key.getModifiers().isAnyModifierKeyDown())
+            fail (result, "not a valid key press");
+
+        return key;
+    }
+
+    if (value.getDynamicObject() == nullptr)
+    {
+        fail (result, "invalid keypress information, use a JSON or a string");
+        return {};
+    }
+
+    const auto modifiers = (value["shift"] ? Modifiers::shiftModifier : 0) | (value["alt"] ? Modifiers::altModifier : 0)
+                           | (value["cmd"] || value["ctrl"] ? Modifiers::ctrlModifier | Modifiers::commandModifier : 0);
+
+    const int keyCode = value["keyCode"];
+
+    if (keyCode == 0)
+        fail (result, "not a valid key code");
+
+    return { keyCode, modifiers, value["character"].toString()[0] };
+}
+
+juce::PathStrokeType strokeFromScriptValue (const juce::var& value)
+{
+    using Stroke = juce::PathStrokeType;
+
+    if (value.getDynamicObject() == nullptr)
+        return Stroke (toSafeFloat (value));
+
+    return { toSafeFloat (value["Thickness"]), (Stroke::JointStyle) indexOfStyle (value["JointStyle"], { "mitered", "curved", "beveled" }),
+             (Stroke::EndCapStyle) indexOfStyle (value["EndCapStyle"], { "butt", "square", "rounded" }) };
+}
+
+juce::StringArray globalObjectNames()
+{
+    return { "Engine", "Console", "Content", "Colours", "Sampler", "Synth", "Math", "Settings", "Server", "FileSystem", "Message", "Date" };
+}
+} // namespace vexa::ApiHelpers

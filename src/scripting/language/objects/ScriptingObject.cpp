@@ -1,0 +1,26 @@
+#include "scripting/language/objects/ScriptingObject.h"
+
+namespace vexa
+{
+void ScriptingObject::reportSoftError (const juce::String& message) const
+{
+    if (host != nullptr)
+        host->handleSoftError (message);
+}
+
+void ScriptingObject::reportCallOutsideCallback (const juce::String& callName, const juce::String& allowedContext) const
+{
+    reportSoftError ("Call of " + callName + " outside of " + allowedContext + " callback");
+}
+
+bool ConstScriptingObject::checkValidObject() const
+{
+    const auto exists = objectExists();
+
+    if (exists && ! objectDeleted())
+        return true;
+
+    reportSoftError (getObjectName().toString() + " " + getExpressionName().toString() + (exists ? " was deleted" : " does not exist."));
+    return false;
+}
+} // namespace vexa

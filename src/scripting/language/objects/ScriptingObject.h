@@ -1,0 +1,74 @@
+#pragma once
+
+#include "scripting/language/ScriptHost.h"
+#include "scripting/language/objects/ApiClass.h"
+
+namespace vexa
+{
+/** Ties a native object to the host of the script that made it. The object may outlive that host. */
+class ScriptingObject
+{
+public:
+    explicit ScriptingObject (ScriptHost* owner) : host (owner) {}
+    virtual ~ScriptingObject() = default;
+
+    ScriptingObject (const ScriptingObject&) = default;
+    ScriptingObject& operator= (const ScriptingObject&) = default;
+
+    ScriptHost* getScriptHost() const noexcept { return host; }
+
+    /** The host as one of the other things it is. Null if it is not, or has gone. */
+    template <typename Type>
+    Type* getScriptProcessor() const noexcept
+    {
+        return dynamic_cast<Type*> (host.get());
+    }
+
+    /** Misuse that does not stop the script. */
+    void reportSoftError (const juce::String& message) const;
+    void reportCallOutsideCallback (const juce::String& callName, const juce::String& allowedContext) const;
+
+    /** Stops the script, with an error at the call. */
+    [[noreturn]] static void raiseScriptError (const juce::String& message) { throw message; }
+
+private:
+    juce::WeakReference<ScriptHost> host;
+};
+
+/** The base of the objects that scripts create or obtain. */
+class ConstScriptingObject : public ScriptingObject, public ApiClass
+{
+public:
+    using ScriptingObject::ScriptingObject;
+
+    /** An object that stands for a native target answers these two. */
+    virtual bool objectExists() const { return false; }
+    virtual bool objectDeleted() const { return false; }
+
+    /** Whether the target can be used. If not, that is a soft error, and the method should do nothing. */
+    bool checkValidObject() const;
+
+    void setInstanceName (const juce::String& name) { instanceName = name; }
+    juce::Identifier getExpressionName() const override { return instanceName.isEmpty() ? getObjectName() : instanceName; }
+
+private:
+    juce::String instanceName;
+};
+
+/** The base of an object whose members are properties. */
+class DynamicScriptingObject : public ScriptingObject, public PlainObject
+{
+public:
+    DynamicScriptingObject (ScriptHost* owner, juce::String name) : ScriptingObject (owner), instanceName (std::move (name)) {}
+
+    virtual juce::Identifier getObjectName() const = 0;
+    virtual bool objectExists() const = 0;
+    virtual bool objectDeleted() const = 0;
+
+    bool checkValidObject() const { return objectExists() && ! objectDeleted(); }
+    juce::String getInstanceName() const { return instanceName; }
+
+private:
+    const juce::String instanceName;
+};
+} // namespace vexa

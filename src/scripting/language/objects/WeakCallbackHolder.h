@@ -1,0 +1,115 @@
+#pragma once
+
+#include "base/debug/DebugInformation.h"
+#include "scripting/language/objects/ScriptingObject.h"
+
+namespace vexa
+{
+/** A script function that a native object calls later. Once the script has been recompiled, calls do nothing.
+
+    The function is held weakly, unless it is an anonymous one that nothing else would keep. Calls may come from any thread;
+    replacing the holder meanwhile is for its owner to guard.
+*/
+class WeakCallbackHolder : public ScriptingObject
+{
+public:
+    /** A script value that native code can call. It must be a ReferenceCountedObject as well. */
+    class CallableObject
+    {
+    public:
+        CallableObject() { masterReference.getSharedPointer (this); }
+        virtual ~CallableObject() = default;
+
+        /** The return place may be null. By default the engine runs the object as a script function, with these captured values. */
+        virtual juce::Result callWithThisObject (VexaJavascriptEngine&, const juce::var::NativeFunctionArgs&, juce::var* returnValue,
+                                                 const juce::NamedValueSet* capturedValues);
+
+        virtual bool isRealtimeSafe() const = 0;
+        virtual bool allowsStrongHold() const { return true; }
+        virtual bool isAnonymous() const { return false; }
+        virtual juce::NamedValueSet getCapturedValues() const { return {}; }
+        virtual void registerCallSource (DebugableObjectBase* /*source*/, const juce::Identifier& /*callbackId*/) {}
+        virtual juce::String getCallableName() const { return {}; }
+        virtual juce::String getCallableDescription() const { return {}; }
+
+        /** The number that it declares, or -1 if it takes any. */
+        virtual int getNumParameters() const { return -1; }
+
+        juce::var asScriptValue() { return dynamic_cast<juce::ReferenceCountedObject*> (this); }
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (CallableObject)
+        JUCE_DECLARE_NON_COPYABLE (CallableObject)
+    };
+
+    /** The callables of one script processor that have made themselves known. Any thread but the audio thread. */
+    class CallableObjectManager
+    {
+    public:
+        virtual ~CallableObjectManager() = default;
+
+        void registerCallableObject (CallableObject*);
+        void deregisterCallableObject (CallableObject*);
+        std::vector<juce::WeakReference<CallableObject>> getRegisteredCallableObjects() const;
+
+    private:
+        juce::CriticalSection lock;
+        std::vector<juce::WeakReference<CallableObject>> callables;
+    };
+
+    WeakCallbackHolder();
+
+    /** The parent may be null. A value that cannot be called leaves the holder empty. */
+    WeakCallbackHolder (ScriptHost*, ApiClass* parent, const juce::var& function, int numExpectedArguments);
+
+    /** Neither copies the name. */
+    WeakCallbackHolder (const WeakCallbackHolder&);
+    WeakCallbackHolder& operator= (const WeakCallbackHolder&);
+    ~WeakCallbackHolder() override;
+
+    /** Whether a call would run anything. */
+    explicit operator bool() const noexcept;
+
+    void clear();
+    void holdCallableStrongly();
+    void setHighPriority (bool isHigh = true) noexcept { priority = isHigh ? ScriptHost::Priority::High : ScriptHost::Priority::Low; }
+
+    /** Names the holder after its source, and tells the callable who calls it. */
+    void registerCallSource (DebugableObjectBase* source, const juce::Identifier& callbackId);
+
+    /** "this" is the object given to setThisObject(), or else the source object, which is held weakly. */
+    void setThisObject (const juce::var& object) { thisObject = object; }
+    void setSourceObject (juce::ReferenceCountedObject*);
+    juce::var getThisObject() const;
+
+    bool matches (const juce::var& function) const noexcept;
+    CallableObject* getCallable() const noexcept { return callable; }
+    juce::Identifier getName() const noexcept { return name; }
+    int getNumExpectedArguments() const noexcept { return numExpected; }
+    DebugInformationBase::Ptr createDebugEntry (const juce::Identifier& id) const;
+
+    /** These run the function on the calling thread. With nothing to run they answer ok and leave the return place alone. */
+    juce::Result callNow (const juce::var::NativeFunctionArgs&, juce::var* returnValue = nullptr) const;
+    juce::Result callSynchronously (const juce::var* arguments, int numArguments, juce::var* returnValue = nullptr) const;
+
+    /** These hand the call to the host's queue, which allocates. "this" is worked out when it runs. */
+    void callWithArgs (const juce::var* arguments, int numArguments) const;
+    void call (const juce::var::NativeFunctionArgs& args) const { callWithArgs (args.arguments, args.numArguments); }
+    void callWithOneArg (const juce::var& value) const { callWithArgs (&value, 1); }
+    void callWithString (const juce::String& text) const { callWithOneArg (text); }
+    void callWithBool (bool value) const { callWithOneArg (value); }
+
+private:
+    juce::Identifier name;
+    ScriptHost::Priority priority = ScriptHost::Priority::Low;
+    int numExpected = 0;
+
+    juce::WeakReference<VexaJavascriptEngine> engine;
+    juce::WeakReference<CallableObject> callable;
+    juce::WeakReference<DebugableObjectBase> sourceObject;
+    juce::var strongReference, thisObject;
+    juce::NamedValueSet capturedValues;
+};
+
+inline bool isCallableObject (const juce::var& value) noexcept { return objectAs<WeakCallbackHolder::CallableObject> (value) != nullptr; }
+} // namespace vexa

@@ -1,0 +1,113 @@
+#include "scripting/language/runtime/Callback.h"
+
+#include "scripting/language/debug/DebugEntries.h"
+#include "scripting/language/values/ScriptValues.h"
+
+namespace vexa::script
+{
+namespace
+{
+template <typename Variables>
+Variable* findByName (Variables&& variables, const juce::Identifier& name) noexcept
+{
+    const auto found = std::find_if (variables.begin(), variables.end(), [&] (const Variable& variable) { return variable.name == name; });
+    return found != variables.end() ? &*found : nullptr;
+}
+
+template <typename Variables>
+juce::var toObject (const Variables& variables)
+{
+    const juce::DynamicObject::Ptr object = new PlainObject;
+
+    for (const auto& variable : variables)
+        object->setProperty (variable.name, variable.value.toVar());
+
+    return object.get();
+}
+} // namespace
+
+Callback::Callback (juce::Identifier callbackName, int parameterCount, double blockMs)
+    : name (std::move (callbackName)), numParameters (juce::jlimit (0, maxParameters, parameterCount)), bufferDurationMs (blockMs)
+{
+}
+
+Value Callback::runBody (const Execution& execution)
+try
+{
+    execution.checkStack (getBody()->location);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto result = Value::undefined();
+    getBody()->execute (Scope (execution), &result);
+    lastRunMs.store (juce::Time::getMillisecondCounterHiRes() - start, std::memory_order_relaxed);
+    return result;
+}
+catch (Breakpoint& hit)
+{
+    if (hit.localScope == nullptr)
+        hit.localScope = createBreakpointScope();
+
+    throw;
+}
+
+juce::DynamicObject::Ptr Callback::createBreakpointScope()
+{
+    juce::DynamicObject::Ptr scope = new PlainObject;
+    scope->setProperty ("args", toObject (getParameters()));
+    scope->setProperty ("locals", toObject (locals));
+    return scope;
+}
+
+void Callback::resetLocals()
+{
+    for (auto& parameter : parameters)
+        parameter.value = {};
+
+    for (auto& local : locals)
+        local.value = {};
+}
+
+void Callback::setBody (Statement::Ptr body, bool hasStatements)
+{
+    bodies.push_back (std::move (body));
+    defined = hasStatements;
+}
+
+void Callback::releaseBodies()
+{
+    defined = false;
+    bodies.clear();
+}
+
+void Callback::setParameterValue (int index, const juce::var& value)
+{
+    if (juce::isPositiveAndBelow (index, maxParameters))
+        parameters[(size_t) index].value = Value (value);
+}
+
+Variable* Callback::findParameter (const juce::Identifier& id) noexcept { return findByName (getParameters(), id); }
+Variable* Callback::findLocal (const juce::Identifier& id) noexcept { return findByName (locals, id); }
+
+Variable& Callback::addLocal (const juce::Identifier& id)
+{
+    auto* known = findLocal (id);
+    return known != nullptr ? *known : locals.emplace_back (Variable { id, {} });
+}
+
+juce::String Callback::describeValue() const
+{
+    return juce::String (bufferDurationMs > 0.0 ? lastRunMs / bufferDurationMs * 100.0 : 0.0, 2) + "%";
+}
+
+DebugInformationBase::Ptr Callback::getChildElement (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getChildCount()))
+        return {};
+
+    const auto* variable = index < numParameters ? &parameters[(size_t) index] : &locals[(size_t) (index - numParameters)];
+    const auto read = [owner = juce::WeakReference<DebugableObjectBase> (this), variable]
+    { return owner != nullptr ? variable->value.toVar() : juce::var(); };
+
+    return new LambdaValueInformation (read, "%PARENT%." + variable->name.toString(), {}, DebugInformation::Callback, locate());
+}
+} // namespace vexa::script

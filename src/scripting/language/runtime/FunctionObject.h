@@ -1,0 +1,71 @@
+#pragma once
+
+#include "scripting/language/objects/WeakCallbackHolder.h"
+#include "scripting/language/syntax/Statement.h"
+#include "scripting/language/values/Json.h"
+
+namespace vexa::script
+{
+/** "function f (a) {}". It is no closure: besides its parameters and captures it sees the variables of whoever calls it. */
+class FunctionObject final : public PlainObject,
+                             public DebugableObjectBase,
+                             public WeakCallbackHolder::CallableObject,
+                             public ObjectWithJSONConverter,
+                             public ObjectWithOwnClone
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
+
+    struct Definition
+    {
+        juce::Identifier name;
+        juce::Array<juce::Identifier> parameters;
+        Statement::Ptr body;
+
+        /** From after the keyword to the end of the body. */
+        juce::String sourceText;
+        juce::String documentation;
+        Location location;
+        bool hasCaptures = false;
+    };
+
+    explicit FunctionObject (std::shared_ptr<const Definition> shared) : definition (std::move (shared)) {}
+
+    /** The captured values, if given, stand in for the function's own. */
+    Value invoke (const Scope& caller, const juce::var::NativeFunctionArgs&, const juce::NamedValueSet* capturedValues = nullptr) const;
+
+    /** Runs with its variables in that object, and without a "this" of its own. */
+    Value invokeIn (juce::DynamicObject& variables, const Scope& caller, std::span<const juce::var> arguments,
+                    const juce::NamedValueSet* capturedValues = nullptr) const;
+
+    void setCapturedValues (juce::NamedValueSet);
+    Statement* getBody() const noexcept { return definition->body.get(); }
+
+    bool isRealtimeSafe() const override { return false; }
+    bool isAnonymous() const override { return definition->name.isNull(); }
+    int getNumParameters() const override { return definition->parameters.size(); }
+    juce::NamedValueSet getCapturedValues() const override;
+    juce::String getCallableName() const override { return definition->name.toString(); }
+    juce::String getCallableDescription() const override { return definition->documentation; }
+
+    juce::Identifier getObjectName() const override { return "Function"; }
+    juce::String describeName() const override;
+    juce::String describeKind() const override { return "function"; }
+    juce::AttributedString describeInDetail() const override;
+    int getChildCount() const override { return 0; }
+    Location locate() const override { return definition->location; }
+
+    /** The same code, without the properties and the captured values. */
+    juce::DynamicObject::Ptr clone() override { return new FunctionObject (definition); }
+    void writeAsJSON (juce::OutputStream& out, int, bool, int) override { out << "function " << definition->sourceText; }
+
+private:
+    const std::shared_ptr<const Definition> definition;
+
+    juce::CriticalSection captureLock;
+    juce::NamedValueSet captures;
+};
+
+/** As in "(a, b)". */
+juce::String createParameterText (const juce::Array<juce::Identifier>&);
+} // namespace vexa::script

@@ -1,0 +1,137 @@
+#include "scripting/language/runtime/JavascriptNamespace.h"
+
+#include "scripting/language/runtime/FunctionObject.h"
+#include "scripting/language/syntax/OptimizationPass.h"
+
+namespace vexa::script
+{
+using Declaration = JavascriptNamespace::Declaration;
+
+namespace
+{
+Declaration* findByName (std::deque<Declaration>& declarations, const juce::Identifier& name) noexcept
+{
+    const auto found =
+        std::find_if (declarations.begin(), declarations.end(), [&] (const auto& declared) { return declared.name == name; });
+    return found != declarations.end() ? &*found : nullptr;
+}
+} // namespace
+
+Declaration* JavascriptNamespace::findConstant (const juce::Identifier& name) noexcept { return findByName (constants, name); }
+Declaration* JavascriptNamespace::findRegister (const juce::Identifier& name) noexcept { return findByName (registers, name); }
+
+InlineFunction* JavascriptNamespace::findInlineFunction (const juce::Identifier& name) const noexcept
+{
+    const auto found =
+        std::find_if (inlineFunctions.begin(), inlineFunctions.end(), [&] (const auto& function) { return function->name == name; });
+    return found != inlineFunctions.end() ? found->get() : nullptr;
+}
+
+Declaration& JavascriptNamespace::addConstant (const juce::Identifier& name, const Location& location)
+{
+    auto* known = findConstant (name);
+    return known != nullptr ? *known : constants.emplace_back (Declaration { { name, {} }, location, {} });
+}
+
+Declaration* JavascriptNamespace::addRegister (const juce::Identifier& name, const Location& location)
+{
+    auto* known = findRegister (name);
+
+    if (known != nullptr || registers.size() == maxRegisters)
+        return known;
+
+    return &registers.emplace_back (Declaration { { name, Value::undefined() }, location, {} });
+}
+
+void JavascriptNamespace::collectInlineFunctionNames (int numParameters, juce::StringArray& names) const
+{
+    const auto prefix = id.toString() == "root" ? juce::String() : id.toString() + ".";
+
+    for (const auto& function : inlineFunctions)
+        if (numParameters == -1 || function->getNumParameters() == numParameters)
+            names.add (prefix + function->name.toString());
+}
+
+void JavascriptNamespace::clear()
+{
+    for (auto* declarations : { &constants, &registers })
+        for (auto& declared : *declarations)
+            declared.value = {};
+
+    for (const auto& function : std::exchange (inlineFunctions, {}))
+        function->releaseBodies();
+}
+
+int JavascriptNamespace::optimiseFunction (OptimizationPass& pass, const juce::var& value)
+{
+    if (const auto* function = objectAs<InlineFunction> (value))
+        return pass.executePass (function->getBody());
+
+    const auto* function = objectAs<FunctionObject> (value);
+    return function != nullptr ? pass.executePass (function->getBody()) : 0;
+}
+
+int JavascriptNamespace::optimiseCallbacksOf (OptimizationPass& pass, const ApiClass* object)
+{
+    auto count = 0;
+
+    if (object != nullptr)
+        for (const auto& child : object->getDebugChildren())
+            count += optimiseFunction (pass, child);
+
+    return count;
+}
+
+int JavascriptNamespace::runOptimisation (OptimizationPass& pass)
+{
+    auto count = 0;
+
+    for (const auto& function : inlineFunctions)
+        count += pass.executePass (function->getBody());
+
+    for (const auto& constant : constants)
+        count += optimiseCallbacksOf (pass, constant.value.getApiObject());
+
+    return count;
+}
+
+bool JavascriptNamespace::runCycleCheck (CycleCheckContext& context, const juce::String& shownId)
+{
+    context.showStatus ("Checking namespace " + shownId);
+
+    for (const auto* declarations : { &constants, &registers })
+        for (const auto& declared : *declarations)
+            if (! context.checkValue (declared.value.toVar(), id.toString() + "." + declared.name.toString()))
+                return false;
+
+    return true;
+}
+
+DebugInformationBase::Ptr JavascriptNamespace::createEntry (const Declaration& declared, DebugInformation::Kind kind,
+                                                            const juce::String& namespaceId)
+{
+    const auto read = [owner = juce::WeakReference<DebugableObjectBase> (this), &declared]
+    { return owner != nullptr ? declared.value.toVar() : juce::var::undefined(); };
+
+    return new LambdaValueInformation (read, declared.name.toString(), namespaceId, kind, declared.location, declared.comment);
+}
+
+DebugInformationBase::Ptr JavascriptNamespace::getChildElement (int childIndex)
+{
+    if (! juce::isPositiveAndBelow (childIndex, getChildCount()))
+        return {};
+
+    auto index = (size_t) childIndex;
+
+    if (index < registers.size())
+        return createEntry (registers[index], DebugInformation::Register, id.toString());
+
+    index -= registers.size();
+
+    if (index < inlineFunctions.size())
+        return new DebugableObjectInformation (inlineFunctions[index].get(), DebugInformation::InlineFunction, id.toString(),
+                                               inlineFunctions[index]->getCallableDescription());
+
+    return createEntry (constants[index - inlineFunctions.size()], DebugInformation::Constant, id.toString());
+}
+} // namespace vexa::script

@@ -1,0 +1,63 @@
+#include "scripting/language/runtime/Scope.h"
+
+#include "scripting/language/runtime/RootObject.h"
+
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
+namespace vexa::script
+{
+namespace
+{
+/** A host's threads may have no more than 512 KB. Unoptimised code needs several times as much for the same script. */
+#if JUCE_DEBUG
+constexpr std::uintptr_t stackBudget = 2048 * 1024;
+#else
+constexpr std::uintptr_t stackBudget = 320 * 1024;
+#endif
+
+thread_local const Execution* innermost = nullptr;
+
+/** Not the address of a variable, which a sanitizer may move off the stack. */
+std::uintptr_t getStackPosition() noexcept
+{
+#if defined(_MSC_VER)
+    return reinterpret_cast<std::uintptr_t> (_AddressOfReturnAddress());
+#else
+    return reinterpret_cast<std::uintptr_t> (__builtin_frame_address (0));
+#endif
+}
+} // namespace
+
+Execution::Execution (RootObject& rootObject, const juce::var* self) noexcept
+    : root (rootObject),
+      outer (std::exchange (innermost, this)),
+      stackStart (outer != nullptr ? outer->stackStart : getStackPosition()),
+      thisObject (self != nullptr && isDefined (*self) ? self
+                  : outer != nullptr                   ? outer->thisObject
+                                                       : nullptr),
+      numAborts (root.numAborts),
+      numAbortsAtStart (numAborts.load (std::memory_order_relaxed))
+{
+}
+
+Execution::~Execution() { innermost = outer; }
+
+void Execution::checkStack (const SourceLocation& location) const
+{
+    if (getStackPosition() + stackBudget < stackStart) [[unlikely]]
+        location.raise ("Stack overflow");
+}
+
+Scope::Scope (const Execution& entry) noexcept : execution (entry), object (entry.root) {}
+
+juce::var* Scope::findSymbol (const juce::Identifier& name) const noexcept
+{
+    for (auto* scope = this; scope != nullptr; scope = scope->parent)
+        if (auto* value = scope->object.getProperties().getVarPointer (name))
+            return value;
+
+    return nullptr;
+}
+} // namespace vexa::script

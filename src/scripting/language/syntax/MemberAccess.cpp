@@ -1,0 +1,195 @@
+#include "scripting/language/syntax/MemberAccess.h"
+
+#include "data/VariantBuffer.h"
+#include "scripting/language/fixobj/ObjectReference.h"
+#include "scripting/language/objects/ApiClass.h"
+#include "scripting/language/syntax/References.h"
+
+namespace vexa::script
+{
+namespace
+{
+const juce::Identifier lengthId ("length");
+}
+
+Value DotOperator::evaluate (const Scope& scope) const
+{
+    const auto* stored = getParent().findStorage (scope);
+    return stored != nullptr ? readMember (*stored) : readMember (getParent().evaluate (scope));
+}
+
+Value DotOperator::readMember (const Value& parent) const
+{
+    if (member == lengthId)
+    {
+        if (const auto* array = parent.getArray())
+            return Value (array->size());
+
+        if (const auto* buffer = parent.getBuffer())
+            return Value (buffer->size());
+
+        if (parent.isString())
+            return Value (parent.toString().length());
+    }
+
+    if (auto* object = parent.getDynamicObject())
+    {
+        const auto* own = object->getProperties().getVarPointer (member);
+        return Value (own != nullptr ? *own : object->getProperty (member));
+    }
+
+    if (const auto* object = parent.getApiObject())
+        if (const auto* constant = object->findConstant (member))
+            return Value (*constant);
+
+    if (const auto* object = parent.getObjectAs<fixobj::ObjectReference>())
+    {
+        if (auto* found = object->findMember (member))
+            return Value (found->read());
+
+        location.raise ("can't find property " + member.toString());
+    }
+
+    if (const auto* object = parent.getObjectAs<AssignableDotObject>())
+        return Value (object->getDotProperty (member));
+
+    return Value::undefined();
+}
+
+void DotOperator::assignValue (const Scope& scope, const Value& value) const
+{
+    const auto parent = getParent().read (scope);
+
+    if (auto* object = parent.getDynamicObject())
+        setScriptProperty (*object, member, value.toVar());
+    else if (const auto* fixed = parent.getObjectAs<fixobj::ObjectReference>())
+    {
+        if (auto* found = fixed->findMember (member))
+            found->write (value.toVar());
+        else
+            location.raise ("Can't find property " + member.toString());
+    }
+    else if (auto* fixedMember = parent.getObjectAs<fixobj::ObjectReference::MemberReference>())
+        fixedMember->write (value.toVar());
+    else if (auto* assignable = parent.getObjectAs<AssignableDotObject>())
+    {
+        if (! assignable->assignDotProperty (member, value.toVar()))
+            location.raise ("Cannot assign to " + member.toString() + " property");
+    }
+    else
+        Expression::assignValue (scope, value);
+}
+
+ArraySubscript::ArraySubscript (SourceLocation place, Expression::Ptr object, Expression::Ptr index)
+    : Expression (std::move (place), std::move (object), std::move (index)), indexMayAssign (operand (1).mayAssign())
+{
+    if (const auto* literal = dynamic_cast<const LiteralValue*> (&operand (1)); literal != nullptr && literal->value.isString())
+        literalName = toIdentifier (literal->value.toString());
+}
+
+juce::Identifier ArraySubscript::getPropertyName (const Scope& scope) const
+{
+    return literalName.isValid() ? literalName : toIdentifier (operand (1).read (scope).toString());
+}
+
+Value ArraySubscript::evaluate (const Scope& scope) const
+{
+    const auto* stored = borrowObject (scope);
+    return stored != nullptr ? readElement (scope, *stored) : readElement (scope, operand (0).evaluate (scope));
+}
+
+void ArraySubscript::assignValue (const Scope& scope, const Value& value) const
+{
+    if (const auto* stored = borrowObject (scope))
+        writeElement (scope, *stored, value);
+    else
+        writeElement (scope, operand (0).evaluate (scope), value);
+}
+
+Value ArraySubscript::readElement (const Scope& scope, const Value& object) const
+{
+    if (const auto* array = object.getArray())
+    {
+        const auto index = operand (1).read (scope).toInt();
+        return juce::isPositiveAndBelow (index, array->size()) ? Value (array->getReference (index)) : Value();
+    }
+
+    if (const auto* buffer = object.getBuffer())
+    {
+        const auto index = operand (1).read (scope).toInt();
+        const auto samples = buffer->getSamples();
+        return (size_t) index < samples.size() ? Value ((double) samples[(size_t) index]) : Value (buffer->getSampleAsVar (index));
+    }
+
+    if (const auto* assignable = object.getObjectAs<AssignableObject>())
+        return Value (assignable->getAssignedValue (assignable->toIndex (operand (1).read (scope).toVar())));
+
+    if (const auto* dynamicObject = object.getDynamicObject())
+        return Value (dynamicObject->getProperty (getPropertyName (scope)));
+
+    return Value::undefined();
+}
+
+void ArraySubscript::writeElement (const Scope& scope, const Value& object, const Value& value) const
+{
+    if (auto* array = object.getArray())
+    {
+        const auto index = operand (1).read (scope).toInt();
+
+        if (index < 0)
+            return;
+
+        if (value.getArray() != nullptr)
+            checkArrayNesting (value.toVar());
+
+        if (index >= array->size())
+        {
+            checkArraySize ((juce::int64) index + 1);
+            array->insertMultiple (-1, juce::var::undefined(), index + 1 - array->size());
+        }
+
+        array->getReference (index) = value.toVar();
+    }
+    else if (auto* buffer = object.getBuffer())
+        buffer->setSample (operand (1).read (scope).toInt(), (float) value.toDouble());
+    else if (auto* assignable = object.getObjectAs<AssignableObject>())
+    {
+        const auto keptAlive = object;
+        assignable->assign (assignable->toIndex (operand (1).read (scope).toVar()), value.toVar());
+    }
+    else if (auto* dynamicObject = object.getDynamicObject())
+        setScriptProperty (*dynamicObject, getPropertyName (scope), value.toVar());
+    else
+        Expression::assignValue (scope, value);
+}
+
+void ObjectDeclaration::addProperty (const juce::Identifier& name, Expression::Ptr value)
+{
+    addChild (std::move (value));
+    names.push_back (name);
+}
+
+Value ObjectDeclaration::evaluate (const Scope& scope) const
+{
+    const juce::DynamicObject::Ptr object = new PlainObject;
+
+    for (int i = 0; i < getNumChildren(); ++i)
+        setScriptProperty (object->getProperties(), names[(size_t) i], operand (i).read (scope).toVar());
+
+    return Value (juce::var (object.get()));
+}
+
+Value ArrayDeclaration::evaluate (const Scope& scope) const
+{
+    juce::Array<juce::var> elements;
+    elements.ensureStorageAllocated (getNumChildren());
+
+    for (int i = 0; i < getNumChildren(); ++i)
+    {
+        elements.add (operand (i).read (scope).toVar());
+        checkArrayNesting (elements.getReference (i));
+    }
+
+    return Value (juce::var (std::move (elements)));
+}
+} // namespace vexa::script

@@ -1,0 +1,307 @@
+#include "scripting/language/syntax/Operators.h"
+
+#include "data/VariantBuffer.h"
+#include "scripting/language/objects/ObjectInterfaces.h"
+#include "scripting/language/values/ScriptValues.h"
+
+namespace vexa::script
+{
+namespace
+{
+using Int = juce::int64;
+using Bits = juce::uint64;
+
+Value infinity() noexcept { return Value (std::numeric_limits<double>::infinity()); }
+
+/** The low 32 bits of the nearest integer. */
+Int roundToInt32 (double value) noexcept { return juce::roundToInt (value); }
+
+// An operation has a function for each kind of operands that it accepts: onIntegers, onDoubles, onTexts, onBuffer (in place,
+// for a number or a buffer) and onObjects.
+struct Addition
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (Int (Bits (a) + Bits (b))); }
+    static Value onDoubles (double a, double b) noexcept { return Value (a + b); }
+    static void onBuffer (VariantBuffer& buffer, const auto& other) { buffer.add (other); }
+
+    static Value onTexts (const juce::String& a, const juce::String& b)
+    {
+        checkTextSize (a.getNumBytesAsUTF8() + b.getNumBytesAsUTF8());
+        return Value (a + b);
+    }
+};
+
+struct Subtraction
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (Int (Bits (a) - Bits (b))); }
+    static Value onDoubles (double a, double b) noexcept { return Value (a - b); }
+    static void onBuffer (VariantBuffer& buffer, const auto& other) { buffer.subtract (other); }
+};
+
+struct Multiplication
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (Int (Bits (a) * Bits (b))); }
+    static Value onDoubles (double a, double b) noexcept { return Value (a * b); }
+    static void onBuffer (VariantBuffer& buffer, const auto& other) { buffer.multiply (other); }
+};
+
+struct Division
+{
+    static Value onIntegers (Int a, Int b) noexcept { return onDoubles ((double) a, (double) b); }
+    static Value onDoubles (double a, double b) noexcept { return b == 0.0 ? infinity() : Value (a / b); }
+};
+
+struct Modulo
+{
+    // The processor traps on the lowest integer divided by -1.
+    static Value onIntegers (Int a, Int b) noexcept { return b == 0 ? infinity() : Value (b == -1 ? Int() : a % b); }
+
+    static Value onDoubles (double a, double b) noexcept
+    {
+        const auto divisor = roundToInt32 (b);
+        return divisor == 0 ? infinity() : Value (int (roundToInt32 (a) % divisor));
+    }
+};
+
+template <typename Combine>
+struct Bitwise
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (Combine() (a, b)); }
+};
+
+void processIfModule (const Value& module, const Value& buffers)
+{
+    if (auto* processor = module.getObjectAs<BufferProcessingObject>())
+        if (buffers.getBuffer() != nullptr || buffers.getArray() != nullptr)
+            processor->processBuffers (buffers.toVar());
+}
+
+struct LeftShift
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (int (juce::uint32 (a) << (b & 31))); }
+
+    static Value onObjects (const Value& a, const Value& b)
+    {
+        if (a.getBuffer() == nullptr)
+            processIfModule (a, b);
+        else if (b.isNumberLike())
+            a.getBuffer()->fill ((float) b.toDouble());
+        else if (b.getBuffer() != nullptr)
+            a.getBuffer()->copyFrom (*b.getBuffer());
+
+        return a;
+    }
+};
+
+struct RightShift
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (int (a) >> (b & 31)); }
+
+    static Value onObjects (const Value& a, const Value& b)
+    {
+        if (b.getBuffer() != nullptr && a.isNumberLike())
+            b.getBuffer()->fill ((float) a.toDouble());
+        else if (b.getBuffer() != nullptr && a.getBuffer() != nullptr)
+            a.getBuffer()->copyTo (*b.getBuffer());
+        else
+            processIfModule (a, b);
+
+        return a;
+    }
+};
+
+struct UnsignedRightShift
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (int (juce::uint32 (a) >> (b & 31))); }
+};
+
+template <typename Compare>
+struct Comparison
+{
+    static Value onIntegers (Int a, Int b) noexcept { return Value (Compare() (a, b)); }
+    static Value onDoubles (double a, double b) noexcept { return Value (Compare() (a, b)); }
+    static Value onTexts (const juce::String& a, const juce::String& b) { return Value (Compare() (a.compare (b), 0)); }
+};
+
+template <typename Compare>
+struct Equality : Comparison<Compare>
+{
+    static Value onObjects (const Value& a, const Value& b) { return Value (Compare() (valuesEqual (a.toVar(), b.toVar()), true)); }
+};
+
+class BinaryOperatorBase : public Expression
+{
+public:
+    BinaryOperatorBase (SourceLocation place, std::string_view text, Expression::Ptr left, Expression::Ptr right)
+        : Expression (std::move (place), std::move (left), std::move (right)),
+          symbol (text),
+          operandsMayAssign (operand (0).mayAssign() || operand (1).mayAssign())
+    {
+    }
+
+    bool hasConstantValue() const override { return areAllChildrenConstant(); }
+    bool mayAssign() const override { return operandsMayAssign; }
+
+protected:
+    [[noreturn]] void refuse (const char* kind) const
+    {
+        location.raise ("'" + juce::String (symbol.data(), symbol.size()) + "' is not allowed on the " + kind + " type");
+    }
+
+private:
+    const std::string_view symbol;
+    const bool operandsMayAssign;
+};
+
+template <typename Operation>
+class BinaryOperator final : public BinaryOperatorBase
+{
+public:
+    using BinaryOperatorBase::BinaryOperatorBase;
+
+    Value evaluate (const Scope& scope) const override
+    {
+        const auto a = operand (0).read (scope);
+        const auto b = operand (1).read (scope);
+
+        if (a.isIntegerLike() && b.isIntegerLike())
+            return Operation::onIntegers (a.getInteger(), b.getInteger());
+
+        if constexpr (requires { &Operation::onDoubles; })
+            if (a.isNumberLike() && b.isNumberLike())
+                return Operation::onDoubles (a.toDouble(), b.toDouble());
+
+        return combineOthers (a, b);
+    }
+
+private:
+    Value combineOthers (const Value& a, const Value& b) const
+    {
+        if (a.isNumberLike() && b.isNumberLike())
+            refuse ("Double");
+
+        if (a.isArrayOrObject() || (a.isNumberLike() && b.getBuffer() != nullptr))
+            return combineArrayOrObject (a, b);
+
+        if constexpr (requires { &Operation::onTexts; })
+            return Operation::onTexts (a.toString(), b.toString());
+        else
+            refuse ("String");
+    }
+
+    Value combineArrayOrObject (const Value& a, [[maybe_unused]] const Value& b) const
+    {
+        if constexpr (requires { &Operation::onObjects; })
+            return Operation::onObjects (a, b);
+
+        if constexpr (requires { Operation::onBuffer (*a.getBuffer(), 0.0f); })
+        {
+            if (auto* buffer = a.getBuffer())
+            {
+                if (b.getBuffer() == nullptr)
+                    Operation::onBuffer (*buffer, (float) b.toDouble());
+                else if (const auto& other = *b.getBuffer(); other.size() == buffer->size())
+                    Operation::onBuffer (*buffer, other);
+                else
+                    location.raise ("Buffer size mismatch: " + juce::String (other.size()) + " vs. " + juce::String (buffer->size()));
+
+                return a;
+            }
+        }
+
+        refuse (a.getArray() != nullptr ? "Array" : "Object");
+    }
+};
+
+/** The right operand is not evaluated if the left one has the deciding truth value. */
+template <bool decidingValue>
+class LogicalOperator final : public BinaryOperatorBase
+{
+public:
+    using BinaryOperatorBase::BinaryOperatorBase;
+
+    Value evaluate (const Scope& scope) const override
+    {
+        return Value (operand (0).read (scope).toBool() == decidingValue ? decidingValue : operand (1).read (scope).toBool());
+    }
+};
+
+template <bool resultIfEqual>
+class StrictEquality final : public BinaryOperatorBase
+{
+public:
+    using BinaryOperatorBase::BinaryOperatorBase;
+
+    Value evaluate (const Scope& scope) const override
+    {
+        const auto right = operand (1).read (scope).toVar();
+        return Value (strictEquals (operand (0).read (scope).toVar(), right) == resultIfEqual);
+    }
+};
+
+using Factory = Expression::Ptr (*) (SourceLocation, std::string_view, Expression::Ptr, Expression::Ptr);
+
+template <typename Node>
+Expression::Ptr make (SourceLocation location, std::string_view symbol, Expression::Ptr left, Expression::Ptr right)
+{
+    return std::make_unique<Node> (std::move (location), symbol, std::move (left), std::move (right));
+}
+
+constexpr std::pair<std::string_view, Factory> operators[] { { "+", make<BinaryOperator<Addition>> },
+                                                             { "-", make<BinaryOperator<Subtraction>> },
+                                                             { "*", make<BinaryOperator<Multiplication>> },
+                                                             { "/", make<BinaryOperator<Division>> },
+                                                             { "%", make<BinaryOperator<Modulo>> },
+                                                             { "&", make<BinaryOperator<Bitwise<std::bit_and<>>>> },
+                                                             { "|", make<BinaryOperator<Bitwise<std::bit_or<>>>> },
+                                                             { "^", make<BinaryOperator<Bitwise<std::bit_xor<>>>> },
+                                                             { "<<", make<BinaryOperator<LeftShift>> },
+                                                             { ">>", make<BinaryOperator<RightShift>> },
+                                                             { ">>>", make<BinaryOperator<UnsignedRightShift>> },
+                                                             { "==", make<BinaryOperator<Equality<std::equal_to<>>>> },
+                                                             { "!=", make<BinaryOperator<Equality<std::not_equal_to<>>>> },
+                                                             { "<", make<BinaryOperator<Comparison<std::less<>>>> },
+                                                             { "<=", make<BinaryOperator<Comparison<std::less_equal<>>>> },
+                                                             { ">", make<BinaryOperator<Comparison<std::greater<>>>> },
+                                                             { ">=", make<BinaryOperator<Comparison<std::greater_equal<>>>> },
+                                                             { "&&", make<LogicalOperator<false>> },
+                                                             { "||", make<LogicalOperator<true>> },
+                                                             { "===", make<StrictEquality<true>> },
+                                                             { "!==", make<StrictEquality<false>> } };
+} // namespace
+
+Expression::Ptr makeBinaryOperator (SourceLocation location, std::string_view symbol, Expression::Ptr left, Expression::Ptr right)
+{
+    const auto* entry =
+        std::find_if (std::begin (operators), std::end (operators), [symbol] (const auto& row) { return row.first == symbol; });
+    jassert (entry != std::end (operators));
+    return entry->second (std::move (location), entry->first, std::move (left), std::move (right));
+}
+
+Value Assignment::evaluate (const Scope& scope) const
+{
+    auto value = operand (1).read (scope);
+    operand (0).assignValue (scope, value);
+    return value;
+}
+
+ExecutionResult Assignment::execute (const Scope& scope, Value*) const
+{
+    operand (0).assignValue (scope, operand (1).read (scope));
+    return ExecutionResult::Completed;
+}
+
+Value SelfAssignment::evaluate (const Scope& scope) const
+{
+    auto value = operand (0).evaluate (scope);
+    getTarget().assignValue (scope, value);
+    return value;
+}
+
+Value PostAssignment::evaluate (const Scope& scope) const
+{
+    auto oldValue = getTarget().read (scope);
+    SelfAssignment::evaluate (scope);
+    return oldValue;
+}
+} // namespace vexa::script

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "scripting/language/syntax/Statement.h"
+
+#include <string_view>
+
+namespace vexa::script
+{
+/** The node for an arithmetic, bitwise, logical or comparing operator, such as "+" or "===". */
+Expression::Ptr makeBinaryOperator (SourceLocation, std::string_view symbol, Expression::Ptr left, Expression::Ptr right);
+
+/** condition ? first : second */
+class ConditionalOp final : public Expression
+{
+public:
+    using Expression::Expression;
+
+    Value evaluate (const Scope& scope) const override { return choose (scope).read (scope); }
+    void assignValue (const Scope& scope, const Value& value) const override { choose (scope).assignValue (scope, value); }
+    bool hasConstantValue() const override { return areAllChildrenConstant(); }
+
+private:
+    const Expression& choose (const Scope& scope) const { return operand (operand (0).read (scope).toBool() ? 1 : 2); }
+};
+
+class IsDefinedTest final : public Expression
+{
+public:
+    using Expression::Expression;
+
+    Value evaluate (const Scope& scope) const override { return Value (operand (0).read (scope).isDefined()); }
+    bool hasConstantValue() const override { return areAllChildrenConstant(); }
+};
+
+/** target = value */
+class Assignment final : public Expression
+{
+public:
+    using Expression::Expression;
+
+    Value evaluate (const Scope&) const override;
+    ExecutionResult execute (const Scope&, Value*) const override;
+
+    /** Leaves the node without its value, fit only to be destroyed. */
+    Expression::Ptr releaseValue() { return Expression::Ptr (static_cast<Expression*> (children[1].release())); }
+
+private:
+    bool canReplaceChild (int index) const override { return index == 1; }
+};
+
+/** "target += value" or "++target". Its one child is the operation, whose left operand is the target. */
+class SelfAssignment : public Expression
+{
+public:
+    using Expression::Expression;
+
+    Value evaluate (const Scope&) const override;
+
+protected:
+    const Expression& getTarget() const noexcept { return static_cast<const Expression&> (*operand (0).childAt (0)); }
+
+private:
+    bool canReplaceChild (int) const override { return false; }
+};
+
+/** "target++", which yields the old value. */
+class PostAssignment final : public SelfAssignment
+{
+public:
+    using SelfAssignment::SelfAssignment;
+
+    Value evaluate (const Scope&) const override;
+};
+} // namespace vexa::script

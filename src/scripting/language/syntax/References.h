@@ -1,0 +1,138 @@
+#pragma once
+
+#include "scripting/language/syntax/Statement.h"
+
+// The leaves of the tree: literals and the kinds of variable, with their declarations.
+namespace vexa::script
+{
+/** Also stands for the constant of an API class. */
+class LiteralValue final : public Expression
+{
+public:
+    LiteralValue (SourceLocation place, const juce::var& literal) : Expression (std::move (place)), value (literal)
+    {
+        fixedStorage = &value;
+    }
+
+    Value evaluate (const Scope&) const override { return value; }
+    bool hasConstantValue() const override { return true; }
+
+    const Value value;
+};
+
+/** A name that the parser does not know, and that is looked up through the callers' scopes each time. */
+class UnqualifiedName final : public Expression
+{
+public:
+    UnqualifiedName (SourceLocation place, juce::Identifier id) : Expression (std::move (place)), name (std::move (id)) {}
+
+    Value evaluate (const Scope&) const override;
+    void assignValue (const Scope&, const Value&) const override;
+    juce::Identifier referencedName() const override { return name; }
+    bool mayAssign() const override { return false; }
+
+    const juce::Identifier name;
+
+    /** Whether assigning to it makes a root variable when there is none. */
+    bool mayCreateVariable = false;
+};
+
+/** A variable whose place is fixed at compile time. */
+struct Variable
+{
+    juce::Identifier name;
+    Value value;
+};
+
+/** A constant, a register, or a callback's parameter or local. It keeps the owner of the variable alive, since a function
+    can outlive its engine.
+*/
+class VariableReference final : public Expression
+{
+public:
+    enum class Kind
+    {
+        Constant,
+        Register,
+        CallbackParameter,
+        CallbackLocal
+    };
+
+    VariableReference (SourceLocation, Kind, Variable&, juce::ReferenceCountedObject& owner);
+
+    Value evaluate (const Scope&) const override { return variable.value; }
+    void assignValue (const Scope&, const Value&) const override;
+    bool hasConstantValue() const override { return kind == Kind::Constant && ! variable.value.isArrayOrObject(); }
+    juce::Identifier referencedName() const override { return kind == Kind::CallbackParameter ? juce::Identifier() : variable.name; }
+
+    const Kind kind;
+
+private:
+    Variable& variable;
+    const juce::var owner;
+};
+
+/** A parameter or a local of the running inline function. */
+class FrameReference final : public Expression
+{
+public:
+    FrameReference (SourceLocation place, juce::Identifier id, int slotIndex, bool isLocal)
+        : Expression (std::move (place)), name (std::move (id)), slot (slotIndex), isAssignable (isLocal)
+    {
+    }
+
+    Value evaluate (const Scope& scope) const override { return *findStorage (scope); }
+    void assignValue (const Scope&, const Value&) const override;
+    juce::Identifier referencedName() const override { return name; }
+    const Value* findStorage (const Scope&) const override;
+    bool mayAssign() const override { return false; }
+
+private:
+    const juce::Identifier name;
+    const int slot;
+    const bool isAssignable;
+};
+
+class GlobalReference final : public Expression
+{
+public:
+    GlobalReference (SourceLocation place, juce::Identifier id) : Expression (std::move (place)), name (std::move (id)) {}
+
+    Value evaluate (const Scope&) const override;
+    void assignValue (const Scope&, const Value&) const override;
+
+private:
+    const juce::Identifier name;
+};
+
+/** Declares a variable in the innermost scope. */
+class VarStatement final : public Statement
+{
+public:
+    VarStatement (SourceLocation place, juce::Identifier id, Expression::Ptr initialValue)
+        : Statement (std::move (place), std::move (initialValue)), name (std::move (id))
+    {
+    }
+
+    ExecutionResult execute (const Scope&, Value*) const override;
+
+private:
+    const juce::Identifier name;
+};
+
+/** Gives a constant its value, which no assignment can. */
+class ConstVarStatement final : public Statement
+{
+public:
+    ConstVarStatement (SourceLocation place, Variable& declared, juce::ReferenceCountedObject& space, Expression::Ptr initialValue)
+        : Statement (std::move (place), std::move (initialValue)), constant (declared), owner (&space)
+    {
+    }
+
+    ExecutionResult execute (const Scope&, Value*) const override;
+
+private:
+    Variable& constant;
+    const juce::var owner;
+};
+} // namespace vexa::script

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "scripting/language/runtime/Scope.h"
+
+namespace vexa::script
+{
+class Expression;
+
+enum class ExecutionResult
+{
+    Completed,
+    ReturnHit,
+    BreakHit,
+    ContinueHit
+};
+
+/** A node of the syntax tree. By itself it is the empty statement. Running a node does not change it. */
+class Statement
+{
+public:
+    using Ptr = std::unique_ptr<Statement>;
+
+    /** Trees are run and destroyed by recursion, so a higher one is a compile error. */
+    static constexpr int maxHeight = 500;
+
+    template <typename... Children>
+    explicit Statement (SourceLocation place, Children... initialChildren) : location (std::move (place))
+    {
+        (addChild (std::move (initialChildren)), ...);
+    }
+
+    virtual ~Statement() = default;
+
+    /** A return statement fills the slot, which may be null. */
+    virtual ExecutionResult execute (const Scope&, Value* /*returnSlot*/) const { return ExecutionResult::Completed; }
+
+    /** Whether its value could be worked out ahead of time. */
+    virtual bool hasConstantValue() const { return false; }
+
+    void addChild (Ptr);
+    int getNumChildren() const noexcept { return (int) children.size(); }
+
+    /** Null past the last. */
+    Statement* childAt (int index) const noexcept { return (size_t) index < children.size() ? children[(size_t) index].get() : nullptr; }
+
+    /** Takes the new node and destroys the old one, unless that is no child or the new one cannot stand in its place. */
+    bool replaceChild (Ptr& newChild, const Statement* oldChild);
+
+    int getHeight() const noexcept { return height; }
+
+    /** Counts a tree that this node keeps alive without being its parent. */
+    void growAbove (int otherHeight);
+
+    const SourceLocation location;
+
+protected:
+    virtual bool canReplaceChild (int /*index*/) const { return true; }
+
+    const Expression& operand (int index) const noexcept;
+    bool areAllChildrenConstant() const;
+
+    std::vector<Ptr> children;
+
+private:
+    int height = 1;
+
+    JUCE_DECLARE_NON_COPYABLE (Statement)
+};
+
+/** A node with a value. By itself it is undefined. */
+class Expression : public Statement
+{
+public:
+    using Ptr = std::unique_ptr<Expression>;
+    using Statement::Statement;
+
+    ExecutionResult execute (const Scope&, Value*) const override;
+
+    virtual Value evaluate (const Scope&) const { return Value::undefined(); }
+    virtual void assignValue (const Scope&, const Value&) const;
+
+    /** The variable that it names, if a function can capture that. */
+    virtual juce::Identifier referencedName() const { return {}; }
+
+    /** Where its value is kept, if reading it takes no more than that. Saves a caller the copy. */
+    virtual const Value* findStorage (const Scope&) const { return fixedStorage; }
+
+    /** False only if evaluating it cannot assign to any variable. */
+    virtual bool mayAssign() const { return fixedStorage == nullptr; }
+
+    /** As evaluate(), without a call for a literal, a constant or a register. */
+    Value read (const Scope& scope) const { return fixedStorage != nullptr ? *fixedStorage : evaluate (scope); }
+
+protected:
+    const Value* fixedStorage = nullptr;
+};
+
+inline const Expression& Statement::operand (int index) const noexcept
+{
+    return static_cast<const Expression&> (*children[(size_t) index]);
+}
+} // namespace vexa::script

@@ -1,0 +1,146 @@
+#include "scripting/language/values/Json.h"
+
+#include "base/files/Decoding.h"
+#include "data/VariantBuffer.h"
+#include "scripting/language/values/ScriptValues.h"
+
+namespace vexa
+{
+namespace
+{
+class JsonWriter
+{
+public:
+    explicit JsonWriter (bool allOnOneLine) : oneLine (allOnOneLine) {}
+
+    void write (const juce::var& value, int depth)
+    {
+        if (depth > maxNestingDepth)
+            throw juce::String ("The value is nested too deeply");
+
+        checkTextSize (out.getDataSize());
+
+        if (const auto* elements = value.getArray())
+            writeArray (*elements, depth);
+        else if (auto* converter = objectAs<ObjectWithJSONConverter> (value))
+            converter->writeAsJSON (out, depth * indentSize, oneLine, decimalPlaces);
+        else if (auto* buffer = objectAs<VariantBuffer> (value))
+            write (buffer->toDebugString(), depth);
+        else if (auto* object = value.getDynamicObject())
+            writeObject (object->getProperties(), depth);
+        else if (value.isObject() || value.isMethod())
+            out << "null";
+        else
+            juce::JSON::writeToStream (out, value.isBinaryData() ? juce::var (value.toString()) : value, true, decimalPlaces);
+    }
+
+    juce::String getText() const { return out.toUTF8(); }
+
+private:
+    static constexpr int indentSize = 2, decimalPlaces = 15;
+
+    void startLine (int depth)
+    {
+        if (oneLine)
+            return;
+
+        out << juce::newLine;
+        out.writeRepeatedByte (' ', (size_t) (depth * indentSize));
+    }
+
+    void startItem (int index, int depth)
+    {
+        if (index > 0)
+            out << (oneLine ? ", " : ",");
+
+        startLine (depth);
+    }
+
+    void writeArray (const juce::Array<juce::var>& elements, int depth)
+    {
+        out << '[';
+
+        for (int i = 0; i < elements.size(); ++i)
+        {
+            startItem (i, depth + 1);
+            write (elements.getReference (i), depth + 1);
+        }
+
+        if (! elements.isEmpty())
+            startLine (depth);
+
+        out << ']';
+    }
+
+    void writeObject (const juce::NamedValueSet& properties, int depth)
+    {
+        out << '{';
+
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            startItem (i, depth + 1);
+            out << '"' << juce::JSON::escapeString (properties.getName (i).toString()) << "\": ";
+            write (properties.getValueAt (i), depth + 1);
+        }
+
+        startLine (depth);
+        out << '}';
+    }
+
+    const bool oneLine;
+    juce::MemoryOutputStream out;
+};
+
+/** JUCE's reader recurses without a limit, and asserts on an empty key and on a minus without a number. */
+bool isSafeToParse (std::string_view text)
+{
+    const auto nextAfter = [text] (size_t position)
+    {
+        const auto next = text.find_first_not_of (" \t\n\v\f\r", position + 1);
+        return next < text.size() ? text[next] : '\0';
+    };
+
+    std::string open;
+    auto expectsKey = false;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (c == '"' || c == '\'')
+        {
+            const auto start = i;
+
+            while (++i < text.size() && text[i] != c)
+                i += text[i] == '\\';
+
+            if (i >= text.size() || (expectsKey && i == start + 1))
+                return false;
+        }
+        else if (c == '-' && ! juce::CharacterFunctions::isDigit (nextAfter (i)))
+            return false;
+        else if (c == '[' || c == '{')
+            open += c;
+        else if ((c == ']' || c == '}') && ! open.empty())
+            open.pop_back();
+
+        if (c == '{' || c == '[' || c == ',' || c == ':')
+            expectsKey = c != ':' && open.ends_with ('{');
+
+        if (open.size() > maxNestingDepth)
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+juce::String toJson (const juce::var& value, bool allOnOneLine)
+{
+    JsonWriter writer (allOnOneLine);
+    writer.write (value, 0);
+    return writer.getText();
+}
+
+juce::var parseJson (const juce::String& text) { return isSafeToParse (text.toRawUTF8()) ? juce::JSON::parse (text) : juce::var(); }
+} // namespace vexa

@@ -1,0 +1,79 @@
+#include "scripting/language/values/Value.h"
+
+#include "data/VariantBuffer.h"
+#include "scripting/language/objects/ApiClass.h"
+
+namespace vexa::script
+{
+Value::Value (const juce::var& value)
+{
+    const auto become = [this] (Kind newKind, Payload newPayload)
+    {
+        kind = newKind;
+        payload = newPayload;
+    };
+
+    if (value.isDouble())
+        become (Kind::Double, { .number = value });
+    else if (value.isInt64())
+        become (Kind::Int64, { .integer = value });
+    else if (value.isInt())
+        become (Kind::Int, { .integer = value });
+    else if (value.isUndefined())
+        kind = Kind::Undefined;
+    else if (value.isBool())
+        become (Kind::Bool, { .integer = value });
+    else if (value.isString())
+        kind = Kind::String;
+    else if (value.isArray())
+        become (Kind::Array, { .array = value.getArray() });
+    else if (! value.isObject())
+        kind = value.isVoid() ? Kind::Void : Kind::Other;
+    else if (auto* dynamicObject = value.getDynamicObject())
+    {
+        if (auto* buffer = dynamic_cast<VariantBuffer*> (dynamicObject))
+            become (Kind::Buffer, { .buffer = buffer });
+        else
+            become (Kind::DynamicObject, { .dynamicObject = dynamicObject });
+    }
+    else if (auto* apiObject = objectAs<ApiClass> (value))
+        become (Kind::ApiObject, { .apiObject = apiObject });
+    else
+        kind = Kind::OtherObject;
+
+    if (! isNumberLike())
+        std::construct_at (&boxed, value);
+}
+
+void Value::assignBoxed (const Value& other)
+{
+    // The old value goes last: it may own the new one, or this very slot.
+    auto exchanged = other.isNumberLike() ? juce::var() : other.boxed;
+
+    if (isNumberLike())
+        std::construct_at (&boxed);
+
+    boxed.swapWith (exchanged);
+    kind = other.kind;
+    payload = other.payload;
+
+    if (isNumberLike())
+        boxed.~var();
+}
+
+juce::var Value::toVar() const
+{
+    switch (kind)
+    {
+        case Kind::Void: return {};
+        case Kind::Undefined: return juce::var::undefined();
+        case Kind::Bool: return payload.integer != 0;
+        case Kind::Int: return (int) payload.integer;
+        case Kind::Int64: return payload.integer;
+        case Kind::Double: return payload.number;
+        default: return boxed;
+    }
+}
+
+juce::DynamicObject* Value::getDynamicObject() const noexcept { return kind == Kind::DynamicObject ? payload.dynamicObject : getBuffer(); }
+} // namespace vexa::script

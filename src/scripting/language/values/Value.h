@@ -1,0 +1,144 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vexa
+{
+class ApiClass;
+class VariantBuffer;
+} // namespace vexa
+
+namespace vexa::script
+{
+/** A script value inside the interpreter.
+
+    It holds what a var holds. But every operation on a var is a call, and asking for its array or object is a dynamic cast,
+    so here numbers are handled inline and anything else is classified once, when it comes in.
+*/
+class Value
+{
+public:
+    /** The order matters: the kinds up to Int64 count as integers, and those after Double keep a var. */
+    enum class Kind : std::uint8_t
+    {
+        Void,
+        Undefined,
+        Bool,
+        Int,
+        Int64,
+        Double,
+        String,
+        Array,
+        Buffer,
+        DynamicObject,
+        ApiObject,
+        OtherObject,
+        Other
+    };
+
+    Value() noexcept {}
+    explicit Value (bool value) noexcept : kind (Kind::Bool), payload { .integer = value } {}
+    explicit Value (int value) noexcept : kind (Kind::Int), payload { .integer = value } {}
+    explicit Value (juce::int64 value) noexcept : kind (Kind::Int64), payload { .integer = value } {}
+    explicit Value (double value) noexcept : kind (Kind::Double), payload { .number = value } {}
+    explicit Value (const juce::var&);
+    explicit Value (const juce::String& text) : Value (juce::var (text)) {}
+    explicit Value (const void*) = delete;
+
+    static Value undefined() noexcept
+    {
+        Value value;
+        value.kind = Kind::Undefined;
+        return value;
+    }
+
+    Value (const Value& other) : kind (other.kind), payload (other.payload)
+    {
+        if (! isNumberLike()) [[unlikely]]
+            std::construct_at (&boxed, other.boxed);
+    }
+
+    Value& operator= (const Value& other)
+    {
+        if (isNumberLike() && other.isNumberLike()) [[likely]]
+        {
+            kind = other.kind;
+            payload = other.payload;
+        }
+        else
+            assignBoxed (other);
+
+        return *this;
+    }
+
+    ~Value()
+    {
+        if (! isNumberLike()) [[unlikely]]
+            boxed.~var();
+    }
+
+    Kind getKind() const noexcept { return kind; }
+    bool isIntegerLike() const noexcept { return kind <= Kind::Int64; }
+    bool isNumberLike() const noexcept { return kind <= Kind::Double; }
+    bool isDefined() const noexcept { return kind > Kind::Undefined; }
+    bool isString() const noexcept { return kind == Kind::String; }
+    bool isArrayOrObject() const noexcept { return kind >= Kind::Array && kind <= Kind::OtherObject; }
+
+    /** Only for a value that isIntegerLike(). */
+    juce::int64 getInteger() const noexcept { return payload.integer; }
+
+    bool toBool() const noexcept
+    {
+        return isIntegerLike() ? payload.integer != 0 : kind == Kind::Double ? payload.number != 0.0 : (bool) boxed;
+    }
+    double toDouble() const noexcept
+    {
+        return kind == Kind::Double ? payload.number : isIntegerLike() ? (double) payload.integer : (double) boxed;
+    }
+
+    /** A double that no int can hold gives the lowest int, which is no valid index. */
+    int toInt() const noexcept
+    {
+        if (kind == Kind::Double)
+            return std::abs (payload.number) < 2147483648.0 ? (int) payload.number : std::numeric_limits<int>::min();
+
+        return isIntegerLike() ? (int) payload.integer : (int) boxed;
+    }
+
+    juce::var toVar() const;
+    juce::String toString() const { return toVar().toString(); }
+
+    /** Each is null for a value of another kind. A buffer is a dynamic object too. */
+    juce::Array<juce::var>* getArray() const noexcept { return kind == Kind::Array ? payload.array : nullptr; }
+    VariantBuffer* getBuffer() const noexcept { return kind == Kind::Buffer ? payload.buffer : nullptr; }
+    ApiClass* getApiObject() const noexcept { return kind == Kind::ApiObject ? payload.apiObject : nullptr; }
+    juce::DynamicObject* getDynamicObject() const noexcept;
+
+    template <typename Type>
+    Type* getObjectAs() const noexcept
+    {
+        return isArrayOrObject() ? dynamic_cast<Type*> (boxed.getObject()) : nullptr;
+    }
+
+private:
+    void assignBoxed (const Value&);
+
+    union Payload
+    {
+        juce::int64 integer;
+        double number;
+        juce::Array<juce::var>* array;
+        VariantBuffer* buffer;
+        juce::DynamicObject* dynamicObject;
+        ApiClass* apiObject;
+    };
+
+    Kind kind = Kind::Void;
+    Payload payload { .integer = 0 };
+
+    union
+    {
+        juce::var boxed;
+    };
+};
+} // namespace vexa::script
