@@ -1,0 +1,151 @@
+#include "ui/widgets/dialogs/ThreadWithQuasiModalProgressWindow.h"
+
+namespace vexa
+{
+using Job = ThreadWithQuasiModalProgressWindow;
+
+Job::ThreadWithQuasiModalProgressWindow (const juce::String& title) : Thread (title), window (title, {}, juce::MessageBoxIconType::NoIcon)
+{
+    window.addProgressBarComponent (shownProgress);
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    for (auto* child : window.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            button->onClick = [this]
+            {
+                signalThreadShouldExit();
+
+                if (holder != nullptr)
+                {
+                    holder->cancelRequested = true;
+                    holder->triggerAsyncUpdate();
+                }
+            };
+        }
+    }
+}
+
+void Job::launch()
+{
+    startThread();
+    startTimer (100);
+}
+
+void Job::setStatusMessage (const juce::String& text)
+{
+    const juce::ScopedLock guard (messageLock);
+    message = text;
+}
+
+void Job::timerCallback()
+{
+    if (! isThreadRunning())
+    {
+        stopTimer();
+        return threadComplete (threadShouldExit());
+    }
+
+    shownProgress = progress;
+    const juce::ScopedLock guard (messageLock);
+    window.setMessage (message);
+}
+
+void Job::threadComplete (bool)
+{
+    if (holder != nullptr)
+        holder->finishFirstJob();
+}
+
+void Job::Holder::addJob (std::unique_ptr<Job> job)
+{
+    job->holder = this;
+    jobs.add (std::move (job));
+    holderListeners.call ([] (Listener& l) { l.jobQueued(); });
+    triggerAsyncUpdate();
+}
+
+void Job::Holder::cancelAllJobs()
+{
+    cancelRequested = false;
+
+    if (jobs.isEmpty())
+        return;
+
+    jobs.getFirst()->stopThread (-1);
+    jobs.removeRange (1, jobs.size());
+    finishFirstJob();
+}
+
+void Job::Holder::setOverlay (Overlay* newOverlay)
+{
+    overlay = newOverlay;
+    updateOverlay();
+}
+
+void Job::Holder::handleAsyncUpdate()
+{
+    if (cancelRequested)
+        return cancelAllJobs();
+
+    updateOverlay();
+
+    if (auto* job = jobs.getFirst(); job != nullptr && ! job->isTimerRunning())
+        job->launch();
+}
+
+void Job::Holder::finishFirstJob()
+{
+    jobs.remove (0);
+    numFinished = jobs.isEmpty() ? 0 : numFinished + 1;
+    updateOverlay();
+
+    if (jobs.isEmpty())
+        return holderListeners.call ([] (Listener& l) { l.allJobsFinished(); });
+
+    holderListeners.call ([] (Listener& l) { l.jobFinished(); });
+    triggerAsyncUpdate();
+}
+
+void Job::Holder::updateOverlay()
+{
+    if (overlay != nullptr)
+        overlay->show (jobs.isEmpty() ? nullptr : &jobs.getFirst()->window, (double) numFinished / std::max (1, numFinished + jobs.size()));
+}
+
+Job::Overlay::Overlay()
+{
+    setLookAndFeel (&laf);
+    addAndMakeVisible (totalProgressBar);
+}
+
+void Job::Overlay::show (juce::AlertWindow* newWindow, double progressOfAllJobs)
+{
+    if (window != newWindow)
+        removeChildComponent (window);
+
+    window = newWindow;
+    totalProgress = progressOfAllJobs;
+
+    if (newWindow != nullptr)
+    {
+        addChildComponent (newWindow);
+        newWindow->sendLookAndFeelChange();
+        newWindow->setVisible (true);
+    }
+
+    setVisible (newWindow != nullptr);
+    toFront (false);
+    resized();
+}
+
+void Job::Overlay::resized()
+{
+    if (window == nullptr)
+        return;
+
+    window->centreWithSize (window->getWidth(), window->getHeight());
+    totalProgressBar.setBounds (window->getX(), window->getBottom() + 20, window->getWidth(), 24);
+}
+} // namespace vexa

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_opengl/juce_opengl.h>
+
+namespace vexa
+{
+/** Paints a window through OpenGL, and shares the context with components inside it that render for themselves.
+
+    Such a client is started once it is visible in the window, rendered into its own area on every frame, and closed when it is
+    hidden or the context goes. Those calls come on the OpenGL thread; the holder's own functions are for the message thread.
+*/
+class GlContextHolder final : private juce::OpenGLRenderer
+{
+public:
+    explicit GlContextHolder (juce::Component& topLevelComponent);
+    ~GlContextHolder() override;
+
+    void detach() { context.detach(); }
+
+    /** The component must be a juce::OpenGLRenderer. */
+    void registerOpenGlRenderer (juce::Component&);
+
+    /** Waits for a frame in progress, so a client calls it at the start of its destructor. It gets no closing call. */
+    void unregisterOpenGlRenderer (juce::Component&);
+
+    juce::OpenGLContext& getContext() noexcept { return context; }
+
+private:
+    class Client;
+
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    juce::Component& topLevel;
+    juce::CriticalSection renderLock; // guards the clients
+    std::vector<std::unique_ptr<Client>> clients;
+    juce::OpenGLContext context;
+};
+
+/** Mixed into a window that may be painted through OpenGL. It calls detachOpenGl() at the start of its destructor. */
+class TopLevelWindowWithOptionalOpenGL
+{
+public:
+    virtual ~TopLevelWindowWithOptionalOpenGL() = default;
+
+    /** The nearest such window above the component. */
+    static TopLevelWindowWithOptionalOpenGL* findRoot (juce::Component* component)
+    {
+        return component->findParentComponentOfClass<TopLevelWindowWithOptionalOpenGL>();
+    }
+
+    void setEnableOpenGL (juce::Component& topLevel);
+    void detachOpenGl();
+
+    /** Null while OpenGL is off. */
+    GlContextHolder* getContextHolder() const noexcept { return contextHolder.get(); }
+
+private:
+    std::unique_ptr<GlContextHolder> contextHolder;
+};
+} // namespace vexa

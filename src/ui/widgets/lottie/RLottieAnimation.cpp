@@ -1,0 +1,72 @@
+#include "ui/widgets/lottie/RLottieAnimation.h"
+
+#include "base/files/Decoding.h"
+#include "compression/zstd/ZCompressor.h"
+
+#include <rlottie.h>
+
+namespace vexa
+{
+RLottieAnimation::RLottieAnimation (const juce::String& data)
+{
+    // The library's parser does not survive every malformed text, and its cache would be shared by all who pick the same key.
+    if (const auto json = decode (data); juce::JSON::parse (json)["layers"].isArray())
+        animation = rlottie::Animation::loadFromData (json.toStdString(), {}, {}, false);
+
+    if (animation != nullptr)
+    {
+        numFrames = std::max (0, (int) animation->totalFrame());
+        frameRate = animation->frameRate();
+    }
+}
+
+RLottieAnimation::~RLottieAnimation() = default;
+
+juce::String RLottieAnimation::compress (const juce::String& json)
+{
+    juce::MemoryBlock block;
+    return zstd::ZCompressor<>().compressStringToMemoryBlock (json, block).wasOk() ? block.toBase64Encoding() : json;
+}
+
+juce::String RLottieAnimation::decode (const juce::String& data)
+{
+    const auto block = data.startsWithChar ('{') ? std::nullopt : decodeBase64 (data);
+    juce::String json;
+    return block && zstd::ZCompressor<>().expandToString (*block, json).wasOk() ? json : data;
+}
+
+void RLottieAnimation::setSize (int newWidth, int newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+
+    const auto size = (juce::Rectangle (width, height).toFloat() * scaleFactor).toNearestInt();
+
+    if (size == canvas.getBounds())
+        return;
+
+    canvas = size.isEmpty() ? juce::Image() : juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    lastRenderedFrame = -1;
+}
+
+void RLottieAnimation::setScaleFactor (float factor)
+{
+    scaleFactor = factor;
+    setSize (width, height);
+}
+
+void RLottieAnimation::render (juce::Graphics& g, juce::Point<int> topLeft)
+{
+    if (! isValid())
+        return;
+
+    if (std::exchange (lastRenderedFrame, currentFrame) != currentFrame)
+    {
+        const juce::Image::BitmapData pixels (canvas, juce::Image::BitmapData::writeOnly);
+        animation->renderSync ((size_t) currentFrame, { reinterpret_cast<std::uint32_t*> (pixels.data), (size_t) pixels.width,
+                                                        (size_t) pixels.height, (size_t) pixels.lineStride });
+    }
+
+    g.drawImageTransformed (canvas, juce::AffineTransform::scale (1.0f / scaleFactor).translated (topLeft));
+}
+} // namespace vexa

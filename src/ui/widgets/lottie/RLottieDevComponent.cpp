@@ -1,0 +1,77 @@
+#include "ui/widgets/lottie/RLottieDevComponent.h"
+
+namespace vexa
+{
+RLottieDevComponent::RLottieDevComponent()
+{
+    for (auto* child :
+         std::initializer_list<Component*> { &preview, &editor, &loadButton, &applyButton, &timeline, &playButton, &compressButton })
+        addAndMakeVisible (child);
+
+    setLookAndFeel (&laf);
+    editor.setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff333333));
+    editor.setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colours::white);
+    editor.setFont (fonts::monospace());
+
+    loadButton.onClick = [this] { loadFromClipboard(); };
+    compressButton.onClick = [this] { compressDocument(); };
+    playButton.onClick = [this] { followPlayButton(); };
+    playButton.setClickingTogglesState (true);
+
+    timeline.setRange (0.0, 1.0, 0.001);
+    timeline.setColour (juce::Slider::thumbColourId, juce::Colour (0xff888888));
+    timeline.onValueChange = [this]
+    {
+        playButton.setToggleState (false, juce::sendNotification);
+        preview.setFramePosition (timeline.getValue());
+    };
+
+    setSize (800, 600);
+}
+
+void RLottieDevComponent::loadFromClipboard()
+{
+    const auto json = RLottieAnimation::decode (juce::SystemClipboard::getTextFromClipboard());
+    document.replaceAllContent (juce::JSON::toString (juce::JSON::parse (json)));
+    preview.loadAnimation (json);
+}
+
+void RLottieDevComponent::compressDocument()
+{
+    // A second click finds no JSON, and must not replace the result of the first.
+    if (const auto json = juce::JSON::parse (document.getAllContent()); json.isObject())
+        document.replaceAllContent (RLottieAnimation::compress (juce::JSON::toString (json, true)));
+}
+
+void RLottieDevComponent::followPlayButton()
+{
+    const auto isPlaying = playButton.getToggleState();
+    timeline.setEnabled (! isPlaying);
+    playButton.setButtonText (isPlaying ? "Stop" : "Play");
+
+    if (isPlaying)
+    {
+        startTimer (50);
+        preview.play();
+    }
+    else
+    {
+        stopTimer();
+        preview.stop();
+    }
+}
+
+void RLottieDevComponent::resized()
+{
+    auto area = getLocalBounds();
+    editor.setBounds (area.removeFromBottom (getHeight() / 3));
+
+    auto bar = area.removeFromBottom (28);
+    loadButton.setBounds (bar.removeFromLeft (100));
+    applyButton.setBounds (bar.removeFromLeft (100));
+    compressButton.setBounds (bar.removeFromRight (80));
+    playButton.setBounds (bar.removeFromRight (80));
+    timeline.setBounds (bar.reduced (5, 2));
+    preview.setBounds (area.withTrimmedLeft (5));
+}
+} // namespace vexa
