@@ -1,0 +1,169 @@
+#include "scripting/language/objects/ApiHelpers.h"
+#include "scripting/language/support/ScriptCases.h"
+#include "scripting/language/values/Sorting.h"
+
+namespace vexa::test
+{
+TEST (BuiltIns, ArrayMethods)
+{
+    expectResults (
+        { { "r = [0, 1, 2]; r.insert (1, 'x', 'y'); r.removeElement (9); r.removeElement (0);", R"(["x", "y", 1, 2])" },
+          { "r = [0, 1]; r.insert (-1, 'x', 'y');", R"(["y", 0, 1, "x"])" },
+          { "r = [3]; r.concat ([4], 5, r);", "[3, 4, 3, 4]" },
+          { "r = [1, 2, 1]; r.remove (1); r.push (r.push (7, 8)); r.reverse();", "[3, 8, 7, 2]" },
+          { "var a = ['a']; r = [a.pushIfNotAlreadyThere ('a', 'c', 'c'), a.join ('-'), a.pop(), a.pop(), a.pop()];",
+            R"([2, "a-c", "c", "a", null])" },
+          { "var a = [1, '1']; r = [a.indexOf ('1'), a.indexOf ('1', 0, 1), a.indexOf (1, -5), a.indexOf (1, 5), a.contains (2)];",
+            "[0, 1, 0, -1, false]" },
+          { "r = [3, 1.5, true, 2]; r.sort();", "[1, 1.5, 2, 3]" },
+          { "r = ['item10', 'Item2', 'item1']; r.sortNatural();", R"(["item1", "Item2", "item10"])" },
+          { "[2, [1]].sort();", "Can't compare arrays or objects" },
+          { "r = [Array.isArray ([1]), Array.isArray ('[1]'), Array.push (1)];", "[true, false, null]" },
+          { "r = [5, undefined, 7].map (function (x, i) { return i; });", "[0, 1]" },
+          { "inline function big (x) { return x > 1; } var a = [1, 2, 3]; r = [a.filter (big), a.find (big), a.some (big), [].find (big)];",
+            "[[2, 3], 2, true, null]" },
+          { "r = [1, 2, 3].map (function (x, i, a) { a.clear(); return x; });", "[1]" },
+          { "[1].map (42);", "not a function" } });
+}
+
+TEST (BuiltIns, SortingSurvivesAnyComparison)
+{
+    juce::Random random (1);
+    std::vector<int> original (500);
+    std::generate (original.begin(), original.end(), [&] { return random.nextInt (1000); });
+
+    for (const std::function<bool (int, int)>& less :
+         std::initializer_list<std::function<bool (int, int)>> { [] (int, int) { return true; },
+                                                                 [&] (int, int) { return random.nextBool(); } })
+    {
+        auto values = original;
+        sortInBounds (values.begin(), values.end(), less);
+        EXPECT_TRUE (std::is_permutation (values.begin(), values.end(), original.begin()));
+    }
+
+    const auto byTens = [] (int a, int b) { return a / 10 < b / 10; };
+    auto values = original;
+    sortInBounds (values.begin(), values.end(), byTens);
+    std::stable_sort (original.begin(), original.end(), byTens);
+    EXPECT_EQ (values, original);
+}
+
+TEST (BuiltIns, StringMethods)
+{
+    expectValues (
+        { { "['hello'.substring (1, 3), 'hello'.substring (2), 'hello'.substring (-5, 2)]", R"(["el", "", "he"])" },
+          { "['h\xc3\xa9llo'.charAt (2), 'a'.charAt (9), 'a'.charCodeAt (0), 'a'.charCodeAt (-1), 'a'.charCodeAt (7)]",
+            R"(["l", "", 97, 0, 0])" },
+          { "['abc'.indexOf (''), 'abc'.lastIndexOf (''), 'abc'.contains (''), 'abab'.lastIndexOf ('a')]", "[0, -1, true, 2]" },
+          { "['aaa'.replace ('a', 'ab'), 'a'.replace ('', 'x'), ' a '.trim().toUpperCase().concat (1, 2)]", R"(["ababab", "a", "A12"])" },
+          { "['a,,b,'.split (','), 'a;b,c'.split (',;'), ''.split (','), 'ab'.split ('')]",
+            R"([["a", "", "b", ""], ["a;b", "c"], null, ["a", "b"]])" },
+          { "['MyABCWidget'.splitCamelCase(), 'abc 123def'.splitCamelCase()]", R"([["My", "ABCWidget"], ["abc", "123def"]])" },
+          { "'  two  wORDS '.capitalize()", R"("  Two  WORDS ")" },
+          { "['x-12'.getTrailingIntValue(), ' 7x'.getIntValue(), 'abc'.hash(), String.fromCharCode (65)]", R"([-12, 7, 999494, "A"])" },
+          { "['a.b.c'.fromFirstOccurrenceOf ('.'), 'a.b.c'.fromLastOccurrenceOf ('.'), 'a.b.c'.upToFirstOccurrenceOf ('.'),"
+            " 'a.b.c'.upToLastOccurrenceOf ('.')]",
+            R"(["b.c", "c", "a", "a.b"])" },
+          { "['1234567'.encrypt ('k').substring (0, 3), '\xc3\xa9'.encrypt ('').decrypt (''), '999999999.x'.decrypt ('k')]",
+            R"(["16.", "\u00e9", ""])" },
+          { "'secret'.encrypt ('right').decrypt ('wrong') == 'secret'", "false" },
+          { R"(['{"a": [1, "", -2]}'.parseAsJSON(), '{'.parseAsJSON(), '{"": 1}'.parseAsJSON(), '[-x]'.parseAsJSON()])",
+            R"([{"a": [1, "", -2]}, null, null, null])" },
+          { "[parseInt ('  42px'), parseInt ('0x1F'), parseInt ('017'), parseInt (-3.9), Integer.parseFloat (' 2.5e2 '), charToInt ('')]",
+            "[42, 31, 15, -3, 250.0, 0]" } });
+
+    EXPECT_TRUE (parseJson (juce::String::repeatedString ("[", 100000)).isVoid());
+}
+
+TEST (BuiltIns, JsonIsLaidOutAsJuceDoes)
+{
+    const auto value = juce::JSON::parse (R"({"a": [1, 2.5, {"b\n": null}], "c": [], "d": {}, "e": true})");
+
+    for (const auto oneLine : { false, true })
+        EXPECT_EQ (toJson (value, oneLine), juce::JSON::toString (value, oneLine));
+}
+
+TEST (BuiltIns, Math)
+{
+    expectValues (
+        { { "[Math.round (2.5), Math.round (3.5), Math.round (-2.5), Math.abs (-3), Math.abs (-3.5), Math.sign (-4), Math.sign (0.5)]",
+            "[2, 4, -2, 3, 3.5, -1, 1.0]" },
+          { "[Math.min (2, 3), Math.min (2, 3.0), Math.max (0xff000000, 1), Math.range (5, 0.5, 2.7), Math.range (5.0, 0.5, 2.7)]",
+            "[2, 2.0, 4278190080, 2, 2.7]" },
+          { "[Math.wrap (-1, 10), Math.wrap (-10, 10), Math.smoothstep (0.25, 0, 1), Math.smoothstep (0.5, 1, 0), Math.skew (0, 1, 0.25)]",
+            "[9.0, 0.0, 0.15625, 0.0, 0.5]" },
+          { "[Math.toDegrees (Math.PI), Math.pow (2, 3), Math.floor (-0.5), Math.randInt (5, 2)]", "[180.0, 8.0, -1.0, 5]" },
+          { "[Math.from0To1 (0.55, { min: 0, max: 100, stepSize: 10 }), Math.to0To1 (75, { Start: 0, End: 100, Inverted: true }),"
+            " Math.from0To1 (0.5, 3), Math.round (Math.from0To1 (0.5, { max: 100, middlePosition: 10 }))]",
+            "[50.0, 0.25, 0.5, 10]" },
+          { "Math.from0To1 (0.5, Fix.factory ({ MinValue: 2.0, MaxValue: 18.0, SkewFactor: 0.5 }).create())", "6.0" },
+          { "Math.to0To1 (0, Fix.factory ({ a: 1 }).create())", R"(unknown type layout { "a": 1 } )" } });
+
+    expectResults ({ { "r = []; for (i = 0; i < 300; i++) r.pushIfNotAlreadyThere (Math.randInt (-1, 2)); r.sort();", "[-1, 0, 1]" } });
+}
+
+TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
+{
+    expectResults (
+        { { "r = [put (3), put (3), put (1), put (2), put (4), s.size(), s.set (o), keys()];",
+            "[true, false, true, true, false, 3, false, [3, 1, 2]]" },
+          { "put (3); put (1); put (2); r = [s.removeElement (3), s.removeElement (0), s.remove (o), s.contains (o), keys()];",
+            "[false, true, true, false, [1]]" },
+          { "put (3); put (1); f.setCompareFunction ('key'); o.gain = 9; r = [s.set (o), s[1].gain, s.size()];", "[true, 9.0, 2]" },
+          { "put (3); put (1); put (2); f.setCompareFunction ('key'); s.sort();"
+            "var other = f.createArray (4); r = [other.fromBase64 (s.toBase64()), f.createArray (3).fromBase64 (s.toBase64()), keys()];"
+            "var copied = []; other.copy ('key', copied); r.push (copied);",
+            "[true, false, [1, 2, 3], [1, 2, 3, 0]]" },
+          { "put (1); put (3); put (2); f.setCompareFunction (function (a, b) { return b.key - a.key; }); s.sort(); r = keys();",
+            "[3, 2, 1]" },
+          { "o.gain = 2; put (1); o.gain = 1; put (3); put (2); f.setCompareFunction ('gain,key'); s.sort(); r = keys();", "[2, 3, 1]" },
+          { "put (5); s.clearQuick(); r = [s.isEmpty(), s[0].key]; s.clear(); r.push (s[0].key);", "[true, 5, 0]" },
+          { "o.pair[1] = 5; o.pair[2] = 6; o.pair = 7; r = JSON.stringify (o).parseAsJSON();",
+            R"({"key": 0, "gain": 0.5, "pair": [1, 5]})" },
+          { "var a = f.createArray (2), b = Buffer.create (2); o.gain = 3; a.fill (o); a.copy ('gain', b); f = 0; r = [b[1], a.indexOf "
+            "(o)];",
+            "[3.0, 0]" },
+          { "var small = Fix.factory ({ key: 1 }).create(); s[0] = small; r = [s.insert (small), s.set (small), s[0].key];",
+            "[false, false, 0]" },
+          { "var none = f.createStack (0); r = [none.insert (o), none.set (o), f.createArray (-1), Fix.factory ({ a: [] }).create(),"
+            "Fix.factory ({ a: 'text' }).create(), Fix.factory (1).create()];",
+            "[false, false, undefined, undefined, undefined, undefined]" },
+          { "r = o.nothing;", "can't find property nothing" } },
+        "var f = Fix.factory ({ key: 0, gain: 0.5, pair: [1, 2] }); const var s = f.createStack (4); const var o = f.create();"
+        "function put (key) { o.key = key; return s.insert (o); }"
+        "function keys() { var all = []; for (e in s) all.push (e.key); return all; }");
+}
+
+TEST (ApiHelpers, ReadScriptForms)
+{
+    using namespace ApiHelpers;
+    using dispatch::DispatchType;
+
+    TestScript script;
+    auto result = juce::Result::ok();
+    const auto lastError = [&] { return std::exchange (result, juce::Result::ok()).getErrorMessage(); };
+
+    EXPECT_EQ (getIntRectangleFromVar (script.get ("[10, 20, 30.7, 40]")), juce::Rectangle (10, 20, 30, 40));
+    EXPECT_EQ (getRectangleFromVar (script.get ("[1.5, 1 / 0, 'abc', 4]")), juce::Rectangle (1.5f, 0.0f, 0.0f, 4.0f));
+    getRectangleFromVar (script.get ("[1]"), &result);
+    EXPECT_EQ (lastError(), "Rectangle array needs 4 elements");
+    getPointFromVar (5, &result);
+    EXPECT_EQ (lastError(), "Point is not an array");
+
+    EXPECT_EQ (getJustificationFromName ("bottomRight").getFlags(), 18);
+    EXPECT_EQ (getJustificationFromName ("Centred", &result).getFlags(), 36);
+    EXPECT_EQ (lastError(), "Justification not found: Centred");
+
+    EXPECT_EQ (keyPressFromVar (script.get ("{ keyCode: 65, ctrl: true }")), keyPressFromVar ("ctrl + A"));
+    keyPressFromVar ("", &result);
+    EXPECT_EQ (lastError(), "not a valid key press");
+
+    EXPECT_EQ (strokeFromScriptValue (script.get ("{ JointStyle: 'curved', EndCapStyle: 'odd', Thickness: 2 }")),
+               juce::PathStrokeType (2.0f, juce::PathStrokeType::curved));
+
+    for (const auto type : { DispatchType::none, DispatchType::sync, DispatchType::async, DispatchType::asyncHiPriority })
+        EXPECT_EQ (getDispatchTypeFromVar (getVarFromDispatchType (type), true), type);
+
+    EXPECT_EQ (getDispatchTypeFromVar (false, false), DispatchType::async);
+}
+} // namespace vexa::test

@@ -1,0 +1,427 @@
+#include "scripting/language/runtime/RootObject.h"
+#include "scripting/language/support/ScriptCases.h"
+#include "support/AllocationGuard.h"
+#include "support/Threads.h"
+
+namespace vexa::test
+{
+namespace
+{
+using juce::String, juce::var;
+
+class Native final : public ConstScriptingObject, public BypassableObject, public AssignableDotObject, public BufferProcessingObject
+{
+public:
+    explicit Native (ScriptHost* owner) : ConstScriptingObject (owner)
+    {
+        addConstant ("ANSWER", 42);
+        addMethod<&Native::nothing> ("join");
+        addMethod ("join", [] (int a) { return a; });
+        addMethod ("join", [] (float a, bool b) { return b ? a : -a; });
+        addMethod ("join", [] (const String& a, juce::int64 b, const var& c) { return a + String (b) + String (c.size()); });
+        addMethod ("join", [] (Native& self, int, int, int, int) { return &self; });
+        addMethod<&Native::sum> ("join");
+        addMethod ("fail", [] { raiseScriptError ("It broke"); });
+        addMethod ("stop", [] { throw script::Breakpoint { {}, 3, 4, 0, 0, {}, {} }; });
+        addMethod ("check", [] (Native& self) { return self.checkValidObject(); });
+        addMethod ("hold", [] (Native& self, const var& f) { self.holders.emplace_back (self.getScriptHost(), &self, f, 1); });
+        addMethod ("signal", [] (Native& self) { self.reached.signal(); });
+    }
+
+    void nothing() {}
+    double sum (double a, double b, double c, double d, double e) const noexcept { return a + b + c + d + e; }
+
+    juce::Identifier getObjectName() const override { return "Native"; }
+    bool isBypassed() const override { return bypassed; }
+    void setBypassedByScope (bool shouldBeBypassed) override { bypassed = shouldBeBypassed; }
+    void resendLastMessageAfterScope() override { ++numResends; }
+    bool assignDotProperty (const juce::Identifier&, const var& value) override { return value; }
+    var getDotProperty (const juce::Identifier&) const override { return bypassed; }
+    void processBuffers (const var& buffers) override { VariantBuffer::fromVar (buffers)->add (1.0f); }
+
+    std::vector<WeakCallbackHolder> holders;
+    juce::WaitableEvent reached;
+    bool bypassed = false;
+    int numResends = 0;
+};
+
+/** Has one Native, both as the namespace "Native" and as the variable "object". */
+struct Engine : testing::Test, TestScript
+{
+    Engine()
+    {
+        engine->addApiClass (native.get());
+        engine->addNativeObject ("object", native.get());
+    }
+
+    bool acquireScriptedLock (LockKind kind) override
+    {
+        if (kind == LockKind::MessageLock)
+            throw String ("WhyULockMessageThread");
+
+        return ! std::exchange (isLocked, true);
+    }
+
+    void releaseScriptedLock (LockKind) override
+    {
+        isLocked = false;
+        ++numReleases;
+    }
+
+    void setDispatchDeferred (const dispatch::HashedPath&, bool deferred) override { deferrals.push_back (deferred); }
+    void setOptimisationReport (const String& text) override { report = text; }
+
+    const juce::ReferenceCountedObjectPtr<Native> native = new Native (this);
+    bool isLocked = false;
+    int numReleases = 0;
+    std::vector<bool> deferrals;
+    String report;
+};
+
+var callWith (const WeakCallbackHolder& holder, const var& argument)
+{
+    var result ("untouched");
+    EXPECT_TRUE (holder.callSynchronously (&argument, 1, &result).wasOk());
+    return result;
+}
+} // namespace
+
+TEST_F (Engine, ANativeClassIsANamespaceAndAnObject)
+{
+    const String calls (
+        "[X.ANSWER, X.join(), X.join (-2.9), X.join ('0.5', 0), X.join (1, 0x100000000, [0, 0]), X.join (0, 0, 0, 0) == object,"
+        " X.join (1, 2, 3, 4, 5)]");
+
+    for (const auto* name : { "Native", "object" })
+        EXPECT_EQ (show (calls.replace ("X.", String (name) + ".")), R"([42, undefined, -2, -0.5, "142949672962", true, 15.0])");
+
+    ASSERT_EQ (run ("const var c = object; function missing() { c.missing(); } function wrong() { c.fail (1, 2, 3, 4, 5, 6); }"), "");
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (show ("missing()"), "function not found");
+        EXPECT_EQ (show ("wrong()"), "argument amount mismatch: 6, Expected: 0");
+    }
+
+    EXPECT_EQ (show ("object.check()"), "false");
+    EXPECT_EQ (softErrors, juce::StringArray { "Native Native does not exist." });
+    EXPECT_EQ (show ("object.x = 0"), "Cannot assign to x property");
+    EXPECT_EQ (run ("var b = Buffer.create (1); object >> b; object << b;"), "");
+    EXPECT_EQ (show ("b[0]"), "2.0");
+}
+
+TEST_F (Engine, ErrorsCarryTheirPositions)
+{
+    externalScripts["Lib.js"] = "\n\ninline function inFile (x) { Native.fail(); }";
+    ASSERT_EQ (run ("include ('Lib.js'); inline function own (x)\n{ object.fail(); }"), "");
+    ASSERT_TRUE (
+        engine->runCode (String::fromUTF8 ("function onControl (a, b)\n{\n  if (a) inFile (1); /*\xc3\xa9*/ Native.fail();\n}"), false));
+
+    EXPECT_EQ (runCallback (false), "onControl() - Line 3, column 28: It broke ");
+    EXPECT_EQ (runCallback (true), "Lib.js (3): It broke ");
+
+    auto result = juce::Result::ok();
+    engine->callInlineFunction (engine->findInlineFunction ("own"), {}, &result);
+    EXPECT_EQ (result.getErrorMessage(), "Line 2, column 14: It broke ");
+    engine->callInlineFunction (5, {}, &result);
+    EXPECT_EQ (result.getErrorMessage(), "No valid function");
+
+    engine->enableCallStack (true);
+    EXPECT_EQ (runCallback (false), "It broke \n:\t\t\tonControl() - Line 3, column 28\t\n");
+
+    const script::SourceLocation location { "a\nbc", "Sub\\Lib.js", 3 };
+    EXPECT_EQ (location.locationText(), "Sub\\Lib.js - Line 2, column 2");
+    EXPECT_EQ (location.callbackNameOfLocation(), "Lib.js");
+    EXPECT_EQ (location.encodedLocation ("Id", {}), "{" + juce::Base64::toBase64 ("Id|Sub\\Lib.js|3|2|2") + "}");
+}
+
+TEST_F (Engine, ACallbackStartsAfreshEachTime)
+{
+    auto result = juce::Result::fail ("untouched");
+    engine->runCallback (onControl, &result);
+    engine->runCallback (7, &result);
+    EXPECT_EQ (result.getErrorMessage(), "untouched");
+
+    ASSERT_EQ (run ("var seen = []; function onControl (a, b) { if (a) local kept = b; seen.push (kept); }"), "");
+    runCallback (true, 5);
+    runCallback (false, 6);
+    EXPECT_EQ (show ("seen"), "[5, null]");
+}
+
+TEST_F (Engine, ABreakpointExposesTheVariablesAndTellsTheListeners)
+{
+    struct Listener final : script::Breakpoint::Listener
+    {
+        void onBreakpointHit (int index) override { hits.push_back (index); }
+        std::vector<int> hits;
+    } listener;
+
+    engine->addBreakpointListener (&listener);
+    ASSERT_EQ (run ("inline function f (p) { Native.stop(); } function onControl (a, b) { local l = 2; if (a) f (9); Native.stop(); }"),
+               "");
+
+    EXPECT_EQ (runCallback (0, 1), "onControl() - Line 3, column 4: Breakpoint 1 was hit ");
+    runCallback (1);
+    EXPECT_EQ (show ("[args.b, locals.l, p]"), "[1, 2, 9]");
+    EXPECT_EQ (listener.hits, (std::vector { 0, 0 }));
+}
+
+TEST_F (Engine, ScopedStatementsAreUndoneHoweverTheBlockIsLeft)
+{
+    ASSERT_EQ (run (R"(
+        var x = 0;
+        function nest (n) { .set (x, n) .lock (4) .if (n == 0): set (x, 50) return n == 0 ? x : nest (n - 1) + x; }
+        function failing() { .set (x, 1) .defer ("*.*.*.*") .bypass (object) .before (nothing(), 1) x = object.isOff; Native.fail(); }
+        function refused() { .set (x, 1) .lock (0) }
+        var o = {};
+        function lost() { .set (x, 1) .set (o.a, 1) o = 0; }
+    )"),
+               "");
+
+    EXPECT_EQ (show ("[nest (2), x]"), "[53, 0]");
+    EXPECT_EQ (numReleases, 1);
+
+    EXPECT_EQ (show ("failing()"), "It broke");
+    EXPECT_EQ (deferrals, (std::vector { true, false }));
+    EXPECT_FALSE (native->bypassed);
+    EXPECT_EQ (native->numResends, 1);
+
+    EXPECT_EQ (show ("refused()"), "Error at acquiring MessageLock: WhyULockMessageThread");
+    EXPECT_EQ (show ("[lost(), x]"), "[null, 0]");
+    EXPECT_EQ (console, juce::StringArray { "Line 7, column 40 - Error at scope cleanup: Cannot assign to this expression!" });
+
+    EXPECT_EQ (run ("{ .bypass (x) }"), "expression is not a broadcaster");
+    EXPECT_EQ (run ("if (1) .before (1, 2)"), "assert before failed. Expected: 1, actual: 2");
+}
+
+TEST_F (Engine, AHolderKeepsItsCapturesAndDoesNothingAfterARecompile)
+{
+    ASSERT_EQ (run (R"(
+        for (i = 0; i < 2; i++)
+            Native.hold (function [i] (x) { i += x; return i; });
+
+        var seen;
+        inline function note (x) { seen = [x, this.ANSWER]; }
+        function named (x) { return 1; }
+        Native.hold (note);
+        Native.hold (named);
+        Native.hold (5);
+    )"),
+               "");
+
+    auto& holders = native->holders;
+    EXPECT_EQ (callWith (holders[0], 10), var (10));
+    EXPECT_EQ (callWith (holders[0], 10), var (10));
+    EXPECT_EQ (callWith (holders[1], 10), var (11));
+    EXPECT_EQ (callWith (holders[4], 0), var ("untouched"));
+
+    run ("named = 0;");
+    EXPECT_EQ (callWith (holders[3], 0), var ("untouched"));
+
+    holders[2].setSourceObject (native.get());
+    holders[2].setHighPriority();
+    holders[2].callWithString ("later");
+    ASSERT_EQ (tasks.size(), 1u);
+    EXPECT_EQ (tasks[0].second, Priority::High);
+    EXPECT_EQ (show ("seen"), "undefined");
+    EXPECT_TRUE (tasks[0].first().wasOk());
+    EXPECT_EQ (show ("seen"), R"(["later", 42])");
+
+    createEngine();
+    EXPECT_EQ (callWith (holders[0], 10), var ("untouched"));
+    EXPECT_TRUE (tasks[0].first().wasOk());
+    holders[0].callWithBool (true);
+    EXPECT_EQ (tasks.size(), 1u);
+}
+
+TEST_F (Engine, AFunctionOutlivesItsEngine)
+{
+    ASSERT_EQ (run (R"(
+        reg count = 1;
+        const var text = 'a';
+        inline function twice (x) { return 2 * x; }
+        global old = function () { return [count, text, twice (1)]; };
+        global gone = function () { return Math.abs (1); };
+        var owner = {};
+        owner.f = function [owner] () {};
+    )"),
+               "");
+
+    createEngine();
+    EXPECT_EQ (show ("old()"), "[null, null, null]");
+    EXPECT_EQ (show ("gone()"), "API class does not exist");
+}
+
+TEST_F (Engine, AbortEndsALoopOnAnotherThread)
+{
+    String error;
+    std::thread runner ([&] { error = run ("Native.signal(); while (true) {}"); });
+    native->reached.wait();
+    engine->abort();
+    runner.join();
+
+    EXPECT_EQ (error, "Execution aborted");
+    EXPECT_EQ (run ("for (i = 0; i < 2; i++) {}"), "");
+}
+
+TEST_F (Engine, ThreadsShareAFunctionButNotItsFrames)
+{
+    ASSERT_EQ (run (R"(
+        const var steps = [1, 2, 3];
+        inline function add (a, b) { return a + b; }
+        inline function work (n) { local sum = 0; for (s in steps) switch (s) { case 2: break; default: sum = add (sum, n * s); } return sum; }
+    )"),
+               "");
+
+    const auto work = engine->findInlineFunction ("work");
+
+    runOnThreads (4,
+                  [&] (int index)
+                  {
+                      const var argument[] { index };
+
+                      for (int i = 0; i < 2000; ++i)
+                          ASSERT_EQ ((int) engine->callInlineFunction (work, argument), 4 * index);
+                  });
+}
+
+TEST_F (Engine, ARealtimeCallbackAllocatesNothing)
+{
+    ASSERT_EQ (run (R"(
+        const var buffer = Buffer.create (64);
+        const var table = [1, 2, 3];
+        const var factory = Fix.factory ({ key: 0 });
+        const var stack = factory.createStack (8);
+        const var record = factory.create();
+        factory.setCompareFunction ('key');
+        reg i, phase = 0.0;
+
+        inline function shape (x, drive) { local y = x * drive; return Math.tanh (y); }
+
+        function onControl (gain, key)
+        {
+            local step = 0.01 * table[1];
+
+            for (i = 0; i < buffer.length; i++)
+                buffer[i] = shape (Math.sin (phase += step), gain);
+
+            for (sample in buffer)
+                sample *= object.join (0.5, true);
+
+            buffer * 2;
+            table[0] = table.indexOf (3) + parseInt (1.5);
+            record.key = key;
+            stack.insert (record);
+            stack.sort();
+
+            switch (key) { case 1: return buffer[63]; default: return stack[0].key; }
+        }
+    )"),
+               "");
+
+    auto result = juce::Result::ok();
+    var values[2];
+
+    {
+        const AllocationGuard guard;
+
+        for (const auto key : { 1, 0 })
+        {
+            engine->setCallbackArgument (onControl, 0, 2.0);
+            engine->setCallbackArgument (onControl, 1, key);
+            values[key] = engine->runCallback (onControl, &result);
+        }
+    }
+
+    EXPECT_EQ (result.getErrorMessage(), "");
+    EXPECT_NEAR (values[1], std::tanh (2.0 * std::sin (1.28)), 1e-6);
+    EXPECT_EQ (values[0], var (0));
+}
+
+TEST_F (Engine, APassRewritesFunctionsAndIsReported)
+{
+    struct FoldCalls final : script::OptimizationPass
+    {
+        String getName() const override { return "Folding"; }
+
+        script::Statement::Ptr createReplacement (const script::Statement&, const script::Statement& child) override
+        {
+            return child.hasConstantValue() && child.getNumChildren() > 0 ? std::make_unique<script::LiteralValue> (child.location, -1)
+                                                                          : nullptr;
+        }
+    };
+
+    engine->getRoot().optimisationPasses.push_back (std::make_unique<FoldCalls>());
+    ASSERT_EQ (run ("inline function f (x) { return [Math.abs (2), x + 1, Math.randInt (4, 4)]; } function g() { return 1 + 2; }"), "");
+
+    EXPECT_EQ (show ("[f (1), g()]"), "[[-1, 2, 4], -1]");
+    EXPECT_TRUE (report.startsWith ("Folding: 2\nOptimization Duration: ")) << report;
+}
+
+TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
+{
+    ASSERT_EQ (run (R"(
+        /** The levels. */ const var levels = [1, { a: 2 }];
+        reg count = 5;
+        global shared = 1;
+        var plain = { b: 1 };
+        namespace N { reg x; inline function one (p) {} const var c = Buffer.create (513); }
+        inline function two (p, q) {}
+        function onControl (a, b) { local l; }
+    )"),
+               "");
+
+    engine->refreshDebugInformation();
+    juce::StringArray names;
+
+    for (int i = 0; i < engine->countDebugEntries(); ++i)
+        names.add (engine->getDebugEntry (i)->getNameText() + ":" + String (engine->getDebugEntry (i)->getEntryType()));
+
+    EXPECT_EQ (names.joinIntoString (" "),
+               "levels:2 count:0 Math:6 Fix:6 Native:6 shared:4 AsyncNotification:7 AsyncHiPriorityNotification:7 "
+               "SyncNotification:7 Array:7 String:7 Buffer:7 object:7 plain:7 N:8 (p, q):3 onControl():5 g:0 event:2");
+
+    const auto levels = engine->getDebugEntry (0), count = engine->getDebugEntry (1), space = engine->getDebugEntry (14);
+    const auto element = levels->getChildElement (1);
+    EXPECT_EQ (levels->getRichDescription().getText(), "The levels.");
+    EXPECT_EQ (element->getChildElement (0)->getNameText() + "=" + element->getChildElement (0)->getValueText(), "levels[1].a=2");
+    EXPECT_EQ (space->getChildElement (0)->getNameText(), "N.x");
+    EXPECT_EQ (space->getChildElement (2)->getKindText(), "Buffer");
+    EXPECT_EQ (space->getChildElement (2)->countChildElements(), 0);
+    EXPECT_EQ (engine->getDebugEntry (16)->getChildElement (2)->getNameText(), "%PARENT%.l");
+    EXPECT_EQ (engine->getDebugEntry (18)->getChildElement (19)->getNameText(), "event.ctrlDown");
+    EXPECT_EQ (engine->listOneParameterInlineFunctions(), juce::StringArray { "N.one" });
+    EXPECT_EQ (findDebugInformation (*engine, native.get()), engine->getDebugEntry (4));
+
+    EXPECT_EQ (engine->getHoverText ("count") + engine->getHoverText ("5") + engine->getHoverText ("("), "count: 5");
+    EXPECT_EQ (engine->findDebugObject ("levels")->getObjectName().toString(), "Array");
+    EXPECT_EQ (engine->findDebugObject ("count"), nullptr);
+
+    run ("count = 6;");
+    EXPECT_EQ (count->getValueText(), "6");
+    createEngine();
+    EXPECT_EQ (count->getValueText(), "undefined");
+    EXPECT_EQ (space->getNameText(), "");
+}
+
+TEST (CycleCheck, NamesTheFirstCycle)
+{
+    const auto check = [] (const char* code, const char* breakCycle, bool stops = false)
+    {
+        TestScript script;
+        EXPECT_EQ (script.run (code), "");
+
+        CycleCheckContext context;
+        context.shouldStop = [stops] { return stops; };
+        const auto passed = script.engine->getRoot().runCycleCheck (context);
+        script.run (breakCycle);
+        return passed ? "passed" : context.hasOverflowed() ? "overflow" : context.getCycleText();
+    };
+
+    EXPECT_EQ (check ("var a = {}; a.b = a;", "a.b = 0;"), "Reference: a -> a.b.b");
+    EXPECT_EQ (check ("var a = {}, b = { y: a }; a.x = b;", "a.x = 0;"), "Reference: a -> a.x.y");
+    EXPECT_EQ (check ("namespace N { const var l = []; l[0] = l; }", "N.l.clear();"), "Reference: N.l -> N.l[0][0]");
+    EXPECT_EQ (check ("var s = [[]], a = [s, s];", ""), "passed");
+    EXPECT_EQ (check ("var a = [[]];", "", true), "");
+}
+} // namespace vexa::test

@@ -1,0 +1,264 @@
+#include "scripting/language/parser/ScriptParser.h"
+#include "scripting/language/support/ScriptCases.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+TEST (Language, AProgramUsesEveryKindOfDeclaration)
+{
+    TestScript script;
+    script.externalScripts["Desktop/Scale.js"] = "const var SCALE = 10; inline function scaled (x) { return x * SCALE; }";
+
+    EXPECT_EQ (script.run (R"(
+        include ("{DEVICE}/Scale.js");
+        reg total = 0;
+
+        for (n in [1, 2, 3])
+            total += Sums.weighted (n);
+
+        namespace Sums
+        {
+            const var callsSoFar = calls;
+            reg calls;
+
+            inline function weighted (n)
+            {
+                local weight;
+                Sums.calls++;
+
+                switch (n)
+                {
+                    case 1: case 2: weight = 1; break;
+                    default: weight = 100;
+                }
+
+                return scaled (n) * weight;
+            }
+        }
+
+        inline function makeAdder (amount) { return function [amount] (x) { return x + amount; }; }
+        const var addTotal = makeAdder (total);
+    )"),
+               "");
+
+    EXPECT_EQ (script.show ("[total, Sums.callsSoFar, addTotal (1)]"), "[3030, 3, 3031]");
+}
+
+TEST (Language, Literals)
+{
+    expectValues ({ { "[017, 0x1F, 0xFFFFFFFFFFFFFFFF, .5, 1e3, 1., 0]", "[15, 31, -1, 0.5, 1000.0, 1.0, 0]" },
+                    { "[true, false, null, undefined]", "[1, 0, null, undefined]" },
+                    { R"('it\'s\t\u00e9' + "\q")", R"("it's\t\u00e9q")" },
+                    { "{ key: 1, 'other key': 2, key: [], '': 4, }", R"({"key": [], "other key": 2, "": 4})" },
+                    { "1 /* a */ + // b\n 2", "3" },
+                    { "019", "Decimal digit in octal constant" },
+                    { "'open", "Unexpected EOF in string constant" },
+                    { "'open\\", "Unexpected EOF in string constant" },
+                    { "'\\u12'", "Syntax error in unicode escape sequence" },
+                    { "1 /*/", "Unterminated '/*' comment" },
+                    { "$", "Unexpected character '$' in source" },
+                    { "{ 1: 2 }", "Found literal when expecting identifier" } });
+}
+
+TEST (Language, Operators)
+{
+    expectValues (
+        { { "[1 + 2 * 3, 1 + 2.0, 7 / 2, 7 % -4, 5.6 % 2, 2 - 3 - 4]", "[7, 3.0, 3.5, 3, 0, -5]" },
+          { "[1 || 0 && 0, 1 < 2 == 1, 1 << 2 == 4, 6 & 3 == 3, 2 + 1 << 1 + 1]", "[false, true, 1, 0, 12]" },
+          { "[-1 >>> 0, -8 >> 1, 1 << 33, 5 ^ 1, 4 | 1]", "[-1, -4, 2, 4, 5]" },
+          { "[-7 / 0 > 1e308, 0 / 0 > 1e308, 5 % 0 > 1e308]", "[true, true, true]" },
+          { "[0x8000000000000000 % -1, -2147483648.0 % -1, 0x7fffffffffffffff + 1 < 0]", "[0, 0, true]" },
+          { "['a' + 1, true + 'x', undefined + 'x', null + 'x']", R"(["a1", "1x", "undefinedx", "x"])" },
+          { "[undefined == 0, '5' == 5, '10' < 9, [1, [2]] == [1, [2]], {} == {}, [1] != [2]]", "[true, true, true, true, false, true]" },
+          { "[1 === 1, 1 === 1.0, [1].length === 1, 'a' !== 'a']", "[true, false, false, false]" },
+          { "[2 && 3, 0 || 0, !0, 0 && nothing(), 1 || nothing(), 0 ? 1 : 2]", "[true, false, true, false, true, 2]" },
+          { "[typeof 1, typeof 'a', typeof [], typeof null, typeof x, typeof trace, typeof function () {}]",
+            R"(["number", "string", "object", "void", "undefined", "function", "function"])" },
+          { "[isDefined (x), isDefined (null), isDefined (0)]", "[false, false, true]" },
+          { "1.5 | 2", "'|' is not allowed on the Double type" },
+          { "'a' - 'b'", "'-' is not allowed on the String type" },
+          { "[1] * 2", "'*' is not allowed on the Array type" },
+          { "2 + Buffer.create (1)", "'+' is not allowed on the Object type" } });
+}
+
+TEST (Language, BuffersAreChangedInPlace)
+{
+    expectResults ({ { "a << 2; a + 1; a * a; a - 4; r = [a[0], a[1], a.length];", "[5.0, 5.0, 2]" },
+                     { "b[1] = 3; b[2] = 4; a << b; r = a[1];", "3.0" },
+                     { "7 >> a; a >> b; r = [b[1], b[2]];", "[7.0, 0.0]" },
+                     { "for (s in a) s = 0.5; r = 0; for (s in a) r += s;", "1.0" },
+                     { "a[0] = 1 / 0; r = a[0];", "0.0" },
+                     { "a + b;", "Buffer size mismatch: 3 vs. 2" },
+                     { "b << a;", "second buffer too small: 3" },
+                     { "r = a[-1];", "Buffer (size: 2), Max: 0.000, RMS: 0.000 Error: Invalid get sample index: -1" } },
+                   "const var a = Buffer.create (2); const var b = Buffer.create (3);");
+}
+
+TEST (Language, VariablesAndMembers)
+{
+    expectResults ({ { "const var a = 1, b = 2; b = 3; r = [a, b];", "[1, 3]" },
+                     { "reg x = 5; r = [x++, x, --x, x <<= 2];", "[5, 6, 5, 20]" },
+                     { "global g = 2; g += 1; r = Globals.g;", "3" },
+                     { "r = []; r[2] = 1; r[-1] = 2; r[0] = r[10];", "[null, undefined, 1]" },
+                     { "r = { a: 1 }; r.b = r['a']; r['c' + 1] = r.missing;", R"({"a": 1, "b": 1, "c1": null})" },
+                     { "var n = 0; function f() { return n++ * 0; } var a = [1]; a[f()] += 1; r = [n, a];", "[2, [2]]" },
+                     { "reg a = [5]; r = a[a = 0];", "5" },
+                     { "var a = [], o = { p: [], q: 0.0 }; o.p = a; a.push (1); o.q = 1e-20; r = [o.p, o.q > 0];", "[[1], true]" },
+                     { "var base = { f: function () { return this.x; } }; var o = { prototype: base, x: 4 }; r = o.f();", "4" },
+                     { "var o = { a: [1] }; r = o.clone(); o.a.push (2);", R"({"a": [1]})" },
+                     { "exec ('var made = 4;'); function f() { return eval ('1'); } r = [eval ('made + 1'), f()];", "[5, undefined]" },
+                     { "var n = 0; Console.print (n++); r = [n, 'Console', Console.x + 1];", R"([0, "Console", undefined])" },
+                     { "x = 1;", "Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions" },
+                     { "const var c = 1; c = 2;", "Can't assign to this expression!" },
+                     { "1 = 2;", "Cannot assign to this expression!" },
+                     { "r = { a: 1 }; r.a();", "This expression is not a function!" },
+                     { "r = {}; r.b();", "Unknown function 'b'" } });
+}
+
+TEST (Language, ControlFlow)
+{
+    expectResults (
+        { { "r = []; for (i = 0; i < 9; i++) { if (i == 1) continue; if (i == 3) break; r.push (i); }", "[0, 2]" },
+          { "r = 0; do { r++; continue; } while (false); while (r < 3) r++;", "3" },
+          { "r = { a: 1, b: 2 }; for (k in r) k = k + '!';", R"({"a": "a!", "b": "b!"})" },
+          { "r = []; for (x in [1, 2]) for (x in [7, 8]) r.push (x);", "[1, 1, 2, 2]" },
+          { "for (x in [10]) r = [1, 2].map (function (y) { return x + y; });", "[11, 12]" },
+          { "r = []; switch (1) { case 1: r.push (1); case 2: r.push (2); default: r.push ('d'); }", R"([1, "d"])" },
+          { "r = 0; function f() { return ++r; } for (i = 0; i < 3; i++) switch (i) { case f(): break; }", "1" },
+          { "function walk (a) { var s = 0; for (x in a) { s += typeof x == 'object' ? walk (x) : x; s += 0 * isDefined (x); }"
+            "return s; } r = walk ([1, [2, [3, 4], 5], 6]);",
+            "21" },
+          { "var a = [1, 2]; for (x in a) { a.pop(); r = x; }", "Loop iterator index invalid. Do not change the array in a for...in loop" },
+          { "for (x in 5) r = 1;", "no iterable type" } });
+}
+
+TEST (Language, Functions)
+{
+    expectResults (
+        { { "function f (a, b) { return b; } function g() {} r = [f (1), f (1, 2, 3), g()];", "[undefined, 2, null]" },
+          { "function inner() { return v; } function outer() { var v = 7; return inner(); } r = outer();", "7" },
+          { "var i = 9; function f() { for (j = 0; j < 2; j++) {} return j; } r = [f(), j];", "[2, undefined]" },
+          { "inline function f (x) { local y = x + 1; return x + y; } r = f (f (1));", "7" },
+          { "inline function fib (n) { local a = n; if (n > 1) a = fib (n - 1) + fib (n - 2); return a; } r = fib (10);", "55" },
+          { "inline function f (a, b, c, d, e, g, h, i, j) { for (k = 0; k < 2; k++) {} return a + j + k; }"
+            "var o = { m: f }; r = [f (1, 2, 3, 4, 5, 6, 7, 8, 9), o.m (1, 2, 3, 4, 5, 6, 7, 8, 9)];",
+            "[12, 12]" },
+          { "inline function f() {} var g = f; r = [f(), g()];", "[null, undefined]" },
+          { "var x = 1; var f = function [x] () { return x; }; x = 2; r = f();", "1" },
+          { "var n = 0; function f() {} f (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, n++, n++); r = n;", "1" },
+          { "function f (a) { return a; }\n r = [JSON.stringify (f), f.clone() (3)];", R"(["function f (a) { return a; }", 3])" } });
+}
+
+TEST (Language, CompileErrors)
+{
+    expectResults ({ { "do r++; while (r)", "Found identifier when expecting '{'" },
+                     { "!r;", "Found '!' when expecting a statement" },
+                     { "r = ;", "Found ';' when expecting an expression" },
+                     { "for (var x in r) {}", "Found ')' when expecting ';'" },
+                     { "r = new X();", "new is not supported anymore" },
+                     { "const var c = 1; var c;", "Identifier c is already defined as const variable" },
+                     { "global g; var g;", "Identifier g is already defined as global variable" },
+                     { "const var c = 1; const var c = 2;", "Duplicate const var declaration." },
+                     { "const var = 1;", "Expected identifier for const var declaration" },
+                     { "function f() { const var c = 1; }", "const var declaration must be on global level" },
+                     { "namespace N { function f() { const var c = 1; } }", "Can't declare const var statement inside function body" },
+                     { "namespace N { reg a; reg a; }", "N.a: error at definition" },
+                     { "namespace N {} namespace N {}", "Duplicate namespace N" },
+                     { "namespace N { namespace M {} }", "Nesting of namespaces is not allowed" },
+                     { "namespace N {", "Parsing error (open namespace)" },
+                     { "namespace Engine {}", "Illegal namespace ID" },
+                     { "local x;", "Cannot define local variables outside of inline functions or callbacks." },
+                     { "inline function f() { var x; }", "Can't declare var statement in inline function" },
+                     { "inline function f() { for (var i = 0; ; ) {} }", "Can't use var initialiser inside inline function" },
+                     { "inline function f() { inline function g() {} }", "No nested inline functions allowed." },
+                     { "inline function f (a, b) {} f (1);", "Inline function call f: parameter amount mismatch: 1 (Expected: 2)" },
+                     { "inline function f (a) { return function () { return a; }; }",
+                       "Can't reference inline function parameters in nested function body" },
+                     { "inline function f() { local a; return function () { return a; }; }",
+                       "Can't reference local variables in nested function body" },
+                     { "r = function [r.b] () {};", "Can't capture anonymous expressions" },
+                     { "r = function f() {};", "Inline functions definitions cannot have a name" },
+                     { "function () {}", "Functions defined at statement-level must have a name" },
+                     { "function onControl (a) {}", "Found ')' when expecting identifier" },
+                     { "Math.nothing();", "Function / constant not found: Math.nothing" },
+                     { "Math.sin (1, 2);", "Too many arguments in API call Math.sin(). Expected: 1" },
+                     { "Math.pow (1);", "Call to Math.pow(): argument number mismatch : 1 (Expected : 2)" },
+                     { "{ r = 1; .set (r, 2) }", "Scoped block statements must be added at the scope start." },
+                     { "{ .jump (1) }", "unknown scope statement type jump" },
+                     { "{ .dump() }", "expected expressions" },
+                     { "{ .lock (r) }", "The lock must be a lock constant that is known at compile time" },
+                     { "{ .lock (5) }", "The lock must be a lock constant that is known at compile time" } });
+
+    juce::String registers;
+
+    for (int i = 0; i < 33; ++i)
+        registers << "reg r" << i << ";";
+
+    EXPECT_EQ (TestScript().run (registers), "root.r32: error at definition");
+    EXPECT_EQ (TestScript().engine->runCode ("inline function f() {}", false).getErrorMessage(), "Error at inline function parsing");
+}
+
+TEST (Language, AFileIsIncludedOnce)
+{
+    TemporaryFolder folder;
+    const auto path = (folder / "Absolute.js").getFullPathName();
+    juce::File (path).replaceWithText ("namespace FromDisk { const var x = 3; }");
+
+    TestScript script;
+    script.externalScripts = { { "A.js", "include ('B.js'); const var a = 1; count++;" },
+                               { "B.js", "include ('A.js'); const var b = 2;" } };
+
+    EXPECT_EQ (script.run ("var count = 0; include ('A.js'); include ('A.js'); include ('" + path + "'); include ('" + path + "');"), "");
+    EXPECT_EQ (script.show ("[a, b, FromDisk.x, count]"), "[1, 2, 3, 1]");
+    ASSERT_EQ (script.engine->countIncludedFiles(), 3);
+    EXPECT_EQ (script.engine->includedFilePath (2), path);
+
+    script.externalScripts["Bad.js"] = "var = 1;";
+    EXPECT_EQ (script.run ("include ('Bad.js');"), "Found '=' when expecting identifier");
+    EXPECT_EQ (script.engine->includedFileError (3), "Found '=' when expecting identifier");
+    EXPECT_EQ (script.run ("include ('Gone.js');"), "The included file Gone.js can't be found.");
+    EXPECT_EQ (script.run ("include ('" + path + "x');"), "The included file " + path + "x can't be found.");
+    EXPECT_EQ (script.run ("namespace N { include ('A.js'); }"), "Including files inside namespaces is not supported");
+}
+
+TEST (Language, NamespacesThatNothingNamesAreRemoved)
+{
+    auto numRemoved = 0;
+    const auto text =
+        script::removeUnusedNamespaces ("namespace A { reg a; }; namespace B { reg b = A.a; } namespace C { {} } C.c; 'B'", numRemoved);
+
+    EXPECT_EQ (text, "namespace C { {} } C.c; 'B'");
+    EXPECT_EQ (numRemoved, 2);
+}
+
+TEST (Language, WhatWouldExhaustTheStackOrTheMemoryIsAnError)
+{
+    const auto repeat = [] (const char* text) { return juce::String::repeatedString (text, 100000); };
+
+    for (const auto& code : { repeat ("("), repeat ("{"), repeat ("- ") + "1", "1" + repeat ("+1"), "a" + repeat (".a"), repeat ("if (1) "),
+                              repeat ("a = function () {"), "{" + repeat (".set (Globals.a, 1) ") + "}" })
+    {
+        const auto error = TestScript().run (code);
+        EXPECT_TRUE (error == "Stack overflow" || error == "The code is nested too deeply") << code.substring (0, 20) << error;
+    }
+
+    expectResults ({ { "function f() { f(); } f();", "Stack overflow" },
+                     { "inline function f() { f(); } f();", "Stack overflow" },
+                     { "var s = 'eval (s)'; eval (s);", "Stack overflow" },
+                     { "function f (x) { [1].map (f); } f();", "Stack overflow" },
+                     { "inline function sum (n) { return n == 0 ? 0 : n + sum (n - 1); } r = sum (200);", "20100" },
+                     { "var a = []; while (1) a = [a];", "The value is nested too deeply" },
+                     { "var a = {}; for (i = 0; i < 200000; i++) a = { next: a }; a = 0; r = 1;", "1" },
+                     { "var a = []; a[2000000000] = 1;", "The array is too large" },
+                     { "var s = 'x'; while (1) s += s;", "The text is too long" } });
+
+    TestScript script;
+    ASSERT_EQ (script.run ("var a = [], b = [], o = {}; a.push (a); b.push (b); o.prototype = o;"), "");
+
+    for (const auto* code : { "a == b", "a.clone()", "trace (o)" })
+        EXPECT_EQ (script.show (code), "The value is nested too deeply") << code;
+
+    EXPECT_EQ (script.show ("o.f()"), "Unknown function 'f'");
+    script.run ("a.clear(); b.clear(); o.prototype = 0;");
+}
+} // namespace vexa::test
