@@ -1,0 +1,285 @@
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/JavascriptTokeniser.h"
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/controls/ComponentForDebugInformation.h"
+#include "ui/widgets/controls/ComponentWithHelp.h"
+#include "ui/widgets/controls/FileNameValuePropertyComponent.h"
+#include "ui/widgets/controls/MomentaryToggleButton.h"
+#include "ui/widgets/controls/NiceLabel.h"
+#include "ui/widgets/controls/NumberTag.h"
+#include "ui/widgets/controls/SliderWithShiftTextBox.h"
+#include "ui/widgets/controls/SubmenuComboBox.h"
+#include "ui/widgets/controls/ToggleButtonList.h"
+#include "ui/widgets/controls/TooltipBar.h"
+#include "ui/widgets/controls/TouchAndHoldComponent.h"
+#include "ui/widgets/controls/VexaShapeButton.h"
+#include "ui/widgets/dialogs/ModalBaseWindow.h"
+
+namespace vexa
+{
+namespace
+{
+using Keys = juce::ModifierKeys;
+
+/** As in "Group*(one=1* two=2~) #Header -", where a star is a tick and a tilde a disabled item. */
+juce::String describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+
+    for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+    {
+        const auto& item = i.getItem();
+        const juce::String tick (item.isTicked ? "*" : "");
+
+        parts.add (item.isSeparator          ? juce::String ("-")
+                   : item.isSectionHeader    ? "#" + item.text
+                   : item.subMenu != nullptr ? item.text + tick + "(" + describe (*item.subMenu) + ")"
+                                             : item.text + "=" + juce::String (item.itemID) + tick + (item.isEnabled ? "" : "~")
+                                                   + (item.shouldBreakAfter ? "|" : ""));
+    }
+
+    return parts.joinIntoString (" ");
+}
+
+TEST (SubmenuMenu, ReadsItsMarkers)
+{
+    for (const auto& [texts, expected] : { std::pair ("A::one B A::two", "A*(one=1 two=2*) B=3"),
+                                           { "A::B::x A::y", "A(y=1 B*(x=2*))" },
+                                           { "a %SKIP% b", "a=1 b=3" },
+                                           { "___ **~~H** ~~a~~ ___~~ ___ b|", "#~~H a=1~ - b=2*|" },
+                                           { "A:: ::x b A::c", "A(c=1) b=2*" } })
+        EXPECT_EQ (describe (buildSubmenuPopupMenu (juce::StringArray::fromTokens (texts, false), { 1 })), expected);
+}
+
+TEST (SubmenuComboBox, ArrangesItsItemsAndGivesThemBack)
+{
+    SubmenuComboBox box;
+    box.addItemList ({ "A::one", "A::two", "B" }, 1);
+    box.setSelectedId (2, juce::dontSendNotification);
+
+    box.setUseCustomPopup (true);
+    box.rebuildPopupMenu();
+    EXPECT_EQ (describe (*box.getRootMenu()), "A*(one=1 two=2) B=3");
+    EXPECT_EQ (box.getText(), "two");
+
+    box.setUseCustomPopup (false);
+    EXPECT_EQ (box.getText(), "A::two");
+
+    IndexComboBox index;
+    index.addItemList ({ "Disconnect", "z", "fx/b", "fx/a", "c", "d", "e", "env/10" }, 1);
+    index.rebuildPopupMenu();
+    EXPECT_EQ (describe (*index.getRootMenu()), "Disconnect=1 c=5 d=6 e=7 z=2 env(10=8) fx(a=4 b=3)");
+}
+
+TEST (JavascriptTokeniser, ColoursPlainAndScopedText)
+{
+    // A letter for each type, in their order.
+    const auto tokenise = [] (const char* text, bool scoped)
+    {
+        JavascriptTokeniser tokeniser;
+        tokeniser.setUseScopedStatements (scoped);
+        juce::CodeDocument document;
+        document.replaceAllContent (text);
+        std::string letters;
+
+        for (juce::CodeDocument::Iterator i (document); ! i.isEOF();)
+            letters += "!ckoinfsbp#S"[tokeniser.readNextToken (i)];
+
+        return letters;
+    };
+
+    for (const auto& [text, scoped, expected] : { std::tuple ("a &&= b-- -1 .5 += Server Servers @x", false, "ioionfokii"),
+                                                  { "#on\n'a\\'b' /* x */ / $ // rest", false, "#sco!c" },
+                                                  { "{ .lock(x); }", false, "bpibibpb" },
+                                                  { "{ .lock(x); }", true, "bSSiSSb" },
+                                                  { "{ /**/ .if(a.b):print(f(1)); }", true, "bcSSipiSSibnbSSb" },
+                                                  { "{ .foo(); }", true, "b!SSSb" },
+                                                  { "{ a = 1; .lock(x); }", true, "bionppibibpb" },
+                                                  { "{} .lock", true, "bbpi" } })
+        EXPECT_EQ (tokenise (text, scoped), expected) << text;
+}
+
+TEST (SliderWithShiftTextBox, GivesClicksTheirMeanings)
+{
+    struct Knob final : juce::Slider, SliderWithShiftTextBox
+    {
+    } knob;
+
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    knob.setSize (80, 80);
+    knob.setDoubleClickReturnValue (true, 3.0);
+
+    const auto click = [&] (int keys, bool twice = false)
+    { return knob.performModifierAction (test::Mouse (knob, keys).getEvent (true), twice); };
+
+    EXPECT_FALSE (click (0) || click (Keys::altModifier) || click (Keys::ctrlModifier, true));
+    EXPECT_TRUE (click (0, true));
+    EXPECT_EQ (knob.getValue(), 3.0);
+
+    for (const auto& [typed, key, expected] : { std::tuple ("10", juce::KeyPress::returnKey, 10.0),
+                                                { "11", juce::KeyPress::returnKey, 10.0 },
+                                                { "5", juce::KeyPress::escapeKey, 10.0 } })
+    {
+        ASSERT_TRUE (click (Keys::shiftModifier));
+        test::typeText (*knob.getChildComponent (0), typed);
+        test::pressKey (*knob.getChildComponent (0), key);
+        test::pumpPending();
+        EXPECT_EQ (knob.getValue(), expected);
+        EXPECT_EQ (knob.getNumChildComponents(), 0);
+    }
+}
+
+TEST (Buttons, FollowTheirToggleState)
+{
+    MomentaryToggleButton push;
+    push.setIsMomentary (true);
+    test::Mouse mouse (push);
+    mouse.down ({});
+    EXPECT_TRUE (push.getToggleState());
+    mouse.up();
+    EXPECT_FALSE (push.getToggleState());
+
+    VexaShapeButton icon ("gain", nullptr, ChainBarPathFactory(), "midi");
+    icon.enableToggleMode();
+    icon.setSize (48, 48);
+    const auto off = test::paintToImage (icon);
+
+    icon.triggerClick();
+    test::pumpPending();
+    EXPECT_GT (test::getBrightness (test::takePicture (icon, "shape-button"), 38, 30), 0xc0);
+
+    icon.setState (juce::Button::buttonNormal);
+    icon.setToggleStateAndUpdateIcon (false);
+    EXPECT_TRUE (test::haveSamePixels (test::paintToImage (icon), off));
+}
+
+TEST (NumberTag, SitsInTheTopRightCorner)
+{
+    NumberTag tag (2.0f, 14.0f, juce::Colours::red);
+    tag.setSize (100, 20);
+    EXPECT_EQ (test::countPixels (test::paintToImage (tag), { 100, 20 }, {}, 0), 2000);
+
+    tag.setNumber (3);
+    EXPECT_EQ (test::countPixels (test::paintToImage (tag), { 75, 20 }, {}, 0), 1500);
+    EXPECT_EQ (test::countPixels (test::paintToImage (tag), { 84, 2, 14, 14 }, {}, 0), 0);
+}
+
+TEST (TooltipBar, ShowsTheTipUnderTheMouseAndFades)
+{
+    struct Window : juce::Component, ModalBaseWindow
+    {
+    } window;
+
+    TooltipBar bar;
+    NiceLabel label;
+    label.setTooltip ("The level of the reverb");
+    window.setSize (300, 100);
+    window.addAndMakeVisible (bar);
+    window.addAndMakeVisible (label);
+    bar.setBounds (0, 76, 300, 24);
+    label.setBounds (0, 0, 300, 50);
+    test::showInWindow (window);
+
+    const auto getAlphaAfter = [&] (int numTicks)
+    {
+        while (--numTicks >= 0)
+            bar.timerCallback();
+
+        return test::paintToImage (bar).getPixelAt (290, 12).getAlpha();
+    };
+
+    test::WindowMouse (window).move ({ 20, 20 });
+    EXPECT_EQ (getAlphaAfter (1), 255);
+    test::takePicture (bar, "tooltip-bar");
+
+    test::WindowMouse (window).move ({ 20, 90 });
+    EXPECT_EQ (getAlphaAfter (20), 255);
+    EXPECT_NEAR (getAlphaAfter (6), 128, 2);
+    EXPECT_EQ (getAlphaAfter (6), 0);
+}
+
+TEST (PropertyRows, AListOfOptionsEditsABitMask)
+{
+    juce::Value mask (juce::var ((juce::int64) 0b1000'0001));
+    ToggleButtonListPropertyComponent row ("Inputs", mask, { "A", "B", "C" });
+
+    for (const auto index : { 0, 2 })
+        dynamic_cast<juce::Button&> (*row.getChildComponent (0)->getChildComponent (index)).triggerClick();
+
+    test::pumpPending();
+    EXPECT_EQ ((juce::int64) mask.getValue(), 0b1000'0100);
+}
+
+TEST (PropertyRows, APathIsTypedOrChosen)
+{
+    const test::TemporaryFolder folder;
+    juce::Value path ("before");
+    test::AnsweringWindow window;
+    FileNameValuePropertyComponent row ("Samples", FileNameValuePropertyComponent::Mode::Folders, path);
+    window.addAndMakeVisible (row);
+
+    const auto enter = [&] (const juce::String& text)
+    {
+        auto& field = dynamic_cast<juce::TextEditor&> (*row.getChildComponent (0));
+        field.setText (text);
+        field.onReturnKey();
+        return path.toString();
+    };
+
+    EXPECT_EQ (enter ("relative"), "before");
+    EXPECT_EQ (enter (folder.get().getFullPathName()), folder.get().getFullPathName());
+    EXPECT_EQ (enter ({}), "");
+
+    window.fileChoice = folder / "chosen";
+    dynamic_cast<juce::Button&> (*row.getChildComponent (1)).onClick();
+    EXPECT_EQ (path.toString(), window.fileChoice->getFullPathName());
+    EXPECT_EQ (window.lastRequest.kind, Prompts::FileRequest::Kind::Folder);
+}
+
+TEST (TouchAndHold, AnswersARestingFingerOnATouchDevice)
+{
+    struct Control final : TouchAndHoldComponent
+    {
+        void touchAndHold (juce::Point<int> position) override { held = position; }
+        std::optional<juce::Point<int>> held;
+    } underMouse, moved, resting;
+
+    underMouse.startTouch ({});
+    DeviceSimulator::setDeviceType (DeviceSimulator::DeviceType::iPad);
+    moved.startTouch ({});
+    moved.setDragDistance (8.0f);
+    resting.startTouch ({ 3, 4 });
+    DeviceSimulator::setDesktop();
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return resting.held == juce::Point (3, 4); }));
+    EXPECT_FALSE (underMouse.held || moved.held);
+}
+
+TEST (ComponentForDebugInformation, FindsItsObjectAgainAfterARecompile)
+{
+    struct Engine final : ApiProviderBase, ApiProviderBase::Holder
+    {
+        void compile (const char* name)
+        {
+            object = std::make_unique<DynamicDebugableObjectWrapper> (new juce::DynamicObject(), "Task", name);
+        }
+
+        ApiProviderBase* getProvider() override { return this; }
+        int countDebugEntries() const override { return 1; }
+        DebugInformationBase::Ptr getDebugEntry (int) override { return new ObjectDebugInformation (object.get(), 0); }
+
+        std::unique_ptr<DebugableObjectBase> object;
+    } engine;
+
+    engine.compile ("task");
+    ComponentForDebugInformation view (*engine.object, "task", &engine);
+
+    for (const auto& [name, title] : { std::pair ("other", "task"), { "task", "task: task" } })
+    {
+        engine.compile (name);
+        view.refreshDebugObject();
+        EXPECT_EQ (view.getTitle(), title);
+    }
+}
+} // namespace
+} // namespace vexa

@@ -1,0 +1,187 @@
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/dialogs/DialogWindowWithBackgroundThread.h"
+#include "ui/widgets/dialogs/MessageWithIcon.h"
+#include "ui/widgets/dialogs/ThreadWithQuasiModalProgressWindow.h"
+
+namespace vexa
+{
+namespace
+{
+struct Window : juce::Component, ModalBaseWindow
+{
+};
+
+struct BackgroundDialog : testing::Test
+{
+    struct Dialog final : DialogWindowWithBackgroundThread
+    {
+        explicit Dialog (BackgroundDialog& fixture) : DialogWindowWithBackgroundThread ("Extracting"), test (fixture)
+        {
+            addStatusAndButtons();
+        }
+
+        void run() override
+        {
+            ++test.numRuns;
+            setProgress (0.5);
+            statusFunction ("Half way");
+
+            while (! test.mayEnd && ! (test.obeys && threadShouldExit()))
+                getCurrentThread()->wait (1);
+
+            showStatusMessage ("Done");
+            test.sawExitRequest = threadShouldExit();
+            ++memberOfTheSubclass.at (0);
+        }
+
+        void jobFinished() override { ++test.numFinishes; }
+
+        BackgroundDialog& test;
+        std::vector<int> memberOfTheSubclass { 0 };
+    };
+
+    BackgroundDialog()
+    {
+        window->setSize (600, 400);
+        dialog->setModalBaseWindowComponent (window.get());
+    }
+
+    void press (const char* name) { dialog->buttonClicked (dialog->getButton (name)); }
+    juce::String getStatus() { return dialog->getTextEditorContents ("state"); }
+
+    void start()
+    {
+        dialog->getButton ("OK")->triggerClick();
+        ASSERT_TRUE (test::pumpUntil ([this] { return getStatus() == "Half way"; }));
+    }
+
+    std::atomic<int> numRuns { 0 }, numFinishes { 0 };
+    std::atomic<bool> mayEnd { false }, obeys { true }, sawExitRequest { false };
+    std::unique_ptr<Window> window = std::make_unique<Window>();
+    juce::Component::SafePointer<Dialog> dialog { new Dialog (*this) };
+};
+
+TEST_F (BackgroundDialog, ShowsProgressAndCancels)
+{
+    test::showInWindow (*window);
+    start();
+    press ("OK");
+
+    juce::ProgressBar* bar = nullptr;
+
+    for (auto* child : dialog->getChildren())
+        bar = bar != nullptr ? bar : dynamic_cast<juce::ProgressBar*> (child);
+
+    const auto isFilledAt = [&] (float x) { return test::getBrightness (test::paintToImage (*bar), bar->proportionOfWidth (x), 3) > 0x80; };
+    ASSERT_TRUE (test::pumpUntil ([&] { return isFilledAt (0.45f); }));
+    EXPECT_FALSE (isFilledAt (0.55f));
+    EXPECT_TRUE (dialog->isShowing());
+    test::takePicture (*window, "dialog");
+
+    dialog->getButton ("Cancel")->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([this] { return dialog == nullptr; }));
+    EXPECT_TRUE (sawExitRequest);
+    EXPECT_EQ (numRuns, 1);
+    EXPECT_EQ (numFinishes, 0);
+}
+
+TEST_F (BackgroundDialog, FinishesAndCanRunAgain)
+{
+    mayEnd = true;
+    dialog->destroyWhenFinished = false;
+    press ("OK");
+    ASSERT_TRUE (test::pumpUntil ([this] { return numFinishes == 1; }));
+    EXPECT_EQ (getStatus(), "Done");
+
+    auto wasCalledBack = false;
+    dialog->finishCallback = [&] { wasCalledBack = true; };
+    dialog->destroyWhenFinished = true;
+    press ("OK");
+    ASSERT_TRUE (test::pumpUntil ([this] { return dialog == nullptr; }));
+    EXPECT_TRUE (wasCalledBack);
+    EXPECT_EQ (numFinishes, 2);
+}
+
+TEST_F (BackgroundDialog, ASlowJobKeepsItsDialogAlive)
+{
+    obeys = false;
+    dialog->setTimeoutMs (1);
+    start();
+    press ("Cancel");
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->isVisible());
+
+    mayEnd = true;
+    ASSERT_TRUE (test::pumpUntil ([this] { return dialog == nullptr; }));
+    EXPECT_TRUE (sawExitRequest);
+    EXPECT_EQ (numFinishes, 0);
+}
+
+TEST_F (BackgroundDialog, ClosingTheWindowStopsTheJobFirst)
+{
+    start();
+    window.reset();
+    EXPECT_TRUE (sawExitRequest);
+    EXPECT_EQ (dialog, nullptr);
+}
+
+TEST_F (BackgroundDialog, ARowSharesWhatItsFixedColumnsLeave)
+{
+    DialogWindowWithBackgroundThread::AdditionalRow row (*dialog);
+    row.setSize (300, 40);
+
+    for (const auto width : { 0, 100, 0 })
+        row.addColumn (std::make_unique<juce::Component>(), "Title", width);
+
+    EXPECT_EQ (row.getChildComponent (1)->getBounds(), juce::Rectangle (100, 0, 100, 40));
+    EXPECT_EQ (row.getChildComponent (2)->getBounds(), juce::Rectangle (210, 0, 90, 40));
+}
+
+TEST (ProgressWindowQueue, RunsJobsInTurnUntilCancelled)
+{
+    struct Job final : ThreadWithQuasiModalProgressWindow
+    {
+        Job (std::atomic<int>& sharedLog, int jobDigit) : ThreadWithQuasiModalProgressWindow ("Job"), log (sharedLog), digit (jobDigit) {}
+
+        void run() override
+        {
+            log = log * 10 + digit;
+
+            while (digit == 2 && ! threadShouldExit())
+                wait (1);
+        }
+
+        std::atomic<int>& log;
+        const int digit;
+    };
+
+    std::atomic<int> log { 0 };
+    Job::Overlay overlay;
+    Job::Holder holder;
+    holder.setOverlay (&overlay);
+
+    for (const auto digit : { 1, 2, 3 })
+        holder.addJob (std::make_unique<Job> (log, digit));
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return log == 12; }));
+    ASSERT_TRUE (overlay.isVisible());
+
+    dynamic_cast<juce::AlertWindow&> (*overlay.getChildren().getLast()).triggerButtonClick ("Cancel");
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! overlay.isVisible(); }));
+    EXPECT_EQ (log, 12);
+}
+
+TEST (MessageWithIcon, WrapsALongMessage)
+{
+    AlertWindowLookAndFeel laf;
+    MessageWithIcon brief (Prompts::Severity::Warning, laf, "The preset exists already.");
+    const MessageWithIcon lengthy (Prompts::Severity::Info, laf, juce::String::repeatedString ("word ", 400));
+
+    EXPECT_EQ (brief.getWidth(), 74 + fonts::bold().getStringWidth ("The preset exists already.") + 30);
+    EXPECT_EQ (brief.getHeight(), 82);
+    EXPECT_EQ (lengthy.getWidth(), 74 + 600);
+    EXPECT_GT (lengthy.getHeight(), 200);
+    test::takePicture (brief, "message");
+}
+} // namespace
+} // namespace vexa

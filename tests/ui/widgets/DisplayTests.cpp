@@ -1,0 +1,251 @@
+#include "data/ring/ShapeProperties.h"
+#include "support/AllocationGuard.h"
+#include "support/Signals.h"
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/displays/AnalyserDisplays.h"
+#include "ui/widgets/displays/FilterGraph.h"
+#include "ui/widgets/displays/Plotter.h"
+#include "ui/widgets/displays/VuMeter.h"
+#include "ui/widgets/displays/WaveformComponent.h"
+#include "ui/widgets/editors/ComplexDataEditors.h"
+
+namespace vexa
+{
+namespace
+{
+using test::getBrightness;
+using Type = SimpleRingBuffer::DisplayType;
+
+struct RingDisplay : testing::Test, SimpleRingBuffer::WriterBase, AhdsrRingBufferProperties::Source, OscillatorDisplayObject::Source
+{
+    std::array<float, 9> getDisplayValues() const override { return { 200.0f, 0.0f, 20.0f, 300.0f, -18.0f, 2000.0f, 0.5f }; }
+
+    void renderDisplayWaveform (std::span<float> samples) override
+    {
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i < samples.size() / 2 ? 0.8f : -0.8f;
+    }
+
+    void show (Type type, int numChannels)
+    {
+        ring->setSamplerate (44100.0);
+        ring->setCurrentWriter (this);
+        ring->setPropertyObject (SimpleRingBuffer::makePropertyObjectForType (type, this));
+
+        if (type != Type::Spectrum)
+            ring->setRingBufferSize (numChannels, 8192);
+
+        display = makeEditorComponent (ring.get());
+        const auto* sized = dynamic_cast<ComponentWithDefinedSize*> (display.get());
+        display->setBounds (sized != nullptr ? sized->getFixedBounds() : juce::Rectangle (306, 106));
+    }
+
+    juce::Image play (const juce::AudioBuffer<float>& audio, const juce::String& name, float displayIndex = 0.0f)
+    {
+        if (audio.getNumSamples() > 0)
+            ring->write (audio, 0, audio.getNumSamples());
+
+        ring->getUpdater().sendDisplayIndexMessage (displayIndex, juce::sendNotificationSync, true);
+        return test::takePicture (*display, name);
+    }
+
+    const SimpleRingBuffer::Ptr ring = new SimpleRingBuffer();
+    std::unique_ptr<juce::Component> display;
+};
+
+TEST_F (RingDisplay, ThePlotFollowsThePeaks)
+{
+    show (Type::ModPlotter, 1);
+    auto ramp = test::makeConstant (1, 8192, 1.0f);
+    ramp.applyGainRamp (0, 8192, 0.0f, 1.0f);
+    const auto picture = play (ramp, "mod-plotter");
+
+    EXPECT_EQ (getBrightness (picture, 128, 44), 0x99);
+    EXPECT_LT (getBrightness (picture, 128, 36), 0x30);
+    EXPECT_EQ (getBrightness (picture, 240, 12), 0x99);
+}
+
+TEST_F (RingDisplay, TheOscilloscopeHasALaneForEachChannel)
+{
+    show (Type::Oscilloscope, 2);
+    auto audio = test::makeSine (2, 8192, 44100.0 / 8192.0, 44100.0);
+    audio.clear (1, 0, 8192);
+    const auto picture = play (audio, "oscilloscope");
+
+    EXPECT_GT (std::max (getBrightness (picture, 128, 25), getBrightness (picture, 128, 75)), 0x90);
+    EXPECT_EQ (std::max (getBrightness (picture, 128, 125), getBrightness (picture, 128, 175)), 0x33);
+}
+
+TEST_F (RingDisplay, TheSpectrumPeaksAtTheTone)
+{
+    show (Type::Spectrum, 1);
+    const auto picture = play (test::makeSine (1, ring->getNumSamples(), 200.0, 44100.0), "spectrum");
+
+    EXPECT_GT (getBrightness (picture, 512 / 3, 128), 0x90);
+    EXPECT_EQ (getBrightness (picture, 400, 128), 0x33);
+}
+
+TEST_F (RingDisplay, TheGoniometerShowsMonoAsAVerticalLine)
+{
+    show (Type::Goniometer, 2);
+    const auto picture = play (test::makeSine (2, 8192, 100.0, 44100.0), "goniometer");
+
+    EXPECT_GT (test::countPixels (picture, { 126, 0, 6, 100 }, juce::Colours::white, 60), 30);
+    EXPECT_EQ (test::countPixels (picture, { 0, 120, 100, 16 }, juce::Colours::white, 60), 0);
+    EXPECT_EQ (GoniometerBase::getPointForSample (1.0f, -1.0f, 100.0f), juce::Point (0.0f, 50.0f));
+    EXPECT_TRUE (GoniometerBase::createDots (test::makeConstant (1, 512, 0.5f), { 100, 100 }).isEmpty());
+    EXPECT_TRUE (GoniometerBase::createDots ({ 2, 0 }, { 100, 100 }).isEmpty());
+}
+
+TEST_F (RingDisplay, TheEnvelopeMarksItsStage)
+{
+    show (Type::Ahdsr, 1);
+    const auto idle = play ({}, "envelope-idle", 4.2f), decaying = play ({}, "envelope", 2.5f);
+
+    EXPECT_GT (getBrightness (idle, 220, 62), getBrightness (idle, 220, 44) + 30);
+    EXPECT_GT (getBrightness (decaying, 150, 80), getBrightness (idle, 150, 80) + 10);
+    EXPECT_EQ (getBrightness (decaying, 250, 100), getBrightness (idle, 250, 100));
+    EXPECT_GT (test::countPixels (decaying, { 135, 45, 16, 16 }, juce::Colour (0xffd3d3d3)), 20);
+}
+
+TEST_F (RingDisplay, TheOscillatorShowsItsWaveform)
+{
+    show (Type::Oscillator, 1);
+    const auto picture = play ({}, "oscillator");
+
+    EXPECT_NE (getBrightness (picture, 100, 20), getBrightness (picture, 100, 40));
+    EXPECT_EQ (getBrightness (picture, 100, 20), getBrightness (picture, 200, 40));
+}
+
+TEST (FilterGraph, DrawsAtTheSampleRateOfItsData)
+{
+    struct Peak final : FilterDataObject::Broadcaster
+    {
+        FilterDisplayCoefficients getApproximateCoefficients() const override
+        {
+            return designBiquad (FilterDisplayType::Peak, 96000.0, 1000.0, 2.0, juce::Decibels::decibelsToGain (18.0));
+        }
+    } peak;
+
+    const FilterDataObject::Ptr data = new FilterDataObject();
+    FilterGraph graph;
+    graph.setEditedObject (data.get());
+
+    data->setSampleRate (96000.0);
+    FilterDataObject::addCoefficientProvider (&peak, data.get());
+    data->getUpdater().sendDisplayIndexMessage (0.0f, juce::sendNotificationSync, true);
+
+    const auto x = graph.frequencyToX (1000.0f);
+    test::Mouse (graph).move ({ x, 10.0f });
+    EXPECT_EQ (graph.getTooltip(), "1000.0Hz, 18.0dB");
+    test::takePicture (graph, "filter-graph");
+
+    graph.setFlatStyle (true);
+    graph.setShowGrid (false);
+    EXPECT_GT (getBrightness (test::paintToImage (graph), (int) x, 45), 0x90);
+    EXPECT_EQ (getBrightness (test::paintToImage (graph), (int) x, 35), 0x33);
+
+    graph.setBypassed (true);
+    EXPECT_EQ (getBrightness (test::paintToImage (graph), (int) x, 45), 0x33);
+}
+
+TEST (Plotter, ScrollsUntilItIsFrozen)
+{
+    PooledUIUpdater updater;
+    test::AnsweringWindow window;
+    auto plotter = std::make_unique<Plotter> (&updater);
+    window.addAndMakeVisible (*plotter);
+
+    const auto feed = [&] (float value)
+    {
+        const std::vector block (22050, value);
+
+        {
+            const test::AllocationGuard guard;
+            plotter->addValues (block.data(), 0, (int) block.size());
+        }
+
+        updater.timerCallback();
+    };
+
+    const auto choose = [&] (int id)
+    {
+        window.menuChoice = id;
+        test::Mouse (*plotter, juce::ModifierKeys::rightButtonModifier).click ({});
+    };
+
+    feed (0.25f);
+    feed (0.75f);
+    test::Mouse (*plotter).move ({ 100, 50 });
+    const auto picture = test::takePicture (*plotter, "plotter");
+    EXPECT_EQ (getBrightness (picture, 100, 100), 0x20);
+    EXPECT_GT (getBrightness (picture, 280, 100), 0x50);
+
+    choose (1024);
+    feed (0.0f);
+    EXPECT_TRUE (test::haveSamePixels (test::takePicture (*plotter, "plotter"), picture));
+
+    choose (2);
+    EXPECT_EQ (plotter->getRingBuffer()->getNumSamples(), 88200);
+
+    auto wasTold = false;
+    plotter->onDestroy = [&] (Plotter*) { wasTold = true; };
+    plotter.reset();
+    EXPECT_TRUE (wasTold);
+}
+
+TEST (VuMeter, JumpsUpAndFallsByThreeDecibels)
+{
+    VuMeter meter;
+    meter.setColour (VuMeter::ledColourId, juce::Colours::lightgreen);
+
+    const auto getLength = [&] (const char* name, juce::Point<int> from, juce::Point<int> step)
+    {
+        const auto picture = test::takePicture (meter, name);
+        auto length = 0;
+
+        for (int i = 0; i < 300; ++i)
+            if (const auto p = from + step * i; getBrightness (picture, p.x, p.y) > 70)
+                length = i;
+
+        return length;
+    };
+
+    meter.setSize (300, 24);
+    meter.setPeak (0.5f);
+    EXPECT_NEAR (getLength ("meter-mono", { 0, 5 }, { 1, 0 }), 150, 3);
+
+    meter.setType (VuMeter::Type::StereoHorizontal);
+    meter.setPeak (0.1f, 0.001f);
+    EXPECT_NEAR (getLength ("meter-stereo", { 0, 5 }, { 1, 0 }), 240, 3);
+    EXPECT_NEAR (getLength ("meter-stereo", { 0, 18 }, { 1, 0 }), 120, 3);
+    meter.setPeak (0.0f, 0.0f);
+    EXPECT_NEAR (getLength ("meter-stereo", { 0, 5 }, { 1, 0 }), 231, 3);
+
+    meter.setSize (24, 300);
+    meter.setType (VuMeter::Type::StereoVertical);
+    meter.setLinearMode();
+    meter.setPeak (0.5f, 0.8f);
+    EXPECT_NEAR (getLength ("meter-vertical", { 5, 299 }, { 0, -1 }), 150, 4);
+}
+
+TEST (WaveformComponent, KeepsItsOwnCopyOfTheTable)
+{
+    struct Module final : WaveformBroadcaster
+    {
+        WaveformTable getWaveformTableValues (int) override { return { table, 2.0f }; }
+        std::vector<float> table = std::vector (128, 0.4f);
+    } module;
+
+    WaveformComponent display (&module);
+    module.table = std::vector (512, -0.4f);
+    display.setSize (200, 100);
+    EXPECT_GT (getBrightness (test::takePicture (display, "waveform"), 100, 15), 0x70);
+
+    module.updateData();
+    const auto picture = test::takePicture (display, "waveform");
+    EXPECT_EQ (getBrightness (picture, 100, 15), 0x20);
+    EXPECT_GT (getBrightness (picture, 100, 85), 0x70);
+}
+} // namespace
+} // namespace vexa

@@ -1,0 +1,226 @@
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/editors/SliderPack.h"
+#include "ui/widgets/editors/TableEditor.h"
+
+namespace vexa
+{
+namespace
+{
+using test::Mouse;
+using Keys = juce::ModifierKeys;
+using Points = juce::Array<Table::GraphPoint>;
+
+struct TableEditing : testing::Test
+{
+    TableEditing() { editor->setSize (200, 100); }
+
+    Points getPoints() const { return table->getCopyOfGraphPoints(); }
+
+    juce::UndoManager undo;
+    const juce::ReferenceCountedObjectPtr<SampleLookupTable> table = new SampleLookupTable();
+    std::unique_ptr<TableEditor> editor = std::make_unique<TableEditor> (&undo, table.get());
+    const Points ramp = getPoints();
+};
+
+TEST_F (TableEditing, AddsMovesAndBendsAndUndoesEachEvenWithoutTheEditor)
+{
+    Mouse (*editor).down ({ 50, 25 }).drag ({ 90, 90 }).up();
+    const auto added = getPoints();
+    ASSERT_EQ (added, (Points { ramp[0], { 0.25f, 0.75f, 0.5f }, ramp[1] }));
+
+    undo.beginNewTransaction();
+    Mouse mouse (*editor);
+    mouse.down ({ 50, 25 }).drag ({ 80, 40 }).drag ({ 100, 75 });
+    test::takePicture (*editor, "table");
+    mouse.up();
+    const auto moved = getPoints();
+    EXPECT_EQ (moved[1], (Table::GraphPoint { 0.5f, 0.25f, 0.5f }));
+    EXPECT_NEAR (table->getInterpolatedValue (0.5), 0.25f, 0.01f);
+
+    undo.beginNewTransaction();
+    Mouse (*editor, Keys::rightButtonModifier).down ({ 150, 90 }).drag ({ 150, 40 }).up();
+    EXPECT_FLOAT_EQ (getPoints()[2].curve, 0.7f);
+
+    editor.reset();
+    undo.undo();
+    EXPECT_EQ (getPoints(), moved);
+    undo.undo();
+    EXPECT_EQ (getPoints(), added);
+    EXPECT_NEAR (table->getInterpolatedValue (0.25), 0.75f, 0.01f);
+    undo.undo();
+    EXPECT_EQ (getPoints(), ramp);
+    undo.redo();
+    EXPECT_EQ (getPoints(), added);
+}
+
+TEST_F (TableEditing, ADragPastANeighbourKeepsItsPointAndLeavesTheOthersExact)
+{
+    const Table::GraphPoint fine { 0.50123f, 0.87654f, 0.3f };
+    table->setGraphPoints ({ ramp[0], { 0.25f, 0.5f }, fine, ramp[1] });
+
+    Mouse (*editor).down ({ 50, 50 }).drag ({ 130, 50 }).drag ({ 150, 50 }).up();
+    EXPECT_EQ (getPoints(), (Points { ramp[0], fine, { 0.75f, 0.5f }, ramp[1] }));
+
+    undo.undo();
+    EXPECT_EQ (getPoints()[1].x, 0.25f);
+}
+
+TEST_F (TableEditing, KeepsPointsWithinTheirLimits)
+{
+    Mouse (*editor).down ({ 2, 98 }).drag ({ 120, 50 }).up();
+    EXPECT_EQ (getPoints()[0], (Table::GraphPoint { 0.0f, 0.5f }));
+
+    editor->setSnapPositions (juce::Array<juce::var> { 0.3 });
+    Mouse (*editor).click ({ 67, 50 });
+    EXPECT_EQ (getPoints()[1].x, 0.3f);
+
+    Mouse (*editor, Keys::shiftModifier).down ({ 60, 50 }).drag ({ 150, 25 }).up();
+    EXPECT_EQ (getPoints()[1], (Table::GraphPoint { 0.3f, 0.75f }));
+
+    Mouse (*editor).down ({ 60, 25 }).drag ({ 900, 900 }).up();
+    EXPECT_EQ (getPoints()[1], (Table::GraphPoint { 0.995f, 0.0f }));
+}
+
+TEST_F (TableEditing, DeletesOnlyInteriorPointsAndOnlyWhileEnabled)
+{
+    table->setGraphPoints ({ ramp[0], { 0.25f, 0.5f }, { 0.75f, 0.5f }, ramp[1] });
+
+    editor->setEnabled (false);
+    Mouse (*editor).doubleClick ({ 50, 50 });
+    editor->setEnabled (true);
+    Mouse (*editor, Keys::altModifier).click ({ 100, 10 });
+    Mouse (*editor).doubleClick ({ 1, 99 });
+    Mouse (*editor, Keys::rightButtonModifier).click ({ 199, 1 });
+    EXPECT_EQ (getPoints().size(), 4);
+
+    Mouse (*editor).doubleClick ({ 50, 50 });
+    Mouse (*editor, Keys::rightButtonModifier).click ({ 150, 50 });
+    EXPECT_EQ (getPoints(), ramp);
+}
+
+TEST_F (TableEditing, FollowsChangesFromElsewhere)
+{
+    editor->setFlatStyle (true);
+    editor->setColour (TableEditor::fillColourId, juce::Colours::red);
+    EXPECT_NE (test::paintToImage (*editor).getPixelAt (40, 30), juce::Colours::red);
+
+    std::thread ([this] { table->setGraphPoints ({ Table::GraphPoint { 0.0f, 1.0f }, Table::GraphPoint { 1.0f, 1.0f } }); }).join();
+    test::pumpPending();
+    EXPECT_EQ (test::paintToImage (*editor).getPixelAt (40, 30), juce::Colours::red);
+}
+
+struct SliderPackEditing : testing::Test
+{
+    SliderPackEditing()
+    {
+        data->setNumSliders (5);
+        data->setFromFloatArray ({ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f });
+        data->setUndoManager (&undo);
+        pack.setEditedObject (data.get());
+        pack.setStepSequencerMode (false);
+        pack.setSize (200, 100);
+    }
+
+    std::vector<int> getPercentages() const
+    {
+        std::vector<int> values;
+
+        for (int i = 0; i < data->getNumSliders(); ++i)
+            values.push_back (juce::roundToInt (100.0f * data->getValue (i)));
+
+        return values;
+    }
+
+    using Values = std::vector<int>;
+
+    juce::UndoManager undo;
+    const SliderPackData::Ptr data = new SliderPackData();
+    SliderPack pack;
+};
+
+TEST_F (SliderPackEditing, AFastDragFillsTheBarsBetween)
+{
+    Mouse mouse (pack);
+    mouse.down ({ 180, 0 }).drag ({ 20, 80 });
+    const auto picture = test::takePicture (pack, "slider-pack");
+    mouse.up();
+
+    EXPECT_EQ (getPercentages(), (Values { 20, 40, 60, 80, 100 }));
+    EXPECT_GT (test::getBrightness (picture, 60, 65), test::getBrightness (picture, 60, 55) + 50);
+
+    undo.undo();
+    EXPECT_EQ (getPercentages(), Values (5, 0));
+}
+
+TEST_F (SliderPackEditing, ALineSetsTheBarsThatItCrosses)
+{
+    Mouse (pack, Keys::rightButtonModifier).down ({ 0, 100 }).drag ({ 200, 0 }).up();
+    EXPECT_EQ (getPercentages(), (Values { 10, 30, 50, 70, 90 }));
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 1);
+
+    Mouse (pack, Keys::rightButtonModifier | Keys::shiftModifier).down ({ 50, 0 }).drag ({ 100, 90 }).up();
+    EXPECT_EQ (getPercentages(), (Values { 10, 100, 100, 70, 90 }));
+}
+
+TEST_F (SliderPackEditing, ADeferredDragSurvivesPlayback)
+{
+    pack.setCallbackOnMouseUp (true);
+
+    Mouse mouse (pack);
+    mouse.down ({ 20, 50 }).drag ({ 60, 50 });
+    data->getUpdater().sendDisplayIndexMessage (3.0f, juce::sendNotificationSync, true);
+    test::pumpPending();
+    EXPECT_EQ (getPercentages(), Values (5, 0));
+
+    mouse.up();
+    EXPECT_EQ (getPercentages(), (Values { 50, 50, 0, 0, 0 }));
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 1);
+}
+
+TEST_F (SliderPackEditing, StepsToggleAndDoubleClicksReset)
+{
+    pack.setStepSequencerMode (true);
+
+    for (const auto& [keys, expected] : { std::pair<int, int> (0, 100), { 0, 0 }, { Keys::shiftModifier, 50 }, { Keys::shiftModifier, 0 } })
+    {
+        Mouse (pack, keys).down ({ 20, 30 }).drag ({ 100, 90 }).up();
+        EXPECT_EQ (getPercentages(), (Values { expected, expected, expected, 0, 0 }));
+    }
+
+    pack.setStepSequencerMode (false);
+    Mouse (pack).doubleClick ({ 60, 50 });
+    EXPECT_EQ (getPercentages(), (Values { 0, 100, 0, 0, 0 }));
+    Mouse (pack, Keys::shiftModifier).doubleClick ({ 60, 50 });
+    EXPECT_EQ (getPercentages(), Values (5, 100));
+}
+
+TEST_F (SliderPackEditing, FollowsTheCountAndTheWidths)
+{
+    data->setNumSliders (3);
+    test::pumpPending();
+    ASSERT_EQ (pack.getNumSliders(), 3);
+
+    pack.setSliderWidths ({ 0.0, 0.5, 0.75, 1.0 });
+    EXPECT_EQ (pack.getChildComponent (1)->getBounds(), juce::Rectangle (100, 0, 50, 100));
+    Mouse (pack).click ({ 90, 50 });
+    EXPECT_EQ (getPercentages(), (Values { 50, 0, 0 }));
+
+    pack.setSliderWidths ({ 0.0, 0.1, 0.2, 0.3, 0.4, 1.0 });
+    Mouse (pack).click ({ 190, 50 });
+    EXPECT_EQ (getPercentages(), (Values { 50, 0, 50 }));
+}
+
+TEST_F (SliderPackEditing, ThePlayedBarFlashesAndFades)
+{
+    Mouse (pack).click ({ 100, 0 });
+    const auto resting = test::paintToImage (pack);
+
+    data->getUpdater().sendDisplayIndexMessage (2.0f, juce::sendNotificationSync, true);
+    test::pumpPending();
+    EXPECT_GT (test::paintToImage (pack).getPixelAt (100, 50).getAlpha(), resting.getPixelAt (100, 50).getAlpha());
+
+    ASSERT_TRUE (test::pumpUntil ([this] { return ! pack.isTimerRunning(); }));
+    EXPECT_TRUE (test::haveSamePixels (test::paintToImage (pack), resting));
+}
+} // namespace
+} // namespace vexa

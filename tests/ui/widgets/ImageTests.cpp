@@ -1,0 +1,206 @@
+#include "support/Signals.h"
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/images/ImageEffects.h"
+#include "ui/widgets/images/PostActionRenderer.h"
+#include "ui/widgets/images/Spectrum2D.h"
+#include "ui/widgets/lottie/RLottieDevComponent.h"
+
+namespace vexa
+{
+namespace
+{
+juce::Image makeFlat (juce::uint32 argb, int size = 4, juce::Image::PixelFormat format = juce::Image::ARGB)
+{
+    juce::Image image (format, size, size, true);
+    image.clear (image.getBounds(), juce::Colour (argb));
+    return image;
+}
+
+bool isFlat (const juce::Image& image, juce::uint32 argb)
+{
+    return test::countPixels (image, image.getBounds(), juce::Colour (argb), 2) == image.getWidth() * image.getHeight();
+}
+
+TEST (ImageEffects, TheBlurIsATriangle)
+{
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB, juce::Image::SingleChannel })
+    {
+        auto line = makeFlat (0, 9, format);
+        line.clear ({ 4, 0, 1, 9 }, juce::Colours::white);
+        ImageEffects::stackBlur (line, 0);
+
+        for (int x = 0; const auto expected : { 0, 0, 28, 57, 85, 57, 28, 0, 0 })
+            EXPECT_EQ (*juce::Image::BitmapData (line, juce::Image::BitmapData::readOnly).getPixelPointer (x++, 4), expected);
+    }
+
+    auto small = makeFlat (0xffc08040, 3);
+    ImageEffects::stackBlur (small, 300);
+    EXPECT_TRUE (isFlat (small, 0xffc08040));
+}
+
+TEST (ImageEffects, EveryBlendModeFollowsItsFormula)
+{
+    // A source of 0.8 over a backdrop of 0.4, in percent.
+    const std::array expected { 80, 80, 40, 32, 60, 100, 0, 40, 80, 88, 56, 64, 54, 76, 100, 25, 100, 20, 100, 100, 60, 100, 80, 100, 60 };
+
+    for (size_t mode = 0; mode < expected.size(); ++mode)
+    {
+        auto image = makeFlat (0xff666666);
+        ImageEffects::blend (image, makeFlat (0xffcccccc), (ImageEffects::BlendMode) mode);
+        EXPECT_NEAR (image.getPixelAt (1, 1).getFloatRed() * 100.0f, expected[mode], 1.0f) << ImageEffects::getBlendModeNames()[(int) mode];
+    }
+
+    auto clear = makeFlat (0);
+    ImageEffects::blend (clear, makeFlat (0xffcc0000), (ImageEffects::BlendMode) -1);
+    EXPECT_TRUE (isFlat (clear, 0));
+    ImageEffects::blend (clear, makeFlat (0xffcc0000), ImageEffects::BlendMode::Multiply, 0.5f);
+    EXPECT_TRUE (isFlat (clear, 0x80cc0000));
+}
+
+TEST (PostActionRenderer, ChangesColoursAndKeepsTransparency)
+{
+    using R = PostActionRenderer&;
+
+    const std::tuple<juce::uint32, void (*) (R), juce::uint32> cases[] = {
+        { 0xffff0000, [] (R r) { r.desaturate(); }, 0xff555555 },
+        { 0x80808080, [] (R r) { r.applyGamma (2.0f); }, 0x80404040 },
+        { 0xffff0000, [] (R r) { r.applyHSL (120.0f, 100.0f, 0.0f); }, 0xff00ff00 },
+        { 0xffff0000, [] (R r) { r.applyHSL (0.0f, 0.0f, 0.0f); }, 0xff4c4c4c },
+        { 0xffff0000, [] (R r) { r.applyHSL (0.0f, 100.0f, 50.0f); }, 0xffff8080 },
+        { 0xff646464, [] (R r) { r.applySepia(); }, 0xff87785e },
+        { 0xff808080, [] (R r) { r.applyGradientMap (juce::ColourGradient::vertical (juce::Colours::red, 0, juce::Colours::blue, 1)); },
+          0xff7f0080 },
+        { 0xff123456, [] (R r) { r.addNoise (0.0f); }, 0xff123456 },
+        { 0x00000000, [] (R r) { r.addNoise (1.0f); }, 0x00000000 },
+        { 0xff123456, [] (R r) { r.applyMask ({}, true); }, 0xff123456 },
+        { 0xff123456, [] (R r) { r.applyMask ({}, false); }, 0x00000000 },
+    };
+
+    PostActionRenderer::ScratchStack scratch;
+
+    for (const auto& [before, action, after] : cases)
+    {
+        auto image = makeFlat (before);
+        PostActionRenderer renderer (scratch, image);
+        action (renderer);
+        EXPECT_TRUE (isFlat (image, after)) << image.getPixelAt (0, 0).toString() << " is not " << std::hex << after;
+    }
+
+    EXPECT_EQ (scratch.size(), 1);
+}
+
+TEST (PostActionRenderer, SharpensAndSoftensAnEdge)
+{
+    for (const auto& [passes, dark, bright] : { std::tuple (1, 0x30, 0xc0), { -1, 0x70, 0x80 } })
+    {
+        auto image = makeFlat (0xff606060);
+        image.clear ({ 2, 0, 2, 4 }, juce::Colour (0xff909090));
+        PostActionRenderer::ScratchStack scratch;
+        PostActionRenderer (scratch, image).applySharpness (passes);
+
+        EXPECT_EQ (test::getBrightness (image, 1, 1), dark);
+        EXPECT_EQ (test::getBrightness (image, 2, 1), bright);
+    }
+}
+
+TEST (Spectrum2D, TimeRunsRightAndFrequencyUp)
+{
+    auto audio = test::makeSine (1, 65536, 100.0, 44100.0);
+    audio.copyFrom (0, 32768, test::makeSine (1, 32768, 8000.0, 44100.0), 0, 0, 32768);
+
+    const Spectrum2D spectrum (nullptr, audio);
+    auto picture = makeFlat (0xff000000, 200);
+
+    {
+        juce::Graphics g (picture);
+        Spectrum2D::paintSpectrum (g, spectrum.renderImage (spectrum.computeSlices()), picture.getBounds(),
+                                   juce::Graphics::highResamplingQuality);
+    }
+
+    const auto findBrightestRow = [&] (int x)
+    {
+        auto best = 0;
+
+        for (int y = 0; y < 200; ++y)
+            best = picture.getPixelAt (x, y).getBrightness() > picture.getPixelAt (x, best).getBrightness() ? y : best;
+
+        return best;
+    };
+
+    test::savePicture (picture, "spectrogram");
+    EXPECT_NEAR (findBrightestRow (50), 195, 4);
+    EXPECT_NEAR (findBrightestRow (150), 21, 4);
+}
+
+TEST (Spectrum2D, ParametersAreLimitedAndSurviveTheirObjectForm)
+{
+    Spectrum2D::Parameters first, second;
+    first.loadFromObject (
+        juce::JSON::parse (R"({ "FFTSize": 20, "Gamma": -5, "ResamplingQuality": "High", "ColourScheme": 1, "Other": 3 })"));
+    first.setParameter ("ResamplingQuality", "Best", juce::dontSendNotification);
+
+    const juce::var saved (new juce::DynamicObject()), again (new juce::DynamicObject());
+    first.saveToObject (saved);
+    second.loadFromObject (saved);
+    second.saveToObject (again);
+
+    EXPECT_EQ (juce::JSON::toString (again, true),
+               R"({"FFTSize": 13, "DynamicRange": 110, "Oversampling": 4, "ColourScheme": 1, "GainFactor": 1000, )"
+               R"("ResamplingQuality": "High", "Gamma": 0, "WindowType": 4})");
+}
+
+/** A red square that crosses from left to right in ten frames. */
+constexpr auto movingSquare =
+    R"({ "v": "5.5.2", "fr": 25, "ip": 0, "op": 10, "w": 100, "h": 100, "layers": [ { "ty": 4, "ip": 0, "op": 11, "st": 0,
+    "ks": { "p": { "a": 1, "k": [ { "t": 0, "s": [20, 50], "e": [80, 50], "i": { "x": 1, "y": 1 }, "o": { "x": 0, "y": 0 } }, { "t": 10 } ] } },
+    "shapes": [ { "ty": "rc", "p": { "a": 0, "k": [0, 0] }, "s": { "a": 0, "k": [20, 20] }, "r": { "a": 0, "k": 0 } },
+                { "ty": "fl", "c": { "a": 0, "k": [1, 0, 0, 1] }, "o": { "a": 0, "k": 100 } } ] } ] })";
+
+TEST (Lottie, PaintsTheFrameThatIsAskedFor)
+{
+    for (const auto& data : { juce::String (movingSquare), RLottieAnimation::compress (movingSquare) })
+    {
+        RLottieComponent player;
+        player.setSize (100, 100);
+        player.loadAnimation (data);
+        EXPECT_EQ (test::paintToImage (player).getPixelAt (20, 50), juce::Colours::red);
+
+        player.setFramePosition (0.5);
+        player.setSize (200, 200);
+        const auto picture = test::takePicture (player, "lottie");
+        EXPECT_EQ (picture.getPixelAt (100, 100), juce::Colours::red);
+        EXPECT_EQ (picture.getPixelAt (40, 100), juce::Colours::black);
+
+        player.play();
+        EXPECT_EQ (player.getTimerInterval(), 40);
+    }
+}
+
+TEST (Lottie, GarbageGivesNoAnimation)
+{
+    for (const auto* data : { "", "{", "{}", R"({ "layers": 1 })", "2000000000.abc", "-5.abc", "3.abcd" })
+    {
+        RLottieAnimation animation (data);
+        animation.setSize (10, 10);
+        EXPECT_FALSE (animation.isValid()) << data;
+        EXPECT_EQ (animation.getNumFrames(), 0);
+    }
+}
+
+TEST (Lottie, ThePanelCompressesWhatIsOnTheClipboard)
+{
+    RLottieDevComponent panel;
+    juce::SystemClipboard::copyTextToClipboard (movingSquare);
+
+    for (const auto* name : { "Load", "Compress", "Compress" })
+        for (auto* child : panel.getChildren())
+            if (child->getName() == name)
+                dynamic_cast<juce::Button&> (*child).onClick();
+
+    const auto text = dynamic_cast<juce::CodeEditorComponent&> (*panel.getChildComponent (1)).getDocument().getAllContent();
+    EXPECT_FALSE (text.startsWithChar ('{'));
+    EXPECT_EQ (RLottieAnimation (text).getFrameRate(), 25.0);
+    test::takePicture (panel, "lottie-panel");
+}
+} // namespace
+} // namespace vexa

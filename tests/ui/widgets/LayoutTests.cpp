@@ -1,0 +1,208 @@
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/layout/ComponentWithPreferredSize.h"
+#include "ui/widgets/layout/GlContextHolder.h"
+#include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
+#include "ui/widgets/layout/WrapperWithMenuBarBase.h"
+
+namespace vexa
+{
+namespace
+{
+struct Board final : juce::Component
+{
+    Board (const juce::String& name, int width, int height) : Component (name) { setSize (width, height); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillCheckerBoard (getLocalBounds().toFloat(), 20, 20, juce::Colours::red, juce::Colours::white);
+    }
+};
+
+struct Zooming : testing::Test
+{
+    Zooming()
+    {
+        viewport.setSize (400, 300);
+        test::pumpPending();
+    }
+
+    juce::Rectangle<int> getPlaced() const { return viewport.getContent()->getBoundsInParent(); }
+
+    ZoomableViewport viewport { std::make_unique<Board> ("First", 200, 100) };
+};
+
+TEST_F (Zooming, KeepsThePointUnderTheMouse)
+{
+    EXPECT_EQ (getPlaced(), juce::Rectangle (100, 100, 200, 100));
+
+    test::Mouse (viewport).move ({ 130, 130 }).wheel ({ 130, 130 }, 0.5f);
+    test::pumpPending();
+    EXPECT_EQ (getPlaced().getPosition(), juce::Point (100, 113));
+
+    for (int i = 0; i < 20; ++i)
+        test::Mouse (viewport, juce::ModifierKeys::ctrlModifier).wheel ({ 130, 130 }, 1.0f);
+
+    EXPECT_EQ (viewport.getZoom(), 3.0f);
+    EXPECT_FALSE (viewport.stepZoom (true));
+    EXPECT_LT (viewport.getContent()->getLocalPoint (&viewport, juce::Point (130.0f, 130.0f)).getDistanceFrom ({ 30.0f, 17.0f }), 1.0f);
+    EXPECT_EQ (test::takePicture (viewport, "viewport").getPixelAt (130, 130), juce::Colours::white);
+
+    viewport.zoomToArea ({ 100, 0, 200, 100 });
+    EXPECT_EQ (getPlaced(), juce::Rectangle (-200, 50, 400, 200));
+}
+
+TEST_F (Zooming, TheMiddleButtonAlwaysDrags)
+{
+    viewport.enableDragScrolling (false);
+
+    for (const auto& [button, x] :
+         { std::pair (juce::ModifierKeys::leftButtonModifier, 100), { juce::ModifierKeys::middleButtonModifier, 140 } })
+    {
+        test::Mouse (viewport, button).down ({ 20, 20 }).drag ({ 60, 20 });
+        test::pumpPending();
+        EXPECT_EQ (getPlaced().getPosition(), juce::Point (x, 100));
+    }
+}
+
+TEST_F (Zooming, APopupFollowsItsContentAndClosesAtAClickBesideIt)
+{
+    auto owned = std::make_unique<Board> ("Settings", 100, 60);
+    juce::Component::SafePointer body (owned.get());
+    viewport.showPopup (std::move (owned), { 10, 10, 50, 20 });
+
+    body->setSize (140, 48);
+    EXPECT_EQ (body->getParentComponent()->getBoundsInParent(), juce::Rectangle (120, 100, 160, 100));
+    test::takePicture (viewport, "viewport-popup");
+
+    test::showInWindow (viewport);
+    test::WindowMouse (viewport).click ({ 200, 110 });
+    EXPECT_NE (body, nullptr);
+    test::WindowMouse (viewport).click ({ 20, 250 });
+    EXPECT_EQ (body, nullptr);
+}
+
+TEST (WrapperWithMenuBar, KeepsBookmarksAndRebuildsItsBarForNewContent)
+{
+    struct Wrapper final : WrapperWithMenuBarBase
+    {
+        Wrapper() : WrapperWithMenuBarBase (std::make_unique<Board> ("First", 100, 100)) { rebuildAfterContentChange(); }
+
+        void rebuildAfterContentChange() override
+        {
+            addSpacer();
+            addBookmarkComboBox();
+        }
+
+        int createNewBookmark() override
+        {
+            bookmarks.appendChild ({ "Bookmark", { { "ID", "Filters" }, { "Value", "low;high" } } }, nullptr);
+            return 0;
+        }
+
+        juce::ValueTree getBookmarkValueTree() override { return bookmarks; }
+        void bookmarkUpdated (const juce::StringArray& entries) override { chosen = entries; }
+        juce::ComboBox& getBox() { return dynamic_cast<juce::ComboBox&> (*getChildren().getLast()); }
+
+        juce::ValueTree bookmarks { "Bookmarks" };
+        juce::StringArray chosen;
+    } wrapper;
+
+    wrapper.setSize (400, 324);
+    wrapper.getBox().setSelectedId (1, juce::sendNotificationSync);
+    test::pumpPending();
+    EXPECT_EQ (wrapper.getBox().getText(), "Filters");
+
+    wrapper.getCanvas().setNewContent (std::make_unique<Board> ("Skipped", 10, 10));
+    wrapper.getCanvas().setNewContent (std::make_unique<Board> ("Second", 800, 200));
+    ASSERT_TRUE (test::pumpUntil ([&] { return wrapper.getCanvas().getContent()->getName() == "Second"; }));
+    ASSERT_TRUE (test::pumpUntil ([&] { return wrapper.getCanvas().getContent()->getAlpha() == 1.0f; }));
+    EXPECT_EQ (wrapper.getCanvas().getContent()->getBoundsInParent(), juce::Rectangle (0, 100, 400, 100));
+    EXPECT_EQ (wrapper.getNumChildComponents(), 3);
+    EXPECT_EQ (wrapper.getBox().getX(), 13);
+
+    wrapper.getBox().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (wrapper.chosen, juce::StringArray ("low", "high"));
+}
+
+TEST (PreferredSize, AChangeDeepInsideResizesTheRoot)
+{
+    struct Body final : juce::Component, ComponentWithPreferredSize
+    {
+        explicit Body (int ownHeight) : height (ownHeight) { childLayout = Layout::Rows; }
+
+        int getPreferredWidth() const override { return std::max (50, getWidestChildWidth()); }
+        int getPreferredHeight() const override { return height + getStackedChildHeight(); }
+        void resized() override { layoutChildren(); }
+
+        int height;
+    } root (0);
+
+    root.childGap = 5;
+    root.marginTop = root.marginLeft = 10;
+
+    for (const auto height : { 20, 0, 30 })
+        root.addChildWithPreferredSize (std::make_unique<Body> (height));
+
+    root.children[0]->addChildWithPreferredSize (std::make_unique<Body> (7));
+    root.children[0]->children[0]->resetRootSize();
+    EXPECT_EQ (root.getBounds(), juce::Rectangle (60, 72));
+    EXPECT_EQ (root.getChildComponent (2)->getBounds(), juce::Rectangle (10, 42, 50, 30));
+
+    root.setSize (60, 50);
+    EXPECT_EQ (root.getChildComponent (2)->getHeight(), 8);
+}
+
+TEST (KeyMappings, AreFoundFromInsideTheWindow)
+{
+    struct Window final : juce::Component, TopLevelWindowWithKeyMappings
+    {
+    } window;
+
+    juce::Component inside, outside;
+    const auto key = Window::getKeyPressFromString (&outside, "ctrl + S");
+    window.addChildComponent (inside);
+    window.addShortcut ("save", key);
+
+    EXPECT_TRUE (key.isValid() && Window::matchesKeyPress (&inside, key, "save"));
+    EXPECT_EQ (Window::getKeyPressFromString (&inside, "$save"), key);
+    EXPECT_FALSE (Window::getKeyPressFromString (&outside, "$save").isValid());
+}
+
+TEST (GlContextHolder, RunsAClientWhileItIsVisible)
+{
+    struct Client final : juce::Component, juce::OpenGLRenderer
+    {
+        void newOpenGLContextCreated() override { ++numStarts; }
+        void openGLContextClosing() override { ++numStops; }
+
+        void renderOpenGL() override
+        {
+            std::array<int, 4> area {};
+            juce::gl::glGetIntegerv (juce::gl::GL_VIEWPORT, area.data());
+            hasItsViewport = area == std::array { 10, 230, 100, 50 };
+        }
+
+        std::atomic<int> numStarts { 0 }, numStops { 0 };
+        std::atomic<bool> hasItsViewport { false };
+    } client;
+
+    juce::Component window;
+    window.setSize (400, 300);
+    window.addChildComponent (client);
+    client.setBounds (10, 20, 100, 50);
+    test::showInWindow (window);
+
+    GlContextHolder holder (window);
+    holder.registerOpenGlRenderer (client);
+    client.setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return client.hasItsViewport.load(); }));
+
+    client.setVisible (false);
+    ASSERT_TRUE (test::pumpUntil ([&] { return client.numStops == 1; }));
+    client.setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return client.numStarts == 2; }));
+
+    holder.detach();
+    EXPECT_EQ (client.numStops, 2);
+}
+} // namespace
+} // namespace vexa

@@ -1,0 +1,95 @@
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/web/WebViewWrapper.h"
+
+namespace vexa
+{
+namespace
+{
+struct WebView : testing::Test
+{
+    WebView()
+    {
+        data->setErrorFunction ([this] (const juce::String& error) { errors.add (error); });
+    }
+
+    juce::String get (const juce::String& path) const { return data->lookupResource (path).data.toString(); }
+
+    void write (const char* path, const juce::String& text) const
+    {
+        (folder / path).create();
+        (folder / path).replaceWithText (text);
+    }
+
+    const test::TemporaryFolder folder;
+    const WebViewData::Ptr data = new WebViewData();
+    juce::StringArray errors;
+};
+
+TEST_F (WebView, ServesOnlyFilesBelowTheRoot)
+{
+    write ("x", "secret");
+    write ("site/index.html", "page");
+    write ("site/code/app.js", "code");
+    data->setIndexFile (folder / "site/index.html");
+
+    EXPECT_EQ (get ("/"), "page");
+    EXPECT_EQ (get ("/code/app.js?v=3"), "code");
+    EXPECT_EQ (data->lookupResource ("/code/app.js").mimeType, "text/javascript");
+    EXPECT_TRUE (errors.isEmpty());
+
+    for (const auto& path : juce::StringArray { "/../x", "/code/../../x", "/..\\x", "/" + (folder / "x").getFullPathName(), "/code" })
+    {
+        EXPECT_EQ (get (path), "") << path;
+        EXPECT_EQ (errors.strings.getLast(), "WebView Resource for " + path + " not found");
+    }
+
+    write ("site/index.html", "changed");
+    EXPECT_EQ (get ("/"), "page");
+    data->setCacheEnabled (false);
+    EXPECT_EQ (get ("/"), "changed");
+}
+
+TEST_F (WebView, AnEmbeddedPageCallsABoundFunction)
+{
+    const auto entry = [] (const char* path, const char* type, const juce::String& text)
+    {
+        return juce::ValueTree (
+            "Resource",
+            { { "path", path }, { "mime-type", type }, { "data", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) } });
+    };
+
+    data->restoreResources ({ "WebViewResources",
+                              { { "IndexFile", "/index.html" } },
+                              { entry ("/index.html", "text/html", "<body><script src='my app.js'></script></body>"),
+                                entry ("/my app.js", "text/javascript", R"(
+                                    function echo(value) { report(value); }
+                                    async function start() {
+                                        const outside = await (await fetch('/..%2fx')).text();
+                                        report(await add(2, 3), outside, document.body.style.zoom);
+                                    })") } });
+
+    // Neither takes the embedded files away.
+    data->setRootDirectory (folder.get());
+    data->setCacheEnabled (false);
+
+    juce::StringArray reports;
+    data->bindCallback ("add", [] (const juce::var& args) { return (int) args[0] + (int) args[1]; });
+    data->bindCallback ("report", [&] (const juce::var& args) { return reports.add (juce::JSON::toString (args, true)), juce::var(); });
+    data->evaluate ("boot", "report('replaced');");
+    data->evaluate ("BOOT", "start();");
+
+    WebViewWrapper view (data);
+    view.setSize (200, 100);
+    test::showInWindow (view);
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return reports.size() == 1; }));
+    EXPECT_EQ (reports[0], R"([5, "", "1"])");
+    EXPECT_TRUE (errors.contains ("WebView Resource for /../x not found"));
+
+    data->callFunction ("echo", "a\"); report(\"b");
+    ASSERT_TRUE (test::pumpUntil ([&] { return reports.size() >= 2; }));
+    EXPECT_EQ (reports[1], R"(["a\"); report(\"b"])");
+}
+} // namespace
+} // namespace vexa
