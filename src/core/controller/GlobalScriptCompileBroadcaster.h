@@ -55,7 +55,13 @@ public:
         const std::scoped_lock guard (lock);
 
         if (! webViews.contains (id))
-            webViews.set (id, new WebViewData (webViewRoot));
+        {
+            const juce::ReferenceCountedObjectPtr<WebViewData> created (new WebViewData);
+            webViews.set (id, created.get());
+
+            if (webViewRoot != juce::File())
+                created->setRootDirectory (webViewRoot);
+        }
 
         return dynamic_cast<WebViewData*> (webViews[id].getObject());
     }

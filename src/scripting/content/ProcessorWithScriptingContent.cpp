@@ -1,0 +1,245 @@
+#include "scripting/content/ProcessorWithScriptingContent.h"
+
+#include "base/valuetree/Walks.h"
+#include "core/controller/HostLink.h"
+#include "core/controller/SampleManager.h"
+#include "core/services/log/DebugLogger.h"
+#include "core/services/presets/UserPresetHandler.h"
+#include "scripting/content/components/ScriptButton.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+
+namespace vexa
+{
+namespace
+{
+constexpr double callbackTimeLimitSeconds = 5.0;
+
+std::vector<juce::Identifier> listComponentIds (const juce::ValueTree& layout)
+{
+    std::vector<juce::Identifier> ids;
+
+    valuetree::iterateTrees (layout,
+                             [&] (juce::ValueTree& node)
+                             {
+                                 if (node.hasType ("Component"))
+                                     ids.push_back (toIdentifier (node["id"]));
+
+                                 return false;
+                             });
+
+    return ids;
+}
+
+int getRadioGroup (const ScriptComponent& component)
+{
+    return dynamic_cast<const ScriptButton*> (&component) != nullptr ? (int) component.getScriptObjectProperty (ScriptButton::radioGroup)
+                                                                     : 0;
+}
+} // namespace
+
+ProcessorWithScriptingContent::~ProcessorWithScriptingContent() { releaseContent(); }
+
+void ProcessorWithScriptingContent::createContent (ScriptHost* host, const juce::ValueTree& contentProperties)
+{
+    releaseContent();
+    masterReference.getSharedPointer (this);
+    content = new Content (*this, host, contentProperties);
+}
+
+void ProcessorWithScriptingContent::releaseContent()
+{
+    if (content != nullptr)
+        content->detachFromProcessor();
+
+    content = nullptr;
+}
+
+//==============================================================================
+void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component, const juce::var& value)
+{
+    auto& controller = *thisModule.getMainController();
+    const auto number = ScriptComponent::toNormalFloat (value);
+
+    if (component->isAutomatable() && component->getScriptObjectProperty (ScriptComponent::isPluginParameter)
+        && controller.isHostEchoEnabled())
+        controller.getHost().setScriptedPluginParameter (component->getName(), number);
+
+    if (component->sendToMacro() || component->sendToModule (number) || component->sendToAutomation (number))
+        return;
+
+    if (component->getCustomControlCallback().isVoid() && component->sendToGlobalCable (number))
+        return;
+
+    runScriptCallback (*component, value);
+}
+
+void ProcessorWithScriptingContent::runScriptCallback (ScriptComponent& component, const juce::var& value)
+{
+    auto* host = content != nullptr ? content->getScriptHost() : nullptr;
+
+    if (host == nullptr)
+        return;
+
+    auto& controller = *thisModule.getMainController();
+    const auto role = controller.getKillStateHandler().getCurrentThread();
+    const auto holdsScriptLock = LockHelpers::isLockedByCurrentThread (&controller, LockHelpers::Type::ScriptLock);
+
+    if (role == TargetThread::AudioThread && ! holdsScriptLock && ! controller.getSampleManager().isNonRealtime())
+        return component.deferScriptCallback();
+
+    controller.getDebugLogger().logParameterChange (&thisModule, component.getName(), value);
+
+    // The host expects a state that it restores to be in force when its call returns.
+    if (role != TargetThread::MessageThread || holdsScriptLock || controller.getUserPresetHandler().isInternalPresetLoad())
+        return controlCallbackFinished (callScript (component, value));
+
+    host->enqueueCallback ([self = juce::WeakReference (this), source = juce::WeakReference (&component), value]
+                           { return self != nullptr && source != nullptr ? self->callScript (*source, value) : juce::Result::ok(); },
+                           ScriptHost::Priority::High);
+}
+
+juce::Result ProcessorWithScriptingContent::callScript (ScriptComponent& component, const juce::var& value)
+{
+    const LockHelpers::ScopedTypeLock lock (thisModule.getMainController(), LockHelpers::Type::ScriptLock);
+    auto* host = content != nullptr ? content->getScriptHost() : nullptr;
+    auto* engine = host != nullptr ? host->getScriptEngine() : nullptr;
+    auto result = juce::Result::ok();
+
+    if (engine == nullptr)
+        return result;
+
+    const auto wasExecuting = executingCallback.exchange (true);
+    const juce::var arguments[] { &component, value };
+    engine->maximumExecutionSeconds = callbackTimeLimitSeconds;
+
+    if (const auto function = component.getCustomControlCallback(); ! function.isVoid())
+    {
+        engine->callInlineFunction (function, arguments, &result);
+    }
+    else if (const auto index = getControlCallbackIndex(); index >= 0 && engine->isCallbackDefined (index))
+    {
+        engine->setCallbackArgument (index, 0, arguments[0]);
+        engine->setCallbackArgument (index, 1, arguments[1]);
+        engine->runCallback (index, &result);
+    }
+
+    executingCallback = wasExecuting;
+    return result;
+}
+
+//==============================================================================
+void ProcessorWithScriptingContent::setComponentValue (int index, float value)
+{
+    auto component = content != nullptr ? content->getComponentAt (index) : nullptr;
+
+    if (component == nullptr)
+        return;
+
+    if (auto* leader = component->getLinkedComponent())
+        component = leader;
+
+    component->setValue (value);
+
+    if (value > 0.5f)
+        switchOffRadioGroup (*component);
+
+    controlCallback (component.get(), value);
+}
+
+void ProcessorWithScriptingContent::switchOffRadioGroup (const ScriptComponent& chosen)
+{
+    if (const auto group = getRadioGroup (chosen); group != 0)
+        for (int i = 0; const auto other = content->getComponentAt (i); ++i)
+            if (other != &chosen && getRadioGroup (*other) == group)
+                other->setValue (0);
+}
+
+float ProcessorWithScriptingContent::getComponentValue (int index) const
+{
+    const auto component = content != nullptr ? content->getComponentAt (index) : nullptr;
+    return component != nullptr ? ScriptComponent::toNormalFloat (component->getValue()) : 1.0f;
+}
+
+float ProcessorWithScriptingContent::getComponentDefaultValue (int index) const
+{
+    const auto component = content != nullptr ? content->getComponentAt (index) : nullptr;
+    return component != nullptr ? ScriptComponent::toNormalFloat (component->getScriptObjectProperty (ScriptComponent::defaultValue))
+                                : 0.0f;
+}
+
+int ProcessorWithScriptingContent::getNumScriptParameters() const
+{
+    if (content == nullptr)
+        return 0;
+
+    const auto numBuilt = content->getNumComponents();
+    return numBuilt > 0 ? numBuilt : (int) listComponentIds (content->getContentProperties()).size();
+}
+
+juce::Identifier ProcessorWithScriptingContent::getScriptParameterId (int index) const
+{
+    if (content == nullptr)
+        return {};
+
+    if (const auto component = content->getComponentAt (index); component != nullptr || content->getNumComponents() > 0)
+        return component != nullptr ? component->getName() : juce::Identifier();
+
+    const auto ids = listComponentIds (content->getContentProperties());
+    return (size_t) index < ids.size() ? ids[(size_t) index] : juce::Identifier();
+}
+
+int ProcessorWithScriptingContent::getScriptParameterIndex (const juce::Identifier& id) const
+{
+    if (content == nullptr)
+        return -1;
+
+    if (content->getNumComponents() > 0)
+        return content->getComponentIndex (id);
+
+    const auto ids = listComponentIds (content->getContentProperties());
+    const auto found = std::find (ids.begin(), ids.end(), id);
+    return found != ids.end() ? (int) (found - ids.begin()) : -1;
+}
+
+//==============================================================================
+void ProcessorWithScriptingContent::saveContent (juce::ValueTree& moduleState) const
+{
+    if (content != nullptr)
+        moduleState.appendChild (content->exportAsValueTree(), nullptr);
+}
+
+void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& moduleState)
+{
+    const auto& presets = thisModule.getMainController()->getUserPresetHandler();
+
+    if (! presets.isUsingCustomDataModel())
+    {
+        restoredContentValues = moduleState.getChildWithName ("Content");
+
+        if (content != nullptr)
+            content->restoreFromValueTree (restoredContentValues);
+    }
+    else if (presets.isUsingPersistentCustomState())
+    {
+        restoredContentValues = moduleState;
+        presets.restoreStateManagers (moduleState, "CustomJSON");
+    }
+}
+
+void ProcessorWithScriptingContent::restoreInterfaceData (const juce::ValueTree& contentProperties)
+{
+    content->setContentProperties (contentProperties, ! thisModule.getMainController()->isBuildingModules());
+    thisModule.updateParameterSlots();
+}
+
+juce::ValueTree ProcessorWithScriptingContent::getSavedControl (const juce::Identifier& name) const
+{
+    return restoredContentValues.getChildWithProperty ("id", name.toString());
+}
+
+void ProcessorWithScriptingContent::onSuspendStateChange (bool suspended)
+{
+    if (content != nullptr)
+        content->suspendStateChanged (suspended);
+}
+} // namespace vexa
