@@ -35,6 +35,15 @@ constexpr IconDrawing drawings[] = {
     { "filter", "M2 10h8C13 10 13 5 15 5S19 14 22 20" },
     { "displaybuffer", "M2 4h20v16H2ZM5 12h2l3-4l4 8l3-4h2" },
 
+    // Layout
+    { "right", "", "M0 0l24 12L0 24Z" },
+    { "pin", "M12 15v7", "M8 2v2h1v6l-4 5h14l-4-5V4h1V2Z" },
+    { "stretch", "M2 12h20M7 7l-5 5l5 5M17 7l5 5l-5 5" },
+    { "eye", "M2 12Q12 0 22 12Q12 24 2 12Z", "M9 12a3 3 0 1 0 6 0a3 3 0 1 0 -6 0Z" },
+    { "columns", "M2 4h20v16H2ZM8.7 4v16M15.3 4v16" },
+    { "rows", "M2 4h20v16H2ZM2 9.3h20M2 14.7h20" },
+    { "tabs", "M2 20V4h9v5h11v11ZM14 5h6" },
+
     // Controls
     { "info", VEXA_RING "M12 11v6M11.9 7.3h.2" },
     { "warning", "M12 3L22 21H2ZM12 10v4M11.9 17.5h.2" },

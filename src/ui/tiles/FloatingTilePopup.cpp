@@ -90,7 +90,8 @@ void PopupLayout::toggle (juce::Component& control)
 {
     auto* enclosingTile = findParentFloatingTile (&control);
 
-    if (layout.getDynamicObject() == nullptr || enclosingTile == nullptr || control.findParentComponentOfClass<FloatingTilePopup>() != nullptr)
+    if (layout.getDynamicObject() == nullptr || enclosingTile == nullptr
+        || control.findParentComponentOfClass<FloatingTilePopup>() != nullptr)
         return;
 
     if (openPopup != nullptr)

@@ -59,7 +59,9 @@ private:
 };
 
 //==============================================================================
-ResizableTileContainer::ResizableTileContainer (FloatingTile* parent, FloatingTile::ParentType type) : FloatingTileContainer (parent, type) {}
+ResizableTileContainer::ResizableTileContainer (FloatingTile* parent, FloatingTile::ParentType type) : FloatingTileContainer (parent, type)
+{
+}
 ResizableTileContainer::~ResizableTileContainer() = default;
 
 juce::Rectangle<int> ResizableTileContainer::getSlice (int start, int length) const

@@ -35,7 +35,10 @@ class HorizontalTile final : public ResizableTileContainer
 public:
     static constexpr auto typeId = "HorizontalTile";
 
-    explicit HorizontalTile (FloatingTile* parent) : ResizableTileContainer (parent, FloatingTile::ParentType::SideBySide) { addEmptyTile(); }
+    explicit HorizontalTile (FloatingTile* parent) : ResizableTileContainer (parent, FloatingTile::ParentType::SideBySide)
+    {
+        addEmptyTile();
+    }
     juce::Identifier getPanelTypeId() const override { return typeId; }
 };
 
