@@ -13,6 +13,11 @@ class Content;
 class ScriptHost;
 class ScriptPanel;
 
+namespace DrawActions
+{
+class Handler;
+}
+
 /** A script object that stands for a file or a folder. */
 struct ObjectWithFile
 {
@@ -53,6 +58,9 @@ struct PanelCanvas
 
     /** Replaces the recording with this image, centred in the area, and flushes. */
     virtual void showImage (const juce::Image&, juce::Rectangle<float> area) = 0;
+
+    /** What the window replays. It lives as long as the canvas. */
+    virtual DrawActions::Handler* getDrawHandler() { return nullptr; }
 };
 
 /** The rows and columns of a viewport in table mode. */
@@ -80,6 +88,25 @@ struct TableModel
 
     /** Reaches the cell callback asynchronously, with the value true. Column numbers start at 1. */
     virtual void sendSelectionEvent (SelectionEvent, int rowIndex, int columnNumber) = 0;
+};
+
+/** How a viewport wants its rows drawn. */
+struct ListStyle
+{
+    juce::Font font;
+    juce::Justification justification = juce::Justification::centredLeft;
+    juce::Colour background, item, item2, text;
+};
+
+/** The side of a TableModel that the window uses. Message thread. */
+struct TableView
+{
+    virtual ~TableView() = default;
+
+    /** Gives the box its model and columns, and keeps it up to date until it is detached. */
+    virtual void attach (juce::TableListBox&) = 0;
+    virtual void detach (juce::TableListBox&) = 0;
+    virtual void setStyle (const ListStyle&) = 0;
 };
 
 /** A component's place on a global cable, which it leaves when this is deleted. */

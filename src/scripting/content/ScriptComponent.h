@@ -74,6 +74,32 @@ public:
         AlwaysOnTop = 3
     };
 
+    /** Called on the thread that sets the property. Unlike a listener of the tree, it may be added while a script runs. */
+    class PropertyListener
+    {
+    public:
+        virtual ~PropertyListener() = default;
+        virtual void propertyChanged (int index) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (PropertyListener)
+    };
+
+    /** A script object that is called with the component and a mouse event, or the index of an item of its context menu. */
+    struct MouseListenerData
+    {
+        juce::WeakReference<WeakCallbackHolder::CallableObject> callable;
+        int callbackLevel = 0;
+
+        // The menu. Each function may be empty; they are called under the script lock.
+        std::function<bool (int)> tickedFunction {}, enabledFunction {};
+        std::function<juce::var (int)> textFunction {};
+        std::function<juce::StringArray()> itemsFunction {};
+        int popupModifiers = juce::ModifierKeys::rightButtonModifier;
+
+        int delay = 0; ///< In milliseconds.
+    };
+
     /** Called on the thread that runs the script. */
     class ZLevelListener
     {
@@ -269,6 +295,14 @@ public:
     void grabFocus();
     void loseFocus();
 
+    void addPropertyListener (PropertyListener* listener) { propertyListeners.add (listener); }
+    void removePropertyListener (PropertyListener* listener) { propertyListeners.remove (listener); }
+
+    /** The window sees these changes when it is next built. */
+    void addMouseListener (MouseListenerData);
+    void removeMouseListener (const WeakCallbackHolder::CallableObject*);
+    const CallbackList<MouseListenerData>& getMouseListeners() const noexcept { return mouseListeners; }
+
     void addZLevelListener (ZLevelListener* listener) { zLevelListeners.add (listener); }
     void removeZLevelListener (ZLevelListener* listener) { zLevelListeners.remove (listener); }
     void addSubComponentListener (SubComponentListener* listener) { subComponentListeners.add (listener); }
@@ -391,6 +425,8 @@ private:
     LambdaBroadcaster<bool> repaintBroadcaster;
     LambdaBroadcaster<bool, int> fadeBroadcaster;
     std::atomic<ZLevel> zLevel { ZLevel::Default };
+    WeakListenerList<PropertyListener> propertyListeners;
+    CallbackList<MouseListenerData> mouseListeners;
     WeakListenerList<ZLevelListener> zLevelListeners;
     WeakListenerList<SubComponentListener> subComponentListeners;
     std::mutex subComponentLock;

@@ -150,6 +150,17 @@ juce::var ScriptComponent::callKeyPressCallback (const juce::var& event)
     return result;
 }
 
+void ScriptComponent::addMouseListener (MouseListenerData listener)
+{
+    removeMouseListener (nullptr);
+    mouseListeners.add (std::move (listener));
+}
+
+void ScriptComponent::removeMouseListener (const WeakCallbackHolder::CallableObject* callable)
+{
+    mouseListeners.removeIf ([callable] (const MouseListenerData& entry) { return entry.callable.get() == callable; });
+}
+
 bool ScriptComponent::handleKeyPress (const juce::KeyPress& key) { return callKeyPressCallback (createKeyPressObject (key)); }
 
 void ScriptComponent::handleFocusChange (bool hasFocus)

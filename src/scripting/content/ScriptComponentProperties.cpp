@@ -95,13 +95,17 @@ void ScriptComponent::cacheProperty (int index, juce::var current)
 void ScriptComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
 {
     if (const auto index = getPropertyIndex (id); index >= 0 && tree == propertyTree)
+    {
         cacheProperty (index, tree.getProperty (id, properties[(size_t) index].fallback));
+        propertyListeners.call ([index] (PropertyListener& listener) { listener.propertyChanged (index); });
+    }
 }
 
 void ScriptComponent::valueTreeParentChanged (juce::ValueTree&)
 {
     const auto parent = propertyTree.getParent();
     parentNode.set (parent.hasType ("Component") ? parent : juce::ValueTree());
+    propertyListeners.call ([] (PropertyListener& listener) { listener.propertyChanged (parentComponent); });
 }
 
 void ScriptComponent::writeThrough (int index, const juce::var& newValue)
