@@ -1,0 +1,98 @@
+#include "scripting/rendering/AdditionalMouseCallback.h"
+
+#include "base/async/Prompts.h"
+#include "base/async/SafeAsyncCall.h"
+#include "core/controller/MainController.h"
+#include "scripting/rendering/ScriptCall.h"
+#include "ui/widgets/controls/SubmenuComboBox.h"
+
+namespace vexa
+{
+AdditionalMouseCallback::AdditionalMouseCallback (ScriptComponent& component, juce::Component& listenedControl,
+                                                  ScriptComponent::MouseListenerData registration)
+    : scriptComponent (component), control (listenedControl), data (std::move (registration)), level ((Level) data.callbackLevel)
+{
+    control.addMouseListener (this, true);
+}
+
+void AdditionalMouseCallback::mouseDown (const juce::MouseEvent& e)
+{
+    if (level == Level::PopupMenuOnly && e.mods.getRawFlags() == data.popupModifiers)
+        afterDelay ([] (auto& self) { self.showPopupMenu(); });
+    else
+        report (e, Level::ClicksOnly, Action::Clicked);
+}
+
+void AdditionalMouseCallback::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.getDistanceFromDragStart() > 3)
+        report (e, Level::Drag, Action::Dragged);
+}
+
+void AdditionalMouseCallback::report (const juce::MouseEvent& e, Level needed, Action action, EnterState enterState)
+{
+    // A new object each time, since the listener may keep it.
+    if (level >= needed)
+        afterDelay ([event = MouseCallbackComponent::createMouseEventObject (control, e.getEventRelativeTo (&control), level, action,
+                                                                             enterState)] (auto& self) { self.send (event); });
+}
+
+void AdditionalMouseCallback::afterDelay (std::function<void (AdditionalMouseCallback&)> function)
+{
+    if (data.delay > 0)
+        SafeAsyncCall::callWithDelay (*this, std::move (function), data.delay);
+    else
+        function (*this);
+}
+
+void AdditionalMouseCallback::send (const juce::var& argument)
+{
+    const LockHelpers::ScopedTypeLock lock (scriptComponent.getMainController(), LockHelpers::Type::ScriptLock);
+
+    if (auto* callable = data.callable.get())
+        callScriptNow (scriptComponent, callable->asScriptValue(), { &scriptComponent, argument });
+}
+
+void AdditionalMouseCallback::showPopupMenu()
+{
+    const LockHelpers::ScopedTypeLock lock (scriptComponent.getMainController(), LockHelpers::Type::ScriptLock);
+
+    if (data.callable.get() == nullptr)
+        return;
+
+    scriptComponent.getMainController()->getPrompts().chooseFromMenu (createMenu(), &control,
+                                                                      [self = juce::WeakReference (this)] (int id)
+                                                                      {
+                                                                          if (id > 0 && self.get() != nullptr)
+                                                                              self->send (id - 1);
+                                                                      });
+}
+
+juce::PopupMenu AdditionalMouseCallback::createMenu() const
+{
+    auto items = data.itemsFunction != nullptr ? data.itemsFunction() : juce::StringArray();
+    juce::Array<int> ticked;
+
+    for (int index = 0; auto& item : items)
+    {
+        if (data.textFunction != nullptr && item.contains ("{DYNAMIC}"))
+            item = item.replace ("{DYNAMIC}", data.textFunction (index).toString());
+
+        if (item.startsWith ("**") || item.startsWith ("__"))
+            continue;
+
+        if (data.enabledFunction != nullptr && ! item.contains ("~~") && ! data.enabledFunction (index))
+        {
+            const auto name = item.fromLastOccurrenceOf ("::", false, false);
+            item = item.dropLastCharacters (name.length()) + "~~" + name + "~~";
+        }
+
+        if (data.tickedFunction != nullptr && data.tickedFunction (index))
+            ticked.add (index);
+
+        ++index;
+    }
+
+    return buildSubmenuPopupMenu (items, ticked, &control.getLookAndFeel());
+}
+} // namespace vexa

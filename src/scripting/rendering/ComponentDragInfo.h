@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scripting/content/components/ScriptPanel.h"
+
+namespace vexa
+{
+class ScriptContentComponent;
+
+/** One drag from a script panel to another component. The script paints the image, judges each target, and hears the outcome.
+
+    Deleting it without stop() cancels the drag, and tells the script nothing.
+*/
+class ComponentDragInfo
+{
+public:
+    /** Null unless the data has both "paintRoutine" and "dragCallback", and the mouse is being dragged. */
+    static std::unique_ptr<ComponentDragInfo> start (ScriptContentComponent&, ScriptPanel& source, juce::Component& control,
+                                                     const juce::var& data);
+    ~ComponentDragInfo();
+
+    void repaintDragImage();
+
+    /** Finds the component at this point of the view. True if the script takes it as a target. */
+    bool updateTarget (juce::Point<int>);
+
+    /** Queues the script's callback. */
+    void stop();
+
+private:
+    ComponentDragInfo (ScriptContentComponent&, ScriptPanel& source, juce::Component& control, const juce::var& data);
+
+    juce::ScaledImage createDragImage();
+    juce::String getTargetId() const { return target != nullptr ? target->getName().toString() : juce::String(); }
+
+    ScriptContentComponent& view;
+    const ScriptPanel::Ptr source;
+    const juce::var paintRoutine, isValidFunction;
+    juce::var canvas;
+    ScriptCallbackSlot dragCallback;
+
+    juce::Component areaComponent; // what JUCE sees as the source, so that its drag ends when this goes
+    ScriptComponent::Ptr target;
+    bool isValid = false;
+};
+} // namespace vexa

@@ -1,0 +1,61 @@
+#include "scripting/rendering/InterfaceContentPanel.h"
+
+#include "core/services/presets/UserPresetFiles.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/rendering/ScriptContentComponent.h"
+#include "ui/tiles/PanelRegistry.h"
+
+namespace vexa
+{
+InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTileContent (parent), controller (*getMainController())
+{
+    refreshButton.setLookAndFeel (&buttonLookAndFeel);
+    refreshButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    refreshButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    refreshButton.onClick = [this] { connectToScript(); };
+    addChildComponent (refreshButton);
+
+    connectToScript();
+    controller.getLockFreeDispatcher().addPresetLoadListener (this);
+}
+
+InterfaceContentPanel::~InterfaceContentPanel() { controller.getLockFreeDispatcher().removePresetLoadListener (this); }
+
+void InterfaceContentPanel::connectToScript()
+{
+    content.reset();
+
+    if (auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (controller)))
+    {
+        content = std::make_unique<ScriptContentComponent> (*script);
+        addAndMakeVisible (*content);
+    }
+
+    refreshButton.setVisible (content == nullptr);
+    resized();
+    repaint();
+}
+
+void InterfaceContentPanel::resized()
+{
+    if (content != nullptr)
+        content->setBounds (getLocalBounds());
+
+    refreshButton.centreWithSize (200, 30);
+}
+
+void InterfaceContentPanel::paint (juce::Graphics& g)
+{
+    if (content != nullptr)
+        return;
+
+    g.setFont (fonts::regular (14.0f));
+    g.setColour (juce::Colours::white);
+    g.drawText ("No interface found", getLocalBounds().removeFromTop (40), juce::Justification::centred);
+}
+
+void registerInterfacePanel (MainController& controller)
+{
+    controller.getService<PanelRegistry>().add<InterfaceContentPanel> (InterfaceContentPanel::typeId);
+}
+} // namespace vexa
