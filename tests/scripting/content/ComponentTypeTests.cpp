@@ -1,0 +1,162 @@
+#include "ContentFixture.h"
+#include "data/Table.h"
+#include "scripting/content/components/ScriptImage.h"
+#include "scripting/content/components/ScriptPanel.h"
+#include "scripting/content/components/ScriptSliderPack.h"
+#include "scripting/content/components/ScriptTable.h"
+#include "scripting/content/components/ScriptWebView.h"
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/lottie/RLottieAnimation.h"
+#include "ui/widgets/web/WebViewData.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ComponentTypeTest = ContentFixture;
+
+TEST_F (ComponentTypeTest, ASliderModeBringsItsRangeUnlessTheScriptHasSetOne)
+{
+    compile (R"(var frequency = Content.addKnob('Frequency', 0, 0);
+                frequency.setMode('Frequency');
+                frequency.setValueNormalized(0.5);
+                var own = Content.addKnob('Own', 0, 0);
+                own.setRange(100, 200, 1);
+                own.setMode('Frequency');
+                own.setValue(125);)");
+
+    EXPECT_NEAR (number ("frequency.getValue()"), 1500.0, 0.01);
+    EXPECT_EQ (text ("frequency.get('suffix')"), " Hz");
+    EXPECT_EQ (number ("own.get('max')"), 200);
+    EXPECT_EQ (number ("own.getValueNormalized()"), 0.25);
+
+    run ("own.setRange(5, 5, 1);");
+    EXPECT_EQ (number ("own.getValueNormalized()"), 0.0);
+}
+
+TEST_F (ComponentTypeTest, AComboBoxCountsItsItemsFromOne)
+{
+    compile ("var box = Content.addComboBox('Box', 0, 0); box.addItem('Hall'); box.addItem('Plate'); box.setValue(2);");
+    EXPECT_EQ (number ("box.get('max')"), 2);
+    EXPECT_EQ (text ("box.getItemText()"), "Plate");
+}
+
+TEST_F (ComponentTypeTest, ComponentsThatShareDataShowOneObject)
+{
+    compile (R"(var tables = [Content.addTable('TableA', 0, 0), Content.addTable('TableB', 0, 0)];
+                var packs = [Content.addSliderPack('PackA', 0, 0), Content.addSliderPack('PackB', 0, 0)];
+                tables[1].referToData(tables[0]);
+                tables[0].referToData(tables[1]);
+                packs[1].referToData(packs[0]);
+                packs[0].setSliderAtIndex(3, 0.25);)");
+
+    ASSERT_NE (get<ScriptTable> ("TableA").getUsedDataObject(), nullptr);
+    EXPECT_EQ (get<ScriptTable> ("TableA").getUsedDataObject(), get<ScriptTable> ("TableB").getUsedDataObject());
+    EXPECT_EQ (get<ScriptSliderPack> ("PackA").getUsedDataObject(), get<ScriptSliderPack> ("PackB").getUsedDataObject());
+    EXPECT_EQ (number ("packs[1].getSliderValueAt(3)"), 0.25);
+
+    const auto saved = content().exportAsValueTree();
+    run ("packs[1].setAllValues(0.5);");
+    EXPECT_EQ (number ("packs[0].getSliderValueAt(3)"), 0.5);
+    content().restoreFromValueTree (saved);
+    EXPECT_EQ (number ("packs[1].getSliderValueAt(3)"), 0.25);
+
+    run ("packs[1].referToData(-1);");
+    EXPECT_NE (get<ScriptSliderPack> ("PackA").getUsedDataObject(), get<ScriptSliderPack> ("PackB").getUsedDataObject());
+}
+
+TEST_F (ComponentTypeTest, ATableConnectsToAModulesTable)
+{
+    compile (R"(Content.addTable('Owner', 0, 0).registerAtParent(0);
+                Content.addTable('Viewer', 0, 0).connectToOtherTable('Interface', 0);)");
+
+    ASSERT_NE (module->getTable (0), nullptr);
+    EXPECT_EQ (get<ScriptTable> ("Owner").getTable (0), module->getTable (0));
+    EXPECT_EQ (dynamic_cast<Table*> (get<ScriptTable> ("Viewer").getUsedDataObject().get()), module->getTable (0));
+}
+
+TEST_F (ComponentTypeTest, AnImageShowsItsFileOrAPlaceholder)
+{
+    const TemporaryFolder folder;
+    juce::Image red (juce::Image::ARGB, 8, 4, false);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::PNGImageFormat().writeImageToStream (red, *(folder / "red.png").createOutputStream());
+
+    compile ("var image = Content.addImage('Image', 0, 0); image.setImageFile('" + (folder / "red.png").getFullPathName() + "', false);");
+    content().rebuildComponents();
+    auto& image = get<ScriptImage> ("Image");
+    EXPECT_EQ (image.getImage().getBounds(), red.getBounds());
+    EXPECT_EQ (image.getImage().getPixelAt (1, 1), juce::Colours::red);
+
+    image.set ("blendMode", "no such mode");
+    EXPECT_TRUE (image.getImage().getPixelAt (1, 1).isTransparent());
+    image.set ("blendMode", "Normal");
+    EXPECT_EQ (image.getImage().getPixelAt (1, 1), juce::Colours::red);
+
+    image.setImageFile ("{PROJECT_FOLDER}none.png");
+    EXPECT_EQ (image.getImage().getBounds(), juce::Rectangle (50, 50));
+}
+
+TEST_F (ComponentTypeTest, APanelRunsItsRoutinesUntilTheScriptIsRecompiled)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                panel.setPaintRoutine(function(g) { calls.push('paint ' + this.getId()); });
+                panel.setMouseCallback(function(event) { calls.push('mouse ' + event); });
+                panel.setTimerCallback(function() { calls.push('tick'); this.stopTimer(); });)");
+
+    auto& panel = get<ScriptPanel> ("Panel");
+    takeCalls();
+    panel.repaint();
+    panel.fireMouseCallback ("down");
+    EXPECT_EQ (takeCalls(), "paint Panel mouse down");
+
+    run ("panel.set('width', 0); panel.repaint(); panel.startTimer(20);");
+    EXPECT_EQ (takeCalls(), "");
+    ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
+    EXPECT_TRUE (juce::String (takeCalls()).startsWith ("tick"));
+
+    run ("panel.set('width', 10); panel.addChildPanel();");
+    EXPECT_EQ (panel.getChildPanels().size(), 1u);
+    compile ("");
+    panel.repaint();
+    panel.fireMouseCallback ("down");
+    panel.timerCallback();
+    EXPECT_EQ (takeCalls(), "");
+    EXPECT_TRUE (panel.getChildPanels().empty());
+}
+
+TEST_F (ComponentTypeTest, APanelsAnimationLastsWhileAViewHoldsIt)
+{
+    compile ("var panel = Content.addPanel('Panel', 0, 0); var state = panel.getAnimationData();");
+    EXPECT_FALSE (evaluate ("state.active"));
+
+    auto& panel = get<ScriptPanel> ("Panel");
+    panel.setAnimation (RLottieAnimation::compress (R"({ "v": "5.5.2", "fr": 30, "ip": 0, "op": 60, "w": 10, "h": 10, "layers": [] })"));
+    const auto shown = panel.getAnimation();
+    ASSERT_GT (shown->getNumFrames(), 0);
+    EXPECT_TRUE (evaluate ("state.active"));
+    EXPECT_EQ (number ("state.frameRate"), 30.0);
+
+    run ("panel.setAnimationFrame(1000);");
+    pumpPending();
+    EXPECT_EQ (number ("state.currentFrame"), shown->getNumFrames());
+    EXPECT_EQ (shown->getCurrentFrame(), shown->getNumFrames());
+
+    run ("panel.setAnimation('');");
+    pumpPending();
+    EXPECT_EQ (number ("panel.getAnimationData().numFrames"), 0);
+    EXPECT_TRUE (shown->isValid());
+}
+
+TEST_F (ComponentTypeTest, AWebViewKeepsItsPageThroughARebuild)
+{
+    compile ("Content.addWebView('Page', 0, 0).setIndexFile('/not/a/file/object.html'); Content.addWebView('Other', 0, 0);");
+    const WebViewData::Ptr page = &get<ScriptWebView> ("Page").getData();
+    EXPECT_EQ (page->getResourceMode(), WebViewData::ResourceMode::None);
+
+    content().rebuildComponents();
+    EXPECT_EQ (&get<ScriptWebView> ("Page").getData(), page.get());
+    EXPECT_NE (&get<ScriptWebView> ("Other").getData(), page.get());
+}
+} // namespace
+} // namespace vexa::test

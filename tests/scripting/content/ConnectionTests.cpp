@@ -1,0 +1,149 @@
+#include "ContentFixture.h"
+#include "core/services/presets/UserPresetHandler.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ConnectionTest = ContentFixture;
+
+TEST_F (ConnectionTest, OnlyAnUnboundKnobRunsACallback)
+{
+    compile (R"(var bound = Content.addKnob('Bound', 0, 0);
+                bound.set('processorId', 'Gain');
+                bound.set('parameterId', 'Gain');
+                Content.addKnob('Free', 0, 0);
+                Content.setPropertiesFromJSON(Content.addButton('Power', 0, 0).getId(), { processorId: 'Gain', parameterId: 'Enabled' });)");
+
+    EXPECT_EQ (number ("bound.getValue()"), 0.5);
+    EXPECT_EQ ((int) get ("Power").getValue(), 1);
+
+    turn ("Bound", 0.25f);
+    turn ("Free", 0.75f);
+    turn ("Power", 0.0f);
+    EXPECT_EQ (gain->gain, 0.25f);
+    EXPECT_TRUE (gain->isBypassed());
+    EXPECT_EQ (takeCalls(), "Free");
+    EXPECT_EQ (number ("lastValue"), 0.75);
+
+    run ("bound.set('processorId', '');");
+    turn ("Bound", 1.0f);
+    EXPECT_EQ (gain->gain, 0.25f);
+    EXPECT_EQ (takeCalls(), "Bound");
+}
+
+TEST_F (ConnectionTest, SetValueIsSilentAndChangedIsNotBeforeOnInitHasEnded)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.changed();");
+    run ("knob.setValue(0.5);");
+    pumpPending();
+    EXPECT_EQ (takeCalls(), "");
+
+    run ("knob.changed();");
+    ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
+    EXPECT_EQ (takeCalls(), "Knob");
+}
+
+TEST_F (ConnectionTest, TheAudioThreadRunsNoScriptCode)
+{
+    compile ("Content.addKnob('Knob', 0, 0);");
+
+    struct Automation final : GainEffect
+    {
+        using GainEffect::GainEffect;
+        void applyEffect (juce::AudioSampleBuffer&, int, int) override { target->setAttribute (0, 0.5f, juce::dontSendNotification); }
+
+        Processor* target = nullptr;
+    };
+
+    auto automation = std::make_unique<Automation> (&controller, "Automation");
+    automation->target = module;
+    controller.getMainSynthChain()->getEffectChain().getHandler()->add (std::move (automation), nullptr);
+    controller.setBufferSpecifications (44100.0, 64);
+    TestAudioThread { controller }.waitForBlocks (8);
+
+    ASSERT_EQ (module->getAttribute (0), 0.5f);
+    EXPECT_EQ (takeCalls(), "");
+    ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
+    EXPECT_EQ (takeCalls(), "Knob");
+}
+
+TEST_F (ConnectionTest, LinkedKnobsShareAValueAndTheLeadersCallback)
+{
+    compile (R"(var leader = Content.addKnob('Leader', 0, 0);
+                leader.setRange(0, 10, 1);
+                leader.setValue(4);
+                var follower = Content.addKnob('Follower', 0, 0);
+                follower.set('linkedTo', 'Leader');)");
+
+    EXPECT_EQ (number ("follower.getValue()"), 4);
+    EXPECT_EQ (number ("follower.get('max')"), 10);
+    EXPECT_FALSE (evaluate ("follower.get('saveInPreset')"));
+
+    turn ("Follower", 7.0f);
+    EXPECT_EQ (number ("leader.getValue()"), 7);
+    EXPECT_EQ (number ("follower.getValue()"), 7);
+    EXPECT_EQ (takeCalls(), "Leader");
+
+    run ("leader.set('linkedTo', 'Follower'); leader.set('linkedTo', 'Leader'); leader.setValue(2);");
+    EXPECT_EQ (get ("Leader").getLinkedComponent(), nullptr);
+    EXPECT_EQ (text ("leader.get('linkedTo')"), "");
+    EXPECT_EQ (number ("follower.getValue()"), 2);
+}
+
+TEST_F (ConnectionTest, AMacroKnobMovesItsMacroInPlaceOfACallback)
+{
+    compile (R"(var knob = Content.addKnob('Knob', 0, 0);
+                knob.setRange(0, 127, 1);
+                knob.set('macroControl', 'Macro 2');
+                var flat = Content.addKnob('Flat', 0, 0);
+                flat.setRange(1, 1, 1);
+                flat.set('macroControl', 'Macro 3');)");
+
+    auto& macros = *controller.getMainSynthChain();
+    turn ("Knob", 100.0f);
+    EXPECT_EQ (macros.getMacroControlData (1)->getCurrentValue(), 100.0f);
+    EXPECT_EQ (takeCalls(), "");
+
+    // An empty range has no proportion to restore the macro to.
+    turn ("Flat", 1.0f);
+    content().restoreControlValuesFromPreset (content().exportAsValueTree());
+    EXPECT_FLOAT_EQ (macros.getMacroControlData (1)->getCurrentValue(), 100.0f);
+    EXPECT_EQ (macros.getMacroControlData (2)->getCurrentValue(), 0.0f);
+}
+
+TEST_F (ConnectionTest, AnAutomationSlotAndItsKnobFollowEachOtherEvenIfTheSlotComesLater)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.set('automationID', 'Level');");
+
+    const CustomAutomationData::Ptr slot = new CustomAutomationData (
+        {}, controller, 0,
+        parseJson (R"({ "ID": "Level", "min": 0, "max": 1, "connections": [{ "processorId": "Gain", "parameterId": "Gain" }] })"));
+
+    CustomAutomationData::List slots;
+    slots.add (slot);
+    controller.getUserPresetHandler().setUseCustomDataModel (false);
+    ASSERT_TRUE (controller.getUserPresetHandler().setCustomAutomationData (slots));
+    ASSERT_TRUE (pumpUntil ([&] { return get ("Knob").getAutomationSlot() == slot; }));
+
+    turn ("Knob", 0.25f);
+    EXPECT_EQ (gain->gain, 0.25f);
+    EXPECT_EQ (takeCalls(), "");
+
+    slot->setValue (0.75f, dispatch::DispatchType::sync);
+    EXPECT_EQ (number ("knob.getValue()"), 0.75);
+}
+
+TEST_F (ConnectionTest, AButtonSwitchesOffOnlyItsRadioGroup)
+{
+    compile (R"(for (name in ['A', 'B', 'Other']) Content.addButton(name, 0, 0).set('radioGroup', name == 'Other' ? 2 : 1);)");
+
+    for (const auto* name : { "Other", "A", "B" })
+        turn (name, 1.0f);
+
+    EXPECT_EQ (module->getAttribute (0), 0.0f);
+    EXPECT_EQ (module->getAttribute (1), 1.0f);
+    EXPECT_EQ (module->getAttribute (2), 1.0f);
+}
+} // namespace
+} // namespace vexa::test

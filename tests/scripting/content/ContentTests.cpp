@@ -1,0 +1,242 @@
+#include "ContentFixture.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ContentTest = ContentFixture;
+
+juce::ValueTree throughXml (const juce::ValueTree& tree) { return juce::ValueTree::fromXml (tree.toXmlString()); }
+
+TEST_F (ContentTest, AScriptAddsEveryType)
+{
+    const std::pair<const char*, const char*> types[] = {
+        { "addButton", "ScriptButton" },
+        { "addKnob", "ScriptSlider" },
+        { "addLabel", "ScriptLabel" },
+        { "addComboBox", "ScriptComboBox" },
+        { "addTable", "ScriptTable" },
+        { "addImage", "ScriptImage" },
+        { "addViewport", "ScriptedViewport" },
+        { "addPanel", "ScriptPanel" },
+        { "addAudioWaveform", "ScriptAudioWaveform" },
+        { "addSliderPack", "ScriptSliderPack" },
+        { "addFloatingTile", "ScriptFloatingTile" },
+        { "addWebView", "ScriptWebView" },
+    };
+
+    juce::String code;
+
+    for (const auto& [method, type] : types)
+        code << "Content." << method << "('" << type << "1', 10, 20);\n";
+
+    compile (code);
+
+    // A second time from the stored layout alone.
+    for (const auto* stage : { "added", "stored" })
+    {
+        ASSERT_EQ (content().getNumComponents(), 12) << stage;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto component = content().getComponentAt (i);
+            EXPECT_EQ (component->getObjectName().toString(), types[i].second) << stage;
+            EXPECT_EQ (component->getPosition().getPosition(), juce::Point (10, 20)) << types[i].second;
+            EXPECT_EQ (module->getScriptParameterId (i).toString(), juce::String (types[i].second) + "1");
+        }
+
+        module->restoreInterfaceData (throughXml (content().getContentProperties()));
+    }
+}
+
+TEST_F (ContentTest, ValuesSurviveARecompileARebuildAndAPreset)
+{
+    const auto* code = R"(var knob = Content.addKnob('Knob', 0, 0);
+                          var label = Content.addLabel('Label', 0, 0);
+                          label.set('saveInPreset', true);
+                          var panel = Content.addPanel('Panel', 0, 0);
+                          panel.set('saveInPreset', true);
+                          var unsaved = Content.addKnob('Unsaved', 0, 0);
+                          unsaved.set('saveInPreset', false);)";
+
+    const auto expectValues = [&] (const char* stage)
+    {
+        EXPECT_EQ ((double) get ("Knob").getValue(), 0.25) << stage;
+        EXPECT_EQ (get ("Label").getValue().toString(), "007") << stage;
+        EXPECT_EQ ((int) get ("Panel").getValue()["steps"][1], 5) << stage;
+    };
+
+    compile (code);
+    run ("knob.setValue(0.25); label.setValue('007'); panel.setValue({ steps: [3, 5] }); unsaved.setValue(0.5);");
+    compile (code);
+    expectValues ("recompiled");
+    content().rebuildComponents();
+    expectValues ("rebuilt");
+
+    const auto saved = throughXml (content().exportAsValueTree());
+    EXPECT_EQ (saved.getNumChildren(), 3);
+
+    compile (code);
+    run ("knob.setValue(1); label.setValue('other'); panel.setValue(0); unsaved.setValue(0.75);");
+    content().restoreControlValuesFromPreset (saved);
+    expectValues ("restored");
+    EXPECT_EQ (number ("unsaved.getValue()"), 0.75);
+    EXPECT_EQ (takeCalls(), "Knob Label Panel");
+}
+
+TEST_F (ContentTest, APropertyAtItsDefaultLeavesTheTree)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.set('max', 50); knob.set('suffix', '0'); knob.set('nothing', 1);");
+    const auto node = content().findComponentTree ("Knob");
+    EXPECT_EQ ((int) node["max"], 50);
+    EXPECT_EQ (node["suffix"].toString(), "0");
+    EXPECT_FALSE (node.hasProperty ("nothing"));
+    EXPECT_EQ (module->softErrors.size(), 1);
+
+    run ("knob.set('max', 1); knob.set('suffix', ''); knob.set('width', 128);");
+    EXPECT_FALSE (node.hasProperty ("max"));
+    EXPECT_FALSE (node.hasProperty ("suffix"));
+    EXPECT_EQ (number ("knob.get('max')"), 1);
+    EXPECT_TRUE (node.hasProperty ("width")) << "the position is always stored";
+}
+
+constexpr auto storedLayout = R"(
+    <ContentProperties>
+      <Component type="ScriptPanel" id="Page" x="100.0" y="10.0">
+        <Component type="ScriptSlider" id="Level" x="5.0" y="6.0" min="0.0" max="4.0" processorId="Gain" parameterId="Gain"
+                   parentComponent="Page"/>
+      </Component>
+      <Component type="ScriptComboBox" id="Choice" x="0" y="0" items="a&#10;b&#10;c" max="3"/>
+      <Component type="ScriptSlider" id="Newer" x="0" y="0" defaultValue="0.5"/>
+      <Component type="Unknown" id="Odd"/>
+    </ContentProperties>)";
+
+TEST_F (ContentTest, AStoredLayoutNeedsNoAddCallAndItsValuesReachModulesAndCallbacks)
+{
+    module->restoreInterfaceData (juce::ValueTree::fromXml (storedLayout));
+    compile ("var chosen; inline function onChoice(c, v) { chosen = c.getItemText(); }"
+             "Content.getComponent('Choice').setControlCallback(onChoice);");
+
+    ASSERT_EQ (content().getNumComponents(), 4);
+    EXPECT_EQ (get ("Level").getGlobalPosition(), juce::Point (105, 16));
+    EXPECT_EQ ((float) get ("Level").getValue(), gain->gain.load());
+
+    // As when the host restores its state, the callbacks have run when the call returns.
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        content().restoreControlValuesFromPreset (
+            juce::ValueTree::fromXml (R"(<Content><Control type="ScriptSlider" id="Level" value="3.0"/>
+                                                                               <Control type="ScriptComboBox" id="Choice" value="2.0"/></Content>)"));
+    }
+
+    EXPECT_EQ (gain->gain, 3.0f);
+    EXPECT_EQ (text ("chosen"), "b");
+    EXPECT_EQ (number ("lastValue"), 0.5);
+    EXPECT_EQ (takeCalls(), "Newer");
+}
+
+TEST_F (ContentTest, AnAddCallReusesTheStoredNodeAndIsSilentAfterOnInit)
+{
+    content().setContentProperties (juce::ValueTree::fromXml (storedLayout), false);
+    EXPECT_EQ (module->getScriptParameterIndex ("Choice"), 2);
+
+    compile ("var level = Content.addKnob('Level', 7, 8); var wrong = Content.addButton('Level', 7, 8);");
+    EXPECT_EQ (number ("level.get('max')"), 4.0);
+    EXPECT_FALSE (isDefined (evaluate ("wrong")));
+    EXPECT_FALSE (isDefined (evaluate ("Content.addKnob('Late', 0, 0)")));
+
+    content().rebuildComponents();
+    EXPECT_EQ (content().getNumComponents(), 4);
+}
+
+TEST_F (ContentTest, ClearKeepsTheMethods)
+{
+    compile ("Content.addKnob('Knob', 0, 0); Content.clear(); Content.addButton('Button', 0, 0);");
+    EXPECT_EQ (text ("Content.getComponent('Button').getId()"), "Button");
+}
+
+TEST_F (ContentTest, ParentsNestAndRefuseRings)
+{
+    compile (R"(var outer = Content.addPanel('Outer', 10, 10);
+                var inner = Content.addPanel('Inner', 5, 5);
+                var knob = Content.addKnob('Knob', 1, 2);
+                inner.set('parentComponent', 'Outer');
+                knob.set('parentComponent', 'Inner');
+                outer.set('parentComponent', 'Knob');
+                outer.set('parentComponent', 'Outer');)");
+
+    EXPECT_EQ (get ("Knob").getGlobalPosition(), juce::Point (16, 17));
+    EXPECT_EQ (get ("Outer").getParentScriptComponent(), nullptr);
+    EXPECT_EQ (number ("outer.getChildComponents().length"), 2);
+
+    run ("outer.showControl(false);");
+    EXPECT_FALSE (get ("Knob").isShowing());
+    EXPECT_TRUE (get ("Knob").isShowing (false));
+}
+
+TEST_F (ContentTest, APresetFileIsReadBackAndAMissChangesNothing)
+{
+    const TemporaryFolder folder;
+    const auto path = (folder / "values.xml").getFullPathName();
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.setValue(0.25);");
+    ASSERT_TRUE (content().storeAllControlsAsPreset (path).wasOk());
+
+    run ("knob.setValue(0.75);");
+    EXPECT_TRUE (content().restoreAllControlsFromPreset ((folder / "none.xml").getFullPathName()).failed());
+    EXPECT_EQ (number ("knob.getValue()"), 0.75);
+
+    run ("Content.restoreAllControlsFromPreset('" + path + "');");
+    EXPECT_EQ (number ("knob.getValue()"), 0.25);
+
+    EXPECT_TRUE (content().storeAllControlsAsPreset (path + "/below-a-file.xml").failed());
+    EXPECT_TRUE (content().storeAllControlsAsPreset ("../outside.xml").failed());
+}
+
+TEST_F (ContentTest, ComponentsThatOutliveTheirModuleAreHarmless)
+{
+    compile ("Content.addKnob('Knob', 0, 0).set('processorId', 'Gain'); Content.addPanel('Panel', 0, 0).startTimer(10);");
+    const auto survivors = content().getComponents();
+    controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (module);
+    ASSERT_TRUE (pumpUntil ([&] { return survivors[0]->getOwner() == nullptr; }));
+
+    for (const auto& component : survivors)
+    {
+        component->setValue (1);
+        component->changed();
+        component->setValueWithUndo (0);
+        component->set ("parentComponent", "Panel");
+        component->set ("linkedTo", "Knob");
+        component->sendRepaintMessage();
+        EXPECT_EQ (component->getContent(), nullptr);
+    }
+
+    pumpPending();
+}
+
+TEST_F (ContentTest, OtherThreadsMayReadWhileAScriptWrites)
+{
+    compile ("var panel = Content.addPanel('Panel', 0, 0);");
+    std::atomic<bool> done { false };
+    std::atomic<int> numTorn { 0 };
+
+    std::thread reader (
+        [&]
+        {
+            while (! done)
+            {
+                const auto panel = content().getComponentAt (0);
+                const auto value = panel->getValue();
+                numTorn += value.isString() && ! value.toString().startsWith ("text");
+                numTorn += panel->getScriptObjectProperty (ScriptComponent::tooltip).toString().length() > 8;
+            }
+        });
+
+    run ("for (var i = 0; i < 2000; i++) { panel.setValue('text' + i); panel.setValue([i]); panel.setValue(i); panel.set('tooltip', 'tip' "
+         "+ i); }");
+    done = true;
+    reader.join();
+    EXPECT_EQ (numTorn, 0);
+}
+} // namespace
+} // namespace vexa::test

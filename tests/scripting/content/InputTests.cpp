@@ -1,0 +1,67 @@
+#include "ContentFixture.h"
+#include "scripting/content/ScriptComponentEditBroadcaster.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ContentInputTest = ContentFixture;
+
+TEST_F (ContentInputTest, KeysReachTheFunctionsThatAskForThem)
+{
+    compile (R"(Content.addPanel('Panel', 0, 0).setKeyPressCallback(function(key) { return key.character == 'a'; });
+                Content.setKeyPressCallback('F5', function(key) { calls.push(key.description); });)");
+
+    EXPECT_TRUE (get ("Panel").handleKeyPress ({ 'a', {}, 'a' }));
+    EXPECT_FALSE (get ("Panel").handleKeyPress ({ 'b', {}, 'b' }));
+    EXPECT_TRUE (content().handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key)));
+    EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (juce::KeyPress::F6Key)));
+    EXPECT_EQ (takeCalls(), "F5");
+
+    compile ("");
+    EXPECT_FALSE (get ("Panel").wantsKeyPresses());
+    EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key)));
+}
+
+TEST_F (ContentInputTest, ATextInputAnswersOnce)
+{
+    compile ("");
+
+    for (const auto confirms : { true, false })
+    {
+        run ("Content.showModalTextInput({ text: 'old' }, function(ok, text) { calls.push(ok ? text : 'cancelled'); });");
+        const auto request = std::get<0> (content().getTextInputBroadcaster().getLastValues());
+        ASSERT_NE (request, nullptr);
+
+        juce::Component window;
+        window.setSize (300, 200);
+        const auto editor = request->show (window);
+        EXPECT_EQ (editor->getText(), "old");
+
+        editor->setText ("new");
+        editor->keyPressed (juce::KeyPress (confirms ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpPending();
+        EXPECT_EQ (takeCalls(), confirms ? "new" : "cancelled");
+        EXPECT_EQ (request->show (window), nullptr);
+    }
+}
+
+TEST_F (ContentInputTest, AnEditOfTheSelectionIsUndoneAsOne)
+{
+    compile ("Content.addKnob('A', 0, 0).set('text', 'first'); Content.addKnob('B', 0, 0).set('text', 'second');");
+    auto& editing = controller.getService<ScriptComponentEditBroadcaster>();
+    const auto texts = [this] { return (get ("A").get ("text").toString() + " " + get ("B").get ("text").toString()).toStdString(); };
+
+    editing.setSelectionList (content().getComponents());
+    editing.setPropertyOfSelection ("text", "same");
+    EXPECT_EQ (texts(), "same same");
+
+    editing.getUndoManager().undo();
+    EXPECT_EQ (texts(), "first second");
+
+    content().rebuildComponents();
+    EXPECT_TRUE (editing.getSelection().empty());
+}
+} // namespace
+} // namespace vexa::test
