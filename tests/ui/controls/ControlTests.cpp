@@ -1,0 +1,249 @@
+#include "core/controller/automation/MacroManager.h"
+#include "core/processors/AttributeModulationSource.h"
+#include "ui/controls/VxComboBox.h"
+#include "ui/controls/VxSlider.h"
+#include "ui/controls/VxToggleButton.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Keys = juce::ModifierKeys;
+
+/** Has more attributes than a byte can count. */
+struct ManyAttributes : Plain<MasterEffectProcessor>, AttributeModulationSource
+{
+    explicit ManyAttributes (MainController* controller) : Plain ("SimpleGain", controller, "Many")
+    {
+        finaliseModChains();
+        updateParameterSlots();
+    }
+
+    int getNumParameters() const override { return (int) values.size(); }
+    float getAttribute (int index) const override { return values.at ((size_t) index); }
+    void setInternalAttribute (int index, float value) override { values.at ((size_t) index) = value; }
+    float getDefaultValue (int) const override { return 0.75f; }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    bool hasTail() const override { return false; }
+    bool isModulatingAttribute (const Processor*, int index) const override { return index == modulated; }
+
+    std::array<float, 300> values {};
+    int modulated = -1;
+};
+
+struct Controls : TileFixture
+{
+    Controls()
+    {
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setMouseDragSensitivity (100);
+        slider.setup (&module, 0, "Level");
+        slider.setMode (SliderMode::Linear, 0.0, 1.0);
+        box.addItemList ({ "a", "b", "c" }, 1);
+        box.setup (&module, 1, "Choice");
+        button.setup (&module, 2, "Switch");
+
+        for (auto* control : std::initializer_list<juce::Component*> { &slider, &box, &button })
+            control->setSize (100, 100);
+    }
+
+    void typeIntoSlider (const juce::String& text, int key)
+    {
+        Mouse (slider, Keys::shiftModifier).down ({ 50, 50 }).drag ({ 52, 50 }).up();
+        auto& editor = find<juce::TextEditor> (slider, {});
+        editor.setText (text);
+        pressKey (editor, key);
+        pumpPending();
+    }
+
+    MacroControlBroadcaster& macros() { return *controller.getMacroManager().getMacroChain(); }
+
+    ManyAttributes& module = dynamic_cast<ManyAttributes&> (*effects().getHandler()->add (std::make_unique<ManyAttributes> (&controller), nullptr));
+    VxSlider slider { {} };
+    VxComboBox box { {} };
+    VxToggleButton button { {} };
+};
+
+TEST_F (Controls, EachDragIsOneUndoStep)
+{
+    Mouse mouse (slider);
+    mouse.down ({ 10, 50 }).drag ({ 30, 50 });
+    EXPECT_FLOAT_EQ (module.values[0], 0.2f);
+    mouse.drag ({ 50, 50 }).up();
+
+    slider.setSendValueOnDrag (false);
+    mouse.down ({ 10, 50 }).drag ({ 40, 50 });
+    EXPECT_FLOAT_EQ (module.values[0], 0.4f);
+    mouse.up();
+    EXPECT_FLOAT_EQ (module.values[0], 0.7f);
+
+    undoManager().undo();
+    EXPECT_FLOAT_EQ (module.values[0], 0.4f);
+    undoManager().undo();
+    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == 0.0; }));
+}
+
+TEST_F (Controls, ADoubleClickResetsInOneUndoStep)
+{
+    slider.setSendValueOnDrag (false);
+    Mouse (slider).doubleClick ({ 50, 50 });
+    EXPECT_EQ (module.values[0], 0.75f);
+
+    undoManager().undo();
+    EXPECT_EQ (module.values[0], 0.0f);
+    EXPECT_FALSE (undoManager().canUndo());
+}
+
+TEST_F (Controls, AShiftClickTakesATypedValueWithinTheRange)
+{
+    Mouse (slider).down ({ 10, 50 }).drag ({ 30, 50 }).up();
+
+    typeIntoSlider ("1.5", juce::KeyPress::returnKey);
+    typeIntoSlider ("0.5", juce::KeyPress::escapeKey);
+    EXPECT_FLOAT_EQ (module.values[0], 0.2f);
+
+    typeIntoSlider ("1", juce::KeyPress::returnKey);
+    EXPECT_EQ (module.values[0], 1.0f);
+    EXPECT_EQ (slider.getValue(), 1.0);
+}
+
+TEST_F (Controls, FollowChangesFromAnotherThreadAtAnyIndex)
+{
+    slider.setup (&module, 290, "Late");
+
+    std::thread (
+        [&]
+        {
+            for (const auto& [index, value] : { std::pair (290, 0.5f), { 1, 2.9f }, { 2, 0.5f } })
+                module.setAttribute (index, value, juce::sendNotificationAsync);
+        })
+        .join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == 0.5 && box.getSelectedId() == 3 && button.getToggleState(); }));
+    EXPECT_FALSE (undoManager().canUndo());
+}
+
+TEST_F (Controls, ASliderIgnoresDragsWhileModulatedOrDisabledOrWithoutItsModule)
+{
+    const auto drag = [&] { Mouse (slider).down ({ 10, 50 }).drag ({ 60, 50 }).up(); };
+
+    module.modulated = 0;
+    drag();
+    module.modulated = -1;
+    slider.setControlEnabled (false);
+    drag();
+    Mouse (slider).doubleClick ({ 50, 50 });
+    EXPECT_EQ (module.values[0], 0.0f);
+
+    slider.setControlEnabled (true);
+    effects().getHandler()->remove (&module);
+    drag();
+    EXPECT_FALSE (undoManager().canUndo());
+}
+
+TEST_F (Controls, ASliderWritesAndReadsTheTextOfItsMode)
+{
+    struct Case
+    {
+        SliderMode mode;
+        double value;
+        const char* text;
+        double readBack = value;
+    };
+
+    const Case cases[] = { { SliderMode::Frequency, 29.96, "30.0 Hz", 30.0 },
+                           { SliderMode::Frequency, 999.6, "1000 Hz", 1000.0 },
+                           { SliderMode::Frequency, 12345.0, "12.3 kHz", 12300.0 },
+                           { SliderMode::Decibel, -18.0, "-18.0 dB" },
+                           { SliderMode::Time, 250.0, "250 ms" },
+                           { SliderMode::TempoSync, 5.0, "1/4" },
+                           { SliderMode::Pan, 30.0, "30R" },
+                           { SliderMode::Pan, -30.0, "-30L" },
+                           { SliderMode::NormalizedPercentage, 0.456, "45%", 0.45 },
+                           { SliderMode::NormalizedPercentage, 0.29, "29%" } };
+
+    for (const auto& c : cases)
+    {
+        slider.setMode (c.mode);
+        EXPECT_EQ (slider.getTextFromValue (c.value), c.text);
+        EXPECT_NEAR (slider.getValueFromText (c.text), c.readBack, 1.0e-9) << c.text;
+    }
+
+    slider.setMode (SliderMode::TempoSync);
+    EXPECT_EQ (slider.getTextFromValue (19.0), "Invalid");
+
+    slider.setMode (SliderMode::Frequency);
+    EXPECT_NEAR (slider.proportionOfLengthToValue (0.5), 1500.0, 0.01);
+    EXPECT_NEAR (midPointOfRange (slider.getValueRange()), 1500.0, 0.01);
+
+    // Neither an empty range nor a middle at an end may break the slider.
+    slider.setMode ((SliderMode) 99, 0.0, 10.0, 0.0);
+    slider.setMode (SliderMode::Linear, 5.0, 5.0);
+    EXPECT_EQ (slider.proportionOfLengthToValue (0.5), 5.0);
+}
+
+TEST_F (Controls, ALearningMacroCapturesAndLocksTheTouchedControl)
+{
+    controller.getMacroManager().setMacroLearnIndex (2);
+    Mouse (slider).click ({ 50, 50 });
+    controller.getMacroManager().setMacroLearnIndex (-1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return slider.getNumberTag().isVisible(); }));
+    EXPECT_FALSE (slider.isEnabled());
+    EXPECT_TRUE (box.isEnabled());
+
+    macros().setMacroControl (2, 127.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == 1.0; }));
+
+    std::thread ([&] { macros().clearData (2); }).join();
+    EXPECT_TRUE (pumpUntil ([&] { return slider.isEnabled() && ! slider.getNumberTag().isVisible(); }));
+}
+
+TEST_F (Controls, AComboBoxMovesAMacroThatItMayWriteTo)
+{
+    auto& macro = *macros().getMacroControlData (0);
+    macro.addParameter (&module, 1, "Choice", box.getValueRange(), false);
+
+    for (const auto& [id, macroValue] : { std::pair (3, 127.0f), { 1, 0.0f }, { 2, 63.5f }, { 0, 63.5f } })
+    {
+        box.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (macro.getCurrentValue(), macroValue);
+    }
+
+    EXPECT_EQ (module.values[1], 2.0f);
+    undoManager().undo();
+    EXPECT_EQ (module.values[1], 1.0f);
+}
+
+TEST_F (Controls, AMomentaryButtonIsOnWhileTheLeftButtonIsHeld)
+{
+    button.setIsMomentary (true);
+    button.setUseUndoManager (false);
+
+    Mouse (button, Keys::rightButtonModifier).down ({ 5, 5 });
+    EXPECT_EQ (module.values[2], 0.0f);
+
+    Mouse mouse (button);
+    mouse.down ({ 5, 5 });
+    EXPECT_EQ (module.values[2], 1.0f);
+    mouse.up();
+    EXPECT_EQ (module.values[2], 0.0f);
+    EXPECT_FALSE (undoManager().canUndo());
+}
+
+TEST_F (Controls, AButtonOpensAndClosesItsLayout)
+{
+    root.addAndMakeVisible (button);
+    button.setPopupLayout (json (R"({ "Type": "Spacer" })"), { 50, 100, 120, 80 });
+
+    Mouse (button).click ({ 5, 5 });
+    EXPECT_EQ (find<FloatingTile> (root, "Spacer").getLocalBounds(), juce::Rectangle (120, 80));
+
+    Mouse (button).click ({ 5, 5 });
+    EXPECT_FALSE (root.isShowingPopup());
+}
+} // namespace
+} // namespace vexa::test

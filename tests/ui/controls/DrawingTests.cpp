@@ -1,0 +1,223 @@
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "ui/controls/BorderPanel.h"
+#include "ui/controls/ImageComponentWithMouseCallback.h"
+#include "ui/controls/MultilineLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vexa::test
+{
+namespace
+{
+using Area = juce::Rectangle<int>;
+namespace Colours = juce::Colours;
+
+struct Fill : DrawActions::ActionBase
+{
+    Fill (juce::Colour c, juce::Rectangle<float> a) : colour (c), area (a) {}
+
+    juce::Identifier getName() const override { return "fillRect"; }
+
+    void perform (juce::Graphics& g) override
+    {
+        g.setColour (colour);
+        g.fillRect (area);
+    }
+
+    const juce::Colour colour;
+    const juce::Rectangle<float> area;
+};
+
+struct Desaturate : DrawActions::PostActionBase
+{
+    void apply (PostActionRenderer& renderer, float) override { renderer.desaturate(); }
+};
+
+struct Drawing : testing::Test
+{
+    Drawing()
+    {
+        panel.setUsesCustomPaintRoutine (true);
+        panel.setBounds (10, 10, 40, 20);
+    }
+
+    void fill (juce::Colour colour, juce::Rectangle<float> area = { 40.0f, 20.0f }) { handler.addDrawAction (new Fill (colour, area)); }
+    static int count (const juce::Image& image, juce::Colour colour) { return countPixels (image, image.getBounds(), colour); }
+
+    DrawActions::Handler handler;
+    BorderPanel panel { &handler };
+};
+
+TEST_F (Drawing, OnlyWhatHasBeenFlushedIsPainted)
+{
+    struct Listener : DrawActions::Handler::Listener
+    {
+        void newPaintActionsAvailable() override { called = true; }
+        bool called = false;
+    } listener;
+
+    handler.addDrawActionListener (&listener);
+    fill (Colours::red);
+    EXPECT_EQ (count (paintToImage (panel), Colours::red), 0);
+
+    handler.flush();
+    fill (Colours::blue);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.called; }));
+    EXPECT_EQ (count (paintToImage (panel), Colours::red), 800);
+
+    handler.beginDrawing();
+    handler.flush();
+    EXPECT_EQ (count (paintToImage (panel), Colours::transparentBlack), 800);
+}
+
+TEST_F (Drawing, EveryKindOfLayerIsDrawnSharplyAtTheScreensScale)
+{
+    const std::function<void()> openers[] = { [] {}, [&] { handler.beginLayer (false); }, [&] { handler.beginLayer (true); },
+                                              [&] { handler.beginBlendLayer ("Normal", 1.0f); } };
+
+    for (const auto& open : openers)
+    {
+        open();
+        fill (Colours::white, { 10.5f, 5.0f, 0.5f, 10.0f });
+
+        if (auto* layer = handler.getCurrentLayer())
+            layer->addPostAction (new Desaturate());
+
+        handler.flush();
+
+        const auto image = paintToImage (panel, 2.0f);
+        EXPECT_EQ (countPixels (image, { 21, 10, 1, 20 }, Colours::white), 20) << &open - openers;
+        EXPECT_EQ (count (image, Colours::transparentBlack), 80 * 40 - 20);
+        EXPECT_EQ (handler.getScaleFactor(), 2.0f);
+    }
+}
+
+TEST_F (Drawing, AnEffectStaysWithinItsLayer)
+{
+    fill (Colours::red);
+    handler.beginLayer (false);
+    fill (Colours::blue, { 10.0f, 20.0f });
+    handler.getCurrentLayer()->addPostAction (new Desaturate());
+    handler.endLayer();
+    EXPECT_FALSE (handler.beginBlendLayer ("Nonsense", 1.0f));
+    fill (Colours::lime, { 30.0f, 0.0f, 10.0f, 20.0f });
+    handler.flush();
+
+    const auto image = paintToImage (panel);
+    EXPECT_EQ (image.getPixelAt (5, 5).getSaturation(), 0.0f);
+    EXPECT_EQ (count (image, Colours::red), 400);
+    EXPECT_EQ (count (image, Colours::lime), 200);
+}
+
+TEST_F (Drawing, ABlendLayerSeesTheParent)
+{
+    BorderPanel parent (nullptr);
+    parent.setSize (60, 40);
+    parent.setFillColours (Colours::yellow, Colours::yellow);
+    parent.addAndMakeVisible (panel);
+
+    handler.beginBlendLayer ("Multiply", 1.0f);
+    fill (Colours::cyan, { 20.0f, 20.0f });
+    handler.flush();
+
+    const auto image = paintToImage (parent, 2.0f);
+    EXPECT_EQ (countPixels (image, { 20, 20, 40, 40 }, Colours::lime), 1600);
+    EXPECT_EQ (countPixels (image, { 60, 20, 40, 40 }, Colours::yellow), 1600);
+    EXPECT_EQ (handler.getShaderArea ({ 0, 0, 10, 5 }), Area (20, 50, 20, 10));
+}
+
+TEST_F (Drawing, AnActionMayBeSharedByLayersThatComeAndGoOnAnotherThread)
+{
+    const DrawActions::ActionBase::Ptr shared (new Fill (Colours::red, { 40.0f, 20.0f }));
+
+    const auto record = [&]
+    {
+        handler.beginLayer (false);
+        handler.addDrawAction (shared);
+        handler.flush();
+    };
+
+    record();
+    std::atomic<bool> done { false };
+
+    std::thread recorder (
+        [&]
+        {
+            while (! done)
+                record();
+        });
+
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ (count (paintToImage (panel), Colours::red), 800);
+
+    done = true;
+    recorder.join();
+    handler.flush();
+    EXPECT_EQ (shared->getReferenceCount(), 1);
+}
+
+TEST_F (Drawing, NoiseIsTheSameEachTimeAndFillsItsArea)
+{
+    auto& noise = handler.getNoiseMapManager();
+    EXPECT_TRUE (haveSamePixels (noise.getNoiseMap ({ 8, 8 }, true), NoiseMapManager().getNoiseMap ({ 3, 3, 8, 8 }, true)));
+    EXPECT_FALSE (haveSamePixels (noise.getNoiseMap ({ 8, 8 }, true), noise.getNoiseMap ({ 8, 8 }, false)));
+
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g (image);
+    noise.drawNoiseMap (g, { 4, 4, 8, 8 }, 2.5f, true, 0.5f);
+    noise.drawNoiseMap (g, {}, 1.0f, true, 1.0f);
+    EXPECT_EQ (count (image, Colours::transparentBlack), 400 - 64);
+}
+
+TEST_F (Drawing, APlainPanelIsABoxAndAPopupHasAMarginAndCloses)
+{
+    panel.setUsesCustomPaintRoutine (false);
+    panel.setSize (100, 60);
+    panel.setFillColours (Colours::red, Colours::red);
+    panel.setBorder (Colours::blue, 2.0f, 0.0f);
+    EXPECT_EQ (count (paintToImage (panel), Colours::red), 96 * 56);
+
+    auto closed = false;
+    panel.onClose = [&] { closed = true; };
+    panel.setIsPopupPanel (true);
+    panel.setVisible (true);
+    EXPECT_EQ (countPixels (paintToImage (panel), { 0, 0, 50, 60 }, Colours::red), 36 * 32);
+
+    dynamic_cast<juce::Button&> (*panel.getComponentAt (88, 12)).triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return closed; }));
+}
+
+TEST_F (Drawing, AnImageFillsTheWidthFromItsOffsetWhateverItsScale)
+{
+    juce::Image strip (juce::Image::ARGB, 200, 1000, true);
+    strip.clear ({ 0, 100, 200, 100 }, Colours::red);
+
+    ImageComponentWithMouseCallback component;
+    component.setSize (140, 70);
+    component.setImage (strip);
+    component.setOffset (100);
+    component.setScale (0.7);
+
+    EXPECT_EQ (count (paintToImage (component), Colours::red), 140 * 70);
+}
+
+TEST_F (Drawing, APasswordShowsOnlyItsLength)
+{
+    const auto paint = [] (const char* text, bool isPassword)
+    {
+        MultilineLabel label ({});
+        label.setSize (100, 20);
+        label.setText (text, juce::dontSendNotification);
+        label.setPasswordMode (isPassword);
+        return paintToImage (label);
+    };
+
+    EXPECT_TRUE (haveSamePixels (paint ("abc", true), paint ("xyz", true)));
+    EXPECT_FALSE (haveSamePixels (paint ("abc", true), paint ("abcd", true)));
+    EXPECT_FALSE (haveSamePixels (paint ("abc", false), paint ("xyz", false)));
+}
+} // namespace
+} // namespace vexa::test

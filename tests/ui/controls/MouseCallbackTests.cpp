@@ -1,0 +1,165 @@
+#include "ui/controls/MouseCallbackComponent.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct MouseCallbacks : TileFixture, MouseCallbackComponent::Listener
+{
+    MouseCallbacks()
+    {
+        root.addAndMakeVisible (*panel);
+        panel->setBounds (10, 10, 100, 50);
+        panel->addMouseCallbackListener (this);
+    }
+
+    void mouseCallback (const juce::var& event) override
+    {
+        events.add (event);
+
+        if (deletesPanel)
+            panel.reset();
+    }
+
+    void fileCallback (const juce::var& event) override { events.add (event); }
+
+    /** For each event since the last call, the first of those flags that is set, or "-". */
+    juce::String takeEvents (std::initializer_list<const char*> flags)
+    {
+        juce::StringArray words;
+
+        for (const auto& event : std::exchange (events, {}))
+        {
+            const auto found = std::find_if (flags.begin(), flags.end(), [&] (const char* flag) { return (bool) event[flag]; });
+            words.add (found != flags.end() ? *found : "-");
+        }
+
+        return words.joinIntoString (" ");
+    }
+
+    std::unique_ptr<MouseCallbackComponent> panel = std::make_unique<MouseCallbackComponent>();
+    juce::Array<juce::var> events;
+    bool deletesPanel = false;
+};
+
+TEST_F (MouseCallbacks, EachLevelReportsMore)
+{
+    const std::pair<const char*, const char*> cases[] = { { "No Callbacks", "" },
+                                                          { "Context Menu", "" },
+                                                          { "Clicks Only", "clicked mouseUp" },
+                                                          { "Clicks & Hover", "hover clicked mouseUp -" },
+                                                          { "Clicks, Hover & Dragging", "hover clicked drag mouseUp -" },
+                                                          { "All Callbacks", "hover hover clicked drag mouseUp -" },
+                                                          { "Nonsense", "" } };
+
+    for (const auto& [level, expected] : cases)
+    {
+        panel->setCallbackLevel (level);
+        Mouse (*panel).enter ({ 1, 1 }).move ({ 5, 5 }).down ({ 5, 5 }).drag ({ 20, 9 }).up().exit();
+        EXPECT_EQ (takeEvents ({ "clicked", "drag", "mouseUp", "hover" }), expected) << level;
+    }
+}
+
+TEST_F (MouseCallbacks, AnEventCarriesPositionsAndKeysAsFarAsItsLevelGoes)
+{
+    panel->setCallbackLevel ("All Callbacks");
+    Mouse (*panel, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::rightButtonModifier).down ({ 5, 6 }).drag ({ 120, 2 });
+
+    EXPECT_EQ (juce::JSON::toString (events.getLast(), true),
+               R"({"clicked": false, "doubleClick": false, "rightClick": true, "mouseUp": false, "mouseDownX": 5, "mouseDownY": 6, )"
+               R"("x": 120, "y": 2, "shiftDown": true, "cmdDown": false, "altDown": false, "ctrlDown": false, "hover": true, )"
+               R"("insideDrag": false, "drag": true, "isDragOnly": true, "dragX": 115, "dragY": -4})");
+
+    panel->setCallbackLevel ("Clicks Only");
+    Mouse (*panel).doubleClick ({ 5, 6 });
+    EXPECT_TRUE ((bool) events.getLast()["doubleClick"]);
+    EXPECT_FALSE (events.getLast().hasProperty ("hover"));
+}
+
+TEST_F (MouseCallbacks, TheMenuReportsTheChosenItem)
+{
+    panel->setCallbackLevel ("Context Menu");
+    panel->setPopupMenuItems ({ "**Header**", "First", "More::Second" });
+
+    for (const auto& [choice, text] : { std::pair (2, "Second"), { 0, "" } })
+    {
+        prompts.choice = choice;
+        Mouse (*panel, juce::ModifierKeys::rightButtonModifier).click ({ 5, 5 });
+        pumpPending();
+
+        ASSERT_EQ (events.size(), 1);
+        EXPECT_EQ ((int) events[0]["result"], choice);
+        EXPECT_EQ (events[0]["itemText"].toString(), text);
+        EXPECT_EQ (takeEvents ({ "rightClick" }), "rightClick");
+    }
+
+    panel->setUseRightClickForPopup (false);
+    Mouse (*panel, juce::ModifierKeys::rightButtonModifier).click ({ 5, 5 });
+    Mouse (*panel).down ({ 5, 5 });
+    EXPECT_EQ (prompts.numMenus, 3);
+
+    panel.reset();
+    pumpPending();
+    EXPECT_TRUE (events.isEmpty());
+}
+
+TEST_F (MouseCallbacks, ALongPressIsARightClickWithoutARelease)
+{
+    panel->setCallbackLevel ("Clicks Only");
+
+    Mouse mouse (*panel);
+    mouse.down ({ 5, 5 });
+    panel->touchAndHold ({ 5, 5 });
+    mouse.up();
+    EXPECT_EQ (takeEvents ({ "rightClick", "clicked" }), "clicked rightClick");
+}
+
+TEST_F (MouseCallbacks, AListenerMayDeleteTheComponent)
+{
+    panel->setCallbackLevel ("All Callbacks");
+    panel->setPopupData (json (R"({ "Type": "Spacer" })"), { 100, 100 });
+    deletesPanel = true;
+
+    Mouse (*panel).down ({ 5, 5 });
+    EXPECT_FALSE (root.isShowingPopup());
+}
+
+TEST_F (MouseCallbacks, ADraggableComponentStaysInItsArea)
+{
+    struct Bounds : MouseCallbackComponent::RectangleConstrainer::Listener
+    {
+        void boundsChanged (const juce::Rectangle<int>& bounds) override { last = bounds; }
+        juce::Rectangle<int> last;
+    } bounds;
+
+    panel->setDraggingEnabled (true);
+    panel->setDragBounds ({ 0, 0, 200, 40 }, &bounds);
+    Mouse (*panel).down ({ 5, 5 }).drag ({ 500, 5 }).up();
+
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle (100, -10, 100, 50));
+    EXPECT_EQ (bounds.last, panel->getBounds());
+    EXPECT_FALSE (panel->isAlwaysOnTop());
+}
+
+TEST_F (MouseCallbacks, TakesOneMatchingFile)
+{
+    const juce::StringArray file ("/sounds/Hall.WAV");
+
+    for (const auto& [level, expected] :
+         { std::pair ("Nonsense", ""), { "Drop Only", "drop" }, { "Drop & Hover", "hover - drop" }, { "All Callbacks", "hover hover - drop" } })
+    {
+        panel->setFileCallbackLevel (level, "*.aif; *.wav");
+        panel->fileDragEnter (file, 1, 1);
+        panel->fileDragMove (file, 2, 2);
+        panel->fileDragExit (file);
+        panel->filesDropped (file, 3, 3);
+        EXPECT_EQ (takeEvents ({ "drop", "hover" }), expected);
+    }
+
+    EXPECT_TRUE (panel->isInterestedInFileDrag (file));
+    EXPECT_FALSE (panel->isInterestedInFileDrag ({ "/a.txt" }));
+    EXPECT_FALSE (panel->isInterestedInFileDrag ({ "/a.wav", "/b.wav" }));
+}
+} // namespace
+} // namespace vexa::test

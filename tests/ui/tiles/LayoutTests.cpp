@@ -1,0 +1,256 @@
+#include "support/Painting.h"
+#include "ui/tiles/FloatingTileList.h"
+#include "ui/tiles/FloatingTilePopup.h"
+#include "ui/tiles/JSONEditor.h"
+#include "ui/tiles/PanelRegistry.h"
+#include "ui/tiles/TileFixture.h"
+#include "ui/tiles/containers/FloatingTabComponent.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Area = juce::Rectangle<int>;
+using PanelColour = FloatingTileContent::PanelColour;
+
+struct NotePanel : FloatingTileContent, juce::Component
+{
+    using FloatingTileContent::FloatingTileContent;
+    juce::Identifier getPanelTypeId() const override { return "Note"; }
+};
+
+constexpr auto nestedLayout = R"({ "Type": "VerticalTile", "Content": [
+    { "Type": "VisibilityToggleBar", "IconIds": [ "Left", "Tabs" ], "LayoutData": { "ID": "Bar" } },
+    { "Type": "HorizontalTile", "LayoutData": { "ID": "Row" }, "Content": [
+        { "Type": "Note", "Title": "First", "LayoutData": { "ID": "Left", "Size": 150 } },
+        { "Type": "Note", "Title": "Second", "LayoutData": { "ID": "Middle", "Size": -1 } },
+        { "Type": "Tabs", "CurrentTab": 1, "LayoutData": { "ID": "Tabs", "Size": -2 }, "Content": [
+            { "Type": "Note", "Title": "Third", "LayoutData": { "ID": "A" } },
+            { "Type": "Spacer", "ColourData": { "bgColour": "ff0000ff" }, "LayoutData": { "ID": "B" } } ] } ] } ] })";
+
+struct Layout : TileFixture
+{
+    Layout()
+    {
+        root.getPanelFactory().add<NotePanel> ("Note");
+        root.setContent (json (nestedLayout));
+    }
+
+    static juce::String exportLayout (FloatingTile& t) { return juce::JSON::toString (t.getCurrentFloatingPanel()->toDynamicObject()); }
+    static juce::String typeOf (FloatingTile& t) { return t.getCurrentFloatingPanel()->getPanelTypeId().toString(); }
+};
+
+TEST_F (Layout, SharesTheRoomByFixedSizesPixelsAndWeights)
+{
+    EXPECT_EQ (tile ("Bar").getBounds(), Area (0, 0, 600, 26));
+    EXPECT_EQ (tile ("Left").getBounds(), Area (0, 0, 150, 374));
+    EXPECT_EQ (tile ("Middle").getBounds(), Area (150, 0, 150, 374));
+    EXPECT_EQ (tile ("Tabs").getBounds(), Area (300, 0, 300, 374));
+    EXPECT_EQ (tile ("Left").getContentBounds(), Area (0, 18, 150, 356));
+    EXPECT_EQ (tile ("Row").getDisplayTitle(), "First");
+    EXPECT_EQ (tile ("B").getRootFloatingTile(), &root);
+    EXPECT_EQ (tile ("B").findEnclosingContainer(), tile ("Tabs").getContainer());
+
+    const auto picture = paintToImage (root);
+    savePicture (picture, "tiles");
+    EXPECT_EQ (picture.getPixelAt (450, 200), juce::Colours::blue);
+
+    Mouse (*tile ("Tabs").getContainer()).click ({ 10, 10 });
+    EXPECT_TRUE (tile ("A").isVisible());
+    EXPECT_FALSE (tile ("B").isVisible());
+}
+
+TEST_F (Layout, FoldsAndComesBackFromItsExport)
+{
+    click (find (tile ("Left"), "Fold"));
+
+    EXPECT_EQ (tile ("Left").getWidth(), 18);
+    EXPECT_TRUE (tile ("Left").getContentBounds().isEmpty());
+    EXPECT_EQ (tile ("Tabs").getBounds(), Area (212, 0, 388, 374));
+
+    const auto exported = exportLayout (root);
+    root.setContent (json (exported));
+    EXPECT_EQ (exportLayout (root), exported);
+    EXPECT_EQ (tile ("Left").getWidth(), 18);
+    EXPECT_TRUE (tile ("B").isVisible());
+
+    click (find (tile ("Left"), "Fold"));
+    EXPECT_EQ (tile ("Left").getWidth(), 150);
+}
+
+TEST_F (Layout, ADraggedBorderMovesOnlyItsNeighboursAndAPinnedTileKeepsItsSize)
+{
+    auto& row = *tile ("Row").getContainer();
+    root.setVisible (true);
+    Mouse (*row.getComponentAt (150, 100)).down ({ 2, 100 }).drag ({ 52, 100 }).up();
+
+    EXPECT_EQ (tile ("Left").getWidth(), 200);
+    EXPECT_EQ (tile ("Middle").getWidth(), 100);
+    EXPECT_EQ (tile ("Tabs").getWidth(), 300);
+
+    click (find (tile ("Middle"), "Resize"));
+    root.setSize (900, 400);
+    EXPECT_EQ (tile ("Middle").getWidth(), 100);
+    EXPECT_EQ (tile ("Tabs").getWidth(), 600);
+}
+
+TEST_F (Layout, TheToggleBarHidesTheTilesThatItNames)
+{
+    auto& bar = tile ("Bar").getCurrentFloatingPanel()->getPanelComponent();
+    ASSERT_EQ (bar.getNumChildComponents(), 2);
+    EXPECT_EQ (bar.getChildComponent (0)->getBounds(), Area (274, 0, 26, 26));
+    EXPECT_EQ (bar.getChildComponent (1)->getX(), 305);
+
+    click (find (bar, "button"));
+    EXPECT_EQ (find (bar, "button").getTooltip(), "Show First");
+    EXPECT_FALSE (tile ("Left").isVisible());
+    EXPECT_EQ (tile ("Middle").getBounds(), Area (0, 0, 200, 374));
+
+    tile ("Row").getContainer()->removeFloatingTile (&tile ("Left"));
+    EXPECT_EQ (bar.getNumChildComponents(), 1);
+
+    // With an id that no tile has, it falls back to the siblings that have something to show.
+    root.setContent (json (R"({ "Type": "HorizontalTile", "Content": [ { "Type": "Note" }, { "Type": "Spacer" }, {}, { "Type": "Note" },
+        { "Type": "VisibilityToggleBar", "IconIds": [ "Missing" ], "LayoutData": { "ID": "Bar" } } ] })"));
+    EXPECT_EQ (tile ("Bar").getCurrentFloatingPanel()->getPanelComponent().getNumChildComponents(), 2);
+}
+
+TEST_F (Layout, ShowsOnePopupAtATimeInsideTheRoot)
+{
+    struct Listener : FloatingTile::PopupListener
+    {
+        void popupChanged (juce::Component* content) override { names.add (content != nullptr ? content->getName() : "none"); }
+        juce::StringArray names;
+    } listener;
+
+    const auto show = [&] (const char* name, juce::Point<int> position)
+    {
+        auto content = std::make_unique<juce::Component> (name);
+        content->setSize (200, 100);
+        return tile ("B").showComponentInRootPopup (std::move (content), &tile ("B"), position);
+    };
+
+    showInWindow (root);
+    root.addPopupListener (&listener);
+
+    const juce::Component::SafePointer<FloatingTilePopup> first (show ("one", { 10, 10 }));
+    EXPECT_EQ (first->getPosition(), juce::Point (204, 56));
+
+    auto* second = show ("two", { 295, 350 });
+    EXPECT_EQ (first, nullptr);
+    EXPECT_EQ (second->getParentComponent(), &root);
+    EXPECT_TRUE (root.getLocalBounds().contains (second->getBounds()));
+
+    click (find (*second, "Close"));
+    EXPECT_FALSE (root.isShowingPopup());
+    EXPECT_EQ (listener.names.joinIntoString (" "), "one two none");
+}
+
+TEST_F (Layout, ChoosesThePanelByType)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "Empty" }, { "[ 1 ]", "Empty" }, { R"({ "Type": "" })", "Empty" }, { R"({ "Type": "No such thing" })", "Spacer" }
+    };
+
+    for (const auto& [description, type] : cases)
+    {
+        root.setContent (json (description));
+        EXPECT_EQ (typeOf (root), type) << description;
+    }
+
+    EXPECT_EQ (root.getPanelFactory().create ("Spacer", &root, PanelRegistry::Group::Interface)->getPanelTypeId(), juce::Identifier ("Empty"));
+
+    for (const auto& type : PanelRegistry::getTypes())
+        EXPECT_EQ (PanelRegistry::getIcon (type.menuNumber).isEmpty(), type.menuNumber == 1) << type.id;
+}
+
+TEST_F (Layout, ARightClickOffersPanelsOnlyOnAnEmptyTileOrATitleBar)
+{
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    Mouse (tile ("Left"), right).click ({ 50, 100 });
+    EXPECT_EQ (prompts.numMenus, 0);
+
+    prompts.choice = 1;
+    Mouse (tile ("Left"), right).click ({ 50, 5 });
+    pumpPending();
+    ASSERT_TRUE (tile ("Left").isEmpty());
+
+    prompts.choice = 7;
+    Mouse (tile ("Left").getCurrentFloatingPanel()->getPanelComponent(), right).click ({ 50, 100 });
+    pumpPending();
+    EXPECT_EQ (typeOf (tile ("Left")), "Tabs");
+    EXPECT_EQ (tile ("Left").getWidth(), 150);
+}
+
+TEST_F (Layout, ColoursAreReadInEveryFormAndSurviveBeingWritten)
+{
+    auto& panel = *tile ("Left").getCurrentFloatingPanel();
+
+    const std::pair<const char*, juce::uint32> cases[] = { { R"("0xff00ff00")", 0xff00ff00 }, { R"("FF00FF01")", 0xff00ff01 },
+                                                           { R"("4278190335")", 0xff0000ff }, { "4278190334", 0xff0000fe },
+                                                           { R"("abc")", 0xabc },             { R"("zz")", 0 },
+                                                           { R"("0x80112233")", 0x80112233 } };
+
+    for (const auto& [text, argb] : cases)
+    {
+        panel.fromDynamicObject (json (R"({ "ColourData": { "bgColour": )" + juce::String (text) + " } }"));
+        panel.fromDynamicObject (json (juce::JSON::toString (panel.toDynamicObject())));
+        EXPECT_EQ (panel.findPanelColour (PanelColour::bgColour).getARGB(), argb) << text;
+    }
+
+    panel.fromDynamicObject (json ("{}"));
+    EXPECT_EQ (panel.findPanelColour (PanelColour::bgColour).getARGB(), 0x80112233);
+
+    panel.fromDynamicObject (json (R"({ "ColourData": {} })"));
+    EXPECT_EQ (juce::JSON::toString (panel.toDynamicObject(), true),
+               R"({"Type": "Note", "StyleData": {}, "Font": "Oxygen Bold", "FontSize": 14.0, "LayoutData": {}, "ColourData": {}})");
+}
+
+TEST_F (Layout, TheListOpensTilesBesideItsAnchor)
+{
+    EXPECT_EQ (FloatingTileList (&tile ("Left")).addTile (json (R"({ "Type": "Note" })")), -1);
+
+    FloatingTileList list (&tile ("Row"));
+    ASSERT_EQ (list.addTile (json (R"({ "Type": "Tabs" })")), 1);
+    EXPECT_EQ (list.getTile (1), tile ("Row").getContainer()->getTile (3));
+    EXPECT_EQ (list.getTile (1)->getContainer()->getNumTiles(), 0);
+
+    root.setContent ({});
+    EXPECT_EQ (list.getPanel (1), nullptr);
+    EXPECT_EQ (list.addTile ({}), -1);
+}
+
+TEST_F (Layout, TheJsonEditorAppliesOnlyWhatParses)
+{
+    JSONEditor editor (*tile ("Left").getCurrentFloatingPanel());
+    auto& document = editor.getDocument();
+    const auto text = document.getAllContent().replace ("150", "90");
+
+    document.replaceAllContent (text.dropLastCharacters (3));
+    EXPECT_TRUE (pressKey (editor, juce::KeyPress::F5Key));
+    EXPECT_EQ (prompts.titles, juce::StringArray ("JSON Parser Error"));
+
+    document.replaceAllContent (text);
+    EXPECT_FALSE (pressKey (editor, juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (tile ("Left").getWidth(), 150);
+
+    click (find (editor, "Apply"));
+    EXPECT_EQ (tile ("Left").getWidth(), 90);
+
+    root.setContent ({});
+    EXPECT_FALSE (pressKey (editor, juce::KeyPress::F5Key));
+}
+
+TEST_F (Layout, TheJsonEditorHandsAValueToItsCallbackAndClosesItsPopup)
+{
+    juce::var applied;
+    auto editor = std::make_unique<JSONEditor> (json ("[ 1, 2 ]"));
+    editor->setApplyCallback ([&] (const juce::var& value) { applied = value; }, true);
+
+    pressKey (root.showComponentInRootPopup (std::move (editor), nullptr, {})->getContent(), juce::KeyPress::F5Key);
+    EXPECT_EQ (applied.size(), 2);
+    EXPECT_TRUE (pumpUntil ([&] { return ! root.isShowingPopup(); }));
+}
+} // namespace
+} // namespace vexa::test
