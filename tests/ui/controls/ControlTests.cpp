@@ -60,7 +60,8 @@ struct Controls : TileFixture
 
     MacroControlBroadcaster& macros() { return *controller.getMacroManager().getMacroChain(); }
 
-    ManyAttributes& module = dynamic_cast<ManyAttributes&> (*effects().getHandler()->add (std::make_unique<ManyAttributes> (&controller), nullptr));
+    ManyAttributes& module =
+        dynamic_cast<ManyAttributes&> (*effects().getHandler()->add (std::make_unique<ManyAttributes> (&controller), nullptr));
     VxSlider slider { {} };
     VxComboBox box { {} };
     VxToggleButton button { {} };

@@ -146,8 +146,10 @@ TEST_F (MouseCallbacks, TakesOneMatchingFile)
 {
     const juce::StringArray file ("/sounds/Hall.WAV");
 
-    for (const auto& [level, expected] :
-         { std::pair ("Nonsense", ""), { "Drop Only", "drop" }, { "Drop & Hover", "hover - drop" }, { "All Callbacks", "hover hover - drop" } })
+    for (const auto& [level, expected] : { std::pair ("Nonsense", ""),
+                                           { "Drop Only", "drop" },
+                                           { "Drop & Hover", "hover - drop" },
+                                           { "All Callbacks", "hover hover - drop" } })
     {
         panel->setFileCallbackLevel (level, "*.aif; *.wav");
         panel->fileDragEnter (file, 1, 1);

@@ -50,7 +50,8 @@ TEST_F (Connection, IsReadFromThePropertiesAndWrittenBack)
     EXPECT_EQ (panel.getContent()->getBounds(), root.getLocalBounds());
     EXPECT_EQ (panel.getDisplayTitle(), "Plotter: B");
     EXPECT_TRUE (panel.followsWorkspace ("SimpleGain"));
-    EXPECT_TRUE (juce::JSON::toString (panel.toDynamicObject(), true).endsWith (R"("ProcessorId": "B", "Index": 1, "FollowWorkspace": true})"));
+    EXPECT_TRUE (
+        juce::JSON::toString (panel.toDynamicObject(), true).endsWith (R"("ProcessorId": "B", "Index": 1, "FollowWorkspace": true})"));
 }
 
 TEST_F (Connection, FollowsTheSelectorsAndIsUndone)

@@ -158,7 +158,8 @@ TEST_F (Layout, ChoosesThePanelByType)
         EXPECT_EQ (typeOf (root), type) << description;
     }
 
-    EXPECT_EQ (root.getPanelFactory().create ("Spacer", &root, PanelRegistry::Group::Interface)->getPanelTypeId(), juce::Identifier ("Empty"));
+    EXPECT_EQ (root.getPanelFactory().create ("Spacer", &root, PanelRegistry::Group::Interface)->getPanelTypeId(),
+               juce::Identifier ("Empty"));
 
     for (const auto& type : PanelRegistry::getTypes())
         EXPECT_EQ (PanelRegistry::getIcon (type.menuNumber).isEmpty(), type.menuNumber == 1) << type.id;
@@ -187,10 +188,11 @@ TEST_F (Layout, ColoursAreReadInEveryFormAndSurviveBeingWritten)
 {
     auto& panel = *tile ("Left").getCurrentFloatingPanel();
 
-    const std::pair<const char*, juce::uint32> cases[] = { { R"("0xff00ff00")", 0xff00ff00 }, { R"("FF00FF01")", 0xff00ff01 },
-                                                           { R"("4278190335")", 0xff0000ff }, { "4278190334", 0xff0000fe },
-                                                           { R"("abc")", 0xabc },             { R"("zz")", 0 },
-                                                           { R"("0x80112233")", 0x80112233 } };
+    const std::pair<const char*, juce::uint32> cases[] = {
+        { R"("0xff00ff00")", 0xff00ff00 }, { R"("FF00FF01")", 0xff00ff01 }, { R"("4278190335")", 0xff0000ff },
+        { "4278190334", 0xff0000fe },      { R"("abc")", 0xabc },           { R"("zz")", 0 },
+        { R"("0x80112233")", 0x80112233 }
+    };
 
     for (const auto& [text, argb] : cases)
     {

@@ -56,7 +56,8 @@ struct TileFixture : testing::Test
     {
         Type* found = nullptr;
 
-        if (! callRecursive (parent, [&] (juce::Component& c) { return c.getName() == name && (found = dynamic_cast<Type*> (&c)) != nullptr; }))
+        if (! callRecursive (parent,
+                             [&] (juce::Component& c) { return c.getName() == name && (found = dynamic_cast<Type*> (&c)) != nullptr; }))
             throw std::out_of_range (name.toStdString());
 
         return *found;

@@ -72,11 +72,22 @@ int MacroControlBroadcaster::getMacroControlIndexForCustomAutomation (const juce
     return findMacro ([&] (const MacroControlledParameterData& connection) { return connection.matchesCustomAutomation (id); });
 }
 
+/** Announces the old connections' end once they are gone, since a listener then asks what is left. */
+static void restoreMacro (MacroControlBroadcaster& macros, int index, const juce::ValueTree& state)
+{
+    auto& macro = *macros.getMacroControlData (index);
+    const auto oldConnections = macro.getParameters();
+    macro.restoreFromValueTree (state);
+
+    for (const auto& old : oldConnections)
+        macros.sendMacroConnectionChangeMessage (index, old->getProcessor(), old->getParameter(), false, juce::sendNotificationAsync);
+}
+
 void MacroControlBroadcaster::clearData (int index)
 {
-    if (auto* macro = getMacroControlData (index))
+    if (getMacroControlData (index) != nullptr)
     {
-        macro->restoreFromValueTree (juce::ValueTree ("macro"));
+        restoreMacro (*this, index, juce::ValueTree ("macro"));
         sendMacroChangeMessage();
     }
 }
@@ -105,10 +116,8 @@ void MacroControlBroadcaster::loadMacrosFromValueTree (const juce::ValueTree& pa
     if (! tree.isValid())
         return;
 
-    sendMacroConnectionChangeMessageForAll (false);
-
     for (int i = 0; i < std::min (tree.getNumChildren(), numMacros); ++i)
-        getMacroControlData (i)->restoreFromValueTree (tree.getChild (i));
+        restoreMacro (*this, i, tree.getChild (i));
 
     sendMacroConnectionChangeMessageForAll (true);
 
