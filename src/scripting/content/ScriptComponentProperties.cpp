@@ -4,6 +4,7 @@
 #include "core/processors/modulators/Modulation.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
+#include "ui/controls/MouseCallbackComponent.h"
 
 namespace vexa
 {
@@ -396,8 +397,5 @@ juce::StringArray ScriptComponent::getFontNames() const
 
 juce::StringArray ScriptComponent::getFontStyles() { return juce::Font::findAllTypefaceStyles ("Arial"); }
 
-juce::StringArray ScriptComponent::getMouseCallbackLevels()
-{
-    return { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover", "Clicks, Hover & Dragging", "All Callbacks" };
-}
+juce::StringArray ScriptComponent::getMouseCallbackLevels() { return MouseCallbackComponent::getCallbackLevels(); }
 } // namespace vexa

@@ -43,6 +43,12 @@ juce::NormalisableRange<double> rangeForMode (SliderMode mode)
     return { row.start, row.end, row.interval, row.midPoint ? skewFromMidPoint (row.start, row.end, *row.midPoint) : 1.0 };
 }
 
+double midPointForMode (SliderMode mode)
+{
+    const auto& row = getRow (mode);
+    return row.midPoint.value_or ((row.start + row.end) / 2.0);
+}
+
 juce::String suffixForMode (SliderMode mode, double value)
 {
     if (mode == SliderMode::Pan)

@@ -26,6 +26,9 @@ juce::StringArray getSliderModeNames();
 /** A value that is no mode counts as None. */
 juce::NormalisableRange<double> rangeForMode (SliderMode);
 
+/** The value at the middle of the travel in that range. */
+double midPointForMode (SliderMode);
+
 /** Only that of Pan depends on the value. */
 juce::String suffixForMode (SliderMode, double value);
 

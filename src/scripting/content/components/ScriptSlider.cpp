@@ -1,28 +1,11 @@
 #include "scripting/content/components/ScriptSlider.h"
 
+#include "ui/controls/SliderMode.h"
+
 namespace vexa
 {
 namespace
 {
-struct Mode
-{
-    const char* name;
-    double start, end, interval, middle;
-    const char* suffix;
-};
-
-constexpr Mode modes[] = {
-    { "Frequency", 20.0, 20000.0, 1.0, 1500.0, " Hz" },
-    { "Decibel", -100.0, 0.0, 0.1, -18.0, " dB" },
-    { "Time", 0.0, 20000.0, 1.0, 1000.0, " ms" },
-    { "TempoSync", 0.0, 18.0, 1.0, 9.0, "" },
-    { "Linear", 0.0, 1.0, 0.01, 0.5, "" },
-    { "Discrete", 0.0, 1.0, 1.0, 0.5, "" },
-    { "Pan", -100.0, 100.0, 1.0, 0.0, nullptr }, // the suffix depends on the side
-    { "NormalizedPercentage", 0.0, 1.0, 0.01, 0.5, "%" },
-};
-
-constexpr int linearMode = 4;
 constexpr double noMiddlePosition = -1.0;
 
 constexpr std::pair<const char*, juce::Slider::SliderStyle> styles[] = { { "Knob", juce::Slider::RotaryHorizontalVerticalDrag },
@@ -30,10 +13,10 @@ constexpr std::pair<const char*, juce::Slider::SliderStyle> styles[] = { { "Knob
                                                                          { "Vertical", juce::Slider::LinearBarVertical },
                                                                          { "Range", juce::Slider::TwoValueHorizontal } };
 
-const Mode* findMode (const juce::String& name)
+std::optional<SliderMode> findMode (const juce::String& name)
 {
-    const auto* found = std::find_if (std::begin (modes), std::end (modes), [&] (const Mode& mode) { return name == mode.name; });
-    return found != std::end (modes) ? found : nullptr;
+    const auto index = getSliderModeNames().indexOf (name);
+    return index >= 0 ? std::optional ((SliderMode) index) : std::nullopt;
 }
 
 /** The names of the mouse actions, and the flags that add up to a combination of keys. */
@@ -58,7 +41,8 @@ struct ModifierObject final : ConstScriptingObject
 };
 } // namespace
 
-ScriptSlider::ScriptSlider (Content& parent, const juce::ValueTree& node) : ScriptComponent (parent, node), modeIndex (linearMode)
+ScriptSlider::ScriptSlider (Content& parent, const juce::ValueTree& node)
+    : ScriptComponent (parent, node), modeIndex ((int) SliderMode::Linear)
 {
     addProperties ({ { "mode", "Linear" },
                      { "style", "Knob" },
@@ -105,11 +89,7 @@ juce::StringArray ScriptSlider::getOptionsFor (const juce::Identifier& id) const
         case dragDirection: return { "Diagonal", "Vertical", "Horizontal" };
         case showValuePopup: return { "No", "Above", "Below", "Left", "Right" };
 
-        case mode:
-            for (const auto& known : modes)
-                options.add (known.name);
-
-            return options;
+        case mode: return getSliderModeNames();
 
         case style:
             for (const auto& known : styles)
@@ -167,24 +147,27 @@ ScriptComponent::LinkedProperties ScriptSlider::getLinkedPropertyDefaults() cons
 //==============================================================================
 void ScriptSlider::setMode (const juce::String& name)
 {
-    const auto *newMode = findMode (name), *oldMode = findMode (getScriptObjectProperty (mode));
-    modeIndex = newMode != nullptr ? (int) (newMode - modes) : linearMode;
+    const auto newMode = findMode (name), oldMode = findMode (getScriptObjectProperty (mode));
+    modeIndex = (int) newMode.value_or (SliderMode::Linear);
 
-    if (newMode == nullptr)
+    if (! newMode.has_value())
         return;
 
-    const auto isUntouched = oldMode != nullptr && getNumber (min) == oldMode->start && getNumber (max) == oldMode->end
-                             && getNumber (stepSize) == oldMode->interval
-                             && (getNumber (middlePosition) == noMiddlePosition || getNumber (middlePosition) == oldMode->middle);
-
-    if (isUntouched)
+    const auto hasDefaultsOf = [this] (SliderMode known)
     {
-        const auto* unit = newMode->suffix != nullptr ? newMode->suffix : (double) getValue() > 0.0 ? "R" : "L";
-        setScriptObjectProperty (min, newMode->start, juce::dontSendNotification);
-        setScriptObjectProperty (max, newMode->end, juce::dontSendNotification);
-        setScriptObjectProperty (stepSize, newMode->interval, juce::dontSendNotification);
-        setScriptObjectProperty (suffix, unit, juce::dontSendNotification);
-        setMidPoint (newMode->middle);
+        const auto range = rangeForMode (known);
+        return getNumber (min) == range.start && getNumber (max) == range.end && getNumber (stepSize) == range.interval
+               && (getNumber (middlePosition) == noMiddlePosition || getNumber (middlePosition) == midPointForMode (known));
+    };
+
+    if (oldMode.has_value() && hasDefaultsOf (*oldMode))
+    {
+        const auto range = rangeForMode (*newMode);
+        setScriptObjectProperty (min, range.start, juce::dontSendNotification);
+        setScriptObjectProperty (max, range.end, juce::dontSendNotification);
+        setScriptObjectProperty (stepSize, range.interval, juce::dontSendNotification);
+        setScriptObjectProperty (suffix, suffixForMode (*newMode, getValue()), juce::dontSendNotification);
+        setMidPoint (midPointForMode (*newMode));
     }
 
     setScriptObjectProperty (mode, name);
