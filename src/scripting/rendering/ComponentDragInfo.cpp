@@ -39,11 +39,13 @@ ComponentDragInfo::ComponentDragInfo (ScriptContentComponent& owner, ScriptPanel
     areaComponent.setBounds (area.isEmpty() ? control.getLocalBounds() : area);
     control.addChildComponent (areaComponent);
 
+    view.addMouseListener (this, true);
     view.getContent().setDragState (juce::String());
 }
 
 ComponentDragInfo::~ComponentDragInfo()
 {
+    view.removeMouseListener (this);
     view.getContent().setDragState (std::nullopt);
 
     if (target != nullptr)
@@ -77,12 +79,12 @@ juce::ScaledImage ComponentDragInfo::createDragImage()
     return { image, scale };
 }
 
-bool ComponentDragInfo::updateTarget (juce::Point<int> position)
+void ComponentDragInfo::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto previous = std::exchange (target, view.findScriptComponentAt (position));
+    const auto previous = std::exchange (target, view.findScriptComponentAt (e.getEventRelativeTo (&view).getPosition()));
 
     if (previous == target)
-        return isValid;
+        return;
 
     view.getContent().setDragState (getTargetId());
     isValid = target != nullptr
@@ -91,8 +93,6 @@ bool ComponentDragInfo::updateTarget (juce::Point<int> position)
     for (const auto& changed : { previous, target })
         if (changed != nullptr)
             changed->sendRepaintMessage();
-
-    return isValid;
 }
 
 void ComponentDragInfo::stop() { dragCallback.call ({ isValid, getTargetId() }); }

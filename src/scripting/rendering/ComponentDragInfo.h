@@ -10,18 +10,18 @@ class ScriptContentComponent;
 
     Deleting it without stop() cancels the drag, and tells the script nothing.
 */
-class ComponentDragInfo
+class ComponentDragInfo final : private juce::MouseListener
 {
 public:
     /** Null unless the data has both "paintRoutine" and "dragCallback", and the mouse is being dragged. */
     static std::unique_ptr<ComponentDragInfo> start (ScriptContentComponent&, ScriptPanel& source, juce::Component& control,
                                                      const juce::var& data);
-    ~ComponentDragInfo();
+    ~ComponentDragInfo() override;
 
     void repaintDragImage();
 
-    /** Finds the component at this point of the view. True if the script takes it as a target. */
-    bool updateTarget (juce::Point<int>);
+    /** Whether the script takes the component under the mouse. */
+    bool hasValidTarget() const noexcept { return isValid; }
 
     /** Queues the script's callback. */
     void stop();
@@ -29,6 +29,7 @@ public:
 private:
     ComponentDragInfo (ScriptContentComponent&, ScriptPanel& source, juce::Component& control, const juce::var& data);
 
+    void mouseDrag (const juce::MouseEvent&) override;
     juce::ScaledImage createDragImage();
     juce::String getTargetId() const { return target != nullptr ? target->getName().toString() : juce::String(); }
 

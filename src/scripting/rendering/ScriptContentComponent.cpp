@@ -277,7 +277,7 @@ bool ScriptContentComponent::onDragAction (Content::DragAction action, ScriptCom
 
 bool ScriptContentComponent::isInterestedInDragSource (const SourceDetails&)
 {
-    return currentDrag != nullptr && currentDrag->updateTarget (getMouseXYRelative());
+    return currentDrag != nullptr && currentDrag->hasValidTarget();
 }
 
 void ScriptContentComponent::endDrag()
