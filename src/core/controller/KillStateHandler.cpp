@@ -17,6 +17,13 @@ constexpr int defaultTimeLimitMs = 1000, graceMs = 200, pollIntervalMs = 2;
 
 bool isRendering (State state) noexcept { return state == State::Running || state == State::FadingOut || state == State::FadingIn; }
 bool isWorker (TargetThread role) noexcept { return role == TargetThread::SampleLoadingThread || role == TargetThread::ScriptingThread; }
+
+/** JUCE's own test takes a mutex, which the audio thread must not. */
+bool isMessageThread (juce::Thread::ThreadID id) noexcept
+{
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return messages != nullptr && messages->getCurrentMessageThread() == id;
+}
 } // namespace
 
 MainController::KillStateHandler::KillStateHandler (MainController& owner) : controller (owner) {}
@@ -202,10 +209,11 @@ TargetThread KillStateHandler::getCurrentThread() const noexcept
     if (const auto* scripts = controller.getScriptTaskQueue(); scripts != nullptr && id == scripts->getScriptingThreadId())
         return TargetThread::ScriptingThread;
 
-    if (isKnownAudioThread (id))
-        return TargetThread::AudioThread;
+    // A host thread that has rendered may become the message thread later, when the first window opens.
+    if (isMessageThread (id))
+        return TargetThread::MessageThread;
 
-    return juce::MessageManager::existsAndIsCurrentThread() ? TargetThread::MessageThread : TargetThread::UnknownThread;
+    return isKnownAudioThread (id) ? TargetThread::AudioThread : TargetThread::UnknownThread;
 }
 
 bool KillStateHandler::isSampleOrScriptingThread() const noexcept { return isWorker (getCurrentThread()); }
@@ -218,7 +226,7 @@ bool KillStateHandler::isKnownAudioThread (juce::Thread::ThreadID id) const noex
 
 void KillStateHandler::registerAudioThread() noexcept
 {
-    if (const auto id = juce::Thread::getCurrentThreadId(); ! isKnownAudioThread (id) && ! juce::MessageManager::existsAndIsCurrentThread())
+    if (const auto id = juce::Thread::getCurrentThreadId(); ! isKnownAudioThread (id) && ! isMessageThread (id))
         audioThreads[numAudioThreadsSeen++ % audioThreads.size()] = id;
 }
 

@@ -85,6 +85,9 @@ MainController::MainController (ProjectInfo info) : projectInfo (std::move (info
 MainController::~MainController()
 {
     shutDown();
+
+    // The owner's members may have asked for a service since, and it must not outlive the handlers either.
+    services.clear();
     getSettingManager().allSamplesFound = getFrontendHandler().areAllSamplesFound();
     ownedHandlers.reset();
 }

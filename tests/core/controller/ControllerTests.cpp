@@ -5,6 +5,7 @@
 #include "core/controller/ProcessorChangeHandler.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/controller/files/ExternalScriptFile.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
 
 namespace vexa::test
 {
@@ -147,6 +148,21 @@ TEST (Controllers, ShutDownGoesFromRegisteredObjectsToTheOldestService)
     order.clear();
     controller.reset();
     EXPECT_EQ (order, "object newer older ");
+}
+
+TEST (Controllers, AServiceMadeAfterShutDownStillFindsTheHandlers)
+{
+    struct Latecomer
+    {
+        explicit Latecomer (MainController* owner) : settings (&owner->getSettingManager()) {}
+        ~Latecomer() { EXPECT_NE (settings.get(), nullptr); }
+
+        const juce::WeakReference<GlobalSettingManager> settings;
+    };
+
+    TestController controller;
+    controller.shutDown();
+    controller.getService<Latecomer>();
 }
 
 TEST_F (Controller, TheConsoleKeepsABoundedHistory)

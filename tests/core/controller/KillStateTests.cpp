@@ -133,6 +133,17 @@ TEST_F (KillState, AFailedJobOrADeletedModuleDoesNotHoldTheQueueUp)
     EXPECT_TRUE (pumpUntil ([&] { return killState.isAudioRunning(); }));
 }
 
+TEST_F (KillState, AThreadThatHasRenderedCanBecomeTheMessageThread)
+{
+    auto* messages = juce::MessageManager::getInstance();
+    std::thread ([=] { messages->setCurrentThreadAsMessageThread(); }).join();
+    renderBlocks (1);
+    EXPECT_EQ (killState.getCurrentThread(), TargetThread::AudioThread);
+
+    messages->setCurrentThreadAsMessageThread();
+    EXPECT_EQ (killState.getCurrentThread(), TargetThread::MessageThread);
+}
+
 TEST_F (KillState, WorkForTheScriptingThreadGoesToItsQueue)
 {
     struct Queue : ScriptTaskQueue
