@@ -61,6 +61,20 @@ TEST_F (Effects, BypassingCrossfadesToDryInEightBlocksAndBack)
     EXPECT_EQ (effect.numKills, 1);
 }
 
+TEST_F (Effects, TheMetersShowTheOutputUntilTheEffectHasFadedOut)
+{
+    render (-0.5f);
+    EXPECT_EQ (effect.getDisplayValues().outL, 0.25f);
+    EXPECT_EQ (effect.getDisplayValues().outR, 0.25f);
+
+    effect.setBypassed (true);
+
+    for (int block = 0; block < 8; ++block)
+        render();
+
+    EXPECT_EQ (effect.getDisplayValues().outL, 0.0f);
+}
+
 TEST_F (Effects, AFadeTurnsRoundWithoutAJump)
 {
     effect.setBypassed (true);

@@ -225,6 +225,38 @@ TEST_F (Modulations, APlotterFollowsTheLastVoiceUntilItDisconnects)
     plotter.disconnect();
 }
 
+TEST_F (Modulations, AChainHearsOfABypassOnlyWhileItHoldsTheModulator)
+{
+    struct Counter : Chain::Handler::Listener
+    {
+        void processorChanged (EventType type, Processor*) override { numChanges += type == EventType::ProcessorStateChanged; }
+
+        int numChanges = 0;
+    } counter;
+
+    auto& chain = makeChain (GainMode);
+    auto& modulator = addModule (chain, "LFO", "Steady");
+    chain.getHandler()->addListener (&counter);
+    modulator.setBypassed (true);
+
+    const auto released = chain.getHandler()->release (&modulator);
+    released->setBypassed (false);
+    EXPECT_EQ (counter.numChanges, 1);
+}
+
+TEST_F (Modulations, AKeyReleasedWhilePolyphonicIsNoLongerHeld)
+{
+    auto& envelope = addModule<GateEnvelope> (makeChain (GainMode), "SimpleEnvelope", "Envelope");
+    envelope.setInternalAttribute (EnvelopeModulator::Monophonic, 1.0f);
+    start (0, 100);
+    ASSERT_EQ (envelope.getNumPressedKeys(), 1);
+
+    envelope.setInternalAttribute (EnvelopeModulator::Monophonic, 0.0f);
+    entry->handleVexaEvent (noteOff (60));
+    envelope.setInternalAttribute (EnvelopeModulator::Monophonic, 1.0f);
+    EXPECT_EQ (envelope.getNumPressedKeys(), 0);
+}
+
 TEST (ModulationTexts, ShowTheTargetsUnit)
 {
     EXPECT_EQ (gainTextConverter (0.5f), "-6.0 dB");

@@ -68,10 +68,11 @@ void EffectProcessorChain::preRenderCallback (int startSample, int numSamples)
 
 void EffectProcessorChain::renderVoice (int voiceIndex, juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
-    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::VoiceEffectRendering);
+    if (isBypassed())
+        return;
 
-    if (! isBypassed())
-        forEachEnabled (voiceEffects, [&] (auto& effect) { effect.renderVoice (voiceIndex, buffer, startSample, numSamples); });
+    const DebugLogger::ScopedPerformanceCheck timing (&owner, LogLocation::VoiceEffectRendering);
+    forEachEnabled (voiceEffects, [&] (auto& effect) { effect.renderVoice (voiceIndex, buffer, startSample, numSamples); });
 }
 
 void EffectProcessorChain::renderNextBlock (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
@@ -87,7 +88,7 @@ void EffectProcessorChain::renderNextBlock (juce::AudioSampleBuffer& buffer, int
 
 void EffectProcessorChain::renderMasterEffects (juce::AudioSampleBuffer& buffer)
 {
-    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::MasterEffectRendering);
+    const DebugLogger::ScopedPerformanceCheck timing (&owner, LogLocation::MasterEffectRendering);
 
     if (! isBypassed())
         forEachAudible (masterEffects, [&] (auto& effect) { effect.renderWholeBuffer (buffer); });

@@ -192,6 +192,11 @@ void ModulatorChain::childActivityChanged (Processor& child)
     {
         // Scripts get here on the audio thread, which must not wait for the iterator lock.
         const LockHelpers::ScopedTypeLock lock (getMainController(), LockHelpers::Type::AudioLock, isOnAir());
+
+        // One that has been released keeps its parent link.
+        if (! modulators.contains (&child))
+            return;
+
         updateActiveModulators();
     }
 

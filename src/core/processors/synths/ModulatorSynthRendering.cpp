@@ -77,7 +77,10 @@ void ModulatorSynth::preprocessEventBuffer (const VexaEventBuffer& input, int nu
 
     if (getSampleRate() > 0.0 && numSamples > 0)
     {
-        timers.addDueEvents (eventBuffer, controller.getUptime(), getSampleRate(), numSamples);
+        {
+            const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::TimerCallback);
+            timers.addDueEvents (eventBuffer, controller.getUptime(), getSampleRate(), numSamples);
+        }
 
         if (isMainSynthChain())
             clock.addEvents (eventBuffer, { controller.isHostPlaying(), controller.getLastPosition().ppqPosition, controller.getBpm() },
