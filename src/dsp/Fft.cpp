@@ -2,7 +2,6 @@
 
 #include <fftw3.h>
 
-#include <algorithm>
 #include <mutex>
 
 namespace vexa
@@ -22,38 +21,65 @@ struct Planner
 
     std::mutex mutex;
 };
-} // namespace
 
-Fft::Buffer Fft::allocate (size_t numFloats)
+template <typename Element>
+std::unique_ptr<Element, void (*) (void*)> allocate (size_t count)
 {
-    Buffer buffer (fftwf_alloc_real (numFloats), fftwf_free);
+    auto* elements = static_cast<Element*> (fftwf_malloc (count * sizeof (Element)));
 
-    if (buffer == nullptr)
+    if (elements == nullptr)
         throw std::bad_alloc();
 
-    std::fill_n (buffer.get(), numFloats, 0.0f);
-    return buffer;
+    std::uninitialized_value_construct_n (elements, count);
+    return { elements, fftwf_free };
 }
 
-Fft::Fft (size_t numSamples) : size (numSamples), samples (allocate (size)), bins (allocate (size + 2))
+fftwf_complex* toFftw (std::complex<float>* values) noexcept { return reinterpret_cast<fftwf_complex*> (values); }
+} // namespace
+
+template <typename Sample>
+BasicFft<Sample>::BasicFft (size_t numSamples)
+    : size (numSamples),
+      numBins (std::is_same_v<Sample, float> ? size / 2 + 1 : size),
+      samples (allocate<Sample> (size)),
+      bins (allocate<Bin> (numBins))
 {
     // Measuring would take seconds and vary from run to run. Without buffering, no plan allocates while it runs.
     constexpr auto flags = FFTW_ESTIMATE | FFTW_NO_BUFFERING;
-    auto* spectrum = reinterpret_cast<fftwf_complex*> (bins.get());
-
     const auto guard = Planner::lock();
-    forwardPlan = fftwf_plan_dft_r2c_1d ((int) size, samples.get(), spectrum, flags);
-    inversePlan = fftwf_plan_dft_c2r_1d ((int) size, spectrum, samples.get(), flags);
+
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        forwardPlan = fftwf_plan_dft_r2c_1d ((int) size, samples.get(), toFftw (bins.get()), flags);
+        inversePlan = fftwf_plan_dft_c2r_1d ((int) size, toFftw (bins.get()), samples.get(), flags);
+    }
+    else
+    {
+        forwardPlan = fftwf_plan_dft_1d ((int) size, toFftw (samples.get()), toFftw (bins.get()), FFTW_FORWARD, flags);
+        inversePlan = fftwf_plan_dft_1d ((int) size, toFftw (bins.get()), toFftw (samples.get()), FFTW_BACKWARD, flags);
+    }
 }
 
-Fft::~Fft()
+template <typename Sample>
+BasicFft<Sample>::~BasicFft()
 {
     const auto guard = Planner::lock();
     fftwf_destroy_plan (forwardPlan);
     fftwf_destroy_plan (inversePlan);
 }
 
-void Fft::forward() noexcept { fftwf_execute (forwardPlan); }
+template <typename Sample>
+void BasicFft<Sample>::forward() noexcept
+{
+    fftwf_execute (forwardPlan);
+}
 
-void Fft::inverse() noexcept { fftwf_execute (inversePlan); }
+template <typename Sample>
+void BasicFft<Sample>::inverse() noexcept
+{
+    fftwf_execute (inversePlan);
+}
+
+template class BasicFft<float>;
+template class BasicFft<std::complex<float>>;
 } // namespace vexa

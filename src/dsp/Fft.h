@@ -8,17 +8,20 @@ struct fftwf_plan_s;
 
 namespace vexa
 {
-/** A real Fourier transform of one size, between two buffers of its own. Transforming neither allocates nor locks. */
-class Fft
+/** A Fourier transform of one size, between two buffers of its own. Transforming neither allocates nor locks. */
+template <typename Sample>
+class BasicFft
 {
 public:
-    explicit Fft (size_t size);
-    ~Fft();
+    using Bin = std::complex<float>;
 
-    std::span<float> getSamples() noexcept { return { samples.get(), size }; }
+    explicit BasicFft (size_t size);
+    ~BasicFft();
 
-    /** From 0 Hz to half the sample rate, both included. */
-    std::span<std::complex<float>> getBins() noexcept { return { reinterpret_cast<std::complex<float>*> (bins.get()), size / 2 + 1 }; }
+    std::span<Sample> getSamples() noexcept { return { samples.get(), size }; }
+
+    /** Those of real samples go from 0 Hz to half the sample rate, both included. */
+    std::span<Bin> getBins() noexcept { return { bins.get(), numBins }; }
 
     /** Leaves the samples as they are. */
     void forward() noexcept;
@@ -27,12 +30,15 @@ public:
     void inverse() noexcept;
 
 private:
-    using Buffer = std::unique_ptr<float, void (*) (void*)>;
-
-    static Buffer allocate (size_t numFloats);
-
-    const size_t size;
-    const Buffer samples, bins;
+    const size_t size, numBins;
+    const std::unique_ptr<Sample, void (*) (void*)> samples;
+    const std::unique_ptr<Bin, void (*) (void*)> bins;
     fftwf_plan_s *forwardPlan, *inversePlan;
 };
+
+using Fft = BasicFft<float>;
+using ComplexFft = BasicFft<std::complex<float>>;
+
+extern template class BasicFft<float>;
+extern template class BasicFft<std::complex<float>>;
 } // namespace vexa

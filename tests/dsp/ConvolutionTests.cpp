@@ -80,7 +80,7 @@ TEST (Convolution, IsHalfTheDirectConvolutionAtAnyBlockLength)
         expected.emplace_back (channel, i, 0.5 * sum);
     }
 
-    for (const auto prepared : { 1, 64, 480, 8192 })
+    for (const auto prepared : { 1, 64, 128, 480, 8192 })
     {
         Engine engine (impulse, prepared);
         const auto lengths = prepared == 1 ? std::vector { 1 } : std::vector { 1, 2, 3, 0, prepared, 61, 3 * prepared + 7, 17 };
@@ -99,6 +99,24 @@ TEST (Convolution, IsHalfTheDirectConvolutionAtAnyBlockLength)
         engine.resetBase();
         EXPECT_EQ (getLargestDifference (engine.run (input, lengths), output), 0.0f)
             << "threaded and after a reset, prepared for " << prepared;
+    }
+}
+
+TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)
+{
+    for (const auto length : { 1, 64, 65, 1024, 1025, 1089, 2048, 2049, 8192, 8705, 16384, 16385, 73728, 73729 })
+    {
+        const auto impulse = makeNoise (2, length, 3);
+        auto expected = makeConstant (2, length + 40000, 0.0f);
+
+        for (int channel = 0; channel < 2; ++channel)
+            expected.addFrom (channel, 0, impulse, channel, 0, length, 0.5f);
+
+        // The noise leaves something in every buffer that the reset has to forget.
+        Engine engine (impulse, 64);
+        engine.run (makeNoise (2, 50001, 4));
+        engine.resetBase();
+        EXPECT_LT (getLargestDifference (engine.run (makeClick (expected.getNumSamples())), expected), 1e-5f) << length;
     }
 }
 

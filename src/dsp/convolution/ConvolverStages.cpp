@@ -7,32 +7,30 @@
 namespace vexa
 {
 HeadStage::HeadStage (std::span<const float> impulse, size_t partitionSize)
-    : spectra (impulse, partitionSize), earlierWindowsSum (spectra.getNumGroups()), sum (spectra.getNumGroups()), window (2 * partitionSize)
+    : spectra (impulse, partitionSize), older (partitionSize), newer (partitionSize)
 {
 }
 
 void HeadStage::process (std::span<const float> input, std::span<float> output) noexcept
 {
-    const auto newHalf = std::span (window).last (window.size() / 2);
-
     if (position == 0)
     {
         spectra.startNewWindow();
-        std::fill (earlierWindowsSum.begin(), earlierWindowsSum.end(), PartitionedSpectra::BinGroup {});
-        spectra.accumulate (earlierWindowsSum, 0, sum.size(), 1);
+        spectra.sumEarlierWindows (0, spectra.getNumGroups());
     }
 
-    std::copy (input.begin(), input.end(), newHalf.subspan (position).begin());
-    spectra.setNewestWindow (window);
+    // What is still to come must be silent, or old input would add its rounding errors to the output.
+    const auto endOfInput = std::copy (input.begin(), input.end(), newer.begin() + (std::ptrdiff_t) position);
 
-    std::copy (earlierWindowsSum.begin(), earlierWindowsSum.end(), sum.begin());
-    spectra.accumulate (sum, 0, sum.size(), 0, 1);
-    std::copy_n (spectra.toSamples (sum).subspan (position).begin(), input.size(), output.begin());
+    if (position == 0)
+        std::fill (endOfInput, newer.end(), 0.0f);
 
-    if ((position += input.size()) == newHalf.size())
+    spectra.setNewestWindow (older, newer);
+    spectra.render (output, position);
+
+    if ((position += input.size()) == newer.size())
     {
-        std::copy (newHalf.begin(), newHalf.end(), window.begin());
-        std::fill (newHalf.begin(), newHalf.end(), 0.0f);
+        older.swap (newer);
         position = 0;
     }
 }
@@ -40,20 +38,20 @@ void HeadStage::process (std::span<const float> input, std::span<float> output) 
 void HeadStage::reset() noexcept
 {
     spectra.forgetInput();
-    std::fill (window.begin(), window.end(), 0.0f);
+    std::fill (older.begin(), older.end(), 0.0f);
     position = 0;
 }
 
 //==============================================================================
-// The steps are: the forward transform, a slice of the bins each, and the inverse transform.
+// The steps are: a slice of the bins each, the forward transform, and the inverse transform.
 TailStage::TailStage (std::span<const float> impulse, size_t partitionSize, double phase)
     : spectra (impulse, partitionSize),
       numSteps (spectra.getNumGroups() / groupsPerStep + 2),
       stepPhase (phase),
       collected (partitionSize),
       playing (partitionSize),
-      sum (spectra.getNumGroups()),
-      window (2 * partitionSize),
+      older (partitionSize),
+      newer (partitionSize),
       result (partitionSize),
       stepsDone (numSteps)
 {
@@ -82,11 +80,10 @@ bool TailStage::process (std::span<const float> input, std::span<float> output, 
 void TailStage::beginRow() noexcept
 {
     const std::scoped_lock guard (stepLock);
-    const auto newHalf = std::span (window).last (collected.size());
 
     playing.swap (result);
-    std::copy (newHalf.begin(), newHalf.end(), window.begin());
-    std::copy (collected.begin(), collected.end(), newHalf.begin());
+    older.swap (newer);
+    newer.swap (collected);
     position = 0;
     stepsDone = 0;
 }
@@ -100,21 +97,14 @@ bool TailStage::runNextStep() noexcept
         return false;
 
     if (step == 0)
-    {
         spectra.startNewWindow();
-        spectra.setNewestWindow (window);
-    }
-    else if (step < numSteps - 1)
-    {
-        const auto first = (step - 1) * groupsPerStep;
-        const auto end = step == numSteps - 2 ? sum.size() : first + groupsPerStep;
-        std::fill (sum.data() + first, sum.data() + end, PartitionedSpectra::BinGroup {});
-        spectra.accumulate (sum, first, end, 0);
-    }
+
+    if (step < numSteps - 2)
+        spectra.sumEarlierWindows (step * groupsPerStep, (step + 1) * groupsPerStep);
+    else if (step == numSteps - 2)
+        spectra.setNewestWindow (older, newer);
     else
-    {
-        std::copy_n (spectra.toSamples (sum).begin(), result.size(), result.begin());
-    }
+        spectra.render (result);
 
     stepsDone = step + 1;
     return true;
@@ -125,7 +115,7 @@ void TailStage::reset() noexcept
     const std::scoped_lock guard (stepLock);
     spectra.forgetInput();
 
-    for (auto* buffer : { &playing, &window, &result })
+    for (auto* buffer : { &playing, &newer, &result })
         std::fill (buffer->begin(), buffer->end(), 0.0f);
 
     position = 0;

@@ -11,7 +11,7 @@ class HeadStage
 public:
     HeadStage (std::span<const float> impulse, size_t partitionSize);
 
-    size_t getSamplesToNextPartition() const noexcept { return window.size() / 2 - position; }
+    size_t getSamplesToNextPartition() const noexcept { return newer.size() - position; }
 
     /** Takes at most getSamplesToNextPartition() samples, and replaces the output. */
     void process (std::span<const float> input, std::span<float> output) noexcept;
@@ -19,8 +19,7 @@ public:
 
 private:
     PartitionedSpectra spectra;
-    PartitionedSpectra::Spectrum earlierWindowsSum, sum;
-    std::vector<float> window;
+    std::vector<float> older, newer;
     size_t position = 0;
 };
 
@@ -44,7 +43,7 @@ public:
     bool runNextStep() noexcept;
 
 private:
-    static constexpr size_t groupsPerStep = 16;
+    static constexpr size_t groupsPerStep = PartitionedSpectra::groupsPerTurn;
 
     void beginRow() noexcept;
 
@@ -56,8 +55,7 @@ private:
     size_t position = 0;
 
     SpinLock stepLock; // guards the spectra and everything below
-    PartitionedSpectra::Spectrum sum;
-    std::vector<float> window, result;
+    std::vector<float> older, newer, result;
     std::atomic<size_t> stepsDone;
 };
 } // namespace vexa

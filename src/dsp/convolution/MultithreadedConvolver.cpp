@@ -8,23 +8,18 @@ namespace vexa
 {
 namespace
 {
-/** A further size costs two transforms, about as much as fifty partitions, so the sizes are few and far apart.
-    The largest is what still transforms in a small part of a short block's time.
+/** A further size costs two transforms, about as much as forty partitions, so the sizes are few and far apart.
+    The largest is what still transforms in a small part of a short block's time. The head's is kept small because hosts
+    often send much shorter blocks than they announce, and each of them costs a transform of the head's whole window.
 */
 std::vector<size_t> choosePartitionSizes (size_t impulseLength, int blockSize)
 {
-    constexpr size_t largest = 16384;
-    std::vector sizes { std::bit_ceil ((size_t) std::clamp (blockSize, 32, 4096)) };
+    constexpr size_t middle = 512, largest = 4096;
+    std::vector sizes { std::bit_ceil (std::clamp<size_t> ((size_t) blockSize, 32, middle)) };
 
-    while (sizes.back() < largest)
-    {
-        const auto next = sizes.back() * 32 >= largest ? largest : sizes.back() * 16;
-
-        if (impulseLength <= 4 * next)
-            break;
-
-        sizes.push_back (next);
-    }
+    for (const auto size : { middle, largest })
+        if (size >= 4 * sizes.back() && impulseLength > 4 * size)
+            sizes.push_back (size);
 
     return sizes;
 }

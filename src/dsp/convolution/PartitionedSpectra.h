@@ -9,7 +9,14 @@ namespace vexa
 /** One stretch of an impulse, cut into equal partitions, and as many past windows of input, all as spectra.
 
     This is uniformly partitioned overlap-save convolution, taken apart so that its owner decides when each piece of work
-    is done. A window is two partitions long. Nothing allocates after construction.
+    is done. For each partition of input, call startNewWindow(), then sumEarlierWindows() once for every group, then
+    setNewestWindow() and render(), which two may be repeated as more of it arrives. Nothing allocates after construction.
+
+    Two things make it fast:
+    - A window's two halves become the real and imaginary parts of one signal, which is turned through a right angle along
+      its length. Multiplying such spectra convolves, and a complex transform costs less than half of the real one.
+    - A long impulse does not fit the cache. So while a group of bins is there, the sums of the next few windows are taken
+      too, as far as they are known, and it is fetched that much less often. The groups take turns, so the load is even.
 */
 class PartitionedSpectra
 {
@@ -21,8 +28,10 @@ public:
         float real[size], imag[size];
     };
 
-    using Spectrum = std::vector<BinGroup>;
+    /** So many neighbouring groups always cost the same together. */
+    static constexpr size_t groupsPerTurn = 8;
 
+    /** The partition size is a power of two, and at least that of a group. */
     PartitionedSpectra (std::span<const float> impulse, size_t partitionSize);
 
     size_t getNumGroups() const noexcept { return numGroups; }
@@ -30,24 +39,31 @@ public:
     /** Treats all past input as silence, without the cost of clearing it. */
     void forgetInput() noexcept { numWindows = 0; }
 
-    /** Ages every window by one partition, making room for a new one. */
     void startNewWindow() noexcept;
+    void sumEarlierWindows (size_t firstGroup, size_t endGroup) noexcept;
 
-    /** Transforms the newest window. May be called again as more of it arrives. */
-    void setNewestWindow (std::span<const float> window) noexcept;
+    /** A window is the last two partitions of input. */
+    void setNewestWindow (std::span<const float> older, std::span<const float> newer) noexcept;
 
-    /** For some groups of the sum, adds partition n times the window of age n, over a range of ages. */
-    void accumulate (Spectrum& sum, size_t firstGroup, size_t endGroup, size_t firstAge, size_t endAge = SIZE_MAX) const noexcept;
-
-    /** One partition of output, which stays valid until the next transform. */
-    std::span<const float> toSamples (const Spectrum& sum) noexcept;
+    /** Replaces the output with the result for the newer partition, from the given sample of it on. */
+    void render (std::span<float> output, size_t firstSample = 0) noexcept;
 
 private:
-    void transformInto (BinGroup* destination) noexcept;
+    size_t getPlaceInBatch (size_t group) const noexcept { return (numWindows - 1 + group) & (batchLength - 1); }
+    void prefetchGroup (size_t group) const noexcept;
 
-    const size_t partitionSize, numPartitions, numGroups;
-    Fft fft;
-    Spectrum partitions, windows;
-    size_t newest = 0, numWindows = 0;
+    template <typename Width>
+    void sumGroup (size_t group) noexcept;
+
+    const size_t numGroups, historyLength, batchLength;
+    ComplexFft fft;
+    std::vector<float> cosines, sines;
+
+    // One spectrum each.
+    std::vector<BinGroup> firstPartition, newestWindow, earlierSum;
+
+    // A row for each group. The history's rows are rings that run from the youngest window to the oldest.
+    std::vector<BinGroup> laterPartitions, history, sumsAhead;
+    size_t youngest = 0, numWindows = 0;
 };
 } // namespace vexa
