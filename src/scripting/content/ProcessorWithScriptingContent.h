@@ -82,6 +82,8 @@ protected:
     std::atomic<bool> executingCallback { false };
 
 private:
+    friend class JavascriptProcessor;
+
     juce::Result callScript (ScriptComponent&, const juce::var& value);
     void switchOffRadioGroup (const ScriptComponent&);
 

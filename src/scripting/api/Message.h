@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/events/VexaEvent.h"
+#include "scripting/language/objects/WeakCallbackHolder.h"
+
+namespace vexa
+{
+class MainController;
+}
+
+namespace vexa::ScriptingApi
+{
+/** The script object "Message": the event that its processor is handling.
+
+    It works on a copy, so that a call from some later callback sees the last event and not one that is gone.
+*/
+class Message final : public ScriptingObject, public ApiClass
+{
+public:
+    Message (ScriptHost*, MainController&);
+
+    juce::Identifier getObjectName() const override { return "Message"; }
+
+    void setCurrentEvent (const VexaEvent&, bool isWritable) noexcept;
+
+    /** The event as the script has left it. From now on it can only be read. */
+    const VexaEvent& finishEvent() noexcept;
+
+    juce::Result callAllNotesOffCallback() const { return allNotesOffHandler.callSynchronously (nullptr, 0); }
+
+private:
+    void addSetters();
+    void addGetters();
+
+    template <auto setter>
+    void set (int value) noexcept;
+
+    void setNoteNumber (int);
+    void delayEvent (int numSamples) noexcept;
+    void setPolyAftertouch (int noteNumber, int pressure);
+    void ignoreEvent (bool);
+    void setAllNotesOffCallback (const juce::var& function);
+    int applyArtificial (bool local) noexcept;
+    void sendToMidiOut() noexcept;
+    std::uint16_t& getArtificialNoteId (const VexaEvent& note) noexcept { return artificialNoteIds[(size_t) note.getNoteNumber() % 128]; }
+
+    MainController& controller;
+    VexaEvent event, lastPoppedNoteOn;
+    bool writable = false;
+    std::array<std::uint16_t, 128> artificialNoteIds {};
+    WeakCallbackHolder allNotesOffHandler;
+};
+} // namespace vexa::ScriptingApi

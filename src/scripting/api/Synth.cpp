@@ -1,0 +1,34 @@
+#include "scripting/api/Synth.h"
+
+#include "core/processors/synths/ModulatorSynth.h"
+
+namespace vexa::ScriptingApi
+{
+Synth::Synth (ScriptHost* scriptHost, ModulatorSynth* owner) : ScriptingObject (scriptHost), ownerSynth (owner)
+{
+    addMethod<&Synth::getNumPressedKeys> ("getNumPressedKeys");
+    addMethod<&Synth::isKeyDown> ("isKeyDown");
+    addMethod<&Synth::isSustainPedalDown> ("isSustainPedalDown");
+    addLookupMethods();
+}
+
+Synth::~Synth() = default;
+
+ModulatorSynth* Synth::getOwnerSynth() const noexcept { return static_cast<ModulatorSynth*> (ownerSynth.get()); }
+
+void Synth::trackEvent (const VexaEvent& event) noexcept
+{
+    constexpr int sustainController = 64;
+
+    if (event.isController() && event.getControllerNumber() == sustainController)
+        sustainPedalDown = event.getControllerValue() > 64;
+
+    if (event.isArtificial())
+        return;
+
+    if (event.isAllNotesOff())
+        keysDown.reset();
+    else if (event.isNoteOn() || event.isNoteOff())
+        keysDown[(size_t) event.getNoteNumber() % keysDown.size()] = event.isNoteOn();
+}
+} // namespace vexa::ScriptingApi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/events/VexaEvent.h"
+#include "scripting/language/objects/ScriptingObject.h"
+
+#include <bitset>
+
+namespace vexa
+{
+class ModulatorSynth;
+class Processor;
+} // namespace vexa
+
+namespace vexa::ScriptingApi
+{
+/** The script object "Synth": the sound generator that holds the script. Each subject adds its methods from a source file of its own. */
+class Synth final : public ScriptingObject, public ApiClass
+{
+public:
+    /** The owner is null for a script that is in no tree, and then nothing is found. */
+    Synth (ScriptHost*, ModulatorSynth* owner);
+    ~Synth() override;
+
+    juce::Identifier getObjectName() const override { return "Synth"; }
+    ModulatorSynth* getOwnerSynth() const noexcept;
+
+    /** Follows the keys and the sustain pedal. Notes that scripts have made don't count. */
+    void trackEvent (const VexaEvent&) noexcept;
+
+    int getNumPressedKeys() const noexcept { return (int) keysDown.count(); }
+    bool isKeyDown (int noteNumber) const noexcept { return juce::isPositiveAndBelow (noteNumber, 128) && keysDown[(size_t) noteNumber]; }
+    bool isSustainPedalDown() const noexcept { return sustainPedalDown; }
+
+private:
+    void addLookupMethods();
+
+    const juce::WeakReference<Processor> ownerSynth;
+    std::bitset<128> keysDown;
+    bool sustainPedalDown = false;
+};
+} // namespace vexa::ScriptingApi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scripting/objects/ModuleReference.h"
+
+namespace vexa::ScriptingObjects
+{
+class ScriptingEffect final : public ModuleReference
+{
+public:
+    /** The numbers of the filters' modes. */
+    class FilterModeObject final : public ConstScriptingObject
+    {
+    public:
+        explicit FilterModeObject (ScriptHost*);
+
+        juce::Identifier getObjectName() const override { return "FilterModes"; }
+        bool objectExists() const override { return true; }
+    };
+
+    ScriptingEffect (ScriptHost*, Processor*);
+
+    juce::Identifier getObjectName() const override { return "Effect"; }
+
+private:
+    bool isSuspended() const;
+};
+
+/** It stands for the slot, whichever effect is in that. */
+class ScriptingSlotFX final : public ModuleReference
+{
+public:
+    ScriptingSlotFX (ScriptHost*, Processor*);
+
+    juce::Identifier getObjectName() const override { return "SlotFX"; }
+
+private:
+    ScriptingEffect* setEffect (const juce::String& name);
+    juce::var getCurrentEffect() const;
+    void clear();
+    bool swap (const juce::var& otherSlot);
+    juce::var getModuleList() const;
+    juce::var getParameterProperties() const;
+    juce::String getCurrentEffectId() const;
+};
+} // namespace vexa::ScriptingObjects

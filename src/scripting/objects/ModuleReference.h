@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/processors/Processor.h"
+#include "scripting/language/objects/ObjectInterfaces.h"
+#include "scripting/language/objects/ScriptingObject.h"
+
+namespace vexa::ScriptingObjects
+{
+/** What a script holds of a module. Once the module is gone, setters do nothing and getters give 0, false, -1 or "".
+
+    The methods that several kinds share are here, in groups, and each kind adds the groups that it has.
+*/
+class ModuleReference : public ConstScriptingObject
+{
+public:
+    /** Null if the module is gone, or is no such thing. */
+    template <typename Type = Processor>
+    Type* getModule() const noexcept
+    {
+        return dynamic_cast<Type*> (module.get());
+    }
+
+    bool objectExists() const override { return module != nullptr; }
+    bool objectDeleted() const override { return module == nullptr; }
+
+    void setAttribute (int index, float value);
+
+protected:
+    ModuleReference (ScriptHost*, Processor*, const juce::String& nameWithoutModule = {});
+
+    /** "ScriptParameters": the index of each control of a scripted module, by its name. */
+    void addScriptParametersConstant();
+    void addAttributeConstants();
+
+    /** With the bypass methods. */
+    void addAttributeMethods (juce::NotificationType = juce::sendNotificationAsync);
+
+    /** getId, exportState and restoreState. */
+    void addStateMethods();
+    void addScriptControlMethods();
+    void addLevelMethod();
+    void addModulatorChainMethods();
+
+    /** Runs the change while no audio is rendered: now on the scripting thread, and later if this thread can't wait. */
+    void changeInSilence (std::function<void (Processor&)>) const;
+
+    /** -1 if there is no such attribute. */
+    int getAttributeIndex (const juce::Identifier&) const;
+
+private:
+    void restoreState (const juce::String&);
+    juce::var getModulatorChain (int chainIndex) const;
+    juce::var addModulator (int chainIndex, const juce::String& type, const juce::String& id);
+
+    const juce::WeakReference<Processor> module;
+    juce::NotificationType attributeNotification = juce::sendNotificationAsync;
+};
+
+/** One whose attributes can be set by name, as in reference["Gain"] = 0.5. */
+class AssignableModuleReference : public ModuleReference, public AssignableObject
+{
+public:
+    int toIndex (const juce::var& subscript) const override { return getAttributeIndex (toIdentifier (subscript.toString())); }
+    juce::var getAssignedValue (int) const override { return 1.0; }
+
+    void assign (int index, const juce::var& value) override
+    {
+        if (index >= 0)
+            setAttribute (index, (float) value);
+    }
+
+protected:
+    using ModuleReference::ModuleReference;
+};
+} // namespace vexa::ScriptingObjects

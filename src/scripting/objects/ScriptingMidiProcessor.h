@@ -1,0 +1,21 @@
+#pragma once
+
+#include "scripting/objects/ModuleReference.h"
+
+namespace vexa::ScriptingObjects
+{
+class ScriptingMidiProcessor final : public AssignableModuleReference
+{
+public:
+    ScriptingMidiProcessor (ScriptHost* owner, Processor* processor) : AssignableModuleReference (owner, processor, "Invalid MidiProcessor")
+    {
+        addScriptParametersConstant();
+        addAttributeConstants();
+        addAttributeMethods();
+        addStateMethods();
+        addScriptControlMethods();
+    }
+
+    juce::Identifier getObjectName() const override { return "MidiProcessor"; }
+};
+} // namespace vexa::ScriptingObjects

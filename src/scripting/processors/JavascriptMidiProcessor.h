@@ -1,0 +1,89 @@
+#pragma once
+
+#include "base/async/LockfreeAsyncUpdater.h"
+#include "base/events/VexaEvent.h"
+#include "base/threads/LockfreeQueue.h"
+#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptBaseMidiProcessor.h"
+
+namespace vexa
+{
+namespace ScriptingApi
+{
+class Message;
+class Synth;
+} // namespace ScriptingApi
+
+/** The MIDI processor that runs a script. The plug-in's interface is one of these. */
+class JavascriptMidiProcessor final : public ScriptBaseMidiProcessor, public JavascriptProcessor, public juce::Timer
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        onNoteOn,
+        onNoteOff,
+        onController,
+        onTimer,
+        onControl
+    };
+
+    static constexpr auto typeId = "ScriptProcessor";
+
+    JavascriptMidiProcessor (MainController*, const juce::String& id);
+    ~JavascriptMidiProcessor() override;
+
+    juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "MIDI Processor that allows scripting."; }
+
+    void processVexaEvent (VexaEvent&) override;
+
+    /** Deferred callbacks run on the scripting thread, where they can read an event but not change it. */
+    void setDeferred (bool shouldBeDeferred);
+    bool isDeferred() const noexcept { return deferred; }
+
+    /** Makes this the plug-in's interface, until the next compilation. */
+    void addToFront (bool shouldBeFront) noexcept { front = shouldBeFront; }
+    bool isFrontInterface() const override { return front; }
+
+    bool hasScript() const override { return true; }
+    void recompile() override { compileScript(); }
+    void addedToChain() override;
+
+    void markAsFrontInterface() override { addToFront (true); }
+    void controlCallbackFinished (const juce::Result& result) override { setLastResult (result); }
+    juce::var createDataReference (DataType, int index) override;
+    int getControlCallbackIndex() const override { return onControl; }
+    void onSuspendStateChange (bool suspended) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree&) override;
+
+private:
+    struct DeferredExecutioner final : LockfreeAsyncUpdater
+    {
+        explicit DeferredExecutioner (JavascriptMidiProcessor& processor) : owner (processor) {}
+        void handleAsyncUpdate() override;
+
+        JavascriptMidiProcessor& owner;
+        LockfreeQueue<VexaEvent> events { 1023 };
+    };
+
+    void registerApiClasses (VexaJavascriptEngine&) override;
+
+    /** The timer of the deferred mode. Otherwise the sound generator sends timer events. */
+    void timerCallback() override;
+
+    void runScriptCallbacks (VexaEvent&, bool mayChangeEvent);
+    void runTimerCallback();
+    void enqueue (std::function<void()>);
+
+    DeferredExecutioner deferredExecutioner { *this };
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Message> currentMidiMessage;
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    std::atomic<bool> front { false }, deferred { false };
+};
+
+/** Starts the scripting thread, and lets chains create the scripted modules. */
+void registerScriptProcessors (MainController&);
+} // namespace vexa

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "base/debug/ApiProviderBase.h"
+#include "core/controller/LockHelpers.h"
+#include "core/controller/files/ExternalScriptFile.h"
+#include "core/processors/data/ProcessorWithExternalData.h"
+#include "scripting/language/objects/WeakCallbackHolder.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/processors/SnippetDocument.h"
+
+#include <deque>
+
+namespace vexa
+{
+class JavascriptThreadPool;
+
+/** Mixed into a module whose behaviour is a script: it keeps the callbacks' texts, and compiles them into an engine.
+
+    A module's constructor adds its callbacks and creates its content, and its destructor calls cleanupBeforeDeletion().
+*/
+class JavascriptProcessor : public ScriptHost,
+ public ProcessorWithDynamicExternalData,
+                            public ApiProviderBase::Holder,
+                            public WeakCallbackHolder::CallableObjectManager
+{
+public:
+    struct SnippetResult
+    {
+        juce::Result result = juce::Result::ok();
+
+        /** Of the callback that failed; after a success, the number of callbacks. */
+        int callbackIndex = 0;
+    };
+
+    using CompletionFunction = std::function<void (const SnippetResult&)>;
+
+    explicit JavascriptProcessor (ProcessorWithScriptingContent& owner);
+    ~JavascriptProcessor() override;
+
+    /** Any thread. Compiles on the scripting thread, in silence; before the first block, on this one. The completion function is
+        called on the message thread.
+    */
+    void compileScript (CompletionFunction = {});
+
+    /** Null until the first compilation. Each one makes another, so use it under the script lock or on the audio thread. */
+    VexaJavascriptEngine* getScriptEngine() override { return scriptEngine.get(); }
+    ApiProviderBase* getProvider() override;
+
+    /** Ends whatever the script is doing now. Any thread but the audio thread. */
+    void abortScript();
+
+    bool wasLastCompileOk() const noexcept { return lastCompileWasOK; }
+    bool hasFailed() const noexcept { return lastResultFailed; }
+    juce::String getLastErrorMessage() const;
+
+    /** Keeps the outcome of something that the script ran, and writes a failure to the console. Any thread. */
+    void setLastResult (const juce::Result&);
+    void setCallStackEnabled (bool);
+
+    /** Whether the script is being compiled, which is when it may look modules up. */
+    bool isCreationWindowOpen() const noexcept { return creationWindowOpen; }
+
+    MainController& getScriptController() const noexcept { return controller; }
+    JavascriptThreadPool& getThreadPool() const noexcept { return threadPool; }
+
+    void enqueueCallback (Task, Priority) override;
+    std::optional<juce::String> findExternalScript (const juce::String& referenceName) override;
+    void writeToConsole (const juce::String&) override;
+    bool acquireScriptedLock (LockKind) override;
+    void releaseScriptedLock (LockKind) override;
+    void setDispatchDeferred (const dispatch::HashedPath&, bool deferred) override;
+
+    //==============================================================================
+    int getNumSnippets() const noexcept { return (int) snippets.size(); }
+
+    /** Null for an index out of range. */
+    SnippetDocument* getSnippet (int index) noexcept;
+
+    /** Splits a whole script into its callbacks. Unless each header is there, in order, none changes and the user is told. */
+    bool parseSnippetsFromString (const juce::String& script);
+    bool parseCompressedScript (const juce::String& base64);
+    juce::String mergeCallbacksToScript (const juce::String& separator = {}) const;
+
+    /** With each included file in the place of its first include statement. */
+    juce::String getMergedScriptWithIncludes() const;
+
+    /** From now on the script is an embedded one, and only its name is stored. */
+    void setConnectedFile (const juce::String& reference, bool compileNow = true);
+    void reloadConnectedFile();
+    bool isConnectedToExternalFile() const;
+
+    /** The files that the last compilation included. Message thread. */
+    int getNumWatchedFiles() const noexcept { return watchers.size(); }
+    ExternalScriptFile::Ptr getWatchedFile (int index) const { return watchers[index]; }
+
+    //==============================================================================
+    /** The stored components of a device type's interface, or else the desktop's. -1 is the current type. */
+    juce::ValueTree getContentPropertiesForDevice (int deviceType = -1) const;
+    void setDeviceTypeForInterface (int deviceType);
+
+protected:
+    /** Callback 0 is "onInit", and holds the script's top level. */
+    void addSnippet (const juce::Identifier& callbackName, const juce::String& parameterNames = {});
+
+    /** Gives a new engine the namespaces of this kind of module. */
+    virtual void registerApiClasses (VexaJavascriptEngine&) = 0;
+    virtual void postCompileHook() {}
+
+    /** Runs a callback, if it is active, on the calling thread. */
+    void runCallback (int index);
+
+    /** A module calls these last as it saves, and first as it restores. */
+    void saveScript (juce::ValueTree& moduleState) const;
+    void restoreScript (const juce::ValueTree& moduleState);
+
+    /** Waits for a task of this module that is running, and cancels those that wait. */
+    void cleanupBeforeDeletion();
+
+private:
+    struct IncludedFile
+    {
+        juce::String name, error;
+    };
+
+    SnippetResult compileInternal();
+    void replaceEngine (std::unique_ptr<VexaJavascriptEngine>);
+    void rebuildEngine();
+    SnippetResult runSnippets();
+    void keepInterfaceValues();
+    void restoreInterfaceValues();
+    bool usesCustomDataModel() const;
+    std::vector<IncludedFile> listIncludedFiles() const;
+    void finishCompilation (const SnippetResult&, const std::vector<IncludedFile>&);
+
+    ProcessorWithScriptingContent& module;
+    MainController& controller;
+    JavascriptThreadPool& threadPool;
+    std::deque<SnippetDocument> snippets;
+
+    std::mutex engineLock; // for replacing the engine, and for reaching it without the script lock
+    std::unique_ptr<VexaJavascriptEngine> scriptEngine;
+    std::atomic<bool> lastCompileWasOK { false }, lastResultFailed { false }, creationWindowOpen { false }, callStackEnabled;
+
+    mutable SpinLock errorLock;
+    juce::String lastErrorMessage;
+
+    // These are guarded by the script lock.
+    juce::String connectedFileReference, unparsedScript;
+    juce::ValueTree allInterfaceData;
+    bool restoredValuesPending = false, layoutPending = false;
+
+    // Each is touched only by the thread that holds its lock.
+    std::array<std::unique_ptr<LockHelpers::ScopedTypeLock>, LockHelpers::numLockTypes> scriptedLocks;
+
+    juce::ReferenceCountedArray<ExternalScriptFile> watchers;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)
+};
+} // namespace vexa
