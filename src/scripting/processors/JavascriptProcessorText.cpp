@@ -13,7 +13,7 @@ namespace vexa
 namespace
 {
 constexpr auto globalFolderWildcard = "{GLOBAL_SCRIPT_FOLDER}";
-constexpr auto includePattern = R"(include\("(?:\{GLOBAL_SCRIPT_FOLDER\})?([/\w\s]+\.\w+)"\);)";
+constexpr auto includePattern = R"re(include\("(?:\{GLOBAL_SCRIPT_FOLDER\})?([/\w\s]+\.\w+)"\);)re";
 
 class IncludeResolver
 {

@@ -1,0 +1,148 @@
+#include "frontend/FrontendProcessor.h"
+
+#include "base/platform/DeviceSimulator.h"
+#include "compression/zstd/ZCompressor.h"
+#include "core/controller/FontRegistry.h"
+#include "core/controller/SampleManager.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "core/controller/files/ProjectHandler.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "core/services/presets/UserPresetHandler.h"
+#include "frontend/CustomAutomationParameter.h"
+#include "frontend/FrontendProcessorEditor.h"
+#include "frontend/Registration.h"
+#include "frontend/ScriptedControlAudioParameter.h"
+#include "pools/PoolCollection.h"
+#include "pools/PoolDataProvider.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+
+namespace vexa
+{
+namespace
+{
+void throwIfFailed (const juce::Result& result)
+{
+    if (result.failed())
+        throw result.getErrorMessage();
+}
+
+/** Invalid if there is no data. */
+template <typename Dictionary>
+juce::ValueTree expandTree (Product::Data data)
+{
+    juce::ValueTree tree;
+
+    if (! data.empty())
+        throwIfFailed (zstd::ZCompressor<Dictionary>().expandToValueTree ({ data.data(), data.size() }, tree));
+
+    return tree;
+}
+} // namespace
+
+FrontendProcessor::FrontendProcessor (const Product& product)
+    : PluginParameterAudioProcessor (product.info), tailLengthSeconds (product.tailLengthSeconds)
+{
+    DeviceSimulator::setDesktop();
+    controller.setPrompts (&prompts);
+    registerRuntime (controller);
+
+    auto& presets = controller.getUserPresetHandler();
+
+    try
+    {
+        const auto externalFiles = expandTree<JavascriptDictionaryProvider> (product.externalFiles);
+
+        restorePools (product);
+        restoreExternalFiles (externalFiles);
+        controller.loadPresetFromValueTree (expandTree<PresetDictionaryProvider> (product.preset));
+        presets.initDefaultPresetManager (externalFiles.getChildWithName ("DefaultPreset").getChild (0));
+        addHostParameters();
+
+        installUserPresets (product.userPresets);
+        controller.getSettingManager().restoreGlobalSettings (controller, true);
+        controller.getSampleManager().startPreloading();
+    }
+    catch (const juce::String& error)
+    {
+        controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, error);
+    }
+}
+
+FrontendProcessor::~FrontendProcessor()
+{
+    cancelAllJobs();
+    controller.shutDown();
+    controller.setPrompts (nullptr);
+}
+
+juce::AudioProcessorEditor* FrontendProcessor::createEditor() { return new FrontendProcessorEditor (*this); }
+
+void FrontendProcessor::restorePools (const Product& product)
+{
+    const auto restore = [this] (PoolBase& pool, Product::Data embedded, const char* fileName)
+    {
+        if (! embedded.empty())
+            return throwIfFailed (pool.getDataProvider().restorePool (embedded));
+
+        const auto file = controller.getFrontendHandler().getRootFolder().getChildFile (fileName);
+        juce::MemoryBlock bytes;
+
+        if (file.loadFileAsData (bytes))
+            throwIfFailed (pool.getDataProvider().restorePool (std::move (bytes)));
+        else
+            controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage,
+                                           "The file " + file.getFullPathName() + " can't be found.");
+    };
+
+    auto& pools = controller.getPools();
+    restore (pools.getImagePool(), product.images, "ImageResources.dat");
+    restore (pools.getAudioFilePool(), product.audioFiles, "AudioResources.dat");
+    restore (pools.getSampleMapPool(), product.sampleMaps, "SampleMapResources.dat");
+    restore (pools.getMidiFilePool(), product.midiFiles, "MidiFilesResources.dat");
+}
+
+void FrontendProcessor::restoreExternalFiles (const juce::ValueTree& files)
+{
+    controller.getFrontendHandler().setEmbeddedNetworks (files.getChildWithName ("Networks"));
+    controller.setEmbeddedScripts (files.getChildWithName ("ExternalScripts"));
+
+    for (const auto& font : files.getChildWithName ("CustomFonts"))
+        if (const auto* data = font["Data"].getBinaryData())
+            controller.getFonts().addTypeface (juce::Typeface::createSystemTypefaceFor (data->getData(), data->getSize()), font["FontId"]);
+}
+
+void FrontendProcessor::installUserPresets (Product::Data collection)
+{
+    const auto folder = ProjectHandler::getUserPresetDirectory (controller.getProjectInfo());
+
+    if (collection.empty() || folder.isDirectory())
+        return;
+
+    // The plug-in works without its presets, so this is no critical error.
+    if (const auto result = extractUserPresets (expandTree<UserPresetDictionaryProvider> (collection), folder); result.failed())
+        controller.sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, result.getErrorMessage());
+}
+
+void FrontendProcessor::addHostParameters()
+{
+    auto& presets = controller.getUserPresetHandler();
+
+    if (presets.getNumCustomAutomationSlots() > 0)
+    {
+        for (int index = 0; index < presets.getNumCustomAutomationSlots(); ++index)
+            if (const auto slot = presets.getCustomAutomationData (index); slot->allowsHostAutomation())
+                addParameter (new CustomAutomationParameter (slot));
+    }
+    else if (const auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (controller)))
+    {
+        for (int index = 0; const auto& component : script->getScriptingContent()->getComponents())
+        {
+            if (component->isAutomatable() && component->getScriptObjectProperty (ScriptComponent::isPluginParameter))
+                addParameter (new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component), script->asProcessor(), index));
+
+            ++index;
+        }
+    }
+}
+} // namespace vexa

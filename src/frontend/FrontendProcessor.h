@@ -1,0 +1,50 @@
+#pragma once
+
+#include "frontend/FrontendPrompts.h"
+#include "frontend/PluginParameterAudioProcessor.h"
+#include "frontend/Product.h"
+#include "ui/widgets/dialogs/ThreadWithQuasiModalProgressWindow.h"
+
+namespace vexa
+{
+/** The plug-in: a product's data brought to life in the runtime.
+
+    Whatever goes wrong while it is made is shown in the window's overlay; the host always gets an instance.
+*/
+class FrontendProcessor final : public PluginParameterAudioProcessor, public ThreadWithQuasiModalProgressWindow::Holder
+{
+public:
+    explicit FrontendProcessor (const Product&);
+    ~FrontendProcessor() override;
+
+    FrontendPrompts& getPrompts() noexcept { return prompts; }
+
+    double getTailLengthSeconds() const override { return tailLengthSeconds; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    /** Any thread. A restored state is in force from the next block; one that can't be read changes nothing. */
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+private:
+    /** These throw a juce::String. */
+    void restorePools (const Product&);
+    void restoreExternalFiles (const juce::ValueTree&);
+    void installUserPresets (Product::Data);
+
+    void addHostParameters();
+    juce::ValueTree exportState();
+    void restoreState (const juce::ValueTree&);
+
+    const double tailLengthSeconds;
+    FrontendPrompts prompts;
+    std::mutex stateLock;
+};
+} // namespace vexa

@@ -1,0 +1,94 @@
+#include "base/files/Decoding.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/processors/ProcessorIterator.h"
+#include "core/processors/ScopedSoftBypassDisabler.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetHandler.h"
+#include "frontend/FrontendProcessor.h"
+#include "pools/expansions/ExpansionHandler.h"
+
+namespace vexa
+{
+namespace
+{
+namespace keys
+{
+constexpr auto root = "ControlData", interfaceData = "InterfaceData", expansion = "CurrentExpansion", channels = "MidiChannelFilterData",
+               program = "Program", tempo = "HostTempo", userPreset = "UserPreset", version = "Version";
+}
+
+constexpr double followHostTempo = -1.0, maxTempo = 1000.0;
+} // namespace
+
+void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const std::scoped_lock guard (stateLock);
+    destination = writeValueTree (exportState());
+}
+
+void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto state = readValueTree (data, (size_t) sizeInBytes);
+
+    if (! state.hasType (keys::root) || ! state.getChildWithName (keys::interfaceData).isValid())
+        return;
+
+    const std::scoped_lock guard (stateLock);
+    restoreState (state);
+    controller.restartWithNextBlock();
+}
+
+juce::ValueTree FrontendProcessor::exportState()
+{
+    auto& presets = controller.getUserPresetHandler();
+    auto& chain = *controller.getMainSynthChain();
+    const auto* expansion = controller.getExpansionHandler().getCurrentExpansion();
+
+    juce::ValueTree state (keys::root,
+                           { { keys::expansion, expansion != nullptr ? expansion->getName() : juce::String() },
+                             { keys::channels, chain.getChannelFilter().exportData() },
+                             { keys::program, getCurrentProgram() },
+                             { keys::tempo, controller.getSettingManager().globalBPM.load() },
+                             { keys::userPreset, presets.getCurrentlyLoadedFile().getFullPathName() },
+                             { keys::version, controller.getProjectInfo().version } });
+
+    auto controls = state.getOrCreateChildWithName (keys::interfaceData, nullptr);
+
+    for (auto* processor : ProcessorIterator<> (&chain))
+        if (processor->isFrontInterface() && ! presets.isUsingCustomDataModel())
+            controls.appendChild (processor->exportScriptContent().setProperty ("Processor", processor->getId(), nullptr), nullptr);
+
+    for (auto* manager : { "Modules", "MidiAutomation", "CustomJSON", "MPEData" })
+        presets.saveStateManagers (state, manager);
+
+    return state;
+}
+
+void FrontendProcessor::restoreState (const juce::ValueTree& stored)
+{
+    auto& presets = controller.getUserPresetHandler();
+
+    const MainController::UserPresetHandler::ScopedInternalPresetLoadSetter internalLoad (presets);
+    const MainController::ScopedHostEchoDisabler withoutEcho (controller);
+    const ScopedSoftBypassDisabler withoutFades (&controller);
+
+    const auto presetPath = stored[keys::userPreset].toString();
+    presets.setCurrentlyLoadedFile (juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File());
+
+    const auto state = presets.preprocess (stored);
+    const double tempo = state[keys::tempo];
+
+    controller.getExpansionHandler().setCurrentExpansionByName (state[keys::expansion]);
+    controller.getMainSynthChain()->getChannelFilter().restoreFromData (state.getProperty (keys::channels, 1));
+    controller.getSettingManager().globalBPM = tempo > 0.0 && tempo <= maxTempo ? tempo : followHostTempo;
+    setCurrentProgram (state[keys::program]);
+
+    presets.restoreInterfaces (state, state.getChildWithName (keys::interfaceData));
+    presets.restoreStateManagers (state, "MidiAutomation");
+    presets.restoreStateManagers (state, "MPEData");
+    presets.postPresetLoad();
+}
+} // namespace vexa

@@ -1,0 +1,67 @@
+#include "frontend/FrontendPrompts.h"
+
+#include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+
+namespace vexa
+{
+namespace
+{
+class Alert final : public juce::AlertWindow
+{
+public:
+    using Answer = std::function<void (Alert&, bool agreed)>;
+
+    Alert (const juce::String& title, const juce::String& message, bool canCancel)
+        : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon)
+    {
+        setLookAndFeel (&ownLookAndFeel);
+        addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+
+        if (canCancel)
+            addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    ~Alert() override { setLookAndFeel (nullptr); }
+
+    /** A window that closes counts as a cancellation. */
+    static void show (std::unique_ptr<Alert> owned, juce::Component& window, Answer answer)
+    {
+        auto* alert = owned.release(); // JUCE deletes it after the callback
+
+        window.addAndMakeVisible (alert);
+        alert->setCentrePosition (window.getLocalBounds().getCentre());
+        alert->enterModalState (true, juce::ModalCallbackFunction::create ([=] (int button) { answer (*alert, button == 1); }), true);
+    }
+
+private:
+    AlertWindowLookAndFeel ownLookAndFeel;
+};
+} // namespace
+
+void FrontendPrompts::showMessage (const juce::String& title, const juce::String& text, Severity)
+{
+    if (window != nullptr)
+        Alert::show (std::make_unique<Alert> (title, text, false), *window, [] (Alert&, bool) {});
+}
+
+void FrontendPrompts::askQuestion (const juce::String& title, const juce::String& text, Severity severity, Reply<bool> reply)
+{
+    if (window == nullptr)
+        return Prompts::askQuestion (title, text, severity, std::move (reply));
+
+    Alert::show (std::make_unique<Alert> (title, text, true), *window, [reply] (Alert&, bool agreed) { reply (agreed); });
+}
+
+void FrontendPrompts::askForText (const juce::String& title, const juce::String& text, const juce::String& suggestion,
+                                  Reply<std::optional<juce::String>> reply)
+{
+    if (window == nullptr)
+        return Prompts::askForText (title, text, suggestion, std::move (reply));
+
+    auto alert = std::make_unique<Alert> (title, text, true);
+    alert->addTextEditor ("Name", suggestion);
+
+    Alert::show (std::move (alert), *window, [reply] (Alert& shown, bool agreed)
+                 { reply (agreed ? std::optional (shown.getTextEditorContents ("Name")) : std::nullopt); });
+}
+} // namespace vexa

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/widgets/dialogs/WindowPrompts.h"
+
+namespace vexa
+{
+/** Shows messages and questions inside the plug-in's window. While that is closed, it declines them. Message thread. */
+class FrontendPrompts final : public WindowPrompts
+{
+public:
+    void setWindow (juce::Component* newWindow) { window = newWindow; }
+
+    void showMessage (const juce::String& title, const juce::String& text, Severity) override;
+    void askQuestion (const juce::String& title, const juce::String& text, Severity, Reply<bool>) override;
+    void askForText (const juce::String& title, const juce::String& text, const juce::String& suggestion,
+                     Reply<std::optional<juce::String>>) override;
+
+private:
+    juce::Component::SafePointer<juce::Component> window;
+};
+} // namespace vexa

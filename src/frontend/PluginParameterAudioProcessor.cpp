@@ -1,0 +1,85 @@
+#include "frontend/PluginParameterAudioProcessor.h"
+
+#include "core/controller/SampleManager.h"
+#include "frontend/ScriptedControlAudioParameter.h"
+
+namespace vexa
+{
+namespace
+{
+// Networks take a block size of one to mean frame processing, which not every node can do.
+constexpr int minPreparedBlockSize = 16;
+constexpr size_t midiCapacityBytes = 4096;
+} // namespace
+
+PluginParameterAudioProcessor::PluginParameterAudioProcessor (const ProjectInfo& project)
+    : AudioProcessor (
+        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo()).withOutput ("Output", juce::AudioChannelSet::stereo())),
+      controller (project)
+{
+    chunkMidi.ensureSize (midiCapacityBytes);
+    controller.setHost (this);
+}
+
+PluginParameterAudioProcessor::~PluginParameterAudioProcessor()
+{
+    controller.shutDown();
+    controller.setHost (nullptr);
+}
+
+void PluginParameterAudioProcessor::sendControlValueToHost (const juce::Identifier& controlId, float value)
+{
+    for (auto* parameter : getParameters())
+        if (auto* scripted = dynamic_cast<ScriptedControlAudioParameter*> (parameter); scripted && scripted->getControlId() == controlId)
+            scripted->queueValueForHost (value);
+}
+
+bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    return layout.getMainInputChannelSet() == stereo && layout.getMainOutputChannelSet() == stereo;
+}
+
+void PluginParameterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    controller.setBufferSpecifications (sampleRate, std::max (samplesPerBlock, minPreparedBlockSize));
+    reset();
+}
+
+void PluginParameterAudioProcessor::setNonRealtime (bool isNowNonRealtime) noexcept
+{
+    AudioProcessor::setNonRealtime (isNowNonRealtime);
+    controller.getSampleManager().setNonRealtime (isNowNonRealtime);
+}
+
+void PluginParameterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    midi.clear();
+
+    if (isSuspended() || controller.getMaximumChunkSize() < 1)
+        return buffer.clear();
+
+    processInChunks (buffer);
+}
+
+void PluginParameterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Or the tail from before the bypass would be heard after it.
+    reset();
+    AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
+void PluginParameterAudioProcessor::processInChunks (juce::AudioBuffer<float>& buffer)
+{
+    const auto chunkSize = controller.getMaximumChunkSize();
+
+    for (int offset = 0; offset < buffer.getNumSamples(); offset += chunkSize)
+    {
+        const auto length = std::min (chunkSize, buffer.getNumSamples() - offset);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+
+        chunkMidi.clear();
+        controller.renderBlock (chunk, chunkMidi, offset);
+    }
+}
+} // namespace vexa

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/controller/HostLink.h"
+#include "core/controller/MainController.h"
+
+namespace vexa
+{
+/** A controller as a host sees it: a stereo effect without latency that takes blocks of any length. */
+class PluginParameterAudioProcessor : public juce::AudioProcessor, private HostLink
+{
+public:
+    explicit PluginParameterAudioProcessor (const ProjectInfo&);
+    ~PluginParameterAudioProcessor() override;
+
+    MainController& getMainController() noexcept { return controller; }
+
+    /** Hands the value to every parameter that stands for that control. Any thread. */
+    void sendControlValueToHost (const juce::Identifier& controlId, float value);
+
+    const juce::String getName() const override { return controller.getProjectInfo().productName; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void setNonRealtime (bool) noexcept override;
+
+    void reset() override { controller.restartWithNextBlock(); }
+
+    using AudioProcessor::processBlock, AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+protected:
+    MainController controller;
+
+private:
+    juce::AudioProcessor* getAudioProcessor() override { return this; }
+    void setScriptedPluginParameter (const juce::Identifier& id, float value) override { sendControlValueToHost (id, value); }
+
+    void processInChunks (juce::AudioBuffer<float>&);
+
+    juce::MidiBuffer chunkMidi;
+};
+} // namespace vexa

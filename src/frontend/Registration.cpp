@@ -1,0 +1,14 @@
+#include "frontend/Registration.h"
+
+#include "core/controller/MainController.h"
+#include "modules/hardcoded/HardcodedModules.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+
+namespace vexa
+{
+void registerRuntime (MainController& controller)
+{
+    registerHardcodedModules (controller.getModuleRegistry());
+    registerScriptProcessors (controller);
+}
+} // namespace vexa
