@@ -1,0 +1,96 @@
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "data/ring/SimpleRingBuffer.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+#include "support/Signals.h"
+
+namespace vexa::test
+{
+using ScriptReferences = ScriptFixture;
+
+TEST_F (ScriptReferences, AReferenceReachesItsModuleUntilThatIsDeleted)
+{
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    other->getSnippet (0)->replaceContent ("Content.addKnob('A', 0, 0); Content.addKnob('B', 0, 0); Engine.createAndRegisterAudioFile(0);");
+    other->compileScript();
+
+    compile (R"(const var m = Synth.getMidiProcessor("Other"); const var files = Synth.getAudioSampleProcessor("Other");
+                const var ids = Synth.getIdList("Script Processor");
+                m["B"] = 0.5; m["Unknown"] = 1; var state = m.exportState(); var controls = m.exportScriptControls();)");
+
+    expectInOrder ({ { "ids", "[Other]" },
+                     { "m.getAttribute(m.ScriptParameters.B)", "0.5" },
+                     { "[m.setAttribute(1, 0.25), m.getAttribute(1), m.restoreScriptControls(controls), m.getAttribute(1)]",
+                       "[undefined, 0.25, undefined, 0.5]" },
+                     { "[m.setAttribute(1, 1), m.restoreState('junk'), m.getAttribute(1)][2]", "1.0" },
+                     { "[m.restoreState(state), m.getAttribute(1)][1]", "0.5" },
+                     { "Synth.getMidiProcessor('Other').getId()", "" },
+                     { "[files.setFile('{PROJECT_FOLDER}None.wav'), files.getFilename(), files.getSampleLength()]",
+                       "[undefined, {PROJECT_FOLDER}None.wav, 0]" } });
+
+    chain().getMidiProcessorChain().getHandler()->remove (other);
+
+    expectInOrder ({ { "[m.getId(), m.getAttribute(0), m.getAttributeIndex('A'), m.exportState(), m.isBypassed()]", "[, 0.0, -1, , false]" },
+                     { "[files.setFile('x'), files.getFilename(), m.setAttribute(0, 1), m.restoreState(state)][1]", "" } });
+}
+
+TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)
+{
+    compile (R"(const var s = Synth.getChildSynth("Master Chain"); const var matrix = s.getRoutingMatrix();
+                const var pitch = s.getModulatorChain(2); const var none = s.getModulatorChain(0);)");
+
+    expectInOrder ({ { "[matrix.addConnection(0, 1), matrix.addConnection(1, 0), matrix.addConnection(5, 0)]", "[true, true, false]" },
+                     { "matrix.getDestinationChannelForSource([0, 1, 9])", "[1, 0, -1]" },
+                     { "[matrix.addConnection(0, 0), matrix.getSourceChannelsForDestination([0, 1])][1]", "[[0, 1], -1]" },
+                     { "[pitch.setIntensity(24), pitch.getIntensity(), pitch.setIntensity(-3), pitch.getIntensity()]",
+                       "[undefined, 12.0, undefined, -3.0]" },
+                     { "[Synth.getAllModulators('^Gain').length, Synth.getAllModulators('(').length]", "[1, 0]" },
+                     { "ModuleIds.ScriptProcessor", "ScriptProcessor" },
+                     { "Engine.getFilterModeList().RingMod", "17" } });
+
+    EXPECT_TRUE (evaluate ("s.addModulator(1, 'Nonsense', 'm')").contains ("Module with type Nonsense could not be generated."));
+    EXPECT_TRUE (evaluate ("none['Gain'] = 1").contains ("Modulator does not exist"));
+}
+
+TEST_F (ScriptReferences, TablesAndSliderPacksAreEditedAndLinked)
+{
+    compile (R"(const var t = Engine.createAndRegisterTableData(0); const var p = Engine.createAndRegisterSliderPackData(0);
+                const var q = Engine.createAndRegisterSliderPackData(1); var changed = 0;
+                t.setTablePointsFromArray([[0.25, 0.25, 0.5], 4, [0.5, 2], [0.75, 1, 0.5]]); t.setTablePointsFromArray([[0, 0, 0]]);
+                p.setUsePreallocatedLength(128); p.setNumSliders(100); p.setAllValues(0.5); p.setAllValues([1, 2]); p[3] = 0.25;
+                q.linkTo(t); q.linkTo(p); q.setContentCallback(function(index) { changed = index; });)");
+
+    expectInOrder ({ { "t.getTablePointsAsArray()", "[[0.0, 0.25, 0.5], [0.5, 1.0, 0.0], [1.0, 1.0, 0.5]]" },
+                     { "[q.getNumSliders(), q[1], q[2], q[3]]", "[100, 2.0, 0.5, 0.25]" },
+                     { "p.setValue(7, 0)", "undefined" } });
+
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("changed") == "7"; }));
+}
+
+TEST_F (ScriptReferences, BuffersOutliveTheAudioThatTheyCameFrom)
+{
+    script->getAudioFile (0)->loadFromEmbeddedData (makeConstant (2, 1000, 0.5f), 48000.0);
+    script->getDisplayBuffer (0)->setRingBufferSize (1, 1024);
+
+    compile (R"(const var f = Engine.createAndRegisterAudioFile(0); f.setRange(100, 400); var channels = f.getContent();
+                const var r = Engine.createAndRegisterRingBuffer(0); var view = r.getReadBuffer(); view[1] = 1;)");
+
+    expectInOrder ({ { "[f.getNumSamples(), f.getSampleRate(), channels.length]", "[300, 48000.0, 2]" },
+                     { "[f.setRange(-5, 5000), f.getNumSamples()][1]", "1000" },
+                     { "[f.setRange(5, 5), f.getContent().length, channels[1][299]]", "[undefined, 0, 0.5]" },
+                     { "[r.getResizedBuffer(512, 0)[0], r.getResizedBuffer(2048, 0)[3], r.getResizedBuffer(777, 0).length]", "[0.5, 1.0, 777]" },
+                     { "[r.setRingBufferProperties({ BufferLength: 4096 }), r.getReadBuffer().length, view[1]]", "[undefined, 4096, 1.0]" } });
+}
+
+TEST_F (ScriptReferences, ColoursAreUnsignedConstantsAndSignedResults)
+{
+    compile ("var unused;");
+
+    expectInOrder ({ { "[Colours.white, Colours.transparentWhite, Colours.darkgrey]", "[4294967295, 16777215, 4283782485]" },
+                     { "[Colours.withAlpha(Colours.white, 0.5), Colours.withAlpha(Colours.white, 2)]", "[-2130706433, -1]" },
+                     { "Colours.withAlpha(4278190335.0, 0)", "0" },
+                     { "Colours.toVec4('0xFF00FF00')", "[0.0, 1.0, 0.0, 1.0]" },
+                     { "[Colours.fromVec4([1, 0, 0, 1]), Colours.fromVec4([1.5, 0, 0, 0]), Colours.fromVec4([1, 1, 1])]", "[-65536, 8257536, 0]" },
+                     { "Console.assertTrue(false)", "undefined" } });
+}
+} // namespace vexa::test

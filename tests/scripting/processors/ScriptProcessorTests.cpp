@@ -1,0 +1,214 @@
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Script = JavascriptMidiProcessor;
+using Event = VexaEvent::Type;
+using Task = JavascriptThreadPool::Task::Type;
+using ScriptProcessor = ScriptFixture;
+
+const juce::String emptyCallbacks = "function onNoteOn(){}function onNoteOff(){}function onController(){}function onTimer(){}"
+                                    "function onControl(number, value){}";
+
+juce::ValueTree makeState (const juce::String& text)
+{
+    auto state = juce::ValueTree::fromXml (R"(<Processor Type="ScriptProcessor" ID="Script">
+        <Content><Control type="ScriptSlider" id="Knob" value="0.25"/></Content>
+        <UIData><ContentProperties DeviceType="Desktop"><Component type="ScriptSlider" id="Knob"/></ContentProperties></UIData>
+    </Processor>)");
+
+    return state.setProperty ("Script", text, nullptr);
+}
+} // namespace
+
+TEST_F (ScriptProcessor, SavesItsScriptAndValuesBeforeAndAfterTheFirstCompilation)
+{
+    controller.setBuildingModules (true);
+    script->restoreFromValueTree (makeState ("const var knob = Content.getComponent('Knob');" + emptyCallbacks));
+    controller.setBuildingModules (false);
+
+    for (const auto isCompiled : { false, true })
+    {
+        if (isCompiled)
+            script->compileScript();
+
+        const auto saved = script->exportAsValueTree();
+        EXPECT_TRUE (saved["Script"].toString().startsWith ("const var knob = Content.getComponent('Knob');function onNoteOn()"));
+        EXPECT_EQ ((double) saved.getChildWithName ("Content").getChild (0)["value"], 0.25);
+    }
+
+    script->setAttribute (0, 0.5f, juce::dontSendNotification);
+    script->compileScript();
+    EXPECT_EQ (evaluate ("knob.getValue()"), "0.5");
+}
+
+TEST_F (ScriptProcessor, KeepsATextThatItCannotSplit)
+{
+    for (const auto& text : { juce::String ("var a = 1;"), "function onTimer(){}" + emptyCallbacks.replace ("function onTimer(){}", "") })
+    {
+        compile ("var before = 1;");
+        script->restoreFromValueTree (makeState (text));
+
+        EXPECT_EQ (script->exportAsValueTree()["Script"].toString(), text);
+        EXPECT_EQ (script->getSnippet (Script::onInit)->getSnippetAsFunction(), "var before = 1;");
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return controller.testPrompts.titles.contains ("Invalid script"); }));
+}
+
+TEST_F (ScriptProcessor, AConnectedScriptIsStoredByName)
+{
+    controller.setEmbeddedScripts ({ "ExternalScripts", {}, { { "Script", { { "FileName", "A.js" }, { "Content", "var a = 7;" + emptyCallbacks } } } } });
+    script->restoreFromValueTree (makeState ("{EXTERNAL_SCRIPT}A.js"));
+
+    EXPECT_EQ (evaluate ("a"), "7");
+    EXPECT_EQ (script->exportAsValueTree()["Script"].toString(), "{EXTERNAL_SCRIPT}A.js");
+}
+
+TEST_F (ScriptProcessor, ReportsTheCallbackThatFailedToCompile)
+{
+    setCallback (Script::onNoteOff, "var = ;");
+    std::optional<JavascriptProcessor::SnippetResult> outcome;
+    script->compileScript ([&] (const auto& result) { outcome = result; });
+
+    ASSERT_TRUE (pumpUntil ([&] { return outcome.has_value(); }));
+    EXPECT_TRUE (outcome->result.failed());
+    EXPECT_EQ (outcome->callbackIndex, 2);
+    EXPECT_FALSE (script->wasLastCompileOk());
+}
+
+TEST_F (ScriptProcessor, CallbacksReadAndChangeEvents)
+{
+    setCallback (Script::onNoteOn, "Message.setNoteNumber(Message.getNoteNumber() + 12); Message.setGain(-120); Message.makeArtificial();");
+    setCallback (Script::onNoteOff, "Message.setNoteNumber(Message.getNoteNumber() + 12); Message.makeArtificial();");
+    setCallback (Script::onController, "seen = [Message.getControllerNumber(), Message.getControllerValue()]; Message.makeArtificial();");
+    compile ("var seen;");
+
+    const auto process = [&] (VexaEvent event)
+    {
+        script->processVexaEvent (event);
+        return event;
+    };
+
+    const auto noteOn = process ({ Event::NoteOn, 60, 100 });
+    EXPECT_EQ (noteOn.getNoteNumber(), 72);
+    EXPECT_EQ (noteOn.getGain(), -100);
+    EXPECT_EQ (evaluate ("Synth.isKeyDown(60)"), "true");
+
+    const auto noteOff = process ({ Event::NoteOff, 60, 0 });
+    EXPECT_TRUE (noteOff.isArtificial() && ! noteOff.isIgnored());
+    EXPECT_EQ (noteOff.getEventId(), noteOn.getEventId());
+    EXPECT_TRUE (process ({ Event::NoteOff, 61, 0 }).isIgnored());
+
+    process ({ Event::PitchBend, 0, 64 });
+    expectInOrder ({ { "seen", "[128, 8192]" }, { "Message.getControllerNumber()", "128" }, { "Message.makeArtificial()", "0" } });
+}
+
+TEST_F (ScriptProcessor, ItsOwnTimerRunsUntilItFails)
+{
+    setCallback (Script::onTimer, "if (++ticks == 2) missing();");
+    compile ("var ticks = 0;");
+    script->setTimerIndex (1);
+
+    for (const auto slot : { 0, 1, 1, 1 })
+    {
+        auto event = VexaEvent::makeTimerEvent (slot, 0);
+        script->processVexaEvent (event);
+        EXPECT_EQ (event.isIgnored(), slot == 1);
+    }
+
+    EXPECT_EQ (evaluate ("ticks"), "2");
+    EXPECT_TRUE (script->hasFailed());
+}
+
+TEST_F (ScriptProcessor, DeferredCallbacksCannotChangeTheEvent)
+{
+    setCallback (Script::onNoteOn, "Message.setNoteNumber(1); seen = Message.getNoteNumber();");
+    compile ("var seen = 0;");
+    script->setDeferred (true);
+    const TestAudioThread audio (controller);
+
+    VexaEvent event (Event::NoteOn, 60, 100);
+    script->processVexaEvent (event);
+
+    EXPECT_EQ (event.getNoteNumber(), 60);
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("seen") == "60"; }));
+}
+
+TEST_F (ScriptProcessor, RecompilesOnItsThreadWhileAudioRuns)
+{
+    compile ("Content.makeFrontInterface(100, 100); Globals.count = 0;");
+    EXPECT_TRUE (script->isFrontInterface());
+
+    const TestAudioThread audio (controller);
+    script->getSnippet (Script::onInit)->replaceContent ("Globals.count += 1;");
+    int numDone = 0;
+
+    for (int i = 0; i < 5; ++i)
+        script->compileScript ([&] (const auto&) { ++numDone; });
+
+    ASSERT_TRUE (pumpUntil ([&] { return numDone == 5; }));
+    EXPECT_EQ (evaluate ("Globals.count"), "5");
+    EXPECT_FALSE (script->isFrontInterface());
+    EXPECT_TRUE (pumpUntil ([&] { return controller.getKillStateHandler().isAudioRunning(); }));
+}
+
+TEST_F (ScriptProcessor, AFailureCostsOnlyThatScriptItsLesserTasks)
+{
+    auto* other = add<Script> (chain().getMidiProcessorChain(), "Other");
+    const TestAudioThread audio (controller);
+    auto& pool = script->getThreadPool();
+    juce::StringArray ran;
+    juce::WaitableEvent started, released, done;
+
+    const auto enqueue = [&] (Task type, Script* owner, const juce::String& name)
+    {
+        pool.enqueueTask (type, owner,
+                          [&, name]
+                          {
+                              if (name == "first")
+                                  started.signal(), released.wait();
+
+                              ran.add (name == "first" ? juce::Thread::getCurrentThread()->getThreadName() : name);
+
+                              if (name == "last")
+                                  done.signal();
+
+                              return name == "failure" ? juce::Result::fail (name) : juce::Result::ok();
+                          });
+    };
+
+    enqueue (Task::HighPriorityCallback, other, "first");
+    started.wait();
+    enqueue (Task::LowPriorityCallback, script, "dropped");
+    enqueue (Task::LowPriorityCallback, other, "last");
+    enqueue (Task::HighPriorityCallback, script, "failure");
+    enqueue (Task::HighPriorityCallback, script, "urgent");
+    released.signal();
+    done.wait();
+
+    EXPECT_EQ (ran.joinIntoString (", "), "Javascript Thread, failure, urgent, last");
+}
+
+TEST_F (ScriptProcessor, ShutsDownUnderAScriptThatNeverEnds)
+{
+    setCallback (Script::onControl, "Console.stop(true); while (true) {}");
+    compile ("Content.addKnob('Knob', 0, 0).set('saveInPreset', false);");
+
+    {
+        const TestAudioThread audio (controller);
+
+        for (const auto value : { 0.1f, 0.2f, 0.3f })
+            script->setAttribute (0, value, juce::dontSendNotification);
+
+        ASSERT_TRUE (pumpUntil ([&] { return script->getThreadPool().isBusy(); }));
+    }
+
+    controller.shutDown();
+    EXPECT_EQ (controller.getScriptTaskQueue(), nullptr);
+}
+} // namespace vexa::test
