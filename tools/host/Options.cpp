@@ -1,5 +1,6 @@
 #include "host/Options.h"
 
+#include "assets/ImpulseRecipes.h"
 #include "host/Failure.h"
 
 #include <charconv>
@@ -14,6 +15,7 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   halvane-host info            Prints the plug-in's identity and parameters.
 
   --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
+  --impulse NAME       Selects an impulse response, such as "Forest Flow".
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed.
   --block N            Samples in each block that is rendered (512).
@@ -39,6 +41,36 @@ Number parseNumber (const juce::String& text, Number lowest, Number highest, con
 
 juce::File toFile (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
 
+int findImpulse (const juce::String& name)
+{
+    juce::StringArray names;
+
+    for (const auto& recipe : assets::impulseRecipes)
+        names.add (recipe.name);
+
+    if (! names.contains (name, true))
+        throw Failure ("no impulse response is called " + name.quoted() + "; there are: " + names.joinIntoString (", "));
+
+    return names.indexOf (name, true);
+}
+
+/** The selector is no parameter, so the way to it is through the state. */
+void selectImpulse (HostedPlugin& plugin, int index)
+{
+    const auto saved = plugin.getState();
+    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    auto selector = state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1");
+
+    if (! selector.isValid())
+        throw Failure ("the plug-in's state has no impulse selector");
+
+    selector.setProperty ("value", index + 1, nullptr);
+
+    juce::MemoryOutputStream changed;
+    state.writeToStream (changed);
+    plugin.setState (changed.getMemoryBlock());
+}
+
 void parseOption (Options& options, const juce::String& option, const juce::String& value)
 {
     if (option == "--set")
@@ -56,6 +88,8 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
 
         options.format = value == "vst3" ? Format::vst3 : Format::vst2;
     }
+    else if (option == "--impulse")
+        options.impulseIndex = findImpulse (value);
     else if (option == "--load-state")
         options.stateToLoad = toFile (value);
     else if (option == "--save-state")
@@ -100,6 +134,9 @@ void Options::applyTo (HostedPlugin& plugin) const
 
         plugin.setState (state);
     }
+
+    if (impulseIndex)
+        selectImpulse (plugin, *impulseIndex);
 
     const auto names = plugin.getParameterNames();
 

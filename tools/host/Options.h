@@ -20,13 +20,14 @@ struct Options
     static Options parse (const juce::StringArray& arguments);
     static const char* const help;
 
-    /** Gives the plug-in the state, and then the values, that were asked for. Throws Failure. */
+    /** Gives the plug-in the state, the impulse and then the values that were asked for. Throws Failure. */
     void applyTo (HostedPlugin&) const;
 
     juce::String command;
     std::vector<juce::File> files;
     std::vector<Setting> settings;
     std::optional<juce::File> stateToLoad, stateToSave;
+    std::optional<int> impulseIndex;
     std::optional<double> tailSeconds;
     int blockSize = 512;
     Format format = Format::vst3;

@@ -48,12 +48,23 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
 
         const auto info = run ("info --format " + format).output;
         EXPECT_TRUE (info.startsWith ("ZT Halvane v1 1.0.0 by Brannox") && info.contains ("2 in, 2 out")) << info;
+        EXPECT_TRUE (info.matchesWildcard ("*WetIn*0.31*LPWet*0.73*HPWet*0.11*WetOut*0.59*LPDry*1.00*HPDry*0.00*DryOut*1.00*", false)) << info;
     }
 
     const auto rendered = Clip::read (folder / "vst3.wav");
     EXPECT_EQ (rendered.samples.getNumSamples(), Clip::makeDemo().samples.getNumSamples() + 22050);
     EXPECT_GT (rendered.samples.getMagnitude (0, 44100), 0.1f);
     EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
+}
+
+TEST_F (CommandLine, AStateFromOneBinaryGivesTheSameAudioInTheOther)
+{
+    ASSERT_EQ (run ("demo @plain.wav --tail 0").exitCode, 0);
+    ASSERT_EQ (run (R"(demo @set.wav --tail 0 --impulse "Forest Flow" --set WetIn=0.6 --set LPDry=0.4 --save-state @state)").exitCode, 0);
+    ASSERT_EQ (run ("demo @restored.wav --tail 0 --format vst2 --load-state @state").exitCode, 0);
+
+    EXPECT_TRUE ((folder / "set.wav").hasIdenticalContentTo (folder / "restored.wav"));
+    EXPECT_FALSE ((folder / "set.wav").hasIdenticalContentTo (folder / "plain.wav"));
 }
 
 TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
@@ -64,6 +75,7 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "demo @out.wav --set Nonsense=0.5", "no parameter is called" },
         { "demo @out.wav --set WetIn=1.5", "from 0 to 1" },
         { "demo @out.wav --set WetIn=nan", "from 0 to 1" },
+        { "demo @out.wav --impulse Garage", "there are: Angelic" },
         { "demo @out.wav --block 12x", "--block takes" },
         { "demo @out.wav --tail", "needs a value" },
         { "demo @out.wav --format au", "vst3 or vst2" },

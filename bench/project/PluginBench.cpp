@@ -1,0 +1,142 @@
+#include "core/controller/MainController.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "dsp/convolution/MultithreadedConvolver.h"
+#include "frontend/FrontendProcessor.h"
+#include "pools/PoolCollection.h"
+#include "pools/PoolDataProvider.h"
+#include "project/Halvane.h"
+#include "support/Signals.h"
+#include "support/TemporaryFolder.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace vexa::test
+{
+namespace
+{
+constexpr int blockSize = 128;
+
+struct Surroundings
+{
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI messageThread;
+};
+
+std::unique_ptr<FrontendProcessor> createPrepared()
+{
+    auto plugin = std::make_unique<FrontendProcessor> (project::describeProduct());
+    plugin->prepareToPlay (44100.0, blockSize);
+    return plugin;
+}
+
+template <typename Function>
+double measureSeconds (Function&& function)
+{
+    const auto start = juce::Time::getHighResolutionTicks();
+    function();
+    return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+}
+
+MultiChannelAudioBuffer::Samples loadLongestImpulse (MainController& controller)
+{
+    auto* effect = ProcessorHelpers::findProcessorWithId (controller.getMainSynthChain(), "HardcodedMasterFX1");
+    auto& slot = *dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0);
+    std::map<int, juce::String> byLength;
+
+    for (const auto& reference : controller.getPools().getAudioFilePool().collectReferences())
+    {
+        slot.fromBase64String (reference.getReferenceString());
+        byLength[slot.getTotalRange().getLength()] = reference.getReferenceString();
+    }
+
+    slot.fromBase64String (byLength.rbegin()->second);
+    return slot.getWholeFile();
+}
+
+void wholePluginAgainstItsConvolver (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    const auto plugin = createPrepared();
+    const auto impulse = loadLongestImpulse (plugin->getMainController());
+    const auto input = makeNoise (2, blockSize, 1, 0.5f);
+
+    const MultithreadedConvolver::Ptr convolvers[] { new MultithreadedConvolver (samplesOf (*impulse, 0), blockSize, 0.25),
+                                                     new MultithreadedConvolver (samplesOf (*impulse, 1), blockSize, 0.75) };
+    auto block = input;
+    juce::MidiBuffer midi;
+    double whole = 0.0, alone = 0.0;
+
+    const auto renderPlugin = [&]
+    {
+        block.makeCopyOf (input, true);
+        plugin->processBlock (block, midi);
+    };
+
+    const auto renderConvolvers = [&]
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            convolvers[channel]->process (samplesOf (input, channel), { block.getWritePointer (channel), blockSize }, nullptr);
+    };
+
+    const auto repeat = [] (auto& render) { return measureSeconds ([&] { for (int i = 0; i < 4096; ++i) render(); }); };
+
+    for (auto _ : state)
+    {
+        whole += repeat (renderPlugin);
+        alone += repeat (renderConvolvers);
+    }
+
+    state.counters["ratio"] = whole / alone;
+}
+
+void startingAgainstDecodingAllResponses (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    PoolBase::DataProvider pool (FileHandlerBase::AudioFiles);
+    pool.restorePool (project::describeProduct().audioFiles);
+    double starting = 0.0, decoding = 0.0;
+
+    const auto decodeAll = [&]
+    {
+        for (const auto& reference : pool.collectEmbeddedReferences())
+        {
+            const std::unique_ptr<juce::AudioFormatReader> reader (
+                juce::FlacAudioFormat().createReaderFor (pool.createEmbeddedStream (reference).release(), true));
+
+            juce::AudioBuffer<float> samples (2, (int) reader->lengthInSamples);
+            reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+        }
+    };
+
+    for (auto _ : state)
+    {
+        std::unique_ptr<FrontendProcessor> plugin;
+        starting += measureSeconds ([&] { plugin = createPrepared(); });
+        decoding += measureSeconds (decodeAll);
+    }
+
+    state.counters["ratio"] = starting / decoding;
+}
+
+void memoryOfAFurtherInstance (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    const auto first = createPrepared();
+    const auto getHeapBytes = [] { return (double) (mallinfo2().uordblks + mallinfo2().hblkhd); };
+
+    for (auto _ : state)
+    {
+        const auto before = getHeapBytes();
+        const auto further = createPrepared();
+        state.counters["megabytes"] = (getHeapBytes() - before) / 1.0e6;
+    }
+}
+
+BENCHMARK (wholePluginAgainstItsConvolver)->Iterations (5);
+BENCHMARK (startingAgainstDecodingAllResponses)->Iterations (3);
+BENCHMARK (memoryOfAFurtherInstance)->Iterations (1);
+} // namespace
+} // namespace vexa::test

@@ -1,0 +1,175 @@
+#include "core/controller/files/FrontendHandler.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/support/TestController.h"
+#include "frontend/DeactiveOverlay.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/SampleDataImporter.h"
+#include "frontend/ScriptedControlAudioParameter.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/SampleArchives.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+using State = OverlayMessageBroadcaster::State;
+
+/** The label's text, and then those of the buttons that can be seen. */
+juce::String read (const juce::Component& overlay)
+{
+    juce::StringArray texts;
+
+    for (auto* child : overlay.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty())
+            texts.add (dynamic_cast<juce::Label*> (child) ? static_cast<juce::Label*> (child)->getText() : static_cast<juce::Button*> (child)->getButtonText());
+
+    return texts.joinIntoString ("|");
+}
+
+void press (const juce::Component& overlay, const juce::String& text)
+{
+    for (auto* child : overlay.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button->onClick();
+
+    FAIL() << "no button " << text;
+}
+
+class Overlay : public testing::Test
+{
+protected:
+    Overlay() { overlay.setSize (600, 300); }
+
+    void post (State state, const juce::String& text = {})
+    {
+        controller.sendOverlayMessage (state, text);
+        ASSERT_TRUE (pumpUntil ([&] { return overlay.isStateSet (state); }));
+    }
+
+    TestController controller;
+    DeactiveOverlay overlay { &controller };
+};
+} // namespace
+
+TEST (HostParameter, MapsRangesAndTextsBothWays)
+{
+    TestController controller;
+    auto* script = static_cast<JavascriptMidiProcessor*> (
+        controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
+
+    script->getSnippet (0)->replaceContent (R"(
+        const var cutoff = Content.addKnob("Cutoff", 0, 0); cutoff.setRange(20, 20000, 1); cutoff.setMidPoint(1000);
+        Content.addComboBox("Mode", 0, 0).set("items", "A\nB\nC");
+        Content.addKnob("Mix", 0, 0).set("pluginParameterName", "Dry/Wet");)");
+
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    const auto describe = [&] (int index) { return ScriptedControlAudioParameter::describe (*script->getScriptingContent()->getComponentAt (index)); };
+    ScriptedControlAudioParameter cutoff (describe (0), *script, 0), mode (describe (1), *script, 1), mix (describe (2), *script, 2);
+
+    cutoff.setValue (0.5f);
+    EXPECT_EQ (script->getAttribute (0), 1000.0f);
+    EXPECT_NEAR (cutoff.getValueForText ("1000 Hz"), 0.5f, 1.0e-6f);
+
+    mode.setValue (0.3f);
+    EXPECT_EQ (script->getAttribute (1), 2.0f);
+    EXPECT_EQ (mode.getText (0.3f, 10) + mode.getText (1.0f, 10), "BC");
+    EXPECT_EQ (mode.getValueForText ("B"), 0.5f);
+
+    EXPECT_EQ (mix.getName (20) + cutoff.getName (20), "Dry/WetCutoff");
+    EXPECT_EQ (mix.getNumSteps(), 100);
+
+    // The second write is the host's last one again, but no longer the control's value.
+    mix.setValue (0.504f);
+    script->setAttribute (2, 0.9f, juce::dontSendNotification);
+    mix.setValue (0.504f);
+    EXPECT_EQ (script->getAttribute (2), 0.5f);
+
+    controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (script);
+    mix.setValue (1.0f);
+    EXPECT_EQ (mix.getValue(), 0.0f);
+}
+
+TEST (FrontendProcessor, AProductWithoutItsPoolsSaysSoInItsWindow)
+{
+    Product product;
+    product.info = makeTestProject();
+    FrontendProcessor plugin (product);
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    const auto& layers = editor->getChildComponent (0)->getChildren();
+    const auto overlay = std::find_if (layers.begin(), layers.end(), [] (auto* layer) { return dynamic_cast<DeactiveOverlay*> (layer); });
+
+    ASSERT_TRUE (overlay != layers.end() && (*overlay)->isVisible());
+    EXPECT_TRUE (read (**overlay).matchesWildcard ("The file *ImageResources.dat can't be found.", false)) << read (**overlay);
+
+    pumpPending();
+    savePicture (paintToImage (*editor), "overlay");
+}
+
+TEST_F (Overlay, OneClickClearsBothMessagesAndANewOneOutlastsTheFade)
+{
+    post (State::CustomErrorMessage, "First");
+    post (State::CustomInformation, "Second");
+    EXPECT_EQ (read (overlay), "Second|Ignore");
+
+    press (overlay, "Ignore");
+    EXPECT_FALSE (controller.getLastOverlayMessage());
+    overlay.setStateFlag (State::CustomInformation, true);
+
+    auto fadeTimeHasPassed = false;
+    juce::Timer::callAfterDelay (400, [&] { fadeTimeHasPassed = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return fadeTimeHasPassed; }));
+    EXPECT_TRUE (overlay.isVisible());
+
+    press (overlay, "OK");
+    EXPECT_TRUE (pumpUntil ([&] { return ! overlay.isVisible(); }));
+}
+
+TEST_F (Overlay, AFolderWithTheSamplesEndsBothConditions)
+{
+    post (State::SamplesNotFound, "The sample a.wav was not found.");
+    post (State::SamplesNotInstalled);
+    EXPECT_TRUE (read (overlay).matchesWildcard ("Please click below*|Choose Sample Folder|Install Samples", false)) << read (overlay);
+
+    const TemporaryFolder samples;
+    controller.testPrompts.agrees = true;
+    controller.testPrompts.file = samples.get();
+    press (overlay, "Choose Sample Folder");
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! overlay.isVisible(); }));
+    EXPECT_EQ (controller.getFrontendHandler().getSampleLocation(), samples.get());
+    EXPECT_EQ (controller.testPrompts.titles.joinIntoString ("|"), "Have you installed the samples yet|Select Sample Location|Sample Folder changed");
+}
+
+TEST (SampleDataImporter, InstallsAnArchiveAndReportsABrokenOne)
+{
+    const TemporaryHome home;
+    TestController controller;
+    const auto archive = ArchiveBuilder().monolith ("Piano.ch1", encodeAudio (juce::FlacAudioFormat(), makeNote (2, 5000))).writeTo (home / "download");
+    int numInstalled = 0;
+
+    const auto install = [&] (const juce::String& expectedTitle)
+    {
+        const juce::Component::SafePointer dialog (new SampleDataImporter (controller, [&] { ++numInstalled; }));
+        dialog->archiveChooser.setCurrentFile (archive, false, juce::dontSendNotification);
+        dialog->folderChooser.setCurrentFile (home / "samples", false, juce::dontSendNotification);
+        dialog->getButton ("OK")->triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return dialog == nullptr && controller.testPrompts.titles.contains (expectedTitle); }));
+    };
+
+    install ("Samples successfully exported");
+    EXPECT_TRUE ((home / "samples/Piano.ch1").existsAsFile());
+    EXPECT_EQ (controller.getFrontendHandler().getSampleLocation(), home / "samples");
+
+    archive.replaceWithText ("no archive");
+    install ("Export Error");
+    EXPECT_EQ (numInstalled, 1);
+}
+} // namespace vexa::test

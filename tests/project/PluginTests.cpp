@@ -1,0 +1,248 @@
+#include "assets/ImpulseRecipes.h"
+#include "assets/Layout.h"
+#include "base/files/Decoding.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "frontend/FrontendProcessor.h"
+#include "project/Halvane.h"
+#include "project/ReverbModel.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/Signals.h"
+#include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
+#include "support/Threads.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+using Buffer = juce::AudioBuffer<float>;
+
+struct Instance final : juce::AudioProcessorListener
+{
+    explicit Instance (double rate = 44100.0, int blockSize = 512)
+    {
+        plugin.prepareToPlay (rate, blockSize);
+        plugin.addListener (this);
+    }
+
+    ~Instance() override { plugin.removeListener (this); }
+
+    /** The block lengths are used in turn. */
+    Buffer render (Buffer audio, std::vector<int> lengths = { 512 })
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0, turn = 0; start < audio.getNumSamples(); ++turn)
+        {
+            const auto length = std::min (lengths[(size_t) turn % lengths.size()], audio.getNumSamples() - start);
+            Buffer block (audio.getArrayOfWritePointers(), 2, start, length);
+            plugin.processBlock (block, midi);
+            start += length;
+        }
+
+        return audio;
+    }
+
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    void restore (const juce::MemoryBlock& state) { plugin.setStateInformation (state.getData(), (int) state.getSize()); }
+
+    void selectImpulse (int item)
+    {
+        const auto state = readValueTree (save());
+        state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        restore (writeValueTree (state));
+    }
+
+    MultiChannelAudioBuffer& getImpulse()
+    {
+        auto* effect = ProcessorHelpers::findProcessorWithId (plugin.getMainController().getMainSynthChain(), "HardcodedMasterFX1");
+        return *dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0);
+    }
+
+    juce::AudioProcessorParameter& parameter (int index) { return *plugin.getParameters()[index]; }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { heard << index; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { heard << "("; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { heard << ")"; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    FrontendProcessor plugin { project::describeProduct() };
+    juce::String heard;
+};
+
+template <typename Type>
+Type* findShown (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (child->isVisible())
+            if (auto* found = dynamic_cast<Type*> (child); found != nullptr || (found = findShown<Type> (*child)) != nullptr)
+                return found;
+
+    return nullptr;
+}
+
+class Plugin : public testing::Test
+{
+protected:
+    TemporaryHome home;
+    const Buffer noise = makeNoise (2, 6000, 1, 0.5f);
+};
+} // namespace
+
+TEST_F (Plugin, SoundsLikeTheModelAtAnyBlockLength)
+{
+    Instance first;
+    ASSERT_FALSE (first.plugin.getMainController().getLastOverlayMessage());
+    ASSERT_EQ (first.getImpulse().toBase64String(), "{PROJECT_FOLDER}Covered In Light.wav");
+
+    Buffer head (*first.getImpulse().getWholeFile());
+    head.setSize (2, noise.getNumSamples(), true);
+    const auto expected = model (noise, head, storedValues);
+
+    EXPECT_LT (getLargestDifference (first.render (noise), expected), 1.0e-4f);
+    EXPECT_LT (getLargestDifference (Instance (44100.0, 1).render (noise, { 1, 0, 37 }), expected), 1.0e-4f);
+    EXPECT_LT (getLargestDifference (Instance (44100.0, 64).render (noise, { 2000, 3 }), expected), 1.0e-4f);
+}
+
+TEST_F (Plugin, EachItemSelectsItsResponseWithinTheReportedTail)
+{
+    Instance instance;
+
+    for (int item = 1; const auto& recipe : assets::impulseRecipes)
+    {
+        instance.selectImpulse (item++);
+        const auto& impulse = instance.getImpulse();
+
+        EXPECT_EQ (impulse.toBase64String(), "{PROJECT_FOLDER}" + juce::String (recipe.name) + ".wav");
+        EXPECT_GT (impulse.getTotalRange().getLength(), 44100);
+        EXPECT_LE (impulse.getTotalRange().getLength() / impulse.getSampleRate(), instance.plugin.getTailLengthSeconds());
+    }
+}
+
+TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
+{
+    Instance source (48000.0), target (48000.0);
+    source.selectImpulse (5);
+    source.parameter (0).setValue (0.8f);
+    source.parameter (4).setValue (0.4f);
+    const auto state = source.save();
+
+    target.render (noise);
+    runOnThreads (1, [&] (int) { target.restore (state); });
+
+    EXPECT_EQ (target.save(), state);
+    EXPECT_EQ (target.heard, "");
+    EXPECT_LT (getLargestDifference (target.render (noise), source.render (noise)), 1.0e-6f);
+}
+
+TEST_F (Plugin, AStateThatCannotBeReadChangesNothing)
+{
+    Instance instance;
+    const auto defaults = instance.save();
+    instance.parameter (0).setValue (0.9f);
+    const auto before = instance.save();
+
+    for (size_t size = 0; size < defaults.getSize(); size += 7)
+        instance.restore ({ defaults.getData(), size });
+
+    instance.restore ({ noise.getReadPointer (0), 4000 });
+    instance.restore (writeValueTree (juce::ValueTree ("ControlData")));
+    EXPECT_EQ (instance.save(), before);
+}
+
+TEST_F (Plugin, AutomatesAndRendersWithoutAllocating)
+{
+    Instance instance (192000.0, 128);
+    auto block = noise;
+    juce::MidiBuffer midi;
+
+    runOnThreads (1,
+                  [&] (int)
+                  {
+                      const AllocationGuard guard;
+
+                      for (int index = 0; index < 7; ++index)
+                      {
+                          instance.plugin.processBlock (block, midi);
+                          instance.parameter (index).setValue (0.5f);
+                      }
+                  });
+
+    EXPECT_EQ (instance.parameter (6).getValue(), 0.5f);
+    EXPECT_EQ (instance.parameter (0).getDefaultValue(), 0.31f);
+}
+
+TEST_F (Plugin, TheWindowFollowsTheScaleFactor)
+{
+    Instance instance;
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle (770, 350));
+
+    instance.plugin.getMainController().getSettingManager().setGlobalScaleFactor (1.5, juce::sendNotificationSync);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getLocalBounds() == juce::Rectangle (1155, 525); }));
+}
+
+TEST_F (Plugin, AKnobAndItsHostParameterFollowEachOther)
+{
+    Instance instance;
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+    showInWindow (*editor);
+
+    auto* knob = findShown<juce::Slider> (*editor);
+    ASSERT_NE (knob, nullptr);
+
+    const auto centre = assets::layout::knobs[0].getBox().toFloat().getCentre();
+    WindowMouse (*editor).down (centre).drag (centre.translated (0, -10)).drag (centre.translated (0, -60)).up();
+
+    ASSERT_TRUE (pumpUntil ([&] { return instance.parameter (0).getValue() > 0.4f; }));
+    EXPECT_TRUE (instance.heard.isNotEmpty() && instance.heard.replace ("(0)", "").isEmpty()) << instance.heard;
+
+    instance.heard.clear();
+    instance.parameter (0).setValue (0.1f);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (knob->getValue() - 0.1) < 1.0e-6; }));
+    pumpPending();
+    EXPECT_EQ (instance.heard, "");
+}
+
+TEST_F (Plugin, TheSelectorChangesSoundAndWaveformWithoutTouchingTheDrySignal)
+{
+    Instance instance, undisturbed;
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+    showInWindow (*editor);
+
+    const auto getWaveform = [&] { return paintToImage (*editor).getClippedImage (assets::layout::waveform.toRectangle()).createCopy(); };
+    const auto isDrawn = [] (const juce::Image& image) { return countPixels (image, image.getBounds(), juce::Colour (0xff5fe0d0), 100) > 2000; };
+    ASSERT_TRUE (pumpUntil ([&] { return isDrawn (getWaveform()); }));
+
+    const auto before = getWaveform();
+    savePicture (paintToImage (*editor), "window");
+
+    for (auto* each : { &instance, &undisturbed })
+        each->parameter (0).setValue (0.0f);
+
+    const auto renderBoth = [&] { EXPECT_EQ (getLargestDifference (instance.render (noise), undisturbed.render (noise)), 0.0f); };
+    renderBoth();
+    findShown<juce::ComboBox> (*editor)->setSelectedId (2, juce::sendNotificationSync);
+
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            renderBoth();
+            const auto now = getWaveform();
+            return instance.getImpulse().toBase64String().contains ("Astral Nebula") && isDrawn (now) && ! haveSamePixels (now, before);
+        }));
+}
+} // namespace vexa::test
