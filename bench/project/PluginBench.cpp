@@ -81,7 +81,15 @@ void wholePluginAgainstItsConvolver (benchmark::State& state)
             convolvers[channel]->process (samplesOf (input, channel), { block.getWritePointer (channel), blockSize }, nullptr);
     };
 
-    const auto repeat = [] (auto& render) { return measureSeconds ([&] { for (int i = 0; i < 4096; ++i) render(); }); };
+    const auto repeat = [] (auto& render)
+    {
+        return measureSeconds (
+            [&]
+            {
+                for (int i = 0; i < 4096; ++i)
+                    render();
+            });
+    };
 
     for (auto _ : state)
     {

@@ -139,7 +139,8 @@ void FrontendProcessor::addHostParameters()
         for (int index = 0; const auto& component : script->getScriptingContent()->getComponents())
         {
             if (component->isAutomatable() && component->getScriptObjectProperty (ScriptComponent::isPluginParameter))
-                addParameter (new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component), script->asProcessor(), index));
+                addParameter (
+                    new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*component), script->asProcessor(), index));
 
             ++index;
         }

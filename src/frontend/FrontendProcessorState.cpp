@@ -47,13 +47,12 @@ juce::ValueTree FrontendProcessor::exportState()
     auto& chain = *controller.getMainSynthChain();
     const auto* expansion = controller.getExpansionHandler().getCurrentExpansion();
 
-    juce::ValueTree state (keys::root,
-                           { { keys::expansion, expansion != nullptr ? expansion->getName() : juce::String() },
-                             { keys::channels, chain.getChannelFilter().exportData() },
-                             { keys::program, getCurrentProgram() },
-                             { keys::tempo, controller.getSettingManager().globalBPM.load() },
-                             { keys::userPreset, presets.getCurrentlyLoadedFile().getFullPathName() },
-                             { keys::version, controller.getProjectInfo().version } });
+    juce::ValueTree state (keys::root, { { keys::expansion, expansion != nullptr ? expansion->getName() : juce::String() },
+                                         { keys::channels, chain.getChannelFilter().exportData() },
+                                         { keys::program, getCurrentProgram() },
+                                         { keys::tempo, controller.getSettingManager().globalBPM.load() },
+                                         { keys::userPreset, presets.getCurrentlyLoadedFile().getFullPathName() },
+                                         { keys::version, controller.getProjectInfo().version } });
 
     auto controls = state.getOrCreateChildWithName (keys::interfaceData, nullptr);
 

@@ -61,7 +61,8 @@ void FrontendPrompts::askForText (const juce::String& title, const juce::String&
     auto alert = std::make_unique<Alert> (title, text, true);
     alert->addTextEditor ("Name", suggestion);
 
-    Alert::show (std::move (alert), *window, [reply] (Alert& shown, bool agreed)
+    Alert::show (std::move (alert), *window,
+                 [reply] (Alert& shown, bool agreed)
                  { reply (agreed ? std::optional (shown.getTextEditorContents ("Name")) : std::nullopt); });
 }
 } // namespace vexa

@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "modules/hardcoded/HardcodedModules.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/rendering/InterfaceContentPanel.h"
 
 namespace vexa
 {
@@ -10,5 +11,6 @@ void registerRuntime (MainController& controller)
 {
     registerHardcodedModules (controller.getModuleRegistry());
     registerScriptProcessors (controller);
+    registerInterfacePanel (controller);
 }
 } // namespace vexa

@@ -42,8 +42,10 @@ juce::NormalisableRange<double> makeRange (const Control& control)
 
 Kind getKind (const ScriptComponent& component)
 {
-    constexpr std::pair<const char*, Kind> kinds[] { { ScriptSlider::typeName, Kind::Slider }, { ScriptButton::typeName, Kind::Button },
-                                                     { ScriptComboBox::typeName, Kind::ComboBox }, { ScriptPanel::typeName, Kind::Panel } };
+    constexpr std::pair<const char*, Kind> kinds[] { { ScriptSlider::typeName, Kind::Slider },
+                                                     { ScriptButton::typeName, Kind::Button },
+                                                     { ScriptComboBox::typeName, Kind::ComboBox },
+                                                     { ScriptPanel::typeName, Kind::Panel } };
 
     for (const auto& [type, kind] : kinds)
         if (component.getObjectName() == juce::StringRef (type))

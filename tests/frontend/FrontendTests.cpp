@@ -26,7 +26,8 @@ juce::String read (const juce::Component& overlay)
 
     for (auto* child : overlay.getChildren())
         if (child->isVisible() && ! child->getBounds().isEmpty())
-            texts.add (dynamic_cast<juce::Label*> (child) ? static_cast<juce::Label*> (child)->getText() : static_cast<juce::Button*> (child)->getButtonText());
+            texts.add (dynamic_cast<juce::Label*> (child) ? static_cast<juce::Label*> (child)->getText()
+                                                          : static_cast<juce::Button*> (child)->getButtonText());
 
     return texts.joinIntoString ("|");
 }
@@ -59,8 +60,8 @@ protected:
 TEST (HostParameter, MapsRangesAndTextsBothWays)
 {
     TestController controller;
-    auto* script = static_cast<JavascriptMidiProcessor*> (
-        controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
 
     script->getSnippet (0)->replaceContent (R"(
         const var cutoff = Content.addKnob("Cutoff", 0, 0); cutoff.setRange(20, 20000, 1); cutoff.setMidPoint(1000);
@@ -70,7 +71,8 @@ TEST (HostParameter, MapsRangesAndTextsBothWays)
     script->compileScript();
     ASSERT_EQ (script->getLastErrorMessage(), "");
 
-    const auto describe = [&] (int index) { return ScriptedControlAudioParameter::describe (*script->getScriptingContent()->getComponentAt (index)); };
+    const auto describe = [&] (int index)
+    { return ScriptedControlAudioParameter::describe (*script->getScriptingContent()->getComponentAt (index)); };
     ScriptedControlAudioParameter cutoff (describe (0), *script, 0), mode (describe (1), *script, 1), mix (describe (2), *script, 2);
 
     cutoff.setValue (0.5f);
@@ -145,14 +147,16 @@ TEST_F (Overlay, AFolderWithTheSamplesEndsBothConditions)
 
     ASSERT_TRUE (pumpUntil ([&] { return ! overlay.isVisible(); }));
     EXPECT_EQ (controller.getFrontendHandler().getSampleLocation(), samples.get());
-    EXPECT_EQ (controller.testPrompts.titles.joinIntoString ("|"), "Have you installed the samples yet|Select Sample Location|Sample Folder changed");
+    EXPECT_EQ (controller.testPrompts.titles.joinIntoString ("|"),
+               "Have you installed the samples yet|Select Sample Location|Sample Folder changed");
 }
 
 TEST (SampleDataImporter, InstallsAnArchiveAndReportsABrokenOne)
 {
     const TemporaryHome home;
     TestController controller;
-    const auto archive = ArchiveBuilder().monolith ("Piano.ch1", encodeAudio (juce::FlacAudioFormat(), makeNote (2, 5000))).writeTo (home / "download");
+    const auto archive =
+        ArchiveBuilder().monolith ("Piano.ch1", encodeAudio (juce::FlacAudioFormat(), makeNote (2, 5000))).writeTo (home / "download");
     int numInstalled = 0;
 
     const auto install = [&] (const juce::String& expectedTitle)

@@ -224,7 +224,8 @@ TEST_F (Plugin, TheSelectorChangesSoundAndWaveformWithoutTouchingTheDrySignal)
     showInWindow (*editor);
 
     const auto getWaveform = [&] { return paintToImage (*editor).getClippedImage (assets::layout::waveform.toRectangle()).createCopy(); };
-    const auto isDrawn = [] (const juce::Image& image) { return countPixels (image, image.getBounds(), juce::Colour (0xff5fe0d0), 100) > 2000; };
+    const auto isDrawn = [] (const juce::Image& image)
+    { return countPixels (image, image.getBounds(), juce::Colour (0xff5fe0d0), 100) > 2000; };
     ASSERT_TRUE (pumpUntil ([&] { return isDrawn (getWaveform()); }));
 
     const auto before = getWaveform();

@@ -8,7 +8,8 @@ namespace vexa::test
 constexpr std::array storedValues { 0.31f, 0.59f, 1.0f, 0.73f, 0.11f, 1.0f, 0.0f };
 
 /** The reverb in double precision at 44100 Hz, with a direct convolution. */
-inline juce::AudioBuffer<float> model (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& impulse, const std::array<float, 7>& x)
+inline juce::AudioBuffer<float> model (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& impulse,
+                                       const std::array<float, 7>& x)
 {
     using Buffer = juce::AudioBuffer<float>;
     using Signal = std::vector<double>;

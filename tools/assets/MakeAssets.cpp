@@ -47,8 +47,9 @@ int main (int argc, char** argv)
     std::vector<std::future<void>> impulses;
 
     for (const auto& recipe : assets::impulseRecipes)
-        impulses.push_back (std::async (std::launch::async, [&]
-                                        { write ("AudioFiles/" + juce::String (recipe.name) + ".wav", encodeWav (assets::synthesiseImpulse (recipe))); }));
+        impulses.push_back (
+            std::async (std::launch::async, [&]
+                        { write ("AudioFiles/" + juce::String (recipe.name) + ".wav", encodeWav (assets::synthesiseImpulse (recipe))); }));
 
     const auto background = assets::drawBackground();
     write ("Images/Halvane BK v1.jpg", assets::encodeJpeg (background));

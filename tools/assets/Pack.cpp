@@ -103,7 +103,8 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI images;
-    const auto folder = [argv] (int index) { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[index])); };
+    const auto folder = [argv] (int index)
+    { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[index])); };
     const auto assets = folder (2), out = folder (3);
 
     try

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/processors/modulators/Modulation.h"
 #include "core/processors/Processor.h"
+#include "core/processors/modulators/Modulation.h"
 #include "scripting/language/objects/ApiClass.h"
 
 namespace vexa::ScriptingApi

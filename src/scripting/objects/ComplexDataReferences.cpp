@@ -55,8 +55,8 @@ void Base::addSharedMethods()
     addMethod ("setContentCallback", [] (Base& r, const juce::var& function) { r.setCallback (r.contentCallback, function); });
     addMethod<&Base::linkTo> ("linkTo");
 
-    addMethod ("getCurrentlyDisplayedIndex",
-               [] (Base& r) { return r.with<ComplexDataUIBase> ([] (auto& object) { return object.getUpdater().getLastDisplayValue(); }); });
+    addMethod ("getCurrentlyDisplayedIndex", [] (Base& r)
+               { return r.with<ComplexDataUIBase> ([] (auto& object) { return object.getUpdater().getLastDisplayValue(); }); });
 }
 
 void Base::setCallback (WeakCallbackHolder& callback, const juce::var& function)
@@ -103,19 +103,24 @@ void Base::linkTo (const juce::var& value)
 }
 
 //==============================================================================
-ScriptTableData::ScriptTableData (ScriptHost* owner, int slot, plyx::ExternalDataHolder* slotHolder) : Base (owner, dataType, slot, slotHolder)
+ScriptTableData::ScriptTableData (ScriptHost* owner, int slot, plyx::ExternalDataHolder* slotHolder)
+    : Base (owner, dataType, slot, slotHolder)
 {
     addSharedMethods();
     addMethod<&ScriptTableData::setTablePointsFromArray> ("setTablePointsFromArray");
     addMethod ("reset", [] (Base& r) { r.with<Table> ([] (Table& table) { table.reset(); }); });
     addMethod ("addTablePoint", [] (Base& r, float x, float y) { r.with<Table> ([&] (Table& table) { table.addTablePoint (x, y); }); });
-    addMethod ("getTablePointsAsArray", [] (Base& r) { return r.with<Table> ([] (Table& table) { return table.getTablePointsAsVarArray(); }); });
+    addMethod ("getTablePointsAsArray",
+               [] (Base& r) { return r.with<Table> ([] (Table& table) { return table.getTablePointsAsVarArray(); }); });
 
     addMethod ("setTablePoint", [] (Base& r, int point, float x, float y, float curve)
                { r.with<Table> ([&] (Table& table) { table.setTablePoint (point, x, y, curve); }); });
 
-    addMethod ("getTableValueNormalised", [] (Base& r, double input)
-               { return r.with<SampleLookupTable> ([&] (auto& table) { return table.getInterpolatedValue (input, juce::sendNotificationAsync); }); });
+    addMethod ("getTableValueNormalised",
+               [] (Base& r, double input) {
+                   return r.with<SampleLookupTable> ([&] (auto& table)
+                                                     { return table.getInterpolatedValue (input, juce::sendNotificationAsync); });
+               });
 }
 
 void ScriptTableData::setTablePointsFromArray (const juce::var& list)
@@ -203,7 +208,8 @@ void ScriptSliderPackData::setAllValues (const juce::var& source, bool withUndo)
 }
 
 //==============================================================================
-ScriptAudioFile::ScriptAudioFile (ScriptHost* owner, int slot, plyx::ExternalDataHolder* slotHolder) : Base (owner, dataType, slot, slotHolder)
+ScriptAudioFile::ScriptAudioFile (ScriptHost* owner, int slot, plyx::ExternalDataHolder* slotHolder)
+    : Base (owner, dataType, slot, slotHolder)
 {
     using File = MultiChannelAudioBuffer;
 
@@ -215,8 +221,8 @@ ScriptAudioFile::ScriptAudioFile (ScriptHost* owner, int slot, plyx::ExternalDat
     addMethod ("getSampleRate", [] (Base& r) { return r.with<File> ([] (File& file) { return file.getSampleRate(); }); });
     addMethod ("getCurrentlyLoadedFile", [] (Base& r) { return r.with<File> ([] (File& file) { return file.toBase64String(); }); });
 
-    addMethod ("update",
-               [] (Base& r) { r.with<File> ([] (File& file) { file.getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1); }); });
+    addMethod ("update", [] (Base& r)
+               { r.with<File> ([] (File& file) { file.getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1); }); });
 }
 
 void ScriptAudioFile::setRange (int start, int end)
@@ -249,7 +255,8 @@ juce::var ScriptAudioFile::getContent() const
 }
 
 //==============================================================================
-ScriptRingBuffer::ScriptRingBuffer (ScriptHost* owner, int slot, plyx::ExternalDataHolder* slotHolder) : Base (owner, dataType, slot, slotHolder)
+ScriptRingBuffer::ScriptRingBuffer (ScriptHost* owner, int slot, plyx::ExternalDataHolder* slotHolder)
+    : Base (owner, dataType, slot, slotHolder)
 {
     addMethod<&ScriptRingBuffer::getReadBuffer> ("getReadBuffer");
     addMethod<&ScriptRingBuffer::getResizedBuffer> ("getResizedBuffer");
@@ -316,7 +323,8 @@ void ScriptRingBuffer::copyReadBuffer (const juce::var& target) const
         return copyChannel (0, target);
 
     if (target.isArray() && target.size() != source.getNumChannels())
-        return reportSoftError ("Illegal channel amount: " + juce::String (target.size()) + ". Expected: " + juce::String (source.getNumChannels()));
+        return reportSoftError ("Illegal channel amount: " + juce::String (target.size())
+                                + ". Expected: " + juce::String (source.getNumChannels()));
 
     for (int channel = 0; channel < target.size(); ++channel)
         copyChannel (channel, target[channel]);

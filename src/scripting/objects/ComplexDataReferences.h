@@ -8,7 +8,9 @@
 namespace vexa::ScriptingObjects
 {
 /** What a script holds of the data in one slot of a module. Once the data is gone, setters do nothing and getters give 0 or "". */
-class ScriptComplexDataReferenceBase : public ConstScriptingObject, public ComplexDataReference, private ComplexDataUIUpdaterBase::EventListener
+class ScriptComplexDataReferenceBase : public ConstScriptingObject,
+                                       public ComplexDataReference,
+                                       private ComplexDataUIUpdaterBase::EventListener
 {
 public:
     using DataType = plyx::ExternalData::DataType;

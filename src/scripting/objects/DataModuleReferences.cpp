@@ -50,7 +50,9 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (ScriptHost* owner,
     addMethod ("getSampleLength", [] (Self& r) { return withFile (r, [] (auto& file) { return file.getCurrentRange().getLength(); }); });
 
     addMethod ("setSampleRange",
-               [] (Self& r, int start, int end) { withFile (r, [&] (auto& file) { file.setRange ({ start, std::max (start, end) }); }); });
+               [] (Self& r, int start, int end) {
+                   withFile (r, [&] (auto& file) { file.setRange ({ start, std::max (start, end) }); });
+               });
 }
 
 ScriptingTableProcessor::ScriptingTableProcessor (ScriptHost* owner, Processor* processor)
@@ -62,7 +64,8 @@ ScriptingTableProcessor::ScriptingTableProcessor (ScriptHost* owner, Processor* 
     addMethod<&referToSlot<ScriptTableData>> ("getTable");
 
     addMethod ("reset", [] (Self& r, int index) { withTable (r, index, [] (Table& table) { table.reset(); }); });
-    addMethod ("exportAsBase64", [] (Self& r, int index) { return withTable (r, index, [] (Table& table) { return table.exportPoints(); }); });
+    addMethod ("exportAsBase64",
+               [] (Self& r, int index) { return withTable (r, index, [] (Table& table) { return table.exportPoints(); }); });
 
     addMethod ("addTablePoint",
                [] (Self& r, int index, float x, float y) { withTable (r, index, [&] (Table& table) { table.addTablePoint (x, y); }); });

@@ -4,8 +4,8 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/modulators/ModulatorChain.h"
-#include "scripting/objects/ScriptingModulator.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/objects/ScriptingModulator.h"
 
 namespace vexa::ScriptingObjects
 {

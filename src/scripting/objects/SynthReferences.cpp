@@ -32,7 +32,8 @@ ScriptingSynth::ScriptingSynth (ScriptHost* owner, Processor* processor) : Modul
     addLevelMethod();
     addModulatorChainMethods();
 
-    addMethod ("getChildSynthByIndex", [] (ScriptingSynth& r, int index) { return createForChild (r.getScriptHost(), r.getModule(), index); });
+    addMethod ("getChildSynthByIndex",
+               [] (ScriptingSynth& r, int index) { return createForChild (r.getScriptHost(), r.getModule(), index); });
     addMethod ("getRoutingMatrix", [] (ScriptingSynth& r) { return new ScriptRoutingMatrix (r.getScriptHost(), r.getModule()); });
 }
 
@@ -104,7 +105,8 @@ void ScriptRoutingMatrix::setNumChannels (int count)
 float ScriptRoutingMatrix::getSourceGainValue (int channel) const
 {
     const auto* matrix = getMatrix();
-    return matrix != nullptr && juce::isPositiveAndBelow (channel, matrix->getNumSourceChannels()) ? matrix->getGainValue (channel, true) : 0.0f;
+    return matrix != nullptr && juce::isPositiveAndBelow (channel, matrix->getNumSourceChannels()) ? matrix->getGainValue (channel, true)
+                                                                                                   : 0.0f;
 }
 
 int ScriptRoutingMatrix::findDestination (int source) const

@@ -31,8 +31,8 @@ JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* owner, const j
     addSnippet ("onControl", "number value");
     createContent (this, getContentPropertiesForDevice());
 
-    addEditorStates (
-        { "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen", "onTimerOpen", "onControlOpen", "externalPopupShown" });
+    addEditorStates ({ "contentShown", "onInitOpen", "onNoteOnOpen", "onNoteOffOpen", "onControllerOpen", "onTimerOpen", "onControlOpen",
+                       "externalPopupShown" });
 
     setEditorState ("contentShown", true);
     setEditorState ("onInitOpen", true);

@@ -181,7 +181,8 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::runSnippets()
     for (const auto& snippet : snippets)
     {
         if (snippet.isActive())
-            if (const auto result = scriptEngine->runCode (snippet.getSnippetAsFunction(), index == 0, snippet.getCallbackName()); result.failed())
+            if (const auto result = scriptEngine->runCode (snippet.getSnippetAsFunction(), index == 0, snippet.getCallbackName());
+                result.failed())
                 return { result, index };
 
         ++index;
@@ -263,7 +264,8 @@ void JavascriptProcessor::finishCompilation (const SnippetResult& outcome, const
     {
         const auto name = file.name.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
         const auto error = name == blamedName ? message : file.error;
-        watchers.add (controller.getExternalScriptFile (file.name))->compileResult = error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+        watchers.add (controller.getExternalScriptFile (file.name))->compileResult =
+            error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
     }
 
     controller.sendScriptCompileMessage (&module.asProcessor());
@@ -312,7 +314,8 @@ void JavascriptProcessor::setLastResult (const juce::Result& result)
 {
     if (result.failed())
     {
-        controller.getConsoleHandler().writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Level::Error, &module.asProcessor());
+        controller.getConsoleHandler().writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Level::Error,
+                                                       &module.asProcessor());
 
         const std::scoped_lock guard (errorLock);
         lastErrorMessage = result.getErrorMessage();
@@ -400,7 +403,8 @@ void JavascriptProcessor::saveScript (juce::ValueTree& state) const
     state.appendChild (allInterfaceData.createCopy(), nullptr);
 
     const auto inlineScript = unparsedScript.isNotEmpty() ? unparsedScript : mergeCallbacksToScript();
-    state.setProperty ("Script", connectedFileReference.isNotEmpty() ? externalScriptPrefix + connectedFileReference : inlineScript, nullptr);
+    state.setProperty ("Script", connectedFileReference.isNotEmpty() ? externalScriptPrefix + connectedFileReference : inlineScript,
+                       nullptr);
 }
 
 void JavascriptProcessor::restoreScript (const juce::ValueTree& state)

@@ -4,8 +4,8 @@
 #include "core/controller/LockHelpers.h"
 #include "core/controller/files/ExternalScriptFile.h"
 #include "core/processors/data/ProcessorWithExternalData.h"
-#include "scripting/language/objects/WeakCallbackHolder.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/language/objects/WeakCallbackHolder.h"
 #include "scripting/processors/SnippetDocument.h"
 
 #include <deque>
@@ -19,7 +19,7 @@ class JavascriptThreadPool;
     A module's constructor adds its callbacks and creates its content, and its destructor calls cleanupBeforeDeletion().
 */
 class JavascriptProcessor : public ScriptHost,
- public ProcessorWithDynamicExternalData,
+                            public ProcessorWithDynamicExternalData,
                             public ApiProviderBase::Holder,
                             public WeakCallbackHolder::CallableObjectManager
 {

@@ -143,8 +143,10 @@ void JavascriptThreadPool::serveCallbacks()
     // A script that has failed loses the rest of this pass, but for its urgent callbacks. The other scripts go on.
     juce::Array<JavascriptProcessor*> failed;
 
-    const auto takeNext = [this] (Task& task)
-    { return ! stopped && compilations.size() == 0 && (highPriorityTasks.pop (task) || lowPriorityTasks.pop (task) || paintJobs.pop (task)); };
+    const auto takeNext = [this] (Task& task) {
+        return ! stopped && compilations.size() == 0
+               && (highPriorityTasks.pop (task) || lowPriorityTasks.pop (task) || paintJobs.pop (task));
+    };
 
     for (Task task; takeNext (task);)
     {

@@ -30,8 +30,9 @@ TEST_F (ScriptReferences, AReferenceReachesItsModuleUntilThatIsDeleted)
 
     chain().getMidiProcessorChain().getHandler()->remove (other);
 
-    expectInOrder ({ { "[m.getId(), m.getAttribute(0), m.getAttributeIndex('A'), m.exportState(), m.isBypassed()]", "[, 0.0, -1, , false]" },
-                     { "[files.setFile('x'), files.getFilename(), m.setAttribute(0, 1), m.restoreState(state)][1]", "" } });
+    expectInOrder (
+        { { "[m.getId(), m.getAttribute(0), m.getAttributeIndex('A'), m.exportState(), m.isBypassed()]", "[, 0.0, -1, , false]" },
+          { "[files.setFile('x'), files.getFilename(), m.setAttribute(0, 1), m.restoreState(state)][1]", "" } });
 }
 
 TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)
@@ -75,22 +76,24 @@ TEST_F (ScriptReferences, BuffersOutliveTheAudioThatTheyCameFrom)
     compile (R"(const var f = Engine.createAndRegisterAudioFile(0); f.setRange(100, 400); var channels = f.getContent();
                 const var r = Engine.createAndRegisterRingBuffer(0); var view = r.getReadBuffer(); view[1] = 1;)");
 
-    expectInOrder ({ { "[f.getNumSamples(), f.getSampleRate(), channels.length]", "[300, 48000.0, 2]" },
-                     { "[f.setRange(-5, 5000), f.getNumSamples()][1]", "1000" },
-                     { "[f.setRange(5, 5), f.getContent().length, channels[1][299]]", "[undefined, 0, 0.5]" },
-                     { "[r.getResizedBuffer(512, 0)[0], r.getResizedBuffer(2048, 0)[3], r.getResizedBuffer(777, 0).length]", "[0.5, 1.0, 777]" },
-                     { "[r.setRingBufferProperties({ BufferLength: 4096 }), r.getReadBuffer().length, view[1]]", "[undefined, 4096, 1.0]" } });
+    expectInOrder (
+        { { "[f.getNumSamples(), f.getSampleRate(), channels.length]", "[300, 48000.0, 2]" },
+          { "[f.setRange(-5, 5000), f.getNumSamples()][1]", "1000" },
+          { "[f.setRange(5, 5), f.getContent().length, channels[1][299]]", "[undefined, 0, 0.5]" },
+          { "[r.getResizedBuffer(512, 0)[0], r.getResizedBuffer(2048, 0)[3], r.getResizedBuffer(777, 0).length]", "[0.5, 1.0, 777]" },
+          { "[r.setRingBufferProperties({ BufferLength: 4096 }), r.getReadBuffer().length, view[1]]", "[undefined, 4096, 1.0]" } });
 }
 
 TEST_F (ScriptReferences, ColoursAreUnsignedConstantsAndSignedResults)
 {
     compile ("var unused;");
 
-    expectInOrder ({ { "[Colours.white, Colours.transparentWhite, Colours.darkgrey]", "[4294967295, 16777215, 4283782485]" },
-                     { "[Colours.withAlpha(Colours.white, 0.5), Colours.withAlpha(Colours.white, 2)]", "[-2130706433, -1]" },
-                     { "Colours.withAlpha(4278190335.0, 0)", "0" },
-                     { "Colours.toVec4('0xFF00FF00')", "[0.0, 1.0, 0.0, 1.0]" },
-                     { "[Colours.fromVec4([1, 0, 0, 1]), Colours.fromVec4([1.5, 0, 0, 0]), Colours.fromVec4([1, 1, 1])]", "[-65536, 8257536, 0]" },
-                     { "Console.assertTrue(false)", "undefined" } });
+    expectInOrder (
+        { { "[Colours.white, Colours.transparentWhite, Colours.darkgrey]", "[4294967295, 16777215, 4283782485]" },
+          { "[Colours.withAlpha(Colours.white, 0.5), Colours.withAlpha(Colours.white, 2)]", "[-2130706433, -1]" },
+          { "Colours.withAlpha(4278190335.0, 0)", "0" },
+          { "Colours.toVec4('0xFF00FF00')", "[0.0, 1.0, 0.0, 1.0]" },
+          { "[Colours.fromVec4([1, 0, 0, 1]), Colours.fromVec4([1.5, 0, 0, 0]), Colours.fromVec4([1, 1, 1])]", "[-65536, 8257536, 0]" },
+          { "Console.assertTrue(false)", "undefined" } });
 }
 } // namespace vexa::test

@@ -62,7 +62,8 @@ TEST_F (ScriptProcessor, KeepsATextThatItCannotSplit)
 
 TEST_F (ScriptProcessor, AConnectedScriptIsStoredByName)
 {
-    controller.setEmbeddedScripts ({ "ExternalScripts", {}, { { "Script", { { "FileName", "A.js" }, { "Content", "var a = 7;" + emptyCallbacks } } } } });
+    controller.setEmbeddedScripts (
+        { "ExternalScripts", {}, { { "Script", { { "FileName", "A.js" }, { "Content", "var a = 7;" + emptyCallbacks } } } } });
     script->restoreFromValueTree (makeState ("{EXTERNAL_SCRIPT}A.js"));
 
     EXPECT_EQ (evaluate ("a"), "7");

@@ -48,7 +48,8 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
 
         const auto info = run ("info --format " + format).output;
         EXPECT_TRUE (info.startsWith ("ZT Halvane v1 1.0.0 by Brannox") && info.contains ("2 in, 2 out")) << info;
-        EXPECT_TRUE (info.matchesWildcard ("*WetIn*0.31*LPWet*0.73*HPWet*0.11*WetOut*0.59*LPDry*1.00*HPDry*0.00*DryOut*1.00*", false)) << info;
+        EXPECT_TRUE (info.matchesWildcard ("*WetIn*0.31*LPWet*0.73*HPWet*0.11*WetOut*0.59*LPDry*1.00*HPDry*0.00*DryOut*1.00*", false))
+            << info;
     }
 
     const auto rendered = Clip::read (folder / "vst3.wav");
