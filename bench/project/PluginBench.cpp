@@ -1,6 +1,7 @@
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
 #include "frontend/FrontendProcessor.h"

@@ -69,6 +69,7 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& owner)
 
 FrontendProcessorEditor::~FrontendProcessorEditor()
 {
+    plugin.editorBeingDeleted (this);
     detachOpenGl();
     clearModalComponent();
     controller.getSettingManager().removeScaleFactorListener (this);

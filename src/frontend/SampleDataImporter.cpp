@@ -30,6 +30,15 @@ SampleDataImporter::SampleDataImporter (MainController& mainController, std::fun
     addStatusAndButtons();
 }
 
+SampleDataImporter::~SampleDataImporter()
+{
+    stopThread();
+
+    // The window goes on laying these out until its own end.
+    while (getNumCustomComponents() > 0)
+        removeCustomComponent (0);
+}
+
 bool SampleDataImporter::canStartJob()
 {
     options.source = archiveChooser.getCurrentFileText().isNotEmpty() ? archiveChooser.getCurrentFile() : juce::File();

@@ -13,7 +13,7 @@ class SampleDataImporter final : public DialogWindowWithBackgroundThread, privat
 public:
     /** The function is called after a successful installation. */
     SampleDataImporter (MainController&, std::function<void()> onInstalled);
-    ~SampleDataImporter() override { stopThread(); }
+    ~SampleDataImporter() override;
 
     bool canStartJob() override;
     void run() override;

@@ -4,6 +4,7 @@
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
 #include "project/Halvane.h"

@@ -7,7 +7,7 @@ namespace vexa::ScriptingApi
 namespace
 {
 constexpr auto colourNames =
-    "transparentBlack transparentWhite aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond blue blueviolet "
+    "aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond blue blueviolet "
     "brown burlywood cadetblue chartreuse chocolate coral cornflowerblue cornsilk crimson cyan darkblue darkcyan darkgoldenrod darkgrey "
     "darkgreen darkkhaki darkmagenta darkolivegreen darkorange darkorchid darkred darksalmon darkseagreen darkslateblue darkslategrey "
     "darkturquoise darkviolet deeppink deepskyblue dimgrey dodgerblue firebrick floralwhite forestgreen fuchsia gainsboro gold goldenrod "
@@ -59,6 +59,9 @@ int fromVec4 (const juce::var& vector)
 
 Colours::Colours()
 {
+    addConstant ("transparentBlack", (juce::int64) juce::Colours::transparentBlack.getARGB());
+    addConstant ("transparentWhite", (juce::int64) juce::Colours::transparentWhite.getARGB());
+
     for (const auto& name : juce::StringArray::fromTokens (colourNames, false))
         addConstant (name, (juce::int64) juce::Colours::findColourForName (name, {}).getARGB());
 

@@ -57,7 +57,7 @@ protected:
     void expectInOrder (Expectations expectations)
     {
         for (const auto& [expression, value] : expectations)
-            EXPECT_EQ (evaluate (expression), value) << expression;
+            EXPECT_EQ (evaluate (expression).toStdString(), value) << expression;
     }
 
     TestController controller;
