@@ -35,7 +35,7 @@ public:
     juce::NamedValueSet getEmbeddedMetadata (const Reference&) const;
 
     /** Tells entries of the same name in different pool files apart. 0 if there is no such entry. */
-    std::uint32_t getChecksum (const Reference&) const;
+    virtual std::uint32_t getChecksum (const Reference&) const;
 
     const Compressor& getCompressor() const noexcept { return *compressor; }
 

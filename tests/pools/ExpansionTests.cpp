@@ -165,6 +165,26 @@ TEST (Expansions, AnEncryptedOneShowsOnlyItsIconUntilTheKeyIsRight)
     EXPECT_EQ (handler.getNumExpansions(), 0);
 }
 
+TEST (Expansions, LockedOnesDoNotShareEachOthersIcon)
+{
+    const TemporaryFolder folder;
+    Product product (Setting::Encrypted);
+    const auto icon = Reference::createEmbedded ("{PROJECT_FOLDER}Icon.png", Images);
+
+    for (const auto colour : { juce::Colours::red, juce::Colours::blue })
+    {
+        juce::MemoryBlock bytes;
+        writeImage (folder / "Icon.png", colour).loadFileAsData (bytes);
+
+        const Expansion locked (&product.controller, folder / "Locked");
+        auto& images = locked.getPools().getImagePool();
+        images.setDataProvider (std::make_unique<PublicIconProvider> (bytes));
+        EXPECT_TRUE (images.loadFromReference (icon).copyData().getPixelAt (0, 0) == colour);
+    }
+
+    EXPECT_FALSE (product.handler.loadImageReference (icon)) << "the product has none";
+}
+
 TEST (Expansions, AnArchiveInstallsOneWithItsSamplesAndPresets)
 {
     const TemporaryFolder folder;

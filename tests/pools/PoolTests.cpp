@@ -202,6 +202,25 @@ TEST_F (Pools, TheProviderGivesAudioWithItsRateAndLoop)
         EXPECT_TRUE (provider->loadFile (text) == nullptr) << text;
 }
 
+TEST_F (Pools, AnAiffLoopRunsBetweenItsMarkers)
+{
+    juce::StringPairArray markers;
+    markers.addMap ({ { "MidiUnityNote", "60" },
+                      { "NumCuePoints", "2" },
+                      { "Cue0Identifier", "2" },
+                      { "Cue0Offset", "90" },
+                      { "Cue1Identifier", "1" },
+                      { "Cue1Offset", "10" },
+                      { "Loop0Type", "1" },
+                      { "Loop0StartIdentifier", "1" },
+                      { "Loop0EndIdentifier", "2" } });
+
+    const auto file = writeFile (folder / "Loop.aif", encodeAudio (juce::AiffAudioFormat(), makeNote (1, 100), 44100.0, 16, markers));
+    const auto sample = PooledAudioFileDataProvider (&controller).loadFile (file.getFullPathName());
+    ASSERT_TRUE (sample != nullptr);
+    EXPECT_TRUE (sample->loopRange == juce::Range (10, 90));
+}
+
 TEST_F (Pools, ReferencesStayInsideTheirFolders)
 {
     (folder / "Samples").createDirectory();

@@ -174,4 +174,9 @@ std::unique_ptr<juce::InputStream> PublicIconProvider::createEmbeddedStream (con
                ? std::make_unique<juce::MemoryInputStream> (icon, false)
                : nullptr;
 }
+
+std::uint32_t PublicIconProvider::getChecksum (const PoolHelpers::Reference& reference) const
+{
+    return createEmbeddedStream (reference) != nullptr ? PoolIndex::computeChecksum (icon.getData(), icon.getSize()) : 0;
+}
 } // namespace vexa

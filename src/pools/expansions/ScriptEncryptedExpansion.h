@@ -42,6 +42,7 @@ public:
     explicit PublicIconProvider (juce::MemoryBlock iconFile) : DataProvider (FileHandlerBase::Images), icon (std::move (iconFile)) {}
 
     std::unique_ptr<juce::InputStream> createEmbeddedStream (const PoolHelpers::Reference&) const override;
+    std::uint32_t getChecksum (const PoolHelpers::Reference&) const override;
 
 private:
     const juce::MemoryBlock icon;
