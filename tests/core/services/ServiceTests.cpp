@@ -71,8 +71,9 @@ TEST_F (Services, ALoggingRunWritesItsHeaderAndEntries)
     EXPECT_THAT (log, testing::StartsWith ("# Debug Log file\n\n\nProduct: **Tests - "));
     EXPECT_THAT (log, testing::Not (HasSubstr ("Assertion")));
 
-    for (const auto* entry : { "## System specification", "Before the run(CI: `0`)  \r\n", "- Old: **-1**  \n- New: **44100**  \n", "### ClickRight\n",
-                               "- Location: `Level::SynthRendering`  \n- AdditionalInfo: **-40.000**  \n", "### PerformanceWarning" })
+    for (const auto* entry :
+         { "## System specification", "Before the run(CI: `0`)  \r\n", "- Old: **-1**  \n- New: **44100**  \n", "### ClickRight\n",
+           "- Location: `Level::SynthRendering`  \n- AdditionalInfo: **-40.000**  \n", "### PerformanceWarning" })
         EXPECT_THAT (log, HasSubstr (entry));
 }
 
@@ -89,6 +90,19 @@ TEST_F (Services, TheLogStopsAt200ErrorsAndTheNextRunHasANewFile)
     logger.toggleLogging();
     EXPECT_TRUE (logger.isActive());
     EXPECT_NE (logger.getLogFile(), first);
+}
+
+TEST_F (Services, MessagesFromBeforeARunDoNotCrowdOutItsFirstEntries)
+{
+    auto& logger = controller.getDebugLogger();
+
+    for (int i = 0; i < 5000; ++i)
+        logger.logMessage ("early");
+
+    logger.startLogging();
+    logger.checkAudioSettings (48000.0, 64);
+    logger.stopLogging();
+    EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains ("- New: **48000**"));
 }
 
 TEST_F (Services, AnOfflineRenderReturnsSoundAndLiveAudioResumesEvenAfterAnAbort)
@@ -125,7 +139,8 @@ TEST_F (Services, ARawInterfaceDrivesTheTreeAndPassesItsEventsOn)
     {
         Product (MainController* controller, Processor& target) : MainProcessor (controller), level (addParameter ("Level", 0.5f))
         {
-            level.addListener (target, [] (Processor& p, float value) { p.setAttribute (0, value, juce::dontSendNotification); }, true);
+            level.addListener (
+                target, [] (Processor& p, float value) { p.setAttribute (0, value, juce::dontSendNotification); }, true);
         }
 
         ParameterBase& level;
@@ -139,7 +154,8 @@ TEST_F (Services, ARawInterfaceDrivesTheTreeAndPassesItsEventsOn)
 
     auto* product = new Product (&controller, effect);
     root.getMidiProcessorChain().getHandler()->add (std::unique_ptr<Processor> (product), nullptr);
-    product->level.addListener (root, [&] (ModulatorSynthChain&, float value) { display.heard.push_back (value); }, false);
+    product->level.addListener (
+        root, [&] (ModulatorSynthChain&, float value) { display.heard.push_back (value); }, false);
     product->addAsyncListener (display);
 
     for (const auto value : { 1.0f, 0.75f, 0.25f })

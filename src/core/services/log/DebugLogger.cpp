@@ -76,6 +76,9 @@ void DebugLogger::startLogging()
     startTimeMs = juce::Time::getMillisecondCounterHiRes();
     logging = true;
 
+    // The messages from before the run may have filled the queue, which would cost the run its first entries.
+    flush();
+
     startTimer (200);
     listeners.call ([] (Listener& listener) { listener.logStarted(); });
 }
