@@ -1,0 +1,420 @@
+#include "core/controller/LockFreeDispatcher.h"
+#include "core/support/TestModules.h"
+#include "scripting/content/components/ScriptPanel.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "scripting/rendering/InterfaceContentPanel.h"
+#include "scripting/rendering/ScriptContentComponent.h"
+#include "scripting/rendering/ValuePopup.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
+#include "ui/controls/drawing/DrawActions.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
+#include "ui/widgets/editors/SliderPack.h"
+#include "ui/widgets/editors/TableEditor.h"
+#include "ui/widgets/web/WebViewWrapper.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** All that a paint routine can do with it is fillAll(). */
+struct FillingCanvas final : PlainObject, PanelCanvas
+{
+    FillingCanvas()
+    {
+        setMethod ("fillAll",
+                   [this] (const juce::var::NativeFunctionArgs& args)
+                   {
+                       juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+                       pixel.setPixelAt (0, 0, juce::Colour ((juce::uint32) (juce::int64) args.arguments[0]));
+                       handler.addDrawAction (new DrawActions::DrawImageWithin (pixel, { -500.0f, -500.0f, 1000.0f, 1000.0f }));
+                       return juce::var();
+                   });
+    }
+
+    void flush() override { handler.flush(); }
+    void showImage (const juce::Image&, juce::Rectangle<float>) override {}
+    DrawActions::Handler* getDrawHandler() override { return &handler; }
+
+    DrawActions::Handler handler;
+};
+
+class Interface : public ScriptFixture
+{
+protected:
+    Interface()
+    {
+        registerInterfacePanel (controller);
+        controller.getService<ContentFactories>().createCanvas = [] (ScriptPanel&) { return juce::var (new FillingCanvas); };
+    }
+
+    /** The script may push what it hears into "heard". */
+    void open (const juce::String& code)
+    {
+        recompile (code);
+        window = std::make_unique<FloatingTile> (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
+        window->setSize (400, 300);
+        showInWindow (*window);
+    }
+
+    void recompile (const juce::String& code) { compile ("Content.makeFrontInterface (400, 300); const var heard = []; " + code); }
+
+    ScriptContentComponent& view()
+    {
+        return *dynamic_cast<InterfaceContentPanel&> (*window->getCurrentFloatingPanel()).getContentComponent();
+    }
+    ScriptComponent::Ptr component (const char* name) { return script->getScriptingContent()->getComponentByName (name); }
+
+    template <typename Control = juce::Component>
+    Control& control (const char* name)
+    {
+        return dynamic_cast<Control&> (*view().findControlFor (component (name).get()));
+    }
+
+    ValuePopup* findPopup() const
+    {
+        for (auto* child : window->getChildren())
+            if (auto* popup = dynamic_cast<ValuePopup*> (child))
+                return popup;
+
+        return nullptr;
+    }
+
+    testing::AssertionResult becomes (const juce::String& expression, const juce::String& expected)
+    {
+        if (pumpUntil ([&] { return evaluate (expression) == expected; }, 10000))
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << expression << " is " << evaluate (expression);
+    }
+
+    juce::Colour colourAt (int x, int y) { return paintToImage (view()).getPixelAt (x, y); }
+
+    std::unique_ptr<FloatingTile> window;
+};
+
+TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
+{
+    // Each frame has its number as its red.
+    const TemporaryFolder folder;
+    juce::Image strip (juce::Image::RGB, 40, 40 * 130, true);
+
+    for (int frame = 0; frame < 130; ++frame)
+        strip.clear ({ 0, 40 * frame, 40, 40 }, juce::Colour ((juce::uint8) frame, 0, 0));
+
+    juce::PNGImageFormat().writeImageToStream (strip, *(folder / "strip.png").createOutputStream());
+    auto* gain = add<GainEffect> (chain().getEffectChain(), "Gain");
+
+    open (R"(const var k = Content.addKnob ("k", 100, 100);
+             Content.setPropertiesFromJSON ("k", { width: 40, height: 40, numStrips: 130, showValuePopup: "Above", processorId: "Gain", parameterId: "Gain",
+                                        filmstripImage: ")"
+          + (folder / "strip.png").getFullPathName() + "\" });");
+
+    script->setAttribute (0, 0.31f, juce::sendNotificationAsync);
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (120, 120).getRed() == 39; }, 10000));
+
+    WindowMouse mouse (view());
+    mouse.down ({ 120, 120 }).drag ({ 120, 110 }).drag ({ 120, 70 });
+    EXPECT_TRUE (pumpUntil ([&] { return gain->gain > 0.45f; }, 10000));
+
+    ASSERT_NE (findPopup(), nullptr);
+    EXPECT_EQ (findPopup()->getY(), 75);
+    EXPECT_NEAR (findPopup()->getBounds().getCentreX(), 120, 1);
+    EXPECT_TRUE (pumpUntil ([&] { return findPopup()->getText() == juce::String (gain->gain.load(), 2); }, 10000));
+
+    // The popup of a drag that follows at once outlasts the timer of the one before.
+    mouse.up().down ({ 105, 135 }).drag ({ 105, 125 });
+    auto hasWaited = false;
+    juce::Timer::callAfterDelay (300, [&] { hasWaited = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return hasWaited; }));
+    EXPECT_NE (findPopup(), nullptr);
+
+    mouse.up();
+    EXPECT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
+}
+
+TEST_F (Interface, ControlsReportTheUsersInput)
+{
+    setCallback (JavascriptMidiProcessor::onControl, "heard.push (number.getId() + '=' + value);");
+
+    open (R"(Content.addComboBox ("c", 0, 0).set ("items", "A\nB\nC");
+             Content.addButton ("b", 0, 40);
+             Content.addLabel ("l", 0, 80);
+             Content.addSliderPack ("s", 200, 0).set ("stepSequencerMode", false);
+             Content.addTable ("t", 200, 150);
+             Content.addViewport ("v", 0, 150);
+             Content.setPropertiesFromJSON ("v", { useList: true, items: "X\nY", width: 100 });)");
+
+    const auto hears = [&] (const char* text) { return becomes ("parseInt (heard.indexOf ('" + juce::String (text) + "') >= 0)", "1"); };
+    WindowMouse mouse (view());
+
+    control<juce::ComboBox> ("c").setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (becomes ("parseInt (Content.getComponent ('c').getValue())", "3"));
+    EXPECT_TRUE (becomes ("heard[heard.length - 1].substring (0, 3)", "c=3"));
+
+    mouse.click ({ 10, 50 });
+    EXPECT_TRUE (becomes ("heard[heard.length - 1].substring (0, 3)", "b=1"));
+
+    control<juce::Label> ("l").setText ("typed", juce::sendNotificationSync);
+    EXPECT_TRUE (hears ("l=typed"));
+
+    mouse.click ({ 20, 195 });
+    EXPECT_TRUE (hears ("v=1"));
+
+    mouse.click ({ 203, 50 });
+    EXPECT_TRUE (pumpUntil ([&] { return control<SliderPack> ("s").getValue (0) < 0.6; }, 10000));
+
+    evaluate ("Content.getComponent ('t').setTablePopupFunction (function (x, y) { return 'point'; })");
+    mouse.click ({ 250, 158 }).down ({ 250, 158 }).drag ({ 250, 151 });
+    ASSERT_NE (findPopup(), nullptr);
+    EXPECT_EQ (findPopup()->getText(), "point");
+    mouse.up();
+    EXPECT_TRUE (becomes ("parseInt (Content.getComponent ('t').getTableValue (0.5) > 0.8)", "1"));
+}
+
+TEST_F (Interface, EveryTypeAppearsAndFollowsItsProperties)
+{
+    open (
+        R"(const var all = [ Content.addKnob ("Knob", 0, 0), Content.addButton ("Button", 130, 0), Content.addComboBox ("ComboBox", 260, 0),
+                               Content.addLabel ("Label", 0, 60), Content.addImage ("Image", 130, 60), Content.addPanel ("Panel", 260, 60),
+                               Content.addTable ("Table", 0, 120), Content.addSliderPack ("Pack", 130, 120),
+                               Content.addAudioWaveform ("Waveform", 260, 120), Content.addViewport ("Viewport", 0, 220),
+                               Content.addFloatingTile ("Tile", 130, 220), Content.addWebView ("Web", 260, 220) ];
+
+             for (c in all) { c.set ("width", 120); c.set ("height", 50); })");
+
+    savePicture (paintToImage (view()), "interface");
+    EXPECT_NO_THROW (control<MultiChannelAudioBufferDisplay> ("Waveform"));
+    EXPECT_NO_THROW (control<FloatingTile> ("Tile"));
+    EXPECT_NO_THROW (control<WebViewWrapper> ("Web"));
+    ASSERT_EQ (script->getScriptingContent()->getNumComponents(), 12);
+
+    for (const auto& each : script->getScriptingContent()->getComponents())
+    {
+        auto* shown = view().findControlFor (each.get());
+        ASSERT_NE (shown, nullptr);
+        EXPECT_TRUE (shown->isShowing());
+        EXPECT_EQ (shown->getBounds(), each->getPosition());
+
+        each->set ("x", 7);
+        each->set ("enabled", false);
+        EXPECT_TRUE (pumpUntil ([&] { return shown->getX() == 7 && ! shown->isEnabled(); }, 10000)) << shown->getName();
+
+        each->set ("visible", false);
+        EXPECT_TRUE (pumpUntil ([&] { return ! shown->isVisible(); }, 10000)) << shown->getName();
+    }
+
+    component ("Knob")->set ("max", 50.0);
+    component ("ComboBox")->set ("items", "One\n\nTwo\n");
+    component ("Label")->set ("text", "Changed");
+    component ("Pack")->set ("max", 4.0);
+    component ("Tile")->set ("ContentType", "Tabs");
+
+    EXPECT_TRUE (pumpUntil ([&] { return control<FloatingTile> ("Tile").getContainer() != nullptr; }, 10000));
+    EXPECT_EQ (control<juce::Slider> ("Knob").getMaximum(), 50.0);
+    EXPECT_EQ (control<juce::ComboBox> ("ComboBox").getNumItems(), 2);
+    EXPECT_EQ (control<juce::Label> ("Label").getText(), "Changed");
+    EXPECT_EQ (control<SliderPack> ("Pack").getData()->getRange().getEnd(), 4.0);
+}
+
+TEST_F (Interface, AChildFindsAParentThatComesAfterIt)
+{
+    open (R"(const var child = Content.addButton ("child", 5, 5);
+             Content.addPanel ("panel", 50, 50);
+             Content.addViewport ("port", 200, 0);
+             child.set ("parentComponent", "panel");)");
+
+    EXPECT_EQ (control ("child").getParentComponent(), &control ("panel"));
+
+    component ("child")->set ("parentComponent", "port");
+    EXPECT_TRUE (pumpUntil ([&] { return control<juce::Viewport> ("port").getViewedComponent() == &control ("child"); }, 10000));
+
+    component ("child")->set ("parentComponent", "");
+    EXPECT_TRUE (pumpUntil ([&] { return control ("child").getParentComponent() == &view(); }, 10000));
+    EXPECT_EQ (control ("child").getBounds(), component ("child")->getPosition());
+}
+
+TEST_F (Interface, APanelPaintsItsRoutineAndHearsTheMouse)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);
+             p.set ("allowCallbacks", "Clicks Only");
+             p.setPaintRoutine (function (g) { g.fillAll (0xff00ff00); });
+             p.setMouseCallback (function (e) { if (e.clicked) heard.push (e.x); });)");
+
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff00ff00); }, 10000));
+
+    WindowMouse (view()).click ({ 35, 30 });
+    EXPECT_TRUE (becomes ("heard", "[25]"));
+
+    const auto child = dynamic_cast<ScriptPanel&> (*component ("p")).addChildPanel();
+    child->setPosition (0, 0, 40, 40);
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) != juce::Colour (0xff00ff00); }, 10000));
+
+    child->removeFromParent();
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff00ff00); }, 10000));
+}
+
+TEST_F (Interface, AModalPanelDimsTheRestUntilAClickBesideIt)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);
+             p.set ("isPopupPanel", true);
+             p.setIsModalPopup (true);)");
+
+    const auto background = colourAt (300, 200);
+    EXPECT_FALSE (control ("p").isVisible());
+
+    evaluate ("p.showAsPopup (true)");
+    ASSERT_TRUE (pumpUntil ([&] { return control ("p").isVisible(); }, 10000));
+    EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
+
+    WindowMouse mouse (view());
+    mouse.click ({ 40, 40 });
+    EXPECT_TRUE (control ("p").isVisible());
+
+    mouse.click ({ 300, 200 });
+    EXPECT_FALSE (control ("p").isVisible());
+    EXPECT_FALSE (component ("p")->isShowing());
+    EXPECT_EQ (colourAt (300, 200), background);
+}
+
+TEST_F (Interface, AttachedListenersGetEventsOfTheirOwnAndMenuChoices)
+{
+    struct : Prompts
+    {
+        void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+        {
+            for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+                shown << i.getItem().text << (i.getItem().isEnabled ? "," : "-");
+
+            reply (2);
+        }
+
+        juce::String shown;
+    } prompts;
+
+    controller.setPrompts (&prompts);
+    open (R"(Content.addPanel ("p", 0, 0); function note (c, e) { heard.push (e); })");
+
+    auto* callable = objectAs<WeakCallbackHolder::CallableObject> (script->getScriptEngine()->evaluate ("note"));
+    component ("p")->addMouseListener ({ .callable = callable, .callbackLevel = 2 });
+    component ("p")->addMouseListener ({ .callable = callable,
+                                         .callbackLevel = 1,
+                                         .enabledFunction = [] (int index) { return index != 2; },
+                                         .textFunction = [] (int index) { return index; },
+                                         .itemsFunction = [] { return juce::StringArray ("A", "{DYNAMIC}", "B"); } });
+
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    WindowMouse (view()).click ({ 10, 10 }).click ({ 60, 10 });
+    EXPECT_EQ (evaluate ("[heard.length, heard[0].x, heard[2].x]"), "[4, 10, 60]");
+
+    WindowMouse (view(), juce::ModifierKeys::rightButtonModifier).click ({ 10, 40 });
+    EXPECT_EQ (prompts.shown, "A,1,B-");
+    EXPECT_EQ (evaluate ("parseInt (heard.indexOf (1) >= 0)"), "1");
+    controller.setPrompts (nullptr);
+}
+
+constexpr auto dragScript = R"(const var p = Content.addPanel ("p", 0, 0);
+                               Content.addButton ("target", 200, 0);
+                               const var drag = { paintRoutine: function (g, o) { g.fillAll (0xffff0000); },
+                                                  isValid: function (id) { return id == "target"; },
+                                                  dragCallback: function (valid, id) { heard.push (parseInt (valid) + id); } };)";
+
+TEST_F (Interface, ADragTellsTheScriptWhereItEnded)
+{
+    open (dragScript);
+    WindowMouse mouse (view());
+    mouse.down ({ 10, 10 }).drag ({ 30, 10 });
+
+    evaluate ("p.startInternalDrag ({})");
+    evaluate ("p.startInternalDrag (drag)");
+    ASSERT_TRUE (pumpUntil ([&] { return view().isDragAndDropActive(); }, 10000)) << "data without functions must not block the next drag";
+
+    mouse.drag ({ 220, 10 });
+    EXPECT_EQ (evaluate ("Content.getComponentUnderDrag()"), "target");
+
+    mouse.up();
+    EXPECT_TRUE (becomes ("heard", "[1target]"));
+}
+
+TEST_F (Interface, SurvivesRebuildsInTheMiddleOfEverything)
+{
+    const auto code = juce::String (dragScript) + R"(Content.addKnob ("k", 0, 100).set ("showValuePopup", "Above");
+                                                     Content.addLabel ("l", 200, 100).set ("updateEachKey", true);)";
+    open (code);
+
+    const std::function<void()> rebuilds[] { [&] { recompile (code); },
+                                             [&] { controller.getLockFreeDispatcher().sendPresetLoadMessage (false); } };
+
+    for (const auto& rebuild : rebuilds)
+    {
+        for (const auto& start : { juce::Point { 10.0f, 10.0f }, { 20.0f, 120.0f }, { 210.0f, 110.0f } })
+        {
+            WindowMouse mouse (view());
+            mouse.down (start).drag (start.translated (0.0f, 20.0f));
+            evaluate ("p.startInternalDrag (drag)");
+            evaluate ("Content.showModalTextInput ({ x: 300, y: 250, width: 80, height: 20 }, function (ok, text) { heard.push (text); })");
+            ASSERT_TRUE (pumpUntil ([&] { return view().isDragAndDropActive(); }, 10000));
+            control<juce::Label> ("l").showEditor();
+
+            const juce::Component::SafePointer<juce::Component> old (&control ("k"));
+            rebuild();
+            ASSERT_TRUE (pumpUntil ([&] { return old == nullptr; }, 10000));
+            EXPECT_EQ (findPopup(), nullptr);
+
+            WindowMouse (*window).drag ({ 220, 10 }).up();
+            EXPECT_TRUE (pumpUntil ([&] { return ! view().isDragAndDropActive(); }, 10000));
+        }
+    }
+}
+
+TEST_F (Interface, AnIdleWindowRepaintsNothing)
+{
+    struct RepaintCounter final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+
+        int count = 0;
+    };
+
+    open (R"(Content.addKnob ("k", 0, 0); Content.addComboBox ("c", 0, 60); Content.addImage ("i", 0, 100);
+             Content.addPanel ("p", 200, 0); Content.addAudioWaveform ("w", 200, 100);)");
+
+    auto* counter = new RepaintCounter;
+    view().setCachedComponentImage (counter);
+
+    // The building settles, and then ten of the content's ticks pass without a repaint.
+    const auto isQuiet = [&]
+    {
+        auto hasWaited = false;
+        counter->count = 0;
+        juce::Timer::callAfterDelay (300, [&] { hasWaited = true; });
+        return pumpUntil ([&] { return hasWaited; }) && counter->count == 0;
+    };
+
+    EXPECT_TRUE (isQuiet() || isQuiet() || isQuiet());
+
+    component ("k")->setValue (0.5);
+    EXPECT_TRUE (pumpUntil ([&] { return counter->count > 0; }, 10000));
+}
+
+TEST_F (Interface, ThePanelFindsAnInterfaceThatComesLater)
+{
+    FloatingTile tile (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
+    auto& panel = dynamic_cast<InterfaceContentPanel&> (*tile.getCurrentFloatingPanel());
+    auto& refresh = dynamic_cast<juce::TextButton&> (*panel.getChildComponent (0));
+    EXPECT_EQ (panel.getContentComponent(), nullptr);
+    EXPECT_TRUE (refresh.isVisible());
+
+    recompile ({});
+    refresh.onClick();
+    EXPECT_NE (panel.getContentComponent(), nullptr);
+    EXPECT_FALSE (refresh.isVisible());
+}
+} // namespace
+} // namespace vexa::test
