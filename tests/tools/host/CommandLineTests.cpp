@@ -1,4 +1,7 @@
+#include "assets/ImpulseSynthesis.h"
 #include "host/Render.h"
+#include "project/ReverbModel.h"
+#include "support/SampleArchives.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,34 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
     EXPECT_EQ (rendered.samples.getNumSamples(), Clip::makeDemo().samples.getNumSamples() + 22050);
     EXPECT_GT (rendered.samples.getMagnitude (0, 44100), 0.1f);
     EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
+}
+
+TEST_F (CommandLine, EachResponseSoundsLikeTheModel)
+{
+    using namespace vexa::test;
+
+    // Long enough to get past the longest predelay.
+    const auto input = makeNoise (2, 8000, 1, 0.5f);
+    const auto file = encodeAudio (juce::WavAudioFormat(), input, 44100.0, 32);
+    ASSERT_TRUE ((folder / "in.wav").replaceWithData (file.getData(), file.getSize()));
+
+    auto values = storedValues;
+    values[0] = 1.0f;
+
+    for (int turn = 0; const auto& recipe : assets::impulseRecipes)
+    {
+        const auto options = juce::String (turn % 2 == 0 ? "--format vst3" : "--format vst2") + " --block " + juce::String (1 + 99 * turn);
+        SCOPED_TRACE (recipe.name + (" " + options));
+        ++turn;
+
+        ASSERT_EQ (run ("render @in.wav @out.wav --tail 0 --set WetIn=1 --impulse " + juce::String (recipe.name).quoted() + " " + options)
+                       .exitCode,
+                   0);
+
+        auto impulse = assets::synthesiseImpulse (recipe);
+        impulse.setSize (2, input.getNumSamples(), true);
+        EXPECT_LT (getLargestDifference (Clip::read (folder / "out.wav").samples, model (input, impulse, values)), 1.0e-4f);
+    }
 }
 
 TEST_F (CommandLine, AStateFromOneBinaryGivesTheSameAudioInTheOther)
