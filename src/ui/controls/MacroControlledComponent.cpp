@@ -2,7 +2,7 @@
 
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/UserPresetModel.h"
-#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
+#include "ui/controls/ControllerLookAndFeel.h"
 
 namespace vexa
 {
@@ -158,7 +158,7 @@ void MacroControlledComponent::applyControlDefaults()
 void MacroControlledComponent::useGlobalLookAndFeel()
 {
     if (auto* controller = findController())
-        component.setLookAndFeel (&controller->getService<GlobalVexaLookAndFeel>());
+        component.setLookAndFeel (&controller->getService<ControllerLookAndFeel>());
 
     GlobalVexaLookAndFeel::setDefaultColours (component);
 }
