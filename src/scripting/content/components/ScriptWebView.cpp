@@ -1,6 +1,7 @@
 #include "scripting/content/components/ScriptWebView.h"
 
 #include "core/controller/CodeHandler.h"
+#include "core/controller/LockHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "scripting/content/ContentSeams.h"
 #include "ui/widgets/web/WebViewData.h"
@@ -59,8 +60,10 @@ void ScriptWebView::bindCallback (const juce::String& name, const juce::var& fun
     slot->set (*this, function, 1, "webViewCallback", ScriptHost::Priority::High);
 
     data->bindCallback (name,
-                        [slot] (const juce::var& arguments)
+                        [slot, mc = getMainController()] (const juce::var& arguments)
                         {
+                            // The page calls from the message thread, where a compilation must not replace the engine meanwhile.
+                            const LockHelpers::ScopedTypeLock lock (mc, LockHelpers::Type::ScriptLock);
                             juce::var answer;
                             const auto holder = slot->get();
                             return holder != nullptr && holder->callSynchronously (&arguments, 1, &answer).wasOk() ? answer : juce::var();
