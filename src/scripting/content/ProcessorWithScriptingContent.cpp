@@ -84,7 +84,10 @@ void ProcessorWithScriptingContent::runScriptCallback (ScriptComponent& componen
     const auto role = controller.getKillStateHandler().getCurrentThread();
     const auto holdsScriptLock = LockHelpers::isLockedByCurrentThread (&controller, LockHelpers::Type::ScriptLock);
 
-    if (role == TargetThread::AudioThread && ! holdsScriptLock && ! controller.getSampleManager().isNonRealtime())
+    // Even offline, a block must not wait for the script lock: it has the audio lock, which comes later in the order.
+    const auto mayWait = controller.getSampleManager().isNonRealtime() && ! controller.isInsideAudioRendering();
+
+    if (role == TargetThread::AudioThread && ! holdsScriptLock && ! mayWait)
         return component.deferScriptCallback();
 
     controller.getDebugLogger().logParameterChange (&thisModule, component.getName(), value);
@@ -93,9 +96,13 @@ void ProcessorWithScriptingContent::runScriptCallback (ScriptComponent& componen
     if (role != TargetThread::MessageThread || holdsScriptLock || controller.getUserPresetHandler().isInternalPresetLoad())
         return controlCallbackFinished (callScript (component, value));
 
-    host->enqueueCallback ([self = juce::WeakReference (this), source = juce::WeakReference (&component), value]
-                           { return self != nullptr && source != nullptr ? self->callScript (*source, value) : juce::Result::ok(); },
-                           ScriptHost::Priority::High);
+    const auto task = [self = juce::WeakReference (this), source = juce::WeakReference (&component), value, restores = numRestores.load()]
+    {
+        const auto isCurrent = self != nullptr && source != nullptr && self->numRestores == restores;
+        return isCurrent ? self->callScript (*source, value) : juce::Result::ok();
+    };
+
+    host->enqueueCallback (task, ScriptHost::Priority::High);
 }
 
 juce::Result ProcessorWithScriptingContent::callScript (ScriptComponent& component, const juce::var& value)

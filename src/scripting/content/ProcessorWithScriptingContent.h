@@ -81,6 +81,9 @@ protected:
     juce::ValueTree restoredContentValues { "Content" };
     std::atomic<bool> executingCallback { false };
 
+    /** A callback that was queued before a restore is out of date after it. */
+    std::atomic<int> numRestores { 0 };
+
 private:
     friend class JavascriptProcessor;
 

@@ -1,10 +1,12 @@
 #include "scripting/objects/ComplexDataReferences.h"
 
+#include "core/controller/MainController.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "data/VariantBuffer.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "scripting/processors/JavascriptProcessor.h"
 
 namespace vexa::ScriptingObjects
 {
@@ -73,6 +75,11 @@ void Base::setCallback (WeakCallbackHolder& callback, const juce::var& function)
 
 void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
 {
+    // The audio thread's calls would be dropped, so it is spared making them.
+    if (const auto* script = getScriptProcessor<JavascriptProcessor>();
+        script != nullptr && script->getScriptController().isInsideAudioRendering())
+        return;
+
     // Called on a copy, since before the first block the function runs at once, and may set another.
     const auto callback = [&]
     {

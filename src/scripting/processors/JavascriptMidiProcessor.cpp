@@ -47,7 +47,7 @@ JavascriptMidiProcessor::~JavascriptMidiProcessor()
 
 void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
 {
-    front = false;
+    wantsFront = false;
     currentMidiMessage = new ScriptingApi::Message (this, *getMainController());
     synthObject = new ScriptingApi::Synth (this, getOwnerSynth());
 

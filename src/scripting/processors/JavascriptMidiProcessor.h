@@ -42,8 +42,8 @@ public:
     void setDeferred (bool shouldBeDeferred);
     bool isDeferred() const noexcept { return deferred; }
 
-    /** Makes this the plug-in's interface, until the next compilation. */
-    void addToFront (bool shouldBeFront) noexcept { front = shouldBeFront; }
+    /** Makes this the plug-in's interface, until a compilation succeeds without asking for that. */
+    void addToFront (bool shouldBeFront) noexcept { front = wantsFront = shouldBeFront; }
     bool isFrontInterface() const override { return front; }
 
     bool hasScript() const override { return true; }
@@ -70,6 +70,7 @@ private:
     };
 
     void registerApiClasses (VexaJavascriptEngine&) override;
+    void postCompileHook() override { front = wantsFront.load(); }
 
     /** The timer of the deferred mode. Otherwise the sound generator sends timer events. */
     void timerCallback() override;
@@ -81,7 +82,7 @@ private:
     DeferredExecutioner deferredExecutioner { *this };
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> currentMidiMessage;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
-    std::atomic<bool> front { false }, deferred { false };
+    std::atomic<bool> front { false }, wantsFront { false }, deferred { false };
 };
 
 /** Starts the scripting thread, and lets chains create the scripted modules. */

@@ -148,7 +148,10 @@ void JavascriptProcessor::setConnectedFile (const juce::String& reference, bool 
         const auto text = controller.getEmbeddedScriptContent (reference);
 
         connectedFileReference = reference;
-        reference.endsWith (".cjs") ? parseCompressedScript (text) : parseSnippetsFromString (text);
+
+        if (text.isEmpty() || ! (reference.endsWith (".cjs") ? parseCompressedScript (text) : parseSnippetsFromString (text)))
+            controller.getConsoleHandler().writeToConsole ("The script " + reference + " can't be loaded.",
+                                                           MainController::CodeHandler::Level::Error, &module.asProcessor());
     }
 
     if (compileNow)

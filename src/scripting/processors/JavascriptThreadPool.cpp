@@ -35,9 +35,16 @@ void JavascriptThreadPool::stopScriptingThread()
     signalThreadShouldExit();
     wake();
 
-    while (! waitForThreadToExit (patienceMs))
+    // The loading thread runs scripts too.
+    const auto& scriptLock = controller.getLocks().getUnchecked (LockHelpers::Type::ScriptLock);
+
+    while (! waitForThreadToExit (patienceMs) || ! juce::ScopedTryLock (scriptLock).isLocked())
+    {
         for (auto* script : ProcessorIterator<JavascriptProcessor> (controller.getMainSynthChain()))
             script->abortScript();
+
+        sleep (pausePollMs);
+    }
 
     scriptingThreadId = nullptr;
 

@@ -24,6 +24,7 @@ juce::ValueTree ScriptBaseMidiProcessor::exportScriptContent() const
 void ScriptBaseMidiProcessor::restoreScriptContent (const juce::ValueTree& values)
 {
     const LockHelpers::ScopedTypeLock lock (getMainController(), LockHelpers::Type::ScriptLock);
+    ++numRestores;
     getScriptingContent()->restoreControlValuesFromPreset (values);
 }
 

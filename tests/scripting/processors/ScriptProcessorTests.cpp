@@ -68,6 +68,44 @@ TEST_F (ScriptProcessor, AConnectedScriptIsStoredByName)
 
     EXPECT_EQ (evaluate ("a"), "7");
     EXPECT_EQ (script->exportAsValueTree()["Script"].toString(), "{EXTERNAL_SCRIPT}A.js");
+
+    script->setConnectedFile ("Missing.js");
+    EXPECT_EQ (evaluate ("a"), "7");
+}
+
+TEST_F (ScriptProcessor, ARestoreOutdatesTheCallbacksThatWait)
+{
+    setCallback (Script::onControl, "seen = value;");
+    compile ("var seen; Content.addKnob('Knob', 0, 0);");
+
+    const TestAudioThread audio (controller);
+    juce::WaitableEvent changeIsQueued, served;
+
+    const auto enqueue = [&] (std::function<void()> job)
+    { script->enqueueCallback ([job] { return job(), juce::Result::ok(); }, ScriptHost::Priority::High); };
+
+    enqueue (
+        [&]
+        {
+            changeIsQueued.wait();
+            script->restoreScriptContent (makeState ({}).getChildWithName ("Content"));
+        });
+
+    script->setAttribute (0, 0.75f, juce::dontSendNotification);
+    enqueue ([&] { served.signal(); });
+    changeIsQueued.signal();
+    served.wait();
+
+    EXPECT_EQ (evaluate ("seen"), "0.25");
+}
+
+TEST_F (ScriptProcessor, StaysTheInterfaceThroughACompilationThatFails)
+{
+    compile ("Content.makeFrontInterface(100, 100);");
+    script->getSnippet (Script::onInit)->replaceContent ("var = ;");
+    script->compileScript();
+
+    EXPECT_TRUE (script->hasFailed() && script->isFrontInterface());
 }
 
 TEST_F (ScriptProcessor, ReportsTheCallbackThatFailedToCompile)
