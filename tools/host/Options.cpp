@@ -1,6 +1,7 @@
 #include "host/Options.h"
 
 #include "assets/ImpulseRecipes.h"
+#include "base/files/Decoding.h"
 #include "host/Failure.h"
 
 #include <charconv>
@@ -131,6 +132,10 @@ void Options::applyTo (HostedPlugin& plugin) const
 
         if (! stateToLoad->loadFileAsData (state))
             throw Failure ("can't read " + stateToLoad->getFullPathName());
+
+        // The plug-in would pass over such a state in silence.
+        if (! vexa::readValueTree (state).hasType ("ControlData"))
+            throw Failure (stateToLoad->getFullPathName() + " is no saved state");
 
         plugin.setState (state);
     }

@@ -357,7 +357,7 @@ bool JavascriptProcessor::acquireScriptedLock (LockKind kind)
         return false;
 
     if (const auto objection = controller.getLocks().findObjection (type))
-        throw LockHelpers::BadLockException { type, *objection }.getErrorMessage();
+        throw LockHelpers::BadLockException { type, *objection }.getErrorMessage().fromFirstOccurrenceOf (": ", false, false);
 
     auto lock = std::make_unique<LockHelpers::ScopedTypeLock> (&controller, type);
     scriptedLocks[(size_t) kind] = std::move (lock);

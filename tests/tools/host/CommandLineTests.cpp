@@ -112,6 +112,7 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "demo @out.wav --tail", "needs a value" },
         { "demo @out.wav --format au", "vst3 or vst2" },
         { "demo @out.wav --load-state @missing", "can't read" },
+        { "demo @out.wav --load-state @out.wav", "no saved state" },
         { "demo @out.wav --tail 0 --save-state @missing/state", "can't write" },
         { "demo @missing/out.wav", "can't write" },
         { "open", "no display" },

@@ -155,6 +155,8 @@ catch (const juce::String& message)
 Value InlineFunctionCall::evaluate (const Scope& scope) const
 try
 {
+    // The arguments are evaluated inside the new frame, and may be calls themselves.
+    scope.execution.checkStack (location);
     return function->invoke (scope, Value(), [&] (int index) { return operand (index).read (scope); });
 }
 catch (const juce::String& message)
