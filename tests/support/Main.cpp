@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <iostream>
 
 namespace
@@ -28,6 +29,10 @@ private:
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    // JUCE unloads these as it shuts down, and what their globals point to would then count as leaked.
+    for (auto* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" })
+        dlopen (library, RTLD_NOW | RTLD_NODELETE);
 
     const vexa::test::TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI messageThread;

@@ -20,6 +20,9 @@ public:
 
     explicit VxSlider (const juce::String& name);
 
+    /** JUCE ends a drag that is still going on from its own destructor, when this listener is gone. */
+    ~VxSlider() override { removeListener (this); }
+
     /** Also makes a double click go back to the attribute's default. */
     void setup (Processor*, int parameterIndex, const juce::String& name) override;
 
