@@ -3,6 +3,7 @@
 #include "base/platform/Platform.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "support/Threads.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -25,6 +26,19 @@ TEST (ReplaceFile, AFailedWriteKeepsTheOldFile)
 
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, true).size(), 1);
+}
+
+TEST (ReplaceFile, SeveralWritersMayNeedTheSameNewFolder)
+{
+    const TemporaryFolder folder;
+
+    runOnThreads (4,
+                  [&] (int writer)
+                  {
+                      for (int round = 0; round < 30; ++round)
+                          EXPECT_TRUE (
+                              replaceFileWithText (folder / (juce::String (round) + "/a/b/" + juce::String (writer)), "x").wasOk());
+                  });
 }
 
 TEST (ReplaceFile, AFullDiskIsReportedAndKeepsTheOldFile)

@@ -29,8 +29,13 @@ juce::Result replaceFile (const juce::File& file, const std::function<bool (juce
     if (file == juce::File())
         return juce::Result::fail ("Can't write a file that has no name");
 
-    if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
-        return fail (folder.getErrorMessage());
+    // JUCE's createDirectory() fails if another thread or instance makes one of the folders first.
+    const auto folder = target.getParentDirectory().getFullPathName();
+    std::error_code folderError;
+    std::filesystem::create_directories (reinterpret_cast<const char8_t*> (folder.toRawUTF8()), folderError);
+
+    if (folderError)
+        return fail (folderError.message());
 
     const juce::TemporaryFile temporary (target, target.getSiblingFile ("." + juce::Uuid().toString() + ".tmp"));
 
