@@ -1,6 +1,7 @@
 #include "frontend/Registration.h"
 
 #include "core/controller/MainController.h"
+#include "modules/effects/EffectModules.h"
 #include "modules/hardcoded/HardcodedModules.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
@@ -9,6 +10,7 @@ namespace vexa
 {
 void registerRuntime (MainController& controller)
 {
+    registerEffectModules (controller.getModuleRegistry());
     registerHardcodedModules (controller.getModuleRegistry());
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
