@@ -95,9 +95,21 @@ Content::Content (ProcessorWithScriptingContent& processor, ScriptHost* scriptHo
     }
 
     addApiMethods();
+
+    // A script asks in its onInit, which may run on another thread before the timer has looked.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateDesktopState();
+    else
+        postToViews ([] (Content& self) { self.updateDesktopState(); });
 }
 
-Content::~Content() { detachFromProcessor(); }
+Content::~Content()
+{
+    detachFromProcessor();
+
+    if (const std::scoped_lock guard (retiredLock); ! retired.empty() && ! juce::MessageManager::existsAndIsCurrentThread())
+        juce::MessageManager::callAsync ([last = std::exchange (retired, {})] {});
+}
 
 void Content::detachFromProcessor()
 {
@@ -224,8 +236,47 @@ void Content::dropComponents()
     releaseComponentCallbacks();
     ScriptComponent::List dropped;
 
-    const std::scoped_lock guard (componentLock);
-    components.swap (dropped);
+    {
+        const std::scoped_lock guard (componentLock);
+        components.swap (dropped);
+    }
+
+    retireComponents (std::move (dropped));
+}
+
+void Content::retireComponents (ScriptComponent::List dropped)
+{
+    if (dropped.empty())
+        return;
+
+    {
+        const std::scoped_lock guard (retiredLock);
+        retired.insert (retired.end(), std::make_move_iterator (dropped.begin()), std::make_move_iterator (dropped.end()));
+    }
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        releaseRetiredComponents();
+    else
+        postToViews ([] (Content& self) { self.releaseRetiredComponents(); });
+}
+
+void Content::releaseRetiredComponents()
+{
+    ScriptComponent::List released;
+    bool isAnyHeld = false;
+
+    {
+        const std::scoped_lock guard (retiredLock);
+        const auto heldElsewhere = std::stable_partition (retired.begin(), retired.end(),
+                                                          [] (const auto& component) { return component->getReferenceCount() > 1; });
+        released.assign (std::make_move_iterator (heldElsewhere), std::make_move_iterator (retired.end()));
+        retired.erase (heldElsewhere, retired.end());
+        isAnyHeld = ! retired.empty();
+    }
+
+    // The timer looks again for those that a script still holds.
+    if (isAnyHeld && getOwner() != nullptr)
+        startOrStop (true);
 }
 
 void Content::rebuildComponents()
@@ -319,7 +370,7 @@ void Content::endInitialization()
 void Content::releaseComponentCallbacks()
 {
     initialised = false;
-    popupPanels.clear();
+    retireComponents (std::exchange (popupPanels, {}));
     valuePopupData.set ({});
 
     for (const auto& component : getComponents())
@@ -344,8 +395,12 @@ void Content::addPanelPopup (ScriptComponent::Ptr panel, bool closeOthers)
     std::erase (popupPanels, panel);
 
     if (closeOthers)
-        for (const auto& other : std::exchange (popupPanels, {}))
+    {
+        for (const auto& other : popupPanels)
             dynamic_cast<ScriptPanel&> (*other).closeAsPopup();
+
+        retireComponents (std::exchange (popupPanels, {}));
+    }
 
     popupPanels.push_back (std::move (panel));
 }

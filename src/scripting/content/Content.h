@@ -121,6 +121,11 @@ public:
 
     void releaseComponentCallbacks();
 
+    /** Any thread. The content lets go of these components, which die on the message thread, where the views reach them,
+        once nothing else holds them.
+    */
+    void retireComponents (ScriptComponent::List);
+
     //==============================================================================
     /** The values of the components that are saved in presets. Restoring runs no callback. */
     juce::ValueTree exportAsValueTree() const override;
@@ -200,6 +205,7 @@ private:
     void addApiMethods();
     ScriptComponent* createComponent (const juce::ValueTree& node);
     void dropComponents();
+    void releaseRetiredComponents();
     void updateParameterSlots();
     void notifyRebuildListeners();
     void sendRestoredValue (int index, ScriptComponent&, const juce::ValueTree& control);
@@ -208,6 +214,7 @@ private:
     void postToViews (std::function<void (Content&)>);
     bool offerDragAction (DragAction, ScriptComponent::Ptr source, const juce::var& data);
     DesktopState getDesktopState();
+    void updateDesktopState();
     void timerCallback() override;
 
     std::atomic<ProcessorWithScriptingContent*> owner;
@@ -217,6 +224,8 @@ private:
     juce::ValueTree layoutTree;
     mutable SpinLock componentLock;
     ScriptComponent::List components, popupPanels;
+    std::mutex retiredLock;
+    ScriptComponent::List retired;
     std::atomic<bool> componentCreationAllowed { true }, initialised { false };
     bool isRebuilding = false;
 

@@ -1,3 +1,4 @@
+#include "base/files/SafeFiles.h"
 #include "base/values/ScriptColour.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/objects/ApiHelpers.h"
@@ -78,12 +79,13 @@ std::vector<Content::VisualGuide> Content::getVisualGuides() const
 void Content::createScreenshot (const juce::var& area, const juce::var& directory, const juce::String& fileName)
 {
     const auto* folder = objectAs<ObjectWithFile> (directory);
+    const auto below = folder != nullptr ? getPathBelow (folder->getFile(), fileName) : std::nullopt;
 
-    if (screenshotListeners.isEmpty() || folder == nullptr || folder->getFile().createDirectory().failed())
+    if (screenshotListeners.isEmpty() || ! below || below->getParentDirectory().createDirectory().failed())
         return;
 
     const auto* component = objectAs<ScriptComponent> (area);
-    const auto target = folder->getFile().getChildFile (fileName).withFileExtension ("png");
+    const auto target = below->withFileExtension ("png");
     const auto bounds = component != nullptr ? component->getPosition().withPosition (component->getGlobalPosition()).toFloat()
                                              : ApiHelpers::getRectangleFromVar (area);
 
@@ -171,9 +173,14 @@ Content::DesktopState Content::getDesktopState()
 
 void Content::timerCallback()
 {
-    if (rebuildListeners.isEmpty() && ! isDesktopWanted.exchange (false))
-        return;
+    releaseRetiredComponents();
 
+    if (! rebuildListeners.isEmpty() || isDesktopWanted.exchange (false))
+        updateDesktopState();
+}
+
+void Content::updateDesktopState()
+{
     auto& desktop = juce::Desktop::getInstance();
     const auto mouse = desktop.getMainMouseSource();
     DesktopState state;

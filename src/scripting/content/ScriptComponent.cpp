@@ -2,7 +2,9 @@
 
 #include "base/values/FloatSanitizers.h"
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/automation/MacroControlledObject.h"
+#include "scripting/content/ControlUndo.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/language/runtime/InlineFunction.h"
@@ -39,7 +41,7 @@ ScriptComponent::ScriptComponent (Content& parent, const juce::ValueTree& node)
                             [this]
                             {
                                 if (auto* owner = getOwner())
-                                    owner->runScriptCallback (*this, getValue());
+                                    owner->runScriptCallback (*this, getCallbackValue());
                             }),
       valueListenerSender (parent, [this] { sendValueListenerMessage(); }),
       subComponentSender (parent, [this] { deliverSubComponentChanges(); })
@@ -166,8 +168,9 @@ void ScriptComponent::setValue (const juce::var& newValue)
 void ScriptComponent::setValueWithUndo (const juce::var& newValue)
 {
     if (auto* owner = getOwner())
-        controller->getControlUndoManager()->perform (new MacroControlledObject::UndoableControlEvent (
-            &owner->asProcessor(), content->getComponentIndex (componentName), toNormalFloat (getValue()), toNormalFloat (newValue)));
+        ControlUndo::perform (*controller, std::make_unique<MacroControlledObject::UndoableControlEvent> (
+                                               &owner->asProcessor(), content->getComponentIndex (componentName),
+                                               toNormalFloat (getValue()), toNormalFloat (newValue)));
 }
 
 void ScriptComponent::changed()
@@ -248,6 +251,9 @@ juce::ValueTree ScriptComponent::exportAsValueTree() const
 
     if (stored.isObject() || stored.isArray())
     {
+        // The script changes the object in place, and does so holding this lock.
+        const LockHelpers::ScopedTypeLock lock (controller, LockHelpers::Type::ScriptLock);
+
         try
         {
             stored = jsonPrefix + toJson (stored, true);

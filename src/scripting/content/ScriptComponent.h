@@ -216,6 +216,9 @@ public:
     void setControlCallback (const juce::var&);
     juce::var getCustomControlCallback() const { return controlFunction.get(); }
 
+    /** What the control callback gets: the value, unless a type says otherwise. */
+    virtual juce::var getCallbackValue() const { return getValue(); }
+
     /** For the audio thread: has the script hear of the value from the message thread. */
     void deferScriptCallback() { scriptCallbackSender.triggerAsyncUpdate(); }
 
@@ -326,8 +329,8 @@ protected:
     void setDefaults (std::initializer_list<std::pair<int, juce::var>>);
     void setHidden (std::initializer_list<int> indexes, bool shouldBeHidden = true);
 
-    /** Makes it the first that setPropertiesFromJSON() applies. */
-    void setPriorityProperty (int index) noexcept { priorityProperty = index; }
+    /** Makes these the first that setPropertiesFromJSON() applies, in this order. A type may name its own before adding them. */
+    void setPriorityProperties (std::initializer_list<int> indexes) { priorityProperties.assign (indexes); }
 
     /** A type handles its own properties here, and passes on the rest. The base ends by storing the value. */
     virtual void applyProperty (int index, const juce::var&, juce::NotificationType);
@@ -404,7 +407,7 @@ private:
     std::vector<Property> properties;
     mutable SpinLock propertyLock;
     Guarded<juce::ValueTree> parentNode;
-    int priorityProperty = -1;
+    std::vector<int> priorityProperties;
 
     Guarded<juce::var> value { 0.0 }, controlFunction, localLookAndFeel;
     Guarded<juce::WeakReference<WeakCallbackHolder::CallableObject>> valueListener;

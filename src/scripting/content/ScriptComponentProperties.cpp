@@ -227,11 +227,14 @@ void ScriptComponent::setPropertiesFromJSON (const juce::var& object, bool isFro
         }
     };
 
-    if (priorityProperty >= 0)
-        apply (priorityProperty);
+    const auto isPriority = [this] (int index) { return std::ranges::find (priorityProperties, index) != priorityProperties.end(); };
+
+    for (const auto index : priorityProperties)
+        if (juce::isPositiveAndBelow (index, getNumProperties()))
+            apply (index);
 
     for (int i = 0; i < getNumProperties(); ++i)
-        if (i != priorityProperty)
+        if (! isPriority (i))
             apply (i);
 }
 

@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "scripting/content/components/ScriptImage.h"
 #include "scripting/content/components/ScriptPanel.h"
@@ -32,6 +33,21 @@ TEST_F (ComponentTypeTest, ASliderModeBringsItsRangeUnlessTheScriptHasSetOne)
 
     run ("own.setRange(5, 5, 1);");
     EXPECT_EQ (number ("own.getValueNormalized()"), 0.0);
+}
+
+TEST_F (ComponentTypeTest, ARebuildKeepsWhatTheScriptMadeOfASlidersMode)
+{
+    compile (R"(var blank = Content.addKnob('Blank', 0, 0);
+                blank.setMode('Frequency');
+                blank.set('suffix', '');
+                var pan = Content.addKnob('Pan', 0, 0);
+                pan.setValue(50);
+                pan.setMode('Pan');)");
+
+    content().rebuildComponents();
+    EXPECT_EQ (get ("Blank").get ("suffix").toString(), "");
+    EXPECT_EQ ((double) get ("Blank").get ("max"), 20000.0);
+    EXPECT_EQ (get ("Pan").get ("suffix").toString(), "R") << "the suffix of the value that the mode was set at";
 }
 
 TEST_F (ComponentTypeTest, AComboBoxCountsItsItemsFromOne)
@@ -73,6 +89,36 @@ TEST_F (ComponentTypeTest, ATableConnectsToAModulesTable)
     ASSERT_NE (module->getTable (0), nullptr);
     EXPECT_EQ (get<ScriptTable> ("Owner").getTable (0), module->getTable (0));
     EXPECT_EQ (dynamic_cast<Table*> (get<ScriptTable> ("Viewer").getUsedDataObject().get()), module->getTable (0));
+}
+
+TEST_F (ComponentTypeTest, AStoredSliderPackSetsUpTheModulesPack)
+{
+    module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>
+        <Component type="ScriptSliderPack" id="Pack" x="0" y="0" min="-1.0" max="2.0" stepSize="0.5" sliderAmount="4"
+                   defaultValue="0.5" processorId="Interface" SliderPackIndex="1"/>
+      </ContentProperties>)"));
+
+    auto* shown = module->getSliderPack (1);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (get<ScriptSliderPack> ("Pack").getUsedDataObject().get(), shown);
+    EXPECT_EQ (shown->getRange(), juce::Range (-1.0, 2.0));
+    EXPECT_EQ (shown->getStepSize(), 0.5);
+    EXPECT_EQ (shown->getNumSliders(), 4);
+    EXPECT_EQ (shown->getDefaultValue(), 0.5f);
+}
+
+TEST_F (ComponentTypeTest, AComponentDoesNotKeepAModulesDataAlive)
+{
+    compile ("Content.addSliderPack('Pack', 0, 0).set('processorId', 'Interface');");
+    const juce::WeakReference<ComplexDataUIBase> shown = module->getSliderPack (0);
+    ASSERT_NE (shown.get(), nullptr);
+    EXPECT_EQ (get<ScriptSliderPack> ("Pack").getUsedDataObject().get(), shown.get());
+
+    module->registerExternalObject (plyx::ExternalData::DataType::SliderPack, 0, new SliderPackData);
+    pumpPending();
+    EXPECT_EQ (shown.get(), nullptr);
+    EXPECT_EQ (get<ScriptSliderPack> ("Pack").getUsedDataObject(), nullptr);
+    EXPECT_EQ (number ("Content.getComponent('Pack').getNumSliders()"), 0);
 }
 
 TEST_F (ComponentTypeTest, AnImageShowsItsFileOrAPlaceholder)

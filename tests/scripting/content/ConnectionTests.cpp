@@ -1,5 +1,8 @@
 #include "ContentFixture.h"
 #include "core/services/presets/UserPresetHandler.h"
+#include "data/SliderPackData.h"
+
+#include <thread>
 
 namespace vexa::test
 {
@@ -44,28 +47,71 @@ TEST_F (ConnectionTest, SetValueIsSilentAndChangedIsNotBeforeOnInitHasEnded)
     EXPECT_EQ (takeCalls(), "Knob");
 }
 
+/** Has an effect do something in each block, on the audio thread. */
+void runInAudioBlocks (TestController& controller, std::function<void()> task)
+{
+    struct Effect final : GainEffect
+    {
+        using GainEffect::GainEffect;
+        void applyEffect (juce::AudioSampleBuffer&, int, int) override { task(); }
+
+        std::function<void()> task;
+    };
+
+    auto effect = std::make_unique<Effect> (&controller, "AudioTask");
+    effect->task = std::move (task);
+    controller.getMainSynthChain()->getEffectChain().getHandler()->add (std::move (effect), nullptr);
+    controller.setBufferSpecifications (44100.0, 64);
+    TestAudioThread { controller }.waitForBlocks (8);
+}
+
 TEST_F (ConnectionTest, TheAudioThreadRunsNoScriptCode)
 {
     compile ("Content.addKnob('Knob', 0, 0);");
-
-    struct Automation final : GainEffect
-    {
-        using GainEffect::GainEffect;
-        void applyEffect (juce::AudioSampleBuffer&, int, int) override { target->setAttribute (0, 0.5f, juce::dontSendNotification); }
-
-        Processor* target = nullptr;
-    };
-
-    auto automation = std::make_unique<Automation> (&controller, "Automation");
-    automation->target = module;
-    controller.getMainSynthChain()->getEffectChain().getHandler()->add (std::move (automation), nullptr);
-    controller.setBufferSpecifications (44100.0, 64);
-    TestAudioThread { controller }.waitForBlocks (8);
+    runInAudioBlocks (controller, [this] { module->setAttribute (0, 0.5f, juce::dontSendNotification); });
 
     ASSERT_EQ (module->getAttribute (0), 0.5f);
     EXPECT_EQ (takeCalls(), "");
     ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
     EXPECT_EQ (takeCalls(), "Knob");
+}
+
+TEST_F (ConnectionTest, ASliderPackEditedOnTheAudioThreadCallsBackWithTheSliderIndex)
+{
+    compile ("Content.addSliderPack('Pack', 0, 0).set('processorId', 'Interface');");
+    runInAudioBlocks (controller, [pack = module->getSliderPack (0)] { pack->setValue (3, 0.5f, juce::sendNotificationSync); });
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
+    EXPECT_EQ (takeCalls(), "Pack");
+    EXPECT_EQ (text ("typeof lastValue + ' ' + lastValue"), "number 3");
+}
+
+TEST_F (ConnectionTest, AnUndoableChangeOffTheMessageThreadIsRecordedThere)
+{
+    compile (R"(var knob = Content.addKnob('Knob', 0, 0);
+                var panel = Content.addPanel('Panel', 0, 0);
+                var pack = Content.addSliderPack('Pack', 0, 0);)");
+
+    auto& undoManager = *controller.getControlUndoManager();
+    undoManager.clearUndoHistory();
+
+    std::thread ([&] { run ("knob.setValueWithUndo(0.5); panel.setValueWithUndo(0, { a: 1 }, 'Set'); pack.setAllValuesWithUndo(0.25);"); })
+        .join();
+
+    EXPECT_EQ (number ("knob.getValue()"), 0.5);
+    EXPECT_EQ (number ("panel.getValue().a"), 1);
+    EXPECT_EQ (number ("pack.getSliderValueAt(2)"), 0.25);
+    EXPECT_FALSE (undoManager.canUndo()) << "only the message thread touches the undo manager";
+
+    pumpPending();
+    ASSERT_TRUE (undoManager.undo());
+    EXPECT_EQ (number ("knob.getValue()"), 0);
+    EXPECT_EQ (number ("panel.getValue()"), 0);
+    EXPECT_EQ (number ("pack.getSliderValueAt(2)"), 1);
+
+    ASSERT_TRUE (undoManager.redo());
+    EXPECT_EQ (number ("knob.getValue()"), 0.5);
+    EXPECT_EQ (number ("pack.getSliderValueAt(2)"), 0.25);
 }
 
 TEST_F (ConnectionTest, LinkedKnobsShareAValueAndTheLeadersCallback)

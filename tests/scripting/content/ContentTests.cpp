@@ -1,6 +1,8 @@
 #include "ContentFixture.h"
 #include "support/TemporaryFolder.h"
 
+#include <thread>
+
 namespace vexa::test
 {
 namespace
@@ -237,6 +239,96 @@ TEST_F (ContentTest, OtherThreadsMayReadWhileAScriptWrites)
     done = true;
     reader.join();
     EXPECT_EQ (numTorn, 0);
+}
+
+TEST_F (ContentTest, ASaveWaitsForTheScriptThatChangesAnObjectValue)
+{
+    compile ("var panel = Content.addPanel('Panel', 0, 0); panel.set('saveInPreset', true); panel.setValue([0, 0]); var pair = "
+             "panel.getValue();");
+    std::atomic<bool> done { false };
+    std::atomic<int> numSaves { 0 }, numTorn { 0 };
+
+    std::thread saver (
+        [&]
+        {
+            while (! done)
+            {
+                const auto saved = content().exportAsValueTree().getChild (0)["value"];
+                const auto pair = ScriptComponent::convertStoredValue (saved, false);
+                numTorn += pair.size() != 2 || pair[0] != pair[1];
+                ++numSaves;
+            }
+        });
+
+    // As a callback runs: holding the script lock.
+    while (numSaves == 0)
+        std::this_thread::yield();
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        run ("for (var i = 0; i < 20000; i++) { pair[0] = i; pair[1] = i; }");
+    }
+
+    done = true;
+    saver.join();
+    EXPECT_EQ (numTorn, 0);
+}
+
+TEST_F (ContentTest, DroppedComponentsDieOnTheMessageThread)
+{
+    compile ("var held = Content.addKnob('Held', 0, 0); Content.addPanel('Dropped', 0, 0);");
+    const juce::WeakReference<ScriptComponent> held = &get ("Held"), dropped = &get ("Dropped");
+
+    // As a restore on the script thread would, while the script still holds one of them.
+    std::thread ([&] { content().setContentProperties (juce::ValueTree ("ContentProperties")); }).join();
+    EXPECT_EQ (content().getNumComponents(), 0);
+    std::thread ([&] { run ("held = undefined;"); }).join();
+
+    EXPECT_NE (held.get(), nullptr);
+    EXPECT_NE (dropped.get(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return held == nullptr && dropped == nullptr; }));
+}
+
+TEST_F (ContentTest, TheScreenIsKnownToAnOnInitOffTheMessageThread)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+
+    std::thread ([&] { compile ("var total = Content.getScreenBounds(true); var free = Content.getScreenBounds(false);"); }).join();
+    EXPECT_EQ (number ("total[2]"), display->totalArea.getWidth());
+    EXPECT_EQ (number ("total[3]"), display->totalArea.getHeight());
+    EXPECT_EQ (number ("free[2]"), display->userArea.getWidth());
+}
+
+TEST_F (ContentTest, AScreenshotStaysInItsFolder)
+{
+    struct Folder final : ConstScriptingObject, ObjectWithFile
+    {
+        Folder (ScriptHost* host, juce::File where) : ConstScriptingObject (host), file (std::move (where)) {}
+        juce::Identifier getObjectName() const override { return "File"; }
+        juce::File getFile() const override { return file; }
+
+        const juce::File file;
+    };
+
+    struct Camera final : ScreenshotListener
+    {
+        void makeScreenshot (const juce::File& target, juce::Rectangle<float>) override { targets.add (target.getFullPathName()); }
+        juce::StringArray targets;
+    };
+
+    const TemporaryFolder folder;
+    Camera camera;
+    content().addScreenshotListener (&camera);
+    compile ("");
+    const juce::var directory (new Folder (module, folder / "shots"));
+
+    for (const auto* name : { "first", "sub/second", "../escaped", "sub/../../escaped", "/absolute" })
+        content().createScreenshot (juce::Array<juce::var> { 0, 0, 10, 10 }, directory, name);
+
+    pumpPending();
+    EXPECT_EQ (camera.targets.joinIntoString ("\n"),
+               (folder / "shots/first.png").getFullPathName() + "\n" + (folder / "shots/sub/second.png").getFullPathName());
 }
 } // namespace
 } // namespace vexa::test

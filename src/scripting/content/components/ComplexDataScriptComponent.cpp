@@ -21,6 +21,9 @@ ComplexDataScriptComponent::ComplexDataScriptComponent (Content& parent, const j
     ownData->setUndoManager (getMainController()->getControlUndoManager());
     setHidden ({ macroControl, parameterId, linkedTo, isMetaParameter, pluginParameterName, automationID });
 
+    // The data is chosen first, so that a stored layout's settings of it reach a module's data.
+    setPriorityProperties ({ processorId, indexProperty });
+
     addMethod<&ComplexDataScriptComponent::referToData> ("referToData");
     addMethod<&ComplexDataScriptComponent::registerAtParent> ("registerAtParent");
 }
@@ -60,7 +63,7 @@ void ComplexDataScriptComponent::refreshUsedData()
         return;
 
     stopListening();
-    usedData.set (data);
+    usedData.set (juce::WeakReference<ComplexDataUIBase> (data));
 
     if (data != nullptr)
         data->getUpdater().addEventListener (this);

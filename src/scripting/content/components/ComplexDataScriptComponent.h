@@ -16,7 +16,7 @@ public:
     ~ComplexDataScriptComponent() override;
 
     /** Null if the holder has nothing at the index. */
-    ComplexDataUIBase::Ptr getUsedDataObject() const { return usedData.get(); }
+    ComplexDataUIBase::Ptr getUsedDataObject() const { return usedData.get().get(); }
 
     /** What it has been referred to, or else the connected module. Null while it shows its own data. */
     plyx::ExternalDataHolder* getLinkedHolder() const;
@@ -68,7 +68,7 @@ private:
     const DataType dataType;
     const int indexProperty;
     const ComplexDataUIBase::Ptr ownData;
-    Guarded<ComplexDataUIBase::Ptr> usedData;
+    Guarded<juce::WeakReference<ComplexDataUIBase>> usedData; // a module's, which it may replace, or ownData
     Guarded<juce::WeakReference<plyx::ExternalDataHolder>> linkedHolder;
     ComplexDataUIBase::SourceWatcher sourceWatcher;
     WeakListenerList<ComplexDataScriptComponent> referrers;

@@ -15,7 +15,7 @@ ScriptComboBox::ScriptComboBox (Content& parent, const juce::ValueTree& node) : 
     setDefaults ({ { width, 128 }, { height, 32 }, { defaultValue, 1 }, { min, 1.0 } });
     setHidden ({ min, max });
     setHidden ({ isPluginParameter }, false);
-    setPriorityProperty (items);
+    setPriorityProperties ({ items });
     setScriptObjectProperty (max, getItemList().size(), juce::dontSendNotification);
 
     addMethod<&ScriptComboBox::addItem> ("addItem");

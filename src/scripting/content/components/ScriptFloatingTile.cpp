@@ -29,7 +29,7 @@ ScriptFloatingTile::ScriptFloatingTile (Content& parent, const juce::ValueTree& 
                      { "Data", "{\n}" } });
 
     setDefaults ({ { width, 200 }, { height, 100 }, { saveInPreset, false } });
-    setPriorityProperty (ContentType);
+    setPriorityProperties ({ ContentType });
 
     setHidden ({ saveInPreset, macroControl, min, max, defaultValue, pluginParameterName, text, tooltip, useUndoManager, processorId,
                  parameterId, isMetaParameter, linkedTo, automationID });

@@ -17,7 +17,7 @@ ScriptImage::ScriptImage (Content& parent, const juce::ValueTree& node) : Script
                      { "popupOnRightClick", true } });
 
     setDefaults ({ { width, 50 }, { height, 50 }, { saveInPreset, false } });
-    setPriorityProperty (fileName);
+    setPriorityProperties ({ fileName });
     setHidden ({ bgColour, itemColour, itemColour2, max, min, defaultValue, textColour, macroControl, automationID, linkedTo });
 
     addMethod ("setImageFile", [] (ScriptImage& self, const juce::String& reference, bool /*unused*/) { self.setImageFile (reference); });

@@ -2,6 +2,7 @@
 
 #include "base/values/ScriptColour.h"
 #include "core/controller/automation/MacroControlledObject.h"
+#include "scripting/content/ControlUndo.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/debug/DebugEntries.h"
 #include "scripting/language/objects/ApiHelpers.h"
@@ -209,15 +210,15 @@ void ScriptPanel::setValueWithUndo (const juce::var& oldValue, const juce::var& 
     if (getOwner() == nullptr)
         return;
 
-    auto& undoManager = *getMainController()->getControlUndoManager();
     const auto index = getContent()->getComponentIndex (getName());
 
     // A child panel is no attribute of the processor.
     if (oldValue.isObject() || newValue.isObject() || index < 0)
-        undoManager.perform (new PanelComplexDataUndoEvent (*this, oldValue, newValue));
+        ControlUndo::perform (*getMainController(), std::make_unique<PanelComplexDataUndoEvent> (*this, oldValue, newValue));
     else
-        undoManager.perform (new MacroControlledObject::UndoableControlEvent (&getOwner()->asProcessor(), index, toNormalFloat (oldValue),
-                                                                              toNormalFloat (newValue)));
+        ControlUndo::perform (*getMainController(),
+                              std::make_unique<MacroControlledObject::UndoableControlEvent> (
+                                  &getOwner()->asProcessor(), index, toNormalFloat (oldValue), toNormalFloat (newValue)));
 }
 
 //==============================================================================
@@ -329,6 +330,10 @@ bool ScriptPanel::removeFromParent()
     }
 
     parent->sendSubComponentChangeMessage (self, false);
+
+    if (auto* owner = getContent())
+        owner->retireComponents ({ self });
+
     return true;
 }
 

@@ -63,7 +63,7 @@ ScriptSlider::ScriptSlider (Content& parent, const juce::ValueTree& node)
 
     setDefaults ({ { width, 128 }, { height, 48 }, { defaultValue, 0.0 } });
     setHidden ({ isPluginParameter }, false);
-    setPriorityProperty (mode);
+    setPriorityProperties ({ mode });
 
     addMethod<&ScriptSlider::setValuePopupFunction> ("setValuePopupFunction");
     addMethod<&ScriptSlider::setMidPoint> ("setMidPoint");
@@ -150,7 +150,8 @@ void ScriptSlider::setMode (const juce::String& name)
     const auto newMode = findMode (name), oldMode = findMode (getScriptObjectProperty (mode));
     modeIndex = (int) newMode.value_or (SliderMode::Linear);
 
-    if (! newMode.has_value())
+    // Applied again, as by a rebuild from the stored layout, the mode brings nothing: what the script made of it stays.
+    if (! newMode.has_value() || name == getScriptObjectProperty (mode).toString())
         return;
 
     const auto hasDefaultsOf = [this] (SliderMode known)

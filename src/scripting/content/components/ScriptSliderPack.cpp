@@ -1,6 +1,7 @@
 #include "scripting/content/components/ScriptSliderPack.h"
 
 #include "data/SliderPackData.h"
+#include "scripting/content/ControlUndo.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 
 namespace vexa
@@ -19,6 +20,31 @@ juce::Array<float> toSliderValues (const juce::var& source, int numSliders)
 
     return values;
 }
+
+/** What setAllValuesWithUndo() hands to the undo manager from a thread that may not use the data's own. */
+class ValuesChange final : public juce::UndoableAction
+{
+public:
+    ValuesChange (SliderPackData& pack, juce::Array<float> oldValues, juce::Array<float> newValues)
+        : data (&pack), before (std::move (oldValues)), after (std::move (newValues))
+    {
+    }
+
+    bool perform() override { return apply (after); }
+    bool undo() override { return apply (before); }
+
+private:
+    bool apply (const juce::Array<float>& values) const
+    {
+        if (data != nullptr)
+            data->setFromFloatArray (values, juce::sendNotificationAsync);
+
+        return data != nullptr;
+    }
+
+    const juce::WeakReference<SliderPackData> data;
+    const juce::Array<float> before, after;
+};
 } // namespace
 
 ScriptSliderPack::ScriptSliderPack (Content& parent, const juce::ValueTree& node)
@@ -112,7 +138,7 @@ void ScriptSliderPack::setValue (const juce::var& newValue)
 void ScriptSliderPack::changed()
 {
     if (auto* owner = getOwner())
-        owner->controlCallback (this, getStoredValue());
+        owner->controlCallback (this, getCallbackValue());
 }
 
 void ScriptSliderPack::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var index)
@@ -170,8 +196,19 @@ void ScriptSliderPack::setAllValues (const juce::var& source)
 
 void ScriptSliderPack::setAllValuesWithUndo (const juce::var& source)
 {
-    if (const auto data = getUsedDataAs<SliderPackData>())
-        data->setFromFloatArray (toSliderValues (source, data->getNumSliders()), juce::sendNotificationAsync, true);
+    const auto data = getUsedDataAs<SliderPackData>();
+
+    if (data == nullptr)
+        return;
+
+    auto values = toSliderValues (source, data->getNumSliders());
+
+    if (data->getUndoManager() == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+        return data->setFromFloatArray (values, juce::sendNotificationAsync, true);
+
+    juce::Array<float> before;
+    data->writeToFloatArray (before);
+    ControlUndo::perform (*getMainController(), std::make_unique<ValuesChange> (*data, std::move (before), std::move (values)));
 }
 
 void ScriptSliderPack::setWidthArray (const juce::var& edges)

@@ -29,6 +29,9 @@ public:
 
     juce::var getValue() const override;
 
+    /** The index of the slider that changed last, or -1 for all. */
+    juce::var getCallbackValue() const override { return getStoredValue(); }
+
     /** An array or a buffer becomes the sliders, with its length. */
     void setValue (const juce::var&) override;
     void changed() override;

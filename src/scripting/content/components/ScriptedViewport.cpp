@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "scripting/content/Content.h"
+#include "scripting/content/ControlUndo.h"
 #include "scripting/language/objects/ApiHelpers.h"
 
 namespace vexa
@@ -163,7 +164,7 @@ void ScriptedViewport::setValue (const juce::var& newValue)
         auto selection = std::make_unique<UndoableTableSelection> (*this, getValue(), newValue);
 
         if (getScriptObjectProperty (useUndoManager))
-            getMainController()->getControlUndoManager()->perform (selection.release());
+            ControlUndo::perform (*getMainController(), std::move (selection));
         else
             selection->perform();
     }
