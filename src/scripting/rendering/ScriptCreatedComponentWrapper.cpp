@@ -163,7 +163,12 @@ void Wrapper::applyVisibility()
         return;
 
     const bool isEnabled = getProperty (ScriptComponent::enabled);
-    ownedControl->setEnabled (isEnabled);
+
+    // A parent that is disabled keeps the control's own switch from showing.
+    if (isEnabled != ownedControl->isEnabled())
+        ownedControl->repaint();
+
+    applyEnablement (isEnabled);
     ownedControl->setInterceptsMouseClicks (isEnabled, true);
 }
 

@@ -43,6 +43,9 @@ protected:
     virtual void syncControlValue() {}
     virtual void takeFocus();
 
+    /** Follows the script's "enabled". A control that also locks itself on other grounds must keep those. */
+    virtual void applyEnablement (bool isEnabled) { ownedControl->setEnabled (isEnabled); }
+
     /** Any thread. Has that property applied with the next tick. */
     void propertyChanged (int index) final;
 

@@ -1,16 +1,8 @@
 #include "core/controller/LockFreeDispatcher.h"
 #include "core/support/TestModules.h"
 #include "scripting/content/components/ScriptPanel.h"
-#include "scripting/processors/ScriptFixture.h"
-#include "scripting/rendering/InterfaceContentPanel.h"
-#include "scripting/rendering/ScriptContentComponent.h"
-#include "scripting/rendering/ValuePopup.h"
-#include "support/MessageLoop.h"
-#include "support/Painting.h"
-#include "support/SyntheticInput.h"
+#include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
-#include "ui/controls/drawing/DrawActions.h"
-#include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/editors/SliderPack.h"
 #include "ui/widgets/editors/TableEditor.h"
@@ -20,82 +12,6 @@ namespace vexa::test
 {
 namespace
 {
-/** All that a paint routine can do with it is fillAll(). */
-struct FillingCanvas final : PlainObject, PanelCanvas
-{
-    FillingCanvas()
-    {
-        setMethod ("fillAll",
-                   [this] (const juce::var::NativeFunctionArgs& args)
-                   {
-                       juce::Image pixel (juce::Image::ARGB, 1, 1, true);
-                       pixel.setPixelAt (0, 0, juce::Colour ((juce::uint32) (juce::int64) args.arguments[0]));
-                       handler.addDrawAction (new DrawActions::DrawImageWithin (pixel, { -500.0f, -500.0f, 1000.0f, 1000.0f }));
-                       return juce::var();
-                   });
-    }
-
-    void flush() override { handler.flush(); }
-    void showImage (const juce::Image&, juce::Rectangle<float>) override {}
-    DrawActions::Handler* getDrawHandler() override { return &handler; }
-
-    DrawActions::Handler handler;
-};
-
-class Interface : public ScriptFixture
-{
-protected:
-    Interface()
-    {
-        registerInterfacePanel (controller);
-        controller.getService<ContentFactories>().createCanvas = [] (ScriptPanel&) { return juce::var (new FillingCanvas); };
-    }
-
-    /** The script may push what it hears into "heard". */
-    void open (const juce::String& code)
-    {
-        recompile (code);
-        window = std::make_unique<FloatingTile> (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
-        window->setSize (400, 300);
-        showInWindow (*window);
-    }
-
-    void recompile (const juce::String& code) { compile ("Content.makeFrontInterface (400, 300); const var heard = []; " + code); }
-
-    ScriptContentComponent& view()
-    {
-        return *dynamic_cast<InterfaceContentPanel&> (*window->getCurrentFloatingPanel()).getContentComponent();
-    }
-    ScriptComponent::Ptr component (const char* name) { return script->getScriptingContent()->getComponentByName (name); }
-
-    template <typename Control = juce::Component>
-    Control& control (const char* name)
-    {
-        return dynamic_cast<Control&> (*view().findControlFor (component (name).get()));
-    }
-
-    ValuePopup* findPopup() const
-    {
-        for (auto* child : window->getChildren())
-            if (auto* popup = dynamic_cast<ValuePopup*> (child))
-                return popup;
-
-        return nullptr;
-    }
-
-    testing::AssertionResult becomes (const juce::String& expression, const juce::String& expected)
-    {
-        if (pumpUntil ([&] { return evaluate (expression) == expected; }, 10000))
-            return testing::AssertionSuccess();
-
-        return testing::AssertionFailure() << expression << " is " << evaluate (expression);
-    }
-
-    juce::Colour colourAt (int x, int y) { return paintToImage (view()).getPixelAt (x, y); }
-
-    std::unique_ptr<FloatingTile> window;
-};
-
 TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
 {
     // Each frame has its number as its red.

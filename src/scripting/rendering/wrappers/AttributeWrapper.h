@@ -17,6 +17,10 @@ protected:
         this->applyMouseCursor();
     }
 
+    /** False keeps the control locked whatever "enabled" says. */
+    virtual bool canBeEnabled() const { return true; }
+
+    void applyEnablement (bool isEnabled) override { this->control.setControlEnabled (isEnabled && canBeEnabled()); }
     void applyValue (const juce::var&) override { this->syncControlValue(); }
     void syncControlValue() override { this->control.updateValue (juce::dontSendNotification); }
 
@@ -26,7 +30,7 @@ protected:
 
         switch (index)
         {
-            case Model::enabled: return target.setControlEnabled (value);
+            case Model::enabled: return applyEnablement (value);
             case Model::tooltip: return target.setTooltip (value);
             case Model::useUndoManager: return target.setUseUndoManager (value);
             case Model::enableMidiLearn: return target.setMidiLearnEnabled (value);

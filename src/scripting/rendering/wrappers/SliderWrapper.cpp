@@ -78,7 +78,7 @@ private:
     {
         const double min = getProperty (ScriptSlider::min), max = getProperty (ScriptSlider::max);
         const auto mode = (VxSlider::Mode) model.getModeIndex();
-        auto isUsable = true;
+        hasUsableRange = true;
 
         if (mode == VxSlider::Mode::TempoSync)
         {
@@ -87,13 +87,13 @@ private:
         }
         else
         {
-            isUsable = applyRange (mode, min, max);
+            hasUsableRange = applyRange (mode, min, max);
 
             if (const double initial = getProperty (ScriptSlider::defaultValue); min <= initial && initial <= max)
                 control.setDoubleClickReturnValue (true, initial, {});
         }
 
-        control.setControlEnabled (isUsable && getProperty (ScriptSlider::enabled));
+        applyEnablement (getProperty (ScriptSlider::enabled));
         syncControlValue();
     }
 
@@ -219,7 +219,10 @@ private:
                                  : centred.withY (area.getBottom() + (control.isBar() ? 10 : 0));
     }
 
+    bool canBeEnabled() const override { return hasUsableRange; }
+
     static constexpr double lastTempoIndex = 18.0;
+    bool hasUsableRange = true;
 };
 } // namespace
 

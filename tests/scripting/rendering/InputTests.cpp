@@ -1,0 +1,243 @@
+#include "core/controller/LockFreeDispatcher.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "scripting/content/components/ComplexDataScriptComponent.h"
+#include "scripting/content/components/ScriptWebView.h"
+#include "scripting/rendering/InterfaceFixture.h"
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
+#include "ui/widgets/web/WebViewWrapper.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** Names what an event object reports, as "click 10,5". */
+constexpr auto describeEvents = R"(
+    function describe (e)
+    {
+        var kind = e.clicked ? "click" : e.mouseUp ? "up" : e.drag ? "drag" : e.doubleClick ? "double" : e.hover ? "enter" : "move";
+        return kind + " " + e.x + "," + e.y;
+    }
+
+    function clicks (c, e) { heard.push (c.getId() + " " + describe (e)); }
+    function drags (c, e) { heard.push (c.getId() + " dragging " + describe (e)); })";
+
+class InterfaceInput : public Interface
+{
+protected:
+    /** Has the script function of that name hear the mouse over the component, from the next build of the window on. */
+    void attach (const char* name, const char* function, int level, int delay = 0)
+    {
+        auto* callable = objectAs<WeakCallbackHolder::CallableObject> (script->getScriptEngine()->evaluate (function));
+        ASSERT_NE (callable, nullptr);
+        component (name)->addMouseListener ({ .callable = callable, .callbackLevel = level, .delay = delay });
+    }
+
+    void rebuildWindow() { controller.getLockFreeDispatcher().sendPresetLoadMessage (false); }
+
+    testing::AssertionResult hears (const juce::String& expected) { return becomes ("heard", expected); }
+};
+
+TEST_F (InterfaceInput, AnImageReportsTheMouseAtEachListenersLevel)
+{
+    const TemporaryFolder folder;
+    juce::Image picture (juce::Image::RGB, 100, 50, false);
+    picture.clear (picture.getBounds(), juce::Colour (0xff00c000));
+    juce::PNGImageFormat().writeImageToStream (picture, *(folder / "green.png").createOutputStream());
+
+    open (juce::String (describeEvents) + R"(
+        Content.addImage ("i", 100, 100).set ("fileName", ")"
+          + (folder / "green.png").getFullPathName() + "\");");
+
+    attach ("i", "clicks", 2);
+    attach ("i", "drags", 4);
+    rebuildWindow();
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (120, 120) == juce::Colour (0xff00c000); }, 10000));
+
+    WindowMouse mouse (view());
+    mouse.move ({ 110, 105 }).down ({ 110, 105 }).drag ({ 113, 105 });
+    EXPECT_TRUE (hears ("[i dragging enter 10,5, i click 10,5, i dragging click 10,5]")) << "a drag of 3 pixels reports nothing";
+
+    mouse.drag ({ 115, 105 }).up();
+    EXPECT_TRUE (
+        hears ("[i dragging enter 10,5, i click 10,5, i dragging click 10,5, i dragging drag 15,5, i up 15,5, i dragging up 15,5]"));
+
+    component ("i")->set ("alpha", 0.5);
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (120, 120).getGreen() < 0x80; }, 10000));
+    savePicture (paintToImage (view()), "image-half");
+}
+
+TEST_F (InterfaceInput, ADelayedReportOutlivesNoListener)
+{
+    open (juce::String (describeEvents) + R"(Content.addImage ("i", 0, 0);)");
+    attach ("i", "clicks", 2, 50);
+    rebuildWindow();
+
+    WindowMouse (view()).click ({ 10, 10 });
+    EXPECT_EQ (evaluate ("heard.length"), "0");
+    EXPECT_TRUE (hears ("[i click 10,10, i up 10,10]"));
+
+    // The listener goes with the window before its time comes.
+    WindowMouse (view()).click ({ 20, 20 });
+    rebuildWindow();
+    auto hasWaited = false;
+    juce::Timer::callAfterDelay (200, [&] { hasWaited = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return hasWaited; }));
+    EXPECT_EQ (evaluate ("heard.length"), "2");
+}
+
+/** A reference is the number of samples of a stereo file. */
+struct CountedSamples final : MultiChannelAudioBuffer::DataProvider
+{
+    MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& reference) override
+    {
+        auto* sample = new MultiChannelAudioBuffer::SampleReference (true, reference);
+        sample->buffer.setSize (2, reference.getIntValue());
+        sample->buffer.clear();
+        sample->sampleRate = 44100.0;
+        return sample;
+    }
+
+    juce::File normaliseReference (const juce::String&) override { return {}; }
+};
+
+TEST_F (InterfaceInput, AWaveformsRangeFollowsTheMouseWhileItIsEnabled)
+{
+    open (R"(const var w = Content.addAudioWaveform ("w", 0, 0); w.set ("width", 400); w.set ("height", 200);)");
+
+    auto& file = dynamic_cast<MultiChannelAudioBuffer&> (*dynamic_cast<ComplexDataScriptComponent&> (*component ("w")).getUsedDataObject());
+    file.setProvider (new CountedSamples());
+    file.fromBase64String ("4000");
+    ASSERT_TRUE (pumpUntil ([&] { return control<AudioDisplayComponent> ("w").getSampleArea (0)->getSampleRange().getEnd() == 4000; }));
+
+    WindowMouse mouse (view());
+    mouse.down ({ 396, 100 }).drag ({ 350, 100 }).drag ({ 296, 100 }).up();
+    EXPECT_EQ (evaluate ("[w.getRangeStart(), w.getRangeEnd()]"), "[0, 3000]");
+
+    const auto set = [&] (const char* property, bool value)
+    {
+        component ("w")->set (property, value);
+        auto& display = control<AudioDisplayComponent> ("w");
+        const auto isEnabled = component ("w")->get ("enabled") && component ("w")->get ("enableRange");
+        ASSERT_TRUE (pumpUntil ([&] { return display.getSampleArea (0)->isAreaEnabled() == isEnabled; }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return display.isEnabled() == (bool) component ("w")->get ("enabled"); }, 10000));
+    };
+
+    for (const auto* property : { "enableRange", "enabled" })
+    {
+        set (property, false);
+        mouse.down ({ 296, 100 }).drag ({ 250, 100 }).drag ({ 200, 100 }).up();
+        EXPECT_EQ (evaluate ("w.getRangeEnd()"), "3000") << property;
+        set (property, true);
+    }
+
+    mouse.down ({ 296, 100 }).drag ({ 250, 100 }).drag ({ 196, 100 }).up();
+    EXPECT_EQ (evaluate ("w.getRangeEnd()"), "2000");
+}
+
+TEST_F (InterfaceInput, AFloatingTileReportsTheMouseOfItsPanel)
+{
+    open (juce::String (describeEvents) + R"(
+        const var tile = Content.addFloatingTile ("tile", 50, 50);
+        tile.setPosition (50, 50, 200, 100);
+        tile.set ("ContentType", "Tabs");)");
+
+    attach ("tile", "clicks", 2);
+    rebuildWindow();
+    ASSERT_TRUE (pumpUntil ([&] { return control<FloatingTile> ("tile").getContainer() != nullptr; }, 10000));
+
+    WindowMouse (view()).click ({ 150, 120 });
+    EXPECT_TRUE (hears ("[tile click 100,70, tile up 100,70]"));
+}
+
+TEST_F (InterfaceInput, AWebPageCallsTheScriptAndFollowsTheComponentsSize)
+{
+    const TemporaryFolder folder;
+    (folder / "index.html").replaceWithText ("<body><script>report ('loaded', window.innerWidth);</script></body>");
+
+    open (R"(const var web = Content.addWebView ("web", 10, 10);
+             web.setPosition (10, 10, 200, 100);
+             web.bindCallback ("report", function (args) { heard.push (args); });)");
+    dynamic_cast<ScriptWebView&> (*component ("web")).getData().setIndexFile (folder / "index.html");
+    control<WebViewWrapper> ("web").refresh();
+
+    EXPECT_TRUE (hears ("[[loaded, 200]]"));
+
+    component ("web")->set ("width", 300);
+    EXPECT_TRUE (pumpUntil ([&] { return control ("web").getWidth() == 300; }, 10000));
+}
+
+TEST_F (InterfaceInput, ATextInputHandsTheTypedTextToTheScript)
+{
+    open (R"(Content.addPanel ("p", 100, 100);
+             function ask (parent) { Content.showModalTextInput ({ parentComponent: parent, x: 5, y: 5, width: 80, height: 20, text: "old" },
+                                                                 function (ok, text) { heard.push ([ok, text]); }); })");
+
+    const auto findEditor = [] (juce::Component& parent) -> juce::TextEditor*
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->isVisible())
+                return editor;
+
+        return nullptr;
+    };
+
+    evaluate ("ask ('')");
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor (view()) != nullptr; }, 10000));
+    EXPECT_EQ (findEditor (view())->getBounds(), juce::Rectangle (5, 5, 80, 20));
+
+    typeText (*findEditor (view()), " new");
+    pressKey (*findEditor (view()), juce::KeyPress::returnKey);
+    EXPECT_TRUE (hears ("[[true, old new]]"));
+
+    evaluate ("ask ('p')");
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor (control ("p")) != nullptr; }, 10000));
+    pressKey (*findEditor (control ("p")), juce::KeyPress::escapeKey);
+    EXPECT_TRUE (hears ("[[true, old new], [false, old]]"));
+}
+
+TEST_F (InterfaceInput, APopupPanelClosesWithItsButton)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);
+             p.setPosition (10, 10, 100, 60);
+             p.set ("isPopupPanel", true);)");
+
+    for (const auto* modal : { "false", "true" })
+    {
+        evaluate (juce::String ("p.setIsModalPopup (") + modal + ")");
+        evaluate ("p.showAsPopup (true)");
+        ASSERT_TRUE (pumpUntil ([&] { return control ("p").isShowing(); }, 10000)) << modal;
+        savePicture (paintToImage (view()), juce::String ("popup-") + modal);
+
+        WindowMouse (view()).click ({ 98, 20 });
+        EXPECT_TRUE (pumpUntil ([&] { return ! control ("p").isVisible(); }, 10000)) << modal;
+        EXPECT_FALSE (component ("p")->isShowing()) << modal;
+    }
+}
+
+TEST_F (InterfaceInput, AKnobThatLocksItselfStaysLockedWhenShownAgain)
+{
+    open (R"(const var k = Content.addKnob ("k", 0, 0); k.set ("stepSize", 0);)");
+    ASSERT_FALSE (control ("k").isEnabled());
+
+    const auto showAgain = [&]
+    {
+        component ("k")->set ("visible", false);
+        EXPECT_TRUE (pumpUntil ([&] { return ! control ("k").isVisible(); }, 10000));
+        component ("k")->set ("visible", true);
+        EXPECT_TRUE (pumpUntil ([&] { return control ("k").isVisible(); }, 10000));
+    };
+
+    showAgain();
+    EXPECT_FALSE (control ("k").isEnabled()) << "a range without steps can't be turned";
+
+    component ("k")->set ("stepSize", 0.01);
+    EXPECT_TRUE (pumpUntil ([&] { return control ("k").isEnabled(); }, 10000));
+
+    component ("k")->set ("enabled", false);
+    EXPECT_TRUE (pumpUntil ([&] { return ! control ("k").isEnabled(); }, 10000));
+    showAgain();
+    EXPECT_FALSE (control ("k").isEnabled());
+}
+} // namespace
+} // namespace vexa::test
