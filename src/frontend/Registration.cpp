@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "modules/effects/EffectModules.h"
 #include "modules/hardcoded/HardcodedModules.h"
+#include "modules/modulators/ModulatorModules.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
 
@@ -12,6 +13,7 @@ void registerRuntime (MainController& controller)
 {
     registerEffectModules (controller.getModuleRegistry());
     registerHardcodedModules (controller.getModuleRegistry());
+    registerModulatorModules (controller.getModuleRegistry());
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
 }

@@ -24,6 +24,8 @@ void LookupTableProcessor::addYValueConverter (Table::ValueTextConverter convert
 
 void LookupTableProcessor::updateYValueConverters()
 {
+    std::erase_if (offers, [] (const Offer& offer) { return offer.processor == nullptr; });
+
     for (int i = 0; i < getNumDataObjects (DataType::Table); ++i)
         getTable (i)->setYTextConverter (offers.size() == 1 ? offers.front().converter : ownConverter);
 }

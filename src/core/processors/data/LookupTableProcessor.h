@@ -17,6 +17,8 @@ public:
 
     /** Offers a way to show the tables' values. This module's own is used unless exactly one other module has made an offer. */
     void addYValueConverter (Table::ValueTextConverter, Processor* offeredBy);
+
+    /** Forgets the offers of modules that have gone, and gives the tables the converter that holds now. */
     void updateYValueConverters();
 
 private:
