@@ -44,6 +44,10 @@ private:
     struct AsyncBroadcaster final : juce::AsyncUpdater
     {
         explicit AsyncBroadcaster (SafeChangeBroadcaster& broadcaster) : owner (broadcaster) {}
+
+        /** A module may be deleted by a loading thread; a message still on its way must not reach it. */
+        ~AsyncBroadcaster() override { cancelPendingUpdate(); }
+
         void handleAsyncUpdate() override { owner.sendSynchronousChangeMessage(); }
 
         SafeChangeBroadcaster& owner;
