@@ -155,8 +155,7 @@ juce::var VexaJavascriptEngine::runCallback (int callbackIndex, juce::Result* re
 
     if (isCallbackDefined (callbackIndex))
         value = runGuarded (callback->name, true, result, [&] { return callback->runBody (Execution (*root)).toVar(); });
-
-    if (callback != nullptr)
+    else if (callback != nullptr)
         callback->resetLocals();
 
     return value;

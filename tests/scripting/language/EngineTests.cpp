@@ -26,6 +26,8 @@ public:
         addMethod ("check", [] (Native& self) { return self.checkValidObject(); });
         addMethod ("hold", [] (Native& self, const var& f) { self.holders.emplace_back (self.getScriptHost(), &self, f, 1); });
         addMethod ("signal", [] (Native& self) { self.reached.signal(); });
+        addMethod ("rerun", [] (Native& self, const var& a, const var& b)
+                   { return dynamic_cast<TestScript&> (*self.getScriptHost()).runCallback (a, b); });
     }
 
     void nothing() {}
@@ -146,6 +148,13 @@ TEST_F (Engine, ACallbackStartsAfreshEachTime)
     runCallback (true, 5);
     runCallback (false, 6);
     EXPECT_EQ (show ("seen"), "[5, null]");
+}
+
+TEST_F (Engine, ACallbackEnteredAgainKeepsItsArgumentsAndLocals)
+{
+    ASSERT_EQ (run ("var seen = []; function onControl (a, b) { local x = b; if (a) Native.rerun (0, 'inner'); seen.push ([a, b, x]); }"), "");
+    EXPECT_EQ (runCallback (1, "outer"), "");
+    EXPECT_EQ (show ("seen"), R"([[0, "inner", "inner"], [1, "outer", "outer"]])");
 }
 
 TEST_F (Engine, ABreakpointExposesTheVariablesAndTellsTheListeners)

@@ -187,7 +187,8 @@ TEST (Language, CompileErrors)
                      { "{ .jump (1) }", "unknown scope statement type jump" },
                      { "{ .dump() }", "expected expressions" },
                      { "{ .lock (r) }", "The lock must be a lock constant that is known at compile time" },
-                     { "{ .lock (5) }", "The lock must be a lock constant that is known at compile time" } });
+                     { "{ .lock (5) }", "The lock must be a lock constant that is known at compile time" },
+                     { "r = 1; } r = 2;", "Found '}' when expecting eof" } });
 
     juce::String registers;
 
@@ -249,8 +250,13 @@ TEST (Language, WhatWouldExhaustTheStackOrTheMemoryIsAnError)
                      { "inline function sum (n) { return n == 0 ? 0 : n + sum (n - 1); } r = sum (200);", "20100" },
                      { "var a = []; while (1) a = [a];", "The value is nested too deeply" },
                      { "var a = {}; for (i = 0; i < 200000; i++) a = { next: a }; a = 0; r = 1;", "1" },
+                     { "var a = [], b = a; for (i = 0; i < 200000; i++) { b[0] = []; b = b[0]; } b = 0; a = 0; r = 1;", "1" },
+                     { "var a = [], b = a; for (i = 0; i < 200000; i++) { b.push ({ x: [] }); b = b[0].x; } b = 0; a = 0; r = 1;", "1" },
+                     { "var a = [1], b = [1]; for (i = 0; i < 60; i++) { a = [a, a]; b = [b, b]; } r = [a == b, a == [b, 2]];", "[true, false]" },
                      { "var a = []; a[2000000000] = 1;", "The array is too large" },
-                     { "var s = 'x'; while (1) s += s;", "The text is too long" } });
+                     { "var s = 'x'; while (1) s += s;", "The text is too long" },
+                     { "var s = 'x'; for (i = 0; i < 25; i++) s += s; r = s.split ('');", "The array is too large" },
+                     { "var s = ','; for (i = 0; i < 25; i++) s += s; r = s.split (',');", "The array is too large" } });
 
     TestScript script;
     ASSERT_EQ (script.run ("var a = [], b = [], o = {}; a.push (a); b.push (b); o.prototype = o;"), "");
@@ -260,5 +266,18 @@ TEST (Language, WhatWouldExhaustTheStackOrTheMemoryIsAnError)
 
     EXPECT_EQ (script.show ("o.f()"), "Unknown function 'f'");
     script.run ("a.clear(); b.clear(); o.prototype = 0;");
+}
+
+TEST (Language, AnInlineFunctionWithManyLocalsRecursesAsDeepAsOthers)
+{
+    const auto deepestCall = [] (const juce::String& locals)
+    {
+        for (auto depth = 25;; depth += 25)
+            if (TestScript().run ("inline function f (n) {" + locals + " return n == 0 ? 0 : f (n - 1); } f (" + juce::String (depth) + ");")
+                != "")
+                return depth;
+    };
+
+    EXPECT_GT (deepestCall ("local a = 1; local b; local c; local d; local e; local g; local h; local i;") * 2, deepestCall (""));
 }
 } // namespace vexa::test

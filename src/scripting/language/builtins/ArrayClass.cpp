@@ -1,6 +1,7 @@
 #include "scripting/language/builtins/BuiltIns.h"
 #include "scripting/language/runtime/FunctionObject.h"
 #include "scripting/language/runtime/InlineFunction.h"
+#include "scripting/language/values/Release.h"
 #include "scripting/language/values/Sorting.h"
 
 namespace vexa::script
@@ -44,6 +45,9 @@ var remove (Elements& elements, Args args)
 
 var removeElement (Elements& elements, Args args)
 {
+    if (const auto index = (int) getArgument (args, 0); juce::isPositiveAndBelow (index, elements.size()))
+        releaseInLoop (elements.getReference (index));
+
     elements.remove ((int) getArgument (args, 0));
     return {};
 }
@@ -144,6 +148,8 @@ var reserve (Elements& elements, Args args)
 
 var clear (Elements& elements, Args)
 {
+    for (auto& element : elements)
+        releaseInLoop (element);
     elements.clearQuick();
     return {};
 }

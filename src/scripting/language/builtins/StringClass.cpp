@@ -34,6 +34,13 @@ var replace (Args args)
 var split (Args args)
 {
     const auto source = self (args), separator = text (args).substring (0, 1);
+    juce::int64 numPieces = 1;
+
+    for (const auto c : source)
+        numPieces += separator.isEmpty() || c == separator[0] ? 1 : 0;
+
+    checkArraySize (numPieces);
+
     juce::StringArray pieces;
 
     if (separator.isNotEmpty())
@@ -42,7 +49,6 @@ var split (Args args)
         for (const auto c : source)
             pieces.add (String::charToString (c));
 
-    checkArraySize (pieces.size());
     return pieces.isEmpty() ? var() : var (pieces);
 }
 

@@ -145,7 +145,7 @@ Statement::Ptr ScriptParser::parseInclude()
 
     try
     {
-        return ScriptParser (execution, included.text, included.referenceName).parseStatements();
+        return ScriptParser (execution, included.text, included.referenceName).parseProgram();
     }
     catch (const Error& error)
     {

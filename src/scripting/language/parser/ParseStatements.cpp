@@ -28,6 +28,13 @@ std::unique_ptr<BlockStatement> ScriptParser::parseStatements()
     return block;
 }
 
+std::unique_ptr<BlockStatement> ScriptParser::parseProgram()
+{
+    auto block = parseStatements();
+    expect ("$eof");
+    return block;
+}
+
 std::unique_ptr<BlockStatement> ScriptParser::parseBlock()
 {
     expect ("{");

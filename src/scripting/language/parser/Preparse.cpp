@@ -80,6 +80,10 @@ private:
     void passToken()
     {
         hasClosedBrace = isAt ("}");
+
+        if (hasClosedBrace && depth == 0)
+            expect ("$eof");
+
         depth += isAt ("{") ? 1 : hasClosedBrace ? -1 : 0;
         advance();
     }

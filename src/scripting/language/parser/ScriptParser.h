@@ -23,6 +23,9 @@ class ScriptParser : private ScriptTokeniser
 public:
     ScriptParser (const Execution&, const juce::String& program, const juce::String& externalFile);
 
+    /** The whole text, which must not close more braces than it opens. */
+    std::unique_ptr<BlockStatement> parseProgram();
+
     /** Up to a closing brace, or the end. */
     std::unique_ptr<BlockStatement> parseStatements();
     Expression::Ptr parseExpression();

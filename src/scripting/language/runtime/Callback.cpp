@@ -32,22 +32,77 @@ Callback::Callback (juce::Identifier callbackName, int parameterCount, double bl
 }
 
 Value Callback::runBody (const Execution& execution)
-try
 {
-    execution.checkStack (getBody()->location);
+    // A run inside a run keeps the outer one's variables here, which only that case allocates.
+    std::vector<Value> outerVariables;
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto result = Value::undefined();
-    getBody()->execute (Scope (execution), &result);
-    lastRunMs.store (juce::Time::getMillisecondCounterHiRes() - start, std::memory_order_relaxed);
-    return result;
+    if (numRunning > 0)
+        saveVariables (outerVariables);
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i].value = std::exchange (arguments[i], {});
+
+    for (auto& local : locals)
+        local.value = {};
+
+    ++numRunning;
+
+    const auto leave = [&]
+    {
+        --numRunning;
+
+        if (numRunning > 0)
+            restoreVariables (outerVariables);
+        else
+            resetLocals();
+    };
+
+    try
+    {
+        execution.checkStack (getBody()->location);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto result = Value::undefined();
+        getBody()->execute (Scope (execution), &result);
+        lastRunMs.store (juce::Time::getMillisecondCounterHiRes() - start, std::memory_order_relaxed);
+        leave();
+        return result;
+    }
+    catch (Breakpoint& hit)
+    {
+        if (hit.localScope == nullptr)
+            hit.localScope = createBreakpointScope();
+
+        leave();
+        throw;
+    }
+    catch (...)
+    {
+        leave();
+        throw;
+    }
 }
-catch (Breakpoint& hit)
-{
-    if (hit.localScope == nullptr)
-        hit.localScope = createBreakpointScope();
 
-    throw;
+void Callback::saveVariables (std::vector<Value>& saved) const
+{
+    saved.reserve (parameters.size() + locals.size());
+
+    for (const auto& parameter : parameters)
+        saved.push_back (parameter.value);
+
+    for (const auto& local : locals)
+        saved.push_back (local.value);
+}
+
+void Callback::restoreVariables (std::vector<Value>& saved)
+{
+    auto next = saved.begin();
+
+    for (auto& parameter : parameters)
+        parameter.value = std::move (*next++);
+
+    for (auto& local : locals)
+        local.value = next != saved.end() ? std::move (*next++) : Value();
 }
 
 juce::DynamicObject::Ptr Callback::createBreakpointScope()
@@ -62,6 +117,9 @@ void Callback::resetLocals()
 {
     for (auto& parameter : parameters)
         parameter.value = {};
+
+    for (auto& argument : arguments)
+        argument = {};
 
     for (auto& local : locals)
         local.value = {};
@@ -82,7 +140,7 @@ void Callback::releaseBodies()
 void Callback::setParameterValue (int index, const juce::var& value)
 {
     if (juce::isPositiveAndBelow (index, maxParameters))
-        parameters[(size_t) index].value = Value (value);
+        arguments[(size_t) index] = Value (value);
 }
 
 Variable* Callback::findParameter (const juce::Identifier& id) noexcept { return findByName (getParameters(), id); }

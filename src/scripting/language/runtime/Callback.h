@@ -7,7 +7,9 @@
 
 namespace vexa::script
 {
-/** One of the host's callbacks, such as onNoteOn. It never runs on two threads at once, so it keeps its own variables. */
+/** One of the host's callbacks, such as onNoteOn. It never runs on two threads at once, so it keeps its own variables. It may
+    be entered again from inside, by a native method that it calls: then the outer run gets its variables back afterwards.
+*/
 class Callback final : public juce::ReferenceCountedObject, public DebugableObjectBase
 {
 public:
@@ -17,10 +19,12 @@ public:
 
     Callback (juce::Identifier name, int numParameters, double bufferDurationMs);
 
-    /** Only if it isDefined(). Undefined unless the body returns something. */
+    /** Only if it isDefined(). The arguments that were set become the parameters, and the locals start void; afterwards all
+        of them are void again. Undefined unless the body returns something.
+    */
     Value runBody (const Execution&);
 
-    /** Makes the locals and the parameters void. */
+    /** Makes the locals, the parameters and the arguments set for the next run void. */
     void resetLocals();
 
     void setBody (Statement::Ptr, bool hasStatements);
@@ -54,8 +58,15 @@ private:
     const double bufferDurationMs;
     std::atomic<double> lastRunMs { 0.0 };
 
+    void saveVariables (std::vector<Value>&) const;
+    void restoreVariables (std::vector<Value>&);
+
     std::array<Variable, maxParameters> parameters;
     std::deque<Variable> locals;
+
+    /** Set for the next run, which may begin while another is running. */
+    std::array<Value, maxParameters> arguments;
+    int numRunning = 0;
 
     /** The last one counts. Those before it are kept, because one of them may be running. */
     std::vector<Statement::Ptr> bodies;

@@ -36,9 +36,18 @@ public:
         if (numSlots <= smallFrame) [[likely]]
             return runInFrame<smallFrame> (scope, defaultResult, getArgument);
 
-        // Through a pointer, so that a large frame is not made part of every call.
-        static const volatile auto runInLargeFrame = &InlineFunction::runInFrame<maxSlots, GetArgument>;
-        return (this->*runInLargeFrame) (scope, defaultResult, getArgument);
+        // A frame just large enough, so that such functions recurse as deep as the others. Through a pointer, so that a large
+        // frame is not made part of every call.
+        using Runner = Value (InlineFunction::*) (const Scope&, const Value&, GetArgument&) const;
+        static const volatile Runner largerFrames[] { &InlineFunction::runInFrame<16, GetArgument>, &InlineFunction::runInFrame<32, GetArgument>,
+                                                      &InlineFunction::runInFrame<64, GetArgument>, &InlineFunction::runInFrame<128, GetArgument>,
+                                                      &InlineFunction::runInFrame<maxSlots, GetArgument> };
+        auto sizeClass = 0;
+
+        while ((smallFrame << (sizeClass + 1)) < numSlots)
+            ++sizeClass;
+
+        return (this->*largerFrames[sizeClass]) (scope, defaultResult, getArgument);
     }
 
     /** The parameters come first. -1 if there is no such parameter or local. */

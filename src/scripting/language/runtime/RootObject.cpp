@@ -1,6 +1,7 @@
 #include "scripting/language/runtime/RootObject.h"
 
 #include "scripting/language/parser/ScriptParser.h"
+#include "scripting/language/values/Release.h"
 
 namespace vexa::script
 {
@@ -11,7 +12,7 @@ void RootObject::execute (const juce::String& code, bool allowDeclarations)
     if (allowDeclarations)
         preparse (execution, code, {});
 
-    ScriptParser (execution, code, {}).parseStatements()->execute (Scope (execution), nullptr);
+    ScriptParser (execution, code, {}).parseProgram()->execute (Scope (execution), nullptr);
 
     if (execution.isOutermost())
         optimise();
@@ -81,7 +82,8 @@ bool RootObject::runCycleCheck (CycleCheckContext& context, const juce::String&)
 void RootObject::shutDown()
 {
     data->clear();
-    std::exchange (getProperties(), {}).clear();
+    auto variables = std::exchange (getProperties(), {});
+    releaseInLoop (variables);
     host = nullptr;
 }
 } // namespace vexa::script

@@ -4,6 +4,7 @@
 #include "scripting/language/fixobj/ObjectReference.h"
 #include "scripting/language/objects/ApiClass.h"
 #include "scripting/language/syntax/References.h"
+#include "scripting/language/values/Release.h"
 
 namespace vexa::script
 {
@@ -148,7 +149,7 @@ void ArraySubscript::writeElement (const Scope& scope, const Value& object, cons
             array->insertMultiple (-1, juce::var::undefined(), index + 1 - array->size());
         }
 
-        array->getReference (index) = value.toVar();
+        replaceValue (array->getReference (index), value.toVar());
     }
     else if (auto* buffer = object.getBuffer())
         buffer->setSample (operand (1).read (scope).toInt(), (float) value.toDouble());

@@ -1,6 +1,7 @@
 #include "scripting/language/syntax/References.h"
 
 #include "scripting/language/runtime/RootObject.h"
+#include "scripting/language/values/Release.h"
 
 namespace vexa::script
 {
@@ -22,7 +23,7 @@ Value UnqualifiedName::evaluate (const Scope& scope) const
 void UnqualifiedName::assignValue (const Scope& scope, const Value& value) const
 {
     if (auto* variable = scope.findSymbol (name))
-        *variable = value.toVar();
+        replaceValue (*variable, value.toVar());
     else if (mayCreateVariable)
         scope.getRoot().setProperty (name, value.toVar());
     else

@@ -1,7 +1,10 @@
 #include "scripting/language/values/ScriptValues.h"
+#include "scripting/language/values/Release.h"
 
 #include "base/files/Decoding.h"
 #include "data/VariantBuffer.h"
+
+#include <set>
 
 namespace vexa
 {
@@ -13,20 +16,39 @@ void checkDepth (int depth)
         throw juce::String ("The value is nested too deeply");
 }
 
-bool equalAtDepth (const juce::var& a, const juce::var& b, int depth)
+/** Compares arrays element by element. Arrays may share their elements, so that a tree of a few hundred arrays can have more
+    paths than could ever be walked: each pair of arrays found equal is kept and not compared again.
+*/
+class ArrayComparison
 {
-    if (! a.isArray())
-        return a.equals (b);
+public:
+    bool equal (const juce::var& a, const juce::var& b, int depth)
+    {
+        if (! a.isArray())
+            return a.equals (b);
 
-    const auto *left = a.getArray(), *right = b.getArray();
+        const auto *left = a.getArray(), *right = b.getArray();
 
-    if (left == right || right == nullptr)
-        return left == right;
+        if (left == right || right == nullptr)
+            return left == right;
 
-    checkDepth (depth);
-    return std::equal (left->begin(), left->end(), right->begin(), right->end(),
-                       [depth] (const auto& x, const auto& y) { return equalAtDepth (x, y, depth + 1); });
-}
+        checkDepth (depth);
+
+        if (depth > 0 && equalPairs.contains ({ left, right }))
+            return true;
+
+        const auto result = std::equal (left->begin(), left->end(), right->begin(), right->end(),
+                                        [this, depth] (const auto& x, const auto& y) { return equal (x, y, depth + 1); });
+
+        if (result && depth > 0)
+            equalPairs.insert ({ left, right });
+
+        return result;
+    }
+
+private:
+    std::set<std::pair<const void*, const void*>> equalPairs;
+};
 
 juce::var cloneAtDepth (const juce::var& value, int depth, juce::int64& numCopied)
 {
@@ -78,31 +100,102 @@ void probeNesting (const ArrayPath& path, int depth, int& looksLeft)
         if (element->isArray() && ! path.contains (element->getArray()))
             probeNesting ({ element->getArray(), &path }, depth + 1, looksLeft);
 }
+
+/** var keeps the elements of an array in a counted object that it does not show, laid out as this one. */
+struct ArrayHolderLayout final : juce::ReferenceCountedObject
+{
+    juce::Array<juce::var> array;
+};
+
+const juce::ReferenceCountedObject* findArrayHolder (const juce::Array<juce::var>& elements) noexcept
+{
+    static const auto offset = []
+    {
+        const ArrayHolderLayout sample;
+        return reinterpret_cast<const char*> (&sample.array) - reinterpret_cast<const char*> (static_cast<const juce::ReferenceCountedObject*> (&sample));
+    }();
+
+    return reinterpret_cast<const juce::ReferenceCountedObject*> (reinterpret_cast<const char*> (&elements) - offset);
+}
+
+/** Whether that layout holds, which is checked once: a copy of an array must raise the count. */
+bool canCountArrayHolders() noexcept
+{
+    static const bool holds = []
+    {
+        const juce::var array (juce::Array<juce::var> {});
+        const auto& holder = *findArrayHolder (*array.getArray());
+
+        if (holder.getReferenceCount() != 1)
+            return false;
+
+        const auto copy = array;
+        return holder.getReferenceCount() == 2;
+    }();
+
+    return holds;
+}
+
+/** Whether dropping the value would free an array or a plain object whose members can be taken out first. */
+bool isLastHolderOfContainer (const juce::var& value) noexcept
+{
+    if (const auto* elements = value.getArray())
+        return canCountArrayHolders() && findArrayHolder (*elements)->getReferenceCount() == 1;
+
+    const auto* object = value.getObject();
+
+    return object != nullptr && object->getReferenceCount() == 1
+           && (typeid (*object) == typeid (PlainObject) || typeid (*object) == typeid (juce::DynamicObject));
+}
+
+void moveOutContainers (const juce::var& container, std::vector<juce::var>& pending)
+{
+    const auto moveOut = [&pending] (juce::var& member)
+    {
+        if (isLastHolderOfContainer (member))
+            pending.push_back (std::move (member));
+    };
+
+    if (auto* elements = container.getArray())
+        std::for_each (elements->begin(), elements->end(), moveOut);
+    else if (auto* object = container.getDynamicObject())
+        for (int i = 0; i < object->getProperties().size(); ++i)
+            moveOut (*object->getProperties().getVarPointerAt (i));
+}
 } // namespace
 
-PlainObject::~PlainObject()
+void releaseInLoop (juce::var& slot)
 {
-    constexpr auto maxDepth = 4;
-    thread_local auto depth = 0;
-    thread_local std::vector<juce::NamedValueSet>* postponed = nullptr;
-
-    if (depth == maxDepth)
+    if (! isLastHolderOfContainer (slot))
     {
-        postponed->push_back (std::move (getProperties()));
+        slot = juce::var();
         return;
     }
 
-    std::vector<juce::NamedValueSet> remaining;
-    const juce::ScopedValueSetter outermost (postponed, depth == 0 ? &remaining : postponed);
-    const juce::ScopedValueSetter deeper (depth, depth + 1);
-    clear();
+    std::vector<juce::var> pending;
+    pending.push_back (std::move (slot));
 
-    while (! remaining.empty())
+    while (! pending.empty())
     {
-        const auto released = std::move (remaining.back());
-        remaining.pop_back();
+        const auto container = std::move (pending.back());
+        pending.pop_back();
+        moveOutContainers (container, pending);
     }
 }
+
+void releaseInLoop (juce::NamedValueSet& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        releaseInLoop (*values.getVarPointerAt (i));
+}
+
+void replaceValue (juce::var& slot, juce::var newValue)
+{
+    slot.swapWith (newValue);
+    releaseInLoop (newValue);
+}
+
+PlainObject::~PlainObject() { releaseInLoop (getProperties()); }
 
 const juce::var& getArgument (const juce::var::NativeFunctionArgs& args, int index) noexcept
 {
@@ -114,8 +207,8 @@ void setScriptProperty (juce::DynamicObject& object, const juce::Identifier& nam
 {
     const auto newValue = value;
 
-    if (auto* old = object.getProperties().getVarPointer (name); old != nullptr && (old->isArray() || old->isDouble()))
-        *old = juce::var();
+    if (auto* old = object.getProperties().getVarPointer (name); old != nullptr && (old->isObject() || old->isDouble()))
+        releaseInLoop (*old);
 
     object.setProperty (name, newValue);
 }
@@ -123,12 +216,12 @@ void setScriptProperty (juce::DynamicObject& object, const juce::Identifier& nam
 void setScriptProperty (juce::NamedValueSet& properties, const juce::Identifier& name, juce::var value)
 {
     if (auto* slot = properties.getVarPointer (name))
-        slot->swapWith (value);
+        replaceValue (*slot, std::move (value));
     else
         properties.set (name, std::move (value));
 }
 
-bool valuesEqual (const juce::var& a, const juce::var& b) { return equalAtDepth (a, b, 0); }
+bool valuesEqual (const juce::var& a, const juce::var& b) { return ArrayComparison().equal (a, b, 0); }
 bool strictEquals (const juce::var& a, const juce::var& b) { return a.hasSameTypeAs (b) && valuesEqual (a, b); }
 
 int compareVars (const juce::var& a, const juce::var& b)

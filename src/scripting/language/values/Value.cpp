@@ -2,6 +2,7 @@
 
 #include "data/VariantBuffer.h"
 #include "scripting/language/objects/ApiClass.h"
+#include "scripting/language/values/Release.h"
 
 namespace vexa::script
 {
@@ -59,6 +60,16 @@ void Value::assignBoxed (const Value& other)
 
     if (isNumberLike())
         boxed.~var();
+
+    releaseInLoop (exchanged);
+}
+
+void Value::releaseBoxed() noexcept
+{
+    if (isArrayOrObject())
+        releaseInLoop (boxed);
+
+    boxed.~var();
 }
 
 juce::var Value::toVar() const

@@ -74,7 +74,7 @@ public:
     ~Value()
     {
         if (! isNumberLike()) [[unlikely]]
-            boxed.~var();
+            releaseBoxed();
     }
 
     Kind getKind() const noexcept { return kind; }
@@ -122,6 +122,7 @@ public:
 
 private:
     void assignBoxed (const Value&);
+    void releaseBoxed() noexcept;
 
     union Payload
     {
