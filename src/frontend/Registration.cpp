@@ -4,6 +4,7 @@
 #include "modules/effects/EffectModules.h"
 #include "modules/hardcoded/HardcodedModules.h"
 #include "modules/modulators/ModulatorModules.h"
+#include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
 
@@ -16,5 +17,6 @@ void registerRuntime (MainController& controller)
     registerModulatorModules (controller.getModuleRegistry());
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
+    registerScriptGraphics (controller);
 }
 } // namespace vexa

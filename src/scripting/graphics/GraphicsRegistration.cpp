@@ -1,0 +1,21 @@
+#include "scripting/graphics/GraphicsRegistration.h"
+
+#include "core/controller/MainController.h"
+#include "scripting/content/Content.h"
+#include "scripting/content/components/ScriptPanel.h"
+#include "scripting/graphics/GraphicsObject.h"
+#include "scripting/graphics/PathObject.h"
+
+namespace vexa
+{
+void registerScriptGraphics (MainController& controller)
+{
+    auto& factories = controller.getService<ContentFactories>();
+
+    factories.createCanvas = [] (ScriptPanel& panel)
+    { return juce::var (new ScriptingObjects::GraphicsObject (panel.getScriptHost(), panel.getMainController(), &panel)); };
+
+    factories.objectCreators["createPath"] = [] (Content& content, const juce::String&)
+    { return juce::var (new ScriptingObjects::PathObject (content.getScriptHost())); };
+}
+} // namespace vexa

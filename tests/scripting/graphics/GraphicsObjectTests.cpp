@@ -1,0 +1,244 @@
+#include "scripting/graphics/GraphicsFixture.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Graphics = GraphicsFixture;
+
+juce::Colour pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
+
+TEST_F (Graphics, ShapesLandWhereTheScriptPutsThem)
+{
+    const auto image = paint (R"(g.fillAll (0xFF000000);
+                                 g.setColour (0xFFFF0000);
+                                 g.fillRect ([10, 10, 20, 20]);
+                                 g.setColour (0xFF00FF00);
+                                 g.drawLine (10, 90, 50, 50, 2.0);
+                                 g.setColour (0xFF0000FF);
+                                 g.fillTriangle ([60, 0, 20, 10], 0.0);
+                                 g.setColour (0xFFFFFFFF);
+                                 g.drawHorizontalLine (70, 30, 10);
+                                 g.drawVerticalLine (5, 90, 40);
+                                 g.fillRoundedRectangle ([40, 60, 40, 30], { CornerSize: 10, Rounded: [true, false, false, true] });
+                                 g.drawRoundedRectangle ([2, 60, 30, 30], { CornerSize: 6, Rounded: [false, false, false, false] }, 2);)");
+    savePicture (image, "GraphicsShapes");
+
+    EXPECT_EQ (pixel (image, 20, 20), juce::Colours::red);
+    EXPECT_EQ (pixel (image, 50, 50), juce::Colour (0xFF00FF00)) << "x1, x2, y1, y2";
+    EXPECT_EQ (pixel (image, 50, 20), juce::Colours::black);
+
+    EXPECT_EQ (pixel (image, 70, 8), juce::Colours::blue);
+    EXPECT_EQ (pixel (image, 61, 1), juce::Colours::black);
+    EXPECT_EQ (pixel (image, 79, 1), juce::Colours::black);
+
+    EXPECT_EQ (pixel (image, 20, 70), juce::Colours::black) << "a line whose end lies before its start draws nothing";
+    EXPECT_EQ (pixel (image, 5, 45), juce::Colours::black);
+
+    EXPECT_EQ (pixel (image, 41, 61), juce::Colours::black) << "top left is curved";
+    EXPECT_EQ (pixel (image, 79, 61), juce::Colours::white);
+    EXPECT_EQ (pixel (image, 41, 89), juce::Colours::white);
+    EXPECT_EQ (pixel (image, 79, 89), juce::Colours::black);
+
+    EXPECT_EQ (pixel (image, 2, 60), juce::Colours::white) << "four false corners give a square outline";
+    EXPECT_EQ (pixel (image, 16, 75), juce::Colours::black);
+}
+
+TEST_F (Graphics, TransformsApplyToWhatFollows)
+{
+    const auto image = paint (R"(g.fillAll (0xFF000000);
+                                 g.flip (true, [50, 50, 100, 100]);
+                                 g.setColour (0xFFFF0000);
+                                 g.fillRect ([0, 0, 10, 10]);
+                                 g.flip (true, [50, 50, 100, 100]);
+                                 g.rotate (Math.PI, [50, 50]);
+                                 g.setColour (0xFF00FF00);
+                                 g.fillRect ([0, 80, 10, 10]);)");
+    savePicture (image, "GraphicsTransforms");
+
+    EXPECT_EQ (pixel (image, 95, 5), juce::Colours::red) << "the mirror is about x = 50, the area's position unused";
+    EXPECT_EQ (pixel (image, 5, 5), juce::Colours::black);
+    EXPECT_EQ (pixel (image, 95, 15), juce::Colour (0xFF00FF00));
+}
+
+TEST_F (Graphics, GradientsFillFromTheirData)
+{
+    auto image = paint (R"(g.setGradientFill ([0xFFFF0000, 0, 0, 0xFF0000FF, 100, 0]);
+                           g.fillRect ([0, 0, 100, 50]);
+                           g.setGradientFill ([0xFF000000, 50, 75, 0xFF000000, 75, 75, true, 0xFFFFFFFF, 0.5]);
+                           g.fillRect ([0, 50, 100, 50]);)");
+    savePicture (image, "GraphicsGradients");
+
+    EXPECT_GT (pixel (image, 2, 25).getRed(), 240);
+    EXPECT_GT (pixel (image, 97, 25).getBlue(), 240);
+    EXPECT_GT (pixel (image, 62, 75).getBrightness(), 0.9f) << "the stop lies half way to the rim";
+    EXPECT_LT (pixel (image, 50, 75).getBrightness(), 0.1f);
+
+    compilePanel ("g.setGradientFill ([1, 2, 3, 4, 5]); g.setGradientFill (7);");
+    paint();
+    EXPECT_EQ (recorded().size(), 0);
+    EXPECT_EQ (module->softErrors, juce::StringArray ("Gradient Data is not sufficient")) << "only the number is reported";
+}
+
+TEST_F (Graphics, TextIsDrawnInTheFontThatWasSet)
+{
+    const auto image = paint (R"(widthBefore = g.getStringWidth ("Hello");
+                                 g.setFont ("Default", 26.0);
+                                 widthAfter = g.getStringWidth ("Hello");
+                                 g.setColour (0xFFFFFFFF);
+                                 g.drawAlignedText ("HHH", [0, 0, 100, 50], "left");
+                                 g.drawFittedText ("HH", [0, 50, 100, 50], "right", 1, 1.0);)",
+                              100, 100, "var widthBefore = 0; var widthAfter = 0;");
+    savePicture (image, "GraphicsText");
+
+    EXPECT_GT (countPixels (image, { 0, 0, 40, 50 }, juce::Colours::white, 60), 20);
+    EXPECT_EQ (countPixels (image, { 60, 0, 40, 50 }, juce::Colours::white, 60), 0) << "left aligned";
+    EXPECT_GT (countPixels (image, { 60, 50, 40, 50 }, juce::Colours::white, 60), 20);
+    EXPECT_EQ (countPixels (image, { 0, 50, 40, 50 }, juce::Colours::white, 60), 0) << "right aligned";
+
+    EXPECT_GT (number ("widthBefore"), 0.0) << "measured at 13 before any font is set";
+    EXPECT_GT (number ("widthAfter"), number ("widthBefore"));
+}
+
+TEST_F (Graphics, ImagesShowTheFrameOfTheirOffsetOrAPlaceholder)
+{
+    const TemporaryFolder folder;
+    juce::Image strip (juce::Image::RGB, 200, 400, true);
+    strip.clear ({ 0, 0, 200, 200 }, juce::Colours::red);
+    strip.clear ({ 0, 200, 200, 100 }, juce::Colour (0xFF00FF00));
+    strip.clear ({ 0, 300, 200, 100 }, juce::Colours::blue);
+    juce::PNGImageFormat().writeImageToStream (strip, *(folder / "strip.png").createOutputStream());
+
+    const auto image = paint (R"(g.drawImage ("strip", [0, 0, 100, 50], 77, 200);
+                                 g.drawImage ("missing", [0, 60, 100, 40], 0, 0);
+                                 g.drawImage ("strip", [0, 0, 0, 50], 0, 0);)",
+                              100, 100, "Panel.loadImage ('" + (folder / "strip.png").getFullPathName() + "', 'strip');");
+    savePicture (image, "GraphicsImages");
+
+    EXPECT_EQ (countPixels (image, { 0, 0, 100, 50 }, juce::Colour (0xFF00FF00), 2), 100 * 50) << "rows 200 to 299, whatever the x offset";
+    EXPECT_EQ (pixel (image, 5, 65), juce::Colour (0xFF808080));
+    EXPECT_GT (countPixels (image, { 30, 62, 40, 36 }, juce::Colours::black, 60), 10) << "XXX";
+    EXPECT_EQ (module->softErrors, juce::StringArray ("Image missing not found"));
+    EXPECT_EQ (recorded().joinIntoString (" "), "drawImage setColour fillRect setColour drawRect setFont drawText");
+}
+
+TEST_F (Graphics, LayersRunTheirEffectsOnTheirOwnPixels)
+{
+    const auto image = paint (R"(g.fillAll (0xFF000000);
+                                 g.beginLayer (false);
+                                 g.setColour (0xFFFFFFFF);
+                                 g.fillRect ([10, 10, 20, 20]);
+                                 g.gaussianBlur (8);
+                                 g.endLayer();
+
+                                 g.beginLayer (false);
+                                 g.setColour (0xFFFF0000);
+                                 g.fillRect ([60, 10, 30, 30]);
+                                 g.desaturate();
+                                 g.endLayer();
+
+                                 g.beginLayer (false);
+                                 g.setColour (0xFF0000FF);
+                                 g.fillRect ([0, 50, 100, 50]);
+                                 Mask.clear();
+                                 Mask.addEllipse ([0, 0, 10, 10]);
+                                 g.applyMask (Mask, [0, 50, 50, 50], false);
+                                 g.endLayer();)",
+                              100, 100, "const var Mask = Content.createPath();");
+    savePicture (image, "GraphicsLayers");
+
+    EXPECT_GT (pixel (image, 20, 6).getBrightness(), 0.05f) << "the blur spreads beyond the rectangle";
+    EXPECT_LT (pixel (image, 11, 20).getBrightness(), 0.99f);
+    EXPECT_EQ (pixel (image, 75, 25), juce::Colour (85, 85, 85)) << "each component divided by three and summed";
+    EXPECT_EQ (pixel (image, 25, 75), juce::Colours::blue) << "inside the mask";
+    EXPECT_EQ (pixel (image, 2, 52), juce::Colours::black);
+    EXPECT_EQ (pixel (image, 75, 75), juce::Colours::black) << "outside the mask";
+}
+
+TEST_F (Graphics, BlendLayersMixWithWhatLiesBeneath)
+{
+    const auto image = paint (R"(g.fillAll (0xFF808080);
+                                 g.beginBlendLayer ("Multiply", 1.0);
+                                 g.setColour (0xFF808080);
+                                 g.fillRect ([0, 0, 50, 100]);
+                                 g.endLayer();
+                                 g.beginBlendLayer ("multiply", 1.0);
+                                 g.desaturate();)");
+    savePicture (image, "GraphicsBlending");
+
+    EXPECT_NEAR (pixel (image, 25, 50).getRed(), 64, 2);
+    EXPECT_EQ (pixel (image, 75, 50), juce::Colour (0xFF808080));
+    EXPECT_EQ (recorded().joinIntoString (" "), "fillAll blendLayer") << "a blend mode is named exactly";
+    EXPECT_EQ (module->softErrors, juce::StringArray ("You need to create a layer for desaturating"));
+}
+
+TEST_F (Graphics, EffectsWithoutALayerAreRefused)
+{
+    compilePanel (R"(g.gaussianBlur (3); g.boxBlur (3); g.applyHSL (1, 2, 3); g.applyGamma (2); g.applyGradientMap (0, 0);
+                     g.applySharpness (2); g.applySepia(); g.applyVignette (1, 2, 3); g.applyMask (5, [0, 0, 1, 1], true);
+                     g.beginLayer (false); g.endLayer(); g.desaturate(); g.endLayer();)");
+    paint();
+
+    EXPECT_EQ (recorded().joinIntoString (" "), "layer");
+    EXPECT_EQ (module->softErrors.size(), 10);
+    EXPECT_EQ (module->softErrors[8], "You need to create a layer for applying a mask") << "even when the path is no path";
+}
+
+TEST_F (Graphics, NoiseCoversThePanelUnlessItHasNoArea)
+{
+    const auto image = paint (R"(g.fillAll (0xFFFFFFFF);
+                                 g.addNoise (0.3);
+                                 g.addNoise (1);
+                                 g.addNoise ({ alpha: 0.5, area: [0, 0] });
+                                 g.addNoise ({ alpha: 0.5, area: [0, 0, 20, 20], scaleFactor: 5, monochromatic: true });)",
+                              200, 100);
+    savePicture (image, "GraphicsNoise");
+
+    EXPECT_LT (countPixels (image, { 100, 0, 100, 100 }, juce::Colours::white, 2), 100 * 100 / 2);
+    EXPECT_EQ (recorded().joinIntoString (" "), "fillAll addNoise addNoise") << "an integer alpha and an empty area are refused";
+    EXPECT_EQ (module->softErrors, juce::StringArray ("Invalid area for noise map"));
+}
+
+TEST_F (Graphics, ShadowsFallAroundWhatCastsThem)
+{
+    const auto image = paint (R"(Shape.addRectangle ([0, 0, 1, 1]);
+                                 g.drawDropShadowFromPath (Shape, [20, 20, 20, 20], 0xFF000000, 8, [0, 0]);
+                                 g.beginLayer (false);
+                                 g.setColour (0xFFFFFFFF);
+                                 g.fillRect ([60, 60, 20, 20]);
+                                 g.addDropShadowFromAlpha (0xFFFF0000, 6);
+                                 g.endLayer();
+                                 g.drawDropShadow ([60, 10, 20, 20], 0xFF0000FF, 6);)",
+                              100, 100, "const var Shape = Content.createPath();");
+    savePicture (image, "GraphicsShadows");
+
+    EXPECT_GT (pixel (image, 17, 30).getAlpha(), 10) << "blurred beyond the path";
+    EXPECT_GT (pixel (image, 57, 70).getRed(), 10);
+    EXPECT_GT (pixel (image, 57, 20).getAlpha(), 10);
+}
+
+TEST_F (Graphics, ShortEmptyOrWronglyTypedArgumentsNeverCrash)
+{
+    compilePanel (R"(var nan = Math.sqrt (-1);
+                     var inf = Math.pow (10, 400);
+                     g.fillRect (5); g.fillRect ([1]); g.drawRect ([1, 2, 3, 4], nan);
+                     g.drawRoundedRectangle ([0, 0, 10], { Rounded: [true] }, nan);
+                     g.fillRoundedRectangle ("x", { CornerSize: inf, Rounded: 3 });
+                     g.drawFittedText ("a", [1], "nowhere", 2, 1.0); g.drawFittedText ("a", 4, "left", -1, nan);
+                     g.drawMultiLineText ("a", 3, 10, "left", 0.0); g.drawMultiLineText ("a", [1], -10, "left", nan);
+                     g.setGradientFill ([1, 2, 3, 4, 5, 6, true, 0xFF00FF00]); g.setGradientFill ([1, nan, inf, 4, 5, 6, true, 1, 7, 2, -3]);
+                     g.drawPath (5, [0, 0, 1, 1], 1); g.fillPath ({}, 3); g.drawImage ("x", 3, 0, 0);
+                     g.rotate (nan, 5); g.flip (true, "x"); g.drawDropShadow (3, "x", -5); g.addDropShadowFromAlpha (0, -3);
+                     g.drawTriangle ([0, 0, 0, 0], nan, 2); g.fillTriangle ([1, 2], inf); g.addNoise ({}); g.addNoise ("x");
+                     g.beginBlendLayer ("Nope", 2); g.endLayer(); g.endLayer(); g.setFont ("", nan); g.drawText (undefined, undefined);
+                     g.drawLine (nan, inf, 1, 2, nan); g.drawFFTSpectrum (1, 2); g.drawDropShadowFromPath (P, 1, 2, -4, 5);
+                     g.setOpacity (nan); g.drawEllipse ([0, 0, 5, 5], nan); g.drawRepaintMarker ("");)",
+                  100, 100, "const var P = Content.createPath(); P.addRectangle ([0, 0, 0, 0]);");
+
+    const auto image = paint (2.0f);
+    EXPECT_TRUE (image.isValid());
+    EXPECT_GT (recorded().size(), 20);
+}
+} // namespace
+} // namespace vexa::test
