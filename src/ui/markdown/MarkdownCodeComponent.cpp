@@ -1,0 +1,151 @@
+#include "ui/markdown/MarkdownCodeComponent.h"
+
+#include "ui/markdown/CodeBlockHtml.h"
+#include "ui/markdown/MarkdownRenderer.h"
+#include "ui/style/Fonts.h"
+#include "ui/widgets/JavascriptTokeniser.h"
+
+namespace vexa
+{
+namespace
+{
+/** JUCE's editor draws line numbers in a gutter of this width. */
+constexpr int gutterWidth = 35;
+constexpr int maximumUncollapsedLines = 20;
+
+std::unique_ptr<juce::CodeTokeniser> createTokeniser (MarkdownParser::SyntaxType syntax)
+{
+    using Type = MarkdownParser::SyntaxType;
+
+    switch (syntax)
+    {
+        case Type::cpp: return std::make_unique<juce::CPlusPlusCodeTokeniser>();
+        case Type::javascript:
+        case Type::scriptNoRun:
+        case Type::scriptSilent:
+        case Type::floatingTile:
+        case Type::scriptContent: return std::make_unique<JavascriptTokeniser>();
+        case Type::xml: return std::make_unique<juce::XmlTokeniser>();
+        case Type::snippet: return std::make_unique<MarkdownParser::SnippetTokeniser>();
+        case Type::none: break;
+    }
+
+    return {};
+}
+} // namespace
+
+int MarkdownParser::SnippetTokeniser::readNextToken (juce::CodeDocument::Iterator& source)
+{
+    if (source.peekNextChar() == '{')
+    {
+        source.skip();
+        return 1;
+    }
+
+    if (source.isEOF())
+        return 0;
+
+    for (source.skip(); ! source.isEOF() && source.peekNextChar() != '{' && source.peekNextChar() != '\n';)
+        source.skip();
+
+    return 0;
+}
+
+juce::CodeEditorComponent::ColourScheme MarkdownParser::SnippetTokeniser::getDefaultColourScheme()
+{
+    juce::CodeEditorComponent::ColourScheme scheme;
+    scheme.set ("normal", juce::Colour (0xffaaaaaa));
+    scheme.set ("content", juce::Colour (0xff555555));
+    return scheme;
+}
+
+MarkdownCodeComponentBase::MarkdownCodeComponentBase (SyntaxType type, const juce::String& code, float size, MarkdownParser* owner)
+    : syntax (type), fontSize (size), parser (owner), tokeniser (createTokeniser (type))
+{
+    document.replaceAllContent (code);
+    createEditor();
+
+    addAndMakeVisible (*editor);
+    addAndMakeVisible (overlay);
+
+    expandButton = std::make_unique<juce::TextButton> ("Expand this code");
+    expandButton->setLookAndFeel (&buttonLookAndFeel);
+    expandButton->addListener (this);
+    addAndMakeVisible (*expandButton);
+}
+
+MarkdownCodeComponentBase::~MarkdownCodeComponentBase()
+{
+    expandButton->setLookAndFeel (nullptr);
+    expandButton = nullptr;
+    editor = nullptr;
+}
+
+void MarkdownCodeComponentBase::createEditor()
+{
+    editor = std::make_unique<juce::CodeEditorComponent> (document, tokeniser.get());
+
+    if (syntax == SyntaxType::cpp)
+    {
+        juce::CodeEditorComponent::ColourScheme scheme;
+
+        for (const auto& [name, colour] : { std::pair { "Error", 0xffbb3333u }, { "Comment", 0xff77cc77u }, { "Keyword", 0xffbbbbffu },
+                                            { "Operator", 0xffccccccu }, { "Identifier", 0xffddddffu }, { "Integer", 0xffddaaddu },
+                                            { "Float", 0xffeeaa00u }, { "String", 0xffddaaaau }, { "Bracket", 0xffffffffu },
+                                            { "Punctuation", 0xffccccccu }, { "Preprocessor Text", 0xffcc7777u } })
+            scheme.set (name, juce::Colour (colour));
+
+        editor->setColourScheme (scheme);
+    }
+
+    editor->setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff262626));
+    editor->setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xffcccccc));
+    editor->setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colour (0xffcccccc));
+    editor->setColour (juce::CodeEditorComponent::lineNumberBackgroundId, juce::Colour (0xff363636));
+    editor->setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff666666));
+    editor->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
+    editor->setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x3dffffff));
+    editor->setFont (fonts::monospace (fontSize));
+    editor->setLineNumbersShown (true);
+    editor->setReadOnly (true);
+}
+
+bool MarkdownCodeComponentBase::isCollapsed() const { return ! expanded && document.getNumLines() > maximumUncollapsedLines; }
+
+int MarkdownCodeComponentBase::getPreferredHeight() const
+{
+    const auto lineHeight = editor->getLineHeight();
+    return isCollapsed() ? 2 * lineHeight : (document.getNumLines() + 2) * lineHeight;
+}
+
+juce::String MarkdownCodeComponentBase::generateHtml() const { return createHighlightedCodeHtml (syntax, document.getAllContent()); }
+
+void MarkdownCodeComponentBase::resized()
+{
+    editor->setBounds (getLocalBounds());
+    editor->scrollToLine (0);
+
+    const auto gutter = std::min (gutterWidth, getWidth());
+    const auto collapsed = isCollapsed();
+
+    overlay.setVisible (collapsed);
+    expandButton->setVisible (collapsed);
+
+    if (collapsed)
+    {
+        const auto lineHeight = editor->getLineHeight();
+        overlay.setBounds (gutter, 0, getWidth() - gutter, getHeight());
+        expandButton->setBounds (gutter + (getWidth() - gutter - 130) / 2, (getHeight() - lineHeight) / 2, 130, lineHeight);
+    }
+}
+
+void MarkdownCodeComponentBase::buttonClicked (juce::Button*)
+{
+    expanded = true;
+
+    if (auto* renderer = dynamic_cast<MarkdownRenderer*> (parser.get()))
+        renderer->relayoutAndNotify();
+    else
+        resized();
+}
+} // namespace vexa

@@ -1,0 +1,128 @@
+#include "ui/markdown/MarkdownElement.h"
+
+#include "ui/markdown/Markdown2HtmlConverter.h"
+#include "ui/markdown/MarkdownDatabaseSource.h"
+#include "ui/markdown/MarkdownLinkResolvers.h"
+
+namespace vexa
+{
+MarkdownParser::Element::Element (MarkdownParser& parser, int line)
+    : hyperLinks (parser.currentLinks), parent (parser), lineNumber (line)
+{
+}
+
+juce::Component* MarkdownParser::Element::createComponent (int) { return nullptr; }
+
+float MarkdownParser::Element::getHeightForWidthCached (float width, bool forceUpdate)
+{
+    if (width == lastWidth && ! forceUpdate)
+        return lastHeight;
+
+    lastHeight = getHeightForWidth (width);
+    lastWidth = width;
+    return lastHeight;
+}
+
+void MarkdownParser::Element::drawHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (selected)
+    {
+        g.setColour (parent.getStyleData().bgColour.contrasting (1.0f).withAlpha ((juce::uint8) 13));
+        g.fillRoundedRectangle (area.getX(), area.getY() - 6.0f, area.getWidth(), area.getHeight() + 12.0f, 3.0f);
+    }
+
+    g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 128));
+
+    for (const auto& hit : searchResults)
+    {
+        const auto box = hit + area.getTopLeft();
+        g.fillRoundedRectangle (box, 3.0f);
+        g.drawRoundedRectangle (box, 3.0f, 1.0f);
+    }
+}
+
+std::vector<juce::Range<int>> MarkdownParser::Element::findSearchRanges (const juce::String& text, const juce::String& search,
+                                                                         bool countNewlines)
+{
+    std::vector<juce::Range<int>> ranges;
+    const auto length = search.length();
+
+    if (length < 2)
+        return ranges;
+
+    auto index = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.compareUpTo (search.getCharPointer(), length) == 0)
+        {
+            ranges.push_back ({ index, index + length });
+            p += length;
+            index += length;
+        }
+        else
+        {
+            index += (*p != '\n' || countNewlines) ? 1 : 0;
+            ++p;
+        }
+    }
+
+    return ranges;
+}
+
+void MarkdownParser::Element::searchInText (const MarkdownText& text, const juce::String& search)
+{
+    searchResults.clear();
+
+    if (search.isEmpty())
+        return;
+
+    const auto ranges = findSearchRanges (text.getText(), search, false);
+
+    if (ranges.empty())
+        return;
+
+    MarkdownLayout layout (text, lastWidth, parent.getStringWidthFunction(), true);
+    layout.addYOffset (getTopMargin());
+
+    for (const auto& range : ranges)
+        searchResults.push_back (layout.getNormalText().getBoundingBox (range.getStart(), range.getLength(), true));
+}
+
+juce::Result MarkdownParser::Element::resolveLinksForExport()
+{
+    auto* holder = parent.getDatabaseHolder();
+
+    for (auto& link : hyperLinks)
+    {
+        const auto original = link.url.toString (DocLink::Format::UrlAndAnchor);
+        auto resolved = holder != nullptr ? holder->getLink (original) : link.url;
+
+        for (const auto& resolver : parent.getLinkResolvers())
+            resolved = resolver->resolveLinkTarget (resolved);
+
+        if (resolved.getType() == DocLink::Type::PageOrFolder)
+            return juce::Result::fail ("Can't resolve link `" + original + "`");
+
+        link.url = resolved;
+    }
+
+    return juce::Result::ok();
+}
+
+juce::String MarkdownParser::Element::getHtmlWithResolvedLinks() const
+{
+    auto html = generateHtml();
+
+    for (size_t i = 0; i < hyperLinks.size(); ++i)
+    {
+        const auto placeholder = "{LINK" + juce::String ((int) i) + "}";
+        const auto target = Markdown2HtmlConverter::escape (hyperLinks[i].url.toString (DocLink::Format::HtmlPath));
+
+        for (auto position = html.indexOf (placeholder); position >= 0; position = html.indexOf (position + target.length(), placeholder))
+            html = html.replaceSection (position, placeholder.length(), target);
+    }
+
+    return html;
+}
+} // namespace vexa

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/markdown/MarkdownParser.h"
+
+namespace vexa
+{
+/** Where a parser finds the pages that links name. A parser asks its resolvers in order of priority. */
+class MarkdownParser::LinkResolver
+{
+public:
+    virtual ~LinkResolver() = default;
+
+    /** Empty when this resolver has no page for the link. */
+    virtual juce::String getMarkdownFor (const DocLink&) = 0;
+
+    /** The same kind and settings, for another parser. */
+    virtual std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const = 0;
+
+    virtual juce::Identifier getTypeId() const = 0;
+    virtual int getPriority() const = 0;
+
+    /** Completes a link's target for export. */
+    virtual DocLink resolveLinkTarget (const DocLink& link) { return link; }
+
+    /** True when it has handled the click itself, so the page stays. */
+    virtual bool onLinkClicked (const DocLink&) { return false; }
+};
+
+/** Opens web links in the browser. */
+class MarkdownParser::DefaultLinkResolver final : public MarkdownParser::LinkResolver
+{
+public:
+    explicit DefaultLinkResolver (MarkdownParser&) {}
+
+    juce::String getMarkdownFor (const DocLink&) override { return {}; }
+    std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
+    juce::Identifier getTypeId() const override { return "DefaultLinkResolver"; }
+    int getPriority() const override { return 0; }
+    bool onLinkClicked (const DocLink&) override;
+};
+
+/** Pages below a folder. */
+class MarkdownParser::FileLinkResolver final : public MarkdownParser::LinkResolver
+{
+public:
+    explicit FileLinkResolver (const juce::File& rootFolder) : root (rootFolder) {}
+
+    juce::String getMarkdownFor (const DocLink&) override;
+    std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
+    juce::Identifier getTypeId() const override { return "FileLinkResolver"; }
+    int getPriority() const override { return 1; }
+
+private:
+    const juce::File root;
+};
+
+/** A folder's page, or else a list of what the folder holds. */
+class MarkdownParser::FolderTocCreator final : public MarkdownParser::LinkResolver
+{
+public:
+    explicit FolderTocCreator (const juce::File& rootFolder) : root (rootFolder) {}
+
+    juce::String getMarkdownFor (const DocLink&) override;
+    std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
+    juce::Identifier getTypeId() const override { return "FolderTocCreator"; }
+    int getPriority() const override { return 1; }
+
+private:
+    const juce::File root;
+};
+} // namespace vexa
