@@ -1,0 +1,218 @@
+#include "ui/markdown/MarkdownElement.h"
+#include "ui/markdown/MarkdownLinkResolvers.h"
+#include "ui/markdown/MarkdownMediaElements.h"
+#include "ui/markdown/MarkdownTable.h"
+#include "ui/markdown/MarkdownTextElements.h"
+#include "ui/style/Fonts.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+namespace
+{
+struct Parsed
+{
+    explicit Parsed (const juce::String& text) : parser (text) { parser.parse(); }
+
+    template <typename Kind>
+    Kind& get (int index)
+    {
+        auto* element = dynamic_cast<Kind*> (parser.getElement (index));
+
+        if (element == nullptr)
+            throw std::runtime_error ("element " + std::to_string (index) + " is of another kind");
+
+        return *element;
+    }
+
+    juce::String error() const { return parser.getParseResult().getErrorMessage(); }
+
+    MarkdownParser parser;
+};
+
+TEST (MarkdownParser, ReadsFrontMatterIntoATitle)
+{
+    Parsed page ("---\nkeywords: Intro\nicon: /images/icon_x\n---\nHello");
+
+    ASSERT_TRUE (page.parser.getParseResult().wasOk()) << page.error();
+    ASSERT_EQ (page.parser.getNumElements(), 2);
+    EXPECT_EQ (page.get<MarkdownParser::Headline> (0).content.getText(), "Intro");
+    EXPECT_EQ (page.get<MarkdownParser::Headline> (0).getLevel(), 1);
+    EXPECT_EQ (page.get<MarkdownParser::TextBlock> (1).content.getText(), "Hello");
+    EXPECT_EQ (page.parser.getFrontMatter().entries.size(), 2);
+
+    juce::Array<DocLink> images;
+    page.get<MarkdownParser::Headline> (0).addImageLinks (images);
+    ASSERT_EQ (images.size(), 1);
+    EXPECT_EQ (images[0].toString (DocLink::Format::UrlOnly), "/images/icon_x");
+}
+
+TEST (MarkdownParser, FailsWithAMessage)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+
+    for (const auto& c : { Case { "---\nHello\n---\n", "Error at YAML Header parsing: no value" },
+                           Case { "---\n- x\n---\n", "Error at YAML Header parsing: no item for list" },
+                           Case { "$[x]y", "Line 1 - Error at '': Expected: (, Actual: y" },
+                           Case { "```javascript\nvar a;\n", "end tag ``` missing" },
+                           Case { "| a |\n", "Table lines needed" },
+                           Case { "| a |\n| - |\n", "No table rows defined" },
+                           Case { "| a |\n| -x- |\n| 1 |\n", "Table lines illegal text:  -x- " } })
+    {
+        Parsed page (c.text);
+        EXPECT_EQ (page.error(), c.error) << c.text;
+    }
+
+    Parsed partial ("Before\n\n```javascript\nvar a;\n");
+    EXPECT_EQ (partial.parser.getNumElements(), 1);
+}
+
+TEST (MarkdownParser, JoinsLinesAndBreaksAtTwoBlanks)
+{
+    EXPECT_EQ (Parsed ("a  b").get<MarkdownParser::TextBlock> (0).content.getText(), "a\nb");
+    EXPECT_EQ (Parsed ("a \nb").get<MarkdownParser::TextBlock> (0).content.getText(), "a b");
+    EXPECT_EQ (Parsed ("a\nb").get<MarkdownParser::TextBlock> (0).content.getText(), "ab");
+    EXPECT_EQ (Parsed ("a | b").get<MarkdownParser::TextBlock> (0).content.getText(), "a  b");
+}
+
+TEST (MarkdownParser, FormatsRunsByTheirMarkers)
+{
+    Parsed page ("**a** *b* `c` d");
+    const auto& runs = page.get<MarkdownParser::TextBlock> (0).content.runs;
+    const auto find = [&] (const char* text) -> const MarkdownText::Run&
+    {
+        for (const auto& run : runs)
+            if (run.text == text)
+                return run;
+
+        throw std::runtime_error (text);
+    };
+
+    EXPECT_TRUE (find ("a").flags & MarkdownText::bold);
+    EXPECT_TRUE (find ("a").font.isBold());
+    EXPECT_TRUE (find ("b").flags & MarkdownText::italic);
+    EXPECT_TRUE (find ("c").flags & MarkdownText::code);
+    EXPECT_TRUE (fonts::isMonospace (find ("c").font));
+    EXPECT_EQ (find ("c").colour, juce::Colours::white);
+    EXPECT_EQ (find (" d").colour, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+    EXPECT_EQ (find (" d").flags, MarkdownText::plain);
+}
+
+TEST (MarkdownParser, StartsEveryParseWithPlainText)
+{
+    MarkdownParser parser ("**open bold");
+    parser.parse();
+    parser.setStyleData (MarkdownStyleData());
+
+    const auto& runs = dynamic_cast<MarkdownParser::TextBlock&> (*parser.getElement (0)).content.runs;
+    ASSERT_FALSE (runs.empty());
+    EXPECT_TRUE (runs.front().flags & MarkdownText::bold);
+}
+
+TEST (MarkdownParser, RecordsLinks)
+{
+    Parsed page ("see [Button: Go](page) and [`f`](code) and [x](y");
+    const auto& block = page.get<MarkdownParser::TextBlock> (0);
+
+    EXPECT_EQ (block.content.getText(), "see Go and f and [x]");
+    ASSERT_EQ (block.hyperLinks.size(), 2u);
+    EXPECT_EQ (block.hyperLinks[0].displayString, "Go");
+    EXPECT_EQ (block.hyperLinks[0].url.toString (DocLink::Format::UrlOnly), "/page");
+    EXPECT_EQ (block.hyperLinks[0].urlRange, juce::Range<int> (4, 6));
+    EXPECT_EQ (block.hyperLinks[1].displayString, "f");
+
+    for (const auto& run : block.content.runs)
+        if (run.text == "f")
+        {
+            EXPECT_EQ (run.flags & (MarkdownText::code | MarkdownText::link), MarkdownText::code | MarkdownText::link);
+        }
+
+    EXPECT_EQ (Parsed ("[x] z").get<MarkdownParser::TextBlock> (0).content.getText(), "[x] z");
+}
+
+TEST (MarkdownParser, ReadsListsAndKeepsANumberThatIsNoItem)
+{
+    Parsed lists ("- a\n- b\nc\n\n1. one\n2. two\n\ntext");
+    EXPECT_EQ (lists.get<MarkdownParser::BulletPointList> (0).getNumRows(), 2);
+    EXPECT_EQ (lists.get<MarkdownParser::TextBlock> (1).content.getText(), "c");
+    EXPECT_EQ (lists.get<MarkdownParser::EnumerationList> (2).getTextToCopy(), "1. one\n2. two\n");
+    EXPECT_EQ (lists.get<MarkdownParser::TextBlock> (3).content.getText(), "text");
+
+    Parsed year ("1. first\n2024 was a good year\n");
+    ASSERT_EQ (year.parser.getNumElements(), 2) << year.error();
+    EXPECT_EQ (year.get<MarkdownParser::EnumerationList> (0).getNumRows(), 1);
+    EXPECT_EQ (year.get<MarkdownParser::TextBlock> (1).content.getText(), "2024 was a good year");
+}
+
+TEST (MarkdownParser, TellsImagesFromExclamationMarks)
+{
+    Parsed image ("![x](y.png)");
+    EXPECT_EQ (image.get<MarkdownParser::ImageElement> (0).getImageURL().getType(), DocLink::Type::Image);
+
+    Parsed inline_ ("Hey![x](y.png)");
+    EXPECT_EQ (inline_.get<MarkdownParser::TextBlock> (0).content.getText(), "Hey!x");
+}
+
+TEST (MarkdownParser, ReadsCodeBlocksWithTheirLanguage)
+{
+    Parsed page ("```javascript\nvar a;\n```\nafter");
+    const auto& block = page.get<MarkdownParser::CodeBlock> (0);
+    EXPECT_EQ (block.getSyntaxType(), MarkdownParser::SyntaxType::javascript);
+    EXPECT_EQ (block.code, "var a;");
+    EXPECT_EQ (page.get<MarkdownParser::TextBlock> (1).content.getText(), "after");
+}
+
+TEST (MarkdownParser, ReadsTablesWithEveryCell)
+{
+    Parsed page ("| a | b |\n| --- | :200 |\n| 1 | 2 |\n|x|y|\n");
+    ASSERT_TRUE (page.parser.getParseResult().wasOk()) << page.error();
+
+    const auto& table = page.get<MarkdownParser::MarkdownTable> (0);
+    const auto& header = table.getHeaderRow().cells;
+    ASSERT_EQ (header.size(), 2u);
+    EXPECT_EQ (header[0].content.getText(), "a ");
+    EXPECT_EQ (header[1].content.getText(), "b ");
+    EXPECT_TRUE (header[0].content.runs.front().flags & MarkdownText::bold);
+    EXPECT_EQ (header[0].length, 3);
+    EXPECT_EQ (header[1].length, 100200);
+
+    ASSERT_EQ (table.getRows().size(), 2u);
+    ASSERT_EQ (table.getRows()[1].cells.size(), 2u);
+    EXPECT_EQ (table.getRows()[1].cells[0].content.getText(), "x");
+    EXPECT_EQ (table.getRows()[1].cells[1].content.getText(), "y");
+}
+
+TEST (MarkdownParser, PrefersPriorityAndDropsASecondOfAKind)
+{
+    MarkdownParser parser ({});
+    const juce::File a ("/a"), b ("/b");
+
+    parser.setLinkResolver (std::make_unique<MarkdownParser::FolderTocCreator> (a));
+    parser.setLinkResolver (std::make_unique<MarkdownParser::FileLinkResolver> (a));
+    parser.setLinkResolver (std::make_unique<MarkdownParser::FileLinkResolver> (b));
+
+    const auto& resolvers = parser.getLinkResolvers();
+    ASSERT_EQ (resolvers.size(), 3u);
+    EXPECT_EQ (resolvers[0]->getTypeId().toString(), "FolderTocCreator");
+    EXPECT_EQ (resolvers[1]->getTypeId().toString(), "FileLinkResolver");
+    EXPECT_EQ (resolvers[2]->getTypeId().toString(), "DefaultLinkResolver");
+}
+
+TEST (MarkdownParser, MapsLinesToPositions)
+{
+    Parsed page ("first\n\nsecond\n\nthird");
+    EXPECT_EQ (page.parser.getYForLine (0), 0.0f);
+
+    for (int i = 0; i < page.parser.getNumElements(); ++i)
+        page.parser.getElement (i)->getHeightForWidthCached (300.0f);
+
+    EXPECT_GT (page.parser.getYForLine (2), 0.0f);
+    EXPECT_EQ (page.parser.getLineForY (page.parser.getYForLine (2) + 1.0f), 2);
+}
+} // namespace
+} // namespace vexa
