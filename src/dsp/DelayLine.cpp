@@ -62,6 +62,13 @@ void DelayLine::finishFade() noexcept
     pendingDelay.reset();
 }
 
+float DelayLine::getNextDelayedSample() noexcept
+{
+    const std::scoped_lock guard (lock);
+    const auto mask = (int) buffer.size() - 1;
+    return delay == 0 ? 0.0f : buffer[(size_t) ((writeIndex - delay) & mask)];
+}
+
 float DelayLine::processSample (float input) noexcept
 {
     processBlock ({ &input, 1 });

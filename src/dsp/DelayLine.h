@@ -28,6 +28,9 @@ public:
     /** Silences the line, and goes straight to the delay that was last asked for. */
     void clear() noexcept;
 
+    /** What processSample() will return next, before any crossfade: for feeding the output back into the input. */
+    float getNextDelayedSample() noexcept;
+
     float processSample (float input) noexcept;
     void processBlock (std::span<float>) noexcept;
 

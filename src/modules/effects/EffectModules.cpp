@@ -1,16 +1,34 @@
 #include "modules/effects/EffectModules.h"
 
 #include "core/processors/registry/ModuleRegistry.h"
+#include "modules/effects/AnalyserEffect.h"
+#include "modules/effects/ChorusEffect.h"
+#include "modules/effects/DelayEffect.h"
+#include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
+#include "modules/effects/PhaseFX.h"
+#include "modules/effects/RouteEffect.h"
+#include "modules/effects/SaturatorEffect.h"
+#include "modules/effects/SimpleReverbEffect.h"
 #include "modules/effects/SlotFX.h"
+#include "modules/effects/StereoEffect.h"
 
 namespace vexa
 {
 void registerEffectModules (ModuleRegistry& registry)
 {
+    registry.add<AnalyserEffect> (AnalyserEffect::typeId);
+    registry.add<ChorusEffect> (ChorusEffect::typeId);
+    registry.add<DelayEffect> (DelayEffect::typeId);
+    registry.add<DynamicsEffect> (DynamicsEffect::typeId);
     registry.add<EmptyFX> (EmptyFX::typeId);
     registry.add<GainEffect> (GainEffect::typeId);
+    registry.add<PhaseFX> (PhaseFX::typeId);
+    registry.add<RouteEffect> (RouteEffect::typeId);
+    registry.add<SaturatorEffect> (SaturatorEffect::typeId);
+    registry.add<SimpleReverbEffect> (SimpleReverbEffect::typeId);
     registry.add<SlotFX> (SlotFX::typeId);
+    registry.add<StereoEffect> (StereoEffect::typeId);
 }
 } // namespace vexa

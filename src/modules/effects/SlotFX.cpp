@@ -242,7 +242,12 @@ void SlotFX::restoreFromValueTree (const juce::ValueTree& tree)
     MasterEffectProcessor::restoreFromValueTree (tree);
 
     const auto child = tree.getChildWithName ("ChildProcessors").getChild (0);
-    setEffect (child["Type"].toString(), true);
+
+    // A slot that was saved clear holds the empty effect, and comes back clear.
+    if (const auto type = child["Type"].toString(); type == EmptyFX::typeId)
+        clearEffect();
+    else
+        setEffect (type, true);
 
     if (child.isValid() && wrapped != nullptr)
         wrapped->restoreFromValueTree (child);

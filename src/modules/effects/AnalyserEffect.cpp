@@ -1,0 +1,90 @@
+#include "modules/effects/AnalyserEffect.h"
+
+#include "data/ring/SimpleRingBuffer.h"
+
+namespace vexa
+{
+namespace
+{
+/** The display that each preview type selects; the others leave the buffer as it is. */
+std::optional<SimpleRingBuffer::DisplayType> getDisplayType (int previewType)
+{
+    switch (previewType)
+    {
+        case 2: return SimpleRingBuffer::DisplayType::Goniometer;
+        case 3: return SimpleRingBuffer::DisplayType::Oscilloscope;
+        case 4: return SimpleRingBuffer::DisplayType::Spectrum;
+        default: return std::nullopt;
+    }
+}
+} // namespace
+
+AnalyserEffect::AnalyserEffect (MainController* controller, const juce::String& initialId)
+    : MasterEffectProcessor (controller, initialId), ProcessorWithSingleStaticExternalData (controller, DataType::DisplayBuffer, 1)
+{
+    finaliseModChains();
+    addParameterIds ({ "PreviewType", "BufferSize" });
+}
+
+float AnalyserEffect::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case PreviewType: return (float) previewType;
+        case BufferSize: return (float) bufferSize;
+        default: return 0.0f;
+    }
+}
+
+void AnalyserEffect::setInternalAttribute (int index, float value)
+{
+    auto* buffer = getDisplayBuffer (0);
+
+    if (index == PreviewType)
+    {
+        previewType = (int) value;
+
+        if (const auto type = getDisplayType (previewType); type && buffer != nullptr)
+        {
+            buffer->setPropertyObject (SimpleRingBuffer::makePropertyObjectForType (*type, nullptr));
+            buffer->setRingBufferSize (2, std::max (bufferSize.load(), 1));
+        }
+    }
+    else if (index == BufferSize)
+    {
+        bufferSize = std::clamp ((int) value, 0, 1 << 17);
+
+        if (buffer != nullptr && bufferSize > 0)
+            buffer->setRingBufferSize (2, bufferSize);
+    }
+}
+
+void AnalyserEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (auto* buffer = getDisplayBuffer (0))
+        buffer->setSamplerate (sampleRate);
+}
+
+void AnalyserEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+{
+    if (auto* display = getDisplayBuffer (0))
+        display->write (buffer, startSample, numSamples);
+}
+
+juce::ValueTree AnalyserEffect::exportAsValueTree() const
+{
+    auto tree = MasterEffectProcessor::exportAsValueTree();
+    saveAttribute (tree, PreviewType);
+    saveAttribute (tree, BufferSize);
+    return tree;
+}
+
+void AnalyserEffect::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    MasterEffectProcessor::restoreFromValueTree (tree);
+    loadAttribute (tree, PreviewType);
+    loadAttribute (tree, BufferSize);
+}
+} // namespace vexa

@@ -1,0 +1,141 @@
+#include "modules/effects/PhaseFX.h"
+
+namespace vexa
+{
+PhaseFX::PhaseFX (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
+{
+    modChains.add ({ this, "Phase Modulation" });
+    finaliseModChains();
+    addParameterIds ({ "Frequency1", "Frequency2", "Feedback", "Mix" });
+    addEditorStates ({ "PhaseModulationChainShown" });
+}
+
+float PhaseFX::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case Frequency1: return frequency1;
+        case Frequency2: return frequency2;
+        case Feedback: return feedback;
+        case Mix: return mix;
+        default: return 1.0f;
+    }
+}
+
+void PhaseFX::setInternalAttribute (int index, float value)
+{
+    switch (index)
+    {
+        case Frequency1: frequency1 = value; break;
+        case Frequency2: frequency2 = value; break;
+        case Feedback:
+            feedback = value;
+            return;
+        case Mix: mix = value; return;
+        default: return;
+    }
+
+    // The audio thread takes the new targets up at its next block; before the first prepare they apply at once.
+    if (lastSampleRate <= 0.0)
+    {
+        frequency1Ramp.jumpTo (frequency1);
+        frequency2Ramp.jumpTo (frequency2);
+    }
+
+    rampsChanged = true;
+}
+
+void PhaseFX::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (sampleRate <= 0.0 || sampleRate == lastSampleRate)
+        return;
+
+    lastSampleRate = sampleRate;
+    const auto blockRate = samplesPerBlock > 0 ? sampleRate / samplesPerBlock : 0.0;
+
+    for (auto* ramp : { &frequency1Ramp, &frequency2Ramp })
+    {
+        ramp->setRampLength ((int) std::floor (blockRate * 0.05));
+        ramp->jumpTo (ramp->getCurrentValue());
+    }
+}
+
+void PhaseFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    if (rampsChanged.exchange (false))
+    {
+        frequency1Ramp.setTarget (frequency1);
+        frequency2Ramp.setTarget (frequency2);
+    }
+
+    const auto f1 = frequency1Ramp.getNextValue(), f2 = frequency2Ramp.getNextValue();
+    lowFrequency = std::min (f1, f2);
+    highFrequency = std::max (f1, f2);
+
+    // The stages take 0.99 x the feedback from their Q; beyond 1 the phaser would ring for ever.
+    feedbackQ = std::clamp ((float) feedback, -1.0f, 1.0f) * 9.6f + 0.3f;
+
+    const auto wet = (float) mix, dry = 1.0f - wet;
+    const auto& entry = modChains[0];
+    float* samples[] { buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample) };
+
+    if (const auto* values = entry.getReadPointer (startSample))
+    {
+        for (int i = 0; i < numSamples; ++i)
+            for (size_t c = 0; c < 2; ++c)
+            {
+                auto& channel = channels[c];
+                setPosition (channel, values[i]);
+                samples[c][i] = dry * samples[c][i] + wet * channel.stages.process (channel.memory, samples[c][i]);
+            }
+
+        return;
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto& channel = channels[c];
+        setPosition (channel, entry.getConstantValue());
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[c][i] = dry * samples[c][i] + wet * channel.stages.process (channel.memory, samples[c][i]);
+    }
+}
+
+void PhaseFX::setPosition (Channel& channel, float position) const noexcept
+{
+    const auto sampleRate = lastSampleRate > 0.0 ? lastSampleRate : 44100.0;
+    const auto frequency = lowFrequency + (highFrequency - lowFrequency) * position;
+
+    // Outside these the stages would no longer pass all frequencies, or no longer be stable.
+    channel.stages.updateCoefficients ({ .sampleRate = sampleRate,
+                                         .frequency = std::clamp ((double) frequency, 1.0, 0.49 * sampleRate),
+                                         .q = feedbackQ,
+                                         .gain = 1.0,
+                                         .mode = 0 });
+}
+
+//==============================================================================
+juce::ValueTree PhaseFX::exportAsValueTree() const
+{
+    auto tree = MasterEffectProcessor::exportAsValueTree();
+
+    for (int i = 0; i < numParameters; ++i)
+        saveAttribute (tree, i);
+
+    return tree;
+}
+
+void PhaseFX::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    MasterEffectProcessor::restoreFromValueTree (tree);
+
+    for (int i = 0; i < numParameters; ++i)
+        loadAttribute (tree, i);
+}
+} // namespace vexa

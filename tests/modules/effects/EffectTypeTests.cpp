@@ -1,0 +1,316 @@
+#include "core/processors/effects/MonophonicEffectProcessor.h"
+#include "core/processors/effects/VoiceEffectProcessor.h"
+#include "core/processors/registry/ModuleTypes.h"
+#include "data/ring/SimpleRingBuffer.h"
+#include "modules/effects/AnalyserEffect.h"
+#include "modules/effects/EffectFixture.h"
+#include "support/AllocationGuard.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** The values between which an attribute is tried. */
+struct Range
+{
+    const char* id;
+    float low, high;
+};
+
+struct TypeCase
+{
+    const char* type;
+
+    /** Attributes that set the effect up for the check, by id. */
+    std::vector<std::pair<const char*, float>> setting;
+
+    /** Makes the input of the check. */
+    std::function<juce::AudioSampleBuffer()> input;
+
+    /** Gets the effect, the input and what the effect made of it. */
+    std::function<void (Processor&, const juce::AudioSampleBuffer&, const juce::AudioSampleBuffer&)> check;
+
+    std::vector<Range> ranges;
+};
+
+constexpr int numSamples = 8192;
+
+juce::AudioSampleBuffer noise() { return makeNoise (2, numSamples, 7, 0.5f); }
+juce::AudioSampleBuffer constant (float value) { return makeConstant (2, numSamples, value); }
+
+juce::AudioSampleBuffer impulseAt (int position)
+{
+    auto buffer = constant (0.0f);
+    buffer.setSample (0, position, 1.0f);
+    buffer.setSample (1, position, 1.0f);
+    return buffer;
+}
+
+float last (const juce::AudioSampleBuffer& buffer, int channel) { return buffer.getSample (channel, buffer.getNumSamples() - 1); }
+
+void expectUnchanged (Processor&, const juce::AudioSampleBuffer& in, const juce::AudioSampleBuffer& out)
+{
+    EXPECT_EQ (getLargestDifference (in, out), 0.0f);
+}
+
+/** Both channels end at this level. */
+auto endsAt (float level, float tolerance = 1.0e-3f)
+{
+    return [=] (Processor&, const juce::AudioSampleBuffer&, const juce::AudioSampleBuffer& out)
+    {
+        EXPECT_NEAR (last (out, 0), level, tolerance);
+        EXPECT_NEAR (last (out, 1), level, tolerance);
+    };
+}
+
+const auto gainRanges = std::vector<Range> { { "Gain", -100, 24 }, { "Delay", 0, 1000 }, { "Width", 0, 200 },
+                                             { "Balance", -100, 100 }, { "InvertPolarity", 0, 1 } };
+
+std::vector<TypeCase> makeCases()
+{
+    return {
+        { "SimpleGain", { { "Gain", -6.0f }, { "InvertPolarity", 1.0f } }, [] { return constant (1.0f); }, endsAt (-0.501187f), gainRanges },
+        { "EmptyFX", {}, noise, expectUnchanged, {} },
+        { "SlotFX", {}, noise, expectUnchanged, {} },
+        { "Analyser",
+          { { "BufferSize", 4096 } },
+          noise,
+          [] (Processor& effect, const auto& in, const auto& out)
+          {
+              expectUnchanged (effect, in, out);
+              EXPECT_EQ (dynamic_cast<AnalyserEffect&> (effect).getDisplayBuffer (0)->getNumSamples(), 4096);
+          },
+          { { "PreviewType", 0, 4 }, { "BufferSize", 0, 1.0e9f } } },
+        { "Chorus",
+          // A still LFO, no width and no feedback: the delayed signal is the input itself.
+          { { "Rate", 0.0f }, { "Width", 0.0f }, { "Feedback", 0.5f } },
+          noise,
+          [] (Processor&, const auto& in, const auto& out)
+          {
+              auto expected = in;
+              expected.applyGain (0.53f - 0.47f);
+              EXPECT_LT (getLargestDifference (expected, out), 1.0e-6f);
+          },
+          { { "Rate", 0, 1 }, { "Width", 0, 1 }, { "Feedback", 0, 1 }, { "Delay", 0, 1 } } },
+        { "Delay",
+          { { "TempoSync", 0.0f }, { "DelayTimeLeft", 10.0f }, { "DelayTimeRight", 20.0f }, { "Mix", 1.0f }, { "FeedbackLeft", 0.5f },
+            { "FeedbackRight", 0.0f } },
+          [] { return impulseAt (4096); },
+          [] (Processor&, const auto&, const auto& out)
+          {
+              EXPECT_EQ (out.getSample (0, 4096), 0.0f);
+              EXPECT_NEAR (out.getSample (0, 4096 + 441), 1.0f, 1.0e-6f);
+              EXPECT_NEAR (out.getSample (0, 4096 + 882), 0.5f, 1.0e-6f);
+              EXPECT_NEAR (out.getSample (1, 4096 + 882), 1.0f, 1.0e-6f);
+              EXPECT_EQ (out.getSample (1, 4096 + 1764), 0.0f);
+          },
+          { { "DelayTimeLeft", 0, 5000 }, { "DelayTimeRight", 0, 5000 }, { "FeedbackLeft", -1, 1 }, { "FeedbackRight", -1, 1 },
+            { "LowPassFreq", 20, 20000 }, { "VxPassFreq", 20, 20000 }, { "Mix", 0, 1 }, { "TempoSync", 0, 1 } } },
+        { "Dynamics",
+          { { "CompressorEnabled", 1.0f }, { "CompressorThreshold", -20.0f }, { "CompressorRatio", 4.0f }, { "CompressorMakeup", 1.0f } },
+          [] { return constant (1.0f); },
+          endsAt (1.0f),
+          { { "GateEnabled", 0, 1 }, { "GateThreshold", -100, 0 }, { "GateAttack", 0, 1000 }, { "GateRelease", 0, 1000 },
+            { "CompressorEnabled", 0, 1 }, { "CompressorThreshold", -100, 0 }, { "CompressorRatio", 0, 32 },
+            { "CompressorAttack", 0, 1000 }, { "CompressorRelease", 0, 1000 }, { "CompressorMakeup", 0, 1 }, { "LimiterEnabled", 0, 1 },
+            { "LimiterThreshold", -100, 0 }, { "LimiterAttack", 0, 1000 }, { "LimiterRelease", 0, 1000 }, { "LimiterMakeup", 0, 1 } } },
+        { "PhaseFX",
+          // The stages pass a constant, and the feedback loop raises it by 1 / (1 - 0.99 x 0.7).
+          {},
+          [] { return constant (1.0f); },
+          endsAt (1.0f + 1.0f / (1.0f - 0.693f), 1.0e-2f),
+          { { "Frequency1", 0, 30000 }, { "Frequency2", 0, 30000 }, { "Feedback", -1, 1 }, { "Mix", 0, 1 } } },
+        { "RouteFX",
+          {},
+          noise,
+          [] (Processor& effect, const auto& in, const auto&)
+          {
+              // What the check rendered had no sends; this one sends the left channel onto the right.
+              auto& route = dynamic_cast<MasterEffectProcessor&> (effect);
+              route.getMatrix().addSendConnection (0, 1);
+              auto buffer = in;
+              route.renderWholeBuffer (buffer);
+              EXPECT_EQ (buffer.getSample (0, 100), in.getSample (0, 100));
+              EXPECT_FLOAT_EQ (buffer.getSample (1, 100), in.getSample (0, 100) + in.getSample (1, 100));
+          },
+          {} },
+        { "Saturator",
+          { { "Saturation", 0.5f } },
+          [] { return constant (0.5f); },
+          endsAt (0.75f, 1.0e-5f),
+          { { "Saturation", -1, 1 }, { "WetAmount", 0, 1 }, { "PreGain", -100, 24 }, { "PostGain", -100, 24 } } },
+        { "SimpleReverb",
+          { { "DryLevel", 0.0f } },
+          [] { return impulseAt (0); },
+          [] (Processor&, const auto&, const auto& out)
+          {
+              EXPECT_GT (out.getMagnitude (0, 4000, 1000), 1.0e-4f);
+              EXPECT_GT (out.getMagnitude (1, 4000, 1000), 1.0e-4f);
+          },
+          { { "RoomSize", 0, 1 }, { "Damping", 0, 1 }, { "WetLevel", 0, 1 }, { "DryLevel", 0, 1 }, { "Width", 0, 1 }, { "FreezeMode", 0, 1 } } },
+        { "StereoFX",
+          { { "Width", 0.0f } },
+          noise,
+          [] (Processor&, const auto& in, const auto& out)
+          {
+              EXPECT_FLOAT_EQ (out.getSample (0, 10), (in.getSample (0, 10) + in.getSample (1, 10)) * 0.5f);
+              EXPECT_FLOAT_EQ (out.getSample (1, 10), out.getSample (0, 10));
+          },
+          { { "Pan", -100, 100 }, { "Width", 0, 200 } } },
+    };
+}
+
+struct EffectTypes : EffectFixture
+{
+    std::unique_ptr<Processor> make (const juce::Identifier& type)
+    {
+        auto effect = create (type, 8);
+
+        if (auto* voices = dynamic_cast<VoiceEffectProcessor*> (effect.get()))
+            voices->startVoice (0, VexaEvent (VexaEvent::Type::NoteOn, 60, 100));
+
+        return effect;
+    }
+
+    static void set (Processor& effect, const juce::Identifier& id, float value)
+    {
+        const auto index = effect.getParameterIndexForIdentifier (id);
+        ASSERT_GE (index, 0) << id.toString();
+        effect.setAttribute (index, value, juce::dontSendNotification);
+    }
+
+    /** In blocks, as the effect's kind of chain renders it. */
+    static void render (Processor& effect, juce::AudioSampleBuffer& buffer)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto length = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioSampleBuffer block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+            if (auto* master = dynamic_cast<MasterEffectProcessor*> (&effect))
+            {
+                master->renderAllChains (block, 0, length);
+                master->renderWholeBuffer (block);
+            }
+            else if (auto* voices = dynamic_cast<VoiceEffectProcessor*> (&effect))
+            {
+                voices->preRenderCallback (0, length);
+                voices->renderVoice (0, block, 0, length);
+                voices->renderAllChains (block, 0, length);
+            }
+            else
+            {
+                dynamic_cast<EffectProcessor&> (effect).renderAllChains (block, 0, length);
+            }
+        }
+    }
+
+    static bool isFinite (const juce::AudioSampleBuffer& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (const auto sample : samplesOf (buffer, channel))
+                if (! std::isfinite (sample))
+                    return false;
+
+        return true;
+    }
+
+    /** Renders loud noise without allocating, and expects nothing but numbers. */
+    static void expectFinite (Processor& effect, const juce::String& what)
+    {
+        auto buffer = makeNoise (2, 4 * blockSize, 3, 4.0f);
+        {
+            const AllocationGuard guard;
+            render (effect, buffer);
+        }
+
+        EXPECT_TRUE (isFinite (buffer)) << what;
+    }
+};
+
+TEST_F (EffectTypes, DoWhatTheySayToASignal)
+{
+    for (const auto& c : makeCases())
+    {
+        SCOPED_TRACE (c.type);
+        auto effect = make (c.type);
+        ASSERT_NE (effect, nullptr);
+        EXPECT_EQ (effect->getType().toString(), c.type);
+        EXPECT_EQ (effect->getName(), ModuleTypes::getDisplayName (c.type));
+
+        for (const auto& [id, value] : c.setting)
+            set (*effect, id, value);
+
+        const auto input = c.input();
+        auto output = input;
+        render (*effect, output);
+        c.check (*effect, input, output);
+    }
+}
+
+TEST_F (EffectTypes, RestoreWhatTheySave)
+{
+    for (const auto& c : makeCases())
+    {
+        SCOPED_TRACE (c.type);
+        auto effect = make (c.type);
+
+        for (const auto& range : c.ranges)
+            set (*effect, range.id, range.low + (range.high - range.low) * 0.75f);
+
+        const auto saved = effect->exportAsValueTree();
+        auto restored = make (c.type);
+        restored->restoreFromValueTree (saved);
+
+        EXPECT_TRUE (restored->exportAsValueTree().isEquivalentTo (saved)) << saved.toXmlString();
+
+        for (int i = 0; i < effect->getNumParameters(); ++i)
+        {
+            if (const auto id = effect->getIdentifierForParameterIndex (i); saved.hasProperty (id))
+            {
+                EXPECT_EQ (restored->getAttribute (i), effect->getAttribute (i)) << id.toString();
+            }
+        }
+    }
+}
+
+TEST_F (EffectTypes, StayFiniteAtTheEndsOfEveryAttribute)
+{
+    for (const auto& c : makeCases())
+    {
+        SCOPED_TRACE (c.type);
+
+        for (const auto end : { 0, 1 })
+        {
+            auto all = make (c.type);
+
+            for (const auto& range : c.ranges)
+            {
+                auto one = make (c.type);
+                set (*one, range.id, end == 0 ? range.low : range.high);
+                set (*all, range.id, end == 0 ? range.low : range.high);
+                expectFinite (*one, juce::String (range.id) + (end == 0 ? " low" : " high"));
+            }
+
+            expectFinite (*all, end == 0 ? "all low" : "all high");
+        }
+    }
+}
+
+TEST_F (EffectTypes, CoverEveryBuiltInEffect)
+{
+    juce::StringArray tested;
+
+    for (const auto& c : makeCases())
+        tested.add (c.type);
+
+    for (const auto& type : ModuleTypes::getTypes (ModuleTypes::Family::effect))
+    {
+        if (controller.getModuleRegistry().canCreate (type.id))
+        {
+            EXPECT_TRUE (tested.contains (type.id)) << type.id;
+        }
+    }
+}
+} // namespace
+} // namespace vexa::test
