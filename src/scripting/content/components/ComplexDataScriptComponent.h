@@ -15,7 +15,7 @@ public:
 
     ~ComplexDataScriptComponent() override;
 
-    /** Null if the holder has nothing at the index. */
+    /** Null if the holder has nothing at the index, or has since let go of what it had there. */
     ComplexDataUIBase::Ptr getUsedDataObject() const { return usedData.get().get(); }
 
     /** What it has been referred to, or else the connected module. Null while it shows its own data. */
