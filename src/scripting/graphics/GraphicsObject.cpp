@@ -6,6 +6,7 @@
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsArguments.h"
 #include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptedDrawActions.h"
 #include "scripting/graphics/ScriptedPostDrawActions.h"
 #include "scripting/language/objects/ApiHelpers.h"
@@ -91,6 +92,7 @@ void GraphicsObject::addMethods()
     addMethod<&G::drawAlignedText> ("drawAlignedText");
     addMethod<&G::drawFittedText> ("drawFittedText");
     addMethod<&G::drawMultiLineText> ("drawMultiLineText");
+    addMethod<&G::drawSVG> ("drawSVG");
     addMethod<&G::setGradientFill> ("setGradientFill");
     addMethod<&G::drawEllipse> ("drawEllipse");
     addMethod<&G::fillEllipse> ("fillEllipse");
@@ -456,6 +458,20 @@ void GraphicsObject::drawFFTSpectrum (const juce::var& fft, const juce::var& are
                                                    .scaled ((float) target.getWidth() / (float) image.getHeight(),
                                                             (float) target.getHeight() / (float) image.getWidth())
                                                    .translated (target.getCentre().toFloat()));
+            });
+}
+
+void GraphicsObject::drawSVG (const juce::var& svg, const juce::var& area, float opacity)
+{
+    if (objectAs<SVGObject> (svg) == nullptr)
+        return reportSoftError ("not a SVG object");
+
+    // The object is drawn as it is when the action is replayed, and kept alive until then.
+    record ("drawSVG",
+            [svg, a = ApiHelpers::getRectangleFromVar (area), o = std::clamp (sanitised (opacity), 0.0f, 1.0f)] (juce::Graphics& g)
+            {
+                if (auto* object = objectAs<SVGObject> (svg))
+                    object->draw (g, a, o);
             });
 }
 

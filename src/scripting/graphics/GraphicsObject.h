@@ -98,6 +98,7 @@ public:
                                  const juce::var& offset);
     void addDropShadowFromAlpha (const juce::var& colour, int radius);
     void drawFFTSpectrum (const juce::var& fft, const juce::var& area);
+    void drawSVG (const juce::var& svg, const juce::var& area, float opacity);
     void drawRepaintMarker (const juce::String& label);
 
     //==============================================================================

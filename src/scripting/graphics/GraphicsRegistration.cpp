@@ -5,6 +5,7 @@
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/SVGObject.h"
 
 namespace vexa
 {
@@ -17,5 +18,8 @@ void registerScriptGraphics (MainController& controller)
 
     factories.objectCreators["createPath"] = [] (Content& content, const juce::String&)
     { return juce::var (new ScriptingObjects::PathObject (content.getScriptHost())); };
+
+    factories.objectCreators["createSVG"] = [] (Content& content, const juce::String& compressedBase64)
+    { return juce::var (new ScriptingObjects::SVGObject (content.getScriptHost(), compressedBase64)); };
 }
 } // namespace vexa

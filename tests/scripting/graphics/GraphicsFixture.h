@@ -9,6 +9,8 @@
 
 namespace vexa::test
 {
+inline juce::Colour pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
+
 /** A panel called "Panel" whose paint routine is the script's function "paint", and the component that replays it. */
 class GraphicsFixture : public ContentFixture
 {

@@ -7,8 +7,6 @@ namespace
 {
 using Graphics = GraphicsFixture;
 
-juce::Colour pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
-
 TEST_F (Graphics, ShapesLandWhereTheScriptPutsThem)
 {
     const auto image = paint (R"(g.fillAll (0xFF000000);
