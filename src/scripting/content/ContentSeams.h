@@ -128,6 +128,6 @@ struct ContentFactories
     std::map<juce::String, std::function<juce::var (Content&, const juce::String&)>> objectCreators;
 
     std::function<std::shared_ptr<GlobalCableConnection> (const juce::String& cableId, const juce::String& targetId)> connectToCable;
-    std::function<juce::StringArray()> getCableIds, getPanelTypeIds;
+    std::function<juce::StringArray()> getCableIds;
 };
 } // namespace vexa

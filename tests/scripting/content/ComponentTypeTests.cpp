@@ -194,6 +194,15 @@ TEST_F (ComponentTypeTest, APanelsAnimationLastsWhileAViewHoldsIt)
     EXPECT_TRUE (shown->isValid());
 }
 
+TEST_F (ComponentTypeTest, AFloatingTileOffersThePanelsThatAnInterfaceMayEmbed)
+{
+    compile ("Content.addFloatingTile('Tile', 0, 0);");
+    const auto options = get ("Tile").getOptionsFor ("ContentType");
+    EXPECT_EQ (options[0], "Empty");
+    EXPECT_TRUE (options.contains ("PresetBrowser"));
+    EXPECT_FALSE (options.contains ("Spacer")) << "a layout panel";
+}
+
 TEST_F (ComponentTypeTest, AWebViewKeepsItsPageThroughARebuild)
 {
     compile ("Content.addWebView('Page', 0, 0).setIndexFile('/not/a/file/object.html'); Content.addWebView('Other', 0, 0);");

@@ -1,7 +1,7 @@
 #include "scripting/content/components/ScriptFloatingTile.h"
 
-#include "scripting/content/Content.h"
 #include "scripting/language/values/Json.h"
+#include "ui/tiles/PanelRegistry.h"
 
 namespace vexa
 {
@@ -42,8 +42,8 @@ juce::StringArray ScriptFloatingTile::getOptionsFor (const juce::Identifier& id)
     if (getPropertyIndex (id) == Font)
         return getFontNames();
 
-    if (auto* parent = getContent(); getPropertyIndex (id) == ContentType && parent != nullptr && parent->getFactories().getPanelTypeIds)
-        return parent->getFactories().getPanelTypeIds();
+    if (getPropertyIndex (id) == ContentType)
+        return PanelRegistry::getTypeIds (PanelRegistry::Group::Interface);
 
     return ScriptComponent::getOptionsFor (id);
 }
