@@ -2,12 +2,16 @@
 
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
+#include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/GlobalModulators.h"
+#include "modules/modulators/SimpleEnvelope.h"
 
 namespace vexa
 {
 void registerModulatorModules (ModuleRegistry& registry)
 {
+    registry.add<SimpleEnvelope> (SimpleEnvelope::typeId);
+    registry.add<AhdsrEnvelope> (AhdsrEnvelope::typeId);
     registry.add<GlobalModulatorContainer> (GlobalModulatorContainer::typeId);
     registry.add<GlobalEnvelopeModulator> (GlobalEnvelopeModulator::typeId);
     registry.add<GlobalTimeVariantModulator> (GlobalTimeVariantModulator::typeId);

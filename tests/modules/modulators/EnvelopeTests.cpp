@@ -1,0 +1,274 @@
+#include "modules/modulators/AhdsrEnvelope.h"
+#include "modules/modulators/ModulatorFixture.h"
+#include "modules/modulators/SimpleEnvelope.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ::testing::Each;
+using ::testing::FloatEq;
+
+struct Envelopes : ModulatorFixture
+{
+    /** Starts a voice as a chain does: the event first, then the voice. */
+    template <typename Envelope>
+    static float start (Envelope& envelope, int note = 60, int voice = 0)
+    {
+        envelope.handleVexaEvent (noteOn (note));
+        envelope.setLastStartedVoice (voice);
+        return envelope.startVoice (voice);
+    }
+
+    template <typename Envelope>
+    static void stop (Envelope& envelope, int note = 60, int voice = 0)
+    {
+        envelope.handleVexaEvent (noteOff (note));
+        envelope.stopVoice (voice);
+    }
+};
+
+//==============================================================================
+TEST_F (Envelopes, SimpleLinearAttackAndReleaseStepBySample)
+{
+    auto& envelope = make<SimpleEnvelope> (SimpleEnvelope::typeId);
+    const auto step = 1.0f / (5.0f / 1000.0f * (float) sampleRate);
+
+    EXPECT_EQ (start (envelope), 0.0f);
+    const auto attack = calculate (envelope, 256);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR (attack[(size_t) i], std::min (1.0f, (float) (i + 1) * step), 1.0e-5f) << i;
+
+    EXPECT_THAT (calculate (envelope, 64), Each (1.0f));
+
+    // The release step is fixed, so from 1 it takes the release time to the sample.
+    stop (envelope);
+    const auto release = calculate (envelope, 512);
+    const auto releaseSamples = (int) std::ceil (10.0 / 1000.0 * sampleRate);
+    EXPECT_NEAR (release[0], 1.0f - 1.0f / (float) releaseSamples, 1.0e-5f);
+    EXPECT_GT (release[(size_t) releaseSamples - 2], 0.0f);
+    EXPECT_EQ (release[(size_t) releaseSamples - 1], 0.0f);
+    EXPECT_FALSE (envelope.isPlaying (0));
+}
+
+TEST_F (Envelopes, SimpleExponentialCurvesEndInTheirSetTimes)
+{
+    auto& envelope = make<SimpleEnvelope> (SimpleEnvelope::typeId);
+    envelope.setAttribute (SimpleEnvelope::LinearMode, 0.0f, juce::dontSendNotification);
+    envelope.setAttribute (SimpleEnvelope::Attack, 10.0f, juce::dontSendNotification);
+    envelope.setAttribute (SimpleEnvelope::Release, 10.0f, juce::dontSendNotification);
+
+    const auto reachesAt = [&] (auto condition)
+    {
+        for (int i = 0;; ++i)
+            if (condition (calculate (envelope, 1)[0]) || i > 10000)
+                return i + 1;
+    };
+
+    start (envelope);
+    EXPECT_NEAR (reachesAt ([] (float value) { return value >= 1.0f; }), 441, 1);
+
+    // The release ends where it passes the overshoot, a little before its set time.
+    const auto r = 0.0001;
+    stop (envelope);
+    EXPECT_NEAR (reachesAt ([] (float value) { return value <= 0.0f; }), 441.0 * std::log ((1 + r) / (2 * r)) / std::log ((1 + r) / r), 1);
+    EXPECT_EQ (envelope.getStage (0), SimpleEnvelope::Stage::Idle);
+}
+
+TEST_F (Envelopes, SimpleWithoutAttackStartsAtOne)
+{
+    auto& envelope = make<SimpleEnvelope> (SimpleEnvelope::typeId);
+    envelope.setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
+
+    EXPECT_EQ (start (envelope), 1.0f);
+    EXPECT_EQ (calculate (envelope, 1)[0], 1.0f);
+}
+
+TEST_F (Envelopes, SimpleMonophonicNoteRestartsFromWhereTheReleaseIs)
+{
+    auto& envelope = make<SimpleEnvelope> (SimpleEnvelope::typeId);
+    envelope.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
+
+    start (envelope);
+    calculate (envelope, 512);
+    stop (envelope);
+    const auto released = calculate (envelope, 100).back();
+    ASSERT_GT (released, 0.0f);
+    ASSERT_LT (released, 1.0f);
+
+    start (envelope, 62);
+    EXPECT_GT (calculate (envelope, 1)[0], released);
+}
+
+TEST_F (Envelopes, SimpleRestoresLinearModeWhenItIsMissing)
+{
+    auto& envelope = make<SimpleEnvelope> (SimpleEnvelope::typeId);
+    envelope.setAttribute (SimpleEnvelope::LinearMode, 0.0f, juce::dontSendNotification);
+    envelope.setAttribute (SimpleEnvelope::Attack, 40.0f, juce::dontSendNotification);
+
+    auto& copy = copyOf (envelope);
+    EXPECT_EQ (copy.getAttribute (SimpleEnvelope::LinearMode), 0.0f);
+    EXPECT_EQ (copy.getAttribute (SimpleEnvelope::Attack), 40.0f);
+
+    auto state = envelope.exportAsValueTree();
+    state.removeProperty ("LinearMode", nullptr);
+    copy.restoreFromValueTree (state);
+    EXPECT_EQ (copy.getAttribute (SimpleEnvelope::LinearMode), 1.0f);
+}
+
+//==============================================================================
+TEST_F (Envelopes, AhdsrAttackFollowsItsCurveSampleBySample)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    envelope.setAttribute (AhdsrEnvelope::AttackCurve, 0.5f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Attack, 10.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
+
+    const auto c = 1.2f, numSamples = 441.0f;
+    const auto expected = [=] (int n) { return (std::pow (c, (float) n / numSamples) - 1.0f) / (c - 1.0f); };
+
+    EXPECT_NEAR (start (envelope), expected (1), 1.0e-5f);
+    const auto values = calculate (envelope, 256);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR (values[(size_t) i], expected (i + 2), 1.0e-4f) << i;
+
+    EXPECT_EQ (envelope.getStage (0), AhdsrEnvelope::Stage::Attack);
+}
+
+TEST_F (Envelopes, AhdsrHoldsDecaysAndReleases)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    envelope.setAttribute (AhdsrEnvelope::Attack, 0.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Hold, 20.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Decay, 50.0f, juce::dontSendNotification);
+
+    // The hold lasts 882 samples, counted from the first.
+    EXPECT_EQ (start (envelope), 1.0f);
+    const auto hold = calculate (envelope, 880);
+    EXPECT_THAT (hold, Each (1.0f));
+    EXPECT_LT (calculate (envelope, 1)[0], 1.0f);
+
+    for (int i = 0; i < 20 && envelope.getStage (0) != AhdsrEnvelope::Stage::Sustain; ++i)
+        calculate (envelope, 256);
+
+    const auto sustain = juce::Decibels::decibelsToGain (-6.0f);
+    EXPECT_THAT (calculate (envelope, 16), Each (FloatEq (sustain)));
+
+    stop (envelope);
+
+    for (int i = 0; i < 20 && envelope.isPlaying (0); ++i)
+        calculate (envelope, 256);
+
+    EXPECT_FALSE (envelope.isPlaying (0));
+}
+
+TEST_F (Envelopes, AhdsrRampsAChangedSustainOverOneBlock)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    envelope.setAttribute (AhdsrEnvelope::Attack, 0.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Hold, 0.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
+    start (envelope);
+
+    for (int i = 0; i < 200 && envelope.getStage (0) != AhdsrEnvelope::Stage::Sustain; ++i)
+        calculate (envelope, 256);
+
+    calculate (envelope, 16);
+    const auto from = juce::Decibels::decibelsToGain (-6.0f), to = juce::Decibels::decibelsToGain (-12.0f);
+    envelope.setAttribute (AhdsrEnvelope::Sustain, -12.0f, juce::dontSendNotification);
+
+    const auto ramp = calculate (envelope, 64);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NEAR (ramp[(size_t) i], from + (float) i * (to - from) / 64.0f, 1.0e-6f) << i;
+
+    EXPECT_THAT (calculate (envelope, 8), Each (FloatEq (to)));
+}
+
+TEST_F (Envelopes, AhdsrLevelsInDecibelsAndItsDefaultsOnRestore)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+
+    envelope.setAttribute (AhdsrEnvelope::AttackLevel, -120.0f, juce::dontSendNotification);
+    EXPECT_EQ (envelope.getAttribute (AhdsrEnvelope::AttackLevel), -100.0f);
+    envelope.setAttribute (AhdsrEnvelope::AttackLevel, 6.0f, juce::dontSendNotification);
+    EXPECT_NEAR (envelope.getAttribute (AhdsrEnvelope::AttackLevel), 6.0f, 1.0e-4f);
+    envelope.setAttribute (AhdsrEnvelope::Sustain, 6.0f, juce::dontSendNotification);
+    EXPECT_EQ (envelope.getAttribute (AhdsrEnvelope::Sustain), 0.0f);
+    envelope.setAttribute (AhdsrEnvelope::EcoMode, 0.0f, juce::dontSendNotification);
+    EXPECT_EQ (envelope.getAttribute (AhdsrEnvelope::EcoMode), 1.0f);
+
+    auto state = envelope.exportAsValueTree();
+    state.removeProperty ("Attack", nullptr);
+    state.removeProperty ("AttackCurve", nullptr);
+
+    auto& copy = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    copy.restoreFromValueTree (state);
+    EXPECT_EQ (copy.getAttribute (AhdsrEnvelope::Attack), 0.0f);
+    EXPECT_EQ (copy.getAttribute (AhdsrEnvelope::AttackCurve), 1.0f);
+    EXPECT_NEAR (copy.getAttribute (AhdsrEnvelope::AttackLevel), 6.0f, 1.0e-4f);
+    EXPECT_EQ (copy.getDisplayValues()[AhdsrRingBufferProperties::Attack], 0.0f);
+}
+
+TEST_F (Envelopes, AhdsrSurvivesSaveAndRestoreSampleBySample)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+
+    for (const auto& [index, value] : { std::pair (AhdsrEnvelope::Attack, 3.0f), { AhdsrEnvelope::Hold, 2.0f }, { AhdsrEnvelope::Decay, 8.0f },
+                                        { AhdsrEnvelope::Sustain, -9.0f }, { AhdsrEnvelope::Release, 5.0f },
+                                        { AhdsrEnvelope::AttackCurve, 0.8f }, { AhdsrEnvelope::DecayCurve, 0.3f } })
+        envelope.setAttribute (index, value, juce::dontSendNotification);
+
+    auto& copy = copyOf (envelope);
+    const auto play = [] (AhdsrEnvelope& e)
+    {
+        start (e);
+        auto values = calculate (e, 1024);
+        stop (e);
+        const auto release = calculate (e, 512);
+        values.insert (values.end(), release.begin(), release.end());
+        return values;
+    };
+
+    // The levels are stored in decibels, so they come back to within a rounding.
+    const auto original = play (envelope), restored = play (copy);
+    ASSERT_EQ (original.size(), restored.size());
+
+    for (size_t i = 0; i < original.size(); ++i)
+        ASSERT_NEAR (original[i], restored[i], 1.0e-5f) << i;
+}
+
+TEST_F (Envelopes, AhdsrMonophonicLegatoKeepsOneEnvelope)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    envelope.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
+    envelope.setAttribute (EnvelopeModulator::Retrigger, 0.0f, juce::dontSendNotification);
+    envelope.setAttribute (AhdsrEnvelope::Attack, 50.0f, juce::dontSendNotification);
+
+    start (envelope, 60, 0);
+    const auto first = calculate (envelope, 256).back();
+
+    // A second key held with the first continues the envelope.
+    const auto second = start (envelope, 62, 1);
+    EXPECT_GT (second, first);
+
+    stop (envelope, 60, 0);
+    EXPECT_NE (envelope.getStage (0), AhdsrEnvelope::Stage::Release);
+    stop (envelope, 62, 1);
+    EXPECT_EQ (envelope.getStage (0), AhdsrEnvelope::Stage::Release);
+    EXPECT_TRUE (envelope.isPlaying (3));
+}
+
+TEST_F (Envelopes, AhdsrUpdatesItsDisplayAboutThirtyTimesASecond)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    envelope.prepareToPlay (44100.0, 128);
+    EXPECT_EQ (envelope.getBlocksBetweenDisplayUpdates(), 11);
+    envelope.prepareToPlay (44100.0, 8192);
+    EXPECT_EQ (envelope.getBlocksBetweenDisplayUpdates(), 1);
+}
+} // namespace
+} // namespace vexa::test
