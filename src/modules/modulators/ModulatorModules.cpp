@@ -4,6 +4,7 @@
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/GlobalModulators.h"
+#include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
 
 namespace vexa
@@ -12,6 +13,7 @@ void registerModulatorModules (ModuleRegistry& registry)
 {
     registry.add<SimpleEnvelope> (SimpleEnvelope::typeId);
     registry.add<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    registry.add<LfoModulator> (LfoModulator::typeId);
     registry.add<GlobalModulatorContainer> (GlobalModulatorContainer::typeId);
     registry.add<GlobalEnvelopeModulator> (GlobalEnvelopeModulator::typeId);
     registry.add<GlobalTimeVariantModulator> (GlobalTimeVariantModulator::typeId);

@@ -1,0 +1,142 @@
+#include "data/SliderPackData.h"
+#include "modules/modulators/LfoModulator.h"
+#include "modules/modulators/ModulatorFixture.h"
+
+#include <numbers>
+
+namespace vexa::test
+{
+namespace
+{
+using ::testing::Each;
+
+struct Lfo : ModulatorFixture
+{
+    Lfo()
+    {
+        set (LfoModulator::FadeIn, 0.0f);
+        set (LfoModulator::SmoothingTime, 0.0f);
+    }
+
+    void set (int index, float value) { lfo.setAttribute (index, value, juce::dontSendNotification); }
+    void note (int number = 60) { lfo.handleVexaEvent (noteOn (number)); }
+
+    LfoModulator& lfo = make<LfoModulator> (LfoModulator::typeId, 1);
+};
+
+TEST_F (Lfo, ASyncedSineRunsAtTheTempoSampleBySample)
+{
+    set (LfoModulator::TempoSync, 1.0f);
+    set (LfoModulator::Frequency, 5.0f);
+    controller.setBpm (120.0);
+    EXPECT_DOUBLE_EQ (lfo.getCurrentFrequency(), 2.0);
+
+    note();
+    const auto values = calculate (lfo, 4096);
+    const auto increment = 2.0 / sampleRate * 512.0;
+
+    for (int n = 0; n < 4096; ++n)
+        ASSERT_NEAR (values[(size_t) n], 0.5 + 0.5 * std::cos (n * increment * std::numbers::pi / 256.0), 1.0e-4) << n;
+
+    // A tempo of 0 counts as 120.
+    controller.setBpm (0.0);
+    EXPECT_DOUBLE_EQ (lfo.getCurrentFrequency(), 2.0);
+}
+
+TEST_F (Lfo, DivisionsOutsideTheTableAreBounded)
+{
+    set (LfoModulator::TempoSync, 1.0f);
+    controller.setBpm (120.0);
+
+    for (const auto& [index, hertz] : { std::pair (19.0f, 2.0), { 40.0f, 2.0 }, { -3.0f, 0.5 }, { 0.0f, 0.5 } })
+    {
+        set (LfoModulator::Frequency, index);
+        EXPECT_DOUBLE_EQ (lfo.getCurrentFrequency(), hertz) << index;
+    }
+
+    EXPECT_EQ (lfo.getAttribute (LfoModulator::Frequency), 0.0f);
+}
+
+TEST_F (Lfo, AFadeInReachesFullDepthAfterItsTime)
+{
+    // Standing still at the start of the saw, the output in gain mode is 1 minus the fade.
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Saw);
+    set (LfoModulator::Frequency, 0.0f);
+    set (LfoModulator::FadeIn, 1000.0f);
+    note();
+
+    const auto values = calculate (lfo, 44200);
+    EXPECT_NEAR (values[0], 1.0f, 0.001f);
+    EXPECT_GT (values[44096], 0.0f);
+    EXPECT_EQ (values[44101], 0.0f);
+}
+
+TEST_F (Lfo, StepsStartOnTheFirstSliderAndStopAtTheLastWithoutLoop)
+{
+    auto& steps = *lfo.getSliderPack (0);
+    set (LfoModulator::NumSteps, 3.0f);
+
+    for (int i = 0; i < 3; ++i)
+        steps.setValue (i, 0.2f * (float) (i + 1));
+
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Steps);
+    set (LfoModulator::LoopEnabled, 0.0f);
+    set (LfoModulator::Frequency, (float) sampleRate / 100.0f);
+    note();
+
+    // A step lasts 100 samples; its first sample is the average of the old and the new value.
+    const auto values = calculate (lfo, 500);
+    EXPECT_FLOAT_EQ (values[0], 0.2f);
+    EXPECT_FLOAT_EQ (values[98], 0.2f);
+    EXPECT_FLOAT_EQ (values[99], 0.3f);
+    EXPECT_FLOAT_EQ (values[150], 0.4f);
+    EXPECT_FLOAT_EQ (values[199], 0.5f);
+    EXPECT_FLOAT_EQ (values[250], 0.6f);
+    EXPECT_THAT (std::vector<float> (values.begin() + 300, values.end()), Each (0.6f));
+}
+
+TEST_F (Lfo, LegatoKeepsThePhaseWhileAKeyIsHeld)
+{
+    set (LfoModulator::Frequency, 10.0f);
+    note (60);
+    calculate (lfo, 1000);
+    const auto phase = lfo.getPhase();
+
+    note (62);
+    EXPECT_EQ (lfo.getPhase(), phase);
+
+    set (LfoModulator::Legato, 0.0f);
+    note (64);
+    EXPECT_EQ (lfo.getPhase(), 0.0);
+}
+
+TEST_F (Lfo, SurvivesSaveAndRestoreSampleBySample)
+{
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Triangle);
+    set (LfoModulator::Frequency, 7.5f);
+    set (LfoModulator::FadeIn, 20.0f);
+    set (LfoModulator::SmoothingTime, 3.0f);
+    set (LfoModulator::PhaseOffset, 0.25f);
+    lfo.setIntensity (1.0f);
+
+    auto& copy = copyOf (lfo, 1);
+    EXPECT_EQ (copy.exportAsValueTree().toXmlString(), lfo.exportAsValueTree().toXmlString());
+
+    note();
+    copy.handleVexaEvent (noteOn (60));
+    EXPECT_EQ (calculate (lfo, 2048), calculate (copy, 2048));
+}
+
+TEST_F (Lfo, RestoresMissingValuesAsZero)
+{
+    auto& copy = make<LfoModulator> (LfoModulator::typeId, 1);
+    copy.restoreFromValueTree (juce::ValueTree ("Processor", { { "TempoSync", true } }));
+    EXPECT_EQ (copy.getAttribute (LfoModulator::Frequency), 0.0f);
+    EXPECT_EQ (copy.getAttribute (LfoModulator::Legato), 0.0f);
+    EXPECT_EQ (copy.getAttribute (LfoModulator::LoopEnabled), 1.0f);
+
+    copy.restoreFromValueTree (juce::ValueTree ("Processor"));
+    EXPECT_EQ (copy.getCurrentFrequency(), 0.0);
+}
+} // namespace
+} // namespace vexa::test
