@@ -6,8 +6,14 @@ namespace vexa::test
 {
 namespace
 {
+/** The sources are the test modules, whose values are plain. */
+struct WithPlainSources : ModulatorFixture
+{
+    WithPlainSources() { registerTestModules (controller.getModuleRegistry()); }
+};
+
 /** A container first, with a source of each kind, and a generator after it that reads them. */
-struct Global : ModulatorFixture
+struct Global : WithPlainSources
 {
     Global()
     {
