@@ -3,13 +3,16 @@
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/ChorusEffect.h"
+#include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/PhaseFX.h"
+#include "modules/effects/PolyshapeFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
+#include "modules/effects/ShapeFX.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/effects/SlotFX.h"
 #include "modules/effects/StereoEffect.h"
@@ -20,13 +23,16 @@ void registerEffectModules (ModuleRegistry& registry)
 {
     registry.add<AnalyserEffect> (AnalyserEffect::typeId);
     registry.add<ChorusEffect> (ChorusEffect::typeId);
+    registry.add<ConvolutionEffect> (ConvolutionEffect::typeId);
     registry.add<DelayEffect> (DelayEffect::typeId);
     registry.add<DynamicsEffect> (DynamicsEffect::typeId);
     registry.add<EmptyFX> (EmptyFX::typeId);
     registry.add<GainEffect> (GainEffect::typeId);
     registry.add<PhaseFX> (PhaseFX::typeId);
+    registry.add<PolyshapeFX> (PolyshapeFX::typeId);
     registry.add<RouteEffect> (RouteEffect::typeId);
     registry.add<SaturatorEffect> (SaturatorEffect::typeId);
+    registry.add<ShapeFX> (ShapeFX::typeId);
     registry.add<SimpleReverbEffect> (SimpleReverbEffect::typeId);
     registry.add<SlotFX> (SlotFX::typeId);
     registry.add<StereoEffect> (StereoEffect::typeId);

@@ -3,6 +3,7 @@
 #include "core/processors/registry/ModuleTypes.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "modules/effects/AnalyserEffect.h"
+#include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/EffectFixture.h"
 #include "support/AllocationGuard.h"
 
@@ -31,6 +32,9 @@ struct TypeCase
     std::function<void (Processor&, const juce::AudioSampleBuffer&, const juce::AudioSampleBuffer&)> check;
 
     std::vector<Range> ranges;
+
+    /** Prepares what attributes can't, before the settings. */
+    std::function<void (Processor&)> setUp = {};
 };
 
 constexpr int numSamples = 8192;
@@ -148,6 +152,38 @@ std::vector<TypeCase> makeCases()
               EXPECT_GT (out.getMagnitude (1, 4000, 1000), 1.0e-4f);
           },
           { { "RoomSize", 0, 1 }, { "Damping", 0, 1 }, { "WetLevel", 0, 1 }, { "DryLevel", 0, 1 }, { "Width", 0, 1 }, { "FreezeMode", 0, 1 } } },
+        { "ShapeFX",
+          // Atan at unity gain, without the filters, the limiter and the autogain.
+          { { "Mode", 2.0f }, { "BypassFilters", 1.0f }, { "LimitInput", 0.0f }, { "Autogain", 0.0f } },
+          [] { return constant (0.5f); },
+          endsAt (std::atan (0.5f), 1.0e-5f),
+          { { "BiasLeft", -1, 1 }, { "BiasRight", -1, 1 }, { "HighPass", 0, 40000 }, { "LowPass", 0, 40000 }, { "Mode", -1, 40 },
+            { "Oversampling", 0, 32 }, { "Gain", -100, 60 }, { "Reduce", 0, 16 }, { "Autogain", 0, 1 }, { "LimitInput", 0, 1 },
+            { "Drive", 0, 1 }, { "Mix", 0, 1 }, { "BypassFilters", 0, 1 } } },
+        { "PolyshapeFX",
+          // At 0 dB drive and a neutral modulation the drive is 1, and the level compensation 1 / 1.03162.
+          { { "Mode", 4.0f } },
+          [] { return constant (0.25f); },
+          endsAt (std::sin (0.25f) / 1.03162f, 1.0e-4f),
+          { { "Drive", -100, 60 }, { "Mode", -1, 40 }, { "Oversampling", 0, 1 }, { "Bias", -1, 1 } } },
+        { "Convolution",
+          { { "DryGain", -100.0f }, { "WetGain", 0.0f } },
+          [] { return impulseAt (4096); },
+          [] (Processor&, const auto&, const auto& out)
+          {
+              // The impulse response is a single one after 100 samples; the wet path is at half level.
+              EXPECT_NEAR (out.getSample (0, 4096 + 100), 0.5f, 1.0e-3f);
+              EXPECT_NEAR (out.getMagnitude (0, 0, 4096 + 100), 0.0f, 1.0e-3f);
+          },
+          { { "DryGain", -100, 0 }, { "WetGain", -100, 0 }, { "Latency", 0, 1024 }, { "ImpulseLength", 0, 1 }, { "ProcessInput", 0, 1 },
+            { "Predelay", 0, 1000 }, { "VxCut", 20, 20000 }, { "Damping", -100, 0 }, { "FFTType", 0, 5 } },
+          [] (Processor& effect)
+          {
+              auto impulse = makeConstant (2, 1024, 0.0f);
+              impulse.setSample (0, 100, 1.0f);
+              impulse.setSample (1, 100, 1.0f);
+              dynamic_cast<ConvolutionEffect&> (effect).getBuffer().loadFromEmbeddedData (impulse, 44100.0);
+          } },
         { "StereoFX",
           { { "Width", 0.0f } },
           noise,
@@ -237,6 +273,9 @@ TEST_F (EffectTypes, DoWhatTheySayToASignal)
         ASSERT_NE (effect, nullptr);
         EXPECT_EQ (effect->getType().toString(), c.type);
         EXPECT_EQ (effect->getName(), ModuleTypes::getDisplayName (c.type));
+
+        if (c.setUp)
+            c.setUp (*effect);
 
         for (const auto& [id, value] : c.setting)
             set (*effect, id, value);
