@@ -55,8 +55,11 @@ ScriptingEffect* ScriptingSlotFX::setEffect (const juce::String& name)
     if (slot == nullptr || name == "undefined")
         return new ScriptingEffect (getScriptHost(), nullptr);
 
-    changeInSilence ([name] (Processor& processor) { dynamic_cast<HotswappableProcessor&> (processor).setEffect (name, false); });
-    return new ScriptingEffect (getScriptHost(), slot->getCurrentEffect());
+    // A change that has to wait has no effect to show yet, and the current one is on its way out.
+    const auto isDone =
+        changeInSilence ([name] (Processor& processor) { dynamic_cast<HotswappableProcessor&> (processor).setEffect (name, false); });
+
+    return new ScriptingEffect (getScriptHost(), isDone ? slot->getCurrentEffect() : nullptr);
 }
 
 juce::var ScriptingSlotFX::getCurrentEffect() const

@@ -34,6 +34,7 @@ public:
     juce::Identifier getObjectName() const override { return "SlotFX"; }
 
 private:
+    /** The new effect, or an invalid reference if the slot changes only later, as it does for a script on the audio thread. */
     ScriptingEffect* setEffect (const juce::String& name);
     juce::var getCurrentEffect() const;
     void clear();

@@ -2,15 +2,23 @@
 
 #include "base/valuetree/Conversions.h"
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/ScriptTaskQueue.h"
 #include "core/processors/ProcessorHelpers.h"
+#include "core/processors/ProcessorIterator.h"
 #include "core/processors/modulators/ModulatorChain.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/objects/ScriptingModulator.h"
+#include "scripting/processors/JavascriptProcessor.h"
 
 namespace vexa::ScriptingObjects
 {
 namespace
 {
+bool holdsScriptProcessor (const Processor& module)
+{
+    return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr;
+}
+
 /** What the query says of the module, or the empty value of that type if the module is gone. */
 template <typename Query>
 auto ask (const ModuleReference& reference, Query&& query)
@@ -121,12 +129,12 @@ void ModuleReference::addScriptControlMethods()
                { ask (r, [&] (Processor& p) { return ProcessorHelpers::restoreFromBase64State (&p, text, true); }); });
 }
 
-void ModuleReference::changeInSilence (std::function<void (Processor&)> change) const
+bool ModuleReference::changeInSilence (std::function<void (Processor&)> change) const
 {
     auto* processor = getModule();
 
     if (processor == nullptr)
-        return;
+        return false;
 
     const auto job = [function = std::move (change)] (Processor* target)
     {
@@ -134,9 +142,22 @@ void ModuleReference::changeInSilence (std::function<void (Processor&)> change) 
         return SafeFunctionCall::Status::OK;
     };
 
-    auto& killState = processor->getMainController()->getKillStateHandler();
-    const auto isScriptingThread = killState.getCurrentThread() == TargetThread::ScriptingThread;
-    killState.deferToThread (processor, job, isScriptingThread ? TargetThread::ScriptingThread : TargetThread::SampleLoadingThread);
+    auto& controller = *processor->getMainController();
+    auto& killState = controller.getKillStateHandler();
+    const auto thread = killState.getCurrentThread();
+
+    // The loading thread holds the script lock while it runs a script, but it does nothing for the scripting thread. The
+    // audio thread's scripts are kept out by the suspension, which the scripting thread waits for.
+    if (const auto runsScriptsNow = thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread;
+        (runsScriptsNow || ! killState.isAlive()) && ! holdsScriptProcessor (*processor))
+        return killState.deferToThread (processor, job, runsScriptsNow ? thread : TargetThread::ScriptingThread);
+
+    if (auto* scripts = controller.getScriptTaskQueue())
+        scripts->enqueueCompilation (processor, job);
+    else
+        killState.deferToThread (processor, job, TargetThread::SampleLoadingThread);
+
+    return false;
 }
 
 //==============================================================================

@@ -41,8 +41,13 @@ protected:
     void addLevelMethod();
     void addModulatorChainMethods();
 
-    /** Runs the change while no audio is rendered: now on the scripting thread, and later if this thread can't wait. */
-    void changeInSilence (std::function<void (Processor&)>) const;
+    /** Runs the change while no audio is rendered and no script is halfway through it. That is now on a thread that runs
+        scripts under the script lock, unless the change rebuilds a script processor, which may be the one that is running
+        (also by way of another script's callback). Otherwise the scripting thread runs it after its current task.
+
+        True if the change has been made.
+    */
+    bool changeInSilence (std::function<void (Processor&)>) const;
 
     /** -1 if there is no such attribute. */
     int getAttributeIndex (const juce::Identifier&) const;

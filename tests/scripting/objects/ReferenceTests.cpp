@@ -1,5 +1,7 @@
+#include "core/processors/effects/HotswappableProcessor.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
@@ -7,6 +9,46 @@
 namespace vexa::test
 {
 using ScriptReferences = ScriptFixture;
+using Script = JavascriptMidiProcessor;
+
+namespace
+{
+/** A slot whose inner effect is a new module for each name. */
+struct TestSlot : Plain<MasterEffectProcessor>, HotswappableProcessor
+{
+    TestSlot (MainController* controller, const juce::String& id) : Plain ("SlotFX", controller, id) {}
+
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    bool hasTail() const override { return false; }
+
+    bool setEffect (const juce::String& name, bool) override
+    {
+        auto next = std::make_unique<GainEffect> (getMainController(), name);
+        const std::scoped_lock guard (lock);
+        std::swap (inner, next);
+        return true;
+    }
+
+    bool swap (HotswappableProcessor*) override { return false; }
+    juce::StringArray getModuleList() const override { return { "A", "B" }; }
+    juce::var getParameterProperties() const override { return {}; }
+
+    Processor* getCurrentEffect() override
+    {
+        const std::scoped_lock guard (lock);
+        return inner.get();
+    }
+
+    juce::String getCurrentEffectId() const override
+    {
+        const std::scoped_lock guard (lock);
+        return inner != nullptr ? inner->getId() : "No Effect";
+    }
+
+    mutable std::mutex lock;
+    std::unique_ptr<GainEffect> inner;
+};
+} // namespace
 
 TEST_F (ScriptReferences, AReferenceReachesItsModuleUntilThatIsDeleted)
 {
@@ -23,16 +65,98 @@ TEST_F (ScriptReferences, AReferenceReachesItsModuleUntilThatIsDeleted)
                      { "[m.setAttribute(1, 0.25), m.getAttribute(1), m.restoreScriptControls(controls), m.getAttribute(1)]",
                        "[undefined, 0.25, undefined, 0.5]" },
                      { "[m.setAttribute(1, 1), m.restoreState('junk'), m.getAttribute(1)][2]", "1.0" },
-                     { "[m.restoreState(state), m.getAttribute(1)][1]", "0.5" },
+                     { "[m.restoreState(state), m.getAttribute(1)][1]", "1.0" },
                      { "Synth.getMidiProcessor('Other').getId()", "" },
                      { "[files.setFile('{PROJECT_FOLDER}None.wav'), files.getFilename(), files.getSampleLength()]",
                        "[undefined, {PROJECT_FOLDER}None.wav, 0]" } });
+
+    // A script processor is rebuilt once the calling script has returned.
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("m.getAttribute(1)") == "0.5"; }));
 
     chain().getMidiProcessorChain().getHandler()->remove (other);
 
     expectInOrder (
         { { "[m.getId(), m.getAttribute(0), m.getAttributeIndex('A'), m.exportState(), m.isBypassed()]", "[, 0.0, -1, , false]" },
           { "[files.setFile('x'), files.getFilename(), m.setAttribute(0, 1), m.restoreState(state)][1]", "" } });
+}
+
+TEST_F (ScriptReferences, AChangeFromTheAudioThreadWaitsForTheRunningScript)
+{
+    auto* effect = add<GainEffect> (chain().getEffectChain(), "Gain");
+    auto* feeder = add<NoteFeeder> (chain().getMidiProcessorChain(), "Feeder");
+    setCallback (Script::onNoteOn, "fx.restoreState(state);");
+    compile ("const var fx = Synth.getEffect('Gain'); fx.setAttribute(0, 0.25); const var state = fx.exportState(); fx.setAttribute(0, 0.5);");
+
+    const TestAudioThread audio (controller);
+    juce::WaitableEvent started, proceed, done;
+    std::atomic<bool> loaded { false };
+    float seen = -1.0f;
+
+    script->getThreadPool().enqueueTask (JavascriptThreadPool::Task::Type::HighPriorityCallback, script,
+                                         [&]
+                                         {
+                                             started.signal();
+                                             proceed.wait();
+                                             seen = effect->gain;
+                                             done.signal();
+                                             return juce::Result::ok();
+                                         });
+
+    started.wait();
+    feeder->notesToPlay = 1;
+    audio.waitForBlocks (2);
+
+    // The loading thread takes its work in order, so what the note asked of it is done by now.
+    controller.getSampleManager().addDeferredFunction (effect,
+                                                       [&] (Processor*)
+                                                       {
+                                                           loaded = true;
+                                                           return SafeFunctionCall::Status::OK;
+                                                       });
+
+    ASSERT_TRUE (pumpUntil ([&] { return loaded.load(); }));
+    proceed.signal();
+    done.wait();
+
+    EXPECT_EQ (seen, 0.5f);
+    EXPECT_TRUE (pumpUntil ([&] { return effect->gain == 0.25f; }));
+}
+
+TEST_F (ScriptReferences, AScriptRestoredByAnotherWaitsUntilItsOwnCallbackHasReturned)
+{
+    auto* other = add<Script> (chain().getMidiProcessorChain(), "Other");
+    setCallback (Script::onControl, "b.setAttribute(0, 1); Globals.after = Globals.compiles;");
+    compile ("Globals.compiles = (Globals.compiles || 0) + 1; const var b = Synth.getMidiProcessor('Other');"
+             "Content.addKnob('Knob', 0, 0).set('saveInPreset', false);");
+
+    other->getSnippet (Script::onInit)->replaceContent (
+        "const var a = Synth.getMidiProcessor('Script'); const var state = a.exportState();"
+        "Content.addKnob('Knob', 0, 0).set('saveInPreset', false);");
+    other->getSnippet (Script::onControl)->replaceContent ("function onControl(number, value) { a.restoreState(state); }");
+    other->compileScript();
+    ASSERT_FALSE (other->hasFailed());
+
+    script->setAttribute (0, 1.0f, juce::dontSendNotification);
+
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("Globals.compiles") == "2"; }));
+    EXPECT_EQ (evaluate ("Globals.after"), "1");
+}
+
+TEST_F (ScriptReferences, ASlotThatCanOnlyChangeLaterGivesNoEffectYet)
+{
+    auto* slot = add<TestSlot> (chain().getEffectChain(), "Slot");
+    auto* feeder = add<NoteFeeder> (chain().getMidiProcessorChain(), "Feeder");
+    setCallback (Script::onNoteOn, "seen = slot.setEffect('B').getId();");
+    compile ("const var slot = Synth.getSlotFX('Slot'); var seen = slot.setEffect('A').getId();");
+    EXPECT_EQ (evaluate ("seen"), "A");
+
+    {
+        const TestAudioThread audio (controller);
+        feeder->notesToPlay = 1;
+        EXPECT_TRUE (pumpUntil ([&] { return slot->getCurrentEffectId() == "B"; }));
+    }
+
+    EXPECT_EQ (evaluate ("seen"), "");
 }
 
 TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)

@@ -3,6 +3,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/support/TestController.h"
+#include "core/support/TestModules.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
@@ -10,6 +11,43 @@
 
 namespace vexa::test
 {
+/** Plays notes into the blocks of its chain, on the audio thread: one now and then, or one in each block. */
+struct NoteFeeder : Plain<MidiProcessor>
+{
+    NoteFeeder (MainController* controller, const juce::String& id) : Plain ("NoteFeeder", controller, id) {}
+
+    bool wantsBufferPass() const override { return true; }
+    void processVexaEvent (VexaEvent&) override {}
+
+    void preprocessBuffer (VexaEventBuffer& events, int numSamples) override
+    {
+        if (! playsEveryBlock && notesToPlay.exchange (0) == 0)
+            return;
+
+        VexaEvent noteOff (VexaEvent::Type::NoteOff, 60, 0);
+        noteOff.setTimeStamp (numSamples / 2);
+        events.addEvent ({ VexaEvent::Type::NoteOn, 60, 100 });
+        events.addEvent (noteOff);
+    }
+
+    std::atomic<int> notesToPlay { 0 };
+    std::atomic<bool> playsEveryBlock { false };
+};
+
+/** Counts the note-ons that reach it with a gain other than 0. */
+struct GainedNoteCounter : Plain<MidiProcessor>
+{
+    GainedNoteCounter (MainController* controller, const juce::String& id) : Plain ("NoteCounter", controller, id) {}
+
+    void processVexaEvent (VexaEvent& event) override
+    {
+        if (event.isNoteOn() && event.getGain() != 0)
+            ++count;
+    }
+
+    std::atomic<int> count { 0 };
+};
+
 /** A controller whose master chain has one script processor. */
 class ScriptFixture : public testing::Test
 {
