@@ -51,7 +51,7 @@ public:
     void addedToChain() override;
 
     void markAsFrontInterface() override { addToFront (true); }
-    void controlCallbackFinished (const juce::Result& result) override { setLastResult (result); }
+    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
     juce::var createDataReference (DataType, int index) override;
     int getControlCallbackIndex() const override { return onControl; }
     void onSuspendStateChange (bool suspended) override;

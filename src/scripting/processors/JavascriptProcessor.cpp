@@ -333,7 +333,7 @@ void JavascriptProcessor::enqueueCallback (Task task, Priority priority)
                             [this, callback = std::move (task)]
                             {
                                 const auto result = callback();
-                                setLastResult (result);
+                                reportFailure (result);
                                 return result;
                             });
 }

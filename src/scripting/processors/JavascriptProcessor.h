@@ -55,6 +55,13 @@ public:
 
     /** Keeps the outcome of something that the script ran, and writes a failure to the console. Any thread. */
     void setLastResult (const juce::Result&);
+
+    /** The outcome of a queued task or a control, which may have found nothing to run: only a failure is kept. */
+    void reportFailure (const juce::Result& result)
+    {
+        if (result.failed())
+            setLastResult (result);
+    }
     void setCallStackEnabled (bool);
 
     /** Whether the script is being compiled, which is when it may look modules up. */

@@ -120,6 +120,25 @@ TEST_F (ScriptProcessor, ReportsTheCallbackThatFailedToCompile)
     EXPECT_FALSE (script->wasLastCompileOk());
 }
 
+TEST_F (ScriptProcessor, AControlWithoutACallbackLeavesAFailureStanding)
+{
+    setCallback (Script::onNoteOn, "missing();");
+    compile ("Content.addKnob('Knob', 0, 0); const var self = Synth.getMidiProcessor('Script');");
+
+    // Queued from the message thread, and at once from a script.
+    for (const auto& moveKnob : std::initializer_list<std::function<void()>> {
+             [&] { script->setAttribute (0, 0.5f, juce::dontSendNotification); }, [&] { evaluate ("self.setAttribute(0, 1)"); } })
+    {
+        VexaEvent note (Event::NoteOn, 60, 100);
+        script->processVexaEvent (note);
+        ASSERT_TRUE (script->hasFailed());
+
+        moveKnob();
+        EXPECT_TRUE (script->hasFailed());
+        EXPECT_TRUE (script->getLastErrorMessage().startsWith ("onNoteOn()"));
+    }
+}
+
 TEST_F (ScriptProcessor, CallbacksReadAndChangeEvents)
 {
     setCallback (Script::onNoteOn, "Message.setNoteNumber(Message.getNoteNumber() + 12); Message.setGain(-120); Message.makeArtificial();");
