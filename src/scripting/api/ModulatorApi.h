@@ -1,20 +1,19 @@
 #pragma once
 
-#include "core/processors/Processor.h"
-#include "core/processors/modulators/Modulation.h"
 #include "scripting/language/objects/ApiClass.h"
+
+namespace vexa
+{
+class Modulation;
+}
 
 namespace vexa::ScriptingApi
 {
-/** The script object "Modulator", by which a scripted modulator reaches itself. */
+/** The script object "Modulator", by which a scripted modulator reaches its own intensity and bypass state. */
 class ModulatorApi final : public ApiClass
 {
 public:
-    explicit ModulatorApi (Modulation& owner) : modulation (owner)
-    {
-        addMethod ("setIntensity", [] (ModulatorApi& api, float intensity) { api.modulation.setIntensity (intensity); });
-        addMethod ("setBypassed", [] (ModulatorApi& api, bool bypassed) { api.modulation.getProcessor()->setBypassed (bypassed); });
-    }
+    explicit ModulatorApi (Modulation& owner);
 
     juce::Identifier getObjectName() const override { return "Modulator"; }
 

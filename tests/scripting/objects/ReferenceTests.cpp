@@ -1,5 +1,6 @@
 #include "core/processors/effects/HotswappableProcessor.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
+#include "scripting/api/ModulatorApi.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
@@ -175,6 +176,26 @@ TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)
 
     EXPECT_TRUE (evaluate ("s.addModulator(1, 'Nonsense', 'm')").contains ("Module with type Nonsense could not be generated."));
     EXPECT_TRUE (evaluate ("none['Gain'] = 1").contains ("Modulator does not exist"));
+}
+
+TEST_F (ScriptReferences, TheModulatorNamespaceSetsItsOwnModulatorUnchecked)
+{
+    auto& gainChain = dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation));
+    auto* lfo = add<SteadyModulator> (gainChain, "LFO", ModulationMode::GainMode);
+    compile ("var unused;");
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->addApiClass (new ScriptingApi::ModulatorApi (*lfo));
+    }
+
+    expectInOrder ({ { "[Modulator.setIntensity(0.5), Modulator.setBypassed(true)]", "[undefined, undefined]" } });
+    EXPECT_EQ (lfo->getIntensity(), 0.5f);
+    EXPECT_TRUE (lfo->isBypassed());
+
+    evaluate ("[Modulator.setIntensity(3), Modulator.setBypassed(false)]");
+    EXPECT_EQ (lfo->getIntensity(), 3.0f);
+    EXPECT_FALSE (lfo->isBypassed());
 }
 
 TEST_F (ScriptReferences, TablesAndSliderPacksAreEditedAndLinked)
