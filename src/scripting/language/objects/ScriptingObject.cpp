@@ -13,14 +13,5 @@ void ScriptingObject::reportCallOutsideCallback (const juce::String& callName, c
     reportSoftError ("Call of " + callName + " outside of " + allowedContext + " callback");
 }
 
-bool ConstScriptingObject::checkValidObject() const
-{
-    const auto exists = objectExists();
-
-    if (exists && ! objectDeleted())
-        return true;
-
-    reportSoftError (getObjectName().toString() + " " + getExpressionName().toString() + (exists ? " was deleted" : " does not exist."));
-    return false;
-}
+bool ConstScriptingObject::checkValidObject() const { return objectExists() && ! objectDeleted(); }
 } // namespace vexa

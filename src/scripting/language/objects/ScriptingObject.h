@@ -45,7 +45,7 @@ public:
     virtual bool objectExists() const { return false; }
     virtual bool objectDeleted() const { return false; }
 
-    /** Whether the target can be used. If not, that is a soft error, and the method should do nothing. */
+    /** Whether the target can be used. If not, the method should quietly do nothing and give its empty result. */
     bool checkValidObject() const;
 
     void setInstanceName (const juce::String& name) { instanceName = name; }
