@@ -1,0 +1,50 @@
+// Pages, help texts and scripts hand the parser any text. It must end, and either succeed or say what is wrong; whatever
+// it builds must lay out and export.
+
+#include "base/files/Decoding.h"
+#include "ui/markdown/MarkdownElement.h"
+#include "ui/markdown/MarkdownMediaElements.h"
+
+#include <cstdlib>
+
+namespace
+{
+void parseAndUse (const juce::String& text)
+{
+    using namespace vexa;
+
+    MarkdownParser parser (text);
+    parser.parse();
+
+    if (const auto result = parser.getParseResult(); result.failed() && result.getErrorMessage().isEmpty())
+        std::abort();
+
+    for (int i = 0; i < parser.getNumElements(); ++i)
+    {
+        auto& element = *parser.getElement (i);
+
+        // These make components, which belong to the message thread.
+        if (dynamic_cast<MarkdownParser::CodeBlock*> (&element) == nullptr && dynamic_cast<MarkdownParser::ActionButton*> (&element) == nullptr)
+        {
+            element.getHeightForWidthCached (120.0f);
+            element.searchInContent ("ab");
+        }
+
+        element.getTextToCopy();
+        element.resolveLinksForExport();
+        element.getHtmlWithResolvedLinks();
+    }
+
+    parser.getImageLinks();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (const auto text = vexa::decodeUtf8 (data, size))
+        parseAndUse (*text);
+
+    // Nothing here shuts the library down, so the fonts and their caches must not outlive an input.
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}
