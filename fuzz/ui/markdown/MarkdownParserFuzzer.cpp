@@ -37,14 +37,24 @@ void parseAndUse (const juce::String& text)
 
     parser.getImageLinks();
 }
+
+/** Set by libFuzzer, which never calls the end of the library anyway. */
+bool isFuzzing = false;
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    isFuzzing = true;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (const auto text = vexa::decodeUtf8 (data, size))
         parseAndUse (*text);
 
-    // Nothing here shuts the library down, so the fonts and their caches must not outlive an input.
-    juce::DeletedAtShutdown::deleteAll();
+    // When inputs are replayed, nothing shuts the library down, so the fonts and their caches must not outlive one.
+    if (! isFuzzing)
+        juce::DeletedAtShutdown::deleteAll();
     return 0;
 }

@@ -89,9 +89,18 @@ void DocLink::parse()
     if (linkText.startsWith ("http"))
     {
         const auto scheme = linkText.upToFirstOccurrenceOf (":", true, false);
-        const auto rest = linkText.fromFirstOccurrenceOf (scheme, false, false);
+        auto rest = linkText.fromFirstOccurrenceOf (scheme, false, false);
         url = scheme + linkTextBeforeColon (rest);
         extraString = linkTextAfterColon (rest);
+
+        // A port is part of the address; only what follows it can be a size.
+        if (const auto port = extraString.initialSectionContainingOnly ("0123456789");
+            port.isNotEmpty() && (port == extraString || extraString[port.length()] == '/'))
+        {
+            rest = extraString.substring (port.length());
+            url << ":" << port << linkTextBeforeColon (rest);
+            extraString = linkTextAfterColon (rest);
+        }
         type = Type::Web;
         return;
     }

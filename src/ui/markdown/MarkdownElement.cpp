@@ -112,17 +112,25 @@ juce::Result MarkdownParser::Element::resolveLinksForExport()
 
 juce::String MarkdownParser::Element::getHtmlWithResolvedLinks() const
 {
-    auto html = generateHtml();
+    // One pass, so that no inserted target is read again.
+    const auto html = generateHtml();
+    juce::String result;
+    auto copied = 0;
 
-    for (size_t i = 0; i < hyperLinks.size(); ++i)
+    for (auto start = html.indexOf ("{LINK"); start >= 0; start = html.indexOf (start + 1, "{LINK"))
     {
-        const auto placeholder = "{LINK" + juce::String ((int) i) + "}";
-        const auto target = Markdown2HtmlConverter::escape (hyperLinks[i].url.toString (DocLink::Format::HtmlPath));
+        const auto digits = html.substring (start + 5).initialSectionContainingOnly ("0123456789");
+        const auto end = start + 5 + digits.length();
 
-        for (auto position = html.indexOf (placeholder); position >= 0; position = html.indexOf (position + target.length(), placeholder))
-            html = html.replaceSection (position, placeholder.length(), target);
+        if (digits.isEmpty() || html[end] != '}' || ! juce::isPositiveAndBelow (digits.getIntValue(), (int) hyperLinks.size()))
+            continue;
+
+        const auto& link = hyperLinks[(size_t) digits.getIntValue()];
+        result << html.substring (copied, start) << Markdown2HtmlConverter::escape (link.url.toString (DocLink::Format::HtmlPath));
+        copied = end + 1;
+        start = end;
     }
 
-    return html;
+    return result + html.substring (copied);
 }
 } // namespace vexa

@@ -1,0 +1,179 @@
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "ui/markdown/MarkdownCodeComponent.h"
+#include "ui/markdown/MarkdownMediaElements.h"
+#include "ui/markdown/MarkdownMessageRenderer.h"
+#include "ui/markdown/MarkdownRenderer.h"
+#include "ui/markdown/ViewportWithScrollCallback.h"
+#include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+namespace
+{
+juce::String makeLines (int count)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < count; ++i)
+        lines.add ("var x" + juce::String (i) + " = " + juce::String (i) + ";");
+
+    return lines.joinIntoString ("\n");
+}
+
+TEST (MarkdownCodeComponent, CollapsesLongBlocksUntilExpanded)
+{
+    MarkdownCodeComponentBase shortBlock (MarkdownParser::SyntaxType::javascript, makeLines (20), 18.0f, nullptr);
+    EXPECT_FALSE (shortBlock.isCollapsed());
+
+    MarkdownRenderer renderer ("```javascript\n" + makeLines (21) + "\n```\n");
+    renderer.parse();
+
+    juce::Component host;
+    host.setSize (500, 10);
+    renderer.setHostComponent (&host);
+    renderer.getHeightForWidth (500.0f);
+    renderer.placeChildComponents();
+
+    auto& block = dynamic_cast<MarkdownCodeComponentBase&> (*host.getChildComponent (0));
+    const auto lineHeight = block.getEditor().getLineHeight();
+
+    ASSERT_TRUE (block.isCollapsed());
+    EXPECT_EQ (block.getHeight(), 2 * lineHeight);
+    EXPECT_EQ (renderer.getLastHeight(), 30.0f + 2.0f * (float) lineHeight + 20.0f);
+    EXPECT_TRUE (block.getExpandButton().isVisible());
+    EXPECT_EQ (block.getExpandButton().getButtonText(), "Expand this code");
+    EXPECT_EQ (block.getExpandButton().getBounds().getCentreX(), 35 + (500 - 35) / 2);
+    EXPECT_EQ (block.getOverlay().getX(), 35);
+    EXPECT_TRUE (block.getEditor().isReadOnly());
+
+    block.getExpandButton().triggerClick();
+    test::pumpPending();
+
+    EXPECT_FALSE (block.isCollapsed());
+    EXPECT_EQ (block.getHeight(), 23 * lineHeight);
+    EXPECT_FALSE (block.getExpandButton().isVisible());
+    EXPECT_FALSE (block.getOverlay().isVisible());
+    EXPECT_EQ (renderer.getLastHeight(), 30.0f + 23.0f * (float) lineHeight + 20.0f);
+}
+
+TEST (MarkdownCodeComponent, ColoursPlainTextWithoutATokeniser)
+{
+    MarkdownCodeComponentBase block (MarkdownParser::SyntaxType::none, "plain words", 18.0f, nullptr);
+    block.setSize (300, block.getPreferredHeight());
+    block.resized();
+
+    const auto image = test::paintToImage (block);
+    EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (40), juce::Colour (0xff262626), 0), 1000);
+    EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (40), juce::Colour (0xffcccccc), 40), 5);
+}
+
+TEST (SnippetTokeniser, AlwaysMovesOn)
+{
+    juce::CodeDocument document;
+    document.replaceAllContent ("a {b} c\n{{x\nlast");
+    MarkdownParser::SnippetTokeniser tokeniser;
+
+    juce::CodeDocument::Iterator source (document);
+    auto tokens = 0, braces = 0;
+
+    while (! source.isEOF() && tokens < 100)
+    {
+        const auto before = source.getPosition();
+        braces += tokeniser.readNextToken (source) == 1 ? 1 : 0;
+        ASSERT_GT (source.getPosition(), before);
+        ++tokens;
+    }
+
+    EXPECT_TRUE (source.isEOF());
+    EXPECT_EQ (braces, 3);
+}
+
+TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnce)
+{
+    struct Counting final : ViewportWithScrollCallback::Listener
+    {
+        void visibleAreaMoved (juce::Rectangle<int>) override { ++calls; }
+        int calls = 0;
+    };
+
+    ViewportWithScrollCallback viewport;
+    juce::Component content;
+    content.setSize (100, 1000);
+    viewport.setViewedComponent (&content, false);
+    viewport.setSize (100, 100);
+
+    Counting first, last;
+    auto gone = std::make_unique<Counting>();
+
+    viewport.addListener (&first);
+    viewport.addListener (&first);
+    viewport.addListener (gone.get());
+    viewport.addListener (&last);
+
+    viewport.setViewPosition (0, 10);
+    gone = nullptr;
+    viewport.setViewPosition (0, 20);
+
+    EXPECT_EQ (first.calls, last.calls);
+    EXPECT_EQ (viewport.getLastVisibleArea().getY(), 20);
+}
+
+TEST (ActionButton, FollowsItsLinkOnlyWhileItsPageStands)
+{
+    MarkdownParser parser ("$[Open the settings](#settings)");
+    parser.parse();
+
+    auto& element = dynamic_cast<MarkdownParser::ActionButton&> (*parser.getElement (0));
+    auto* button = dynamic_cast<juce::TextButton*> (element.createComponent (500));
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getWidth(), 200);
+    EXPECT_EQ (element.getHeightForWidth (500.0f), 38.0f);
+    EXPECT_EQ (element.createComponent (100)->getWidth(), 200);
+
+    button->triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (parser.getLastLink().toString (DocLink::Format::AnchorOnly), "#settings");
+
+    auto* second = dynamic_cast<juce::TextButton*> (element.createComponent (500));
+    second->triggerClick();
+    parser.setNewText ("other");
+    test::pumpPending();
+    EXPECT_EQ (parser.getCurrentText(), "other");
+}
+
+TEST (ImageElement, CoversAnimatedPicturesWithAPlayer)
+{
+    MarkdownParser parser ("![a](anim.gif)\n\n![b](still.png)");
+    parser.parse();
+
+    auto* gif = parser.getElement (0);
+    auto* still = parser.getElement (1);
+    const auto gifHeight = gif->getHeightForWidthCached (120.0f);
+
+    EXPECT_EQ (gifHeight, 40.0f + 50.0f);
+    EXPECT_EQ (still->getHeightForWidthCached (120.0f), 40.0f);
+
+    auto* player = gif->createComponent (120);
+    ASSERT_NE (player, nullptr);
+    EXPECT_EQ (player->getWidth(), 120);
+    EXPECT_EQ (player->getHeight(), 90);
+    EXPECT_EQ (still->createComponent (120), nullptr);
+}
+
+TEST (MarkdownMessageRenderer, SetsAnAlertMessageAsMarkdown)
+{
+    AlertWindowLookAndFeel lookAndFeel;
+    MessageWithIcon message (MessageWithIcon::Kind::Warning, lookAndFeel, "Could not load **the file**", std::make_unique<MarkdownMessageRenderer>());
+
+    EXPECT_GT (message.getWidth(), 74);
+    EXPECT_GE (message.getHeight(), 82);
+
+    const auto image = test::paintToImage (message);
+    test::savePicture (image, "markdown-message");
+    EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (74), juce::Colours::white.withAlpha ((juce::uint8) 0xcc), 60), 20);
+}
+} // namespace
+} // namespace vexa

@@ -1,0 +1,216 @@
+#include "support/TemporaryFolder.h"
+#include "ui/markdown/MarkdownImageProviders.h"
+#include "ui/markdown/MarkdownLinkResolvers.h"
+#include "ui/style/PathFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vexa
+{
+namespace
+{
+using Provider = MarkdownParser::ImageProvider;
+
+juce::Image makeBitmap (int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), juce::Colours::orange);
+    return image;
+}
+
+TEST (ImageProvider, SizesByTheLink)
+{
+    struct Case
+    {
+        const char* link;
+        int bitmapWidth;
+        float width;
+        int expected;
+    };
+
+    for (const auto& c : { Case { "a.png:50%", 800, 600.0f, 300 }, Case { "a.png:400px", 800, 600.0f, 400 },
+                           Case { "a.png:200px", 800, 150.0f, 150 }, Case { "a.png", 100, 300.0f, 100 },
+                           Case { "a.png", 100, 50.0f, 50 }, Case { "a.png", 100, 5.0f, 10 } })
+    {
+        const auto link = DocLink::createWithoutRoot (c.link);
+        const auto image = Provider::scaleImageToWidth (makeBitmap (c.bitmapWidth, 60), Provider::applyLinkSize (link, c.width));
+        EXPECT_EQ (image.getWidth(), c.expected) << c.link << " at " << c.width;
+    }
+
+    EXPECT_EQ (Provider::scaleImageToWidth (makeBitmap (100, 60), 50.0f).getHeight(), 30);
+    EXPECT_FALSE (Provider::scaleImageToWidth (makeBitmap (100, 60), 0.0f).isValid());
+}
+
+TEST (ImageProvider, ReadsFilesBelowItsFolder)
+{
+    test::TemporaryFolder folder;
+    MarkdownParser parser ({});
+    MarkdownParser::FileBasedImageProvider provider (&parser, folder.get());
+
+    {
+        juce::FileOutputStream png (folder / "pic.png");
+        juce::PNGImageFormat().writeImageToStream (makeBitmap (120, 40), png);
+    }
+
+    (folder / "shape.svg").replaceWithText (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="20" height="10"/></svg>)");
+    (folder / "fake.svg").replaceWithText ("<html/>");
+
+    EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("pic.png"), 300.0f).getWidth(), 120);
+    EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("pic.png:50%"), 200.0f).getWidth(), 100);
+    EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("shape.svg"), 100.0f).getBounds(), juce::Rectangle<int> (100, 50));
+    EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("fake.svg"), 100.0f).isValid());
+    EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("missing.png"), 100.0f).isValid());
+
+    // What no provider has becomes the placeholder.
+    const auto placeholder = parser.resolveImage (DocLink::createWithoutRoot ("missing.png"), 90.0f);
+    EXPECT_EQ (placeholder.getBounds(), juce::Rectangle<int> (90, 40));
+}
+
+TEST (ImageProvider, DrawsIconsOfTheSharedFactories)
+{
+    MarkdownParser parser ({});
+    MarkdownParser::GlobalPathProvider provider (&parser);
+    const auto icon = DocLink::createWithoutRoot ("/images/icon_sample-start:32px");
+
+    EXPECT_FALSE (provider.createImageFor (icon, 100.0f).isValid());
+
+    const auto factory = std::make_shared<ChainBarPathFactory>();
+    MarkdownParser::GlobalPathProvider::addFactory (factory);
+    const auto image = provider.createImageFor (icon, 100.0f);
+    MarkdownParser::GlobalPathProvider::removeFactory (factory.get());
+
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (32, 32));
+    EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("/images/icon_nothing"), 100.0f).isValid());
+}
+
+/** Answers one request after another on loopback: with a picture, or with an error while failing is set. */
+class PictureServer
+{
+public:
+    PictureServer()
+    {
+        juce::MemoryOutputStream png (picture, false);
+        juce::PNGImageFormat().writeImageToStream (makeBitmap (64, 32), png);
+
+        socket.createListener (0, "127.0.0.1");
+        thread = std::thread ([this] { serve(); });
+    }
+
+    ~PictureServer()
+    {
+        socket.close();
+        thread.join();
+    }
+
+    juce::String getAddress (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (socket.getBoundPort()) + path; }
+
+    std::atomic<bool> failing { false };
+    std::atomic<int> requests { 0 };
+
+private:
+    void serve()
+    {
+        while (auto connection = std::unique_ptr<juce::StreamingSocket> (socket.waitForNextConnection()))
+        {
+            char request[4096] {};
+            connection->read (request, sizeof (request) - 1, false);
+            ++requests;
+
+            juce::MemoryOutputStream reply;
+
+            if (failing)
+                reply << "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            else
+            {
+                reply << "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " << (int) picture.getSize()
+                      << "\r\nConnection: close\r\n\r\n";
+                reply.write (picture.getData(), picture.getSize());
+            }
+
+            connection->write (reply.getData(), (int) reply.getDataSize());
+        }
+    }
+
+    juce::MemoryBlock picture;
+    juce::StreamingSocket socket;
+    std::thread thread;
+};
+
+TEST (URLImageProvider, KeepsOnlyWholeDownloadsUnderAHashedName)
+{
+    test::TemporaryFolder folder;
+    MarkdownParser parser ({});
+    MarkdownParser::URLImageProvider provider (folder / "cache", &parser);
+    PictureServer server;
+
+    const auto link = DocLink::createWithoutRoot (server.getAddress ("/../../escape.png"));
+    ASSERT_EQ (link.getType(), DocLink::Type::Web);
+
+    server.failing = true;
+    EXPECT_FALSE (provider.createImageFor (link, 100.0f).isValid());
+    EXPECT_EQ ((folder / "cache").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    server.failing = false;
+    EXPECT_EQ (provider.createImageFor (link, 100.0f).getWidth(), 64);
+
+    const auto cached = provider.getCacheFile (link);
+    EXPECT_TRUE (cached.existsAsFile());
+    EXPECT_EQ (cached.getParentDirectory(), folder / "cache");
+    EXPECT_EQ (cached.getFileExtension(), ".png");
+    EXPECT_FALSE (folder.get().getParentDirectory().getChildFile ("escape.png").exists());
+
+    // Served from the cache.
+    const auto requests = server.requests.load();
+    EXPECT_EQ (provider.createImageFor (link, 32.0f).getWidth(), 32);
+    EXPECT_EQ (server.requests.load(), requests);
+
+    // Another address is another file.
+    EXPECT_NE (provider.getCacheFile (DocLink::createWithoutRoot (server.getAddress ("/other/escape.png"))), cached);
+}
+
+TEST (FolderTocCreator, ListsAFolderWithoutAPage)
+{
+    test::TemporaryFolder folder;
+    const auto root = folder.get();
+    (folder / "guide/c").createDirectory();
+
+    for (const auto* name : { "b.md", "a.md" })
+        (folder / "guide").getChildFile (name).replaceWithText ("text");
+
+    MarkdownParser::FolderTocCreator toc (root);
+    const DocLink guide (root, "guide");
+    ASSERT_EQ (guide.getType(), DocLink::Type::Folder);
+
+    EXPECT_EQ (toc.getMarkdownFor (guide), "## Content of Guide  \n[A](/guide/a)  \n[B](/guide/b)  \n[C](/guide/c)  \n");
+    EXPECT_EQ (toc.getMarkdownFor (DocLink (root, "guide/a")), "");
+
+    (folder / "guide/Readme.md").replaceWithText ("# The guide");
+    EXPECT_EQ (toc.getMarkdownFor (DocLink (root, "guide")), "# The guide");
+}
+
+TEST (LinkResolvers, LeaveAPageForAWebLink)
+{
+    MarkdownParser parser ("page");
+    parser.parse();
+
+    struct Catching final : MarkdownParser::LinkResolver
+    {
+        juce::String getMarkdownFor (const DocLink&) override { return {}; }
+        std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return {}; }
+        juce::Identifier getTypeId() const override { return "Catching"; }
+        int getPriority() const override { return 4; }
+        bool onLinkClicked (const DocLink& link) override { return link.getType() == DocLink::Type::Web; }
+    };
+
+    parser.setLinkResolver (std::make_unique<Catching>());
+    parser.gotoLink (DocLink::createWithoutRoot ("https://example.com"));
+    EXPECT_EQ (parser.getCurrentText(), "page");
+    EXPECT_FALSE (parser.getLastLink().isValid());
+
+    parser.gotoLink (DocLink::createWithoutRoot ("elsewhere"));
+    EXPECT_EQ (parser.getCurrentText(), "Can't resolve link /elsewhere");
+}
+} // namespace
+} // namespace vexa
