@@ -1,11 +1,15 @@
 #include "modules/modulators/ModulatorModules.h"
 
 #include "core/processors/registry/ModuleRegistry.h"
-#include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/AhdsrEnvelope.h"
+#include "modules/modulators/ControlModulator.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/GlobalModulators.h"
 #include "modules/modulators/LfoModulator.h"
+#include "modules/modulators/MacroModulator.h"
+#include "modules/modulators/PitchwheelModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
+#include "modules/modulators/VoiceStartModulators.h"
 
 namespace vexa
 {
@@ -14,6 +18,14 @@ void registerModulatorModules (ModuleRegistry& registry)
     registry.add<SimpleEnvelope> (SimpleEnvelope::typeId);
     registry.add<AhdsrEnvelope> (AhdsrEnvelope::typeId);
     registry.add<LfoModulator> (LfoModulator::typeId);
+    registry.add<ControlModulator> (ControlModulator::typeId);
+    registry.add<PitchwheelModulator> (PitchwheelModulator::typeId);
+    registry.add<MacroModulator> (MacroModulator::typeId);
+    registry.add<ConstantModulator> (ConstantModulator::typeId);
+    registry.add<VelocityModulator> (VelocityModulator::typeId);
+    registry.add<KeyModulator> (KeyModulator::typeId);
+    registry.add<RandomModulator> (RandomModulator::typeId);
+    registry.add<ArrayModulator> (ArrayModulator::typeId);
     registry.add<GlobalModulatorContainer> (GlobalModulatorContainer::typeId);
     registry.add<GlobalEnvelopeModulator> (GlobalEnvelopeModulator::typeId);
     registry.add<GlobalTimeVariantModulator> (GlobalTimeVariantModulator::typeId);
