@@ -251,6 +251,43 @@ TEST_F (RenderedPage, SelectsCopiesAndSearches)
     EXPECT_TRUE (renderer.findSearchMatches ("l").isEmpty());
 }
 
+TEST (MarkdownRenderer, GoesBackToWhereItWas)
+{
+    test::TemporaryFolder folder;
+    (folder / "a.md").replaceWithText ("# A\n\nfirst page");
+    (folder / "b.md").replaceWithText ("# B\n\n## Part\n\nsecond page");
+
+    MarkdownRenderer renderer ("start");
+    renderer.setLinkResolver (std::make_unique<MarkdownParser::FileLinkResolver> (folder.get()));
+    renderer.parse();
+    renderer.getHeightForWidth (400.0f);
+
+    renderer.gotoLink (DocLink (folder.get(), "a"));
+    renderer.getHeightForWidth (400.0f);
+    renderer.visibleAreaMoved ({ 0, 120, 400, 300 });
+    renderer.gotoLink (DocLink (folder.get(), "b"));
+    renderer.getHeightForWidth (400.0f);
+    EXPECT_TRUE (renderer.getCurrentText().contains ("second page"));
+
+    // Another anchor on the same page is a step of its own.
+    renderer.gotoLink (DocLink (folder.get(), "b#part"));
+    EXPECT_TRUE (renderer.getCurrentText().contains ("second page"));
+
+    renderer.goBackOrForward (false);
+    renderer.goBackOrForward (false);
+    EXPECT_TRUE (renderer.getCurrentText().contains ("first page"));
+    EXPECT_EQ (renderer.getScrollY(), 120.0f);
+
+    renderer.goBackOrForward (false);
+    EXPECT_EQ (renderer.getCurrentText(), "start");
+    EXPECT_FALSE (renderer.canGoBackOrForward (false));
+
+    renderer.goBackOrForward (true);
+    EXPECT_TRUE (renderer.getCurrentText().contains ("first page"));
+    EXPECT_TRUE (renderer.canGoBackOrForward (true));
+    test::pumpPending();
+}
+
 TEST (MarkdownRenderer, DoesNotCallAListenerThatHasGone)
 {
     MarkdownRenderer renderer ("# A\n\ntext");

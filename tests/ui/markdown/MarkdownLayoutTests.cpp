@@ -1,0 +1,131 @@
+#include "ui/markdown/MarkdownContentProcessor.h"
+#include "ui/markdown/MarkdownLayout.h"
+#include "ui/style/Fonts.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+namespace
+{
+juce::Font getFont() { return fonts::regular (18.0f); }
+
+/** Every character is 10 wide, so that positions can be counted. */
+float tenEach (const juce::Font&, const juce::String& text) { return 10.0f * (float) text.length(); }
+
+std::vector<juce::PositionedGlyph> glyphsOf (const juce::GlyphArrangement& arrangement)
+{
+    return { arrangement.begin(), arrangement.end() };
+}
+
+TEST (MarkdownLayout, IsEmptyWithoutAWidth)
+{
+    const auto font = getFont();
+    MarkdownText text;
+    text.append ("abc", font, juce::Colours::white, MarkdownText::plain);
+
+    const MarkdownLayout layout (text, 0.0f);
+    EXPECT_EQ (layout.getNormalText().getNumGlyphs(), 0);
+    EXPECT_EQ (layout.getHeight(), 0.0f);
+}
+
+TEST (MarkdownLayout, PlacesRunsWithAGapOnTheBaseline)
+{
+    const auto font = getFont();
+    MarkdownText text;
+    text.append ("ab", font, juce::Colours::white, MarkdownText::plain);
+    text.append ("cd", fonts::bold (18.0f), juce::Colours::white, MarkdownText::bold);
+
+    const MarkdownLayout layout (text, 1000.0f);
+    const auto glyphs = glyphsOf (layout.getNormalText());
+    ASSERT_EQ (glyphs.size(), 4u);
+
+    EXPECT_FLOAT_EQ (glyphs[0].getLeft(), 2.0f);
+    EXPECT_FLOAT_EQ (glyphs[1].getLeft(), glyphs[0].getRight());
+    EXPECT_FLOAT_EQ (glyphs[2].getLeft(), glyphs[1].getRight() + 2.0f);
+
+    for (const auto& glyph : glyphs)
+        EXPECT_EQ (glyph.getBaselineY(), 0.0f);
+
+    EXPECT_NEAR (layout.getHeight(), font.getHeight(), 0.01f);
+}
+
+TEST (MarkdownLayout, WrapsBeforeAWordThatDoesNotFit)
+{
+    const auto font = getFont();
+    MarkdownText text;
+    text.append ("aaa bbb ccccccccccccccc\nd", font, juce::Colours::white, MarkdownText::plain);
+
+    const MarkdownLayout layout (text, 75.0f, tenEach);
+    const auto glyphs = glyphsOf (layout.getNormalText());
+
+    const auto lineOf = [&] (int index) { return juce::roundToInt (glyphs[(size_t) index].getBaselineY() / (font.getHeight() * 1.5f)); };
+
+    // "aaa bbb" fits, the long word goes below whole, and the newline starts a line but leaves no glyph.
+    ASSERT_EQ (glyphs.size(), 24u);
+    EXPECT_EQ (lineOf (6), 0);
+    EXPECT_EQ (lineOf (8), 1);
+    EXPECT_FLOAT_EQ (glyphs[8].getLeft(), 2.0f);
+    EXPECT_GT (glyphs[22].getRight(), 75.0f);
+    EXPECT_EQ (lineOf (22), 1);
+    EXPECT_EQ (lineOf (23), 2);
+    EXPECT_FLOAT_EQ (glyphs[23].getLeft(), 2.0f);
+}
+
+TEST (MarkdownLayout, GivesALinkOneAreaAcrossItsLines)
+{
+    const auto font = getFont();
+    MarkdownText text;
+    text.append ("see ", font, juce::Colours::white, MarkdownText::plain);
+    text.append ("a long link", font, juce::Colours::white, MarkdownText::link);
+    text.append (" `x`", font, juce::Colours::white, MarkdownText::code);
+
+    const MarkdownLayout layout (text, 80.0f, tenEach);
+    ASSERT_EQ (layout.getLinkAreas().size(), 1u);
+
+    const auto& link = layout.getLinkAreas().front();
+    EXPECT_EQ (link.range, juce::Range<int> (4, 15));
+    EXPECT_GT (link.area.getHeight(), font.getHeight() * 2.0f);
+    EXPECT_FALSE (layout.getCodeBoxes().isEmpty());
+
+    std::vector<HyperLink> links (1);
+    links[0].urlRange = { 4, 15 };
+    layout.updateLinkAreas (links, 10.0f);
+    EXPECT_EQ (links[0].area, link.area.translated (0.0f, 10.0f));
+}
+
+TEST (MarkdownContentProcessor, FollowsItsDocumentation)
+{
+    struct Documentation final : MarkdownDatabaseSource
+    {
+        juce::File getPagesRootFolder() const override { return {}; }
+        DocLink getLink (const juce::String& text) const override { return DocLink::createWithoutRoot (text); }
+        void rebuild() { notifyDatabaseRebuilt(); }
+    } documentation;
+
+    struct Processor final : MarkdownContentProcessor
+    {
+        using MarkdownContentProcessor::MarkdownContentProcessor;
+        void databaseWasRebuild() override { ++rebuilds; }
+        int rebuilds = 0;
+    };
+
+    {
+        Processor processor (documentation);
+        processor.linkResolvers.push_back (std::make_unique<MarkdownParser::FileLinkResolver> (juce::File ("/pages")));
+
+        MarkdownParser parser ({});
+        processor.addResolversTo (parser);
+        EXPECT_EQ (parser.getLinkResolvers().front()->getTypeId().toString(), "FileLinkResolver");
+
+        documentation.rebuild();
+        EXPECT_EQ (processor.rebuilds, 1);
+
+        processor.clearResolvers();
+        EXPECT_TRUE (processor.linkResolvers.empty());
+    }
+
+    documentation.rebuild();
+}
+} // namespace
+} // namespace vexa
