@@ -9,6 +9,7 @@
 #include "modules/modulators/MacroModulator.h"
 #include "modules/modulators/PitchwheelModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
+#include "modules/modulators/TableEnvelope.h"
 #include "modules/modulators/VoiceStartModulators.h"
 
 namespace vexa
@@ -17,6 +18,7 @@ void registerModulatorModules (ModuleRegistry& registry)
 {
     registry.add<SimpleEnvelope> (SimpleEnvelope::typeId);
     registry.add<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    registry.add<TableEnvelope> (TableEnvelope::typeId);
     registry.add<LfoModulator> (LfoModulator::typeId);
     registry.add<ControlModulator> (ControlModulator::typeId);
     registry.add<PitchwheelModulator> (PitchwheelModulator::typeId);

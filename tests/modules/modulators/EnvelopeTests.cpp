@@ -1,6 +1,7 @@
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/ModulatorFixture.h"
 #include "modules/modulators/SimpleEnvelope.h"
+#include "modules/modulators/TableEnvelope.h"
 
 namespace vexa::test
 {
@@ -269,6 +270,123 @@ TEST_F (Envelopes, AhdsrUpdatesItsDisplayAboutThirtyTimesASecond)
     EXPECT_EQ (envelope.getBlocksBetweenDisplayUpdates(), 11);
     envelope.prepareToPlay (44100.0, 8192);
     EXPECT_EQ (envelope.getBlocksBetweenDisplayUpdates(), 1);
+}
+} // namespace
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+struct TableEnvelopes : Envelopes
+{
+    void set (int index, float value) { envelope.setAttribute (index, value, juce::dontSendNotification); }
+
+    static void setPoints (Table& table, std::initializer_list<Table::GraphPoint> points)
+    {
+        juce::Array<Table::GraphPoint> list;
+
+        for (const auto& point : points)
+            list.add (point);
+
+        table.setGraphPoints (list);
+    }
+
+    TableEnvelope& envelope = make<TableEnvelope> (TableEnvelope::typeId);
+};
+
+TEST_F (TableEnvelopes, RunsTheAttackTableOnceAndHoldsOne)
+{
+    set (TableEnvelope::Attack, 10.0f);
+    const auto step = 512.0f / 441.0f;
+    auto& attack = *envelope.getLookupTable (TableEnvelope::AttackTable);
+
+    EXPECT_EQ (start (envelope), 0.0f);
+    const auto values = calculate (envelope, 441);
+
+    // The sample whose step reaches the end of the table is already the sustain.
+    for (int i = 0; i < 439; ++i)
+        ASSERT_NEAR (values[(size_t) i], attack.getInterpolatedValue ((float) (i + 1) * step / 512.0f), 1.0e-5f) << i;
+
+    EXPECT_EQ (values[439], 1.0f);
+    EXPECT_EQ (envelope.getPhase (0), TableEnvelope::Phase::Sustain);
+}
+
+TEST_F (TableEnvelopes, ReleasesAlongItsTableFromWhereItWas)
+{
+    set (TableEnvelope::Attack, 10.0f);
+    set (TableEnvelope::Release, 10.0f);
+    start (envelope);
+    calculate (envelope, 265);
+
+    const auto from = calculate (envelope, 1)[0];
+    ASSERT_NEAR (from, 0.6f, 0.01f);
+    stop (envelope);
+
+    // The release table falls in a straight line from 1, scaled by the value where it began.
+    const auto release = calculate (envelope, 441);
+
+    for (int i = 0; i < 440; ++i)
+        ASSERT_NEAR (release[(size_t) i], from * (1.0f - (float) (i + 1) / 441.0f), 2.5e-3f) << i;
+
+    EXPECT_EQ (release.back(), 0.0f);
+    EXPECT_FALSE (envelope.isPlaying (0));
+}
+
+TEST_F (TableEnvelopes, ZeroTimesSkipTheirStage)
+{
+    set (TableEnvelope::Attack, 0.0f);
+    set (TableEnvelope::Release, 0.0f);
+    EXPECT_EQ (start (envelope), 1.0f);
+
+    stop (envelope);
+    EXPECT_EQ (calculate (envelope, 1)[0], 0.0f);
+    EXPECT_FALSE (envelope.isPlaying (0));
+}
+
+TEST_F (TableEnvelopes, AnAttackThatEndsSilentGoesStraightIntoTheRelease)
+{
+    setPoints (*envelope.getLookupTable (TableEnvelope::AttackTable), { { 0.0f, 0.0f }, { 0.5f, 1.0f }, { 1.0f, 0.0f } });
+    set (TableEnvelope::Attack, 1.0f);
+    start (envelope);
+    calculate (envelope, 45);
+
+    EXPECT_EQ (envelope.getPhase (0), TableEnvelope::Phase::Release);
+}
+
+TEST_F (TableEnvelopes, AMonophonicRetriggerGlidesBackToTheStart)
+{
+    set (EnvelopeModulator::Monophonic, 1.0f);
+    set (TableEnvelope::Attack, 0.0f);
+    start (envelope, 60);
+    calculate (envelope, 16);
+
+    set (TableEnvelope::Attack, 10.0f);
+    EXPECT_FLOAT_EQ (start (envelope, 62), 0.995f);
+    EXPECT_EQ (envelope.getPhase (0), TableEnvelope::Phase::RetriggerGlide);
+
+    const auto glide = calculate (envelope, 200);
+    EXPECT_NEAR (glide[100], 0.99f - 0.005f * 100.0f, 1.0e-4f);
+    EXPECT_NEAR (glide[198], 0.0f, 1.0e-4f);
+    EXPECT_EQ (envelope.getPhase (0), TableEnvelope::Phase::Attack);
+
+    // Without retrigger, another held key changes nothing.
+    set (EnvelopeModulator::Retrigger, 0.0f);
+    calculate (envelope, 1000);
+    start (envelope, 64);
+    EXPECT_EQ (envelope.getPhase (0), TableEnvelope::Phase::Sustain);
+}
+
+TEST_F (TableEnvelopes, KeepsItsTimesAndTables)
+{
+    set (TableEnvelope::Attack, 33.0f);
+    setPoints (*envelope.getLookupTable (TableEnvelope::ReleaseTable), { { 0.0f, 1.0f }, { 1.0f, 0.5f } });
+
+    auto& copy = copyOf (envelope);
+    EXPECT_EQ (copy.getAttribute (TableEnvelope::Attack), 33.0f);
+    EXPECT_EQ (copy.getLookupTable (TableEnvelope::ReleaseTable)->exportPoints(),
+               envelope.getLookupTable (TableEnvelope::ReleaseTable)->exportPoints());
+    EXPECT_EQ (copy.getLookupTable (TableEnvelope::AttackTable)->getXValueText (0.5f), "16 ms");
 }
 } // namespace
 } // namespace vexa::test
