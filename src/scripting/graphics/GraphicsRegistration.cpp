@@ -6,6 +6,7 @@
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
+#include "scripting/graphics/ScriptTableListModel.h"
 
 namespace vexa
 {
@@ -15,6 +16,9 @@ void registerScriptGraphics (MainController& controller)
 
     factories.createCanvas = [] (ScriptPanel& panel)
     { return juce::var (new ScriptingObjects::GraphicsObject (panel.getScriptHost(), panel.getMainController(), &panel)); };
+
+    factories.createTableModel = [&controller] (ScriptHost* host, const juce::var& metadata)
+    { return std::make_shared<ScriptTableListModel> (host, controller.getGlobalUIUpdater(), metadata); };
 
     factories.objectCreators["createPath"] = [] (Content& content, const juce::String&)
     { return juce::var (new ScriptingObjects::PathObject (content.getScriptHost())); };

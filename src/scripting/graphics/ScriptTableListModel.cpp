@@ -1,0 +1,476 @@
+#include "scripting/graphics/ScriptTableListModel.h"
+
+#include "base/values/ParameterRange.h"
+#include "scripting/graphics/ScriptTableRepainter.h"
+#include "scripting/language/values/Sorting.h"
+#include "ui/widgets/controls/MomentaryToggleButton.h"
+
+namespace vexa
+{
+namespace
+{
+const juce::StringArray cellTypeNames { "Text", "Button", "Image", "Slider", "ComboBox", "Hidden" };
+const juce::StringArray rangeIdSetNames { "nodalis", "ScriptComponent", "MidiAutomation", "MidiAutomationFull" };
+const juce::StringArray valueModeNames { "ID", "Index", "Text" };
+
+const juce::Identifier rowIndexId ("RowIndex");
+
+/** "Value" is followed through nested objects. */
+juce::var getDisplayedValue (juce::var value)
+{
+    for (int depth = 0; value.getDynamicObject() != nullptr && depth < 64; ++depth)
+        value = value.getProperty ("Value", {});
+
+    return value;
+}
+
+bool isComparable (const juce::var& value) { return isNumber (value) || value.isString(); }
+
+int defaultTableSort (const juce::var& a, const juce::var& b)
+{
+    if (! isComparable (a) || ! isComparable (b))
+        return 0;
+
+    if (a.isString() || b.isString())
+        return a.toString().compareNatural (b.toString()) < 0 ? -1 : (a.toString() == b.toString() ? 0 : 1);
+
+    const auto x = (double) a, y = (double) b;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void fillComboBox (juce::ComboBox& box, const juce::var& source)
+{
+    const auto items = source.getProperty ("items", {});
+
+    if (! items.isArray())
+        return;
+
+    box.clear (juce::dontSendNotification);
+
+    for (int i = 0; i < items.size(); ++i)
+        box.addItem (items[i].toString(), i + 1);
+}
+
+void selectInComboBox (juce::ComboBox& box, int valueMode, const juce::var& cellValue)
+{
+    const auto value = getDisplayedValue (cellValue);
+
+    if (value.isUndefined() || value.isVoid())
+        return;
+
+    // A box that the list box reuses for another row must not keep that row's choice.
+    switch (valueMode)
+    {
+        case 0:
+        {
+            const int id = value;
+            box.setSelectedId (id >= 1 && id <= box.getNumItems() ? id : 0, juce::dontSendNotification);
+            break;
+        }
+
+        case 1:
+        {
+            const int index = value;
+            box.setSelectedItemIndex (index != -1 && index < box.getNumItems() ? index : -1, juce::dontSendNotification);
+            break;
+        }
+
+        case 2: box.setText (value.toString(), juce::dontSendNotification); break;
+        default: box.setSelectedId (0, juce::dontSendNotification); break;
+    }
+}
+
+juce::var comboBoxValue (const juce::ComboBox& box, int valueMode)
+{
+    switch (valueMode)
+    {
+        case 0: return box.getSelectedId();
+        case 1: return box.getSelectedItemIndex();
+        case 2: return box.getText();
+        default: return {};
+    }
+}
+} // namespace
+
+/** Refreshes the list boxes on the message thread after a change of rows on any other. */
+struct ScriptTableListModel::Refresher final : juce::AsyncUpdater
+{
+    explicit Refresher (ScriptTableListModel& m) : model (m) {}
+    ~Refresher() override { cancelPendingUpdate(); }
+    void handleAsyncUpdate() override { model.refreshAllTables(); }
+
+    ScriptTableListModel& model;
+};
+
+ScriptTableListModel::ScriptTableListModel (ScriptHost* owner, PooledUIUpdater* updater, const juce::var& tableMetadata)
+    : SimpleTimer (updater, false),
+      host (owner),
+      metadata (tableMetadata),
+      multiColumnMode (tableMetadata.getProperty ("MultiColumnMode", false)),
+      processSpaceKey (tableMetadata.getProperty ("ProcessSpaceKey", false)),
+      callbackOnSliderDrag (tableMetadata.getProperty ("CallbackOnSliderDrag", true)),
+      sliderRangeIdSet (std::max (0, rangeIdSetNames.indexOf (tableMetadata.getProperty ("SliderRangeIdSet", "nodalis").toString()))),
+      valueCallbackEventTypes { EventType::Click, EventType::DoubleClick, EventType::ReturnKey, EventType::SpaceKey },
+      refresher (std::make_unique<Refresher> (*this))
+{
+}
+
+ScriptTableListModel::~ScriptTableListModel()
+{
+    startOrStop (false);
+    cancelPendingUpdate();
+
+    for (const auto& table : std::vector (tables))
+        if (table != nullptr)
+            detach (*table);
+}
+
+//==============================================================================
+void ScriptTableListModel::setTableColumns (const juce::var& columns)
+{
+    columnData = columns;
+    cellTypes.clear();
+
+    if (! columns.isArray())
+        return;
+
+    periodicRepaintColumns.clear();
+
+    for (int i = 0; i < columns.size(); ++i)
+    {
+        const auto column = columns[i];
+        const auto type = column.getProperty ("Type", "").toString();
+        cellTypes.push_back (type.isEmpty() ? CellType::Text : (CellType) cellTypeNames.indexOf (type));
+
+        if (column.getProperty ("PeriodicRepaint", false))
+            periodicRepaintColumns.push_back (i + 1);
+    }
+
+    startOrStop (! periodicRepaintColumns.empty());
+}
+
+juce::var ScriptTableListModel::getColumn (int columnIndex) const
+{
+    const auto* columns = columnData.getArray();
+    return columns != nullptr && juce::isPositiveAndBelow (columnIndex, columns->size()) ? columns->getReference (columnIndex)
+                                                                                         : juce::var();
+}
+
+juce::Identifier ScriptTableListModel::getColumnId (int columnIndex) const
+{
+    return toIdentifier (getColumn (columnIndex).getProperty ("ID", "").toString());
+}
+
+int ScriptTableListModel::getNumColumns() const { return columnData.isArray() ? columnData.size() : 0; }
+
+ScriptTableListModel::CellType ScriptTableListModel::getCellType (int columnIndex) const
+{
+    return juce::isPositiveAndBelow (columnIndex, (int) cellTypes.size()) ? cellTypes[(size_t) columnIndex] : CellType::Invalid;
+}
+
+juce::var ScriptTableListModel::getRow (int rowIndex) const
+{
+    const SpinReadWriteLock::ScopedReadLock guard (rowLock);
+    const auto* rows = rowData.getArray();
+    return rows != nullptr && juce::isPositiveAndBelow (rowIndex, rows->size()) ? rows->getReference (rowIndex) : juce::var();
+}
+
+juce::var ScriptTableListModel::getCellValue (int rowIndex, int columnIndex) const
+{
+    if (! juce::isPositiveAndBelow (columnIndex, getNumColumns()))
+        return {};
+
+    const auto row = getRow (rowIndex);
+    const auto id = getColumnId (columnIndex);
+    return row.getDynamicObject() != nullptr && id.isValid() ? row.getProperty (id, {}) : juce::var();
+}
+
+int ScriptTableListModel::getNumRows()
+{
+    const SpinReadWriteLock::ScopedReadLock guard (rowLock);
+    return rowData.isArray() ? rowData.size() : 0;
+}
+
+void ScriptTableListModel::setRowData (const juce::var& rows)
+{
+    {
+        const auto copy = cloneValue (rows);
+        juce::Array<juce::var> displayed;
+
+        if (const auto* elements = copy.getArray())
+            displayed = *elements;
+
+        const SpinReadWriteLock::ScopedWriteLock guard (rowLock);
+        originalRowData = copy;
+        rowData = std::move (displayed);
+    }
+
+    if (lookAndFeelData.sortColumnId != 0)
+        sortOrderChanged (lookAndFeelData.sortColumnId, lookAndFeelData.sortForwards);
+
+    refresher->triggerAsyncUpdate();
+}
+
+int ScriptTableListModel::getOriginalRowIndex (int displayIndex) const
+{
+    const SpinReadWriteLock::ScopedReadLock guard (rowLock);
+    const auto* rows = rowData.getArray();
+    const auto* original = originalRowData.getArray();
+
+    if (rows == nullptr || original == nullptr || ! juce::isPositiveAndBelow (displayIndex, rows->size()))
+        return -1;
+
+    const auto& row = rows->getReference (displayIndex);
+
+    for (int i = 0; i < original->size(); ++i)
+        if (original->getReference (i) == row)
+            return i;
+
+    return -1;
+}
+
+void ScriptTableListModel::setTableSortFunction (const juce::var& function)
+{
+    const std::scoped_lock guard (callbackLock);
+    sortCallback = isCallableObject (function) ? WeakCallbackHolder (host, nullptr, function, 2) : WeakCallbackHolder();
+
+    if (sortCallback)
+        sortCallback.holdCallableStrongly();
+}
+
+void ScriptTableListModel::sortOrderChanged (int newSortColumnId, bool isForwards)
+{
+    // A column that is gone sorts nothing.
+    const auto id = getColumnId (newSortColumnId - 1);
+    lookAndFeelData.sortColumnId = id.isValid() ? newSortColumnId : 0;
+    lookAndFeelData.sortForwards = isForwards;
+
+    if (! id.isValid())
+        return;
+
+    juce::Array<juce::var> rows;
+
+    {
+        const SpinReadWriteLock::ScopedReadLock guard (rowLock);
+
+        if (const auto* elements = rowData.getArray())
+            rows = *elements;
+    }
+
+    if (rows.size() < 2)
+        return;
+
+    const auto compare = [this] (const juce::var& a, const juce::var& b)
+    {
+        const std::scoped_lock guard (callbackLock);
+
+        if (sortCallback)
+        {
+            const juce::var arguments[] = { a, b };
+            juce::var result;
+
+            if (sortCallback.callSynchronously (arguments, 2, &result).wasOk() && isNumber (result))
+                return (int) result;
+        }
+
+        return defaultTableSort (a, b);
+    };
+
+    // A script's order need not be consistent, so the sort is one that stays in bounds whatever it answers, and runs on a copy.
+    sortInBounds (rows.begin(), rows.end(),
+                  [&] (const juce::var& a, const juce::var& b)
+                  {
+                      const auto x = a.getProperty (id, {}), y = b.getProperty (id, {});
+                      return (isForwards ? compare (x, y) : compare (y, x)) < 0;
+                  });
+
+    const SpinReadWriteLock::ScopedWriteLock guard (rowLock);
+    rowData = std::move (rows);
+}
+
+//==============================================================================
+void ScriptTableListModel::timerCallback()
+{
+    for (auto& table : tables)
+        if (table != nullptr)
+            for (const auto column : periodicRepaintColumns)
+                if (const auto area = table->getCellPosition (column, 0, true).withY (0).withHeight (table->getHeight()); ! area.isEmpty())
+                    table->repaint (area);
+}
+
+void ScriptTableListModel::refreshAllTables()
+{
+    for (auto& table : tables)
+    {
+        if (table != nullptr)
+        {
+            table->updateContent();
+            table->repaint();
+        }
+    }
+}
+
+//==============================================================================
+juce::Component* ScriptTableListModel::refreshComponentForCell (int rowNumber, int columnId, bool, juce::Component* existing)
+{
+    const auto type = getCellType (columnId - 1);
+    juce::Component* cell = nullptr;
+
+    if (type == CellType::Button || type == CellType::Slider || type == CellType::ComboBox)
+        if (const auto value = getCellValue (rowNumber, columnId - 1); ! value.isVoid() && ! value.isUndefined())
+            cell = updateCell (type, rowNumber, columnId, value, existing);
+
+    // The list box hands the old cell over: what is not given back is ours to delete.
+    if (cell != existing)
+        delete existing;
+
+    return cell;
+}
+
+juce::Component* ScriptTableListModel::updateCell (CellType type, int rowNumber, int columnId, const juce::var& value,
+                                                   juce::Component* existing)
+{
+    const auto column = getColumn (columnId - 1);
+    const auto name = getColumnId (columnId - 1).toString() + juce::String (rowNumber);
+    const auto sliderSource = [&] { return sliderRangeIdSet != 0 ? getRow (rowNumber) : value; };
+
+    switch (type)
+    {
+        case CellType::Button:
+        {
+            if (existing != nullptr)
+            {
+                if (auto* button = dynamic_cast<MomentaryToggleButton*> (existing))
+                {
+                    button->getProperties().set (rowIndexId, rowNumber);
+                    button->setToggleState ((bool) getDisplayedValue (value), juce::dontSendNotification);
+                }
+
+                return existing;
+            }
+
+            auto* button = new MomentaryToggleButton (column.getProperty ("Text", "Button").toString());
+            const bool isToggle = column.getProperty ("Toggle", false);
+            button->setIsMomentary (! isToggle);
+            button->setClickingTogglesState (isToggle);
+            button->getProperties().set (rowIndexId, rowNumber);
+            button->onClick = [this, button, columnId] { sendCellChange (*button, columnId, button->getToggleState(), EventType::Button); };
+            GlobalVexaLookAndFeel::setDefaultColours (*button);
+
+            if (isToggle)
+                button->setToggleState ((bool) getDisplayedValue (value), juce::dontSendNotification);
+
+            return button;
+        }
+
+        case CellType::Slider:
+        {
+            auto* slider = dynamic_cast<juce::Slider*> (existing);
+
+            if (existing != nullptr && slider == nullptr)
+                return existing;
+
+            if (slider == nullptr)
+            {
+                slider = new juce::Slider (name);
+                slider->onValueChange = [this, slider, columnId]
+                { sendCellChange (*slider, columnId, slider->getValue(), EventType::Slider); };
+                GlobalVexaLookAndFeel::setDefaultColours (*slider);
+                slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+                slider->setScrollWheelEnabled (false);
+
+                const auto source = sliderSource();
+                applySliderSettings (*slider, source.getDynamicObject() != nullptr ? source : column);
+            }
+            else
+            {
+                applySliderSettings (*slider, sliderSource());
+            }
+
+            slider->getProperties().set (rowIndexId, rowNumber);
+
+            if (const auto shown = getDisplayedValue (value); isNumber (shown))
+                slider->setValue ((double) shown, juce::dontSendNotification);
+
+            return slider;
+        }
+
+        case CellType::ComboBox:
+        {
+            const auto valueMode = valueModeNames.indexOf (column.getProperty ("ValueMode", "ID").toString());
+            auto* box = dynamic_cast<juce::ComboBox*> (existing);
+
+            if (existing != nullptr && box == nullptr)
+                return existing;
+
+            if (box == nullptr)
+            {
+                box = new juce::ComboBox (name);
+                box->setTextWhenNothingSelected (column.getProperty ("Text", "No selection").toString());
+                box->onChange = [this, box, columnId, valueMode]
+                { sendCellChange (*box, columnId, comboBoxValue (*box, valueMode), EventType::ComboBox); };
+                GlobalVexaLookAndFeel::setDefaultColours (*box);
+
+                if (value.getProperty ("items", {}).isArray())
+                    fillComboBox (*box, value);
+                else
+                    fillComboBox (*box, column);
+            }
+            else
+            {
+                fillComboBox (*box, value);
+            }
+
+            box->getProperties().set (rowIndexId, rowNumber);
+            selectInComboBox (*box, valueMode, value);
+            return box;
+        }
+
+        default: return nullptr;
+    }
+}
+
+void ScriptTableListModel::applySliderSettings (juce::Slider& slider, const juce::var& source) const
+{
+    if (source.getDynamicObject() == nullptr)
+        return;
+
+    const auto range = ParameterRange::fromDynamicObject (source, (ParameterRange::Scheme) sliderRangeIdSet);
+    slider.setRange (range.start, std::max (range.start, range.end), range.interval);
+    slider.setSkewFactor (range.skew, false);
+    slider.setTextValueSuffix (source.getProperty ("suffix", "").toString());
+
+    if (const auto* object = source.getDynamicObject(); object->hasProperty ("defaultValue"))
+        slider.setDoubleClickReturnValue (true, source["defaultValue"], juce::ModifierKeys::altModifier);
+
+    slider.setChangeNotificationOnlyOnRelease (! callbackOnSliderDrag);
+
+    if (const auto style = source.getProperty ("style", "").toString(); style == "Knob")
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    else if (style == "Horizontal")
+        slider.setSliderStyle (juce::Slider::LinearBar);
+    else if (style == "Vertical")
+        slider.setSliderStyle (juce::Slider::LinearBarVertical);
+}
+
+void ScriptTableListModel::sendCellChange (juce::Component& cell, int columnId, const juce::var& value, EventType type)
+{
+    const int row = cell.getProperties()[rowIndexId];
+    const auto id = getColumnId (columnId - 1);
+
+    // The rows may have been replaced by fewer since the cell was made: then nothing is changed or sent.
+    const auto rowObject = getRow (row);
+
+    if (rowObject.getDynamicObject() == nullptr)
+        return;
+
+    {
+        const SpinReadWriteLock::ScopedReadLock guard (rowLock);
+
+        if (id.isValid())
+            rowObject.getDynamicObject()->setProperty (id, value);
+    }
+
+    sendCallback (row, columnId, value, type, juce::sendNotificationAsync);
+}
+} // namespace vexa

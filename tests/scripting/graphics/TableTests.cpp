@@ -1,0 +1,274 @@
+#include "scripting/content/components/ScriptedViewport.h"
+#include "scripting/graphics/GraphicsFixture.h"
+#include "scripting/graphics/ScriptTableListModel.h"
+#include "support/SyntheticInput.h"
+#include "ui/widgets/controls/MomentaryToggleButton.h"
+
+namespace vexa::test
+{
+namespace
+{
+class Table : public GraphicsFixture
+{
+protected:
+    void open (const juce::String& metadata, const juce::String& rows = defaultRows)
+    {
+        compile (
+            "const var V = Content.addViewport ('V', 0, 0); const var events = [];\nV.setTableMode (" + metadata
+            + ");\nV.setTableColumns ([{ ID: 'name', Label: 'Name', Width: 100 }, { ID: 'on', Type: 'Button', Toggle: true, Width: 50 },"
+              "{ ID: 'level', Type: 'Slider', Width: 100 }, { ID: 'mode', Type: 'ComboBox', items: ['A', 'B', 'C'], Width: 50, Focus: "
+              "false },"
+              "{ ID: 'picture', Type: 'Image', Width: 40 }]);\nV.setTableRowData ("
+            + rows + ");\nV.setTableCallback (function (e) { events.push (e); });");
+
+        model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
+        ASSERT_NE (model, nullptr);
+    }
+
+    /** The events since the last call, as "Type row column". */
+    std::string takeEvents()
+    {
+        module->runQueued();
+        juce::StringArray texts;
+
+        for (const auto& event : *evaluate ("events").getArray())
+            texts.add (event["Type"].toString() + " " + event["rowIndex"].toString() + " "
+                       + (event.hasProperty ("columnID") ? event["columnID"].toString() : "-"));
+
+        run ("events.clear();");
+        return texts.joinIntoString (", ").toStdString();
+    }
+
+    std::string namesInOrder()
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < model->getNumRows(); ++i)
+            names.add (model->getCellValue (i, 0).toString());
+
+        return names.joinIntoString (" ").toStdString();
+    }
+
+    juce::MouseEvent click()
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 {},
+                 {},
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &anywhere,
+                 &anywhere,
+                 {},
+                 {},
+                 {},
+                 1,
+                 false };
+    }
+
+    static constexpr auto defaultRows = "[{ name: 'b', on: false, level: { MinValue: 0, MaxValue: 10, Value: 3 }, mode: 2, picture: 1 },"
+                                        " { name: 'a', on: true, level: 5, mode: 7 }, { name: 'c' }]";
+
+    std::shared_ptr<ScriptTableListModel> model;
+    juce::Component anywhere;
+};
+
+TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
+{
+    open ("{ Sortable: true }");
+
+    model->sortOrderChanged (1, true);
+    EXPECT_EQ (namesInOrder(), "a b c");
+    EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), 1);
+    EXPECT_EQ (number ("V.getOriginalRowIndex (3)"), -1);
+
+    run ("V.setTableRowData ([{ name: 'z' }, { name: 'y' }, { name: 'x' }]);");
+    EXPECT_EQ (namesInOrder(), "x y z") << "new rows are sorted as the old";
+
+    model->sortOrderChanged (1, false);
+    EXPECT_EQ (namesInOrder(), "z y x");
+
+    run ("V.setTableSortFunction (function (a, b) { return Math.random() > 0.5 ? 1 : -1; });"
+         "var many = []; for (i = 0; i < 200; i++) many.push ({ name: i });"
+         "V.setTableRowData (many);");
+    EXPECT_EQ (model->getNumRows(), 200);
+
+    std::set<int> seen;
+
+    for (int i = 0; i < 200; ++i)
+        seen.insert ((int) number ("V.getOriginalRowIndex (" + juce::String (i) + ")"));
+
+    EXPECT_EQ (seen.size(), 200u) << "an inconsistent order loses no row";
+
+    model->sortOrderChanged (9, true);
+    EXPECT_EQ (model->getLookAndFeelData().sortColumnId, 0) << "a column that does not exist sorts nothing";
+}
+
+TEST_F (Table, KeepsItsOwnCopyOfTheRows)
+{
+    compile ("const var V = Content.addViewport ('V', 0, 0); V.setTableMode ({}); V.setTableColumns ([{ ID: 'n' }]);"
+             "const var row = { n: 1 }; V.setTableRowData ([row, 5, 5]); row.n = 2;");
+    model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
+
+    EXPECT_EQ ((int) model->getCellValue (0, 0), 1);
+    EXPECT_EQ (number ("V.getOriginalRowIndex (2)"), 1) << "equal plain rows map to the first";
+    EXPECT_TRUE (model->getCellValue (1, 0).isVoid());
+    EXPECT_TRUE (model->getCellValue (0, 4).isVoid());
+    EXPECT_TRUE (model->getCellValue (-1, 0).isVoid());
+}
+
+TEST_F (Table, MakesButtonSliderAndComboCellsFromTheirValues)
+{
+    open ("{}");
+
+    std::unique_ptr<juce::Component> button (model->refreshComponentForCell (0, 2, false, nullptr));
+    std::unique_ptr<juce::Component> slider (model->refreshComponentForCell (0, 3, false, nullptr));
+    std::unique_ptr<juce::Component> combo (model->refreshComponentForCell (0, 4, false, nullptr));
+    std::unique_ptr<juce::Component> comboOutOfRange (model->refreshComponentForCell (1, 4, false, nullptr));
+
+    ASSERT_NE (dynamic_cast<MomentaryToggleButton*> (button.get()), nullptr);
+    EXPECT_FALSE (dynamic_cast<juce::Button&> (*button).getToggleState());
+
+    auto& knob = dynamic_cast<juce::Slider&> (*slider);
+    EXPECT_EQ (knob.getMaximum(), 10.0);
+    EXPECT_EQ (knob.getValue(), 3.0);
+
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*combo).getSelectedId(), 2);
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*combo).getNumItems(), 3);
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*comboOutOfRange).getSelectedId(), 0) << "an id above the items selects nothing";
+
+    EXPECT_EQ (model->refreshComponentForCell (0, 1, false, nullptr), nullptr) << "text";
+    EXPECT_EQ (model->refreshComponentForCell (0, 5, false, nullptr), nullptr) << "image";
+    EXPECT_EQ (model->refreshComponentForCell (0, 9, false, nullptr), nullptr);
+    EXPECT_EQ (model->refreshComponentForCell (2, 2, false, button.release()), nullptr) << "a row without the value loses its cell";
+
+    // The button's row now holds its toggled state, and the script hears of it.
+    std::unique_ptr<juce::Component> toggle (model->refreshComponentForCell (1, 2, false, nullptr));
+    dynamic_cast<juce::Button&> (*toggle).triggerClick();
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "Button 1 on");
+    EXPECT_FALSE ((bool) model->getCellValue (1, 1));
+
+    knob.setValue (7.0, juce::sendNotificationSync);
+    EXPECT_EQ (takeEvents(), "Slider 0 level");
+    EXPECT_EQ ((double) model->getCellValue (0, 2), 7.0);
+
+    run ("V.setTableRowData ([]);");
+    knob.setValue (8.0, juce::sendNotificationSync);
+    EXPECT_EQ (takeEvents(), "") << "a cell whose row is gone sends nothing";
+}
+
+TEST_F (Table, SendsItsEventsToTheScript)
+{
+    open ("{ ProcessSpaceKey: true }");
+    juce::TableListBox box;
+    model->attach (box);
+    box.setSize (300, 100);
+    showInWindow (box);
+    box.grabKeyboardFocus();
+
+    // As the window hands keys on: to the listeners first.
+    const auto pressKey = [&box] (int keyCode) { return box.getPeer()->handleKeyPress (juce::KeyPress (keyCode)); };
+
+    model->cellClicked (0, 1, click());
+    model->cellClicked (2, 2, click());
+    model->cellDoubleClicked (1, 3, click());
+    model->backgroundClicked (click());
+    model->deleteKeyPressed (1);
+    EXPECT_EQ (takeEvents(), "Click 0 name, DoubleClick 1 level, Selection -1 -, DeleteRow 1 -") << "a cell without a value sends nothing";
+
+    model->selectedRowsChanged (2);
+    model->selectedRowsChanged (-1);
+    EXPECT_EQ (takeEvents(), "Selection 2 -");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+
+    EXPECT_EQ (takeEvents(), "") << "no row was selected";
+
+    model->selectedRowsChanged (0);
+    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+    EXPECT_TRUE (pressKey (juce::KeyPress::spaceKey));
+    EXPECT_EQ (takeEvents(), "Selection 0 level, Selection 0 picture, Selection 0 picture, SpaceKey 0 picture")
+        << "the combo box column takes no focus, and the last column keeps it";
+
+    model->sendSelectionEvent (TableModel::SelectionEvent::SetValue, 1, 1);
+    model->sendSelectionEvent (TableModel::SelectionEvent::SetValue, 1, 1);
+    model->sendSelectionEvent (TableModel::SelectionEvent::Undo, 0, 1);
+    EXPECT_EQ (takeEvents(), "SetValue 1 name, Undo 0 name") << "the cell that is selected already sends nothing";
+
+    run ("V.setTableRowData ([]);");
+    model->selectedRowsChanged (-1);
+    EXPECT_TRUE (pressKey (juce::KeyPress::spaceKey));
+    EXPECT_EQ (takeEvents(), "") << "space on no row";
+
+    model->detach (box);
+}
+
+TEST_F (Table, CoalescesSelectionAndClickInMultiColumnMode)
+{
+    open ("{ MultiColumnMode: true }");
+    model->selectedRowsChanged (1);
+    model->cellClicked (0, 3, click());
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "Click 0 level");
+    EXPECT_EQ (juce::JSON::toString (evaluate ("V.getValue()"), true), "[2, 0]") << "a click moves the viewport's value";
+}
+
+TEST_F (Table, ChecksTheEventTypesOfTheValueCallback)
+{
+    open ("{}");
+
+    struct Case
+    {
+        const char *list, *error;
+    };
+
+    for (const auto& [list, error] :
+         { Case { "['Selection', 'SingleClick', 'DoubleClick', 'ReturnKey']", "" },
+           Case { "['Selection', 'Nope']", "unknown event type: Nope" },
+           Case { "['SetValue']", "illegal event type for value callback: SetValue" }, Case { "5", "event type list is not an array" } })
+    {
+        module->softErrors.clear();
+        run ("V.setEventTypesForValueCallback (" + juce::String (list) + ");");
+        EXPECT_EQ (module->softErrors.joinIntoString (""), error) << list;
+    }
+}
+
+TEST_F (Table, DrawsItsHeaderRowsAndCells)
+{
+    open ("{ Sortable: true, RowHeight: 0, HeaderHeight: 30 }");
+    juce::TableListBox box;
+    model->attach (box);
+    model->setStyle ({ juce::Font (14.0f), juce::Justification::centredLeft, juce::Colours::black, juce::Colours::darkblue,
+                       juce::Colours::darkgrey, juce::Colours::white });
+
+    EXPECT_EQ (box.getRowHeight(), 1);
+    box.setRowHeight (24);
+    box.setSize (340, 120);
+    box.setVisible (true);
+    model->sortOrderChanged (1, true);
+    box.updateContent();
+
+    const auto image = paintToImage (box);
+    savePicture (image, "TableDrawn");
+
+    EXPECT_EQ (pixel (image, 150, 5), juce::Colours::darkblue) << "the header's columns";
+    EXPECT_GT (countPixels (image, { 0, 30, 90, 24 }, juce::Colours::white, 80), 5) << "the first row's name";
+    EXPECT_GT (countPixels (image, { 60, 0, 40, 30 }, juce::Colours::white, 20), 5) << "the sort triangle";
+    EXPECT_EQ (box.getHeader().getColumnWidth (1), 100);
+
+    // The cells that the list box made before the sort now show the rows that are shown.
+    EXPECT_TRUE (dynamic_cast<juce::Button&> (*box.getCellComponent (2, 0)).getToggleState());
+    EXPECT_FALSE (dynamic_cast<juce::Button&> (*box.getCellComponent (2, 1)).getToggleState());
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*box.getCellComponent (4, 0)).getSelectedId(), 0);
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*box.getCellComponent (4, 1)).getSelectedId(), 2);
+    EXPECT_EQ (dynamic_cast<juce::Button*> (box.getCellComponent (2, 2)), nullptr);
+
+    model->detach (box);
+}
+} // namespace
+} // namespace vexa::test
