@@ -4,6 +4,8 @@
 #include "data/ring/SimpleRingBuffer.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/ConvolutionEffect.h"
+#include "modules/effects/CurveEq.h"
+#include "data/SliderPackData.h"
 #include "modules/effects/EffectFixture.h"
 #include "support/AllocationGuard.h"
 
@@ -41,6 +43,32 @@ constexpr int numSamples = 8192;
 
 juce::AudioSampleBuffer noise() { return makeNoise (2, numSamples, 7, 0.5f); }
 juce::AudioSampleBuffer constant (float value) { return makeConstant (2, numSamples, value); }
+
+juce::AudioSampleBuffer sine (double frequency, float level)
+{
+    auto buffer = makeSine (2, numSamples, frequency, 44100.0);
+    buffer.applyGain (level);
+    return buffer;
+}
+
+/** The peak of the last quarter, which the filters have settled into. */
+auto settlesAt (float level, float tolerance)
+{
+    return [=] (Processor&, const juce::AudioSampleBuffer&, const juce::AudioSampleBuffer& out)
+    {
+        EXPECT_NEAR (out.getMagnitude (0, numSamples * 3 / 4, numSamples / 4), level, tolerance);
+        EXPECT_NEAR (out.getMagnitude (1, numSamples * 3 / 4, numSamples / 4), level, tolerance);
+    };
+}
+
+/** A band of +12 dB on the fundamental of middle C, in the pack that crossfade 0 selects. */
+void raiseTheFundamental (Processor& effect)
+{
+    dynamic_cast<SliderPackProcessor&> (effect).getSliderPack (0)->setValue (0, 12.0f);
+}
+
+const auto harmonicRanges = std::vector<Range> { { "NumFilterBands", 0, 6 }, { "QFactor", 0, 100 }, { "Crossfade", 0, 1 },
+                                                 { "SemiToneTranspose", -24, 24 } };
 
 juce::AudioSampleBuffer impulseAt (int position)
 {
@@ -184,6 +212,30 @@ std::vector<TypeCase> makeCases()
               impulse.setSample (1, 100, 1.0f);
               dynamic_cast<ConvolutionEffect&> (effect).getBuffer().loadFromEmbeddedData (impulse, 44100.0);
           } },
+        { "PolyphonicFilter",
+          { { "Mode", 0.0f }, { "Frequency", 1000.0f } },
+          [] { return sine (10000.0, 0.5f); },
+          settlesAt (0.0f, 0.01f),
+          { { "Gain", -100, 24 }, { "Frequency", 0, 40000 }, { "Q", 0, 20 }, { "Mode", -1, 20 }, { "Quality", 0, 1024 },
+            { "BipolarIntensity", -3, 3 } } },
+        { "CurveEq",
+          {},
+          [] { return sine (1000.0, 0.1f); },
+          settlesAt (0.398f, 0.01f),
+          { { "Gain", -100, 24 }, { "Freq", 0, 40000 }, { "Q", 0, 20 }, { "Enabled", 0, 1 }, { "Type", -1, 10 } },
+          [] (Processor& effect) { dynamic_cast<CurveEq&> (effect).addFilterBand (1000.0, 12.0); } },
+        { "HarmonicFilter",
+          { { "Crossfade", 0.0f } },
+          [] { return sine (261.6256, 0.1f); },
+          settlesAt (0.398f, 0.02f),
+          harmonicRanges,
+          raiseTheFundamental },
+        { "HarmonicFilterMono",
+          { { "Crossfade", 0.0f } },
+          [] { return sine (261.6256, 0.1f); },
+          settlesAt (0.398f, 0.02f),
+          harmonicRanges,
+          raiseTheFundamental },
         { "StereoFX",
           { { "Width", 0.0f } },
           noise,
@@ -198,12 +250,19 @@ std::vector<TypeCase> makeCases()
 
 struct EffectTypes : EffectFixture
 {
-    std::unique_ptr<Processor> make (const juce::Identifier& type)
+    std::unique_ptr<Processor> make (const TypeCase& c)
     {
-        auto effect = create (type, 8);
+        auto effect = create (c.type, 8);
+
+        if (effect != nullptr && c.setUp)
+            c.setUp (*effect);
+
+        const VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
 
         if (auto* voices = dynamic_cast<VoiceEffectProcessor*> (effect.get()))
-            voices->startVoice (0, VexaEvent (VexaEvent::Type::NoteOn, 60, 100));
+            voices->startVoice (0, note);
+        else if (auto* monophonic = dynamic_cast<MonophonicEffectProcessor*> (effect.get()))
+            monophonic->startMonophonicVoice (note);
 
         return effect;
     }
@@ -269,13 +328,10 @@ TEST_F (EffectTypes, DoWhatTheySayToASignal)
     for (const auto& c : makeCases())
     {
         SCOPED_TRACE (c.type);
-        auto effect = make (c.type);
+        auto effect = make (c);
         ASSERT_NE (effect, nullptr);
         EXPECT_EQ (effect->getType().toString(), c.type);
         EXPECT_EQ (effect->getName(), ModuleTypes::getDisplayName (c.type));
-
-        if (c.setUp)
-            c.setUp (*effect);
 
         for (const auto& [id, value] : c.setting)
             set (*effect, id, value);
@@ -292,13 +348,13 @@ TEST_F (EffectTypes, RestoreWhatTheySave)
     for (const auto& c : makeCases())
     {
         SCOPED_TRACE (c.type);
-        auto effect = make (c.type);
+        auto effect = make (c);
 
         for (const auto& range : c.ranges)
             set (*effect, range.id, range.low + (range.high - range.low) * 0.75f);
 
         const auto saved = effect->exportAsValueTree();
-        auto restored = make (c.type);
+        auto restored = make (c);
         restored->restoreFromValueTree (saved);
 
         EXPECT_TRUE (restored->exportAsValueTree().isEquivalentTo (saved)) << saved.toXmlString();
@@ -321,11 +377,11 @@ TEST_F (EffectTypes, StayFiniteAtTheEndsOfEveryAttribute)
 
         for (const auto end : { 0, 1 })
         {
-            auto all = make (c.type);
+            auto all = make (c);
 
             for (const auto& range : c.ranges)
             {
-                auto one = make (c.type);
+                auto one = make (c);
                 set (*one, range.id, end == 0 ? range.low : range.high);
                 set (*all, range.id, end == 0 ? range.low : range.high);
                 expectFinite (*one, juce::String (range.id) + (end == 0 ? " low" : " high"));

@@ -1,0 +1,120 @@
+#include "data/SliderPackData.h"
+#include "modules/effects/CurveEq.h"
+#include "modules/effects/EffectFixture.h"
+#include "modules/effects/FilterBank.h"
+#include "modules/effects/HarmonicFilter.h"
+#include "modules/effects/PolyFilterEffect.h"
+
+namespace vexa::test
+{
+namespace
+{
+using FilterEffectTests = EffectFixture;
+
+TEST (FilterBank, KeepsItsFilterForTheModesThatBuildNothing)
+{
+    FilterBank bank (8);
+    bank.setSampleRate (44100.0);
+    bank.setFrequency (500.0);
+
+    const auto render = [&] (int voice)
+    {
+        auto buffer = makeSine (2, 4096, 5000.0, 44100.0);
+        bank.renderVoice (voice, { .channels = channelsOf (buffer), .startSample = 0, .numSamples = 4096 });
+        return buffer.getMagnitude (0, 2048, 2048);
+    };
+
+    EXPECT_LT (render (3), 0.05f);
+    bank.setMode ((int) FilterBank::Mode::StateVariablePeak);
+    EXPECT_EQ (bank.getMode(), (int) FilterBank::Mode::StateVariablePeak);
+    EXPECT_LT (render (3), 0.05f);
+
+    // A voice beyond the bank's goes through the spare.
+    EXPECT_LT (render (300), 0.05f);
+
+    bank.setMode ((int) FilterBank::Mode::HighPass);
+    EXPECT_GT (render (3), 0.9f);
+}
+
+TEST (FilterBank, DrawsWithinHalfTheRate)
+{
+    FilterBank bank (1);
+    bank.setSampleRate (44100.0);
+    bank.displayFrequency = 30000.0f;
+    bank.setMode ((int) FilterBank::Mode::LowPass);
+
+    const auto atNyquist = juce::IIRCoefficients::makeLowPass (44100.0, 22050.0);
+    const auto drawn = bank.getDisplayCoefficients();
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (drawn.coefficients[i], atNyquist.coefficients[i]) << i;
+
+    bank.setMode (40);
+    EXPECT_EQ (bank.getDisplayCoefficients().coefficients[0], 0.0f);
+}
+
+TEST_F (FilterEffectTests, PolyphonicFilterTakesOnlyPowersOfTwoForItsQuality)
+{
+    auto filter = create<PolyFilterEffect> ("PolyphonicFilter", 8);
+    filter->setAttribute (PolyFilterEffect::Quality, 100.0f, juce::dontSendNotification);
+    EXPECT_EQ (filter->getAttribute (PolyFilterEffect::Quality), 256.0f);
+    filter->setAttribute (PolyFilterEffect::Quality, 128.0f, juce::dontSendNotification);
+    EXPECT_EQ (filter->getAttribute (PolyFilterEffect::Quality), 128.0f);
+
+    filter->setAttribute (PolyFilterEffect::BipolarIntensity, 3.0f, juce::dontSendNotification);
+    EXPECT_EQ (filter->getAttribute (PolyFilterEffect::BipolarIntensity), 1.0f);
+    EXPECT_FALSE (filter->isPolyphonic());
+}
+
+TEST_F (FilterEffectTests, CurveEqCountsFiveAttributesABand)
+{
+    auto eq = create<CurveEq> ("CurveEq");
+    EXPECT_EQ (eq->getNumParameters(), 0);
+
+    const auto lastEvent = [&]
+    {
+        const auto [name, value] = eq->getEventBroadcaster().getLastValues();
+        return name + " " + value.toString();
+    };
+
+    eq->addFilterBand (100.0, 0.0);
+    eq->addFilterBand (2000.0, -6.0);
+    EXPECT_EQ (eq->getNumParameters(), 10);
+    EXPECT_EQ (lastEvent(), "BandAdded 1");
+
+    eq->setAttribute (7, 4.0f, juce::dontSendNotification);
+    EXPECT_EQ (eq->getAttribute (7), 4.0f);
+    EXPECT_NEAR (eq->getAttribute (5), -6.0f, 1.0e-4f);
+
+    eq->setAttribute (5, -120.0f, juce::dontSendNotification);
+    EXPECT_EQ (eq->getAttribute (5), -100.0f);
+
+    eq->setAttribute (8, 0.49f, juce::dontSendNotification);
+    EXPECT_EQ (eq->getAttribute (8), 0.0f);
+    eq->setAttribute (8, 0.5f, juce::dontSendNotification);
+    EXPECT_EQ (eq->getAttribute (8), 1.0f);
+
+    eq->setAttribute (12, 1.0f, juce::dontSendNotification);
+    EXPECT_EQ (eq->getAttribute (12), 0.0f);
+
+    eq->removeFilterBand (-1);
+    EXPECT_EQ (eq->getNumParameters(), 5);
+    EXPECT_EQ (lastEvent(), "BandRemoved 1");
+}
+
+TEST_F (FilterEffectTests, HarmonicFilterLeavesItsPacksForAnUnknownBandCount)
+{
+    auto filter = create<HarmonicFilter> ("HarmonicFilter", 8);
+    filter->setAttribute (HarmonicFilter::NumFilterBands, 4.0f, juce::dontSendNotification);
+    EXPECT_EQ (filter->getSliderPack (0)->getNumSliders(), 8);
+
+    filter->setAttribute (HarmonicFilter::NumFilterBands, 6.0f, juce::dontSendNotification);
+    EXPECT_EQ (filter->getSliderPack (0)->getNumSliders(), 8);
+
+    filter->getSliderPack (0)->setValue (0, -12.0f);
+    filter->getSliderPack (1)->setValue (0, 12.0f);
+    filter->setAttribute (HarmonicFilter::Crossfade, 0.25f, juce::dontSendNotification);
+    EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), -6.0f, 1.0e-5f);
+}
+} // namespace
+} // namespace vexa::test
