@@ -9,7 +9,9 @@ Synth::Synth (ScriptHost* scriptHost, ModulatorSynth* owner) : ScriptingObject (
     addMethod<&Synth::getNumPressedKeys> ("getNumPressedKeys");
     addMethod<&Synth::isKeyDown> ("isKeyDown");
     addMethod<&Synth::isSustainPedalDown> ("isSustainPedalDown");
+    addMethod ("isLegatoInterval", [] (Synth& synth) { return synth.getNumPressedKeys() != 1; });
     addLookupMethods();
+    addTimerMethods();
 }
 
 Synth::~Synth() = default;
@@ -19,6 +21,7 @@ ModulatorSynth* Synth::getOwnerSynth() const noexcept { return static_cast<Modul
 void Synth::trackEvent (const VexaEvent& event) noexcept
 {
     constexpr int sustainController = 64;
+    currentTimestamp = (int) event.getTimeStamp();
 
     if (event.isController() && event.getControllerNumber() == sustainController)
         sustainPedalDown = event.getControllerValue() > 64;

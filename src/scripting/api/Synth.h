@@ -27,15 +27,20 @@ public:
     /** Follows the keys and the sustain pedal. Notes that scripts have made don't count. */
     void trackEvent (const VexaEvent&) noexcept;
 
+    /** Where the last event lies in its block, which is where a timer that a callback starts begins to count. */
+    int getCurrentTimestamp() const noexcept { return currentTimestamp; }
+
     int getNumPressedKeys() const noexcept { return (int) keysDown.count(); }
     bool isKeyDown (int noteNumber) const noexcept { return juce::isPositiveAndBelow (noteNumber, 128) && keysDown[(size_t) noteNumber]; }
     bool isSustainPedalDown() const noexcept { return sustainPedalDown; }
 
 private:
     void addLookupMethods();
+    void addTimerMethods();
 
     const juce::WeakReference<Processor> ownerSynth;
     std::bitset<128> keysDown;
     bool sustainPedalDown = false;
+    int currentTimestamp = 0;
 };
 } // namespace vexa::ScriptingApi
