@@ -4,6 +4,7 @@
 #include "scripting/api/Engine.h"
 #include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/objects/EffectReferences.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
 
 namespace vexa::ScriptingApi
 {
@@ -38,5 +39,6 @@ void Engine::addDataMethods()
     addMethod<&createAndRegister<ScriptRingBuffer>> ("createAndRegisterRingBuffer");
     addMethod<&getComplexDataReference> ("getComplexDataReference");
     addMethod ("getFilterModeList", [] (Engine& engine) { return new ScriptingEffect::FilterModeObject (engine.getScriptHost()); });
+    addMethod ("createMessageHolder", [] (Engine& engine) { return new ScriptingMessageHolder (engine.getScriptHost()); });
 }
 } // namespace vexa::ScriptingApi

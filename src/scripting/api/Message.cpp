@@ -2,6 +2,7 @@
 
 #include "base/events/EventIdHandler.h"
 #include "core/controller/MainController.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
 
 namespace vexa::ScriptingApi
 {
@@ -14,6 +15,7 @@ Message::Message (ScriptHost* owner, MainController& mainController) : Scripting
     addGetters();
 
     addMethod<&Message::ignoreEvent> ("ignoreEvent");
+    addMethod<&Message::store> ("store");
     addMethod<&Message::setAllNotesOffCallback> ("setAllNotesOffCallback");
     addMethod<&Message::sendToMidiOut> ("sendToMidiOut");
     addMethod ("makeArtificial", [] (Message& m) { return m.applyArtificial (false); });
@@ -132,6 +134,12 @@ void Message::ignoreEvent (bool shouldBeIgnored)
     }
 
     event.ignoreEvent (shouldBeIgnored);
+}
+
+void Message::store (const juce::var& target) const noexcept
+{
+    if (auto* holder = objectAs<ScriptingObjects::ScriptingMessageHolder> (target); holder != nullptr && ! event.isEmpty())
+        holder->setMessage (event);
 }
 
 void Message::setAllNotesOffCallback (const juce::var& function)

@@ -39,6 +39,9 @@ private:
     void delayEvent (int numSamples) noexcept;
     void setPolyAftertouch (int noteNumber, int pressure);
     void ignoreEvent (bool);
+
+    /** Copies the event into a message holder. Anything else, or no event yet, is ignored. */
+    void store (const juce::var& messageHolder) const noexcept;
     void setAllNotesOffCallback (const juce::var& function);
     int applyArtificial (bool local) noexcept;
     void sendToMidiOut() noexcept;

@@ -197,12 +197,16 @@ TEST_F (ScriptProcessor, DeferredCallbacksCannotChangeTheEvent)
     EXPECT_TRUE (pumpUntil ([&] { return evaluate ("seen") == "60"; }));
 }
 
-TEST_F (ScriptProcessor, RecompilesOnItsThreadWhileAudioRuns)
+TEST_F (ScriptProcessor, RecompilesOnItsThreadWhileAudioRunsAndNotesArrive)
 {
+    auto* feeder = add<NoteFeeder> (chain().getMidiProcessorChain(), "Feeder");
+    auto* counter = add<GainedNoteCounter> (chain().getMidiProcessorChain(), "Counter");
+    setCallback (Script::onNoteOn, "Message.setGain(-6);");
     compile ("Content.makeFrontInterface(100, 100); Globals.count = 0;");
     EXPECT_TRUE (script->isFrontInterface());
 
     const TestAudioThread audio (controller);
+    feeder->playsEveryBlock = true;
     script->getSnippet (Script::onInit)->replaceContent ("Globals.count += 1;");
     int numDone = 0;
 
@@ -213,6 +217,10 @@ TEST_F (ScriptProcessor, RecompilesOnItsThreadWhileAudioRuns)
     EXPECT_EQ (evaluate ("Globals.count"), "5");
     EXPECT_FALSE (script->isFrontInterface());
     EXPECT_TRUE (pumpUntil ([&] { return controller.getKillStateHandler().isAudioRunning(); }));
+
+    // The notes go on through the last engine.
+    const auto numChanged = counter->count.load();
+    EXPECT_TRUE (pumpUntil ([&] { return counter->count > numChanged + 3; }));
 }
 
 TEST_F (ScriptProcessor, AFailureCostsOnlyThatScriptItsLesserTasks)
