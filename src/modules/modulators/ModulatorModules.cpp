@@ -6,6 +6,7 @@
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/GlobalModulators.h"
 #include "modules/modulators/LfoModulator.h"
+#include "modules/modulators/MPEModulator.h"
 #include "modules/modulators/MacroModulator.h"
 #include "modules/modulators/PitchwheelModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
@@ -19,6 +20,7 @@ void registerModulatorModules (ModuleRegistry& registry)
     registry.add<SimpleEnvelope> (SimpleEnvelope::typeId);
     registry.add<AhdsrEnvelope> (AhdsrEnvelope::typeId);
     registry.add<TableEnvelope> (TableEnvelope::typeId);
+    registry.add<MPEModulator> (MPEModulator::typeId);
     registry.add<LfoModulator> (LfoModulator::typeId);
     registry.add<ControlModulator> (ControlModulator::typeId);
     registry.add<PitchwheelModulator> (PitchwheelModulator::typeId);
