@@ -10,12 +10,14 @@
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/HarmonicFilter.h"
+#include "modules/effects/MidiMetronome.h"
 #include "modules/effects/PhaseFX.h"
 #include "modules/effects/PolyFilterEffect.h"
 #include "modules/effects/PolyshapeFX.h"
 #include "modules/effects/RouteEffect.h"
 #include "modules/effects/SaturatorEffect.h"
 #include "modules/effects/ShapeFX.h"
+#include "modules/effects/SendEffect.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "modules/effects/SlotFX.h"
 #include "modules/effects/StereoEffect.h"
@@ -34,11 +36,13 @@ void registerEffectModules (ModuleRegistry& registry)
     registry.add<GainEffect> (GainEffect::typeId);
     registry.add<HarmonicFilter> (HarmonicFilter::typeId);
     registry.add<HarmonicMonophonicFilter> (HarmonicMonophonicFilter::typeId);
+    registry.add<MidiMetronome> (MidiMetronome::typeId);
     registry.add<PhaseFX> (PhaseFX::typeId);
     registry.add<PolyFilterEffect> (PolyFilterEffect::typeId);
     registry.add<PolyshapeFX> (PolyshapeFX::typeId);
     registry.add<RouteEffect> (RouteEffect::typeId);
     registry.add<SaturatorEffect> (SaturatorEffect::typeId);
+    registry.add<SendEffect> (SendEffect::typeId);
     registry.add<ShapeFX> (ShapeFX::typeId);
     registry.add<SimpleReverbEffect> (SimpleReverbEffect::typeId);
     registry.add<SlotFX> (SlotFX::typeId);

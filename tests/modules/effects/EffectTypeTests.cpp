@@ -236,6 +236,8 @@ std::vector<TypeCase> makeCases()
           settlesAt (0.398f, 0.02f),
           harmonicRanges,
           raiseTheFundamental },
+        { "MidiMetronome", {}, noise, expectUnchanged, { { "Enabled", 0, 1 }, { "Volume", -100, 100 } } },
+        { "SendFX", {}, noise, expectUnchanged, { { "Gain", -100, 24 }, { "SendIndex", -1, 10 } } },
         { "StereoFX",
           { { "Width", 0.0f } },
           noise,

@@ -13,7 +13,16 @@ public:
     juce::Identifier getType() const override { return "SendContainer"; }
     juce::String getDescription() const override { return "A container for send effects."; }
 
+    /** Adds a send effect's first two channels to the block that the container renders next. Audio thread. */
+    void addSendSignal (const juce::AudioSampleBuffer&, int startSample, int numSamples, float startGain, float endGain) noexcept;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void clearInternalBuffers() override;
+
 private:
+    juce::AudioSampleBuffer sendBuffer;
+    bool hasSendSignal = false;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (SendContainer)
 };
 } // namespace vexa

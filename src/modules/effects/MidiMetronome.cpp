@@ -1,0 +1,108 @@
+#include "modules/effects/MidiMetronome.h"
+
+#include "core/controller/MainController.h"
+
+#include <numbers>
+
+namespace vexa
+{
+namespace
+{
+constexpr double clickFrequency = 1500.0, clickSeconds = 0.03;
+} // namespace
+
+MidiMetronome::MidiMetronome (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
+{
+    finaliseModChains();
+    addParameterIds ({ "Enabled", "Volume" });
+}
+
+float MidiMetronome::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case Enabled: return enabled ? 1.0f : 0.0f;
+        case Volume: return juce::Decibels::gainToDecibels (volume.load(), -100.0f);
+        default: return 0.0f;
+    }
+}
+
+void MidiMetronome::setInternalAttribute (int index, float value)
+{
+    switch (index)
+    {
+        case Enabled: enabled = value > 0.5f; break;
+        case Volume: volume = juce::Decibels::decibelsToGain (std::min (value, 12.0f), -100.0f); break;
+        default: break;
+    }
+}
+
+void MidiMetronome::connectToPlayer (Player* newPlayer)
+{
+    player = newPlayer;
+    source = newPlayer;
+    getDispatcher().sendAttributeChangeMessage (Enabled, dispatch::DispatchType::async);
+}
+
+void MidiMetronome::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
+{
+    auto* connected = source.load();
+    const auto position = connected != nullptr && enabled ? connected->getPlaybackQuarters() : std::nullopt;
+    const auto sampleRate = getSampleRate();
+
+    if (! position || sampleRate <= 0.0)
+    {
+        isFollowing = false;
+        clickSamplesLeft = 0;
+        return;
+    }
+
+    // Starting in the middle of a beat waits for the next one; starting on one clicks at once.
+    if (! isFollowing)
+    {
+        isFollowing = true;
+        lastBeat = std::ceil (*position) - 1.0;
+    }
+
+    const auto bpm = getMainController()->getBpm();
+    const auto quartersPerSample = (bpm > 0.0 ? bpm : 120.0) / 60.0 / sampleRate;
+    const auto clickLength = (int) (clickSeconds * sampleRate);
+    const float level = volume;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // A new beat starts a click; a jump back to an earlier beat too.
+        if (const auto beat = std::floor (*position + i * quartersPerSample); beat != lastBeat)
+        {
+            lastBeat = beat;
+            clickSamplesLeft = clickLength;
+            clickPhase = 0.0;
+        }
+
+        if (clickSamplesLeft <= 0)
+            continue;
+
+        const auto envelope = (float) clickSamplesLeft-- / (float) clickLength;
+        const auto click = level * envelope * envelope * (float) std::sin (clickPhase);
+        clickPhase += 2.0 * std::numbers::pi * clickFrequency / sampleRate;
+
+        for (int channel = 0; channel < std::min (2, buffer.getNumChannels()); ++channel)
+            buffer.addSample (channel, startSample + i, click);
+    }
+}
+
+juce::ValueTree MidiMetronome::exportAsValueTree() const
+{
+    auto tree = MasterEffectProcessor::exportAsValueTree();
+    saveAttribute (tree, Enabled);
+    saveAttribute (tree, Volume);
+    return tree;
+}
+
+void MidiMetronome::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    MasterEffectProcessor::restoreFromValueTree (tree);
+    loadAttribute (tree, Enabled, getDefaultValue (Enabled));
+    loadAttribute (tree, Volume);
+}
+} // namespace vexa

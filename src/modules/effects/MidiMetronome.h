@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/processors/effects/MasterEffectProcessor.h"
+
+namespace vexa
+{
+/** Adds a click on each beat of the MIDI player that it is connected to, while that plays. */
+class MidiMetronome final : public MasterEffectProcessor
+{
+public:
+    static constexpr auto typeId = "MidiMetronome";
+
+    /** What the metronome follows: a MIDI player's position. Audio thread. */
+    class Player
+    {
+    public:
+        virtual ~Player() = default;
+
+        /** In quarter notes from the start of the sequence, at the start of the block; nothing while it is stopped. */
+        virtual std::optional<double> getPlaybackQuarters() const noexcept = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Player)
+    };
+
+    enum Parameters
+    {
+        Enabled = 0,
+        Volume,
+        numParameters
+    };
+
+    MidiMetronome (MainController*, const juce::String& id);
+
+    juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "A simple metronome that connects to a MIDI player."; }
+
+    /** The volume is in decibels. */
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override { return index == Enabled ? 1.0f : 0.0f; }
+    void setInternalAttribute (int index, float value) override;
+
+    /** Message thread. Null disconnects it; the attribute listeners hear of the change. */
+    void connectToPlayer (Player*);
+    Player* getConnectedPlayer() const { return player.get(); }
+
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer&, int startSample, int numSamples) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree&) override;
+
+private:
+    std::atomic<bool> enabled { true };
+    std::atomic<float> volume { 1.0f };
+    juce::WeakReference<Player> player;
+    std::atomic<Player*> source { nullptr };
+
+    // The audio thread's own.
+    double lastBeat = 0.0, clickPhase = 0.0;
+    int clickSamplesLeft = 0;
+    bool isFollowing = false;
+};
+} // namespace vexa

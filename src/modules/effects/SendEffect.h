@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/processors/effects/MasterEffectProcessor.h"
+#include "core/processors/synths/SendContainer.h"
+
+namespace vexa
+{
+/** Sends a copy of its signal to a send container, whose effects render it with the next block of that container. Its
+    own signal passes unchanged. A send that comes after its container in the tree arrives one block later.
+*/
+class SendEffect final : public MasterEffectProcessor
+{
+public:
+    static constexpr auto typeId = "SendFX";
+
+    enum Parameters
+    {
+        Gain = 0,
+        SendIndex,
+        numParameters
+    };
+
+    SendEffect (MainController*, const juce::String& id);
+
+    juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "Sends the signal to a send container."; }
+
+    /** The gain in decibels, and the position of the container among the tree's send containers (-1 for none). */
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override { return index == SendIndex ? -1.0f : 0.0f; }
+    void setInternalAttribute (int index, float value) override;
+
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer&, int startSample, int numSamples) override;
+
+    /** The container may have come into the tree after the index was set. */
+    void addedToChain() override { connect(); }
+    void treeRestored() override { connect(); }
+
+    SendContainer* getContainer() const { return container.get(); }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree&) override;
+
+private:
+    void connect();
+
+    std::atomic<float> gain { 1.0f };
+    std::atomic<int> sendIndex { -1 };
+    juce::WeakReference<SendContainer> container;
+    std::atomic<SendContainer*> target { nullptr };
+    float lastGain = 1.0f;
+};
+} // namespace vexa
