@@ -7,6 +7,7 @@
 #include "modules/modulators/GlobalModulators.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/MPEModulator.h"
+#include "modules/modulators/MacroModulationSource.h"
 #include "modules/modulators/MacroModulator.h"
 #include "modules/modulators/PitchwheelModulator.h"
 #include "modules/modulators/SimpleEnvelope.h"
@@ -31,6 +32,7 @@ void registerModulatorModules (ModuleRegistry& registry)
     registry.add<RandomModulator> (RandomModulator::typeId);
     registry.add<ArrayModulator> (ArrayModulator::typeId);
     registry.add<GlobalModulatorContainer> (GlobalModulatorContainer::typeId);
+    registry.add<MacroModulationSource> (MacroModulationSource::typeId);
     registry.add<GlobalEnvelopeModulator> (GlobalEnvelopeModulator::typeId);
     registry.add<GlobalTimeVariantModulator> (GlobalTimeVariantModulator::typeId);
     registry.add<GlobalStaticTimeVariantModulator> (GlobalStaticTimeVariantModulator::typeId);

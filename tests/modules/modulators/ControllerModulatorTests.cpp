@@ -3,6 +3,7 @@
 #include "core/controller/automation/MPEData.h"
 #include "data/SliderPackData.h"
 #include "modules/modulators/ControlModulator.h"
+#include "modules/modulators/MacroModulationSource.h"
 #include "modules/modulators/MacroModulator.h"
 #include "modules/modulators/ModulatorFixture.h"
 #include "modules/modulators/PitchwheelModulator.h"
@@ -209,6 +210,36 @@ TEST_F (Controllers, AMacroModulatorJoinsItsMacroAndFollowsIt)
 
     set (macro, MacroModulator::MacroIndex, -1.0f);
     EXPECT_FALSE (macros.getMacroControlData (3)->hasParameter (&macro, MacroModulator::MacroValue));
+}
+} // namespace
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+struct MacroSource : ModulatorFixture
+{
+    MacroSource() { registerTestModules (controller.getModuleRegistry()); }
+};
+
+TEST_F (MacroSource, DrivesEachMacroFromItsChain)
+{
+    auto& source = addModule<MacroModulationSource> (root, MacroModulationSource::typeId, "Macros");
+    auto& steady = addModule<SteadyModulator> (*source.getMacroChain (2), "LFO", "Steady");
+    steady.value = 0.25f;
+    prepare();
+
+    auto& macros = *controller.getMacroManager().getMacroChain();
+    macros.setMacroControl (0, 100.0f);
+
+    juce::AudioSampleBuffer output (2, blockSize);
+    source.renderBlockWithModulators (output, {});
+
+    EXPECT_FLOAT_EQ (macros.getMacroControlData (2)->getCurrentValue(), 0.25f * 127.0f);
+    EXPECT_FLOAT_EQ (macros.getMacroControlData (0)->getCurrentValue(), 100.0f);
+    EXPECT_EQ (source.getMacroChain (8), nullptr);
+    EXPECT_EQ (source.getChildProcessor (ModulatorSynth::numInternalChains + 2), source.getMacroChain (2));
 }
 } // namespace
 } // namespace vexa::test

@@ -390,3 +390,67 @@ TEST_F (TableEnvelopes, KeepsItsTimesAndTables)
 }
 } // namespace
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** The envelopes' internal chains, with a constant of half intensity in them: a factor of 0.5. */
+struct EnvelopeChains : Envelopes
+{
+    template <typename Envelope>
+    Envelope& addEnvelope (const juce::Identifier& type)
+    {
+        auto& envelope = addModule<Envelope> (synth.getGainChain(), type, "Envelope");
+        prepare();
+        return envelope;
+    }
+
+    void halve (Processor& chain)
+    {
+        auto& constant = addModule<VoiceStartModulator> (dynamic_cast<Chain&> (chain), "Constant", "Half");
+        constant.setIntensity (0.5f);
+    }
+
+    ModulatorSynth& synth = addModule<ModulatorSynth> (root, "SineSynth", "Sine");
+};
+
+TEST_F (EnvelopeChains, HalveTheAttackTime)
+{
+    auto& simple = addEnvelope<SimpleEnvelope> (SimpleEnvelope::typeId);
+    simple.setAttribute (SimpleEnvelope::Attack, 10.0f, juce::dontSendNotification);
+    halve (*simple.getChildProcessor (0));
+
+    start (simple);
+    const auto values = calculate (simple, 256);
+    EXPECT_LT (values[219], 1.0f);
+    EXPECT_EQ (values[221], 1.0f);
+}
+
+TEST_F (EnvelopeChains, ScaleTheAhdsrTimesAndLevels)
+{
+    auto& ahdsr = addEnvelope<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    ahdsr.setAttribute (AhdsrEnvelope::Attack, 0.0f, juce::dontSendNotification);
+    ahdsr.setAttribute (AhdsrEnvelope::Hold, 0.0f, juce::dontSendNotification);
+    halve (*ahdsr.getChildProcessor (AhdsrEnvelope::AttackLevelChain));
+    halve (*ahdsr.getChildProcessor (AhdsrEnvelope::SustainLevelChain));
+
+    EXPECT_FLOAT_EQ (start (ahdsr), 0.5f);
+
+    for (int i = 0; i < 200 && ahdsr.getStage (0) != AhdsrEnvelope::Stage::Sustain; ++i)
+        calculate (ahdsr, 256);
+
+    EXPECT_THAT (calculate (ahdsr, 8), Each (FloatEq (0.5f)));
+}
+
+TEST_F (EnvelopeChains, SkipTheTableAttackBelowTheSmallestFactor)
+{
+    auto& table = addEnvelope<TableEnvelope> (TableEnvelope::typeId);
+    auto& constant = addModule<VoiceStartModulator> (*dynamic_cast<Chain*> (table.getChildProcessor (0)), "Constant", "Nothing");
+    constant.setIntensity (1.0f);
+
+    EXPECT_EQ (start (table), 1.0f);
+    EXPECT_EQ (table.getPhase (0), TableEnvelope::Phase::Sustain);
+}
+} // namespace
+} // namespace vexa::test

@@ -140,3 +140,25 @@ TEST_F (Lfo, RestoresMissingValuesAsZero)
 }
 } // namespace
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (Lfo, ASyncedLfoSurvivesSaveAndRestore)
+{
+    set (LfoModulator::TempoSync, 1.0f);
+    set (LfoModulator::Frequency, 11.0f);
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Square);
+    controller.setBpm (100.0);
+
+    auto& copy = copyOf (lfo, 1);
+    EXPECT_EQ (copy.getAttribute (LfoModulator::Frequency), 11.0f);
+    EXPECT_DOUBLE_EQ (copy.getCurrentFrequency(), lfo.getCurrentFrequency());
+
+    note();
+    copy.handleVexaEvent (noteOn (60));
+    EXPECT_EQ (calculate (lfo, 8192), calculate (copy, 8192));
+}
+} // namespace
+} // namespace vexa::test
