@@ -7,6 +7,7 @@
 #include "scripting/graphics/GraphicsArguments.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ScriptedDrawActions.h"
 #include "scripting/graphics/ScriptedPostDrawActions.h"
 #include "scripting/language/objects/ApiHelpers.h"
@@ -119,6 +120,7 @@ void GraphicsObject::addMethods()
     addMethod<&G::applySharpness> ("applySharpness");
     addMethod<&G::applySepia> ("applySepia");
     addMethod<&G::applyVignette> ("applyVignette");
+    addMethod<&G::applyShader> ("applyShader");
     addMethod<&G::endLayer> ("endLayer");
     addMethod<&G::beginBlendLayer> ("beginBlendLayer");
     addMethod<&G::getStringWidth> ("getStringWidth");
@@ -473,6 +475,17 @@ void GraphicsObject::drawSVG (const juce::var& svg, const juce::var& area, float
                 if (auto* object = objectAs<SVGObject> (svg))
                     object->draw (g, a, o);
             });
+}
+
+bool GraphicsObject::applyShader (const juce::var& shader, const juce::var& area)
+{
+    const auto* object = objectAs<ScriptShader> (shader);
+
+    if (object == nullptr)
+        return false;
+
+    record (new ScriptedDrawActions::addShader (handler, object->getState(), readArea (area).toNearestInt()));
+    return true;
 }
 
 void GraphicsObject::drawRepaintMarker (const juce::String& label)

@@ -99,6 +99,9 @@ public:
     void addDropShadowFromAlpha (const juce::var& colour, int radius);
     void drawFFTSpectrum (const juce::var& fft, const juce::var& area);
     void drawSVG (const juce::var& svg, const juce::var& area, float opacity);
+
+    /** False, with nothing recorded, if the first argument is no shader. */
+    bool applyShader (const juce::var& shader, const juce::var& area);
     void drawRepaintMarker (const juce::String& label);
 
     //==============================================================================

@@ -6,6 +6,7 @@
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ScriptTableListModel.h"
 
 namespace vexa
@@ -22,6 +23,17 @@ void registerScriptGraphics (MainController& controller)
 
     factories.objectCreators["createPath"] = [] (Content& content, const juce::String&)
     { return juce::var (new ScriptingObjects::PathObject (content.getScriptHost())); };
+
+    factories.objectCreators["createShader"] = [] (Content& content, const juce::String& fileName)
+    {
+        auto* shader = new ScriptingObjects::ScriptShader (content.getScriptHost(), content.getMainController());
+        const juce::var result (shader);
+
+        if (fileName.isNotEmpty())
+            shader->setFragmentShader (fileName);
+
+        return result;
+    };
 
     factories.objectCreators["createSVG"] = [] (Content& content, const juce::String& compressedBase64)
     { return juce::var (new ScriptingObjects::SVGObject (content.getScriptHost(), compressedBase64)); };

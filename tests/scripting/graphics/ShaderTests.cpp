@@ -1,0 +1,157 @@
+#include "compression/zstd/ZCompressor.h"
+#include "scripting/graphics/GraphicsFixture.h"
+#include "scripting/graphics/ScriptShader.h"
+#include "support/MessageLoop.h"
+#include "support/SyntheticInput.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ScriptingObjects::ScriptShader;
+
+juce::String compressed (const juce::String& code)
+{
+    juce::MemoryBlock block;
+    zstd::ZCompressor<>().compressStringToMemoryBlock (code, block);
+    return juce::Base64::toBase64 (block.getData(), block.getSize());
+}
+
+class Shaders : public GraphicsFixture
+{
+protected:
+    /** A panel that runs the shader S over its top left quarter. */
+    void openShader (const juce::String& fragmentCode, const juce::String& code = {})
+    {
+        compilePanel ("applied = g.applyShader (S, [0, 0, 32, 32]); refused = g.applyShader (5, [0, 0, 1, 1]);", 64, 64,
+                      "var applied, refused; const var S = Content.createShader (''); S.fromBase64 ('" + compressed (fragmentCode) + "');"
+                          + code);
+    }
+
+    ScriptShader& shader() { return dynamic_cast<ScriptShader&> (*evaluate ("S").getObject()); }
+
+    /** Replays the panel's recording into an image that OpenGL draws, on the thread of a real context. */
+    juce::Image paintWithOpenGL (std::function<void()> whileCurrent = {})
+    {
+        module->softErrors.clear();
+        panel().repaint();
+        module->runQueued();
+
+        juce::Component window, target;
+        window.setSize (64, 64);
+        target.setSize (64, 64);
+        juce::OpenGLContext context;
+        context.setComponentPaintingEnabled (false);
+        context.attachTo (window);
+        showInWindow (window);
+
+        juce::Image result;
+        std::atomic<bool> done { false };
+
+        context.executeOnGLThread (
+            [&] (juce::OpenGLContext&)
+            {
+                juce::Image onCard (juce::OpenGLImageType().create (juce::Image::ARGB, 64, 64, true));
+
+                {
+                    juce::Graphics g (onCard);
+                    DrawActions::Handler::Iterator (&graphics().getHandler()).render (g, target);
+                }
+
+                result = juce::Image (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
+                juce::Graphics (result).drawImageAt (onCard, 0, 0);
+
+                if (whileCurrent)
+                    whileCurrent();
+
+                done = true;
+            },
+            false);
+
+        EXPECT_TRUE (pumpUntil ([&] { return done.load(); }, 20000)) << "no OpenGL context came up";
+        context.detach();
+        return result;
+    }
+};
+
+// JUCE's program for a fill needs the colour that pixelAlpha reads, and asserts on a text that fails to compile.
+constexpr auto redThenGreen =
+    "void main() { fragColor = pixelAlpha * (fragCoord.x < 16.0 ? vec4 (1.0, 0.0, 0.0, 1.0) : vec4 (0.0, 1.0, 0.0, 1.0)); }";
+
+TEST_F (Shaders, ColourRealPixelsUnderOpenGL)
+{
+    openShader (redThenGreen);
+    EXPECT_TRUE (evaluate ("S.getOpenGLStatistics()").isVoid()) << "nothing is gathered before the first paint";
+
+    const auto image = paintWithOpenGL();
+    savePicture (image, "ShaderOpenGL");
+
+    EXPECT_TRUE ((bool) evaluate ("applied"));
+    EXPECT_FALSE ((bool) evaluate ("refused"));
+    EXPECT_EQ (countPixels (image, { 0, 0, 16, 32 }, juce::Colours::red, 2), 16 * 32);
+    EXPECT_EQ (countPixels (image, { 16, 0, 16, 32 }, juce::Colour (0xFF00FF00), 2), 16 * 32) << "fragCoord runs across the area";
+    EXPECT_EQ (countPixels (image, { 32, 32, 32, 32 }, juce::Colours::transparentBlack, 0), 32 * 32) << "only the area";
+
+    EXPECT_NE (text ("S.getOpenGLStatistics().Vendor"), "Inactive");
+    EXPECT_GE (number ("S.getOpenGLStatistics().Major"), 2);
+    EXPECT_TRUE (shader().getState()->compileResult.wasOk());
+}
+
+TEST_F (Shaders, AreInactiveWithoutOpenGL)
+{
+    openShader (redThenGreen);
+    const auto image = paint();
+
+    EXPECT_EQ (text ("S.getOpenGLStatistics().Vendor"), "Inactive");
+    EXPECT_EQ (text ("S.getOpenGLStatistics()['GLSL Version']"), "0.0.0");
+    EXPECT_EQ (shader().getState()->compileResult.getErrorMessage(), "Unknown Error");
+    EXPECT_EQ (countPixels (image, image.getBounds(), juce::Colours::transparentBlack, 0), 64 * 64);
+}
+
+TEST_F (Shaders, RestoreTheBlendStateAndReadBackFourBytesAPixel)
+{
+    openShader (redThenGreen, "S.setBlendFunc (true, S.GL_ONE, S.GL_ONE); S.setEnableCachedBuffer (true);");
+    shader().prepareScreenshot();
+    shader().getState()->compileResult = juce::Result::ok(); // a screenshot waits for a shader that compiled before
+    shader().prepareScreenshot();
+
+    bool blendingAfterwards = true;
+    paintWithOpenGL ([&] { blendingAfterwards = juce::gl::glIsEnabled (juce::gl::GL_BLEND); });
+
+    EXPECT_FALSE (blendingAfterwards);
+
+    const auto picture = shader().getState()->cachedPicture;
+    ASSERT_TRUE (picture.isValid()) << "the pending screenshot keeps the read-back";
+    EXPECT_EQ (picture.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle (32, 32));
+}
+
+TEST_F (Shaders, PrepareTheirTextFromFilesDefinitionsAndBase64)
+{
+    juce::ValueTree scripts ("Scripts");
+
+    for (const auto& [name, content] :
+         { std::pair ("a.glsl", "first\n#include \"b\"\nlast"), std::pair ("b.glsl", "#include c.glsl\nmiddle"),
+           std::pair ("c.glsl", "#include \"a.glsl\"\ninner") })
+        scripts.appendChild (juce::ValueTree ("Script", { { "FileName", name }, { "Content", content } }), nullptr);
+
+    controller.setEmbeddedScripts (scripts);
+
+    EXPECT_EQ (ScriptShader::loadFile (controller, "a").joinIntoString ("|"), "first|inner||middle||last")
+        << "each include is followed by an empty line, and the cycle back to a is cut";
+    EXPECT_EQ (ScriptShader::loadFile (controller, "c.glsl"), ScriptShader::loadFile (controller, "c"));
+
+    compile ("const var S = Content.createShader ('b'); const var T = Content.createShader ('');");
+    EXPECT_EQ (shader().getSourceCode(), "first\nlast\n\ninner\n\nmiddle") << "b, c, a, and a's include of b is cut";
+
+    run ("S.setPreprocessor ('LEVEL', 3);");
+    EXPECT_TRUE (shader().getState()->fullCode.startsWith ("#define LEVEL 3\n" + ScriptShader::getHeader()));
+    run ("S.setPreprocessor ('', 0);");
+    EXPECT_TRUE (shader().getState()->fullCode.startsWith (ScriptShader::getHeader()));
+
+    run ("T.fromBase64 (S.toBase64()); T.fromBase64 ('not base 64 at all!');");
+    EXPECT_EQ (dynamic_cast<ScriptShader&> (*evaluate ("T").getObject()).getSourceCode(), shader().getSourceCode());
+    EXPECT_EQ (number ("S.GL_ONE_MINUS_SRC_ALPHA"), 771);
+}
+} // namespace
+} // namespace vexa::test
