@@ -29,10 +29,11 @@ GlobalModulator::~GlobalModulator()
     disconnect();
 }
 
-void GlobalModulator::processorChanged (EventType, Processor*)
+void GlobalModulator::processorChanged (EventType event, Processor*)
 {
-    // An editor that lists the sources refreshes.
-    modulator.sendOtherChangeMessage (Processor::childrenChangedSlot);
+    // An editor that lists the sources refreshes. A change of state leaves the list as it is, and may come from the audio thread.
+    if (event != EventType::ProcessorStateChanged)
+        modulator.sendOtherChangeMessage (Processor::childrenChangedSlot);
 }
 
 //==============================================================================

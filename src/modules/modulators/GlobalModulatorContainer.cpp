@@ -32,7 +32,6 @@ GlobalModulatorContainer::GlobalModulatorContainer (MainController* controller, 
         addVoice (new Voice (this));
 
     addSound (new ModulatorSynthSound());
-    disableChain (PitchModulation, true);
     finaliseModChains();
 }
 
@@ -116,6 +115,8 @@ void GlobalModulatorContainer::rebuildData()
 void GlobalModulatorContainer::renderMonophonicChains (int startSample, int numSamples)
 {
     // The chain's own rendering would combine the modulators, so each one is rendered on its own here.
+    getEffectChain().preRenderCallback (startSample, numSamples);
+
     if (startSample + numSamples > blockSize)
         return;
 

@@ -238,7 +238,7 @@ void LfoModulator::restart() noexcept
 {
     cycleIndex = 0;
     heldEndValue = -1.0f;
-    phase = phaseOffset * tableSize;
+    phase = (double) phaseOffset * tableSize;
 
     if ((Waveform) waveform.load() == Waveform::Steps)
     {

@@ -1,4 +1,5 @@
 #include "data/SliderPackData.h"
+#include "data/Table.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/ModulatorFixture.h"
 
@@ -159,6 +160,40 @@ TEST_F (Lfo, ASyncedLfoSurvivesSaveAndRestore)
     note();
     copy.handleVexaEvent (noteOn (60));
     EXPECT_EQ (calculate (lfo, 8192), calculate (copy, 8192));
+}
+} // namespace
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (Lfo, ReadsItsTableFarBeyondTheRangeOfAnInteger)
+{
+    // The phase is never wrapped: half a cycle past 2^22 cycles lies beyond 2^31 table positions, at the sine's trough.
+    set (LfoModulator::Frequency, 0.0f);
+    set (LfoModulator::PhaseOffset, 4194304.5f);
+    note();
+
+    EXPECT_GT (lfo.getPhase(), 2147483648.0);
+    EXPECT_THAT (calculate (lfo, 16), Each (::testing::FloatNear (0.0f, 1.0e-6f)));
+}
+
+TEST_F (Lfo, ACustomTableWithoutLoopPlaysOnceAndHoldsItsEnd)
+{
+    auto& table = *lfo.getTable (0);
+    juce::Array<Table::GraphPoint> ramp;
+    ramp.add (Table::GraphPoint { 0.0f, 0.0f }, Table::GraphPoint { 1.0f, 0.8f });
+    table.setGraphPoints (ramp);
+
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Custom);
+    set (LfoModulator::LoopEnabled, 0.0f);
+    set (LfoModulator::Frequency, (float) sampleRate / 512.0f);
+    note();
+
+    const auto values = calculate (lfo, 2048);
+    EXPECT_NEAR (values[256], 0.4f, 0.01f);
+    EXPECT_THAT (std::vector<float> (values.begin() + 600, values.end()), Each (table.getReadPointer()[511]));
 }
 } // namespace
 } // namespace vexa::test
