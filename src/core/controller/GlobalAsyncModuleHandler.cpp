@@ -1,6 +1,7 @@
 #include "core/controller/GlobalAsyncModuleHandler.h"
 
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/LockFreeDispatcher.h"
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
@@ -68,6 +69,13 @@ void MainController::GlobalAsyncModuleHandler::removeAsync (std::unique_ptr<Proc
 
     const auto finish = [this] (Dispatchable* object)
     {
+        // A script that runs now may be using the module by way of a reference, so the deletion waits for it. It doesn't
+        // block: a paused script holds the lock until this thread resumes it.
+        const juce::ScopedTryLock scripts (controller.getLocks().getUnchecked (LockHelpers::Type::ScriptLock));
+
+        if (! scripts.isLocked())
+            return Dispatchable::Status::pending;
+
         deleteModule (static_cast<Processor*> (object));
         return Dispatchable::Status::OK;
     };
@@ -77,6 +85,7 @@ void MainController::GlobalAsyncModuleHandler::removeAsync (std::unique_ptr<Proc
 
 void MainController::GlobalAsyncModuleHandler::deleteModule (const Processor* target)
 {
+    const LockHelpers::ScopedTypeLock scriptLock (&controller, LockHelpers::Type::ScriptLock);
     std::unique_ptr<Processor> module;
 
     {

@@ -61,8 +61,13 @@ void MainController::LockFreeDispatcher::timerCallback()
         if (! jobs.pop (job))
             return;
 
-        if (! job.object.wasObjectDeleted() && run (job.object, job.function) == Dispatchable::Status::aborted)
+        if (job.object.wasObjectDeleted())
+            continue;
+
+        if (const auto status = run (job.object, job.function); status == Dispatchable::Status::aborted)
             return;
+        else if (status == Dispatchable::Status::pending)
+            jobs.push (std::move (job));
     }
 }
 } // namespace vexa

@@ -49,8 +49,10 @@ void ModuleReference::addScriptParametersConstant()
 
 void ModuleReference::addAttributeConstants()
 {
-    for (int index = 0; module != nullptr && index < module->getNumAttributes(); ++index)
-        if (const auto name = module->getIdentifierForParameterIndex (index); name.isValid())
+    const auto* processor = getModule();
+
+    for (int index = 0; processor != nullptr && index < processor->getNumAttributes(); ++index)
+        if (const auto name = processor->getIdentifierForParameterIndex (index); name.isValid())
             addConstant (name, index);
 }
 
@@ -169,10 +171,12 @@ void ModuleReference::addModulatorChainMethods()
 
 juce::var ModuleReference::getModulatorChain (int chainIndex) const
 {
-    if (module == nullptr)
+    const auto* processor = getModule();
+
+    if (processor == nullptr)
         return {};
 
-    auto* child = module->getChildProcessor (chainIndex);
+    auto* child = processor->getChildProcessor (chainIndex);
     return new ScriptingModulator (getScriptHost(), dynamic_cast<Modulator*> (child) != nullptr ? child : nullptr);
 }
 

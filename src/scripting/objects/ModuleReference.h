@@ -13,15 +13,16 @@ namespace vexa::ScriptingObjects
 class ModuleReference : public ConstScriptingObject
 {
 public:
-    /** Null if the module is gone, or is no such thing. */
+    /** Null if the module is gone or on its way out, or is no such thing. */
     template <typename Type = Processor>
     Type* getModule() const noexcept
     {
-        return dynamic_cast<Type*> (module.get());
+        auto* processor = module.get();
+        return processor != nullptr && ! processor->isWaitingForDeletion() ? dynamic_cast<Type*> (processor) : nullptr;
     }
 
-    bool objectExists() const override { return module != nullptr; }
-    bool objectDeleted() const override { return module == nullptr; }
+    bool objectExists() const override { return getModule() != nullptr; }
+    bool objectDeleted() const override { return getModule() == nullptr; }
 
     void setAttribute (int index, float value);
 

@@ -1,3 +1,4 @@
+#include "core/controller/GlobalAsyncModuleHandler.h"
 #include "core/processors/effects/HotswappableProcessor.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "scripting/api/ModulatorApi.h"
@@ -121,6 +122,35 @@ TEST_F (ScriptReferences, AChangeFromTheAudioThreadWaitsForTheRunningScript)
 
     EXPECT_EQ (seen, 0.5f);
     EXPECT_TRUE (pumpUntil ([&] { return effect->gain == 0.25f; }));
+}
+
+TEST_F (ScriptReferences, AModuleIsDeletedOnceNoScriptRuns)
+{
+    auto* effect = add<GainEffect> (chain().getEffectChain(), "Gain");
+    compile ("const var fx = Synth.getEffect('Gain');");
+    const juce::WeakReference<Processor> watched (effect);
+
+    const TestAudioThread audio (controller);
+    juce::WaitableEvent started, proceed, done;
+
+    script->getThreadPool().enqueueTask (JavascriptThreadPool::Task::Type::HighPriorityCallback, script,
+                                         [&]
+                                         {
+                                             started.signal();
+                                             proceed.wait();
+                                             done.signal();
+                                             return juce::Result::ok();
+                                         });
+
+    started.wait();
+    controller.getGlobalAsyncModuleHandler().removeAsync (chain().getEffectChain().getHandler()->release (effect));
+    EXPECT_NE (watched.get(), nullptr);
+
+    proceed.signal();
+    done.wait();
+
+    EXPECT_EQ (evaluate ("fx.getId()"), "");
+    EXPECT_TRUE (pumpUntil ([&] { return watched == nullptr; }));
 }
 
 TEST_F (ScriptReferences, AScriptRestoredByAnotherWaitsUntilItsOwnCallbackHasReturned)
