@@ -91,9 +91,9 @@ MarkdownLayout::MarkdownLayout (const MarkdownText& text, float width, StringWid
                 codeBoxes.add (box);
         }
 
+        // Nothing here consolidates: with float edges, JUCE's consolidation can go round for ever.
         if ((run.flags & MarkdownText::link) != 0 && ! boxes.isEmpty())
         {
-            boxes.consolidate();
             linkBoxes.add (boxes.getBounds());
             linkAreas.push_back ({ boxes.getBounds(), range });
         }
@@ -101,9 +101,6 @@ MarkdownLayout::MarkdownLayout (const MarkdownText& text, float width, StringWid
         if (isLink)
             linkTexts.push_back (std::move (linkText));
     }
-
-    codeBoxes.consolidate();
-    linkBoxes.consolidate();
 }
 
 void MarkdownLayout::draw (juce::Graphics& g) const
