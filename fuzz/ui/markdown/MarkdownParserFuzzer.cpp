@@ -24,7 +24,8 @@ void parseAndUse (const juce::String& text)
         auto& element = *parser.getElement (i);
 
         // These make components, which belong to the message thread.
-        if (dynamic_cast<MarkdownParser::CodeBlock*> (&element) == nullptr && dynamic_cast<MarkdownParser::ActionButton*> (&element) == nullptr)
+        if (dynamic_cast<MarkdownParser::CodeBlock*> (&element) == nullptr
+            && dynamic_cast<MarkdownParser::ActionButton*> (&element) == nullptr)
         {
             element.getHeightForWidthCached (120.0f);
             element.searchInContent ("ab");

@@ -196,7 +196,8 @@ juce::String DocLink::toString (Format format, const juce::File& rootToUse) cons
         }
         case Format::MarkdownReference: return "[" + getTitle() + "](" + toString (Format::UrlAndAnchor) + ")";
         case Format::MarkdownImage: return "!" + toString (Format::MarkdownReference);
-        case Format::IconId: return url.contains ("/images/icon_") ? url.fromFirstOccurrenceOf ("/images/icon_", false, false) : juce::String();
+        case Format::IconId:
+            return url.contains ("/images/icon_") ? url.fromFirstOccurrenceOf ("/images/icon_", false, false) : juce::String();
         case Format::FileContent:
             return fileExists (folder) ? getMarkdownFile (folder).loadFileAsString().replace ("\r\n", "\n") : juce::String();
         case Format::ContentWithoutHeader: return stripFrontMatter (toString (Format::FileContent, folder));

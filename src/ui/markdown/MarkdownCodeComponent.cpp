@@ -89,10 +89,17 @@ void MarkdownCodeComponentBase::createEditor()
     {
         juce::CodeEditorComponent::ColourScheme scheme;
 
-        for (const auto& [name, colour] : { std::pair { "Error", 0xffbb3333u }, { "Comment", 0xff77cc77u }, { "Keyword", 0xffbbbbffu },
-                                            { "Operator", 0xffccccccu }, { "Identifier", 0xffddddffu }, { "Integer", 0xffddaaddu },
-                                            { "Float", 0xffeeaa00u }, { "String", 0xffddaaaau }, { "Bracket", 0xffffffffu },
-                                            { "Punctuation", 0xffccccccu }, { "Preprocessor Text", 0xffcc7777u } })
+        for (const auto& [name, colour] : { std::pair { "Error", 0xffbb3333u },
+                                            { "Comment", 0xff77cc77u },
+                                            { "Keyword", 0xffbbbbffu },
+                                            { "Operator", 0xffccccccu },
+                                            { "Identifier", 0xffddddffu },
+                                            { "Integer", 0xffddaaddu },
+                                            { "Float", 0xffeeaa00u },
+                                            { "String", 0xffddaaaau },
+                                            { "Bracket", 0xffffffffu },
+                                            { "Punctuation", 0xffccccccu },
+                                            { "Preprocessor Text", 0xffcc7777u } })
             scheme.set (name, juce::Colour (colour));
 
         editor->setColourScheme (scheme);

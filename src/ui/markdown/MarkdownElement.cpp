@@ -6,8 +6,7 @@
 
 namespace vexa
 {
-MarkdownParser::Element::Element (MarkdownParser& parser, int line)
-    : hyperLinks (parser.currentLinks), parent (parser), lineNumber (line)
+MarkdownParser::Element::Element (MarkdownParser& parser, int line) : hyperLinks (parser.currentLinks), parent (parser), lineNumber (line)
 {
 }
 

@@ -98,7 +98,10 @@ void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
         g.fillPath (play);
 }
 
-void MarkdownParser::ImageElement::GifPlayer::mouseEnter (const juce::MouseEvent&) { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+void MarkdownParser::ImageElement::GifPlayer::mouseEnter (const juce::MouseEvent&)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
 void MarkdownParser::ImageElement::GifPlayer::mouseExit (const juce::MouseEvent&) { setMouseCursor (juce::MouseCursor::NormalCursor); }
 
 void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
@@ -174,10 +177,7 @@ MarkdownParser::ActionButton::~ActionButton()
     masterReference.clear();
 }
 
-float MarkdownParser::ActionButton::getHeightForWidth (float)
-{
-    return (float) (int) parent.getStyleData().getFont().getHeight() + 20.0f;
-}
+float MarkdownParser::ActionButton::getHeightForWidth (float) { return (float) (int) parent.getStyleData().getFont().getHeight() + 20.0f; }
 
 juce::Component* MarkdownParser::ActionButton::createComponent (int maxWidth)
 {

@@ -37,7 +37,9 @@ public:
 
     void skip (int count)
     {
-        while (count-- > 0 && next() != 0) {}
+        while (count-- > 0 && next() != 0)
+        {
+        }
     }
 
     bool startsWith (const char* prefix) const noexcept
@@ -63,11 +65,24 @@ public:
 
     juce::String getRest() const { return { position }; }
 
+    /** Whether the digits at the cursor are followed by a dot. */
+    bool isAtNumberAndDot() const noexcept
+    {
+        auto p = position;
+
+        while (*p >= '0' && *p <= '9')
+            ++p;
+
+        return *p == '.';
+    }
+
     juce::String readLine()
     {
         const auto start = position;
 
-        for (auto c = next(); c != 0 && c != '\n'; c = next()) {}
+        for (auto c = next(); c != 0 && c != '\n'; c = next())
+        {
+        }
 
         return { start, position };
     }
@@ -137,8 +152,8 @@ void insertByPriority (std::vector<std::unique_ptr<Item>>& list, std::unique_ptr
         if (existing->getTypeId() == item->getTypeId())
             return;
 
-    const auto position = std::find_if (list.begin(), list.end(),
-                                        [&] (const auto& existing) { return existing->getPriority() < item->getPriority(); });
+    const auto position =
+        std::find_if (list.begin(), list.end(), [&] (const auto& existing) { return existing->getPriority() < item->getPriority(); });
     list.insert (position, std::move (item));
 }
 
@@ -155,7 +170,8 @@ constexpr std::pair<const char*, MarkdownParser::SyntaxType> syntaxTags[] = {
 } // namespace
 
 MarkdownParser::MarkdownParser (const juce::String& text, StringWidthFunction measure)
-    : markdownCode (text.replace ("\r\n", "\n")), cursor (std::make_unique<Cursor> (markdownCode)),
+    : markdownCode (text.replace ("\r\n", "\n")),
+      cursor (std::make_unique<Cursor> (markdownCode)),
       stringWidthFunction (measure ? std::move (measure)
                                    : [] (const juce::Font& font, const juce::String& s) { return font.getStringWidthFloat (s); })
 {
@@ -229,7 +245,10 @@ void MarkdownParser::resetForNewBlock()
     clearCurrentBlock();
 }
 
-void MarkdownParser::append (juce::juce_wchar c) { currentBlock.append (juce::String::charToString (c), currentFont, currentColour, getCurrentFlags()); }
+void MarkdownParser::append (juce::juce_wchar c)
+{
+    currentBlock.append (juce::String::charToString (c), currentFont, currentColour, getCurrentFlags());
+}
 
 void MarkdownParser::parse()
 {
@@ -314,7 +333,8 @@ void MarkdownParser::parseFrontMatter (Cursor& c)
     if (const auto title = frontMatter.getFirstKeyword(); title.isNotEmpty())
     {
         MarkdownText text;
-        text.append (title, styleData.getBoldFont().withHeight (styleData.fontSize * 1.5f + 21.0f), styleData.headlineColour, MarkdownText::bold);
+        text.append (title, styleData.getBoldFont().withHeight (styleData.fontSize * 1.5f + 21.0f), styleData.headlineColour,
+                     MarkdownText::bold);
         elements.push_back (std::make_unique<Headline> (*this, c.line, 1, frontMatter.getKeyValue ("icon"), text, true));
     }
 }
@@ -486,8 +506,8 @@ void MarkdownParser::parseLink (Cursor& c)
 
     if (! valid)
     {
-        const auto& previous = currentBlock.runs.empty() ? MarkdownText::Run { {}, currentFont, currentColour, getCurrentFlags() }
-                                                         : currentBlock.runs.back();
+        const auto& previous =
+            currentBlock.runs.empty() ? MarkdownText::Run { {}, currentFont, currentColour, getCurrentFlags() } : currentBlock.runs.back();
         currentBlock.append ("[" + linkText + "]", previous.font, previous.colour, previous.flags);
         return;
     }
@@ -535,7 +555,9 @@ void MarkdownParser::parseHeadline (Cursor& c)
         c.match ('!');
         c.match ('[');
 
-        for (auto character = c.next(); character != 0 && character != ']'; character = c.next()) {}
+        for (auto character = c.next(); character != 0 && character != ']'; character = c.next())
+        {
+        }
 
         c.match ('(');
 
@@ -574,9 +596,7 @@ void MarkdownParser::parseEnumeration (Cursor& c)
 
     while (isDigit (c.current()))
     {
-        auto afterDigits = c.getRest().trimCharactersAtStart ("0123456789");
-
-        if (! afterDigits.startsWithChar ('.'))
+        if (! c.isAtNumberAndDot())
         {
             // "2024 was a good year" is no item.
             continuesAsParagraph = true;

@@ -6,8 +6,11 @@
 namespace vexa
 {
 MarkdownRenderer::NavigationAction::NavigationAction (MarkdownRenderer& owner, const DocLink& link)
-    : previousScrollY (owner.scrollY), previousLink (owner.lastLink), newLink (link),
-      previousText (owner.lastLink.isValid() ? juce::String() : owner.getCurrentText()), renderer (&owner)
+    : previousScrollY (owner.scrollY),
+      previousLink (owner.lastLink),
+      newLink (link),
+      previousText (owner.lastLink.isValid() ? juce::String() : owner.getCurrentText()),
+      renderer (&owner)
 {
 }
 
@@ -164,7 +167,10 @@ void MarkdownRenderer::goBackOrForward (bool forward)
         navigationHistory.undo();
 }
 
-bool MarkdownRenderer::canGoBackOrForward (bool forward) const { return forward ? navigationHistory.canRedo() : navigationHistory.canUndo(); }
+bool MarkdownRenderer::canGoBackOrForward (bool forward) const
+{
+    return forward ? navigationHistory.canRedo() : navigationHistory.canUndo();
+}
 
 void MarkdownRenderer::setHostComponent (juce::Component* newHost)
 {

@@ -50,8 +50,8 @@ void MarkdownParser::MarkdownTable::updateHeight (Row& row, float width, float& 
     for (auto& cell : row.cells)
     {
         const auto columnWidth = cell.length > fixedWidthOffset ? (float) (cell.length - fixedWidthOffset)
-                                 : totalLength < 1           ? 0.0f
-                                                             : (float) cell.length / (float) totalLength * width;
+                                 : totalLength < 1              ? 0.0f
+                                                                : (float) cell.length / (float) totalLength * width;
         const auto textWidth = columnWidth - 2.0f * padding;
 
         cell.layout = MarkdownLayout (cell.content, textWidth, parent.getStringWidthFunction());
@@ -86,7 +86,8 @@ float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
     auto height = 20.0f, y = 0.0f;
     hyperLinks.clear();
 
-    for (auto* row : [&]
+    for (auto* row :
+         [&]
          {
              std::vector<Row*> all { &headerRow };
 
@@ -123,7 +124,8 @@ void MarkdownParser::MarkdownTable::drawRow (juce::Graphics& g, const Row& row, 
         g.setOpacity (1.0f);
 
         if (! g.getClipBounds().isEmpty())
-            g.drawImageAt (cell.image, (int) (area.getX() + cell.area.getX() + (cell.area.getWidth() - (float) cell.image.getWidth()) * 0.5f),
+            g.drawImageAt (cell.image,
+                           (int) (area.getX() + cell.area.getX() + (cell.area.getWidth() - (float) cell.image.getWidth()) * 0.5f),
                            (int) (area.getY() + cell.area.getY() + (area.getHeight() - (float) cell.image.getHeight()) * 0.5f));
     }
 }
@@ -200,9 +202,9 @@ juce::String MarkdownParser::MarkdownTable::generateHtml() const
         juce::String cells;
 
         for (const auto& cell : row.cells)
-            cells << Html::wrapInTag (cell.imageURL.isValid()
-                                          ? Html::wrapInTag ({}, "img", "src=\"" + Html::escape (cell.imageURL.toString (DocLink::Format::HtmlPath)) + "\"")
-                                          : Html::textToHtml (cell.content, counter),
+            cells << Html::wrapInTag (cell.imageURL.isValid() ? Html::wrapInTag (
+                                          {}, "img", "src=\"" + Html::escape (cell.imageURL.toString (DocLink::Format::HtmlPath)) + "\"")
+                                                              : Html::textToHtml (cell.content, counter),
                                       "td");
 
         body << Html::wrapInTag (cells, "tr");

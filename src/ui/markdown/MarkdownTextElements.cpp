@@ -24,8 +24,7 @@ juce::String toHtml (const MarkdownText& text)
 } // namespace
 
 //==============================================================================
-MarkdownParser::TextBlock::TextBlock (MarkdownParser& parser, int line, const MarkdownText& text)
-    : Element (parser, line), content (text)
+MarkdownParser::TextBlock::TextBlock (MarkdownParser& parser, int line, const MarkdownText& text) : Element (parser, line), content (text)
 {
 }
 
@@ -62,15 +61,14 @@ void MarkdownParser::HorizontalRuler::draw (juce::Graphics& g, juce::Rectangle<f
 //==============================================================================
 MarkdownParser::Headline::Headline (MarkdownParser& parser, int line, int headlineLevel, const juce::String& imageLinkText,
                                     const MarkdownText& text, bool first)
-    : Element (parser, line), content (text), level (headlineLevel), isFirst (first),
-      imageURL (DocLink::createWithoutRoot (imageLinkText))
+    : Element (parser, line), content (text), level (headlineLevel), isFirst (first), imageURL (DocLink::createWithoutRoot (imageLinkText))
 {
     anchorURL = "#" + content.getText().trim().toLowerCase().replaceCharacter (' ', '-');
 
     const auto& style = parser.getStyleData();
     const auto kind = 12 + level;
-    const auto margins = std::find_if (style.marginTable.begin(), style.marginTable.end(),
-                                       [kind] (const auto& entry) { return entry.elementKind == kind; });
+    const auto margins =
+        std::find_if (style.marginTable.begin(), style.marginTable.end(), [kind] (const auto& entry) { return entry.elementKind == kind; });
 
     if (margins != style.marginTable.end())
     {

@@ -22,18 +22,15 @@ TEST (DocLink, ClassifiesAndNormalisesWithoutARoot)
         const char* extra;
     };
 
-    for (const auto& c : { Case { "", Type::Invalid, "", "", "" },
-                           Case { "#intro", Type::Anchor, "", "#intro", "" },
+    for (const auto& c : { Case { "", Type::Invalid, "", "", "" }, Case { "#intro", Type::Anchor, "", "#intro", "" },
                            Case { "https://example.com/a.png", Type::Web, "https://example.com/a.png", "", "" },
                            Case { "http://example.com:8080/x.png:50%", Type::Web, "http://example.com:8080/x.png", "", "50%" },
                            Case { "http://example.com/a.png:64px", Type::Web, "http://example.com/a.png", "", "64px" },
                            Case { "/images/icon_warning:64px", Type::Icon, "/images/icon_warning", "", "64px" },
                            Case { "Getting Started.md#Setup", Type::PageOrFolder, "/getting-started", "#setup", "" },
                            Case { "02 Tutorial", Type::PageOrFolder, "/tutorial", "", "" },
-                           Case { "Pic.PNG", Type::Image, "/pic.png", "", "" },
-                           Case { "pic.Png:50%", Type::Image, "/pic.png", "", "50%" },
-                           Case { "a.svg", Type::SvgImage, "/a.svg", "", "" },
-                           Case { "pic.SVG", Type::PageOrFolder, "/pic.svg", "", "" },
+                           Case { "Pic.PNG", Type::Image, "/pic.png", "", "" }, Case { "pic.Png:50%", Type::Image, "/pic.png", "", "50%" },
+                           Case { "a.svg", Type::SvgImage, "/a.svg", "", "" }, Case { "pic.SVG", Type::PageOrFolder, "/pic.svg", "", "" },
                            Case { "getting-started/", Type::PageOrFolder, "/getting-started", "", "" } })
     {
         const auto link = DocLink::createWithoutRoot (c.text);

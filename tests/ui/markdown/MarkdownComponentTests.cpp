@@ -166,14 +166,16 @@ TEST (ImageElement, CoversAnimatedPicturesWithAPlayer)
 TEST (MarkdownMessageRenderer, SetsAnAlertMessageAsMarkdown)
 {
     AlertWindowLookAndFeel lookAndFeel;
-    MessageWithIcon message (MessageWithIcon::Kind::Warning, lookAndFeel, "Could not load **the file**", std::make_unique<MarkdownMessageRenderer>());
+    MessageWithIcon message (MessageWithIcon::Kind::Warning, lookAndFeel, "Could not load **the file**",
+                             std::make_unique<MarkdownMessageRenderer>());
 
     EXPECT_GT (message.getWidth(), 74);
     EXPECT_GE (message.getHeight(), 82);
 
     const auto image = test::paintToImage (message);
     test::savePicture (image, "markdown-message");
-    EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (74), juce::Colours::white.withAlpha ((juce::uint8) 0xcc), 60), 20);
+    EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (74), juce::Colours::white.withAlpha ((juce::uint8) 0xcc), 60),
+               20);
 }
 } // namespace
 } // namespace vexa

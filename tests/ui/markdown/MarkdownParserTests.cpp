@@ -56,13 +56,12 @@ TEST (MarkdownParser, FailsWithAMessage)
         const char* error;
     };
 
-    for (const auto& c : { Case { "---\nHello\n---\n", "Error at YAML Header parsing: no value" },
-                           Case { "---\n- x\n---\n", "Error at YAML Header parsing: no item for list" },
-                           Case { "$[x]y", "Line 1 - Error at '': Expected: (, Actual: y" },
-                           Case { "```javascript\nvar a;\n", "end tag ``` missing" },
-                           Case { "| a |\n", "Table lines needed" },
-                           Case { "| a |\n| - |\n", "No table rows defined" },
-                           Case { "| a |\n| -x- |\n| 1 |\n", "Table lines illegal text:  -x- " } })
+    for (const auto& c :
+         { Case { "---\nHello\n---\n", "Error at YAML Header parsing: no value" },
+           Case { "---\n- x\n---\n", "Error at YAML Header parsing: no item for list" },
+           Case { "$[x]y", "Line 1 - Error at '': Expected: (, Actual: y" }, Case { "```javascript\nvar a;\n", "end tag ``` missing" },
+           Case { "| a |\n", "Table lines needed" }, Case { "| a |\n| - |\n", "No table rows defined" },
+           Case { "| a |\n| -x- |\n| 1 |\n", "Table lines illegal text:  -x- " } })
     {
         Parsed page (c.text);
         EXPECT_EQ (page.error(), c.error) << c.text;

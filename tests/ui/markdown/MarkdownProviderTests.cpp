@@ -30,9 +30,9 @@ TEST (ImageProvider, SizesByTheLink)
         int expected;
     };
 
-    for (const auto& c : { Case { "a.png:50%", 800, 600.0f, 300 }, Case { "a.png:400px", 800, 600.0f, 400 },
-                           Case { "a.png:200px", 800, 150.0f, 150 }, Case { "a.png", 100, 300.0f, 100 },
-                           Case { "a.png", 100, 50.0f, 50 }, Case { "a.png", 100, 5.0f, 10 } })
+    for (const auto& c :
+         { Case { "a.png:50%", 800, 600.0f, 300 }, Case { "a.png:400px", 800, 600.0f, 400 }, Case { "a.png:200px", 800, 150.0f, 150 },
+           Case { "a.png", 100, 300.0f, 100 }, Case { "a.png", 100, 50.0f, 50 }, Case { "a.png", 100, 5.0f, 10 } })
     {
         const auto link = DocLink::createWithoutRoot (c.link);
         const auto image = Provider::scaleImageToWidth (makeBitmap (c.bitmapWidth, 60), Provider::applyLinkSize (link, c.width));
@@ -54,7 +54,8 @@ TEST (ImageProvider, ReadsFilesBelowItsFolder)
         juce::PNGImageFormat().writeImageToStream (makeBitmap (120, 40), png);
     }
 
-    (folder / "shape.svg").replaceWithText (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="20" height="10"/></svg>)");
+    (folder / "shape.svg")
+        .replaceWithText (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="20" height="10"/></svg>)");
     (folder / "fake.svg").replaceWithText ("<html/>");
 
     EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("pic.png"), 300.0f).getWidth(), 120);
