@@ -177,3 +177,48 @@ TEST_F (Mpe, MonophonicChannelsCombine)
 }
 } // namespace
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (ModulatorFixture, AnMpeSlideInAGeneratorMovesOnlyTheVoiceOfItsChannel)
+{
+    auto& synth = addModule<ModulatorSynth> (root, "SineSynth", "Sine");
+    auto& mpe = addModule<MPEModulator> (synth.getGainChain(), MPEModulator::typeId, "Slide");
+    mpe.setAttribute (MPEModulator::GestureCC, (float) Gesture::Slide, juce::dontSendNotification);
+    mpe.setAttribute (MPEModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
+    synth.setGain (1.0f);
+    synth.setVoiceLimit (8);
+    prepare();
+
+    auto& data = controller.getMidiAutomationHandler().getMPEData();
+    data.addConnection (&mpe, juce::dontSendNotification);
+    data.setMpeMode (true);
+    ASSERT_FALSE (mpe.isBypassed());
+
+    const auto on = [] (int note, int channel)
+    {
+        auto event = noteOn (note);
+        event.setChannel (channel);
+        return event;
+    };
+
+    juce::AudioSampleBuffer output (2, blockSize);
+    const auto render = [&] (std::initializer_list<VexaEvent> events)
+    {
+        controller.render (blockSize);
+        output.clear();
+        synth.renderBlockWithModulators (output, bufferOf (events));
+        return output.getSample (0, blockSize - 1);
+    };
+
+    // Each voice starts at the slide's centre; the slide on channel 2 lifts only the first.
+    EXPECT_FLOAT_EQ (render ({ on (60, 2), on (64, 3) }), 1.0f);
+    EXPECT_FLOAT_EQ (render ({ controllerEvent (74, 127, 2) }), 1.5f);
+    EXPECT_FLOAT_EQ (render ({ controllerEvent (74, 0, 3) }), 1.0f);
+
+    data.removeConnection (&mpe);
+}
+} // namespace
+} // namespace vexa::test
