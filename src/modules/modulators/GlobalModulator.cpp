@@ -1,6 +1,7 @@
 #include "modules/modulators/GlobalModulator.h"
 
 #include "base/async/SafeAsyncCall.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/ProcessorIterator.h"
@@ -50,17 +51,31 @@ bool GlobalModulator::connectToGlobalModulator (const juce::String& itemEntry)
     const auto containerId = itemEntry.upToFirstOccurrenceOf (":", false, false);
     const auto sourceId = itemEntry.fromFirstOccurrenceOf (":", false, false);
 
+    GlobalModulatorContainer* foundContainer = nullptr;
+    Modulator* foundSource = nullptr;
+
+    // The last container of that id wins.
     for (auto* candidate : ProcessorIterator<GlobalModulatorContainer> (modulator.getMainController()->getMainSynthChain()))
     {
-        if (candidate->getId() != containerId)
-            continue;
-
-        container = candidate;
-        source = dynamic_cast<Modulator*> (ProcessorHelpers::findProcessorWithId (candidate, sourceId));
-
-        if (auto* tables = dynamic_cast<LookupTableProcessor*> (source.get()))
-            tables->addYValueConverter (sourceTableConverter, &modulator);
+        if (candidate->getId() == containerId)
+        {
+            foundContainer = candidate;
+            foundSource = dynamic_cast<Modulator*> (ProcessorHelpers::findProcessorWithId (candidate, sourceId));
+        }
     }
+
+    if (foundContainer == nullptr)
+        return isConnected();
+
+    {
+        // The audio thread reads the references, so they change only while it is kept out.
+        const LockHelpers::ScopedTypeLock lock (modulator.getMainController(), LockHelpers::Type::AudioLock, modulator.isOnAir());
+        container = foundContainer;
+        source = foundSource;
+    }
+
+    if (auto* tables = dynamic_cast<LookupTableProcessor*> (foundSource))
+        tables->addYValueConverter (sourceTableConverter, &modulator);
 
     return isConnected();
 }
@@ -75,6 +90,7 @@ void GlobalModulator::disconnect()
         SafeAsyncCall::callWithDelay (*tables, [] (LookupTableProcessor& sourceTables) { sourceTables.updateYValueConverters(); }, 300);
     }
 
+    const LockHelpers::ScopedTypeLock lock (modulator.getMainController(), LockHelpers::Type::AudioLock, modulator.isOnAir());
     container = nullptr;
     source = nullptr;
 }
