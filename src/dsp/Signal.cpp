@@ -35,6 +35,14 @@ float balanceToGain (float balance, bool leftChannel) noexcept
     return (leftChannel ? std::cos (angle) : std::sin (angle)) * std::numbers::sqrt2_v<float>;
 }
 
+juce::String frequencyToText (double hertz)
+{
+    if (hertz < 30.0)
+        return juce::String (hertz, 1) + " Hz";
+
+    return hertz < 1000.0 ? juce::String (juce::roundToInt (hertz)) + " Hz" : juce::String (hertz / 1000.0, 1) + " kHz";
+}
+
 juce::String panValueToText (int pan) { return pan == 0 ? "C" : juce::String (std::abs ((juce::int64) pan)) + (pan < 0 ? " L" : " R"); }
 
 double getSyncedLoopPosition (double position, double loopLength, double sourceLength) noexcept

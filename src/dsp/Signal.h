@@ -20,6 +20,9 @@ float balanceToGain (float balance, bool leftChannel) noexcept;
 /** "C", "30 L" or "45 R". */
 juce::String panValueToText (int pan);
 
+/** "12.5 Hz", "440 Hz" or "2.5 kHz". */
+juce::String frequencyToText (double hertz);
+
 /** Catmull-Rom through four equally spaced samples, at the fraction t of the way from x1 to x2. */
 constexpr float cubicInterpolation (float x0, float x1, float x2, float x3, float t) noexcept
 {

@@ -1,5 +1,8 @@
 #include "modules/effects/PhaseFX.h"
 
+#include "dsp/Signal.h"
+#include "modules/effects/ChainValueText.h"
+
 namespace vexa
 {
 PhaseFX::PhaseFX (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
@@ -8,6 +11,9 @@ PhaseFX::PhaseFX (MainController* controller, const juce::String& initialId) : M
     finaliseModChains();
     addParameterIds ({ "Frequency1", "Frequency2", "Feedback", "Mix" });
     addEditorStates ({ "PhaseModulationChainShown" });
+
+    modChains[0].getChain()->setTableValueConverter (makeChainValueText (
+        *this, [] (PhaseFX& e, float x) { return frequencyToText (e.frequency1 + (e.frequency2 - e.frequency1) * x); }));
 }
 
 float PhaseFX::getAttribute (int index) const

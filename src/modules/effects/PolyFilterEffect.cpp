@@ -3,6 +3,8 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynth.h"
 #include "core/processors/synths/ModulatorSynthVoice.h"
+#include "dsp/Signal.h"
+#include "modules/effects/ChainValueText.h"
 
 namespace vexa
 {
@@ -27,6 +29,12 @@ PolyFilterEffect::PolyFilterEffect (MainController* controller, const juce::Stri
         entry.getChain()->getHandler()->addPostEventListener (this);
 
     addEditorStates ({ "FrequencyChainShown", "GainChainShown", "BipolarFreqChainShown" });
+
+    const auto frequencyText = [] (PolyFilterEffect& e, float x) { return frequencyToText ((e.frequency - 20.0f) * x + 20.0f); };
+    const auto gainText = [] (PolyFilterEffect& e, float x) { return juce::String ((x - 0.5f) * 2.0f * e.gainDecibels, 1) + " dB"; };
+    modChains[FrequencyChain].getChain()->setTableValueConverter (makeChainValueText (*this, frequencyText));
+    modChains[GainChain].getChain()->setTableValueConverter (makeChainValueText (*this, gainText));
+    modChains[BipolarFrequencyChain].getChain()->setTableValueConverter (makeChainValueText (*this, frequencyText));
     addParameterIds ({ "Gain", "Frequency", "Q", "Mode", "Quality", "BipolarIntensity" });
 
     for (auto* bank : { &polyBank, &monoBank })

@@ -2,6 +2,7 @@
 
 #include "dsp/Signal.h"
 #include "dsp/StereoWidth.h"
+#include "modules/effects/ChainValueText.h"
 
 namespace vexa
 {
@@ -12,6 +13,9 @@ StereoEffect::StereoEffect (MainController* controller, const juce::String& init
     finaliseModChains();
     addParameterIds ({ "Pan", "Width" });
     addEditorStates ({ "PanChainShown" });
+
+    modChains[0].getChain()->setTableValueConverter (
+        makeChainValueText (*this, [] (StereoEffect& e, float x) { return panValueToText (juce::roundToInt (e.getAttribute (Pan) * x)); }));
 }
 
 float StereoEffect::getAttribute (int index) const

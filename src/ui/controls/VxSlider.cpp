@@ -5,20 +5,13 @@
 #include "core/processors/AttributeModulationSource.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "dsp/Signal.h"
 #include "ui/style/Palette.h"
 
 namespace vexa
 {
 namespace
 {
-juce::String frequencyToText (double hertz)
-{
-    if (hertz < 30.0)
-        return juce::String (hertz, 1) + " Hz";
-
-    return hertz < 1000.0 ? juce::String (juce::roundToInt (hertz)) + " Hz" : juce::String (hertz / 1000.0, 1) + " kHz";
-}
-
 juce::String percentageToText (double proportion)
 {
     // 0.29 times 100 falls just short of 29.

@@ -1,3 +1,4 @@
+#include "core/processors/modulators/ModulatorChain.h"
 #include "modules/effects/EffectFixture.h"
 #include "modules/effects/GainEffect.h"
 
@@ -92,6 +93,27 @@ TEST_F (GainEffectTests, RestoresWhatItSaved)
 
     EXPECT_EQ (restored->getNumChildProcessors(), 4);
     EXPECT_EQ (restored->getChildProcessor (3)->getId(), "Pan Modulation");
+}
+} // namespace
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (GainEffectTests, ShowsItsModulationInItsOwnUnits)
+{
+    auto effect = create<vexa::GainEffect> ("SimpleGain");
+    effect->setAttribute (vexa::GainEffect::Gain, -6.0f, juce::dontSendNotification);
+    effect->setAttribute (vexa::GainEffect::Balance, -40.0f, juce::dontSendNotification);
+
+    const auto gainText = dynamic_cast<ModulatorChain&> (*effect->getChildProcessor (vexa::GainEffect::GainChain)).getTableValueConverter();
+    const auto panText = dynamic_cast<ModulatorChain&> (*effect->getChildProcessor (vexa::GainEffect::BalanceChain)).getTableValueConverter();
+    EXPECT_EQ (gainText (0.5f), "-12.0 dB");
+    EXPECT_EQ (panText (0.5f), "20 L");
+
+    effect.reset();
+    EXPECT_EQ (gainText (0.5f), "50%");
 }
 } // namespace
 } // namespace vexa::test
