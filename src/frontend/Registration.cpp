@@ -3,7 +3,9 @@
 #include "core/controller/MainController.h"
 #include "modules/effects/EffectModules.h"
 #include "modules/hardcoded/HardcodedModules.h"
+#include "modules/midi/MidiModules.h"
 #include "modules/modulators/ModulatorModules.h"
+#include "modules/synths/SynthModules.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
@@ -15,6 +17,8 @@ void registerRuntime (MainController& controller)
     registerEffectModules (controller.getModuleRegistry());
     registerHardcodedModules (controller.getModuleRegistry());
     registerModulatorModules (controller.getModuleRegistry());
+    registerMidiModules (controller.getModuleRegistry());
+    registerSynthModules (controller.getModuleRegistry());
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
     registerScriptGraphics (controller);

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vexa
+{
+class ModuleRegistry;
+
+/** Adds the built-in sound generators: all but the containers, which the registry
+    has from the start, the sampler, the script synthesiser and the modulator sources. */
+void registerSynthModules (ModuleRegistry&);
+} // namespace vexa

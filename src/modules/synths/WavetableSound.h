@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/processors/synths/ModulatorSynthSound.h"
+
+namespace vexa
+{
+/** A set of single-cycle tables of equal size, mono or stereo, that a wavetable voice sweeps through. Read-only once built. */
+class WavetableSound final : public ModulatorSynthSound
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<WavetableSound>;
+
+    /** The tables lie back to back in each channel; a trailing part shorter than a table is left out. */
+    WavetableSound (const juce::AudioSampleBuffer& tables, int tableSize, bool isReversed = false);
+
+    int getNumTables() const noexcept { return numTables; }
+    int getTableSize() const noexcept { return tableSize; }
+    bool isStereo() const noexcept { return data.getNumChannels() > 1; }
+
+    /** 1 when the last table is played first. */
+    float getReversedValue() const noexcept { return reversed ? 1.0f : 0.0f; }
+
+    /** Null for a table out of range. */
+    const float* getTable (int index, int channel = 0) const noexcept;
+
+    float getPeak (int tableIndex) const noexcept;
+    float getMaxPeak() const noexcept { return maxPeak; }
+
+    /** The sample at a phase in cycles and a position 0...1 across the tables, both interpolated linearly. Audio thread. */
+    float getSample (double phase, float position, int channel = 0) const noexcept;
+
+private:
+    juce::AudioSampleBuffer data;
+    int tableSize = 0, numTables = 0;
+    bool reversed = false;
+    std::vector<float> peaks;
+    float maxPeak = 0.0f;
+};
+} // namespace vexa
