@@ -131,6 +131,12 @@ TEST_F (Global, AnEnvelopeFollowerOfAnotherKindOfSourceIsNeutral)
     EXPECT_FLOAT_EQ (render ({ noteOn (60) }), 1.0f);
 }
 
+TEST_F (Global, AStaticFollowerOfAnotherKindOfSourceIsNeutral)
+{
+    addFollower<GlobalStaticTimeVariantModulator> (GlobalStaticTimeVariantModulator::typeId, "Velocity");
+    EXPECT_FLOAT_EQ (render ({ noteOn (60, 0, 50) }), 1.0f);
+}
+
 TEST_F (Global, AConnectionThatWaitsForItsContainerIsKeptAndMadeAfterTheLoad)
 {
     auto& follower = addModule<GlobalTimeVariantModulator> (synth.getGainChain(), GlobalTimeVariantModulator::typeId, "Follower");
