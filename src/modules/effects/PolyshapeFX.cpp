@@ -1,6 +1,7 @@
 #include "modules/effects/PolyshapeFX.h"
 
 #include "data/Table.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "modules/effects/Shapers.h"
 
 namespace vexa
@@ -33,9 +34,20 @@ PolyshapeFX::PolyshapeFX (MainController* controller, const juce::String& initia
     }
 
     addParameterIds ({ "Drive", "Mode", "Oversampling", "Bias" });
+
+    // Displays of the buffer show this effect's curve.
+    if (auto* display = getDisplayBuffer (0))
+    {
+        display->setPropertyObject (new BroadcasterPropertyObject (this));
+        connectWaveformUpdaterToComplexUI (display, true);
+    }
 }
 
-PolyshapeFX::~PolyshapeFX() = default;
+PolyshapeFX::~PolyshapeFX()
+{
+    if (auto* display = getDisplayBuffer (0))
+        connectWaveformUpdaterToComplexUI (display, false);
+}
 
 float PolyshapeFX::getAttribute (int index) const
 {

@@ -1,0 +1,87 @@
+#include "modules/effects/DynamicsEffect.h"
+#include "modules/effects/EffectFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct DynamicsEffectTests : EffectFixture
+{
+    DynamicsEffectTests()
+    {
+        // A limiter without look-ahead that brings a level of 1 down to 0.1.
+        set (DynamicsEffect::LimiterThreshold, -20.0f);
+        set (DynamicsEffect::LimiterAttack, 0.0f);
+    }
+
+    void set (int index, float value) { dynamics->setAttribute (index, value, juce::dontSendNotification); }
+
+    /** The first and the last sample of a block of ones. */
+    std::pair<float, float> renderBlock()
+    {
+        auto buffer = makeConstant (2, blockSize, 1.0f);
+        renderInBlocks (*dynamics, buffer);
+        return { buffer.getSample (0, 0), buffer.getSample (0, blockSize - 1) };
+    }
+
+    std::unique_ptr<DynamicsEffect> dynamics = create<DynamicsEffect> ("Dynamics");
+};
+
+TEST_F (DynamicsEffectTests, FadesTheLimiterInAndOutOverABlock)
+{
+    EXPECT_EQ (renderBlock(), std::pair (1.0f, 1.0f));
+
+    set (DynamicsEffect::LimiterEnabled, 1.0f);
+    const auto [first, last] = renderBlock();
+    EXPECT_NEAR (first, 1.0f, 1.0e-3f);
+    EXPECT_NEAR (last, 0.1f, 0.01f);
+    EXPECT_NEAR (renderBlock().first, 0.1f, 1.0e-3f);
+
+    // Off and on again before the next block: still a fade from the unlimited signal.
+    set (DynamicsEffect::LimiterEnabled, 0.0f);
+    set (DynamicsEffect::LimiterEnabled, 1.0f);
+    EXPECT_NEAR (renderBlock().first, 1.0f, 1.0e-3f);
+
+    // The value in force cancels a pending fade.
+    set (DynamicsEffect::LimiterEnabled, 0.0f);
+    set (DynamicsEffect::LimiterEnabled, 0.0f);
+    EXPECT_EQ (renderBlock(), std::pair (1.0f, 1.0f));
+}
+
+TEST_F (DynamicsEffectTests, MakesUpForTheThresholds)
+{
+    set (DynamicsEffect::LimiterEnabled, 1.0f);
+    set (DynamicsEffect::LimiterMakeup, 1.0f);
+    set (DynamicsEffect::LimiterThreshold, -6.0f);
+    renderBlock();
+    EXPECT_NEAR (renderBlock().second, 1.0f, 1.0e-3f);
+
+    set (DynamicsEffect::LimiterThreshold, 100.0f);
+    EXPECT_EQ (renderBlock().second, 0.0f);
+
+    // The meters follow the gain as the release raises it, and take no value of their own.
+    const auto meter = dynamics->getAttribute (DynamicsEffect::LimiterReduction);
+    EXPECT_GT (meter, 0.5f);
+
+    for (int i = 0; i < 20; ++i)
+        renderBlock();
+
+    EXPECT_GT (dynamics->getAttribute (DynamicsEffect::LimiterReduction), meter);
+    EXPECT_NEAR (dynamics->getAttribute (DynamicsEffect::LimiterReduction), 1.0f, 0.01f);
+    set (DynamicsEffect::GateReduction, 0.5f);
+    EXPECT_EQ (dynamics->getAttribute (DynamicsEffect::GateReduction), 0.0f);
+}
+
+TEST_F (DynamicsEffectTests, KeepsARatioOfZeroFinite)
+{
+    auto state = dynamics->exportAsValueTree();
+    state.removeProperty ("CompressorRatio", nullptr);
+    dynamics->restoreFromValueTree (state);
+    set (DynamicsEffect::CompressorEnabled, 1.0f);
+    set (DynamicsEffect::CompressorThreshold, -20.0f);
+    set (DynamicsEffect::CompressorMakeup, 1.0f);
+
+    EXPECT_EQ (renderBlock().second, 1.0f);
+}
+} // namespace
+} // namespace vexa::test
