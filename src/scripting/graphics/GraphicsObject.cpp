@@ -5,6 +5,7 @@
 #include "core/controller/MainController.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsArguments.h"
+#include "scripting/graphics/MarkdownObject.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
@@ -93,6 +94,7 @@ void GraphicsObject::addMethods()
     addMethod<&G::drawAlignedText> ("drawAlignedText");
     addMethod<&G::drawFittedText> ("drawFittedText");
     addMethod<&G::drawMultiLineText> ("drawMultiLineText");
+    addMethod<&G::drawMarkdownText> ("drawMarkdownText");
     addMethod<&G::drawSVG> ("drawSVG");
     addMethod<&G::setGradientFill> ("setGradientFill");
     addMethod<&G::drawEllipse> ("drawEllipse");
@@ -360,6 +362,22 @@ void GraphicsObject::drawMultiLineText (const juce::String& text, const juce::va
     const auto x = (int) element (startAndBaseline, 0), y = (int) element (startAndBaseline, 1);
     record ("drawMultiLineText", [text, x, y, maxWidth, j = justification (justificationName), leading] (juce::Graphics& g)
             { g.drawMultiLineText (text, x, y, maxWidth, j, leading); });
+}
+
+void GraphicsObject::drawMarkdownText (const juce::var& markdownRenderer)
+{
+    const auto* object = objectAs<MarkdownObject> (markdownRenderer);
+
+    if (object == nullptr)
+        return reportSoftError ("not a markdown renderer");
+
+    const auto action = object->getAction();
+
+    if (action->area.get().isEmpty())
+        reportSoftError ("You have to call setTextBounds() before using this method");
+
+    // Shared, not copied: a layer that holds it keeps it by its count, as the object does.
+    record (action.get());
 }
 
 juce::Image GraphicsObject::findImage (const juce::String& name)

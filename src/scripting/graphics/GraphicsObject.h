@@ -91,6 +91,9 @@ public:
     void drawMultiLineText (const juce::String& text, const juce::var& startAndBaseline, int maxWidth, const juce::String& justification,
                             float leading);
 
+    /** Records the renderer's own action, so that it draws the renderer's text at each replay. */
+    void drawMarkdownText (const juce::var& markdownRenderer);
+
     /** The x offset is ignored: a film strip runs downwards. A missing image draws a grey placeholder. */
     void drawImage (const juce::String& imageName, const juce::var& area, int xOffset, int yOffset);
     void drawDropShadow (const juce::var& area, const juce::var& colour, int radius);

@@ -4,6 +4,7 @@
 #include "scripting/content/Content.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsObject.h"
+#include "scripting/graphics/MarkdownObject.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
 #include "scripting/graphics/ScriptShader.h"
@@ -34,6 +35,9 @@ void registerScriptGraphics (MainController& controller)
 
         return result;
     };
+
+    factories.objectCreators["createMarkdownRenderer"] = [] (Content& content, const juce::String&)
+    { return juce::var (new ScriptingObjects::MarkdownObject (content.getScriptHost(), content.getMainController())); };
 
     factories.objectCreators["createSVG"] = [] (Content& content, const juce::String& compressedBase64)
     { return juce::var (new ScriptingObjects::SVGObject (content.getScriptHost(), compressedBase64)); };

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "scripting/content/Guarded.h"
+#include "scripting/language/objects/ScriptingObject.h"
+#include "ui/controls/drawing/DrawActions.h"
+#include "ui/markdown/MarkdownImageProviders.h"
+#include "ui/markdown/MarkdownRenderer.h"
+
+#include <mutex>
+
+namespace vexa
+{
+class MainController;
+
+namespace DrawActions
+{
+/** Draws a markdown renderer as it is when the panel paints. One action is shared by its object and every list that holds
+    it, so a new text shows in recordings made before. Its lock guards the renderer against the painting thread.
+*/
+class MarkdownAction final : public ActionBase
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MarkdownAction>;
+
+    explicit MarkdownAction (MarkdownParser::StringWidthFunction measure) : renderer ({}, std::move (measure)) {}
+
+    juce::Identifier getName() const override { return "renderMarkdown"; }
+
+    void perform (juce::Graphics& g) override
+    {
+        const std::scoped_lock guard (lock);
+        renderer.draw (g, area.get());
+    }
+
+    std::recursive_mutex lock;
+    MarkdownRenderer renderer;
+    Guarded<juce::Rectangle<float>> area;
+};
+} // namespace DrawActions
+
+namespace ScriptingObjects
+{
+/** Lays markdown out and draws it into a panel with drawMarkdownText(). Its methods run on the thread of the script callback. */
+class MarkdownObject final : public ConstScriptingObject
+{
+public:
+    /** Answers the links of a markdown text with paths and images that the script names. */
+    class ScriptedImageProvider final : public MarkdownParser::ImageProvider
+    {
+    public:
+        /** The entries are an array of objects with "URL", "Type" ("Path" or not), "Data", "Colour" and "Reference". */
+        ScriptedImageProvider (MainController&, MarkdownParser*, const juce::var& entries);
+
+        juce::Image createImageFor (const DocLink&, float width) override;
+        std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser&) const override;
+        juce::Identifier getTypeId() const override { return "ScriptedImageProvider"; }
+
+    private:
+        struct Entry
+        {
+            DocLink link;
+            bool isPath = false;
+            juce::Path path;
+            juce::Colour colour;
+            juce::Image image;
+        };
+
+        juce::Image createImage (Entry&, float width) const;
+
+        MainController& controller;
+        const juce::var data;
+        std::vector<Entry> entries;
+    };
+
+    MarkdownObject (ScriptHost*, MainController*);
+
+    juce::Identifier getObjectName() const override { return "MarkdownRenderer"; }
+
+    /** The one action that every drawMarkdownText() of this object records. */
+    DrawActions::MarkdownAction::Ptr getAction() const { return action; }
+
+    void setText (const juce::String& markdown);
+    void setStyleData (const juce::var& style);
+    juce::var getStyleData() const;
+
+    /** The height that the text takes at the area's width. */
+    float setTextBounds (const juce::var& area);
+    void setImageProvider (const juce::var& entries);
+
+private:
+    MainController* const controller;
+    const DrawActions::MarkdownAction::Ptr action;
+};
+} // namespace ScriptingObjects
+} // namespace vexa
