@@ -75,6 +75,11 @@ LfoModulator::LfoModulator (MainController* controller, const juce::String& init
     if (auto* table = getTable (0))
         table->setYTextConverter (timeText);
 
+    // The waveform display shows the values from -1 to 1, and follows edits of the table and the steps.
+    scaleFunction = [] (float x) { return 2.0f * x - 1.0f; };
+    connectWaveformUpdaterToComplexUI (getTable (0), true);
+    connectWaveformUpdaterToComplexUI (getSliderPack (0), true);
+
     random.setSeedRandomly();
     getSharedTables();
     selectTable();
@@ -82,7 +87,12 @@ LfoModulator::LfoModulator (MainController* controller, const juce::String& init
     controller->addTempoListener (this);
 }
 
-LfoModulator::~LfoModulator() { getMainController()->removeTempoListener (this); }
+LfoModulator::~LfoModulator()
+{
+    connectWaveformUpdaterToComplexUI (getTable (0), false);
+    connectWaveformUpdaterToComplexUI (getSliderPack (0), false);
+    getMainController()->removeTempoListener (this);
+}
 
 SliderPackData* LfoModulator::getSteps() const { return const_cast<LfoModulator*> (this)->getSliderPack (0); }
 

@@ -197,3 +197,27 @@ TEST_F (Lfo, ACustomTableWithoutLoopPlaysOnceAndHoldsItsEnd)
 }
 } // namespace
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (Lfo, ShowsItsStepsAsA512PointTable)
+{
+    auto& steps = *lfo.getSliderPack (0);
+    set (LfoModulator::NumSteps, 4.0f);
+
+    for (int i = 0; i < 4; ++i)
+        steps.setValue (i, 0.25f * (float) i);
+
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Steps);
+    const auto table = lfo.getWaveformTableValues (0);
+
+    ASSERT_EQ (table.values.size(), 512u);
+    EXPECT_EQ (table.values[127], 0.0f);
+    EXPECT_EQ (table.values[128], 0.25f);
+    EXPECT_EQ (table.values[511], 0.75f);
+    EXPECT_EQ (lfo.scaleFunction (0.75f), 0.5f);
+}
+} // namespace
+} // namespace vexa::test
