@@ -4,6 +4,8 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 
+#include <mutex>
+
 namespace vexa
 {
 SendEffect::SendEffect (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
@@ -44,16 +46,20 @@ void SendEffect::connect()
 
     // Sending into its own container would feed the signal back for ever.
     auto* owner = ProcessorHelpers::findParentProcessor (this, true);
-    target = container.get() != owner ? container.get() : nullptr;
+    auto newBus = container != nullptr && container.get() != owner ? container->getBus() : nullptr;
+
+    {
+        const std::scoped_lock guard (busLock);
+        std::swap (bus, newBus);
+    }
 }
 
 void SendEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
     const float newGain = gain;
 
-    // A container that is leaving the tree is no longer rendered, and may soon be deleted.
-    if (auto* receiver = target.load(); receiver != nullptr && ! receiver->isWaitingForDeletion())
-        receiver->addSendSignal (buffer, startSample, numSamples, lastGain, newGain);
+    if (const std::unique_lock guard (busLock, std::try_to_lock); guard.owns_lock() && bus != nullptr)
+        bus->add (buffer, startSample, numSamples, lastGain, newGain);
 
     lastGain = newGain;
 }

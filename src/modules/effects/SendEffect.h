@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processors/effects/MasterEffectProcessor.h"
+#include "base/threads/SpinLock.h"
 #include "core/processors/synths/SendContainer.h"
 
 namespace vexa
@@ -37,7 +38,7 @@ public:
     void addedToChain() override { connect(); }
     void treeRestored() override { connect(); }
 
-    SendContainer* getContainer() const { return container.get(); }
+    SendContainer* getContainer() const { return bus != nullptr ? container.get() : nullptr; }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
@@ -48,7 +49,10 @@ private:
     std::atomic<float> gain { 1.0f };
     std::atomic<int> sendIndex { -1 };
     juce::WeakReference<SendContainer> container;
-    std::atomic<SendContainer*> target { nullptr };
+
+    /** The bus of the container; the audio thread uses it while it holds the lock. */
+    SpinLock busLock;
+    std::shared_ptr<SendContainer::Bus> bus;
     float lastGain = 1.0f;
 };
 } // namespace vexa

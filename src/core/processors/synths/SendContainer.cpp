@@ -2,6 +2,8 @@
 
 #include "core/processors/registry/Constrainers.h"
 
+#include <mutex>
+
 namespace vexa
 {
 SendContainer::SendContainer (MainController* controller, const juce::String& initialId) : ModulatorSynth (controller, initialId, 1)
@@ -14,35 +16,44 @@ SendContainer::SendContainer (MainController* controller, const juce::String& in
 void SendContainer::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     ModulatorSynth::prepareToPlay (sampleRate, samplesPerBlock);
-    sendBuffer.setSize (2, std::max (samplesPerBlock, sendBuffer.getNumSamples()));
-    sendBuffer.clear();
-    hasSendSignal = false;
+
+    const std::scoped_lock guard (bus->lock);
+    bus->buffer.setSize (2, std::max (samplesPerBlock, bus->buffer.getNumSamples()));
+    bus->buffer.clear();
+    bus->hasSignal = false;
 }
 
-void SendContainer::addSendSignal (const juce::AudioSampleBuffer& source, int startSample, int numSamples, float startGain,
-                                   float endGain) noexcept
+void SendContainer::Bus::add (const juce::AudioSampleBuffer& source, int startSample, int numSamples, float startGain,
+                              float endGain) noexcept
 {
-    numSamples = std::min (numSamples, sendBuffer.getNumSamples());
+    const std::unique_lock guard (lock, std::try_to_lock);
 
-    for (int channel = 0; channel < std::min (source.getNumChannels(), sendBuffer.getNumChannels()); ++channel)
-        sendBuffer.addFromWithRamp (channel, 0, source.getReadPointer (channel, startSample), numSamples, startGain, endGain);
+    if (! guard.owns_lock())
+        return;
 
-    hasSendSignal = true;
+    numSamples = std::min (numSamples, buffer.getNumSamples());
+
+    for (int channel = 0; channel < std::min (source.getNumChannels(), buffer.getNumChannels()); ++channel)
+        buffer.addFromWithRamp (channel, 0, source.getReadPointer (channel, startSample), numSamples, startGain, endGain);
+
+    hasSignal = numSamples > 0;
 }
 
 void SendContainer::clearInternalBuffers()
 {
     ModulatorSynth::clearInternalBuffers();
 
-    if (! hasSendSignal)
+    const std::scoped_lock guard (bus->lock);
+
+    if (! bus->hasSignal)
         return;
 
-    const auto numSamples = std::min (internalBuffer.getNumSamples(), sendBuffer.getNumSamples());
+    const auto numSamples = std::min (internalBuffer.getNumSamples(), bus->buffer.getNumSamples());
 
-    for (int channel = 0; channel < std::min (internalBuffer.getNumChannels(), sendBuffer.getNumChannels()); ++channel)
-        internalBuffer.copyFrom (channel, 0, sendBuffer, channel, 0, numSamples);
+    for (int channel = 0; channel < std::min (internalBuffer.getNumChannels(), bus->buffer.getNumChannels()); ++channel)
+        internalBuffer.copyFrom (channel, 0, bus->buffer, channel, 0, numSamples);
 
-    sendBuffer.clear();
-    hasSendSignal = false;
+    bus->buffer.clear();
+    bus->hasSignal = false;
 }
 } // namespace vexa
