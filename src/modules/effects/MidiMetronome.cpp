@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 
+#include <mutex>
 #include <numbers>
 
 namespace vexa
@@ -37,17 +38,28 @@ void MidiMetronome::setInternalAttribute (int index, float value)
     }
 }
 
-void MidiMetronome::connectToPlayer (Player* newPlayer)
+void MidiMetronome::connectToPlayer (std::shared_ptr<const PlaybackPosition> newPlayer)
 {
-    player = newPlayer;
-    source = newPlayer;
+    {
+        const std::scoped_lock guard (playerLock);
+        std::swap (player, newPlayer);
+    }
+
     getDispatcher().sendAttributeChangeMessage (Enabled, dispatch::DispatchType::async);
+}
+
+bool MidiMetronome::isConnected() const
+{
+    const std::scoped_lock guard (playerLock);
+    return player != nullptr;
 }
 
 void MidiMetronome::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
-    auto* connected = source.load();
-    const auto position = connected != nullptr && enabled ? connected->getPlaybackQuarters() : std::nullopt;
+    std::optional<double> position;
+
+    if (const std::unique_lock guard (playerLock, std::try_to_lock); guard.owns_lock() && player != nullptr && enabled && player->isPlaying)
+        position = player->quarters.load();
     const auto sampleRate = getSampleRate();
 
     if (! position || sampleRate <= 0.0)

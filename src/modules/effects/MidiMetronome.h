@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/threads/SpinLock.h"
 #include "core/processors/effects/MasterEffectProcessor.h"
 
 namespace vexa
@@ -10,17 +11,14 @@ class MidiMetronome final : public MasterEffectProcessor
 public:
     static constexpr auto typeId = "MidiMetronome";
 
-    /** What the metronome follows: a MIDI player's position. Audio thread. */
-    class Player
+    /** What the metronome follows: a MIDI player publishes its position here each block. The metronome keeps it, so the
+        player may go first.
+    */
+    struct PlaybackPosition
     {
-    public:
-        virtual ~Player() = default;
-
-        /** In quarter notes from the start of the sequence, at the start of the block; nothing while it is stopped. */
-        virtual std::optional<double> getPlaybackQuarters() const noexcept = 0;
-
-    private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Player)
+        /** In quarter notes from the start of the sequence, at the start of the block. */
+        std::atomic<double> quarters { 0.0 };
+        std::atomic<bool> isPlaying { false };
     };
 
     enum Parameters
@@ -41,8 +39,8 @@ public:
     void setInternalAttribute (int index, float value) override;
 
     /** Message thread. Null disconnects it; the attribute listeners hear of the change. */
-    void connectToPlayer (Player*);
-    Player* getConnectedPlayer() const { return player.get(); }
+    void connectToPlayer (std::shared_ptr<const PlaybackPosition>);
+    bool isConnected() const;
 
     bool hasTail() const override { return false; }
     void applyEffect (juce::AudioSampleBuffer&, int startSample, int numSamples) override;
@@ -53,8 +51,9 @@ public:
 private:
     std::atomic<bool> enabled { true };
     std::atomic<float> volume { 1.0f };
-    juce::WeakReference<Player> player;
-    std::atomic<Player*> source { nullptr };
+    /** The audio thread reads the position while it holds the lock. */
+    mutable SpinLock playerLock;
+    std::shared_ptr<const PlaybackPosition> player;
 
     // The audio thread's own.
     double lastBeat = 0.0, clickPhase = 0.0;

@@ -37,35 +37,33 @@ TEST_F (SendAndClickTests, SendsIntoTheContainersNextBlock)
     EXPECT_EQ (send->getContainer(), nullptr);
 }
 
-struct FakePlayer : MidiMetronome::Player
-{
-    std::optional<double> getPlaybackQuarters() const noexcept override { return position; }
-
-    std::optional<double> position;
-};
-
 TEST_F (SendAndClickTests, ClicksOnThePlayersBeats)
 {
     auto metronome = create<MidiMetronome> ("MidiMetronome");
-    FakePlayer player;
-    metronome->connectToPlayer (&player);
+    auto player = std::make_shared<MidiMetronome::PlaybackPosition>();
+    metronome->connectToPlayer (player);
 
     auto silence = makeConstant (2, blockSize, 0.0f);
     renderInBlocks (*metronome, silence);
     EXPECT_EQ (silence.getMagnitude (0, blockSize), 0.0f);
 
     // At 120 BPM a hundredth of a quarter lasts 220.5 samples.
-    player.position = 0.99;
+    player->isPlaying = true;
+    player->quarters = 0.99;
     auto block = makeConstant (2, blockSize, 0.0f);
     renderInBlocks (*metronome, block);
     EXPECT_EQ (block.getMagnitude (0, 0, 221), 0.0f);
     EXPECT_GT (block.getMagnitude (0, 221, 200), 0.1f);
 
     metronome->setAttribute (MidiMetronome::Enabled, 0.0f, juce::dontSendNotification);
-    player.position = 2.0;
+    player->quarters = 2.0;
     auto disabled = makeConstant (2, blockSize, 0.0f);
     renderInBlocks (*metronome, disabled);
     EXPECT_EQ (disabled.getMagnitude (0, blockSize), 0.0f);
+
+    // The player may go before the metronome.
+    player.reset();
+    EXPECT_TRUE (metronome->isConnected());
 }
 } // namespace
 } // namespace vexa::test
