@@ -206,7 +206,7 @@ void ScriptTableListModel::setRowData (const juce::var& rows)
     }
 
     if (lookAndFeelData.sortColumnId != 0)
-        sortOrderChanged (lookAndFeelData.sortColumnId, lookAndFeelData.sortForwards);
+        sortRows (lookAndFeelData.sortColumnId, lookAndFeelData.sortForwards);
 
     refresher->triggerAsyncUpdate();
 }
@@ -239,6 +239,33 @@ void ScriptTableListModel::setTableSortFunction (const juce::var& function)
 }
 
 void ScriptTableListModel::sortOrderChanged (int newSortColumnId, bool isForwards)
+{
+    bool hasScriptOrder = false;
+
+    {
+        const std::scoped_lock guard (callbackLock);
+        hasScriptOrder = (bool) sortCallback;
+    }
+
+    // The interpreter runs on one thread at a time.
+    if (! hasScriptOrder || host == nullptr)
+        return sortRows (newSortColumnId, isForwards);
+
+    host->enqueueCallback (
+        [weak = weak_from_this(), newSortColumnId, isForwards]
+        {
+            if (const auto model = weak.lock())
+            {
+                model->sortRows (newSortColumnId, isForwards);
+                model->refresher->triggerAsyncUpdate();
+            }
+
+            return juce::Result::ok();
+        },
+        ScriptHost::Priority::High);
+}
+
+void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
 {
     // A column that is gone sorts nothing.
     const auto id = getColumnId (newSortColumnId - 1);

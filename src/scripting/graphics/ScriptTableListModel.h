@@ -18,6 +18,7 @@ class ScriptTableListModel final : public juce::TableListBoxModel,
                                    public TableModel,
                                    public TableView,
                                    public DebugableObjectBase,
+                                   public std::enable_shared_from_this<ScriptTableListModel>,
                                    private PooledUIUpdater::SimpleTimer,
                                    private juce::AsyncUpdater
 {
@@ -129,6 +130,7 @@ public:
     void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
     void backgroundClicked (const juce::MouseEvent&) override;
+    /** A script's order is asked on the scripting thread, so with one a click on the header sorts a little later. */
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     int getColumnAutoSizeWidth (int columnId) override;
     juce::String getCellTooltip (int, int) override { return tooltip; }
@@ -144,6 +146,7 @@ private:
         bool operator== (const Cell&) const = default;
     };
 
+    void sortRows (int columnId, bool forwards);
     void sendCallback (int rowIndex, int columnId, const juce::var& value, EventType, juce::NotificationType);
     void handleAsyncUpdate() override;
     void timerCallback() override;

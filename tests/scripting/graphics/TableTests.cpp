@@ -102,6 +102,15 @@ TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
 
     EXPECT_EQ (seen.size(), 200u) << "an inconsistent order loses no row";
 
+    run ("V.setTableSortFunction (function (a, b) { return a - b; });");
+    const auto firstBefore = number ("V.getOriginalRowIndex (0)");
+    model->sortOrderChanged (1, true);
+    EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), firstBefore) << "a header click waits for the scripting thread to sort";
+    module->runQueued();
+    EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), 0);
+    EXPECT_EQ (number ("V.getOriginalRowIndex (199)"), 199);
+
+    run ("V.setTableSortFunction (0);");
     model->sortOrderChanged (9, true);
     EXPECT_EQ (model->getLookAndFeelData().sortColumnId, 0) << "a column that does not exist sorts nothing";
 }
@@ -205,6 +214,45 @@ TEST_F (Table, SendsItsEventsToTheScript)
     EXPECT_TRUE (pressKey (juce::KeyPress::spaceKey));
     EXPECT_EQ (takeEvents(), "") << "space on no row";
 
+    model->detach (box);
+}
+
+TEST_F (Table, FollowsTheMouseThroughTheWindow)
+{
+    /** Notes which rows it was told are hovered. */
+    struct HoverLook final : ScriptTableListModel::LookAndFeelMethods
+    {
+        void drawTableRowBackground (juce::Graphics&, const ScriptTableListModel::LookAndFeelData&, int row, int, int, bool,
+                                     bool isHovered) override
+        {
+            if (isHovered)
+                hoveredRow = row;
+        }
+
+        int hoveredRow = -1;
+    } look;
+
+    open ("{ MultiColumnMode: true }");
+    juce::TableListBox box;
+    model->attach (box);
+    model->setLookAndFeel (&look);
+    box.setSize (340, 120);
+    showInWindow (box);
+
+    WindowMouse mouse (box);
+    mouse.move ({ 50, 24 + 30 });
+    paintToImage (box);
+    EXPECT_EQ (look.hoveredRow, 1);
+
+    mouse.click ({ 50, 24 + 10 });
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "Click 0 name") << "the selection that the click makes is folded into the click";
+
+    mouse.click ({ 125, 24 + 30 });
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "Button 1 on");
+
+    model->setLookAndFeel (nullptr);
     model->detach (box);
 }
 
