@@ -341,6 +341,8 @@ void MarkdownParser::parseFrontMatter (Cursor& c)
 
 void MarkdownParser::parseBlock (Cursor& c)
 {
+    // Elements take the links of the current block: those of the block before are not theirs.
+    clearCurrentBlock();
     const auto first = c.current();
 
     if ((first == '*' || first == '-' || first == '_') && (c.startsWith ("---") || c.startsWith ("___") || c.startsWith ("***")))

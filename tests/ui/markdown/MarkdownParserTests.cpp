@@ -153,6 +153,11 @@ TEST (MarkdownParser, TellsImagesFromExclamationMarks)
     Parsed image ("![x](y.png)");
     EXPECT_EQ (image.get<MarkdownParser::ImageElement> (0).getImageURL().getType(), DocLink::Type::Image);
 
+    Parsed afterLink ("[a](b)\n\n![x](y.png)\n\n---\n```\ncode\n```\n");
+
+    for (int i = 1; i < afterLink.parser.getNumElements(); ++i)
+        EXPECT_EQ (afterLink.parser.getElement (i)->hyperLinks.size(), i == 1 ? 1u : 0u) << i;
+
     Parsed inline_ ("Hey![x](y.png)");
     EXPECT_EQ (inline_.get<MarkdownParser::TextBlock> (0).content.getText(), "Hey!x");
 }
