@@ -98,6 +98,8 @@ TEST (Language, VariablesAndMembers)
 {
     expectResults ({ { "const var a = 1, b = 2; b = 3; r = [a, b];", "[1, 3]" },
                      { "reg x = 5; r = [x++, x, --x, x <<= 2];", "[5, 6, 5, 20]" },
+                     { "reg n = 0x7fffffffffffffff, d = 0.5, s = 'a', b = true, t = 0; n++; d++; s += 1; b -= 3; t = n; r = [t < 0, d, s, b];",
+                       R"([true, 1.5, "a1", -2])" },
                      { "global g = 2; g += 1; r = Globals.g;", "3" },
                      { "r = []; r[2] = 1; r[-1] = 2; r[0] = r[10];", "[null, undefined, 1]" },
                      { "r = { a: 1 }; r.b = r['a']; r['c' + 1] = r.missing;", R"({"a": 1, "b": 1, "c1": null})" },

@@ -2,6 +2,7 @@
 
 #include "data/VariantBuffer.h"
 #include "scripting/language/fixobj/Array.h"
+#include "scripting/language/values/Release.h"
 
 namespace vexa::script
 {
@@ -42,7 +43,7 @@ Outcome BlockStatement::executeWithinScoped (size_t index, const Scope& scope, V
 
 Outcome IfStatement::execute (const Scope& scope, Value* returnSlot) const
 {
-    return children[operand (0).read (scope).toBool() ? 1 : 2]->execute (scope, returnSlot);
+    return children[operand (0).readTruth (scope) ? 1 : 2]->execute (scope, returnSlot);
 }
 
 CaseStatement::CaseStatement (SourceLocation place, Statement::Ptr body, std::vector<Expression::Ptr> labels)
@@ -118,7 +119,7 @@ Outcome LoopStatement::execute (const Scope& scope, Value* returnSlot) const
 
     children[0]->execute (scope, nullptr);
 
-    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || condition.read (scope).toBool(); iterator.execute (scope, nullptr))
+    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || condition.readTruth (scope); iterator.execute (scope, nullptr))
     {
         scope.execution.checkAbort (location);
         const auto outcome = body.execute (scope, returnSlot);
@@ -225,7 +226,7 @@ void IteratorName::assignValue (const Scope& scope, const Value& value) const
         checkArrayNesting (value.toVar());
 
         if (frame->index < array->size())
-            array->getReference (frame->index) = value.toVar();
+            replaceValue (array->getReference (frame->index), value.toVar());
         else
             array->add (value.toVar());
     }
@@ -234,7 +235,7 @@ void IteratorName::assignValue (const Scope& scope, const Value& value) const
     else if (auto* object = frame->collection.getDynamicObject())
     {
         if (auto* property = object->getProperties().getVarPointerAt (frame->index))
-            *property = value.toVar();
+            replaceValue (*property, value.toVar());
     }
     else
         frame->collection.getObjectAs<fixobj::Array>()->assign (frame->index, value.toVar());

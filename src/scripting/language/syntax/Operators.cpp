@@ -2,6 +2,7 @@
 
 #include "data/VariantBuffer.h"
 #include "scripting/language/objects/ObjectInterfaces.h"
+#include "scripting/language/syntax/References.h"
 #include "scripting/language/values/ScriptValues.h"
 
 namespace vexa::script
@@ -135,7 +136,8 @@ public:
     BinaryOperatorBase (SourceLocation place, std::string_view text, Expression::Ptr left, Expression::Ptr right)
         : Expression (std::move (place), std::move (left), std::move (right)),
           symbol (text),
-          operandsMayAssign (operand (0).mayAssign() || operand (1).mayAssign())
+          rightMayAssign (operand (1).mayAssign()),
+          operandsMayAssign (operand (0).mayAssign() || rightMayAssign)
     {
     }
 
@@ -143,6 +145,9 @@ public:
     bool mayAssign() const override { return operandsMayAssign; }
 
 protected:
+    /** Whether a literal or a register on the left can be read where it is kept, after the right operand has run. */
+    bool canReadLeftInPlace() const noexcept { return ! rightMayAssign; }
+
     [[noreturn]] void refuse (const char* kind) const
     {
         location.raise ("'" + juce::String (symbol.data(), symbol.size()) + "' is not allowed on the " + kind + " type");
@@ -150,7 +155,7 @@ protected:
 
 private:
     const std::string_view symbol;
-    const bool operandsMayAssign;
+    const bool rightMayAssign, operandsMayAssign;
 };
 
 template <typename Operation>
@@ -159,11 +164,35 @@ class BinaryOperator final : public BinaryOperatorBase
 public:
     using BinaryOperatorBase::BinaryOperatorBase;
 
-    Value evaluate (const Scope& scope) const override
-    {
-        const auto a = operand (0).read (scope);
-        const auto b = operand (1).read (scope);
+    Value evaluate (const Scope& scope) const override { return compute<Value> (scope); }
+    bool test (const Scope& scope) const override { return compute<bool> (scope); }
 
+private:
+    /** Reads a literal or a register where it is kept, which saves copying the value. */
+    template <typename Result>
+    forcedinline Result compute (const Scope& scope) const
+    {
+        const auto* left = operand (0).getFixedStorage();
+        const auto* right = operand (1).getFixedStorage();
+
+        if (left != nullptr && canReadLeftInPlace())
+            return right != nullptr ? as<Result> (combine (*left, *right)) : as<Result> (combine (*left, operand (1).evaluate (scope)));
+
+        const auto leftValue = operand (0).read (scope);
+        return right != nullptr ? as<Result> (combine (leftValue, *right)) : as<Result> (combine (leftValue, operand (1).evaluate (scope)));
+    }
+
+    template <typename Result>
+    static forcedinline Result as (Value value) noexcept
+    {
+        if constexpr (std::is_same_v<Result, bool>)
+            return value.toBool();
+        else
+            return value;
+    }
+
+    forcedinline Value combine (const Value& a, const Value& b) const
+    {
         if (a.isIntegerLike() && b.isIntegerLike())
             return Operation::onIntegers (a.getInteger(), b.getInteger());
 
@@ -174,7 +203,6 @@ public:
         return combineOthers (a, b);
     }
 
-private:
     Value combineOthers (const Value& a, const Value& b) const
     {
         if (a.isNumberLike() && b.isNumberLike())
@@ -220,9 +248,11 @@ class LogicalOperator final : public BinaryOperatorBase
 public:
     using BinaryOperatorBase::BinaryOperatorBase;
 
-    Value evaluate (const Scope& scope) const override
+    Value evaluate (const Scope& scope) const override { return Value (test (scope)); }
+
+    bool test (const Scope& scope) const override
     {
-        return Value (operand (0).read (scope).toBool() == decidingValue ? decidingValue : operand (1).read (scope).toBool());
+        return operand (0).readTruth (scope) == decidingValue ? decidingValue : operand (1).readTruth (scope);
     }
 };
 
@@ -278,6 +308,11 @@ Expression::Ptr makeBinaryOperator (SourceLocation location, std::string_view sy
     return entry->second (std::move (location), entry->first, std::move (left), std::move (right));
 }
 
+Assignment::Assignment (SourceLocation place, Expression::Ptr target, Expression::Ptr value)
+    : Expression (std::move (place), std::move (target), std::move (value)), storage (operand (0).getWritableStorage())
+{
+}
+
 Value Assignment::evaluate (const Scope& scope) const
 {
     auto value = operand (1).read (scope);
@@ -287,8 +322,34 @@ Value Assignment::evaluate (const Scope& scope) const
 
 ExecutionResult Assignment::execute (const Scope& scope, Value*) const
 {
-    operand (0).assignValue (scope, operand (1).read (scope));
+    if (storage != nullptr)
+        *storage = operand (1).read (scope);
+    else
+        operand (0).assignValue (scope, operand (1).read (scope));
+
     return ExecutionResult::Completed;
+}
+
+SelfAssignment::SelfAssignment (SourceLocation place, Expression::Ptr operation) : Expression (std::move (place), std::move (operation))
+{
+    const auto& target = getTarget();
+
+    if ((storage = target.getWritableStorage()) == nullptr)
+        return;
+
+    directTarget = &target;
+
+    const auto& changed = operand (0);
+    const auto isAddition = dynamic_cast<const BinaryOperator<Addition>*> (&changed) != nullptr;
+    const auto isSubtraction = dynamic_cast<const BinaryOperator<Subtraction>*> (&changed) != nullptr;
+
+    if (const auto* amount = dynamic_cast<const LiteralValue*> (changed.childAt (1));
+        amount != nullptr && amount->value.isIntegerLike() && (isAddition || isSubtraction))
+    {
+        const auto magnitude = (Bits) amount->value.getInteger();
+        step = Int (isAddition ? magnitude : Bits() - magnitude);
+        isStep = true;
+    }
 }
 
 Value SelfAssignment::evaluate (const Scope& scope) const
@@ -296,6 +357,18 @@ Value SelfAssignment::evaluate (const Scope& scope) const
     auto value = operand (0).evaluate (scope);
     getTarget().assignValue (scope, value);
     return value;
+}
+
+ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
+{
+    if (directTarget == nullptr || &getTarget() != directTarget) [[unlikely]]
+        getTarget().assignValue (scope, operand (0).evaluate (scope));
+    else if (isStep && storage->isIntegerLike())
+        *storage = Value (Int (Bits (storage->getInteger()) + Bits (step)));
+    else
+        *storage = operand (0).evaluate (scope);
+
+    return ExecutionResult::Completed;
 }
 
 Value PostAssignment::evaluate (const Scope& scope) const

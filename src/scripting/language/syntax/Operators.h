@@ -20,7 +20,7 @@ public:
     bool hasConstantValue() const override { return areAllChildrenConstant(); }
 
 private:
-    const Expression& choose (const Scope& scope) const { return operand (operand (0).read (scope).toBool() ? 1 : 2); }
+    const Expression& choose (const Scope& scope) const { return operand (operand (0).readTruth (scope) ? 1 : 2); }
 };
 
 class IsDefinedTest final : public Expression
@@ -36,7 +36,7 @@ public:
 class Assignment final : public Expression
 {
 public:
-    using Expression::Expression;
+    Assignment (SourceLocation, Expression::Ptr target, Expression::Ptr value);
 
     Value evaluate (const Scope&) const override;
     ExecutionResult execute (const Scope&, Value*) const override;
@@ -46,24 +46,37 @@ public:
 
 private:
     bool canReplaceChild (int index) const override { return index == 1; }
+
+    /** For a register or a callback's local, which is written directly. */
+    Value* const storage;
 };
 
 /** "target += value" or "++target". Its one child is the operation, whose left operand is the target. */
 class SelfAssignment : public Expression
 {
 public:
-    using Expression::Expression;
+    SelfAssignment (SourceLocation, Expression::Ptr operation);
 
     Value evaluate (const Scope&) const override;
+
+    /** As a statement, which needs no result. */
+    ExecutionResult execute (const Scope&, Value*) const override;
 
 protected:
     const Expression& getTarget() const noexcept { return static_cast<const Expression&> (*operand (0).childAt (0)); }
 
 private:
     bool canReplaceChild (int) const override { return false; }
+
+    // A register or a callback's local is written directly, and one that steps by a constant integer is stepped in place.
+    // The target is checked each time, since a pass may replace it inside the operation.
+    const Expression* directTarget = nullptr;
+    Value* storage = nullptr;
+    juce::int64 step = 0;
+    bool isStep = false;
 };
 
-/** "target++", which yields the old value. */
+/** "target++", which yields the old value. As a statement it is the same as "++target". */
 class PostAssignment final : public SelfAssignment
 {
 public:

@@ -39,7 +39,7 @@ VariableReference::VariableReference (SourceLocation place, Kind variableKind, V
 
 void VariableReference::assignValue (const Scope& scope, const Value& value) const
 {
-    if (kind == Kind::Register || kind == Kind::CallbackLocal)
+    if (isWritable())
         variable.value = value;
     else if (kind == Kind::Constant)
         location.raise ("Can't assign to this expression!");

@@ -62,12 +62,15 @@ public:
 
     Value evaluate (const Scope&) const override { return variable.value; }
     void assignValue (const Scope&, const Value&) const override;
+    Value* getWritableStorage() const noexcept override { return isWritable() ? &variable.value : nullptr; }
     bool hasConstantValue() const override { return kind == Kind::Constant && ! variable.value.isArrayOrObject(); }
     juce::Identifier referencedName() const override { return kind == Kind::CallbackParameter ? juce::Identifier() : variable.name; }
 
     const Kind kind;
 
 private:
+    bool isWritable() const noexcept { return kind == Kind::Register || kind == Kind::CallbackLocal; }
+
     Variable& variable;
     const juce::var owner;
 };

@@ -12,7 +12,7 @@ ScriptHost* hostOf (const ScopedBlockStatement::Activation& activation) noexcept
 
 void ScopedBlockStatement::Activation::enter()
 {
-    if (statement.condition == nullptr || statement.condition->read (scope).toBool())
+    if (statement.condition == nullptr || statement.condition->readTruth (scope))
         statement.enterScope (*this);
 }
 

@@ -88,8 +88,18 @@ public:
     /** False only if evaluating it cannot assign to any variable. */
     virtual bool mayAssign() const { return fixedStorage == nullptr; }
 
+    /** Where an assignment to it stores, if that is one place whatever runs it and assigning there is all that it does. */
+    virtual Value* getWritableStorage() const noexcept { return nullptr; }
+
+    /** Where a literal, a constant or a register keeps its value; null for any other node. */
+    const Value* getFixedStorage() const noexcept { return fixedStorage; }
+
     /** As evaluate(), without a call for a literal, a constant or a register. */
     Value read (const Scope& scope) const { return fixedStorage != nullptr ? *fixedStorage : evaluate (scope); }
+
+    /** The truth of its value, which a comparison gives without making one. */
+    virtual bool test (const Scope& scope) const { return evaluate (scope).toBool(); }
+    bool readTruth (const Scope& scope) const { return fixedStorage != nullptr ? fixedStorage->toBool() : test (scope); }
 
 protected:
     const Value* fixedStorage = nullptr;

@@ -191,6 +191,12 @@ void releaseInLoop (juce::NamedValueSet& values)
 
 void replaceValue (juce::var& slot, juce::var newValue)
 {
+    if (! slot.isObject())
+    {
+        slot = std::move (newValue);
+        return;
+    }
+
     slot.swapWith (newValue);
     releaseInLoop (newValue);
 }

@@ -64,6 +64,10 @@ void Value::assignBoxed (const Value& other)
     releaseInLoop (exchanged);
 }
 
+bool Value::boxedToBool() const noexcept { return (bool) boxed; }
+double Value::boxedToDouble() const noexcept { return (double) boxed; }
+int Value::boxedToInt() const noexcept { return (int) boxed; }
+
 void Value::releaseBoxed() noexcept
 {
     if (isArrayOrObject())

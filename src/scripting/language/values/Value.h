@@ -52,7 +52,7 @@ public:
         return value;
     }
 
-    Value (const Value& other) : kind (other.kind), payload (other.payload)
+    forcedinline Value (const Value& other) : kind (other.kind), payload (other.payload)
     {
         if (! isNumberLike()) [[unlikely]]
             std::construct_at (&boxed, other.boxed);
@@ -71,38 +71,38 @@ public:
         return *this;
     }
 
-    ~Value()
+    forcedinline ~Value()
     {
         if (! isNumberLike()) [[unlikely]]
             releaseBoxed();
     }
 
     Kind getKind() const noexcept { return kind; }
-    bool isIntegerLike() const noexcept { return kind <= Kind::Int64; }
-    bool isNumberLike() const noexcept { return kind <= Kind::Double; }
+    forcedinline bool isIntegerLike() const noexcept { return kind <= Kind::Int64; }
+    forcedinline bool isNumberLike() const noexcept { return kind <= Kind::Double; }
     bool isDefined() const noexcept { return kind > Kind::Undefined; }
     bool isString() const noexcept { return kind == Kind::String; }
     bool isArrayOrObject() const noexcept { return kind >= Kind::Array && kind <= Kind::OtherObject; }
 
     /** Only for a value that isIntegerLike(). */
-    juce::int64 getInteger() const noexcept { return payload.integer; }
+    forcedinline juce::int64 getInteger() const noexcept { return payload.integer; }
 
-    bool toBool() const noexcept
+    forcedinline bool toBool() const noexcept
     {
-        return isIntegerLike() ? payload.integer != 0 : kind == Kind::Double ? payload.number != 0.0 : (bool) boxed;
+        return isIntegerLike() ? payload.integer != 0 : kind == Kind::Double ? payload.number != 0.0 : boxedToBool();
     }
-    double toDouble() const noexcept
+    forcedinline double toDouble() const noexcept
     {
-        return kind == Kind::Double ? payload.number : isIntegerLike() ? (double) payload.integer : (double) boxed;
+        return kind == Kind::Double ? payload.number : isIntegerLike() ? (double) payload.integer : boxedToDouble();
     }
 
     /** A double that no int can hold gives the lowest int, which is no valid index. */
-    int toInt() const noexcept
+    forcedinline int toInt() const noexcept
     {
         if (kind == Kind::Double)
             return std::abs (payload.number) < 2147483648.0 ? (int) payload.number : std::numeric_limits<int>::min();
 
-        return isIntegerLike() ? (int) payload.integer : (int) boxed;
+        return isIntegerLike() ? (int) payload.integer : boxedToInt();
     }
 
     juce::var toVar() const;
@@ -123,6 +123,11 @@ public:
 private:
     void assignBoxed (const Value&);
     void releaseBoxed() noexcept;
+
+    // What the var gives, for the kinds that keep one. Out of line, so that the numeric paths stay short.
+    bool boxedToBool() const noexcept;
+    double boxedToDouble() const noexcept;
+    int boxedToInt() const noexcept;
 
     union Payload
     {
