@@ -93,7 +93,7 @@ void GlobalModulatorContainer::rebuildData()
         }
         else if (auto* timeVariantModulator = dynamic_cast<TimeVariantModulator*> (modulator))
         {
-            timeVariant.push_back ({ modulator, modulator, timeVariantModulator, std::vector<float> (numValues, 1.0f) });
+            timeVariant.push_back ({ modulator, timeVariantModulator, std::vector<float> (numValues, 1.0f) });
         }
         else if (auto* voiceStartModulator = dynamic_cast<VoiceStartModulator*> (modulator))
         {
@@ -132,12 +132,12 @@ void GlobalModulatorContainer::renderMonophonicChains (int startSample, int numS
 
         auto* values = entry.values.data();
         std::fill_n (values + startSample, numSamples, 1.0f);
-        entry.renderer->render (values, scratch.data(), startSample, numSamples);
+        entry.modulator->render (values, scratch.data(), startSample, numSamples);
         entry.valid = true;
 
         if (isBlockStart)
         {
-            static_cast<TimeVariantModulator*> (entry.modulator)->setLastValue (values[0]);
+            entry.modulator->setLastValue (values[0]);
             entry.modulator->setOutputValue (values[0]);
         }
     }

@@ -74,8 +74,7 @@ private:
     struct TimeVariantData
     {
         juce::WeakReference<Modulator> source;
-        Modulator* modulator;
-        TimeModulation* renderer;
+        TimeVariantModulator* modulator;
         std::vector<float> values;
         bool valid = false;
     };
