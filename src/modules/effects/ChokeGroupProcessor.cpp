@@ -153,6 +153,6 @@ void ChokeGroupProcessor::restoreFromValueTree (const juce::ValueTree& tree)
     MidiProcessor::restoreFromValueTree (tree);
 
     for (int i = 0; i < numParameters; ++i)
-        loadAttribute (tree, i, getDefaultValue (i));
+        loadAttribute (tree, i);
 }
 } // namespace vexa
