@@ -3,7 +3,6 @@
 
 #include "base/files/Decoding.h"
 #include "ui/markdown/MarkdownElement.h"
-#include "ui/markdown/MarkdownMediaElements.h"
 
 #include <cstdlib>
 
@@ -23,13 +22,9 @@ void parseAndUse (const juce::String& text)
     {
         auto& element = *parser.getElement (i);
 
-        // These make components, which belong to the message thread.
-        if (dynamic_cast<MarkdownParser::CodeBlock*> (&element) == nullptr
-            && dynamic_cast<MarkdownParser::ActionButton*> (&element) == nullptr)
-        {
-            element.getHeightForWidthCached (120.0f);
-            element.searchInContent ("ab");
-        }
+        // No message thread here, so no element makes a component.
+        element.getHeightForWidthCached (120.0f);
+        element.searchInContent ("ab");
 
         element.getTextToCopy();
         element.resolveLinksForExport();

@@ -125,6 +125,17 @@ int MarkdownCodeComponentBase::getPreferredHeight() const
     return isCollapsed() ? 2 * lineHeight : (document.getNumLines() + 2) * lineHeight;
 }
 
+int MarkdownCodeComponentBase::getPreferredHeightFor (const juce::String& code, float fontSize)
+{
+    juce::CodeDocument document;
+    document.replaceAllContent (code);
+
+    // As the editor measures its lines.
+    const auto lineHeight = juce::roundToInt (fonts::monospace (fontSize).getHeight());
+    const auto lines = document.getNumLines();
+    return lines > maximumUncollapsedLines ? 2 * lineHeight : (lines + 2) * lineHeight;
+}
+
 juce::String MarkdownCodeComponentBase::generateHtml() const { return createHighlightedCodeHtml (syntax, document.getAllContent()); }
 
 void MarkdownCodeComponentBase::resized()

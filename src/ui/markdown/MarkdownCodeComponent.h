@@ -27,6 +27,9 @@ public:
     ~MarkdownCodeComponentBase() override;
 
     virtual int getPreferredHeight() const;
+
+    /** What a new, collapsed component would ask for. Any thread. */
+    static int getPreferredHeightFor (const juce::String& code, float fontSize);
     virtual bool isCollapsed() const;
     juce::String generateHtml() const;
 

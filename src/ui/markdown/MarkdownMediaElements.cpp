@@ -132,6 +132,12 @@ juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
 
 float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 {
+    // Scripts and exports lay pages out on other threads, where no component may be made.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return (float) (codeComponent != nullptr ? codeComponent->getPreferredHeight()
+                                                 : MarkdownCodeComponentBase::getPreferredHeightFor (code, parent.getStyleData().fontSize))
+               + 20.0f;
+
     createComponent ((int) width);
     return (float) codeComponent->getPreferredHeight() + 20.0f;
 }
@@ -144,7 +150,8 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& search)
     searchResults.clear();
     const auto ranges = findSearchRanges (code, search, true);
 
-    if (ranges.empty())
+    // The hits are placed by the editor, which only the message thread may make.
+    if (ranges.empty() || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     auto& editor = dynamic_cast<MarkdownCodeComponentBase&> (*createComponent (std::max (1, (int) getLastWidth()))).getEditor();

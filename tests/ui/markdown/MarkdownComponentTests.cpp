@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vexa
 {
 namespace
@@ -27,6 +29,8 @@ TEST (MarkdownCodeComponent, CollapsesLongBlocksUntilExpanded)
 {
     MarkdownCodeComponentBase shortBlock (MarkdownParser::SyntaxType::javascript, makeLines (20), 18.0f, nullptr);
     EXPECT_FALSE (shortBlock.isCollapsed());
+    EXPECT_EQ (MarkdownCodeComponentBase::getPreferredHeightFor (makeLines (20), 18.0f), shortBlock.getPreferredHeight());
+    EXPECT_EQ (MarkdownCodeComponentBase::getPreferredHeightFor (makeLines (21), 18.0f), 2 * shortBlock.getEditor().getLineHeight());
 
     MarkdownRenderer renderer ("```javascript\n" + makeLines (21) + "\n```\n");
     renderer.parse();
@@ -57,6 +61,18 @@ TEST (MarkdownCodeComponent, CollapsesLongBlocksUntilExpanded)
     EXPECT_FALSE (block.getExpandButton().isVisible());
     EXPECT_FALSE (block.getOverlay().isVisible());
     EXPECT_EQ (renderer.getLastHeight(), 30.0f + 23.0f * (float) lineHeight + 20.0f);
+}
+
+TEST (MarkdownCodeComponent, IsMeasuredWithoutOneOffTheMessageThread)
+{
+    MarkdownParser parser ("```\n" + makeLines (3) + "\n```\n");
+    parser.parse();
+
+    auto height = 0.0f;
+    std::thread ([&] { height = parser.getElement (0)->getHeightForWidthCached (300.0f); }).join();
+    EXPECT_EQ (height, (float) MarkdownCodeComponentBase::getPreferredHeightFor (makeLines (3), 18.0f) + 20.0f);
+
+    EXPECT_EQ (parser.getElement (0)->getHeightForWidthCached (300.0f, true), height);
 }
 
 TEST (MarkdownCodeComponent, ColoursPlainTextWithoutATokeniser)
