@@ -215,3 +215,35 @@ TEST_F (Global, CablesGetTheValuesOfTheirModulators)
 }
 } // namespace
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** Says that it plays four unison copies of each voice, as a synthesiser group does with its seventh attribute. */
+struct UnisonGroup : PitchAsLevelSynth
+{
+    using PitchAsLevelSynth::PitchAsLevelSynth;
+    float getAttribute (int index) const override { return index == 7 ? 4.0f : PitchAsLevelSynth::getAttribute (index); }
+};
+
+TEST_F (Global, UnisonCopiesOfAGroupVoiceReadTheSameSourceVoice)
+{
+    auto& follower = addFollower<GlobalEnvelopeModulator> (GlobalEnvelopeModulator::typeId, "Gate", false);
+    UnisonGroup group (&controller, "Group", 8);
+    synth.setGroup (&group);
+
+    controller.render (blockSize);
+    juce::AudioSampleBuffer silent (2, blockSize);
+    container.renderBlockWithModulators (silent, bufferOf ({ noteOn (60) }));
+
+    using ::testing::Each;
+
+    for (int voice = 0; voice < 4; ++voice)
+        EXPECT_THAT (calculate (follower, 16, voice), Each (0.5f)) << voice;
+
+    EXPECT_THAT (calculate (follower, 16, 4), Each (0.0f));
+    synth.setGroup (nullptr);
+}
+} // namespace
+} // namespace vexa::test
