@@ -11,6 +11,7 @@ MacroModulator::MacroModulator (MainController* controller, const juce::String& 
 {
     addParameterIds ({ "MacroIndex", "SmoothTime", "UseTable", "MacroValue" });
     getLookupTable()->setYTextConverter ([] (float x) { return juce::String (juce::roundToInt (x * 100.0f)) + "%"; });
+    setup (this, MacroValue, "Macro Modulator");
 }
 
 MacroModulator::~MacroModulator()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/automation/MacroControlledObject.h"
 #include "core/processors/data/LookupTableProcessor.h"
 #include "core/processors/modulators/TimeVariantModulator.h"
 #include "modules/modulators/SmoothedTarget.h"
@@ -9,7 +10,8 @@ namespace vexa
 /** Follows one of the eight macro controls, through an optional table, smoothed. The macro writes its value as attribute
     "MacroValue"; MIDI is ignored.
 */
-class MacroModulator final : public TimeVariantModulator, public LookupTableProcessor
+/** Its own attribute "MacroValue" is what the macro drives, so it follows that connection as a control would. */
+class MacroModulator final : public TimeVariantModulator, public LookupTableProcessor, public MacroControlledObject
 {
 public:
     static constexpr auto typeId = "MacroModulator";
@@ -38,6 +40,9 @@ public:
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
+
+    /** The value is the smoothed target, so there is nothing to show here. */
+    void updateValue (juce::NotificationType) override {}
 
 private:
     std::atomic<int> macroIndex { -1 };

@@ -202,6 +202,7 @@ TEST_F (Controllers, AMacroModulatorJoinsItsMacroAndFollowsIt)
     set (macro, MacroModulator::MacroIndex, 3.0f);
     EXPECT_FALSE (macros.getMacroControlData (0)->hasParameter (&macro, MacroModulator::MacroValue));
     EXPECT_TRUE (macros.getMacroControlData (3)->hasParameter (&macro, MacroModulator::MacroValue));
+    EXPECT_EQ (macro.getMacroIndex(), 3);
 
     set (macro, MacroModulator::SmoothTime, 0.0f);
     set (macro, MacroModulator::MacroValue, 0.25f);
