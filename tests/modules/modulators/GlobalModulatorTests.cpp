@@ -212,6 +212,11 @@ TEST_F (Global, CablesGetTheValuesOfTheirModulators)
     render ({ noteOn (62, 0, 100) });
     EXPECT_EQ (first->values.size(), 1u);
     EXPECT_EQ (second->values, std::vector<double> ({ 0.25, 1.0, 0.25 }));
+
+    // An envelope sends each voice's value once per block.
+    container.setModulatorCallback (&gate, firstCable, true);
+    render();
+    EXPECT_EQ (first->values, std::vector<double> ({ 0.5, 0.5, 0.5 }));
 }
 } // namespace
 } // namespace vexa::test

@@ -221,3 +221,26 @@ TEST_F (Lfo, ShowsItsStepsAsA512PointTable)
 }
 } // namespace
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (Lfo, AlignsToTheTransportWhenSyncedToTheMasterClock)
+{
+    set (LfoModulator::TempoSync, 1.0f);
+    set (LfoModulator::Frequency, 5.0f);
+    note();
+    calculate (lfo, 100);
+
+    lfo.onTransportChange (true, 7.5);
+    EXPECT_NE (lfo.getPhase(), 256.0);
+
+    set (LfoModulator::SyncToMasterClock, 1.0f);
+    lfo.onTransportChange (true, 7.5);
+    EXPECT_EQ (lfo.getPhase(), 256.0);
+    lfo.onResync (3.25);
+    EXPECT_EQ (lfo.getPhase(), 128.0);
+}
+} // namespace
+} // namespace vexa::test
