@@ -1,4 +1,6 @@
 #include "core/controller/LockFreeDispatcher.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "core/services/presets/UserPresetHandler.h"
 #include "core/support/TestModules.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/rendering/InterfaceFixture.h"
@@ -284,6 +286,76 @@ TEST_F (Interface, SurvivesRebuildsInTheMiddleOfEverything)
             EXPECT_TRUE (pumpUntil ([&] { return ! view().isDragAndDropActive(); }, 10000));
         }
     }
+}
+
+TEST_F (Interface, SurvivesPresetsAndCompilationsOnTheirOwnThreadsInTheMiddleOfEverything)
+{
+    open (juce::String (dragScript) + R"(Content.addKnob ("k", 0, 100).set ("showValuePopup", "Above");
+                                        Content.addLabel ("l", 200, 100).set ("updateEachKey", true);)");
+
+    component ("k")->setValue (0.25);
+    const auto userPreset = createUserPreset (controller);
+    const auto container = juce::ValueTree ("extended_snippet", {}, { chain().exportAsValueTree() });
+    const auto hasFinished = [&]
+    { return ! controller.getSampleManager().isPreloading() && ! controller.getKillStateHandler().hasPendingTickets(); };
+    const TestAudioThread audio (controller);
+
+    struct Load
+    {
+        const char* name;
+        std::function<void()> start;
+        bool rebuildsTheWindow;
+    };
+
+    const Load loads[] { { "compilation", [&] { script->compileScript(); }, true },
+                         { "user preset", [&] { controller.getUserPresetHandler().loadUserPresetFromValueTree (userPreset, {}, {}); },
+                           false },
+                         { "whole preset", [&] { controller.loadPresetFromValueTree (container); }, true } };
+
+    for (const auto& load : loads)
+    {
+        for (const auto& start : { juce::Point { 10.0f, 10.0f }, { 20.0f, 120.0f }, { 210.0f, 110.0f } })
+        {
+            SCOPED_TRACE (load.name);
+
+            WindowMouse mouse (view());
+            mouse.down (start).drag (start.translated (0.0f, -20.0f));
+            evaluate ("p.startInternalDrag (drag)");
+            evaluate ("Content.showModalTextInput ({ x: 300, y: 250, width: 80, height: 20 }, function (ok, text) { heard.push (text); })");
+            ASSERT_TRUE (pumpUntil ([&] { return view().isDragAndDropActive(); }, 10000));
+            control<juce::Label> ("l").showEditor();
+            typeText (*control<juce::Label> ("l").getCurrentTextEditor(), "typed");
+
+            const juce::Component::SafePointer<juce::Component> old (&control ("k"));
+            load.start();
+            ASSERT_TRUE (pumpUntil (hasFinished));
+
+            // A whole preset makes another processor, which the window finds as the preset's load ends.
+            if (load.rebuildsTheWindow)
+            {
+                if (script != dynamic_cast<JavascriptMidiProcessor*> (chain().getMidiProcessorChain().getChildProcessor (0)))
+                {
+                    script = dynamic_cast<JavascriptMidiProcessor*> (chain().getMidiProcessorChain().getChildProcessor (0));
+                    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+                }
+
+                ASSERT_TRUE (pumpUntil ([&] { return old == nullptr && view().findControlFor (component ("k").get()) != nullptr; }, 10000));
+                EXPECT_EQ (findPopup(), nullptr);
+            }
+
+            else
+            {
+                EXPECT_TRUE (becomes ("Content.getComponent ('k').getValue()", "0.25"));
+            }
+
+            WindowMouse (*window).drag ({ 220, 10 }).up();
+            EXPECT_TRUE (pumpUntil ([&] { return ! view().isDragAndDropActive(); }, 10000));
+        }
+    }
+
+    // The window still works.
+    WindowMouse (view()).down ({ 20, 120 }).drag ({ 20, 110 }).drag ({ 20, 60 }).up();
+    EXPECT_TRUE (pumpUntil ([&] { return (float) component ("k")->getValue() > 0.3f; }, 10000));
 }
 
 TEST_F (Interface, AnIdleWindowRepaintsNothing)
