@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/content/ContentSeams.h"
+#include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/ScriptContentComponent.h"
@@ -8,40 +8,17 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
-#include "ui/controls/drawing/DrawActions.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace vexa::test
 {
-/** All that a paint routine can do with it is fillAll(). */
-struct FillingCanvas final : PlainObject, PanelCanvas
-{
-    FillingCanvas()
-    {
-        setMethod ("fillAll",
-                   [this] (const juce::var::NativeFunctionArgs& args)
-                   {
-                       juce::Image pixel (juce::Image::ARGB, 1, 1, true);
-                       pixel.setPixelAt (0, 0, juce::Colour ((juce::uint32) (juce::int64) args.arguments[0]));
-                       handler.addDrawAction (new DrawActions::DrawImageWithin (pixel, { -500.0f, -500.0f, 1000.0f, 1000.0f }));
-                       return juce::var();
-                   });
-    }
-
-    void flush() override { handler.flush(); }
-    void showImage (const juce::Image&, juce::Rectangle<float>) override {}
-    DrawActions::Handler* getDrawHandler() override { return &handler; }
-
-    DrawActions::Handler handler;
-};
-
 class Interface : public ScriptFixture
 {
 protected:
     Interface()
     {
         registerInterfacePanel (controller);
-        controller.getService<ContentFactories>().createCanvas = [] (ScriptPanel&) { return juce::var (new FillingCanvas); };
+        registerScriptGraphics (controller);
     }
 
     /** The script may push what it hears into "heard". */

@@ -158,21 +158,47 @@ TEST_F (Interface, AChildFindsAParentThatComesAfterIt)
 TEST_F (Interface, APanelPaintsItsRoutineAndHearsTheMouse)
 {
     open (R"(const var p = Content.addPanel ("p", 10, 10);
+             const var spot = { x: -100, y: -100 };
+             p.setPosition (10, 10, 200, 100);
              p.set ("allowCallbacks", "Clicks Only");
-             p.setPaintRoutine (function (g) { g.fillAll (0xff00ff00); });
-             p.setMouseCallback (function (e) { if (e.clicked) heard.push (e.x); });)");
+             p.setPaintRoutine (function (g)
+             {
+                 g.fillAll (0xff203040);
+                 g.setColour (0xffff8000);
+                 g.fillRect ([10, 10, 60, 30]);
+                 g.setColour (0xffffffff);
+                 g.setFont ("Default", 20.0);
+                 g.drawAlignedText ("Level", [80, 10, 110, 30], "centred");
+                 g.setColour (0xff00ff00);
+                 g.fillEllipse ([spot.x - 6, spot.y - 6, 12, 12]);
+             });
+             p.setMouseCallback (function (e)
+             {
+                 if (e.clicked)
+                 {
+                     heard.push (e.x);
+                     spot.x = e.x;
+                     spot.y = e.y;
+                     this.repaint();
+                 }
+             });)");
 
-    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff00ff00); }, 10000));
+    const juce::Colour orange (0xffff8000), green (0xff00ff00);
+    ASSERT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == orange; }, 10000));
+    EXPECT_EQ (colourAt (15, 15), juce::Colour (0xff203040));
+    EXPECT_GT (countPixels (paintToImage (view()), { 90, 20, 110, 30 }, juce::Colours::white, 40), 20) << "the text";
 
-    WindowMouse (view()).click ({ 35, 30 });
-    EXPECT_TRUE (becomes ("heard", "[25]"));
+    WindowMouse (view()).click ({ 160, 80 });
+    EXPECT_TRUE (becomes ("heard", "[150]"));
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (160, 80) == green; }, 10000)) << "the routine runs again for the click";
+    savePicture (paintToImage (view()), "panel");
 
     const auto child = dynamic_cast<ScriptPanel&> (*component ("p")).addChildPanel();
     child->setPosition (0, 0, 40, 40);
-    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) != juce::Colour (0xff00ff00); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) != orange; }, 10000));
 
     child->removeFromParent();
-    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff00ff00); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == orange; }, 10000));
 }
 
 TEST_F (Interface, AModalPanelDimsTheRestUntilAClickBesideIt)
