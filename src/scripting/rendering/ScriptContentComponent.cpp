@@ -1,6 +1,7 @@
 #include "scripting/rendering/ScriptContentComponent.h"
 
 #include "base/async/SafeAsyncCall.h"
+#include "base/dispatch/Source.h"
 #include "base/files/SafeFiles.h"
 #include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/controller/automation/MacroManager.h"
@@ -105,9 +106,15 @@ ScriptContentComponent::~ScriptContentComponent()
     content->removeScreenshotListener (this);
     content->getTextInputBroadcaster().removeListener (this);
 
-    if (processor != nullptr)
-        processor->removeDeleteListener (this);
+    if (processor == nullptr)
+    {
+        clearWrappers();
+        return;
+    }
 
+    // Nothing that is dispatched meanwhile reaches a control that is half gone.
+    const dispatch::ScopedGlobalSuspender suspender (controller.getRootDispatcher());
+    processor->removeDeleteListener (this);
     clearWrappers();
 }
 
@@ -121,6 +128,9 @@ void ScriptContentComponent::scriptWasCompiled (Processor* compiled)
 void ScriptContentComponent::handleAsyncUpdate()
 {
     cancelPendingUpdate();
+
+    // Nor one that is half built.
+    const dispatch::ScopedGlobalSuspender suspender (controller.getRootDispatcher());
     clearWrappers();
 
     if (processor == nullptr)
