@@ -215,6 +215,21 @@ TEST_F (InterfaceInput, APopupPanelClosesWithItsButton)
     }
 }
 
+TEST_F (InterfaceInput, ADraggedPanelTellsTheScriptWhereItIsWithinItsBounds)
+{
+    open (R"(const var p = Content.addPanel ("p", 50, 50);
+             p.set ("allowDragging", true);
+             p.setDraggingBounds ([0, 0, 200, 150]);)");
+
+    WindowMouse (view()).down ({ 60, 60 }).drag ({ 75, 65 }).drag ({ 90, 70 }).up();
+    EXPECT_EQ (evaluate ("[p.get ('x'), p.get ('y')]"), "[80, 60]");
+
+    WindowMouse (view()).down ({ 90, 70 }).drag ({ 300, 250 }).up();
+    EXPECT_EQ (evaluate ("[p.get ('x'), p.get ('y')]"), juce::String ("[") + juce::String (200 - control ("p").getWidth()) + ", "
+                                                            + juce::String (150 - control ("p").getHeight()) + "]");
+    EXPECT_EQ (control ("p").getPosition(), component ("p")->getPosition().getPosition());
+}
+
 TEST_F (InterfaceInput, AKnobThatLocksItselfStaysLockedWhenShownAgain)
 {
     open (R"(const var k = Content.addKnob ("k", 0, 0); k.set ("stepSize", 0);)");
