@@ -2,6 +2,7 @@
 
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/midi/ChokeGroupProcessor.h"
+#include "modules/midi/MidiPlayer.h"
 #include "modules/midi/Transposer.h"
 
 namespace vexa
@@ -9,6 +10,7 @@ namespace vexa
 void registerMidiModules (ModuleRegistry& registry)
 {
     registry.add<Transposer> (Transposer::typeId);
+    registry.add<MidiPlayer> (MidiPlayer::typeId);
     registry.add<ChokeGroupProcessor> (ChokeGroupProcessor::typeId);
 }
 } // namespace vexa

@@ -126,8 +126,6 @@ public:
     static double getSamplesPerQuarter (double sampleRate, double bpm) noexcept { return 60.0 / (bpm == 0.0 ? 120.0 : bpm) * sampleRate; }
 
 private:
-    friend struct MidiSequenceWriter;
-
     double getLengthUnlocked() const noexcept;
     juce::MidiMessageSequence* getCurrentTrack() const noexcept { return tracks[currentTrackIndex]; }
     juce::MidiFile toMidiFile (bool withEndEvents) const;
