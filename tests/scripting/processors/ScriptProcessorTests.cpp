@@ -1,3 +1,4 @@
+#include "core/controller/CodeHandler.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
@@ -25,25 +26,65 @@ juce::ValueTree makeState (const juce::String& text)
 }
 } // namespace
 
-TEST_F (ScriptProcessor, SavesItsScriptAndValuesBeforeAndAfterTheFirstCompilation)
+TEST_F (ScriptProcessor, SavesItsScriptAndValuesBeforeAndAfterItCompilesOnItsThread)
 {
+    // A script can only pause on the thread of the scripts. The parser drops an expression that starts with the console.
+    struct PauseListener : JavascriptSleepListener
+    {
+        void sleepStateChanged (const juce::Identifier&, int, bool isSleeping) override { paused = paused || isSleeping; }
+        bool paused = false;
+    };
+
     controller.setBuildingModules (true);
-    script->restoreFromValueTree (makeState ("const var knob = Content.getComponent('Knob');" + emptyCallbacks));
+    script->restoreFromValueTree (makeState ("const var paused = true && Console.stop(true); const var knob = Content.getComponent('Knob');" + emptyCallbacks));
     controller.setBuildingModules (false);
 
-    for (const auto isCompiled : { false, true })
+    const auto expectSaved = [&]
     {
-        if (isCompiled)
-            script->compileScript();
-
         const auto saved = script->exportAsValueTree();
-        EXPECT_TRUE (saved["Script"].toString().startsWith ("const var knob = Content.getComponent('Knob');function onNoteOn()"));
+        EXPECT_TRUE (saved["Script"].toString().startsWith ("const var paused = true && Console.stop(true); const var knob = Content.getComponent('Knob');function onNoteOn()"));
         EXPECT_EQ ((double) saved.getChildWithName ("Content").getChild (0)["value"], 0.25);
+    };
+
+    expectSaved();
+
+    PauseListener listener;
+    auto& pool = script->getThreadPool();
+    pool.addSleepListener (&listener);
+    bool compiled = false;
+
+    {
+        const TestAudioThread audio (controller);
+        script->compileScript ([&] (const auto&) { compiled = true; });
+        EXPECT_TRUE (pumpUntil ([&] { return listener.paused; }));
+        pool.resume();
+        EXPECT_TRUE (pumpUntil ([&] { return compiled; }));
     }
+
+    pool.removeSleepListener (&listener);
+    expectSaved();
 
     script->setAttribute (0, 0.5f, juce::dontSendNotification);
     script->compileScript();
     EXPECT_EQ (evaluate ("knob.getValue()"), "0.5");
+}
+
+TEST_F (ScriptProcessor, AControlThatFailsToRestoreIsReportedAndTheOthersAreRestored)
+{
+    setCallback (Script::onControl, "if (number == a) missing(); seen = value;");
+    script->getSnippet (Script::onInit)->replaceContent ("var seen = 0; const var a = Content.addKnob('A', 0, 0); const var b = Content.addKnob('B', 0, 0);");
+    script->compileScript();
+
+    script->setAttribute (0, 0.25f, juce::dontSendNotification);
+    script->setAttribute (1, 0.75f, juce::dontSendNotification);
+    controller.getConsoleHandler().requestClear();
+    script->compileScript();
+
+    EXPECT_TRUE (script->wasLastCompileOk() && script->hasFailed());
+    EXPECT_EQ (evaluate ("[a.getValue(), b.getValue(), seen]"), "[0.25, 0.75, 0.75]");
+
+    const auto& history = controller.getConsoleHandler().getHistory();
+    EXPECT_TRUE (std::ranges::any_of (history, [] (const auto& line) { return line.text.startsWith ("onControl()"); }));
 }
 
 TEST_F (ScriptProcessor, KeepsATextThatItCannotSplit)
