@@ -248,6 +248,11 @@ TEST_F (RenderedPage, SelectsCopiesAndSearches)
 
     const auto matches = renderer.findSearchMatches ("level");
     EXPECT_GE (matches.getNumRectangles(), 3);
+
+    renderer.selectElementsInArea ({ 0.0f, 300.0f, 600.0f, 10.0f });
+    const auto picture = test::paintToImage (view);
+    test::savePicture (picture, "markdown-page-search");
+    EXPECT_GT (test::countPixels (picture, matches.getBounds().toNearestInt(), juce::Colour (0xff993333), 40), 20);
     EXPECT_TRUE (renderer.findSearchMatches ("l").isEmpty());
 }
 
