@@ -30,8 +30,14 @@ void Synth::trackEvent (const VexaEvent& event) noexcept
         return;
 
     if (event.isAllNotesOff())
+    {
         keysDown.reset();
+        numPressedKeys = 0;
+    }
     else if (event.isNoteOn() || event.isNoteOff())
+    {
         keysDown[(size_t) event.getNoteNumber() % keysDown.size()] = event.isNoteOn();
+        numPressedKeys = event.isNoteOn() ? numPressedKeys + 1 : std::max (0, numPressedKeys - 1);
+    }
 }
 } // namespace vexa::ScriptingApi

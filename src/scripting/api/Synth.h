@@ -3,6 +3,7 @@
 #include "base/events/VexaEvent.h"
 #include "scripting/language/objects/ScriptingObject.h"
 
+#include <atomic>
 #include <bitset>
 
 namespace vexa
@@ -30,7 +31,8 @@ public:
     /** Where the last event lies in its block, which is where a timer that a callback starts begins to count. */
     int getCurrentTimestamp() const noexcept { return currentTimestamp; }
 
-    int getNumPressedKeys() const noexcept { return (int) keysDown.count(); }
+    /** Each note-on counts, also one of a key that is down already. */
+    int getNumPressedKeys() const noexcept { return numPressedKeys; }
     bool isKeyDown (int noteNumber) const noexcept { return juce::isPositiveAndBelow (noteNumber, 128) && keysDown[(size_t) noteNumber]; }
     bool isSustainPedalDown() const noexcept { return sustainPedalDown; }
 
@@ -40,6 +42,7 @@ private:
 
     const juce::WeakReference<Processor> ownerSynth;
     std::bitset<128> keysDown;
+    std::atomic<int> numPressedKeys { 0 };
     bool sustainPedalDown = false;
     int currentTimestamp = 0;
 };

@@ -6,10 +6,10 @@ namespace vexa::test
 namespace
 {
 using Script = JavascriptMidiProcessor;
-using SynthTimers = ScriptFixture;
+using SynthApi = ScriptFixture;
 } // namespace
 
-TEST_F (SynthTimers, FourProcessorsShareTheSlotsOfTheirSoundGenerator)
+TEST_F (SynthApi, FourProcessorsShareTheSlotsOfTheirSoundGenerator)
 {
     std::vector<Script*> scripts { script };
 
@@ -30,7 +30,7 @@ TEST_F (SynthTimers, FourProcessorsShareTheSlotsOfTheirSoundGenerator)
     EXPECT_EQ (slots, (std::vector { 0, 1, 2, 3, -1 }));
 }
 
-TEST_F (SynthTimers, ATimerIsSilencedByAShortIntervalAndMovesWhenDeferred)
+TEST_F (SynthApi, ATimerIsSilencedByAShortIntervalAndMovesWhenDeferred)
 {
     compile ("var unused;");
 
@@ -46,11 +46,30 @@ TEST_F (SynthTimers, ATimerIsSilencedByAShortIntervalAndMovesWhenDeferred)
     EXPECT_EQ (chain().getTimerInterval (0), 0.0);
     EXPECT_EQ (script->getTimerIndex(), -1);
 
-    expectInOrder ({ { "[Synth.deferCallbacks(false), Synth.isTimerRunning()]", "[undefined, false]" },
-                     { "[Synth.isLegatoInterval(), Synth.isKeyDown(128)]", "[true, false]" } });
+    expectInOrder ({ { "[Synth.deferCallbacks(false), Synth.isTimerRunning()]", "[undefined, false]" } });
 }
 
-TEST_F (SynthTimers, OnTimerRunsOnTheAudioThreadOrDeferred)
+TEST_F (SynthApi, TheKeysFollowTheNotesThatArriveButNotThoseOfScripts)
+{
+    setCallback (Script::onNoteOn, "seen.push([Synth.getNumPressedKeys(), Synth.isLegatoInterval()]);");
+    compile ("const var seen = [];");
+
+    VexaEvent artificial (VexaEvent::Type::NoteOn, 62, 100);
+    artificial.setArtificial();
+
+    for (auto event : { VexaEvent (VexaEvent::Type::NoteOn, 60, 100), VexaEvent (VexaEvent::Type::NoteOn, 60, 100), artificial })
+        script->processVexaEvent (event);
+
+    for (auto event : { VexaEvent (VexaEvent::Type::NoteOff, 60, 0), VexaEvent (VexaEvent::Type::NoteOff, 60, 0),
+                        VexaEvent (VexaEvent::Type::NoteOff, 61, 0) })
+        script->processVexaEvent (event);
+
+    expectInOrder ({ { "seen", "[[1, false], [2, true], [2, true]]" },
+                     { "[Synth.getNumPressedKeys(), Synth.isLegatoInterval(), Synth.isKeyDown(60), Synth.isKeyDown(128)]",
+                       "[0, true, false, false]" } });
+}
+
+TEST_F (SynthApi, OnTimerRunsOnTheAudioThreadOrDeferred)
 {
     setCallback (Script::onTimer, "knob.setValue(knob.getValue() + 1);");
 
