@@ -44,6 +44,6 @@ private:
     std::bitset<128> keysDown;
     std::atomic<int> numPressedKeys { 0 };
     bool sustainPedalDown = false;
-    int currentTimestamp = 0;
+    std::atomic<int> currentTimestamp { 0 };
 };
 } // namespace vexa::ScriptingApi

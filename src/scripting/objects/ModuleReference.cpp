@@ -148,8 +148,8 @@ bool ModuleReference::changeInSilence (std::function<void (Processor&)> change) 
     auto& killState = controller.getKillStateHandler();
     const auto thread = killState.getCurrentThread();
 
-    // The loading thread holds the script lock while it runs a script, but it does nothing for the scripting thread. The
-    // audio thread's scripts are kept out by the suspension, which the scripting thread waits for.
+    // The scripting and the loading thread run scripts under the script lock, so a change made there meets no other script.
+    // Elsewhere the scripting thread makes it between its tasks, with the audio, and so the audio thread's scripts, suspended.
     if (const auto runsScriptsNow = thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread;
         (runsScriptsNow || ! killState.isAlive()) && ! holdsScriptProcessor (*processor))
         return killState.deferToThread (processor, job, runsScriptsNow ? thread : TargetThread::ScriptingThread);
