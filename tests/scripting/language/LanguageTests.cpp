@@ -254,6 +254,7 @@ TEST (Language, WhatWouldExhaustTheStackOrTheMemoryIsAnError)
                      { "var a = {}; for (i = 0; i < 200000; i++) a = { next: a }; a = 0; r = 1;", "1" },
                      { "var a = [], b = a; for (i = 0; i < 200000; i++) { b[0] = []; b = b[0]; } b = 0; a = 0; r = 1;", "1" },
                      { "var a = [], b = a; for (i = 0; i < 200000; i++) { b.push ({ x: [] }); b = b[0].x; } b = 0; a = 0; r = 1;", "1" },
+                     { "global g = []; var b = g; for (i = 0; i < 200000; i++) { b[0] = []; b = b[0]; } r = 1;", "1" },
                      { "var a = [1], b = [1]; for (i = 0; i < 60; i++) { a = [a, a]; b = [b, b]; } r = [a == b, a == [b, 2]];", "[true, false]" },
                      { "var a = []; a[2000000000] = 1;", "The array is too large" },
                      { "var s = 'x'; while (1) s += s;", "The text is too long" },

@@ -63,7 +63,7 @@ public:
     std::map<juce::String, juce::String> externalScripts;
     juce::StringArray console, softErrors;
     std::vector<std::pair<Task, Priority>> tasks;
-    const juce::DynamicObject::Ptr globals = new juce::DynamicObject;
+    const juce::DynamicObject::Ptr globals = new PlainObject;
     std::unique_ptr<VexaJavascriptEngine> engine;
 
 private:
