@@ -17,7 +17,8 @@ void checkDepth (int depth)
 }
 
 /** Compares arrays element by element. Arrays may share their elements, so that a tree of a few hundred arrays can have more
-    paths than could ever be walked: each pair of arrays found equal is kept and not compared again.
+    paths than could ever be walked: past a few comparisons, each pair of arrays found equal is kept and not compared again.
+    A small comparison allocates nothing.
 */
 class ArrayComparison
 {
@@ -34,19 +35,24 @@ public:
 
         checkDepth (depth);
 
-        if (depth > 0 && equalPairs.contains ({ left, right }))
+        const auto remembers = depth > 0 && ++numNestedComparisons > numComparisonsBeforeRemembering;
+
+        if (remembers && equalPairs.contains ({ left, right }))
             return true;
 
         const auto result = std::equal (left->begin(), left->end(), right->begin(), right->end(),
                                         [this, depth] (const auto& x, const auto& y) { return equal (x, y, depth + 1); });
 
-        if (result && depth > 0)
+        if (result && remembers)
             equalPairs.insert ({ left, right });
 
         return result;
     }
 
 private:
+    static constexpr int numComparisonsBeforeRemembering = 256;
+
+    int numNestedComparisons = 0;
     std::set<std::pair<const void*, const void*>> equalPairs;
 };
 
