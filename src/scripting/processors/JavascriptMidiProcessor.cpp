@@ -100,10 +100,12 @@ void JavascriptMidiProcessor::processVexaEvent (VexaEvent& event)
     runScriptCallbacks (event, true);
 }
 
-void JavascriptMidiProcessor::runScriptCallbacks (VexaEvent& event, bool mayChangeEvent)
+juce::Result JavascriptMidiProcessor::runScriptCallbacks (VexaEvent& event, bool mayChangeEvent)
 {
+    auto result = juce::Result::ok();
+
     if (currentMidiMessage == nullptr)
-        return;
+        return result;
 
     const auto isOwnTimer = event.isTimerEvent() && ! event.isIgnored() && event.getChannel() == getTimerIndex();
 
@@ -111,27 +113,27 @@ void JavascriptMidiProcessor::runScriptCallbacks (VexaEvent& event, bool mayChan
     synthObject->trackEvent (event);
 
     if (event.isNoteOn())
-        runCallback (onNoteOn);
+        result = runCallback (onNoteOn);
     else if (event.isNoteOff())
-        runCallback (onNoteOff);
+        result = runCallback (onNoteOff);
     else if (event.isController() || event.isPitchWheel() || event.isAftertouch() || event.isProgramChange())
-        runCallback (onController);
+        result = runCallback (onController);
     else if (isOwnTimer)
-        runTimerCallback();
+        result = runTimerCallback();
     else if (event.isAllNotesOff())
-        if (const auto result = currentMidiMessage->callAllNotesOffCallback(); result.failed())
-            setLastResult (result);
+        reportFailure (result = currentMidiMessage->callAllNotesOffCallback());
 
     event = currentMidiMessage->finishEvent();
 
     if (isOwnTimer)
         event.ignoreEvent (true);
+
+    return result;
 }
 
-void JavascriptMidiProcessor::runTimerCallback()
+juce::Result JavascriptMidiProcessor::runTimerCallback()
 {
-    if (! isBypassed() && ! hasFailed())
-        runCallback (onTimer);
+    return ! isBypassed() && ! hasFailed() ? runCallback (onTimer) : juce::Result::ok();
 }
 
 //==============================================================================
@@ -145,25 +147,21 @@ void JavascriptMidiProcessor::setDeferred (bool shouldBeDeferred)
         synth->stopSynthTimer (getTimerIndex());
 }
 
-void JavascriptMidiProcessor::enqueue (std::function<void()> callback)
+void JavascriptMidiProcessor::enqueue (std::function<juce::Result()> callback)
 {
-    getThreadPool().enqueueTask (JavascriptThreadPool::Task::Type::HighPriorityCallback, this,
-                                 [this, job = std::move (callback)]
-                                 {
-                                     job();
-                                     return hasFailed() ? juce::Result::fail (getLastErrorMessage()) : juce::Result::ok();
-                                 });
+    // The callback has kept its outcome already; the pool only learns whether it failed.
+    getThreadPool().enqueueTask (JavascriptThreadPool::Task::Type::HighPriorityCallback, this, std::move (callback));
 }
 
 void JavascriptMidiProcessor::timerCallback()
 {
-    enqueue ([this] { runTimerCallback(); });
+    enqueue ([this] { return runTimerCallback(); });
 }
 
 void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
 {
     for (VexaEvent event; events.pop (event);)
-        owner.enqueue ([&processor = owner, event]() mutable { processor.runScriptCallbacks (event, false); });
+        owner.enqueue ([&processor = owner, event]() mutable { return processor.runScriptCallbacks (event, false); });
 }
 
 void JavascriptMidiProcessor::onSuspendStateChange (bool suspended)

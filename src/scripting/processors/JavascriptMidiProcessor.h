@@ -75,9 +75,10 @@ private:
     /** The timer of the deferred mode. Otherwise the sound generator sends timer events. */
     void timerCallback() override;
 
-    void runScriptCallbacks (VexaEvent&, bool mayChangeEvent);
-    void runTimerCallback();
-    void enqueue (std::function<void()>);
+    /** The outcome of the callback that ran, if one did. */
+    juce::Result runScriptCallbacks (VexaEvent&, bool mayChangeEvent);
+    juce::Result runTimerCallback();
+    void enqueue (std::function<juce::Result()>);
 
     DeferredExecutioner deferredExecutioner { *this };
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> currentMidiMessage;

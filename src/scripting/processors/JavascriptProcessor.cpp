@@ -293,15 +293,17 @@ void JavascriptProcessor::setCallStackEnabled (bool shouldBeEnabled)
         scriptEngine->enableCallStack (shouldBeEnabled);
 }
 
-void JavascriptProcessor::runCallback (int index)
+juce::Result JavascriptProcessor::runCallback (int index)
 {
-    if (scriptEngine == nullptr || ! scriptEngine->isCallbackDefined (index))
-        return;
-
     auto result = juce::Result::ok();
+
+    if (scriptEngine == nullptr || ! scriptEngine->isCallbackDefined (index))
+        return result;
+
     scriptEngine->maximumExecutionSeconds = callbackTimeLimitSeconds;
     scriptEngine->runCallback (index, &result);
     setLastResult (result);
+    return result;
 }
 
 juce::String JavascriptProcessor::getLastErrorMessage() const

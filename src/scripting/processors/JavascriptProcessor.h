@@ -113,8 +113,8 @@ protected:
     virtual void registerApiClasses (VexaJavascriptEngine&) = 0;
     virtual void postCompileHook() {}
 
-    /** Runs a callback, if it is active, on the calling thread. */
-    void runCallback (int index);
+    /** Runs a callback, if it is active, on the calling thread. Ok if it isn't. */
+    juce::Result runCallback (int index);
 
     /** A module calls these last as it saves, and first as it restores. */
     void saveScript (juce::ValueTree& moduleState) const;
