@@ -9,7 +9,10 @@ ChorusEffect::ChorusEffect (MainController* controller, const juce::String& init
     updateCoefficients();
 }
 
-float ChorusEffect::getAttribute (int index) const { return juce::isPositiveAndBelow (index, numParameters) ? values[(size_t) index].load() : 1.0f; }
+float ChorusEffect::getAttribute (int index) const
+{
+    return juce::isPositiveAndBelow (index, numParameters) ? values[(size_t) index].load() : 1.0f;
+}
 
 void ChorusEffect::setInternalAttribute (int index, float value)
 {

@@ -13,7 +13,8 @@ DelayEffect::DelayEffect (MainController* controller, const juce::String& initia
     sides[1].noteIndex = TempoDivisions::quarterNote;
 
     finaliseModChains();
-    addParameterIds ({ "DelayTimeLeft", "DelayTimeRight", "FeedbackLeft", "FeedbackRight", "LowPassFreq", "VxPassFreq", "Mix", "TempoSync" });
+    addParameterIds (
+        { "DelayTimeLeft", "DelayTimeRight", "FeedbackLeft", "FeedbackRight", "LowPassFreq", "VxPassFreq", "Mix", "TempoSync" });
     controller->addTempoListener (this);
 }
 
@@ -88,7 +89,8 @@ void DelayEffect::calcDelayTimes()
     const auto bpm = getTempo();
 
     // An index beyond the note values is taken for milliseconds, and replaced by the nearest note value.
-    if (tempoSync && std::any_of (sides.begin(), sides.end(), [] (const auto& side) { return side.noteIndex >= TempoDivisions::numDivisions; }))
+    if (tempoSync
+        && std::any_of (sides.begin(), sides.end(), [] (const auto& side) { return side.noteIndex >= TempoDivisions::numDivisions; }))
         for (auto& side : sides)
             side.noteIndex = TempoDivisions::getNearestIndexForTime (bpm, side.noteIndex);
 

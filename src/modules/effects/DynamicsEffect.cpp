@@ -6,11 +6,11 @@ namespace
 {
 /** The order of the saved keys; the meters are not saved. */
 constexpr int savedParameters[] {
-    DynamicsEffect::GateEnabled,         DynamicsEffect::GateThreshold,    DynamicsEffect::GateAttack,
-    DynamicsEffect::GateRelease,         DynamicsEffect::CompressorEnabled, DynamicsEffect::CompressorThreshold,
-    DynamicsEffect::CompressorRatio,     DynamicsEffect::CompressorAttack, DynamicsEffect::CompressorRelease,
-    DynamicsEffect::LimiterEnabled,      DynamicsEffect::LimiterThreshold, DynamicsEffect::LimiterAttack,
-    DynamicsEffect::LimiterRelease,      DynamicsEffect::CompressorMakeup, DynamicsEffect::LimiterMakeup,
+    DynamicsEffect::GateEnabled,     DynamicsEffect::GateThreshold,     DynamicsEffect::GateAttack,
+    DynamicsEffect::GateRelease,     DynamicsEffect::CompressorEnabled, DynamicsEffect::CompressorThreshold,
+    DynamicsEffect::CompressorRatio, DynamicsEffect::CompressorAttack,  DynamicsEffect::CompressorRelease,
+    DynamicsEffect::LimiterEnabled,  DynamicsEffect::LimiterThreshold,  DynamicsEffect::LimiterAttack,
+    DynamicsEffect::LimiterRelease,  DynamicsEffect::CompressorMakeup,  DynamicsEffect::LimiterMakeup,
 };
 
 /** The largest scratch block of the limiter's crossfade; longer blocks fade in pieces. */

@@ -29,11 +29,26 @@ class FiltersOf final : public FilterBank::Filters
 public:
     explicit FiltersOf (int numFilters) : filters ((size_t) numFilters) {}
 
-    void setSampleRate (double rate) override { forEach ([=] (auto& f) { f.setSampleRate (rate); }); }
-    void setType (int type) override { forEach ([=] (auto& f) { f.setType (type); }); }
-    void setFrequency (double hertz) override { forEach ([=] (auto& f) { f.setFrequency (hertz); }); }
-    void setQ (double q) override { forEach ([=] (auto& f) { f.setQ (q); }); }
-    void setGain (double factor) override { forEach ([=] (auto& f) { f.setGain (factor); }); }
+    void setSampleRate (double rate) override
+    {
+        forEach ([=] (auto& f) { f.setSampleRate (rate); });
+    }
+    void setType (int type) override
+    {
+        forEach ([=] (auto& f) { f.setType (type); });
+    }
+    void setFrequency (double hertz) override
+    {
+        forEach ([=] (auto& f) { f.setFrequency (hertz); });
+    }
+    void setQ (double q) override
+    {
+        forEach ([=] (auto& f) { f.setQ (q); });
+    }
+    void setGain (double factor) override
+    {
+        forEach ([=] (auto& f) { f.setGain (factor); });
+    }
     void reset (int voiceIndex) noexcept override { find (voiceIndex).reset(); }
     void render (int voiceIndex, const FilterRenderData& data) noexcept override { find (voiceIndex).render (data); }
 
@@ -93,10 +108,7 @@ std::unique_ptr<FilterBank::Filters> makeFilters (int kind, int numFilters)
 }
 } // namespace
 
-FilterBank::FilterBank (int voices) : numVoices (voices)
-{
-    realise (stateVariable, 0);
-}
+FilterBank::FilterBank (int voices) : numVoices (voices) { realise (stateVariable, 0); }
 
 FilterBank::~FilterBank() = default;
 

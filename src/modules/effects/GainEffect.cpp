@@ -1,8 +1,8 @@
 #include "modules/effects/GainEffect.h"
 
 #include "dsp/Signal.h"
-#include "modules/effects/ChainValueText.h"
 #include "dsp/StereoWidth.h"
+#include "modules/effects/ChainValueText.h"
 
 namespace vexa
 {
@@ -17,13 +17,14 @@ GainEffect::GainEffect (MainController* controller, const juce::String& initialI
     addParameterIds ({ "Gain", "Delay", "Width", "Balance", "InvertPolarity" });
     addEditorStates ({ "GainChainShown", "DelayChainShown", "WidthChainShown", "BalanceChainShown" });
 
-    const auto setText = [this] (int chain, auto&& text) { modChains[chain].getChain()->setTableValueConverter (makeChainValueText (*this, text)); };
+    const auto setText = [this] (int chain, auto&& text)
+    { modChains[chain].getChain()->setTableValueConverter (makeChainValueText (*this, text)); };
 
     setText (GainChain,
-             [] (GainEffect& e, float x)
-             { return juce::String (juce::Decibels::gainToDecibels (e.gain * x, -100.0f), 1) + " dB"; });
+             [] (GainEffect& e, float x) { return juce::String (juce::Decibels::gainToDecibels (e.gain * x, -100.0f), 1) + " dB"; });
     setText (DelayChain, [] (GainEffect& e, float x) { return juce::String (juce::roundToInt (e.delayMs * x)) + " ms"; });
-    setText (WidthChain, [] (GainEffect& e, float x) { return juce::String (juce::roundToInt (((e.width - 1.0f) * x + 1.0f) * 100.0f)) + "%"; });
+    setText (WidthChain,
+             [] (GainEffect& e, float x) { return juce::String (juce::roundToInt (((e.width - 1.0f) * x + 1.0f) * 100.0f)) + "%"; });
     setText (BalanceChain, [] (GainEffect& e, float x) { return panValueToText (juce::roundToInt (e.balance * x)); });
 }
 

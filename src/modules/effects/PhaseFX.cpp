@@ -34,9 +34,7 @@ void PhaseFX::setInternalAttribute (int index, float value)
     {
         case Frequency1: frequency1 = value; break;
         case Frequency2: frequency2 = value; break;
-        case Feedback:
-            feedback = value;
-            return;
+        case Feedback: feedback = value; return;
         case Mix: mix = value; return;
         default: return;
     }

@@ -139,8 +139,8 @@ void PolyFilterEffect::processorChanged (EventType, Processor*) { updatePolyphon
 
 void PolyFilterEffect::updatePolyphonicFlag()
 {
-    const auto isNowPolyphonic = std::any_of (modChains.begin(), modChains.end(),
-                                              [] (const auto& entry) { return entry.getChain()->hasActiveVoiceValues(); });
+    const auto isNowPolyphonic =
+        std::any_of (modChains.begin(), modChains.end(), [] (const auto& entry) { return entry.getChain()->hasActiveVoiceValues(); });
 
     if (polyphonic.exchange (isNowPolyphonic) != isNowPolyphonic)
         for (const auto index : { Frequency, Q, Gain, Mode })

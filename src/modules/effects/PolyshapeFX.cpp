@@ -207,7 +207,9 @@ PolyshapeFX::WaveformTable PolyshapeFX::getWaveformTableValues (int)
     shapers::shapeBlock (family, currentMode, channels, (int) displayValues.size(),
                          { getTableValues (currentMode == shapers::AsymetricalCurve ? 1 : 0), 0.0f });
 
-    const auto normalisation = currentMode == shapers::Atan ? 1.0f / std::atan (a) : currentMode == shapers::Asinh ? 1.0f / std::asinh (a) : 1.0f;
+    const auto normalisation = currentMode == shapers::Atan    ? 1.0f / std::atan (a)
+                               : currentMode == shapers::Asinh ? 1.0f / std::asinh (a)
+                                                               : 1.0f;
     return { displayValues, std::isfinite (normalisation) ? normalisation : 1.0f };
 }
 

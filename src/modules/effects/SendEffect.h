@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/processors/effects/MasterEffectProcessor.h"
 #include "base/threads/SpinLock.h"
+#include "core/processors/effects/MasterEffectProcessor.h"
 #include "core/processors/synths/SendContainer.h"
 
 namespace vexa

@@ -291,8 +291,9 @@ void ShapeFX::prepareToPlay (double sampleRate, int samplesPerBlock)
 void ShapeFX::shapeAndReduce (std::span<float* const> channels, int numSamples) noexcept
 {
     auto* table = getLookupTable (0);
-    shapers::shapeBlock (family, mode, channels, numSamples,
-                         { table != nullptr ? std::span<const float> (table->getReadPointer(), 512) : std::span<const float>(), saturation });
+    shapers::shapeBlock (
+        family, mode, channels, numSamples,
+        { table != nullptr ? std::span<const float> (table->getReadPointer(), 512) : std::span<const float>(), saturation });
 
     const float r = reduce;
 

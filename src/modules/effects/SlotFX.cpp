@@ -19,7 +19,8 @@ EffectProcessorChainFactoryType makeFactory (Processor* owner)
 
 bool SlotFX::Constrainer::allowType (const juce::Identifier& type) const
 {
-    for (const auto* refused : { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "StereoFX", "RouteFX", "SlotFX" })
+    for (const auto* refused :
+         { "PolyphonicFilter", "PolyshapeFX", "HarmonicFilter", "HarmonicFilterMono", "StereoFX", "RouteFX", "SlotFX" })
         if (type == juce::StringRef (refused))
             return false;
 

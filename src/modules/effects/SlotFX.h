@@ -85,6 +85,5 @@ private:
     juce::StringArray effectList;
     std::atomic<bool> clear { true };
     std::unique_ptr<MasterEffectProcessor> wrapped;
-
 };
 } // namespace vexa

@@ -1,11 +1,11 @@
 #include "core/processors/effects/MonophonicEffectProcessor.h"
 #include "core/processors/effects/VoiceEffectProcessor.h"
 #include "core/processors/registry/ModuleTypes.h"
+#include "data/SliderPackData.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "modules/effects/AnalyserEffect.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
-#include "data/SliderPackData.h"
 #include "modules/effects/EffectFixture.h"
 #include "support/AllocationGuard.h"
 
@@ -62,13 +62,10 @@ auto settlesAt (float level, float tolerance)
 }
 
 /** A band of +12 dB on the fundamental of middle C, in the pack that crossfade 0 selects. */
-void raiseTheFundamental (Processor& effect)
-{
-    dynamic_cast<SliderPackProcessor&> (effect).getSliderPack (0)->setValue (0, 12.0f);
-}
+void raiseTheFundamental (Processor& effect) { dynamic_cast<SliderPackProcessor&> (effect).getSliderPack (0)->setValue (0, 12.0f); }
 
-const auto harmonicRanges = std::vector<Range> { { "NumFilterBands", 0, 6 }, { "QFactor", 0, 100 }, { "Crossfade", 0, 1 },
-                                                 { "SemiToneTranspose", -24, 24 } };
+const auto harmonicRanges =
+    std::vector<Range> { { "NumFilterBands", 0, 6 }, { "QFactor", 0, 100 }, { "Crossfade", 0, 1 }, { "SemiToneTranspose", -24, 24 } };
 
 juce::AudioSampleBuffer impulseAt (int position)
 {
@@ -95,13 +92,18 @@ auto endsAt (float level, float tolerance = 1.0e-3f)
     };
 }
 
-const auto gainRanges = std::vector<Range> { { "Gain", -100, 24 }, { "Delay", 0, 1000 }, { "Width", 0, 200 },
-                                             { "Balance", -100, 100 }, { "InvertPolarity", 0, 1 } };
+const auto gainRanges = std::vector<Range> {
+    { "Gain", -100, 24 }, { "Delay", 0, 1000 }, { "Width", 0, 200 }, { "Balance", -100, 100 }, { "InvertPolarity", 0, 1 }
+};
 
 std::vector<TypeCase> makeCases()
 {
     return {
-        { "SimpleGain", { { "Gain", -6.0f }, { "InvertPolarity", 1.0f } }, [] { return constant (1.0f); }, endsAt (-0.501187f), gainRanges },
+        { "SimpleGain",
+          { { "Gain", -6.0f }, { "InvertPolarity", 1.0f } },
+          [] { return constant (1.0f); },
+          endsAt (-0.501187f),
+          gainRanges },
         { "EmptyFX", {}, noise, expectUnchanged, {} },
         { "SlotFX", {}, noise, expectUnchanged, {} },
         { "Analyser",
@@ -125,7 +127,11 @@ std::vector<TypeCase> makeCases()
           },
           { { "Rate", 0, 1 }, { "Width", 0, 1 }, { "Feedback", 0, 1 }, { "Delay", 0, 1 } } },
         { "Delay",
-          { { "TempoSync", 0.0f }, { "DelayTimeLeft", 10.0f }, { "DelayTimeRight", 20.0f }, { "Mix", 1.0f }, { "FeedbackLeft", 0.5f },
+          { { "TempoSync", 0.0f },
+            { "DelayTimeLeft", 10.0f },
+            { "DelayTimeRight", 20.0f },
+            { "Mix", 1.0f },
+            { "FeedbackLeft", 0.5f },
             { "FeedbackRight", 0.0f } },
           [] { return impulseAt (4096); },
           [] (Processor&, const auto&, const auto& out)
@@ -136,16 +142,33 @@ std::vector<TypeCase> makeCases()
               EXPECT_NEAR (out.getSample (1, 4096 + 882), 1.0f, 1.0e-6f);
               EXPECT_EQ (out.getSample (1, 4096 + 1764), 0.0f);
           },
-          { { "DelayTimeLeft", 0, 5000 }, { "DelayTimeRight", 0, 5000 }, { "FeedbackLeft", -1, 1 }, { "FeedbackRight", -1, 1 },
-            { "LowPassFreq", 20, 20000 }, { "VxPassFreq", 20, 20000 }, { "Mix", 0, 1 }, { "TempoSync", 0, 1 } } },
+          { { "DelayTimeLeft", 0, 5000 },
+            { "DelayTimeRight", 0, 5000 },
+            { "FeedbackLeft", -1, 1 },
+            { "FeedbackRight", -1, 1 },
+            { "LowPassFreq", 20, 20000 },
+            { "VxPassFreq", 20, 20000 },
+            { "Mix", 0, 1 },
+            { "TempoSync", 0, 1 } } },
         { "Dynamics",
           { { "CompressorEnabled", 1.0f }, { "CompressorThreshold", -20.0f }, { "CompressorRatio", 4.0f }, { "CompressorMakeup", 1.0f } },
           [] { return constant (1.0f); },
           endsAt (1.0f),
-          { { "GateEnabled", 0, 1 }, { "GateThreshold", -100, 0 }, { "GateAttack", 0, 1000 }, { "GateRelease", 0, 1000 },
-            { "CompressorEnabled", 0, 1 }, { "CompressorThreshold", -100, 0 }, { "CompressorRatio", 0, 32 },
-            { "CompressorAttack", 0, 1000 }, { "CompressorRelease", 0, 1000 }, { "CompressorMakeup", 0, 1 }, { "LimiterEnabled", 0, 1 },
-            { "LimiterThreshold", -100, 0 }, { "LimiterAttack", 0, 1000 }, { "LimiterRelease", 0, 1000 }, { "LimiterMakeup", 0, 1 } } },
+          { { "GateEnabled", 0, 1 },
+            { "GateThreshold", -100, 0 },
+            { "GateAttack", 0, 1000 },
+            { "GateRelease", 0, 1000 },
+            { "CompressorEnabled", 0, 1 },
+            { "CompressorThreshold", -100, 0 },
+            { "CompressorRatio", 0, 32 },
+            { "CompressorAttack", 0, 1000 },
+            { "CompressorRelease", 0, 1000 },
+            { "CompressorMakeup", 0, 1 },
+            { "LimiterEnabled", 0, 1 },
+            { "LimiterThreshold", -100, 0 },
+            { "LimiterAttack", 0, 1000 },
+            { "LimiterRelease", 0, 1000 },
+            { "LimiterMakeup", 0, 1 } } },
         { "PhaseFX",
           // The stages pass a constant, and the feedback loop raises it by 1 / (1 - 0.99 x 0.7).
           {},
@@ -179,15 +202,30 @@ std::vector<TypeCase> makeCases()
               EXPECT_GT (out.getMagnitude (0, 4000, 1000), 1.0e-4f);
               EXPECT_GT (out.getMagnitude (1, 4000, 1000), 1.0e-4f);
           },
-          { { "RoomSize", 0, 1 }, { "Damping", 0, 1 }, { "WetLevel", 0, 1 }, { "DryLevel", 0, 1 }, { "Width", 0, 1 }, { "FreezeMode", 0, 1 } } },
+          { { "RoomSize", 0, 1 },
+            { "Damping", 0, 1 },
+            { "WetLevel", 0, 1 },
+            { "DryLevel", 0, 1 },
+            { "Width", 0, 1 },
+            { "FreezeMode", 0, 1 } } },
         { "ShapeFX",
           // Atan at unity gain, without the filters, the limiter and the autogain.
           { { "Mode", 2.0f }, { "BypassFilters", 1.0f }, { "LimitInput", 0.0f }, { "Autogain", 0.0f } },
           [] { return constant (0.5f); },
           endsAt (std::atan (0.5f), 1.0e-5f),
-          { { "BiasLeft", -1, 1 }, { "BiasRight", -1, 1 }, { "HighPass", 0, 40000 }, { "LowPass", 0, 40000 }, { "Mode", -1, 40 },
-            { "Oversampling", 0, 32 }, { "Gain", -100, 60 }, { "Reduce", 0, 16 }, { "Autogain", 0, 1 }, { "LimitInput", 0, 1 },
-            { "Drive", 0, 1 }, { "Mix", 0, 1 }, { "BypassFilters", 0, 1 } } },
+          { { "BiasLeft", -1, 1 },
+            { "BiasRight", -1, 1 },
+            { "HighPass", 0, 40000 },
+            { "LowPass", 0, 40000 },
+            { "Mode", -1, 40 },
+            { "Oversampling", 0, 32 },
+            { "Gain", -100, 60 },
+            { "Reduce", 0, 16 },
+            { "Autogain", 0, 1 },
+            { "LimitInput", 0, 1 },
+            { "Drive", 0, 1 },
+            { "Mix", 0, 1 },
+            { "BypassFilters", 0, 1 } } },
         { "PolyshapeFX",
           // At 0 dB drive and a neutral modulation the drive is 1, and the level compensation 1 / 1.03162.
           { { "Mode", 4.0f } },
@@ -203,8 +241,15 @@ std::vector<TypeCase> makeCases()
               EXPECT_NEAR (out.getSample (0, 4096 + 100), 0.5f, 1.0e-3f);
               EXPECT_NEAR (out.getMagnitude (0, 0, 4096 + 100), 0.0f, 1.0e-3f);
           },
-          { { "DryGain", -100, 0 }, { "WetGain", -100, 0 }, { "Latency", 0, 1024 }, { "ImpulseLength", 0, 1 }, { "ProcessInput", 0, 1 },
-            { "Predelay", 0, 1000 }, { "VxCut", 20, 20000 }, { "Damping", -100, 0 }, { "FFTType", 0, 5 } },
+          { { "DryGain", -100, 0 },
+            { "WetGain", -100, 0 },
+            { "Latency", 0, 1024 },
+            { "ImpulseLength", 0, 1 },
+            { "ProcessInput", 0, 1 },
+            { "Predelay", 0, 1000 },
+            { "VxCut", 20, 20000 },
+            { "Damping", -100, 0 },
+            { "FFTType", 0, 5 } },
           [] (Processor& effect)
           {
               auto impulse = makeConstant (2, 1024, 0.0f);
@@ -216,7 +261,11 @@ std::vector<TypeCase> makeCases()
           { { "Mode", 0.0f }, { "Frequency", 1000.0f } },
           [] { return sine (10000.0, 0.5f); },
           settlesAt (0.0f, 0.01f),
-          { { "Gain", -100, 24 }, { "Frequency", 0, 40000 }, { "Q", 0, 20 }, { "Mode", -1, 20 }, { "Quality", 0, 1024 },
+          { { "Gain", -100, 24 },
+            { "Frequency", 0, 40000 },
+            { "Q", 0, 20 },
+            { "Mode", -1, 20 },
+            { "Quality", 0, 1024 },
             { "BipolarIntensity", -3, 3 } } },
         { "CurveEq",
           {},

@@ -19,12 +19,9 @@ TEST_F (GainEffectTests, ShapesTheSignalAsItsAttributesSay)
 {
     constexpr auto sqrt2 = std::numbers::sqrt2_v<float>;
     const GainCase cases[] {
-        { vexa::GainEffect::Gain, -6.0f, 0.501187f, 0.250594f },
-        { vexa::GainEffect::Gain, -100.0f, 0.0f, 0.0f },
-        { vexa::GainEffect::Width, 0.0f, 0.75f, 0.75f },
-        { vexa::GainEffect::Width, 200.0f, 1.25f, 0.25f },
-        { vexa::GainEffect::Balance, 100.0f, 0.0f, 0.5f * sqrt2 },
-        { vexa::GainEffect::Balance, -250.0f, sqrt2, 0.0f },
+        { vexa::GainEffect::Gain, -6.0f, 0.501187f, 0.250594f },   { vexa::GainEffect::Gain, -100.0f, 0.0f, 0.0f },
+        { vexa::GainEffect::Width, 0.0f, 0.75f, 0.75f },           { vexa::GainEffect::Width, 200.0f, 1.25f, 0.25f },
+        { vexa::GainEffect::Balance, 100.0f, 0.0f, 0.5f * sqrt2 }, { vexa::GainEffect::Balance, -250.0f, sqrt2, 0.0f },
         { vexa::GainEffect::InvertPolarity, 1.0f, -1.0f, -0.5f },
     };
 
@@ -108,7 +105,8 @@ TEST_F (GainEffectTests, ShowsItsModulationInItsOwnUnits)
     effect->setAttribute (vexa::GainEffect::Balance, -40.0f, juce::dontSendNotification);
 
     const auto gainText = dynamic_cast<ModulatorChain&> (*effect->getChildProcessor (vexa::GainEffect::GainChain)).getTableValueConverter();
-    const auto panText = dynamic_cast<ModulatorChain&> (*effect->getChildProcessor (vexa::GainEffect::BalanceChain)).getTableValueConverter();
+    const auto panText =
+        dynamic_cast<ModulatorChain&> (*effect->getChildProcessor (vexa::GainEffect::BalanceChain)).getTableValueConverter();
     EXPECT_EQ (gainText (0.5f), "-12.0 dB");
     EXPECT_EQ (panText (0.5f), "20 L");
 
