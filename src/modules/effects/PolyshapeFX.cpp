@@ -167,8 +167,12 @@ void PolyshapeFX::processSlice (int voiceIndex, juce::AudioSampleBuffer& buffer,
 
     const shapers::Context context { getTableValues (currentMode == shapers::AsymetricalCurve ? 1 : 0), 0.0f };
 
-    // A voice beyond the oversamplers made at construction is shaped at the plain rate.
-    if (oversampling && voiceIndex < (int) oversamplers.size())
+    // A voice beyond the oversamplers made at construction passes the shaper by, as an unknown mode does.
+    if (! oversampling)
+    {
+        shapers::shapeBlock (family, currentMode, channels, numSamples, context);
+    }
+    else if (voiceIndex < (int) oversamplers.size())
     {
         auto& oversampler = *oversamplers[(size_t) voiceIndex];
         juce::dsp::AudioBlock<float> block (channels, 2, (size_t) numSamples);
@@ -176,10 +180,6 @@ void PolyshapeFX::processSlice (int voiceIndex, juce::AudioSampleBuffer& buffer,
         float* upChannels[] { up.getChannelPointer (0), up.getChannelPointer (1) };
         shapers::shapeBlock (family, currentMode, upChannels, (int) up.getNumSamples(), context);
         oversampler.processSamplesDown (block);
-    }
-    else
-    {
-        shapers::shapeBlock (family, currentMode, channels, numSamples, context);
     }
 
     for (auto* channel : channels)

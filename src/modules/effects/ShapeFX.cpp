@@ -327,9 +327,6 @@ void ShapeFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
             dryRamps[c].setTarget (1.0f - mix);
         }
 
-    if (gainChanged.exchange (false))
-        reduceRamp.setTarget (autogainValue);
-
     float* channels[] { buffer.getWritePointer (0, startSample), buffer.getWritePointer (1, startSample) };
     float* dry[] { dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1) };
 
@@ -368,6 +365,10 @@ void ShapeFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
 
     {
         const std::scoped_lock guard (shaperLock);
+
+        // The reduce ramp shares the lock with the oversampler, which sets its length.
+        if (gainChanged.exchange (false))
+            reduceRamp.setTarget (autogainValue);
 
         if (oversamplingFactor == 1 || oversampler == nullptr)
         {

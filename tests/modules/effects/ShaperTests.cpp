@@ -82,6 +82,13 @@ TEST_F (ShaperTests, PolyshapeDoublesAndCompensatesOutsideTheSineModes)
     shaper->applyEffect (maxNumVoices, untouched, 0, 64);
     EXPECT_EQ (untouched.getSample (0, 10), 0.25f);
 
+    // With oversampling, a voice for which no oversampler was made passes the shaper by.
+    shaper->setAttribute (PolyshapeFX::Oversampling, 1.0f, juce::dontSendNotification);
+    shaper->setAttribute (PolyshapeFX::Mode, (float) shapers::Atan, juce::dontSendNotification);
+    auto beyond = makeConstant (2, 64, 0.25f);
+    shaper->applyEffect (6, beyond, 0, 64);
+    EXPECT_NEAR (beyond.getSample (0, 63), 2.0f * 0.25f / 1.03162f, 1.0e-5f);
+
     EXPECT_EQ (shapers::getModeNames (shapers::Family::voice)[3], "unused");
     EXPECT_EQ (shapers::getModeNames (shapers::Family::voice)[33], "Asymetrical Curve");
 }
