@@ -2,6 +2,7 @@
 
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/synths/AudioLooper.h"
+#include "modules/synths/ModulatorSynthGroup.h"
 #include "modules/synths/NoiseSynth.h"
 #include "modules/synths/SilentSynth.h"
 #include "modules/synths/SineSynth.h"
@@ -18,5 +19,6 @@ void registerSynthModules (ModuleRegistry& registry)
     registry.add<WavetableSynth> (WavetableSynth::typeId);
     registry.add<AudioLooper> (AudioLooper::typeId);
     registry.add<SilentSynth> (SilentSynth::typeId);
+    registry.add<ModulatorSynthGroup> (ModulatorSynthGroup::typeId);
 }
 } // namespace vexa

@@ -34,11 +34,14 @@ struct SynthFixture : TreeFixture
         return synth;
     }
 
-    /** Renders blocks, none of which may allocate, and returns the left side of all of them. The events go into the first. */
+    /** Renders blocks, none of which may allocate, and returns the left side of all of them; right gets the other side.
+        The events go into the first block.
+    */
     std::vector<float> render (ModulatorSynth& synth, int numBlocks, std::initializer_list<VexaEvent> input = {})
     {
         std::vector<float> left;
         auto events = bufferOf (input);
+        right.clear();
 
         for (int block = 0; block < numBlocks; ++block)
         {
@@ -52,7 +55,7 @@ struct SynthFixture : TreeFixture
 
             events.clear();
             left.insert (left.end(), output.getReadPointer (0), output.getReadPointer (0) + blockSize);
-            right.assign (output.getReadPointer (1), output.getReadPointer (1) + blockSize);
+            right.insert (right.end(), output.getReadPointer (1), output.getReadPointer (1) + blockSize);
         }
 
         return left;

@@ -1,0 +1,254 @@
+#include "core/controller/KillStateHandler.h"
+#include "modules/synths/ModulatorSynthGroup.h"
+#include "modules/synths/SynthFixture.h"
+#include "modules/synths/WavetableSynth.h"
+#include "support/MessageLoop.h"
+
+#include <numbers>
+
+namespace vexa::test
+{
+namespace
+{
+using Group = ModulatorSynthGroup;
+
+struct SynthGroup : SynthFixture
+{
+    SynthGroup() { group.setAttribute (ModulatorSynth::VoiceLimit, 64.0f, juce::dontSendNotification); }
+
+    ModulatorSynth& addChild (const juce::Identifier& type, const juce::String& id, float gain = 1.0f)
+    {
+        auto& child = addModule<ModulatorSynth> (group, type, id);
+        child.setGain (gain);
+        return child;
+    }
+
+    /** The FM settings are taken up while no audio runs, which may be on the loading thread once blocks are rendered. */
+    void set (int index, float value)
+    {
+        group.setAttribute (index, value, juce::dontSendNotification);
+
+        const auto& killState = controller.getKillStateHandler();
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                controller.render (blockSize);
+                return killState.getState() == MainController::KillStateHandler::State::Running && ! killState.hasPendingTickets();
+            }));
+    }
+
+    static double phaseStep (int note) { return 440.0 * std::exp2 ((note - 69) / 12.0) / sampleRate; }
+
+    Group& group = addSynth<Group> ("SynthGroup", "Group", false);
+};
+
+TEST_F (SynthGroup, AChildPlaysThroughTheGroupAtItsPitchAndEndsWithItsNote)
+{
+    addChild ("SineSynth", "Sine");
+    const auto samples = render (group, 172, { noteOn (69) });
+    EXPECT_NEAR (measureFrequency (samples), 440.0, 1.5);
+    EXPECT_NEAR (peak (samples), 1.0f, 1e-3f);
+    EXPECT_EQ (group.getNumActiveVoices(), 1);
+
+    render (group, 1, { noteOff (69) });
+    EXPECT_EQ (group.getNumActiveVoices(), 0);
+    EXPECT_EQ (peak (render (group, 2)), 0.0f);
+}
+
+TEST_F (SynthGroup, UnisonCopiesAreDetunedToTheEndsOfTheSpreadAndPannedThere)
+{
+    addChild ("SineSynth", "Sine");
+    set (Group::UnisonoVoiceAmount, 2.0f);
+    set (Group::UnisonoDetune, 12.0f);
+    EXPECT_EQ (group.getAttribute (ModulatorSynth::VoiceLimit), 128.0f);
+
+    // With the full spread the lower copy is all left and the upper all right, each at 1 / sqrt (2) times sqrt (2).
+    const auto left = render (group, 172, { noteOn (69) });
+    EXPECT_NEAR (measureFrequency (left), 220.0, 1.0);
+    EXPECT_NEAR (measureFrequency (right), 880.0, 3.0);
+    EXPECT_NEAR (peak (left), 1.0f, 1e-3f);
+    EXPECT_EQ (group.getNumActiveVoices(), 2);
+}
+
+TEST_F (SynthGroup, FourCopiesSitAtTheirPositionsWithHalfTheGainEach)
+{
+    addChild ("SineSynth", "Sine");
+    set (Group::UnisonoVoiceAmount, 4.0f);
+    EXPECT_EQ (group.getAttribute (ModulatorSynth::VoiceLimit), 64.0f);
+
+    // Without detune the copies are in phase: each side is a sine times the sum of its pan gains, at 0.5 a copy.
+    float leftGain = 0.0f, rightGain = 0.0f;
+
+    for (const auto position : { -1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f })
+    {
+        leftGain += 0.5f * std::cos ((position + 1.0f) * std::numbers::pi_v<float> * 0.25f) * std::numbers::sqrt2_v<float>;
+        rightGain += 0.5f * std::sin ((position + 1.0f) * std::numbers::pi_v<float> * 0.25f) * std::numbers::sqrt2_v<float>;
+    }
+
+    const auto left = render (group, 1, { noteOn (69) });
+    const auto sine = std::sin (2.0 * std::numbers::pi * phaseStep (69) * 20.0);
+    EXPECT_NEAR (left[20], leftGain * sine, 1e-4);
+    EXPECT_NEAR (right[20], rightGain * sine, 1e-4);
+
+    // Without spread there is no pan law at all.
+    set (Group::UnisonoSpread, 0.0f);
+    render (group, 1, { noteOff (69) });
+    const auto centred = render (group, 1, { noteOn (69) });
+    EXPECT_NEAR (centred[20], 2.0 * sine, 1e-4);
+    EXPECT_NEAR (right[20], 2.0 * sine, 1e-4);
+
+    set (Group::UnisonoVoiceAmount, 40.0f);
+    EXPECT_EQ (group.getAttribute (Group::UnisonoVoiceAmount), 16.0f) << "no more copies than a voice has slots";
+}
+
+TEST_F (SynthGroup, ForceMonoSumsTheSidesOfEachChild)
+{
+    // A child whose right side is silent.
+    auto& child = dynamic_cast<WavetableSynth&> (addChild ("WavetableSynth", "Wavetable"));
+    juce::AudioSampleBuffer table (2, 512);
+    table.clear();
+
+    for (int i = 0; i < 512; ++i)
+        table.setSample (0, i, std::sin (2.0f * std::numbers::pi_v<float> * (float) i / 512.0f));
+
+    child.loadWavetable (table, 512);
+    auto left = render (group, 1, { noteOn (69) });
+    EXPECT_GT (std::abs (left[20]), 0.5f);
+    EXPECT_EQ (right[20], 0.0f);
+
+    set (Group::ForceMono, 1.0f);
+    render (group, 1, { noteOff (69) });
+    left = render (group, 1, { noteOn (69) });
+    EXPECT_GT (std::abs (left[20]), 0.25f);
+    EXPECT_FLOAT_EQ (left[20], right[20]);
+}
+
+TEST_F (SynthGroup, TheModulatorBendsTheCarrierSampleBySampleAndIsNotHeard)
+{
+    addChild ("SineSynth", "Carrier");
+    addChild ("SineSynth", "Modulator", 0.5f);
+    set (Group::EnableFM, 1.0f);
+    set (Group::CarrierIndex, 1.0f);
+    set (Group::ModulatorIndex, 2.0f);
+    ASSERT_TRUE (group.isFmCorrectlySetup());
+
+    const auto samples = render (group, 16, { noteOn (69) });
+
+    double carrier = 0.0, modulator = 0.0;
+    const auto step = phaseStep (69);
+
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        ASSERT_NEAR (samples[i], std::sin (2.0 * std::numbers::pi * carrier), 2e-4) << i;
+        const auto multiplier = std::clamp (1.0 + 0.5 * std::sin (2.0 * std::numbers::pi * modulator), 1e-8, 1000.0);
+        carrier += step * multiplier;
+        modulator += step;
+        carrier -= std::floor (carrier);
+        modulator -= std::floor (modulator);
+    }
+
+    EXPECT_EQ (group.getNumActiveVoices(), 1) << "the modulator's voice is not counted";
+}
+
+TEST_F (SynthGroup, FmNeedsTwoDifferentChildrenAndTheCarrierAlonePlaysOtherwise)
+{
+    addChild ("SineSynth", "First");
+    addChild ("SineSynth", "Second", 0.5f);
+
+    EXPECT_NEAR (peak (render (group, 20, { noteOn (69) })), 1.5f, 1e-3f) << "both children, in phase";
+    render (group, 1, { noteOff (69) });
+
+    set (Group::CarrierIndex, 2.0f);
+    EXPECT_NEAR (peak (render (group, 20, { noteOn (69) })), 0.5f, 1e-3f) << "only the second child";
+    render (group, 1, { noteOff (69) });
+
+    set (Group::EnableFM, 1.0f);
+    set (Group::ModulatorIndex, 2.0f);
+    EXPECT_FALSE (group.isFmCorrectlySetup());
+    EXPECT_NEAR (peak (render (group, 20, { noteOn (69) })), 0.5f, 1e-3f);
+    render (group, 1, { noteOff (69) });
+
+    set (Group::ModulatorIndex, 3.0f);
+    EXPECT_FALSE (group.isFmCorrectlySetup()) << "there is no third child";
+}
+
+TEST_F (SynthGroup, ALongBlockRendersWhole)
+{
+    constexpr int longBlock = 4096;
+    addChild ("SineSynth", "Carrier");
+    addChild ("SineSynth", "Modulator", 0.0f);
+    set (Group::EnableFM, 1.0f);
+    set (Group::CarrierIndex, 1.0f);
+    set (Group::ModulatorIndex, 2.0f);
+
+    group.prepareToPlay (sampleRate, longBlock);
+    juce::AudioSampleBuffer block (2, longBlock);
+    block.clear();
+    const auto events = bufferOf ({ noteOn (69) });
+    controller.render (longBlock);
+
+    {
+        const AllocationGuard guard;
+        group.renderBlockWithModulators (block, events);
+    }
+
+    EXPECT_NEAR (block.getSample (0, 4000), std::sin (2.0 * std::numbers::pi * std::fmod (phaseStep (69) * 4000.0, 1.0)), 1e-3);
+}
+
+TEST_F (SynthGroup, ANinthChildIsDeletedAndARemovedChildFallsSilentAtOnce)
+{
+    for (int i = 0; i < 8; ++i)
+        addChild ("SineSynth", "Child" + juce::String (i));
+
+    auto& factory = *group.getFactoryType();
+    EXPECT_EQ (group.getHandler()->add (factory.createProcessor (factory.getProcessorTypeIndex ("SineSynth"), "Ninth")), nullptr);
+    EXPECT_EQ (group.getNumChildren(), 8);
+    EXPECT_EQ (group.getNumChildProcessors(), 14);
+    EXPECT_EQ (group.getChildProcessor (6)->getId(), "Child0");
+
+    render (group, 1, { noteOn (60) });
+    EXPECT_EQ (group.getNumActiveVoices(), 8);
+
+    group.getHandler()->remove (group.getChild (3));
+    EXPECT_EQ (group.getNumActiveVoices(), 0);
+    EXPECT_EQ (group.getNumChildren(), 7);
+}
+
+TEST_F (SynthGroup, ContainersCannotBeChildren)
+{
+    const auto& factory = *group.getFactoryType();
+
+    for (const auto* type : { "SynthChain", "GlobalModulatorContainer", "SynthGroup" })
+        EXPECT_FALSE (factory.allowType (type)) << type;
+
+    EXPECT_TRUE (factory.allowType ("WaveSynth"));
+}
+
+TEST_F (SynthGroup, MissingKeysRestoreAsZeroAndTheUnisonSetsTheVoiceLimit)
+{
+    set (Group::UnisonoVoiceAmount, 4.0f);
+    set (Group::UnisonoDetune, 0.5f);
+    set (Group::KillSecondVoices, 1.0f);
+
+    auto& copy = addSynth<Group> ("SynthGroup", "Copy", false);
+    copy.restoreFromValueTree (group.exportAsValueTree());
+    EXPECT_EQ (copy.getAttribute (Group::UnisonoVoiceAmount), 4.0f);
+    EXPECT_EQ (copy.getAttribute (Group::UnisonoDetune), 0.5f);
+    EXPECT_EQ (copy.getAttribute (ModulatorSynth::VoiceLimit), 64.0f);
+
+    auto bare = group.exportAsValueTree();
+
+    for (const auto* key : { "EnableFM", "CarrierIndex", "ModulatorIndex", "UnisonoVoiceAmount", "UnisonoDetune", "UnisonoSpread",
+                             "KillSecondVoices" })
+        bare.removeProperty (key, nullptr);
+
+    copy.restoreFromValueTree (bare);
+    EXPECT_EQ (copy.getAttribute (Group::UnisonoSpread), 0.0f);
+    EXPECT_EQ (copy.getAttribute (Group::CarrierIndex), 0.0f);
+    EXPECT_EQ (copy.getAttribute (Group::ModulatorIndex), 0.0f);
+    EXPECT_EQ (copy.getAttribute (Group::KillSecondVoices), 0.0f);
+    EXPECT_EQ (copy.getAttribute (ModulatorSynth::VoiceLimit), 256.0f);
+    EXPECT_FALSE (copy.exportAsValueTree().hasProperty ("ForceMono"));
+}
+} // namespace
+} // namespace vexa::test
