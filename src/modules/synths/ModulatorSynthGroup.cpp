@@ -741,23 +741,11 @@ bool ModulatorSynthGroup::enforceVoiceLimit (int numToStart)
     if (ModulatorSynth::enforceVoiceLimit (numToStart))
         return true;
 
+    // A child's voices are freed by killing the group's oldest voices, which own them.
     auto hasKilled = false;
 
     for (const auto& [child, numSounds] : childSoundsToStart)
-    {
-        const auto needed = numSounds * unisonVoiceAmount;
-
-        for (auto numFree = child->getNumFreeVoices(); numFree <= needed;)
-        {
-            const auto numKilled = killOldestVoice (numFree != 0);
-
-            if (numKilled == 0)
-                break;
-
-            numFree += numKilled;
-            hasKilled = true;
-        }
-    }
+        hasKilled = killVoicesUntilFree (child->getNumFreeVoices(), numSounds * unisonVoiceAmount) || hasKilled;
 
     return hasKilled;
 }

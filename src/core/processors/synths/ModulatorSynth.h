@@ -103,6 +103,9 @@ public:
 
     /** Frees one voice more than is needed: by fading while some are free, and at once when none is. True if it killed any. */
     virtual bool enforceVoiceLimit (int numToStart);
+
+    /** Kills the oldest voices, fading while some are free, until more than numNeeded are free counting from numFree. */
+    bool killVoicesUntilFree (int numFree, int numNeeded);
     virtual void preStartVoice (int voiceIndex, const VexaEvent&);
     void startVoiceWithSound (ModulatorSynthVoice*, ModulatorSynthSound*, const VexaEvent&);
 

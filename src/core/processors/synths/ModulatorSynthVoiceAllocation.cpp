@@ -179,9 +179,14 @@ bool ModulatorSynth::enforceVoiceLimit (int numToStart)
     while (soundsToBeStarted.size() > limit)
         soundsToBeStarted.removeElement (soundsToBeStarted.size() - 1);
 
+    return killVoicesUntilFree (getNumFreeVoices(), numToStart);
+}
+
+bool ModulatorSynth::killVoicesUntilFree (int numFree, int numNeeded)
+{
     auto hasKilled = false;
 
-    for (auto numFree = getNumFreeVoices(); numFree <= numToStart;)
+    while (numFree <= numNeeded)
     {
         const auto numKilled = killOldestVoice (numFree != 0);
 
