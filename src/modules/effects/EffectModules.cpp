@@ -2,7 +2,6 @@
 
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/effects/AnalyserEffect.h"
-#include "modules/effects/ChokeGroupProcessor.h"
 #include "modules/effects/ChorusEffect.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -28,7 +27,6 @@ namespace vexa
 void registerEffectModules (ModuleRegistry& registry)
 {
     registry.add<AnalyserEffect> (AnalyserEffect::typeId);
-    registry.add<ChokeGroupProcessor> (ChokeGroupProcessor::typeId);
     registry.add<ChorusEffect> (ChorusEffect::typeId);
     registry.add<ConvolutionEffect> (ConvolutionEffect::typeId);
     registry.add<CurveEq> (CurveEq::typeId);

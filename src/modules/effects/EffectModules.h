@@ -4,6 +4,6 @@ namespace vexa
 {
 class ModuleRegistry;
 
-/** Adds the built-in effects, every effect type but the scripted and the hard-coded ones, and the choke group. */
+/** Adds the built-in effects: every effect type but the scripted and the hard-coded ones. */
 void registerEffectModules (ModuleRegistry&);
 } // namespace vexa
