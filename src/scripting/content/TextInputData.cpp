@@ -2,6 +2,7 @@
 
 #include "base/values/ScriptColour.h"
 #include "core/controller/FontRegistry.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
 #include "scripting/language/objects/ApiHelpers.h"
 
@@ -28,16 +29,17 @@ private:
     const Ptr request;
 };
 
-TextInputData::TextInputData (MainController& controller, ScriptHost* host, const juce::var& properties, const juce::var& function)
+TextInputData::TextInputData (MainController& mainController, ScriptHost* host, const juce::var& properties, const juce::var& function)
     : parentId (properties["parentComponent"].toString()),
       initialText (properties["text"].toString()),
       fontName (properties["fontName"].toString()),
       fontStyle (properties.getProperty ("fontStyle", "plain").toString()),
       fontSize (properties.getProperty ("fontSize", 13.0)),
-      typeface (controller.getFonts().getTypefaceByName (fontName)),
+      typeface (mainController.getFonts().getTypefaceByName (fontName)),
       bounds (properties["x"], properties["y"], properties["width"], properties["height"]),
       background (colourFromVar (properties.getProperty ("bgColour", juce::int64 (0x88000000)))),
       textColour (colourFromVar (properties.getProperty ("textColour", juce::int64 (0xaaffffff)))),
+      controller (mainController),
       callback (host, nullptr, function, 2)
 {
     callback.holdCallableStrongly();
@@ -86,7 +88,12 @@ std::unique_ptr<juce::TextEditor> TextInputData::show (juce::Component& parent)
 
 void TextInputData::finish (bool confirmed, const juce::String& text)
 {
-    if (const juce::var arguments[] { confirmed, text }; ! done.exchange (true))
-        callback.callWithArgs (arguments, 2);
+    if (done.exchange (true))
+        return;
+
+    // On the message thread, while a compilation may be replacing the engine that the callback refers to.
+    const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+    const juce::var arguments[] { confirmed, text };
+    callback.callWithArgs (arguments, 2);
 }
 } // namespace vexa

@@ -38,6 +38,7 @@ private:
     juce::Colour background, textColour;
     juce::Justification alignment = juce::Justification::centred;
 
+    MainController& controller;
     WeakCallbackHolder callback;
     std::atomic<bool> done { false };
 };
