@@ -3,6 +3,7 @@
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/synths/AudioLooper.h"
 #include "modules/synths/ModulatorSynthGroup.h"
+#include "modules/synths/NodalisVoiceKiller.h"
 #include "modules/synths/NoiseSynth.h"
 #include "modules/synths/SilentSynth.h"
 #include "modules/synths/SineSynth.h"
@@ -20,5 +21,6 @@ void registerSynthModules (ModuleRegistry& registry)
     registry.add<AudioLooper> (AudioLooper::typeId);
     registry.add<SilentSynth> (SilentSynth::typeId);
     registry.add<ModulatorSynthGroup> (ModulatorSynthGroup::typeId);
+    registry.add<NodalisVoiceKiller> (NodalisVoiceKiller::typeId);
 }
 } // namespace vexa
