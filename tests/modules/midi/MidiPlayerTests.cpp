@@ -1,6 +1,7 @@
 #include "modules/midi/MidiFixture.h"
-#include "modules/midi/MidiPlayer.h"
+#include "modules/midi/MidiPlayerBaseType.h"
 #include "modules/synths/SynthFixture.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -237,27 +238,41 @@ TEST_F (Player, ItsStateHoldsTheSequencesAndItsSettings)
     EXPECT_EQ (copy.getAttribute (MidiPlayer::PlaybackSpeed), 1.0f);
 }
 
-TEST_F (Player, SequenceListenersHearOfLoadsAndClears)
+TEST_F (Player, FollowersHearOfTheLatestSequenceOnceAndOfClears)
 {
-    struct Listener : MidiPlayer::SequenceListener
+    struct Follower : MidiPlayerBaseType
     {
+        using MidiPlayerBaseType::MidiPlayerBaseType;
+
         void sequenceLoaded (VexaMidiSequence::Ptr sequence) override { loaded.add (sequence->getId()); }
         void sequencesCleared() override { ++cleared; }
 
         juce::StringArray loaded;
         int cleared = 0;
-    } listener;
+    };
 
-    player.addSequenceListener (&listener);
-    const auto sequence = addBar ({});
-    sequence->setId ("First");
+    auto follower = std::make_unique<Follower> (&player);
+    const Follower unattached (nullptr);
+    EXPECT_EQ (unattached.getPlayer(), nullptr);
+
+    for (const auto* id : { "First", "Second", "Third" })
+        addBar ({})->setId (id);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! follower->loaded.isEmpty(); }));
+    pumpPending();
+    EXPECT_EQ (follower->loaded.joinIntoString (","), "Third") << "three notices before a tick make one";
+
     player.sendSequenceUpdateMessage (true);
-    EXPECT_EQ (listener.loaded.joinIntoString (","), "First");
+    EXPECT_EQ (follower->loaded.size(), 2);
 
     player.clearSequences();
-    EXPECT_EQ (listener.cleared, 1);
-    EXPECT_EQ (player.getCurrentSequence(), nullptr);
-    player.removeSequenceListener (&listener);
+    EXPECT_EQ (follower->cleared, 1);
+
+    // Once gone, it hears nothing more.
+    follower.reset();
+    addBar ({});
+    player.sendSequenceUpdateMessage (true);
+    player.clearSequences();
 }
 
 struct PlayerFiles : Player
