@@ -1,8 +1,8 @@
 #include "core/controller/GlobalAsyncModuleHandler.h"
 
 #include "core/controller/KillStateHandler.h"
-#include "core/controller/LockHelpers.h"
 #include "core/controller/LockFreeDispatcher.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/processors/ProcessorIterator.h"

@@ -9,8 +9,7 @@ ModulatorApi::ModulatorApi (Modulation& owner) : modulation (owner)
 {
     // Neither checks the value or the state: the modulator does what it does with them.
     addMethod ("setIntensity", [] (ModulatorApi& api, float intensity) { api.modulation.setIntensity (intensity); });
-    addMethod ("setBypassed",
-               [] (ModulatorApi& api, bool shouldBeBypassed)
+    addMethod ("setBypassed", [] (ModulatorApi& api, bool shouldBeBypassed)
                { api.modulation.getProcessor()->setBypassed (shouldBeBypassed, juce::dontSendNotification); });
 }
 } // namespace vexa::ScriptingApi

@@ -14,10 +14,7 @@ namespace vexa::ScriptingObjects
 {
 namespace
 {
-bool holdsScriptProcessor (const Processor& module)
-{
-    return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr;
-}
+bool holdsScriptProcessor (const Processor& module) { return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr; }
 
 /** What the query says of the module, or the empty value of that type if the module is gone. */
 template <typename Query>

@@ -41,8 +41,8 @@ void ScriptingMessageHolder::addGetters()
 
     addMethod ("isNoteOn", [] (Holder& holder) { return holder.event.isNoteOn(); });
     addMethod ("isNoteOff", [] (Holder& holder) { return holder.event.isNoteOff(); });
-    addMethod ("isController", [] (Holder& holder)
-               { return holder.event.isController() || holder.event.isPitchWheel() || holder.event.isAftertouch(); });
+    addMethod ("isController",
+               [] (Holder& holder) { return holder.event.isController() || holder.event.isPitchWheel() || holder.event.isAftertouch(); });
 
     addMethod ("clone", [] (Holder& holder) { return new ScriptingMessageHolder (holder.getScriptHost(), holder.event); });
     addMethod<&Holder::dump> ("dump");
@@ -107,7 +107,8 @@ juce::String ScriptingMessageHolder::dump() const
     if (event.isPitchWheel())
         text << "Value: " << event.getPitchWheelValue() << ", ";
     else
-        text << "Number: " << event.getNoteNumber() << ", Value: " << event.getVelocity() << ", EventId: " << (int) event.getEventId() << ", ";
+        text << "Number: " << event.getNoteNumber() << ", Value: " << event.getVelocity() << ", EventId: " << (int) event.getEventId()
+             << ", ";
 
     return text << "Timestamp: " << event.getTimeStamp() << ", ";
 }

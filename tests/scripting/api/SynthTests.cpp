@@ -75,7 +75,8 @@ TEST_F (SynthApi, OnTimerRunsOnTheAudioThreadOrDeferred)
 
     for (const auto* deferral : { "", "Synth.deferCallbacks(true);" })
     {
-        compile (juce::String (deferral) + "const var knob = Content.addKnob('Knob', 0, 0); knob.set('max', 1000); Synth.startTimer(0.01);");
+        compile (juce::String (deferral)
+                 + "const var knob = Content.addKnob('Knob', 0, 0); knob.set('max', 1000); Synth.startTimer(0.01);");
 
         const TestAudioThread audio (controller);
         EXPECT_TRUE (pumpUntil ([&] { return script->getAttribute (0) >= 3.0f; })) << deferral;

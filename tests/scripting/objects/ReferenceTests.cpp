@@ -1,8 +1,8 @@
 #include "core/controller/GlobalAsyncModuleHandler.h"
 #include "core/processors/effects/HotswappableProcessor.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
-#include "scripting/api/ModulatorApi.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "scripting/api/ModulatorApi.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
@@ -87,7 +87,8 @@ TEST_F (ScriptReferences, AChangeFromTheAudioThreadWaitsForTheRunningScript)
     auto* effect = add<GainEffect> (chain().getEffectChain(), "Gain");
     auto* feeder = add<NoteFeeder> (chain().getMidiProcessorChain(), "Feeder");
     setCallback (Script::onNoteOn, "fx.restoreState(state);");
-    compile ("const var fx = Synth.getEffect('Gain'); fx.setAttribute(0, 0.25); const var state = fx.exportState(); fx.setAttribute(0, 0.5);");
+    compile (
+        "const var fx = Synth.getEffect('Gain'); fx.setAttribute(0, 0.25); const var state = fx.exportState(); fx.setAttribute(0, 0.5);");
 
     const TestAudioThread audio (controller);
     juce::WaitableEvent started, proceed, done;
@@ -160,9 +161,9 @@ TEST_F (ScriptReferences, AScriptRestoredByAnotherWaitsUntilItsOwnCallbackHasRet
     compile ("Globals.compiles = (Globals.compiles || 0) + 1; const var b = Synth.getMidiProcessor('Other');"
              "Content.addKnob('Knob', 0, 0).set('saveInPreset', false);");
 
-    other->getSnippet (Script::onInit)->replaceContent (
-        "const var a = Synth.getMidiProcessor('Script'); const var state = a.exportState();"
-        "Content.addKnob('Knob', 0, 0).set('saveInPreset', false);");
+    other->getSnippet (Script::onInit)
+        ->replaceContent ("const var a = Synth.getMidiProcessor('Script'); const var state = a.exportState();"
+                          "Content.addKnob('Knob', 0, 0).set('saveInPreset', false);");
     other->getSnippet (Script::onControl)->replaceContent ("function onControl(number, value) { a.restoreState(state); }");
     other->compileScript();
     ASSERT_FALSE (other->hasFailed());

@@ -36,13 +36,15 @@ TEST_F (ScriptProcessor, SavesItsScriptAndValuesBeforeAndAfterItCompilesOnItsThr
     };
 
     controller.setBuildingModules (true);
-    script->restoreFromValueTree (makeState ("const var paused = true && Console.stop(true); const var knob = Content.getComponent('Knob');" + emptyCallbacks));
+    script->restoreFromValueTree (
+        makeState ("const var paused = true && Console.stop(true); const var knob = Content.getComponent('Knob');" + emptyCallbacks));
     controller.setBuildingModules (false);
 
     const auto expectSaved = [&]
     {
         const auto saved = script->exportAsValueTree();
-        EXPECT_TRUE (saved["Script"].toString().startsWith ("const var paused = true && Console.stop(true); const var knob = Content.getComponent('Knob');function onNoteOn()"));
+        EXPECT_TRUE (saved["Script"].toString().startsWith (
+            "const var paused = true && Console.stop(true); const var knob = Content.getComponent('Knob');function onNoteOn()"));
         EXPECT_EQ ((double) saved.getChildWithName ("Content").getChild (0)["value"], 0.25);
     };
 
@@ -72,7 +74,8 @@ TEST_F (ScriptProcessor, SavesItsScriptAndValuesBeforeAndAfterItCompilesOnItsThr
 TEST_F (ScriptProcessor, AControlThatFailsToRestoreIsReportedAndTheOthersAreRestored)
 {
     setCallback (Script::onControl, "if (number == a) missing(); seen = value;");
-    script->getSnippet (Script::onInit)->replaceContent ("var seen = 0; const var a = Content.addKnob('A', 0, 0); const var b = Content.addKnob('B', 0, 0);");
+    script->getSnippet (Script::onInit)
+        ->replaceContent ("var seen = 0; const var a = Content.addKnob('A', 0, 0); const var b = Content.addKnob('B', 0, 0);");
     script->compileScript();
 
     script->setAttribute (0, 0.25f, juce::dontSendNotification);
@@ -167,8 +170,9 @@ TEST_F (ScriptProcessor, AControlWithoutACallbackLeavesAFailureStanding)
     compile ("Content.addKnob('Knob', 0, 0); const var self = Synth.getMidiProcessor('Script');");
 
     // Queued from the message thread, and at once from a script.
-    for (const auto& moveKnob : std::initializer_list<std::function<void()>> {
-             [&] { script->setAttribute (0, 0.5f, juce::dontSendNotification); }, [&] { evaluate ("self.setAttribute(0, 1)"); } })
+    for (const auto& moveKnob :
+         std::initializer_list<std::function<void()>> { [&] { script->setAttribute (0, 0.5f, juce::dontSendNotification); },
+                                                        [&] { evaluate ("self.setAttribute(0, 1)"); } })
     {
         VexaEvent note (Event::NoteOn, 60, 100);
         script->processVexaEvent (note);
