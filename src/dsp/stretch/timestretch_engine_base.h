@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vexa
+{
+/** A time-stretch engine that a time_stretcher can hold. Called from one thread at a time. */
+class timestretch_engine_base
+{
+public:
+    virtual ~timestretch_engine_base() = default;
+
+    /** The id that stored options choose the engine by. */
+    virtual juce::Identifier getEngineId() const = 0;
+
+    /** Consumes every input sample of each channel and writes every output sample. The ratio of the two counts is the
+        stretch of this call.
+    */
+    virtual void process (const float* const* inputs, int numInputSamples, float* const* outputs, int numOutputSamples) = 0;
+
+    /** Forgets all history. */
+    virtual void reset() = 0;
+
+    virtual void configure (int numChannels, double sampleRate) = 0;
+
+    /** A tonality limit above 0 keeps the character of the sound while its pitch moves. */
+    virtual void setTransposeSemitones (double semitones, double tonalityLimit) = 0;
+    virtual void setTransposeFactor (double factor, double tonalityLimit) = 0;
+
+    /** While off, process() consumes its input and leaves the outputs alone. */
+    virtual void setOutputEnabled (bool) = 0;
+
+    /** Input samples to feed, at this ratio of input to output, before the output lines up with the start of the input. */
+    virtual double getLatency (double ratio) const = 0;
+};
+} // namespace vexa
