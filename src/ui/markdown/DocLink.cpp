@@ -48,7 +48,13 @@ juce::String linkTextFromHash (const juce::String& text) { return text.fromFirst
 
 juce::File resolveLinkFile (const juce::File& root, const juce::String& url, LinkFileMode mode)
 {
-    const auto below = getPathBelow (root, url.startsWithChar ('/') ? url.substring (1) : url);
+    const auto relative = url.startsWithChar ('/') ? url.substring (1) : url;
+
+    // "/" is the root's own page.
+    if (relative.isEmpty() && root.isDirectory())
+        return mode == LinkFileMode::Folder ? root : root.getChildFile ("Readme.md");
+
+    const auto below = getPathBelow (root, relative);
 
     if (! below.has_value())
         return {};
@@ -184,7 +190,7 @@ juce::String DocLink::toString (Format format, const juce::File& rootToUse) cons
             switch (type)
             {
                 case Type::Page: path << ".html"; break;
-                case Type::Folder: path << "/index.html"; break;
+                case Type::Folder: path << (path.endsWithChar ('/') ? "index.html" : "/index.html"); break;
                 case Type::Icon: path << ".png"; break;
                 default: break;
             }
