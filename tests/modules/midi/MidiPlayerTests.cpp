@@ -125,6 +125,16 @@ TEST_F (Player, WithoutTheLoopItStopsAfterTheEnd)
 
     EXPECT_THAT (playUntil (88200 + 2048), ElementsAre ("60@0", "0-11025"));
     EXPECT_EQ (player.getPlayState(), PlayState::Stop);
+
+    // Synced to the master clock it waits, silent, for the clock to start it again.
+    player.setSyncToMasterClock (true);
+    EXPECT_FALSE (player.requestPlay (0)) << "the clock starts it";
+    ASSERT_TRUE (player.play (0));
+    const auto start = blockStart;
+    EXPECT_THAT (playUntil (start + 88200 + 2048),
+                 ElementsAre ("60@" + juce::String (start), juce::String (start) + "-" + juce::String (start + 11025)));
+    EXPECT_EQ (player.getPlayState(), PlayState::Play);
+    player.setSyncToMasterClock (false);
 }
 
 TEST_F (Player, ALoopRangePlaysOnlyItsPart)

@@ -55,6 +55,26 @@ TEST_F (SynthGroup, AChildPlaysThroughTheGroupAtItsPitchAndEndsWithItsNote)
     EXPECT_EQ (peak (render (group, 2)), 0.0f);
 }
 
+TEST_F (SynthGroup, AtItsVoiceLimitTheOldestGroupVoiceFadesOutWithItsChildVoices)
+{
+    addChild ("SineSynth", "Sine");
+    set (ModulatorSynth::VoiceLimit, 3.0f);
+
+    for (const auto note : { 60, 62, 64 })
+        render (group, 1, { noteOn (note) });
+
+    render (group, 6);
+
+    std::vector<int> notes;
+
+    for (auto* voice : group.getActiveVoices())
+        notes.push_back (voice->getCurrentlyPlayingNote());
+
+    std::sort (notes.begin(), notes.end());
+    EXPECT_EQ (notes, (std::vector<int> { 62, 64 }));
+    EXPECT_EQ (group.getNumActiveVoices(), 2);
+}
+
 TEST_F (SynthGroup, UnisonCopiesAreDetunedToTheEndsOfTheSpreadAndPannedThere)
 {
     addChild ("SineSynth", "Sine");
