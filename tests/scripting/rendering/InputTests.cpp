@@ -230,6 +230,62 @@ TEST_F (InterfaceInput, ADraggedPanelTellsTheScriptWhereItIsWithinItsBounds)
     EXPECT_EQ (control ("p").getPosition(), component ("p")->getPosition().getPosition());
 }
 
+TEST_F (InterfaceInput, KeysReachTheFocusedComponentAndThenTheContent)
+{
+    open (R"(const var b = Content.addButton ("b", 0, 0);
+             b.setKeyPressCallback (function (e)
+             {
+                 heard.push (e.isFocusChange ? "focus " + e.hasFocus : "b " + e.description);
+                 return e.description == "A";
+             });
+             Content.setKeyPressCallback ("shift + B", function (e) { heard.push ("content " + e.description); });)");
+
+    evaluate ("b.grabFocus()");
+    ASSERT_TRUE (pumpUntil ([&] { return control ("b").hasKeyboardFocus (false); }, 10000));
+    EXPECT_TRUE (hears ("[focus 1]"));
+
+    auto& peer = *control ("b").getPeer();
+    EXPECT_TRUE (peer.handleKeyPress (juce::KeyPress ('A', {}, 'A')));
+    EXPECT_TRUE (peer.handleKeyPress (juce::KeyPress ('B', juce::ModifierKeys::shiftModifier, 'B')));
+    EXPECT_FALSE (peer.handleKeyPress (juce::KeyPress ('C', juce::ModifierKeys::shiftModifier, 'C')));
+
+    // The content's function is queued, the component's is called at once.
+    ASSERT_TRUE (becomes ("heard.length", "5"));
+    auto heard = juce::StringArray::fromTokens (evaluate ("heard").removeCharacters ("[]"), ",", {});
+    heard.trim();
+    heard.sort (false);
+    EXPECT_EQ (heard.joinIntoString (", "), "b A, b shift + B, b shift + C, content shift + B, focus 1");
+
+    evaluate ("b.loseFocus()");
+    EXPECT_TRUE (pumpUntil ([&] { return ! control ("b").hasKeyboardFocus (false); }, 10000));
+    EXPECT_TRUE (becomes ("heard[5]", "focus 0"));
+}
+
+TEST_F (InterfaceInput, AComponentComesForwardGoesBackAndFades)
+{
+    open (R"(const var a = Content.addPanel ("a", 0, 0); const var b = Content.addPanel ("b", 20, 20);)");
+
+    const auto order = [&] { return view().getIndexOfChildComponent (&control ("a")) < view().getIndexOfChildComponent (&control ("b")); };
+    ASSERT_TRUE (order()) << "a later component lies above";
+
+    evaluate ("a.setZLevel ('Front')");
+    EXPECT_TRUE (pumpUntil ([&] { return ! order(); }, 10000));
+
+    evaluate ("a.setZLevel ('AlwaysOnTop')");
+    EXPECT_TRUE (pumpUntil ([&] { return control ("a").isAlwaysOnTop(); }, 10000));
+    evaluate ("a.setZLevel ('Default')");
+    EXPECT_TRUE (pumpUntil ([&] { return ! control ("a").isAlwaysOnTop(); }, 10000));
+    EXPECT_FALSE (order()) << "the default leaves the order as it is";
+
+    evaluate ("a.setZLevel ('Back')");
+    EXPECT_TRUE (pumpUntil (order, 10000));
+
+    evaluate ("b.fadeComponent (false, 50)");
+    EXPECT_TRUE (pumpUntil ([&] { return ! control ("b").isVisible(); }, 10000));
+    evaluate ("b.fadeComponent (true, 50)");
+    EXPECT_TRUE (pumpUntil ([&] { return control ("b").isVisible() && control ("b").getAlpha() == 1.0f; }, 10000));
+}
+
 TEST_F (InterfaceInput, AKnobThatLocksItselfStaysLockedWhenShownAgain)
 {
     open (R"(const var k = Content.addKnob ("k", 0, 0); k.set ("stepSize", 0);)");

@@ -281,6 +281,21 @@ TEST_F (Interface, ADragTellsTheScriptWhereItEnded)
 
     mouse.up();
     EXPECT_TRUE (becomes ("heard", "[1target]"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! view().isDragAndDropActive(); }, 10000)) << "the image fades";
+
+    // Over no component, and with a second start that is ignored.
+    mouse.down ({ 10, 10 }).drag ({ 30, 10 });
+    evaluate ("p.startInternalDrag (drag)");
+    ASSERT_TRUE (pumpUntil ([&] { return view().isDragAndDropActive(); }, 10000));
+    evaluate ("p.startInternalDrag (drag)");
+
+    mouse.drag ({ 220, 10 }).drag ({ 300, 250 });
+    EXPECT_EQ (evaluate ("Content.getComponentUnderDrag()"), "");
+    savePicture (paintToImage (*window), "drag");
+
+    mouse.up();
+    EXPECT_TRUE (becomes ("heard", "[1target, 0]"));
+    EXPECT_FALSE (view().isDragAndDropActive());
 }
 
 TEST_F (Interface, SurvivesRebuildsInTheMiddleOfEverything)
