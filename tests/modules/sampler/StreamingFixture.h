@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base/threads/SampleThreadPool.h"
+#include "modules/sampler/streaming/StreamingSamplerSound.h"
+#include "modules/sampler/streaming/StreamingSamplerSoundPool.h"
+#include "modules/sampler/streaming/StreamingSamplerVoice.h"
+#include "support/AllocationGuard.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vexa::test
+{
+/** A value that no other sample of the file has, so that a sample out of place shows. */
+inline float signalAt (int channel, int index)
+{
+    const auto value = (float) (index % 30011) / 30011.0f - 0.5f;
+    return channel == 0 ? value : -value;
+}
+
+/** Writes a stereo 32-bit float WAV file, which reads back exactly. */
+inline juce::File writeSignalFile (const juce::File& file, int length, double sampleRate = 44100.0)
+{
+    juce::AudioBuffer<float> data (2, length);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            data.setSample (channel, i, signalAt (channel, i));
+
+    file.deleteFile();
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 32, {}, 0));
+    writer->writeFromAudioSampleBuffer (data, 0, length);
+    return file;
+}
+
+struct StreamingFixture : ::testing::Test
+{
+    StreamingSamplerSound::Ptr makeSound (int length, int preloadSize, const juce::String& name = "signal.wav")
+    {
+        StreamingSamplerSound::Ptr sound = new StreamingSamplerSound (writeSignalFile (folder / name, length).getFullPathName(), &soundPool);
+        sound->getFileAccess().refreshMissing();
+        sound->applyPreloadSize (preloadSize, true);
+        return sound;
+    }
+
+    /** Waits for the sample thread to finish what the voice asked of it, as a real audio callback would by the next block. */
+    void waitForRefill (StreamingSamplerVoice& voice)
+    {
+        while (voice.getLoader().isBusy())
+            std::this_thread::yield();
+    }
+
+    /** Plays a note to its end (or the limit) in blocks of changing size; returns the left and right channels. */
+    std::array<std::vector<float>, 2> play (StreamingSamplerVoice& voice, StreamingSamplerSound& sound, int note, int root, int limit)
+    {
+        constexpr int blockSizes[] = { 512, 333, 1024, 17, 700 };
+        voice.prepare (44100.0, 1024);
+        voice.setPitchFactor (note, root, &sound, 1.0);
+        voice.startNote (note, 1.0f, &sound, 8192);
+        waitForRefill (voice);
+
+        std::array<std::vector<float>, 2> result;
+        juce::AudioBuffer<float> block (2, 1024);
+
+        for (int i = 0; voice.isActive() && (int) result[0].size() < limit; ++i)
+        {
+            const auto size = blockSizes[i % 5];
+            block.clear();
+            {
+                const AllocationGuard audioThread;
+                voice.setSamplesToRead (size * voice.getPositionStep());
+                voice.renderNextBlock (block, 0, size);
+            }
+
+            for (int channel = 0; channel < 2; ++channel)
+                result[(size_t) channel].insert (result[(size_t) channel].end(), block.getReadPointer (channel), block.getReadPointer (channel) + size);
+
+            waitForRefill (voice);
+        }
+
+        return result;
+    }
+
+    TemporaryFolder folder;
+    SampleThreadPool threadPool;
+    StreamingSamplerSoundPool soundPool;
+};
+} // namespace vexa::test

@@ -1,0 +1,320 @@
+#include "modules/sampler/StreamingFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+constexpr int fileLength = 100000;
+
+/** Finds the first sample where two runs differ, for a message that says where. */
+testing::AssertionResult matches (const std::vector<float>& actual, const std::function<float (int)>& expected, int count)
+{
+    if ((int) actual.size() < count)
+        return testing::AssertionFailure() << "only " << actual.size() << " of " << count << " samples";
+
+    for (int i = 0; i < count; ++i)
+        if (std::abs (actual[(size_t) i] - expected (i)) > 1.0e-6f)
+            return testing::AssertionFailure() << "sample " << i << " is " << actual[(size_t) i] << ", not " << expected (i);
+
+    return testing::AssertionSuccess();
+}
+} // namespace
+
+struct PlaybackCase
+{
+    const char* name;
+    int preloadSize, note;
+    bool reversed;
+};
+
+class StreamedPlayback : public StreamingFixture, public testing::WithParamInterface<PlaybackCase>
+{
+};
+
+TEST_P (StreamedPlayback, EqualsTheFileAcrossEveryBufferChange)
+{
+    const auto& setup = GetParam();
+    auto sound = makeSound (fileLength, setup.preloadSize);
+    sound->setReversed (setup.reversed);
+
+    StreamingSamplerVoice voice (&threadPool);
+    const auto step = setup.note == 72 ? 2 : 1;
+    const auto played = play (voice, *sound, setup.note, 60, 2 * fileLength);
+
+    // An octave up takes half the time, and the note ends with the sample.
+    const auto expectedLength = fileLength / step;
+    EXPECT_FALSE (voice.isActive());
+    EXPECT_NEAR ((double) played[0].size(), (double) expectedLength, 1024.0);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE (matches (
+            played[(size_t) channel],
+            [&] (int i) { return signalAt (channel, setup.reversed ? fileLength - 1 - i * step : i * step); },
+            expectedLength - 1));
+
+    EXPECT_EQ (sound->getFileAccess().getVoiceCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Streaming, StreamedPlayback,
+                          testing::Values (PlaybackCase { "Forward", 4096, 60, false }, PlaybackCase { "OctaveUp", 4096, 72, false },
+                                           PlaybackCase { "Reversed", 4096, 60, true }, PlaybackCase { "InMemory", -1, 60, false },
+                                           PlaybackCase { "InMemoryOctaveUp", -1, 72, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct LoopCase
+{
+    const char* name;
+    int preloadSize, loopStart, loopEnd, crossfade;
+};
+
+class LoopedPlayback : public StreamingFixture, public testing::WithParamInterface<LoopCase>
+{
+};
+
+TEST_P (LoopedPlayback, CrossfadesIntoTheLoopStartWithoutAGap)
+{
+    const auto& setup = GetParam();
+    auto sound = makeSound (fileLength, setup.preloadSize);
+    sound->setLoopStart (setup.loopStart);
+    sound->setLoopEnd (setup.loopEnd);
+    sound->setCrossfadeLength (setup.crossfade);
+    sound->setLoopEnabled (true);
+
+    const auto loopLength = setup.loopEnd - setup.loopStart;
+    const auto fadeStart = setup.loopEnd - setup.crossfade;
+
+    const auto expected = [&] (int channel, int position) {
+        const auto inFile = position < setup.loopEnd ? position : setup.loopStart + (position - setup.loopStart) % loopLength;
+
+        if (inFile < fadeStart)
+            return signalAt (channel, inFile);
+
+        const auto k = inFile - fadeStart;
+        const auto fadeIn = (float) k / (float) setup.crossfade;
+        return signalAt (channel, setup.loopStart - setup.crossfade + k) * fadeIn + signalAt (channel, inFile) * (1.0f - fadeIn);
+    };
+
+    StreamingSamplerVoice voice (&threadPool);
+    const auto length = setup.loopEnd + 3 * loopLength + 1000;
+    const auto played = play (voice, *sound, 60, 60, length);
+
+    EXPECT_TRUE (voice.isActive()) << "a loop never ends on its own";
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_TRUE (matches (played[(size_t) channel], [&] (int i) { return expected (channel, i); }, length));
+
+    voice.resetVoice();
+}
+
+INSTANTIATE_TEST_SUITE_P (Streaming, LoopedPlayback,
+                          testing::Values (LoopCase { "InMemory", -1, 20000, 30000, 2000 },
+                                           LoopCase { "UnrolledInPreload", 8192, 3000, 4000, 500 },
+                                           LoopCase { "LoopBuffer", 4096, 60000, 65000, 1000 },
+                                           LoopCase { "StreamedLoop", 4096, 40000, 70000, 3000 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST_F (StreamingFixture, ALoopBufferIsKeptOnlyForLoopsShorterThan8192Samples)
+{
+    auto sound = makeSound (fileLength, 4096);
+    sound->setLoopStart (50000);
+    sound->setLoopEnd (50000 + 8191);
+    sound->setLoopEnabled (true);
+    ASSERT_NE (sound->getLoopBuffer(), nullptr);
+    EXPECT_EQ (sound->getLoopBuffer()->getNumSamples(), 8191);
+
+    sound->setLoopEnd (50000 + 8192);
+    EXPECT_EQ (sound->getLoopBuffer(), nullptr);
+}
+
+TEST_F (StreamingFixture, ACrossfadeLongerThanTheLoopStartIsShortenedToIt)
+{
+    auto sound = makeSound (fileLength, 4096);
+    sound->setLoopStart (300);
+    sound->setLoopEnd (60000);
+    sound->setCrossfadeLength (1000);
+    sound->setLoopEnabled (true);
+
+    EXPECT_EQ (sound->getCrossfadeArea(), juce::Range<int> (59700, 60000));
+    ASSERT_NE (sound->getCrossfadeBuffer(), nullptr);
+    EXPECT_EQ (sound->getCrossfadeBuffer()->getNumSamples(), 300);
+}
+
+TEST_F (StreamingFixture, PreloadHoldsAtLeast2048SamplesOrTheWholeSample)
+{
+    auto sound = makeSound (fileLength, 100);
+    EXPECT_EQ (sound->getInternalPreloadSize(), 2048);
+    EXPECT_FALSE (sound->hasEntireSampleLoaded());
+
+    sound->setSampleStartModulation (fileLength);
+    EXPECT_TRUE (sound->hasEntireSampleLoaded());
+    EXPECT_EQ (sound->getInternalPreloadSize(), fileLength);
+
+    sound->setPurged (true);
+    sound->applyPreloadSize (4096, true);
+    EXPECT_EQ (sound->getMemoryUsage(), 0u);
+    EXPECT_EQ (sound->getStatusName(), "Purged");
+}
+
+TEST_F (StreamingFixture, RangeChangesThatWouldCutIntoAnEnabledLoopAreIgnored)
+{
+    auto sound = makeSound (fileLength, 4096);
+    sound->setLoopStart (1000);
+    sound->setLoopEnd (5000);
+    sound->setLoopEnabled (true);
+
+    sound->setSampleStart (1000);
+    sound->setSampleEnd (5000);
+    EXPECT_EQ (sound->getSampleStart(), 0);
+    EXPECT_EQ (sound->getSampleEnd(), fileLength);
+
+    sound->setSampleStart (999);
+    EXPECT_EQ (sound->getSampleLength(), fileLength - 999);
+}
+
+TEST_F (StreamingFixture, AFullyLoadedSampleFarAboveItsRootPlaysAtTheFullStepInBoundedPieces)
+{
+    auto sound = makeSound (fileLength, -1);
+    StreamingSamplerVoice voice (&threadPool);
+    EXPECT_DOUBLE_EQ (voice.setPitchFactor (108, 60, sound.get(), 1.0), 16.0);
+
+    // A streamed sample keeps to a step of 8.
+    auto streamed = makeSound (fileLength, 4096, "streamed.wav");
+    StreamingSamplerVoice other (&threadPool);
+    other.setPitchFactor (108, 60, streamed.get(), 1.0);
+    EXPECT_DOUBLE_EQ (other.getPositionStep(), 8.0);
+
+    const auto played = play (voice, *sound, 108, 60, fileLength);
+    EXPECT_TRUE (matches (played[0], [] (int i) { return signalAt (0, i * 16); }, fileLength / 16 - 1));
+}
+
+TEST_F (StreamingFixture, TheOfflineModeRefillsAtOnceSoThatAnUnpacedRenderHearsEverything)
+{
+    auto sound = makeSound (fileLength, 4096);
+    StreamingSamplerVoice voice (nullptr);
+    voice.getLoader().setNonRealtime (true);
+    voice.prepare (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 8192);
+
+    std::vector<float> played;
+    juce::AudioBuffer<float> block (2, 512);
+
+    while (voice.isActive())
+    {
+        block.clear();
+        voice.setSamplesToRead (512 * voice.getPositionStep());
+        voice.renderNextBlock (block, 0, 512);
+        played.insert (played.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
+    }
+
+    EXPECT_TRUE (matches (played, [] (int i) { return signalAt (0, i); }, fileLength - 1));
+}
+
+TEST_F (StreamingFixture, AResetLowersTheVoiceCountOnlyWhereTheLoaderRaisedIt)
+{
+    auto sound = makeSound (fileLength, 4096);
+
+    SampleLoader streaming (nullptr);
+    streaming.setNonRealtime (true);
+    streaming.start (sound.get(), 0);
+    EXPECT_EQ (sound->getFileAccess().getVoiceCount(), 1);
+
+    // Its refill never ran: it holds no count of the sound, and must not take away the other's.
+    SampleLoader late (nullptr);
+    late.start (sound.get(), 0);
+    late.reset();
+    EXPECT_EQ (sound->getFileAccess().getVoiceCount(), 1);
+
+    streaming.reset();
+    EXPECT_EQ (sound->getFileAccess().getVoiceCount(), 0);
+}
+
+TEST_F (StreamingFixture, ARefillThatIsLateGivesSilenceAndEndsTheNote)
+{
+    struct Blocker final : SampleThreadPool::Job
+    {
+        Blocker() : Job ("Blocker") {}
+
+        Result runJob() override
+        {
+            started = true;
+
+            while (! released)
+                std::this_thread::yield();
+
+            return Result::Finished;
+        }
+
+        std::atomic<bool> started { false }, released { false };
+    } blocker;
+
+    auto sound = makeSound (fileLength, 4096);
+    threadPool.addJob (&blocker);
+
+    while (! blocker.started)
+        std::this_thread::yield();
+
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 8192);
+
+    juce::AudioBuffer<float> block (2, 512);
+    int rendered = 0;
+
+    for (; voice.isActive() && rendered < fileLength; rendered += 512)
+    {
+        block.setSize (2, 512);
+        block.clear();
+        voice.setSamplesToRead (512.0);
+        const AllocationGuard audioThread;
+        voice.renderNextBlock (block, 0, 512);
+    }
+
+    blocker.released = true;
+    EXPECT_FALSE (voice.isActive());
+    EXPECT_EQ (rendered, 4096) << "the preload plays, then the buffer whose refill is still queued ends the note";
+    EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+}
+
+TEST_F (StreamingFixture, AReadBeforeTheMappedSectionComesFromThePlainReader)
+{
+    auto sound = makeSound (fileLength, 4096);
+    sound->setSampleStart (1000);
+    sound->getFileAccess().closeFileHandles (true);
+    sound->getFileAccess().openFileHandles();
+
+    wavoc::MixedSampleBuffer buffer (true, 2, 100);
+    sound->getFileAccess().read (buffer, 0, 100, 500, true);
+    EXPECT_EQ (buffer.getFloats (0)[0], signalAt (0, 500));
+    EXPECT_EQ (buffer.getFloats (1)[99], signalAt (1, 599));
+}
+
+TEST_F (StreamingFixture, AMissingFileIsSilentAndEndsTheNoteAtOnce)
+{
+    StreamingSamplerSound::Ptr sound = new StreamingSamplerSound ((folder / "none.wav").getFullPathName(), &soundPool);
+    sound->getFileAccess().refreshMissing();
+    sound->applyPreloadSize (4096, true);
+    EXPECT_EQ (sound->getStatusName(), "Missing");
+    EXPECT_EQ (sound->getMemoryUsage(), 0u);
+
+    StreamingSamplerSound::Ptr referenced = new StreamingSamplerSound ("{PROJECT_FOLDER}drums/kick.wav", &soundPool);
+    EXPECT_TRUE (referenced->isMissing());
+    EXPECT_EQ (referenced->getFileName (false), "kick.wav");
+}
+
+TEST_F (StreamingFixture, ReplacingTheFileChecksTheChannelCount)
+{
+    auto sound = makeSound (5000, 4096);
+    juce::AudioBuffer<float> mono (1, 100), stereo (2, 100);
+    stereo.clear();
+    EXPECT_FALSE (sound->replaceFileWith (mono));
+    EXPECT_TRUE (sound->replaceFileWith (stereo));
+
+    std::unique_ptr<juce::AudioFormatReader> reader (soundPool.getAudioFormatManager().createReaderFor (folder / "signal.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 100);
+}
+} // namespace vexa::test
