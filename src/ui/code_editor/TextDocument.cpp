@@ -401,7 +401,7 @@ void TextDocument::textChanged (bool wasInserted, int startIndex, int endIndex)
     }
 
     auto changed = wasInserted ? juce::Range<int> (firstLine, firstLine + juce::jmax (0, delta) + 1)
-                               : juce::Range<int> (firstLine, firstLine + 1);
+                               : juce::Range<int> (firstLine, firstLine + 1 + juce::jmax (0, -delta));
 
     for (auto& l : juce::Array (changeListeners))
         if (auto* listener = l.get())

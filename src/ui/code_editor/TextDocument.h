@@ -60,7 +60,7 @@ public:
     public:
         virtual ~ChangeListener() { masterReference.clear(); }
 
-        /** The lines from the first changed one; wasAdded when text was inserted. */
+        /** From the first changed line, one line more than were added or removed; wasAdded when text was inserted. */
         virtual void documentChanged (juce::Range<int> lines, bool wasAdded) = 0;
 
     private:

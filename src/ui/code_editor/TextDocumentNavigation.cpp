@@ -289,26 +289,15 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
             }
 
             {
-                if (p.y != 0 && R() == '\n' && direction == Direction::previousColumn)
-                    inlineBack();
+                // Back to the first character after the indentation, and from there or before it to column 0.
+                rememberedColumn = -1;
+                auto& text = getLine (p.x);
+                int indent = 0;
 
-                bool seen = false;
+                while (indent < text.length() && isWhitespace (text[indent]))
+                    ++indent;
 
-                while (R() != '\n' && ! (p.x == 0 && p.y == 0))
-                {
-                    if (! inlineBack())
-                        break;
-
-                    if (! isWhitespace (R()))
-                        seen = true;
-                }
-
-                if (! seen)
-                    break;
-
-                while (isWhitespace (R()) && R() != '\n' && stepCharacter (p, true)) {}
-
-                while (isWhitespace (getCharacter (p)) && getCharacter (p) != '\n' && stepCharacter (p, true)) {}
+                p.y = indent < text.length() && p.y > indent ? indent : 0;
             }
             break;
         case Target::rowStart:

@@ -1,0 +1,395 @@
+#include "ui/code_editor/EditorKeyHandler.h"
+
+#include "ui/code_editor/TextEditor.h"
+#include "ui/markdown/CodeBlockHtml.h"
+
+namespace vxed
+{
+namespace
+{
+juce::juce_wchar partnerOf (juce::juce_wchar c)
+{
+    switch (c)
+    {
+        case '(': return ')';
+        case '[': return ']';
+        case '{': return '}';
+        case '<': return '>';
+        case '"': return '"';
+        default: return 0;
+    }
+}
+
+bool isOpeningCharacter (juce::juce_wchar c) { return partnerOf (c) != 0; }
+
+juce::String asText (juce::juce_wchar c) { return juce::String::charToString (c); }
+} // namespace
+
+EditorKeyHandler::EditorKeyHandler (TextEditor& e) : editor (e), document (e.getTextDocument()) {}
+
+bool EditorKeyHandler::keyPressed (const juce::KeyPress& key)
+{
+    bool typedTab = key.getTextCharacter() == '\t' && editor.insertTabCharacter;
+    return dispatch (key, typedTab);
+}
+
+juce::String EditorKeyHandler::getLeadingWhitespace (int line) const
+{
+    auto& text = document.getLine (line);
+    return text.substring (0, text.length() - text.trimStart().length());
+}
+
+bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
+{
+    auto mods = key.getModifiers();
+    auto code = key.getKeyCode();
+    auto ctrl = mods.isCommandDown();
+
+    if (ctrl)
+    {
+        if (mods.isAltDown() && code == juce::KeyPress::downKey)
+            return addCaret (true);
+        if (mods.isAltDown() && code == juce::KeyPress::upKey)
+            return addCaret (false);
+        if (code == juce::KeyPress::rightKey)
+            return editor.navigateCarets (mods, Target::wordHop, Direction::nextColumn);
+        if (code == juce::KeyPress::leftKey)
+            return editor.navigateCarets (mods, Target::wordHop, Direction::previousColumn);
+        if (code == juce::KeyPress::downKey)
+            return editor.navigateCarets (mods, Target::whitespaceRun, Direction::nextColumn)
+                   && editor.navigateCarets (mods, Target::paragraph, Direction::nextRow);
+        if (code == juce::KeyPress::upKey)
+            return editor.navigateCarets (mods, Target::whitespaceRun, Direction::previousColumn)
+                   && editor.navigateCarets (mods, Target::paragraph, Direction::previousRow);
+        if (code == juce::KeyPress::backspaceKey)
+            return editor.extendSelections (Target::wordHop, Direction::previousColumn) && editor.insert ({});
+        if (code == juce::KeyPress::deleteKey && document.getSelection (0).isCollapsed())
+        {
+            document.navigateSelections (Target::wordHop, Direction::nextColumn, 0);
+            return editor.insert ({});
+        }
+    }
+
+    if (code == juce::KeyPress::tabKey && tab (mods.isShiftDown()))
+        return true;
+
+    if (code == juce::KeyPress::backspaceKey)
+        return ! (mods.isShiftDown() || ctrl || mods.isAltDown()) && deleteCharacter (Direction::previousColumn);
+
+    if (code == juce::KeyPress::endKey)
+        return editor.navigateCarets (mods, Target::row, Direction::nextColumn);
+    if (code == juce::KeyPress::homeKey)
+        return editor.navigateCarets (mods, Target::rowStart, Direction::previousColumn);
+    if (code == juce::KeyPress::leftKey)
+        return editor.navigateCarets (mods, Target::character, Direction::previousColumn);
+    if (code == juce::KeyPress::rightKey)
+        return editor.navigateCarets (mods, Target::character, Direction::nextColumn);
+    if (code == juce::KeyPress::upKey)
+        return mods.isAltDown() ? addCaret (false) : editor.navigateCarets (mods, Target::character, Direction::previousRow);
+    if (code == juce::KeyPress::downKey)
+        return mods.isAltDown() ? addCaret (true) : editor.navigateCarets (mods, Target::character, Direction::nextRow);
+
+    if (code == juce::KeyPress::deleteKey)
+    {
+        lastBracketAutoClosed = false;
+        return deleteCharacter (Direction::nextColumn);
+    }
+
+    auto c = key.getTextCharacter();
+
+    if (ctrl)
+    {
+        if (c == '+' || c == '=')
+            return editor.zoomBy (1.1f), true;
+        if (c == '-')
+            return editor.zoomBy (0.9f), true;
+
+        switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code))
+        {
+            case 'a': return editor.selectAroundCarets (Target::document);
+            case 'd': return selectNextOccurrence();
+            case 'l': return editor.selectAroundCarets (Target::line);
+            case 'z': return mods.isShiftDown() ? editor.redo() : editor.undo();
+            case 'y': return editor.redo();
+            case 'x': return editor.cut();
+            case 'c': return editor.copy();
+            case 'v': return editor.paste();
+            case '/': return toggleComments();
+            default: return false;
+        }
+    }
+
+    if (code == juce::KeyPress::returnKey)
+        return insertNewLine (mods);
+
+    if (isOpeningCharacter (c))
+        return typeOpening (c);
+
+    if (vexa::isClosingCharacter (c))
+        return typeClosing (c);
+
+    if (c < 32 && ! typedTab)
+        return false;
+
+    return editor.insert (asText (c));
+}
+
+bool EditorKeyHandler::deleteCharacter (Direction d)
+{
+    auto s = document.getSelections().getLast();
+    auto before = document.getCharacter ({ s.caret.x, s.caret.y - 1 });
+    auto at = document.getCharacter (s.caret);
+
+    if (lastBracketAutoClosed && isOpeningCharacter (before) && partnerOf (before) == at)
+    {
+        document.navigateSelections (Target::character, Direction::previousColumn, 1);
+        document.navigateSelections (Target::character, Direction::nextColumn, 0);
+        return editor.insert ({});
+    }
+
+    // Only a collapsed selection grows by one character; one with text loses just its text.
+    if (s.isCollapsed())
+        editor.extendSelections (Target::character, d);
+
+    return editor.insert ({});
+}
+
+bool EditorKeyHandler::insertNewLine (juce::ModifierKeys mods)
+{
+    auto moveToLineEnd = [this] { document.navigateSelections (Target::line, Direction::nextColumn, 2); };
+    auto backIntoBlock = [this] {
+        document.navigateSelections (Target::line, Direction::previousColumn, 2);
+        document.navigateSelections (Target::character, Direction::previousColumn, 2);
+    };
+
+    if (mods.isCommandDown())
+    {
+        auto indent = getLeadingWhitespace (document.getSelections().getLast().caret.x);
+        moveToLineEnd();
+        editor.insert ("\n" + indent + "{\n" + indent + "\t\n" + indent + "}");
+        backIntoBlock();
+        return true;
+    }
+
+    if (mods.isShiftDown())
+        moveToLineEnd();
+
+    auto p = document.getSelections().getLast().caret;
+    auto before = document.getCharacter ({ p.x, p.y - 1 });
+
+    if (before != '{' || p.y == 0)
+    {
+        auto upToCaret = document.getLine (p.x).substring (0, p.y);
+        auto indent = upToCaret.substring (0, upToCaret.length() - upToCaret.trimStart().length());
+        return editor.insert ((mods.isShiftDown() ? ";\n" : "\n") + indent);
+    }
+
+    auto indent = getLeadingWhitespace (p.x);
+    editor.insert ("\n\t" + indent);
+    editor.insert ("\n" + indent);
+    backIntoBlock();
+    return true;
+}
+
+bool EditorKeyHandler::tab (bool shiftDown)
+{
+    auto s = document.getSelection (0);
+
+    if (s.isCollapsed() && ! shiftDown)
+        return false;
+
+    auto& code = document.getCodeDocument();
+    auto caretPos = Selection::toCodeDocumentPosition (s.caret, code);
+    auto anchorPos = Selection::toCodeDocumentPosition (s.anchor, code);
+    caretPos.setPositionMaintained (true);
+    anchorPos.setPositionMaintained (true);
+
+    auto start = s.getStart(), end = s.getEnd();
+
+    if (! shiftDown)
+    {
+        juce::Array<Selection> lineCarets;
+
+        for (int line = start.x; line <= end.x; ++line)
+            lineCarets.add (Selection (juce::Point<int> (line, 0)));
+
+        document.setSelections (lineCarets, false);
+        editor.insert ("\t");
+    }
+    else
+    {
+        // Each line loses one tab, or up to four spaces, of its leading whitespace; code and line breaks stay.
+        juce::Array<Selection> leading;
+
+        for (int line = start.x; line <= end.x; ++line)
+        {
+            auto& text = document.getLine (line);
+            int n = 0;
+
+            if (text[0] == '\t')
+                n = 1;
+            else
+                while (n < 4 && text[n] == ' ')
+                    ++n;
+
+            if (n > 0)
+                leading.add (Selection ({ line, n }, { line, 0 }));
+        }
+
+        if (! leading.isEmpty())
+        {
+            document.setSelections (leading, false);
+            editor.insert ({});
+        }
+    }
+
+    document.setSelections ({ Selection (juce::Point<int> (caretPos.getLineNumber(), caretPos.getIndexInLine()),
+                                         juce::Point<int> (anchorPos.getLineNumber(), anchorPos.getIndexInLine())) },
+                            false);
+    return true;
+}
+
+bool EditorKeyHandler::addCaret (bool below)
+{
+    auto s = document.getSelections().getLast();
+    auto direction = below ? Direction::nextRow : Direction::previousRow;
+    document.navigate (s.caret, Target::character, direction);
+    document.navigate (s.anchor, Target::character, direction);
+    document.addSelection (s);
+    editor.ensureCaretVisible();
+    return true;
+}
+
+bool EditorKeyHandler::selectNextOccurrence()
+{
+    auto s = document.getSelections().getLast();
+    auto caretAtStart = s.caret == s.getStart();
+    auto word = document.getTextInSelection (s);
+
+    if (word.isEmpty())
+        return true;
+
+    auto& code = document.getCodeDocument();
+    auto all = code.getAllContent().replace ("\r\n", "\n");
+    auto from = juce::CodeDocument::Position (code, s.getStart().x, s.getStart().y).getPosition();
+    auto found = all.indexOf (from + 1, word);
+
+    if (found < 0)
+        return true;
+
+    juce::CodeDocument::Position a (code, found), b (code, found + word.length());
+    juce::Point<int> pa (a.getLineNumber(), a.getIndexInLine()), pb (b.getLineNumber(), b.getIndexInLine());
+    document.addSelection (caretAtStart ? Selection (pa, pb) : Selection (pb, pa));
+    editor.ensureCaretVisible();
+    return true;
+}
+
+bool EditorKeyHandler::toggleComments()
+{
+    int commented = 0;
+
+    for (auto& s : document.getSelections())
+        commented += document.getLine (s.caret.x).trimStart().startsWith ("//") ? 1 : 0;
+
+    if (commented != 0 && commented != document.getNumSelections())
+        return false;
+
+    auto& code = document.getCodeDocument();
+    juce::OwnedArray<juce::CodeDocument::Position> carets;
+
+    for (auto& s : document.getSelections())
+    {
+        carets.add (new juce::CodeDocument::Position (Selection::toCodeDocumentPosition (s.caret, code)));
+        carets.getLast()->setPositionMaintained (true);
+    }
+
+    document.navigateSelections (Target::line, Direction::nextColumn, 2);
+    document.navigateSelections (Target::lineIndent, Direction::previousColumn, 2);
+
+    if (commented == 0)
+    {
+        editor.insert ("//");
+    }
+    else
+    {
+        deleteCharacter (Direction::nextColumn);
+        deleteCharacter (Direction::nextColumn);
+    }
+
+    juce::Array<Selection> restored;
+
+    for (auto* p : carets)
+        restored.add (Selection (juce::Point<int> (p->getLineNumber(), p->getIndexInLine())));
+
+    document.setSelections (restored, false);
+    return true;
+}
+
+bool EditorKeyHandler::typeOpening (juce::juce_wchar c)
+{
+    if (c == '<')
+        return editor.insert ("<");
+
+    auto e = partnerOf (c);
+    auto all = document.getCodeDocument().getAllContent();
+    bool close;
+
+    if (c == '"')
+    {
+        auto anchor = document.getSelection (0).anchor;
+        auto before = document.getTextInSelection ({ juce::Point<int>(), anchor });
+        auto quotesBefore = before.length() - before.removeCharacters ("\"").length();
+        close = ! all.containsChar ('"') || quotesBefore % 2 == 0;
+    }
+    else
+    {
+        auto opened = all.length() - all.removeCharacters (asText (c)).length();
+        auto closed = all.length() - all.removeCharacters (asText (e)).length();
+        close = opened == closed;
+    }
+
+    if (! close)
+        return c == '"' ? typeClosing (c) : editor.insert (asText (c));
+
+    auto first = document.getSelection (0);
+    auto t = asText (c);
+
+    if (! first.isCollapsed())
+        t << document.getTextInSelection (first);
+
+    t << asText (e);
+    editor.insert (t);
+    lastBracketAutoClosed = true;
+    document.navigateSelections (Target::character, Direction::previousColumn, 2);
+    return true;
+}
+
+bool EditorKeyHandler::typeClosing (juce::juce_wchar e)
+{
+    auto caret = document.getSelection (0).caret;
+
+    if (document.getCharacter (caret) == e)
+    {
+        int sum = 0;
+
+        for (auto ch : document.getLine (caret.x))
+        {
+            if (ch == e && e == '"')
+                continue;
+
+            if (partnerOf (ch) == e)
+                ++sum;
+            else if (vexa::isClosingCharacter (ch))
+                --sum;
+        }
+
+        if (sum < 2)
+        {
+            document.navigateSelections (Target::character, Direction::nextColumn, 2);
+            return true;
+        }
+    }
+
+    return editor.insert (asText (e));
+}
+} // namespace vxed

@@ -1,0 +1,366 @@
+#include "ui/code_editor/TextEditor.h"
+
+#include "ui/code_editor/EditorClipboard.h"
+#include "ui/code_editor/EditorKeyHandler.h"
+#include "ui/code_editor/TextRenderer.h"
+
+namespace vxed
+{
+namespace
+{
+juce::CodeEditorComponent::ColourScheme makeDefaultScheme()
+{
+    juce::CodeEditorComponent::ColourScheme scheme;
+    const std::pair<const char*, juce::uint32> types[] = {
+        { "Error", 0xffbbbbbb },       { "Comment", 0xff77cc77 },     { "Keyword", 0xffbbbbff },
+        { "Operator", 0xffbbbbbb },    { "Identifier", 0xffdddddd },  { "Integer", 0xffddaadd },
+        { "Float", 0xffeeaa00 },       { "String", 0xffdd8855 },      { "Bracket", 0xffffffff },
+        { "Punctuation", 0xffcccccc }, { "Preprocessor Text", 0xffcc7777 }, { "ScopedStatement", 0xff88bec5 },
+        { "Preprocessor Deactive", 0xff666666 },
+    };
+
+    for (auto& [name, colour] : types)
+        scheme.set (name, juce::Colour (colour));
+
+    return scheme;
+}
+
+
+} // namespace
+
+TextEditor::TextEditor (TextDocument& d)
+    : colourScheme (makeDefaultScheme()), document (d), keys (std::make_unique<EditorKeyHandler> (*this)),
+      clipboard (std::make_unique<EditorClipboard> (*this)), renderer (std::make_unique<TextRenderer> (d))
+{
+    setWantsKeyboardFocus (true);
+    setOpaque (true);
+    addAndMakeVisible (verticalScrollBar);
+    addAndMakeVisible (horizontalScrollBar);
+    verticalScrollBar.addListener (this);
+    horizontalScrollBar.addListener (this);
+    verticalScrollBar.setAutoHide (false);
+
+    document.addSelectionListener (this);
+    document.addChangeListener (this);
+    document.getFoldManager().addListener (this);
+
+    setLanguageManager (std::make_unique<VexaScriptLanguageManager>());
+    updateViewTransform();
+}
+
+TextEditor::~TextEditor()
+{
+    document.removeSelectionListener (this);
+    document.removeChangeListener (this);
+    document.removeFoldListener (this);
+}
+
+void TextEditor::setLanguageManager (std::unique_ptr<LanguageManager> manager)
+{
+    languageManager = std::move (manager);
+    tokeniser.reset (languageManager != nullptr ? languageManager->createCodeTokeniser() : nullptr);
+    renderer->setTokeniser (tokeniser.get());
+
+    if (languageManager != nullptr)
+        languageManager->setupEditor (*this);
+
+    rebuildFoldRanges();
+    repaint();
+}
+
+//======================================================================================================================
+
+bool TextEditor::insert (const juce::String& text)
+{
+    tokenHighlights.clearQuick();
+    juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true);
+
+    for (int i = 0; i < document.getNumSelections(); ++i)
+    {
+        Transaction t;
+        t.replacedRange = document.getSelection (i);
+        t.newText = text;
+        t.makeUndoable (document, [this, i] (const Transaction& result) { onTransaction (i, result); })->perform();
+    }
+
+    ensureCaretVisible();
+    tokenHighlights.clearQuick();
+    keys->lastBracketAutoClosed = false;
+    return true;
+}
+
+void TextEditor::onTransaction (int i, const Transaction& result)
+{
+    auto& selections = const_cast<juce::Array<Selection>&> (document.getSelections());
+
+    if (juce::isPositiveAndBelow (i, selections.size()))
+    {
+        if (! result.isReverse)
+            selections.set (i, result.replacedRange);
+        else
+            selections.set (i, Selection (result.replacedRange.anchor));
+    }
+
+    document.notifySelectionListeners();
+
+    if (result.repaintArea.getWidth() > 0.0f && result.repaintArea.getHeight() > 0.0f)
+        repaint();
+}
+
+bool TextEditor::navigateCarets (juce::ModifierKeys mods, Target target, Direction direction)
+{
+    if (mods.isShiftDown())
+    {
+        if (mods.isCommandDown() && (direction == Direction::nextRow || direction == Direction::previousRow))
+            return target == Target::whitespaceRun || moveLines (direction == Direction::nextRow);
+
+        return extendSelections (target, direction);
+    }
+
+    // A collapsing move from a selection lands on the end it moves towards.
+    if (target == Target::character && (direction == Direction::nextColumn || direction == Direction::previousColumn))
+    {
+        bool anySelected = false;
+        auto selections = document.getSelections();
+
+        for (auto& s : selections)
+        {
+            if (! s.isCollapsed())
+            {
+                anySelected = true;
+                s = Selection (direction == Direction::nextColumn ? s.getEnd() : s.getStart());
+            }
+        }
+
+        if (anySelected)
+        {
+            document.setSelections (selections, false);
+            keys->lastBracketAutoClosed = false;
+            ensureCaretVisible();
+            return true;
+        }
+    }
+
+    document.navigateSelections (target, direction, 2);
+    keys->lastBracketAutoClosed = false;
+    tokenHighlights.clearQuick();
+    ensureCaretVisible();
+    return true;
+}
+
+bool TextEditor::extendSelections (Target target, Direction direction)
+{
+    document.navigateSelections (target, direction, 0);
+    ensureCaretVisible();
+    return true;
+}
+
+bool TextEditor::selectAroundCarets (Target target)
+{
+    auto selections = document.getSelections();
+
+    for (auto& s : selections)
+    {
+        if (target == Target::identifier)
+        {
+            document.navigate (s.caret, target, Direction::previousColumn);
+            document.navigate (s.anchor, target, Direction::nextColumn);
+        }
+        else
+        {
+            document.navigate (s.anchor, target, Direction::previousColumn);
+            document.navigate (s.caret, target, Direction::nextColumn);
+        }
+    }
+
+    document.setSelections (selections, true);
+    return true;
+}
+
+bool TextEditor::undo()
+{
+    document.getCodeDocument().undo();
+    ensureCaretVisible();
+    return true;
+}
+
+bool TextEditor::redo()
+{
+    document.getCodeDocument().redo();
+    ensureCaretVisible();
+    return true;
+}
+
+bool TextEditor::cut() { return clipboard->cut(); }
+bool TextEditor::copy() { return clipboard->copy(); }
+bool TextEditor::paste() { return clipboard->paste(); }
+bool TextEditor::moveLines (bool down) { return clipboard->moveLines (down); }
+
+//======================================================================================================================
+
+void TextEditor::selectionsChanged()
+{
+    caretVisible = true;
+    repaint();
+}
+
+void TextEditor::documentChanged (juce::Range<int> lines, bool wasAdded)
+{
+    // Fold ranges are built again only when lines came or went; within a line their positions follow by themselves.
+    juce::ignoreUnused (wasAdded);
+
+    if (lines.getLength() > 1)
+        rebuildFoldRanges();
+
+    updateScrollBars();
+    repaint();
+}
+
+void TextEditor::foldingChanged (FoldableLineRange::WeakPtr)
+{
+    updateScrollBars();
+    repaint();
+}
+
+void TextEditor::rebuildFoldRanges()
+{
+    if (languageManager != nullptr)
+        document.getFoldManager().setRanges (languageManager->createFoldRanges (document.getCodeDocument()));
+}
+
+juce::Point<float> TextEditor::toDocument (juce::Point<float> p) const { return p.transformedBy (transform.inverted()); }
+
+juce::Point<int> TextEditor::positionAt (juce::Point<float> p) const { return document.positionFromPoint (toDocument (p)); }
+
+//======================================================================================================================
+
+void TextEditor::mouseDown (const juce::MouseEvent& e)
+{
+    tokenHighlights.clearQuick();
+
+    if (e.getNumberOfClicks() > 1 || e.mods.isPopupMenu())
+        return;
+
+    auto p = positionAt (e.position);
+
+    if (e.x < getGutterWidth())
+    {
+        if (document.getFoldManager().getRangeStartingAt (p.x) != nullptr)
+            document.getFoldManager().toggleFold (p.x);
+
+        return;
+    }
+
+    if (e.mods.isShiftDown())
+    {
+        auto s = document.getSelection (0);
+        auto start = s.getStart(), end = s.getEnd();
+        auto anchor = (start.x + end.x) / 2 < p.x ? start : end;
+        document.setSelections ({ Selection (p, anchor) }, false);
+        return;
+    }
+
+    auto selections = document.getSelections();
+
+    for (auto& s : selections)
+        if (s.isCollapsed() && s.caret == p)
+            return;
+
+    if (! e.mods.isCommandDown())
+        selections.clearQuick();
+
+    selections.add (Selection (p));
+    document.setSelections (selections, true);
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void TextEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mouseWasClicked() || e.mods.isPopupMenu())
+        return;
+
+    auto p = positionAt (e.position);
+    auto selections = document.getSelections();
+
+    if (e.mods.isAltDown())
+    {
+        // A rectangle of carets, one per line between the press and the mouse, in either direction.
+        auto origin = positionAt (e.mouseDownPosition);
+        juce::Array<Selection> block;
+
+        for (int line = juce::jmin (origin.x, p.x); line <= juce::jmax (origin.x, p.x); ++line)
+        {
+            auto length = document.getLineLength (line);
+            block.add (Selection ({ line, juce::jmin (p.y, length) }, { line, juce::jmin (origin.y, length) }));
+        }
+
+        document.setSelections (block, false);
+        return;
+    }
+
+    auto last = selections.getLast();
+    last.caret = p;
+    selections.set (selections.size() - 1, last);
+    document.setSelections (selections, false);
+    ensureCaretVisible();
+}
+
+void TextEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.getNumberOfClicks() > 2)
+        return selectAroundCarets (Target::line), void();
+
+    document.setSelections ({ Selection (positionAt (e.position)) }, false);
+    selectAroundCarets (Target::identifier);
+}
+
+void TextEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (e.mods.isCommandDown())
+        return zoomBy (wheel.deltaY > 0 ? 1.1f : 0.9f);
+
+    translateView (wheel.deltaX * 200.0f, wheel.deltaY * 200.0f);
+}
+
+void TextEditor::mouseMagnify (const juce::MouseEvent&, float scaleFactor) { zoomBy (scaleFactor); }
+
+juce::MouseCursor TextEditor::getMouseCursor()
+{
+    return getMouseXYRelative().x < getGutterWidth() ? juce::MouseCursor::NormalCursor : juce::MouseCursor::IBeamCursor;
+}
+
+void TextEditor::focusGained (FocusChangeType)
+{
+    startTimer (500);
+    caretVisible = true;
+    repaint();
+}
+
+void TextEditor::focusLost (FocusChangeType)
+{
+    stopTimer();
+    caretVisible = false;
+    repaint();
+}
+
+void TextEditor::timerCallback()
+{
+    caretVisible = ! caretVisible;
+    repaint();
+}
+
+bool TextEditor::keyPressed (const juce::KeyPress& key)
+{
+    for (auto& f : keyPressFunctions)
+        if (f && f (key))
+            return true;
+
+    // Each key press is one step of the text's undo history and of the caret history.
+    document.getCodeDocument().newTransaction();
+    document.getUndoManager().beginNewTransaction();
+    caretVisible = true;
+    return keys->keyPressed (key);
+}
+} // namespace vxed

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "ui/code_editor/LanguageManager.h"
+#include "ui/code_editor/TextDocument.h"
+
+namespace vxed
+{
+class EditorKeyHandler;
+class EditorClipboard;
+class TextRenderer;
+
+/** The code editor component: one TextDocument shown through a zoomable, scrollable view, with several carets,
+    typing, bracket pairing, indentation, folding and undo. It does not own the document, which must outlive it.
+    The work is shared with collaborators, one subject each: keys (EditorKeyHandler), clipboard and line moves
+    (EditorClipboard) and text drawing (TextRenderer). Message thread only. */
+class TextEditor : public juce::Component,
+                   public Selection::Listener,
+                   public TextDocument::ChangeListener,
+                   public FoldableLineRange::Listener,
+                   public juce::ScrollBar::Listener,
+                   private juce::Timer
+{
+public:
+    using Target = TextDocument::Target;
+    using Direction = TextDocument::Direction;
+
+    /** Shows the document with the script language. */
+    explicit TextEditor (TextDocument&);
+    ~TextEditor() override;
+
+    TextDocument& getTextDocument() noexcept { return document; }
+
+    /** The language brings the tokeniser and the fold ranges; null means plain text without folds. */
+    void setLanguageManager (std::unique_ptr<LanguageManager>);
+    LanguageManager* getLanguageManager() const noexcept { return languageManager.get(); }
+
+    // Editing ----------------------------------------------------------------------------------------------------
+
+    /** The one way text changes: every selection's text becomes this text, one transaction each; every caret ends
+        after its insertion. Always true. */
+    bool insert (const juce::String& text);
+
+    /** Moves every caret; without Shift each selection collapses onto its caret. */
+    bool navigateCarets (juce::ModifierKeys, Target, Direction);
+
+    /** Moves every caret, keeping the anchors. */
+    bool extendSelections (Target, Direction);
+
+    /** Selects the unit around every caret: the whole document, the caret lines, the word. */
+    bool selectAroundCarets (Target);
+
+    bool undo();
+    bool redo();
+
+    // Clipboard --------------------------------------------------------------------------------------------------
+
+    bool cut();
+    bool copy();
+    bool paste();
+
+    /** Moves the lines of the selections up or down by one. */
+    bool moveLines (bool down);
+
+    // View -------------------------------------------------------------------------------------------------------
+
+    void zoomBy (float factor);
+    float getZoomFactor() const noexcept { return zoomFactor; }
+    void translateView (float dx, float dy);
+    void scrollToRow (int row, bool centre);
+    void ensureCaretVisible();
+    void setLineBreakEnabled (bool);
+    bool isLineBreakEnabled() const noexcept { return linebreakEnabled; }
+
+    /** Document coordinates to component coordinates. */
+    const juce::AffineTransform& getTransform() const noexcept { return transform; }
+
+    /** The width left of the text that the gutter takes, in component pixels. */
+    float getGutterWidth() const noexcept;
+
+    /** The position under a point of the component. */
+    juce::Point<int> positionAt (juce::Point<float>) const;
+
+    // Hooks for the owner ----------------------------------------------------------------------------------------
+
+    /** Asked first for every key; the first that returns true consumes it. */
+    juce::Array<std::function<bool (const juce::KeyPress&)>> keyPressFunctions;
+
+    /** A typed tab character is inserted instead of being ignored. */
+    bool insertTabCharacter = false;
+
+    juce::CodeEditorComponent::ColourScheme colourScheme;
+    bool tokenColouringEnabled = true;
+
+    // Component --------------------------------------------------------------------------------------------------
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseMagnify (const juce::MouseEvent&, float scaleFactor) override;
+    juce::MouseCursor getMouseCursor() override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+
+    void selectionsChanged() override;
+    void documentChanged (juce::Range<int> lines, bool wasAdded) override;
+    void foldingChanged (FoldableLineRange::WeakPtr) override;
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+
+private:
+    friend class EditorKeyHandler;
+    friend class EditorClipboard;
+
+    void timerCallback() override;
+    void updateViewTransform();
+    void updateScrollBars();
+    void updateVisibleLines();
+    void rebuildFoldRanges();
+    void updateTokens (juce::Range<int> lines);
+    void onTransaction (int selectionIndex, const Transaction&);
+    juce::Point<float> toDocument (juce::Point<float>) const;
+    juce::Rectangle<float> getVisibleDocumentArea() const;
+    void paintSelections (juce::Graphics&);
+    void paintCarets (juce::Graphics&);
+    void paintBracketMatch (juce::Graphics&);
+    void paintLineNumbers (juce::Graphics&);
+
+    TextDocument& document;
+    std::unique_ptr<LanguageManager> languageManager;
+    std::unique_ptr<juce::CodeTokeniser> tokeniser;
+    std::unique_ptr<EditorKeyHandler> keys;
+    std::unique_ptr<EditorClipboard> clipboard;
+    std::unique_ptr<TextRenderer> renderer;
+
+    juce::AffineTransform transform;
+    juce::Point<float> translation;
+    float zoomFactor = 1.0f, xOffset = 0.0f;
+    bool linebreakEnabled = false;
+    juce::ScrollBar verticalScrollBar { true }, horizontalScrollBar { false };
+    bool scrollBarsUpdating = false, updatingDisplayedRange = false;
+    bool caretVisible = true;
+    juce::Array<Selection> tokenHighlights;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditor)
+    JUCE_DECLARE_NON_COPYABLE (TextEditor)
+};
+} // namespace vxed

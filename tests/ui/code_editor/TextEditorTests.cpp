@@ -1,0 +1,329 @@
+#include "support/Painting.h"
+#include "support/SyntheticInput.h"
+#include "ui/code_editor/TextEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace vxed
+{
+namespace
+{
+using P = juce::Point<int>;
+using vexa::test::pressKey;
+using vexa::test::typeText;
+
+struct EditorFixture : public ::testing::Test
+{
+    void load (const juce::String& text, P caret = {})
+    {
+        code.replaceAllContent (text);
+        code.clearUndoHistory();
+        doc.setSelections ({ Selection (caret) }, false);
+    }
+
+    juce::String text() const { return code.getAllContent(); }
+    P caret (int i = 0) const { return doc.getSelection (i).caret; }
+
+    bool press (int keyCode, juce::ModifierKeys mods = {}, juce::juce_wchar c = 0)
+    {
+        return pressKey (editor, keyCode, mods, c);
+    }
+
+    juce::CodeDocument code;
+    TextDocument doc { code };
+    TextEditor editor { doc };
+
+    EditorFixture() { editor.setSize (600, 400); }
+};
+
+constexpr auto ctrl = juce::ModifierKeys::commandModifier;
+constexpr auto shift = juce::ModifierKeys::shiftModifier;
+constexpr auto alt = juce::ModifierKeys::altModifier;
+
+TEST_F (EditorFixture, BracketsPairAndStepOver)
+{
+    load ("");
+    typeText (editor, "f(");
+    EXPECT_EQ (text(), "f()");
+    EXPECT_EQ (caret(), P (0, 2));
+
+    typeText (editor, ")");
+    EXPECT_EQ (text(), "f()");
+    EXPECT_EQ (caret(), P (0, 3));
+
+    typeText (editor, "[");
+    press (juce::KeyPress::backspaceKey);
+    EXPECT_EQ (text(), "f()");
+
+    typeText (editor, "<");
+    EXPECT_EQ (text(), "f()<");
+}
+
+TEST_F (EditorFixture, OpeningBracketWrapsTheSelection)
+{
+    load ("abc");
+    doc.setSelections ({ Selection (P (0, 3), P (0, 0)) }, false);
+    typeText (editor, "(");
+    EXPECT_EQ (text(), "(abc)");
+}
+
+TEST_F (EditorFixture, ReturnKeepsAndDeepensTheIndentation)
+{
+    load ("\t\tif (x)", P (0, 8));
+    typeText (editor, "{");
+    press (juce::KeyPress::returnKey);
+    EXPECT_EQ (text(), "\t\tif (x){\n\t\t\t\n\t\t}");
+    EXPECT_EQ (caret(), P (1, 3));
+
+    typeText (editor, "a;\nb;");
+    EXPECT_EQ (text(), "\t\tif (x){\n\t\t\ta;\n\t\t\tb;\n\t\t}");
+}
+
+TEST_F (EditorFixture, ShiftReturnEndsTheStatement)
+{
+    load ("\tfoo()", P (0, 4));
+    press (juce::KeyPress::returnKey, shift);
+    EXPECT_EQ (text(), "\tfoo();\n\t");
+}
+
+TEST_F (EditorFixture, SeveralCaretsTypeAtOnceAndUndoRestores)
+{
+    const juce::String original ("one\ntwo\nthree");
+    load (original, P (0, 3));
+    press (juce::KeyPress::downKey, alt);
+    press (juce::KeyPress::downKey, alt);
+    ASSERT_EQ (doc.getNumSelections(), 3);
+
+    typeText (editor, "X(");
+    EXPECT_EQ (text(), "oneX()\ntwoX()\nthrX()ee");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (caret (i), P (i, 5));
+
+    press (juce::KeyPress::backspaceKey);
+    EXPECT_EQ (text(), "oneX\ntwoX\nthrXee");
+
+    for (int i = 0; i < 10 && text() != original; ++i)
+        press ('z', ctrl);
+
+    EXPECT_EQ (text(), original);
+}
+
+TEST_F (EditorFixture, BackspaceAndDeleteOnSelections)
+{
+    load ("abcdef\nghijkl");
+    doc.setSelections ({ Selection (P (0, 2), P (1, 2)) }, false);
+    press (juce::KeyPress::backspaceKey);
+    EXPECT_EQ (text(), "abijkl");
+
+    doc.setSelections ({ Selection (P (0, 1), P (0, 4)) }, false);
+    press (juce::KeyPress::deleteKey);
+    EXPECT_EQ (text(), "akl");
+    EXPECT_EQ (caret(), P (0, 1));
+
+    EXPECT_FALSE (press (juce::KeyPress::backspaceKey, shift));
+}
+
+TEST_F (EditorFixture, TabIndentsAndShiftTabRemovesOnlyLeadingWhitespace)
+{
+    load ("a\n  b\nc");
+    doc.setSelections ({ Selection (P (2, 1), P (0, 0)) }, false);
+    press (juce::KeyPress::tabKey);
+    EXPECT_EQ (text(), "\ta\n\t  b\n\tc");
+
+    press (juce::KeyPress::tabKey, shift);
+    EXPECT_EQ (text(), "a\n  b\nc");
+
+    press (juce::KeyPress::tabKey, shift);
+    EXPECT_EQ (text(), "a\nb\nc");
+
+    press (juce::KeyPress::tabKey, shift);
+    EXPECT_EQ (text(), "a\nb\nc");
+}
+
+TEST_F (EditorFixture, CommentsToggleOnAllCaretLines)
+{
+    load ("a\n\tb\nc");
+    doc.setSelections ({ Selection (P (0, 0)), Selection (P (1, 1)), Selection (P (2, 1)) }, false);
+    press ('/', ctrl, '/');
+    EXPECT_EQ (text(), "//a\n\t//b\n//c");
+    press ('/', ctrl, '/');
+    EXPECT_EQ (text(), "a\n\tb\nc");
+}
+
+TEST_F (EditorFixture, NextOccurrenceAddsOneSelection)
+{
+    load ("foo\nfoo\nfoo");
+    doc.setSelections ({ Selection (P (0, 3), P (0, 0)) }, false);
+    press ('d', ctrl);
+    ASSERT_EQ (doc.getNumSelections(), 2);
+    EXPECT_EQ (doc.getSelection (1).getStart(), P (1, 0));
+    press ('d', ctrl);
+    press ('d', ctrl);
+    EXPECT_EQ (doc.getNumSelections(), 3);
+}
+
+TEST_F (EditorFixture, CutStoresEverySelectionAndPasteGivesEachCaretItsOwn)
+{
+    load ("ab\ncd");
+    doc.setSelections ({ Selection (P (0, 1), P (0, 0)), Selection (P (1, 1), P (1, 0)) }, false);
+    press ('x', ctrl);
+    EXPECT_EQ (text(), "b\nd");
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "a\nc");
+
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "ab\ncd");
+
+    // A later copy of one selection replaces what the several ones stored.
+    doc.setSelections ({ Selection (P (0, 2), P (0, 0)) }, false);
+    press ('c', ctrl);
+    doc.setSelections ({ Selection (P (0, 0)), Selection (P (1, 0)) }, false);
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "abab\nabcd");
+}
+
+TEST_F (EditorFixture, LinesMoveUpAndDown)
+{
+    load ("a\nb\nc", P (0, 0));
+    press (juce::KeyPress::downKey, ctrl | shift);
+    EXPECT_EQ (text(), "b\na\nc");
+    EXPECT_EQ (caret(), P (1, 0));
+}
+
+TEST_F (EditorFixture, RandomEditsWithSeveralCaretsFollowTheirTextAndUndoRestores)
+{
+    std::mt19937 random (1234);
+    juce::StringArray lines;
+
+    for (int i = 0; i < 12; ++i)
+        lines.add ("line " + juce::String (i) + " {x}");
+
+    const auto original = lines.joinIntoString ("\n");
+
+    for (int round = 0; round < 30; ++round)
+    {
+        load (original);
+
+        for (int step = 0; step < 12; ++step)
+        {
+            // Carets on distinct lines; every one types the same character, which lands at its own place.
+            juce::Array<Selection> carets;
+            auto n = (int) (random() % 4) + 1;
+
+            for (int i = 0; i < n; ++i)
+            {
+                auto line = (int) (random() % (unsigned) doc.getLineCount());
+
+                if (std::any_of (carets.begin(), carets.end(), [line] (auto& s) { return s.caret.x == line; }))
+                    continue;
+
+                carets.add (Selection (P (line, (int) (random() % (unsigned) (doc.getLineLength (line) + 1)))));
+            }
+
+            doc.setSelections (carets, false);
+
+            switch (random() % 5)
+            {
+                case 0: typeText (editor, "q"); break;
+                case 1: press (juce::KeyPress::backspaceKey); break;
+                case 2: press (juce::KeyPress::deleteKey); break;
+                case 3: press (juce::KeyPress::returnKey); break;
+                default: typeText (editor, "(");
+            }
+
+            if (step % 4 == 0)
+            {
+                // Typed at every caret, each on its own line of the text before.
+                auto countZ = [this] { return text().length() - text().removeCharacters ("Z").length(); };
+                auto zBefore = countZ();
+                doc.setSelections (carets, false);
+                typeText (editor, "Z");
+                EXPECT_EQ (countZ() - zBefore, carets.size());
+            }
+
+            for (auto& s : doc.getSelections())
+            {
+                EXPECT_LT (s.caret.x, doc.getLineCount());
+                EXPECT_LE (s.caret.y, doc.getLineLength (s.caret.x));
+            }
+        }
+
+        for (int i = 0; i < 200 && (code.getUndoManager().canUndo()); ++i)
+            press ('z', ctrl);
+
+        ASSERT_EQ (text(), original) << "round " << round;
+    }
+}
+
+TEST_F (EditorFixture, AFoldedBlockTakesNoHeightIsSkippedAndSurvivesAnEditAbove)
+{
+    load ("a\nfunction f()\n{\n  x;\n  y;\n}\nb", P (1, 0));
+    auto& folds = doc.getFoldManager();
+    ASSERT_EQ (folds.getRoots().size(), 1);
+    EXPECT_EQ (folds.getRoots()[0]->getLineRange(), juce::Range<int> (1, 6));
+
+    auto lineTop = [this] (int line) { return doc.getLineY (line, TextDocument::LinePart::slotTop); };
+    auto rowHeight = lineTop (1) - lineTop (0);
+    folds.toggleFold (1);
+
+    for (int line = 2; line <= 6; ++line)
+        EXPECT_FLOAT_EQ (lineTop (line), lineTop (1) + rowHeight);
+
+    press (juce::KeyPress::downKey);
+    EXPECT_EQ (caret().x, 6);
+    press (juce::KeyPress::upKey);
+    EXPECT_EQ (caret().x, 1);
+
+    doc.setSelections ({ Selection (P (0, 1)) }, false);
+    press (juce::KeyPress::returnKey);
+    typeText (editor, "more");
+    EXPECT_EQ (folds.getLineState (2), FoldManager::LineState::foldedRangeStart);
+    EXPECT_TRUE (folds.isHidden (4));
+    EXPECT_FLOAT_EQ (lineTop (7), lineTop (2) + rowHeight);
+}
+
+TEST_F (EditorFixture, ClickPlacesTheCaretAndShiftClickSelects)
+{
+    load ("hello world\nsecond line");
+    auto bounds = doc.getCharacterBounds (P (1, 3), TextDocument::EndMode::afterLastCharacter);
+    auto point = bounds.getCentre().transformedBy (editor.getTransform());
+    vexa::test::Mouse (editor).click (point.translated (-bounds.getWidth() * 0.4f, 0));
+    EXPECT_EQ (caret(), P (1, 3));
+
+    vexa::test::Mouse (editor, shift).click (doc.getCharacterBounds (P (0, 2), TextDocument::EndMode::afterLastCharacter)
+                                                 .getCentre()
+                                                 .transformedBy (editor.getTransform())
+                                                 .translated (-2.0f, 0));
+    EXPECT_EQ (doc.getSelection (0).getStart(), P (0, 2));
+    EXPECT_EQ (doc.getSelection (0).getEnd(), P (1, 3));
+}
+
+TEST_F (EditorFixture, HighlightedScriptLooksRight)
+{
+    load ("// Sets the gain of the wet chain\n"
+          "const var knob = Content.addKnob (\"Wet\", 10, 20);\n"
+          "\n"
+          "inline function onKnob (component, value)\n"
+          "{\n"
+          "    if (value > 0.5)\n"
+          "        Console.print (\"loud: \" + value);\n"
+          "}\n"
+          "\n"
+          "knob.setControlCallback (onKnob);\n",
+          P (6, 20));
+    doc.setSelections ({ Selection (P (3, 24), P (3, 16)), Selection (P (9, 4)) }, false);
+    editor.setSize (640, 260);
+    auto image = vexa::test::paintToImage (editor);
+    vexa::test::savePicture (image, "code_editor_script");
+
+    // Comment, keyword and string colours all appear.
+    auto& scheme = editor.colourScheme.types;
+    auto area = image.getBounds();
+    EXPECT_GT (vexa::test::countPixels (image, area, scheme[1].colour, 40), 20);
+    EXPECT_GT (vexa::test::countPixels (image, area, scheme[2].colour, 40), 20);
+    EXPECT_GT (vexa::test::countPixels (image, area, scheme[7].colour, 40), 20);
+}
+} // namespace
+} // namespace vxed
