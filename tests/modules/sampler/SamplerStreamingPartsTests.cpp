@@ -1,0 +1,205 @@
+#include "compression/wavoc/VexaLosslessAudioFormat.h"
+#include "modules/sampler/TimestretchOptions.h"
+#include "modules/sampler/StreamingFixture.h"
+
+namespace vexa::test
+{
+TEST (TimestretchOptions, ReadsTheScriptFormWithDefaultsAndClampsTheTonality)
+{
+    TimestretchOptions options;
+    options.fromJSON (juce::JSON::parse (R"({"Mode": "TempoSynced", "Tonality": 1.7})"));
+    EXPECT_EQ (options.mode, TimestretchOptions::Mode::TempoSynced);
+    EXPECT_EQ (options.tonality, 1.0);
+    EXPECT_FALSE (options.skipLatency);
+    EXPECT_FALSE (options.preferredEngine.isValid());
+
+    options.fromJSON (juce::JSON::parse (R"({"Mode": "temposynced", "Tonality": -0.2})"));
+    EXPECT_EQ (options.mode, TimestretchOptions::Mode::Unknown);
+    EXPECT_EQ (options.tonality, 0.0);
+    EXPECT_EQ (options.toJSON()["Mode"].toString(), "");
+    EXPECT_EQ (juce::JSON::toString (options.toJSON(), true),
+               R"({"Tonality": 0.0, "SkipLatency": false, "Mode": "", "NumQuarters": 0.0, "PreferredEngine": ""})");
+}
+
+TEST (TimestretchOptions, SurvivesItsTreeAndResetsFromAnyOther)
+{
+    TimestretchOptions options;
+    options.mode = TimestretchOptions::Mode::TimeVariant;
+    options.tonality = 0.5;
+    options.skipLatency = true;
+    options.numQuarters = 4.0;
+    options.preferredEngine = "signalsmith";
+
+    TimestretchOptions restored;
+    restored.restoreFromValueTree (options.exportAsValueTree());
+    EXPECT_EQ (restored, options);
+
+    restored.restoreFromValueTree (juce::ValueTree ("Other"));
+    EXPECT_EQ (restored, TimestretchOptions());
+}
+
+//==============================================================================
+namespace
+{
+juce::ValueTree monolithMap (int numMics, int numSplitParts)
+{
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Drums_Kit", nullptr);
+    map.setProperty ("SaveMode", 2, nullptr);
+
+    if (numSplitParts > 0)
+        map.setProperty ("MonolithSplitAmount", numSplitParts, nullptr);
+
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("FileName", "kick.wav", nullptr);
+    sample.setProperty ("MonolithOffset", 0, nullptr);
+    sample.setProperty ("MonolithLength", 20000, nullptr);
+    sample.setProperty ("SampleRate", 44100.0, nullptr);
+
+    for (int mic = 0; mic < numMics && numMics > 1; ++mic)
+        sample.appendChild (juce::ValueTree ("file", { { "FileName", "kick_" + juce::String (mic) + ".wav" } }), nullptr);
+
+    map.appendChild (sample, nullptr);
+    return map;
+}
+
+/** A monolith that holds the signal of the fixture as its one sample. */
+juce::File writeMonolith (const juce::File& file, int length)
+{
+    juce::AudioBuffer<float> data (2, length);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            data.setSample (channel, i, signalAt (channel, i));
+
+    wavoc::VexaLosslessAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (data, 0, length);
+    return file;
+}
+
+std::vector<juce::String> namesOf (const juce::Array<juce::File>& files)
+{
+    std::vector<juce::String> names;
+
+    for (const auto& file : files)
+        names.push_back (file.getFileName());
+
+    return names;
+}
+} // namespace
+
+TEST (MonolithFileLocator, FindsEveryPartOfEveryMicrophone)
+{
+    TemporaryFolder folder;
+
+    for (const auto* name : { "Drums_Kit.ch1a", "Drums_Kit.ch1b", "Drums_Kit.ch1c", "Drums_Kit.ch2a", "Drums_Kit.ch2b", "Drums_Kit.ch2c",
+                              "Drums_Kit.ch1", "Drums_Kit.ch2", "Drums_Kit.ch3" })
+        (folder / name).replaceWithText ("x");
+
+    struct Case
+    {
+        int mics, parts;
+        std::vector<juce::String> names;
+    };
+
+    for (const auto& [mics, parts, names] :
+         { Case { 2, 3, { "Drums_Kit.ch1a", "Drums_Kit.ch1b", "Drums_Kit.ch1c", "Drums_Kit.ch2a", "Drums_Kit.ch2b", "Drums_Kit.ch2c" } },
+           Case { 1, 3, { "Drums_Kit.ch1", "Drums_Kit.ch2", "Drums_Kit.ch3" } }, Case { 3, 0, { "Drums_Kit.ch1", "Drums_Kit.ch2", "Drums_Kit.ch3" } } })
+    {
+        MonolithFileLocator locator (monolithMap (mics, parts));
+        locator.addSampleRoot (folder.get());
+        juce::Array<juce::File> files;
+        locator.getAllFiles (files);
+        EXPECT_EQ (namesOf (files), names) << mics << " microphones in " << parts << " parts";
+        EXPECT_TRUE (locator.isMonolith());
+    }
+
+    MonolithFileLocator lost (monolithMap (4, 0));
+    lost.addSampleRoot (folder.get());
+    juce::Array<juce::File> files;
+    EXPECT_THROW (lost.getAllFiles (files), juce::Result);
+
+    MonolithFileLocator nowhere (monolithMap (1, 0));
+    EXPECT_THROW (nowhere.getFile(), juce::Result);
+}
+
+TEST (WavocMonolithInfo, RefusesMissingMetadataAndEmptyFiles)
+{
+    TemporaryFolder folder;
+    const auto empty = folder / "Drums_Kit.ch1";
+    empty.create();
+
+    WavocMonolithInfo info (juce::Array<juce::File> { empty });
+    EXPECT_EQ (info.getId(), juce::Identifier ("Drums/Kit"));
+    EXPECT_TRUE (info.matchesId ("Drums_Kit"));
+
+    auto map = monolithMap (1, 0);
+    map.getChild (0).removeProperty ("MonolithOffset", nullptr);
+
+    try
+    {
+        info.fillMetadataInfo (map);
+        FAIL() << "no error";
+    }
+    catch (const StreamingSamplerSound::LoadingError& error)
+    {
+        EXPECT_EQ (error.fileName, "kick.wav");
+        EXPECT_TRUE (error.errorDescription.contains ("no monolith metadata"));
+    }
+
+    try
+    {
+        info.fillMetadataInfo (monolithMap (1, 0));
+        FAIL() << "no error";
+    }
+    catch (const StreamingSamplerSound::LoadingError& error)
+    {
+        EXPECT_EQ (error.errorDescription, "File is corrupt");
+    }
+}
+
+TEST_F (StreamingFixture, AMonolithSamplePlaysItsSixteenBitDataAtItsTrueLevel)
+{
+    constexpr int length = 20000;
+    WavocMonolithInfo::Ptr info = new WavocMonolithInfo (juce::Array<juce::File> { writeMonolith (folder / "Drums_Kit.ch1", length) });
+    info->fillMetadataInfo (monolithMap (1, 0));
+
+    StreamingSamplerSound::Ptr sound = new StreamingSamplerSound (info, 0, 0, &soundPool);
+    sound->applyPreloadSize (2048, true);
+    EXPECT_EQ (sound->getStatusName(), "Normal");
+    EXPECT_FALSE (sound->getPreloadBuffer().isFloatingPoint());
+    EXPECT_EQ (sound->getSampleLength(), length);
+    EXPECT_EQ (sound->getFileName(), "kick.wav");
+
+    StreamingSamplerVoice voice (&threadPool);
+    voice.getLoader().setBufferFormat (false);
+    wavoc::MixedSampleBuffer voiceBuffer (false, 2, 0);
+    StreamingSamplerVoice::ensureCapacity (voiceBuffer, 1024, 8.0);
+    voice.setWorkBuffers (&voiceBuffer, nullptr);
+
+    const auto played = play (voice, *sound, 60, 60, 2 * length);
+    ASSERT_GE ((int) played[0].size(), length - 1);
+
+    for (int i = 0; i < length - 1; ++i)
+        ASSERT_NEAR (played[1][(size_t) i], signalAt (1, i), 1.0 / 16384.0) << "at " << i;
+}
+
+TEST_F (StreamingFixture, WhileStretchingABlockConsumesTheRatioOfItsLength)
+{
+    auto sound = makeSound (100000, 4096);
+    StreamingSamplerVoice voice (&threadPool);
+    voice.getTimeStretcher().setEnabled (true);
+    voice.setStretchRatio (2.0);
+    voice.prepare (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 8192);
+    waitForRefill (voice);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    voice.renderNextBlock (block, 0, 512);
+    EXPECT_EQ (voice.getVoicePosition(), 1024.0);
+    voice.resetVoice();
+}
+} // namespace vexa::test
