@@ -399,6 +399,50 @@ TEST_F (Interface, SurvivesPresetsAndCompilationsOnTheirOwnThreadsInTheMiddleOfE
     EXPECT_TRUE (pumpUntil ([&] { return (float) component ("k")->getValue() > 0.3f; }, 10000));
 }
 
+TEST_F (Interface, AMacroLetsGoOfAnIndexWhoseComponentIsAnotherNow)
+{
+    const auto code = R"(Content.addKnob ("k", 0, 0); Content.addKnob ("j", 0, 60);)";
+    recompile (code);
+    chain().addControlledParameter (0, script->getId(), 0, "gone", {});
+    chain().addControlledParameter (1, script->getId(), 1, "j", {});
+
+    open (code);
+    EXPECT_EQ (chain().getMacroControlIndexForProcessorParameter (script, 0), -1);
+    EXPECT_EQ (chain().getMacroControlIndexForProcessorParameter (script, 1), 1);
+}
+
+TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
+{
+    struct Folder final : ConstScriptingObject, ObjectWithFile
+    {
+        Folder (ScriptHost* host, juce::File where) : ConstScriptingObject (host), file (std::move (where)) {}
+        juce::Identifier getObjectName() const override { return "File"; }
+        juce::File getFile() const override { return file; }
+
+        const juce::File file;
+    };
+
+    open (R"(const var p = Content.addPanel ("p", 20, 20);
+             p.setPaintRoutine (function (g) { g.fillAll (0xff3070ff); });)");
+    ASSERT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff3070ff); }, 10000));
+
+    const TemporaryFolder folder;
+    const juce::var directory (new Folder (script, folder.get()));
+
+    for (const auto scale : { 1, 2 })
+    {
+        window->setTransform (juce::AffineTransform::scale ((float) scale));
+        const auto name = "shot" + juce::String (scale);
+        script->getScriptingContent()->createScreenshot (juce::Array<juce::var> { 10, 10, 50, 40 }, directory, name);
+        ASSERT_TRUE (pumpUntil ([&] { return (folder / (name + ".png")).existsAsFile(); }, 10000));
+
+        const auto picture = juce::ImageFileFormat::loadFrom (folder / (name + ".png"));
+        EXPECT_EQ (picture.getBounds(), juce::Rectangle (50 * scale, 40 * scale)) << scale;
+        EXPECT_EQ (picture.getPixelAt (5 * scale, 5 * scale), juce::Colour (0xff252525)) << "the background";
+        EXPECT_EQ (picture.getPixelAt (15 * scale, 15 * scale), juce::Colour (0xff3070ff)) << "the panel";
+    }
+}
+
 TEST_F (Interface, AnIdleWindowRepaintsNothing)
 {
     struct RepaintCounter final : juce::CachedComponentImage
