@@ -1,3 +1,4 @@
+#include "core/controller/FontRegistry.h"
 #include "core/controller/LockFreeDispatcher.h"
 #include "core/services/presets/UserPresetFiles.h"
 #include "core/services/presets/UserPresetHandler.h"
@@ -52,6 +53,29 @@ TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
 
     mouse.up();
     EXPECT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
+}
+
+TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
+{
+    open (R"(Content.setValuePopupData ({ fontSize: "20", margin: 5.7, itemColour: 0xff0000ff, itemColour2: 0xff0000ff });
+             Content.addKnob ("k", 100, 100).set ("showValuePopup", "Below");)");
+
+    WindowMouse mouse (view());
+    mouse.down ({ 120, 120 }).drag ({ 120, 110 }).drag ({ 120, 100 });
+    ASSERT_NE (findPopup(), nullptr);
+
+    // Margins and the font's height are whole pixels; the text's width is rounded up, and 5 added.
+    auto& popup = *findPopup();
+    const auto font = controller.getFonts().getFontFromString ("Default", 20.0f);
+    EXPECT_EQ (popup.getWidth(), 2 * 5 + (int) std::ceil (font.getStringWidthFloat (popup.getText())) + 5);
+    EXPECT_EQ (popup.getHeight(), 2 * 5 + (int) font.getHeight());
+    EXPECT_EQ (popup.getY(), 100 + control ("k").getHeight());
+    EXPECT_NEAR (popup.getBounds().getCentreX(), control ("k").getBounds().getCentreX(), 1);
+
+    const auto picture = paintToImage (popup);
+    savePicture (picture, "popup");
+    EXPECT_EQ (picture.getPixelAt (3, popup.getHeight() / 2).getBlue(), 0xff) << "the fill";
+    mouse.up();
 }
 
 TEST_F (Interface, ControlsReportTheUsersInput)
