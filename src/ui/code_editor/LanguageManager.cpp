@@ -124,7 +124,7 @@ struct BraceScanner
         while (! it.isEOF() && isBlank (it.peekNextChar()))
             it.skip();
 
-        auto first = atLineStart ? line - 1 : line;
+        auto first = atLineStart ? juce::jmax (0, line - 1) : line;
         FoldableLineRange::Ptr r (new FoldableLineRange (const_cast<juce::CodeDocument&> (doc), { first, first }));
         add (r);
         current = r.get();

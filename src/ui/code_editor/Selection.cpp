@@ -149,7 +149,6 @@ juce::CodeDocument::Position clampedPosition (juce::CodeDocument& doc, const Tex
 Transaction Transaction::applyToDocument (TextDocument& d) const
 {
     d.searchResults.clearQuick();
-    d.cachedBounds = {};
 
     auto t = *this;
     auto last = t.newText.getLastCharacter();

@@ -344,6 +344,25 @@ void TextDocument::linesChanged (juce::Range<int> r, bool wasAdded)
 {
     auto d = r.getLength();
 
+    // An edit within one line that keeps its height moves no other line: the positions stay, the width may grow.
+    if (d <= 1 && lines.size() == doc.getNumLines() && lines.getEntry (r.getStart()) != nullptr)
+    {
+        auto oldHeight = lines.getEntry (r.getStart())->height;
+        lines.setLine (r.getStart(), getCodeLine (r.getStart()));
+        auto* entry = lines.getEntry (r.getStart());
+
+        if (entry->height == oldHeight && linePositions.size() == lines.size() + 1)
+        {
+            if (cachedBounds.getWidth() > 0.0f && cachedBounds.getHeight() > 0.0f)
+            {
+                auto width = (float) entry->rowLengths.getLast() * lines.characterRectangle.getWidth() + 6.0f;
+                cachedBounds = cachedBounds.withWidth (juce::jmax (width, cachedBounds.getWidth()));
+            }
+
+            return;
+        }
+    }
+
     if (wasAdded || d <= 0)
     {
         lines.setLine (r.getStart(), getCodeLine (r.getStart()));
