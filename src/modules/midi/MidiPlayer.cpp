@@ -385,7 +385,6 @@ bool MidiPlayer::loadMidiFile (const PoolHelpers::Reference& reference)
     poolReferences.add (reference);
     VexaMidiSequence::Ptr sequence = new VexaMidiSequence();
     sequence->loadFrom (handle.getData()->getFile());
-    sequence->setId (reference.getFile().getFileNameWithoutExtension());
     addSequence (sequence, true);
     return true;
 }

@@ -244,6 +244,21 @@ TEST_F (SynthGroup, ContainersCannotBeChildren)
     EXPECT_TRUE (factory.allowType ("WaveSynth"));
 }
 
+TEST_F (SynthGroup, ItsStateHoldsItsChildren)
+{
+    addChild ("SineSynth", "Sine", 0.5f);
+    addChild ("WaveSynth", "Wave");
+    set (Group::CarrierIndex, 2.0f);
+
+    auto& copy = addSynth<Group> ("SynthGroup", "Copy", false);
+    copy.restoreFromValueTree (group.exportAsValueTree());
+    ASSERT_EQ (copy.getNumChildren(), 2);
+    EXPECT_EQ (copy.getChild (1)->getType().toString(), "SineSynth");
+    EXPECT_EQ (copy.getChild (1)->getGain(), 0.5f);
+    EXPECT_EQ (copy.getChild (2)->getId(), "Wave");
+    EXPECT_EQ (copy.getFmCarrier(), copy.getChild (2));
+}
+
 TEST_F (SynthGroup, MissingKeysRestoreAsZeroAndTheUnisonSetsTheVoiceLimit)
 {
     set (Group::UnisonoVoiceAmount, 4.0f);
