@@ -401,9 +401,11 @@ void MidiPlayer::resetCurrentSequence()
     if (! handle || handle.getData() == nullptr)
         return;
 
+    // In ticks, which the file has, so that the reset gives back exactly what it holds.
     VexaMidiSequence::Ptr original = new VexaMidiSequence();
     original->loadFrom (handle.getData()->getFile());
-    flushEdit (original->getEventList (getSampleRate(), getHostBpm()), VexaMidiSequence::TimestampFormat::Samples);
+    flushEdit (original->getEventList (getSampleRate(), getHostBpm(), VexaMidiSequence::TimestampFormat::Ticks),
+               VexaMidiSequence::TimestampFormat::Ticks);
 }
 
 void MidiPlayer::sendSequenceUpdateMessage (bool synchronously)
@@ -869,8 +871,12 @@ void MidiPlayer::flushEdit (const juce::Array<VexaEvent>& newEvents, VexaMidiSeq
 {
     auto action = std::make_unique<EditAction> (*this, newEvents, getSampleRate(), getHostBpm(), format, sequenceIndex);
 
+    // Each edit is a step of its own.
     if (undoManager != nullptr)
+    {
+        undoManager->beginNewTransaction();
         undoManager->perform (action.release());
+    }
     else
         action->perform();
 }

@@ -224,6 +224,44 @@ TEST_F (Player, TheSameNoteOnIsRecordedOnce)
     EXPECT_EQ (describe (*sequence), "70@0 -70@11");
 }
 
+TEST_F (Player, ARecordProcessorCanChangeOrDropWhatIsRecorded)
+{
+    struct UpAnOctave : MidiPlayer::EventRecordProcessor
+    {
+        void processRecordEvent (VexaEvent& event) override
+        {
+            event.setNoteNumber (event.getNoteNumber() + 12);
+            event.ignoreEvent (event.getNoteNumber() == 84);
+        }
+    } processor;
+
+    player.addEventRecordProcessor (&processor);
+    const auto sequence = addBar ({});
+    player.record (0);
+    playUntil (256, { noteOn (60), noteOn (72) });
+    playUntil (512, { noteOff (60), noteOff (72) });
+    player.flushOverdub();
+    EXPECT_EQ (describe (*sequence), "72@0 -72@11") << "the note-off is recorded though it was changed";
+    player.removeEventRecordProcessor (&processor);
+}
+
+TEST_F (Player, APositionSetInsideALaterLoopReadsBackAsSet)
+{
+    addBar ({ { 60, 0, 480 } });
+    player.setAttribute (MidiPlayer::LoopStart, 0.5f, juce::dontSendNotification);
+    player.play (0);
+    playUntil (256);
+
+    player.setAttribute (MidiPlayer::CurrentPosition, 0.75f, juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (player.getAttribute (MidiPlayer::CurrentPosition), 0.75f);
+
+    player.setAttribute (MidiPlayer::CurrentPosition, 0.25f, juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (player.getAttribute (MidiPlayer::CurrentPosition), 0.5f) << "kept inside the loop";
+
+    player.onResync (1.0);
+    EXPECT_FLOAT_EQ (player.getAttribute (MidiPlayer::CurrentPosition), 0.75f) << "a quarter into the loop";
+}
+
 TEST_F (Player, ItsStateHoldsTheSequencesAndItsSettings)
 {
     addBar ({ { 60, 0, 480 } });
@@ -368,6 +406,31 @@ TEST_F (PlayerFiles, ReplacingATrackKeepsOneResolutionAndTheOtherTracks)
     const auto sequence = sequenceOf (file);
     sequence->setCurrentTrackIndex (1);
     EXPECT_EQ (describe (*sequence), "60@960 -60@1920");
+}
+
+TEST_F (PlayerFiles, ResettingASequenceGoesBackToItsFileUndoably)
+{
+    const auto target = folder / "original.mid";
+
+    {
+        juce::FileOutputStream out (target);
+        ASSERT_TRUE (fileOf ({ trackOf ({ { 60, 0, 960 } }) }).writeTo (out));
+    }
+
+    juce::UndoManager undo;
+    player.setExternalUndoManager (&undo);
+    ASSERT_TRUE (player.loadMidiFile ({ &controller, target.getFullPathName(), FileHandlerBase::MidiFiles }));
+    const auto sequence = player.getCurrentSequence();
+
+    juce::Array<VexaEvent> edited { noteOn (70, 0), noteOff (70, 100) };
+    player.flushEdit (edited, VexaMidiSequence::TimestampFormat::Ticks);
+    EXPECT_EQ (describe (*sequence), "70@0 -70@100");
+
+    // The note-off at the very end is held inside the length, as every event list does.
+    player.resetCurrentSequence();
+    EXPECT_EQ (describe (*sequence), "60@0 -60@959");
+    undo.undo();
+    EXPECT_EQ (describe (*sequence), "70@0 -70@100");
 }
 
 TEST_F (PlayerFiles, NothingIsWrittenWithoutASequenceOrIntoAFileThatDoesNotRead)
