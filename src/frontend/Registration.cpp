@@ -9,6 +9,7 @@
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
+#include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 namespace vexa
 {
@@ -22,5 +23,6 @@ void registerRuntime (MainController& controller)
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
     registerScriptGraphics (controller);
+    installProjectDocumentation (controller);
 }
 } // namespace vexa

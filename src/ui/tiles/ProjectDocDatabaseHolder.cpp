@@ -1,0 +1,51 @@
+#include "ui/tiles/ProjectDocDatabaseHolder.h"
+
+#include "core/controller/MainController.h"
+#include "core/controller/files/ProjectHandler.h"
+#include "ui/markdown/MarkdownContentProcessor.h"
+#include "ui/markdown/MarkdownImageProviders.h"
+#include "ui/markdown/MarkdownLinkResolvers.h"
+#include "ui/markdown/docs/DatabaseCrawler.h"
+
+namespace vexa
+{
+ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* controller) : ControlledObject (controller) {}
+
+juce::File ProjectDocDatabaseHolder::getCacheFolder() const
+{
+    return ProjectHandler::getAppDataDirectory (getMainController()->getProjectInfo()).getChildFile ("Documentation");
+}
+
+void ProjectDocDatabaseHolder::addResolversTo (MarkdownContentProcessor& processor)
+{
+    // Every parser opens web links itself, so the processor needs only the cache's readers.
+    if (shouldUseCache())
+    {
+        const auto folder = getCacheFolder();
+        processor.linkResolvers.push_back (std::make_unique<DatabaseCrawler::Resolver> (folder));
+        processor.imageProviders.push_back (std::make_unique<DatabaseCrawler::Provider> (folder, nullptr));
+        return;
+    }
+
+    const auto root = getPagesRootFolder();
+    processor.linkResolvers.push_back (std::make_unique<MarkdownParser::FileLinkResolver> (root));
+    processor.imageProviders.push_back (std::make_unique<MarkdownParser::FileBasedImageProvider> (nullptr, root));
+    processor.imageProviders.push_back (std::make_unique<MarkdownParser::URLImageProvider> (root.getChildFile ("images/web/"), nullptr));
+}
+
+void ProjectDocDatabaseHolder::createItemGenerators (MarkdownDataBase& database)
+{
+    if (! shouldUseCache())
+        database.addItemGenerator (std::make_unique<MarkdownDataBase::DirectoryItemGenerator> (getPagesRootFolder(), juce::Colour (0xff8cacd3)));
+}
+
+ProjectDocDatabaseHolder& installProjectDocumentation (MainController& controller)
+{
+    auto& holder = controller.getService<ProjectDocDatabaseHolder>();
+
+    if (holder.getDatabase().getRoot() == juce::File())
+        holder.rebuildDatabase();
+
+    return holder;
+}
+} // namespace vexa

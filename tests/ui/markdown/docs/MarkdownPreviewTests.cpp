@@ -1,0 +1,157 @@
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/SyntheticInput.h"
+#include "ui/markdown/docs/DocsFixture.h"
+#include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
+#include "ui/markdown/docs/MarkdownPreview.h"
+#include "ui/markdown/docs/MarkdownPreviewPage.h"
+#include "ui/markdown/docs/MarkdownPreviewTopbar.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+namespace
+{
+struct PreviewFixture : testing::Test
+{
+    PreviewFixture()
+    {
+        preview.setSize (1200, 700);
+        test::pumpPending();
+    }
+
+    void open (const juce::String& url) { preview.getRenderer().gotoLink (DocLink (docs.pages.get(), url)); }
+
+    juce::String selectedTitle()
+    {
+        auto* selected = dynamic_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (
+            preview.getTree().getTreeView().getSelectedItem (0));
+        return selected != nullptr ? selected->getDatabaseItem().tocString : juce::String ("(none)");
+    }
+
+    test::DocsFolder docs;
+    test::FolderHolder holder { docs.pages.get(), docs.cache.get() };
+    MarkdownPreview preview { holder };
+};
+
+TEST_F (PreviewFixture, LaysOutToolbarTreeAndPage)
+{
+    EXPECT_EQ (preview.getToolbar().getBounds(), juce::Rectangle<int> (0, 0, 1200, 46));
+    EXPECT_EQ (preview.getTree().getBounds(), juce::Rectangle<int> (0, 46, 300, 654));
+    EXPECT_EQ (preview.getViewport().getBounds(), juce::Rectangle<int> (332, 62, 1200 - 332 - 16, 700 - 62 - 16));
+    EXPECT_EQ (preview.getPage().getWidth(), 800);
+
+    preview.setVisibleParts (MarkdownPreview::All & ~MarkdownPreview::Toolbar);
+    EXPECT_FALSE (preview.getToolbar().isVisible());
+    EXPECT_EQ (preview.getViewport().getY(), 16);
+
+    preview.setVisibleParts (MarkdownPreview::Toolbar | MarkdownPreview::EditButtons);
+    EXPECT_FALSE (preview.getTree().isVisible());
+    EXPECT_FALSE (preview.getToolbar().getSearchField().isVisible());
+    EXPECT_FALSE (preview.getToolbar().backButton.isVisible());
+    EXPECT_TRUE (preview.getToolbar().rebuildButton.isVisible());
+}
+
+TEST_F (PreviewFixture, TreeFollowsThePageAndOpensPages)
+{
+    auto* root = preview.getTree().getRootItem();
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getNumSubItems(), 1);
+    EXPECT_TRUE (root->getSubItem (0)->isOpen());
+
+    open ("/guide/page-1");
+    EXPECT_TRUE (preview.getPage().getErrorText().isEmpty());
+    EXPECT_EQ (selectedTitle(), "Page 1");
+
+    auto* start = root->getSubItem (0);
+    auto* alpha = dynamic_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (start->getSubItem (3));
+    ASSERT_NE (alpha, nullptr);
+    EXPECT_FALSE (alpha->isOpen());
+    alpha->openLink();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+    EXPECT_EQ (selectedTitle(), "Alpha");
+
+    // Back and forward come from the toolbar.
+    preview.getToolbar().backButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/guide/page-1");
+    preview.getToolbar().forwardButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+
+    preview.getRenderer().getHeightForWidth ((float) preview.getPage().getWidth());
+    test::savePicture (test::paintToImage (preview), "MarkdownPreview");
+}
+
+TEST_F (PreviewFixture, SearchesTheDocumentationAndThePage)
+{
+    test::showInWindow (preview);
+    open ("/alpha");
+    preview.getToolbar().getSearchField().showEditor();
+    auto* results = preview.getToolbar().getSearchResults();
+    ASSERT_NE (results, nullptr);
+
+    results->setSearchText ("");
+    results->timerCallback();
+    EXPECT_EQ (results->getNumResults(), 0);
+    EXPECT_EQ (results->getContent().getHeight(), 20);
+
+    results->setSearchText ("/beta");
+    results->timerCallback();
+    ASSERT_EQ (results->getNumResults(), 1);
+    EXPECT_EQ (results->getResult (0)->getItem().tocString, "Beta");
+
+    results->setSearchText ("step");
+    results->timerCallback();
+    ASSERT_EQ (results->getNumResults(), 1);
+    EXPECT_EQ (results->getNumPageHits(), 1);
+    EXPECT_EQ (results->getInfoLabel().getText(), "Search in current page:0/1");
+    results->forwardButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (results->getInfoLabel().getText(), "Search in current page:1/1");
+
+    // Up from the first entry selects nothing; down from there the first again.
+    results->selectNextResult (false);
+    EXPECT_EQ (results->getResult (0)->getItem().tocString, "First step");
+    results->selectNextResult (true);
+    results->gotoSelectedResult();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::AnchorOnly), "#first-step");
+    test::pumpPending();
+    EXPECT_EQ (preview.getSearchResults(), nullptr);
+}
+
+TEST_F (PreviewFixture, ZoomsWithinItsLimits)
+{
+    open ("/alpha");
+    auto& page = preview.getPage();
+
+    for (const auto& [factor, expected] : { std::pair { 5.0f, 3.0f }, std::pair { 0.1f, 0.5f }, std::pair { 1.2f, 1.2f } })
+    {
+        page.applyZoom (factor);
+        EXPECT_FLOAT_EQ (page.getZoomFactor(), expected);
+        EXPECT_FLOAT_EQ (page.getStyleData().fontSize, 18.0f * expected);
+    }
+
+    // 960 wide at 1.2, but no wider than the viewport less its scroll bar.
+    EXPECT_EQ (page.getWidth(), 852 - 13);
+}
+
+TEST_F (PreviewFixture, MenuOffersLinkToolsOnlyWhenEditing)
+{
+    juce::PopupMenu menu;
+    preview.addContextMenuItems (menu);
+    EXPECT_EQ (menu.getNumItems(), 1);
+
+    preview.editingEnabled = true;
+    juce::PopupMenu editing;
+    preview.addContextMenuItems (editing);
+    EXPECT_EQ (editing.getNumItems(), 6);
+
+    const DocLink link (docs.pages.get(), "/alpha#first-step");
+    EXPECT_TRUE (preview.performContextMenuAction (MarkdownPreview::CopyLink, link));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha#first-step");
+    EXPECT_FALSE (preview.performContextMenuAction (MarkdownPreview::ShowFile, DocLink (docs.pages.get(), "/missing")));
+}
+} // namespace
+} // namespace vexa
