@@ -29,6 +29,25 @@ juce::AudioSampleBuffer sineTables (int numTables, int tableSize, int numChannel
     return tables;
 }
 
+TEST_F (Generators, AContainerMakesEachBuiltInTypeAtItsFixedIndex)
+{
+    const auto& factory = *root.getFactoryType();
+    EXPECT_EQ (factory.getProcessorTypeIndex ("SynthGroup"), 8);
+    EXPECT_EQ (factory.createProcessor (13, "None"), nullptr);
+    EXPECT_EQ (factory.createProcessor (-1, "None"), nullptr);
+
+    for (const auto* type : { "SineSynth", "SynthChain", "WaveSynth", "Noise", "WavetableSynth", "AudioLooper", "SynthGroup",
+                              "SendContainer", "SilentSynth" })
+    {
+        const auto created = factory.createProcessor (factory.getProcessorTypeIndex (type), type);
+        ASSERT_NE (created, nullptr) << type;
+        EXPECT_EQ (created->getType().toString(), type);
+    }
+
+    const auto send = factory.createProcessor (factory.getProcessorTypeIndex ("SendContainer"), "Send");
+    EXPECT_EQ (send->getAttribute (ModulatorSynth::VoiceLimit), 2.0f) << "one voice, raised to the least limit";
+}
+
 TEST_F (Generators, EachPitchedGeneratorSoundsAtTheFrequencyOfItsNote)
 {
     struct Case
