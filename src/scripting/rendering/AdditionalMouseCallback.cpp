@@ -47,10 +47,13 @@ void AdditionalMouseCallback::afterDelay (std::function<void (AdditionalMouseCal
 
 void AdditionalMouseCallback::send (const juce::var& argument)
 {
-    const LockHelpers::ScopedTypeLock lock (scriptComponent.getMainController(), LockHelpers::Type::ScriptLock);
-
-    if (auto* callable = data.callable.get())
-        callScriptNow (scriptComponent, callable->asScriptValue(), { &scriptComponent, argument });
+    callScriptNow (scriptComponent,
+                   [this]
+                   {
+                       auto* callable = data.callable.get();
+                       return callable != nullptr ? callable->asScriptValue() : juce::var();
+                   },
+                   { &scriptComponent, argument });
 }
 
 void AdditionalMouseCallback::showPopupMenu()

@@ -28,7 +28,11 @@ std::unique_ptr<ComponentDragInfo> ComponentDragInfo::start (ScriptContentCompon
 }
 
 ComponentDragInfo::ComponentDragInfo (ScriptContentComponent& owner, ScriptPanel& panel, juce::Component& control, const juce::var& data)
-    : view (owner), source (&panel), paintRoutine (data["paintRoutine"]), isValidFunction (data["isValid"])
+    : view (owner),
+      source (&panel),
+      paintRoutine (makeScriptCall (panel, data["paintRoutine"], 2)),
+      isValidFunction (makeScriptCall (panel, data["isValid"], 1)),
+      hasValidityCheck (isCallableObject (data["isValid"]))
 {
     if (const auto& createCanvas = view.getContent().getFactories().createCanvas)
         canvas = createCanvas (panel);
@@ -87,8 +91,8 @@ void ComponentDragInfo::mouseDrag (const juce::MouseEvent& e)
         return;
 
     view.getContent().setDragState (getTargetId());
-    isValid = target != nullptr
-              && (! isCallableObject (isValidFunction) || callScriptNow (*source, isValidFunction, { getTargetId() }).value_or (false));
+    // After a compilation the old script's function answers nothing, which is no.
+    isValid = target != nullptr && (! hasValidityCheck || callScriptNow (*source, isValidFunction, { getTargetId() }).value_or (false));
 
     for (const auto& changed : { previous, target })
         if (changed != nullptr)

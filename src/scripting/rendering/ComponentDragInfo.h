@@ -35,7 +35,8 @@ private:
 
     ScriptContentComponent& view;
     const ScriptPanel::Ptr source;
-    const juce::var paintRoutine, isValidFunction;
+    const WeakCallbackHolder paintRoutine, isValidFunction;
+    const bool hasValidityCheck;
     juce::var canvas;
     ScriptCallbackSlot dragCallback;
 

@@ -5,17 +5,34 @@
 
 namespace vexa
 {
-std::optional<juce::var> callScriptNow (ScriptComponent& component, const juce::var& function, std::initializer_list<juce::var> arguments)
+WeakCallbackHolder makeScriptCall (ScriptComponent& component, const juce::var& function, int numArguments)
 {
-    if (const auto* content = component.getContent(); content == nullptr || ! content->isInitialised() || ! isCallableObject (function))
+    WeakCallbackHolder holder (component.getScriptHost(), nullptr, function, numArguments);
+    holder.holdCallableStrongly();
+    holder.setThisObject (&component);
+    return holder;
+}
+
+std::optional<juce::var> callScriptNow (ScriptComponent& component, const WeakCallbackHolder& holder,
+                                        std::initializer_list<juce::var> arguments)
+{
+    const LockHelpers::ScopedTypeLock lock (component.getMainController(), LockHelpers::Type::ScriptLock);
+
+    if (const auto* content = component.getContent(); content == nullptr || ! content->isInitialised() || ! holder)
         return {};
 
-    const LockHelpers::ScopedTypeLock lock (component.getMainController(), LockHelpers::Type::ScriptLock);
-    WeakCallbackHolder holder (component.getScriptHost(), nullptr, function, (int) arguments.size());
-    holder.setThisObject (&component);
-
     juce::var result;
-    return holder && holder.callSynchronously (arguments.begin(), (int) arguments.size(), &result).wasOk() ? std::optional (result)
-                                                                                                           : std::nullopt;
+    return holder.callSynchronously (arguments.begin(), (int) arguments.size(), &result).wasOk() ? std::optional (result) : std::nullopt;
+}
+
+std::optional<juce::var> callScriptNow (ScriptComponent& component, const std::function<juce::var()>& readFunction,
+                                        std::initializer_list<juce::var> arguments)
+{
+    const LockHelpers::ScopedTypeLock lock (component.getMainController(), LockHelpers::Type::ScriptLock);
+
+    if (const auto function = readFunction(); isCallableObject (function))
+        return callScriptNow (component, makeScriptCall (component, function, (int) arguments.size()), arguments);
+
+    return {};
 }
 } // namespace vexa

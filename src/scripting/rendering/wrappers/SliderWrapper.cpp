@@ -204,7 +204,7 @@ private:
 
     juce::String getValuePopupText() override
     {
-        const auto text = callScriptNow (model, model.getValuePopupFunction(), { getShownValue() });
+        const auto text = callScriptNow (model, [this] { return model.getValuePopupFunction(); }, { getShownValue() });
         return text.has_value() ? text->toString() : control.getTextFromValue (getShownValue());
     }
 

@@ -48,7 +48,7 @@ private:
 
     juce::String describePoint (float x, float y)
     {
-        const auto text = callScriptNow (model, model.getTablePopupFunction(), { x, y });
+        const auto text = callScriptNow (model, [this] { return model.getTablePopupFunction(); }, { x, y });
         return text.has_value() ? text->toString() : control.describePoint (x, y);
     }
 
