@@ -130,11 +130,12 @@ public:
         else
             renderChildren (startSample, numSamples);
 
-        if (isInactive())
-            return;
-
         group.getEffectChain().renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
         applyGainModulation (startSample, numSamples);
+
+        // The voice ends with the last of its child voices, once their last samples have had the group's processing.
+        if (activeChildVoices.none())
+            resetVoice();
     }
 
     /** Kills the child voices too. */
@@ -402,8 +403,6 @@ private:
                 if (plays[(size_t) c])
                     renderCopy (*group.children[c], i + unisonVoiceAmount * getVoiceIndex(), startSample, numSamples, first, false);
 
-        if (activeChildVoices.none())
-            resetVoice();
     }
 
     void renderFrequencyModulation (int startSample, int numSamples)
@@ -411,8 +410,15 @@ private:
         auto* modulator = group.getFmModulator();
         auto* carrier = group.getFmCarrier();
 
+        // Without its modulator the voice can only be silent; it ends, so that its carrier voices don't hang.
         if (modulator == nullptr || carrier == nullptr || modulatorVoice == nullptr || modulator->isBypassed() || modulatorVoice->isInactive())
+        {
+            for (auto& slot : slots)
+                for (auto* childVoice : slot)
+                    activeChildVoices.reset ((size_t) childVoice->getVoiceIndex());
+
             return;
+        }
 
         renderChildVoice (*modulator, *modulatorVoice, startSample, numSamples, getGroupPitchFactor());
         finishChildVoice (*modulatorVoice, startSample, numSamples);
@@ -435,9 +441,6 @@ private:
 
         for (int i = 0; i < unisonVoiceAmount; ++i)
             renderCopy (*carrier, i + unisonVoiceAmount * getVoiceIndex(), startSample, numSamples, first, true);
-
-        if (activeChildVoices.none())
-            resetVoice();
     }
 
     ModulatorSynthGroup& group;

@@ -168,6 +168,11 @@ TEST_F (SynthGroup, TheModulatorBendsTheCarrierSampleBySampleAndIsNotHeard)
     }
 
     EXPECT_EQ (group.getNumActiveVoices(), 1) << "the modulator's voice is not counted";
+
+    // Without its modulator a voice falls silent and ends, rather than hang.
+    group.getChild (2)->setBypassed (true);
+    EXPECT_EQ (peak (render (group, 1)), 0.0f);
+    EXPECT_EQ (group.getNumActiveVoices(), 0);
 }
 
 TEST_F (SynthGroup, FmNeedsTwoDifferentChildrenAndTheCarrierAlonePlaysOtherwise)
