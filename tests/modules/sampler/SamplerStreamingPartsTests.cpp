@@ -202,4 +202,36 @@ TEST_F (StreamingFixture, WhileStretchingABlockConsumesTheRatioOfItsLength)
     EXPECT_EQ (voice.getVoicePosition(), 1024.0);
     voice.resetVoice();
 }
+TEST_F (StreamingFixture, LoaderBuffersGrowButNeverShrink)
+{
+    SampleLoader loader (&threadPool);
+    EXPECT_EQ (loader.getBufferSize(), 4096);
+
+    loader.setBufferSize (2048);
+    EXPECT_EQ (loader.getBufferSize(), 4096);
+
+    loader.setMinimumBufferSize (8 * 1024);
+    EXPECT_EQ (loader.getBufferSize(), 8192);
+    EXPECT_EQ (loader.getMemoryFootprint(), 8192u * 4u);
+}
+
+TEST_F (StreamingFixture, ThePeakAndAReversedReadCoverThePlayedRange)
+{
+    auto sound = makeSound (10000, 4096);
+    sound->setSampleStart (1000);
+    sound->setSampleEnd (8000);
+
+    // The signal is furthest from 0 at the start of the file, which is not played.
+    EXPECT_NEAR (sound->computePeak(), 0.5f - 1000.0f / 30011.0f, 1.0e-6f);
+
+    sound->setReversed (true);
+    wavoc::MixedSampleBuffer buffer (true, 2, 3);
+    sound->getFileAccess().read (buffer, 0, 3, 0, true);
+    EXPECT_EQ (buffer.getFloats (0)[0], signalAt (0, 7999));
+    EXPECT_EQ (buffer.getFloats (0)[2], signalAt (0, 7997));
+
+    const SampleMappingRange range (juce::ValueTree ("sample", { { "LoKey", 36 }, { "HiKey", 48 }, { "LoVel", 1 }, { "HiVel", 127 }, { "Root", 40 } }));
+    EXPECT_EQ (std::vector<int> ({ range.lowKey, range.highKey, range.lowVelocity, range.highVelocity, range.rootNote }),
+               std::vector<int> ({ 36, 48, 1, 127, 40 }));
+}
 } // namespace vexa::test

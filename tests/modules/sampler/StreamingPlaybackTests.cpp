@@ -66,6 +66,7 @@ struct LoopCase
 {
     const char* name;
     int preloadSize, loopStart, loopEnd, crossfade;
+    bool reversed = false;
 };
 
 class LoopedPlayback : public StreamingFixture, public testing::WithParamInterface<LoopCase>
@@ -80,23 +81,28 @@ TEST_P (LoopedPlayback, CrossfadesIntoTheLoopStartWithoutAGap)
     sound->setLoopEnd (setup.loopEnd);
     sound->setCrossfadeLength (setup.crossfade);
     sound->setLoopEnabled (true);
+    sound->setReversed (setup.reversed);
 
-    const auto loopLength = setup.loopEnd - setup.loopStart;
-    const auto fadeStart = setup.loopEnd - setup.crossfade;
+    // Reversed, the loop and its crossfade lie mirrored in the reversed signal.
+    const auto source = [&] (int channel, int position) { return signalAt (channel, setup.reversed ? fileLength - 1 - position : position); };
+    const auto loopStart = setup.reversed ? fileLength - setup.loopEnd : setup.loopStart;
+    const auto loopEnd = setup.reversed ? fileLength - setup.loopStart : setup.loopEnd;
+    const auto loopLength = loopEnd - loopStart;
+    const auto fadeStart = loopEnd - setup.crossfade;
 
     const auto expected = [&] (int channel, int position) {
-        const auto inFile = position < setup.loopEnd ? position : setup.loopStart + (position - setup.loopStart) % loopLength;
+        const auto inFile = position < loopEnd ? position : loopStart + (position - loopStart) % loopLength;
 
         if (inFile < fadeStart)
-            return signalAt (channel, inFile);
+            return source (channel, inFile);
 
         const auto k = inFile - fadeStart;
         const auto fadeIn = (float) k / (float) setup.crossfade;
-        return signalAt (channel, setup.loopStart - setup.crossfade + k) * fadeIn + signalAt (channel, inFile) * (1.0f - fadeIn);
+        return source (channel, loopStart - setup.crossfade + k) * fadeIn + source (channel, inFile) * (1.0f - fadeIn);
     };
 
     StreamingSamplerVoice voice (&threadPool);
-    const auto length = setup.loopEnd + 3 * loopLength + 1000;
+    const auto length = loopEnd + 3 * loopLength + 1000;
     const auto played = play (voice, *sound, 60, 60, length);
 
     EXPECT_TRUE (voice.isActive()) << "a loop never ends on its own";
@@ -111,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P (Streaming, LoopedPlayback,
                           testing::Values (LoopCase { "InMemory", -1, 20000, 30000, 2000 },
                                            LoopCase { "UnrolledInPreload", 8192, 3000, 4000, 500 },
                                            LoopCase { "LoopBuffer", 4096, 60000, 65000, 1000 },
-                                           LoopCase { "StreamedLoop", 4096, 40000, 70000, 3000 }),
+                                           LoopCase { "StreamedLoop", 4096, 40000, 70000, 3000 },
+                                           LoopCase { "ReversedLoopBuffer", 4096, 30000, 35000, 1000, true },
+                                           LoopCase { "ReversedStreamedLoop", 4096, 20000, 50000, 3000, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================

@@ -136,7 +136,8 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     const auto stretching = stretcher.isEnabled();
 
     // A block that needs more source than the work buffers hold is rendered in pieces that fit.
-    const auto capacity = (double) (std::min ({ voiceBuffer->getNumSamples(), conversionBuffer.getNumSamples(),
+    // A piece never needs more than one loader buffer either, so that it crosses at most one buffer change.
+    const auto capacity = (double) (std::min ({ voiceBuffer->getNumSamples(), conversionBuffer.getNumSamples(), loader.getBufferSize(),
                                                 stretching ? stretchBuffer->getNumSamples() : std::numeric_limits<int>::max() })
                                     - guardSamples - 1);
     const auto* steps = pitchData != nullptr ? pitchData + startSample : nullptr;
