@@ -4,82 +4,150 @@
 
 namespace vxed
 {
+namespace
+{
+using Target = TextDocument::Target;
+using Direction = TextDocument::Direction;
+
+bool isBlank (juce::juce_wchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isAllBlank (const juce::String& text)
+{
+    for (auto c : text)
+        if (! isBlank (c))
+            return false;
+
+    return true;
+}
+
+/** A caret alone stands for its whole line, with the line feed before it. */
+Selection widenToLine (const TextDocument& doc, Selection s)
+{
+    if (! s.isCollapsed())
+        return s;
+
+    auto start = s.caret, end = s.caret;
+    doc.navigate (start, Target::line, Direction::previousColumn);
+    doc.navigate (start, Target::character, Direction::previousColumn);
+    doc.navigate (end, Target::line, Direction::nextColumn);
+    return { start, end };
+}
+} // namespace
+
 EditorClipboard::EditorClipboard (TextEditor& e) : editor (e) {}
 
-juce::StringArray EditorClipboard::collect (bool forCut)
+juce::String EditorClipboard::getLeadingWhitespace (const juce::String& text)
+{
+    int n = 0;
+
+    while (n < text.length() && (text[n] == ' ' || text[n] == '\t'))
+        ++n;
+
+    return text.substring (0, n);
+}
+
+void EditorClipboard::storeSelections()
 {
     auto& doc = editor.getTextDocument();
-    juce::StringArray texts;
-    auto selections = doc.getSelections();
+    multiSelectionClipboard.clear();
 
-    for (auto& s : selections)
-    {
-        if (s.isCollapsed())
-        {
-            // Nothing selected: the whole line, with the line feed before it.
-            auto start = s.caret, end = s.caret;
-            doc.navigate (start, TextDocument::Target::line, TextDocument::Direction::previousColumn);
-            doc.navigate (start, TextDocument::Target::character, TextDocument::Direction::previousColumn);
-            doc.navigate (end, TextDocument::Target::line, TextDocument::Direction::nextColumn);
-            s = Selection (end, start);
-        }
+    // One copy of a single selection clears what several stored before, so a later paste cannot bring it back.
+    if (doc.getNumSelections() != 1)
+        for (auto& s : doc.getSelections())
+            multiSelectionClipboard.add (doc.getTextInSelection (s));
+}
 
-        texts.add (doc.getTextInSelection (s));
-    }
-
-    if (forCut)
-        doc.setSelections (selections, false);
-
-    return texts;
+void EditorClipboard::putOnClipboard (const juce::String& text)
+{
+    juce::SystemClipboard::copyTextToClipboard (text);
+    lastClipboardText = text;
 }
 
 bool EditorClipboard::copy()
 {
-    auto texts = collect (false);
-
-    if (texts.size() > 1)
-        multiSelectionClipboard = texts;
-    else
-        multiSelectionClipboard.clear();
-
-    juce::SystemClipboard::copyTextToClipboard (texts.joinIntoString ("\n"));
+    auto& doc = editor.getTextDocument();
+    storeSelections();
+    putOnClipboard (doc.getTextInSelection (widenToLine (doc, doc.getSelection (0))));
     return true;
 }
 
 bool EditorClipboard::cut()
 {
-    auto texts = collect (true);
-    multiSelectionClipboard.clear();
+    auto& doc = editor.getTextDocument();
+    auto first = doc.getSelection (0);
+    bool wholeLine = first.isCollapsed() && doc.getNumSelections() == 1;
 
-    if (texts.size() > 1)
-        multiSelectionClipboard = texts;
+    if (wholeLine)
+    {
+        doc.setSelection (0, widenToLine (doc, first), false);
+        doc.notifySelectionListeners();
+    }
 
-    juce::SystemClipboard::copyTextToClipboard (texts.joinIntoString ("\n"));
-    return editor.insert ({});
+    // Every selection is stored, not only the first, since every one is removed.
+    storeSelections();
+    auto text = doc.getTextInSelection (doc.getSelection (0));
+
+    if (! isAllBlank (text))
+        putOnClipboard (text);
+
+    editor.insert ({});
+
+    if (wholeLine)
+    {
+        editor.navigateCarets ({}, Target::character, Direction::nextRow);
+        editor.navigateCarets ({}, Target::lineIndent, Direction::previousColumn);
+    }
+
+    return true;
 }
 
 bool EditorClipboard::paste()
 {
-    auto text = juce::SystemClipboard::getTextFromClipboard().replace ("\r\n", "\n");
     auto& doc = editor.getTextDocument();
 
-    // One text per caret when the clipboard still holds what several selections copied.
-    if (multiSelectionClipboard.size() == doc.getNumSelections() && multiSelectionClipboard.joinIntoString ("\n") == text)
+    // The texts of several selections go back one to a caret, while the system clipboard still holds what was put
+    // there with them.
+    if (multiSelectionClipboard.size() == doc.getNumSelections()
+        && juce::SystemClipboard::getTextFromClipboard() == lastClipboardText)
     {
-        auto all = doc.getSelections();
-
-        for (int i = 0; i < all.size(); ++i)
+        for (int i = 0; i < multiSelectionClipboard.size(); ++i)
         {
             Transaction t;
             t.replacedRange = doc.getSelection (i);
             t.newText = multiSelectionClipboard[i];
-            t.makeUndoable (doc, [&doc, i] (const Transaction& r) {
-                 doc.setSelection (i, Selection (r.replacedRange.anchor), false);
+            t.makeUndoable (doc, [this, &doc, i] (const Transaction& result) {
+                 doc.setSelection (i, Selection (result.replacedRange.anchor), false);
+                 editor.ensureCaretVisible();
+                 editor.tokenHighlights.clearQuick();
              })->perform();
         }
 
-        editor.ensureCaretVisible();
+        editor.repaint();
         return true;
+    }
+
+    auto text = juce::SystemClipboard::getTextFromClipboard();
+    auto first = doc.getSelection (0);
+    auto p = first.caret;
+    doc.navigate (p, Target::lineIndent, Direction::previousColumn);
+    auto before = doc.getTextInSelection ({ p, first.caret });
+
+    if (first.isCollapsed() && isAllBlank (before))
+    {
+        auto lines = juce::StringArray::fromLines (text);
+        auto firstIndent = lines.isEmpty() ? juce::String() : getLeadingWhitespace (lines[0]);
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            auto line = lines[i];
+
+            if (firstIndent.isNotEmpty() && line.startsWith (firstIndent))
+                line = line.substring (firstIndent.length());
+
+            lines.set (i, i == 0 ? line.trimCharactersAtStart (" \t") : before + line);
+        }
+
+        text = lines.joinIntoString ("\n");
     }
 
     return editor.insert (text);
@@ -88,23 +156,23 @@ bool EditorClipboard::paste()
 bool EditorClipboard::moveLines (bool down)
 {
     auto& doc = editor.getTextDocument();
-    auto s = doc.getSelections().getLast();
+    auto s = doc.getSelection (0);
     auto first = s.getStart().x, last = s.getEnd().x;
 
-    if ((down && last >= doc.getLineCount() - 1) || (! down && first <= 0))
-        return true;
+    if (doc.getNumSelections() != 1 || (down ? last >= doc.getLineCount() - 1 : first < 1))
+        return false;
 
+    // The block and its neighbour change places in one edit, so one undo puts them back.
     auto other = down ? last + 1 : first - 1;
+    auto from = juce::jmin (first, other), to = juce::jmax (last, other);
     auto block = doc.getTextInSelection ({ juce::Point<int> (first, 0), juce::Point<int> (last, doc.getLineLength (last)) });
     auto neighbour = doc.getLine (other);
-    auto from = juce::jmin (first, other), to = juce::jmax (last, other);
-    auto replacement = down ? neighbour + "\n" + block : block + "\n" + neighbour;
 
     doc.setSelections ({ Selection ({ to, doc.getLineLength (to) }, { from, 0 }) }, false);
-    editor.insert (replacement);
+    editor.insert (down ? neighbour + "\n" + block : block + "\n" + neighbour);
 
-    auto shift = down ? 1 : -1;
-    doc.setSelections ({ Selection ({ s.caret.x + shift, s.caret.y }, { s.anchor.x + shift, s.anchor.y }) }, false);
+    auto d = down ? 1 : -1;
+    doc.setSelections ({ Selection (s.caret.translated (d, 0), s.anchor.translated (d, 0)) }, true);
     return true;
 }
 } // namespace vxed

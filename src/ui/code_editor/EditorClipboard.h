@@ -15,15 +15,20 @@ public:
     bool cut();
     bool copy();
     bool paste();
+    /** Moves the lines of the one selection up or down; false when there is no room or several selections. */
     bool moveLines (bool down);
 
+    /** The leading run of spaces and tabs. */
+    static juce::String getLeadingWhitespace (const juce::String&);
+
 private:
-    /** The texts of all selections; a caret alone stands for its whole line with the line feed before it. */
-    juce::StringArray collect (bool forCut);
+    void storeSelections();
+    void putOnClipboard (const juce::String&);
 
     TextEditor& editor;
 
-    /** One text per selection of the last copy of several selections; a later single copy clears it. */
+    /** One text per selection of the last copy or cut of several selections; a later single copy clears it. */
     juce::StringArray multiSelectionClipboard;
+    juce::String lastClipboardText;
 };
 } // namespace vxed

@@ -193,6 +193,9 @@ bool EditorKeyHandler::insertNewLine (juce::ModifierKeys mods)
 
 bool EditorKeyHandler::tab (bool shiftDown)
 {
+    if (editor.currentParameterSelection != nullptr && editor.selectNextParameter())
+        return true;
+
     auto s = document.getSelection (0);
 
     if (s.isCollapsed() && ! shiftDown)

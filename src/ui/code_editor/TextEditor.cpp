@@ -50,6 +50,11 @@ TextEditor::TextEditor (TextDocument& d)
 
 TextEditor::~TextEditor()
 {
+    masterReference.clear();
+    currentAutoComplete.reset();
+    parameterSelections.clear();
+    currentParameterSelection = nullptr;
+
     document.removeSelectionListener (this);
     document.removeChangeListener (this);
     document.removeFoldListener (this);
@@ -74,6 +79,10 @@ bool TextEditor::insert (const juce::String& text)
 {
     tokenHighlights.clearQuick();
     juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true);
+
+    // The tab stops stay while one of them is being typed into.
+    if (currentParameterSelection == nullptr && ! parameterSelections.isEmpty())
+        setParameterSelections ({}, nullptr, true);
 
     for (int i = 0; i < document.getNumSelections(); ++i)
     {
@@ -109,13 +118,19 @@ void TextEditor::onTransaction (int i, const Transaction& result)
 
 bool TextEditor::navigateCarets (juce::ModifierKeys mods, Target target, Direction direction)
 {
-    if (mods.isShiftDown())
-    {
-        if (mods.isCommandDown() && (direction == Direction::nextRow || direction == Direction::previousRow))
-            return target == Target::whitespaceRun || moveLines (direction == Direction::nextRow);
+    keys->lastBracketAutoClosed = false;
 
-        return extendSelections (target, direction);
+    if (mods.isShiftDown() && mods.isCommandDown())
+    {
+        if (target == Target::whitespaceRun)
+            return true;
+
+        if ((direction == Direction::nextRow || direction == Direction::previousRow) && moveLines (direction == Direction::nextRow))
+            return true;
     }
+
+    if (mods.isShiftDown())
+        return extendSelections (target, direction);
 
     // A collapsing move from a selection lands on the end it moves towards.
     if (target == Target::character && (direction == Direction::nextColumn || direction == Direction::previousColumn))
@@ -152,6 +167,7 @@ bool TextEditor::extendSelections (Target target, Direction direction)
 {
     document.navigateSelections (target, direction, 0);
     ensureCaretVisible();
+    tokenHighlights.clearQuick();
     return true;
 }
 
@@ -174,6 +190,7 @@ bool TextEditor::selectAroundCarets (Target target)
     }
 
     document.setSelections (selections, true);
+    tokenHighlights.clearQuick();
     return true;
 }
 
@@ -237,6 +254,19 @@ juce::Point<int> TextEditor::positionAt (juce::Point<float> p) const { return do
 void TextEditor::mouseDown (const juce::MouseEvent& e)
 {
     tokenHighlights.clearQuick();
+
+    closeAutocomplete (true, {}, {});
+
+    for (auto* stop : parameterSelections)
+    {
+        if (stop->area.getBounds().contains (e.position))
+        {
+            setParameterSelections (parameterSelections, stop, true);
+            return;
+        }
+    }
+
+    currentParameterSelection = nullptr;
 
     if (e.getNumberOfClicks() > 1 || e.mods.isPopupMenu())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/code_editor/LanguageManager.h"
+#include "ui/code_editor/ParameterSelection.h"
 #include "ui/code_editor/TextDocument.h"
 
 namespace vxed
@@ -51,6 +52,32 @@ public:
 
     bool undo();
     bool redo();
+
+    // Autocomplete and tab stops ---------------------------------------------------------------------------------
+
+    /** The open completion popup, which another class draws; the editor places, keeps and closes it. */
+    void setAutocompletePopup (std::unique_ptr<juce::Component>);
+    juce::Component* getAutocompletePopup() const noexcept { return currentAutoComplete.get(); }
+
+    /** Closes the popup and inserts an accepted entry in place of the word at the caret. The ranges of its
+        arguments, relative to the text, become tab stops. Posted to the message loop when async; nothing happens
+        once the popup or the editor is gone by then. */
+    void closeAutocomplete (bool async, const juce::String& text, const juce::Array<juce::Range<int>>& ranges);
+
+    /** The word that an accepted entry replaces; set by the popup's owner when it opens the popup. */
+    void setAutocompleteRange (Selection range) noexcept { autocompleteRange = range; }
+
+    /** Installs the tab stops and the active one, through the code document's undo history when useUndo. */
+    void setParameterSelections (const ParameterSelection::List&, ParameterSelection::Ptr current, bool useUndo);
+    const ParameterSelection::List& getParameterSelections() const noexcept { return parameterSelections; }
+    ParameterSelection::Ptr getCurrentParameterSelection() const noexcept { return currentParameterSelection; }
+
+    /** To the next tab stop; after the last one the caret goes behind the inserted entry. False without a stop. */
+    bool selectNextParameter();
+    bool setCurrentParameter (int index);
+    void clearParameterSelections();
+
+    bool autocompleteEnabled = true;
 
     // Clipboard --------------------------------------------------------------------------------------------------
 
@@ -112,6 +139,21 @@ public:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
 private:
+    /** A change of the tab stops, undone with the text. */
+    class Action : public juce::UndoableAction
+    {
+    public:
+        Action (TextEditor&, const ParameterSelection::List&, ParameterSelection::Ptr);
+
+        bool perform() override;
+        bool undo() override;
+
+    private:
+        juce::WeakReference<TextEditor> editor;
+        ParameterSelection::List oldSelections, newSelections;
+        ParameterSelection::Ptr oldCurrent, newCurrent;
+    };
+
     friend class EditorKeyHandler;
     friend class EditorClipboard;
 
@@ -128,6 +170,8 @@ private:
     void paintCarets (juce::Graphics&);
     void paintBracketMatch (juce::Graphics&);
     void paintLineNumbers (juce::Graphics&);
+    void paintParameterSelections (juce::Graphics&);
+    void closeAutocompleteNow (const juce::String& text, juce::Array<juce::Range<int>> ranges);
 
     TextDocument& document;
     std::unique_ptr<LanguageManager> languageManager;
@@ -144,6 +188,13 @@ private:
     bool scrollBarsUpdating = false, updatingDisplayedRange = false;
     bool caretVisible = true;
     juce::Array<Selection> tokenHighlights;
+
+    std::unique_ptr<juce::Component> currentAutoComplete;
+    Selection autocompleteRange;
+    bool insertingAutocomplete = false;
+    ParameterSelection::List parameterSelections;
+    ParameterSelection::Ptr currentParameterSelection;
+    std::unique_ptr<juce::CodeDocument::Position> parameterSelectionEnd;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditor)
     JUCE_DECLARE_NON_COPYABLE (TextEditor)

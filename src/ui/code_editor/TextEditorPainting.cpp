@@ -129,7 +129,11 @@ void TextEditor::paintLineNumbers (juce::Graphics& g)
     }
 }
 
-void TextEditor::paintOverChildren (juce::Graphics& g) { paintCarets (g); }
+void TextEditor::paintOverChildren (juce::Graphics& g)
+{
+    paintParameterSelections (g);
+    paintCarets (g);
+}
 
 void TextEditor::paintCarets (juce::Graphics& g)
 {

@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/code_editor/TextEditor.h"
@@ -171,7 +172,7 @@ TEST_F (EditorFixture, CutStoresEverySelectionAndPasteGivesEachCaretItsOwn)
     doc.setSelections ({ Selection (P (0, 1), P (0, 0)), Selection (P (1, 1), P (1, 0)) }, false);
     press ('x', ctrl);
     EXPECT_EQ (text(), "b\nd");
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "a\nc");
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "a");
 
     press ('v', ctrl);
     EXPECT_EQ (text(), "ab\ncd");
@@ -182,6 +183,73 @@ TEST_F (EditorFixture, CutStoresEverySelectionAndPasteGivesEachCaretItsOwn)
     doc.setSelections ({ Selection (P (0, 0)), Selection (P (1, 0)) }, false);
     press ('v', ctrl);
     EXPECT_EQ (text(), "abab\nabcd");
+}
+
+TEST_F (EditorFixture, CopyTakesTheCaretLineAndPasteFollowsTheIndentation)
+{
+    load ("zero\n  one\ntwo", P (1, 3));
+    press ('c', ctrl);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "\n  one");
+
+    juce::SystemClipboard::copyTextToClipboard ("    a\n        b");
+    load ("x\n  \ny", P (1, 2));
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "x\n  a\n      b\ny");
+
+    load ("x = ", P (0, 4));
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "x =     a\n        b");
+
+    // Cutting only blanks removes them and keeps the clipboard.
+    load ("a   b");
+    doc.setSelections ({ Selection (P (0, 4), P (0, 1)) }, false);
+    press ('x', ctrl);
+    EXPECT_EQ (text(), "ab");
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "    a\n        b");
+}
+
+TEST_F (EditorFixture, AnAcceptedCallTabsThroughItsParameters)
+{
+    load ("x = pr;", P (0, 6));
+    editor.setAutocompletePopup (std::make_unique<juce::Component>());
+    editor.setAutocompleteRange ({ P (0, 4), P (0, 6) });
+    editor.closeAutocomplete (false, "print (a, b)", { juce::Range<int> (7, 8), juce::Range<int> (10, 11) });
+
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+    EXPECT_EQ (text(), "x = print (a, b);");
+    ASSERT_EQ (editor.getParameterSelections().size(), 2);
+    EXPECT_EQ (doc.getSelection (0).getStart(), P (0, 11));
+    EXPECT_EQ (doc.getSelection (0).getEnd(), P (0, 12));
+
+    typeText (editor, "left");
+    EXPECT_EQ (text(), "x = print (left, b);");
+    press (juce::KeyPress::tabKey);
+    EXPECT_EQ (doc.getSelection (0).getStart(), P (0, 17));
+    EXPECT_EQ (doc.getSelection (0).getEnd(), P (0, 18));
+
+    press (juce::KeyPress::tabKey);
+    EXPECT_EQ (editor.getCurrentParameterSelection(), nullptr);
+    EXPECT_EQ (caret(), P (0, 19));
+}
+
+TEST_F (EditorFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
+{
+    load ("pr", P (0, 2));
+    auto second = std::make_unique<TextEditor> (doc);
+    second->setAutocompletePopup (std::make_unique<juce::Component>());
+    second->setAutocompleteRange ({ P (0, 0), P (0, 2) });
+    second->closeAutocomplete (true, "print()", {});
+    second->closeAutocomplete (true, "print()", {});
+    second.reset();
+    vexa::test::pumpPending();
+    EXPECT_EQ (text(), "pr");
+
+    editor.setAutocompletePopup (std::make_unique<juce::Component>());
+    editor.setAutocompleteRange ({ P (0, 0), P (0, 2) });
+    editor.closeAutocomplete (true, "print()", {});
+    editor.closeAutocomplete (true, "print()", {});
+    vexa::test::pumpPending();
+    EXPECT_EQ (text(), "print()");
 }
 
 TEST_F (EditorFixture, LinesMoveUpAndDown)
