@@ -57,6 +57,8 @@ VariantBuffer* VariantBuffer::fromVar (const juce::var& value) noexcept { return
 
 juce::DynamicObject::Ptr VariantBuffer::clone() { return copyOf (getSamples()).get(); }
 
+void VariantBuffer::writeAsJSON (juce::OutputStream& out, int, bool, int) { juce::JSON::writeToStream (out, toDebugString()); }
+
 void VariantBuffer::allocate (int numSamples)
 {
     if (numSamples <= 0)

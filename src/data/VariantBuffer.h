@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/values/Json.h"
+
 #include <juce_core/juce_core.h>
 
 #include <span>
@@ -11,7 +13,7 @@ namespace vexa
     It owns its samples, shares someone else's, or is a window on another buffer. A window follows that buffer when it gets
     new storage or is detached, so none is ever left pointing at samples that are gone.
 */
-class VariantBuffer final : public juce::DynamicObject
+class VariantBuffer final : public juce::DynamicObject, public ObjectWithJSONConverter
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VariantBuffer>;
@@ -72,6 +74,9 @@ public:
 
     /** As in "Buffer (size: 4), Max: 1.000, RMS: 0.500". */
     juce::String toDebugString() const;
+
+    /** Writes toDebugString() as a JSON text. */
+    void writeAsJSON (juce::OutputStream&, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
     /** A buffer of its own with the same samples. */
     juce::DynamicObject::Ptr clone() override;

@@ -1,6 +1,7 @@
 #include "base/files/Decoding.h"
 #include "base/files/SafeFiles.h"
 #include "base/platform/Platform.h"
+#include "base/values/Json.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "support/Threads.h"
@@ -135,6 +136,34 @@ TEST (Decoding, Base64HoldsWhatItClaims)
 
     for (const auto* text : { "", "abc", "12", "-1.abc", "2000000000.abc", "3.abc", "3.a?!*", "3.a   ", "99999999999999999999.a" })
         EXPECT_FALSE (decodeBase64 (text)) << text;
+}
+
+TEST (Decoding, JsonFromOutsideIsBounded)
+{
+    EXPECT_EQ (parseJson (R"({"a": [1, -2.5, "]"]})")["a"][2].toString(), "]");
+
+    for (const auto& text :
+         { juce::String::repeatedString ("[", 100000), juce::String ("{\"\": 1}"), juce::String ("[-x]"), juce::String ("{\"a\": \"open") })
+        EXPECT_TRUE (parseJson (text).isVoid()) << text;
+
+    struct Writer final : juce::ReferenceCountedObject, ObjectWithJSONConverter
+    {
+        void writeAsJSON (juce::OutputStream& out, int, bool, int) override { out << "\"own\""; }
+    };
+
+    struct Foreign final : juce::ReferenceCountedObject
+    {
+    };
+
+    juce::var nested;
+
+    for (int i = 0; i < maxNestingDepth + 2; ++i)
+        nested = juce::Array<juce::var> { nested };
+
+    juce::Array<juce::var> objects;
+    objects.add (juce::var (new Writer()), juce::var (new juce::DynamicObject()), juce::var (new Foreign()));
+    EXPECT_EQ (toJson (objects, true), R"(["own", {}, null])");
+    EXPECT_THROW (toJson (nested), juce::String);
 }
 
 TEST (Decoding, TextIsWellFormedUtf8)

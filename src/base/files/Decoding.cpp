@@ -177,26 +177,6 @@ std::optional<juce::String> decodeUtf8 (const void* data, size_t size)
     return juce::String::fromUTF8 (bytes, (int) text.size());
 }
 
-juce::var decodeJson (const juce::String& text)
-{
-    int depth = 0;
-    char quote = 0;
-
-    for (const auto* c = text.toRawUTF8(); *c != 0 && depth <= maxNestingDepth; ++c)
-    {
-        if (quote != 0 && *c == '\\' && c[1] != 0)
-            ++c;
-        else if (quote != 0)
-            quote = *c == quote ? 0 : quote;
-        else if (*c == '"' || *c == '\'')
-            quote = *c;
-        else
-            depth += (*c == '[' || *c == '{') - (*c == ']' || *c == '}');
-    }
-
-    return depth <= maxNestingDepth ? juce::JSON::parse (text) : juce::var();
-}
-
 juce::ValueTree readValueTree (const void* data, size_t size)
 {
     if (size > maxDecodedSize || ! StreamChecker ({ static_cast<const char*> (data), size }).skipTree (0))

@@ -16,9 +16,6 @@ std::optional<juce::MemoryBlock> decodeBase64 (const juce::String&);
 /** Nothing if the bytes are not UTF-8. The text ends at the first zero. */
 std::optional<juce::String> decodeUtf8 (const void* data, size_t size);
 
-/** Void if the text is not JSON, or nests too deeply. */
-juce::var decodeJson (const juce::String&);
-
 /** Reads what ValueTree::writeToStream() writes. Truncated or damaged data gives an invalid tree; trailing bytes are ignored. */
 juce::ValueTree readValueTree (const void* data, size_t size);
 juce::ValueTree readValueTree (const juce::MemoryBlock&);

@@ -2,6 +2,7 @@
 
 #include "base/files/Decoding.h"
 #include "base/files/SafeFiles.h"
+#include "base/values/Json.h"
 #include "compression/flac/FlacDecoder.h"
 #include "compression/wavoc/VexaLosslessAudioFormatWriter.h"
 
@@ -399,7 +400,7 @@ juce::var WavocArchiver::readMetadata (const juce::File& archive)
 {
     try
     {
-        return vexa::decodeJson (RecordReader (archive, nullptr).readMetadata());
+        return vexa::parseJson (RecordReader (archive, nullptr).readMetadata());
     }
     catch (const Abort&)
     {

@@ -8,7 +8,7 @@
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/language/runtime/InlineFunction.h"
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 
 namespace vexa
 {

@@ -5,7 +5,7 @@
 #include "core/support/TestModules.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/VexaJavascriptEngine.h"
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

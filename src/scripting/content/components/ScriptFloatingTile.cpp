@@ -1,6 +1,6 @@
 #include "scripting/content/components/ScriptFloatingTile.h"
 
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 #include "ui/tiles/PanelRegistry.h"
 
 namespace vexa

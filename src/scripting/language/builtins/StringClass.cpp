@@ -1,6 +1,6 @@
 #include "base/files/Decoding.h"
 #include "scripting/language/builtins/BuiltIns.h"
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

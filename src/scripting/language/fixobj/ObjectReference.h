@@ -3,7 +3,7 @@
 #include "base/debug/DebugInformation.h"
 #include "scripting/language/fixobj/Layout.h"
 #include "scripting/language/objects/ObjectInterfaces.h"
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 
 namespace vexa::fixobj
 {

@@ -2,7 +2,7 @@
 
 #include "scripting/language/objects/WeakCallbackHolder.h"
 #include "scripting/language/syntax/Statement.h"
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 
 namespace vexa::script
 {

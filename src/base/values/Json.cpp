@@ -1,8 +1,6 @@
-#include "scripting/language/values/Json.h"
+#include "base/values/Json.h"
 
 #include "base/files/Decoding.h"
-#include "data/VariantBuffer.h"
-#include "scripting/language/values/ScriptValues.h"
 
 namespace vexa
 {
@@ -18,14 +16,13 @@ public:
         if (depth > maxNestingDepth)
             throw juce::String ("The value is nested too deeply");
 
-        checkTextSize (out.getDataSize());
+        if (out.getDataSize() > maxJsonTextBytes)
+            throw juce::String ("The text is too long");
 
         if (const auto* elements = value.getArray())
             writeArray (*elements, depth);
-        else if (auto* converter = objectAs<ObjectWithJSONConverter> (value))
+        else if (auto* converter = dynamic_cast<ObjectWithJSONConverter*> (value.getObject()))
             converter->writeAsJSON (out, depth * indentSize, oneLine, decimalPlaces);
-        else if (auto* buffer = objectAs<VariantBuffer> (value))
-            write (buffer->toDebugString(), depth);
         else if (auto* object = value.getDynamicObject())
             writeObject (object->getProperties(), depth);
         else if (value.isObject() || value.isMethod())
@@ -140,6 +137,18 @@ juce::String toJson (const juce::var& value, bool allOnOneLine)
     JsonWriter writer (allOnOneLine);
     writer.write (value, 0);
     return writer.getText();
+}
+
+juce::String toJsonOrNull (const juce::var& value)
+{
+    try
+    {
+        return toJson (value, true);
+    }
+    catch (const juce::String&)
+    {
+        return "null";
+    }
 }
 
 juce::var parseJson (const juce::String& text) { return isSafeToParse (text.toRawUTF8()) ? juce::JSON::parse (text) : juce::var(); }
