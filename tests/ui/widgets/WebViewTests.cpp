@@ -91,5 +91,24 @@ TEST_F (WebView, AnEmbeddedPageCallsABoundFunction)
     ASSERT_TRUE (test::pumpUntil ([&] { return reports.size() >= 2; }));
     EXPECT_EQ (reports[1], R"(["a\"); report(\"b"])");
 }
+TEST_F (WebView, ABrowserMayBeReplacedWhileItsWindowIsStillBeingPlaced)
+{
+    data->setRootDirectory (folder.get());
+    write ("index.html", "<body>page</body>");
+
+    WebViewWrapper view (data);
+    view.setSize (200, 100);
+    test::showInWindow (view);
+
+    // Each new browser is embedded and placed by posted calls: the one before goes at a different point of that.
+    for (int ms = 0; ms < 30; ++ms)
+    {
+        view.refresh();
+        view.setSize (200 + ms % 2, 100);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms % 6);
+    }
+
+    test::pumpPending();
+}
 } // namespace
 } // namespace vexa

@@ -1,6 +1,7 @@
 #include "ui/widgets/web/PlatformWebView.h"
 
 #include "base/async/SafeAsyncCall.h"
+#include "base/values/Json.h"
 
 #if __has_include(<webkit2/webkit2.h>)
 #include "ui/widgets/web/WebKitBrowser.h"
@@ -35,6 +36,7 @@ window.__vexa = {
         this.pending.delete(id);
     }
 };)";
+
 } // namespace
 
 PlatformWebView::PlatformWebView (FetchFunction fetchFunction, bool enableDeveloperTools)
@@ -54,7 +56,7 @@ void PlatformWebView::addInitScript (const juce::String& script)
 
 void PlatformWebView::bind (const juce::String& name, Function function)
 {
-    const auto literal = juce::JSON::toString (name);
+    const auto literal = toJson (name);
     functions[name] = std::move (function);
     addInitScript ("window[" + literal + "] = (...args) => window.__vexa.call(" + literal + ", args);");
 }
@@ -79,7 +81,7 @@ void PlatformWebView::resized()
 
 void PlatformWebView::handleCall (const juce::String& json)
 {
-    const auto call = juce::JSON::parse (json);
+    const auto call = parseJson (json);
     const auto found = functions.find (call["name"].toString());
 
     if (found == functions.end())
@@ -90,6 +92,6 @@ void PlatformWebView::handleCall (const juce::String& json)
     const auto result = Function (found->second) (call["args"]);
 
     if (alive != nullptr)
-        evaluate ("window.__vexa.answer(" + juce::String ((int) call["id"]) + ", " + juce::JSON::toString (result) + ");");
+        evaluate ("window.__vexa.answer(" + juce::String ((int) call["id"]) + ", " + toJsonOrNull (result) + ");");
 }
 } // namespace vexa

@@ -124,7 +124,7 @@ public:
     {
         lib.g_signal_handler_disconnect (getContentManager(), messageHandler);
         lib.g_object_set_data (reinterpret_cast<GObject*> (view), scheme, nullptr);
-        socket.reset();
+        retireSocket();
 
         lib.gtk_widget_destroy (plug);
         lib.g_object_unref (plug);
@@ -151,6 +151,43 @@ public:
 
 private:
     static constexpr auto scheme = "vexa";
+
+    /** The socket answers a move of its client by posting a call that holds a raw pointer to it. Once the client is gone it
+        posts no more, so it is freed after whatever it has posted already.
+    */
+    void retireSocket()
+    {
+        socket->removeClient();
+        removeChildComponent (socket.get());
+        RetiredSockets::retire (std::move (socket));
+    }
+
+    /** Its own post comes after those of the socket. Whatever is left when the interface shuts down goes before the X window
+        system that it needs.
+    */
+    class RetiredSockets final : private juce::DeletedAtShutdown
+    {
+    public:
+        ~RetiredSockets() override { clearSingletonInstance(); }
+
+        static void retire (std::unique_ptr<juce::XEmbedComponent> socket)
+        {
+            const auto* key = socket.get();
+            getInstance()->sockets.push_back (std::move (socket));
+
+            juce::MessageManager::callAsync (
+                [key]
+                {
+                    if (auto* retired = getInstanceWithoutCreating())
+                        std::erase_if (retired->sockets, [key] (const auto& socket) { return socket.get() == key; });
+                });
+        }
+
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (RetiredSockets)
+
+    private:
+        std::vector<std::unique_ptr<juce::XEmbedComponent>> sockets;
+    };
 
     WebKitUserContentManager* getContentManager() const { return lib.webkit_web_view_get_user_content_manager (view); }
 
@@ -202,4 +239,6 @@ private:
     gulong messageHandler = 0;
     std::unique_ptr<juce::XEmbedComponent> socket;
 };
+
+JUCE_IMPLEMENT_SINGLETON (PlatformWebView::Browser::RetiredSockets)
 } // namespace vexa

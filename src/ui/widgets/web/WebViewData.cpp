@@ -1,6 +1,7 @@
 #include "ui/widgets/web/WebViewData.h"
 
 #include "base/files/SafeFiles.h"
+#include "base/values/Json.h"
 #include "ui/widgets/web/WebViewWrapper.h"
 
 namespace vexa
@@ -18,7 +19,7 @@ juce::String getMimeType (const juce::File& file)
 juce::String toStringLiteral (const juce::String& text)
 {
     const auto isQuoted = text.length() >= 2 && text.startsWithChar ('"') && text.endsWithChar ('"');
-    return juce::JSON::toString (isQuoted ? text.unquoted() : text);
+    return toJson (isQuoted ? text.unquoted() : text);
 }
 } // namespace
 
@@ -127,7 +128,7 @@ void WebViewData::evaluate (const juce::String& key, const juce::String& script)
 
 void WebViewData::callFunction (const juce::String& name, const juce::var& argument)
 {
-    const auto text = argument.isArray() || argument.isObject() ? juce::JSON::toString (argument)
+    const auto text = argument.isArray() || argument.isObject() ? toJsonOrNull (argument)
                       : argument.isString()                     ? toStringLiteral (argument.toString())
                                                                 : argument.toString();
 
