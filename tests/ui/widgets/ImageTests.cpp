@@ -187,6 +187,22 @@ TEST (Lottie, GarbageGivesNoAnimation)
     }
 }
 
+TEST (Lottie, TheCanvasAndTheFrameCountAreBounded)
+{
+    RLottieAnimation animation (movingSquare);
+    animation.setScaleFactor (std::numeric_limits<float>::quiet_NaN());
+    animation.setSize (1 << 30, 3);
+    ASSERT_TRUE (animation.isValid());
+
+    juce::Image target (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (target);
+    animation.render (g, {});
+
+    auto huge = juce::String (movingSquare).replace (R"("op": 10,)", R"("op": 1e15,)");
+    RLottieAnimation endless (huge);
+    EXPECT_LE (endless.getNumFrames(), RLottieAnimation::maxFrames);
+}
+
 TEST (Lottie, ThePanelCompressesWhatIsOnTheClipboard)
 {
     RLottieDevComponent panel;

@@ -1,6 +1,7 @@
 #include "ui/widgets/lottie/RLottieAnimation.h"
 
 #include "base/files/Decoding.h"
+#include "base/values/Json.h"
 #include "compression/zstd/ZCompressor.h"
 
 #include <rlottie.h>
@@ -10,13 +11,13 @@ namespace vexa
 RLottieAnimation::RLottieAnimation (const juce::String& data)
 {
     // The library's parser does not survive every malformed text, and its cache would be shared by all who pick the same key.
-    if (const auto json = decode (data); juce::JSON::parse (json)["layers"].isArray())
+    if (const auto json = decode (data); parseJson (json)["layers"].isArray())
         animation = rlottie::Animation::loadFromData (json.toStdString(), {}, {}, false);
 
     if (animation != nullptr)
     {
-        numFrames = std::max (0, (int) animation->totalFrame());
-        frameRate = animation->frameRate();
+        numFrames = (int) std::min (animation->totalFrame(), (size_t) maxFrames);
+        frameRate = std::isfinite (animation->frameRate()) ? std::max (0.0, animation->frameRate()) : 0.0;
     }
 }
 
@@ -40,7 +41,10 @@ void RLottieAnimation::setSize (int newWidth, int newHeight)
     width = newWidth;
     height = newHeight;
 
-    const auto size = (juce::Rectangle (width, height).toFloat() * scaleFactor).toNearestInt();
+    // The size comes from a script, and the scale from the data: neither may ask for more memory than a screen holds.
+    const auto side = [this] (int logical)
+    { return (int) std::round (juce::jlimit (0.0f, (float) maxCanvasSide, (float) logical * scaleFactor)); };
+    const juce::Rectangle size (side (width), side (height));
 
     if (size == canvas.getBounds())
         return;
@@ -51,7 +55,7 @@ void RLottieAnimation::setSize (int newWidth, int newHeight)
 
 void RLottieAnimation::setScaleFactor (float factor)
 {
-    scaleFactor = factor;
+    scaleFactor = std::isfinite (factor) && factor > 0.0f ? factor : 1.0f;
     setSize (width, height);
 }
 

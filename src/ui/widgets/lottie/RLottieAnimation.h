@@ -13,6 +13,9 @@ namespace vexa
 class RLottieAnimation
 {
 public:
+    /** The largest side of the canvas, and the most frames an animation may claim. */
+    static constexpr int maxCanvasSide = 8192, maxFrames = 1 << 24;
+
     /** Takes JSON, or the compressed text. Anything else gives an animation without frames. */
     explicit RLottieAnimation (const juce::String& data);
     ~RLottieAnimation();
@@ -24,6 +27,7 @@ public:
     /** Whether it has loaded and has a size. */
     bool isValid() const noexcept { return animation != nullptr && canvas.isValid(); }
 
+    /** The canvas is scaleFactor times this, each side at most maxCanvasSide. */
     void setSize (int newWidth, int newHeight);
 
     /** Pixels of the canvas for each of the component's. */

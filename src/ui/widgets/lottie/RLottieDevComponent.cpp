@@ -1,5 +1,7 @@
 #include "ui/widgets/lottie/RLottieDevComponent.h"
 
+#include "base/values/Json.h"
+
 namespace vexa
 {
 RLottieDevComponent::RLottieDevComponent()
@@ -32,15 +34,23 @@ RLottieDevComponent::RLottieDevComponent()
 void RLottieDevComponent::loadFromClipboard()
 {
     const auto json = RLottieAnimation::decode (juce::SystemClipboard::getTextFromClipboard());
-    document.replaceAllContent (juce::JSON::toString (juce::JSON::parse (json)));
+    try
+    {
+        document.replaceAllContent (toJson (parseJson (json)));
+    }
+    catch (const juce::String& tooLong)
+    {
+        document.replaceAllContent (tooLong);
+    }
+
     preview.loadAnimation (json);
 }
 
 void RLottieDevComponent::compressDocument()
 {
     // A second click finds no JSON, and must not replace the result of the first.
-    if (const auto json = juce::JSON::parse (document.getAllContent()); json.isObject())
-        document.replaceAllContent (RLottieAnimation::compress (juce::JSON::toString (json, true)));
+    if (const auto json = parseJson (document.getAllContent()); json.isObject())
+        document.replaceAllContent (RLottieAnimation::compress (toJsonOrNull (json)));
 }
 
 void RLottieDevComponent::followPlayButton()
