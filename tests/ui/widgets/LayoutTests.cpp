@@ -167,7 +167,7 @@ TEST (KeyMappings, AreFoundFromInsideTheWindow)
     EXPECT_FALSE (Window::getKeyPressFromString (&outside, "$save").isValid());
 }
 
-TEST (GlContextHolder, RunsAClientWhileItIsVisible)
+TEST (GlContextHolder, RunsAClientWhileItAndItsParentsAreVisible)
 {
     struct Client final : juce::Component, juce::OpenGLRenderer
     {
@@ -183,16 +183,20 @@ TEST (GlContextHolder, RunsAClientWhileItIsVisible)
 
         std::atomic<int> numStarts { 0 }, numStops { 0 };
         std::atomic<bool> hasItsViewport { false };
-    } client;
+    } client, second;
 
-    juce::Component window;
+    juce::Component window, parent;
     window.setSize (400, 300);
-    window.addChildComponent (client);
+    window.addAndMakeVisible (parent);
+    parent.setBounds (window.getLocalBounds());
+    parent.addChildComponent (client);
+    parent.addAndMakeVisible (second);
     client.setBounds (10, 20, 100, 50);
     test::showInWindow (window);
 
     GlContextHolder holder (window);
     holder.registerOpenGlRenderer (client);
+    holder.registerOpenGlRenderer (second);
     client.setVisible (true);
     ASSERT_TRUE (test::pumpUntil ([&] { return client.hasItsViewport.load(); }));
 
@@ -201,8 +205,18 @@ TEST (GlContextHolder, RunsAClientWhileItIsVisible)
     client.setVisible (true);
     ASSERT_TRUE (test::pumpUntil ([&] { return client.numStarts == 2; }));
 
+    parent.setVisible (false);
+    ASSERT_TRUE (test::pumpUntil ([&] { return client.numStops == 2 && second.numStops == 1; }));
+    parent.setVisible (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return client.numStarts == 3 && second.numStarts == 2; }));
+
+    // A started client that leaves is closed before it goes.
+    holder.unregisterOpenGlRenderer (second);
+    EXPECT_EQ (second.numStops, 2);
+
     holder.detach();
-    EXPECT_EQ (client.numStops, 2);
+    EXPECT_EQ (client.numStops, 3);
+    EXPECT_EQ (second.numStops, 2);
 }
 } // namespace
 } // namespace vexa

@@ -26,8 +26,9 @@ public:
     {
         ComponentMovementWatcher::componentBeingDeleted (deleted);
 
+        // The renderer part of it is gone by now, so it cannot be closed any more.
         if (&deleted == &component)
-            owner.unregisterOpenGlRenderer (component);
+            owner.removeClient (component);
     }
 
     juce::Component& component;
@@ -43,10 +44,20 @@ private:
     void update()
     {
         const juce::ScopedLock guard (owner.renderLock);
-        visible = owner.topLevel.isParentOf (&component) && component.isVisible();
+        visible = owner.topLevel.isParentOf (&component) && isVisibleUpTo (owner.topLevel);
 
         const auto inWindow = owner.topLevel.getLocalArea (&component, component.getLocalBounds());
         area = inWindow.withY (owner.topLevel.getHeight() - inWindow.getBottom()).toDouble();
+    }
+
+    /** A hidden parent hides the component, whatever its own flag says. */
+    bool isVisibleUpTo (const juce::Component& top) const
+    {
+        for (auto* c = &component; c != &top; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+
+        return true;
     }
 
     GlContextHolder& owner;
@@ -70,10 +81,28 @@ void GlContextHolder::registerOpenGlRenderer (juce::Component& component)
         clients.push_back (std::make_unique<Client> (*this, component));
 }
 
-void GlContextHolder::unregisterOpenGlRenderer (juce::Component& component)
+bool GlContextHolder::removeClient (juce::Component& component)
 {
     const juce::ScopedLock guard (renderLock);
-    std::erase_if (clients, [&] (const auto& client) { return &client->component == &component; });
+    const auto found = std::find_if (clients.begin(), clients.end(), [&] (const auto& client) { return &client->component == &component; });
+
+    if (found == clients.end())
+        return false;
+
+    const auto wasRunning = (*found)->running;
+    clients.erase (found);
+    return wasRunning;
+}
+
+void GlContextHolder::unregisterOpenGlRenderer (juce::Component& component)
+{
+    // A client that has started holds things of the context, which only the OpenGL thread can free. The render pass that would
+    // wait for the message thread gives way to a job, so this does not stall.
+    if (removeClient (component) && context.isAttached())
+    {
+        auto& renderer = dynamic_cast<juce::OpenGLRenderer&> (component);
+        context.executeOnGLThread ([&renderer] (juce::OpenGLContext&) { renderer.openGLContextClosing(); }, true);
+    }
 }
 
 void GlContextHolder::renderOpenGL()

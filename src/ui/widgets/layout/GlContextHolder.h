@@ -6,8 +6,8 @@ namespace vexa
 {
 /** Paints a window through OpenGL, and shares the context with components inside it that render for themselves.
 
-    Such a client is started once it is visible in the window, rendered into its own area on every frame, and closed when it is
-    hidden or the context goes. Those calls come on the OpenGL thread; the holder's own functions are for the message thread.
+    Such a client is started once it and all its parents are visible in the window, rendered into its own area on every frame, and closed
+   when it is hidden or the context goes. Those calls come on the OpenGL thread; the holder's own functions are for the message thread.
 */
 class GlContextHolder final : private juce::OpenGLRenderer
 {
@@ -20,13 +20,18 @@ public:
     /** The component must be a juce::OpenGLRenderer. */
     void registerOpenGlRenderer (juce::Component&);
 
-    /** Waits for a frame in progress, so a client calls it at the start of its destructor. It gets no closing call. */
+    /** Closes the client on the OpenGL thread if it was started, and waits for that, so a client calls it at the start of its
+        destructor. One that is deleted without it is only forgotten.
+    */
     void unregisterOpenGlRenderer (juce::Component&);
 
     juce::OpenGLContext& getContext() noexcept { return context; }
 
 private:
     class Client;
+
+    /** True if the client had been started. */
+    bool removeClient (juce::Component&);
 
     void newOpenGLContextCreated() override {}
     void renderOpenGL() override;
