@@ -2,6 +2,7 @@
 #include "support/Painting.h"
 #include "ui/style/look_and_feel/BlackTextButtonLookAndFeel.h"
 #include "ui/style/look_and_feel/FilmstripLookAndFeel.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
 #include "ui/style/look_and_feel/PresetBrowserLookAndFeelMethods.h"
 #include "ui/style/look_and_feel/VxPropertyPanelLookAndFeel.h"
@@ -181,6 +182,26 @@ TEST (PopupLookAndFeel, MenusFollowTheAlignmentAndTheDevice)
     EXPECT_EQ (height, 28);
     EXPECT_EQ (laf.getParentComponentForMenuOptions (options), &window);
     DeviceSimulator::setDesktop();
+}
+
+TEST (PopupLookAndFeel, TheMenuFontReachesEveryDerivedLook)
+{
+    PopupLookAndFeel popup;
+    AlertWindowLookAndFeel alert;
+    GlobalVexaLookAndFeel global;
+    juce::ComboBox box;
+
+    EXPECT_EQ (alert.getPopupMenuFont(), fonts::bold());
+    EXPECT_EQ (global.getComboBoxFont (box), fonts::regular());
+
+    const auto chosen = fonts::monospace (20.0f);
+
+    for (auto* laf : std::initializer_list<PopupLookAndFeel*> { &popup, &alert, &global })
+    {
+        laf->setMenuFont (chosen);
+        EXPECT_EQ (laf->getPopupMenuFont(), chosen);
+        EXPECT_EQ (laf->getComboBoxFont (box), chosen);
+    }
 }
 
 TEST (PopupLookAndFeel, BoxesInheritTheirColours)

@@ -20,8 +20,8 @@ public:
     juce::Font getAlertWindowFont() override { return fonts::bold(); }
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    juce::Font getPopupMenuFont() override { return fonts::bold(); }
-    juce::Font getComboBoxFont (juce::ComboBox&) override { return fonts::regular(); }
+    juce::Font getPopupMenuFont() override { return hasOwnMenuFont ? PopupLookAndFeel::getPopupMenuFont() : fonts::bold(); }
+    juce::Font getComboBoxFont (juce::ComboBox&) override { return hasOwnMenuFont ? menuFont : fonts::regular(); }
 
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress, const juce::String& text) override;
 

@@ -56,11 +56,7 @@ double getSkewedProportion (const juce::Slider& slider)
 
 int getDecimalsForInterval (double interval) noexcept { return interval > 0.0 && interval < 1.0 ? (int) -std::log10 (interval) : 0; }
 
-GlobalVexaLookAndFeel::GlobalVexaLookAndFeel()
-{
-    setMenuColours (*this, darkColour, juce::Colour (0xff999999));
-    menuFont = fonts::regular();
-}
+GlobalVexaLookAndFeel::GlobalVexaLookAndFeel() { setMenuColours (*this, darkColour, juce::Colour (0xff999999)); }
 
 void GlobalVexaLookAndFeel::setDefaultColours (juce::Component& component)
 {

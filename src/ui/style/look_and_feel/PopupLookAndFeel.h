@@ -11,7 +11,12 @@ class PopupLookAndFeel : public juce::LookAndFeel_V3
 public:
     PopupLookAndFeel();
 
-    void setMenuFont (const juce::Font& font) { menuFont = font; }
+    /** For combo boxes and menus, in this and in every look derived from it. */
+    void setMenuFont (const juce::Font& font)
+    {
+        menuFont = font;
+        hasOwnMenuFont = true;
+    }
 
     /** The shaded box behind combo boxes and buttons, in the component's colours if there is one. */
     static void drawGradientBox (juce::Graphics&, juce::Rectangle<int>, const juce::Component*, bool isDown);
@@ -51,6 +56,7 @@ protected:
     static bool isDesktop() noexcept;
 
     juce::Font menuFont = fonts::bold();
+    bool hasOwnMenuFont = false; ///< Set by setMenuFont(), so that a derived look gives up its own default.
 
 private:
     void fillHighlight (juce::Graphics&, juce::Rectangle<int>) const;
