@@ -36,6 +36,24 @@ inline juce::File writeSignalFile (const juce::File& file, int length, double sa
     return file;
 }
 
+/** Holds the sample thread until it is released, so that jobs wait behind it. */
+struct Blocker final : SampleThreadPool::Job
+{
+    Blocker() : Job ("Blocker") {}
+
+    Result runJob() override
+    {
+        started = true;
+
+        while (! released)
+            std::this_thread::yield();
+
+        return Result::Finished;
+    }
+
+    std::atomic<bool> started { false }, released { false };
+};
+
 struct StreamingFixture : ::testing::Test
 {
     StreamingSamplerSound::Ptr makeSound (int length, int preloadSize, const juce::String& name = "signal.wav")
@@ -50,6 +68,26 @@ struct StreamingFixture : ::testing::Test
     void waitForRefill (StreamingSamplerVoice& voice)
     {
         while (voice.getLoader().isBusy())
+            std::this_thread::yield();
+    }
+
+    /** Returns once every job queued so far has run: the thread takes them in order. */
+    void drainSampleThread()
+    {
+        struct Fence final : SampleThreadPool::Job
+        {
+            Fence() : Job ("Fence") {}
+            Result runJob() override
+            {
+                reached = true;
+                return Result::Finished;
+            }
+            std::atomic<bool> reached { false };
+        } fence;
+
+        threadPool.addJob (&fence);
+
+        while (! fence.reached)
             std::this_thread::yield();
     }
 
@@ -81,6 +119,7 @@ struct StreamingFixture : ::testing::Test
             waitForRefill (voice);
         }
 
+        drainSampleThread();
         return result;
     }
 

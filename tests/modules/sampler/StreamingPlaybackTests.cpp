@@ -241,22 +241,7 @@ TEST_F (StreamingFixture, AResetLowersTheVoiceCountOnlyWhereTheLoaderRaisedIt)
 
 TEST_F (StreamingFixture, ARefillThatIsLateGivesSilenceAndEndsTheNote)
 {
-    struct Blocker final : SampleThreadPool::Job
-    {
-        Blocker() : Job ("Blocker") {}
-
-        Result runJob() override
-        {
-            started = true;
-
-            while (! released)
-                std::this_thread::yield();
-
-            return Result::Finished;
-        }
-
-        std::atomic<bool> started { false }, released { false };
-    } blocker;
+    Blocker blocker;
 
     auto sound = makeSound (fileLength, 4096);
     threadPool.addJob (&blocker);
@@ -285,6 +270,41 @@ TEST_F (StreamingFixture, ARefillThatIsLateGivesSilenceAndEndsTheNote)
     EXPECT_FALSE (voice.isActive());
     EXPECT_EQ (rendered, 4096) << "the preload plays, then the buffer whose refill is still queued ends the note";
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+}
+
+TEST_F (StreamingFixture, NotesThatEndBeforeTheSampleThreadComesEachReleaseTheirFileThere)
+{
+    auto first = makeSound (fileLength, 4096, "first.wav"), second = makeSound (fileLength, 4096, "second.wav");
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 512);
+
+    voice.setPitchFactor (60, 60, first.get(), 1.0);
+    voice.startNote (60, 1.0f, first.get(), 8192);
+    waitForRefill (voice);
+    EXPECT_EQ (first->getFileAccess().getVoiceCount(), 1);
+
+    Blocker blocker;
+    threadPool.addJob (&blocker);
+
+    while (! blocker.started)
+        std::this_thread::yield();
+
+    {
+        const AllocationGuard audioThread;
+        voice.resetVoice();
+        voice.setPitchFactor (60, 60, second.get(), 1.0);
+        voice.startNote (60, 1.0f, second.get(), 8192);
+        voice.resetVoice();
+    }
+
+    // The sample thread holds the last reference to the first sound now, and frees it there.
+    first = nullptr;
+    blocker.released = true;
+    drainSampleThread();
+
+    EXPECT_EQ (second->getFileAccess().getVoiceCount(), 0);
+    EXPECT_EQ (second->getReferenceCount(), 1);
+    EXPECT_EQ (soundPool.getNumOpenFiles(), 0) << "both files are closed";
 }
 
 TEST_F (StreamingFixture, AReadBeforeTheMappedSectionComesFromThePlainReader)

@@ -6,21 +6,56 @@ namespace vexa
 {
 SampleLoader::Unmapper::Unmapper (SampleLoader& owner) : Job ("Unmapper"), loader (owner) {}
 
-SampleLoader::Unmapper::~Unmapper() { detach(); }
+SampleLoader::Unmapper::~Unmapper()
+{
+    detach();
+
+    for (auto& slot : slots)
+        release (slot);
+}
+
+bool SampleLoader::Unmapper::add (StreamingSamplerSound& sound, bool counted) noexcept
+{
+    for (auto& slot : slots)
+    {
+        StreamingSamplerSound* expected = nullptr;
+
+        if (slot.sound.compare_exchange_strong (expected, &sound))
+        {
+            sound.incReferenceCount();
+            slot.counted = counted;
+            slot.ready = true;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void SampleLoader::Unmapper::release (Slot& slot)
+{
+    if (! slot.ready.exchange (false))
+        return;
+
+    // The last reference may go here, on the sample thread.
+    const juce::ReferenceCountedObjectPtr<StreamingSamplerSound> sound (slot.sound.load());
+    sound->decReferenceCountWithoutDeleting();
+
+    if (slot.counted.exchange (false))
+        sound->decrementVoiceCount();
+
+    sound->closeFileHandles (true);
+    slot.sound = nullptr;
+}
 
 SampleThreadPool::Job::Result SampleLoader::Unmapper::runJob()
 {
     if (loader.isRunning())
         return Result::RunAgain;
 
-    if (sound == nullptr)
-        return Result::Finished;
+    for (auto& slot : slots)
+        release (slot);
 
-    if (counted.exchange (false))
-        sound->decrementVoiceCount();
-
-    sound->closeFileHandles (true);
-    sound = nullptr;
     return Result::Finished;
 }
 
@@ -185,10 +220,12 @@ void SampleLoader::reset()
         }
         else if (pool != nullptr && ! nonRealtime)
         {
-            // The file closes on the sample thread, and the last reference to the sound is dropped there too.
-            unmapper.sound = current;
-            unmapper.counted = counted == current;
-            pool->addJob (&unmapper);
+            // The file closes on the sample thread. Should every slot wait still, the count goes now and the file
+            // stays open until the next release of that sound.
+            if (unmapper.add (*current, counted == current))
+                pool->addJob (&unmapper);
+            else if (counted != nullptr)
+                counted->decrementVoiceCount();
         }
         else
         {

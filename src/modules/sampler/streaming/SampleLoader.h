@@ -19,21 +19,34 @@ class StreamingSamplerSound;
 class SampleLoader final : public SampleThreadPool::Job
 {
 public:
-    /** Releases the sound's file on the sample thread once the voice is done with it. */
+    /** Releases the sound's file on the sample thread once the voice is done with it, and drops the reference to the
+        sound there. Several notes may end before the sample thread gets to it: each waits in a slot of its own.
+    */
     class Unmapper final : public SampleThreadPool::Job
     {
     public:
         explicit Unmapper (SampleLoader&);
         ~Unmapper() override;
 
+        /** Audio thread. False if every slot is taken. */
+        bool add (StreamingSamplerSound&, bool counted) noexcept;
+
         Result runJob() override;
 
+        static constexpr int numSlots = 8;
+
     private:
-        friend class SampleLoader;
+        struct Slot
+        {
+            /** Holds a reference of its own while set. */
+            std::atomic<StreamingSamplerSound*> sound { nullptr };
+            std::atomic<bool> counted { false }, ready { false };
+        };
+
+        void release (Slot&);
 
         SampleLoader& loader;
-        juce::ReferenceCountedObjectPtr<StreamingSamplerSound> sound;
-        std::atomic<bool> counted { false };
+        std::array<Slot, numSlots> slots;
     };
 
     /** Where a block reads from: the buffer, and the index of its first sample. */
