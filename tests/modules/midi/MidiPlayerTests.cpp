@@ -213,6 +213,42 @@ TEST_F (Player, AFlushAtTheLoopEndClosesHeldNotesOrMovesTheShortOnesToTheStart)
     EXPECT_THAT (describe (*sequence).toStdString(), ::testing::StartsWith ("64@0 66@0 "));
 }
 
+TEST_F (Player, NotesRecordedOnTheAudioThreadAllReachTheSequence)
+{
+    const auto sequence = addBar ({});
+    player.record (0);
+
+    constexpr int numNotes = 20;
+    std::atomic<int> numPlayed { 0 };
+    int block = 0;
+
+    // The audio thread plays a note every eight blocks, while the message thread merges what it has recorded.
+    const TestAudioThread audio (controller,
+                                 [&] (const juce::AudioBuffer<float>&)
+                                 {
+                                     VexaEventBuffer events;
+                                     const auto note = block / 8;
+
+                                     if (note < numNotes && block % 8 == 0)
+                                         events.addEvent (noteOn (40 + note));
+
+                                     if (note < numNotes && block % 8 == 4)
+                                     {
+                                         events.addEvent (noteOff (40 + note));
+                                         ++numPlayed;
+                                     }
+
+                                     ++block;
+                                     output.clear();
+                                     synth.renderBlockWithModulators (output, events);
+                                 });
+
+    ASSERT_TRUE (pumpUntil ([&] { return numPlayed == numNotes && sequence->getNumEvents() == 2 * numNotes; }));
+
+    for (int note = 0; note < numNotes; ++note)
+        EXPECT_TRUE (describe (*sequence).contains (juce::String (40 + note) + "@")) << 40 + note;
+}
+
 TEST_F (Player, TheSameNoteOnIsRecordedOnce)
 {
     const auto sequence = addBar ({});
