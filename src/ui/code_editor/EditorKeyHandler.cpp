@@ -63,6 +63,12 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
                    && editor.navigateCarets (mods, Target::paragraph, Direction::previousRow);
         if (code == juce::KeyPress::backspaceKey)
             return editor.extendSelections (Target::wordHop, Direction::previousColumn) && editor.insert ({});
+        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 'e' && editor.currentError != nullptr)
+        {
+            document.setSelections ({ editor.currentError->getSelection().reversed() }, true);
+            return true;
+        }
+
         if (code == juce::KeyPress::deleteKey && document.getSelection (0).isCollapsed())
         {
             document.navigateSelections (Target::wordHop, Direction::nextColumn, 0);

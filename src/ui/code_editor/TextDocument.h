@@ -113,6 +113,7 @@ public:
     void removeSelectionListener (Selection::Listener*);
     void addChangeListener (ChangeListener*);
     void removeChangeListener (ChangeListener*);
+    int getNumChangeListeners() const noexcept { return changeListeners.size(); }
 
     FoldManager& getFoldManager() noexcept { return foldManager; }
     const FoldManager& getFoldManager() const noexcept { return foldManager; }

@@ -50,6 +50,7 @@ TextEditor::TextEditor (TextDocument& d)
 
 TextEditor::~TextEditor()
 {
+    renderer->setDeactivatedRanges (nullptr);
     masterReference.clear();
     currentAutoComplete.reset();
     parameterSelections.clear();
@@ -218,19 +219,101 @@ bool TextEditor::moveLines (bool down) { return clipboard->moveLines (down); }
 void TextEditor::selectionsChanged()
 {
     caretVisible = true;
+    updateBracketMatch();
     repaint();
 }
 
-void TextEditor::documentChanged (juce::Range<int> lines, bool wasAdded)
+void TextEditor::documentChanged (juce::Range<int> lines, bool)
 {
-    // Fold ranges are built again only when lines came or went; within a line their positions follow by themselves.
-    juce::ignoreUnused (wasAdded);
+    if (! isInactive())
+        updateAfterTextChange (lines);
+}
 
-    if (lines.getLength() > 1)
+void TextEditor::updateAfterTextChange (juce::Range<int> lines)
+{
+    if (insertingAutocomplete)
+        return;
+
+    // The document has laid out the changed lines already; an empty range asks for everything again.
+    if (lines.isEmpty())
+        document.invalidate ({});
+
+    // Fold ranges are built again only when lines came or went; within a line their positions follow by themselves.
+    if (lines.isEmpty() || lines.getLength() > 1)
         rebuildFoldRanges();
 
-    updateScrollBars();
+    tokenHighlights.clearQuick();
+    updateViewTransform();
+
+    if (currentError != nullptr)
+        currentError->updateGeometry();
+
+    for (auto& marker : errorMarkers)
+        marker->updateGeometry();
+}
+
+void TextEditor::setCurrentError (std::unique_ptr<ErrorMarker> marker)
+{
+    currentError = std::move (marker);
     repaint();
+}
+
+void TextEditor::addErrorMarker (std::unique_ptr<ErrorMarker> marker)
+{
+    errorMarkers.push_back (std::move (marker));
+    repaint();
+}
+
+void TextEditor::clearErrorMarkers()
+{
+    errorMarkers.clear();
+    repaint();
+}
+
+void TextEditor::setPreprocessorDeactivatedRanges (const juce::Array<juce::Range<int>>& ranges)
+{
+    preprocessorDeactivatedRanges.clear();
+
+    for (auto r : ranges)
+    {
+        for (auto index : { r.getStart(), r.getEnd() })
+        {
+            preprocessorDeactivatedRanges.push_back (std::make_unique<juce::CodeDocument::Position> (document.getCodeDocument(), index));
+            preprocessorDeactivatedRanges.back()->setPositionMaintained (true);
+        }
+    }
+
+    renderer->setDeactivatedRanges (&preprocessorDeactivatedRanges);
+    repaint();
+}
+
+juce::String TextEditor::getTooltipText (juce::Point<float> point) const
+{
+    for (auto* stop : parameterSelections)
+        if (stop->area.getBounds().contains (point))
+            return stop->initialText;
+
+    if (currentError != nullptr)
+        if (auto text = currentError->getTooltipAt (transform, point); text.isNotEmpty())
+            return text;
+
+    for (auto& marker : errorMarkers)
+        if (auto text = marker->getTooltipAt (transform, point); text.isNotEmpty())
+            return text;
+
+    if (tokenTooltipFunction)
+    {
+        auto p = document.positionFromPoint (toDocument (point));
+        auto start = p, end = p;
+        document.navigate (start, Target::identifier, Direction::previousColumn);
+        document.navigate (end, Target::identifier, Direction::nextColumn);
+        auto word = document.getTextInSelection ({ start, end });
+
+        if (word.isNotEmpty())
+            return tokenTooltipFunction (word, start.x);
+    }
+
+    return {};
 }
 
 void TextEditor::foldingChanged (FoldableLineRange::WeakPtr)
@@ -256,6 +339,9 @@ void TextEditor::mouseDown (const juce::MouseEvent& e)
     tokenHighlights.clearQuick();
 
     closeAutocomplete (true, {}, {});
+
+    if (isInactive())
+        return activate();
 
     for (auto* stop : parameterSelections)
     {
@@ -301,9 +387,7 @@ void TextEditor::mouseDown (const juce::MouseEvent& e)
 
     selections.add (Selection (p));
     document.setSelections (selections, true);
-
-    if (isShowing())
-        grabKeyboardFocus();
+    activate();
 }
 
 void TextEditor::mouseDrag (const juce::MouseEvent& e)

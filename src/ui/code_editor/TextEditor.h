@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/code_editor/ErrorMarker.h"
 #include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/ParameterSelection.h"
 #include "ui/code_editor/TextDocument.h"
@@ -78,6 +79,26 @@ public:
     void clearParameterSelections();
 
     bool autocompleteEnabled = true;
+
+    // Errors and tooltips ----------------------------------------------------------------------------------------
+
+    /** The error drawn with a band, which Ctrl+E selects; null clears it. */
+    void setCurrentError (std::unique_ptr<ErrorMarker>);
+    ErrorMarker* getCurrentError() const noexcept { return currentError.get(); }
+    void addErrorMarker (std::unique_ptr<ErrorMarker>);
+    void clearErrorMarkers();
+
+    /** The tooltip text for a point of the component: a tab stop's first text, an error's message, or what
+        tokenTooltipFunction says of the word under it. Empty for none. */
+    juce::String getTooltipText (juce::Point<float>) const;
+    std::function<juce::String (const juce::String& word, int line)> tokenTooltipFunction;
+
+    /** Text inside these ranges is drawn as deactivated preprocessor text. */
+    void setPreprocessorDeactivatedRanges (const juce::Array<juce::Range<int>>& characterRanges);
+
+    /** A hidden editor of a large shared document ignores edits until activate() lays it out again. */
+    bool isInactive() const;
+    void activate();
 
     // Clipboard --------------------------------------------------------------------------------------------------
 
@@ -168,9 +189,15 @@ private:
     juce::Rectangle<float> getVisibleDocumentArea() const;
     void paintSelections (juce::Graphics&);
     void paintCarets (juce::Graphics&);
-    void paintBracketMatch (juce::Graphics&);
     void paintLineNumbers (juce::Graphics&);
     void paintParameterSelections (juce::Graphics&);
+    void paintTokenHighlights (juce::Graphics&);
+    void paintErrors (juce::Graphics&);
+    void paintInlineHints (juce::Graphics&);
+    void paintDotBlocks (juce::Graphics&);
+    void updateBracketMatch();
+    juce::Rectangle<float> getBracketFrame (juce::Point<int>) const;
+    void updateAfterTextChange (juce::Range<int> lines);
     void closeAutocompleteNow (const juce::String& text, juce::Array<juce::Range<int>> ranges);
 
     TextDocument& document;
@@ -195,6 +222,12 @@ private:
     ParameterSelection::List parameterSelections;
     ParameterSelection::Ptr currentParameterSelection;
     std::unique_ptr<juce::CodeDocument::Position> parameterSelectionEnd;
+
+    std::unique_ptr<ErrorMarker> currentError;
+    std::vector<std::unique_ptr<ErrorMarker>> errorMarkers;
+    std::vector<std::unique_ptr<juce::CodeDocument::Position>> preprocessorDeactivatedRanges;
+    bool bracketMatchShown = false;
+    Selection matchingBracket, caretBracket;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditor)
     JUCE_DECLARE_NON_COPYABLE (TextEditor)

@@ -206,20 +206,4 @@ bool TextEditor::setCurrentParameter (int index)
 
 void TextEditor::clearParameterSelections() { setParameterSelections ({}, nullptr, true); }
 
-void TextEditor::paintParameterSelections (juce::Graphics& g)
-{
-    for (auto* p : parameterSelections)
-    {
-        auto area = document.getSelectionArea (p->getSelection(), {}).getBounds().expanded (1.0f, 0.0f);
-
-        if (area.isEmpty())
-            area = document.getCharacterBounds (p->getSelection().caret, TextDocument::EndMode::afterLastCharacter).withWidth (4.0f);
-
-        p->area.clear();
-        p->area.addRoundedRectangle (area.transformedBy (transform), 2.0f);
-
-        g.setColour (juce::Colour (p == currentParameterSelection.get() ? 0xffdddddd : 0x88aaaaaa));
-        g.strokePath (p->area, juce::PathStrokeType (1.0f));
-    }
-}
 } // namespace vxed

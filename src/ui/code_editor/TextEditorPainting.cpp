@@ -7,13 +7,43 @@ namespace vxed
 {
 namespace
 {
-constexpr juce::uint32 backgroundColour = 0xff262626, gutterColour = 0xff2b2b2b, selectionColour = 0xff33506e,
-                       caretColour = 0xffdddddd, lineNumberColour = 0xff808080, currentLineColour = 0xff2e2e2e,
-                       bracketColour = 0x60ffffff, foldColour = 0xffaaaaaa;
+constexpr juce::uint32 backgroundColour = 0xff282829, gutterColour = 0xff2b2b2b, selectionColour = 0xff33506e,
+                       caretColour = 0xffdddddd, lineNumberColour = 0xff808080, currentLineColour = 0xff2f2f30,
+                       foldColour = 0xffaaaaaa, textColour = 0xffcecece;
+
+juce::juce_wchar openingPartner (juce::juce_wchar c)
+{
+    return c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : c == '>' ? '<' : c;
+}
+
+float getScale (const juce::AffineTransform& t) { return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f; }
+} // namespace
+
+bool TextEditor::isInactive() const
+{
+    auto& code = document.getCodeDocument();
+    return code.getNumLines() > 2000 && ! isShowing() && document.getNumChangeListeners() > 10;
+}
+
+void TextEditor::activate()
+{
+    if (isInactive())
+        updateAfterTextChange ({});
+
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void TextEditor::paint (juce::Graphics& g)
 {
+    if (isInactive())
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        g.setFont (juce::Font (14.0f));
+        g.drawText ("Editor is inactive. Click to activate", getLocalBounds().toFloat(), juce::Justification::centred, true);
+        return;
+    }
+
     g.fillAll (juce::Colour (backgroundColour));
     auto area = getVisibleDocumentArea();
 
@@ -35,8 +65,39 @@ void TextEditor::paint (juce::Graphics& g)
         }
 
         paintSelections (g);
-        paintBracketMatch (g);
         renderer->draw (g, area, colourScheme, tokenColouringEnabled);
+    }
+
+    paintParameterSelections (g);
+
+    if (bracketMatchShown && document.getSelection (0).isCollapsed())
+    {
+        if (matchingBracket != Selection())
+        {
+            g.setColour (juce::Colour (textColour).withAlpha ((juce::uint8) 0x4c));
+            g.drawRoundedRectangle (getBracketFrame (matchingBracket.caret), 2.0f, 1.0f);
+        }
+        else
+        {
+            g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x80));
+        }
+
+        g.drawRoundedRectangle (getBracketFrame (caretBracket.caret), 2.0f, 1.0f);
+    }
+
+    paintTokenHighlights (g);
+    paintErrors (g);
+    paintInlineHints (g);
+
+    auto gutter = getGutterWidth();
+
+    if (xOffset < -10.0f * getScale (transform))
+    {
+        auto x = juce::jmin ((float) getWidth(), gutter);
+        auto w = juce::jmin ((float) getWidth() - x, 30.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (backgroundColour).withAlpha ((juce::uint8) 0x99), x, 0.0f,
+                                                 juce::Colour (backgroundColour).withAlpha (0.0f), x + w, 0.0f, false));
+        g.fillRect (juce::Rectangle<float> (x, 0.0f, w, (float) getHeight()));
     }
 
     paintLineNumbers (g);
@@ -50,46 +111,105 @@ void TextEditor::paintSelections (juce::Graphics& g)
     for (auto& s : document.getSelections())
         if (! s.isCollapsed())
             g.fillRectList (document.getSelectionArea (s, area));
-
-    g.setColour (juce::Colour (selectionColour).withAlpha (0.5f));
-
-    for (auto& s : tokenHighlights)
-        g.fillRectList (document.getSelectionArea (s, area));
 }
 
-void TextEditor::paintBracketMatch (juce::Graphics& g)
+void TextEditor::paintTokenHighlights (juce::Graphics& g)
 {
-    // The partner of a bracket just before the caret, found by counting on the lines in view.
-    auto caret = document.getSelections().getLast().caret;
-    auto before = document.getCharacter ({ caret.x, caret.y - 1 });
-
-    if (! vexa::isClosingCharacter (before) || before == '"' || caret.y == 0)
-        return;
-
-    auto open = before == ')' ? '(' : before == ']' ? '[' : before == '}' ? '{' : '<';
-    juce::Point<int> p (caret.x, caret.y - 1);
-    auto first = document.getVisibleLineRange().getStart();
-    int depth = 0;
-
-    while (document.stepCharacter (p, false) && p.x >= first)
+    for (auto& s : tokenHighlights)
     {
-        auto c = document.getCharacter (p);
+        auto r = document.getSelectionArea (s, {}).getBounds();
+        r = juce::Rectangle<float> (r.getX(), r.getY() + 0.8f, r.getWidth(), juce::jmax (document.getRowHeight() - 1.6f, 0.0f));
+        juce::Path p;
+        p.addRoundedRectangle (r.transformedBy (transform), 3.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    }
+}
 
-        if (c == before)
-            ++depth;
-        else if (c == open && depth-- == 0)
-        {
-            g.setColour (juce::Colour (bracketColour));
-
-            for (auto q : { p, juce::Point<int> (caret.x, caret.y - 1) })
-                g.drawRect (document.getCharacterBounds (q, TextDocument::EndMode::afterLastCharacter), 1.0f);
-
-            document.resetRememberedColumn();
-            return;
-        }
+void TextEditor::paintErrors (juce::Graphics& g)
+{
+    if (currentError != nullptr)
+    {
+        currentError->draw (g, transform, juce::Colour (0xffff0000));
+        auto a = currentError->getArea().transformedBy (transform);
+        auto gutter = getGutterWidth();
+        g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x14));
+        g.fillRect (juce::Rectangle<float> (juce::jmin ((float) getWidth(), gutter), a.getY(),
+                                            juce::jmax ((float) getWidth() - gutter, 0.0f), a.getHeight()));
     }
 
-    document.resetRememberedColumn();
+    for (auto& marker : errorMarkers)
+        marker->draw (g, transform, juce::Colour (marker->useWarningColour ? 0xffffff00 : 0xffff0000));
+}
+
+void TextEditor::paintInlineHints (juce::Graphics& g)
+{
+    juce::Array<LanguageManager::InplaceDebugValue> hints;
+
+    if (languageManager == nullptr || ! languageManager->getInlineHints (hints) || hints.isEmpty())
+        return;
+
+    auto font = document.getFont().withHeight (document.getFontHeight() * zoomFactor * 0.7f);
+    g.setFont (font);
+
+    for (auto& h : hints)
+    {
+        auto list = document.getRangeRectangles (h.line, { h.column, h.column + 1 }, TextDocument::EndMode::afterLastCharacter);
+        auto r = (list.isEmpty() ? juce::Rectangle<float>() : list.getRectangle (0))
+                     .translated (document.getCharacterCell().getWidth(), 0.0f)
+                     .transformedBy (transform);
+        auto left = juce::jmin ((float) getWidth(), r.getX());
+        auto room = juce::jmax ((float) getWidth() - r.getX(), 0.0f);
+
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+        g.fillRoundedRectangle ({ left, r.getY(), juce::jmin (room, font.getStringWidthFloat (h.value) + 20.0f), r.getHeight() },
+                                r.getHeight() * 0.5f);
+        g.setColour (juce::Colour (0xff90ffb1).withAlpha ((juce::uint8) 0x80));
+        g.drawText (h.value, juce::Rectangle<float> (left + 10.0f, r.getY(), juce::jmax (room - 20.0f, 0.0f), r.getHeight()),
+                    juce::Justification::left, true);
+    }
+}
+
+juce::Rectangle<float> TextEditor::getBracketFrame (juce::Point<int> p) const
+{
+    auto list = document.getRangeRectangles (p.x, { p.y - 1, p.y }, TextDocument::EndMode::lastCharacter);
+    auto r = (list.isEmpty() ? juce::Rectangle<float>() : list.getRectangle (0)).transformedBy (transform);
+    return { r.getX() - 1.0f, r.getY() - 1.0f, juce::jmax (r.getWidth() + 2.0f, 0.0f), juce::jmax (r.getHeight() + 2.0f, 0.0f) };
+}
+
+void TextEditor::updateBracketMatch()
+{
+    auto first = document.getSelection (0);
+    auto& code = document.getCodeDocument();
+    juce::CodeDocument::Position p (code, first.caret.x, first.caret.y);
+    p.moveBy (-1);
+    auto c = p.getCharacter();
+
+    matchingBracket = caretBracket = {};
+    bracketMatchShown = false;
+
+    if (! vexa::isClosingCharacter (c) || first.caret == juce::Point<int>())
+        return;
+
+    caretBracket = first;
+    bracketMatchShown = true;
+    auto open = openingPartner (c);
+    int depth = 0;
+
+    while (p.getPosition() > 0)
+    {
+        p.moveBy (-1);
+        auto d = p.getCharacter();
+
+        if (d == open && (c == '"' || --depth < 0))
+        {
+            matchingBracket = Selection (juce::Point<int> (p.getLineNumber(), p.getIndexInLine() + 1));
+            return;
+        }
+
+        if (d == c)
+            ++depth;
+    }
 }
 
 void TextEditor::paintLineNumbers (juce::Graphics& g)
@@ -129,9 +249,30 @@ void TextEditor::paintLineNumbers (juce::Graphics& g)
     }
 }
 
+void TextEditor::paintDotBlocks (juce::Graphics& g)
+{
+    auto clip = g.getClipBounds().toFloat().transformedBy (transform.inverted());
+    auto lines = document.getLinesInArea (clip);
+    g.setColour (juce::Colour (0xff88bec5).withAlpha ((juce::uint8) 8));
+
+    for (int line = lines.getStart(); line < lines.getEnd(); ++line)
+    {
+        if (! document.getFoldManager().isInDotBlock (line))
+            continue;
+
+        auto top = document.getLineY (line, TextDocument::LinePart::slotTop);
+        auto bottom = document.getLineY (line, TextDocument::LinePart::textBottom);
+        auto r = juce::Rectangle<float> (0.0f, top, (float) getWidth(), bottom - top).transformedBy (transform);
+        g.fillRect (r.withX (0.0f).withWidth ((float) getWidth()));
+    }
+}
+
 void TextEditor::paintOverChildren (juce::Graphics& g)
 {
-    paintParameterSelections (g);
+    if (isInactive())
+        return;
+
+    paintDotBlocks (g);
     paintCarets (g);
 }
 
@@ -149,6 +290,29 @@ void TextEditor::paintCarets (juce::Graphics& g)
     {
         auto r = document.getCharacterBounds (s.caret, TextDocument::EndMode::afterLastCharacter);
         g.fillRect (r.withWidth (2.0f).withHeight (document.getRowHeight()));
+    }
+}
+
+void TextEditor::paintParameterSelections (juce::Graphics& g)
+{
+    for (auto* p : parameterSelections)
+    {
+        auto s = p->getSelection();
+        auto r = s.isCollapsed() ? juce::Rectangle<float>() : document.getSelectionArea (s, {}).getBounds();
+
+        p->area.clear();
+
+        if (! r.isEmpty())
+            p->area.addRoundedRectangle (r.transformedBy (transform), 2.0f);
+
+        g.setColour (juce::Colour (0x1100bcff));
+        g.fillPath (p->area);
+
+        if (p == currentParameterSelection.get())
+        {
+            g.setColour (juce::Colour (0x6600bcff));
+            g.strokePath (p->area, juce::PathStrokeType (1.0f));
+        }
     }
 }
 } // namespace vxed

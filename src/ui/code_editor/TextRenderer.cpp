@@ -6,12 +6,25 @@ TextRenderer::TextRenderer (TextDocument& d) : document (d) {}
 
 void TextRenderer::setTokeniser (juce::CodeTokeniser* t) noexcept { tokeniser = t; }
 
+bool TextRenderer::isDeactivated (int index) const
+{
+    if (deactivated == nullptr)
+        return false;
+
+    for (size_t i = 0; i + 1 < deactivated->size(); i += 2)
+        if (index >= (*deactivated)[i]->getPosition() && index < (*deactivated)[i + 1]->getPosition())
+            return true;
+
+    return false;
+}
+
 void TextRenderer::tokenise (juce::Range<int> lines)
 {
     auto& code = document.getCodeDocument();
-    lines = lines.getIntersectionWith ({ 0, code.getNumLines() });
+    auto first = document.getFoldManager().getNearestFoldStart (lines.getStart());
+    lines = juce::Range<int> (first, juce::jmax (lines.getEnd(), first)).getIntersectionWith ({ 0, code.getNumLines() });
 
-    if (tokeniser == nullptr || lines.isEmpty())
+    if (lines.isEmpty())
         return;
 
     document.clearTokens (lines);
@@ -33,7 +46,18 @@ void TextRenderer::tokenise (juce::Range<int> lines)
     while (! it.isEOF() && it.getLine() < lines.getEnd())
     {
         auto start = toPoint (it.getLine(), it.getPosition());
-        auto type = tokeniser->readNextToken (it);
+        int type;
+
+        if (isDeactivated (it.getPosition()))
+        {
+            juce::CppTokeniserFunctions::readNextToken (it);
+            type = deactivatedToken;
+        }
+        else
+        {
+            type = tokeniser != nullptr ? tokeniser->readNextToken (it) : juce::CppTokeniserFunctions::readNextToken (it);
+        }
+
         auto end = toPoint (it.getLine(), it.getPosition());
 
         if (end == start)
@@ -50,14 +74,17 @@ void TextRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area,
 {
     auto lines = document.getLinesInArea (area);
 
-    if (! coloured || tokeniser == nullptr)
+    if (! coloured)
     {
-        g.setColour (scheme.types.isEmpty() ? juce::Colours::white : scheme.types.getReference (0).colour);
+        g.setColour (juce::Colour (0xffcecece));
         document.getGlyphsInArea (area, -1).draw (g);
         return;
     }
 
     tokenise (lines);
+
+    for (int line = lines.getStart(); line < lines.getEnd(); ++line)
+        document.drawWhitespaceMarkers (line, g);
 
     for (int type = 0; type < scheme.types.size(); ++type)
     {

@@ -252,6 +252,44 @@ TEST_F (EditorFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
     EXPECT_EQ (text(), "print()");
 }
 
+TEST_F (EditorFixture, AnErrorFollowsItsTextAndIsSelectedByKey)
+{
+    load ("var a = 1;\nfoo (a);\n", P (0, 0));
+    auto start = juce::CodeDocument::Position (code, 1, 0).getPosition();
+    editor.setCurrentError (std::make_unique<ErrorMarker> (doc, start, start + 3, "Unknown function"));
+
+    typeText (editor, "\n");
+    press ('e', ctrl);
+    EXPECT_EQ (doc.getSelection (0).getStart(), P (2, 0));
+    EXPECT_EQ (doc.getSelection (0).getEnd(), P (2, 3));
+
+    auto centre = editor.getCurrentError()->getArea().getCentre().transformedBy (editor.getTransform());
+    EXPECT_EQ (editor.getTooltipText (centre), "Unknown function");
+    EXPECT_EQ (editor.getTooltipText (centre.translated (0, 60.0f)), "");
+
+    editor.tokenTooltipFunction = [] (const juce::String& word, int line) { return word + " @" + juce::String (line); };
+    auto onA = doc.getCharacterBounds (P (1, 4), TextDocument::EndMode::afterLastCharacter).getCentre();
+    EXPECT_EQ (editor.getTooltipText (onA.transformedBy (editor.getTransform())), "a @1");
+}
+
+TEST_F (EditorFixture, HiddenEditorsOfALargeSharedDocumentWaitUntilActivated)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 2001; ++i)
+        lines.add ("x");
+
+    load (lines.joinIntoString ("\n"));
+    std::vector<std::unique_ptr<TextEditor>> others;
+
+    for (int i = 0; i < 10; ++i)
+        others.push_back (std::make_unique<TextEditor> (doc));
+
+    EXPECT_TRUE (editor.isInactive());
+    others.pop_back();
+    EXPECT_FALSE (editor.isInactive());
+}
+
 TEST_F (EditorFixture, LinesMoveUpAndDown)
 {
     load ("a\nb\nc", P (0, 0));

@@ -1,0 +1,62 @@
+#include "ui/code_editor/ErrorMarker.h"
+
+namespace vxed
+{
+ErrorMarker::ErrorMarker (TextDocument& d, int startIndex, int endIndex, const juce::String& text, bool warning)
+    : useWarningColour (warning), document (d), start (d.getCodeDocument(), startIndex), end (d.getCodeDocument(), endIndex),
+      message (text)
+{
+    start.setPositionMaintained (true);
+    end.setPositionMaintained (true);
+    updateGeometry();
+}
+
+ErrorMarker::~ErrorMarker()
+{
+    start.setPositionMaintained (false);
+    end.setPositionMaintained (false);
+}
+
+Selection ErrorMarker::getSelection() const
+{
+    return { juce::Point<int> (start.getLineNumber(), start.getIndexInLine()),
+             juce::Point<int> (end.getLineNumber(), end.getIndexInLine()) };
+}
+
+void ErrorMarker::updateGeometry()
+{
+    auto s = getSelection();
+    underline = document.getSelectionSegments (s, 2);
+    auto rectangles = document.getSelectionArea (s, {});
+    auto r = rectangles.isEmpty() ? juce::Rectangle<float>() : rectangles.getRectangle (0);
+
+    if (areaFromUnderline)
+        r.setWidth (underline.isEmpty() ? 0.0f : juce::jmax (underline[0].getLength(), 0.0f));
+
+    area = r;
+}
+
+void ErrorMarker::draw (juce::Graphics& g, const juce::AffineTransform& transform, juce::Colour colour) const
+{
+    g.setColour (colour);
+
+    for (auto segment : underline)
+    {
+        auto a = segment.getStart().transformedBy (transform), b = segment.getEnd().transformedBy (transform);
+        juce::Path p;
+        p.startNewSubPath (a);
+        bool up = true;
+
+        for (auto x = juce::jmin (a.x, b.x) + 2.0f; x < juce::jmax (a.x, b.x); x += 2.0f, up = ! up)
+            p.lineTo (x, a.y - (up ? 3.0f : 1.0f));
+
+        p.lineTo (b);
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    }
+}
+
+juce::String ErrorMarker::getTooltipAt (const juce::AffineTransform& transform, juce::Point<float> point) const
+{
+    return area.transformedBy (transform).contains (point) ? message : juce::String();
+}
+} // namespace vxed

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/code_editor/TextDocument.h"
+
+namespace vxed
+{
+/** A range of the text marked as an error or a warning, with its message. Its ends are maintained positions, so
+    it stays on its text while the code is edited; its geometry is recomputed after every edit. Message thread only. */
+class ErrorMarker
+{
+public:
+    /** Between two character indices of the document's code. */
+    ErrorMarker (TextDocument&, int startIndex, int endIndex, const juce::String& message, bool useWarningColour = false);
+    ~ErrorMarker();
+
+    void updateGeometry();
+    Selection getSelection() const;
+
+    /** A zig-zag under every row of the range, in component coordinates. */
+    void draw (juce::Graphics&, const juce::AffineTransform&, juce::Colour) const;
+
+    /** The message when the point (component coordinates) lies on the marked area, else empty. */
+    juce::String getTooltipAt (const juce::AffineTransform&, juce::Point<float>) const;
+
+    const juce::Rectangle<float>& getArea() const noexcept { return area; }
+    const juce::String& getMessage() const noexcept { return message; }
+
+    bool areaFromUnderline = false;
+    const bool useWarningColour;
+
+private:
+    TextDocument& document;
+    juce::CodeDocument::Position start, end;
+    juce::Rectangle<float> area;
+    juce::Array<juce::Line<float>> underline;
+    juce::String message;
+};
+} // namespace vxed
