@@ -1,3 +1,4 @@
+#include "base/tempo/TempoDivisions.h"
 #include "modules/midi/MidiFixture.h"
 #include "modules/midi/MidiPlayerBaseType.h"
 #include "modules/synths/SynthFixture.h"
@@ -160,6 +161,30 @@ TEST_F (Player, TheSpeedScalesThePlaybackAndIsKeptInItsRange)
         player.setAttribute (MidiPlayer::PlaybackSpeed, asked, juce::dontSendNotification);
         EXPECT_FLOAT_EQ (player.getAttribute (MidiPlayer::PlaybackSpeed), kept);
     }
+}
+
+TEST_F (Player, SyncedToTheMasterClockItStartsOnTheFirstGridStep)
+{
+    addBar ({ { 60, 0, 480 } });
+    player.setSyncToMasterClock (true);
+
+    EXPECT_FALSE (player.requestRecord (0));
+    EXPECT_EQ (player.getPlayState(), PlayState::Stop) << "it waits for the clock";
+
+    player.onGridChange (0, 10, false);
+    EXPECT_EQ (player.getPlayState(), PlayState::Stop) << "only the first step of a playback starts it";
+
+    player.onGridChange (0, 10, true);
+    EXPECT_EQ (player.getPlayState(), PlayState::Record);
+
+    // A later first step puts the position on the grid.
+    const auto quarters = TempoDivisions::getFactor (controller.getInternalClock().getGridDivision());
+    player.onGridChange (2, 0, true);
+    EXPECT_NEAR (player.getPlaybackPosition(), quarters * 2.0 / 4.0, 1e-6);
+
+    player.onTransportChange (false, 0.0);
+    EXPECT_EQ (player.getPlayState(), PlayState::Stop);
+    player.setSyncToMasterClock (false);
 }
 
 TEST_F (Player, AnAllNotesOffStopsIt)
