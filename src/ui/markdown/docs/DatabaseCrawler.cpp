@@ -372,7 +372,7 @@ juce::Result DatabaseCrawler::writeImageFiles (const juce::File& root)
     return result;
 }
 
-juce::Result DatabaseCrawler::exportHtml (const juce::File& root, MarkdownDatabaseHolder& holder, Logger* logger, double* progress)
+juce::Result DatabaseCrawler::exportHtml (const juce::File& root, MarkdownDatabaseHolder& holder, Logger* logger, std::atomic<double>* progress)
 {
     DatabaseCrawler crawler (holder);
     crawler.setLogger (logger, false);
@@ -382,7 +382,7 @@ juce::Result DatabaseCrawler::exportHtml (const juce::File& root, MarkdownDataba
     return combine (indexes, crawler.writeHtmlFiles (root));
 }
 
-juce::Result DatabaseCrawler::exportImages (const juce::File& root, MarkdownDatabaseHolder& holder, Logger* logger, double* progress)
+juce::Result DatabaseCrawler::exportImages (const juce::File& root, MarkdownDatabaseHolder& holder, Logger* logger, std::atomic<double>* progress)
 {
     DatabaseCrawler crawler (holder);
     crawler.setLogger (logger, false);

@@ -46,7 +46,7 @@ public:
     void logMessage (const juce::String&);
 
     /** Written by the walks, read by a user interface. The double must outlive them. */
-    void setProgressCounter (double* counter) noexcept { progress = counter; }
+    void setProgressCounter (std::atomic<double>* counter) noexcept { progress = counter; }
 
     /** Once: later calls on a built tree do nothing. */
     void buildContentTree();
@@ -65,8 +65,8 @@ public:
     /** Renders the pictures again in the light style and writes them below the root. */
     juce::Result writeImageFiles (const juce::File& root);
 
-    static juce::Result exportHtml (const juce::File& root, MarkdownDatabaseHolder&, Logger*, double* progress);
-    static juce::Result exportImages (const juce::File& root, MarkdownDatabaseHolder&, Logger*, double* progress);
+    static juce::Result exportHtml (const juce::File& root, MarkdownDatabaseHolder&, Logger*, std::atomic<double>* progress);
+    static juce::Result exportImages (const juce::File& root, MarkdownDatabaseHolder&, Logger*, std::atomic<double>* progress);
 
     const juce::ValueTree& getContentTree() const noexcept { return contentTree; }
     const juce::ValueTree& getImageTree() const noexcept { return imageTree; }
@@ -85,7 +85,7 @@ private:
 
     MarkdownDatabaseHolder& holder;
     std::shared_ptr<MarkdownDataBase> database;
-    double* progress = nullptr;
+    std::atomic<double>* progress = nullptr;
     int total = 0, counter = 0;
     MarkdownStyleData styleData;
     juce::File outputRoot;

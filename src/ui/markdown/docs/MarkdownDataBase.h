@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -138,7 +139,7 @@ public:
     Item rootItem;
     bool appendFooter = true;
     juce::Array<std::pair<DocLink, DocLink>> discussionLinks;
-    double* progressCounter = nullptr;
+    std::atomic<double>* progressCounter = nullptr;
 
 private:
     juce::Array<Item> cachedFlatList;

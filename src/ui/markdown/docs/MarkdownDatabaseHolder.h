@@ -59,7 +59,7 @@ public:
     bool isCacheFileMissing() const noexcept { return cacheFileMissing; }
 
     /** Receives 0 to 1 during a rebuild; null for none. The double must outlive the rebuilds. */
-    void setProgressCounter (double* counter) noexcept { progressCounter = counter; }
+    void setProgressCounter (std::atomic<double>* counter) noexcept { progressCounter = counter; }
 
     /** Gives the processor its resolvers now and after each rebuild. Message thread. */
     void addContentProcessor (MarkdownContentProcessor*);
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<MarkdownDataBase> database;
     mutable juce::SpinLock databaseLock;
     bool cacheFileMissing = false;
-    double* progressCounter = nullptr;
+    std::atomic<double>* progressCounter = nullptr;
     WeakListenerList<UpdateListener> updateListeners;
     juce::Array<juce::WeakReference<MarkdownContentProcessor>> contentProcessors;
     bool forceCacheUse = true;

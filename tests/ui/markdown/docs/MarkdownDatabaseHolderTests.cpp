@@ -14,10 +14,10 @@ struct Processor final : public MarkdownContentProcessor
     void resolversUpdated() override
     {
         if (progress != nullptr)
-            seen.add (*progress);
+            seen.add (progress->load());
     }
 
-    double* progress = nullptr;
+    std::atomic<double>* progress = nullptr;
     juce::Array<double> seen;
 };
 
@@ -31,7 +31,7 @@ TEST (DocumentationHolder, TellsProcessorsAndListenersInTurn)
 {
     test::DocsFolder docs;
     test::FolderHolder holder (docs.pages.get(), docs.cache.get());
-    double progress = -1.0;
+    std::atomic<double> progress { -1.0 };
     holder.setProgressCounter (&progress);
 
     Processor first (holder), second (holder);
