@@ -208,6 +208,13 @@ TEST_F (SliderPackEditing, FollowsTheCountAndTheWidths)
     pack.setSliderWidths ({ 0.0, 0.1, 0.2, 0.3, 0.4, 1.0 });
     Mouse (pack).click ({ 190, 50 });
     EXPECT_EQ (getPercentages(), (Values { 50, 0, 50 }));
+
+    // A count from a preset or a script makes no more bars than a screen could show.
+    data->setNumSliders (1 << 20);
+    test::pumpPending();
+    EXPECT_EQ (pack.getNumSliders(), SliderPack::maxNumBars);
+    Mouse (pack).click ({ 100, 50 });
+    EXPECT_EQ (data->getValue (SliderPack::maxNumBars / 2), 0.5f);
 }
 
 TEST_F (SliderPackEditing, ThePlayedBarFlashesAndFades)

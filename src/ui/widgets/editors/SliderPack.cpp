@@ -98,7 +98,7 @@ void SliderPack::updateSliderRange()
     if (data == nullptr)
         return;
 
-    const auto count = data->getNumSliders();
+    const auto count = std::min (data->getNumSliders(), maxNumBars);
     flashAlphas.assign ((size_t) count, 0.0f);
     sliders.removeRange (count, sliders.size());
 

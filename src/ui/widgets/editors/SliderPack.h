@@ -43,6 +43,11 @@ public:
     void setSliderPackData (SliderPackData*);
     SliderPackData* getData() const noexcept { return data; }
 
+    /** Each bar is a component, and the count comes from the data: more than a screen has pixels would only cost memory. The
+        values past the last bar are kept, but not shown.
+    */
+    static constexpr int maxNumBars = 4096;
+
     int getNumSliders() const noexcept { return sliders.size(); }
     double getValue (int index) const { return data != nullptr ? data->getValue (index) : 0.0; }
 
