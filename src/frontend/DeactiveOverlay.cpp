@@ -19,24 +19,6 @@ bool hasCustomText (int state)
 {
     return state == State::CriticalCustomErrorMessage || state == State::CustomErrorMessage || state == State::CustomInformation;
 }
-
-void addNoise (juce::Image& image, float amount)
-{
-    juce::Random random;
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-
-    for (int y = 0; y < pixels.height; ++y)
-    {
-        for (int x = 0; x < pixels.width; ++x)
-        {
-            const auto offset = juce::roundToInt ((2.0f * random.nextFloat() - 1.0f) * amount * 128.0f);
-            const auto shift = [offset] (int channel) { return (juce::uint8) std::clamp (channel + offset, 0, 255); };
-            const auto old = pixels.getPixelColour (x, y);
-
-            pixels.setPixelColour (x, y, { shift (old.getRed()), shift (old.getGreen()), shift (old.getBlue()), old.getAlpha() });
-        }
-    }
-}
 } // namespace
 
 DeactiveOverlay::DeactiveOverlay (MainController* controller)
@@ -188,7 +170,7 @@ void DeactiveOverlay::handleAsyncUpdate()
     {
         if (isFresh)
         {
-            addNoise (background, 0.1f * (float) fadeCounter / fullyShown);
+            ImageEffects::addNoise (background, 0.1f * (float) fadeCounter / fullyShown);
             ImageEffects::stackBlur (background, 6);
         }
 
@@ -196,7 +178,7 @@ void DeactiveOverlay::handleAsyncUpdate()
             ImageEffects::stackBlur (background, fadeCounter);
 
         if (isFresh)
-            addNoise (background, 0.03f);
+            ImageEffects::addNoise (background, 0.03f);
     }
 
     repaint();

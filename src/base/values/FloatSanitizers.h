@@ -7,6 +7,9 @@
 /** Turn denormals, infinities and NaNs into +0, and leave every other value as it is. */
 namespace vexa::FloatSanitizers
 {
+/** Held within 0 to 1; a NaN becomes 0. */
+inline float toUnit (float value) noexcept { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
+
 inline float sanitizeFloatNumber (float& value) noexcept
 {
     const auto exponent = std::bit_cast<std::uint32_t> (value) >> 23 & 0xff;

@@ -1,5 +1,6 @@
 #include "scripting/api/Colours.h"
 
+#include "base/values/FloatSanitizers.h"
 #include "base/values/ScriptColour.h"
 
 namespace vexa::ScriptingApi
@@ -20,7 +21,7 @@ constexpr auto colourNames =
     "steelblue tan teal thistle tomato turquoise violet wheat white whitesmoke yellow yellowgreen";
 
 int toScript (juce::Colour colour) noexcept { return (int) colour.getARGB(); }
-float toUnit (float value) noexcept { return value > 0.0f ? std::min (value, 1.0f) : 0.0f; }
+using FloatSanitizers::toUnit;
 
 // Large enough to saturate any colour, and small enough for JUCE to round.
 float toFactor (float value) noexcept { return value > 0.0f ? std::min (value, 1.0e6f) : 0.0f; }

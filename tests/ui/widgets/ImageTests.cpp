@@ -5,6 +5,8 @@
 #include "ui/widgets/images/Spectrum2D.h"
 #include "ui/widgets/lottie/RLottieDevComponent.h"
 
+#include <set>
+
 namespace vexa
 {
 namespace
@@ -87,6 +89,31 @@ TEST (PostActionRenderer, ChangesColoursAndKeepsTransparency)
     }
 
     EXPECT_EQ (scratch.size(), 1);
+}
+
+TEST (ImageEffects, NoiseMovesEachPixelsGreyLevelWithinTheAmount)
+{
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image image (format, 16, 16, false);
+        image.clear (image.getBounds(), juce::Colour (0xff808080));
+        ImageEffects::addNoise (image, 0.25f);
+
+        std::set<int> levels;
+
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 16; ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                EXPECT_TRUE (pixel.getRed() == pixel.getGreen() && pixel.getGreen() == pixel.getBlue() && pixel.isOpaque());
+                EXPECT_LE (std::abs (pixel.getRed() - 0x80), 32);
+                levels.insert (pixel.getRed());
+            }
+        }
+
+        EXPECT_GT (levels.size(), 8u);
+    }
 }
 
 TEST (PostActionRenderer, SharpensAndSoftensAnEdge)

@@ -1,9 +1,12 @@
 #include "ui/widgets/images/ImageEffects.h"
 
+#include "base/values/FloatSanitizers.h"
+
 namespace vexa::ImageEffects
 {
 namespace
 {
+using FloatSanitizers::toUnit;
 using Bitmap = juce::Image::BitmapData;
 
 /** Red, green and blue from 0 to 1, not premultiplied. */
@@ -16,9 +19,6 @@ struct Pixel
 };
 
 bool hasColour (const juce::Image& image) { return image.isValid() && ! image.isSingleChannel(); }
-
-/** A NaN becomes 0. */
-float toUnit (float value) noexcept { return value > 0.0f ? std::min (value, 1.0f) : 0.0f; }
 
 Pixel load (const Bitmap& bitmap, int x, int y) noexcept
 {
@@ -229,6 +229,20 @@ void applySepia (juce::Image& image)
                      [] (Pixel& p) {
                          p.rgb = { dot (p.rgb, { 0.393f, 0.769f, 0.189f }), dot (p.rgb, { 0.349f, 0.686f, 0.168f }),
                                    dot (p.rgb, { 0.272f, 0.534f, 0.131f }) };
+                     });
+}
+
+void addNoise (juce::Image& image, float amount)
+{
+    juce::Random random;
+
+    changeEachPixel (image,
+                     [&] (Pixel& p)
+                     {
+                         const auto offset = (float) juce::roundToInt ((2.0f * random.nextFloat() - 1.0f) * amount * 128.0f) / 255.0f;
+
+                         for (auto& component : p.rgb)
+                             component += offset;
                      });
 }
 

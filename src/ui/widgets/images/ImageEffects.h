@@ -19,6 +19,9 @@ void applyHSL (juce::Image&, float hue, float saturation, float lightness);
 
 void applySepia (juce::Image&);
 
+/** Moves each pixel's grey level by a random step of up to amount x 128 of 255, either way. */
+void addNoise (juce::Image&, float amount);
+
 /** Replaces each pixel by the colour that lies as far from dark to bright as the pixel is bright. */
 void applyGradientMap (juce::Image&, juce::Colour dark, juce::Colour bright);
 

@@ -63,20 +63,7 @@ void PostActionRenderer::applyHSL (float hue, float saturation, float lightness)
 }
 void PostActionRenderer::applySepia() { ImageEffects::applySepia (image); }
 
-void PostActionRenderer::addNoise (float amount)
-{
-    juce::Random random;
-
-    forEachPixel (image,
-                  [&] (juce::PixelARGB& p, int, int)
-                  {
-                      const auto offset = std::clamp (juce::roundToInt ((2.0f * random.nextFloat() - 1.0f) * amount * 128.0f), -255, 255);
-
-                      // A premultiplied component above its alpha would overflow when the image is drawn.
-                      const auto add = [&] (int value) { return (juce::uint8) std::clamp (value + offset, 0, (int) p.getAlpha()); };
-                      p.setARGB (p.getAlpha(), add (p.getRed()), add (p.getGreen()), add (p.getBlue()));
-                  });
-}
+void PostActionRenderer::addNoise (float amount) { ImageEffects::addNoise (image, amount); }
 
 void PostActionRenderer::desaturate()
 {

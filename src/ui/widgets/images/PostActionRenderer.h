@@ -36,8 +36,9 @@ public:
     void applyHSL (float hue, float saturation, float lightness);
     void applySepia();
 
-    // These three need an image with an alpha channel.
     void addNoise (float amount);
+
+    // These two need an image with an alpha channel.
     void desaturate();
 
     /** Keeps what lies inside the path, which is in the image's pixels. */
