@@ -2,6 +2,7 @@
 
 #include "ui/code_editor/TextEditor.h"
 #include "ui/markdown/CodeBlockHtml.h"
+#include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
 
 namespace vxed
 {
@@ -23,7 +24,33 @@ juce::juce_wchar partnerOf (juce::juce_wchar c)
 bool isOpeningCharacter (juce::juce_wchar c) { return partnerOf (c) != 0; }
 
 juce::String asText (juce::juce_wchar c) { return juce::String::charToString (c); }
+
+/** The keys that stand for the commands when no window maps them. */
+juce::KeyPress getDefaultKey (juce::StringRef commandId)
+{
+    constexpr auto ctrl = juce::ModifierKeys::commandModifier;
+
+    if (commandId == juce::StringRef ("show_autocomplete"))
+        return juce::KeyPress (juce::KeyPress::escapeKey);
+    if (commandId == juce::StringRef ("goto_definition"))
+        return juce::KeyPress (juce::KeyPress::F12Key);
+    if (commandId == juce::StringRef ("select_token"))
+        return juce::KeyPress ('w', ctrl, 0);
+    if (commandId == juce::StringRef ("comment_line"))
+        return juce::KeyPress ('/', ctrl, 0);
+
+    return {};
+}
 } // namespace
+
+bool EditorKeyHandler::matchesCommand (const juce::KeyPress& key, const char* commandId) const
+{
+    if (vexa::TopLevelWindowWithKeyMappings::getFromComponent (&editor) != nullptr)
+        return vexa::TopLevelWindowWithKeyMappings::matchesKeyPress (&editor, key, commandId);
+
+    auto fallback = getDefaultKey (commandId);
+    return fallback.isValid() && fallback.getKeyCode() == key.getKeyCode() && fallback.getModifiers() == key.getModifiers();
+}
 
 EditorKeyHandler::EditorKeyHandler (TextEditor& e) : editor (e), document (e.getTextDocument()) {}
 
@@ -44,6 +71,9 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
     auto mods = key.getModifiers();
     auto code = key.getKeyCode();
     auto ctrl = mods.isCommandDown();
+
+    if (matchesCommand (key, "show_autocomplete"))
+        return collapseSelections();
 
     if (ctrl)
     {
@@ -79,6 +109,9 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
     if (code == juce::KeyPress::tabKey && tab (mods.isShiftDown()))
         return true;
 
+    if (matchesCommand (key, "goto_definition"))
+        return goToDefinition();
+
     if (code == juce::KeyPress::backspaceKey)
         return ! (mods.isShiftDown() || ctrl || mods.isAltDown()) && deleteCharacter (Direction::previousColumn);
 
@@ -103,6 +136,12 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
 
     auto c = key.getTextCharacter();
 
+    if (matchesCommand (key, "select_token"))
+        return selectToken();
+
+    if (matchesCommand (key, "comment_line"))
+        return toggleComments();
+
     if (ctrl)
     {
         if (c == '+' || c == '=')
@@ -120,7 +159,6 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
             case 'x': return editor.cut();
             case 'c': return editor.copy();
             case 'v': return editor.paste();
-            case '/': return toggleComments();
             default: return false;
         }
     }
@@ -400,5 +438,51 @@ bool EditorKeyHandler::typeClosing (juce::juce_wchar e)
     }
 
     return editor.insert (asText (e));
+}
+
+bool EditorKeyHandler::collapseSelections()
+{
+    editor.clearParameterSelections();
+    auto& selections = const_cast<juce::Array<Selection>&> (document.getSelections());
+
+    if (std::any_of (selections.begin(), selections.end(), [] (auto& s) { return ! s.isCollapsed(); }))
+    {
+        for (auto& s : selections)
+            s.anchor = s.caret;
+
+        editor.tokenHighlights.clearQuick();
+        editor.repaint();
+        return true;
+    }
+
+    if (selections.size() > 1)
+    {
+        document.setSelections ({ selections.getLast() }, true);
+        editor.tokenHighlights.clearQuick();
+    }
+
+    return true;
+}
+
+bool EditorKeyHandler::goToDefinition()
+{
+    if (! editor.gotoDefinition)
+        return false;
+
+    auto anchor = document.getSelection (0).anchor;
+    auto start = anchor, end = anchor;
+    document.navigate (start, Target::identifier, Direction::previousColumn);
+    document.navigate (start, Target::expression, Direction::previousColumn);
+    document.navigate (end, Target::identifier, Direction::nextColumn);
+    document.goToLine (editor.gotoDefinition (start.x, document.getTextInSelection ({ start, end })), false);
+    return true;
+}
+
+bool EditorKeyHandler::selectToken()
+{
+    document.navigateSelections (Target::identifier, Direction::previousColumn, 0);
+    document.navigateSelections (Target::identifier, Direction::nextColumn, 1);
+    editor.tokenHighlights.clearQuick();
+    return true;
 }
 } // namespace vxed

@@ -16,6 +16,9 @@ public:
     /** True when the key was used. */
     bool keyPressed (const juce::KeyPress&);
 
+    /** Looks the command up in the window's key mappings; outside such a window the usual key stands for it. */
+    bool matchesCommand (const juce::KeyPress&, const char* commandId) const;
+
     /** The last typed opening character got its partner, so Backspace removes both. */
     bool lastBracketAutoClosed = false;
 
@@ -30,6 +33,9 @@ private:
     bool addCaret (bool below);
     bool selectNextOccurrence();
     bool toggleComments();
+    bool collapseSelections();
+    bool goToDefinition();
+    bool selectToken();
     bool typeOpening (juce::juce_wchar);
     bool typeClosing (juce::juce_wchar);
 

@@ -133,6 +133,22 @@ public:
     /** Asked first for every key; the first that returns true consumes it. */
     juce::Array<std::function<bool (const juce::KeyPress&)>> keyPressFunctions;
 
+    /** May add items to the context menu; the first result function that returns true handles the choice. */
+    juce::Array<std::function<void (TextEditor&, juce::PopupMenu&, const juce::MouseEvent&)>> popupMenuFunctions;
+    juce::Array<std::function<bool (TextEditor&, int result)>> popupMenuResultFunctions;
+
+    /** Resolves the line that defines an expression for the "goto_definition" key; empty leaves the key alone. */
+    std::function<int (int line, const juce::String& expression)> gotoDefinition;
+
+    /** Clicks then only clear the occurrence highlights. */
+    bool mouseInputDisabled = false;
+
+    /** Runs the built-in action of a context-menu item: cut, copy, paste, undo, caret history, folding. */
+    void performPopupMenuAction (int result);
+
+    /** The occurrences of the double-clicked word. */
+    const juce::Array<Selection>& getTokenHighlights() const noexcept { return tokenHighlights; }
+
     /** A typed tab character is inserted instead of being ignored. */
     bool insertTabCharacter = false;
 
@@ -198,6 +214,10 @@ private:
     void updateBracketMatch();
     juce::Rectangle<float> getBracketFrame (juce::Point<int>) const;
     void updateAfterTextChange (juce::Range<int> lines);
+    void showContextMenu (const juce::MouseEvent&);
+    void showBookmarkMenu();
+    void addBookmarkComment();
+    void highlightOccurrences();
     void closeAutocompleteNow (const juce::String& text, juce::Array<juce::Range<int>> ranges);
 
     TextDocument& document;

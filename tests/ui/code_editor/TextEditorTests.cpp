@@ -290,6 +290,62 @@ TEST_F (EditorFixture, HiddenEditorsOfALargeSharedDocumentWaitUntilActivated)
     EXPECT_FALSE (editor.isInactive());
 }
 
+TEST_F (EditorFixture, DoubleClickSelectsTheWordAndHighlightsItsOtherWholeOccurrences)
+{
+    load ("foo foo_bar foo2 (foo)");
+    auto point = doc.getCharacterBounds (P (0, 1), TextDocument::EndMode::afterLastCharacter).getCentre().transformedBy (editor.getTransform());
+    vexa::test::Mouse (editor).doubleClick (point);
+
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "foo");
+    auto& highlights = editor.getTokenHighlights();
+    ASSERT_EQ (highlights.size(), 2);
+    EXPECT_EQ (highlights[0].getStart(), P (0, 4));
+    EXPECT_EQ (highlights[1].getStart(), P (0, 18));
+}
+
+TEST_F (EditorFixture, EscapeCollapsesThenKeepsTheLastCaret)
+{
+    load ("abc\ndef");
+    doc.setSelections ({ Selection (P (0, 2), P (0, 0)), Selection (P (1, 1)) }, false);
+    press (juce::KeyPress::escapeKey);
+    EXPECT_EQ (doc.getNumSelections(), 2);
+    EXPECT_TRUE (doc.getSelection (0).isCollapsed());
+    press (juce::KeyPress::escapeKey);
+    ASSERT_EQ (doc.getNumSelections(), 1);
+    EXPECT_EQ (caret(), P (1, 1));
+}
+
+TEST_F (EditorFixture, GoToDefinitionAsksWithTheExpressionAtTheCaret)
+{
+    load ("var x;\n\tObj.member (1);", P (1, 7));
+    EXPECT_FALSE (press (juce::KeyPress::F12Key));
+
+    juce::String asked;
+    editor.gotoDefinition = [&asked] (int, const juce::String& expression) {
+        asked = expression;
+        return 0;
+    };
+
+    EXPECT_TRUE (press (juce::KeyPress::F12Key));
+    EXPECT_EQ (asked, "Obj.member");
+    EXPECT_EQ (caret(), P (0, 0));
+}
+
+TEST_F (EditorFixture, MenuActionsFoldAllAndAddABookmark)
+{
+    load ("f() {\n  x;\n}\ng() {\n  y;\n}", P (4, 3));
+    editor.performPopupMenuAction (9);
+    EXPECT_TRUE (doc.getFoldManager().isHidden (1));
+    EXPECT_TRUE (doc.getFoldManager().isHidden (4));
+    editor.performPopupMenuAction (10);
+    EXPECT_FALSE (doc.getFoldManager().isHidden (4));
+
+    editor.performPopupMenuAction (-1);
+    EXPECT_EQ (doc.getLine (4), "  //! Enter bookmark title");
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "Enter bookmark title");
+    EXPECT_EQ (doc.getCustomBookmarks().size(), 1);
+}
+
 TEST_F (EditorFixture, LinesMoveUpAndDown)
 {
     load ("a\nb\nc", P (0, 0));
