@@ -12,8 +12,6 @@ class ControllerLookAndFeel final : public GlobalVexaLookAndFeel
 public:
     explicit ControllerLookAndFeel (MainController*);
 
-    juce::Font getComboBoxFont (juce::ComboBox&) override { return menuFont; }
-
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerLookAndFeel)
 };

@@ -112,6 +112,25 @@ TEST_F (Drawing, AnEffectStaysWithinItsLayer)
     EXPECT_EQ (count (image, Colours::lime), 200);
 }
 
+TEST_F (Drawing, ANestedLayersEffectStaysWithinIt)
+{
+    handler.beginLayer (false);
+    fill (Colours::red, { 20.0f, 20.0f });
+    handler.beginLayer (false);
+    fill (Colours::blue, { 20.0f, 0.0f, 20.0f, 20.0f });
+    handler.getCurrentLayer()->addPostAction (new Desaturate());
+    handler.endLayer();
+    fill (Colours::lime, { 0.0f, 0.0f, 5.0f, 20.0f });
+    handler.flush();
+
+    const auto image = paintToImage (panel, 2.0f);
+    savePicture (image, "nested_layer_effect");
+    EXPECT_EQ (countPixels (image, { 10, 0, 30, 40 }, Colours::red), 30 * 40);
+    EXPECT_EQ (countPixels (image, { 0, 0, 10, 40 }, Colours::lime), 10 * 40);
+    EXPECT_EQ (image.getPixelAt (60, 20).getSaturation(), 0.0f);
+    EXPECT_GT (image.getPixelAt (60, 20).getAlpha(), 0);
+}
+
 TEST_F (Drawing, ABlendLayerSeesTheParent)
 {
     BorderPanel parent (nullptr);

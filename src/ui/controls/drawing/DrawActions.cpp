@@ -12,6 +12,28 @@ bool anyOf (const std::vector<ActionBase::Ptr>& actions, bool (ActionBase::*want
 }
 
 juce::Image createClearImageLike (const juce::Image& image) { return { juce::Image::ARGB, image.getWidth(), image.getHeight(), true }; }
+
+/** Performs an action that works on pixels into the target, or into an image of its own that is then drawn onto the
+    target, so that its effects reach nothing drawn before it. The context draws into the target, scaled as given.
+*/
+void performOnImage (ActionBase& action, juce::Graphics& g, const juce::Image& target, float scale)
+{
+    if (! target.isValid())
+        return action.perform (g);
+
+    const auto image = action.wantsToDrawOnParent() ? target : createClearImageLike (target);
+
+    {
+        juce::Graphics actionGraphics (image);
+        actionGraphics.addTransform (juce::AffineTransform::scale (scale));
+        action.setCachedImage (image, target);
+        action.perform (actionGraphics);
+        action.setCachedImage ({}, {});
+    }
+
+    if (image != target && ! g.getClipBounds().isEmpty())
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+}
 } // namespace
 
 void ActionBase::setCachedImage (const juce::Image& imageOfAction, const juce::Image& imageOfComponent)
@@ -29,7 +51,12 @@ void DrawImageWithin::perform (juce::Graphics& g)
 void ActionLayer::perform (juce::Graphics& g)
 {
     for (const auto& action : actions)
-        action->perform (g);
+    {
+        if (action->wantsCachedImage())
+            performOnImage (*action, g, actionImage, scaleFactor);
+        else
+            action->perform (g);
+    }
 
     if (postActions.empty() || ! actionImage.isValid())
         return;
@@ -211,24 +238,10 @@ void Handler::Iterator::renderInto (juce::Image& mainImage, float scale)
 
     while (const auto action = getNextAction())
     {
-        if (! action->wantsCachedImage())
-        {
+        if (action->wantsCachedImage())
+            performOnImage (*action, g, mainImage, scale);
+        else
             action->perform (g);
-            continue;
-        }
-
-        const auto image = action->wantsToDrawOnParent() ? mainImage : createClearImageLike (mainImage);
-
-        {
-            juce::Graphics actionGraphics (image);
-            actionGraphics.addTransform (juce::AffineTransform::scale (scale));
-            action->setCachedImage (image, mainImage);
-            action->perform (actionGraphics);
-            action->setCachedImage ({}, {});
-        }
-
-        if (image != mainImage)
-            g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
     }
 }
 } // namespace vexa::DrawActions
