@@ -3,6 +3,7 @@
 #include "base/files/SafeFiles.h"
 #include "compression/zstd/ZCompressor.h"
 #include "ui/markdown/Markdown2HtmlConverter.h"
+#include "ui/markdown/docs/ContentFooter.h"
 #include "ui/markdown/docs/MarkdownDatabaseHolder.h"
 
 namespace vexa
@@ -277,8 +278,13 @@ juce::Result DatabaseCrawler::writeHtmlPage (const juce::ValueTree& node)
     if (const auto htmlFile = getTargetBelowRoot (pageLink.getFile (DocLink::FileKind::HtmlFile, outputRoot),
                                                   "the page of " + item.url.toString (DocLink::Format::Full)))
     {
-        Markdown2HtmlConverter converter (node["Content"].toString(), &holder);
+        Markdown2HtmlConverter converter ({}, &holder);
+
+        if (database->appendFooter)
+            converter.setFooterFactory (ContentFooter::makeFactory (holder, item.url));
+
         addResolversTo (converter);
+        converter.setNewText (node["Content"].toString());
 
         if (const auto prepared = converter.prepareLinksForExport(); prepared.failed())
             logMessage ("ERROR: " + htmlFile->getFullPathName() + " : " + prepared.getErrorMessage());

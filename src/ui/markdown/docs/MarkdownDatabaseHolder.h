@@ -36,6 +36,10 @@ public:
     virtual juce::URL getBaseUrl() const { return baseUrl; }
     void setBaseUrl (const juce::URL& newUrl) { baseUrl = newUrl; }
 
+    /** The start page of the discussion forum, a setting; empty unless set. */
+    const juce::String& getDiscussionBaseUrl() const noexcept { return discussionBaseUrl; }
+    void setDiscussionBaseUrl (const juce::String& address) { discussionBaseUrl = address; }
+
     /** Gives a processor this documentation's resolvers and providers. */
     virtual void addResolversTo (MarkdownContentProcessor&) = 0;
 
@@ -91,6 +95,7 @@ private:
     juce::Array<juce::WeakReference<MarkdownContentProcessor>> contentProcessors;
     bool forceCacheUse = true;
     juce::URL baseUrl;
+    juce::String discussionBaseUrl;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownDatabaseHolder)
     JUCE_DECLARE_NON_COPYABLE (MarkdownDatabaseHolder)

@@ -1,6 +1,7 @@
 #include "ui/markdown/docs/MarkdownPreview.h"
 
 #include "base/platform/Platform.h"
+#include "ui/markdown/docs/ContentFooter.h"
 #include "ui/markdown/docs/MarkdownDatabaseHolder.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
@@ -23,6 +24,9 @@ MarkdownPreview::MarkdownPreview (MarkdownDatabaseHolder& holder)
 
     rootFolder = holder.getPagesRootFolder();
     renderer.setDatabaseHolder (&holder);
+
+    if (holder.getDatabase().appendFooter)
+        renderer.setFooterFactory (ContentFooter::makeFactory (holder));
     setLookAndFeel (&lookAndFeel);
 
     viewport->setViewedComponent (page.get(), false);
