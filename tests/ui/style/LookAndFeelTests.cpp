@@ -132,6 +132,34 @@ TEST (GlobalLookAndFeel, TheKnobPointsAtItsValue)
     EXPECT_FALSE (isGapAt (0.0, 0.0f) || isGapAt (0.5, 135.0f) || isGapAt (1.0, -135.0f));
 }
 
+TEST (GlobalLookAndFeel, ADisabledKnobIsDimmed)
+{
+    GlobalVexaLookAndFeel laf;
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&laf);
+    knob.setBounds (0, 0, 200, 60);
+    knob.setName ("Gain");
+
+    const auto enabled = test::paintToImage (knob);
+    knob.setEnabled (false);
+    const auto disabled = test::paintToImage (knob);
+    knob.setLookAndFeel (nullptr);
+
+    // The name's text is white at 0xb2: dimmed, it keeps 0.4 of that.
+    const auto brightest = [] (const juce::Image& image)
+    {
+        int alpha = 0;
+
+        for (int x = 45; x < 160; ++x)
+            for (int y = 13; y < 25; ++y)
+                alpha = std::max (alpha, (int) image.getPixelAt (x, y).getAlpha());
+
+        return alpha;
+    };
+
+    EXPECT_LT (brightest (disabled), brightest (enabled) * 6 / 10);
+}
+
 TEST (GlobalLookAndFeel, ACableLooksTheSameFromEitherEnd)
 {
     const juce::Rectangle upper (10.0f, 10.0f, 10.0f, 10.0f), lower (150.0f, 40.0f, 10.0f, 10.0f);

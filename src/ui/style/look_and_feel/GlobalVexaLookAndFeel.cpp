@@ -201,6 +201,13 @@ void GlobalVexaLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     const auto width = slider.getWidth(), height = slider.getHeight();
 
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 80, 28);
+
+    // The drawing below sets its own colours, which would each undo a plain change of opacity.
+    const auto isDimmed = ! slider.isEnabled();
+
+    if (isDimmed)
+        g.beginTransparencyLayer (0.4f);
+
     drawGradientBox (g, { 12, 10, width - 12, 30 }, &slider, false);
 
     drawArcKnob (g, juce::Rectangle (0, 2, std::min (width, height), height).toFloat(),
@@ -213,6 +220,9 @@ void GlobalVexaLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     g.setColour (palette::white (0xb2));
     g.setFont (fonts::bold());
     g.drawText (slider.getName(), 45, 13, 10 + (int) (0.5391f * (float) width), 12, juce::Justification::centred, true);
+
+    if (isDimmed)
+        g.endTransparencyLayer();
 }
 
 juce::Label* GlobalVexaLookAndFeel::createSliderTextBox (juce::Slider& slider)

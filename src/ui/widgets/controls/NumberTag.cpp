@@ -32,7 +32,7 @@ void NumberTag::LookAndFeelMethods::drawNumberTag (juce::Graphics& g, NumberTag&
     if (value <= 0 || badge.isEmpty())
         return;
 
-    juce::DropShadow (glow.withAlpha (0.3f), std::max (1, 2 * inset), {}).drawForRectangle (g, badge);
+    juce::DropShadow (glow.withAlpha ((juce::uint8) 0x4c), std::max (1, 2 * inset), {}).drawForRectangle (g, badge);
     g.setColour (palette::white (0xb2));
     g.drawRoundedRectangle (badge.reduced (1).toFloat(), 4.0f, 1.0f);
     g.setFont (fonts::bold());
