@@ -4,6 +4,7 @@
 #include "base/files/SafeFiles.h"
 #include "compression/zstd/ZCompressor.h"
 #include "ui/markdown/docs/MarkdownDatabaseHolder.h"
+#include "ui/markdown/docs/MarkdownHelpButton.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -12,6 +13,26 @@ namespace vexa
 namespace
 {
 const juce::StringArray actionNames { "Update local cached file", "Update docs from server", "Create local HTML offline docs" };
+
+const juce::String actionHelp = "### Action\n"
+                                "There are three actions available here:  \n"
+                                "- You can create the cached files from the markdown files on your system\n"
+                                "- You can choose to download the cached files from the server.\n"
+                                "- You can create an HTML version of your documentation using the supplied templates\n";
+
+const juce::String baseUrlHelp =
+    "### BaseURL\n"
+    "You can specify a Base URL that will be used in the generated HTML files to resolve relative links.  \n"
+    "If you want it to work on your local computer, leave it empty to use the html link to your specified html folder:  \n"
+    "`file::///{PATH}/`  \n"
+    "otherwise just add your root URL for the online docs, eg.:  \n"
+    "`https://docs.example.org/`  \n"
+    "> Important: The Base URL **must** end with a slash (`/`), otherwise the links won't work.  \n"
+    "Also your template header has to have this wildcard (which will be replaced before creating the HTML files...:  \n"
+    "\n"
+    "```\n"
+    "<base href=\"{BASE_URL}\"/>\n"
+    "```\n";
 } // namespace
 
 DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bool isEditingAllowed, Prompts* promptsToUse)
@@ -36,8 +57,10 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bo
     actionBox->setSelectedId (editingAllowed ? (int) Action::UpdateLocalCache : (int) Action::UpdateFromServer, juce::dontSendNotification);
     addAndMakeVisible (*actionBox);
     addCustomComponent (actionBox.get());
+    MarkdownHelpButton::createAndAttach (*actionBox, actionHelp);
 
     addTextEditor ("baseURL", {}, "Base URL");
+    MarkdownHelpButton::createAndAttach (*getTextEditor ("baseURL"), baseUrlHelp);
 
     const auto root = holder.getDatabase().getRoot();
     repositoryChooser = std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false, juce::String(), juce::String(),
