@@ -15,7 +15,6 @@ constexpr double maximumStreamingStep = 8.0;
 StreamingSamplerVoice::StreamingSamplerVoice (SampleThreadPool* pool) : loader (pool)
 {
     setCurrentPlaybackSampleRate (44100.0);
-    prepare (-1.0, 512);
 }
 
 StreamingSamplerVoice::~StreamingSamplerVoice() = default;
@@ -28,14 +27,8 @@ void StreamingSamplerVoice::ensureCapacity (wavoc::MixedSampleBuffer& buffer, in
 
 void StreamingSamplerVoice::prepare (double sampleRate, int blockSize)
 {
-    const auto workSize = std::max (8 * blockSize, 4096) + guardSamples;
-    ensureCapacity (ownVoiceBuffer, workSize);
-
-    if (conversionBuffer.getNumSamples() < workSize)
-        conversionBuffer.setSize (2, workSize);
-
-    if (ownStretchBuffer.getNumSamples() < 2 * workSize)
-        ownStretchBuffer.setSize (2, 2 * workSize);
+    workSize = std::max (8 * blockSize, 4096) + guardSamples;
+    sizeWorkBuffers();
 
     if (sampleRate != -1.0)
     {
@@ -44,12 +37,26 @@ void StreamingSamplerVoice::prepare (double sampleRate, int blockSize)
     }
 }
 
+void StreamingSamplerVoice::sizeWorkBuffers()
+{
+    // The voice's own buffers are only made while it has no shared ones.
+    if (voiceBuffer == &ownVoiceBuffer)
+        ensureCapacity (ownVoiceBuffer, workSize);
+
+    if (stretchBuffer == &ownStretchBuffer && ownStretchBuffer.getNumSamples() < 2 * workSize)
+        ownStretchBuffer.setSize (2, 2 * workSize);
+
+    if (conversionBuffer.getNumSamples() < workSize)
+        conversionBuffer.setSize (2, workSize);
+}
+
 void StreamingSamplerVoice::setLoaderBufferSize (int newSize) { loader.setBufferSize (newSize); }
 
 void StreamingSamplerVoice::setWorkBuffers (wavoc::MixedSampleBuffer* sharedVoiceBuffer, juce::AudioBuffer<float>* sharedStretchBuffer)
 {
     voiceBuffer = sharedVoiceBuffer != nullptr ? sharedVoiceBuffer : &ownVoiceBuffer;
     stretchBuffer = sharedStretchBuffer != nullptr ? sharedStretchBuffer : &ownStretchBuffer;
+    sizeWorkBuffers();
 }
 
 double StreamingSamplerVoice::setPitchFactor (int midiNoteNumber, int rootNote, StreamingSamplerSound* sound, double globalPitchFactor)
@@ -141,6 +148,9 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
                                                 stretching ? stretchBuffer->getNumSamples() : std::numeric_limits<int>::max() })
                                     - guardSamples - 1);
     const auto* steps = pitchData != nullptr ? pitchData + startSample : nullptr;
+
+    if (capacity < 2.0)
+        return;
 
     for (int done = 0; done < numSamples;)
     {

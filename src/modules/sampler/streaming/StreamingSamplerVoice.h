@@ -41,7 +41,9 @@ public:
     StreamingSamplerSound* getLoadedSound() const noexcept { return loader.getLoadedSound(); }
     SampleLoader& getLoader() noexcept { return loader; }
 
-    /** Message thread. Sizes the loader and the voice's own work buffers for the block size. */
+    /** Message thread. Sizes the loader and the voice's work buffers for the block size. A voice renders nothing
+        before it was prepared.
+    */
     void prepare (double sampleRate, int blockSize);
     void setLoaderBufferSize (int);
 
@@ -70,6 +72,8 @@ public:
     static constexpr int maxPieceSize = 512;
 
 private:
+    void sizeWorkBuffers();
+
     /** One piece of a block; false when the voice has ended. */
     bool renderPiece (float* left, float* right, int outputOffset, int numSamples, double numSourceSamples, const float* blockSteps);
 
@@ -80,6 +84,7 @@ private:
     bool active = false;
     double tonality = 0.0, samplesToRead = 0.0;
 
+    int workSize = 0;
     wavoc::MixedSampleBuffer ownVoiceBuffer { true, 2, 0 };
     wavoc::MixedSampleBuffer* voiceBuffer = &ownVoiceBuffer;
     juce::AudioBuffer<float> ownStretchBuffer;
