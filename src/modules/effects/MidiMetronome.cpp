@@ -10,6 +10,9 @@ namespace vexa
 namespace
 {
 constexpr double clickFrequency = 1500.0, clickSeconds = 0.03;
+
+// The player adds its position up block by block; this much short of a beat counts as on it.
+constexpr double beatTolerance = 1.0e-6;
 } // namespace
 
 MidiMetronome::MidiMetronome (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
@@ -56,35 +59,55 @@ bool MidiMetronome::isConnected() const
 
 void MidiMetronome::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
-    std::optional<double> position;
+    struct Published
+    {
+        double quarters, quartersPerSample, loopEnd, loopLength;
+    };
+
+    std::optional<Published> published;
 
     if (const std::unique_lock guard (playerLock, std::try_to_lock); guard.owns_lock() && player != nullptr && enabled && player->isPlaying)
-        position = player->quarters.load();
+        published = Published { player->quarters.load(), player->quartersPerSample.load(), player->loopEnd.load(),
+                                 player->loopLength.load() };
+
     const auto sampleRate = getSampleRate();
 
-    if (! position || sampleRate <= 0.0)
+    if (! published || sampleRate <= 0.0)
     {
         isFollowing = false;
         clickSamplesLeft = 0;
         return;
     }
 
+    const auto [position, publishedRate, loopEnd, loopLength] = *published;
+
     // Starting in the middle of a beat waits for the next one; starting on one clicks at once.
     if (! isFollowing)
     {
         isFollowing = true;
-        lastBeat = std::ceil (*position) - 1.0;
+        lastBeat = std::ceil (position - beatTolerance) - 1.0;
     }
 
-    const auto bpm = getMainController()->getBpm();
-    const auto quartersPerSample = (bpm > 0.0 ? bpm : 120.0) / 60.0 / sampleRate;
+    auto quartersPerSample = publishedRate;
+
+    if (quartersPerSample <= 0.0)
+    {
+        const auto bpm = getMainController()->getBpm();
+        quartersPerSample = (bpm > 0.0 ? bpm : 120.0) / 60.0 / sampleRate;
+    }
+
     const auto clickLength = (int) (clickSeconds * sampleRate);
     const float level = volume;
 
     for (int i = 0; i < numSamples; ++i)
     {
         // A new beat starts a click; a jump back to an earlier beat too.
-        if (const auto beat = std::floor (*position + i * quartersPerSample); beat != lastBeat)
+        auto now = position + i * quartersPerSample;
+
+        if (loopLength > 0.0 && now >= loopEnd)
+            now -= loopLength;
+
+        if (const auto beat = std::floor (now + beatTolerance); beat != lastBeat)
         {
             lastBeat = beat;
             clickSamplesLeft = clickLength;

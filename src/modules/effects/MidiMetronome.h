@@ -18,6 +18,10 @@ public:
     {
         /** In quarter notes from the start of the sequence, at the start of the block. */
         std::atomic<double> quarters { 0.0 };
+        /** How far the player moves in a sample; 0 follows the controller's tempo. */
+        std::atomic<double> quartersPerSample { 0.0 };
+        /** The loop, in quarter notes: a position that reaches its end goes on from its start. A length of 0 runs on. */
+        std::atomic<double> loopEnd { 0.0 }, loopLength { 0.0 };
         std::atomic<bool> isPlaying { false };
     };
 

@@ -4,6 +4,8 @@
 #include "base/tempo/TempoDivisions.h"
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/midi/MidiEventListWriter.h"
 #include "pools/PoolCollection.h"
 #include "pools/expansions/Expansion.h"
@@ -565,6 +567,18 @@ void MidiPlayer::updatePositionInCurrentSequence()
     sequence->setPlaybackPosition (position);
 }
 
+bool MidiPlayer::connectToMetronome (const juce::String& metronomeId)
+{
+    auto* metronome = dynamic_cast<MidiMetronome*> (
+        ProcessorHelpers::findProcessorWithId (getMainController()->getMainSynthChain(), metronomeId));
+
+    if (metronome == nullptr)
+        return false;
+
+    metronome->connectToPlayer (metronomePosition);
+    return true;
+}
+
 void MidiPlayer::sendPlaybackChangeMessage (int timestamp)
 {
     const auto state = playState.load();
@@ -666,6 +680,7 @@ void MidiPlayer::playEvent (VexaMidiSequence& sequence, const juce::MidiMessage&
 void MidiPlayer::preprocessBuffer (VexaEventBuffer& buffer, int numSamples)
 {
     lastBlockSize = numSamples;
+    metronomePosition->isPlaying = false;
 
     if (std::isnan (currentPosition.load()))
         currentPosition = -1.0;
@@ -724,6 +739,14 @@ void MidiPlayer::preprocessBuffer (VexaEventBuffer& buffer, int numSamples)
     const auto start = positionFraction (currentPosition) * length;
     const auto end = loopEnabled ? start + delta : std::max (start, std::min (start + delta, length));
     const auto loopLength = loop.getLength() * length;
+
+    // Where the block's first sample would be, so that a start inside the block clicks there.
+    auto& published = *metronomePosition;
+    published.quarters = (start - speed * ticksPerSample * timeStampForNextCommand) / ticksPerQuarter;
+    published.quartersPerSample = speed * ticksPerSample / ticksPerQuarter;
+    published.loopEnd = loop.getEnd() * length / ticksPerQuarter;
+    published.loopLength = loopEnabled ? loopLength / ticksPerQuarter : 0.0;
+    published.isPlaying = true;
 
     // An event can come round again only when the loop is shorter than the block.
     std::array<const VexaMidiSequence::EventHolder*, 16> played {};

@@ -5,6 +5,7 @@
 #include "base/tempo/TempoListener.h"
 #include "base/threads/LockfreeQueue.h"
 #include "core/processors/midi/MidiProcessor.h"
+#include "modules/effects/MidiMetronome.h"
 #include "modules/midi/VexaMidiSequence.h"
 #include "pools/PoolReference.h"
 
@@ -151,6 +152,11 @@ public:
     double getLoopEnd() const;
     void setTicksPosition (double ticks);
 
+    /** Makes the metronome of that id, searched from the main synth chain, click on this player's beats. False, and
+        nothing changes, when the id names no metronome. Message thread.
+    */
+    bool connectToMetronome (const juce::String& metronomeId);
+
     /** Lets the controller's MIDI automation take the controllers that it knows before they reach the sound generator. */
     void setAutomationHandlerConsumesControllerEvents (bool shouldConsume) noexcept { automationConsumesControllers = shouldConsume; }
 
@@ -228,6 +234,9 @@ private:
     std::unique_ptr<Updater> updater;
     std::unique_ptr<OverdubUpdater> overdubUpdater;
     juce::UndoManager* undoManager = nullptr;
+
+    // Written by the audio thread each block; a metronome may keep it after the player is gone.
+    const std::shared_ptr<MidiMetronome::PlaybackPosition> metronomePosition = std::make_shared<MidiMetronome::PlaybackPosition>();
 
     std::atomic<PlayState> playState { PlayState::Stop };
     std::atomic<double> ticksPosition { 0.0 }, currentPosition { -1.0 }, blockStartPosition { 0.0 }, ticksPerSample { 0.0 }, playbackSpeed { 1.0 };

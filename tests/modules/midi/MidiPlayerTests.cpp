@@ -1,4 +1,5 @@
 #include "base/tempo/TempoDivisions.h"
+#include "modules/effects/MidiMetronome.h"
 #include "modules/midi/MidiFixture.h"
 #include "modules/midi/MidiPlayerBaseType.h"
 #include "modules/synths/SynthFixture.h"
@@ -321,6 +322,56 @@ TEST_F (Player, APositionSetInsideALaterLoopReadsBackAsSet)
 
     player.onResync (1.0);
     EXPECT_FLOAT_EQ (player.getAttribute (MidiPlayer::CurrentPosition), 0.75f) << "a quarter into the loop";
+}
+
+TEST_F (Player, AConnectedMetronomeClicksOnItsBeatsAndLoopsWithIt)
+{
+    controller.getModuleRegistry().add<MidiMetronome> (MidiMetronome::typeId);
+    auto& metronome = addModule<MidiMetronome> (root.getEffectChain(), MidiMetronome::typeId, "Click");
+    metronome.prepareToPlay (sampleRate, blockSize);
+
+    EXPECT_FALSE (player.connectToMetronome ("Sine")) << "not a metronome";
+    EXPECT_FALSE (metronome.isConnected());
+    ASSERT_TRUE (player.connectToMetronome ("Click"));
+
+    // Half speed: a quarter of the bar lasts 44100 samples, and the bar loops after 176400.
+    player.setAttribute (MidiPlayer::PlaybackSpeed, 0.5f, juce::dontSendNotification);
+    addBar ({ { 60, 0, 480 } });
+    ASSERT_TRUE (player.play (100));
+
+    // A click starts with a sine at 0, so its first sound is a sample after its start.
+    std::vector<int> clicks;
+    int silentRun = 1000;
+
+    for (int start = 0; start < 176400 + 44100 + blockSize; start += blockSize)
+    {
+        render (synth, 1);
+        juce::AudioSampleBuffer block (2, blockSize);
+        block.clear();
+        metronome.renderWholeBuffer (block);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if (block.getSample (0, i) == 0.0f)
+                ++silentRun;
+            else
+            {
+                if (silentRun > 100)
+                    clicks.push_back (start + i - 1);
+
+                silentRun = 0;
+            }
+        }
+    }
+
+    EXPECT_THAT (clicks, ElementsAre (100, 44200, 88300, 132400, 176500, 220600));
+
+    player.stop (0);
+    render (synth, 1);
+    juce::AudioSampleBuffer stopped (2, blockSize);
+    stopped.clear();
+    metronome.renderWholeBuffer (stopped);
+    EXPECT_EQ (stopped.getMagnitude (0, blockSize), 0.0f);
 }
 
 TEST_F (Player, ItsStateHoldsTheSequencesAndItsSettings)
