@@ -45,7 +45,7 @@ TextEditor::TextEditor (TextDocument& d)
     document.getFoldManager().addListener (this);
 
     setLanguageManager (std::make_unique<VexaScriptLanguageManager>());
-    updateViewTransform();
+    translateView (0.0f, 0.0f);
 }
 
 TextEditor::~TextEditor()
@@ -220,6 +220,7 @@ void TextEditor::selectionsChanged()
 {
     caretVisible = true;
     updateBracketMatch();
+    ensureCaretVisible();
     repaint();
 }
 
@@ -243,7 +244,7 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
         rebuildFoldRanges();
 
     tokenHighlights.clearQuick();
-    updateViewTransform();
+    translateView (0.0f, 0.0f);
 
     if (currentError != nullptr)
         currentError->updateGeometry();
@@ -316,11 +317,7 @@ juce::String TextEditor::getTooltipText (juce::Point<float> point) const
     return {};
 }
 
-void TextEditor::foldingChanged (FoldableLineRange::WeakPtr)
-{
-    updateScrollBars();
-    repaint();
-}
+void TextEditor::foldingChanged (FoldableLineRange::WeakPtr) { translateView (0.0f, 0.0f); }
 
 void TextEditor::rebuildFoldRanges()
 {
@@ -333,20 +330,6 @@ juce::Point<float> TextEditor::toDocument (juce::Point<float> p) const { return 
 juce::Point<int> TextEditor::positionAt (juce::Point<float> p) const { return document.positionFromPoint (toDocument (p)); }
 
 //======================================================================================================================
-
-void TextEditor::focusGained (FocusChangeType)
-{
-    startTimer (500);
-    caretVisible = true;
-    repaint();
-}
-
-void TextEditor::focusLost (FocusChangeType)
-{
-    stopTimer();
-    caretVisible = false;
-    repaint();
-}
 
 void TextEditor::timerCallback()
 {

@@ -111,13 +111,30 @@ public:
 
     // View -------------------------------------------------------------------------------------------------------
 
+    /** Multiplies the zoom, kept within 0.5 and 4, so that the caret row (or the first row on screen, when the
+        caret is off screen) keeps its height on the screen. */
     void zoomBy (float factor);
+
+    /** The same anchoring, without a limit. */
+    void setZoomFactor (float);
     float getZoomFactor() const noexcept { return zoomFactor; }
+
+    /** Scrolls by dy pixels, kept within the text; the horizontal position follows xOffset. */
     void translateView (float dx, float dy);
-    void scrollToRow (int row, bool centre);
+
+    /** Puts the top of the line at the top of the view. */
+    void scrollToRow (int line);
+    void centreOnRow (float line);
+    int getFirstRowOnScreen() const;
+    int getNumDisplayedRows() const;
+
+    /** Scrolls the last caret into view and opens a fold that hides it. */
     void ensureCaretVisible();
-    void setLineBreakEnabled (bool);
+
+    void setLineBreaksEnabled (bool);
     bool isLineBreakEnabled() const noexcept { return linebreakEnabled; }
+
+    std::function<void (FocusChangeType, bool gained)> onFocusChange;
 
     /** Document coordinates to component coordinates. */
     const juce::AffineTransform& getTransform() const noexcept { return transform; }
@@ -171,6 +188,7 @@ public:
     void focusLost (FocusChangeType) override;
 
     void selectionsChanged() override;
+    void visibleLinesChanged (juce::Range<int>) override;
     void documentChanged (juce::Range<int> lines, bool wasAdded) override;
     void foldingChanged (FoldableLineRange::WeakPtr) override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
@@ -196,8 +214,9 @@ private:
 
     void timerCallback() override;
     void updateViewTransform();
-    void updateScrollBars();
-    void updateVisibleLines();
+    void updateLineBreakWidth();
+    juce::Rectangle<float> getVisibleDocumentBounds() const;
+    void anchoredZoom (float newZoom);
     void rebuildFoldRanges();
     void updateTokens (juce::Range<int> lines);
     void onTransaction (int selectionIndex, const Transaction&);
@@ -231,6 +250,7 @@ private:
     juce::Point<float> translation;
     float zoomFactor = 1.0f, xOffset = 0.0f;
     bool linebreakEnabled = false;
+    int lineBreakWidth = 0;
     juce::ScrollBar verticalScrollBar { true }, horizontalScrollBar { false };
     bool scrollBarsUpdating = false, updatingDisplayedRange = false;
     bool caretVisible = true;

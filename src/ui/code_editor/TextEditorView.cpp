@@ -2,15 +2,16 @@
 
 namespace vxed
 {
-namespace
-{
-constexpr int scrollBarThickness = 12;
-}
-
 float TextEditor::getGutterWidth() const noexcept
 {
-    auto digits = juce::String (juce::jmax (1, document.getLineCount())).length();
-    return ((float) juce::jmax (3, digits) + 3.0f) * document.getCharacterCell().getWidth() * zoomFactor;
+    auto lines = document.getLineCount();
+    auto digits = lines > 0 ? (int) std::floor (std::log10 ((double) lines)) : 0;
+    return (float) (digits + 4) * document.getCharacterCell().getWidth() * zoomFactor;
+}
+
+juce::Rectangle<float> TextEditor::getVisibleDocumentBounds() const
+{
+    return getLocalBounds().toFloat().transformedBy (transform.inverted());
 }
 
 juce::Rectangle<float> TextEditor::getVisibleDocumentArea() const
@@ -20,31 +21,140 @@ juce::Rectangle<float> TextEditor::getVisibleDocumentArea() const
 
 void TextEditor::updateViewTransform()
 {
-    transform = juce::AffineTransform::scale (zoomFactor).translated (translation.x + xOffset + getGutterWidth(), translation.y);
-    updateVisibleLines();
-    updateScrollBars();
+    if (translation.x > 0.0f)
+        translation.x = getGutterWidth();
+
+    closeAutocomplete (true, {}, {});
+    transform = juce::AffineTransform (zoomFactor, 0.0f, translation.x, 0.0f, zoomFactor, translation.y);
+
+    auto bounds = document.getBounds();
+    auto visible = getVisibleDocumentBounds();
+
+    {
+        juce::ScopedValueSetter<bool> guard (scrollBarsUpdating, true);
+        verticalScrollBar.setRangeLimits (bounds.getY(), juce::jmax (bounds.getBottom(), bounds.getY()));
+        verticalScrollBar.setCurrentRange (visible.getY(), juce::jmax (visible.getHeight(), 0.0f));
+
+        if (! linebreakEnabled)
+        {
+            horizontalScrollBar.setRangeLimits (bounds.getX(), juce::jmax (bounds.getRight(), bounds.getX()));
+            horizontalScrollBar.setCurrentRange (visible.getX(), juce::jmax (visible.getWidth(), 0.0f));
+        }
+    }
+
+    {
+        juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true);
+        document.setVisibleLineRange (document.getLinesInArea (visible));
+    }
+
     repaint();
 }
 
-void TextEditor::updateVisibleLines()
+void TextEditor::translateView (float, float dy)
 {
-    if (updatingDisplayedRange && document.getVisibleLineRange().getLength() > 0)
-        return;
-
-    document.setVisibleLineRange (document.getLinesInArea (getVisibleDocumentArea()));
+    auto h = zoomFactor * document.getBounds().getHeight();
+    translation.x = getGutterWidth() + xOffset;
+    translation.y = juce::jlimit (juce::jmin ((float) getHeight() - h, 0.0f), 0.0f, translation.y + dy);
+    updateViewTransform();
 }
 
-void TextEditor::updateScrollBars()
+void TextEditor::anchoredZoom (float newZoom)
 {
-    juce::ScopedValueSetter<bool> guard (scrollBarsUpdating, true);
-    auto bounds = document.getBounds();
-    auto visible = getVisibleDocumentArea();
+    auto first = document.getSelection (0).caret;
+    auto firstRow = getFirstRowOnScreen();
 
-    verticalScrollBar.setRangeLimits (0.0, bounds.getBottom() + visible.getHeight() * 0.5, juce::dontSendNotification);
-    verticalScrollBar.setCurrentRange (visible.getY(), visible.getHeight(), juce::dontSendNotification);
-    horizontalScrollBar.setRangeLimits (0.0, juce::jmax (bounds.getRight(), visible.getWidth()), juce::dontSendNotification);
-    horizontalScrollBar.setCurrentRange (visible.getX(), visible.getWidth(), juce::dontSendNotification);
-    horizontalScrollBar.setVisible (! linebreakEnabled);
+    if (first.x < firstRow || first.x >= firstRow + getNumDisplayedRows())
+        first.x = firstRow;
+
+    auto y0 = juce::Point<float> (0.0f, document.getLineY (first.x, TextDocument::LinePart::baseline)).transformedBy (transform).y;
+    zoomFactor = newZoom;
+    updateLineBreakWidth();
+    updateViewTransform();
+
+    auto y1 = document.getLineY (first.x, TextDocument::LinePart::baseline) * zoomFactor;
+    translateView (0.0f, -(y1 + translation.y - y0));
+}
+
+void TextEditor::zoomBy (float factor)
+{
+    closeAutocomplete (true, {}, {});
+    anchoredZoom (juce::jlimit (0.5f, 4.0f, zoomFactor * factor));
+}
+
+void TextEditor::setZoomFactor (float newZoom) { anchoredZoom (newZoom); }
+
+int TextEditor::getFirstRowOnScreen() const { return document.getLinesInArea (getVisibleDocumentBounds()).getStart(); }
+
+int TextEditor::getNumDisplayedRows() const
+{
+    return juce::roundToInt ((float) getHeight() / zoomFactor / document.getRowHeight());
+}
+
+void TextEditor::scrollToRow (int line)
+{
+    translation.y = -document.getLineY (line, TextDocument::LinePart::slotTop) * zoomFactor;
+    translateView (0.0f, 0.0f);
+}
+
+void TextEditor::centreOnRow (float row)
+{
+    auto c = (int) (row - (float) getNumDisplayedRows() * 0.5f);
+    auto cell = document.getRangeRectangles (juce::jmax (0, c), { 0, 1 }, TextDocument::EndMode::lastCharacter);
+    auto y = -(float) juce::roundToInt (cell.isEmpty() ? 0.0f : cell.getRectangle (0).getY());
+
+    if (c < 0)
+        y = 0.0f;
+
+    if (y == translation.y)
+        return;
+
+    auto low = juce::jmin ((float) getHeight() / zoomFactor - document.getBounds().getHeight(), 0.0f);
+    translation.y = zoomFactor * juce::jlimit (low, 0.0f, y);
+    updateViewTransform();
+}
+
+void TextEditor::visibleLinesChanged (juce::Range<int> lines)
+{
+    if (updatingDisplayedRange)
+        return;
+
+    centreOnRow ((float) (lines.getStart() + (lines.getEnd() - lines.getStart()) / 2));
+}
+
+void TextEditor::ensureCaretVisible()
+{
+    if (getWidth() == 0 || getHeight() == 0)
+        return;
+
+    auto caret = document.getSelections().getLast().caret;
+
+    if (document.getFoldManager().isHidden (caret.x))
+        document.getFoldManager().unfoldAt (caret.x);
+
+    auto top = document.getLineY (caret.x, TextDocument::LinePart::slotTop) * zoomFactor + translation.y;
+    auto bottom = document.getLineY (caret.x, TextDocument::LinePart::textBottom) * zoomFactor + translation.y;
+    auto cells = document.getRangeRectangles (caret.x, { caret.y, caret.y + 1 }, TextDocument::EndMode::afterLastCharacter);
+    auto cell = (cells.isEmpty() ? juce::Rectangle<float>() : cells.getRectangle (0)).transformedBy (transform);
+    auto gutter = getGutterWidth();
+    auto textRight = (float) verticalScrollBar.getX();
+
+    if (! linebreakEnabled && cell.getRight() > textRight)
+    {
+        xOffset -= cell.getRight() - textRight;
+        translateView (0.0f, 0.0f);
+    }
+    else if (gutter > 0.0f && cell.getX() < gutter)
+    {
+        xOffset = juce::jmin (0.0f, xOffset - (cell.getX() - gutter));
+        translateView (0.0f, 0.0f);
+    }
+
+    auto limit = (float) getHeight() - (horizontalScrollBar.isVisible() ? (float) horizontalScrollBar.getHeight() : 0.0f);
+
+    if (top < 0.0f)
+        translateView (0.0f, -top);
+    else if (bottom > limit)
+        translateView (0.0f, limit - bottom);
 }
 
 void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
@@ -52,109 +162,80 @@ void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
     if (scrollBarsUpdating)
         return;
 
+    auto d = -zoomFactor * (float) newRangeStart;
+
     if (bar == &verticalScrollBar)
-        translation.y = -(float) newRangeStart * zoomFactor;
+    {
+        translation.y = juce::jmax (-document.getBounds().getHeight() * zoomFactor, juce::jmin (0.0f, d));
+    }
     else
-        xOffset = -(float) newRangeStart * zoomFactor;
-
-    updateViewTransform();
-}
-
-void TextEditor::zoomBy (float factor)
-{
-    auto topLine = document.getVisibleLineRange().getStart();
-    zoomFactor = juce::jlimit (0.25f, 4.0f, zoomFactor * factor);
-    translation.y = -document.getLineY (topLine, TextDocument::LinePart::slotTop) * zoomFactor;
-    updateViewTransform();
-}
-
-void TextEditor::translateView (float dx, float dy)
-{
-    auto maxY = juce::jmax (0.0f, document.getBounds().getBottom() * zoomFactor - (float) getHeight() * 0.5f);
-    translation.y = juce::jlimit (-maxY, 0.0f, translation.y + dy);
-
-    if (! linebreakEnabled)
     {
-        auto maxX = juce::jmax (0.0f, document.getBounds().getRight() * zoomFactor - (float) getWidth() * 0.5f);
-        xOffset = juce::jlimit (-maxX, 0.0f, xOffset + dx);
+        xOffset = d;
+        translation.x = d == 0.0f ? getGutterWidth() : d;
     }
 
     updateViewTransform();
 }
 
-void TextEditor::scrollToRow (int row, bool centre)
+void TextEditor::updateLineBreakWidth()
 {
-    auto y = document.getLineY (row, TextDocument::LinePart::slotTop) * zoomFactor;
-
-    if (centre)
-        y -= (float) getHeight() * 0.5f;
-
-    translation.y = -juce::jmax (0.0f, y);
-    updateViewTransform();
+    document.setWrapWidth (linebreakEnabled ? (int) (((float) lineBreakWidth - getGutterWidth()) / zoomFactor) : -1);
 }
 
-void TextEditor::ensureCaretVisible()
+void TextEditor::setLineBreaksEnabled (bool shouldBreak)
 {
-    auto caret = document.getSelections().getLast().caret;
-    auto r = document.getCharacterBounds (caret, TextDocument::EndMode::afterLastCharacter);
-    auto area = getVisibleDocumentArea();
-    auto rowHeight = document.getRowHeight();
-    bool moved = false;
+    if (shouldBreak == linebreakEnabled)
+        return;
 
-    if (r.getY() < area.getY())
-    {
-        translation.y = -r.getY() * zoomFactor;
-        moved = true;
-    }
-    else if (r.getBottom() > area.getBottom() - rowHeight)
-    {
-        translation.y = -(r.getBottom() + rowHeight - area.getHeight()) * zoomFactor;
-        moved = true;
-    }
-
-    if (! linebreakEnabled)
-    {
-        if (r.getX() < area.getX())
-        {
-            xOffset = juce::jmin (0.0f, -(r.getX() - 6.0f) * zoomFactor);
-            moved = true;
-        }
-        else if (r.getRight() > area.getRight() - 10.0f)
-        {
-            xOffset = -(r.getRight() + 10.0f - area.getWidth()) * zoomFactor;
-            moved = true;
-        }
-    }
-
-    if (moved)
-        updateViewTransform();
-    else
-        updateVisibleLines();
-}
-
-void TextEditor::setLineBreakEnabled (bool shouldBreak)
-{
     linebreakEnabled = shouldBreak;
+
+    if (linebreakEnabled)
+        xOffset = 0.0f;
+
     resized();
+    updateLineBreakWidth();
+    translateView (0.0f, 0.0f);
 }
 
 void TextEditor::resized()
 {
-    auto b = getLocalBounds();
-    verticalScrollBar.setBounds (b.removeFromRight (scrollBarThickness));
-    horizontalScrollBar.setBounds (b.removeFromBottom (scrollBarThickness));
+    auto w = getWidth(), h = getHeight();
+    auto s = juce::jmin (w, 14);
+    verticalScrollBar.setBounds (w - s, 0, s, h);
+    w -= s;
 
     if (linebreakEnabled)
-    {
-        xOffset = 0.0f;
-        auto width = ((float) getWidth() - getGutterWidth() - (float) scrollBarThickness) / zoomFactor - 12.0f;
-        document.setWrapWidth (juce::jmax (20, (int) width));
-    }
-    else
-    {
-        document.setWrapWidth (-1);
-    }
+        w -= juce::jmin (w, 15);
 
-    updateViewTransform();
+    lineBreakWidth = w - 16;
+    updateLineBreakWidth();
+
+    auto g = juce::jmin (getWidth(), (int) getGutterWidth());
+    auto b = juce::jmin (getHeight(), 14);
+    horizontalScrollBar.setVisible (! linebreakEnabled);
+    horizontalScrollBar.setBounds (g, getHeight() - b, getWidth() - g - s, b);
+
+    translateView (0.0f, 0.0f);
+}
+
+void TextEditor::focusGained (FocusChangeType cause)
+{
+    if (onFocusChange)
+        onFocusChange (cause, true);
+
+    startTimer (500);
+    caretVisible = true;
+    repaint();
+}
+
+void TextEditor::focusLost (FocusChangeType cause)
+{
+    if (onFocusChange)
+        onFocusChange (cause, false);
+
+    closeAutocomplete (true, {}, {});
+    stopTimer();
+    caretVisible = false;
+    repaint();
 }
 } // namespace vxed

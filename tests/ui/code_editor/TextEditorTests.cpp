@@ -346,6 +346,54 @@ TEST_F (EditorFixture, MenuActionsFoldAllAndAddABookmark)
     EXPECT_EQ (doc.getCustomBookmarks().size(), 1);
 }
 
+TEST_F (EditorFixture, ZoomIsLimitedAndScrollingStaysInsideTheText)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 300; ++i)
+        lines.add ("line " + juce::String (i));
+
+    load (lines.joinIntoString ("\n"));
+    editor.setZoomFactor (3.0f);
+    editor.zoomBy (2.0f);
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), 4.0f);
+    editor.setZoomFactor (0.6f);
+    editor.zoomBy (0.5f);
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), 0.5f);
+    editor.setZoomFactor (1.0f);
+
+    editor.translateView (0.0f, 1.0e6f);
+    EXPECT_EQ (editor.getFirstRowOnScreen(), 0);
+
+    editor.scrollToRow (100);
+    EXPECT_NEAR (editor.getFirstRowOnScreen(), 100, 1); // an area starting on a line top takes the line above too
+
+    // Another view asking for a range centres it here.
+    doc.goToLine (200, true);
+    auto middle = editor.getFirstRowOnScreen() + editor.getNumDisplayedRows() / 2;
+    EXPECT_NEAR (middle, 200, 2);
+
+    // The caret brings its row on screen.
+    doc.setSelections ({ Selection (P (290, 0)) }, false);
+    auto visible = doc.getVisibleLineRange();
+    EXPECT_TRUE (visible.contains (290)) << visible.getStart() << " " << visible.getEnd();
+
+    editor.translateView (0.0f, -1.0e7f);
+    EXPECT_EQ (doc.getVisibleLineRange().getEnd(), 300);
+}
+
+TEST_F (EditorFixture, AShortDocumentDoesNotScrollAndACaretInAFoldOpensIt)
+{
+    load ("f() {\n  x;\n}\n");
+    editor.translateView (0.0f, -500.0f);
+    EXPECT_FLOAT_EQ (editor.getTransform().getTranslationY(), 0.0f);
+
+    doc.getFoldManager().toggleFold (0);
+    ASSERT_TRUE (doc.getFoldManager().isHidden (1));
+    doc.setSelections ({ Selection (P (1, 1)) }, false);
+    EXPECT_FALSE (doc.getFoldManager().isHidden (1));
+}
+
 TEST_F (EditorFixture, LinesMoveUpAndDown)
 {
     load ("a\nb\nc", P (0, 0));
@@ -473,19 +521,30 @@ TEST_F (EditorFixture, HighlightedScriptLooksRight)
           "        Console.print (\"loud: \" + value);\n"
           "}\n"
           "\n"
-          "knob.setControlCallback (onKnob);\n",
-          P (6, 20));
-    doc.setSelections ({ Selection (P (3, 24), P (3, 16)), Selection (P (9, 4)) }, false);
-    editor.setSize (640, 260);
+          "function unused()\n"
+          "{\n"
+          "    return 1;\n"
+          "}\n"
+          "\n"
+          "knob.setControlCallback (onKnob);\n"
+          "knob.set (\"text\", undefinedThing);\n");
+    doc.getFoldManager().toggleFold (9);
+
+    auto start = juce::CodeDocument::Position (code, 15, 19).getPosition();
+    editor.setCurrentError (std::make_unique<ErrorMarker> (doc, start, start + 14, "Unknown identifier"));
+    doc.setSelections ({ Selection (P (3, 22), P (3, 16)), Selection (P (14, 33)) }, false);
+    editor.setSize (640, 300);
     auto image = vexa::test::paintToImage (editor);
     vexa::test::savePicture (image, "code_editor_script");
 
-    // Comment, keyword and string colours all appear.
+    // Comment, keyword and string colours, the selection and the error squiggle all appear.
     auto& scheme = editor.colourScheme.types;
     auto area = image.getBounds();
     EXPECT_GT (vexa::test::countPixels (image, area, scheme[1].colour, 40), 20);
     EXPECT_GT (vexa::test::countPixels (image, area, scheme[2].colour, 40), 20);
     EXPECT_GT (vexa::test::countPixels (image, area, scheme[7].colour, 40), 20);
+    EXPECT_GT (vexa::test::countPixels (image, area, juce::Colour (0xff33506e), 4), 50);
+    EXPECT_GT (vexa::test::countPixels (image, area, juce::Colours::red, 60), 10);
 }
 } // namespace
 } // namespace vxed
