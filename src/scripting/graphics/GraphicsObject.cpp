@@ -373,7 +373,7 @@ void GraphicsObject::drawMarkdownText (const juce::var& markdownRenderer)
 
     const auto action = object->getAction();
 
-    if (action->area.get().isEmpty())
+    if (action->getArea().isEmpty())
         reportSoftError ("You have to call setTextBounds() before using this method");
 
     // Shared, not copied: a layer that holds it keeps it by its count, as the object does.

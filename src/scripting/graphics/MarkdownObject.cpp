@@ -130,7 +130,7 @@ juce::var MarkdownObject::getStyleData() const
 float MarkdownObject::setTextBounds (const juce::var& area)
 {
     const auto bounds = ApiHelpers::getRectangleFromVar (area);
-    action->area.set (bounds);
+    action->setArea (bounds);
 
     const std::scoped_lock guard (action->lock);
     return action->renderer.getHeightForWidth (bounds.getWidth());

@@ -1,42 +1,12 @@
 #pragma once
 
-#include "scripting/content/Guarded.h"
 #include "scripting/language/objects/ScriptingObject.h"
-#include "ui/controls/drawing/DrawActions.h"
+#include "ui/controls/drawing/MarkdownAction.h"
 #include "ui/markdown/MarkdownImageProviders.h"
-#include "ui/markdown/MarkdownRenderer.h"
-
-#include <mutex>
 
 namespace vexa
 {
 class MainController;
-
-namespace DrawActions
-{
-/** Draws a markdown renderer as it is when the panel paints. One action is shared by its object and every list that holds
-    it, so a new text shows in recordings made before. Its lock guards the renderer against the painting thread.
-*/
-class MarkdownAction final : public ActionBase
-{
-public:
-    using Ptr = juce::ReferenceCountedObjectPtr<MarkdownAction>;
-
-    explicit MarkdownAction (MarkdownParser::StringWidthFunction measure) : renderer ({}, std::move (measure)) {}
-
-    juce::Identifier getName() const override { return "renderMarkdown"; }
-
-    void perform (juce::Graphics& g) override
-    {
-        const std::scoped_lock guard (lock);
-        renderer.draw (g, area.get());
-    }
-
-    std::recursive_mutex lock;
-    MarkdownRenderer renderer;
-    Guarded<juce::Rectangle<float>> area;
-};
-} // namespace DrawActions
 
 namespace ScriptingObjects
 {

@@ -3,6 +3,7 @@
 #include "ui/controls/BorderPanel.h"
 #include "ui/controls/ImageComponentWithMouseCallback.h"
 #include "ui/controls/MultilineLabel.h"
+#include "ui/controls/drawing/MarkdownAction.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,25 @@ TEST_F (Drawing, AnActionMayBeSharedByLayersThatComeAndGoOnAnotherThread)
     recorder.join();
     handler.flush();
     EXPECT_EQ (shared->getReferenceCount(), 1);
+}
+
+TEST_F (Drawing, AMarkdownActionDrawsItsLatestTextWithinItsArea)
+{
+    const DrawActions::MarkdownAction::Ptr markdown (new DrawActions::MarkdownAction());
+    markdown->setArea ({ 100.0f, 0.0f, 100.0f, 60.0f });
+    panel.setSize (200, 60);
+
+    handler.beginLayer (false);
+    handler.addDrawAction (markdown.get());
+    handler.flush();
+
+    const auto inked = [&] (Area area) { return area.getWidth() * area.getHeight() - countPixels (paintToImage (panel), area, Colours::transparentBlack); };
+    EXPECT_EQ (inked ({ 200, 60 }), 0);
+
+    markdown->renderer.setNewText ("# Heading");
+    savePicture (paintToImage (panel), "markdown_action");
+    EXPECT_GT (inked ({ 100, 0, 100, 60 }), 0);
+    EXPECT_EQ (inked ({ 100, 60 }), 0);
 }
 
 TEST_F (Drawing, NoiseIsTheSameEachTimeAndFillsItsArea)
