@@ -197,7 +197,17 @@ void DocUpdater::runInteractive()
             showStatusMessage ("Rebuilding index");
 
             if (holder.isCacheForced())
+            {
+                // The new database and the crawler's resolvers are put in place on the message thread: the walk waits for them.
+                const auto previous = holder.getDatabasePointer();
                 holder.setForceCacheUse (false);
+
+                while (holder.getDatabasePointer() == previous && ! threadShouldExit())
+                    getCurrentThread()->wait (10);
+
+                if (threadShouldExit())
+                    return;
+            }
 
             showStatusMessage ("Create Content cache");
             crawler.buildContentTree();
@@ -414,7 +424,7 @@ void DocUpdater::createHtmlFiles()
         return;
     }
 
-    const auto source = holder.getDatabase().getRoot().getChildFile ("template");
+    const auto source = holder.getDatabasePointer()->getRoot().getChildFile ("template");
     const auto target = targetFolder.getChildFile ("template");
     source.copyDirectoryTo (target);
 

@@ -201,6 +201,69 @@ TEST_F (UpdaterFixture, QuietlyFallsBackToThePagesWhenOffline)
     EXPECT_TRUE (messages.shown.isEmpty());
 }
 
+TEST_F (UpdaterFixture, BuildsTheLocalCachesFromThePages)
+{
+    holder.setForceCacheUse (true);
+    ASSERT_TRUE (holder.getDatabase().rootItem.children.empty());
+
+    juce::Component::SafePointer<DocUpdater> updater (new DocUpdater (holder, false, true, &messages));
+    updater->buttonClicked (updater->getButton ("OK"));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr; }));
+
+    EXPECT_EQ (messages.shown, juce::StringArray ({ "Cache was updated: Press OK to rebuild the indexes" }));
+    EXPECT_TRUE (server.getRequests().isEmpty());
+    EXPECT_TRUE (holder.isCacheForced());
+
+    // The database now comes from the new cache, which holds the pages and the picture they show.
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! holder.getDatabase().rootItem.children.empty(); }));
+    EXPECT_EQ (holder.getDatabase().rootItem.children[0].tocString, "Start");
+    DatabaseCrawler::Resolver resolver (docs.cache.get());
+    EXPECT_TRUE (resolver.getMarkdownFor (DocLink::createWithoutRoot ("/alpha")).contains ("Some text"));
+    DatabaseCrawler::Provider provider (docs.cache.get(), nullptr);
+    EXPECT_TRUE (provider.createImageFor (DocLink::createWithoutRoot ("/images/dot.png"), 100.0f).isValid());
+}
+
+TEST_F (UpdaterFixture, WritesTheHtmlCopyOnlyWithAUsableBaseAddress)
+{
+    {
+        DatabaseCrawler crawler (holder);
+        holder.addContentProcessor (&crawler);
+        crawler.buildContentTree();
+        crawler.buildImageTree();
+        local ("content.dat").replaceWithData (compress (crawler.getContentTree()).getData(), compress (crawler.getContentTree()).getSize());
+        local ("images.dat").replaceWithData (compress (crawler.getImageTree()).getData(), compress (crawler.getImageTree()).getSize());
+    }
+
+    docs.write ("template/header.html", "<html><head><base href=\"{BASE_URL}\"/></head><body>");
+    docs.write ("template/footer.html", "</body></html>");
+    test::TemporaryFolder site;
+
+    juce::Component::SafePointer<DocUpdater> updater (new DocUpdater (holder, false, true, &messages));
+    auto* actions = dynamic_cast<juce::ComboBox*> (updater->getCustomComponent (0));
+    auto* target = dynamic_cast<juce::FilenameComponent*> (updater->getCustomComponent (2));
+    ASSERT_NE (actions, nullptr);
+    ASSERT_NE (target, nullptr);
+    EXPECT_FALSE (target->isEnabled());
+    actions->setSelectedId ((int) DocUpdater::Action::CreateHtml, juce::sendNotificationSync);
+    EXPECT_TRUE (target->isEnabled());
+    target->setCurrentFile (site.get(), false, juce::dontSendNotification);
+
+    updater->getTextEditor ("baseURL")->setText ("https://docs.example.invalid/manual");
+    updater->buttonClicked (updater->getButton ("OK"));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater->getTextEditorContents ("state") == "The base URL needs to end with a slash!"; }));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater->getCurrentThread() == nullptr; }));
+    ASSERT_NE (updater, nullptr);
+
+    updater->getTextEditor ("baseURL")->setText ("https://docs.example.invalid/manual/");
+    updater->buttonClicked (updater->getButton ("OK"));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr; }));
+
+    EXPECT_TRUE ((site / "template/header.html").loadFileAsString().contains ("<base href=\"https://docs.example.invalid/manual/\"/>"));
+    EXPECT_TRUE ((site / "alpha.html").loadFileAsString().contains ("Some text"));
+    EXPECT_TRUE ((site / "template/scripts/search.json").existsAsFile());
+    EXPECT_TRUE (juce::ImageFileFormat::loadFrom (site / "images/dot.png").isValid());
+}
+
 TEST (DocUpdater, MakesTheBaseAddressOfTheHtmlCopy)
 {
     EXPECT_EQ (DocUpdater::getHtmlBaseUrl ({}, juce::File ("/srv/docs/html")), "file:///srv/docs/html/");
