@@ -130,7 +130,8 @@ public:
     juce::Range<int> getVisibleLineRange() const noexcept { return visibleLineRange; }
     void setVisibleLineRange (juce::Range<int>);
 
-    /** Scrolls a line into the middle and, unless justScroll, puts one caret at its indentation. */
+    /** Scrolls a line into the middle and, unless justScroll, puts one caret at the indentation of the line that
+        ends where it starts: callers pass line numbers counted from 1, as error messages and definitions give them. */
     bool goToLine (int line, bool justScroll);
 
     // Text and metrics -------------------------------------------------------------------------------------------

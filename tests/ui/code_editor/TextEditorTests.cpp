@@ -112,6 +112,16 @@ TEST_F (EditorFixture, SeveralCaretsTypeAtOnceAndUndoRestores)
     EXPECT_EQ (text(), original);
 }
 
+TEST_F (EditorFixture, TwoCaretsOnOneLineEachBreakItAtTheirOwnPlace)
+{
+    load ("abcd");
+    doc.setSelections ({ Selection (P (0, 1)), Selection (P (0, 3)) }, false);
+    editor.insert ("\n");
+    EXPECT_EQ (text(), "a\nbc\nd");
+    EXPECT_EQ (caret (0), P (1, 0));
+    EXPECT_EQ (caret (1), P (2, 0));
+}
+
 TEST_F (EditorFixture, BackspaceAndDeleteOnSelections)
 {
     load ("abcdef\nghijkl");
