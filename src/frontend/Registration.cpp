@@ -5,6 +5,7 @@
 #include "modules/hardcoded/HardcodedModules.h"
 #include "modules/midi/MidiModules.h"
 #include "modules/modulators/ModulatorModules.h"
+#include "modules/sampler/SamplerModules.h"
 #include "modules/synths/SynthModules.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -20,6 +21,7 @@ void registerRuntime (MainController& controller)
     registerModulatorModules (controller.getModuleRegistry());
     registerMidiModules (controller.getModuleRegistry());
     registerSynthModules (controller.getModuleRegistry());
+    registerSamplerModules (controller.getModuleRegistry());
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
     registerScriptGraphics (controller);

@@ -1,0 +1,918 @@
+#include "modules/sampler/ModulatorSampler.h"
+
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "core/services/log/DebugLogger.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
+#include <cmath>
+
+namespace vexa
+{
+namespace
+{
+enum SamplerChains
+{
+    SampleStartChain = ModulatorSynth::numInternalChains,
+    GroupFadeChain
+};
+
+} // namespace
+
+//==============================================================================
+juce::ValueTree ModulatorSampler::ChannelData::exportAsValueTree() const
+{
+    juce::ValueTree tree ("channelData");
+    tree.setProperty ("enabled", enabled, nullptr);
+    tree.setProperty ("level", level, nullptr);
+    tree.setProperty ("suffix", suffix, nullptr);
+    return tree;
+}
+
+void ModulatorSampler::ChannelData::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    enabled = (bool) tree.getProperty ("enabled", true);
+    level = (float) tree.getProperty ("level", enabled ? 1.0f : 0.0f);
+    suffix = tree["suffix"].toString();
+}
+
+//==============================================================================
+ModulatorSampler::ModulatorSampler (MainController* controller, const juce::String& initialId, int numVoices)
+    : ModulatorSynth (controller, initialId, numVoices), voiceLimitValue (numVoices)
+{
+    modChains.add ({ this, "Sample Start", ModChainEntry::Type::VoiceStartOnly });
+    modChains.add ({ this, "Group Fade" });
+    addParameterIds ({ "PreloadSize", "BufferSize", "VoiceAmount", "RRGroupAmount", "SamplerRepeatMode", "PitchTracking", "OneShot",
+                       "CrossfadeGroups", "Purged", "Reversed", "UseStaticMatrix", "LowPassEnvelopeOrder", "Timestretching" });
+    addEditorStates ({ "SampleStartChainShown", "SettingsShown", "WaveformShown", "MapPanelShown", "TableShown", "MidiSelectActive",
+                       "CrossfadeTableShown", "BigSampleMap", "ChannelShown" });
+
+    groupVolumes.fill (1.0f);
+    rrTable.clear();
+    sampleMap = std::make_unique<SampleMap> (*this);
+    finaliseModChains();
+
+    setVoiceAmount (numVoices);
+}
+
+ModulatorSampler::~ModulatorSampler()
+{
+    sampleMap = nullptr;
+    deleteAllSounds();
+    deleteAllVoices();
+}
+
+//==============================================================================
+float ModulatorSampler::getAttribute (int index) const
+{
+    switch (index)
+    {
+        case VoiceLimit: return (float) voiceLimitValue;
+        case PreloadSize: return (float) preloadSize;
+        case BufferSize: return (float) bufferSize;
+        case VoiceAmount: return (float) voiceAmount;
+        case RRGroupAmount: return (float) std::max (1, rrGroupAmount);
+        case SamplerRepeatMode: return (float) repeatMode.load();
+        case PitchTracking: return pitchTracking ? 1.0f : 0.0f;
+        case OneShot: return oneShot ? 1.0f : 0.0f;
+        case CrossfadeGroups: return crossfadeGroups ? 1.0f : 0.0f;
+        case Purged: return playFromPurge ? 2.0f : (purged ? 1.0f : 0.0f);
+        case Reversed: return reversed ? 1.0f : 0.0f;
+        case UseStaticMatrix: return useStaticMatrix ? 1.0f : 0.0f;
+        case LowPassEnvelopeOrder: return (float) lowPassOrder * 6.0f;
+        case Timestretching: return -1.0f;
+        default: return index < numModulatorSynthParameters ? ModulatorSynth::getAttribute (index) : -1.0f;
+    }
+}
+
+float ModulatorSampler::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+        case PreloadSize: return 8192.0f;
+        case BufferSize: return 4096.0f;
+        case VoiceAmount: return (float) voiceAmount;
+        case RRGroupAmount: return 1.0f;
+        case SamplerRepeatMode: return 3.0f;
+        case PitchTracking: return 1.0f;
+        case Timestretching: return -1.0f;
+        default: return index < numModulatorSynthParameters ? ModulatorSynth::getDefaultValue (index) : 0.0f;
+    }
+}
+
+void ModulatorSampler::setInternalAttribute (int index, float value)
+{
+    const auto on = value > 0.5f;
+
+    switch (index)
+    {
+        case VoiceLimit: setVoiceLimit ((int) value); break;
+        case PreloadSize:
+        {
+            const auto size = (int) value;
+            runOnLoadingThread (
+                [size] (ModulatorSampler& sampler)
+                {
+                    if (size != 0 && size != sampler.preloadSize)
+                    {
+                        sampler.preloadSize = size;
+                        sampler.requestPreloadRefresh();
+                    }
+
+                    sampler.refreshStreamingBuffers (false);
+                });
+            break;
+        }
+        case BufferSize:
+            bufferSize = std::max (0, (int) value);
+            runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.refreshVoiceLoaders(); });
+            break;
+        case VoiceAmount: setVoiceAmount ((int) value); break;
+        case RRGroupAmount:
+            setRRGroupAmount ((int) value);
+            refreshVoiceLimit();
+            break;
+        case SamplerRepeatMode: repeatMode = std::clamp ((int) value, 0, 3); break;
+        case PitchTracking: pitchTracking = on; break;
+        case OneShot: oneShot = on; break;
+        case UseStaticMatrix: useStaticMatrix = on; break;
+        case CrossfadeGroups:
+            crossfadeGroups = on;
+            refreshVoiceLimit();
+            break;
+        case Purged:
+        {
+            const auto v = juce::roundToInt (value);
+
+            if (v == 2)
+            {
+                purgeAllSamples (false, false);
+                setPlayFromPurge (true, true);
+                break;
+            }
+
+            if (playFromPurge)
+            {
+                purged = v != 1;
+                playFromPurge = false;
+            }
+
+            purgeAllSamples (v == 1, true);
+            break;
+        }
+        case Reversed:
+            if (on != reversed)
+                setReversed (on);
+            break;
+        case LowPassEnvelopeOrder: lowPassOrder = juce::roundToInt (value / 6.0f); break;
+        case Timestretching: break;
+        default:
+            if (index < numModulatorSynthParameters)
+                ModulatorSynth::setInternalAttribute (index, value);
+            break;
+    }
+}
+
+Processor* ModulatorSampler::getChildProcessor (int index) const
+{
+    return juce::isPositiveAndBelow (index, numInternalChains + 2) ? ModulatorSynth::getChildProcessor (index) : nullptr;
+}
+
+void ModulatorSampler::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto previousBlockSize = getLargestBlockSize();
+    ModulatorSynth::prepareToPlay (sampleRate, samplesPerBlock);
+
+    if (samplesPerBlock > 0 && samplesPerBlock != previousBlockSize)
+        refreshStreamingBuffers (false);
+}
+
+//==============================================================================
+void ModulatorSampler::runOnLoadingThread (std::function<void (ModulatorSampler&)> job)
+{
+    getMainController()->getKillStateHandler().deferToThread (
+        this,
+        [job = std::move (job)] (Processor* processor)
+        {
+            job (*static_cast<ModulatorSampler*> (processor));
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+}
+
+void ModulatorSampler::setVoiceAmount (int newAmount)
+{
+    if (auto* group = getGroup())
+        newAmount = group->getNumVoices();
+
+    if (newAmount == voiceAmount)
+        return;
+
+    voiceAmount = std::clamp (newAmount, 0, maxVoiceAmount);
+
+    if (voiceLimitValue > voiceAmount)
+        setAttribute (VoiceLimit, (float) voiceAmount, juce::sendNotificationAsync);
+
+    runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.rebuildVoices(); });
+}
+
+void ModulatorSampler::rebuildVoices()
+{
+    deleteAllVoices();
+
+    for (int i = 0; i < voiceAmount; ++i)
+    {
+        auto* voice = numMics == 1 ? new ModulatorSamplerVoice (this) : new MultiMicModulatorSamplerVoice (this, numMics);
+        addVoice (voice);
+
+        if (getSampleRate() > 0.0)
+            voice->prepareToPlay (getSampleRate(), getLargestBlockSize());
+
+        voice->setTimestretchOptions ((int) timestretchOptions.mode, timestretchOptions.preferredEngine, timestretchOptions.tonality);
+    }
+
+    setKillFadeOutTime (ModulatorSynth::getAttribute (KillFadeTime));
+    refreshStreamingBuffers (false);
+    refreshVoiceLoaders();
+}
+
+void ModulatorSampler::setVoiceLimit (int limit)
+{
+    voiceLimitValue = std::max (2, limit);
+    refreshVoiceLimit();
+}
+
+void ModulatorSampler::refreshVoiceLimit()
+{
+    const auto groups = crossfadeGroups ? rrGroupAmount : std::max (1, (int) groupState.numActive);
+    ModulatorSynth::setVoiceLimit (std::min (voiceLimitValue * groups, std::max (voiceAmount, 1)));
+}
+
+int ModulatorSampler::getNumActiveVoices() const { return purged ? 0 : ModulatorSynth::getNumActiveVoices() * numMics; }
+
+//==============================================================================
+void ModulatorSampler::setRRGroupAmount (int amount)
+{
+    rrGroupAmount = std::clamp (amount, 1, 127);
+    allNotesOff (1, true);
+
+    for (auto& sound : getSamplerSounds())
+        sound->setMaxRRGroup (rrGroupAmount);
+
+    useGroupVolumes = false;
+    refreshVoiceLimit();
+}
+
+void ModulatorSampler::refreshRRGroupAmountFromSounds()
+{
+    int highest = 1;
+
+    for (auto& sound : getSamplerSounds())
+        highest = std::max (highest, (int) sound->getData().getProperty (SampleIds::RRGroup, 1));
+
+    setAttribute (RRGroupAmount, (float) highest, juce::sendNotificationAsync);
+}
+
+void ModulatorSampler::rebuildSoundIndex()
+{
+    rrTable.clear();
+
+    for (auto& sound : getSamplerSounds())
+        rrTable.addSound (*sound);
+}
+
+bool ModulatorSampler::isNoteNumberMapped (int note) const
+{
+    for (auto& sound : getSamplerSounds())
+        if (sound->appliesToNote (note))
+            return true;
+
+    return false;
+}
+
+bool ModulatorSampler::setActiveGroup (int group, int eventId)
+{
+    if (group > rrGroupAmount)
+        return false;
+
+    if (eventId == -1)
+    {
+        groupState.currentGroup = (std::uint8_t) std::clamp (group, 1, 255);
+        currentGroup = groupState.currentGroup;
+        return true;
+    }
+
+    GroupState state;
+    state.currentGroup = (std::uint8_t) std::clamp (group, 1, 255);
+    eventGroups[(size_t) std::min (numEventGroups, 63)] = { (std::uint16_t) eventId, state };
+    numEventGroups = std::min (numEventGroups + 1, 63);
+    return true;
+}
+
+bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
+{
+    auto& state = groupState;
+
+    if (eventId != -1)
+    {
+        GroupState record;
+        record.singleGroup = false;
+        eventGroups[(size_t) std::min (numEventGroups, 63)] = { (std::uint16_t) eventId, record };
+        state = eventGroups[(size_t) std::min (numEventGroups, 63)].state;
+        numEventGroups = std::min (numEventGroups + 1, 63);
+    }
+
+    state.singleGroup = false;
+
+    if (group == -1)
+    {
+        state.mask = enabled ? ~std::uint64_t (0) : 0;
+        state.numActive = 0;
+        return true;
+    }
+
+    if (! juce::isPositiveAndBelow (group, 64))
+        return false;
+
+    const auto bit = std::uint64_t (1) << group;
+
+    if (enabled && (state.mask & bit) == 0)
+        ++state.numActive;
+    else if (! enabled && (state.mask & bit) != 0 && state.numActive > 0)
+        --state.numActive;
+
+    state.mask = enabled ? (state.mask | bit) : (state.mask & ~bit);
+    return group <= rrGroupAmount;
+}
+
+void ModulatorSampler::setRRGroupVolume (int group, float gain)
+{
+    useGroupVolumes = true;
+
+    if (group == -1)
+        group = currentGroup;
+
+    if (group >= 1 && group <= rrGroupAmount)
+        groupVolumes[(size_t) group - 1] = std::isnormal (gain) ? gain : 0.0f;
+}
+
+float ModulatorSampler::getGroupGain (int group) const noexcept
+{
+    if (! useGroupVolumes)
+        return 1.0f;
+
+    return juce::isPositiveAndBelow (group - 1, rrGroupAmount) ? groupVolumes[(size_t) group - 1] : 0.0f;
+}
+
+//==============================================================================
+void ModulatorSampler::setNumChannels (int count)
+{
+    const auto newCount = std::clamp (count, 1, maxMicPositions);
+
+    if (! useStaticMatrix)
+    {
+        auto& matrix = getMatrix();
+        matrix.setNumSourceChannels (2 * newCount);
+        matrix.resetToDefault();
+
+        for (int i = 0; i < 2 * newCount; ++i)
+            matrix.addConnection (i, matrix.getNumDestinationChannels() == 2 ? i % 2 : i);
+    }
+
+    const auto rebuild = newCount != numMics;
+    numMics = newCount;
+
+    if (rebuild)
+    {
+        const auto amount = voiceAmount;
+        voiceAmount = -1;
+        setVoiceAmount (amount);
+    }
+
+    refreshVoiceLimit();
+
+    for (int i = 0; i < maxMicPositions; ++i)
+    {
+        auto& data = channelData[(size_t) i];
+        data.enabled = data.enabled && i < numMics;
+        data.suffix = {};
+        data.level = data.enabled ? 1.0f : 0.0f;
+    }
+}
+
+void ModulatorSampler::setNumMicPositions (const juce::StringArray& names)
+{
+    if (names.isEmpty())
+        return;
+
+    setNumChannels (names.size());
+
+    for (int i = 0; i < numMics; ++i)
+        channelData[(size_t) i].suffix = names[i];
+
+    sendOtherChangeMessage (0);
+}
+
+void ModulatorSampler::setMicEnabled (int index, bool enabled)
+{
+    if (! juce::isPositiveAndBelow (index, maxMicPositions))
+        return;
+
+    channelData[(size_t) index].enabled = enabled;
+    channelData[(size_t) index].level = enabled ? 1.0f : 0.0f;
+
+    for (auto& sound : getSamplerSounds())
+        sound->setMicPurged (index, ! enabled);
+
+    requestPreloadRefresh();
+}
+
+//==============================================================================
+juce::Array<ModulatorSamplerSound::Ptr> ModulatorSampler::getSamplerSounds() const
+{
+    juce::Array<ModulatorSamplerSound::Ptr> result;
+    const juce::ScopedLock guard (soundListLock);
+
+    for (int i = 0; i < getNumSounds(); ++i)
+        if (auto* sound = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()))
+            result.add (sound);
+
+    return result;
+}
+
+ModulatorSamplerSound::Ptr ModulatorSampler::getSamplerSound (int index) const
+{
+    const juce::ScopedLock guard (soundListLock);
+    return dynamic_cast<ModulatorSamplerSound*> (getSound (index).get());
+}
+
+ModulatorSamplerSound::Ptr ModulatorSampler::findSoundForTree (const juce::ValueTree& tree) const
+{
+    for (auto& sound : getSamplerSounds())
+        if (sound->getData() == tree)
+            return sound;
+
+    return nullptr;
+}
+
+void ModulatorSampler::addSamplerSound (ModulatorSamplerSound::Ptr sound)
+{
+    const juce::ScopedLock guard (soundListLock);
+    addSound (sound.get());
+}
+
+void ModulatorSampler::deleteSoundForTree (const juce::ValueTree& tree)
+{
+    const auto sound = findSoundForTree (tree);
+
+    if (sound == nullptr)
+        return;
+
+    for (auto* voice : voices)
+        if (auto* samplerVoice = dynamic_cast<ModulatorSamplerVoice*> (voice); samplerVoice->getCurrentSamplerSound() == sound.get())
+            samplerVoice->resetVoice();
+
+    {
+        const juce::ScopedLock guard (soundListLock);
+
+        for (int i = 0; i < getNumSounds(); ++i)
+            if (getSound (i).get() == sound.get())
+                removeSound (i);
+    }
+
+    rebuildSoundIndex();
+    refreshStreamingBuffers (false);
+}
+
+void ModulatorSampler::deleteAllSounds()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    for (auto* voice : voices)
+        static_cast<ModulatorSynthVoice*> (voice)->resetVoice();
+
+    {
+        const juce::ScopedLock guard (soundListLock);
+
+        for (auto& sound : getSamplerSounds())
+            sound->setRemoved();
+
+        clearSounds();
+    }
+
+    if (sampleMap != nullptr)
+        sampleMap->getSoundPool().removeUnusedMonoliths();
+
+    rrTable.clear();
+    refreshStreamingBuffers (false);
+}
+
+void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)
+{
+    if (reference.getHashCode() == sampleMap->getReference().getHashCode() && sampleMap->getValueTree().getNumChildren() > 0)
+        return;
+
+    sampleMap->loadFromReference (reference);
+}
+
+void ModulatorSampler::loadSampleMapTree (const juce::ValueTree& tree)
+{
+    const auto copy = tree.createCopy();
+    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->readSamplesFromTree (copy); });
+}
+
+void ModulatorSampler::clearSampleMap()
+{
+    const ScopedSoundWriteLock lock (*this);
+    sampleMap->clear();
+}
+
+//==============================================================================
+void ModulatorSampler::requestPreloadRefresh()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    if (getMainController()->getSampleManager().isPreloadDeferred())
+    {
+        pendingPreload = true;
+        return;
+    }
+
+    runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.refreshPreloadSizes(); });
+}
+
+bool ModulatorSampler::preloadSample (StreamingSamplerSound& sample, int size)
+{
+    try
+    {
+        sample.applyPreloadSize (sample.isMissing() || sample.isPurged() ? 0 : size, true);
+        sample.closeFileHandles (true);
+        return true;
+    }
+    catch (const StreamingSamplerSound::LoadingError& error)
+    {
+        const auto text = "Error at preloading sample " + error.fileName + ": " + error.errorDescription;
+        getMainController()->getDebugLogger().logMessage (text);
+        getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, text);
+        return false;
+    }
+}
+
+bool ModulatorSampler::refreshPreloadSizes()
+{
+    const auto size = playFromPurge ? 0 : getPreloadSizeForSounds();
+
+    for (auto* voice : voices)
+        static_cast<ModulatorSynthVoice*> (voice)->resetVoice();
+
+    const auto sounds = getSamplerSounds();
+    const auto total = std::max (1, sounds.size() * numMics);
+    auto& manager = getMainController()->getSampleManager();
+    int done = 0;
+
+    for (auto& sound : sounds)
+    {
+        if (manager.getThreadPool().threadShouldExit())
+            return false;
+
+        sound->refreshFileState();
+
+        for (int mic = 0; mic < std::max (1, std::min (numMics, sound->getNumMics())); ++mic)
+        {
+            manager.setPreloadProgress ((double) done++ / (double) total);
+            auto* sample = sound->getSampleForMic (mic);
+
+            if (sample == nullptr)
+                continue;
+
+            if (numMics > 1 && ! channelData[(size_t) mic].enabled)
+            {
+                sample->setPurged (true);
+                continue;
+            }
+
+            if (! preloadSample (*sample, size))
+                return false;
+        }
+
+        sound->setPlayReversed (reversed);
+    }
+
+    refreshStreamingBuffers (false);
+    pendingPreload = false;
+    sendOtherChangeMessage (0);
+    return true;
+}
+
+void ModulatorSampler::refreshStreamingBuffers (bool)
+{
+    size_t bytes = 0;
+
+    for (auto& sound : getSamplerSounds())
+        for (auto* sample : sound->getStreamedSamples())
+            if (sample->isAvailable())
+                bytes += sample->getMemoryUsage();
+
+    const auto bytesPerSample = sampleMap != nullptr && sampleMap->isMonolith() ? 8 : 16;
+    memoryUsage = bytes + (size_t) (bytesPerSample * numMics * bufferSize * sizeMultiplier * std::max (voiceAmount, 0));
+}
+
+void ModulatorSampler::refreshVoiceLoaders()
+{
+    for (auto* voice : voices)
+    {
+        auto* samplerVoice = static_cast<ModulatorSamplerVoice*> (voice);
+        samplerVoice->resetVoice();
+        samplerVoice->setLoaderBufferSize (bufferSize * sizeMultiplier);
+    }
+}
+
+void ModulatorSampler::purgeAllSamples (bool shouldBePurged, bool asJob)
+{
+    if (shouldBePurged == purged)
+        return;
+
+    getMainController()->getDebugLogger().logMessage ((shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId());
+
+    const auto apply = [shouldBePurged] (ModulatorSampler& sampler)
+    {
+        sampler.purged = shouldBePurged;
+
+        for (auto& sound : sampler.getSamplerSounds())
+            sound->setSoundPurged (shouldBePurged);
+    };
+
+    if (! asJob)
+        return apply (*this);
+
+    runOnLoadingThread (
+        [apply] (ModulatorSampler& sampler)
+        {
+            apply (sampler);
+            sampler.requestPreloadRefresh();
+            sampler.refreshStreamingBuffers (false);
+        });
+}
+
+void ModulatorSampler::setPlayFromPurge (bool shouldPlayFromPurge, bool refresh)
+{
+    if (shouldPlayFromPurge == playFromPurge)
+        return;
+
+    playFromPurge = shouldPlayFromPurge;
+
+    if (refresh)
+        runOnLoadingThread (
+            [] (ModulatorSampler& sampler)
+            {
+                sampler.requestPreloadRefresh();
+                sampler.refreshVoiceLoaders();
+                sampler.refreshStreamingBuffers (false);
+            });
+}
+
+void ModulatorSampler::setReversed (bool shouldBeReversed)
+{
+    if (shouldBeReversed == reversed)
+        return;
+
+    runOnLoadingThread (
+        [shouldBeReversed] (ModulatorSampler& sampler)
+        {
+            sampler.reversed = shouldBeReversed;
+
+            for (auto& sound : sampler.getSamplerSounds())
+                sound->setPlayReversed (shouldBeReversed);
+
+            sampler.refreshStreamingBuffers (false);
+        });
+}
+
+//==============================================================================
+void ModulatorSampler::setTimestretchOptions (const TimestretchOptions& options)
+{
+    timestretchOptions = options;
+
+    runOnLoadingThread (
+        [] (ModulatorSampler& sampler)
+        {
+            const auto& current = sampler.timestretchOptions;
+
+            for (auto* voice : sampler.voices)
+                static_cast<ModulatorSamplerVoice*> (voice)->setTimestretchOptions ((int) current.mode, current.preferredEngine,
+                                                                                     current.tonality);
+        });
+}
+
+void ModulatorSampler::setTimestretchRatio (double ratio) { timestretchRatio = std::clamp (ratio, 0.0625, 2.0); }
+
+double ModulatorSampler::getCurrentTimestretchRatio() const noexcept
+{
+    return timestretchOptions.mode == TimestretchOptions::Mode::Disabled ? 1.0 : timestretchRatio.load();
+}
+
+juce::String ModulatorSampler::getSampleReferenceText (const juce::File& file) const
+{
+    return PoolHelpers::Reference (getMainController(), file, FileHandlerBase::Samples).getReferenceString();
+}
+
+//==============================================================================
+void ModulatorSampler::handleVexaEvent (const VexaEvent& event)
+{
+    if (event.isNoteOn())
+    {
+        if (cycleGroups)
+        {
+            auto next = groupState.currentGroup + 1;
+            groupState.currentGroup = (std::uint8_t) (next > rrGroupAmount ? 1 : next);
+        }
+        else
+        {
+            for (int i = 0; i < numEventGroups; ++i)
+            {
+                if (eventGroups[(size_t) i].eventId == event.getEventId())
+                {
+                    groupState = eventGroups[(size_t) i].state;
+                    break;
+                }
+            }
+        }
+
+        currentGroup = groupState.currentGroup;
+        sampleStartValue = -(float) event.getStartOffset();
+    }
+
+    if (event.isNoteOn() || event.isNoteOff())
+    {
+        const auto key = std::clamp (event.getNoteNumber() + event.getTransposeAmount(), 0, 127);
+        keyStates[(size_t) key] = event.isNoteOn() ? (std::uint8_t) event.getVelocity() : 0;
+    }
+
+    if (event.isNoteOff() && oneShot)
+        return;
+
+    ModulatorSynth::handleVexaEvent (event);
+}
+
+bool ModulatorSampler::soundCanBePlayed (ModulatorSynthSound* synthSound, int channel, int noteNumber, float velocity)
+{
+    auto* sound = static_cast<ModulatorSamplerSound*> (synthSound);
+
+    if (! sound->appliesToChannel (channel) || ! sound->appliesToNote (noteNumber)
+        || ! sound->appliesToVelocity ((int) (velocity * 127.0f)))
+        return false;
+
+    const auto group = sound->getRRGroup();
+
+    if (groupState.singleGroup)
+    {
+        if (! crossfadeGroups && group != groupState.currentGroup)
+            return false;
+    }
+    else if (group >= 64 || (groupState.mask & (std::uint64_t (1) << std::max (group, 0))) == 0)
+    {
+        return false;
+    }
+
+    return playFromPurge || sound->hasLoadedMic();
+}
+
+void ModulatorSampler::handleNoteOff (const VexaEvent& event)
+{
+    if (oneShot)
+        return;
+
+    ModulatorSynth::handleNoteOff (event);
+}
+
+void ModulatorSampler::markVoiceForKill (ModulatorSynthVoice* voice)
+{
+    switch ((RepeatMode) repeatMode.load())
+    {
+        case RepeatMode::KillNote: voice->killVoice(); break;
+        case RepeatMode::NoteOff: voice->stopNote (1.0f, true); break;
+        case RepeatMode::DoNothing: break;
+        case RepeatMode::KillSecondOldestNote:
+        {
+            const auto note = voice->getCurrentlyPlayingNote();
+
+            for (auto* active : getActiveVoices())
+                if (active != voice && active->getCurrentlyPlayingNote() == note && active->getStartUptime() < voice->getStartUptime())
+                    active->killVoice();
+
+            break;
+        }
+    }
+}
+
+void ModulatorSampler::preStartVoice (int voiceIndex, const VexaEvent& event)
+{
+    ModulatorSynth::preStartVoice (voiceIndex, event);
+
+    auto& startChain = *modChains[(int) SampleStartChain - (int) numInternalChains + (int) numBasicEntries].getChain();
+
+    if (! startChain.isBypassed() && startChain.getNumChildProcessors() > 0)
+        sampleStartValue = startChain.getConstantVoiceValue (voiceIndex);
+    else
+        sampleStartValue = -(float) event.getStartOffset();
+
+    if (auto* voice = dynamic_cast<ModulatorSamplerVoice*> (getSynthVoice (voiceIndex)))
+        voice->setTimestretchRatio (getCurrentTimestretchRatio());
+}
+
+void ModulatorSampler::renderBlockWithModulators (juce::AudioSampleBuffer& output, const VexaEventBuffer& events)
+{
+    if (purged)
+        return;
+
+    if (timestretchOptions.mode == TimestretchOptions::Mode::TimeVariant)
+        for (auto* voice : getActiveVoices())
+            static_cast<ModulatorSamplerVoice*> (voice)->setTimestretchRatio (getCurrentTimestretchRatio());
+
+    ModulatorSynth::renderBlockWithModulators (output, events);
+
+    if (numEventGroups > 0)
+    {
+        groupState = eventGroups[(size_t) numEventGroups - 1].state;
+        currentGroup = groupState.currentGroup;
+        numEventGroups = 0;
+    }
+}
+
+//==============================================================================
+juce::ValueTree ModulatorSampler::exportAsValueTree() const
+{
+    auto tree = ModulatorSynth::exportAsValueTree();
+
+    for (auto index : { PreloadSize, BufferSize, VoiceAmount, SamplerRepeatMode, RRGroupAmount, PitchTracking, OneShot, CrossfadeGroups,
+                        Purged, Reversed })
+        saveAttribute (tree, index);
+
+    tree.setProperty ("NumChannels", numMics, nullptr);
+    saveAttribute (tree, UseStaticMatrix);
+
+    juce::ValueTree channels ("channels");
+
+    for (int i = 0; i < numMics; ++i)
+        channels.appendChild (channelData[(size_t) i].exportAsValueTree(), nullptr);
+
+    tree.appendChild (channels, nullptr);
+
+    if (timestretchOptions.mode != TimestretchOptions::Mode::Disabled)
+        tree.appendChild (timestretchOptions.exportAsValueTree(), nullptr);
+
+    const auto& reference = sampleMap->getReference();
+    const auto& map = sampleMap->getValueTree();
+
+    if ((reference.getReferenceString().isEmpty() && map.getNumChildren() > 0) || sampleMap->hasUnsavedChanges())
+        tree.appendChild (map.createCopy(), nullptr);
+    else
+        tree.setProperty ("SampleMapID", reference.getReferenceString(), nullptr);
+
+    return tree;
+}
+
+void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    getMainController()->getSampleManager().setPreloadMessage ("Loading " + getId());
+
+    loadAttribute (tree, PreloadSize, 0.0f);
+    loadAttribute (tree, UseStaticMatrix, 0.0f);
+    loadAttribute (tree, BufferSize, 4096.0f);
+    loadAttribute (tree, PitchTracking, 0.0f);
+    loadAttribute (tree, OneShot, 0.0f);
+
+    if (const auto channels = (int) tree.getProperty ("NumChannels", 1); channels != numMics)
+        setNumChannels (channels);
+
+    if (const auto channels = tree.getChildWithName ("channels"); channels.isValid())
+        for (int i = 0; i < numMics; ++i)
+            channelData[(size_t) i].restoreFromValueTree (channels.getChild (i));
+
+    loadAttribute (tree, VoiceAmount, (float) voiceAmount);
+    loadAttribute (tree, Reversed, 0.0f);
+    loadAttribute (tree, SamplerRepeatMode, 0.0f);
+    loadAttribute (tree, Purged, 0.0f);
+
+    if (const auto map = tree.getChildWithName ("samplemap"); map.isValid())
+        loadSampleMapTree (map);
+    else if (const auto id = tree["SampleMapID"].toString(); id.isNotEmpty())
+        if (const PoolHelpers::Reference reference (getMainController(), id, FileHandlerBase::SampleMaps); reference.isValid())
+            runOnLoadingThread ([reference] (ModulatorSampler& sampler) { sampler.loadSampleMap (reference); });
+
+    loadAttribute (tree, CrossfadeGroups, 0.0f);
+    loadAttribute (tree, RRGroupAmount, 0.0f);
+
+    if (const auto options = tree.getChildWithName ("TimestretchOptions"); options.isValid())
+    {
+        TimestretchOptions restored;
+        restored.restoreFromValueTree (options);
+        setTimestretchOptions (restored);
+    }
+
+    ModulatorSynth::restoreFromValueTree (tree);
+}
+} // namespace vexa

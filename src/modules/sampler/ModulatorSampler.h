@@ -1,0 +1,226 @@
+#pragma once
+
+#include "core/controller/SampleManager.h"
+#include "core/processors/synths/ModulatorSynth.h"
+#include "modules/sampler/ModulatorSamplerSound.h"
+#include "modules/sampler/SampleMap.h"
+#include "modules/sampler/TimestretchOptions.h"
+
+namespace vexa
+{
+/** The sound generator that plays a sample map: each note starts a voice for every mapped sound that its key, velocity
+    and round-robin group select, and the voices stream their samples from disk.
+
+    Whatever touches sample data (preload size, purging, reversal, the voice amount) is done as a job on the loading
+    thread while the audio is suspended. The audio thread only picks sounds and renders voices.
+*/
+class ModulatorSampler final : public ModulatorSynth, public MainController::SampleManager::Client
+{
+public:
+    static constexpr auto typeId = "StreamingSampler";
+    static constexpr int maxVoiceAmount = 256;
+    static constexpr int maxMicPositions = 8;
+
+    enum Parameters
+    {
+        PreloadSize = numModulatorSynthParameters,
+        BufferSize,
+        VoiceAmount,
+        RRGroupAmount,
+        SamplerRepeatMode,
+        PitchTracking,
+        OneShot,
+        CrossfadeGroups,
+        Purged,
+        Reversed,
+        UseStaticMatrix,
+        LowPassEnvelopeOrder,
+        Timestretching,
+        numSamplerParameters
+    };
+
+    enum class RepeatMode
+    {
+        KillNote = 0,
+        NoteOff = 1,
+        DoNothing = 2,
+        KillSecondOldestNote = 3
+    };
+
+    /** One microphone position. */
+    struct ChannelData
+    {
+        bool enabled = true;
+        float level = 1.0f;
+        juce::String suffix;
+
+        juce::ValueTree exportAsValueTree() const;
+        void restoreFromValueTree (const juce::ValueTree&);
+    };
+
+    /** Holds the sound list against changes from other threads; a thread that holds it may take it again. */
+    struct ScopedSoundWriteLock
+    {
+        explicit ScopedSoundWriteLock (ModulatorSampler& s) : lock (s.soundListLock) {}
+        const juce::ScopedLock lock;
+    };
+
+    ModulatorSampler (MainController*, const juce::String& id, int numVoices);
+    ~ModulatorSampler() override;
+
+    juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "A Sampler is a synthesiser which allows playback of samples."; }
+
+    float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
+    void setInternalAttribute (int index, float value) override;
+
+    Processor* getChildProcessor (int index) const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree&) override;
+
+    //==============================================================================
+    void renderBlockWithModulators (juce::AudioSampleBuffer& output, const VexaEventBuffer& events) override;
+    void handleVexaEvent (const VexaEvent&) override;
+    void preStartVoice (int voiceIndex, const VexaEvent&) override;
+    void setVoiceLimit (int) override;
+    bool soundCanBePlayed (ModulatorSynthSound*, int channel, int noteNumber, float velocity) override;
+    void handleNoteOff (const VexaEvent&) override;
+    void markVoiceForKill (ModulatorSynthVoice*) override;
+    int getNumActiveVoices() const override;
+
+    //==============================================================================
+    SampleMap& getSampleMap() noexcept { return *sampleMap; }
+
+    /** Loading thread, or before the first block. */
+    void loadSampleMap (const PoolHelpers::Reference&);
+
+    /** A map that no pool holds, read on the loading thread. */
+    void loadSampleMapTree (const juce::ValueTree&);
+    void clearSampleMap();
+
+    juce::Array<ModulatorSamplerSound::Ptr> getSamplerSounds() const;
+    ModulatorSamplerSound::Ptr getSamplerSound (int index) const;
+    ModulatorSamplerSound::Ptr findSoundForTree (const juce::ValueTree&) const;
+    int getNumSamplerSounds() const { return getNumSounds(); }
+
+    // For the sample map, on the loading thread.
+    void addSamplerSound (ModulatorSamplerSound::Ptr);
+    void deleteSoundForTree (const juce::ValueTree&);
+    void deleteAllSounds();
+
+    /** At most 256; rebuilds the voices on the loading thread. */
+    void setVoiceAmount (int);
+
+    //==============================================================================
+    int getRRGroupAmount() const noexcept { return rrGroupAmount; }
+    void setRRGroupAmount (int);
+    void refreshRRGroupAmountFromSounds();
+    void rebuildSoundIndex();
+    int getRRGroupsForKey (int note, int velocity) const noexcept { return rrTable.getHighestGroup (note, velocity); }
+    bool isNoteNumberMapped (int note) const;
+
+    int getCurrentRRGroup() const noexcept { return currentGroup; }
+    void setRoundRobinCycling (bool shouldCycle) noexcept { cycleGroups = shouldCycle; }
+
+    /** Script thread. False for a group beyond the amount. eventId -1 changes the current state. */
+    bool setActiveGroup (int group, int eventId = -1);
+    bool setMultiGroupIndex (int group, bool enabled, int eventId = -1);
+
+    /** group -1 is the active one. Zero, subnormal, infinite and NaN gains store 0. */
+    void setRRGroupVolume (int group, float gain);
+
+    //==============================================================================
+    void setNumChannels (int);
+    void setNumMicPositions (const juce::StringArray& names);
+    int getNumMicPositions() const noexcept { return numMics; }
+    const ChannelData& getChannelData (int index) const noexcept { return channelData[(size_t) std::clamp (index, 0, maxMicPositions - 1)]; }
+    void setMicEnabled (int index, bool);
+    bool isUsingStaticMatrix() const noexcept { return useStaticMatrix; }
+
+    //==============================================================================
+    bool isPlayingFromPurge() const noexcept { return playFromPurge; }
+    bool isPurged() const noexcept { return purged; }
+    void purgeAllSamples (bool shouldBePurged, bool asJob = true);
+    void setPlayFromPurge (bool shouldPlayFromPurge, bool refresh);
+    void setReversed (bool);
+
+    /** The preload size that sounds get: the attribute times the disk's multiplier, or -1 for whole samples. */
+    int getPreloadSizeForSounds() const noexcept { return preloadSize == -1 ? -1 : preloadSize * sizeMultiplier; }
+
+    bool hasPendingPreloadRefresh() const override { return pendingPreload; }
+    bool refreshPreloadSizes() override;
+    void setPreloadMultiplier (int multiplier) override { sizeMultiplier = multiplier == 2 ? 2 : 1; }
+
+    /** Runs refreshPreloadSizes() on the loading thread, or marks it pending while a preset loads. */
+    void requestPreloadRefresh();
+    void refreshStreamingBuffers (bool keepTemporaryBuffers);
+    void refreshVoiceLoaders();
+    size_t getMemoryUsage() const noexcept { return memoryUsage; }
+
+    //==============================================================================
+    void setTimestretchOptions (const TimestretchOptions&);
+    const TimestretchOptions& getTimestretchOptions() const noexcept { return timestretchOptions; }
+
+    /** Clamped to 0.0625 .. 2. */
+    void setTimestretchRatio (double);
+    double getCurrentTimestretchRatio() const noexcept;
+
+    /** The pool reference text of a sample file, as maps store it. */
+    juce::String getSampleReferenceText (const juce::File&) const;
+
+    std::uint8_t getKeyState (int note) const noexcept { return keyStates[(size_t) std::clamp (note, 0, 127)]; }
+
+    /** Audio thread, for the voices. */
+    float getSampleStartValue() const noexcept { return sampleStartValue; }
+    float getGroupGain (int group) const noexcept;
+    bool isPitchTrackingEnabled() const noexcept { return pitchTracking; }
+
+private:
+    struct GroupState
+    {
+        std::uint64_t mask = 0;
+        bool singleGroup = true;
+        std::uint8_t numActive = 0, currentGroup = 1;
+    };
+
+    void runOnLoadingThread (std::function<void (ModulatorSampler&)>);
+    void rebuildVoices();
+    void refreshVoiceLimit();
+    bool preloadSample (StreamingSamplerSound&, int size);
+
+    std::unique_ptr<SampleMap> sampleMap;
+    mutable juce::CriticalSection soundListLock;
+    ModulatorSamplerSound::RRGroupTable rrTable;
+
+    int preloadSize = 8192, bufferSize = 4096, voiceAmount = 0, voiceLimitValue = 0, rrGroupAmount = 1, lowPassOrder = 0;
+    std::atomic<int> sizeMultiplier { 1 }, repeatMode { 3 };
+    std::atomic<bool> pitchTracking { true }, oneShot { false }, crossfadeGroups { false }, purged { false }, playFromPurge { false };
+    std::atomic<bool> reversed { false }, useStaticMatrix { false }, pendingPreload { false }, cycleGroups { true };
+
+    GroupState groupState;
+    std::atomic<int> currentGroup { 1 };
+    struct EventGroup
+    {
+        std::uint16_t eventId = 0;
+        GroupState state;
+    };
+
+    std::array<EventGroup, 64> eventGroups;
+    int numEventGroups = 0;
+    std::array<float, 128> groupVolumes {};
+    std::atomic<bool> useGroupVolumes { false };
+    std::array<std::uint8_t, 128> keyStates {};
+    float sampleStartValue = 0.0f;
+
+    TimestretchOptions timestretchOptions;
+    std::atomic<double> timestretchRatio { 1.0 };
+
+    int numMics = 1;
+    std::array<ChannelData, maxMicPositions> channelData;
+    std::atomic<size_t> memoryUsage { 0 };
+
+};
+} // namespace vexa

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "modules/sampler/streaming/StreamingSamplerSound.h"
+#include "modules/sampler/streaming/StreamingSamplerSoundPool.h"
+#include "pools/PoolCollection.h"
+
+namespace vexa
+{
+/** The one place where streamed samples are registered, so that every sound that names a file, in any sampler of the
+    collection, shares one streamed sample with one preload buffer and one reader. Also keeps the monoliths of the loaded
+    sample maps.
+
+    Entries hold their samples weakly: a sample goes with its last sound, and its entry with the next clean-up, which a
+    timer on the message thread runs once a sound has asked for it. Entries and monoliths change on the loading thread or
+    under a sampler's sound lock.
+*/
+class ModulatorSamplerSoundPool final : public StreamingSamplerSoundPool, public SoundPoolBase
+{
+public:
+    ModulatorSamplerSoundPool (MainController*, FileHandlerBase&);
+    ~ModulatorSamplerSoundPool() override;
+
+    void increaseOpenFileCount() override;
+    void decreaseOpenFileCount() override;
+
+    //==============================================================================
+    /** The streamed sample of one microphone position of a sound, shared with an earlier sound if one names the same
+        file and both are (or are not) in a monolith. Sets "Duplicate" of the sound's tree to tell which.
+
+        @param fileTree     the tree that holds "FileName": the microphone's child, or the sample itself
+        @param sampleTree   the sound's "sample" tree
+        @param monolith     the map's monolith, or null
+    */
+    StreamingSamplerSound::Ptr getStreamedSample (const juce::ValueTree& fileTree, juce::ValueTree sampleTree,
+                                                  WavocMonolithInfo* monolith, int channelIndex, int sampleIndex);
+
+    /** Null when sharing is off, or the sample is gone. */
+    StreamingSamplerSound* findStreamedSample (const Reference&) const;
+    void addEntry (const Reference&, StreamingSamplerSound*);
+    void removeEntry (const Reference&);
+
+    /** Message thread. Drops the entries whose samples have gone. */
+    void removeUnusedEntries();
+
+    /** Any thread: the clean-up runs within 300 ms. */
+    void requestCleanup() noexcept { cleanupRequested = true; }
+
+    //==============================================================================
+    /** Throws StreamingSamplerSound::LoadingError if the map's metadata does not fit the files. */
+    WavocMonolithInfo::Ptr loadMonolith (const juce::ValueTree& sampleMap, const juce::Array<juce::File>& files);
+
+    /** Compares with "_" in place of "/" on both sides. */
+    WavocMonolithInfo::Ptr findMonolith (const juce::String& id) const;
+    void removeUnusedMonoliths();
+    int getNumMonoliths() const noexcept { return monoliths.size(); }
+
+    //==============================================================================
+    int getNumLoadedEntries() const override;
+    Reference getEntryReference (int index) const override;
+    juce::StringArray getEntryTextColumns (int index) const override;
+    juce::var getEntryMetadata (const Reference&) const override { return {}; }
+    bool writeEntryToStream (juce::OutputStream&, const Reference&) const override { return false; }
+    void clearEntries() override;
+    juce::Identifier getPoolTypeId() const override { return "Samples"; }
+
+    /** 0 while samples are being preloaded. */
+    size_t getMemoryUsage() const override;
+    void setAllowDuplicateSamples (bool shouldAllow) override { allowDuplicates = shouldAllow; }
+    bool isAllowingDuplicateSamples() const noexcept { return allowDuplicates; }
+
+    /** While set, microphone purges wait. */
+    bool isBusy() const noexcept { return busy; }
+
+    /** Of the current expansion when one is active, else the product's. */
+    static ModulatorSamplerSoundPool& getCurrentSoundPool (MainController&);
+
+private:
+    struct Entry
+    {
+        Reference reference;
+        juce::WeakReference<StreamingSamplerSound> sample;
+    };
+
+    struct AsyncCleaner final : juce::Timer
+    {
+        explicit AsyncCleaner (ModulatorSamplerSoundPool& owner) : pool (owner) { startTimer (300); }
+        void timerCallback() override;
+
+        ModulatorSamplerSoundPool& pool;
+    };
+
+    void sendChangeMessage();
+
+    mutable std::mutex entryLock;
+    std::vector<Entry> entries;
+    juce::ReferenceCountedArray<WavocMonolithInfo> monoliths;
+    std::atomic<bool> cleanupRequested { false }, allowDuplicates { true }, busy { false };
+    bool sendChangeMessages = true;
+    AsyncCleaner cleaner { *this };
+};
+} // namespace vexa

@@ -1,0 +1,198 @@
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
+#include "core/controller/SampleManager.h"
+#include "modules/sampler/ModulatorSampler.h"
+
+namespace vexa
+{
+ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMicPositions)
+    : ModulatorSynthVoice (owner), sampler (*owner)
+{
+    for (int i = 0; i < std::max (1, numMicPositions); ++i)
+        streamingVoices.push_back (std::make_unique<StreamingSamplerVoice> (&owner->getMainController()->getSampleManager().getThreadPool()));
+}
+
+ModulatorSamplerVoice::~ModulatorSamplerVoice() = default;
+
+void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
+
+    for (auto& voice : streamingVoices)
+        voice->prepare (sampleRate, samplesPerBlock);
+
+    micBuffer.setSize (2, std::max (samplesPerBlock, 1));
+    stepBuffer.resize ((size_t) std::max (samplesPerBlock, 1));
+}
+
+void ModulatorSamplerVoice::setNonRealtime (bool isNonRealtime)
+{
+    for (auto& voice : streamingVoices)
+        voice->getLoader().setNonRealtime (isNonRealtime);
+}
+
+void ModulatorSamplerVoice::setLoaderBufferSize (int size)
+{
+    for (auto& voice : streamingVoices)
+        voice->setLoaderBufferSize (size);
+}
+
+void ModulatorSamplerVoice::setTimestretchOptions (int mode, const juce::Identifier& engine, double tonality)
+{
+    for (auto& voice : streamingVoices)
+    {
+        voice->getTimeStretcher().setEnabled (mode != 0, engine);
+        voice->setTonality (std::clamp (tonality, 0.0, 1.0));
+    }
+}
+
+void ModulatorSamplerVoice::setTimestretchRatio (double ratio) noexcept
+{
+    for (auto& voice : streamingVoices)
+        voice->setStretchRatio (std::clamp (ratio, 0.0625, 2.0));
+}
+
+//==============================================================================
+void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheel)
+{
+    ModulatorSynthVoice::startNote (noteNumber, velocity, sound, pitchWheel);
+    currentSound = dynamic_cast<ModulatorSamplerSound*> (sound);
+
+    if (currentSound == nullptr)
+        return resetVoice();
+
+    const auto root = currentSound->getRootNote();
+    const auto note = sampler.isPitchTrackingEnabled() ? std::clamp (noteNumber + getTransposeAmount(), 0, 127) : root;
+    velocityGain = currentSound->getVelocityCrossfadeGain (juce::roundToInt (velocity * 127.0f));
+
+    const auto startRange = (int) currentSound->getSampleProperty (SampleIds::SampleStartMod);
+    const auto startValue = sampler.getSampleStartValue();
+    const auto offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : juce::roundToInt (startValue * (float) startRange);
+
+    bool anyStarted = false;
+
+    for (size_t mic = 0; mic < streamingVoices.size(); ++mic)
+    {
+        auto& voice = *streamingVoices[mic];
+        auto* streamed = currentSound->getSampleForMic ((int) mic);
+
+        if (streamed == nullptr || ! streamed->isAvailable() || (int) mic >= sampler.getNumMicPositions()
+            || ! sampler.getChannelData ((int) mic).enabled)
+        {
+            voice.resetVoice();
+            continue;
+        }
+
+        voice.setPitchFactor (note, root, streamed, currentSound->getPitchFactor());
+        voice.setSampleStartOffset (offset);
+        voice.setStretchRatio (sampler.getCurrentTimestretchRatio());
+        voice.startNote (noteNumber, velocity, streamed, pitchWheel);
+
+        if (voice.isActive() && ! anyStarted)
+        {
+            uptimeDelta = voice.getInitialStep();
+            anyStarted = true;
+        }
+    }
+
+    if (! anyStarted)
+        resetVoice();
+}
+
+void ModulatorSamplerVoice::stopNote (float velocity, bool allowTailOff) { ModulatorSynthVoice::stopNote (velocity, allowTailOff); }
+
+void ModulatorSamplerVoice::resetVoice()
+{
+    for (auto& voice : streamingVoices)
+        voice->resetVoice();
+
+    currentSound = nullptr;
+    ModulatorSynthVoice::resetVoice();
+}
+
+void ModulatorSamplerVoice::checkRelease() { ModulatorSynthVoice::checkRelease(); }
+
+bool ModulatorSamplerVoice::renderMic (int mic, juce::AudioSampleBuffer& target, int startSample, int numSamples, const float* steps,
+                                       double totalStep)
+{
+    auto& voice = *streamingVoices[(size_t) mic];
+
+    if (! voice.isActive())
+        return false;
+
+    voice.setPitchData (steps);
+    voice.setPositionStep (uptimeDelta);
+    voice.setSamplesToRead (totalStep);
+    voice.renderNextBlock (target, startSample, numSamples);
+    return voice.isActive() && voice.getLoadedSound() != nullptr;
+}
+
+void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
+{
+    auto* sound = currentSound;
+
+    if (sound == nullptr)
+        return resetVoice();
+
+    const auto* pitch = getOwnerSynth()->getPitchValues();
+    const float* steps = nullptr;
+    auto totalStep = uptimeDelta * numSamples;
+
+    if (pitch != nullptr && startSample + numSamples <= (int) stepBuffer.size())
+    {
+        totalStep = 0.0;
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            stepBuffer[(size_t) i] = (float) (uptimeDelta * pitch[i]);
+            totalStep += stepBuffer[(size_t) i];
+        }
+
+        steps = stepBuffer.data();
+    }
+
+    bool playing = false;
+    voiceBuffer.clear (startSample, numSamples);
+
+    for (int mic = 0; mic < (int) streamingVoices.size(); ++mic)
+    {
+        if (! streamingVoices[(size_t) mic]->isActive())
+            continue;
+
+        if (streamingVoices.size() == 1)
+        {
+            playing = renderMic (mic, voiceBuffer, startSample, numSamples, steps, totalStep) || playing;
+            continue;
+        }
+
+        const auto level = sampler.getChannelData (mic).level;
+        const auto renderRange = std::min (numSamples, micBuffer.getNumSamples() - startSample);
+
+        if (renderRange <= 0)
+            continue;
+
+        playing = renderMic (mic, micBuffer, startSample, renderRange, steps, totalStep) || playing;
+
+        for (int channel = 0; channel < 2; ++channel)
+            voiceBuffer.addFrom (channel, startSample, micBuffer, channel, startSample, renderRange, level);
+    }
+
+    voiceUptime += totalStep;
+
+    const auto gain = sound->getGainFactor() * sound->getNormalizationGain() * velocityGain * sampler.getGroupGain (sound->getRRGroup());
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto channelGain = gain * sound->getBalanceGain (channel == 1);
+
+        if (channelGain != 1.0f)
+            voiceBuffer.applyGain (channel, startSample, numSamples, channelGain);
+    }
+
+    applyGainModulation (startSample, numSamples);
+    getOwnerSynth()->getEffectChain().renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+
+    if (! playing)
+        resetVoice();
+}
+} // namespace vexa

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/processors/synths/ModulatorSynthVoice.h"
+#include "modules/sampler/streaming/StreamingSamplerVoice.h"
+
+namespace vexa
+{
+class ModulatorSampler;
+class ModulatorSamplerSound;
+
+/** Plays one sampler sound for one note: a streaming voice for each microphone position reads and resamples the sample,
+    and this voice adds the sound's volume, balance, normalisation, velocity crossfade and group gain, then the synth's
+    gain modulation and voice effects. The positions are summed into one stereo pair at their levels.
+
+    Audio thread, but for prepareToPlay(), the settings and the loader sizes, which the sampler changes on the loading
+    thread while the audio is suspended.
+*/
+class ModulatorSamplerVoice : public ModulatorSynthVoice
+{
+public:
+    ModulatorSamplerVoice (ModulatorSampler*, int numMicPositions = 1);
+    ~ModulatorSamplerVoice() override;
+
+    void startNote (int noteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void calculateBlock (int startSample, int numSamples) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void resetVoice() override;
+    void checkRelease() override;
+
+    void setNonRealtime (bool isNonRealtime);
+    void setLoaderBufferSize (int);
+
+    /** The stretcher is on unless the mode is "Disabled". */
+    void setTimestretchOptions (int mode, const juce::Identifier& engine, double tonality);
+    void setTimestretchRatio (double) noexcept;
+
+    ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return currentSound; }
+    int getNumMicPositions() const noexcept { return (int) streamingVoices.size(); }
+    StreamingSamplerVoice& getStreamingVoice (int mic) noexcept { return *streamingVoices[(size_t) mic]; }
+
+private:
+    bool renderMic (int mic, juce::AudioSampleBuffer& target, int startSample, int numSamples, const float* steps, double totalStep);
+
+    ModulatorSampler& sampler;
+    std::vector<std::unique_ptr<StreamingSamplerVoice>> streamingVoices;
+    ModulatorSamplerSound* currentSound = nullptr;
+    float velocityGain = 1.0f;
+    juce::AudioSampleBuffer micBuffer;
+    std::vector<float> stepBuffer;
+};
+
+/** The voice of a sampler with several microphone positions. */
+class MultiMicModulatorSamplerVoice final : public ModulatorSamplerVoice
+{
+public:
+    MultiMicModulatorSamplerVoice (ModulatorSampler* owner, int numMicPositions) : ModulatorSamplerVoice (owner, numMicPositions) {}
+};
+} // namespace vexa

@@ -1,0 +1,423 @@
+#include "modules/sampler/SampleMap.h"
+
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/SampleManager.h"
+#include "base/async/Prompts.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "pools/expansions/ExpansionHandler.h"
+
+namespace vexa
+{
+namespace
+{
+juce::StringArray getMicPositionNames (const juce::ValueTree& data)
+{
+    auto names = juce::StringArray::fromTokens (data["MicPositions"].toString(), ";", "");
+    names.removeEmptyStrings();
+    return names;
+}
+
+bool isSampleTree (const juce::ValueTree& tree) { return tree.hasType ("sample"); }
+} // namespace
+
+SampleMap::SampleMap (ModulatorSampler& owner) : sampler (owner) { data.addListener (this); }
+
+SampleMap::~SampleMap()
+{
+    data.removeListener (this);
+
+    if (currentPool != nullptr)
+        currentPool->removeListener (this);
+
+    monolith = nullptr;
+    getSoundPool().removeUnusedMonoliths();
+    masterReference.clear();
+}
+
+ModulatorSamplerSoundPool& SampleMap::getSoundPool() const
+{
+    auto* controller = sampler.getMainController();
+
+    if (auto* expansion = controller->getExpansionHandler().getExpansionForReference (reference.getReferenceString()))
+        return expansion->getPools().getSoundPool<ModulatorSamplerSoundPool>();
+
+    return ModulatorSamplerSoundPool::getCurrentSoundPool (*controller);
+}
+
+template <typename Callback>
+void SampleMap::callListeners (Callback&& callback)
+{
+    for (int i = listeners.size(); --i >= 0;)
+        if (auto* listener = listeners[i].get())
+            callback (*listener);
+}
+
+//==============================================================================
+void SampleMap::loadFromReference (const PoolReference& newReference)
+{
+    const ModulatorSampler::ScopedSoundWriteLock lock (sampler);
+
+    clear();
+    auto& pool = sampler.getMainController()->getCurrentSampleMapPool();
+
+    if (currentPool != nullptr)
+        currentPool->removeListener (this);
+
+    currentPool = &pool;
+    pool.addListener (this);
+    reference = newReference;
+    loadedEntry = pool.loadFromReference (newReference);
+
+    if (auto* tree = loadedEntry.getData())
+        readSamplesFromTree (tree->createCopy());
+
+    changedSinceLoad = false;
+    callListeners ([this] (Listener& listener) { listener.onSampleMapLoaded (reference); });
+}
+
+void SampleMap::clear()
+{
+    sampler.deleteAllSounds();
+    replaceDataTree (juce::ValueTree ("samplemap"));
+    saveMode = 0;
+    mapId = {};
+    monolith = nullptr;
+    changedSinceLoad = false;
+    callListeners ([] (Listener& listener) { listener.onSampleMapCleared(); });
+}
+
+void SampleMap::replaceDataTree (const juce::ValueTree& tree)
+{
+    data.removeListener (this);
+    sampler.deleteAllSounds();
+    data = tree;
+
+    if (! data.hasProperty ("CrossfadeGamma"))
+        data.setProperty ("CrossfadeGamma", 1.0, nullptr);
+
+    data.addListener (this);
+    sendSampleCountChanged();
+}
+
+void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
+{
+    const ModulatorSampler::ScopedSoundWriteLock lock (sampler);
+
+    replaceDataTree (tree);
+    saveMode = (int) data.getProperty ("SaveMode", 0);
+    mapId = data["ID"].toString().isNotEmpty() ? juce::Identifier (data["ID"].toString()) : juce::Identifier();
+    monolith = nullptr;
+
+    if (saveMode == 2 && ! attachMonolith())
+        return;
+
+    sampler.setRRGroupAmount ((int) data.getProperty ("RRGroupAmount", 1));
+
+    if (! sampler.isUsingStaticMatrix())
+    {
+        const auto names = getMicPositionNames (data);
+
+        if (! names.isEmpty())
+            sampler.setNumMicPositions (names);
+        else
+            sampler.setNumChannels (std::max (1, data.getChild (0).getNumChildren()));
+    }
+
+    readingTree = true;
+    auto& manager = sampler.getMainController()->getSampleManager();
+    const auto numSamples = data.getNumChildren();
+
+    try
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            manager.setPreloadProgress ((double) i / (double) std::max (numSamples, 1));
+
+            if (isSampleTree (data.getChild (i)))
+                addSoundForTree (data.getChild (i));
+        }
+    }
+    catch (const juce::String&)
+    {
+        sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound);
+    }
+
+    sampler.refreshRRGroupAmountFromSounds();
+    sampler.rebuildSoundIndex();
+    sampler.refreshStreamingBuffers (false);
+
+    readingTree = false;
+
+    if (std::exchange (sampleCountPending, false))
+        sendSampleCountChanged();
+}
+
+bool SampleMap::attachMonolith()
+{
+    const auto id = data.getProperty ("MonolithReference", data["ID"]).toString();
+    auto& pool = getSoundPool();
+
+    if (auto existing = pool.findMonolith (id))
+    {
+        monolith = existing;
+        return true;
+    }
+
+    try
+    {
+        MonolithFileLocator locator (data);
+        auto* controller = sampler.getMainController();
+        const auto handlerSamples = controller->getExpansionHandler().getCurrentFileHandler().getSubDirectory (FileHandlerBase::Samples);
+        const auto managerSamples = controller->getFrontendHandler().getSubDirectory (FileHandlerBase::Samples);
+
+        locator.addSampleRoot (handlerSamples);
+
+        if (managerSamples != handlerSamples)
+            locator.addSampleRoot (managerSamples);
+
+        if (! managerSamples.isDirectory() && ! handlerSamples.isDirectory())
+            throw juce::Result::fail ("The sample directory does not exist");
+
+        juce::Array<juce::File> files;
+        locator.getAllFiles (files);
+
+        if (files.isEmpty())
+            return true;
+
+        if (const auto numMics = data.getChild (0).getNumChildren(); numMics < 2)
+            sampler.setNumChannels (1);
+        else if (const auto names = getMicPositionNames (data); names.size() != numMics)
+            sampler.setNumChannels (1);
+        else
+            sampler.setNumMicPositions (names);
+
+        monolith = pool.loadMonolith (data, files);
+        return true;
+    }
+    catch (const juce::Result& failure)
+    {
+        sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, failure.getErrorMessage());
+    }
+    catch (const StreamingSamplerSound::LoadingError& error)
+    {
+        sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage,
+                                                         error.fileName + ": " + error.errorDescription);
+    }
+
+    monolith = nullptr;
+    sampler.deleteAllSounds();
+    return false;
+}
+
+void SampleMap::addSoundForTree (const juce::ValueTree& sample)
+{
+    if (saveMode == 2 && monolith == nullptr)
+        throw juce::String ("Can't find monolith");
+
+    ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (*this, sample, monolith);
+    sampler.addSamplerSound (sound);
+
+    sound->refreshFileState();
+
+    if (! sampler.isPlayingFromPurge())
+    {
+        const auto preload = sound->getHighestPitchRatio() > 8.0 ? -1 : sampler.getPreloadSizeForSounds();
+
+        for (auto* streamed : sound->getStreamedSamples())
+        {
+            try
+            {
+                streamed->applyPreloadSize (streamed->isAvailable() ? preload : 0, true);
+            }
+            catch (const StreamingSamplerSound::LoadingError& error)
+            {
+                sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage,
+                                                                 "Error at preloading sample " + error.fileName + ": " + error.errorDescription);
+            }
+        }
+    }
+
+    sound->setPlayReversed (sampler.getAttribute (ModulatorSampler::Reversed) > 0.5f);
+    sendSampleCountChanged();
+}
+
+void SampleMap::sendSampleCountChanged()
+{
+    if (readingTree)
+    {
+        sampleCountPending = true;
+        return;
+    }
+
+    callListeners ([] (Listener& listener) { listener.onSampleCountChanged(); });
+}
+
+//==============================================================================
+void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
+{
+    if (tree == data || tree.getParent() != data)
+    {
+        if (tree == data && id == juce::Identifier ("CrossfadeGamma"))
+            for (auto& sound : sampler.getSamplerSounds())
+                for (auto* streamed : sound->getStreamedSamples())
+                    streamed->setCrossfadeGamma (getCrossfadeGamma());
+
+        return;
+    }
+
+    changedSinceLoad = true;
+
+    if (auto sound = sampler.findSoundForTree (tree))
+    {
+        const auto value = tree[id];
+        sound->updateInternalData (id, value);
+        callListeners ([&] (Listener& listener) { listener.onSamplePropertyChanged (sound.get(), id, value); });
+    }
+}
+
+void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != data || ! isSampleTree (child))
+        return;
+
+    changedSinceLoad = true;
+    const juce::WeakReference<SampleMap> self (this);
+
+    sampler.getMainController()->getKillStateHandler().deferToThread (
+        &sampler,
+        [self, child] (Processor*)
+        {
+            if (self == nullptr)
+                return SafeFunctionCall::Status::stopped;
+
+            try
+            {
+                self->addSoundForTree (child);
+            }
+            catch (const juce::String&)
+            {
+                self->sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound);
+            }
+
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+}
+
+void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent != data)
+        return;
+
+    changedSinceLoad = true;
+    const juce::WeakReference<SampleMap> self (this);
+    const auto removed = child;
+
+    sampler.getMainController()->getKillStateHandler().deferToThread (
+        &sampler,
+        [self, removed] (Processor*)
+        {
+            if (self == nullptr)
+                return SafeFunctionCall::Status::stopped;
+
+            self->sampler.deleteSoundForTree (removed);
+            self->sendSampleCountChanged();
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+}
+
+void SampleMap::poolEntryReloaded (const PoolReference& reloaded)
+{
+    if (reloaded.getHashCode() != reference.getHashCode())
+        return;
+
+    const juce::WeakReference<SampleMap> self (this);
+
+    sampler.getMainController()->getKillStateHandler().deferToThread (
+        &sampler,
+        [self, reloaded] (Processor*)
+        {
+            if (self != nullptr)
+                self->loadFromReference (reloaded);
+
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+}
+
+//==============================================================================
+juce::String SampleMap::findMissingSampleReference (const MainController& controller, const juce::ValueTree& tree, const juce::File& root,
+                                                    const juce::Array<juce::File>& files)
+{
+    if (tree.getNumChildren() == 0)
+        return {};
+
+    if (! root.isDirectory())
+        return "Sample Root folder does not exist";
+
+    if ((int) tree["SaveMode"] == 2)
+    {
+        MonolithFileLocator locator (tree);
+        locator.addSampleRoot (root);
+
+        do
+        {
+            try
+            {
+                if (! locator.getFile().existsAsFile())
+                    return root.getChildFile (locator.getFileName()).getFullPathName();
+            }
+            catch (const juce::Result&)
+            {
+                return root.getChildFile (locator.getFileName()).getFullPathName();
+            }
+        } while (locator.moveToNextFile());
+
+        return {};
+    }
+
+    const auto numPositions = tree["MicPositions"].toString().retainCharacters (";").length();
+
+    const auto check = [&] (const juce::ValueTree& fileTree, bool warnAbsolute) -> juce::String
+    {
+        const auto text = fileTree["FileName"].toString();
+        const PoolHelpers::Reference sampleReference (&controller, text, FileHandlerBase::Samples);
+
+        if (sampleReference.getMode() == PoolHelpers::Reference::Mode::AbsolutePath)
+        {
+            if (warnAbsolute)
+                controller.getPrompts().showMessage ("Absolute File path detected",
+                                                     "The sample " + text
+                                                         + " is a absolute path which will not be resolved when using the library on another system",
+                                                     Prompts::Severity::Warning);
+
+            return text;
+        }
+
+        if (! files.contains (sampleReference.getFile()))
+            return sampleReference.getRelativePath();
+
+        return {};
+    };
+
+    for (const auto& sample : tree)
+    {
+        if (numPositions == 1 || sample.getNumChildren() == 0)
+        {
+            if (auto missing = check (sample, false); missing.isNotEmpty())
+                return missing;
+        }
+        else
+        {
+            for (const auto& mic : sample)
+                if (auto missing = check (mic, true); missing.isNotEmpty())
+                    return missing;
+        }
+    }
+
+    return {};
+}
+} // namespace vexa

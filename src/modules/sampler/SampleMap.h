@@ -1,0 +1,102 @@
+#pragma once
+
+#include "modules/sampler/streaming/WavocMonolithInfo.h"
+#include "pools/SharedPoolBase.h"
+
+namespace vexa
+{
+class ModulatorSampler;
+class ModulatorSamplerSound;
+class ModulatorSamplerSoundPool;
+
+/** The mapping of one sampler: a "samplemap" tree with one "sample" child for each sound.
+
+    The tree is the single state. Adding a "sample" child makes its sound, removing it deletes the sound, and each edit of
+    a child's property reaches its sound. Children of a "sample" (its microphone positions) make no sound.
+
+    Loading and clearing hold the sampler's sound lock; sounds are made and deleted on the loading thread.
+*/
+class SampleMap : private juce::ValueTree::Listener, private PoolBase::Listener
+{
+public:
+    using PoolReference = PoolHelpers::Reference;
+
+    /** Told on the thread that changed the map. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        virtual void onSampleMapLoaded (const PoolReference&) {}
+        virtual void onSamplePropertyChanged (ModulatorSamplerSound*, const juce::Identifier&, const juce::var&) {}
+        virtual void onSampleCountChanged() {}
+        virtual void onSampleMapCleared() {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    };
+
+    explicit SampleMap (ModulatorSampler&);
+    ~SampleMap() override;
+
+    /** Loads the map that a sample-map pool holds for the reference; a reference it does not resolve leaves the map empty. */
+    void loadFromReference (const PoolReference&);
+
+    /** Makes the tree the map's data, and makes all its sounds. */
+    void readSamplesFromTree (const juce::ValueTree&);
+
+    /** Back to an empty map. */
+    void clear();
+
+    const juce::ValueTree& getValueTree() const noexcept { return data; }
+    const PoolReference& getReference() const noexcept { return reference; }
+    juce::Identifier getId() const noexcept { return mapId; }
+    bool isMonolith() const noexcept { return saveMode == 2; }
+    WavocMonolithInfo* getMonolith() const noexcept { return monolith.get(); }
+
+    /** Whether the tree has changed since it was loaded. */
+    bool hasUnsavedChanges() const noexcept { return changedSinceLoad; }
+
+    ModulatorSampler& getSampler() const noexcept { return sampler; }
+    ModulatorSamplerSoundPool& getSoundPool() const;
+    float getCrossfadeGamma() const { return (float) data.getProperty ("CrossfadeGamma", 1.0); }
+
+    void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
+    void removeListener (Listener* listener) { listeners.removeAllInstancesOf (listener); }
+
+    /** The first sample reference of the map that does not resolve, or an empty text. Monolith sets are looked for as the
+        loader finds them, with their reference name and split parts.
+    */
+    static juce::String findMissingSampleReference (const MainController&, const juce::ValueTree& sampleMap, const juce::File& sampleRoot,
+                                                    const juce::Array<juce::File>& sampleFiles);
+
+private:
+    void replaceDataTree (const juce::ValueTree&);
+
+    /** False when the monolith could not be found or read; the overlay has been told. */
+    bool attachMonolith();
+    void addSoundForTree (const juce::ValueTree& sample);
+    void sendSampleCountChanged();
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void poolEntryReloaded (const PoolReference&) override;
+
+    template <typename Callback>
+    void callListeners (Callback&&);
+
+    ModulatorSampler& sampler;
+    juce::ValueTree data { "samplemap" };
+    PoolReference reference;
+    SharedPoolBase<juce::ValueTree>::Handle loadedEntry;
+    PoolBase* currentPool = nullptr;
+    WavocMonolithInfo::Ptr monolith;
+    juce::Identifier mapId;
+    int saveMode = 0;
+    bool changedSinceLoad = false, readingTree = false, sampleCountPending = false;
+    juce::Array<juce::WeakReference<Listener>> listeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleMap)
+};
+} // namespace vexa

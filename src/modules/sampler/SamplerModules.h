@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vexa
+{
+class ModuleRegistry;
+
+/** Adds the sampler. */
+void registerSamplerModules (ModuleRegistry&);
+} // namespace vexa

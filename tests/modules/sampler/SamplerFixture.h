@@ -1,0 +1,68 @@
+#pragma once
+
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/SamplerModules.h"
+#include "modules/sampler/StreamingFixture.h"
+#include "modules/synths/SynthFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+/** A sampler under the root, and sample files of the streaming tests' signal in a folder of their own. */
+struct SamplerFixture : SynthFixture
+{
+    static constexpr int fileLength = 20000;
+
+    SamplerFixture()
+    {
+        sampler.setAttribute (ModulatorSampler::PreloadSize, 4096.0f, juce::dontSendNotification);
+    }
+
+    juce::File writeFile (const juce::String& name, int length = fileLength) { return writeSignalFile (folder / name, length); }
+
+    static juce::ValueTree sample (const juce::File& file, int loKey = 0, int hiKey = 127, int root = 60, int group = 1)
+    {
+        return juce::ValueTree ("sample", { { "FileName", file.getFullPathName() },
+                                            { "LoKey", loKey },
+                                            { "HiKey", hiKey },
+                                            { "Root", root },
+                                            { "RRGroup", group } });
+    }
+
+    void load (const juce::ValueTree& map)
+    {
+        sampler.getSampleMap().readSamplesFromTree (map);
+        sampler.refreshPreloadSizes();
+    }
+
+    static juce::ValueTree mapOf (std::initializer_list<juce::ValueTree> samples)
+    {
+        juce::ValueTree map ("samplemap", { { "ID", "Test" }, { "SaveMode", 0 } });
+
+        for (const auto& child : samples)
+            map.appendChild (child, nullptr);
+
+        return map;
+    }
+
+    /** Once blocks have been rendered, changes to sample data run on the loading thread while the audio is suspended. */
+    void settle()
+    {
+        const auto& killState = controller.getKillStateHandler();
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                controller.render (blockSize);
+                return killState.getState() == MainController::KillStateHandler::State::Running && ! killState.hasPendingTickets()
+                       && ! controller.getSampleManager().isPreloading();
+            }));
+    }
+
+    ModulatorSamplerSound& soundAt (int index) { return *sampler.getSamplerSound (index); }
+
+    TemporaryFolder folder;
+    const bool registered = (registerSamplerModules (controller.getModuleRegistry()), true);
+    ModulatorSampler& sampler = addSynth<ModulatorSampler> (ModulatorSampler::typeId, "Sampler");
+};
+} // namespace vexa::test

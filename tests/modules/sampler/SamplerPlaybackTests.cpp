@@ -1,0 +1,217 @@
+#include "compression/wavoc/VexaLosslessAudioFormat.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "modules/sampler/SamplerFixture.h"
+
+namespace vexa::test
+{
+struct SamplerPlaybackTest : SamplerFixture
+{
+    SamplerPlaybackTest() { EXPECT_TRUE (controller.getFrontendHandler().setSampleLocation (folder / "Samples").wasOk()); }
+
+    /** The signal of the files, as a voice of a sound at its root note plays it from the start. */
+    static void expectSignal (const std::vector<float>& left, int count, float gain = 1.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_NEAR (left[(size_t) i], gain * signalAt (0, i), 1.0e-4f) << "at " << i;
+    }
+
+    static juce::File writeMonolith (const juce::File& file, int length)
+    {
+        juce::AudioBuffer<float> data (2, length);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                data.setSample (channel, i, signalAt (channel, i));
+
+        wavoc::VexaLosslessAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (data, 0, length);
+        return file;
+    }
+
+    /** A map of one sample on two microphone positions, whose files lie in the samples folder. */
+    juce::ValueTree twoMicMonolithMap (int length)
+    {
+        juce::ValueTree map ("samplemap", { { "ID", "Kit/Drums" }, { "SaveMode", 2 }, { "MicPositions", "Close;Room;" } });
+        juce::ValueTree entry ("sample", { { "LoKey", 0 }, { "HiKey", 127 }, { "Root", 60 }, { "RRGroup", 1 }, { "MonolithOffset", 0 },
+                                           { "MonolithLength", length }, { "SampleRate", 44100.0 } });
+
+        for (auto* name : { "close.wav", "room.wav" })
+            entry.appendChild (juce::ValueTree ("file", { { "FileName", name } }), nullptr);
+
+        map.appendChild (entry, nullptr);
+        return map;
+    }
+
+    juce::File samplesFolder() const { return controller.getFrontendHandler().getSubDirectory (FileHandlerBase::Samples); }
+};
+
+TEST_F (SamplerPlaybackTest, ANoteInRangePlaysTheFileAndOthersPlayNothing)
+{
+    load (mapOf ({ sample (writeFile ("a.wav"), 48, 72, 60) }));
+
+    const auto inRange = render (sampler, 4, { noteOn (60) });
+    expectSignal (inRange, 4 * blockSize);
+
+    sampler.resetAllVoices();
+    const auto outside = render (sampler, 2, { noteOn (80) });
+    EXPECT_EQ (peak (outside), 0.0f);
+}
+
+TEST_F (SamplerPlaybackTest, AnOctaveUpRunsThroughTheFileTwiceAsFast)
+{
+    load (mapOf ({ sample (writeFile ("a.wav"), 0, 127, 60) }));
+    const auto left = render (sampler, 2, { noteOn (72) });
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], signalAt (0, 2 * i), 1.0e-3f) << i;
+
+    sampler.setAttribute (ModulatorSampler::PitchTracking, 0.0f, juce::dontSendNotification);
+    render (sampler, 1, { noteOff (72) });
+    render (sampler, 20);
+    expectSignal (render (sampler, 1, { noteOn (73) }), blockSize);
+}
+
+TEST_F (SamplerPlaybackTest, RoundRobinGroupsTakeTurns)
+{
+    auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
+                        sample (writeFile ("three.wav"), 0, 127, 60, 3) });
+    map.setProperty ("RRGroupAmount", 3, nullptr);
+    load (map);
+    ASSERT_EQ (sampler.getRRGroupAmount(), 3);
+
+    std::vector<int> groups;
+
+    for (int note = 0; note < 4; ++note)
+    {
+        render (sampler, 1, { noteOn (60 + note) });
+        groups.push_back (sampler.getCurrentRRGroup());
+    }
+
+    EXPECT_EQ (groups, (std::vector<int> { 2, 3, 1, 2 }));
+}
+
+TEST_F (SamplerPlaybackTest, APurgedSamplerIsSilentUntilItIsLoadedAgain)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 1.0f, juce::dontSendNotification);
+    settle();
+    EXPECT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+    EXPECT_EQ (peak (render (sampler, 2, { noteOn (60) })), 0.0f);
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 1.0f);
+
+    sampler.setAttribute (ModulatorSampler::Purged, 0.0f, juce::dontSendNotification);
+    settle();
+    expectSignal (render (sampler, 2, { makeEvent (VexaEvent::Type::NoteOn, 5, 0, 60) }), 2 * blockSize);
+}
+
+TEST_F (SamplerPlaybackTest, RepeatModesDecideWhatBecomesOfAnEarlierVoiceOfTheKey)
+{
+    load (mapOf ({ sample (writeFile ("a.wav", 200000)) }));
+    const std::pair<ModulatorSampler::RepeatMode, int> cases[] = {
+        { ModulatorSampler::RepeatMode::DoNothing, 3 },
+        { ModulatorSampler::RepeatMode::KillSecondOldestNote, 2 },
+        { ModulatorSampler::RepeatMode::KillNote, 1 },
+    };
+
+    for (const auto& [mode, voicesLeft] : cases)
+    {
+        sampler.setAttribute (ModulatorSampler::SamplerRepeatMode, (float) (int) mode, juce::dontSendNotification);
+
+        for (int id = 1; id <= 3; ++id)
+            render (sampler, 1, { makeEvent (VexaEvent::Type::NoteOn, id, 0, 60) });
+
+        render (sampler, 40);
+        EXPECT_EQ (sampler.getNumActiveVoices(), voicesLeft) << (int) mode;
+
+        sampler.resetAllVoices();
+        render (sampler, 2);
+    }
+}
+
+TEST_F (SamplerPlaybackTest, ATwoMicrophoneMonolithPlaysBothPositions)
+{
+    const auto length = 8000;
+    samplesFolder().createDirectory();
+
+    for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
+        writeMonolith (samplesFolder().getChildFile (name), length);
+
+    load (twoMicMonolithMap (length));
+
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    ASSERT_EQ (sampler.getNumMicPositions(), 2);
+    EXPECT_TRUE (sampler.getSampleMap().isMonolith());
+
+    const auto left = render (sampler, 2, { noteOn (60) });
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], 2.0f * signalAt (0, i), 2.0e-4f) << i;
+
+    sampler.setMicEnabled (1, false);
+    settle();
+    const auto closeOnly = render (sampler, 1, { makeEvent (VexaEvent::Type::NoteOn, 5, 0, 60) });
+    EXPECT_NEAR (closeOnly[10], signalAt (0, 10), 2.0e-4f);
+}
+
+TEST_F (SamplerPlaybackTest, AMonolithThatIsMissingOrCorruptLeavesTheMapEmptyAndSaysSo)
+{
+    const auto length = 8000;
+
+    load (twoMicMonolithMap (length));
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
+    ASSERT_TRUE (controller.getLastOverlayMessage().has_value());
+    EXPECT_EQ (controller.getLastOverlayMessage()->state, (int) OverlayMessageBroadcaster::CustomErrorMessage);
+
+    samplesFolder().createDirectory();
+    samplesFolder().getChildFile ("Kit_Drums.ch1").replaceWithText ("not audio at all");
+    samplesFolder().getChildFile ("Kit_Drums.ch2").replaceWithText ("");
+    controller.dismissOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage);
+
+    load (twoMicMonolithMap (length));
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
+    ASSERT_TRUE (controller.getLastOverlayMessage().has_value());
+    EXPECT_EQ (controller.getLastOverlayMessage()->state, (int) OverlayMessageBroadcaster::CustomErrorMessage);
+    EXPECT_EQ (peak (render (sampler, 2, { noteOn (60) })), 0.0f);
+
+    EXPECT_EQ (SampleMap::findMissingSampleReference (controller, twoMicMonolithMap (length), folder.get(), {}),
+               (folder / "Kit_Drums.ch1").getFullPathName());
+    EXPECT_EQ (SampleMap::findMissingSampleReference (controller, twoMicMonolithMap (length), samplesFolder(), {}), "");
+}
+
+TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
+{
+    load (mapOf ({ sample (writeFile ("a.wav"), 10, 20, 15) }));
+    sampler.setAttribute (ModulatorSampler::OneShot, 1.0f, juce::dontSendNotification);
+    sampler.setAttribute (ModulatorSampler::VoiceAmount, 300.0f, juce::dontSendNotification);
+
+    const auto state = sampler.exportAsValueTree();
+    EXPECT_TRUE (state.getChildWithName ("samplemap").isValid());
+    EXPECT_FALSE (state.hasProperty ("SampleMapID"));
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::VoiceAmount), 256.0f);
+
+    auto& other = addSynth<ModulatorSampler> (ModulatorSampler::typeId, "Other");
+    other.restoreFromValueTree (state);
+
+    ASSERT_EQ (other.getNumSamplerSounds(), 1);
+    EXPECT_EQ ((int) other.getSamplerSound (0)->getSampleProperty (SampleIds::Root), 15);
+    EXPECT_EQ (other.getAttribute (ModulatorSampler::OneShot), 1.0f);
+    EXPECT_EQ (other.getAttribute (ModulatorSampler::PreloadSize), 4096.0f);
+}
+
+TEST_F (SamplerPlaybackTest, StretchRatiosAreClampedAndOnlyCountWhileStretching)
+{
+    sampler.setTimestretchRatio (4.0);
+    EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 1.0);
+
+    TimestretchOptions options;
+    options.mode = TimestretchOptions::Mode::TimeVariant;
+    sampler.setTimestretchOptions (options);
+    EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 2.0);
+
+    sampler.setTimestretchRatio (0.01);
+    EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 0.0625);
+}
+} // namespace vexa::test
