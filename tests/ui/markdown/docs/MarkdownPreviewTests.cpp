@@ -84,6 +84,59 @@ TEST_F (PreviewFixture, TreeFollowsThePageAndOpensPages)
     test::savePicture (test::paintToImage (preview), "MarkdownPreview");
 }
 
+TEST_F (PreviewFixture, TreeOpensOnlyTheWayToADeepPage)
+{
+    docs.write ("guide/deep/Readme.md", "---\nkeywords: Deep\n---\n# Deep");
+    docs.write ("guide/deep/leaf.md", "---\nkeywords: Leaf\n---\n# Leaf\n\ntext");
+    holder.rebuildDatabase();
+    test::pumpPending();
+
+    open ("/alpha");
+    open ("/guide/deep/leaf");
+    EXPECT_EQ (selectedTitle(), "Leaf");
+
+    auto* start = preview.getTree().getRootItem()->getSubItem (0);
+    const auto findChild = [] (juce::TreeViewItem* parent, const juce::String& title) -> juce::TreeViewItem*
+    {
+        for (int i = 0; i < parent->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (parent->getSubItem (i));
+                item != nullptr && item->getDatabaseItem().tocString == title)
+                return item;
+
+        return nullptr;
+    };
+
+    auto* guide = findChild (start, "Guide");
+    ASSERT_NE (guide, nullptr);
+    EXPECT_TRUE (guide->isOpen());
+    ASSERT_NE (findChild (guide, "Deep"), nullptr);
+    EXPECT_TRUE (findChild (guide, "Deep")->isOpen());
+    EXPECT_FALSE (findChild (start, "Alpha")->isOpen());
+
+    // An item that is always open stays open.
+    holder.getDatabase().rootItem.children[0].children[3].isAlwaysOpen = true;
+    preview.getTree().rebuildTree();
+    auto* alpha = findChild (preview.getTree().getRootItem()->getSubItem (0), "Alpha");
+    ASSERT_NE (alpha, nullptr);
+    alpha->setOpen (true);
+    alpha->setOpen (false);
+    EXPECT_TRUE (alpha->isOpen());
+}
+
+TEST_F (PreviewFixture, SelectsAndCopiesByDraggingInSelectMode)
+{
+    open ("/alpha");
+    preview.setSelectMode (true);
+    auto& page = preview.getPage();
+    test::Mouse (page).down ({ 5.0f, 1.0f }).drag ({ 300.0f, (float) page.getHeight() - 1.0f }).up();
+
+    juce::SystemClipboard::copyTextToClipboard ({});
+    EXPECT_TRUE (test::pressKey (preview, 'C', juce::ModifierKeys::commandModifier, 'c'));
+    const auto copied = juce::SystemClipboard::getTextFromClipboard();
+    EXPECT_TRUE (copied.contains ("Some text")) << copied;
+    EXPECT_TRUE (copied.contains ("First step")) << copied;
+}
+
 TEST_F (PreviewFixture, SearchesTheDocumentationAndThePage)
 {
     test::showInWindow (preview);
