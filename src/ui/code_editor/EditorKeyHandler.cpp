@@ -443,15 +443,15 @@ bool EditorKeyHandler::typeClosing (juce::juce_wchar e)
 bool EditorKeyHandler::collapseSelections()
 {
     editor.clearParameterSelections();
-    auto& selections = const_cast<juce::Array<Selection>&> (document.getSelections());
+    auto selections = document.getSelections();
 
     if (std::any_of (selections.begin(), selections.end(), [] (auto& s) { return ! s.isCollapsed(); }))
     {
         for (auto& s : selections)
             s.anchor = s.caret;
 
+        document.setSelections (selections, false);
         editor.tokenHighlights.clearQuick();
-        editor.repaint();
         return true;
     }
 

@@ -2,7 +2,7 @@
 
 namespace vxed
 {
-FoldableLineRange::FoldableLineRange (juce::CodeDocument& doc, juce::Range<int> lines)
+FoldableLineRange::FoldableLineRange (const juce::CodeDocument& doc, juce::Range<int> lines)
     : start (doc, lines.getStart(), 0), end (doc, lines.getEnd(), 0)
 {
     start.setPositionMaintained (true);

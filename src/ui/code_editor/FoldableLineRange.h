@@ -34,7 +34,7 @@ public:
     };
 
     /** From column 0 of the first line to column 0 of the last; a builder moves the end later with setEnd(). */
-    FoldableLineRange (juce::CodeDocument&, juce::Range<int> lines);
+    FoldableLineRange (const juce::CodeDocument&, juce::Range<int> lines);
     ~FoldableLineRange() override;
 
     /** From the first line to the line of the end, inclusive, as a range with an exclusive end. */

@@ -105,7 +105,7 @@ struct BraceScanner
 
             if (lastLine > firstLine)
             {
-                FoldableLineRange::Ptr comment (new FoldableLineRange (const_cast<juce::CodeDocument&> (doc),
+                FoldableLineRange::Ptr comment (new FoldableLineRange (doc,
                                                                        { firstLine, lastLine }));
                 add (comment);
             }
@@ -125,7 +125,7 @@ struct BraceScanner
             it.skip();
 
         auto first = atLineStart ? juce::jmax (0, line - 1) : line;
-        FoldableLineRange::Ptr r (new FoldableLineRange (const_cast<juce::CodeDocument&> (doc), { first, first }));
+        FoldableLineRange::Ptr r (new FoldableLineRange (doc, { first, first }));
         add (r);
         current = r.get();
         afterOpen = true;

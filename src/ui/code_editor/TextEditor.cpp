@@ -101,17 +101,9 @@ bool TextEditor::insert (const juce::String& text)
 
 void TextEditor::onTransaction (int i, const Transaction& result)
 {
-    auto& selections = const_cast<juce::Array<Selection>&> (document.getSelections());
-
-    if (juce::isPositiveAndBelow (i, selections.size()))
-    {
-        if (! result.isReverse)
-            selections.set (i, result.replacedRange);
-        else
-            selections.set (i, Selection (result.replacedRange.anchor));
-    }
-
-    document.notifySelectionListeners();
+    // An edit leaves its selection over the new text; its reverse leaves a caret after the inserted text.
+    auto s = result.isReverse ? Selection (result.replacedRange.anchor) : result.replacedRange;
+    document.setSelection (i, s, false);
 
     if (result.repaintArea.getWidth() > 0.0f && result.repaintArea.getHeight() > 0.0f)
         repaint();

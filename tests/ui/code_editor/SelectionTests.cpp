@@ -126,6 +126,22 @@ TEST (TextDocument, LinesFollowTheCodeDocument)
     EXPECT_EQ (d.doc.getLine (0), d.code.getLine (0).trimCharactersAtEnd ("\r\n"));
 }
 
+TEST (CodeDocumentListeners, ReportCharacterRanges)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("0123456789abcdef");
+    juce::Array<std::tuple<bool, int, int>> calls;
+    LambdaCodeDocumentListener listener (code, [&calls] (bool inserted, int a, int b) { calls.add ({ inserted, a, b }); });
+    LambdaCodeDocumentListener silent (code);
+
+    code.insertText (10, juce::String::fromUTF8 ("x\xc3\xa9y"));
+    code.deleteSection (4, 9);
+
+    ASSERT_EQ (calls.size(), 2);
+    EXPECT_EQ (calls[0], std::make_tuple (true, 10, 13));
+    EXPECT_EQ (calls[1], std::make_tuple (false, 4, 9));
+}
+
 TEST (TextDocument, SingleCaretFollowsTheEdit)
 {
     Doc d ("abc");
