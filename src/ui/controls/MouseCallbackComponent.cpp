@@ -56,6 +56,21 @@ juce::StringArray MouseCallbackComponent::getCallbackLevels (bool forFiles)
     return { "No Callbacks", "Context Menu", "Clicks Only", "Clicks & Hover", "Clicks, Hover & Dragging", "All Callbacks" };
 }
 
+juce::Identifier MouseCallbackComponent::getActionId (Action action)
+{
+    static const juce::Identifier ids[] = { "Moved",    "Dragged",   "Clicked",  "DoubleClicked", "MouseUp", "Entered",
+                                            "FileMove", "FileEnter", "FileExit", "FileDrop",      "Nothing" };
+
+    return juce::isPositiveAndBelow ((int) action, (int) std::size (ids)) ? ids[(size_t) action] : juce::Identifier();
+}
+
+juce::Identifier MouseCallbackComponent::getCallbackLevelId (CallbackLevel callbackLevel)
+{
+    static const juce::Identifier ids[] = { "NoCallbacks", "PopupMenuOnly", "ClicksOnly", "ClicksAndEnter", "Drag", "AllCallbacks" };
+
+    return juce::isPositiveAndBelow ((int) callbackLevel, (int) std::size (ids)) ? ids[(size_t) callbackLevel] : juce::Identifier();
+}
+
 void MouseCallbackComponent::setCallbackLevel (const juce::String& levelName)
 {
     level = (CallbackLevel) std::max (0, getCallbackLevels().indexOf (levelName));

@@ -91,6 +91,10 @@ public:
     /** As scripts write them, in the order of the levels. */
     static juce::StringArray getCallbackLevels (bool forFiles = false);
 
+    /** The names of the kinds of event and of the levels, as traces and scripts spell them. Empty for other values. */
+    static juce::Identifier getActionId (Action);
+    static juce::Identifier getCallbackLevelId (CallbackLevel);
+
     /** What a level reports of an event. Also for components of other classes, which have no levels of their own. */
     static juce::var createMouseEventObject (const juce::Component&, const juce::MouseEvent&, CallbackLevel, Action,
                                              EnterState = EnterState::Nothing);

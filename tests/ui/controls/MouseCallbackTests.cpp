@@ -45,20 +45,33 @@ struct MouseCallbacks : TileFixture, MouseCallbackComponent::Listener
 
 TEST_F (MouseCallbacks, EachLevelReportsMore)
 {
-    const std::pair<const char*, const char*> cases[] = { { "No Callbacks", "" },
-                                                          { "Context Menu", "" },
-                                                          { "Clicks Only", "clicked mouseUp" },
-                                                          { "Clicks & Hover", "hover clicked mouseUp -" },
-                                                          { "Clicks, Hover & Dragging", "hover clicked drag mouseUp -" },
-                                                          { "All Callbacks", "hover hover clicked drag mouseUp -" },
-                                                          { "Nonsense", "" } };
+    struct Case
+    {
+        const char *level, *expected, *id;
+    };
 
-    for (const auto& [level, expected] : cases)
+    const Case cases[] = { { "No Callbacks", "", "NoCallbacks" },
+                           { "Context Menu", "", "PopupMenuOnly" },
+                           { "Clicks Only", "clicked mouseUp", "ClicksOnly" },
+                           { "Clicks & Hover", "hover clicked mouseUp -", "ClicksAndEnter" },
+                           { "Clicks, Hover & Dragging", "hover clicked drag mouseUp -", "Drag" },
+                           { "All Callbacks", "hover hover clicked drag mouseUp -", "AllCallbacks" },
+                           { "Nonsense", "", "NoCallbacks" } };
+
+    for (const auto& [level, expected, id] : cases)
     {
         panel->setCallbackLevel (level);
         Mouse (*panel).enter ({ 1, 1 }).move ({ 5, 5 }).down ({ 5, 5 }).drag ({ 20, 9 }).up().exit();
         EXPECT_EQ (takeEvents ({ "clicked", "drag", "mouseUp", "hover" }), expected) << level;
+        EXPECT_EQ (MouseCallbackComponent::getCallbackLevelId (panel->getCallbackLevel()).toString(), id);
     }
+
+    using Action = MouseCallbackComponent::Action;
+    EXPECT_EQ (MouseCallbackComponent::getActionId (Action::Moved).toString(), "Moved");
+    EXPECT_EQ (MouseCallbackComponent::getActionId (Action::FileDrop).toString(), "FileDrop");
+    EXPECT_EQ (MouseCallbackComponent::getActionId (Action::Nothing).toString(), "Nothing");
+    EXPECT_FALSE (MouseCallbackComponent::getActionId ((Action) 11).isValid());
+    EXPECT_FALSE (MouseCallbackComponent::getCallbackLevelId ((MouseCallbackComponent::CallbackLevel) -1).isValid());
 }
 
 TEST_F (MouseCallbacks, AnEventCarriesPositionsAndKeysAsFarAsItsLevelGoes)
