@@ -144,9 +144,9 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
 
     if (ctrl)
     {
-        if (c == '+' || c == '=')
+        if (c == '+' || code == '+' || code == '=')
             return editor.zoomBy (1.1f), true;
-        if (c == '-')
+        if (c == '-' || code == '-')
             return editor.zoomBy (0.9f), true;
 
         switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code))

@@ -520,6 +520,26 @@ TEST_F (EditorFixture, ClickPlacesTheCaretAndShiftClickSelects)
     EXPECT_EQ (doc.getSelection (0).getEnd(), P (1, 3));
 }
 
+TEST_F (EditorFixture, AnAltDragMakesOneCaretPerLineUpwardsToo)
+{
+    load ("abcdef\nabcdef\nabcdef\nabcdef");
+    auto at = [this] (P p) {
+        return doc.getCharacterBounds (p, TextDocument::EndMode::afterLastCharacter).getCentre().translated (-2.0f, 0).transformedBy (editor.getTransform());
+    };
+
+    vexa::test::Mouse (editor, alt).down (at (P (3, 4))).drag (at (P (1, 2))).up();
+    ASSERT_EQ (doc.getNumSelections(), 3);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (doc.getSelection (i).caret, P (i + 1, 2));
+        EXPECT_EQ (doc.getSelection (i).anchor, P (i + 1, 4));
+    }
+
+    typeText (editor, "X");
+    EXPECT_EQ (text(), "abcdef\nabXef\nabXef\nabXef");
+}
+
 TEST_F (EditorFixture, HighlightedScriptLooksRight)
 {
     load ("// Sets the gain of the wet chain\n"
