@@ -160,11 +160,21 @@ void FoldManager::unfoldAt (int line)
     updateFoldState (nullptr);
 }
 
+// The flattened tree is in pre-order, so the first lines never decrease along it: a walk for a line can stop at
+// the first range that starts below it.
+
 FoldableLineRange::WeakPtr FoldManager::getRangeStartingAt (int line) const
 {
     for (auto* r : allRanges)
-        if (r->getLineRange().getStart() == line)
+    {
+        auto first = r->getLineRange().getStart();
+
+        if (first == line)
             return r;
+
+        if (first > line)
+            break;
+    }
 
     return {};
 }
@@ -172,8 +182,13 @@ FoldableLineRange::WeakPtr FoldManager::getRangeStartingAt (int line) const
 FoldableLineRange::WeakPtr FoldManager::getRangeContaining (int line) const
 {
     for (auto* r : allRanges)
+    {
         if (r->getLineRange().contains (line))
             return r;
+
+        if (r->getLineRange().getStart() > line)
+            break;
+    }
 
     return {};
 }
@@ -201,6 +216,9 @@ FoldManager::LineState FoldManager::getLineState (int line) const
     for (auto* r : allRanges)
     {
         auto lines = r->getLineRange();
+
+        if (lines.getStart() > line)
+            break;
 
         if (line == lines.getStart())
             return r->isFolded() ? LineState::foldedRangeStart : LineState::rangeStart;
