@@ -223,7 +223,9 @@ TEST_F (Drawing, APlainPanelIsABoxAndAPopupHasAMarginAndCloses)
     panel.onClose = [&] { closed = true; };
     panel.setIsPopupPanel (true);
     panel.setVisible (true);
-    EXPECT_EQ (countPixels (paintToImage (panel), { 0, 0, 50, 60 }, Colours::red), 36 * 32);
+    const auto popup = paintToImage (panel, 2.0f);
+    savePicture (popup, "popup_panel");
+    EXPECT_EQ (countPixels (popup, { 0, 0, 100, 120 }, Colours::red), 72 * 64);
 
     dynamic_cast<juce::Button&> (*panel.getComponentAt (88, 12)).triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return closed; }));

@@ -67,6 +67,7 @@ TEST_F (Layout, FoldsAndComesBackFromItsExport)
     EXPECT_EQ (tile ("Left").getWidth(), 18);
     EXPECT_TRUE (tile ("Left").getContentBounds().isEmpty());
     EXPECT_EQ (tile ("Tabs").getBounds(), Area (212, 0, 388, 374));
+    savePicture (paintToImage (root), "tiles_folded");
 
     const auto exported = exportLayout (root);
     root.setContent (json (exported));
@@ -140,6 +141,8 @@ TEST_F (Layout, ShowsOnePopupAtATimeInsideTheRoot)
     EXPECT_EQ (first, nullptr);
     EXPECT_EQ (second->getParentComponent(), &root);
     EXPECT_TRUE (root.getLocalBounds().contains (second->getBounds()));
+    EXPECT_TRUE (pumpUntil ([&] { return second->getAlpha() == 1.0f; }));
+    savePicture (paintToImage (root), "tiles_popup");
 
     click (find (*second, "Close"));
     EXPECT_FALSE (root.isShowingPopup());
