@@ -242,6 +242,18 @@ bool MarkdownDataBase::Item::callRecursive (const std::function<bool (Item&)>& f
     return false;
 }
 
+bool MarkdownDataBase::Item::callRecursive (const std::function<bool (const Item&)>& function) const
+{
+    if (function (*this))
+        return true;
+
+    for (const auto& child : children)
+        if (child.callRecursive (function))
+            return true;
+
+    return false;
+}
+
 void MarkdownDataBase::Item::addToFlatList (juce::Array<Item>& list) const
 {
     list.add (*this);
@@ -412,8 +424,8 @@ DocLink MarkdownDataBase::getLink (const juce::String& linkText) const
     const auto key = link.toString (DocLink::Format::UrlAndAnchor);
     DocLink result = link;
 
-    const_cast<Item&> (rootItem).callRecursive (
-        [&] (Item& item)
+    rootItem.callRecursive (
+        [&] (const Item& item)
         {
             if (item.url.toString (DocLink::Format::UrlAndAnchor) != key)
                 return false;
@@ -439,8 +451,8 @@ juce::var MarkdownDataBase::getHtmlSearchDatabaseDump() const
     juce::Array<juce::var> entries;
     const DocLink apiFolder (rootDirectory, "/scripting/scripting-api/");
 
-    const_cast<Item&> (rootItem).callRecursive (
-        [&] (Item& item)
+    rootItem.callRecursive (
+        [&] (const Item& item)
         {
             if (item.tocString.isEmpty())
                 return false;

@@ -61,6 +61,7 @@ public:
 
         /** This item first, then its children depth first; stops at the first call that answers true. */
         bool callRecursive (const std::function<bool (Item&)>&);
+        bool callRecursive (const std::function<bool (const Item&)>&) const;
         void addToFlatList (juce::Array<Item>&) const;
 
         void sortChildren();
