@@ -316,16 +316,28 @@ bool EditorKeyHandler::selectNextOccurrence()
     if (word.isEmpty())
         return true;
 
-    auto& code = document.getCodeDocument();
-    auto all = code.getAllContent().replace ("\r\n", "\n");
-    auto from = juce::CodeDocument::Position (code, s.getStart().x, s.getStart().y).getPosition();
-    auto found = all.indexOf (from + 1, word);
+    // The lines as the document holds them, joined by line feeds whatever line ends the code has.
+    juce::String all;
+    juce::Array<int> lineStarts;
+
+    for (int line = 0; line < document.getLineCount(); ++line)
+    {
+        lineStarts.add (all.length());
+        all << document.getLine (line) << "\n";
+    }
+
+    auto toPoint = [&lineStarts] (int index) {
+        auto line = (int) (std::upper_bound (lineStarts.begin(), lineStarts.end(), index) - lineStarts.begin()) - 1;
+        return juce::Point<int> (line, index - lineStarts[line]);
+    };
+
+    auto start = s.getStart();
+    auto found = all.indexOf (lineStarts[start.x] + start.y + 1, word);
 
     if (found < 0)
         return true;
 
-    juce::CodeDocument::Position a (code, found), b (code, found + word.length());
-    juce::Point<int> pa (a.getLineNumber(), a.getIndexInLine()), pb (b.getLineNumber(), b.getIndexInLine());
+    auto pa = toPoint (found), pb = toPoint (found + word.length());
     document.addSelection (caretAtStart ? Selection (pa, pb) : Selection (pb, pa));
     editor.ensureCaretVisible();
     return true;

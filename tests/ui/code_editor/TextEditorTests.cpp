@@ -174,6 +174,13 @@ TEST_F (EditorFixture, NextOccurrenceAddsOneSelection)
     press ('d', ctrl);
     press ('d', ctrl);
     EXPECT_EQ (doc.getNumSelections(), 3);
+
+    load ("foo\r\nbar foo\r\n");
+    doc.setSelections ({ Selection (P (0, 0), P (0, 3)) }, false);
+    press ('d', ctrl);
+    ASSERT_EQ (doc.getNumSelections(), 2);
+    EXPECT_EQ (doc.getSelection (1).caret, P (1, 4));
+    EXPECT_EQ (doc.getSelection (1).anchor, P (1, 7));
 }
 
 TEST_F (EditorFixture, CutStoresEverySelectionAndPasteGivesEachCaretItsOwn)
