@@ -187,6 +187,23 @@ TEST_F (UpdaterFixture, CancelEndsAStalledRequest)
     EXPECT_FALSE (local ("temp.dat").exists());
 }
 
+TEST_F (UpdaterFixture, QuietlyUpdatesAndReadsTheCacheWhenOnline)
+{
+    serveHashes (hashOf (serverContent), hashOf (oldImages));
+
+    juce::Component::SafePointer<DocUpdater> updater (new DocUpdater (holder, true, false, &messages));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr; }));
+
+    // The probe asks the configured server only, for the digests.
+    EXPECT_EQ (server.getRequests(), juce::StringArray ({ "/docs/cache/hash.json", "/docs/cache/hash.json", "/docs/cache/content.dat" }));
+    EXPECT_EQ (updates.started, 1);
+    EXPECT_EQ (updates.finished, juce::Array<bool> ({ true }));
+    EXPECT_TRUE (holder.isCacheForced());
+    EXPECT_TRUE (messages.shown.isEmpty());
+    ASSERT_TRUE (test::pumpUntil ([&] { return holder.getDatabase().rootItem.children.size() == 1; }));
+    EXPECT_EQ (holder.getDatabase().rootItem.children[0].tocString, "Served page");
+}
+
 TEST_F (UpdaterFixture, QuietlyFallsBackToThePagesWhenOffline)
 {
     holder.setBaseUrl ({});
