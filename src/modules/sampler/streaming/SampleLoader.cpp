@@ -111,8 +111,11 @@ bool SampleLoader::requestNextBuffer()
 
     if (isQueued())
     {
-        writeBuffer.load()->clear();
+        // Cancelled first: a refill that has not begun will see it; one that has is left to write alone.
         cancelled = true;
+
+        if (! isRunning())
+            writeBuffer.load()->clear();
 
         if (pool != nullptr)
             pool->wake();
