@@ -21,7 +21,7 @@ void registerRuntime (MainController& controller)
     registerModulatorModules (controller.getModuleRegistry());
     registerMidiModules (controller.getModuleRegistry());
     registerSynthModules (controller.getModuleRegistry());
-    registerSamplerModules (controller.getModuleRegistry());
+    registerSamplerModules (controller);
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
     registerScriptGraphics (controller);

@@ -3,6 +3,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/services/log/DebugLogger.h"
+#include "modules/sampler/GroupedRoundRobinCollector.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
@@ -58,6 +59,7 @@ ModulatorSampler::ModulatorSampler (MainController* controller, const juce::Stri
 
 ModulatorSampler::~ModulatorSampler()
 {
+    soundCollector = nullptr;
     sampleMap = nullptr;
     deleteAllSounds();
     deleteAllVoices();
@@ -249,6 +251,12 @@ void ModulatorSampler::refreshVoiceLimit()
     ModulatorSynth::setVoiceLimit (std::min (voiceLimitValue * groups, std::max (voiceAmount, 1)));
 }
 
+void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
+{
+    for (auto* voice : voices)
+        static_cast<ModulatorSamplerVoice*> (voice)->setNonRealtime (isNonRealtime);
+}
+
 int ModulatorSampler::getNumActiveVoices() const { return purged ? 0 : ModulatorSynth::getNumActiveVoices() * numMics; }
 
 //==============================================================================
@@ -289,6 +297,25 @@ bool ModulatorSampler::isNoteNumberMapped (int note) const
             return true;
 
     return false;
+}
+
+void ModulatorSampler::setSortByRRGroup (bool shouldSort)
+{
+    if (shouldSort == (getRoundRobinCollector() != nullptr))
+        return;
+
+    std::unique_ptr<SoundCollectorBase> collector;
+
+    if (shouldSort)
+        collector = std::make_unique<GroupedRoundRobinCollector> (*this);
+
+    const LockHelpers::ScopedTypeLock audioLock (getMainController(), LockHelpers::Type::AudioLock);
+    std::swap (soundCollector, collector);
+}
+
+ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getRoundRobinCollector() const noexcept
+{
+    return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get());
 }
 
 bool ModulatorSampler::setActiveGroup (int group, int eventId)
@@ -627,6 +654,7 @@ void ModulatorSampler::refreshVoiceLoaders()
         auto* samplerVoice = static_cast<ModulatorSamplerVoice*> (voice);
         samplerVoice->resetVoice();
         samplerVoice->setLoaderBufferSize (bufferSize * sizeMultiplier);
+        samplerVoice->setPlayFromPurge (playFromPurge);
     }
 }
 

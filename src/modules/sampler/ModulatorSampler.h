@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/tempo/TempoListener.h"
 #include "core/controller/SampleManager.h"
 #include "core/processors/synths/ModulatorSynth.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
@@ -14,9 +15,11 @@ namespace vexa
     Whatever touches sample data (preload size, purging, reversal, the voice amount) is done as a job on the loading
     thread while the audio is suspended. The audio thread only picks sounds and renders voices.
 */
-class ModulatorSampler final : public ModulatorSynth, public MainController::SampleManager::Client
+class ModulatorSampler final : public ModulatorSynth, public MainController::SampleManager::Client, public NonRealtimeProcessor
 {
 public:
+    class GroupedRoundRobinCollector;
+
     static constexpr auto typeId = "StreamingSampler";
     static constexpr int maxVoiceAmount = 256;
     static constexpr int maxMicPositions = 8;
@@ -91,6 +94,9 @@ public:
     void markVoiceForKill (ModulatorSynthVoice*) override;
     int getNumActiveVoices() const override;
 
+    /** Offline, voices load what they need at once instead of on the loading thread. */
+    void nonRealtimeModeChanged (bool isNonRealtime) override;
+
     //==============================================================================
     SampleMap& getSampleMap() noexcept { return *sampleMap; }
 
@@ -123,6 +129,10 @@ public:
     bool isNoteNumberMapped (int note) const;
 
     int getCurrentRRGroup() const noexcept { return currentGroup; }
+
+    /** Installs or removes the collector that looks only at the current group's sounds. Not for the audio thread. */
+    void setSortByRRGroup (bool);
+    GroupedRoundRobinCollector* getRoundRobinCollector() const noexcept;
     void setRoundRobinCycling (bool shouldCycle) noexcept { cycleGroups = shouldCycle; }
 
     /** Script thread. False for a group beyond the amount. eventId -1 changes the current state. */

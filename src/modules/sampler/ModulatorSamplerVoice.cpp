@@ -27,6 +27,8 @@ void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void ModulatorSamplerVoice::setNonRealtime (bool isNonRealtime)
 {
+    nonRealtime = isNonRealtime;
+
     for (auto& voice : streamingVoices)
         voice->getLoader().setNonRealtime (isNonRealtime);
 }
@@ -57,14 +59,29 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
 {
     ModulatorSynthVoice::startNote (noteNumber, velocity, sound, pitchWheel);
     currentSound = dynamic_cast<ModulatorSamplerSound*> (sound);
+    startNoteNumber = noteNumber;
+    startVelocity = velocity;
+    startPitchWheel = pitchWheel;
 
     if (currentSound == nullptr)
         return resetVoice();
 
-    const auto root = currentSound->getRootNote();
-    const auto note = sampler.isPitchTrackingEnabled() ? std::clamp (noteNumber + getTransposeAmount(), 0, 127) : root;
     velocityGain = currentSound->getVelocityCrossfadeGain (juce::roundToInt (velocity * 127.0f));
 
+    if (purger != nullptr && sampler.isPlayingFromPurge() && currentSound->hasUnloadedMic())
+    {
+        uptimeDelta = 1.0;
+        return purger->start();
+    }
+
+    if (! startStreaming())
+        resetVoice();
+}
+
+bool ModulatorSamplerVoice::startStreaming()
+{
+    const auto root = currentSound->getRootNote();
+    const auto note = sampler.isPitchTrackingEnabled() ? std::clamp (startNoteNumber + getTransposeAmount(), 0, 127) : root;
     const auto startRange = (int) currentSound->getSampleProperty (SampleIds::SampleStartMod);
     const auto startValue = sampler.getSampleStartValue();
     const auto offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : juce::roundToInt (startValue * (float) startRange);
@@ -86,7 +103,7 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
         voice.setPitchFactor (note, root, streamed, currentSound->getPitchFactor());
         voice.setSampleStartOffset (offset);
         voice.setStretchRatio (sampler.getCurrentTimestretchRatio());
-        voice.startNote (noteNumber, velocity, streamed, pitchWheel);
+        voice.startNote (startNoteNumber, startVelocity, streamed, startPitchWheel);
 
         if (voice.isActive() && ! anyStarted)
         {
@@ -95,14 +112,82 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
         }
     }
 
-    if (! anyStarted)
-        resetVoice();
+    return anyStarted;
+}
+
+void ModulatorSamplerVoice::setPlayFromPurge (bool shouldLoadLazily)
+{
+    if (shouldLoadLazily && purger == nullptr)
+        purger = std::make_unique<PlayFromPurger> (*this);
+    else if (! shouldLoadLazily)
+        purger = nullptr;
+}
+
+void ModulatorSamplerVoice::PlayFromPurger::start()
+{
+    voice.pendingStart = true;
+
+    if (voice.nonRealtime)
+    {
+        runJob();
+        return;
+    }
+
+    // A job that was asked to stop keeps that flag until it is cleared here, or it would be queued again for ever.
+    if (! isQueued())
+    {
+        resetState();
+        voice.sampler.getMainController()->getSampleManager().getThreadPool().addJob (this);
+    }
+}
+
+SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
+{
+    auto* sound = voice.currentSound;
+
+    if (sound == nullptr || ! voice.pendingStart)
+    {
+        voice.pendingStart = false;
+        return Result::Finished;
+    }
+
+    const auto size = voice.sampler.getPreloadSizeForSounds();
+
+    for (auto* sample : sound->getStreamedSamples())
+    {
+        if (isStopRequested())
+        {
+            voice.pendingStart = false;
+            return Result::Finished;
+        }
+
+        try
+        {
+            if (sample->isAvailable())
+                sample->applyPreloadSize (size, false);
+        }
+        catch (const StreamingSamplerSound::LoadingError&)
+        {
+        }
+    }
+
+    if (voice.pendingStart && voice.currentSound == sound)
+    {
+        voice.startStreaming();
+        voice.saveBaseUptimeDelta();
+    }
+
+    voice.pendingStart = false;
+    return Result::Finished;
 }
 
 void ModulatorSamplerVoice::stopNote (float velocity, bool allowTailOff) { ModulatorSynthVoice::stopNote (velocity, allowTailOff); }
 
 void ModulatorSamplerVoice::resetVoice()
 {
+    // A waiting job sees this and starts nothing. Sounds are deleted only on the loading thread, where the job runs.
+    pendingStart = false;
+
     for (auto& voice : streamingVoices)
         voice->resetVoice();
 
@@ -130,6 +215,12 @@ bool ModulatorSamplerVoice::renderMic (int mic, juce::AudioSampleBuffer& target,
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
     auto* sound = currentSound;
+
+    if (pendingStart)
+    {
+        voiceBuffer.clear (startSample, numSamples);
+        return;
+    }
 
     if (sound == nullptr)
         return resetVoice();

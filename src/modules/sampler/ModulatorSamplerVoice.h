@@ -35,17 +35,39 @@ public:
     void setTimestretchOptions (int mode, const juce::Identifier& engine, double tonality);
     void setTimestretchRatio (double) noexcept;
 
+    /** With lazy loading, a voice of a sound without preloaded data waits silently while this job loads it. */
+    void setPlayFromPurge (bool shouldLoadLazily);
+    bool isWaitingForData() const noexcept { return pendingStart; }
+
     ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return currentSound; }
     int getNumMicPositions() const noexcept { return (int) streamingVoices.size(); }
     StreamingSamplerVoice& getStreamingVoice (int mic) noexcept { return *streamingVoices[(size_t) mic]; }
 
 private:
+    struct PlayFromPurger final : SampleThreadPool::Job
+    {
+        explicit PlayFromPurger (ModulatorSamplerVoice& owner) : Job ("Play from purge"), voice (owner) {}
+        ~PlayFromPurger() override { detach(); }
+
+        /** Audio thread. */
+        void start();
+        Result runJob() override;
+
+        ModulatorSamplerVoice& voice;
+    };
+
+    /** Starts the streaming voices of the current sound. False if none could start. */
+    bool startStreaming();
     bool renderMic (int mic, juce::AudioSampleBuffer& target, int startSample, int numSamples, const float* steps, double totalStep);
 
     ModulatorSampler& sampler;
     std::vector<std::unique_ptr<StreamingSamplerVoice>> streamingVoices;
     ModulatorSamplerSound* currentSound = nullptr;
     float velocityGain = 1.0f;
+    int startNoteNumber = 0, startPitchWheel = 0;
+    float startVelocity = 0.0f;
+    std::atomic<bool> pendingStart { false }, nonRealtime { false };
+    std::unique_ptr<PlayFromPurger> purger;
     juce::AudioSampleBuffer micBuffer;
     std::vector<float> stepBuffer;
 };

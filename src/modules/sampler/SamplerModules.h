@@ -2,8 +2,10 @@
 
 namespace vexa
 {
-class ModuleRegistry;
+class MainController;
 
-/** Adds the sampler. */
-void registerSamplerModules (ModuleRegistry&);
+/** Adds the sampler to the controller's registry, and lets the front end check that the samples of every sample map
+    are installed.
+*/
+void registerSamplerModules (MainController&);
 } // namespace vexa

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/GroupedRoundRobinCollector.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/SamplerModules.h"
 #include "modules/sampler/StreamingFixture.h"
 #include "modules/synths/SynthFixture.h"
@@ -62,7 +64,7 @@ struct SamplerFixture : SynthFixture
     ModulatorSamplerSound& soundAt (int index) { return *sampler.getSamplerSound (index); }
 
     TemporaryFolder folder;
-    const bool registered = (registerSamplerModules (controller.getModuleRegistry()), true);
+    const bool registered = (registerSamplerModules (controller), true);
     ModulatorSampler& sampler = addSynth<ModulatorSampler> (ModulatorSampler::typeId, "Sampler");
 };
 } // namespace vexa::test

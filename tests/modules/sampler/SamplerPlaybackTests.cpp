@@ -215,3 +215,54 @@ TEST_F (SamplerPlaybackTest, StretchRatiosAreClampedAndOnlyCountWhileStretching)
     EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 0.0625);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, TheCollectorStartsOnlyTheSoundsOfTheCurrentGroup)
+{
+    auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
+                        sample (writeFile ("zero.wav"), 0, 127, 60, 0) });
+    map.setProperty ("RRGroupAmount", 2, nullptr);
+    load (map);
+    sampler.setSortByRRGroup (true);
+    auto* collector = sampler.getRoundRobinCollector();
+    ASSERT_NE (collector, nullptr);
+    pumpPending();
+    EXPECT_EQ (collector->getNumGroups(), 2);
+
+    for (int note = 0; note < 4; ++note)
+    {
+        render (sampler, 1, { noteOn (60 + note) });
+        EXPECT_EQ (sampler.getNumActiveVoices(), note + 1);
+    }
+
+    sampler.setSortByRRGroup (false);
+    EXPECT_EQ (sampler.getRoundRobinCollector(), nullptr);
+}
+
+TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    settle();
+
+    ASSERT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 2.0f);
+    ASSERT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+
+    std::vector<float> played;
+    const auto first = render (sampler, 1, { noteOn (60) });
+    EXPECT_EQ (peak (first), 0.0f);
+
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+
+    expectSignal (render (sampler, 2), 2 * blockSize);
+
+    sampler.setAttribute (ModulatorSampler::Purged, 0.0f, juce::dontSendNotification);
+    settle();
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 0.0f);
+    EXPECT_GT (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+}
+} // namespace vexa::test
