@@ -119,6 +119,7 @@ TEST_F (SamplerPlaybackTest, RepeatModesDecideWhatBecomesOfAnEarlierVoiceOfTheKe
     for (const auto& [mode, voicesLeft] : cases)
     {
         sampler.setAttribute (ModulatorSampler::SamplerRepeatMode, (float) (int) mode, juce::dontSendNotification);
+        settle();
 
         for (int id = 1; id <= 3; ++id)
             render (sampler, 1, { makeEvent (VexaEvent::Type::NoteOn, id, 0, 60) });
