@@ -180,10 +180,39 @@ TEST_F (Controls, ASliderWritesAndReadsTheTextOfItsMode)
     EXPECT_NEAR (slider.proportionOfLengthToValue (0.5), 1500.0, 0.01);
     EXPECT_NEAR (midPointOfRange (slider.getValueRange()), 1500.0, 0.01);
 
+    // The same mode with a range of the caller's keeps its suffix, and shows the attribute in the new range.
+    module.values[0] = 150.0f;
+    slider.setMode (SliderMode::Frequency, 100.0, 200.0, 120.0, 1.0);
+    EXPECT_EQ (slider.getTextValueSuffix(), " Hz");
+    EXPECT_EQ (slider.getValue(), 150.0);
+    EXPECT_NEAR (midPointOfRange (slider.getValueRange()), 120.0, 1.0e-9);
+
     // Neither an empty range nor a middle at an end may break the slider.
     slider.setMode ((SliderMode) 99, 0.0, 10.0, 0.0);
     slider.setMode (SliderMode::Linear, 5.0, 5.0);
     EXPECT_EQ (slider.proportionOfLengthToValue (0.5), 5.0);
+}
+
+TEST_F (Controls, AnOwnedLookAndFeelIsUsedUntilItIsReplaced)
+{
+    struct Look : juce::LookAndFeel_V4
+    {
+        explicit Look (bool& flag) : deleted (flag) {}
+        ~Look() override { deleted = true; }
+        bool& deleted;
+    };
+
+    root.addAndMakeVisible (slider);
+    auto deleted = false;
+    auto look = std::make_unique<Look> (deleted);
+    const auto* first = look.get();
+
+    slider.setLookAndFeelOwned (std::move (look));
+    EXPECT_EQ (&slider.getLookAndFeel(), first);
+
+    slider.setLookAndFeelOwned (nullptr);
+    EXPECT_TRUE (deleted);
+    EXPECT_EQ (&slider.getLookAndFeel(), &root.getLookAndFeel());
 }
 
 TEST_F (Controls, ALearningMacroCapturesAndLocksTheTouchedControl)
