@@ -15,6 +15,25 @@ constexpr int savedParameters[] {
 
 /** The largest scratch block of the limiter's crossfade; longer blocks fade in pieces. */
 constexpr int fadeChunk = 512;
+
+/** Runs each sample pair through the processor, in double precision. The meter follows a rising gain at once and falls
+    slowly.
+*/
+template <typename DynamicsProcessor>
+void runStage (DynamicsProcessor& processor, std::atomic<float>& meter, float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double l = left[i], r = right[i];
+        processor.process (l, r);
+        left[i] = (float) l;
+        right[i] = (float) r;
+
+        const auto gain = (float) processor.getGain();
+        const float current = meter;
+        meter = gain > current ? gain : current * 0.9999f;
+    }
+}
 } // namespace
 
 DynamicsEffect::DynamicsEffect (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
@@ -118,13 +137,6 @@ void DynamicsEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
     limiter.reset();
 }
 
-void DynamicsEffect::updateMeter (std::atomic<float>& meter, double gain) noexcept
-{
-    const auto g = (float) gain;
-    const float current = meter;
-    meter = g > current ? g : current * 0.9999f;
-}
-
 void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
     if (buffer.getNumChannels() < 2 || getSampleRate() <= 0.0)
@@ -133,24 +145,12 @@ void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSamp
     auto* left = buffer.getWritePointer (0, startSample);
     auto* right = buffer.getWritePointer (1, startSample);
 
-    const auto run = [&] (auto& processor, std::atomic<float>& meter)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double l = left[i], r = right[i];
-            processor.process (l, r);
-            left[i] = (float) l;
-            right[i] = (float) r;
-            updateMeter (meter, processor.getGain());
-        }
-    };
-
     if (gateOn)
-        run (gate, gateMeter);
+        runStage (gate, gateMeter, left, right, numSamples);
 
     if (compressorOn)
     {
-        run (compressor, compressorMeter);
+        runStage (compressor, compressorMeter, left, right, numSamples);
 
         if (compressorMakeUpOn)
             for (auto* channel : { left, right })
@@ -191,14 +191,7 @@ void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSamp
 
 void DynamicsEffect::runLimiter (float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double l = left[i], r = right[i];
-        limiter.process (l, r);
-        left[i] = (float) l;
-        right[i] = (float) r;
-        updateMeter (limiterMeter, limiter.getGain());
-    }
+    runStage (limiter, limiterMeter, left, right, numSamples);
 
     if (limiterMakeUpOn)
         for (auto* channel : { left, right })

@@ -51,9 +51,6 @@ public:
     void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
-    /** Follows a rising gain at once, and lets it fall slowly. */
-    static void updateMeter (std::atomic<float>& meter, double gain) noexcept;
-
     void updateMakeUpGains() noexcept;
     void runLimiter (float* left, float* right, int numSamples) noexcept;
 
