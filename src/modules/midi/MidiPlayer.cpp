@@ -165,6 +165,7 @@ MidiPlayer::MidiPlayer (MainController* controller, const juce::String& initialI
 
 MidiPlayer::~MidiPlayer()
 {
+    metronomePosition->isPlaying = false;
     getMainController()->removeTempoListener (this);
     getMainController()->removeTransportListener (this);
     overdubUpdater = nullptr;
