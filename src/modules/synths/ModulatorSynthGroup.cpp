@@ -617,7 +617,12 @@ void ModulatorSynthGroup::checkFmState()
 {
     const auto evaluate = [] (Processor* processor)
     {
-        auto& group = *static_cast<ModulatorSynthGroup*> (processor);
+        auto* const groupPointer = dynamic_cast<ModulatorSynthGroup*> (processor);
+
+        if (groupPointer == nullptr)
+            return SafeFunctionCall::Status::OK;
+
+        auto& group = *groupPointer;
         const LockHelpers::ScopedTypeLock audioLock (group.getMainController(), LockHelpers::Type::AudioLock, group.isOnAir());
         const int carrier = group.carrierIndex, modulator = group.modulatorIndex;
         group.fmIsCorrectlySetup = group.fmEnabled && group.getChild (carrier) != nullptr && group.getChild (modulator) != nullptr
