@@ -1,5 +1,6 @@
 #include "core/controller/automation/MacroManager.h"
 #include "core/processors/AttributeModulationSource.h"
+#include "support/Painting.h"
 #include "ui/controls/VxComboBox.h"
 #include "ui/controls/VxSlider.h"
 #include "ui/controls/VxToggleButton.h"
@@ -222,6 +223,7 @@ TEST_F (Controls, ALearningMacroCapturesAndLocksTheTouchedControl)
     controller.getMacroManager().setMacroLearnIndex (-1);
 
     ASSERT_TRUE (pumpUntil ([&] { return slider.getNumberTag().isVisible(); }));
+    savePicture (paintToImage (slider, 2.0f), "slider_with_macro");
     EXPECT_FALSE (slider.isEnabled());
     EXPECT_TRUE (box.isEnabled());
 
