@@ -3,6 +3,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/SampleEnvelopeTable.h"
 #include "modules/sampler/SampleMap.h"
 
 #include <cmath>
@@ -118,6 +119,12 @@ ModulatorSamplerSound::ModulatorSamplerSound (SampleMap& owner, const juce::Valu
 
 ModulatorSamplerSound::~ModulatorSamplerSound()
 {
+    for (auto& table : envelopes)
+        table = nullptr;
+
+    for (auto& table : ownedEnvelopes)
+        table = nullptr;
+
     if (auto* owner = map.get())
         owner->getSoundPool().requestCleanup();
 
@@ -357,6 +364,12 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
         return;
     }
 
+    if (isTableProperty (id))
+    {
+        updateEnvelopeTable (id == GainTable ? 0 : (id == PitchTable ? 1 : 2), newValue.toString());
+        return loadEntireSampleIfMaxPitch();
+    }
+
     const auto v = (int) newValue;
 
     if (id == Root)
@@ -391,6 +404,43 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
         numQuarters = std::clamp ((double) newValue, 0.0, 128.0);
 
     loadEntireSampleIfMaxPitch();
+}
+
+ModulatorSamplerSound::EnvelopeTable* ModulatorSamplerSound::getEnvelopeTable (int kind) const noexcept
+{
+    return juce::isPositiveAndBelow (kind, 3) ? envelopes[(size_t) kind].load() : nullptr;
+}
+
+void ModulatorSamplerSound::updateEnvelopeTable (int kind, const juce::String& text)
+{
+    auto& owned = ownedEnvelopes[(size_t) kind];
+
+    if (text.isNotEmpty())
+    {
+        if (owned == nullptr)
+        {
+            owned = std::make_unique<EnvelopeTable> (*this, (EnvelopeTable::Kind) kind, text);
+            envelopes[(size_t) kind] = owned.get();
+        }
+
+        return;
+    }
+
+    if (owned == nullptr)
+        return;
+
+    envelopes[(size_t) kind] = nullptr;
+    std::shared_ptr<EnvelopeTable> retired (owned.release());
+
+    if (auto* sampler = getSampler())
+        getMainController()->getKillStateHandler().deferToThread (
+            sampler,
+            [retired] (Processor*) mutable
+            {
+                retired = nullptr;
+                return SafeFunctionCall::Status::OK;
+            },
+            TargetThread::SampleLoadingThread);
 }
 
 void ModulatorSamplerSound::pushStreamingValue (const juce::Identifier& id, int v)

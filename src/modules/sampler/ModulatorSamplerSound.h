@@ -59,6 +59,8 @@ class ModulatorSamplerSound final : public ModulatorSynthSound, public Controlle
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>;
 
+    class EnvelopeTable;
+
     /** Builds the streamed samples through the map's sound pool and applies the stored properties. */
     ModulatorSamplerSound (SampleMap&, const juce::ValueTree& data, WavocMonolithInfo::Ptr monolith);
     ~ModulatorSamplerSound() override;
@@ -140,6 +142,9 @@ public:
     void setRemoved() noexcept { removed = true; }
     bool isRemoved() const noexcept { return removed; }
 
+    /** 0 gain, 1 pitch, 2 low-pass; null while the sound has none of that kind. Any thread. */
+    EnvelopeTable* getEnvelopeTable (int kind) const noexcept;
+
     ModulatorSampler* getSampler() const;
     SampleMap* getSampleMap() const { return map.get(); }
 
@@ -165,6 +170,7 @@ public:
 private:
     void pushStreamingValue (const juce::Identifier&, int value);
     void updateNormalization (bool shouldNormalize);
+    void updateEnvelopeTable (int kind, const juce::String& text);
     int getRangeValue (const juce::Identifier&) const;
     int getFileLength() const;
 
@@ -183,6 +189,10 @@ private:
     const bool multiMic;
     juce::ReferenceCountedArray<StreamingSamplerSound> samples;
     bool deferStreamingChanges = true;
+
+    // The voices read the tables through these; one that goes is deleted while the audio is suspended.
+    std::array<std::atomic<EnvelopeTable*>, 3> envelopes {};
+    std::array<std::unique_ptr<EnvelopeTable>, 3> ownedEnvelopes;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSamplerSound)
 };

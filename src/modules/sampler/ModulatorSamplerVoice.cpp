@@ -2,6 +2,7 @@
 
 #include "core/controller/SampleManager.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleEnvelopeTable.h"
 
 namespace vexa
 {
@@ -87,6 +88,7 @@ bool ModulatorSamplerVoice::startStreaming()
     const auto offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : juce::roundToInt (startValue * (float) startRange);
 
     bool anyStarted = false;
+    voiceUptime = offset;
 
     for (size_t mic = 0; mic < streamingVoices.size(); ++mic)
     {
@@ -225,6 +227,10 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     if (sound == nullptr)
         return resetVoice();
 
+    if (auto* pitchTable = sound->getEnvelopeTable (1))
+        uptimeDelta *= pitchTable->getValueAt (voiceUptime);
+
+    const auto positionBefore = voiceUptime;
     const auto* pitch = getOwnerSynth()->getPitchValues();
     const float* steps = nullptr;
     auto totalStep = uptimeDelta * numSamples;
@@ -278,6 +284,14 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
         if (channelGain != 1.0f)
             voiceBuffer.applyGain (channel, startSample, numSamples, channelGain);
+    }
+
+    if (auto* gainTable = sound->getEnvelopeTable (0))
+    {
+        const auto from = gainTable->getValueAt (positionBefore), to = gainTable->getValueAt (voiceUptime);
+
+        for (int channel = 0; channel < 2; ++channel)
+            voiceBuffer.applyGainRamp (channel, startSample, numSamples, from, to);
     }
 
     applyGainModulation (startSample, numSamples);

@@ -1,0 +1,148 @@
+#include "modules/sampler/SampleEnvelopeTable.h"
+
+#include <cmath>
+
+namespace vexa
+{
+ModulatorSamplerSound::EnvelopeTable::EnvelopeTable (ModulatorSamplerSound& owner, Kind tableKind, const juce::String& text)
+    : sound (owner), kind (tableKind)
+{
+    table.restorePoints (text);
+    table.setYTextConverter ([tableKind] (float value) { return getValueText (tableKind, value); });
+    table.setStartAndEndY (tableKind == Kind::LowPass ? 1.0f : 0.5f, tableKind == Kind::LowPass ? 1.0f : 0.5f);
+    table.getUpdater().addEventListener (this);
+    rebuildLookup();
+}
+
+ModulatorSamplerSound::EnvelopeTable::~EnvelopeTable()
+{
+    stopTimer();
+    table.getUpdater().removeEventListener (this);
+    const SpinReadWriteLock::ScopedWriteLock guard (lock);
+    lookup.clear();
+}
+
+const juce::Identifier& ModulatorSamplerSound::EnvelopeTable::getPropertyId (Kind kind) noexcept
+{
+    switch (kind)
+    {
+        case Kind::Gain: return SampleIds::GainTable;
+        case Kind::Pitch: return SampleIds::PitchTable;
+        case Kind::LowPass: break;
+    }
+
+    return SampleIds::LowPassTable;
+}
+
+float ModulatorSamplerSound::EnvelopeTable::convert (Kind kind, float value) noexcept
+{
+    switch (kind)
+    {
+        case Kind::Gain: return 2.0f * value;
+        case Kind::Pitch: return std::pow (2.0f, (2.0f * value - 1.0f) / 12.0f);
+        case Kind::LowPass: break;
+    }
+
+    return (1.0f - std::pow (std::max (0.0f, 1.0f - value), 0.2f)) * 20000.0f;
+}
+
+juce::String ModulatorSamplerSound::EnvelopeTable::getValueText (Kind kind, float value)
+{
+    switch (kind)
+    {
+        case Kind::Gain: return juce::String (juce::Decibels::gainToDecibels (2.0f * value, -100.0f), 1) + "dB";
+        case Kind::Pitch: return juce::String (juce::roundToInt ((2.0f * value - 1.0f) * 100.0f)) + " ct";
+        case Kind::LowPass: break;
+    }
+
+    const auto frequency = convert (kind, value);
+    return frequency > 1000.0f ? juce::String (frequency / 1000.0f, 1) + " kHz" : juce::String (juce::roundToInt (frequency)) + " Hz";
+}
+
+void ModulatorSamplerSound::EnvelopeTable::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
+{
+    if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+        return;
+
+    sound.setSampleProperty (getPropertyId (kind), table.exportPoints(), true);
+    startTimer (200);
+}
+
+void ModulatorSamplerSound::EnvelopeTable::timerCallback()
+{
+    stopTimer();
+    rebuildLookup();
+}
+
+void ModulatorSamplerSound::EnvelopeTable::rebuildLookup()
+{
+    auto* first = sound.getSampleForMic (0);
+    const auto fileLength = first != nullptr ? (int) first->getFileAccess().getLength() : 0;
+
+    // A file of fewer samples than one value still has two values, so that no index reads outside them.
+    const auto numValues = std::max (2, fileLength / samplesPerValue + 1);
+
+    auto start = (int) sound.getSampleProperty (SampleIds::SampleStart);
+    const auto end = (int) sound.getSampleProperty (SampleIds::SampleEnd);
+
+    if (end < start)
+        start = end;
+
+    std::vector<float> values ((size_t) numValues);
+    table.fillExternalLookupTable (std::span (values.data(), values.size() - 1));
+    values.back() = values[values.size() - 2];
+
+    for (auto& value : values)
+        value = convert (kind, value);
+
+    const SpinReadWriteLock::ScopedWriteLock guard (lock);
+    sampleRange = { start, std::max (start, end) };
+    std::swap (lookup, values);
+}
+
+float ModulatorSamplerSound::EnvelopeTable::getValueAt (double position) const noexcept
+{
+    const SpinReadWriteLock::ScopedTryReadLock guard (&lock);
+
+    if (! guard || lookup.empty())
+        return 1.0f;
+
+    auto p = position + sampleRange.getStart();
+
+    if (auto* first = sound.getSampleForMic (0); first != nullptr && first->loops() && p > first->getLoopStart())
+    {
+        const auto loopLength = (double) first->getLoopLength();
+
+        if (loopLength > 0.0)
+            p = first->getLoopStart() + std::fmod (p - first->getLoopStart(), loopLength);
+    }
+
+    return getValue ((int) std::lround (p / samplesPerValue));
+}
+
+void ModulatorSamplerSound::EnvelopeTable::applyGainToBuffer (juce::AudioSampleBuffer& buffer, int startOffset) const
+{
+    const SpinReadWriteLock::ScopedReadLock guard (lock);
+
+    if (lookup.empty())
+        return;
+
+    const auto first = startOffset / samplesPerValue;
+    const auto numValues = (int) lookup.size();
+
+    for (int block = 0; block < numValues - 1 && (block + 1) * samplesPerValue < buffer.getNumSamples(); ++block)
+    {
+        const auto from = getValue (first + block), to = getValue (first + block + 1);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            if (from != to)
+                buffer.applyGainRamp (channel, block * samplesPerValue, samplesPerValue, from, to);
+            else if (from == 0.0f)
+                buffer.clear (channel, block * samplesPerValue, samplesPerValue);
+            else if (from != 1.0f)
+                buffer.applyGain (channel, block * samplesPerValue, samplesPerValue, from);
+        }
+    }
+}
+} // namespace vexa

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/threads/SpinReadWriteLock.h"
+#include "data/Table.h"
+#include "modules/sampler/ModulatorSamplerSound.h"
+
+namespace vexa
+{
+/** A curve that shapes a sound over the length of its sample: its gain, its pitch within a semitone, or the cutoff of a
+    low-pass filter. The curve is stored as text in the sound's property of its kind, and turned into one value for
+    every 32 samples of the file, which the voices read.
+
+    Edits and rebuilds run on the message thread; the voices read on the audio thread and never wait.
+*/
+class ModulatorSamplerSound::EnvelopeTable final : private ComplexDataUIUpdaterBase::EventListener, private juce::Timer
+{
+public:
+    enum class Kind
+    {
+        Gain = 0,
+        Pitch = 1,
+        LowPass = 2
+    };
+
+    static constexpr int samplesPerValue = 32;
+
+    EnvelopeTable (ModulatorSamplerSound&, Kind, const juce::String& text);
+    ~EnvelopeTable() override;
+
+    /** Audio thread. The value at a playback position counted from the sample start, folded into the loop of a looping
+        sample; 1 while the values are being rebuilt.
+    */
+    float getValueAt (double position) const noexcept;
+
+    /** Multiplies a buffer whose first sample lies startOffset samples into the file by the gain envelope. */
+    void applyGainToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
+
+    void rebuildLookup();
+    int getNumValues() const noexcept { return (int) lookup.size(); }
+    Kind getKind() const noexcept { return kind; }
+    SampleLookupTable& getTable() noexcept { return table; }
+
+    /** The value of a table position of 0 to 1: a gain factor, a rate ratio, or a cutoff in Hz. */
+    static float convert (Kind, float tableValue) noexcept;
+    static juce::String getValueText (Kind, float tableValue);
+    static const juce::Identifier& getPropertyId (Kind) noexcept;
+
+private:
+    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override;
+    void timerCallback() override;
+    float getValue (int index) const noexcept { return lookup[(size_t) std::clamp (index, 0, (int) lookup.size() - 1)]; }
+
+    ModulatorSamplerSound& sound;
+    const Kind kind;
+    SampleLookupTable table;
+    std::vector<float> lookup;
+    juce::Range<int> sampleRange;
+    mutable SpinReadWriteLock lock;
+};
+} // namespace vexa

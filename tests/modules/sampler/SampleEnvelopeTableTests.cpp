@@ -1,0 +1,84 @@
+#include "modules/sampler/SampleEnvelopeTable.h"
+#include "modules/sampler/SamplerFixture.h"
+
+namespace vexa::test
+{
+struct SampleEnvelopeTableTest : SamplerFixture
+{
+    using Kind = ModulatorSamplerSound::EnvelopeTable::Kind;
+
+    static juce::String flatCurve (float value)
+    {
+        SampleLookupTable table;
+        juce::Array<Table::GraphPoint> points;
+        points.add ({ 0.0f, value, 0.5f });
+        points.add ({ 1.0f, value, 0.5f });
+        table.setGraphPoints (points);
+        return table.exportPoints();
+    }
+};
+
+TEST_F (SampleEnvelopeTableTest, TableValuesBecomeGainsRatiosAndCutoffs)
+{
+    using Table = ModulatorSamplerSound::EnvelopeTable;
+    EXPECT_FLOAT_EQ (Table::convert (Kind::Gain, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ (Table::convert (Kind::Pitch, 1.0f), std::pow (2.0f, 1.0f / 12.0f));
+    EXPECT_FLOAT_EQ (Table::convert (Kind::LowPass, 1.0f), 20000.0f);
+    EXPECT_FLOAT_EQ (Table::convert (Kind::LowPass, 0.0f), 0.0f);
+
+    EXPECT_EQ (Table::getValueText (Kind::Gain, 0.5f), "0.0dB");
+    EXPECT_EQ (Table::getValueText (Kind::Pitch, 0.0f), "-100 ct");
+    EXPECT_EQ (Table::getValueText (Kind::LowPass, 1.0f), "20.0 kHz");
+    EXPECT_EQ (Table::getValueText (Kind::LowPass, 0.01f), juce::String (juce::roundToInt (Table::convert (Kind::LowPass, 0.01f))) + " Hz");
+}
+
+TEST_F (SampleEnvelopeTableTest, ATableComesAndGoesWithItsTextAndKeepsItsCurveMeanwhile)
+{
+    load (mapOf ({ sample (writeFile ("a.wav", 1000)) }));
+    auto& sound = soundAt (0);
+
+    sound.setSampleProperty (SampleIds::GainTable, flatCurve (0.25f));
+    auto* table = sound.getEnvelopeTable (0);
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getNumValues(), 1000 / 32 + 1);
+    EXPECT_NEAR (table->getValueAt (500.0), 0.5f, 1.0e-3f);
+
+    sound.setSampleProperty (SampleIds::GainTable, flatCurve (0.75f));
+    EXPECT_EQ (sound.getEnvelopeTable (0), table);
+    EXPECT_NEAR (table->getValueAt (1.0e9), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (table->getValueAt (-1.0e9), 0.5f, 1.0e-3f);
+
+    sound.setSampleProperty (SampleIds::GainTable, "");
+    EXPECT_EQ (sound.getEnvelopeTable (0), nullptr);
+}
+
+TEST_F (SampleEnvelopeTableTest, AFileShorterThanOneStepStillHasValuesToRead)
+{
+    load (mapOf ({ sample (writeFile ("short.wav", 20)) }));
+    soundAt (0).setSampleProperty (SampleIds::LowPassTable, flatCurve (1.0f));
+    auto* table = soundAt (0).getEnvelopeTable (2);
+
+    ASSERT_NE (table, nullptr);
+    EXPECT_GE (table->getNumValues(), 2);
+
+    for (double position : { 0.0, 19.0, 1000.0 })
+        EXPECT_FLOAT_EQ (table->getValueAt (position), 20000.0f);
+}
+
+TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeScalesWhatTheVoicePlays)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    soundAt (0).setSampleProperty (SampleIds::GainTable, flatCurve (0.25f));
+
+    const auto left = render (sampler, 2, { noteOn (60) });
+
+    for (int i = 0; i < 2 * blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-3f) << i;
+
+    juce::AudioSampleBuffer buffer (1, 256);
+    buffer.clear();
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, 256);
+    soundAt (0).getEnvelopeTable (0)->applyGainToBuffer (buffer, 0);
+    EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-3f);
+}
+} // namespace vexa::test
