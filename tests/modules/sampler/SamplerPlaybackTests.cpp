@@ -1,6 +1,7 @@
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/SamplerFixture.h"
+#include "modules/sampler/sfz/SfzImporter.h"
 
 namespace vexa::test
 {
@@ -265,5 +266,57 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
     settle();
     EXPECT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 0.0f);
     EXPECT_GT (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, AnImportedInstrumentPlaysInItsSampler)
+{
+    writeFile ("piano c4.wav");
+    const auto sfz = folder / "piano.sfz";
+    sfz.replaceWithText ("<group> lokey=60 hikey=72\n<region> sample=piano c4.wav pitch_keycenter=60 volume=-6\n");
+
+    const auto map = SfzImporter (sfz, &sampler).importSfzFile();
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    EXPECT_EQ (soundAt (0).getSampleProperty (SampleIds::FileName), map.getChild (0)["FileName"]);
+
+    const auto gain = juce::Decibels::decibelsToGain (-6.0f);
+    const auto left = render (sampler, 1, { noteOn (60) });
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], gain * signalAt (0, i), 1.0e-4f) << i;
+
+    EXPECT_THROW (SfzImporter (folder / "missing.sfz", &sampler).importSfzFile(), SfzImporter::SfzParsingError);
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 1);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
+{
+    auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
+                        sample (writeFile ("three.wav"), 0, 127, 60, 3) });
+    map.setProperty ("RRGroupAmount", 3, nullptr);
+    load (map);
+    sampler.setRoundRobinCycling (false);
+
+    EXPECT_TRUE (sampler.setMultiGroupIndex (-1, false));
+    EXPECT_TRUE (sampler.setMultiGroupIndex (1, true));
+    EXPECT_TRUE (sampler.setMultiGroupIndex (3, true));
+    EXPECT_FALSE (sampler.setMultiGroupIndex (64, true));
+    EXPECT_FALSE (sampler.setActiveGroup (4));
+
+    sampler.setRRGroupVolume (3, 0.0f);
+    sampler.setRRGroupVolume (0, 0.5f);
+    sampler.setRRGroupVolume (1, std::numeric_limits<float>::quiet_NaN());
+    sampler.setRRGroupVolume (1, 0.5f);
+
+    const auto left = render (sampler, 1, { noteOn (60) });
+    EXPECT_EQ (sampler.getNumActiveVoices(), 2);
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
 } // namespace vexa::test

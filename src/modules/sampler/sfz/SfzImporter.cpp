@@ -1,5 +1,7 @@
 #include "modules/sampler/sfz/SfzImporter.h"
 
+#include "modules/sampler/ModulatorSampler.h"
+
 
 #include <cmath>
 #include <regex>
@@ -112,7 +114,7 @@ SfzImporter::SfzOpcodeTarget* SfzImporter::SfzOpcodeTarget::findGlobalBelow()
 }
 
 //==============================================================================
-SfzImporter::SfzImporter (const juce::File& file) : sfzFile (file) {}
+SfzImporter::SfzImporter (const juce::File& file, ModulatorSampler* samplerToLoadInto) : sfzFile (file), sampler (samplerToLoadInto) {}
 
 juce::ValueTree SfzImporter::importSfzFile() { return importSfzText (sfzFile.loadFileAsString()); }
 
@@ -125,6 +127,13 @@ juce::ValueTree SfzImporter::importSfzText (const juce::String& text)
     parse (text);
     applyInheritance();
     auto sampleMap = createSampleMap();
+
+    if (sampler != nullptr)
+    {
+        sampler->loadSampleMapTree (sampleMap);
+        sampler->requestPreloadRefresh();
+        sampler->refreshStreamingBuffers (false);
+    }
 
     return sampleMap;
 }
@@ -312,6 +321,9 @@ juce::var SfzImporter::getSampleFileName (const SfzOpcodeTarget& region) const
 
     const auto sample = withoutLeadingSlash (region.getOpcode ("sample").toString().replaceCharacter ('\\', '/'));
     const auto file = sfzFile.getParentDirectory().getChildFile (withoutLeadingSlash (directory + sample));
+
+    if (sampler != nullptr)
+        return sampler->getSampleReferenceText (file);
 
     return file.getFullPathName();
 }

@@ -4,6 +4,8 @@
 
 namespace vexa
 {
+class ModulatorSampler;
+
 /** Reads an SFZ instrument into a sample map: one "sample" per region, with the properties of the few opcodes it
     understands (sample, key and velocity ranges, offsets, loops, tuning, volume, pan and round-robin groups).
     Everything else in the file is ignored.
@@ -84,8 +86,10 @@ public:
         using SfzOpcodeTarget::SfzOpcodeTarget;
     };
 
-    /** The samples are named by their full paths below the file's folder. */
-    explicit SfzImporter (const juce::File& sfzFile);
+    /** Without a sampler the samples are named by their full paths below the file's folder; with one, by their pool
+        references, and the map is loaded into the sampler.
+    */
+    explicit SfzImporter (const juce::File& sfzFile, ModulatorSampler* sampler = nullptr);
 
     /** Reads the file and returns its sample map. Throws SfzParsingError. */
     juce::ValueTree importSfzFile();
@@ -107,6 +111,7 @@ private:
     juce::var getSampleFileName (const SfzOpcodeTarget& region) const;
 
     juce::File sfzFile;
+    ModulatorSampler* sampler = nullptr;
     SfzOpcodeTarget::Ptr root;
     SfzOpcodeTarget::WeakPtr current;
     int lineNumber = 0;
