@@ -4,6 +4,7 @@
 #include "core/processors/registry/ModuleRegistry.h"
 #include "pools/PoolCollection.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/XYZSampleMapProvider.h"
 
 namespace vexa
 {
@@ -42,5 +43,6 @@ void registerSamplerModules (MainController& controller)
 {
     controller.getModuleRegistry().add<ModulatorSampler> (ModulatorSampler::typeId);
     controller.getFrontendHandler().setSampleMapChecker (std::make_unique<SamplerMapChecker> (controller));
+    registerXYZProviders (controller);
 }
 } // namespace vexa

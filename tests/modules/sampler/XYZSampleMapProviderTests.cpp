@@ -1,0 +1,115 @@
+#include "modules/sampler/SamplerFixture.h"
+#include "modules/sampler/XYZSampleMapProvider.h"
+#include "modules/sampler/sfz/SfzImporter.h"
+
+namespace vexa::test
+{
+struct XYZProviderTest : SamplerFixture
+{
+    using SampleReference = MultiChannelAudioBuffer::SampleReference;
+
+    static SampleReference::Ptr ones (int length)
+    {
+        SampleReference::Ptr sample = new SampleReference (true, "x.wav");
+        sample->buffer.setSize (2, length);
+
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (sample->buffer.getWritePointer (channel), 1.0f, length);
+
+        return sample;
+    }
+
+    static SampleReference::Ptr apply (const SampleReference& source, const juce::ValueTree& sample, MultiChannelAudioBuffer::XYZItem& item)
+    {
+        return XYZSampleMapProvider::applySampleProperties (source, sample, item, false);
+    }
+
+    MultiChannelAudioBuffer::XYZPool::Ptr pool = new MultiChannelAudioBuffer::XYZPool();
+};
+
+TEST_F (XYZProviderTest, AnUnchangedSampleStaysPooledAndAChangedOneGetsACopy)
+{
+    const auto pooled = ones (1000);
+    MultiChannelAudioBuffer::XYZItem item;
+
+    EXPECT_EQ (apply (*pooled, juce::ValueTree ("sample"), item), nullptr);
+
+    const auto louder = apply (*pooled, juce::ValueTree ("sample", { { "Volume", -6 }, { "Pan", 100 }, { "Pitch", 50 } }), item);
+    ASSERT_NE (louder, nullptr);
+    EXPECT_NEAR (louder->buffer.getSample (0, 10), 0.0f, 1.0e-5f);
+    EXPECT_NEAR (louder->buffer.getSample (1, 10), 0.501f * std::sqrt (2.0f), 1.0e-3f);
+    EXPECT_EQ (pooled->buffer.getSample (0, 10), 1.0f);
+    EXPECT_DOUBLE_EQ (item.root, -0.5);
+}
+
+TEST_F (XYZProviderTest, RangesAndLoopsAreKeptInsideTheSample)
+{
+    const auto pooled = ones (1000);
+    MultiChannelAudioBuffer::XYZItem item;
+
+    const auto cut = apply (*pooled, juce::ValueTree ("sample", { { "SampleStart", 100 }, { "SampleEnd", 5000 } }), item);
+    ASSERT_NE (cut, nullptr);
+    EXPECT_EQ (cut->buffer.getNumSamples(), 900);
+
+    const auto counting = ones (1000);
+
+    for (int i = 0; i < 1000; ++i)
+        counting->buffer.setSample (0, i, (float) i);
+
+    const auto looped = apply (*counting,
+                               juce::ValueTree ("sample", { { "LoopEnabled", true }, { "LoopStart", 50 }, { "LoopEnd", 600 }, { "LoopXFade", 400 } }),
+                               item);
+    ASSERT_NE (looped, nullptr);
+    EXPECT_EQ (looped->loopRange, juce::Range<int> (50, 600));
+
+    // The cross-fade is limited to the 50 samples before the loop start, so that it reads nothing before the sample.
+    EXPECT_FLOAT_EQ (looped->buffer.getSample (0, 575), 575.0f * 0.5f + 25.0f * 0.5f);
+    EXPECT_FLOAT_EQ (looped->buffer.getSample (0, 549), 549.0f);
+    EXPECT_FLOAT_EQ (counting->buffer.getSample (0, 575), 575.0f);
+}
+
+TEST_F (XYZProviderTest, AnInstrumentFileBecomesItemsOverKeysVelocitiesAndGroups)
+{
+    writeFile ("low.wav", 500);
+    writeFile ("high.wav", 500);
+    const auto sfz = folder / "kit.sfz";
+    sfz.replaceWithText ("<group>\n<region> sample=low.wav lokey=60 hikey=60 pitch_keycenter=60\n"
+                         "<group>\n<region> sample=high.wav lokey=70 hikey=65 lovel=10 hivel=20 volume=-6\n");
+
+    XYZSFZProvider provider (&controller, pool);
+    juce::Array<MultiChannelAudioBuffer::XYZItem> items;
+
+    EXPECT_FALSE (provider.parse ("{XYZ::SFZ}relative/kit.sfz", items));
+    ASSERT_TRUE (provider.parse ("{XYZ::SFZ}" + sfz.getFullPathName(), items));
+    ASSERT_EQ (items.size(), 2);
+
+    EXPECT_EQ (items[0].keyRange, juce::Range<int> (60, 61));
+    EXPECT_EQ (items[0].rrGroup, 1);
+    EXPECT_TRUE (items[1].keyRange.isEmpty());
+    EXPECT_EQ (items[1].keyRange.getStart(), 70);
+    EXPECT_EQ (items[1].veloRange, juce::Range<int> (10, 21));
+    EXPECT_EQ (items[1].rrGroup, 2);
+    EXPECT_NEAR (items[1].data->buffer.getSample (0, 100), 0.501f * signalAt (0, 100), 1.0e-3f);
+
+    juce::Array<MultiChannelAudioBuffer::XYZItem> again;
+    ASSERT_TRUE (provider.parse ("{XYZ::SFZ}" + sfz.getFullPathName(), again));
+    EXPECT_EQ (again[0].data, items[0].data);
+    EXPECT_NE (again[1].data, items[1].data);
+
+    (folder / "broken.sfz").replaceWithText ("lokey 60\n");
+    EXPECT_THROW (provider.parse ("{XYZ::SFZ}" + (folder / "broken.sfz").getFullPathName(), items), SfzImporter::SfzParsingError);
+
+    (folder / "lost.sfz").replaceWithText ("<region> sample=nothing.wav\n");
+    EXPECT_THROW (provider.parse ("{XYZ::SFZ}" + (folder / "lost.sfz").getFullPathName(), items), juce::String);
+}
+
+TEST_F (XYZProviderTest, AMapThatNoPoolHoldsGivesNothing)
+{
+    XYZSampleMapProvider provider (&controller, pool);
+    juce::Array<MultiChannelAudioBuffer::XYZItem> items;
+
+    EXPECT_FALSE (provider.parse ("{XYZ::SampleMap}{PROJECT_FOLDER}Nothing", items));
+    EXPECT_TRUE (items.isEmpty());
+    EXPECT_EQ (XYZSampleMapProvider::removePrefix ("no prefix", "{XYZ::SampleMap}"), "");
+}
+} // namespace vexa::test
