@@ -158,8 +158,8 @@ void GraphicsObject::setColour (const juce::var& colour)
 
 void GraphicsObject::setOpacity (float alpha)
 {
-    // The context takes nothing outside 0 to 1.
-    record ("setOpacity", [a = std::clamp (sanitised (alpha), 0.0f, 1.0f)] (juce::Graphics& g) { g.setOpacity (a); });
+    // Kept as given. The context stores an alpha as a byte, so it is drawn as far as 0 or 1 reach.
+    record ("setOpacity", [alpha] (juce::Graphics& g) { g.setOpacity (std::clamp (sanitised (alpha), 0.0f, 1.0f)); });
 }
 
 void GraphicsObject::setGradientFill (const juce::var& data)

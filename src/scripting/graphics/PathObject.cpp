@@ -52,8 +52,7 @@ void PathObject::addMethods()
     addMethod<&P::addPolygon> ("addPolygon");
     addMethod<&P::addArrow> ("addArrow");
     addMethod<&P::addStar> ("addStar");
-    addMethod ("scaleToFit", [] (P& p, float x, float y, float w, float h, bool keepProportions)
-               { p.path.applyTransform (p.path.getTransformToScaleToFit (x, y, w, h, keepProportions)); });
+    addMethod<&P::scaleToFit> ("scaleToFit");
     addMethod ("roundCorners", [] (P& p, float radius) { p.path = p.path.createPathWithRoundedCorners (radius); });
     addMethod ("getPointOnPath",
                [] (P& p, float distance) { return ApiHelpers::pointToScriptArray (p.path.getPointAlongPath (distance, {}, 0.6f)); });
@@ -93,6 +92,19 @@ void PathObject::addArc (const juce::var& where, float fromRadians, float toRadi
 {
     const auto bounds = area (where);
     path.addArc (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), sanitised (fromRadians), sanitised (toRadians), true);
+}
+
+void PathObject::scaleToFit (float x, float y, float width, float height, bool keepProportions)
+{
+    const auto bounds = path.getBounds();
+
+    if (keepProportions || (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f))
+        return path.applyTransform (path.getTransformToScaleToFit (x, y, width, height, keepProportions));
+
+    // A side without extent cannot be stretched: it is only moved to the rectangle's edge.
+    const auto scaleX = bounds.getWidth() > 0.0f ? width / bounds.getWidth() : 1.0f;
+    const auto scaleY = bounds.getHeight() > 0.0f ? height / bounds.getHeight() : 1.0f;
+    path.applyTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (scaleX, scaleY).translated (x, y));
 }
 
 void PathObject::addRoundedRectangle (const juce::var& where, float cornerSize)

@@ -28,6 +28,7 @@ public:
     void cubicTo (const juce::var& firstControl, const juce::var& secondControl, float endX, float endY);
     void addQuadrilateral (const juce::var&, const juce::var&, const juce::var&, const juce::var&);
     void addArc (const juce::var& area, float fromRadians, float toRadians);
+    void scaleToFit (float x, float y, float width, float height, bool keepProportions);
     void addRoundedRectangle (const juce::var& area, float cornerSize);
 
     /** The sizes are [x, y]; the flags top left, top right, bottom left and bottom right. What is missing is 0 or false. */

@@ -216,6 +216,24 @@ TEST_F (Graphics, ShadowsFallAroundWhatCastsThem)
     EXPECT_GT (pixel (image, 57, 20).getAlpha(), 10);
 }
 
+TEST_F (Graphics, OpacityIsKeptAsGivenAndDrawnAsFarAsTheContextGoes)
+{
+    const auto image = paint (R"(g.fillAll (0xFF000000);
+                                 g.setColour (0xFFFF0000);
+                                 g.setOpacity (3.0);
+                                 g.fillRect ([0, 0, 50, 50]);
+                                 g.setColour (0xFF00FF00);
+                                 g.setOpacity (-2.0);
+                                 g.fillRect ([50, 0, 50, 50]);
+                                 g.setColour (0xFFFFFFFF);
+                                 g.setOpacity (0.5);
+                                 g.fillRect ([0, 50, 50, 50]);)");
+
+    EXPECT_EQ (pixel (image, 25, 25), juce::Colours::red) << "above 1 is opaque";
+    EXPECT_EQ (pixel (image, 75, 25), juce::Colours::black) << "below 0 is invisible";
+    EXPECT_NEAR (pixel (image, 25, 75).getRed(), 128, 2);
+}
+
 TEST_F (Graphics, ShortEmptyOrWronglyTypedArgumentsNeverCrash)
 {
     compilePanel (R"(var nan = Math.sqrt (-1);

@@ -44,7 +44,12 @@ TEST_F (Paths, MeasureAndBuildAsTheScriptAsks)
            Case { "p.addRoundedRectangleCustomisable ([0, 0, 10, 10], [2], [true]);", "p.getBounds (1)", "[0.0, 0.0, 10.0, 10.0]" },
            Case { "p.addRectangle ([1, 2, 3, 4]); var q = Content.createPath(); q.fromString (p.toString());", "q.getBounds (1)",
                   "[1.0, 2.0, 3.0, 4.0]" },
-           Case { "p.addRectangle ([1, 2, 3, 4]); p.loadFromData (5);", "p.getBounds (1)", "[1.0, 2.0, 3.0, 4.0]" } })
+           Case { "p.addRectangle ([1, 2, 3, 4]); p.loadFromData (5);", "p.getBounds (1)", "[1.0, 2.0, 3.0, 4.0]" },
+           Case { "p.startNewSubPath (0, 5); p.lineTo (10, 5); p.scaleToFit (20, 30, 40, 50, false);", "p.getBounds (1)",
+                  "[20.0, 30.0, 40.0, 0.0]" },
+           Case { "p.startNewSubPath (5, 5); p.scaleToFit (20, 30, 40, 50, false);", "p.getBounds (1)", "[20.0, 30.0, 0.0, 0.0]" },
+           Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, false);", "p.getBounds (1)", "[0.0, 0.0, 40.0, 40.0]" },
+           Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, true);", "p.getBounds (1)", "[10.0, 0.0, 20.0, 40.0]" } })
     {
         run ("p.clear();" + juce::String (code));
         EXPECT_EQ (json (expression), expected) << code << " " << expression;
