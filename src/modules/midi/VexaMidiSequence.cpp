@@ -27,16 +27,23 @@ double VexaMidiSequence::TimeSignature::calculateNumBars (double lengthInQuarter
     return numBars;
 }
 
+double VexaMidiSequence::TimeSignature::getShortestLoop() const noexcept
+{
+    // A sequence without bars has no step to keep, rather than one of infinite length.
+    const auto steps = denominator * numBars;
+    return steps > 0.0 ? 1.0 / steps : 0.0;
+}
+
 void VexaMidiSequence::TimeSignature::setLoopStart (double normalisedStart)
 {
-    auto start = std::min (normalisedStart, normalisedLoopRange.getEnd() - 1.0 / (denominator * numBars));
+    auto start = std::min (normalisedStart, normalisedLoopRange.getEnd() - getShortestLoop());
     auto end = std::max (normalisedLoopRange.getEnd(), start);
     normalisedLoopRange = { start, end };
 }
 
 void VexaMidiSequence::TimeSignature::setLoopEnd (double normalisedEnd)
 {
-    auto end = std::max (normalisedEnd, normalisedLoopRange.getStart() + 1.0 / (denominator * numBars));
+    auto end = std::max (normalisedEnd, normalisedLoopRange.getStart() + getShortestLoop());
     auto start = std::min (normalisedLoopRange.getStart(), end);
     normalisedLoopRange = { start, end };
 }

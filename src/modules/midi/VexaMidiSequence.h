@@ -40,9 +40,11 @@ public:
         /** Stores and returns the bars for a length, first rounded up to whole quarters if asked. */
         double calculateNumBars (double lengthInQuarters, bool toWholeQuarters);
 
-        /** The loop never gets shorter than one bar's denominator step: 1 / (denominator × bars) of the sequence. */
+        /** The loop never gets shorter than one bar's denominator step: 1 / (denominator × bars) of the sequence, or 0
+            without bars. */
         void setLoopStart (double normalisedStart);
         void setLoopEnd (double normalisedEnd);
+        double getShortestLoop() const noexcept;
 
         juce::ValueTree exportAsValueTree() const override;
         void restoreFromValueTree (const juce::ValueTree&) override;

@@ -83,6 +83,17 @@ TEST (MidiSequence, TheLoopNeverGetsShorterThanOneStepOfTheDenominator)
     EXPECT_EQ ((double) restored.toDynamicObject()["LoopEnd"], 0.25);
 }
 
+TEST (MidiSequence, ALoopOfASequenceWithoutBarsStaysInsideIt)
+{
+    // Without bars there is no step to keep between the ends, and each end is set as given.
+    VexaMidiSequence::TimeSignature signature;
+    signature.setLoopStart (0.5);
+    EXPECT_EQ (signature.normalisedLoopRange, juce::Range<double> (0.5, 1.0));
+
+    signature.setLoopEnd (0.75);
+    EXPECT_EQ (signature.normalisedLoopRange, juce::Range<double> (0.5, 0.75));
+}
+
 TEST (MidiSequence, TheEventListPairsNotesAndCountsTheOnesThatItDrops)
 {
     auto track = trackOf ({ { 60, 0, 960 }, { 62, 480, 480 }, { 64, 960, 1920 }, { 65, 3840, 3900 } });
