@@ -742,6 +742,34 @@ double ModulatorSampler::getCurrentTimestretchRatio() const noexcept
     return timestretchOptions.mode == TimestretchOptions::Mode::Disabled ? 1.0 : timestretchRatio.load();
 }
 
+double ModulatorSampler::getTimestretchRatioForVoice (int voiceIndex) const noexcept
+{
+    if (timestretchOptions.mode != TimestretchOptions::Mode::TempoSynced || ! juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
+        return getCurrentTimestretchRatio();
+
+    const auto sampleTempo = voiceTempos[(size_t) voiceIndex];
+    return sampleTempo > 0.0 ? std::min (2.0, getMainController()->getBpm() / sampleTempo) : getCurrentTimestretchRatio();
+}
+
+void ModulatorSampler::updateTempoSlot (int voiceIndex, const ModulatorSamplerSound& sound)
+{
+    auto* sample = sound.getSampleForMic (0);
+
+    if (sample == nullptr || ! juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount) || sample->getCachedSampleRate() <= 0.0)
+        return;
+
+    const auto duration = (double) sample->getSampleLength() / sample->getCachedSampleRate();
+    auto quarters = (double) sound.getSampleProperty (SampleIds::NumQuarters);
+
+    if (quarters == 0.0)
+        quarters = timestretchOptions.numQuarters;
+
+    if (quarters == 0.0)
+        quarters = std::exp2 (std::round (std::log2 (duration / (60.0 / getMainController()->getBpm()))));
+
+    voiceTempos[(size_t) voiceIndex] = duration > 0.0 ? 60.0 / (duration / quarters) : 0.0;
+}
+
 juce::String ModulatorSampler::getSampleReferenceText (const juce::File& file) const
 {
     return PoolHelpers::Reference (getMainController(), file, FileHandlerBase::Samples).getReferenceString();
@@ -847,8 +875,11 @@ void ModulatorSampler::preStartVoice (int voiceIndex, const VexaEvent& event)
     else
         sampleStartValue = -(float) event.getStartOffset();
 
+    if (timestretchOptions.mode == TimestretchOptions::Mode::TempoSynced && getSoundsToBeStarted().size() > 0)
+        updateTempoSlot (voiceIndex, *static_cast<ModulatorSamplerSound*> (*getSoundsToBeStarted().begin()));
+
     if (auto* voice = dynamic_cast<ModulatorSamplerVoice*> (getSynthVoice (voiceIndex)))
-        voice->setTimestretchRatio (getCurrentTimestretchRatio());
+        voice->setTimestretchRatio (getTimestretchRatioForVoice (voiceIndex));
 }
 
 void ModulatorSampler::renderBlockWithModulators (juce::AudioSampleBuffer& output, const VexaEventBuffer& events)
@@ -856,9 +887,9 @@ void ModulatorSampler::renderBlockWithModulators (juce::AudioSampleBuffer& outpu
     if (purged)
         return;
 
-    if (timestretchOptions.mode == TimestretchOptions::Mode::TimeVariant)
+    if (timestretchOptions.mode == TimestretchOptions::Mode::TimeVariant || timestretchOptions.mode == TimestretchOptions::Mode::TempoSynced)
         for (auto* voice : getActiveVoices())
-            static_cast<ModulatorSamplerVoice*> (voice)->setTimestretchRatio (getCurrentTimestretchRatio());
+            static_cast<ModulatorSamplerVoice*> (voice)->setTimestretchRatio (getTimestretchRatioForVoice (voice->getVoiceIndex()));
 
     ModulatorSynth::renderBlockWithModulators (output, events);
 

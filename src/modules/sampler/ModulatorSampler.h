@@ -178,6 +178,9 @@ public:
     void setTimestretchRatio (double);
     double getCurrentTimestretchRatio() const noexcept;
 
+    /** Tempo-synced, the ratio that plays the voice's sample at the host's tempo, at most 2; otherwise the current one. */
+    double getTimestretchRatioForVoice (int voiceIndex) const noexcept;
+
     /** The pool reference text of a sample file, as maps store it. */
     juce::String getSampleReferenceText (const juce::File&) const;
 
@@ -225,7 +228,10 @@ private:
     std::array<std::uint8_t, 128> keyStates {};
     float sampleStartValue = 0.0f;
 
+    void updateTempoSlot (int voiceIndex, const ModulatorSamplerSound&);
+
     TimestretchOptions timestretchOptions;
+    std::array<double, maxVoiceAmount> voiceTempos {}; ///< The tempo of each voice's sample, 0 for none.
     std::atomic<double> timestretchRatio { 1.0 };
 
     int numMics = 1;

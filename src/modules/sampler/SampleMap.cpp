@@ -230,6 +230,10 @@ void SampleMap::addSoundForTree (const juce::ValueTree& sample)
             try
             {
                 streamed->applyPreloadSize (streamed->isAvailable() ? preload : 0, true);
+
+                // The audio thread reads only the cached rate.
+                if (streamed->isAvailable())
+                    streamed->getSampleRate();
             }
             catch (const StreamingSamplerSound::LoadingError& error)
             {

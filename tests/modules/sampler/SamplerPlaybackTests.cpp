@@ -320,3 +320,55 @@ TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
         ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
+{
+    load (mapOf ({ sample (writeFile ("a.wav", 100000)) }));
+
+    TimestretchOptions options;
+    options.mode = TimestretchOptions::Mode::TimeVariant;
+    sampler.setTimestretchOptions (options);
+    sampler.setTimestretchRatio (0.5);
+
+    // The stretching engine sizes its buffers for a new ratio as it goes, so this renders without the allocation check.
+    auto events = bufferOf ({ noteOn (60) });
+    float loudest = 0.0f;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        controller.render (blockSize);
+        output.clear();
+        sampler.renderBlockWithModulators (output, events);
+        events.clear();
+        loudest = std::max (loudest, output.getMagnitude (0, 0, blockSize));
+    }
+
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+
+    EXPECT_TRUE (voice->getStreamingVoice (0).getTimeStretcher().isEnabled());
+    EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 0.5 * 40 * blockSize, blockSize);
+    EXPECT_GT (loudest, 0.1f);
+}
+
+TEST_F (SamplerPlaybackTest, TempoSyncedVoicesFollowTheHostTempoUpToTwice)
+{
+    load (mapOf ({ sample (writeFile ("two seconds.wav", 88200)) }));
+    controller.testHost.hasPlayHead = true;
+    auto& position = controller.testHost.position.emplace();
+    position.setBpm (150.0);
+
+    TimestretchOptions options;
+    options.mode = TimestretchOptions::Mode::TempoSynced;
+    sampler.setTimestretchOptions (options);
+
+    render (sampler, 1, { noteOn (60) });
+    EXPECT_NEAR (sampler.getTimestretchRatioForVoice (0), 1.25, 1.0e-9);
+
+    position.setBpm (300.0);
+    render (sampler, 1);
+    EXPECT_EQ (sampler.getTimestretchRatioForVoice (0), 2.0);
+}
+} // namespace vexa::test
