@@ -472,6 +472,8 @@ bool EditorKeyHandler::collapseSelections()
         document.setSelections ({ selections.getLast() }, true);
         editor.tokenHighlights.clearQuick();
     }
+    else
+        editor.updateAutocomplete (true);
 
     return true;
 }

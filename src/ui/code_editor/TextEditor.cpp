@@ -1,5 +1,7 @@
 #include "ui/code_editor/TextEditor.h"
 
+#include "ui/code_editor/Autocomplete.h"
+
 #include "ui/code_editor/EditorClipboard.h"
 #include "ui/code_editor/EditorKeyHandler.h"
 #include "ui/code_editor/TextRenderer.h"
@@ -51,7 +53,15 @@ TextEditor::TextEditor (TextDocument& d)
 TextEditor::~TextEditor()
 {
     renderer->setDeactivatedRanges (nullptr);
+
+    if (tokenCollection != nullptr)
+        tokenCollection->removeListener (this);
+
     masterReference.clear();
+
+    if (currentAutoComplete != nullptr)
+        removeKeyListener (currentAutoComplete.get());
+
     currentAutoComplete.reset();
     parameterSelections.clear();
     currentParameterSelection = nullptr;
@@ -203,8 +213,17 @@ bool TextEditor::redo()
 
 bool TextEditor::cut() { return clipboard->cut(); }
 bool TextEditor::copy() { return clipboard->copy(); }
-bool TextEditor::paste() { return clipboard->paste(); }
-bool TextEditor::moveLines (bool down) { return clipboard->moveLines (down); }
+bool TextEditor::paste()
+{
+    autocompleteTimer.stopTimer();
+    return clipboard->paste();
+}
+
+bool TextEditor::moveLines (bool down)
+{
+    autocompleteTimer.stopTimer();
+    return clipboard->moveLines (down);
+}
 
 //======================================================================================================================
 
@@ -236,6 +255,10 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
         rebuildFoldRanges();
 
     tokenHighlights.clearQuick();
+
+    if (! lines.isEmpty() && lines.getEnd() != lines.getStart() + document.getCodeDocument().getNumLines())
+        autocompleteTimer.restart();
+
     translateView (0.0f, 0.0f);
 
     if (currentError != nullptr)
@@ -339,6 +362,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     document.getCodeDocument().newTransaction();
     document.getUndoManager().beginNewTransaction();
     caretVisible = true;
+    autocompleteTimer.stopTimer();
     return keys->keyPressed (key);
 }
 } // namespace vxed

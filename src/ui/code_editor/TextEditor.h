@@ -4,12 +4,14 @@
 #include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/ParameterSelection.h"
 #include "ui/code_editor/TextDocument.h"
+#include "ui/code_editor/TokenCollection.h"
 
 namespace vxed
 {
 class EditorKeyHandler;
 class EditorClipboard;
 class TextRenderer;
+class Autocomplete;
 
 /** The code editor component: one TextDocument shown through a zoomable, scrollable view, with several carets,
     typing, bracket pairing, indentation, folding and undo. It does not own the document, which must outlive it.
@@ -20,6 +22,7 @@ class TextEditor : public juce::Component,
                    public TextDocument::ChangeListener,
                    public FoldableLineRange::Listener,
                    public juce::ScrollBar::Listener,
+                   public TokenCollection::Listener,
                    private juce::Timer
 {
 public:
@@ -56,17 +59,31 @@ public:
 
     // Autocomplete and tab stops ---------------------------------------------------------------------------------
 
-    /** The open completion popup, which another class draws; the editor places, keeps and closes it. */
-    void setAutocompletePopup (std::unique_ptr<juce::Component>);
-    juce::Component* getAutocompletePopup() const noexcept { return currentAutoComplete.get(); }
+    /** Opens, updates, moves or closes the popup for the word at the caret. Without force it opens only when the
+        token collection has a match, or after a member access. */
+    void updateAutocomplete (bool force);
+    Autocomplete* getAutocompletePopup() const noexcept { return currentAutoComplete.get(); }
+
+    /** Turns completion off and deletes an open popup. */
+    void disableAutocomplete();
+
+    /** Shares the collection when the language manager's id is languageId; adds the language's providers when
+        providersPending, and clears it. Always false, so that a walk over many editors visits all of them. */
+    bool attachTokenCollectionIfLanguage (const juce::Identifier& languageId, TokenCollection::Ptr,
+                                          bool& providersPending);
+    TokenCollection::Ptr getTokenCollection() const noexcept { return tokenCollection; }
+
+    /** The documentation link of the popup's selected entry; empty without one. */
+    vexa::DocLink getLink() const;
+
+    void stopAutocompleteTimer() { autocompleteTimer.stopTimer(); }
+    bool isAutocompleteTimerRunning() const noexcept { return autocompleteTimer.isTimerRunning(); }
 
     /** Closes the popup and inserts an accepted entry in place of the word at the caret. The ranges of its
         arguments, relative to the text, become tab stops. Posted to the message loop when async; nothing happens
         once the popup or the editor is gone by then. */
     void closeAutocomplete (bool async, const juce::String& text, const juce::Array<juce::Range<int>>& ranges);
 
-    /** The word that an accepted entry replaces; set by the popup's owner when it opens the popup. */
-    void setAutocompleteRange (Selection range) noexcept { autocompleteRange = range; }
 
     /** Installs the tab stops and the active one, through the code document's undo history when useUndo. */
     void setParameterSelections (const ParameterSelection::List&, ParameterSelection::Ptr current, bool useUndo);
@@ -79,6 +96,12 @@ public:
     void clearParameterSelections();
 
     bool autocompleteEnabled = true;
+
+    /** The timer opens the popup by itself after typing. */
+    bool showAutocompleteAutomatically = true;
+
+    /** The popup then filters and shows the expression in front of the word with it. */
+    bool autocompleteIncludesPreviousToken = false;
 
     // Errors and tooltips ----------------------------------------------------------------------------------------
 
@@ -193,7 +216,24 @@ public:
     void foldingChanged (FoldableLineRange::WeakPtr) override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
+    void tokenListChanged() override {}
+
+    /** From the rebuilding thread: token colours are dimmed while the collection rebuilds. */
+    void rebuildStateChanged (bool isRunning) override;
+
 private:
+    /** Runs updateAutocomplete once, shortly after typing. */
+    struct AutocompleteTimer : public juce::Timer
+    {
+        explicit AutocompleteTimer (TextEditor& e) : editor (e) {}
+
+        /** 30 ms while a popup is open, else 400 ms when the popup opens by itself; otherwise left alone. */
+        void restart();
+        void timerCallback() override;
+
+        TextEditor& editor;
+    };
+
     /** A change of the tab stops, undone with the text. */
     class Action : public juce::UndoableAction
     {
@@ -256,7 +296,10 @@ private:
     bool caretVisible = true;
     juce::Array<Selection> tokenHighlights;
 
-    std::unique_ptr<juce::Component> currentAutoComplete;
+    TokenCollection::Ptr tokenCollection;
+    std::unique_ptr<Autocomplete> currentAutoComplete;
+    AutocompleteTimer autocompleteTimer { *this };
+    std::atomic<bool> tokenColouringSuppressed { false };
     Selection autocompleteRange;
     bool insertingAutocomplete = false;
     ParameterSelection::List parameterSelections;

@@ -1,13 +1,184 @@
 #include "ui/code_editor/TextEditor.h"
 
+#include "base/async/SafeAsyncCall.h"
+#include "ui/code_editor/Autocomplete.h"
+#include "ui/widgets/layout/GlContextHolder.h"
+#include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
+
 namespace vxed
 {
-void TextEditor::setAutocompletePopup (std::unique_ptr<juce::Component> popup)
+void TextEditor::updateAutocomplete (bool force)
 {
-    currentAutoComplete = std::move (popup);
+    if (! autocompleteEnabled)
+        return;
 
-    if (currentAutoComplete != nullptr && currentAutoComplete->getParentComponent() == nullptr)
-        addAndMakeVisible (*currentAutoComplete);
+    if (document.getNumSelections() != 1)
+    {
+        closeAutocomplete (true, {}, {});
+        return;
+    }
+
+    auto c = document.getSelection (0).getEnd();
+
+    if (c == juce::Point<int>())
+        return;
+
+    auto wordStart = c, wordEnd = c, indentPos = c;
+    document.navigate (wordStart, Target::identifier, Direction::previousColumn);
+    document.navigate (wordEnd, Target::identifier, Direction::nextColumn);
+    document.navigate (indentPos, Target::lineIndent, Direction::previousColumn);
+    auto lineText = document.getTextInSelection ({ indentPos, c });
+
+    if (lineText.contains ("//") || lineText.startsWith ("/*"))
+    {
+        closeAutocomplete (true, {}, {});
+        return;
+    }
+
+    autocompleteRange = Selection (wordStart, wordEnd);
+    auto input = document.getTextInSelection ({ wordStart, wordEnd });
+    auto exprStart = wordStart;
+    document.navigate (exprStart, Target::expression, Direction::previousColumn);
+    auto previousToken = document.getTextInSelection ({ exprStart, wordStart });
+    auto memberAccess = ! juce::CharacterFunctions::isDigit (previousToken[0]) && previousToken.endsWithChar ('.');
+
+    juce::Component* popupParent = dynamic_cast<juce::Component*> (vexa::TopLevelWindowWithOptionalOpenGL::findRoot (this));
+
+    if (popupParent == nullptr)
+        popupParent = dynamic_cast<juce::Component*> (findParentComponentOfClass<vexa::TopLevelWindowWithKeyMappings>());
+
+    if (popupParent == nullptr)
+        popupParent = this;
+
+    if (tokenCollection != nullptr && ! tokenCollection->isUsingBackgroundThread())
+        tokenCollection->rebuildSynchronously();
+
+    if (! force)
+    {
+        auto show = (input.isNotEmpty() && tokenCollection != nullptr
+                     && tokenCollection->hasAnyMatch (input, previousToken, c.x))
+                    || memberAccess;
+
+        if (! show)
+        {
+            if (currentAutoComplete != nullptr)
+                closeAutocompleteNow ({}, {});
+
+            repaint();
+            return;
+        }
+    }
+
+    if (! hasKeyboardFocus (true))
+    {
+        if (currentAutoComplete != nullptr)
+        {
+            removeKeyListener (currentAutoComplete.get());
+            currentAutoComplete.reset();
+        }
+
+        return;
+    }
+
+    if (currentAutoComplete != nullptr)
+        currentAutoComplete->setInput (input, previousToken, c.x);
+    else if (tokenCollection != nullptr)
+    {
+        currentAutoComplete = std::make_unique<Autocomplete> (tokenCollection, input, previousToken, c.x, *this);
+        popupParent->addAndMakeVisible (*currentAutoComplete);
+        addKeyListener (currentAutoComplete.get());
+    }
+
+    if (currentAutoComplete == nullptr)
+        return;
+
+    auto anchor = input.isNotEmpty() ? wordStart : juce::Point<int> (c.x, c.y + 1);
+    auto rects = document.getRangeRectangles (anchor.x, { anchor.y, anchor.y + 1 }, TextDocument::EndMode::lastCharacter);
+    auto r = rects.isEmpty() ? juce::Rectangle<float>() : rects.getRectangle (0);
+    auto p = juce::Point<float> ((float) juce::roundToInt (r.getX()), (float) juce::roundToInt (r.getBottom()))
+                 .transformedBy (transform)
+                 .toInt();
+
+    if (popupParent != this)
+        p = popupParent->getLocalPoint (this, p);
+
+    currentAutoComplete->setTopLeftPosition (p);
+
+    auto bounds = currentAutoComplete->getBoundsInParent();
+
+    if (! currentAutoComplete->getTransform().isIdentity())
+        bounds = bounds.transformedBy (currentAutoComplete->getTransform());
+
+    if (bounds.getBottom() > popupParent->getHeight())
+        currentAutoComplete->setTopLeftPosition (
+            p.x, p.y - currentAutoComplete->getHeight() - (int) (r.getHeight() * zoomFactor));
+}
+
+void TextEditor::disableAutocomplete()
+{
+    autocompleteEnabled = false;
+
+    if (currentAutoComplete != nullptr)
+        removeKeyListener (currentAutoComplete.get());
+
+    currentAutoComplete.reset();
+}
+
+bool TextEditor::attachTokenCollectionIfLanguage (const juce::Identifier& languageId, TokenCollection::Ptr collection,
+                                                  bool& providersPending)
+{
+    if (languageManager == nullptr || languageManager->getLanguageId() != languageId)
+        return false;
+
+    if (tokenCollection != collection)
+    {
+        if (tokenCollection != nullptr)
+            tokenCollection->removeListener (this);
+
+        tokenCollection = collection;
+    }
+
+    if (tokenCollection != nullptr)
+    {
+        tokenCollection->addListener (this);
+
+        if (providersPending)
+        {
+            languageManager->addTokenProviders (tokenCollection.get());
+            providersPending = false;
+        }
+    }
+
+    return false;
+}
+
+void TextEditor::rebuildStateChanged (bool isRunning)
+{
+    tokenColouringSuppressed = isRunning;
+    vexa::SafeAsyncCall::repaint (this);
+}
+
+vexa::DocLink TextEditor::getLink() const
+{
+    if (currentAutoComplete != nullptr)
+        if (auto token = currentAutoComplete->getSelectedToken())
+            return token->getDocLink();
+
+    return {};
+}
+
+void TextEditor::AutocompleteTimer::restart()
+{
+    if (editor.currentAutoComplete != nullptr)
+        startTimer (30);
+    else if (editor.showAutocompleteAutomatically)
+        startTimer (400);
+}
+
+void TextEditor::AutocompleteTimer::timerCallback()
+{
+    stopTimer();
+    editor.updateAutocomplete (false);
 }
 
 void TextEditor::closeAutocomplete (bool async, const juce::String& text, const juce::Array<juce::Range<int>>& ranges)
@@ -34,6 +205,11 @@ void TextEditor::closeAutocompleteNow (const juce::String& entry, juce::Array<ju
 {
     if (currentAutoComplete != nullptr)
     {
+        removeKeyListener (currentAutoComplete.get());
+
+        if (currentAutoComplete->isShowing())
+            juce::Desktop::getInstance().getAnimator().fadeOut (currentAutoComplete.get(), 300);
+
         currentAutoComplete->setVisible (false);
 
         if (auto* parent = currentAutoComplete->getParentComponent())

@@ -65,7 +65,7 @@ void TextEditor::paint (juce::Graphics& g)
         }
 
         paintSelections (g);
-        renderer->draw (g, area, colourScheme, tokenColouringEnabled);
+        renderer->draw (g, area, colourScheme, tokenColouringEnabled && ! tokenColouringSuppressed.load());
     }
 
     paintParameterSelections (g);

@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
+#include "ui/code_editor/Autocomplete.h"
 #include "ui/code_editor/TextEditor.h"
 
 #include <gtest/gtest.h>
@@ -225,12 +226,62 @@ TEST_F (EditorFixture, CopyTakesTheCaretLineAndPasteFollowsTheIndentation)
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "    a\n        b");
 }
 
-TEST_F (EditorFixture, AnAcceptedCallTabsThroughItsParameters)
+/** Offers the names it is given; a call's insert text carries its arguments. */
+struct FixedProvider : public TokenCollection::Provider
+{
+    struct Call : public TokenCollection::Token
+    {
+        Call (const juce::String& name, const juce::String& args) : Token (name), arguments (args) {}
+        juce::String getInsertText (const juce::String&) const override { return text + arguments; }
+        juce::String arguments;
+    };
+
+    explicit FixedProvider (juce::StringArray n) : names (std::move (n)) {}
+
+    void addTokens (TokenCollection::Token::List& list) override
+    {
+        for (auto& n : names)
+            list.add (new Call (n.upToFirstOccurrenceOf (" ", false, false), n.fromFirstOccurrenceOf (" ", true, false)));
+    }
+
+    juce::StringArray names;
+};
+
+struct AutocompleteFixture : public EditorFixture
+{
+    AutocompleteFixture()
+    {
+        vexa::test::showInWindow (editor);
+        editor.grabKeyboardFocus();
+        bool pending = true;
+        editor.attachTokenCollectionIfLanguage ("VexaScript", collection, pending);
+        collection->addTokenProvider (new FixedProvider ({ "print (a, b)", "printLine ()", "position" }));
+    }
+
+    /** The popup hears the editor's keys first, as a key listener does. */
+    bool key (int keyCode, juce::ModifierKeys mods = {})
+    {
+        if (auto* popup = editor.getAutocompletePopup())
+            if (popup->keyPressed (juce::KeyPress (keyCode, mods, 0), &editor))
+                return true;
+
+        return press (keyCode, mods);
+    }
+
+    TokenCollection::Ptr collection { new TokenCollection (false) };
+};
+
+TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
 {
     load ("x = pr;", P (0, 6));
-    editor.setAutocompletePopup (std::make_unique<juce::Component>());
-    editor.setAutocompleteRange ({ P (0, 4), P (0, 6) });
-    editor.closeAutocomplete (false, "print (a, b)", { juce::Range<int> (7, 8), juce::Range<int> (10, 11) });
+    editor.updateAutocomplete (false);
+    auto* popup = editor.getAutocompletePopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getNumItems(), 2);
+    EXPECT_EQ (popup->getItem (0)->token->text, "print");
+
+    key (juce::KeyPress::returnKey);
+    vexa::test::pumpPending();
 
     EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
     EXPECT_EQ (text(), "x = print (a, b);");
@@ -249,20 +300,65 @@ TEST_F (EditorFixture, AnAcceptedCallTabsThroughItsParameters)
     EXPECT_EQ (caret(), P (0, 19));
 }
 
-TEST_F (EditorFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
+TEST_F (AutocompleteFixture, TheTimerOpensThePopupAndKeysSteerIt)
+{
+    // A change that spans the whole document (here: of one line) starts no timer.
+    load ("\n", P (0, 0));
+    typeText (editor, "po");
+    EXPECT_TRUE (editor.isAutocompleteTimerRunning());
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return editor.getAutocompletePopup() != nullptr; }));
+    EXPECT_EQ (editor.getAutocompletePopup()->getNumItems(), 1);
+
+    // Typing on filters the open popup; the only match equal to the word closes it.
+    typeText (editor, "sition");
+    editor.updateAutocomplete (false);
+    vexa::test::pumpPending();
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+
+    // Escape closes without inserting; cursor left closes and still moves the caret.
+    load ("pri", P (0, 3));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    key (juce::KeyPress::downKey);
+    EXPECT_EQ (editor.getAutocompletePopup()->getSelectedIndex(), 1);
+    EXPECT_TRUE (key (juce::KeyPress::escapeKey));
+    vexa::test::pumpPending();
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+    EXPECT_EQ (text(), "pri");
+
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    key (juce::KeyPress::leftKey);
+    vexa::test::pumpPending();
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+    EXPECT_EQ (caret(), P (0, 2));
+
+    // A comment never completes.
+    load ("// pri", P (0, 6));
+    editor.updateAutocomplete (false);
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+}
+
+TEST_F (AutocompleteFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
 {
     load ("pr", P (0, 2));
     auto second = std::make_unique<TextEditor> (doc);
-    second->setAutocompletePopup (std::make_unique<juce::Component>());
-    second->setAutocompleteRange ({ P (0, 0), P (0, 2) });
+    second->setSize (300, 200);
+    vexa::test::showInWindow (*second);
+    bool pending = false;
+    second->attachTokenCollectionIfLanguage ("VexaScript", collection, pending);
+    second->grabKeyboardFocus();
+    second->updateAutocomplete (false);
+    ASSERT_NE (second->getAutocompletePopup(), nullptr);
     second->closeAutocomplete (true, "print()", {});
     second->closeAutocomplete (true, "print()", {});
     second.reset();
     vexa::test::pumpPending();
     EXPECT_EQ (text(), "pr");
 
-    editor.setAutocompletePopup (std::make_unique<juce::Component>());
-    editor.setAutocompleteRange ({ P (0, 0), P (0, 2) });
+    editor.grabKeyboardFocus();
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
     editor.closeAutocomplete (true, "print()", {});
     editor.closeAutocomplete (true, "print()", {});
     vexa::test::pumpPending();
