@@ -75,10 +75,11 @@ LfoModulator::LfoModulator (MainController* controller, const juce::String& init
     if (auto* table = getTable (0))
         table->setYTextConverter (timeText);
 
-    // The waveform display shows the values from -1 to 1, and follows edits of the table and the steps.
+    // The waveform displays and the display buffer show the values from -1 to 1, and follow edits of the table and the steps.
     scaleFunction = [] (float x) { return 2.0f * x - 1.0f; };
     connectWaveformUpdaterToComplexUI (getTable (0), true);
     connectWaveformUpdaterToComplexUI (getSliderPack (0), true);
+    connectWaveformUpdaterToComplexUI (getDisplayBuffer (0), true);
 
     random.setSeedRandomly();
     getSharedTables();
@@ -91,6 +92,7 @@ LfoModulator::~LfoModulator()
 {
     connectWaveformUpdaterToComplexUI (getTable (0), false);
     connectWaveformUpdaterToComplexUI (getSliderPack (0), false);
+    connectWaveformUpdaterToComplexUI (getDisplayBuffer (0), false);
     getMainController()->removeTempoListener (this);
 }
 

@@ -1,5 +1,6 @@
 #include "data/SliderPackData.h"
 #include "data/Table.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/ModulatorFixture.h"
 
@@ -218,6 +219,18 @@ TEST_F (Lfo, ShowsItsStepsAsA512PointTable)
     EXPECT_EQ (table.values[128], 0.25f);
     EXPECT_EQ (table.values[511], 0.75f);
     EXPECT_EQ (lfo.scaleFunction (0.75f), 0.5f);
+}
+
+TEST_F (Lfo, ItsDisplayBufferDrawsTheCurrentWaveform)
+{
+    auto* display = lfo.getDisplayBuffer (0);
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (dynamic_cast<WaveformBroadcaster::BroadcasterPropertyObject*> (display->getPropertyObject().get()), nullptr);
+
+    // The path of the square runs through both of its levels, which fill the area from top to bottom.
+    set (LfoModulator::WaveFormType, (float) LfoModulator::Waveform::Square);
+    const auto path = display->getPropertyObject()->createPath ({ 0, 128 }, { -1.0f, 1.0f }, { 100.0f, 50.0f }, 0.0);
+    EXPECT_EQ (path.getBounds(), juce::Rectangle<float> (100.0f, 50.0f));
 }
 } // namespace
 } // namespace vexa::test
