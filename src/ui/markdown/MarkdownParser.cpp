@@ -253,7 +253,7 @@ void MarkdownParser::append (juce::juce_wchar c)
 void MarkdownParser::parse()
 {
     hasLinks = false;
-    isBold = isItalic = isCode = false;
+    isBold = isItalic = isCode = boldOutsideCode = italicOutsideCode = false;
 
     try
     {
@@ -431,17 +431,26 @@ void MarkdownParser::parseInlineLine (Cursor& c)
 
             case '`':
             {
+                // The weight and slant come from the font, not from the markers: a headline is bold without
+                // "**", and text after a link is regular although "**" is open. The code face has no bold or
+                // italic variant, so what held outside the span is kept for the text after it.
                 const auto height = currentFont.getHeight();
                 const auto underlined = currentFont.isUnderlined();
                 isCode = ! isCode;
 
+                if (isCode)
+                {
+                    boldOutsideCode = currentFont.isBold();
+                    italicOutsideCode = currentFont.isItalic();
+                }
+
                 auto font = isCode ? getCodeFont() : getRegularFont();
                 font = font.withHeight (height);
 
-                if (isBold)
+                if (boldOutsideCode)
                     font = makeBoldFont (font);
 
-                if (isItalic)
+                if (italicOutsideCode)
                     font = makeItalicFont (font);
 
                 font.setUnderline (underlined);

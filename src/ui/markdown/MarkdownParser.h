@@ -165,6 +165,7 @@ private:
     juce::String markdownCode;
     std::unique_ptr<Cursor> cursor;
     bool hasLinks = false, isBold = false, isItalic = false, isCode = false, footerAppended = false;
+    bool boldOutsideCode = false, italicOutsideCode = false;
     MarkdownDatabaseSource* databaseHolder = nullptr;
     FooterFactory footerFactory;
     FrontMatter frontMatter;

@@ -102,6 +102,18 @@ float MarkdownParser::Headline::getHeightForWidth (float width)
         style.textColour = textColour;
     }
 
+    // draw() puts the text below the top margin, and right of the icon when there is one.
+    layout.updateLinkAreas (hyperLinks, getTopMargin());
+
+    if (headlineImage.isValid())
+    {
+        const auto imageWidth = std::min (width, (float) headlineImage.getWidth());
+        const auto dx = imageWidth + std::min (width - imageWidth, 5.0f);
+
+        for (auto& link : hyperLinks)
+            link.area.translate (dx, 0.0f);
+    }
+
     return layout.getHeight() + bottomMargin;
 }
 

@@ -102,6 +102,50 @@ TEST (MarkdownParser, FormatsRunsByTheirMarkers)
     EXPECT_EQ (find (" d").flags, MarkdownText::plain);
 }
 
+TEST (MarkdownParser, KeepsTheWeightOfTheTextAroundACodeSpan)
+{
+    const auto runAfterCode = [] (const juce::String& text, int index) -> juce::Font
+    {
+        Parsed page (text);
+        const auto& runs = dynamic_cast<const MarkdownParser::Element&> (*page.parser.getElement (0));
+        const MarkdownText* content = nullptr;
+
+        if (auto* headline = dynamic_cast<const MarkdownParser::Headline*> (&runs))
+            content = &headline->content;
+        else
+            content = &dynamic_cast<const MarkdownParser::TextBlock&> (runs).content;
+
+        for (const auto& run : content->runs)
+            if (run.text == " d")
+                return run.font;
+
+        throw std::runtime_error ("no run after the code span in text " + std::to_string (index));
+    };
+
+    // A headline is bold without markers; after a link, "**" is still open but the text is regular.
+    EXPECT_TRUE (runAfterCode ("## a `c` d", 0).isBold());
+    EXPECT_FALSE (runAfterCode ("**a [l](x) `c` d**", 1).isBold());
+    EXPECT_TRUE (runAfterCode ("**a `c` d**", 2).isBold());
+    EXPECT_TRUE (runAfterCode ("*a `c` d*", 3).isItalic());
+}
+
+TEST (MarkdownParser, LetsALinkInAHeadlineBeHit)
+{
+    Parsed page ("text\n\n## See [the list](list)\n");
+    auto& headline = page.get<MarkdownParser::Headline> (1);
+    const juce::Rectangle<float> area (0.0f, 0.0f, 500.0f, 1000.0f);
+    const auto top = page.parser.getElement (0)->getTopMargin() + page.parser.getElement (0)->getHeightForWidthCached (500.0f);
+    headline.getHeightForWidthCached (500.0f);
+
+    ASSERT_EQ (headline.hyperLinks.size(), 1u);
+    const auto linkArea = headline.hyperLinks[0].area;
+    ASSERT_FALSE (linkArea.isEmpty());
+
+    const auto hit = page.parser.getHyperLink (linkArea.getCentre().translated (0.0f, top).toInt(), area);
+    ASSERT_TRUE (hit.valid);
+    EXPECT_EQ (hit.displayString, "the list");
+}
+
 TEST (MarkdownParser, StartsEveryParseWithPlainText)
 {
     MarkdownParser parser ("**open bold");
