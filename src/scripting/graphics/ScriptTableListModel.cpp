@@ -203,6 +203,7 @@ void ScriptTableListModel::setRowData (const juce::var& rows)
         const SpinReadWriteLock::ScopedWriteLock guard (rowLock);
         originalRowData = copy;
         rowData = std::move (displayed);
+        ++rowGeneration;
     }
 
     if (lookAndFeelData.sortColumnId != 0)
@@ -276,9 +277,11 @@ void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
         return;
 
     juce::Array<juce::var> rows;
+    juce::uint64 sortedGeneration = 0;
 
     {
         const SpinReadWriteLock::ScopedReadLock guard (rowLock);
+        sortedGeneration = rowGeneration;
 
         if (const auto* elements = rowData.getArray())
             rows = *elements;
@@ -287,16 +290,21 @@ void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
     if (rows.size() < 2)
         return;
 
-    const auto compare = [this] (const juce::var& a, const juce::var& b)
+    // A copy, called without the lock: the script's function may set new rows, or another function, while it sorts.
+    const auto order = [this]
     {
         const std::scoped_lock guard (callbackLock);
+        return sortCallback;
+    }();
 
-        if (sortCallback)
+    const auto compare = [&order] (const juce::var& a, const juce::var& b)
+    {
+        if (order)
         {
             const juce::var arguments[] = { a, b };
             juce::var result;
 
-            if (sortCallback.callSynchronously (arguments, 2, &result).wasOk() && isNumber (result))
+            if (order.callSynchronously (arguments, 2, &result).wasOk() && isNumber (result))
                 return (int) result;
         }
 
@@ -311,8 +319,11 @@ void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
                       return (isForwards ? compare (x, y) : compare (y, x)) < 0;
                   });
 
+    // Rows set meanwhile were sorted when they were set, and are newer than these.
     const SpinReadWriteLock::ScopedWriteLock guard (rowLock);
-    rowData = std::move (rows);
+
+    if (rowGeneration == sortedGeneration)
+        rowData = std::move (rows);
 }
 
 //==============================================================================

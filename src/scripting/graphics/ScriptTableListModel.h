@@ -198,6 +198,7 @@ private:
     juce::var columnData;
     mutable SpinReadWriteLock rowLock;
     juce::var rowData, originalRowData;
+    juce::uint64 rowGeneration = 0; // counts the replacements of the rows, under the lock
 
     mutable std::mutex callbackLock; // for the two holders, which the script replaces while the message thread calls them
     WeakCallbackHolder cellCallback, sortCallback;

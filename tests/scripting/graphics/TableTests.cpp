@@ -115,6 +115,19 @@ TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
     EXPECT_EQ (model->getLookAndFeelData().sortColumnId, 0) << "a column that does not exist sorts nothing";
 }
 
+TEST_F (Table, KeepsRowsThatASortFunctionSetsWhileItSorts)
+{
+    open ("{ Sortable: true }");
+    run ("var replaced = false;"
+         "V.setTableSortFunction (function (a, b) {"
+         "  if (! replaced) { replaced = true; V.setTableRowData ([{ name: 'q' }, { name: 'p' }]); }"
+         "  return a < b ? -1 : (a > b ? 1 : 0); });");
+
+    model->sortOrderChanged (1, true);
+    module->runQueued();
+    EXPECT_EQ (namesInOrder(), "p q") << "the rows set during the sort are kept, sorted, not the older rows";
+}
+
 TEST_F (Table, KeepsItsOwnCopyOfTheRows)
 {
     compile ("const var V = Content.addViewport ('V', 0, 0); V.setTableMode ({}); V.setTableColumns ([{ ID: 'n' }]);"
