@@ -334,7 +334,7 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
 }
 
 //==============================================================================
-void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, const juce::var& newValue)
+void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, const juce::var& newValue, bool allowDeferral)
 {
     using namespace SampleIds;
 
@@ -342,7 +342,7 @@ void ModulatorSamplerSound::updateInternalData (const juce::Identifier& id, cons
     {
         const auto v = (int) newValue;
 
-        if (! deferStreamingChanges)
+        if (! deferStreamingChanges || ! allowDeferral)
             return pushStreamingValue (id, v);
 
         auto* sampler = getSampler();

@@ -82,8 +82,10 @@ public:
 
     static bool isStreamingProperty (const juce::Identifier&);
 
-    /** Called by the sample map for every change of the tree. */
-    void updateInternalData (const juce::Identifier&, const juce::var& newValue);
+    /** Called by the sample map for every change of the tree. A streaming change runs as a job on the loading thread
+        unless allowDeferral is false, for a caller that already is there.
+    */
+    void updateInternalData (const juce::Identifier&, const juce::var& newValue, bool allowDeferral = true);
 
     const juce::ValueTree& getData() const noexcept { return data; }
 

@@ -6,6 +6,7 @@
 #include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/SampleMapNotifier.h"
 #include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
@@ -22,10 +23,11 @@ juce::StringArray getMicPositionNames (const juce::ValueTree& data)
 bool isSampleTree (const juce::ValueTree& tree) { return tree.hasType ("sample"); }
 } // namespace
 
-SampleMap::SampleMap (ModulatorSampler& owner) : sampler (owner) { data.addListener (this); }
+SampleMap::SampleMap (ModulatorSampler& owner) : sampler (owner), notifier (std::make_unique<Notifier> (*this)) { data.addListener (this); }
 
 SampleMap::~SampleMap()
 {
+    notifier = nullptr;
     data.removeListener (this);
 
     if (currentPool != nullptr)
@@ -46,8 +48,7 @@ ModulatorSamplerSoundPool& SampleMap::getSoundPool() const
     return ModulatorSamplerSoundPool::getCurrentSoundPool (*controller);
 }
 
-template <typename Callback>
-void SampleMap::callListeners (Callback&& callback)
+void SampleMap::callListeners (const std::function<void (Listener&)>& callback)
 {
     for (int i = listeners.size(); --i >= 0;)
         if (auto* listener = listeners[i].get())
@@ -74,7 +75,7 @@ void SampleMap::loadFromReference (const PoolReference& newReference)
         readSamplesFromTree (tree->createCopy());
 
     changedSinceLoad = false;
-    callListeners ([this] (Listener& listener) { listener.onSampleMapLoaded (reference); });
+    notifier->sendMapChanged();
 }
 
 void SampleMap::clear()
@@ -85,7 +86,6 @@ void SampleMap::clear()
     mapId = {};
     monolith = nullptr;
     changedSinceLoad = false;
-    callListeners ([] (Listener& listener) { listener.onSampleMapCleared(); });
 }
 
 void SampleMap::replaceDataTree (const juce::ValueTree& tree)
@@ -152,6 +152,8 @@ void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
 
     if (std::exchange (sampleCountPending, false))
         sendSampleCountChanged();
+
+    notifier->sendMapChanged();
 }
 
 bool SampleMap::attachMonolith()
@@ -255,7 +257,8 @@ void SampleMap::sendSampleCountChanged()
         return;
     }
 
-    callListeners ([] (Listener& listener) { listener.onSampleCountChanged(); });
+    if (notifier != nullptr)
+        notifier->sendSampleCountChanged();
 }
 
 //==============================================================================
@@ -272,13 +275,7 @@ void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
     }
 
     changedSinceLoad = true;
-
-    if (auto sound = sampler.findSoundForTree (tree))
-    {
-        const auto value = tree[id];
-        sound->updateInternalData (id, value);
-        callListeners ([&] (Listener& listener) { listener.onSamplePropertyChanged (sound.get(), id, value); });
-    }
+    notifier->queuePropertyChange (data.indexOf (tree), id, tree[id]);
 }
 
 void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

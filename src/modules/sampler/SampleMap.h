@@ -36,6 +36,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
+    class Notifier;
+
     explicit SampleMap (ModulatorSampler&);
     ~SampleMap() override;
 
@@ -61,6 +63,8 @@ public:
     ModulatorSamplerSoundPool& getSoundPool() const;
     float getCrossfadeGamma() const { return (float) data.getProperty ("CrossfadeGamma", 1.0); }
 
+    Notifier& getNotifier() noexcept { return *notifier; }
+
     void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener) { listeners.removeAllInstancesOf (listener); }
 
@@ -83,8 +87,7 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void poolEntryReloaded (const PoolReference&) override;
 
-    template <typename Callback>
-    void callListeners (Callback&&);
+    void callListeners (const std::function<void (Listener&)>&);
 
     ModulatorSampler& sampler;
     juce::ValueTree data { "samplemap" };
@@ -96,6 +99,7 @@ private:
     int saveMode = 0;
     bool changedSinceLoad = false, readingTree = false, sampleCountPending = false;
     juce::Array<juce::WeakReference<Listener>> listeners;
+    std::unique_ptr<Notifier> notifier;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleMap)
 };

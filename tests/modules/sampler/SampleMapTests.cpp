@@ -1,5 +1,7 @@
 #include "modules/sampler/SamplerFixture.h"
 
+#include <thread>
+
 namespace vexa::test
 {
 using SampleMapTest = SamplerFixture;
@@ -83,5 +85,53 @@ TEST_F (SampleMapTest, AMissingFileMakesASoundThatDoesNotPlayAndIsReported)
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, map, folder.get(), {}), (folder / "gone.wav").getFullPathName());
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, map, folder / "nowhere", {}), "Sample Root folder does not exist");
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, juce::ValueTree ("samplemap"), folder.get(), {}), "");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+struct RecordingListener final : SampleMap::Listener
+{
+    void onSampleMapLoaded (const PoolHelpers::Reference&) override { ++loads; }
+    void onSamplePropertyChanged (ModulatorSamplerSound*, const juce::Identifier& id, const juce::var& value) override
+    {
+        changes.add (id.toString() + "=" + value.toString());
+    }
+    void onSampleCountChanged() override { ++counts; }
+
+    int loads = 0, counts = 0;
+    juce::StringArray changes;
+};
+
+TEST_F (SampleMapTest, EditsReachTheSoundsAtOnceOrInOneBatchAndTheListenersLater)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) }));
+    RecordingListener listener;
+    sampler.getSampleMap().addListener (&listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.loads == 1; }));
+
+    auto data = sampler.getSampleMap().getValueTree();
+
+    std::thread editor ([&] {
+        for (int volume : { -1, -2, -3 })
+            data.getChild (0).setProperty (SampleIds::Volume, volume, nullptr);
+    });
+    editor.join();
+
+    EXPECT_NEAR (soundAt (0).getGainFactor(), juce::Decibels::decibelsToGain (-3.0f), 1.0e-4f);
+    EXPECT_TRUE (listener.changes.isEmpty());
+
+    for (int start = 1; start <= 10; ++start)
+        for (int index : { 0, 1 })
+            data.getChild (index).setProperty (SampleIds::SampleStart, start * 100, nullptr);
+
+    EXPECT_NE (soundAt (1).getSampleForMic (0)->getSampleStart(), 1000);
+    ASSERT_TRUE (pumpUntil ([&] { return soundAt (1).getSampleForMic (0)->getSampleStart() == 1000; }));
+    EXPECT_EQ (soundAt (0).getSampleForMic (0)->getSampleStart(), 1000);
+
+    ASSERT_TRUE (pumpUntil ([&] { return listener.changes.size() >= 3; }));
+    EXPECT_EQ (listener.changes, juce::StringArray ({ "Volume=-3", "SampleStart=1000", "SampleStart=1000" }));
+
+    sampler.getSampleMap().removeListener (&listener);
 }
 } // namespace vexa::test

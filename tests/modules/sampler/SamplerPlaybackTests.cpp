@@ -229,8 +229,7 @@ TEST_F (SamplerPlaybackTest, TheCollectorStartsOnlyTheSoundsOfTheCurrentGroup)
     sampler.setSortByRRGroup (true);
     auto* collector = sampler.getRoundRobinCollector();
     ASSERT_NE (collector, nullptr);
-    pumpPending();
-    EXPECT_EQ (collector->getNumGroups(), 2);
+    ASSERT_TRUE (pumpUntil ([collector] { return collector->getNumGroups() == 2; }));
 
     for (int note = 0; note < 4; ++note)
     {

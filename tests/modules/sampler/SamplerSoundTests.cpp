@@ -55,7 +55,7 @@ TEST_F (SamplerSoundTest, ANewSampleStartMovesTheLoopOutOfItsWayFirst)
     EXPECT_EQ ((int) sound().getData()[LoopXFade], 0);
     EXPECT_EQ ((int) sound().getData()[LoopStart], 5000);
     EXPECT_EQ ((int) sound().getData()[SampleStart], 5000);
-    EXPECT_EQ (sound().getSampleForMic (0)->getSampleStart(), 5000);
+    ASSERT_TRUE (pumpUntil ([this] { return sound().getSampleForMic (0)->getSampleStart() == 5000; }));
     EXPECT_EQ (sound().getSampleForMic (0)->getLoopStart(), 5000);
 }
 
