@@ -36,6 +36,8 @@ juce::KeyPress getDefaultKey (juce::StringRef commandId)
         return juce::KeyPress (juce::KeyPress::F12Key);
     if (commandId == juce::StringRef ("select_token"))
         return juce::KeyPress ('w', ctrl, 0);
+    if (commandId == juce::StringRef ("show_search"))
+        return juce::KeyPress ('f', ctrl, 0);
     if (commandId == juce::StringRef ("comment_line"))
         return juce::KeyPress ('/', ctrl, 0);
 
@@ -148,6 +150,9 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
             return editor.zoomBy (1.1f), true;
         if (c == '-' || code == '-')
             return editor.zoomBy (0.9f), true;
+
+        if (matchesCommand (key, "show_search"))
+            return editor.showSearch();
 
         switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code))
         {
@@ -472,6 +477,8 @@ bool EditorKeyHandler::collapseSelections()
         document.setSelections ({ selections.getLast() }, true);
         editor.tokenHighlights.clearQuick();
     }
+    else if (editor.getSearchBox() != nullptr)
+        editor.closeSearch();
     else
         editor.updateAutocomplete (true);
 

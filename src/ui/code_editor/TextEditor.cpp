@@ -36,6 +36,8 @@ TextEditor::TextEditor (TextDocument& d)
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);
+    addAndMakeVisible (highlight);
+    highlight.setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff33506e));
     addAndMakeVisible (verticalScrollBar);
     addAndMakeVisible (horizontalScrollBar);
     verticalScrollBar.addListener (this);
@@ -58,6 +60,7 @@ TextEditor::~TextEditor()
         tokenCollection->removeListener (this);
 
     masterReference.clear();
+    currentSearchBox.reset();
 
     if (currentAutoComplete != nullptr)
         removeKeyListener (currentAutoComplete.get());
@@ -211,6 +214,49 @@ bool TextEditor::redo()
     return true;
 }
 
+bool TextEditor::showSearch()
+{
+    auto scale = (std::abs (transform.mat00) + std::abs (transform.mat11)) * 0.5f;
+    currentSearchBox = std::make_unique<SearchBoxComponent> (document, scale);
+    addAndMakeVisible (*currentSearchBox);
+    currentSearchBox->addSearchListener (this);
+
+    auto h = juce::jmin (getHeight(), (int) (document.getRowHeight() * scale * 1.2f + 5.0f));
+    currentSearchBox->setBounds (0, getHeight() - h, getWidth(), h);
+
+    if (auto first = document.getSelection (0); ! first.isCollapsed())
+        currentSearchBox->getSearchField().setText (document.getTextInSelection (first), true);
+
+    if (isShowing())
+        currentSearchBox->getSearchField().grabKeyboardFocus();
+
+    return true;
+}
+
+void TextEditor::closeSearch()
+{
+    currentSearchBox.reset();
+    repaint();
+}
+
+void TextEditor::searchResultsChanged()
+{
+    if (document.getNumSelections() > 0)
+    {
+        auto line = document.getSelection (0).caret.x;
+        auto first = getFirstRowOnScreen();
+
+        if (line < first || line >= first + getNumDisplayedRows())
+        {
+            translation.y = -document.getLineY (juce::jmax (line - 4, 0), TextDocument::LinePart::slotTop) * zoomFactor;
+            translateView (0.0f, 0.0f);
+        }
+    }
+
+    tokenHighlights.clearQuick();
+    repaint();
+}
+
 bool TextEditor::cut() { return clipboard->cut(); }
 bool TextEditor::copy() { return clipboard->copy(); }
 bool TextEditor::paste()
@@ -230,6 +276,7 @@ bool TextEditor::moveLines (bool down)
 void TextEditor::selectionsChanged()
 {
     caretVisible = true;
+    highlight.updateSelections();
     updateBracketMatch();
     ensureCaretVisible();
     repaint();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/code_editor/ErrorMarker.h"
+#include "ui/code_editor/HighlightComponent.h"
 #include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/ParameterSelection.h"
+#include "ui/code_editor/SearchBoxComponent.h"
 #include "ui/code_editor/TextDocument.h"
 #include "ui/code_editor/TokenCollection.h"
 
@@ -23,6 +25,7 @@ class TextEditor : public juce::Component,
                    public FoldableLineRange::Listener,
                    public juce::ScrollBar::Listener,
                    public TokenCollection::Listener,
+                   public SearchBoxComponent::Listener,
                    private juce::Timer
 {
 public:
@@ -122,6 +125,16 @@ public:
     /** A hidden editor of a large shared document ignores edits until activate() lays it out again. */
     bool isInactive() const;
     void activate();
+
+    // Search -----------------------------------------------------------------------------------------------------
+
+    /** Opens a new search bar at the bottom, filled with the first selection's text. */
+    bool showSearch();
+    SearchBoxComponent* getSearchBox() const noexcept { return currentSearchBox.get(); }
+    void closeSearch();
+
+    /** Scrolls the first selection into view when it lies outside the lines on screen. */
+    void searchResultsChanged() override;
 
     // Clipboard --------------------------------------------------------------------------------------------------
 
@@ -262,7 +275,6 @@ private:
     void onTransaction (int selectionIndex, const Transaction&);
     juce::Point<float> toDocument (juce::Point<float>) const;
     juce::Rectangle<float> getVisibleDocumentArea() const;
-    void paintSelections (juce::Graphics&);
     void paintCarets (juce::Graphics&);
     void paintLineNumbers (juce::Graphics&);
     void paintParameterSelections (juce::Graphics&);
@@ -305,6 +317,9 @@ private:
     ParameterSelection::List parameterSelections;
     ParameterSelection::Ptr currentParameterSelection;
     std::unique_ptr<juce::CodeDocument::Position> parameterSelectionEnd;
+
+    HighlightComponent highlight { document };
+    std::unique_ptr<SearchBoxComponent> currentSearchBox;
 
     std::unique_ptr<ErrorMarker> currentError;
     std::vector<std::unique_ptr<ErrorMarker>> errorMarkers;

@@ -64,7 +64,7 @@ void TextEditor::paint (juce::Graphics& g)
             }
         }
 
-        paintSelections (g);
+        highlight.paintHighlight (g);
         renderer->draw (g, area, colourScheme, tokenColouringEnabled && ! tokenColouringSuppressed.load());
     }
 
@@ -101,16 +101,6 @@ void TextEditor::paint (juce::Graphics& g)
     }
 
     paintLineNumbers (g);
-}
-
-void TextEditor::paintSelections (juce::Graphics& g)
-{
-    auto area = getVisibleDocumentArea();
-    g.setColour (juce::Colour (selectionColour));
-
-    for (auto& s : document.getSelections())
-        if (! s.isCollapsed())
-            g.fillRectList (document.getSelectionArea (s, area));
 }
 
 void TextEditor::paintTokenHighlights (juce::Graphics& g)

@@ -26,6 +26,7 @@ void TextEditor::updateViewTransform()
 
     closeAutocomplete (true, {}, {});
     transform = juce::AffineTransform (zoomFactor, 0.0f, translation.x, 0.0f, zoomFactor, translation.y);
+    highlight.setViewTransform (transform);
 
     auto bounds = document.getBounds();
     auto visible = getVisibleDocumentBounds();
@@ -209,6 +210,11 @@ void TextEditor::resized()
 
     lineBreakWidth = w - 16;
     updateLineBreakWidth();
+
+    highlight.setBounds (getLocalBounds());
+
+    if (currentSearchBox != nullptr)
+        currentSearchBox->setBounds (currentSearchBox->getBounds().withWidth (getWidth()).withBottomY (getHeight()));
 
     auto g = juce::jmin (getWidth(), (int) getGutterWidth());
     auto b = juce::jmin (getHeight(), 14);

@@ -676,7 +676,8 @@ TEST_F (EditorFixture, HighlightedScriptLooksRight)
     EXPECT_GT (vexa::test::countPixels (image, area, scheme[1].colour, 40), 20);
     EXPECT_GT (vexa::test::countPixels (image, area, scheme[2].colour, 40), 20);
     EXPECT_GT (vexa::test::countPixels (image, area, scheme[7].colour, 40), 20);
-    EXPECT_GT (vexa::test::countPixels (image, area, juce::Colour (0xff33506e), 4), 50);
+    auto selection = juce::Colour (0xff282829).interpolatedWith (juce::Colour (0xff33506e), 0.6f);
+    EXPECT_GT (vexa::test::countPixels (image, area, selection, 8), 50);
     EXPECT_GT (vexa::test::countPixels (image, area, juce::Colours::red, 60), 10);
 }
 } // namespace
