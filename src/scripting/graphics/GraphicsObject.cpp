@@ -513,6 +513,12 @@ void GraphicsObject::drawRepaintMarker (const juce::String& label)
 }
 
 //==============================================================================
+void GraphicsObject::beginBlendLayer (const juce::String& blendMode, float alpha)
+{
+    // Not clamped, but a NaN would reach the pixels.
+    handler.beginBlendLayer (blendMode, sanitised (alpha));
+}
+
 bool GraphicsObject::addEffect (const juce::Identifier& methodName, std::function<void (PostActionRenderer&)> effect,
                                 const juce::String& complaint)
 {
@@ -630,7 +636,7 @@ void GraphicsObject::addNoise (const juce::var& data)
         if (area.getWidth() < 1 || area.getHeight() < 1)
             return reportSoftError ("No valid area for noise map specified");
 
-        return record (std::clamp ((float) data, 0.0f, 1.0f), 1.0f, area, false);
+        return record (std::clamp (sanitised ((float) data), 0.0f, 1.0f), 1.0f, area, false);
     }
 
     if (data.getDynamicObject() == nullptr)
@@ -647,7 +653,7 @@ void GraphicsObject::addNoise (const juce::var& data)
     if (area.getWidth() < 1 || area.getHeight() < 1)
         return reportSoftError ("Invalid area for noise map");
 
-    record (std::clamp ((float) data.getProperty ("alpha", 0.0), 0.0f, 1.0f), std::clamp (sanitised (scale), 0.125f, 2.0f), area,
+    record (std::clamp (sanitised ((float) data.getProperty ("alpha", 0.0)), 0.0f, 1.0f), std::clamp (sanitised (scale), 0.125f, 2.0f), area,
             (bool) data.getProperty ("monochromatic", false));
 }
 } // namespace vexa::ScriptingObjects

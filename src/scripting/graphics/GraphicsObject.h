@@ -109,7 +109,7 @@ public:
 
     //==============================================================================
     void beginLayer (bool drawOnParent) { handler.beginLayer (drawOnParent); }
-    void beginBlendLayer (const juce::String& blendMode, float alpha) { handler.beginBlendLayer (blendMode, alpha); }
+    void beginBlendLayer (const juce::String& blendMode, float alpha);
     void endLayer() { handler.endLayer(); }
 
     /** These need an open layer. */

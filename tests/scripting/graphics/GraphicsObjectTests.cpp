@@ -249,7 +249,12 @@ TEST_F (Graphics, ShortEmptyOrWronglyTypedArgumentsNeverCrash)
                      g.drawTriangle ([0, 0, 0, 0], nan, 2); g.fillTriangle ([1, 2], inf); g.addNoise ({}); g.addNoise ("x");
                      g.beginBlendLayer ("Nope", 2); g.endLayer(); g.endLayer(); g.setFont ("", nan); g.drawText (undefined, undefined);
                      g.drawLine (nan, inf, 1, 2, nan); g.drawFFTSpectrum (1, 2); g.drawDropShadowFromPath (P, 1, 2, -4, 5);
-                     g.setOpacity (nan); g.drawEllipse ([0, 0, 5, 5], nan); g.drawRepaintMarker ("");)",
+                     g.setOpacity (nan); g.drawEllipse ([0, 0, 5, 5], nan); g.drawRepaintMarker ("");
+                     g.setFontWithSpacing ("", 12, nan); g.drawText ("spaced", [0, 0, 50, 20]); g.getStringWidth ("spaced");
+                     g.beginLayer (false); g.fillAll (0xFF808080); g.applyGamma (nan); g.applyHSL (nan, inf, nan);
+                     g.applyGradientMap ("x", {}); g.applySharpness (-2); g.gaussianBlur (nan); g.endLayer();
+                     g.beginBlendLayer ("Multiply", nan); g.fillRect ([0, 0, 10, 10]); g.endLayer();
+                     g.addNoise ({ alpha: nan, scaleFactor: nan, area: [0, 0, 10, 10] });)",
                   100, 100, "const var P = Content.createPath(); P.addRectangle ([0, 0, 0, 0]);");
 
     const auto image = paint (2.0f);
