@@ -6,6 +6,7 @@
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
+#include "ui/widgets/dialogs/WindowPrompts.h"
 
 namespace vexa
 {
@@ -128,22 +129,23 @@ void MarkdownPreview::showContextMenu (const DocLink& link, bool withNavigation)
 
     addContextMenuItems (menu);
 
-    menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [weakThis = juce::WeakReference<MarkdownPreview> (this), link] (int result)
-                        {
-                            if (weakThis == nullptr || result == 0)
-                                return;
+    // Asked through the window's prompts, so that a host's or a test's answer stands in for the menu.
+    WindowPrompts::findFor (*this).chooseFromMenu (menu, nullptr,
+                                                   [weakThis = juce::WeakReference<MarkdownPreview> (this), link] (int result)
+                                                   {
+                                                       if (weakThis == nullptr || result == 0)
+                                                           return;
 
-                            if (result == 1 || result == 2)
-                            {
-                                weakThis->renderer.goBackOrForward (result == 2);
-                                weakThis->repaint();
-                            }
-                            else
-                            {
-                                weakThis->performContextMenuAction (result, link);
-                            }
-                        });
+                                                       if (result == 1 || result == 2)
+                                                       {
+                                                           weakThis->renderer.goBackOrForward (result == 2);
+                                                           weakThis->repaint();
+                                                       }
+                                                       else
+                                                       {
+                                                           weakThis->performContextMenuAction (result, link);
+                                                       }
+                                                   });
 }
 
 void MarkdownPreview::closeSearchResults() { searchResults.reset(); }

@@ -371,7 +371,8 @@ void MarkdownPreview::Topbar::SearchResults::selectNextResult (bool forward)
 {
     const auto numItems = (int) items.size();
 
-    if (getResult (selectedIndex) == nullptr || numItems == 0)
+    // A new search lists new entries, so the selection of the old ones is gone and the first entry comes next.
+    if (selectedResult == nullptr || numItems == 0)
         selectedIndex = 0;
     else if (forward)
         selectedIndex = selectedIndex + 1 >= numItems ? 0 : selectedIndex + 1;
@@ -381,7 +382,9 @@ void MarkdownPreview::Topbar::SearchResults::selectNextResult (bool forward)
     for (int i = 0; i < numItems; ++i)
         items[(size_t) i]->setHovered (i == selectedIndex);
 
-    if (auto* selected = getResult (selectedIndex))
+    selectedResult = getResult (selectedIndex);
+
+    if (auto* selected = selectedResult.get())
     {
         const auto visible = viewport.getViewArea();
 
@@ -397,7 +400,7 @@ void MarkdownPreview::Topbar::SearchResults::selectNextResult (bool forward)
 
 void MarkdownPreview::Topbar::SearchResults::gotoSelectedResult()
 {
-    if (auto* selected = getResult (selectedIndex))
+    if (auto* selected = selectedResult.get())
         selected->gotoLink();
 }
 

@@ -105,6 +105,7 @@ private:
     juce::RectangleList<float> pageHits;
     int currentPageHit = -1, selectedIndex = 0;
     std::vector<std::unique_ptr<ItemComponent>> items;
+    juce::WeakReference<ItemComponent> selectedResult;
     juce::String searchText;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SearchResults)
@@ -120,6 +121,7 @@ public:
     void gotoLink();
 
     void setHovered (bool shouldBeHovered);
+    bool isHovered() const noexcept { return hovered; }
     const MarkdownDataBase::Item& getItem() const noexcept { return item; }
 
     void paint (juce::Graphics&) override;

@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
+#include "ui/widgets/WidgetTesting.h"
 #include "ui/markdown/docs/DocsFixture.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
@@ -205,6 +206,128 @@ TEST_F (PreviewFixture, MenuOffersLinkToolsOnlyWhenEditing)
     EXPECT_TRUE (preview.performContextMenuAction (MarkdownPreview::CopyLink, link));
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha#first-step");
     EXPECT_FALSE (preview.performContextMenuAction (MarkdownPreview::ShowFile, DocLink (docs.pages.get(), "/missing")));
+}
+TEST_F (PreviewFixture, RightClicksOfferTheLinkUnderTheMouseAndTheHistory)
+{
+    test::AnsweringWindow window;
+    window.setSize (preview.getWidth(), preview.getHeight());
+    window.addAndMakeVisible (preview);
+    open ("/beta");
+    open ("/alpha");
+
+    auto& page = preview.getPage();
+    preview.getRenderer().getHeightForWidth ((float) page.getWidth());
+    int sectionY = -1;
+
+    for (int y = 0; y < page.getHeight() && sectionY < 0; ++y)
+        if (preview.getRenderer().findAnchorAtY (y) == "#first-step")
+            sectionY = y;
+
+    ASSERT_GE (sectionY, 0);
+    const auto rightButton = juce::ModifierKeys::rightButtonModifier;
+
+    // On the page, the link carries the section under the mouse; outside it, the page's own link.
+    window.menuChoice = MarkdownPreview::CopyLink;
+    juce::SystemClipboard::copyTextToClipboard ({});
+    test::Mouse (page, rightButton).down ({ 20.0f, (float) sectionY }).up();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha#first-step");
+
+    test::Mouse (preview, rightButton).down ({ 5.0f, (float) preview.getHeight() - 3.0f }).up();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha");
+
+    // The page's menu leads back and forward.
+    window.menuChoice = 1;
+    test::Mouse (page, rightButton).down ({ 20.0f, 5.0f }).up();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/beta");
+    window.menuChoice = 2;
+    test::Mouse (page, rightButton).down ({ 20.0f, 5.0f }).up();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+
+    // A dismissed menu changes nothing.
+    window.menuChoice = 0;
+    test::Mouse (page, rightButton).down ({ 20.0f, 5.0f }).up();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+    window.removeChildComponent (&preview);
+}
+
+TEST_F (PreviewFixture, SearchFieldKeysStepThroughResultsAndOpenThem)
+{
+    test::showInWindow (preview);
+    open ("/alpha");
+    auto& field = preview.getToolbar().getSearchField();
+    field.showEditor();
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    auto* results = preview.getToolbar().getSearchResults();
+    ASSERT_NE (results, nullptr);
+
+    // Keys take the route of a real key press: the toolbar listens to the editor before the editor acts.
+    const auto press = [editor] (int keyCode, juce::ModifierKeys mods = {})
+    {
+        return editor->getPeer() != nullptr && editor->getPeer()->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
+    };
+    ASSERT_TRUE (editor->hasKeyboardFocus (true));
+
+    editor->setText ("ge", true);
+    test::pumpPending();
+    results->timerCallback();
+    ASSERT_EQ (results->getNumResults(), 4);
+    const auto hovered = [results]
+    {
+        juce::String flags;
+
+        for (int i = 0; i < results->getNumResults(); ++i)
+            flags << (results->getResult (i)->isHovered() ? "x" : "-");
+
+        return flags;
+    };
+
+    // The first Down after typing selects the first entry; Up from the first selects nothing.
+    const auto down = juce::KeyPress::downKey, up = juce::KeyPress::upKey;
+
+    for (const auto& [key, expected] : { std::pair { down, "x---" }, std::pair { up, "----" }, std::pair { down, "x---" },
+                                         std::pair { down, "-x--" }, std::pair { down, "--x-" }, std::pair { down, "---x" },
+                                         std::pair { down, "x---" } })
+    {
+        EXPECT_TRUE (press (key));
+        EXPECT_EQ (hovered(), expected);
+    }
+
+    // Shift with Up is the editor's own.
+    editor->setCaretPosition (editor->getTotalNumChars());
+    press (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (hovered(), "x---");
+
+    // Tab steps to the next hit in the page.
+    editor->setText ("step", true);
+    test::pumpPending();
+    results->timerCallback();
+    ASSERT_EQ (results->getNumPageHits(), 1);
+    EXPECT_TRUE (press (juce::KeyPress::tabKey));
+    test::pumpPending();
+    EXPECT_EQ (results->getInfoLabel().getText(), "Search in current page:1/1");
+
+    // Return opens the selected result, once there is one, and closes the popup.
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+    EXPECT_TRUE (press (down));
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha#first-step");
+    test::pumpPending();
+    EXPECT_EQ (preview.getSearchResults(), nullptr);
+
+    // Return on a typed page link opens that page and empties the field.
+    field.showEditor();
+    editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("/guide/page-1", true);
+    test::pumpPending();
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    test::pumpPending();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/guide/page-1");
+    EXPECT_EQ (field.getText(), "");
+    EXPECT_EQ (field.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (preview.getSearchResults(), nullptr);
 }
 } // namespace
 } // namespace vexa
