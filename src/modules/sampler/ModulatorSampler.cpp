@@ -448,11 +448,28 @@ void ModulatorSampler::setMicEnabled (int index, bool enabled)
 
     channelData[(size_t) index].enabled = enabled;
     channelData[(size_t) index].level = enabled ? 1.0f : 0.0f;
+    micPurger.triggerAsyncUpdate();
+}
 
-    for (auto& sound : getSamplerSounds())
-        sound->setMicPurged (index, ! enabled);
+void ModulatorSampler::AsyncPurger::handleAsyncUpdate()
+{
+    if (sampler.sampleMap->getSoundPool().isBusy())
+    {
+        startTimer (100);
+        return;
+    }
 
-    requestPreloadRefresh();
+    for (auto& sound : sampler.getSamplerSounds())
+        for (int mic = 0; mic < sound->getNumMics(); ++mic)
+            sound->setMicPurged (mic, ! sampler.getChannelData (mic).enabled);
+
+    sampler.requestPreloadRefresh();
+}
+
+void ModulatorSampler::AsyncPurger::timerCallback()
+{
+    stopTimer();
+    triggerAsyncUpdate();
 }
 
 //==============================================================================

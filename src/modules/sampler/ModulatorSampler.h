@@ -146,7 +146,11 @@ public:
     void setNumChannels (int);
     void setNumMicPositions (const juce::StringArray& names);
     int getNumMicPositions() const noexcept { return numMics; }
+
+    /** For tests and offline work: the microphone purge that is due runs now. */
+    void applyPendingMicPurge() { micPurger.handleUpdateNowIfNeeded(); }
     const ChannelData& getChannelData (int index) const noexcept { return channelData[(size_t) std::clamp (index, 0, maxMicPositions - 1)]; }
+    /** Any thread but the audio thread: the sounds follow on the message thread, once the sound pool is not busy. */
     void setMicEnabled (int index, bool);
     bool isUsingStaticMatrix() const noexcept { return useStaticMatrix; }
 
@@ -199,6 +203,22 @@ private:
         std::uint8_t numActive = 0, currentGroup = 1;
     };
 
+    /** Purges and unpurges the sounds' microphone positions as their channels say, then refreshes the preload. */
+    struct AsyncPurger final : private juce::AsyncUpdater, private juce::Timer
+    {
+        explicit AsyncPurger (ModulatorSampler& owner) : sampler (owner) {}
+        ~AsyncPurger() override { cancelPendingUpdate(); }
+
+        using juce::AsyncUpdater::triggerAsyncUpdate;
+        using juce::AsyncUpdater::handleUpdateNowIfNeeded;
+
+    private:
+        void handleAsyncUpdate() override;
+        void timerCallback() override;
+
+        ModulatorSampler& sampler;
+    };
+
     void runOnLoadingThread (std::function<void (ModulatorSampler&)>);
     void rebuildVoices();
     void refreshVoiceLimit();
@@ -237,6 +257,7 @@ private:
     int numMics = 1;
     std::array<ChannelData, maxMicPositions> channelData;
     std::atomic<size_t> memoryUsage { 0 };
+    AsyncPurger micPurger { *this };
 
 };
 } // namespace vexa

@@ -153,7 +153,11 @@ TEST_F (SamplerPlaybackTest, ATwoMicrophoneMonolithPlaysBothPositions)
         ASSERT_NEAR (left[(size_t) i], 2.0f * signalAt (0, i), 2.0e-4f) << i;
 
     sampler.setMicEnabled (1, false);
+    EXPECT_FALSE (soundAt (0).getSampleForMic (1)->isPurged());
+    sampler.applyPendingMicPurge();
     settle();
+    EXPECT_TRUE (soundAt (0).getSampleForMic (1)->isPurged());
+    EXPECT_FALSE (soundAt (0).getSampleForMic (0)->isPurged());
     const auto closeOnly = render (sampler, 1, { makeEvent (VexaEvent::Type::NoteOn, 5, 0, 60) });
     EXPECT_NEAR (closeOnly[10], signalAt (0, 10), 2.0e-4f);
 }
