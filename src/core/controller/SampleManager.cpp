@@ -21,15 +21,17 @@ void tellNonRealtimeProcessors (Processor& processor, bool isNonRealtime)
 }
 } // namespace
 
-MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& sampleManager) : manager (&sampleManager)
+MainController::SampleManager::PreloadListener::PreloadListener (SampleManager& sampleManager, Registration registration)
+    : manager (&sampleManager)
 {
-    sampleManager.preloadListeners.add (this);
+    if (registration == Registration::atConstruction)
+        sampleManager.addPreloadListener (this);
 }
 
 MainController::SampleManager::PreloadListener::~PreloadListener()
 {
     if (manager != nullptr)
-        manager->preloadListeners.remove (this);
+        manager->removePreloadListener (this);
 }
 
 //==============================================================================
@@ -43,6 +45,16 @@ MainController::SampleManager::~SampleManager()
 {
     stopTimer();
     stopLoadingThread();
+}
+
+void SampleManager::addPreloadListener (PreloadListener* listener)
+{
+    preloadListeners.add (listener);
+}
+
+void SampleManager::removePreloadListener (PreloadListener* listener)
+{
+    preloadListeners.remove (listener);
 }
 
 void SampleManager::stopLoadingThread()

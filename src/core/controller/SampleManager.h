@@ -10,15 +10,32 @@ namespace vexa
 class MainController::SampleManager : private juce::Timer
 {
 public:
-    /** Registers for its lifetime. */
+    /** Hears on the message thread when preloading starts and ends.
+
+        Calls may arrive from the moment the listener is registered until removePreloadListener() returns. A listener
+        made on the message thread may register in this base's constructor; one made on another thread passes
+        `Registration::byOwner` and registers at the end of its own constructor, once it is whole. One that may be
+        destroyed off the message thread removes itself first in its own destructor: this base's comes too late.
+    */
     class PreloadListener
     {
     public:
-        explicit PreloadListener (SampleManager&);
+        enum class Registration
+        {
+            atConstruction,
+            byOwner
+        };
+
+        explicit PreloadListener (SampleManager&, Registration = Registration::atConstruction);
+
+        /** Removes the listener if it is still registered. */
         virtual ~PreloadListener();
 
-        /** Called on the message thread. */
         virtual void preloadStateChanged (bool isPreloading) = 0;
+
+    protected:
+        /** Null once the manager is gone. */
+        SampleManager* getPreloadManager() const noexcept { return manager.get(); }
 
     private:
         const juce::WeakReference<SampleManager> manager;
@@ -44,6 +61,12 @@ public:
 
     explicit SampleManager (MainController&);
     ~SampleManager() override;
+
+    /** Any thread. Adding a listener that is there already changes nothing. */
+    void addPreloadListener (PreloadListener*);
+
+    /** Any thread. Once this returns, the listener is not being called and will not be. */
+    void removePreloadListener (PreloadListener*);
 
     /** Any thread. The audio is suspended from now until the function has run. */
     void addDeferredFunction (Processor*, SafeFunctionCall::Function);

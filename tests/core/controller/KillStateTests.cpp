@@ -3,7 +3,9 @@
 #include "core/controller/LockFreeDispatcher.h"
 #include "core/controller/ScriptTaskQueue.h"
 
+#include <deque>
 #include <future>
+#include <thread>
 
 namespace vexa::test
 {
@@ -227,6 +229,73 @@ TEST_F (KillState, PreloadListenersHearTheStartAndTheEnd)
     EXPECT_TRUE (pumpUntil ([&] { return listener.state == true; }));
     gate.set_value();
     EXPECT_TRUE (pumpUntil ([&] { return listener.state == false; }));
+}
+
+TEST_F (KillState, PreloadListenersMayComeAndGoOnAnotherThreadWhileTheyAreCalled)
+{
+    using SampleManager = MainController::SampleManager;
+    auto& samples = controller.getSampleManager();
+    std::atomic<int> numCalls { 0 }, numCallsWhileBroken { 0 };
+
+    // Its state is whole only between the end of its constructor and the start of its destructor.
+    struct Listener : SampleManager::PreloadListener
+    {
+        Listener (SampleManager& manager, std::atomic<int>& calls, std::atomic<int>& broken)
+            : PreloadListener (manager, Registration::byOwner), samples (manager), numCalls (calls), numCallsWhileBroken (broken)
+        {
+            state = "whole";
+            samples.addPreloadListener (this);
+        }
+
+        ~Listener() override
+        {
+            samples.removePreloadListener (this);
+            state = "gone";
+        }
+
+        void preloadStateChanged (bool) override
+        {
+            ++numCalls;
+            numCallsWhileBroken += state != "whole" ? 1 : 0;
+        }
+
+        SampleManager& samples;
+        std::atomic<int>& numCalls;
+        std::atomic<int>& numCallsWhileBroken;
+        std::string state;
+    };
+
+    // Heard in every round, whatever the other thread is doing.
+    const Listener resident (samples, numCalls, numCallsWhileBroken);
+
+    std::atomic<bool> shouldStop { false };
+    std::thread churn (
+        [&]
+        {
+            std::deque<std::unique_ptr<Listener>> living;
+
+            while (! shouldStop)
+            {
+                living.push_back (std::make_unique<Listener> (samples, numCalls, numCallsWhileBroken));
+
+                if (living.size() > 8)
+                    living.pop_front();
+            }
+        });
+
+    bool heard = true;
+
+    for (int round = 0; round < 20 && heard; ++round)
+    {
+        const auto before = numCalls.load();
+        round % 2 == 0 ? samples.setPreloadFlag() : samples.clearPreloadFlag();
+        heard = pumpUntil ([&] { return numCalls > before; });
+    }
+
+    shouldStop = true;
+    churn.join();
+    EXPECT_TRUE (heard);
+    EXPECT_EQ (numCallsWhileBroken, 0);
 }
 
 TEST_F (KillState, SamplersRefreshOnceAndFollowTheDiskMode)

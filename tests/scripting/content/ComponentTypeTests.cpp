@@ -171,6 +171,32 @@ TEST_F (ComponentTypeTest, APanelRunsItsRoutinesUntilTheScriptIsRecompiled)
     EXPECT_TRUE (panel.getChildPanels().empty());
 }
 
+TEST_F (ComponentTypeTest, APanelHearsPreloadingWhileItHasALoadingCallback)
+{
+    compile (R"(var heard = function(isPreloading) { calls.push(this.getId() + (isPreloading ? ' starts' : ' ends')); };
+                var a = Content.addPanel('A', 0, 0);
+                var b = Content.addPanel('B', 0, 0);
+                a.setLoadingCallback(heard);
+                b.setLoadingCallback(heard);)");
+
+    auto& samples = controller.getSampleManager();
+    const auto preload = [&] (bool starts)
+    {
+        starts ? samples.setPreloadFlag() : samples.clearPreloadFlag();
+        EXPECT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
+        return takeCalls();
+    };
+
+    takeCalls();
+    EXPECT_EQ (preload (true), "A starts B starts");
+
+    run ("a.setLoadingCallback(0);");
+    EXPECT_EQ (preload (false), "B ends");
+
+    run ("a.setLoadingCallback(heard);");
+    EXPECT_EQ (preload (true), "B starts A starts");
+}
+
 TEST_F (ComponentTypeTest, APanelsAnimationLastsWhileAViewHoldsIt)
 {
     compile ("var panel = Content.addPanel('Panel', 0, 0); var state = panel.getAnimationData();");

@@ -66,7 +66,7 @@ private:
 
 ScriptPanel::ScriptPanel (Content& parent, const juce::ValueTree& node)
     : ScriptComponent (parent, node),
-      PreloadListener (parent.getMainController()->getSampleManager()),
+      PreloadListener (parent.getMainController()->getSampleManager(), Registration::byOwner),
       deferredRepaint (parent, [this] { repaint(); })
 {
     addProperties ({ { "borderSize", 2.0 },
@@ -100,9 +100,33 @@ ScriptPanel::ScriptPanel (Content& parent, const juce::ValueTree& node)
 
     if (const auto& createCanvas = parent.getFactories().createCanvas)
         canvas = createCanvas (*this);
+
+    // Panels are built and destroyed on the loading thread too, while the message thread tells the listeners.
+    getPreloadManager()->addPreloadListener (this);
 }
 
-ScriptPanel::~ScriptPanel() { stopTimer(); }
+ScriptPanel::~ScriptPanel()
+{
+    if (auto* samples = getPreloadManager())
+        samples->removePreloadListener (this);
+
+    stopTimer();
+}
+
+void ScriptPanel::setLoadingCallback (const juce::var& function)
+{
+    loadingFunction.set (*this, function, 1, "loadingCallback", ScriptHost::Priority::High);
+
+    auto* samples = getPreloadManager();
+
+    if (samples == nullptr)
+        return;
+
+    if (loadingFunction.get() != nullptr)
+        samples->addPreloadListener (this);
+    else
+        samples->removePreloadListener (this);
+}
 
 void ScriptPanel::addPanelMethods()
 {
@@ -121,7 +145,7 @@ void ScriptPanel::addPanelMethods()
     addMethod<&P::getAnimationData> ("getAnimationData");
 
     addMethod ("setMouseCallback", [] (P& p, const juce::var& f) { p.mouseFunction.set (p, f, 1, "mouseCallback", High); });
-    addMethod ("setLoadingCallback", [] (P& p, const juce::var& f) { p.loadingFunction.set (p, f, 1, "loadingCallback", High); });
+    addMethod<&P::setLoadingCallback> ("setLoadingCallback");
     addMethod ("setTimerCallback", [] (P& p, const juce::var& f) { p.timerFunction.set (p, f, 0, "timerCallback", Low); });
     addMethod ("startTimer", [] (P& p, int milliseconds) { p.startTimer (std::max (1, milliseconds)); });
     addMethod ("stopTimer", [] (P& p) { p.stopTimer(); });

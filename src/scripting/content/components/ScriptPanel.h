@@ -131,6 +131,9 @@ public:
 
     void timerCallback() override { timerFunction.call(); }
 
+    /** The function hears true when samples start to preload and false when they are done. Anything else stops it. */
+    void setLoadingCallback (const juce::var& function);
+
     //==============================================================================
     /** Child panels have no name, and are in neither the layout nor the presets. */
     Ptr addChildPanel();
