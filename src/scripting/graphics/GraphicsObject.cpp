@@ -347,9 +347,13 @@ void GraphicsObject::drawAlignedText (const juce::String& text, const juce::var&
 void GraphicsObject::drawFittedText (const juce::String& text, const juce::var& area, const juce::String& justificationName, int maxLines,
                                      float minimumHorizontalScale)
 {
-    // The area is read only when it is drawn.
+    // The area is read only when it is drawn, from a copy of its elements: the script may change its array meanwhile, on
+    // another thread than the one that draws.
+    const auto* elements = area.getArray();
+    const auto values = elements != nullptr ? juce::var (*elements) : area;
+
     record ("drawFittedText",
-            [text, area, j = justification (justificationName), maxLines, minimumHorizontalScale] (juce::Graphics& g)
+            [text, area = values, j = justification (justificationName), maxLines, minimumHorizontalScale] (juce::Graphics& g)
             {
                 const auto value = [&area] (int index) { return (int) element (area, index); };
                 g.drawFittedText (text, { value (0), value (1), value (2), value (3) }, j, maxLines, minimumHorizontalScale);

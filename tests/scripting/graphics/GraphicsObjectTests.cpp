@@ -86,13 +86,14 @@ TEST_F (Graphics, TextIsDrawnInTheFontThatWasSet)
                                  widthAfter = g.getStringWidth ("Hello");
                                  g.setColour (0xFFFFFFFF);
                                  g.drawAlignedText ("HHH", [0, 0, 100, 50], "left");
-                                 g.drawFittedText ("HH", [0, 50, 100, 50], "right", 1, 1.0);)",
-                              100, 100, "var widthBefore = 0; var widthAfter = 0;");
+                                 g.drawFittedText ("HH", Fitted, "right", 1, 1.0);
+                                 Fitted.clear();)",
+                              100, 100, "var widthBefore = 0; var widthAfter = 0; const var Fitted = [0, 50, 100, 50];");
     savePicture (image, "GraphicsText");
 
     EXPECT_GT (countPixels (image, { 0, 0, 40, 50 }, juce::Colours::white, 60), 20);
     EXPECT_EQ (countPixels (image, { 60, 0, 40, 50 }, juce::Colours::white, 60), 0) << "left aligned";
-    EXPECT_GT (countPixels (image, { 60, 50, 40, 50 }, juce::Colours::white, 60), 20);
+    EXPECT_GT (countPixels (image, { 60, 50, 40, 50 }, juce::Colours::white, 60), 20) << "in the area as it was when it was recorded";
     EXPECT_EQ (countPixels (image, { 0, 50, 40, 50 }, juce::Colours::white, 60), 0) << "right aligned";
 
     EXPECT_GT (number ("widthBefore"), 0.0) << "measured at 13 before any font is set";
