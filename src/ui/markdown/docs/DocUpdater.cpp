@@ -441,8 +441,16 @@ void DocUpdater::createHtmlFiles()
     if (auto written = replaceFileWithText (headerFile, header.replace ("{BASE_URL}", baseUrl).removeCharacters ("\r")); written.failed())
         showStatusMessage (written.getErrorMessage());
 
-    DatabaseCrawler::exportImages (targetFolder, holder, this, &getProgressCounter());
-    DatabaseCrawler::exportHtml (targetFolder, holder, this, &getProgressCounter());
+    const auto images = DatabaseCrawler::exportImages (targetFolder, holder, this, &getProgressCounter());
+    const auto pages = DatabaseCrawler::exportHtml (targetFolder, holder, this, &getProgressCounter());
+
+    // An incomplete copy keeps the dialog open with the reason, so that another target can be tried.
+    if (const auto failure = images.failed() ? images : pages; failure.failed())
+    {
+        showStatusMessage ("The HTML copy is incomplete: " + failure.getErrorMessage());
+        setProgress (0.0);
+        signalCancel();
+    }
 }
 
 void DocUpdater::jobFinished()

@@ -271,7 +271,16 @@ TEST_F (UpdaterFixture, WritesTheHtmlCopyOnlyWithAUsableBaseAddress)
     ASSERT_TRUE (test::pumpUntil ([&] { return updater->getCurrentThread() == nullptr; }));
     ASSERT_NE (updater, nullptr);
 
+    // A page that cannot be written leaves the dialog open and says so.
+    (site / "alpha.html").createDirectory();
     updater->getTextEditor ("baseURL")->setText ("https://docs.example.invalid/manual/");
+    updater->buttonClicked (updater->getButton ("OK"));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr || updater->getCurrentThread() == nullptr; }));
+    ASSERT_NE (updater, nullptr);
+    EXPECT_TRUE (updater->getTextEditorContents ("state").startsWith ("The HTML copy is incomplete"));
+    EXPECT_TRUE (messages.shown.isEmpty());
+
+    (site / "alpha.html").deleteRecursively();
     updater->buttonClicked (updater->getButton ("OK"));
     ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr; }));
 
