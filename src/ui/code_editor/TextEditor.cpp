@@ -37,6 +37,8 @@ TextEditor::TextEditor (TextDocument& d)
     setWantsKeyboardFocus (true);
     setOpaque (true);
     addAndMakeVisible (highlight);
+    addAndMakeVisible (gutter);
+    gutter.setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colours::white);
     highlight.setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff33506e));
     addAndMakeVisible (verticalScrollBar);
     addAndMakeVisible (horizontalScrollBar);

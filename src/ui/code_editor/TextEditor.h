@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/code_editor/ErrorMarker.h"
+#include "ui/code_editor/GutterComponent.h"
 #include "ui/code_editor/HighlightComponent.h"
 #include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/ParameterSelection.h"
@@ -176,7 +177,11 @@ public:
     const juce::AffineTransform& getTransform() const noexcept { return transform; }
 
     /** The width left of the text that the gutter takes, in component pixels. */
-    float getGutterWidth() const noexcept;
+    float getGutterWidth() const noexcept { return gutter.getGutterWidth(); }
+    GutterComponent& getGutter() noexcept { return gutter; }
+
+    /** Breakpoints are drawn as outlines again. */
+    void disarmBreakpoints() { gutter.disarmBreakpoints(); }
 
     /** The position under a point of the component. */
     juce::Point<int> positionAt (juce::Point<float>) const;
@@ -276,7 +281,6 @@ private:
     juce::Point<float> toDocument (juce::Point<float>) const;
     juce::Rectangle<float> getVisibleDocumentArea() const;
     void paintCarets (juce::Graphics&);
-    void paintLineNumbers (juce::Graphics&);
     void paintParameterSelections (juce::Graphics&);
     void paintTokenHighlights (juce::Graphics&);
     void paintErrors (juce::Graphics&);
@@ -319,6 +323,7 @@ private:
     std::unique_ptr<juce::CodeDocument::Position> parameterSelectionEnd;
 
     HighlightComponent highlight { document };
+    GutterComponent gutter { document };
     std::unique_ptr<SearchBoxComponent> currentSearchBox;
 
     std::unique_ptr<ErrorMarker> currentError;

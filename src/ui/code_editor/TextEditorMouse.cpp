@@ -68,14 +68,6 @@ void TextEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (e.x < getGutterWidth())
-    {
-        if (document.getFoldManager().getRangeStartingAt (p.x) != nullptr)
-            document.getFoldManager().toggleFold (p.x);
-
-        return;
-    }
-
     if (e.mods.isShiftDown())
     {
         auto s = document.getSelection (0);

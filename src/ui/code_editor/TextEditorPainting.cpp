@@ -7,9 +7,8 @@ namespace vxed
 {
 namespace
 {
-constexpr juce::uint32 backgroundColour = 0xff282829, gutterColour = 0xff2b2b2b, selectionColour = 0xff33506e,
-                       caretColour = 0xffdddddd, lineNumberColour = 0xff808080, currentLineColour = 0xff2f2f30,
-                       foldColour = 0xffaaaaaa, textColour = 0xffcecece;
+constexpr juce::uint32 backgroundColour = 0xff282829, caretColour = 0xffdddddd, currentLineColour = 0xff2f2f30,
+                       textColour = 0xffcecece;
 
 juce::juce_wchar openingPartner (juce::juce_wchar c)
 {
@@ -99,8 +98,6 @@ void TextEditor::paint (juce::Graphics& g)
                                                  juce::Colour (backgroundColour).withAlpha (0.0f), x + w, 0.0f, false));
         g.fillRect (juce::Rectangle<float> (x, 0.0f, w, (float) getHeight()));
     }
-
-    paintLineNumbers (g);
 }
 
 void TextEditor::paintTokenHighlights (juce::Graphics& g)
@@ -199,43 +196,6 @@ void TextEditor::updateBracketMatch()
 
         if (d == c)
             ++depth;
-    }
-}
-
-void TextEditor::paintLineNumbers (juce::Graphics& g)
-{
-    auto gutter = getLocalBounds().toFloat().withWidth (getGutterWidth());
-    g.setColour (juce::Colour (gutterColour));
-    g.fillRect (gutter);
-
-    auto lines = document.getVisibleLineRange();
-    auto& folds = document.getFoldManager();
-    g.setFont (document.getFont().withHeight (document.getFontHeight() * zoomFactor * 0.85f));
-    auto cell = document.getCharacterCell().getWidth() * zoomFactor;
-
-    for (int line = lines.getStart(); line < lines.getEnd(); ++line)
-    {
-        if (folds.isHidden (line))
-            continue;
-
-        auto y = juce::Point<float> (0.0f, document.getLineY (line, TextDocument::LinePart::slotTop)).transformedBy (transform).y;
-        auto row = juce::Rectangle<float> (0.0f, y, gutter.getWidth() - cell * 1.5f, document.getRowHeight() * zoomFactor);
-        g.setColour (juce::Colour (lineNumberColour));
-        g.drawText (juce::String (line + 1), row, juce::Justification::centredRight, false);
-
-        auto state = folds.getLineState (line);
-
-        if (state == FoldManager::LineState::rangeStart || state == FoldManager::LineState::foldedRangeStart)
-        {
-            auto marker = juce::Rectangle<float> (gutter.getWidth() - cell * 1.2f, y, cell, row.getHeight()).reduced (cell * 0.15f);
-            juce::Path p;
-            bool folded = state == FoldManager::LineState::foldedRangeStart;
-            p.addTriangle (marker.getTopLeft(), folded ? marker.getBottomLeft() : marker.getTopRight(),
-                           folded ? juce::Point<float> (marker.getRight(), marker.getCentreY())
-                                  : juce::Point<float> (marker.getCentreX(), marker.getBottom()));
-            g.setColour (juce::Colour (foldColour));
-            g.fillPath (p, juce::AffineTransform::scale (0.7f, 0.7f, marker.getCentreX(), marker.getCentreY()));
-        }
     }
 }
 

@@ -2,13 +2,6 @@
 
 namespace vxed
 {
-float TextEditor::getGutterWidth() const noexcept
-{
-    auto lines = document.getLineCount();
-    auto digits = lines > 0 ? (int) std::floor (std::log10 ((double) lines)) : 0;
-    return (float) (digits + 4) * document.getCharacterCell().getWidth() * zoomFactor;
-}
-
 juce::Rectangle<float> TextEditor::getVisibleDocumentBounds() const
 {
     return getLocalBounds().toFloat().transformedBy (transform.inverted());
@@ -27,6 +20,7 @@ void TextEditor::updateViewTransform()
     closeAutocomplete (true, {}, {});
     transform = juce::AffineTransform (zoomFactor, 0.0f, translation.x, 0.0f, zoomFactor, translation.y);
     highlight.setViewTransform (transform);
+    gutter.setViewTransform (transform);
 
     auto bounds = document.getBounds();
     auto visible = getVisibleDocumentBounds();
@@ -212,6 +206,7 @@ void TextEditor::resized()
     updateLineBreakWidth();
 
     highlight.setBounds (getLocalBounds());
+    gutter.setBounds (getLocalBounds());
 
     if (currentSearchBox != nullptr)
         currentSearchBox->setBounds (currentSearchBox->getBounds().withWidth (getWidth()).withBottomY (getHeight()));

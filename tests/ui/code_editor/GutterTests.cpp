@@ -1,0 +1,135 @@
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "ui/code_editor/TextEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace vxed
+{
+namespace
+{
+using Breakpoint = GutterComponent::Breakpoint;
+
+struct GutterFixture : public ::testing::Test
+{
+    GutterFixture()
+    {
+        code.replaceAllContent ("function f()\n{\n    a = 1;\n    b = 2;\n}\n\nx = 3;\ny = 4;\n");
+        editor.setSize (500, 300);
+    }
+
+    /** A press on a line, at a distance from the strip's right edge in unscaled pixels. */
+    void click (int line, float fromRight, juce::ModifierKeys mods = {})
+    {
+        auto& gutter = editor.getGutter();
+        auto y = juce::Point<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::textTop) + 2.0f).transformedBy (editor.getTransform()).y;
+        juce::Point<float> p (gutter.getGutterWidth() - fromRight, y);
+        juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &gutter,
+                            &gutter, {}, p, {}, 1, false);
+        gutter.mouseDown (e);
+    }
+
+    struct Counter : public GutterComponent::BreakpointListener
+    {
+        void breakpointsChanged (GutterComponent&) override { ++calls; }
+        int calls = 0;
+    };
+
+    juce::CodeDocument code;
+    TextDocument doc { code };
+    TextEditor editor { doc };
+};
+
+TEST_F (GutterFixture, WidensWithDigitsAndTheFirstBreakpoint)
+{
+    auto& gutter = editor.getGutter();
+    auto cell = doc.getCharacterCell();
+    code.replaceAllContent ("1\n2\n3\n4\n5\n6\n7\n8\n9");
+    EXPECT_FLOAT_EQ (gutter.getGutterWidth(), 4.0f * cell.getWidth());
+    code.insertText (code.getNumCharacters(), "\n10");
+    EXPECT_FLOAT_EQ (gutter.getGutterWidth(), 5.0f * cell.getWidth());
+    gutter.addBreakpoint (2);
+    EXPECT_FLOAT_EQ (gutter.getGutterWidth(), 5.0f * cell.getWidth() + 0.6f * cell.getHeight());
+}
+
+TEST_F (GutterFixture, ClicksFoldOrSetBreakpointsAndListenersHearOfIt)
+{
+    auto& gutter = editor.getGutter();
+    Counter counter;
+    gutter.addBreakpointListener (&counter);
+
+    click (0, 10.0f);
+    EXPECT_TRUE (doc.getFoldManager().isHidden (2));
+    EXPECT_TRUE (gutter.getBreakpoints().isEmpty());
+    click (0, 10.0f);
+    EXPECT_FALSE (doc.getFoldManager().isHidden (2));
+
+    click (6, 25.0f);
+    ASSERT_NE (gutter.getBreakpointAt (6), nullptr);
+    EXPECT_EQ (counter.calls, 1);
+    click (6, 25.0f);
+    EXPECT_EQ (gutter.getBreakpointAt (6), nullptr);
+    EXPECT_EQ (counter.calls, 2);
+
+    // Shift-click clears them all without telling anyone.
+    gutter.addBreakpoint (2);
+    gutter.addBreakpoint (3);
+    auto before = counter.calls;
+    click (7, 25.0f, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (gutter.getBreakpoints().isEmpty());
+    EXPECT_EQ (counter.calls, before);
+
+    gutter.recompileOnBreakpointChange = false;
+    gutter.addBreakpoint (7);
+    EXPECT_EQ (counter.calls, before);
+
+    // A line inserted above moves the breakpoint with its line.
+    code.insertText (0, "// new\n");
+    EXPECT_NE (gutter.getBreakpointAt (8), nullptr);
+}
+
+TEST_F (GutterFixture, InjectedCodeFollowsTheSettings)
+{
+    Breakpoint b (nullptr, 2, code);
+    EXPECT_EQ (b.getInjectedCode ("a = 1;"), "Console.stop(true); a = 1;");
+
+    b.condition = "a > 1";
+    b.logExpression = "a";
+    b.blinkWhenHit = 1;
+    EXPECT_EQ (b.getInjectedCode ("a = 1;"), "if(a > 1){ Console.blink(); Console.print(a); }Console.stop(a > 1); a = 1;");
+
+    // Without "Use Condition" the diamond stays but the condition reads "true".
+    b.useCondition = 0;
+    EXPECT_EQ (b.getCondition(), "true");
+    EXPECT_TRUE (b.hasCondition());
+    EXPECT_EQ (b.createIcon().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f));
+
+    b.blinkWhenHit = 0;
+    b.logExpression = juce::var();
+    b.breakWhenHit = 0;
+    EXPECT_EQ (b.getInjectedCode ("x"), "x");
+
+    b.breakWhenHit = 1;
+    b.enabled = 0;
+    EXPECT_EQ (b.getInjectedCode ("x"), "x");
+}
+
+TEST_F (GutterFixture, DrawsNumbersMarkersAndBreakpoints)
+{
+    auto& gutter = editor.getGutter();
+    gutter.breakpointsArmed = true;
+    gutter.addBreakpoint (2);
+    gutter.getBreakpointAt (2)->condition = "a > 0";
+    gutter.addBreakpoint (6);
+    gutter.setStopLine (7);
+    gutter.blinkLine (8);
+    editor.translateView (0.0f, 0.0f);
+
+    auto image = vexa::test::paintToImage (editor);
+    vexa::test::savePicture (image, "code_editor_gutter");
+    auto strip = juce::Rectangle<int> (0, 0, (int) gutter.getGutterWidth(), image.getHeight());
+    EXPECT_GT (vexa::test::countPixels (image, strip, juce::Colour (0xff683333), 20), 0);
+    EXPECT_GT (vexa::test::countPixels (image, strip, juce::Colour (0xff2f2f2f), 2), 1000);
+}
+} // namespace
+} // namespace vxed
