@@ -22,13 +22,13 @@ public:
             return;
 
         if (const auto entry = holder->findEntry (expression); entry != nullptr && (object = entry->getLiveObject()) != nullptr)
-            onObjectChanged();
+            onDebugObjectRebound();
     }
 
     juce::String getTitle() const { return (object != nullptr ? object->describeName() + ": " : juce::String()) + expression; }
 
 protected:
-    virtual void onObjectChanged() {}
+    virtual void onDebugObjectRebound() {}
 
     template <typename Type>
     Type* getObject() const

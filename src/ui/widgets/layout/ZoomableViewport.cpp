@@ -180,6 +180,7 @@ ZoomableViewport::ZoomableViewport (std::unique_ptr<juce::Component> firstConten
     setOpaque (true);
     fader.addScrollBarToAnimate (horizontal->bar);
     fader.addScrollBarToAnimate (vertical->bar);
+    vertical->bar.setColour (juce::ScrollBar::thumbColourId, palette::white (0x80));
     installContent (std::move (firstContent));
     enableDragScrolling();
 }
