@@ -229,7 +229,11 @@ juce::Font MarkdownParser::getCodeFont() const { return fonts::monospace (styleD
 
 int MarkdownParser::getCurrentFlags() const noexcept
 {
-    return (isBold ? MarkdownText::bold : 0) | (isItalic ? MarkdownText::italic : 0) | (isCode ? MarkdownText::code : 0);
+    // Bold and italic are what the font shows: a headline is bold without markers, and text after a link is
+    // regular although "**" is open. The code face has neither, so inside a span they are what held outside it.
+    const auto bold = isCode ? boldOutsideCode : currentFont.isBold();
+    const auto italic = isCode ? italicOutsideCode : currentFont.isItalic();
+    return (bold ? MarkdownText::bold : 0) | (italic ? MarkdownText::italic : 0) | (isCode ? MarkdownText::code : 0);
 }
 
 void MarkdownParser::clearCurrentBlock()

@@ -64,12 +64,15 @@ TEST (Markdown2HtmlConverter, EscapesWhatComesFromThePage)
 
 TEST (Markdown2HtmlConverter, WritesEveryKindOfElement)
 {
-    EXPECT_EQ (toHtml ("## One two three"), "<h2 id=\"one-two-three\">One two three</h2>\n");
+    // A headline's text is in the bold face, and says so.
+    EXPECT_EQ (toHtml ("## One two three"), "<h2 id=\"one-two-three\"><b>One two three</b>\n</h2>\n");
+    // As on screen: the text after a link is regular although "**" is still open.
+    EXPECT_EQ (toHtml ("**a [l](x) b**"), "<p><b>a </b>\n<a href=\"x\">l</a>\n b</p>\n");
     EXPECT_EQ (toHtml ("- a\n- b\n- c\n"), "<ul><li>a</li>\n<li>b</li>\n<li>c</li>\n</ul>\n");
     EXPECT_EQ (toHtml ("1. a\n2. b\n"), "<ol><li>a</li>\n<li>b</li>\n</ol>\n");
     EXPECT_EQ (toHtml ("> quoted"), "<p class=\"comment\">quoted</p>\n");
     EXPECT_EQ (toHtml ("---\n"), "");
-    EXPECT_EQ (toHtml ("# ![i](/images/icon_x) Title"), "<h1 id=\"title\"><img src=\"images/icon_x.png\"></img>\n Title</h1>\n");
+    EXPECT_EQ (toHtml ("# ![i](/images/icon_x) Title"), "<h1 id=\"title\"><img src=\"images/icon_x.png\"></img>\n<b> Title</b>\n</h1>\n");
 
     EXPECT_EQ (toHtml ("| a |\n| --- |\n| ![p](pic.png) |\n"),
                "<table><thead><td><b>a </b>\n</td>\n</thead>\n<tr><td><img src=\"pic.png\"></img>\n</td>\n</tr>\n</table>\n");
