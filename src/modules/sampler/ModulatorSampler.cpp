@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/PreviewPlayer.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/services/log/DebugLogger.h"
 #include "modules/sampler/GroupedRoundRobinCollector.h"
@@ -785,6 +786,26 @@ void ModulatorSampler::updateTempoSlot (int voiceIndex, const ModulatorSamplerSo
         quarters = std::exp2 (std::round (std::log2 (duration / (60.0 / getMainController()->getBpm()))));
 
     voiceTempos[(size_t) voiceIndex] = duration > 0.0 ? 60.0 / (duration / quarters) : 0.0;
+}
+
+void ModulatorSampler::previewSound (ModulatorSamplerSound::Ptr sound, int mic, int startOffset)
+{
+    runOnLoadingThread (
+        [sound, mic, startOffset] (ModulatorSampler& sampler)
+        {
+            double rate = 0.0;
+            const auto buffer = sound->renderPreview (mic, startOffset, sampler.getSampleRate(), rate);
+
+            if (buffer.getNumSamples() == 0)
+                return;
+
+            const auto start = (int) sound->getSampleProperty (SampleIds::SampleStart);
+            const auto length = std::max (1, sound->getSampleForMic (0)->getSampleLength());
+            auto* position = &sampler.previewPosition;
+
+            sampler.getMainController()->getPreviewPlayer().setBufferToPlay (
+                buffer, rate, [position, startOffset, start, length] (int played) { *position = (double) (startOffset - start + played) / length; });
+        });
 }
 
 juce::String ModulatorSampler::getSampleReferenceText (const juce::File& file) const

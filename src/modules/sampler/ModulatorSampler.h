@@ -185,6 +185,12 @@ public:
     /** Tempo-synced, the ratio that plays the voice's sample at the host's tempo, at most 2; otherwise the current one. */
     double getTimestretchRatioForVoice (int voiceIndex) const noexcept;
 
+    /** Plays one microphone position of a sound through the controller's preview player, from the loading thread. */
+    void previewSound (ModulatorSamplerSound::Ptr, int mic, int startOffset);
+
+    /** Where the preview is, from 0 to 1 of the sound's sample. */
+    double getPreviewPosition() const noexcept { return previewPosition; }
+
     /** The pool reference text of a sample file, as maps store it. */
     juce::String getSampleReferenceText (const juce::File&) const;
 
@@ -257,6 +263,7 @@ private:
     int numMics = 1;
     std::array<ChannelData, maxMicPositions> channelData;
     std::atomic<size_t> memoryUsage { 0 };
+    std::atomic<double> previewPosition { 0.0 };
     AsyncPurger micPurger { *this };
 
 };

@@ -632,13 +632,69 @@ std::unique_ptr<juce::AudioFormatReader> ModulatorSamplerSound::createReaderForM
     if (sample->isMonolithic())
         return sample->createStandaloneReader();
 
+    if (map != nullptr)
+        return std::unique_ptr<juce::AudioFormatReader> (map->getSoundPool().getAudioFormatManager().createReaderFor (sample->getFileAccess().getFile()));
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-
-    if (auto* pool = dynamic_cast<StreamingSamplerSoundPool*> (&map->getSoundPool()))
-        return std::unique_ptr<juce::AudioFormatReader> (pool->getAudioFormatManager().createReaderFor (sample->getFileAccess().getFile()));
-
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (sample->getFileAccess().getFile()));
+}
+
+juce::AudioSampleBuffer ModulatorSamplerSound::renderPreview (int mic, int startOffset, double masterSampleRate, double& playbackRate) const
+{
+    using namespace SampleIds;
+    const auto reader = createReaderForMic (mic);
+
+    if (reader == nullptr)
+        return {};
+
+    const auto length = (int) std::min<juce::int64> (reader->lengthInSamples, 1 << 28);
+    const auto start = std::clamp (startOffset, 0, length);
+    juce::AudioSampleBuffer buffer (2, length - start);
+    reader->read (&buffer, 0, length - start, start, true, true);
+
+    auto* first = samples.getFirst().get();
+    playbackRate = (first != nullptr ? first->getSampleRate() : reader->sampleRate) * std::pow (2.0, (double) (int) getSampleProperty (Pitch) / 1200.0);
+
+    if (auto* pitch = getEnvelopeTable (1))
+        pitch->applyPitchToBuffer (buffer, start);
+
+    buffer.applyGain (0, 0, buffer.getNumSamples(), getBalanceGain (false));
+    buffer.applyGain (1, 0, buffer.getNumSamples(), getBalanceGain (true));
+
+    if ((bool) getSampleProperty (Normalized))
+        buffer.applyGain (getNormalizationGain());
+
+    buffer.applyGain (getGainFactor());
+
+    if (auto* gain = getEnvelopeTable (0))
+        gain->applyGainToBuffer (buffer, start);
+
+    const auto loopStart = std::clamp ((int) getSampleProperty (LoopStart) - start, 0, buffer.getNumSamples());
+    const auto loopEnd = std::clamp ((int) getSampleProperty (LoopEnd) - start, loopStart, buffer.getNumSamples());
+
+    // An empty loop would never fill the buffer: such a sound plays once.
+    if ((bool) getSampleProperty (LoopEnabled) && loopEnd > loopStart)
+    {
+        const auto wanted = std::max (loopEnd, (int) (3.0 * masterSampleRate));
+        juce::AudioSampleBuffer looped (2, wanted);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            looped.copyFrom (channel, 0, buffer, channel, 0, loopEnd);
+
+            for (int written = loopEnd; written < wanted;)
+            {
+                const auto count = std::min (loopEnd - loopStart, wanted - written);
+                looped.copyFrom (channel, written, buffer, channel, loopStart, count);
+                written += count;
+            }
+        }
+
+        buffer = std::move (looped);
+    }
+
+    return buffer;
 }
 
 //==============================================================================

@@ -137,6 +137,12 @@ public:
     bool hasUnloadedMic() const;
     bool hasLoadedMic() const;
 
+    /** One microphone position from a start offset to the end of the file, with the sound's pitch and pan, normalisation,
+        volume and envelopes applied; a looping sound repeats its loop until the buffer lasts at least three seconds at
+        the master rate. The playback rate goes to the last argument. Empty without a reader. Not for the audio thread.
+    */
+    juce::AudioSampleBuffer renderPreview (int mic, int startOffset, double masterSampleRate, double& playbackRate) const;
+
     /** The caller owns the reader; null without a streamed sample. */
     std::unique_ptr<juce::AudioFormatReader> createReaderForMic (int index) const;
 

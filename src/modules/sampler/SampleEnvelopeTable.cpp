@@ -145,4 +145,41 @@ void ModulatorSamplerSound::EnvelopeTable::applyGainToBuffer (juce::AudioSampleB
         }
     }
 }
+
+void ModulatorSamplerSound::EnvelopeTable::applyPitchToBuffer (juce::AudioSampleBuffer& buffer, int startOffset) const
+{
+    const SpinReadWriteLock::ScopedReadLock guard (lock);
+    const auto length = buffer.getNumSamples();
+
+    if (lookup.empty() || length == 0)
+        return;
+
+    const auto first = startOffset / samplesPerValue;
+    std::vector<float> rates ((size_t) length);
+    double outputLength = 0.0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto index = first + i / samplesPerValue;
+        const auto fraction = std::clamp ((float) i / samplesPerValue + (float) first - (float) index, 0.0f, 1.0f);
+        rates[(size_t) i] = std::max (1.0e-3f, juce::jmap (fraction, getValue (index), getValue (index + 1)));
+        outputLength += 1.0 / rates[(size_t) i];
+    }
+
+    juce::AudioSampleBuffer result (buffer.getNumChannels(), (int) std::lround (outputLength));
+    double position = 0.0;
+
+    for (int i = 0; i < result.getNumSamples(); ++i)
+    {
+        const auto lower = std::clamp ((int) position, 0, length - 1), upper = std::min (lower + 1, length - 1);
+        const auto alpha = (float) (position - std::floor (position));
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            result.setSample (channel, i, juce::jmap (alpha, buffer.getSample (channel, lower), buffer.getSample (channel, upper)));
+
+        position += i < length ? rates[(size_t) i] : 0.0;
+    }
+
+    buffer = std::move (result);
+}
 } // namespace vexa

@@ -35,6 +35,9 @@ public:
     /** Multiplies a buffer whose first sample lies startOffset samples into the file by the gain envelope. */
     void applyGainToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
 
+    /** Replaces the buffer with one that plays it at the rates of the pitch envelope. */
+    void applyPitchToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
+
     void rebuildLookup();
     int getNumValues() const noexcept { return (int) lookup.size(); }
     Kind getKind() const noexcept { return kind; }

@@ -82,3 +82,32 @@ TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeScalesWhatTheVoicePlays)
     EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-3f);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SampleEnvelopeTableTest, APreviewCarriesTheSoundsPropertiesAndRepeatsItsLoop)
+{
+    load (mapOf ({ sample (writeFile ("a.wav", 44100)) }));
+    auto& sound = soundAt (0);
+    double rate = 0.0;
+
+    EXPECT_EQ (sound.renderPreview (0, 0, 44100.0, rate).getNumSamples(), 44100);
+    EXPECT_EQ (rate, 44100.0);
+
+    sound.setSampleProperty (SampleIds::PitchTable, flatCurve (1.0f));
+    EXPECT_NEAR (sound.renderPreview (0, 0, 44100.0, rate).getNumSamples(), 44100.0 / std::pow (2.0, 1.0 / 12.0), 2.0);
+    sound.setSampleProperty (SampleIds::PitchTable, "");
+
+    sound.setSampleProperty (SampleIds::Volume, -6);
+    sound.setSampleProperty (SampleIds::LoopEnabled, 1);
+    sound.setSampleProperty (SampleIds::LoopStart, 1000);
+    sound.setSampleProperty (SampleIds::LoopEnd, 2000);
+
+    const auto looped = sound.renderPreview (0, 0, 44100.0, rate);
+    ASSERT_EQ (looped.getNumSamples(), 132300);
+    EXPECT_NEAR (looped.getSample (0, 2000 + 5), sound.getGainFactor() * signalAt (0, 1005), 1.0e-5f);
+
+    sound.setSampleProperty (SampleIds::LoopEnd, 1000);
+    EXPECT_EQ (sound.renderPreview (0, 0, 44100.0, rate).getNumSamples(), 44100);
+}
+} // namespace vexa::test
