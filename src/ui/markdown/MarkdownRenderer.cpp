@@ -235,7 +235,8 @@ void MarkdownRenderer::selectElementsInArea (juce::Rectangle<float> area)
     for (const auto& element : elements)
     {
         const auto bottom = y + element->getTopMargin() + element->getLastHeight();
-        element->selected = ! area.isEmpty() && area.getY() < bottom && std::max (area.getBottom(), area.getY()) > y;
+        // Only the band counts: a drag straight down has no width, and the empty area at the origin selects nothing.
+        element->selected = area.getY() < bottom && std::max (area.getBottom(), area.getY()) > y;
         y = bottom;
     }
 }

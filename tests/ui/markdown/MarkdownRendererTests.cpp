@@ -246,6 +246,11 @@ TEST_F (RenderedPage, SelectsCopiesAndSearches)
     renderer.selectElementsInArea ({});
     EXPECT_EQ (renderer.getSelectedText(), "");
 
+    // A drag straight down has no width, and still selects what it crosses.
+    renderer.selectElementsInArea ({ 40.0f, 0.0f, 0.0f, (float) view.getHeight() });
+    EXPECT_TRUE (renderer.getSelectedText().contains ("1. Set the dry level\n"));
+    renderer.selectElementsInArea ({});
+
     const auto matches = renderer.findSearchMatches ("level");
     EXPECT_GE (matches.getNumRectangles(), 3);
 
