@@ -235,6 +235,14 @@ TEST_F (PreviewFixture, RightClicksOfferTheLinkUnderTheMouseAndTheHistory)
     test::Mouse (preview, rightButton).down ({ 5.0f, (float) preview.getHeight() - 3.0f }).up();
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha");
 
+    // In the tree, the link of the item, without opening it.
+    auto* beta = dynamic_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (preview.getTree().getRootItem()->getSubItem (0)->getSubItem (2));
+    ASSERT_NE (beta, nullptr);
+    ASSERT_EQ (beta->getDatabaseItem().tocString, "Beta");
+    beta->itemClicked (test::Mouse (preview.getTree(), rightButton).getEvent (true));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/beta");
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+
     // The page's menu leads back and forward.
     window.menuChoice = 1;
     test::Mouse (page, rightButton).down ({ 20.0f, 5.0f }).up();
