@@ -39,6 +39,7 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bo
     : DialogWindowWithBackgroundThread ("Update documentation"), MarkdownContentProcessor (holderToUpdate), quiet (isQuiet),
       editingAllowed (isEditingAllowed), holder (holderToUpdate), prompts (promptsToUse), crawler (holderToUpdate)
 {
+    installedDatabase = holder.getDatabasePointer().get();
     holder.addContentProcessor (this);
     crawler.setLogger (this, false);
 
@@ -91,6 +92,8 @@ DocUpdater::~DocUpdater()
     while (getNumCustomComponents() > 0)
         removeCustomComponent (0);
 }
+
+void DocUpdater::databaseWasRebuild() { installedDatabase = holder.getDatabasePointer().get(); }
 
 bool DocUpdater::canStartJob()
 {
@@ -198,11 +201,12 @@ void DocUpdater::runInteractive()
 
             if (holder.isCacheForced())
             {
-                // The new database and the crawler's resolvers are put in place on the message thread: the walk waits for them.
+                // The new database and the crawler's resolvers are put in place on the message thread. The walk waits
+                // until the holder has told its listeners, which it does after the last processor has its resolvers.
                 const auto previous = holder.getDatabasePointer();
                 holder.setForceCacheUse (false);
 
-                while (holder.getDatabasePointer() == previous && ! threadShouldExit())
+                while (installedDatabase.load() == previous.get() && ! threadShouldExit())
                     getCurrentThread()->wait (10);
 
                 if (threadShouldExit())

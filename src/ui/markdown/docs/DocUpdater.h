@@ -51,6 +51,9 @@ public:
     bool canStartJob() override;
 
     void logMessage (const juce::String& message) override { showStatusMessage (message); }
+
+    /** Message thread, once every processor of the holder, the crawler among them, has its new resolvers. */
+    void databaseWasRebuild() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
     int getResult() const noexcept { return result; }
@@ -86,6 +89,7 @@ private:
     Prompts* prompts;
     DatabaseCrawler crawler;
     std::atomic<int> result { 0 };
+    std::atomic<const MarkdownDataBase*> installedDatabase { nullptr };
     int networkTimeoutMs = defaultNetworkTimeoutMs;
 
     std::unique_ptr<juce::ComboBox> actionBox;

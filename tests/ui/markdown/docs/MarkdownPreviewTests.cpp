@@ -270,7 +270,7 @@ TEST_F (PreviewFixture, SearchFieldKeysStepThroughResultsAndOpenThem)
     ASSERT_NE (results, nullptr);
 
     // Keys take the route of a real key press: the toolbar listens to the editor before the editor acts.
-    const auto press = [editor] (int keyCode, juce::ModifierKeys mods = {})
+    const auto press = [&editor] (int keyCode, juce::ModifierKeys mods = {})
     {
         return editor->getPeer() != nullptr && editor->getPeer()->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
     };
