@@ -238,6 +238,7 @@ void GutterComponent::addBreakpoint (int line)
 {
     breakpoints.add (new Breakpoint (this, line, document.getCodeDocument()));
     sendBreakpointChange();
+    finishClick();
 }
 
 void GutterComponent::removeBreakpointsAt (int line)
@@ -247,12 +248,13 @@ void GutterComponent::removeBreakpointsAt (int line)
             breakpoints.remove (i);
 
     sendBreakpointChange();
+    finishClick();
 }
 
 void GutterComponent::clearBreakpoints()
 {
     breakpoints.clear();
-    repaint();
+    finishClick();
 }
 
 void GutterComponent::addBreakpointListener (BreakpointListener* l)
@@ -558,6 +560,7 @@ void GutterComponent::mouseDown (const juce::MouseEvent& e)
 
 void GutterComponent::finishClick()
 {
+    // The strip may have changed its width, and the text starts after it.
     if (auto* editor = findParentComponentOfClass<TextEditor>())
         editor->translateView (0.0f, 0.0f);
 

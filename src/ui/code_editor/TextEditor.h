@@ -42,6 +42,8 @@ public:
     /** The language brings the tokeniser and the fold ranges; null means plain text without folds. */
     void setLanguageManager (std::unique_ptr<LanguageManager>);
     LanguageManager* getLanguageManager() const noexcept { return languageManager.get(); }
+    juce::CodeTokeniser* getTokeniser() const noexcept { return tokeniser.get(); }
+    juce::ScrollBar& getVerticalScrollBar() noexcept { return verticalScrollBar; }
 
     // Editing ----------------------------------------------------------------------------------------------------
 

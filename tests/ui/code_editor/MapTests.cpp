@@ -1,0 +1,201 @@
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
+#include "ui/code_editor/FullEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace vxed
+{
+namespace
+{
+using P = juce::Point<int>;
+using Type = FoldMap::Item::Type;
+
+const char* script = "// The wet chain\n"
+                     "namespace Wet\n"
+                     "{\n"
+                     "    const var Gain = 0.5;\n"
+                     "\n"
+                     "    inline function process(value)\n"
+                     "    {\n"
+                     "        if (value > Gain)\n"
+                     "        {\n"
+                     "            Console.print(\"Loud: \" + value);\n"
+                     "        }\n"
+                     "\n"
+                     "        return value * Gain;\n"
+                     "    }\n"
+                     "}\n"
+                     "\n"
+                     "function integrate(x)\n"
+                     "{\n"
+                     "    return Wet.process(x) + 1;\n"
+                     "}\n";
+
+struct FullEditorFixture : public ::testing::Test
+{
+    FullEditorFixture()
+    {
+        code.replaceAllContent (script);
+        full.setSize (700, 360);
+        vexa::test::showInWindow (full);
+    }
+
+    juce::CodeDocument code;
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    FullEditor full { doc, folder / "editor.json" };
+};
+
+TEST (FoldMapItem, TitlesAndKinds)
+{
+    struct Case
+    {
+        const char* line;
+        Type type;
+        const char* title;
+    };
+
+    for (auto c : { Case { "  for (int i = 0; i < n; i++)", Type::ignored, "" },
+                    Case { "class Foo : public Bar", Type::classOrStruct, "Foo : public Bar" },
+                    Case { "namespace detail", Type::namespaceType, "detail" },
+                    Case { "enum Mode", Type::enumType, "Mode" },
+                    Case { "static inline void process(float x)", Type::other, "process(float x)" },
+                    Case { "void static process()", Type::other, "static process()" },
+                    Case { "template <typename T> struct Box", Type::classOrStruct, "Box" },
+                    Case { "template", Type::other, "" },
+                    Case { "    class Foo", Type::other, "    class Foo" },
+                    // Keywords are whole words: these are names that begin like one.
+                    Case { "format()", Type::other, "format()" },
+                    Case { "integrate()", Type::other, "integrate()" },
+                    Case { "classify()", Type::other, "classify()" },
+                    Case { "/* comment", Type::ignored, "" } })
+    {
+        juce::String text (c.line);
+        auto type = FoldMap::Item::getItemType (text);
+        EXPECT_EQ (type, c.type) << c.line;
+
+        if (type != Type::ignored)
+        {
+            EXPECT_EQ (text, c.title) << c.line;
+        }
+    }
+}
+
+TEST_F (FullEditorFixture, TheFoldMapListsRangesAndKeysMoveTheCaret)
+{
+    full.foldMapButton.triggerClick();
+    vexa::test::pumpPending();
+    ASSERT_TRUE (full.foldMap.isVisible());
+    EXPECT_FALSE (full.codeMap.isVisible());
+
+    auto& items = full.foldMap.getItems();
+    ASSERT_EQ (items.size(), 2);
+    EXPECT_EQ (items[0]->text, "Wet");
+    EXPECT_EQ (items[0]->type, Type::namespaceType);
+    ASSERT_EQ (items[0]->children.size(), 1);
+    EXPECT_EQ (items[0]->children[0]->text, "process(value)");
+    EXPECT_TRUE (items[0]->children[0]->children.isEmpty()); // the "if" block gives no row
+    EXPECT_EQ (items[1]->text, "integrate(x)");
+
+    doc.setSelections ({ Selection (P (3, 0)) }, false);
+    EXPECT_TRUE (items[0]->caretInside);
+    EXPECT_TRUE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (doc.getSelection (0).caret.x, 5);
+    EXPECT_TRUE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (doc.getSelection (0).caret.x, 16);
+    EXPECT_FALSE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+
+    // Collapsing an item shrinks it.
+    auto height = items[0]->getHeight();
+    items[0]->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                           0.0f, items[0], items[0], {}, {}, {}, 1, false));
+    EXPECT_LT (items[0]->getHeight(), height);
+}
+
+TEST_F (FullEditorFixture, TheButtonsExcludeEachOtherAndSettingsAreStored)
+{
+    EXPECT_TRUE (full.codeMap.isVisible());
+    EXPECT_FALSE (full.editor.getVerticalScrollBar().isVisible());
+
+    full.mapButton.triggerClick();
+    vexa::test::pumpPending();
+    EXPECT_FALSE (full.codeMap.isVisible());
+    EXPECT_TRUE (full.editor.getVerticalScrollBar().isVisible());
+    auto stored = juce::JSON::parse (folder / "editor.json");
+    EXPECT_FALSE ((bool) stored["EnableMap"]);
+
+    // A file that holds no object is replaced by one with the new key.
+    (folder / "editor.json").replaceWithText ("[1, 2]");
+    FullEditor::saveSetting (&full.codeMap, "MapWidth", 75);
+    stored = juce::JSON::parse (folder / "editor.json");
+    ASSERT_NE (stored.getDynamicObject(), nullptr);
+    EXPECT_EQ ((int) stored["MapWidth"], 75);
+    EXPECT_EQ (full.mapWidth, 75);
+
+    // A new full editor starts with what was stored.
+    FullEditor again (doc, folder / "editor.json");
+    EXPECT_EQ (again.mapWidth, 75);
+
+    FullEditor::saveSetting (&full, "MapWidth", 10); // outside any full editor: nothing
+    EXPECT_EQ ((int) juce::JSON::parse (folder / "editor.json")["MapWidth"], 75);
+}
+
+TEST_F (FullEditorFixture, TheCodeMapDrawsCellsAndScrollsTheEditor)
+{
+    auto& map = full.codeMap;
+    map.rebuild();
+    EXPECT_EQ (map.getColouredRectangles().size(), code.getNumCharacters());
+
+    // A short document stretches its lines over the height.
+    auto last = map.getColouredRectangles().getLast();
+    EXPECT_NEAR (last.area.getBottom(), (float) map.getHeight() * (float) (last.lineNumber + 1) / (float) code.getNumLines(), 0.5f);
+
+    // A click and a quick release jump to the line.
+    auto y = map.getYForLine (16) + 1.0f;
+    juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, y }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &map,
+                        &map, {}, { 10.0f, y }, {}, 1, false);
+    map.mouseDown (e);
+    map.mouseUp (e);
+    EXPECT_TRUE (doc.getVisibleLineRange().contains (16));
+
+    // An empty document, a tiny map and a huge document leave the map blank without dividing by zero.
+    code.replaceAllContent ({});
+    map.rebuild();
+    map.setSize (20, 1);
+    map.rebuild();
+    EXPECT_TRUE (map.getColouredRectangles().isEmpty());
+    vexa::test::paintToImage (map);
+
+    map.setSize (150, 300);
+    code.replaceAllContent (juce::String::repeatedString ("x\n", CodeMap::maxLines));
+    map.rebuild();
+    EXPECT_TRUE (map.getColouredRectangles().isEmpty());
+}
+
+TEST_F (FullEditorFixture, LooksRightWithGutterMapsAndTokens)
+{
+    full.editor.getGutter().addBreakpoint (12);
+    full.editor.getGutter().breakpointsArmed = true;
+    doc.setSelections ({ Selection (P (5, 20), P (5, 27)) }, false);
+    full.resized();
+    full.codeMap.rebuild();
+
+    auto image = vexa::test::paintToImage (full);
+    vexa::test::savePicture (image, "code_editor_full_with_map");
+
+    full.foldMapButton.triggerClick();
+    vexa::test::pumpPending();
+    auto withFolds = vexa::test::paintToImage (full);
+    vexa::test::savePicture (withFolds, "code_editor_full_with_fold_map");
+
+    auto mapArea = full.codeMap.getBounds();
+    auto& scheme = full.editor.colourScheme.types;
+    EXPECT_GT (vexa::test::countPixels (image, mapArea, scheme[2].colour, 60), 10);
+    EXPECT_GT (vexa::test::countPixels (image, image.getBounds(), juce::Colour (0xff683333), 20), 0);
+    EXPECT_GT (vexa::test::countPixels (withFolds, full.foldMap.getBounds(), juce::Colour (0xffa0916c), 10), 10);
+}
+} // namespace
+} // namespace vxed
