@@ -146,6 +146,26 @@ TEST (MarkdownParser, LetsALinkInAHeadlineBeHit)
     EXPECT_EQ (hit.displayString, "the list");
 }
 
+TEST (MarkdownParser, SpacesHeadlinesByLevelAndPlace)
+{
+    Parsed page ("# One two three\n\n---\n\n# Second\n\n#### Fourth\n");
+    const auto& first = page.get<MarkdownParser::Headline> (0);
+    auto& ruler = page.get<MarkdownParser::HorizontalRuler> (1);
+
+    EXPECT_FLOAT_EQ (first.getTopMargin(), 15.0f * 18.0f / 17.0f + 15.0f);
+    EXPECT_FLOAT_EQ (page.get<MarkdownParser::Headline> (2).getTopMargin(), first.getTopMargin() + 20.0f);
+    EXPECT_FLOAT_EQ (page.get<MarkdownParser::Headline> (3).getTopMargin(), 15.0f + 20.0f);
+    EXPECT_EQ (first.getAnchorURL(), "#one-two-three");
+    EXPECT_FLOAT_EQ (ruler.getHeightForWidthCached (123.0f), 22.0f);
+    EXPECT_FLOAT_EQ (ruler.getTopMargin(), 10.0f);
+
+    // A style's margin table overrides the computed margins of its level.
+    auto style = MarkdownStyleData();
+    style.marginTable[3] = { 13, 4.0f, 6.0f };
+    page.parser.setStyleData (style);
+    EXPECT_FLOAT_EQ (page.get<MarkdownParser::Headline> (2).getTopMargin(), 24.0f);
+}
+
 TEST (MarkdownParser, StartsEveryParseWithPlainText)
 {
     MarkdownParser parser ("**open bold");
