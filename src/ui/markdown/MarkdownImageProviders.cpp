@@ -11,6 +11,9 @@ namespace vexa
 {
 namespace
 {
+/** The longest side of a picture drawn here: a page's link or drawing must not ask for gigabytes. */
+constexpr float maximumImageSide = 8192.0f;
+
 struct SharedFactories
 {
     std::mutex lock;
@@ -68,14 +71,21 @@ juce::Image MarkdownParser::ImageProvider::renderDrawableToWidth (juce::Drawable
     if (drawable == nullptr)
         return {};
 
-    const auto w = std::max (10.0f, width);
+    auto w = std::min (std::max (10.0f, width), maximumImageSide);
     const auto bounds = drawable->getOutlineAsPath().getBounds();
 
     if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
         return {};
 
-    const auto h = w * (bounds.getHeight() / bounds.getWidth());
-    juce::Image image (juce::Image::ARGB, (int) w, std::max (1, (int) h), true);
+    auto h = w * (bounds.getHeight() / bounds.getWidth());
+
+    if (h > maximumImageSide)
+    {
+        w *= maximumImageSide / h;
+        h = maximumImageSide;
+    }
+
+    juce::Image image (juce::Image::ARGB, std::max (1, (int) w), std::max (1, (int) h), true);
     juce::Graphics g (image);
     drawable->drawWithin (g, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::centred, 1.0f);
     return image;
@@ -86,7 +96,7 @@ juce::Image MarkdownParser::ImageProvider::createImageFor (const DocLink&, float
     if (width <= 0.0f)
         return {};
 
-    const auto w = std::min ((int) width, 8192);
+    const auto w = (int) std::min (width, maximumImageSide);
     juce::Image image (juce::Image::ARGB, std::max (1, w), 40, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xff808080));

@@ -62,6 +62,14 @@ TEST (ImageProvider, ReadsFilesBelowItsFolder)
     EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("pic.png:50%"), 200.0f).getWidth(), 100);
     EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("shape.svg"), 100.0f).getBounds(), juce::Rectangle<int> (100, 50));
     EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("fake.svg"), 100.0f).isValid());
+
+    // A drawing far taller than wide is drawn no taller than a picture can be, keeping its proportions.
+    (folder / "tall.svg")
+        .replaceWithText (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 100000"><rect width="1" height="100000"/></svg>)");
+    const auto tall = provider.createImageFor (DocLink::createWithoutRoot ("tall.svg"), 800.0f);
+    ASSERT_TRUE (tall.isValid());
+    EXPECT_LE (tall.getHeight(), 8192);
+    EXPECT_LE (tall.getWidth(), 1);
     EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("missing.png"), 100.0f).isValid());
 
     // What no provider has becomes the placeholder.
