@@ -183,6 +183,20 @@ void FoldMap::Item::resized()
     }
 }
 
+TooltipWithArea::Data FoldMap::Item::getTooltip (juce::Point<float>)
+{
+    auto textWidth = juce::Font (14.0f).getStringWidthFloat (text);
+
+    if (textWidth <= (float) getWidth())
+        return {};
+
+    TooltipWithArea::Data d;
+    d.id = juce::Identifier (text.isEmpty() ? juce::String ("row") : text);
+    d.text = text;
+    d.relativePosition = { (float) getWidth() - textWidth, (float) rowHeight };
+    return d;
+}
+
 void FoldMap::Item::collectStartLines (juce::Array<int>& lines, int line) const
 {
     if (! getLineRange().contains (line))

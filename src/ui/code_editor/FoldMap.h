@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/code_editor/TextDocument.h"
+#include "ui/code_editor/TooltipWithArea.h"
 
 namespace vxed
 {
@@ -12,7 +13,7 @@ class LanguageManager;
 class FoldMap : public juce::Component, public FoldableLineRange::Listener, public Selection::Listener
 {
 public:
-    class Item : public juce::Component
+    class Item : public juce::Component, public TooltipWithArea::Client
     {
     public:
         enum class Type
@@ -38,6 +39,10 @@ public:
         void updateHeight();
         void resized() override;
         void paint (juce::Graphics&) override;
+        void mouseMove (const juce::MouseEvent&) override { map.tooltip.startWaiting(); }
+
+        /** The whole text below the row, when it is wider than the row. */
+        TooltipWithArea::Data getTooltip (juce::Point<float>) override;
 
         /** The first lines of this range and the nested ones that contain the line, outermost first. */
         void collectStartLines (juce::Array<int>& lines, int line) const;
@@ -81,6 +86,7 @@ public:
     static constexpr int rowHeight = 24;
 
 private:
+    TooltipWithArea tooltip { *this };
     juce::Viewport viewport;
     juce::Component content;
     juce::OwnedArray<Item> items;

@@ -412,6 +412,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     document.getUndoManager().beginNewTransaction();
     caretVisible = true;
     autocompleteTimer.stopTimer();
+    tooltipManager.hide();
     return keys->keyPressed (key);
 }
 } // namespace vxed

@@ -8,6 +8,7 @@
 #include "ui/code_editor/SearchBoxComponent.h"
 #include "ui/code_editor/TextDocument.h"
 #include "ui/code_editor/TokenCollection.h"
+#include "ui/code_editor/TooltipWithArea.h"
 
 namespace vxed
 {
@@ -27,6 +28,7 @@ class TextEditor : public juce::Component,
                    public juce::ScrollBar::Listener,
                    public TokenCollection::Listener,
                    public SearchBoxComponent::Listener,
+                   public TooltipWithArea::Client,
                    private juce::Timer
 {
 public:
@@ -121,6 +123,10 @@ public:
         tokenTooltipFunction says of the word under it. Empty for none. */
     juce::String getTooltipText (juce::Point<float>) const;
     std::function<juce::String (const juce::String& word, int line)> tokenTooltipFunction;
+
+    /** The tooltip text of the point, shown just below it. */
+    TooltipWithArea::Data getTooltip (juce::Point<float>) override;
+    TooltipWithArea& getTooltipManager() noexcept { return tooltipManager; }
 
     /** Text inside these ranges is drawn as deactivated preprocessor text. */
     void setPreprocessorDeactivatedRanges (const juce::Array<juce::Range<int>>& characterRanges);
@@ -222,6 +228,8 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -324,6 +332,7 @@ private:
     ParameterSelection::Ptr currentParameterSelection;
     std::unique_ptr<juce::CodeDocument::Position> parameterSelectionEnd;
 
+    TooltipWithArea tooltipManager { *this };
     HighlightComponent highlight { document };
     GutterComponent gutter { document };
     std::unique_ptr<SearchBoxComponent> currentSearchBox;

@@ -31,8 +31,30 @@ void showMenu (juce::PopupMenu menu, juce::Component& target, std::function<void
 }
 } // namespace
 
+void TextEditor::mouseMove (const juce::MouseEvent&) { tooltipManager.startWaiting(); }
+
+void TextEditor::mouseExit (const juce::MouseEvent&)
+{
+    tooltipManager.stopTimer();
+    tooltipManager.hide();
+}
+
+TooltipWithArea::Data TextEditor::getTooltip (juce::Point<float> p)
+{
+    TooltipWithArea::Data d;
+    d.text = getTooltipText (p);
+
+    if (d.text.isNotEmpty())
+        d.id = juce::Identifier ("t" + juce::String (d.text.hashCode64()));
+
+    d.relativePosition = p.translated (0.0f, 20.0f);
+    return d;
+}
+
 void TextEditor::mouseDown (const juce::MouseEvent& e)
 {
+    tooltipManager.hide();
+
     tokenHighlights.clearQuick();
 
     if (mouseInputDisabled)
