@@ -83,7 +83,7 @@ float ModulatorSampler::getAttribute (int index) const
         case Purged: return playFromPurge ? 2.0f : (purged ? 1.0f : 0.0f);
         case Reversed: return reversed ? 1.0f : 0.0f;
         case UseStaticMatrix: return useStaticMatrix ? 1.0f : 0.0f;
-        case LowPassEnvelopeOrder: return (float) lowPassOrder * 6.0f;
+        case LowPassEnvelopeOrder: return (float) lowPassOrder.load() * 6.0f;
         case Timestretching: return -1.0f;
         default: return index < numModulatorSynthParameters ? ModulatorSynth::getAttribute (index) : -1.0f;
     }

@@ -201,6 +201,9 @@ public:
     float getGroupGain (int group) const noexcept;
     bool isPitchTrackingEnabled() const noexcept { return pitchTracking; }
 
+    /** How many one-pole stages a sound's low-pass envelope runs: its order, from 1 to 5. */
+    int getLowPassStageCount() const noexcept { return std::clamp (lowPassOrder.load(), 1, 5); }
+
 private:
     struct GroupState
     {
@@ -234,7 +237,8 @@ private:
     mutable juce::CriticalSection soundListLock;
     ModulatorSamplerSound::RRGroupTable rrTable;
 
-    int preloadSize = 8192, bufferSize = 4096, voiceAmount = 0, voiceLimitValue = 0, rrGroupAmount = 1, lowPassOrder = 0;
+    int preloadSize = 8192, bufferSize = 4096, voiceAmount = 0, voiceLimitValue = 0, rrGroupAmount = 1;
+    std::atomic<int> lowPassOrder { 0 };
     std::atomic<int> sizeMultiplier { 1 }, repeatMode { 3 };
     std::atomic<bool> pitchTracking { true }, oneShot { false }, crossfadeGroups { false }, purged { false }, playFromPurge { false };
     std::atomic<bool> reversed { false }, useStaticMatrix { false }, pendingPreload { false }, cycleGroups { true };

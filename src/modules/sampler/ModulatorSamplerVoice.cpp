@@ -23,6 +23,13 @@ void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBloc
         voice->prepare (sampleRate, samplesPerBlock);
 
     micBuffer.setSize (2, std::max (samplesPerBlock, 1));
+
+    for (auto& stage : lowPassStages)
+    {
+        stage.setSampleRate (sampleRate);
+        stage.setNumChannels (2);
+        stage.setFrequency (20000.0);
+    }
     stepBuffer.resize ((size_t) std::max (samplesPerBlock, 1));
 }
 
@@ -68,6 +75,9 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
         return resetVoice();
 
     velocityGain = currentSound->getVelocityCrossfadeGain (juce::roundToInt (velocity * 127.0f));
+
+    for (auto& stage : lowPassStages)
+        stage.reset();
 
     if (purger != nullptr && sampler.isPlayingFromPurge() && currentSound->hasUnloadedMic())
     {
@@ -292,6 +302,18 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
         for (int channel = 0; channel < 2; ++channel)
             voiceBuffer.applyGainRamp (channel, startSample, numSamples, from, to);
+    }
+
+    if (auto* lowPass = sound->getEnvelopeTable (2))
+    {
+        const auto cutoff = std::clamp ((double) lowPass->getValueAt (positionBefore), 20.0, 20000.0);
+        const FilterRenderData data { std::span (voiceBuffer.getArrayOfWritePointers(), 2), startSample, numSamples };
+
+        for (int i = 0; i < sampler.getLowPassStageCount(); ++i)
+        {
+            lowPassStages[(size_t) i].setFrequency (cutoff);
+            lowPassStages[(size_t) i].render (data);
+        }
     }
 
     applyGainModulation (startSample, numSamples);

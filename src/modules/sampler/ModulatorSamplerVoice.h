@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/processors/synths/ModulatorSynthVoice.h"
+#include "dsp/filters/MultiChannelFilter.h"
 #include "modules/sampler/streaming/StreamingSamplerVoice.h"
 
 namespace vexa
@@ -68,6 +69,9 @@ private:
     float startVelocity = 0.0f;
     std::atomic<bool> pendingStart { false }, nonRealtime { false };
     std::unique_ptr<PlayFromPurger> purger;
+
+    /** The stages of the low-pass envelope; the sampler's order says how many run. */
+    std::array<MultiChannelFilter<SimpleOnePoleSubType>, 5> lowPassStages;
     juce::AudioSampleBuffer micBuffer;
     std::vector<float> stepBuffer;
 };

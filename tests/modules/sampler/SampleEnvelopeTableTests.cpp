@@ -111,3 +111,38 @@ TEST_F (SampleEnvelopeTableTest, APreviewCarriesTheSoundsPropertiesAndRepeatsIts
     EXPECT_EQ (sound.renderPreview (0, 0, 44100.0, rate).getNumSamples(), 44100);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SampleEnvelopeTableTest, ALowPassEnvelopeTakesTheEdgeOffTheSoundMoreWithMoreStages)
+{
+    // A sample that alternates from one sample to the next is all high frequency.
+    juce::AudioSampleBuffer buzz (2, 100000);
+
+    for (int i = 0; i < buzz.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            buzz.setSample (channel, i, i % 2 == 0 ? 0.5f : -0.5f);
+
+    const auto file = folder / "buzz.wav";
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 32, {}, 0));
+    writer->writeFromAudioSampleBuffer (buzz, 0, buzz.getNumSamples());
+    writer = nullptr;
+
+    // Keys up to the root only, so that the sound streams and no edit loads it whole.
+    load (mapOf ({ sample (file, 0, 60, 60) }));
+    soundAt (0).setSampleProperty (SampleIds::LowPassTable, flatCurve (0.3f));
+    const auto oneStage = peak (render (sampler, 8, { noteOn (60) }));
+
+    sampler.resetAllVoices();
+    settle();
+    sampler.setAttribute (ModulatorSampler::LowPassEnvelopeOrder, 12.0f, juce::dontSendNotification);
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::LowPassEnvelopeOrder), 12.0f);
+    EXPECT_EQ (sampler.getLowPassStageCount(), 2);
+    const auto twoStages = peak (render (sampler, 8, { makeEvent (VexaEvent::Type::NoteOn, 7, 0, 60) }));
+
+    EXPECT_GT (oneStage, 0.0f);
+    EXPECT_LT (oneStage, 0.25f);
+    EXPECT_LT (twoStages, 0.5f * oneStage);
+}
+} // namespace vexa::test
