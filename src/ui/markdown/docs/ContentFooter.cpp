@@ -37,8 +37,10 @@ int ContentFooter::getIconSize() const
 
 ContentFooter::Navigation ContentFooter::getNavigation() const
 {
+    // An export asks from its worker thread: holding the database keeps it alive should a rebuild replace it meanwhile.
     Navigation result;
-    auto& database = holder.getDatabase();
+    const auto databaseInUse = holder.getDatabasePointer();
+    auto& database = *databaseInUse;
     const auto& list = database.getFlatList();
 
     result.currentLink = (pageLink.isValid() ? pageLink : parent.getLastLink()).withAnchor ({});
