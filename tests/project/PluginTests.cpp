@@ -27,9 +27,12 @@ using Buffer = juce::AudioBuffer<float>;
 
 struct Instance final : juce::AudioProcessorListener
 {
+    /** A rate of 0 leaves it unprepared. */
     explicit Instance (double rate = 44100.0, int blockSize = 512)
     {
-        plugin.prepareToPlay (rate, blockSize);
+        if (rate > 0.0)
+            plugin.prepareToPlay (rate, blockSize);
+
         plugin.addListener (this);
     }
 
@@ -184,6 +187,120 @@ TEST_F (Plugin, AutomatesAndRendersWithoutAllocating)
 
     EXPECT_EQ (instance.parameter (6).getValue(), 0.5f);
     EXPECT_EQ (instance.parameter (0).getDefaultValue(), 0.31f);
+}
+
+namespace
+{
+float rms (const Buffer& audio) { return std::max (audio.getRMSLevel (0, 0, audio.getNumSamples()), audio.getRMSLevel (1, 0, audio.getNumSamples())); }
+
+bool isFinite (const Buffer& audio)
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        for (const auto sample : samplesOf (audio, channel))
+            if (! std::isfinite (sample))
+                return false;
+
+    return true;
+}
+
+/** Walks a host's calls, given as words: "prepare RATE SIZE", "release", and "KIND LENGTH" for a block whose
+    input is "noise", "nan", "inf" or "tiny" (denormal). Every block is rendered without allocating and must come out finite. */
+void walk (FrontendProcessor& plugin, const juce::String& calls, const Buffer& noise)
+{
+    const auto words = juce::StringArray::fromTokens (calls, false);
+    auto block = noise;
+    juce::MidiBuffer midi;
+
+    for (int index = 0; index < words.size(); ++index)
+    {
+        const auto word = words[index];
+
+        if (word == "prepare")
+        {
+            plugin.prepareToPlay (words[index + 1].getDoubleValue(), words[index + 2].getIntValue());
+            index += 2;
+            continue;
+        }
+
+        if (word == "release")
+        {
+            plugin.releaseResources();
+            continue;
+        }
+
+        const auto length = words[++index].getIntValue();
+        const auto poison = word == "nan"    ? std::numeric_limits<float>::quiet_NaN()
+                            : word == "inf"  ? std::numeric_limits<float>::infinity()
+                            : word == "tiny" ? std::numeric_limits<float>::denorm_min() * 3.0f
+                                             : 0.0f;
+        ASSERT_TRUE (word == "noise" || poison != 0.0f) << word;
+        ASSERT_LE (length, noise.getNumSamples());
+
+        block.makeCopyOf (noise, true);
+
+        if (poison != 0.0f)
+            for (int channel = 0; channel < 2; ++channel)
+                for (int sample = channel; sample < length; sample += 3)
+                    block.setSample (channel, sample, sample % 2 == 0 ? poison : -poison);
+
+        Buffer view (block.getArrayOfWritePointers(), 2, 0, length);
+        {
+            const AllocationGuard guard;
+            plugin.processBlock (view, midi);
+        }
+
+        ASSERT_TRUE (isFinite (view)) << "after " << words.joinIntoString (" ", 0, index + 1);
+    }
+}
+} // namespace
+
+TEST_F (Plugin, OutlivesAHostThatCallsItInAnyOrderAndFeedsItNoNumbers)
+{
+    // Each walk ends prepared at 44100 Hz for blocks of 512, where the level is then compared with a clean instance's.
+    const char* walks[] {
+        "noise 512 noise 0 noise 1 prepare 44100 512",
+        "prepare 44100 64 noise 4096 noise 1 noise 0 noise 700 release release prepare 44100 512",
+        "prepare 48000 256 release prepare 96000 128 noise 128 prepare 22050 1 noise 1 noise 333 release noise 512 "
+        "prepare 44100 512 prepare 44100 512",
+        "prepare 44100 512 nan 512 noise 512",
+        "prepare 44100 512 inf 1 noise 512 inf 4096",
+        "prepare 44100 512 tiny 4096 tiny 512",
+        "prepare 96000 32 nan 4000 inf 7 tiny 512 release prepare 44100 512 inf 512",
+    };
+
+    // The output must be back at its level this many blocks after the abuse ends.
+    constexpr int recoveryBlocks = 8, measuredBlocks = 4;
+    const auto input = makeNoise (2, 4096, 3, 0.5f), clean = makeNoise (2, 512, 4, 0.5f);
+
+    // Only the wet signal is heard, so a reverb that stays silent is found too.
+    const auto wetOnly = [] (Instance& instance) { instance.parameter (6).setValue (0.0f); };
+    Instance reference;
+    wetOnly (reference);
+    float expected = 0.0f;
+
+    for (int index = 0; index < recoveryBlocks + measuredBlocks; ++index)
+        expected = rms (reference.render (clean));
+
+    ASSERT_GT (expected, 0.01f);
+
+    for (const auto* calls : walks)
+    {
+        SCOPED_TRACE (calls);
+        Instance instance (0.0);
+        wetOnly (instance);
+
+        runOnThreads (1, [&] (int) { walk (instance.plugin, calls, input); });
+        ASSERT_FALSE (testing::Test::HasFatalFailure());
+
+        for (int index = 0; index < recoveryBlocks; ++index)
+            instance.render (clean);
+
+        for (int index = 0; index < measuredBlocks; ++index)
+        {
+            const auto level = rms (instance.render (clean));
+            EXPECT_TRUE (std::isfinite (level) && level > expected * 0.5f && level < expected * 2.0f) << level << " for " << expected;
+        }
+    }
 }
 
 TEST_F (Plugin, TheWindowFollowsTheScaleFactor)
