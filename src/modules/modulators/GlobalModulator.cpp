@@ -128,7 +128,7 @@ void GlobalModulator::setGlobalAttribute (int index, float value)
 float GlobalModulator::shapeValue (float value) const
 {
     if (useTable)
-        if (auto* table = const_cast<GlobalModulator*> (this)->getTable())
+        if (auto* table = const_cast<GlobalModulator*> (this)->getShapeTable())
             value = table->getInterpolatedValue (value, juce::sendNotificationAsync);
 
     return inverted ? 1.0f - value : value;
@@ -139,7 +139,7 @@ void GlobalModulator::saveGlobalState (juce::ValueTree& tree) const
     tree.setProperty ("UseTable", (bool) useTable, nullptr);
     tree.setProperty ("Inverted", (bool) inverted, nullptr);
 
-    if (auto* table = const_cast<GlobalModulator*> (this)->getTable())
+    if (auto* table = const_cast<GlobalModulator*> (this)->getShapeTable())
         tree.setProperty ("TableData", table->exportPoints(), nullptr);
 
     // A connection that still waits for its targets is kept, so that saving again doesn't lose it.
@@ -151,7 +151,7 @@ void GlobalModulator::restoreGlobalState (const juce::ValueTree& tree)
     setGlobalAttribute (UseTable, tree.getProperty ("UseTable", false) ? 1.0f : 0.0f);
     setGlobalAttribute (Inverted, tree.getProperty ("Inverted", false) ? 1.0f : 0.0f);
 
-    if (auto* table = getTable(); table != nullptr && tree.hasProperty ("TableData"))
+    if (auto* table = getShapeTable(); table != nullptr && tree.hasProperty ("TableData"))
         table->restorePoints (tree["TableData"].toString());
 
     const auto connection = tree["Connection"].toString();

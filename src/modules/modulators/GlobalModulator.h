@@ -60,7 +60,7 @@ protected:
     float shapeValue (float value) const;
 
     /** Null if no table is in the slot. */
-    SampleLookupTable* getTable() { return getLookupTable (0); }
+    SampleLookupTable* getShapeTable() { return getLookupTable (0); }
 
 private:
     void processorChanged (EventType, Processor*) override;

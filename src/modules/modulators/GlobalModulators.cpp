@@ -74,7 +74,7 @@ void GlobalEnvelopeModulator::calculateBlock (int startSample, int numSamples)
     }
 
     if (usesTable())
-        lookUp (getTable(), values, output, numSamples);
+        lookUp (getShapeTable(), values, output, numSamples);
     else
         std::copy_n (values, numSamples, output);
 
@@ -140,7 +140,7 @@ void GlobalTimeVariantModulator::calculateBlock (int startSample, int numSamples
 
     if (usesTable())
     {
-        lookUp (getTable(), values, output, numSamples);
+        lookUp (getShapeTable(), values, output, numSamples);
     }
     else
     {
