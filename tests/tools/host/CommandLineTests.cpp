@@ -2,6 +2,7 @@
 #include "host/Render.h"
 #include "project/ReverbModel.h"
 #include "support/SampleArchives.h"
+#include "support/Signals.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,52 @@ TEST_F (CommandLine, EachResponseSoundsLikeTheModel)
         auto impulse = assets::synthesiseImpulse (recipe);
         impulse.setSize (2, input.getNumSamples(), true);
         EXPECT_LT (getLargestDifference (Clip::read (folder / "out.wav").samples, model (input, impulse, values)), 1.0e-4f);
+    }
+}
+
+TEST_F (CommandLine, InputThatIsNoNumberComesOutFiniteAndRecoversAtEveryRate)
+{
+    using namespace vexa::test;
+
+    constexpr int length = 20000, poisoned = 2000, measured = 4000;
+    const auto clean = makeNoise (2, length, 5, 0.5f);
+    auto broken = clean;
+    const float poisons[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min() };
+
+    for (int sample = 0; sample < poisoned; ++sample)
+        broken.setSample (sample % 2, sample, poisons[sample % 4]);
+
+    const std::tuple<double, const char*, int> runs[] { { 44100.0, "vst3", 512 }, { 48000.0, "vst2", 1 }, { 96000.0, "vst3", 4096 },
+                                                        { 22050.0, "vst2", 333 }, { 44100.0, "vst3", 64 } };
+
+    for (const auto& [rate, format, block] : runs)
+    {
+        SCOPED_TRACE (juce::String (rate) + " " + format + " " + juce::String (block));
+        const auto level = [&, rate = rate, format = format, block = block] (const juce::AudioBuffer<float>& input)
+        {
+            const auto file = encodeAudio (juce::WavAudioFormat(), input, rate, 32);
+            EXPECT_TRUE ((folder / "in.wav").replaceWithData (file.getData(), file.getSize()));
+            EXPECT_EQ (std::isnan (Clip::read (folder / "in.wav").samples.getSample (0, 0)), std::isnan (input.getSample (0, 0)));
+            EXPECT_EQ (run (juce::String ("render @in.wav @out.wav --tail 0 --set DryOut=0 --format ") + format + " --block "
+                            + juce::String (block))
+                           .exitCode,
+                       0);
+
+            const auto output = Clip::read (folder / "out.wav").samples;
+            EXPECT_EQ (output.getNumSamples(), length);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (const auto sample : samplesOf (output, channel))
+                    if (! std::isfinite (sample))
+                        return std::numeric_limits<float>::quiet_NaN();
+
+            return output.getRMSLevel (0, length - measured, measured);
+        };
+
+        const auto expected = level (clean), heard = level (broken);
+        EXPECT_GT (expected, 0.01f);
+        EXPECT_TRUE (heard > expected * 0.5f && heard < expected * 2.0f) << heard << " for " << expected;
     }
 }
 
