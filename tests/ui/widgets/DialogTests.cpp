@@ -3,6 +3,8 @@
 #include "ui/widgets/dialogs/MessageWithIcon.h"
 #include "ui/widgets/dialogs/ThreadWithQuasiModalProgressWindow.h"
 
+#include <gtest/gtest-spi.h>
+
 namespace vexa
 {
 namespace
@@ -19,6 +21,8 @@ struct BackgroundDialog : testing::Test
         {
             addStatusAndButtons();
         }
+
+        ~Dialog() override { stopThread(); }
 
         void run() override
         {
@@ -123,6 +127,45 @@ TEST_F (BackgroundDialog, ClosingTheWindowStopsTheJobFirst)
     window.reset();
     EXPECT_TRUE (sawExitRequest);
     EXPECT_EQ (dialog, nullptr);
+}
+
+TEST_F (BackgroundDialog, DeletedFromOutsideItStopsTheJobBeforeItsSubclassGoes)
+{
+    // One that no window owns, as a parent or a list may hold it.
+    dialog = new Dialog (*this);
+    start();
+    delete dialog.getComponent();
+    EXPECT_TRUE (sawExitRequest);
+    EXPECT_EQ (numRuns, 1);
+    EXPECT_EQ (numFinishes, 0);
+}
+
+TEST (BackgroundDialogWithoutItsStop, FailsAnAssertionWhenDeletedMidJob)
+{
+    struct Forgetful final : DialogWindowWithBackgroundThread
+    {
+        explicit Forgetful (std::atomic<bool>& hasStarted) : DialogWindowWithBackgroundThread ("Forgetful"), started (hasStarted) {}
+
+        // Reaches only the base, which is still whole when the assertion fails.
+        static void waitForExit (DialogWindowWithBackgroundThread& dialog, std::atomic<bool>& started)
+        {
+            started = true;
+
+            while (! dialog.threadShouldExit())
+                juce::Thread::sleep (1);
+        }
+
+        void run() override { waitForExit (*this, started); }
+        void jobFinished() override {}
+
+        std::atomic<bool>& started;
+    };
+
+    std::atomic<bool> started { false };
+    auto* dialog = new Forgetful (started);
+    dialog->runThread();
+    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }));
+    EXPECT_NONFATAL_FAILURE (delete dialog, "Assertion failure");
 }
 
 TEST_F (BackgroundDialog, ARowSharesWhatItsFixedColumnsLeave)

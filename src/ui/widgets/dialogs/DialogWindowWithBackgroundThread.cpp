@@ -64,6 +64,9 @@ Dialog::DialogWindowWithBackgroundThread (const juce::String& title, std::unique
 
 Dialog::~DialogWindowWithBackgroundThread()
 {
+    // A job still here may be inside the subclass's run(), whose members are gone by now: the subclass's destructor
+    // must have stopped it. Stopping it here at least keeps it off the rest of the dialog.
+    jassert (thread == nullptr);
     stopThread();
     setLookAndFeel (nullptr);
 }

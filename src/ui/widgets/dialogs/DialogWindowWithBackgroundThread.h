@@ -9,8 +9,10 @@ namespace vexa
 /** A dialog that runs a long job on a thread of its own. OK starts the job, and Cancel stops it and closes the dialog.
 
     The dialog is made with `new`, and deletes itself. A job is never killed: one that is slow to stop keeps its dialog alive
-    until it ends. A subclass that may be deleted in any other way than by closeAndDelete() or by its ModalBaseWindow calls
-    stopThread() in its destructor.
+    until it ends.
+
+    The job runs the subclass's run(), so it must end before any part of the subclass is destroyed: every subclass calls
+    stopThread() first thing in its destructor. The base destructor comes too late for that, and asserts that it was done.
 */
 class DialogWindowWithBackgroundThread : public juce::AlertWindow,
                                          public QuasiModalComponent,
