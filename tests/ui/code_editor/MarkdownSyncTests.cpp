@@ -1,0 +1,59 @@
+#include "support/MessageLoop.h"
+#include "support/SyntheticInput.h"
+#include "ui/code_editor/FullEditor.h"
+#include "ui/code_editor/MarkdownPreviewSyncer.h"
+#include "ui/markdown/docs/DocsFixture.h"
+#include "ui/markdown/docs/MarkdownPreview.h"
+#include "ui/markdown/docs/MarkdownPreviewPage.h"
+
+#include <gtest/gtest.h>
+
+namespace vxed
+{
+namespace
+{
+TEST (MarkdownPreviewSyncer, RendersAfterTheLastEditAndScrollsOnlyWhileEnabled)
+{
+    juce::CodeDocument code;
+    juce::String text;
+
+    for (int i = 0; i < 60; ++i)
+        text << "## Heading " << i << "\n\nSome text of section " << i << ".\n\n";
+
+    code.replaceAllContent (text);
+    TextDocument doc (code);
+    vexa::test::TemporaryFolder folder;
+    FullEditor full (doc, folder / "editor.json");
+    vexa::test::DocsFolder docs;
+    vexa::test::FolderHolder holder { docs.pages.get(), docs.cache.get() };
+    vexa::MarkdownPreview preview (holder);
+
+    juce::Component window;
+    window.setSize (1400, 600);
+    window.addAndMakeVisible (full);
+    window.addAndMakeVisible (preview);
+    full.setBounds (0, 0, 500, 600);
+    preview.setBounds (500, 0, 900, 600);
+    vexa::test::showInWindow (window);
+
+    MarkdownPreviewSyncer syncer (full, preview);
+    code.insertText (0, "# Title\n\n");
+    EXPECT_TRUE (syncer.isTimerRunning());
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return ! syncer.isTimerRunning(); }));
+    EXPECT_GT (preview.getRenderer().getYForLine (100), 0.0f);
+
+    // Without enabling, scrolling the editor leaves the preview alone.
+    full.editor.scrollToRow (100);
+    vexa::test::pumpPending();
+    EXPECT_EQ (preview.getViewport().getViewPositionY(), 0);
+
+    syncer.setEnabled (true);
+    full.editor.scrollToRow (120);
+    vexa::test::pumpPending();
+    auto expected = (int) preview.getRenderer().getYForLine (full.editor.getFirstRowOnScreen());
+    EXPECT_GT (expected, 0);
+    EXPECT_NEAR (preview.getViewport().getViewPositionY(), expected, 2);
+    syncer.setEnabled (false);
+}
+} // namespace
+} // namespace vxed
