@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripting/language/objects/ApiHelpers.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** How the drawing objects read what a script hands them. Short arrays and values of the wrong kind read as 0 or false. */
@@ -12,6 +14,8 @@ float sanitised (float);
 juce::var element (const juce::var& array, int index);
 
 inline float elementAsFloat (const juce::var& array, int index) { return sanitised ((float) element (array, index)); }
+/** A NaN is 0 and the rest is held within the int range. */
+inline int elementAsInt (const juce::var& array, int index) { return ApiHelpers::toSafeInt (element (array, index)); }
 inline bool elementAsBool (const juce::var& array, int index) { return (bool) element (array, index); }
 
 /** [x, y]. */

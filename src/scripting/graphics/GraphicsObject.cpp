@@ -355,7 +355,7 @@ void GraphicsObject::drawFittedText (const juce::String& text, const juce::var& 
     record ("drawFittedText",
             [text, area = values, j = justification (justificationName), maxLines, minimumHorizontalScale] (juce::Graphics& g)
             {
-                const auto value = [&area] (int index) { return (int) element (area, index); };
+                const auto value = [&area] (int index) { return elementAsInt (area, index); };
                 g.drawFittedText (text, { value (0), value (1), value (2), value (3) }, j, maxLines, minimumHorizontalScale);
             });
 }
@@ -363,7 +363,7 @@ void GraphicsObject::drawFittedText (const juce::String& text, const juce::var& 
 void GraphicsObject::drawMultiLineText (const juce::String& text, const juce::var& startAndBaseline, int maxWidth,
                                         const juce::String& justificationName, float leading)
 {
-    const auto x = (int) element (startAndBaseline, 0), y = (int) element (startAndBaseline, 1);
+    const auto x = elementAsInt (startAndBaseline, 0), y = elementAsInt (startAndBaseline, 1);
     record ("drawMultiLineText", [text, x, y, maxWidth, j = justification (justificationName), leading] (juce::Graphics& g)
             { g.drawMultiLineText (text, x, y, maxWidth, j, leading); });
 }

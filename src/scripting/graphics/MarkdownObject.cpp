@@ -70,7 +70,7 @@ juce::Image MarkdownObject::ScriptedImageProvider::createImage (Entry& entry, fl
     if (! entry.isPath)
         return scaleImageToWidth (entry.image, width);
 
-    const auto size = std::min ((int) width, largestImageWidth);
+    const auto size = std::min (ApiHelpers::toSafeInt ((double) width), largestImageWidth);
     juce::Image image (juce::Image::ARGB, size, size, true);
     const auto square = juce::Rectangle<float> ((float) size, (float) size);
 

@@ -263,7 +263,7 @@ void pathFromScriptValue (juce::Path& path, const juce::var& value)
         bytes.ensureSize ((size_t) elements->size());
 
         for (int i = 0; i < elements->size(); ++i)
-            bytes[i] = (char) (juce::uint8) (int) elements->getReference (i);
+            bytes[i] = (char) (juce::uint8) ApiHelpers::toSafeInt (elements->getReference (i));
 
         readPath (path, bytes.getData(), (size_t) elements->size());
     }

@@ -1,5 +1,6 @@
 #include "scripting/graphics/ScriptTableListModel.h"
 #include "scripting/graphics/ScriptTableRepainter.h"
+#include "scripting/language/objects/ApiHelpers.h"
 
 namespace vexa
 {
@@ -102,9 +103,9 @@ void ScriptTableListModel::attach (juce::TableListBox& table)
         for (int i = 0; i < columns->size(); ++i)
         {
             const auto& column = columns->getReference (i);
-            const auto minimum = std::max (1, (int) column.getProperty ("MinWidth", 0));
-            const auto maximum = (int) column.getProperty ("MaxWidth", -1);
-            const auto wanted = (int) column.getProperty ("Width", 0);
+            const auto minimum = std::max (1, ApiHelpers::toSafeInt (column.getProperty ("MinWidth", 0)));
+            const auto maximum = ApiHelpers::toSafeInt (column.getProperty ("MaxWidth", -1));
+            const auto wanted = ApiHelpers::toSafeInt (column.getProperty ("Width", 0));
             const auto width = maximum == -1 ? std::max (minimum, wanted) : std::clamp (wanted, minimum, std::max (minimum, maximum));
             const auto flags = juce::TableHeaderComponent::visible | (sortable ? juce::TableHeaderComponent::sortable : 0);
 
@@ -115,7 +116,7 @@ void ScriptTableListModel::attach (juce::TableListBox& table)
 
     header.setPopupMenuActive (false);
     table.setHeaderHeight (metadata.getProperty ("HeaderHeight", 24));
-    table.setRowHeight (std::max (1, (int) metadata.getProperty ("RowHeight", 20)));
+    table.setRowHeight (std::max (1, ApiHelpers::toSafeInt (metadata.getProperty ("RowHeight", 20))));
     table.setMultipleSelectionEnabled (metadata.getProperty ("MultiSelection", false));
     table.getViewport()->setScrollOnDragMode (metadata.getProperty ("ScrollOnDrag", false) ? juce::Viewport::ScrollOnDragMode::all
                                                                                            : juce::Viewport::ScrollOnDragMode::never);

@@ -100,6 +100,20 @@ TEST_F (Graphics, TextIsDrawnInTheFontThatWasSet)
     EXPECT_GT (number ("widthAfter"), number ("widthBefore"));
 }
 
+TEST_F (Graphics, TextPositionsAreWholeNumbersEvenFromNaNOrHugeValues)
+{
+    // A NaN position is 0 and a huge width is the widest there is: the text lands at the left edge.
+    const auto image = paint (R"(g.setColour (0xFFFFFFFF);
+                                 g.setFont ("Default", 26.0);
+                                 g.drawFittedText ("HH", [Math.sqrt (-1), 0, 1e300, 40], "left", 1, 1.0);
+                                 g.drawMultiLineText ("HH", [Math.sqrt (-1), 80], 100, "left", 0.0);)");
+    savePicture (image, "GraphicsTextFromNaN");
+
+    EXPECT_GT (countPixels (image, { 0, 0, 40, 40 }, juce::Colours::white, 60), 20) << "fitted";
+    EXPECT_GT (countPixels (image, { 0, 50, 40, 40 }, juce::Colours::white, 60), 20) << "multi-line";
+    EXPECT_EQ (countPixels (image, { 60, 0, 40, 100 }, juce::Colours::white, 60), 0);
+}
+
 TEST_F (Graphics, ImagesShowTheFrameOfTheirOffsetOrAPlaceholder)
 {
     const TemporaryFolder folder;

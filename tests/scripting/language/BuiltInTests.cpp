@@ -2,6 +2,9 @@
 #include "scripting/language/support/ScriptCases.h"
 #include "scripting/language/values/Sorting.h"
 
+#include <limits>
+#include <tuple>
+
 namespace vexa::test
 {
 TEST (BuiltIns, ArrayMethods)
@@ -23,7 +26,10 @@ TEST (BuiltIns, ArrayMethods)
           { "inline function big (x) { return x > 1; } var a = [1, 2, 3]; r = [a.filter (big), a.find (big), a.some (big), [].find (big)];",
             "[[2, 3], 2, true, null]" },
           { "r = [1, 2, 3].map (function (x, i, a) { a.clear(); return x; });", "[1]" },
-          { "[1].map (42);", "not a function" } });
+          { "[1].map (42);", "not a function" },
+          { "r = [0, 1]; r.insert (1e300, 'x'); r.insert (-1e300, 'y'); r.removeElement (Math.pow (10, 400)); r.removeElement (-1e300);"
+            " r.push (r.indexOf (1, -1e300), r.indexOf (1, Math.sqrt (-1)));",
+            R"([0, 1, "x", "y", 1, 1])" } });
 }
 
 TEST (BuiltIns, SortingSurvivesAnyComparison)
@@ -99,6 +105,9 @@ TEST (BuiltIns, Math)
           { "Math.from0To1 (0.5, Fix.factory ({ MinValue: 2.0, MaxValue: 18.0, SkewFactor: 0.5 }).create())", "6.0" },
           { "Math.to0To1 (0, Fix.factory ({ a: 1 }).create())", R"(unknown type layout { "a": 1 } )" } });
 
+    expectValues ({ { "[Math.round (Math.sqrt (-1)), Math.round (1e300), Math.round (-1e300), Math.round (Math.pow (10, 400)), Math.round (-1.6)]",
+                      "[0, 2147483647, -2147483648, 2147483647, -2]" } });
+
     expectResults ({ { "r = []; for (i = 0; i < 300; i++) r.pushIfNotAlreadyThere (Math.randInt (-1, 2)); r.sort();", "[-1, 0, 1]" } });
 }
 
@@ -132,6 +141,44 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
         "var f = Fix.factory ({ key: 0, gain: 0.5, pair: [1, 2] }); const var s = f.createStack (4); const var o = f.create();"
         "function put (key) { o.key = key; return s.insert (o); }"
         "function keys() { var all = []; for (e in s) all.push (e.key); return all; }");
+}
+
+TEST (ApiHelpers, WholeNumbersFromAnyScriptNumber)
+{
+    using ApiHelpers::toSafeInt;
+    constexpr auto highest = std::numeric_limits<int>::max(), lowest = std::numeric_limits<int>::min();
+    const auto nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+
+    const std::tuple<juce::var, int, juce::int64> cases[] { { nan, 0, 0 },
+                                                            { infinity, highest, std::numeric_limits<juce::int64>::max() },
+                                                            { -infinity, lowest, std::numeric_limits<juce::int64>::min() },
+                                                            { 1e300, highest, std::numeric_limits<juce::int64>::max() },
+                                                            { -1e300, lowest, std::numeric_limits<juce::int64>::min() },
+                                                            { 2147483648.0, highest, 2147483648 },
+                                                            { -2147483649.0, lowest, -2147483649 },
+                                                            { juce::var ((juce::int64) 1 << 40), highest, (juce::int64) 1 << 40 },
+                                                            { -7.9, -7, -7 },
+                                                            { 12, 12, 12 },
+                                                            { true, 1, 1 },
+                                                            { "42.5", 42, 42 },
+                                                            { juce::var(), 0, 0 } };
+
+    for (const auto& [value, asInt, asInt64] : cases)
+    {
+        EXPECT_EQ (toSafeInt (value), asInt) << value.toString();
+        EXPECT_EQ (toSafeInt<juce::int64> (value), asInt64) << value.toString();
+    }
+
+    EXPECT_EQ (toSafeInt<juce::uint8> (-3.0), 0);
+    EXPECT_EQ (toSafeInt<juce::uint8> (300), 255);
+    EXPECT_EQ (ApiHelpers::roundToSafeInt (nan), 0);
+    EXPECT_EQ (ApiHelpers::roundToSafeInt (-1e300), lowest);
+    EXPECT_EQ (ApiHelpers::roundToSafeInt (2.6), 3);
+
+    TestScript script;
+    EXPECT_EQ (ApiHelpers::getIntRectangleFromVar (script.get ("[Math.sqrt (-1), Math.pow (10, 400), 1e300, -1e300]")),
+               juce::Rectangle (0, 0, highest, lowest))
+        << "an infinite element is 0, a huge finite one is held at the end of the range";
 }
 
 TEST (ApiHelpers, ReadScriptForms)

@@ -1,4 +1,5 @@
 #include "scripting/language/builtins/BuiltIns.h"
+#include "scripting/language/objects/ApiHelpers.h"
 #include "scripting/language/runtime/FunctionObject.h"
 #include "scripting/language/runtime/InlineFunction.h"
 #include "scripting/language/values/Release.h"
@@ -45,10 +46,12 @@ var remove (Elements& elements, Args args)
 
 var removeElement (Elements& elements, Args args)
 {
-    if (const auto index = (int) getArgument (args, 0); juce::isPositiveAndBelow (index, elements.size()))
+    const auto index = ApiHelpers::toSafeInt (getArgument (args, 0));
+
+    if (juce::isPositiveAndBelow (index, elements.size()))
         releaseInLoop (elements.getReference (index));
 
-    elements.remove ((int) getArgument (args, 0));
+    elements.remove (index);
     return {};
 }
 
@@ -100,7 +103,7 @@ var sortNatural (Elements& elements, Args)
 
 var insert (Elements& elements, Args args)
 {
-    const juce::int64 first = (int) getArgument (args, 0);
+    const juce::int64 first = ApiHelpers::toSafeInt (getArgument (args, 0));
 
     for (int i = 1; i < args.numArguments; ++i)
         insertChecked (elements, (int) std::min<juce::int64> (first + i - 1, elements.size()), args.arguments[i]);
@@ -124,9 +127,9 @@ var concat (Elements& elements, Args args)
 
 var indexOf (Elements& elements, Args args)
 {
-    const auto isEqual = (int) getArgument (args, 2) != 0 ? strictEquals : valuesEqual;
+    const auto isEqual = ApiHelpers::toSafeInt (getArgument (args, 2)) != 0 ? strictEquals : valuesEqual;
 
-    for (int i = std::max (0, (int) getArgument (args, 1)); i < elements.size(); ++i)
+    for (int i = std::max (0, ApiHelpers::toSafeInt (getArgument (args, 1))); i < elements.size(); ++i)
         if (isEqual (elements.getReference (i), getArgument (args, 0)))
             return i;
 

@@ -1,6 +1,7 @@
 #include "base/values/ParameterRange.h"
 #include "scripting/language/builtins/BuiltIns.h"
 #include "scripting/language/fixobj/ObjectReference.h"
+#include "scripting/language/objects/ApiHelpers.h"
 
 #include <numbers>
 
@@ -24,7 +25,7 @@ var absolute (const var& x)
 {
     return isInteger (x) ? narrow ((Int) x < 0 ? Int (0 - juce::uint64 ((Int) x)) : (Int) x) : var (std::abs ((double) x));
 }
-var nearest (const var& x) { return isInteger (x) ? narrow (x) : var (juce::roundToInt ((double) x)); }
+var nearest (const var& x) { return isInteger (x) ? narrow (x) : var (ApiHelpers::roundToSafeInt ((double) x)); }
 var smaller (const var& a, const var& b)
 {
     return isInteger (a) && isInteger (b) ? narrow (std::min<Int> (a, b)) : var (std::min<double> (a, b));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/language/objects/ApiHelpers.h"
 #include "scripting/language/values/ScriptValues.h"
 
 #include <concepts>
@@ -28,11 +29,11 @@ decltype (auto) fromScript (const juce::var& value)
     else if constexpr (std::floating_point<Type>)
         return static_cast<Type> ((double) value);
     else if constexpr (std::same_as<Type, int> || std::is_enum_v<Type>)
-        return static_cast<Type> ((int) value);
+        return static_cast<Type> (ApiHelpers::toSafeInt (value));
     else
     {
         static_assert (std::integral<Type>, "Take a var, and look into it");
-        return static_cast<Type> ((juce::int64) value);
+        return ApiHelpers::toSafeInt<Type> (value);
     }
 }
 

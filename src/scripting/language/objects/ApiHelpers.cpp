@@ -2,6 +2,9 @@
 
 #include "base/values/FloatSanitizers.h"
 
+#include <cmath>
+#include <limits>
+
 namespace vexa::ApiHelpers
 {
 namespace
@@ -50,9 +53,15 @@ float toSafeFloat (const juce::var& value)
 int indexOfStyle (const juce::var& name, const juce::StringArray& styles) { return std::max (0, styles.indexOf (name.toString())); }
 } // namespace
 
+int roundToSafeInt (double number) noexcept
+{
+    constexpr auto inner = (double) std::numeric_limits<int>::max() - 1.0;
+    return std::abs (number) < inner ? juce::roundToInt (number) : toSafeInt (number);
+}
+
 dispatch::DispatchType getDispatchTypeFromVar (const juce::var& value, bool mayBeNoNotification)
 {
-    switch ((int) value)
+    switch (toSafeInt (value))
     {
         case asyncNotification: return dispatch::DispatchType::async;
         case asyncHiPriorityNotification: return dispatch::DispatchType::asyncHiPriority;
@@ -80,7 +89,13 @@ juce::Rectangle<int> getIntRectangleFromVar (const juce::var& value, juce::Resul
     if (! checkRectangle (value, result))
         return {};
 
-    return { (int) value[0], (int) value[1], (int) value[2], (int) value[3] };
+    const auto safe = [&value] (int index)
+    {
+        auto number = (double) value[index];
+        return std::isfinite (number) ? toSafeInt (number) : 0;
+    };
+
+    return { safe (0), safe (1), safe (2), safe (3) };
 }
 
 juce::Rectangle<float> getRectangleFromVar (const juce::var& value, juce::Result* result)

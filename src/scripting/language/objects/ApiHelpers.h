@@ -4,6 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+#include <concepts>
+#include <limits>
+#include <utility>
+
 /** The forms in which every script API takes and gives geometry, keys and notification modes. Any thread.
     A reader's failure goes into the result, if one is given.
 */
@@ -16,7 +21,38 @@ constexpr int syncNotification = 911, asyncNotification = 912, asyncHiPriorityNo
 dispatch::DispatchType getDispatchTypeFromVar (const juce::var&, bool mayBeNoNotification);
 juce::var getVarFromDispatchType (dispatch::DispatchType);
 
-/** From [x, y, width, height]. */
+/** The whole number a script number stands for, cut toward zero. A NaN is 0 and a number past either end of the range
+    (an infinity too) is held at that end, so no script value can make the conversion undefined.
+*/
+template <std::integral Integer = int>
+Integer toSafeInt (double number) noexcept
+{
+    using Limits = std::numeric_limits<Integer>;
+
+    if (std::isnan (number))
+        return 0;
+
+    return number <= (double) Limits::min() ? Limits::min() : number >= (double) Limits::max() ? Limits::max() : (Integer) number;
+}
+
+template <std::integral Integer = int>
+Integer toSafeInt (const juce::var& value)
+{
+    // A whole number converts exactly; anything else goes through a double, never through the cast inside var.
+    if (value.isInt() || value.isInt64() || value.isBool())
+    {
+        using Limits = std::numeric_limits<Integer>;
+        const auto whole = (juce::int64) value;
+        return std::cmp_less (whole, Limits::min()) ? Limits::min() : std::cmp_greater (whole, Limits::max()) ? Limits::max() : (Integer) whole;
+    }
+
+    return toSafeInt<Integer> ((double) value);
+}
+
+/** The same, rounded to the nearest whole number as juce::roundToInt rounds one within the range. */
+int roundToSafeInt (double) noexcept;
+
+/** From [x, y, width, height]. The elements are sanitised: an infinite or NaN one is 0. */
 juce::Rectangle<int> getIntRectangleFromVar (const juce::var&, juce::Result* = nullptr);
 juce::Rectangle<float> getRectangleFromVar (const juce::var&, juce::Result* = nullptr);
 juce::var rectangleToVar (juce::Rectangle<float>);
