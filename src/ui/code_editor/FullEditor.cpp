@@ -162,6 +162,11 @@ void FullEditor::apply (const juce::Identifier& key, const juce::var& value)
         editor.setLineBreaksEnabled ((bool) value);
     else if (key == juce::Identifier ("AutoAutocomplete"))
         editor.showAutocompleteAutomatically = (bool) value;
+    else if (key == juce::Identifier ("ShowStickyLines"))
+    {
+        editor.showStickyLines = (bool) value;
+        editor.translateView (0.0f, 0.0f);
+    }
 }
 
 juce::Path FullEditor::createPath (const juce::String& name) const

@@ -177,6 +177,10 @@ public:
     void ensureCaretVisible();
 
     void setLineBreaksEnabled (bool);
+
+    /** Inside a full editor, the first lines of the ranges around the top of the view are drawn as headers. */
+    bool showStickyLines = false;
+    const juce::Array<int>& getStickyLines() const noexcept { return stickyLines; }
     bool isLineBreakEnabled() const noexcept { return linebreakEnabled; }
 
     std::function<void (FocusChangeType, bool gained)> onFocusChange;
@@ -296,6 +300,7 @@ private:
     void paintErrors (juce::Graphics&);
     void paintInlineHints (juce::Graphics&);
     void paintDotBlocks (juce::Graphics&);
+    void paintStickyLines (juce::Graphics&);
     void updateBracketMatch();
     juce::Rectangle<float> getBracketFrame (juce::Point<int>) const;
     void updateAfterTextChange (juce::Range<int> lines);
@@ -321,6 +326,7 @@ private:
     bool scrollBarsUpdating = false, updatingDisplayedRange = false;
     bool caretVisible = true;
     juce::Array<Selection> tokenHighlights;
+    juce::Array<int> stickyLines;
 
     TokenCollection::Ptr tokenCollection;
     std::unique_ptr<Autocomplete> currentAutoComplete;

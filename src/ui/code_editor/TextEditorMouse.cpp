@@ -1,5 +1,7 @@
 #include "ui/code_editor/TextEditor.h"
 
+#include "ui/code_editor/FullEditor.h"
+
 #include "ui/style/look_and_feel/PopupLookAndFeel.h"
 
 namespace vxed
@@ -18,6 +20,9 @@ enum MenuItem
     backItem,
     foldAllItem,
     unfoldAllItem,
+    lineBreaksItem = 12,
+    autoAutocompleteItem,
+    stickyLinesItem,
     addBookmarkItem = -1
 };
 
@@ -253,6 +258,9 @@ void TextEditor::showContextMenu (const juce::MouseEvent& e)
     m.addItem (forwardItem, "Forward", carets.canRedo());
     m.addItem (foldAllItem, "Fold all");
     m.addItem (unfoldAllItem, "Unfold all");
+    m.addItem (lineBreaksItem, "Enable line breaks", true, linebreakEnabled);
+    m.addItem (autoAutocompleteItem, "Autoshow Autocomplete", true, showAutocompleteAutomatically);
+    m.addItem (stickyLinesItem, "Show sticky lines on top", true, showStickyLines);
     m.addSeparator();
 
     for (auto& f : popupMenuFunctions)
@@ -291,6 +299,9 @@ void TextEditor::performPopupMenuAction (int result)
                 folds.setFolded (r->getLineRange().getStart(), result == foldAllItem);
             break;
         case addBookmarkItem: addBookmarkComment(); break;
+        case lineBreaksItem: FullEditor::saveSetting (this, "LineBreaks", ! linebreakEnabled); break;
+        case autoAutocompleteItem: FullEditor::saveSetting (this, "AutoAutocomplete", ! showAutocompleteAutomatically); break;
+        case stickyLinesItem: FullEditor::saveSetting (this, "ShowStickyLines", ! showStickyLines); break;
         default:
             if (result > 0)
                 document.goToLine (result - 1, false);

@@ -224,6 +224,80 @@ void TextEditor::paintOverChildren (juce::Graphics& g)
 
     paintDotBlocks (g);
     paintCarets (g);
+    paintStickyLines (g);
+}
+
+void TextEditor::paintStickyLines (juce::Graphics& g)
+{
+    if (stickyLines.isEmpty())
+        return;
+
+    auto s = getScale (transform);
+    auto width = (float) getWidth();
+    auto numberFont = document.getFont().withHeight (document.getFontHeight() * s * 0.8f);
+    auto codeFont = document.getFont().withHeight (document.getFontHeight() * s);
+    auto rowPitch = document.getRowHeight() * s;
+    auto headerHeight = juce::jmin ((float) getHeight(), (float) stickyLines.size() * rowPitch);
+
+    // A caret under the header stays visible instead.
+    for (auto& sel : document.getSelections())
+        if (document.getCharacterBounds (sel.caret, TextDocument::EndMode::afterLastCharacter).transformedBy (transform)
+                .intersects (juce::Rectangle<float> (0.0f, 0.0f, width, headerHeight)))
+            return;
+
+    auto& code = document.getCodeDocument();
+    float y = 0.0f, remaining = (float) getHeight();
+
+    for (int i = 0; i < juce::jmin (2, stickyLines.size()); ++i)
+    {
+        auto line = stickyLines[i];
+        juce::CodeDocument::Iterator it (juce::CodeDocument::Position (code, line, 0));
+
+        juce::AttributedString text;
+        int numCharacters = 0, previousColumn = 0;
+        auto lineText = code.getLine (line).trimCharactersAtEnd ("\r\n");
+
+        while (! it.isEOF() && it.getLine() == line)
+        {
+            auto before = it.getPosition();
+            auto type = tokeniser != nullptr ? tokeniser->readNextToken (it) : juce::CppTokeniserFunctions::readNextToken (it);
+            auto column = it.getLine() == line ? it.toPosition().getIndexInLine() : lineText.length();
+            auto tokenText = lineText.substring (previousColumn, column);
+            numCharacters += tokenText.length();
+            auto colour = juce::isPositiveAndBelow (type, colourScheme.types.size()) ? colourScheme.types.getReference (type).colour
+                                                                                    : juce::Colours::transparentBlack;
+            text.append (tokenText.replace ("\t", "    "), codeFont, colour);
+            previousColumn = column;
+
+            if (it.getPosition() <= before || it.getLine() != line)
+                break;
+        }
+
+        if (numCharacters < 3)
+            continue;
+
+        auto h = juce::jmin (remaining, rowPitch);
+        g.setColour (juce::Colour (0xff333333));
+        g.fillRect (juce::Rectangle<float> (-0.2f, y - 0.2f, width + 0.4f, h + 0.4f));
+        auto gw = juce::jmin (width, getGutterWidth());
+        auto numberRight = gw - juce::jmin (gw, 15.0f * s);
+        g.setFont (numberFont);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
+        g.drawText (juce::String (line + 1), juce::Rectangle<float> (5.0f, y, juce::jmax (numberRight - 10.0f, 0.0f), h),
+                    juce::Justification::right, true);
+        text.draw (g, { gw + 6.0f * s, y + 3.0f * s, width - gw, h });
+        g.setColour (juce::Colour (0x44333333));
+        g.fillRect (juce::Rectangle<float> (gw, y, width - gw, h));
+        auto separator = juce::jmin (remaining - h, 1.0f);
+        g.setColour (juce::Colour (0xff454545));
+        g.fillRect (juce::Rectangle<float> (0.0f, y + h, width, separator));
+        y += h + separator;
+        remaining -= h + separator;
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0x4c), 0.0f, y,
+                                             juce::Colours::transparentBlack, 0.0f, y + 10.0f, false));
+    g.fillRect (juce::Rectangle<float> (0.0f, y, width, juce::jmin (remaining, 10.0f)));
 }
 
 void TextEditor::paintCarets (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "ui/code_editor/TextEditor.h"
 
+#include "ui/code_editor/FullEditor.h"
+
 namespace vxed
 {
 juce::Rectangle<float> TextEditor::getVisibleDocumentBounds() const
@@ -37,9 +39,21 @@ void TextEditor::updateViewTransform()
         }
     }
 
+    auto lines = document.getLinesInArea (visible);
+
     {
         juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true);
-        document.setVisibleLineRange (document.getLinesInArea (visible));
+        document.setVisibleLineRange (lines);
+    }
+
+    // The ranges that hold the row below the first one on screen stay visible as headers.
+    if (auto* full = dynamic_cast<FullEditor*> (getParentComponent()))
+    {
+        stickyLines.clearQuick();
+
+        if (showStickyLines)
+            for (auto* item : full->foldMap.getItems())
+                item->collectStartLines (stickyLines, lines.getStart() + 1);
     }
 
     repaint();

@@ -175,6 +175,24 @@ TEST_F (FullEditorFixture, TheCodeMapDrawsCellsAndScrollsTheEditor)
     EXPECT_TRUE (map.getColouredRectangles().isEmpty());
 }
 
+TEST_F (FullEditorFixture, StickyLinesNestWhenSwitchedOn)
+{
+    full.setSize (700, 120);
+    full.editor.scrollToRow (7);
+    EXPECT_TRUE (full.editor.getStickyLines().isEmpty());
+
+    FullEditor::saveSetting (&full.editor, "ShowStickyLines", true);
+    EXPECT_TRUE (full.editor.showStickyLines);
+    full.editor.scrollToRow (7);
+    EXPECT_EQ (full.editor.getStickyLines(), juce::Array<int> ({ 1, 5 }));
+
+    doc.setSelections ({ Selection (P (19, 0)) }, false);
+    full.editor.scrollToRow (7);
+    auto image = vexa::test::paintToImage (full);
+    vexa::test::savePicture (image, "code_editor_sticky_lines");
+    EXPECT_GT (vexa::test::countPixels (image, { 0, 0, 500, 10 }, juce::Colour (0xff333333), 2), 100);
+}
+
 TEST_F (FullEditorFixture, LooksRightWithGutterMapsAndTokens)
 {
     full.editor.getGutter().addBreakpoint (12);
