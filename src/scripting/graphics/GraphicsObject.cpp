@@ -407,7 +407,8 @@ void GraphicsObject::drawImage (const juce::String& imageName, const juce::var& 
             record ("drawImage",
                     [image, target, source = ScriptedDrawActions::getImageSource (image, target, yOffset)] (juce::Graphics& g)
                     {
-                        g.drawImage (image, (int) target.getX(), (int) target.getY(), (int) target.getWidth(), (int) target.getHeight(),
+                        const auto whole = [] (float value) { return ApiHelpers::toSafeInt ((double) value); };
+                        g.drawImage (image, whole (target.getX()), whole (target.getY()), whole (target.getWidth()), whole (target.getHeight()),
                                      source.getX(), source.getY(), source.getWidth(), source.getHeight());
                     });
         return;
@@ -622,8 +623,8 @@ void GraphicsObject::applyMask (const juce::var& pathObject, const juce::var& ar
 juce::Rectangle<int> GraphicsObject::getComponentArea() const
 {
     if (const auto* component = dynamic_cast<ScriptComponent*> (parent.get()))
-        return { (int) component->getScriptObjectProperty (ScriptComponent::width),
-                 (int) component->getScriptObjectProperty (ScriptComponent::height) };
+        return { ApiHelpers::toSafeInt (component->getScriptObjectProperty (ScriptComponent::width)),
+                 ApiHelpers::toSafeInt (component->getScriptObjectProperty (ScriptComponent::height)) };
 
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "base/values/ParameterRange.h"
 #include "scripting/graphics/ScriptTableRepainter.h"
+#include "scripting/language/objects/ApiHelpers.h"
 #include "scripting/language/values/Sorting.h"
 #include "ui/widgets/controls/MomentaryToggleButton.h"
 
@@ -305,7 +306,7 @@ void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
             juce::var result;
 
             if (order.callSynchronously (arguments, 2, &result).wasOk() && isNumber (result))
-                return (int) result;
+                return ApiHelpers::toSafeInt (result);
         }
 
         return defaultTableSort (a, b);

@@ -1,5 +1,7 @@
 #include "scripting/graphics/ScriptedDrawActions.h"
 
+#include "scripting/language/objects/ApiHelpers.h"
+
 namespace vexa::ScriptedDrawActions
 {
 juce::Rectangle<int> getImageSource (const juce::Image& image, juce::Rectangle<float> area, int yOffset)
@@ -8,7 +10,7 @@ juce::Rectangle<int> getImageSource (const juce::Image& image, juce::Rectangle<f
         return {};
 
     const auto ratio = (float) ((double) image.getWidth() / (double) area.getWidth());
-    return { 0, yOffset, image.getWidth(), (int) ((double) ratio * (double) area.getHeight()) };
+    return { 0, yOffset, image.getWidth(), ApiHelpers::toSafeInt ((double) ratio * (double) area.getHeight()) };
 }
 
 juce::Path Corners::toPath (juce::Rectangle<float> area) const
@@ -68,7 +70,8 @@ void drawDropShadowFromPath::perform (juce::Graphics& g)
     const auto shadowArea =
         juce::Rectangle (target.getX() - radius, target.getY() - radius, std::max (0.0f, target.getWidth() + 2.0f * radius),
                          std::max (0.0f, target.getHeight() + 2.0f * radius));
-    const auto width = (int) (shadowArea.getWidth() * scale), height = (int) (shadowArea.getHeight() * scale);
+    const auto width = ApiHelpers::toSafeInt ((double) (shadowArea.getWidth() * scale)),
+               height = ApiHelpers::toSafeInt ((double) (shadowArea.getHeight() * scale));
 
     if (width < 1 || height < 1 || bounds.isEmpty() || g.getClipBounds().isEmpty())
         return;
@@ -88,6 +91,7 @@ void drawDropShadowFromPath::perform (juce::Graphics& g)
 
     // The image has the screen's pixels, so the context's scale is undone for it.
     g.drawImageTransformed (
-        image, juce::AffineTransform::scale (1.0f / scale).translated ((float) (int) shadowArea.getX(), (float) (int) shadowArea.getY()));
+        image, juce::AffineTransform::scale (1.0f / scale).translated ((float) ApiHelpers::toSafeInt ((double) shadowArea.getX()),
+                                                                      (float) ApiHelpers::toSafeInt ((double) shadowArea.getY())));
 }
 } // namespace vexa::ScriptedDrawActions

@@ -110,6 +110,16 @@ TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
     EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), 0);
     EXPECT_EQ (number ("V.getOriginalRowIndex (199)"), 199);
 
+    run ("V.setTableSortFunction (function (a, b) { return Math.sqrt (-1); });");
+    model->sortOrderChanged (1, true);
+    module->runQueued();
+    EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), 0) << "a NaN result leaves the rows in their order";
+
+    run ("V.setTableSortFunction (function (a, b) { return (b - a) * 1e300; });");
+    model->sortOrderChanged (1, true);
+    module->runQueued();
+    EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), 199) << "a result beyond the int range keeps its sign";
+
     run ("V.setTableSortFunction (0);");
     model->sortOrderChanged (9, true);
     EXPECT_EQ (model->getLookAndFeelData().sortColumnId, 0) << "a column that does not exist sorts nothing";
