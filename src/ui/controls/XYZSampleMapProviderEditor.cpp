@@ -1,0 +1,65 @@
+#include "ui/controls/XYZSampleMapProviderEditor.h"
+
+#include "base/async/SafeAsyncCall.h"
+#include "core/controller/MainController.h"
+#include "pools/SharedPoolBase.h"
+
+namespace vexa
+{
+XYZSampleMapProviderEditor::XYZSampleMapProviderEditor (MainController& controller, XYZSampleMapProvider* owner) : provider (owner)
+{
+    comboBox.addItemList (controller.getCurrentSampleMapPool().getLoadedReferenceStrings(), 1);
+    comboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffaaaaaa));
+    comboBox.setLookAndFeel (&comboBoxLookAndFeel);
+    comboBox.addListener (this);
+
+    addAndMakeVisible (mapDisplay);
+    addAndMakeVisible (comboBox);
+}
+
+XYZSampleMapProviderEditor::~XYZSampleMapProviderEditor()
+{
+    if (buffer != nullptr)
+        buffer->removeListener (this);
+
+    comboBox.removeListener (this);
+    comboBox.setLookAndFeel (nullptr);
+}
+
+void XYZSampleMapProviderEditor::setEditedObject (ComplexDataUIBase* object)
+{
+    if (buffer != nullptr)
+        buffer->removeListener (this);
+
+    buffer = dynamic_cast<MultiChannelAudioBuffer*> (object);
+
+    if (buffer != nullptr)
+        buffer->addListener (this);
+
+    mapDisplay.setEditedObject (object);
+    updateComboBoxItem();
+}
+
+void XYZSampleMapProviderEditor::updateComboBoxItem()
+{
+    if (buffer == nullptr || provider == nullptr)
+        return;
+
+    const auto name = XYZSampleMapProvider::removePrefix (buffer->toBase64String(), provider->getReferencePrefix());
+
+    if (name.isNotEmpty())
+        SafeAsyncCall::callAsync (comboBox, [name] (juce::ComboBox& box) { box.setText (name, juce::dontSendNotification); });
+}
+
+void XYZSampleMapProviderEditor::comboBoxChanged (juce::ComboBox*)
+{
+    if (buffer != nullptr && provider != nullptr)
+        buffer->fromBase64String (provider->getReferencePrefix() + comboBox.getText());
+}
+
+void XYZSampleMapProviderEditor::resized()
+{
+    mapDisplay.setBounds (0, 10, getWidth(), std::max (0, getHeight() - 48));
+    comboBox.setBounds (getLocalBounds().removeFromBottom (28).withWidth (std::max (0, getWidth() - 10)));
+}
+} // namespace vexa

@@ -1,0 +1,84 @@
+#include "modules/sampler/SamplerFixture.h"
+#include "support/Painting.h"
+#include "ui/controls/XYZSFZProviderEditor.h"
+#include "ui/controls/XYZSampleMapProviderEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+struct XYZProviderEditorTest : SamplerFixture
+{
+    XYZProviderEditorTest()
+    {
+        buffer.registerXYZProvider ("SFZ", [this] { return new XYZSFZProvider (&controller, pool); });
+        buffer.registerXYZProvider ("SampleMap", [this] { return new XYZSampleMapProvider (&controller, pool); });
+    }
+
+    MultiChannelAudioBuffer::XYZPool::Ptr pool { new MultiChannelAudioBuffer::XYZPool() };
+    MultiChannelAudioBuffer buffer;
+};
+
+TEST_F (XYZProviderEditorTest, SfzEditorLoadsADroppedInstrumentAndRefusesOtherDrops)
+{
+    writeFile ("low.wav");
+    const auto sfz = folder / "piano.sfz";
+    ASSERT_TRUE (sfz.replaceWithText ("<region> sample=low.wav lokey=0 hikey=63 lovel=0 hivel=127\n"));
+
+    buffer.setXYZProvider ("SFZ");
+    XYZSFZProviderEditor editor (new XYZSFZProvider (&controller, pool));
+    editor.setEditedObject (&buffer);
+    editor.setSize (300, 160);
+
+    EXPECT_EQ (editor.getMapDisplay().getBounds(), juce::Rectangle<int> (0, 10, 300, 112));
+    EXPECT_EQ (editor.getDropTarget().getBounds(), juce::Rectangle<int> (0, 132, 300, 28));
+
+    auto& target = editor.getDropTarget();
+    const auto other = (folder / "other.sfz").getFullPathName();
+
+    for (const auto& files : { juce::StringArray { sfz.getFullPathName(), other }, juce::StringArray { (folder / "low.wav").getFullPathName() },
+                               juce::StringArray() })
+    {
+        EXPECT_FALSE (target.isInterestedInFileDrag (files)) << files.joinIntoString (",");
+        target.filesDropped (files, 0, 0);
+        EXPECT_EQ (buffer.toBase64String(), "");
+    }
+
+    ASSERT_TRUE (target.isInterestedInFileDrag ({ sfz.getFullPathName() }));
+    target.fileDragEnter ({ sfz.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (target.isHovered());
+    target.filesDropped ({ sfz.getFullPathName() }, 0, 0);
+    EXPECT_FALSE (target.isHovered());
+
+    EXPECT_EQ (buffer.toBase64String(), "{XYZ::SFZ}" + sfz.getFullPathName());
+    ASSERT_NE (buffer.getXYZItems(), nullptr);
+    ASSERT_EQ (buffer.getXYZItems()->size(), 1);
+
+    editor.getMapDisplay().rebuild();
+    const auto picture = paintToImage (editor);
+    savePicture (picture, "XYZSFZProviderEditor");
+    const auto map = editor.getMapDisplay().getMapPath().getBounds();
+    EXPECT_LT (map.getRight(), 3.0f + 64.0f * 294.0f / 128.0f);
+}
+
+TEST_F (XYZProviderEditorTest, SampleMapEditorShowsAndSetsTheSlotsMap)
+{
+    buffer.setXYZProvider ("SampleMap");
+    XYZSampleMapProviderEditor editor (controller, new XYZSampleMapProvider (&controller, pool));
+    editor.setEditedObject (&buffer);
+    editor.setSize (300, 160);
+
+    EXPECT_EQ (editor.getMapDisplay().getBounds(), juce::Rectangle<int> (0, 10, 300, 112));
+    EXPECT_EQ (editor.getComboBox().getBounds(), juce::Rectangle<int> (0, 132, 290, 28));
+
+    editor.getComboBox().setText ("Strings", juce::sendNotificationSync);
+    EXPECT_EQ (buffer.toBase64String(), "{XYZ::SampleMap}Strings");
+
+    editor.getComboBox().setText ("", juce::dontSendNotification);
+    buffer.fromBase64String ("{XYZ::SampleMap}Brass");
+    ASSERT_TRUE (pumpUntil ([&] { return editor.getComboBox().getText() == "Brass"; }));
+}
+} // namespace
+} // namespace vexa::test
