@@ -37,6 +37,9 @@ TextEditor::TextEditor (TextDocument& d)
     setWantsKeyboardFocus (true);
     setOpaque (true);
     addAndMakeVisible (highlight);
+    addAndMakeVisible (caret);
+    addChildComponent (linebreakDisplay);
+    setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
     addAndMakeVisible (gutter);
     gutter.setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colours::white);
     highlight.setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff33506e));
@@ -277,7 +280,7 @@ bool TextEditor::moveLines (bool down)
 
 void TextEditor::selectionsChanged()
 {
-    caretVisible = true;
+    caret.resetBlink();
     highlight.updateSelections();
     updateBracketMatch();
     ensureCaretVisible();
@@ -395,12 +398,6 @@ juce::Point<int> TextEditor::positionAt (juce::Point<float> p) const { return do
 
 //======================================================================================================================
 
-void TextEditor::timerCallback()
-{
-    caretVisible = ! caretVisible;
-    repaint();
-}
-
 bool TextEditor::keyPressed (const juce::KeyPress& key)
 {
     for (auto& f : keyPressFunctions)
@@ -410,7 +407,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     // Each key press is one step of the text's undo history and of the caret history.
     document.getCodeDocument().newTransaction();
     document.getUndoManager().beginNewTransaction();
-    caretVisible = true;
+    caret.resetBlink();
     autocompleteTimer.stopTimer();
     tooltipManager.hide();
     return keys->keyPressed (key);

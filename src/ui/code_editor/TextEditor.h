@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/code_editor/CaretLayer.h"
 #include "ui/code_editor/ErrorMarker.h"
 #include "ui/code_editor/GutterComponent.h"
 #include "ui/code_editor/HighlightComponent.h"
@@ -28,8 +29,7 @@ class TextEditor : public juce::Component,
                    public juce::ScrollBar::Listener,
                    public TokenCollection::Listener,
                    public SearchBoxComponent::Listener,
-                   public TooltipWithArea::Client,
-                   private juce::Timer
+                   public TooltipWithArea::Client
 {
 public:
     using Target = TextDocument::Target;
@@ -191,6 +191,7 @@ public:
     /** The width left of the text that the gutter takes, in component pixels. */
     float getGutterWidth() const noexcept { return gutter.getGutterWidth(); }
     GutterComponent& getGutter() noexcept { return gutter; }
+    CaretLayer& getCaretLayer() noexcept { return caret; }
 
     /** Breakpoints are drawn as outlines again. */
     void disarmBreakpoints() { gutter.disarmBreakpoints(); }
@@ -262,7 +263,7 @@ private:
         /** 30 ms while a popup is open, else 400 ms when the popup opens by itself; otherwise left alone. */
         void restart();
         void timerCallback() override;
-
+    
         TextEditor& editor;
     };
 
@@ -284,7 +285,6 @@ private:
     friend class EditorKeyHandler;
     friend class EditorClipboard;
 
-    void timerCallback() override;
     void updateViewTransform();
     void updateLineBreakWidth();
     juce::Rectangle<float> getVisibleDocumentBounds() const;
@@ -294,7 +294,6 @@ private:
     void onTransaction (int selectionIndex, const Transaction&);
     juce::Point<float> toDocument (juce::Point<float>) const;
     juce::Rectangle<float> getVisibleDocumentArea() const;
-    void paintCarets (juce::Graphics&);
     void paintParameterSelections (juce::Graphics&);
     void paintTokenHighlights (juce::Graphics&);
     void paintErrors (juce::Graphics&);
@@ -324,7 +323,6 @@ private:
     int lineBreakWidth = 0;
     juce::ScrollBar verticalScrollBar { true }, horizontalScrollBar { false };
     bool scrollBarsUpdating = false, updatingDisplayedRange = false;
-    bool caretVisible = true;
     juce::Array<Selection> tokenHighlights;
     juce::Array<int> stickyLines;
 
@@ -340,6 +338,8 @@ private:
 
     TooltipWithArea tooltipManager { *this };
     HighlightComponent highlight { document };
+    CaretLayer caret { document };
+    LineBreakStrip linebreakDisplay { document };
     GutterComponent gutter { document };
     std::unique_ptr<SearchBoxComponent> currentSearchBox;
 

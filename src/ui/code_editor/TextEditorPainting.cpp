@@ -7,7 +7,7 @@ namespace vxed
 {
 namespace
 {
-constexpr juce::uint32 backgroundColour = 0xff282829, caretColour = 0xffdddddd, currentLineColour = 0xff2f2f30,
+constexpr juce::uint32 backgroundColour = 0xff282829, currentLineColour = 0xff2f2f30,
                        textColour = 0xffcecece;
 
 juce::juce_wchar openingPartner (juce::juce_wchar c)
@@ -223,7 +223,6 @@ void TextEditor::paintOverChildren (juce::Graphics& g)
         return;
 
     paintDotBlocks (g);
-    paintCarets (g);
     paintStickyLines (g);
 }
 
@@ -240,9 +239,8 @@ void TextEditor::paintStickyLines (juce::Graphics& g)
     auto headerHeight = juce::jmin ((float) getHeight(), (float) stickyLines.size() * rowPitch);
 
     // A caret under the header stays visible instead.
-    for (auto& sel : document.getSelections())
-        if (document.getCharacterBounds (sel.caret, TextDocument::EndMode::afterLastCharacter).transformedBy (transform)
-                .intersects (juce::Rectangle<float> (0.0f, 0.0f, width, headerHeight)))
+    for (auto r : caret.getCaretRectangles())
+        if (r.intersects (juce::Rectangle<float> (0.0f, 0.0f, width, headerHeight)))
             return;
 
     auto& code = document.getCodeDocument();
@@ -298,23 +296,6 @@ void TextEditor::paintStickyLines (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha ((juce::uint8) 0x4c), 0.0f, y,
                                              juce::Colours::transparentBlack, 0.0f, y + 10.0f, false));
     g.fillRect (juce::Rectangle<float> (0.0f, y, width, juce::jmin (remaining, 10.0f)));
-}
-
-void TextEditor::paintCarets (juce::Graphics& g)
-{
-    if (! caretVisible || ! hasKeyboardFocus (true))
-        return;
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (getLocalBounds().withLeft ((int) getGutterWidth()));
-    g.addTransform (transform);
-    g.setColour (juce::Colour (caretColour));
-
-    for (auto& s : document.getSelections())
-    {
-        auto r = document.getCharacterBounds (s.caret, TextDocument::EndMode::afterLastCharacter);
-        g.fillRect (r.withWidth (2.0f).withHeight (document.getRowHeight()));
-    }
 }
 
 void TextEditor::paintParameterSelections (juce::Graphics& g)

@@ -23,6 +23,8 @@ void TextEditor::updateViewTransform()
     transform = juce::AffineTransform (zoomFactor, 0.0f, translation.x, 0.0f, zoomFactor, translation.y);
     highlight.setViewTransform (transform);
     gutter.setViewTransform (transform);
+    caret.setTransform (transform);
+    linebreakDisplay.setTransform (transform);
 
     auto bounds = document.getBounds();
     auto visible = getVisibleDocumentBounds();
@@ -221,6 +223,9 @@ void TextEditor::resized()
 
     highlight.setBounds (getLocalBounds());
     gutter.setBounds (getLocalBounds());
+    caret.setBounds (getLocalBounds());
+    linebreakDisplay.setVisible (linebreakEnabled);
+    linebreakDisplay.setBounds (juce::jmax (0, w), 0, linebreakEnabled ? juce::jmin (15, getWidth()) : 0, h);
 
     if (currentSearchBox != nullptr)
         currentSearchBox->setBounds (currentSearchBox->getBounds().withWidth (getWidth()).withBottomY (getHeight()));
@@ -238,8 +243,8 @@ void TextEditor::focusGained (FocusChangeType cause)
     if (onFocusChange)
         onFocusChange (cause, true);
 
-    startTimer (500);
-    caretVisible = true;
+    caret.startTimer (50);
+    caret.resetBlink();
     repaint();
 }
 
@@ -249,8 +254,8 @@ void TextEditor::focusLost (FocusChangeType cause)
         onFocusChange (cause, false);
 
     closeAutocomplete (true, {}, {});
-    stopTimer();
-    caretVisible = false;
+    caret.stopTimer();
+    caret.repaint();
     repaint();
 }
 } // namespace vxed

@@ -114,6 +114,23 @@ TEST_F (GutterFixture, InjectedCodeFollowsTheSettings)
     EXPECT_EQ (b.getInjectedCode ("x"), "x");
 }
 
+TEST_F (GutterFixture, CaretsSitOnCellEdgesAndSkipFoldedLines)
+{
+    using P = juce::Point<int>;
+    auto& layer = editor.getCaretLayer();
+    auto cell = [&] (P p) { return doc.getCharacterBounds (p, TextDocument::EndMode::afterLastCharacter).transformedBy (editor.getTransform()); };
+
+    doc.setSelections ({ Selection (P (2, 0)), Selection (P (2, 7)) }, false);
+    auto rects = layer.getCaretRectangles();
+    ASSERT_EQ (rects.size(), 2);
+    EXPECT_NEAR (rects[0].getX(), cell (P (2, 0)).getX(), 0.01f);
+    EXPECT_NEAR (rects[1].getCentreX(), cell (P (2, 7)).getX(), 0.01f);
+    EXPECT_FLOAT_EQ (layer.getBlinkAlpha(), 0.6f);
+
+    doc.getFoldManager().toggleFold (0);
+    EXPECT_TRUE (layer.getCaretRectangles().isEmpty());
+}
+
 TEST_F (GutterFixture, DrawsNumbersMarkersAndBreakpoints)
 {
     auto& gutter = editor.getGutter();
