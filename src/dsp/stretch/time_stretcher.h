@@ -33,7 +33,7 @@ public:
     static juce::Identifier getDefaultEngineId();
     juce::Identifier getEngineId() const;
 
-    /** Remembered while disabled. */
+    /** Remembered while disabled. A change makes the engine anew: call it off the audio thread. */
     void prepare (int numChannels, double sampleRate);
 
     /** A ratio of 1 switches the stage off. The memory stays the caller's: two channels of size / 2 samples. */

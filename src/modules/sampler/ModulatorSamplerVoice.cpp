@@ -85,20 +85,27 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
         return purger->start();
     }
 
-    if (! startStreaming())
+    int offset = 0;
+
+    if (const auto step = startStreaming (offset); step > 0.0)
+    {
+        voiceUptime = offset;
+        uptimeDelta = step;
+    }
+    else
+    {
         resetVoice();
+    }
 }
 
-bool ModulatorSamplerVoice::startStreaming()
+double ModulatorSamplerVoice::startStreaming (int& offset)
 {
     const auto root = currentSound->getRootNote();
     const auto note = sampler.isPitchTrackingEnabled() ? std::clamp (startNoteNumber + getTransposeAmount(), 0, 127) : root;
     const auto startRange = (int) currentSound->getSampleProperty (SampleIds::SampleStartMod);
     const auto startValue = sampler.getSampleStartValue();
-    const auto offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : juce::roundToInt (startValue * (float) startRange);
-
-    bool anyStarted = false;
-    voiceUptime = offset;
+    offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : juce::roundToInt (startValue * (float) startRange);
+    double firstStep = 0.0;
 
     for (size_t mic = 0; mic < streamingVoices.size(); ++mic)
     {
@@ -117,14 +124,11 @@ bool ModulatorSamplerVoice::startStreaming()
         voice.setStretchRatio (sampler.getCurrentTimestretchRatio());
         voice.startNote (startNoteNumber, startVelocity, streamed, startPitchWheel);
 
-        if (voice.isActive() && ! anyStarted)
-        {
-            uptimeDelta = voice.getInitialStep();
-            anyStarted = true;
-        }
+        if (voice.isActive() && firstStep <= 0.0)
+            firstStep = voice.getInitialStep();
     }
 
-    return anyStarted;
+    return firstStep;
 }
 
 void ModulatorSamplerVoice::setPlayFromPurge (bool shouldLoadLazily)
@@ -137,6 +141,7 @@ void ModulatorSamplerVoice::setPlayFromPurge (bool shouldLoadLazily)
 
 void ModulatorSamplerVoice::PlayFromPurger::start()
 {
+    voice.loadedStep = 0.0;
     voice.pendingStart = true;
 
     if (voice.nonRealtime)
@@ -183,10 +188,11 @@ SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
         }
     }
 
+    // The position and step of the voice belong to the audio thread, which takes them over at its next block.
     if (voice.pendingStart && voice.currentSound == sound)
     {
-        voice.startStreaming();
-        voice.saveBaseUptimeDelta();
+        const auto step = voice.startStreaming (voice.loadedOffset);
+        voice.loadedStep.store (step > 0.0 ? step : -1.0, std::memory_order_release);
     }
 
     voice.pendingStart = false;
@@ -199,6 +205,7 @@ void ModulatorSamplerVoice::resetVoice()
 {
     // A waiting job sees this and starts nothing. Sounds are deleted only on the loading thread, where the job runs.
     pendingStart = false;
+    loadedStep = 0.0;
 
     for (auto& voice : streamingVoices)
         voice->resetVoice();
@@ -236,6 +243,19 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     if (sound == nullptr)
         return resetVoice();
+
+    if (const auto step = loadedStep.exchange (0.0, std::memory_order_acquire); step != 0.0)
+    {
+        if (step < 0.0)
+            return resetVoice();
+
+        // While it waited, the voice moved by a step of 1 times the pitch of its event and of the synth.
+        const auto pitchFactor = uptimeDelta;
+        uptimeDelta = step;
+        saveBaseUptimeDelta();
+        uptimeDelta = step * pitchFactor;
+        voiceUptime = loadedOffset;
+    }
 
     if (auto* pitchTable = sound->getEnvelopeTable (1))
         uptimeDelta *= pitchTable->getValueAt (voiceUptime);

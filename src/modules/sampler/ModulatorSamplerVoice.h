@@ -57,8 +57,10 @@ private:
         ModulatorSamplerVoice& voice;
     };
 
-    /** Starts the streaming voices of the current sound. False if none could start. */
-    bool startStreaming();
+    /** Starts the streaming voices of the current sound. Returns the step of the first that started, or 0 if none could,
+        and sets the offset that they start at.
+    */
+    double startStreaming (int& offset);
     bool renderMic (int mic, juce::AudioSampleBuffer& target, int startSample, int numSamples, const float* steps, double totalStep);
 
     ModulatorSampler& sampler;
@@ -68,6 +70,12 @@ private:
     int startNoteNumber = 0, startPitchWheel = 0;
     float startVelocity = 0.0f;
     std::atomic<bool> pendingStart { false }, nonRealtime { false };
+
+    /** What a job that loaded the sound of a waiting voice hands over to the audio thread: the step the voice starts at,
+        or below 0 if it could not start, and the offset, which is written first.
+    */
+    std::atomic<double> loadedStep { 0.0 };
+    int loadedOffset = 0;
     std::unique_ptr<PlayFromPurger> purger;
 
     /** The stages of the low-pass envelope; the sampler's order says how many run. */

@@ -328,31 +328,47 @@ namespace vexa::test
 {
 TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
 {
-    load (mapOf ({ sample (writeFile ("a.wav", 100000)) }));
+    // The second sound has another sample rate; its note plays through the engine the voice was prepared with.
+    load (mapOf ({ sample (writeFile ("a.wav", 100000), 0, 63, 60), sample (writeSignalFile (folder / "b.wav", 100000, 48000.0), 64, 127, 72) }));
 
     TimestretchOptions options;
     options.mode = TimestretchOptions::Mode::TimeVariant;
     sampler.setTimestretchOptions (options);
     sampler.setTimestretchRatio (0.5);
 
-    // The stretching engine sizes its buffers for a new ratio as it goes, so this renders without the allocation check.
     auto events = bufferOf ({ noteOn (60) });
     float loudest = 0.0f;
 
-    for (int block = 0; block < 40; ++block)
-    {
-        controller.render (blockSize);
-        output.clear();
-        sampler.renderBlockWithModulators (output, events);
-        events.clear();
-        loudest = std::max (loudest, output.getMagnitude (0, 0, blockSize));
-    }
+    // The stretching engine still grows its buffers as it meets a new ratio or pitch, so this renders without the
+    // allocation check.
+    const auto renderBlocks = [&] (int numBlocks) {
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            controller.render (blockSize);
+            output.clear();
+            sampler.renderBlockWithModulators (output, events);
+            events.clear();
+            loudest = std::max (loudest, output.getMagnitude (0, 0, blockSize));
+        }
+    };
+
+    renderBlocks (20);
+    sampler.setTimestretchRatio (1.5);
+    renderBlocks (20);
 
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
     ASSERT_NE (voice, nullptr);
 
     EXPECT_TRUE (voice->getStreamingVoice (0).getTimeStretcher().isEnabled());
-    EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 0.5 * 40 * blockSize, blockSize);
+    EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), (0.5 + 1.5) * 20 * blockSize, blockSize);
+    EXPECT_GT (loudest, 0.1f);
+
+    events = bufferOf ({ noteOn (72) });
+    loudest = 0.0f;
+
+    renderBlocks (20);
+
+    EXPECT_EQ (sampler.getNumActiveVoices(), 2);
     EXPECT_GT (loudest, 0.1f);
 }
 

@@ -34,6 +34,10 @@ void StreamingSamplerVoice::prepare (double sampleRate, int blockSize)
     {
         loader.setMinimumBufferSize (8 * blockSize);
         setCurrentPlaybackSampleRate (sampleRate);
+
+        // One engine for every sound: two channels, at the playback rate, so that no note makes it anew. A mono sound
+        // feeds both channels; the sound's own rate is already in the pitch.
+        stretcher.prepare (2, sampleRate);
     }
 }
 
@@ -83,7 +87,6 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* synth
     }
 
     const auto soundRate = sound->getCachedSampleRate() > 0.0 ? sound->getCachedSampleRate() : getSampleRate();
-    stretcher.prepare (sound->isStereo() ? 2 : 1, soundRate);
 
     if (sound->getSampleLength() <= 0)
     {
@@ -216,8 +219,9 @@ bool StreamingSamplerVoice::renderPiece (float* left, float* right, int offset, 
         juce::FloatVectorOperations::clear (stretchRight, numIn + 1);
         resample (*source.buffer, source.startIndex, start, need, stretchLeft, stretchRight, numIn, nullptr, 1.0);
 
-        const float* inputs[2] { stretchLeft, stretchRight };
-        float* outputs[2] { left, right != nullptr ? right : left };
+        // The engine has taken its input before it writes, so the right input is free to take an output nobody wants.
+        const float* inputs[2] { stretchLeft, sound->isStereo() ? stretchRight : stretchLeft };
+        float* outputs[2] { left, right != nullptr ? right : stretchRight };
         stretcher.process (inputs, numIn, outputs, count);
 
         if (right != nullptr && ! sound->isStereo())
