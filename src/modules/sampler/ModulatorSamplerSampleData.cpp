@@ -1,0 +1,275 @@
+#include "modules/sampler/ModulatorSampler.h"
+
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "core/services/log/DebugLogger.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+
+// The sampler's sounds, its sample map, and how their data is preloaded, purged and reversed.
+namespace vexa
+{
+//==============================================================================
+juce::Array<ModulatorSamplerSound::Ptr> ModulatorSampler::getSamplerSounds() const
+{
+    juce::Array<ModulatorSamplerSound::Ptr> result;
+    const juce::ScopedLock guard (soundListLock);
+
+    for (int i = 0; i < getNumSounds(); ++i)
+        if (auto* sound = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()))
+            result.add (sound);
+
+    return result;
+}
+
+ModulatorSamplerSound::Ptr ModulatorSampler::getSamplerSound (int index) const
+{
+    const juce::ScopedLock guard (soundListLock);
+    return dynamic_cast<ModulatorSamplerSound*> (getSound (index).get());
+}
+
+ModulatorSamplerSound::Ptr ModulatorSampler::findSoundForTree (const juce::ValueTree& tree) const
+{
+    for (auto& sound : getSamplerSounds())
+        if (sound->getData() == tree)
+            return sound;
+
+    return nullptr;
+}
+
+void ModulatorSampler::addSamplerSound (ModulatorSamplerSound::Ptr sound)
+{
+    const juce::ScopedLock guard (soundListLock);
+    addSound (sound.get());
+}
+
+void ModulatorSampler::deleteSoundForTree (const juce::ValueTree& tree)
+{
+    const auto sound = findSoundForTree (tree);
+
+    if (sound == nullptr)
+        return;
+
+    for (auto* voice : voices)
+        if (auto* samplerVoice = dynamic_cast<ModulatorSamplerVoice*> (voice); samplerVoice->getCurrentSamplerSound() == sound.get())
+            samplerVoice->resetVoice();
+
+    {
+        const juce::ScopedLock guard (soundListLock);
+
+        for (int i = 0; i < getNumSounds(); ++i)
+            if (getSound (i).get() == sound.get())
+                removeSound (i);
+    }
+
+    rebuildSoundIndex();
+    refreshStreamingBuffers (false);
+}
+
+void ModulatorSampler::deleteAllSounds()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    for (auto* voice : voices)
+        static_cast<ModulatorSynthVoice*> (voice)->resetVoice();
+
+    {
+        const juce::ScopedLock guard (soundListLock);
+
+        for (auto& sound : getSamplerSounds())
+            sound->setRemoved();
+
+        clearSounds();
+    }
+
+    if (sampleMap != nullptr)
+        sampleMap->getSoundPool().removeUnusedMonoliths();
+
+    rrTable.clear();
+    refreshStreamingBuffers (false);
+}
+
+void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)
+{
+    if (reference.getHashCode() == sampleMap->getReference().getHashCode() && sampleMap->getValueTree().getNumChildren() > 0)
+        return;
+
+    sampleMap->loadFromReference (reference);
+}
+
+void ModulatorSampler::loadSampleMapTree (const juce::ValueTree& tree)
+{
+    const auto copy = tree.createCopy();
+    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->readSamplesFromTree (copy); });
+}
+
+void ModulatorSampler::clearSampleMap()
+{
+    const ScopedSoundWriteLock lock (*this);
+    sampleMap->clear();
+}
+
+//==============================================================================
+void ModulatorSampler::requestPreloadRefresh()
+{
+    if (getNumSounds() == 0)
+        return;
+
+    if (getMainController()->getSampleManager().isPreloadDeferred())
+    {
+        pendingPreload = true;
+        return;
+    }
+
+    runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.refreshPreloadSizes(); });
+}
+
+bool ModulatorSampler::preloadSample (StreamingSamplerSound& sample, int size)
+{
+    try
+    {
+        sample.applyPreloadSize (sample.isMissing() || sample.isPurged() ? 0 : size, true);
+        sample.closeFileHandles (true);
+        return true;
+    }
+    catch (const StreamingSamplerSound::LoadingError& error)
+    {
+        const auto text = "Error at preloading sample " + error.fileName + ": " + error.errorDescription;
+        getMainController()->getDebugLogger().logMessage (text);
+        getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, text);
+        return false;
+    }
+}
+
+bool ModulatorSampler::refreshPreloadSizes()
+{
+    const auto size = playFromPurge ? 0 : getPreloadSizeForSounds();
+
+    for (auto* voice : voices)
+        static_cast<ModulatorSynthVoice*> (voice)->resetVoice();
+
+    const auto sounds = getSamplerSounds();
+    const auto total = std::max (1, sounds.size() * numMics);
+    auto& manager = getMainController()->getSampleManager();
+    int done = 0;
+
+    for (auto& sound : sounds)
+    {
+        if (manager.getThreadPool().threadShouldExit())
+            return false;
+
+        sound->refreshFileState();
+
+        for (int mic = 0; mic < std::max (1, std::min (numMics, sound->getNumMics())); ++mic)
+        {
+            manager.setPreloadProgress ((double) done++ / (double) total);
+            auto* sample = sound->getSampleForMic (mic);
+
+            if (sample == nullptr)
+                continue;
+
+            if (numMics > 1 && ! channelData[(size_t) mic].enabled)
+            {
+                sample->setPurged (true);
+                continue;
+            }
+
+            if (! preloadSample (*sample, size))
+                return false;
+        }
+
+        sound->setPlayReversed (reversed);
+    }
+
+    refreshStreamingBuffers (false);
+    pendingPreload = false;
+    sendOtherChangeMessage (0);
+    return true;
+}
+
+void ModulatorSampler::refreshStreamingBuffers (bool)
+{
+    size_t bytes = 0;
+
+    for (auto& sound : getSamplerSounds())
+        for (auto* sample : sound->getStreamedSamples())
+            if (sample->isAvailable())
+                bytes += sample->getMemoryUsage();
+
+    const auto bytesPerSample = sampleMap != nullptr && sampleMap->isMonolith() ? 8 : 16;
+    memoryUsage = bytes + (size_t) (bytesPerSample * numMics * bufferSize * sizeMultiplier * std::max (voiceAmount, 0));
+}
+
+void ModulatorSampler::refreshVoiceLoaders()
+{
+    for (auto* voice : voices)
+    {
+        auto* samplerVoice = static_cast<ModulatorSamplerVoice*> (voice);
+        samplerVoice->resetVoice();
+        samplerVoice->setLoaderBufferSize (bufferSize * sizeMultiplier);
+        samplerVoice->setPlayFromPurge (playFromPurge);
+    }
+}
+
+void ModulatorSampler::purgeAllSamples (bool shouldBePurged, bool asJob)
+{
+    if (shouldBePurged == purged)
+        return;
+
+    getMainController()->getDebugLogger().logMessage ((shouldBePurged ? "**Purging samples** from " : "**Unpurging samples** from ") + getId());
+
+    const auto apply = [shouldBePurged] (ModulatorSampler& sampler)
+    {
+        sampler.purged = shouldBePurged;
+
+        for (auto& sound : sampler.getSamplerSounds())
+            sound->setSoundPurged (shouldBePurged);
+    };
+
+    if (! asJob)
+        return apply (*this);
+
+    runOnLoadingThread (
+        [apply] (ModulatorSampler& sampler)
+        {
+            apply (sampler);
+            sampler.requestPreloadRefresh();
+            sampler.refreshStreamingBuffers (false);
+        });
+}
+
+void ModulatorSampler::setPlayFromPurge (bool shouldPlayFromPurge, bool refresh)
+{
+    if (shouldPlayFromPurge == playFromPurge)
+        return;
+
+    playFromPurge = shouldPlayFromPurge;
+
+    if (refresh)
+        runOnLoadingThread (
+            [] (ModulatorSampler& sampler)
+            {
+                sampler.requestPreloadRefresh();
+                sampler.refreshVoiceLoaders();
+                sampler.refreshStreamingBuffers (false);
+            });
+}
+
+void ModulatorSampler::setReversed (bool shouldBeReversed)
+{
+    if (shouldBeReversed == reversed)
+        return;
+
+    runOnLoadingThread (
+        [shouldBeReversed] (ModulatorSampler& sampler)
+        {
+            sampler.reversed = shouldBeReversed;
+
+            for (auto& sound : sampler.getSamplerSounds())
+                sound->setPlayReversed (shouldBeReversed);
+
+            sampler.refreshStreamingBuffers (false);
+        });
+}
+} // namespace vexa
