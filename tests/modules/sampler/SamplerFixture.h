@@ -61,6 +61,25 @@ struct SamplerFixture : SynthFixture
             }));
     }
 
+    /** The test renders faster than real time, so each block waits until the voices' loaders have filled their buffers:
+        otherwise a loaded machine would starve the voices, which then stop as they should, and the test would not say
+        what it means to.
+    */
+    void beforeBlock() override
+    {
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                for (int i = 0; i < sampler.getNumVoices(); ++i)
+                    if (auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (i)))
+                        for (int mic = 0; mic < voice->getNumMicPositions(); ++mic)
+                            if (voice->getStreamingVoice (mic).getLoader().isBusy())
+                                return false;
+
+                return true;
+            }));
+    }
+
     ModulatorSamplerSound& soundAt (int index) { return *sampler.getSamplerSound (index); }
 
     TemporaryFolder folder;

@@ -344,6 +344,7 @@ TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
     const auto renderBlocks = [&] (int numBlocks) {
         for (int block = 0; block < numBlocks; ++block)
         {
+            beforeBlock();
             controller.render (blockSize);
             output.clear();
             sampler.renderBlockWithModulators (output, events);

@@ -45,6 +45,7 @@ struct SynthFixture : TreeFixture
 
         for (int block = 0; block < numBlocks; ++block)
         {
+            beforeBlock();
             controller.render (blockSize);
             output.clear();
 
@@ -60,6 +61,9 @@ struct SynthFixture : TreeFixture
 
         return left;
     }
+
+    /** Called before each rendered block: a fixture whose generators depend on background work waits for it here. */
+    virtual void beforeBlock() {}
 
     /** Upward zero crossings per second, which is the frequency of a plain periodic wave. */
     static double measureFrequency (const std::vector<float>& samples)
