@@ -55,6 +55,7 @@ TextEditor::TextEditor (TextDocument& d)
 
     setLanguageManager (std::make_unique<VexaScriptLanguageManager>());
     translateView (0.0f, 0.0f);
+    startTimer (undoStepPauseMs);
 }
 
 TextEditor::~TextEditor()
@@ -384,6 +385,12 @@ juce::String TextEditor::getTooltipText (juce::Point<float> point) const
     return {};
 }
 
+void TextEditor::timerCallback()
+{
+    document.getCodeDocument().newTransaction();
+    document.getUndoManager().beginNewTransaction();
+}
+
 void TextEditor::foldingChanged (FoldableLineRange::WeakPtr) { translateView (0.0f, 0.0f); }
 
 void TextEditor::rebuildFoldRanges()
@@ -400,16 +407,16 @@ juce::Point<int> TextEditor::positionAt (juce::Point<float> p) const { return do
 
 bool TextEditor::keyPressed (const juce::KeyPress& key)
 {
+    autocompleteTimer.stopTimer();
+    tooltipManager.hide();
+
     for (auto& f : keyPressFunctions)
         if (f && f (key))
             return true;
 
-    // Each key press is one step of the text's undo history and of the caret history.
-    document.getCodeDocument().newTransaction();
-    document.getUndoManager().beginNewTransaction();
+    // Typing without a pause is one undo step: every key puts the step's end off again.
+    startTimer (undoStepPauseMs);
     caret.resetBlink();
-    autocompleteTimer.stopTimer();
-    tooltipManager.hide();
     return keys->keyPressed (key);
 }
 } // namespace vxed

@@ -29,7 +29,8 @@ class TextEditor : public juce::Component,
                    public juce::ScrollBar::Listener,
                    public TokenCollection::Listener,
                    public SearchBoxComponent::Listener,
-                   public TooltipWithArea::Client
+                   public TooltipWithArea::Client,
+                   public juce::Timer
 {
 public:
     using Target = TextDocument::Target;
@@ -64,6 +65,12 @@ public:
 
     bool undo();
     bool redo();
+
+    /** A pause in typing this long ends the undo step of the text and of the caret history. */
+    static constexpr int undoStepPauseMs = 1000;
+
+    /** Begins new undo steps; the timer restarts with every key, so it fires after a pause in typing. */
+    void timerCallback() override;
 
     // Autocomplete and tab stops ---------------------------------------------------------------------------------
 

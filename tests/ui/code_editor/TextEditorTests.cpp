@@ -113,6 +113,18 @@ TEST_F (EditorFixture, SeveralCaretsTypeAtOnceAndUndoRestores)
     EXPECT_EQ (text(), original);
 }
 
+TEST_F (EditorFixture, APauseInTypingEndsAnUndoStep)
+{
+    load ("");
+    typeText (editor, "ab");
+    editor.timerCallback();
+    typeText (editor, "cd");
+    press ('z', ctrl);
+    EXPECT_EQ (text(), "ab");
+    press ('z', ctrl);
+    EXPECT_EQ (text(), "");
+}
+
 TEST_F (EditorFixture, TwoCaretsOnOneLineEachBreakItAtTheirOwnPlace)
 {
     load ("abcd");
