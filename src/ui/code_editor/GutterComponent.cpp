@@ -285,9 +285,18 @@ void GutterComponent::blinkLine (int oneBasedLine)
 
 void GutterComponent::setStopLine (int oneBasedLine)
 {
-    stopLine = oneBasedLine;
+    stopPosition.reset();
+
+    if (oneBasedLine > 0)
+    {
+        stopPosition = std::make_unique<juce::CodeDocument::Position> (document.getCodeDocument(), oneBasedLine - 1, 0);
+        stopPosition->setPositionMaintained (true);
+    }
+
     repaint();
 }
+
+int GutterComponent::getStopLine() const { return stopPosition != nullptr ? stopPosition->getLineNumber() + 1 : 0; }
 
 void GutterComponent::disarmBreakpoints()
 {
@@ -462,6 +471,7 @@ void GutterComponent::paint (juce::Graphics& g)
     };
 
     auto rowHeight = juce::jmax (document.getRowHeight() * scaleFactor, 0.0f);
+    auto stopLine = getStopLine();
 
     if (stopLine > 0)
     {

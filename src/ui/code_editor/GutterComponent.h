@@ -69,8 +69,11 @@ public:
     /** A flash of a one-based line that fades out. */
     void blinkLine (int oneBasedLine);
 
-    /** The script stopped on this one-based line; 0 for none. */
+    /** The script stopped on this one-based line; 0 for none. The band then follows its line through edits. */
     void setStopLine (int oneBasedLine);
+
+    /** The one-based line of the stop band, 0 for none. */
+    int getStopLine() const;
 
     void disarmBreakpoints();
 
@@ -112,7 +115,7 @@ private:
     void finishClick();
 
     BlinkAnimator blinker;
-    int stopLine = 0;
+    std::unique_ptr<juce::CodeDocument::Position> stopPosition;
     juce::Array<juce::WeakReference<BreakpointListener>> breakpointListeners;
     juce::ReferenceCountedArray<Breakpoint> breakpoints;
     TextDocument::LineArea hoveredLine;

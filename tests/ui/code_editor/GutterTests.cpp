@@ -88,6 +88,25 @@ TEST_F (GutterFixture, ClicksFoldOrSetBreakpointsAndListenersHearOfIt)
     EXPECT_NE (gutter.getBreakpointAt (8), nullptr);
 }
 
+TEST_F (GutterFixture, BreakpointsAndTheStopBandFollowLinesTypedAbove)
+{
+    auto& gutter = editor.getGutter();
+    gutter.addBreakpoint (6);
+    gutter.setStopLine (8);
+
+    doc.setSelections ({ Selection (juce::Point<int> (2, 0)) }, false);
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_NE (gutter.getBreakpointAt (7), nullptr);
+    EXPECT_EQ (gutter.getStopLine(), 9);
+
+    editor.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_NE (gutter.getBreakpointAt (6), nullptr);
+    EXPECT_EQ (gutter.getStopLine(), 8);
+
+    gutter.setStopLine (0);
+    EXPECT_EQ (gutter.getStopLine(), 0);
+}
+
 TEST_F (GutterFixture, InjectedCodeFollowsTheSettings)
 {
     Breakpoint b (nullptr, 2, code);
