@@ -9,6 +9,9 @@ namespace vxed
 {
 namespace
 {
+/** Where the published library documentation lives; each function's section is a path below it. */
+constexpr auto documentationSite = "https://faustlibraries.grame.fr";
+
 juce::String quoteLine (const juce::String& code, const juce::String& description)
 {
     return "> `" + code + "`  \n" + description;
@@ -46,7 +49,7 @@ juce::Array<FaustLibraryTokenProvider::LibraryEntry> FaustLibraryTokenProvider::
         e.name = fields[0];
         e.usage = fields[1];
         auto anchor = fields[2].isNotEmpty() ? fields[2] : e.name.toLowerCase().replace (".", "");
-        e.link = "/libs/" + library + "/#" + anchor;
+        e.link = juce::String (documentationSite) + "/libs/" + library + "/#" + anchor;
         table.add (e);
     }
 

@@ -49,7 +49,8 @@ TEST_F (FaustTokens, AppendsTheLibraryOperatorsAndSnippetsInOrder)
     ASSERT_EQ (table.size(), 764);
     EXPECT_EQ (table[209].name, "fd.stairsInterp2DOut");
     EXPECT_EQ (table[211].name, "fd.stairsInterp2DOut");
-    EXPECT_NE (find ("fd.stairsInterp2DOut", 1), nullptr);
+    ASSERT_NE (find ("fd.stairsInterp2DOut", 1), nullptr);
+    EXPECT_NE (find ("fd.stairsInterp2DOut", 0)->getInsertText ({}), find ("fd.stairsInterp2DOut", 1)->getInsertText ({}));
 }
 
 TEST_F (FaustTokens, InsertTextsLinksAndMatches)
@@ -59,7 +60,7 @@ TEST_F (FaustTokens, InsertTextsLinksAndMatches)
     EXPECT_EQ (clip->getInsertText ("cl"), "aa.clip");
     EXPECT_EQ (clip->getInsertText ("aa.cl"), "clip");
     EXPECT_TRUE (clip->helpText.startsWith ("``  \n"));
-    EXPECT_TRUE (clip->helpText.endsWith ("Reference: [aa.clip](/libs/aanl/#aaclip)"));
+    EXPECT_TRUE (clip->helpText.endsWith ("Reference: [aa.clip](https://faustlibraries.grame.fr/libs/aanl/#aaclip)"));
 
     auto* osc = find ("os.osc");
     EXPECT_EQ (osc->getInsertText ("os"), "os.osc(freq)");
@@ -70,8 +71,8 @@ TEST_F (FaustTokens, InsertTextsLinksAndMatches)
     EXPECT_FALSE (osc->matches ("os.", "os.", 0));
 
     EXPECT_EQ (find ("de.fdelay[n]")->getInsertText ("fde"), "de.fdelay[n]");
-    EXPECT_EQ (find ("ma.sub(x,y)")->helpText, "`_,_ : sub : _`  \nReference: [ma.sub(x,y)](/libs/maths/#masub(x,y))");
-    EXPECT_TRUE (find ("it.interpolator_four_points")->helpText.endsWith ("(/libs/interpolators/#itinterpolator_two_points)"));
+    EXPECT_EQ (find ("ma.sub(x,y)")->helpText, "`_,_ : sub : _`  \nReference: [ma.sub(x,y)](https://faustlibraries.grame.fr/libs/maths/#masub(x,y))");
+    EXPECT_TRUE (find ("it.interpolator_four_points")->helpText.endsWith ("/libs/interpolators/#itinterpolator_two_points)"));
 
     auto* modal = find ("pm)modalModel");
     EXPECT_FALSE (modal->matches ("mod", "pm.", 0));
