@@ -419,8 +419,10 @@ void TextDocument::textChanged (bool wasInserted, int startIndex, int endIndex)
         notifySelectionListeners();
     }
 
-    auto changed = wasInserted ? juce::Range<int> (firstLine, firstLine + juce::jmax (0, delta) + 1)
-                               : juce::Range<int> (firstLine, firstLine + 1 + juce::jmax (0, -delta));
+    // An empty code document counts no line at all; to the views it is one empty line.
+    auto lineDelta = juce::jmax (1, doc.getNumLines()) - juce::jmax (1, doc.getNumLines() - delta);
+    auto changed = wasInserted ? juce::Range<int> (firstLine, firstLine + juce::jmax (0, lineDelta) + 1)
+                               : juce::Range<int> (firstLine, firstLine + 1 + juce::jmax (0, -lineDelta));
 
     for (auto& l : juce::Array (changeListeners))
         if (auto* listener = l.get())

@@ -98,7 +98,7 @@ void TextEditor::setLanguageManager (std::unique_ptr<LanguageManager> manager)
 bool TextEditor::insert (const juce::String& text)
 {
     tokenHighlights.clearQuick();
-    juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true);
+    juce::ScopedValueSetter<bool> guard (updatingDisplayedRange, true), typingGuard (typing, true);
 
     // The tab stops stay while one of them is being typed into.
     if (currentParameterSelection == nullptr && ! parameterSelections.isEmpty())
@@ -309,7 +309,12 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
 
     tokenHighlights.clearQuick();
 
-    if (! lines.isEmpty() && lines.getEnd() != lines.getStart() + document.getCodeDocument().getNumLines())
+    // A change over the whole text (a new text loaded) opens nothing by itself. Typing in a document of one line
+    // changes all its lines too, and must still complete.
+    auto numLines = juce::jmax (1, document.getCodeDocument().getNumLines());
+    auto wholeText = lines.getStart() == 0 && lines.getEnd() >= numLines;
+
+    if (! lines.isEmpty() && (typing || ! wholeText))
         autocompleteTimer.restart();
 
     translateView (0.0f, 0.0f);

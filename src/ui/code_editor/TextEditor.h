@@ -93,6 +93,7 @@ public:
 
     void stopAutocompleteTimer() { autocompleteTimer.stopTimer(); }
     bool isAutocompleteTimerRunning() const noexcept { return autocompleteTimer.isTimerRunning(); }
+    juce::Timer& getAutocompleteTimer() noexcept { return autocompleteTimer; }
 
     /** Closes the popup and inserts an accepted entry in place of the word at the caret. The ranges of its
         arguments, relative to the text, become tab stops. Posted to the message loop when async; nothing happens
@@ -339,6 +340,9 @@ private:
     std::atomic<bool> tokenColouringSuppressed { false };
     Selection autocompleteRange;
     bool insertingAutocomplete = false;
+
+    /** Set while insert() changes the text: the change is the user's own. */
+    bool typing = false;
     ParameterSelection::List parameterSelections;
     ParameterSelection::Ptr currentParameterSelection;
     std::unique_ptr<juce::CodeDocument::Position> parameterSelectionEnd;

@@ -314,12 +314,17 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
 
 TEST_F (AutocompleteFixture, TheTimerOpensThePopupAndKeysSteerIt)
 {
-    // A change that spans the whole document (here: of one line) starts no timer.
-    load ("\n", P (0, 0));
+    // Typing in a document of one line starts the timer; loading a whole new text does not.
+    load ("", P (0, 0));
     typeText (editor, "po");
     EXPECT_TRUE (editor.isAutocompleteTimerRunning());
-    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return editor.getAutocompletePopup() != nullptr; }));
+    editor.getAutocompleteTimer().timerCallback();
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
     EXPECT_EQ (editor.getAutocompletePopup()->getNumItems(), 1);
+    EXPECT_FALSE (editor.isAutocompleteTimerRunning());
+    code.replaceAllContent ("a\nb");
+    EXPECT_FALSE (editor.isAutocompleteTimerRunning());
+    load ("po", P (0, 2));
 
     // Typing on filters the open popup; the only match equal to the word closes it.
     typeText (editor, "sition");
