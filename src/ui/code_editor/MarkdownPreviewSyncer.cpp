@@ -64,7 +64,9 @@ void MarkdownPreviewSyncer::timerCallback()
 {
     {
         // The new text must not scroll the preview by itself: the editor's position decides below.
+        // Both are restored afterwards: an outer update may hold either.
         auto& renderer = preview.getRenderer();
+        auto wasSuspended = renderer.isScrollingSuspended();
         renderer.setScrollingSuspended (true);
         juce::ScopedValueSetter<bool> guard (recursive, true);
 
@@ -72,7 +74,7 @@ void MarkdownPreviewSyncer::timerCallback()
             preview.getPage().setText (getCodeDocument().getAllContent(), false);
 
         stopTimer();
-        renderer.setScrollingSuspended (false);
+        renderer.setScrollingSuspended (wasSuspended);
     }
 
     if (! recursive && editor.isVisible() && preview.isVisible())

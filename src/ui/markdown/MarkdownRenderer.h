@@ -57,6 +57,7 @@ public:
     /** Tells the listeners later, unless scrolling is suspended. */
     void scrollToY (float y);
     void setScrollingSuspended (bool shouldBeSuspended) noexcept { scrollingSuspended = shouldBeSuspended; }
+    bool isScrollingSuspended() const noexcept { return scrollingSuspended; }
     float getScrollY() const noexcept { return scrollY; }
 
     void visibleAreaMoved (juce::Rectangle<int> newVisibleArea) override { scrollY = (float) newVisibleArea.getY(); }

@@ -39,8 +39,16 @@ TEST (MarkdownPreviewSyncer, RendersAfterTheLastEditAndScrollsOnlyWhileEnabled)
     MarkdownPreviewSyncer syncer (full, preview);
     code.insertText (0, "# Title\n\n");
     EXPECT_TRUE (syncer.isTimerRunning());
-    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return ! syncer.isTimerRunning(); }));
+    syncer.timerCallback();
+    EXPECT_FALSE (syncer.isTimerRunning());
     EXPECT_GT (preview.getRenderer().getYForLine (100), 0.0f);
+
+    // An update leaves the renderer's scroll suppression as it found it.
+    preview.getRenderer().setScrollingSuspended (true);
+    code.insertText (0, "\n");
+    syncer.timerCallback();
+    EXPECT_TRUE (preview.getRenderer().isScrollingSuspended());
+    preview.getRenderer().setScrollingSuspended (false);
 
     // Without enabling, scrolling the editor leaves the preview alone.
     full.editor.scrollToRow (100);
