@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetFiles.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/content/components/ScriptLabel.h"
 #include "scripting/content/components/ScriptSliderPack.h"
@@ -36,12 +37,6 @@ void restoreMacro (const ScriptComponent& component)
 
     if (auto* plugin = controller.getHost().getAudioProcessor())
         plugin->updateHostDisplay();
-}
-
-juce::ValueTree readPresetFile (const juce::File& file)
-{
-    const auto xml = juce::parseXML (file);
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 } // namespace
 
