@@ -27,6 +27,7 @@ public:
 
     void clear() { list.clear(); }
     bool isEmpty() const noexcept { return list.isEmpty(); }
+    int size() const noexcept { return list.size(); }
 
     template <typename Function>
     void call (Function&& function) const

@@ -31,18 +31,12 @@ void DocTreeBuilder::textChanged (bool, int, int)
 {
     root = createRootItem();
 
-    for (int i = 0; i < listeners.size(); ++i)
-        if (auto* l = listeners.getReference (i).get())
-            l->treeRebuilt (root);
+    listeners.call ([this] (Listener& l) { l.treeRebuilt (root); });
 }
 
-void DocTreeBuilder::addListener (Listener* l)
-{
-    if (! listeners.contains (l))
-        listeners.add (l);
-}
+void DocTreeBuilder::addListener (Listener* l) { listeners.add (l); }
 
-void DocTreeBuilder::removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
+void DocTreeBuilder::removeListener (Listener* l) { listeners.remove (l); }
 
 DocTreeView::DocTreeViewItem::DocTreeViewItem (DocTreeBuilder::Item::Ptr i) : item (i) {}
 

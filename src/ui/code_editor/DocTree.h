@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/containers/WeakListenerList.h"
 #include "ui/code_editor/CodeDocumentListeners.h"
 
 namespace vxed
@@ -49,7 +50,7 @@ public:
     Item::Ptr getRoot() const noexcept { return root; }
 
 private:
-    juce::Array<juce::WeakReference<Listener>> listeners;
+    vexa::WeakListenerList<Listener> listeners;
     Item::Ptr root;
 };
 

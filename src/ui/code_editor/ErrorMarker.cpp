@@ -3,24 +3,9 @@
 namespace vxed
 {
 ErrorMarker::ErrorMarker (TextDocument& d, int startIndex, int endIndex, const juce::String& text, bool warning)
-    : useWarningColour (warning), document (d), start (d.getCodeDocument(), startIndex), end (d.getCodeDocument(), endIndex),
-      message (text)
+    : useWarningColour (warning), document (d), range (d.getCodeDocument(), startIndex, endIndex), message (text)
 {
-    start.setPositionMaintained (true);
-    end.setPositionMaintained (true);
     updateGeometry();
-}
-
-ErrorMarker::~ErrorMarker()
-{
-    start.setPositionMaintained (false);
-    end.setPositionMaintained (false);
-}
-
-Selection ErrorMarker::getSelection() const
-{
-    return { juce::Point<int> (start.getLineNumber(), start.getIndexInLine()),
-             juce::Point<int> (end.getLineNumber(), end.getIndexInLine()) };
 }
 
 void ErrorMarker::updateGeometry()

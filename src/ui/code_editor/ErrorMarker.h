@@ -11,10 +11,9 @@ class ErrorMarker
 public:
     /** Between two character indices of the document's code. */
     ErrorMarker (TextDocument&, int startIndex, int endIndex, const juce::String& message, bool useWarningColour = false);
-    ~ErrorMarker();
 
     void updateGeometry();
-    Selection getSelection() const;
+    Selection getSelection() const { return range.getSelection(); }
 
     /** A zig-zag under every row of the range, in component coordinates. */
     void draw (juce::Graphics&, const juce::AffineTransform&, juce::Colour) const;
@@ -30,7 +29,7 @@ public:
 
 private:
     TextDocument& document;
-    juce::CodeDocument::Position start, end;
+    MaintainedRange range;
     juce::Rectangle<float> area;
     juce::Array<juce::Line<float>> underline;
     juce::String message;

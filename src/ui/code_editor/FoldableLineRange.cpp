@@ -128,9 +128,7 @@ void FoldManager::setRanges (FoldableLineRange::List newRoots)
 
     allRanges = newAll;
 
-    for (auto& l : listeners)
-        if (auto* listener = l.get())
-            listener->rangesRebuilt (nullptr);
+    listeners.call ([] (FoldableLineRange::Listener& l) { l.rangesRebuilt (nullptr); });
 
     updateFoldState (nullptr);
 }
@@ -235,12 +233,9 @@ FoldManager::LineState FoldManager::getLineState (int line) const
     return inside ? LineState::insideRange : LineState::none;
 }
 
-void FoldManager::addListener (FoldableLineRange::Listener* l)
-{
-    listeners.addIfNotAlreadyThere (l);
-}
+void FoldManager::addListener (FoldableLineRange::Listener* l) { listeners.add (l); }
 
-void FoldManager::removeListener (FoldableLineRange::Listener* l) { listeners.removeAllInstancesOf (l); }
+void FoldManager::removeListener (FoldableLineRange::Listener* l) { listeners.remove (l); }
 
 void FoldManager::updateFoldState (FoldableLineRange::WeakPtr changed)
 {
@@ -262,8 +257,6 @@ void FoldManager::updateFoldState (FoldableLineRange::WeakPtr changed)
             hiddenLines.setRange (lines.getStart() + 1, count, true);
     }
 
-    for (auto& l : juce::Array (listeners))
-        if (auto* listener = l.get())
-            listener->foldingChanged (changed);
+    listeners.call ([&changed] (FoldableLineRange::Listener& l) { l.foldingChanged (changed); });
 }
 } // namespace vxed

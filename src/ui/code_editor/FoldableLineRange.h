@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/containers/WeakListenerList.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 namespace vxed
@@ -122,7 +124,7 @@ private:
     static void flatten (const FoldableLineRange::List&, FoldableLineRange::List& into);
 
     juce::BigInteger hiddenLines, dotBlockLines;
-    juce::Array<juce::WeakReference<FoldableLineRange::Listener>> listeners;
+    vexa::WeakListenerList<FoldableLineRange::Listener> listeners;
     FoldableLineRange::List allRanges, roots;
 };
 } // namespace vxed

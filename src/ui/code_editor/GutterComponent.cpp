@@ -259,19 +259,13 @@ void GutterComponent::clearBreakpoints()
 
 void GutterComponent::addBreakpointListener (BreakpointListener* l)
 {
-    for (auto& existing : breakpointListeners)
-        if (existing.get() == l)
-            return;
-
     breakpointListeners.add (l);
 }
 
 void GutterComponent::sendBreakpointChange()
 {
     if (recompileOnBreakpointChange)
-        for (int i = 0; i < breakpointListeners.size(); ++i)
-            if (auto* l = breakpointListeners.getReference (i).get())
-                l->breakpointsChanged (*this);
+        breakpointListeners.call ([this] (BreakpointListener& l) { l.breakpointsChanged (*this); });
 
     repaint();
 }

@@ -116,7 +116,7 @@ private:
 
     BlinkAnimator blinker;
     std::unique_ptr<juce::CodeDocument::Position> stopPosition;
-    juce::Array<juce::WeakReference<BreakpointListener>> breakpointListeners;
+    vexa::WeakListenerList<BreakpointListener> breakpointListeners;
     juce::ReferenceCountedArray<Breakpoint> breakpoints;
     TextDocument::LineArea hoveredLine;
     float scaleFactor = 1.0f;

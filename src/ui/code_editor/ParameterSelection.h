@@ -6,19 +6,13 @@ namespace vxed
 {
 /** A tab stop over one argument of an inserted call. Its ends are maintained positions, so it follows the text
     typed into it. Message thread only. */
-struct ParameterSelection : public juce::ReferenceCountedObject
+struct ParameterSelection : public juce::ReferenceCountedObject, public MaintainedRange
 {
     using Ptr = juce::ReferenceCountedObjectPtr<ParameterSelection>;
     using List = juce::ReferenceCountedArray<ParameterSelection>;
 
     /** Between two character indices of the code document. */
     ParameterSelection (juce::CodeDocument&, int startIndex, int endIndex);
-    ~ParameterSelection() override;
-
-    /** The caret at the start of the argument, the anchor after it. */
-    Selection getSelection() const;
-
-    juce::CodeDocument::Position start, end;
 
     /** The argument's text when the stop was made, shown as its tooltip. */
     juce::String initialText;

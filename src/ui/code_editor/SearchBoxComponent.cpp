@@ -137,18 +137,12 @@ juce::Path SearchBoxComponent::createPath (const juce::String& id) const { retur
 
 void SearchBoxComponent::addSearchListener (Listener* l)
 {
-    for (auto& existing : searchListeners)
-        if (existing.get() == l)
-            return;
-
     searchListeners.add (l);
 }
 
 void SearchBoxComponent::notifySearchListeners()
 {
-    for (auto& l : searchListeners)
-        if (auto* listener = l.get())
-            listener->searchResultsChanged();
+    searchListeners.call ([] (Listener& l) { l.searchResultsChanged(); });
 }
 
 juce::Font SearchBoxComponent::getLabelFont() const

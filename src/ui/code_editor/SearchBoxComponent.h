@@ -58,6 +58,6 @@ private:
     vexa::VexaShapeButton caseButton { "case", nullptr, *this }, regexButton { "regex", nullptr, *this },
         wholeButton { "whole", nullptr, *this }, nextButton { "next", this, *this }, prevButton { "prev", this, *this },
         selectAllButton { "selectAll", nullptr, *this }, closeButton { "close", nullptr, *this };
-    juce::Array<juce::WeakReference<Listener>> searchListeners;
+    vexa::WeakListenerList<Listener> searchListeners;
 };
 } // namespace vxed

@@ -252,4 +252,22 @@ bool Transaction::Undoable::undo()
     callback (edit);
     return true;
 }
+MaintainedRange::MaintainedRange (juce::CodeDocument& doc, int startIndex, int endIndex)
+    : start (doc, startIndex), end (doc, endIndex)
+{
+    start.setPositionMaintained (true);
+    end.setPositionMaintained (true);
+}
+
+MaintainedRange::~MaintainedRange()
+{
+    start.setPositionMaintained (false);
+    end.setPositionMaintained (false);
+}
+
+Selection MaintainedRange::getSelection() const
+{
+    return { juce::Point<int> (start.getLineNumber(), start.getIndexInLine()),
+             juce::Point<int> (end.getLineNumber(), end.getIndexInLine()) };
+}
 } // namespace vxed

@@ -90,6 +90,22 @@ struct Selection
     int token = 0;
 };
 
+/** A range of a code document whose two ends the document maintains, so that it stays on its text through edits.
+    Message thread only. */
+struct MaintainedRange
+{
+    /** Between two character indices of the document. */
+    MaintainedRange (juce::CodeDocument&, int startIndex, int endIndex);
+    ~MaintainedRange();
+
+    /** The caret at the start, the anchor at the end. */
+    Selection getSelection() const;
+
+    juce::CodeDocument::Position start, end;
+
+    JUCE_DECLARE_NON_COPYABLE (MaintainedRange)
+};
+
 /** One edit: the text of a range replaced by a new text. Applying it returns the edit that undoes it. */
 struct Transaction
 {

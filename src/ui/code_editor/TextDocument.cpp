@@ -101,15 +101,13 @@ void TextDocument::navigateSelections (Target target, Direction direction, int p
 
 void TextDocument::notifySelectionListeners()
 {
-    for (auto& l : juce::Array (selectionListeners))
-        if (auto* listener = l.get())
-            listener->selectionsChanged();
+    selectionListeners.call ([] (Selection::Listener& l) { l.selectionsChanged(); });
 }
 
-void TextDocument::addSelectionListener (Selection::Listener* l) { selectionListeners.addIfNotAlreadyThere (l); }
-void TextDocument::removeSelectionListener (Selection::Listener* l) { selectionListeners.removeAllInstancesOf (l); }
-void TextDocument::addChangeListener (ChangeListener* l) { changeListeners.addIfNotAlreadyThere (l); }
-void TextDocument::removeChangeListener (ChangeListener* l) { changeListeners.removeAllInstancesOf (l); }
+void TextDocument::addSelectionListener (Selection::Listener* l) { selectionListeners.add (l); }
+void TextDocument::removeSelectionListener (Selection::Listener* l) { selectionListeners.remove (l); }
+void TextDocument::addChangeListener (ChangeListener* l) { changeListeners.add (l); }
+void TextDocument::removeChangeListener (ChangeListener* l) { changeListeners.remove (l); }
 void TextDocument::removeFoldListener (FoldableLineRange::Listener* l) { foldManager.removeListener (l); }
 
 TextDocument::SelectionAction::SelectionAction (TextDocument& d, const juce::Array<Selection>& s)
@@ -117,24 +115,16 @@ TextDocument::SelectionAction::SelectionAction (TextDocument& d, const juce::Arr
 {
 }
 
-bool TextDocument::SelectionAction::perform()
+bool TextDocument::SelectionAction::perform() { return apply (newSelections); }
+
+bool TextDocument::SelectionAction::undo() { return apply (oldSelections); }
+
+bool TextDocument::SelectionAction::apply (const juce::Array<Selection>& s)
 {
     if (auto* d = document.get())
     {
         d->rememberedColumn = -1;
-        d->selections = newSelections;
-        d->notifySelectionListeners();
-    }
-
-    return true;
-}
-
-bool TextDocument::SelectionAction::undo()
-{
-    if (auto* d = document.get())
-    {
-        d->rememberedColumn = -1;
-        d->selections = oldSelections;
+        d->selections = s;
         d->notifySelectionListeners();
     }
 
@@ -150,9 +140,7 @@ void TextDocument::setVisibleLineRange (juce::Range<int> r)
 
     visibleLineRange = r;
 
-    for (auto& l : juce::Array (selectionListeners))
-        if (auto* listener = l.get())
-            listener->visibleLinesChanged (r);
+    selectionListeners.call ([r] (Selection::Listener& l) { l.visibleLinesChanged (r); });
 }
 
 bool TextDocument::goToLine (int line, bool justScroll)
@@ -424,9 +412,7 @@ void TextDocument::textChanged (bool wasInserted, int startIndex, int endIndex)
     auto changed = wasInserted ? juce::Range<int> (firstLine, firstLine + juce::jmax (0, lineDelta) + 1)
                                : juce::Range<int> (firstLine, firstLine + 1 + juce::jmax (0, -lineDelta));
 
-    for (auto& l : juce::Array (changeListeners))
-        if (auto* listener = l.get())
-            listener->documentChanged (changed, wasInserted);
+    changeListeners.call ([&] (ChangeListener& l) { l.documentChanged (changed, wasInserted); });
 }
 
 void TextDocument::foldingChanged (FoldableLineRange::WeakPtr)

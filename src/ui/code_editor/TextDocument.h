@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/containers/WeakListenerList.h"
 #include "ui/code_editor/CodeDocumentListeners.h"
 #include "ui/code_editor/FoldableLineRange.h"
 #include "ui/code_editor/GlyphArrangementArray.h"
@@ -77,6 +78,8 @@ public:
         bool undo() override;
 
     private:
+        bool apply (const juce::Array<Selection>&);
+
         juce::WeakReference<TextDocument> document;
         juce::Array<Selection> oldSelections, newSelections;
     };
@@ -234,8 +237,8 @@ private:
     mutable juce::Rectangle<float> cachedBounds;
     mutable GlyphArrangementArray lines;
     juce::Font font;
-    juce::Array<juce::WeakReference<Selection::Listener>> selectionListeners;
-    juce::Array<juce::WeakReference<ChangeListener>> changeListeners;
+    vexa::WeakListenerList<Selection::Listener> selectionListeners;
+    vexa::WeakListenerList<ChangeListener> changeListeners;
     juce::Array<Selection> selections;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TextDocument)
