@@ -233,7 +233,7 @@ private:
     juce::Array<float> linePositions;
     bool applyingTransaction = false;
     juce::String lastEditedLines;
-    float lineSpacing = 1.0f;
+    float lineSpacing = 1.33f;
     mutable juce::Rectangle<float> cachedBounds;
     mutable GlyphArrangementArray lines;
     juce::Font font;

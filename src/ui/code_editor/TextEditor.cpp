@@ -48,6 +48,8 @@ TextEditor::TextEditor (TextDocument& d)
     verticalScrollBar.addListener (this);
     horizontalScrollBar.addListener (this);
     verticalScrollBar.setAutoHide (false);
+    scrollbarFader.addScrollBarToAnimate (verticalScrollBar);
+    scrollbarFader.addScrollBarToAnimate (horizontalScrollBar);
 
     document.addSelectionListener (this);
     document.addChangeListener (this);

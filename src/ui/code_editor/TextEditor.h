@@ -10,6 +10,7 @@
 #include "ui/code_editor/TextDocument.h"
 #include "ui/code_editor/TokenCollection.h"
 #include "ui/code_editor/TooltipWithArea.h"
+#include "ui/style/ScrollbarFader.h"
 
 namespace vxed
 {
@@ -329,6 +330,7 @@ private:
     float zoomFactor = 1.0f, xOffset = 0.0f;
     bool linebreakEnabled = false;
     int lineBreakWidth = 0;
+    vexa::ScrollbarFader scrollbarFader;
     juce::ScrollBar verticalScrollBar { true }, horizontalScrollBar { false };
     bool scrollBarsUpdating = false, updatingDisplayedRange = false;
     juce::Array<Selection> tokenHighlights;
