@@ -97,7 +97,7 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
             return editor.extendSelections (Target::wordHop, Direction::previousColumn) && editor.insert ({});
         if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 'e' && editor.currentError != nullptr)
         {
-            document.setSelections ({ editor.currentError->getSelection().reversed() }, true);
+            document.setSelections ({ editor.currentError->getSelection() }, true);
             return true;
         }
 
@@ -106,6 +106,8 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
             document.navigateSelections (Target::wordHop, Direction::nextColumn, 0);
             return editor.insert ({});
         }
+
+        editor.closeAutocomplete (true, {}, {});
     }
 
     if (code == juce::KeyPress::tabKey && tab (mods.isShiftDown()))
@@ -151,9 +153,6 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
         if (c == '-' || code == '-')
             return editor.zoomBy (0.9f), true;
 
-        if (matchesCommand (key, "show_search"))
-            return editor.showSearch();
-
         switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code))
         {
             case 'a': return editor.selectAroundCarets (Target::document);
@@ -164,12 +163,19 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
             case 'x': return editor.cut();
             case 'c': return editor.copy();
             case 'v': return editor.paste();
-            default: return false;
+            default: break;
         }
     }
 
+    if (matchesCommand (key, "show_search"))
+        return editor.showSearch();
+
     if (code == juce::KeyPress::returnKey)
         return insertNewLine (mods);
+
+    // Other shortcuts belong to the windows around the editor, whatever character the key carries.
+    if (ctrl)
+        return false;
 
     if (isOpeningCharacter (c))
         return typeOpening (c);

@@ -75,8 +75,6 @@ juce::Path makeIcon (const juce::String& id)
     return {};
 }
 
-bool isBefore (juce::Point<int> a, juce::Point<int> b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
-
 bool isWordCharacter (juce::juce_wchar c) { return c != 0 && std::iswalnum ((wint_t) c) != 0; }
 } // namespace
 
@@ -220,7 +218,7 @@ void SearchBoxComponent::buttonClicked (juce::Button* b)
 
             for (int i = results.size(); --i >= 0;)
             {
-                if (isBefore (results[i].getStart(), curStart))
+                if (Selection::isBefore (results[i].getStart(), curStart))
                 {
                     pick = results[i];
                     break;
@@ -233,7 +231,7 @@ void SearchBoxComponent::buttonClicked (juce::Button* b)
 
             for (auto& r : results)
             {
-                if (isBefore (curStart, r.getStart()))
+                if (Selection::isBefore (curStart, r.getStart()))
                 {
                     pick = r;
                     break;

@@ -252,6 +252,7 @@ bool Transaction::Undoable::undo()
     callback (edit);
     return true;
 }
+
 MaintainedRange::MaintainedRange (juce::CodeDocument& doc, int startIndex, int endIndex)
     : start (doc, startIndex), end (doc, endIndex)
 {

@@ -117,6 +117,11 @@ bool TextEditor::insert (const juce::String& text)
     ensureCaretVisible();
     tokenHighlights.clearQuick();
     keys->lastBracketAutoClosed = false;
+
+    // Deleting opens no completion; it only updates one that is open.
+    if (text.isEmpty() && currentAutoComplete == nullptr)
+        autocompleteTimer.stopTimer();
+
     return true;
 }
 

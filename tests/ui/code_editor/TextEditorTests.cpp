@@ -90,6 +90,17 @@ TEST_F (EditorFixture, ShiftReturnEndsTheStatement)
     EXPECT_EQ (text(), "\tfoo();\n\t");
 }
 
+TEST_F (EditorFixture, CtrlReturnOpensABlockBelowAndOtherShortcutsPassOn)
+{
+    load ("\tif (x)", P (0, 3));
+    EXPECT_TRUE (press (juce::KeyPress::returnKey, ctrl));
+    EXPECT_EQ (text(), "\tif (x)\n\t{\n\t\t\n\t}");
+    EXPECT_EQ (caret(), P (2, 2));
+
+    EXPECT_FALSE (press ('s', ctrl, 's'));
+    EXPECT_EQ (text(), "\tif (x)\n\t{\n\t\t\n\t}");
+}
+
 TEST_F (EditorFixture, SeveralCaretsTypeAtOnceAndUndoRestores)
 {
     const juce::String original ("one\ntwo\nthree");
