@@ -424,13 +424,18 @@ bool EditorKeyHandler::typeOpening (juce::juce_wchar c)
     auto first = document.getSelection (0);
     auto t = asText (c);
 
-    if (! first.isCollapsed())
+    // A selected text is wrapped, unless it is the tab stop being filled in: that is typed over.
+    auto* stop = editor.currentParameterSelection.get();
+    auto isStop = stop != nullptr && first.normalised() == stop->getSelection().normalised();
+
+    if (! first.isCollapsed() && ! isStop)
         t << document.getTextInSelection (first);
 
     t << asText (e);
     editor.insert (t);
     lastBracketAutoClosed = true;
     document.navigateSelections (Target::character, Direction::previousColumn, 2);
+    editor.tokenHighlights.clearQuick();
     return true;
 }
 

@@ -312,6 +312,9 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
     EXPECT_EQ (doc.getSelection (0).getStart(), P (0, 11));
     EXPECT_EQ (doc.getSelection (0).getEnd(), P (0, 12));
 
+    typeText (editor, "[");
+    EXPECT_EQ (text(), "x = print ([], b);");
+    press (juce::KeyPress::backspaceKey);
     typeText (editor, "left");
     EXPECT_EQ (text(), "x = print (left, b);");
     press (juce::KeyPress::tabKey);
