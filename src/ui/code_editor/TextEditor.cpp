@@ -289,6 +289,7 @@ bool TextEditor::moveLines (bool down)
 void TextEditor::selectionsChanged()
 {
     caret.resetBlink();
+    highlight.setVisible (currentParameterSelection == nullptr);
     highlight.updateSelections();
     updateBracketMatch();
     ensureCaretVisible();

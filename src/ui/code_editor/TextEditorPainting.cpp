@@ -7,7 +7,7 @@ namespace vxed
 {
 namespace
 {
-constexpr juce::uint32 backgroundColour = 0xff282829, currentLineColour = 0xff2f2f30,
+constexpr juce::uint32 backgroundColour = 0xff282829,
                        textColour = 0xffcecece;
 
 juce::juce_wchar openingPartner (juce::juce_wchar c)
@@ -51,19 +51,9 @@ void TextEditor::paint (juce::Graphics& g)
         g.reduceClipRegion (getLocalBounds().withLeft ((int) getGutterWidth()));
         g.addTransform (transform);
 
-        for (auto& s : document.getSelections())
-        {
-            if (s.isCollapsed())
-            {
-                auto line = s.caret.x;
-                auto top = document.getLineY (line, TextDocument::LinePart::slotTop);
-                g.setColour (juce::Colour (currentLineColour));
-                g.fillRect (juce::Rectangle<float> (area.getX(), top, area.getWidth(),
-                                                    document.getRowHeight() * (float) document.getNumRowsForLine (line)));
-            }
-        }
-
-        highlight.paintHighlight (g);
+        // A tab stop shows as its own box, not as a selection.
+        if (highlight.isVisible())
+            highlight.paintHighlight (g);
         renderer->draw (g, area, colourScheme, tokenColouringEnabled && ! tokenColouringSuppressed.load());
     }
 
