@@ -40,8 +40,17 @@ void ErrorMarker::draw (juce::Graphics& g, const juce::AffineTransform& transfor
     }
 }
 
-juce::String ErrorMarker::getTooltipAt (const juce::AffineTransform& transform, juce::Point<float> point) const
+TooltipWithArea::Data ErrorMarker::getTooltip (const juce::AffineTransform& transform, juce::Point<float> point) const
 {
-    return area.transformedBy (transform).contains (point) ? message : juce::String();
+    TooltipWithArea::Data d;
+    auto a = area.transformedBy (transform);
+
+    if (! a.contains (point))
+        return d;
+
+    d.text = message;
+    d.relativePosition = { a.getX(), a.getBottom() + 5.0f };
+    d.id = juce::Identifier (juce::String ((juce::int64) (juce::String (d.relativePosition.x) + ", " + juce::String (d.relativePosition.y)).hashCode64()));
+    return d;
 }
 } // namespace vxed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/code_editor/TextDocument.h"
+#include "ui/code_editor/TooltipWithArea.h"
 
 namespace vxed
 {
@@ -18,8 +19,9 @@ public:
     /** A zig-zag under every row of the range, in component coordinates. */
     void draw (juce::Graphics&, const juce::AffineTransform&, juce::Colour) const;
 
-    /** The message when the point (component coordinates) lies on the marked area, else empty. */
-    juce::String getTooltipAt (const juce::AffineTransform&, juce::Point<float>) const;
+    /** The message, shown 5 pixels below the marked area, when the point (component coordinates) lies on it; an
+        empty answer otherwise. Its id depends only on where it is shown. */
+    TooltipWithArea::Data getTooltip (const juce::AffineTransform&, juce::Point<float>) const;
 
     const juce::Rectangle<float>& getArea() const noexcept { return area; }
     const juce::String& getMessage() const noexcept { return message; }

@@ -369,35 +369,6 @@ void TextEditor::setPreprocessorDeactivatedRanges (const juce::Array<juce::Range
     repaint();
 }
 
-juce::String TextEditor::getTooltipText (juce::Point<float> point) const
-{
-    for (auto* stop : parameterSelections)
-        if (stop->area.getBounds().contains (point))
-            return stop->initialText;
-
-    if (currentError != nullptr)
-        if (auto text = currentError->getTooltipAt (transform, point); text.isNotEmpty())
-            return text;
-
-    for (auto& marker : errorMarkers)
-        if (auto text = marker->getTooltipAt (transform, point); text.isNotEmpty())
-            return text;
-
-    if (tokenTooltipFunction)
-    {
-        auto p = document.positionFromPoint (toDocument (point));
-        auto start = p, end = p;
-        document.navigate (start, Target::identifier, Direction::previousColumn);
-        document.navigate (end, Target::identifier, Direction::nextColumn);
-        auto word = document.getTextInSelection ({ start, end });
-
-        if (word.isNotEmpty())
-            return tokenTooltipFunction (word, start.x);
-    }
-
-    return {};
-}
-
 void TextEditor::timerCallback()
 {
     document.getCodeDocument().newTransaction();

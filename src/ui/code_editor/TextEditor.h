@@ -128,12 +128,12 @@ public:
     void addErrorMarker (std::unique_ptr<ErrorMarker>);
     void clearErrorMarkers();
 
-    /** The tooltip text for a point of the component: a tab stop's first text, an error's message, or what
-        tokenTooltipFunction says of the word under it. Empty for none. */
-    juce::String getTooltipText (juce::Point<float>) const;
+    /** The text of getTooltip(). */
+    juce::String getTooltipText (juce::Point<float> p) { return getTooltip (p).text; }
     std::function<juce::String (const juce::String& word, int line)> tokenTooltipFunction;
 
-    /** The tooltip text of the point, shown just below it. */
+    /** For a point of the component: a tab stop's first text below the stop, an error's message below the error, or
+        what tokenTooltipFunction says of the word under it, below the word. An empty text for none. */
     TooltipWithArea::Data getTooltip (juce::Point<float>) override;
     TooltipWithArea& getTooltipManager() noexcept { return tooltipManager; }
 

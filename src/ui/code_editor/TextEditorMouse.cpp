@@ -44,15 +44,48 @@ void TextEditor::mouseExit (const juce::MouseEvent&)
     tooltipManager.hide();
 }
 
-TooltipWithArea::Data TextEditor::getTooltip (juce::Point<float> p)
+TooltipWithArea::Data TextEditor::getTooltip (juce::Point<float> point)
 {
+    for (int i = 0; i < parameterSelections.size(); ++i)
+    {
+        auto bounds = parameterSelections[i]->area.getBounds();
+
+        if (bounds.contains (point))
+        {
+            TooltipWithArea::Data d;
+            d.id = juce::Identifier ("ps" + juce::String (i));
+            d.relativePosition = bounds.getBottomLeft();
+            d.text = parameterSelections[i]->initialText;
+            return d;
+        }
+    }
+
+    if (currentError != nullptr)
+        if (auto d = currentError->getTooltip (transform, point); d.text.isNotEmpty())
+            return d;
+
+    for (auto& marker : errorMarkers)
+        if (auto d = marker->getTooltip (transform, point); d.text.isNotEmpty())
+            return d;
+
+    if (! tokenTooltipFunction)
+        return {};
+
+    auto p = document.positionFromPoint (toDocument (point));
+    auto start = p, end = p;
+    document.navigate (start, Target::identifier, Direction::previousColumn);
+    document.navigate (end, Target::identifier, Direction::nextColumn);
+    auto word = document.getTextInSelection ({ start, end });
+
+    if (word.isEmpty())
+        return {};
+
     TooltipWithArea::Data d;
-    d.text = getTooltipText (p);
-
-    if (d.text.isNotEmpty())
-        d.id = juce::Identifier ("t" + juce::String (d.text.hashCode64()));
-
-    d.relativePosition = p.translated (0.0f, 20.0f);
+    d.id = juce::Identifier (word);
+    d.text = tokenTooltipFunction (word, start.x);
+    auto rows = document.getRangeRectangles (start.x, { start.y, juce::jmax (start.y, end.y) }, TextDocument::EndMode::lastCharacter);
+    auto r = rows.isEmpty() ? juce::Rectangle<float>() : rows.getRectangle (0);
+    d.relativePosition = r.getBottomLeft().transformedBy (transform);
     return d;
 }
 

@@ -409,11 +409,19 @@ TEST_F (EditorFixture, AnErrorFollowsItsTextAndIsSelectedByKey)
 
     auto centre = editor.getCurrentError()->getArea().getCentre().transformedBy (editor.getTransform());
     EXPECT_EQ (editor.getTooltipText (centre), "Unknown function");
+    auto errorArea = editor.getCurrentError()->getArea().transformedBy (editor.getTransform());
+    EXPECT_EQ (editor.getTooltip (centre).relativePosition, juce::Point<float> (errorArea.getX(), errorArea.getBottom() + 5.0f));
     EXPECT_EQ (editor.getTooltipText (centre.translated (0, 60.0f)), "");
 
     editor.tokenTooltipFunction = [] (const juce::String& word, int line) { return word + " @" + juce::String (line); };
     auto onA = doc.getCharacterBounds (P (1, 4), TextDocument::EndMode::afterLastCharacter).getCentre();
     EXPECT_EQ (editor.getTooltipText (onA.transformedBy (editor.getTransform())), "a @1");
+
+    // A word's tooltip points at the word: just below its row.
+    auto cellOfA = doc.getCharacterBounds (P (1, 4), TextDocument::EndMode::lastCharacter).transformedBy (editor.getTransform());
+    auto wordTip = editor.getTooltip (onA.transformedBy (editor.getTransform()));
+    EXPECT_NEAR (wordTip.relativePosition.x, cellOfA.getX(), 0.01f);
+    EXPECT_NEAR (wordTip.relativePosition.y, cellOfA.getBottom(), 0.01f);
 }
 
 TEST_F (EditorFixture, HiddenEditorsOfALargeSharedDocumentWaitUntilActivated)
