@@ -1,5 +1,6 @@
 #include "ui/code_editor/LanguageManager.h"
 
+#include "ui/code_editor/MarkupFoldRanges.h"
 #include "ui/widgets/JavascriptTokeniser.h"
 
 namespace vxed
@@ -167,5 +168,34 @@ void VexaScriptLanguageManager::processLineTitle (juce::String& text)
 
     if (text.startsWith ("function "))
         text = text.substring (9).trimStart();
+}
+
+juce::CodeTokeniser* XmlLanguageManager::createCodeTokeniser() { return new juce::XmlTokeniser(); }
+
+FoldableLineRange::List XmlLanguageManager::createFoldRanges (const juce::CodeDocument& doc) { return buildXmlFoldRanges (doc); }
+
+void XmlLanguageManager::processLineTitle (juce::String& text)
+{
+    // An opening tag alone on its line parses once it is closed.
+    if (! text.trim().endsWith ("/>"))
+        text = text.replace (">", "/>");
+
+    auto element = juce::parseXML (text);
+
+    if (element == nullptr)
+        return;
+
+    auto title = "<" + element->getTagName();
+
+    for (auto* name : { "FileName", "ID", "id", "name", "file" })
+    {
+        if (element->hasAttribute (name))
+        {
+            title << " (" << element->getStringAttribute (name) << ")";
+            break;
+        }
+    }
+
+    text = title + ">";
 }
 } // namespace vxed

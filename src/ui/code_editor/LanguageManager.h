@@ -55,4 +55,18 @@ public:
     void processLineTitle (juce::String& text) override;
     void addTokenProviders (TokenCollection*) override {}
 };
+
+/** Tag markup: elements that span lines fold, and a row of the fold map names the element and its identity. */
+class XmlLanguageManager : public LanguageManager
+{
+public:
+    juce::CodeTokeniser* createCodeTokeniser() override;
+    FoldableLineRange::List createFoldRanges (const juce::CodeDocument&) override;
+    juce::Identifier getLanguageId() const override { return "XML"; }
+
+    /** "<Tag (identity)>", the identity being the first of the attributes FileName, ID, id, name and file. A line
+        that does not parse as an element keeps its text, with an unclosed tag closed. */
+    void processLineTitle (juce::String& text) override;
+    void addTokenProviders (TokenCollection*) override {}
+};
 } // namespace vxed

@@ -1,3 +1,4 @@
+#include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/MarkupFoldRanges.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,29 @@ TEST (MarkupFoldRanges, TagsNestByElement)
     EXPECT_EQ (xml ("<a><b></b>\n<c>\n</c>\n</a>"), "(0,3)[(0,0) (1,2)]");
     EXPECT_EQ (xml ("<a>it's\n<b>\n</b>'\n</a>"), "(0,3)");
     EXPECT_EQ (xml ("<a>\n<open>\n</a>"), "(0,2)");
+}
+
+TEST (MarkupFoldRanges, XmlRowsAreTitledByTagAndIdentity)
+{
+    XmlLanguageManager xml;
+    ASSERT_EQ (xml.getLanguageId(), juce::Identifier ("XML"));
+
+    struct Case
+    {
+        const char *line, *title;
+    };
+
+    for (auto c : { Case { "<Processor Type=\"Reverb\" ID=\"Hall\">", "<Processor (Hall)>" },
+                    Case { "  <Processor ID=\"Hall\" name=\"Big\"/>", "<Processor (Hall)>" },
+                    Case { "<Sample FileName=\"a.wav\" ID=\"x\">", "<Sample (a.wav)>" },
+                    Case { "<Empty>", "<Empty>" },
+                    Case { "not markup > here", "not markup /> here" },
+                    Case { "plain text", "plain text" } })
+    {
+        juce::String text (c.line);
+        xml.processLineTitle (text);
+        EXPECT_EQ (text, c.title) << c.line;
+    }
 }
 
 TEST (MarkupFoldRanges, HeadingsNestByLevelAndFencesStandAlone)
