@@ -1,5 +1,6 @@
-#include "modules/midi/MidiEventListWriter.h"
 #include "modules/midi/MidiPlayer.h"
+
+#include "modules/midi/MidiEventListWriter.h"
 
 // Changes to a sequence, each a step to undo: edits, and what was recorded, merged on the message thread.
 namespace vexa
