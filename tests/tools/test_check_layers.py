@@ -35,6 +35,28 @@ class LayerCheck(unittest.TestCase):
                 else:
                     self.assertIn(fault, faults)
 
+    def test_room_declarations(self):
+        cases = [
+            ("core", "vexa_add_room(core FOLDERS core pools USES data compression)", None),
+            ("core", "vexa_add_room(core FOLDERS core pools USES compression data LINKS x)", None),
+            ("core", "vexa_add_room(core FOLDERS core pools USES data)", "uses data, but docs/architecture.md says compression, data"),
+            ("base", "vexa_add_room(base USES dsp LINKS PkgConfig::PCRE2)", "uses dsp, but docs/architecture.md says nothing"),
+            ("attic", "vexa_add_room(attic USES base)", "attic/CMakeLists.txt: the room is not in docs/architecture.md"),
+        ]
+
+        for room, call, fault in cases:
+            with self.subTest(call=call), tempfile.TemporaryDirectory() as folder:
+                root = Path(folder)
+                (root / "docs").symlink_to(PROJECT / "docs")
+                (root / "src" / room).mkdir(parents=True)
+                (root / "src" / room / "CMakeLists.txt").write_text(call + "\n")
+                faults = "".join(find_faults(root))
+
+                if fault is None:
+                    self.assertEqual(faults, "")
+                else:
+                    self.assertIn(fault, faults)
+
 
 if __name__ == "__main__":
     unittest.main()
