@@ -319,6 +319,20 @@ ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getRoundRobinCol
     return dynamic_cast<GroupedRoundRobinCollector*> (soundCollector.get());
 }
 
+ModulatorSampler::GroupState& ModulatorSampler::appendEventGroup (int eventId, const GroupState& state) noexcept
+{
+    // Past 63 records the last one is written again.
+    auto& record = eventGroups[(size_t) std::min (numEventGroups, 63)];
+    record = { (std::uint16_t) eventId, state };
+    numEventGroups = std::min (numEventGroups + 1, 63);
+    return record.state;
+}
+
+int ModulatorSampler::getNumActiveGroups() const noexcept
+{
+    return cycleGroups ? rrGroupAmount : std::max (1, (int) groupState.numActive);
+}
+
 bool ModulatorSampler::setActiveGroup (int group, int eventId)
 {
     if (group > rrGroupAmount)
@@ -333,24 +347,16 @@ bool ModulatorSampler::setActiveGroup (int group, int eventId)
 
     GroupState state;
     state.currentGroup = (std::uint8_t) std::clamp (group, 1, 255);
-    eventGroups[(size_t) std::min (numEventGroups, 63)] = { (std::uint16_t) eventId, state };
-    numEventGroups = std::min (numEventGroups + 1, 63);
+    appendEventGroup (eventId, state);
     return true;
 }
 
 bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
 {
-    auto& state = groupState;
-
-    if (eventId != -1)
-    {
-        GroupState record;
-        record.singleGroup = false;
-        eventGroups[(size_t) std::min (numEventGroups, 63)] = { (std::uint16_t) eventId, record };
-        state = eventGroups[(size_t) std::min (numEventGroups, 63)].state;
-        numEventGroups = std::min (numEventGroups + 1, 63);
-    }
-
+    // With an event id the change goes to that event's own record, which its note-on takes over.
+    GroupState record;
+    record.singleGroup = false;
+    auto& state = eventId != -1 ? appendEventGroup (eventId, record) : groupState;
     state.singleGroup = false;
 
     if (group == -1)
@@ -372,6 +378,22 @@ bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
 
     state.mask = enabled ? (state.mask | bit) : (state.mask & ~bit);
     return group <= rrGroupAmount;
+}
+
+bool ModulatorSampler::setMultiGroupIndex (const std::array<int, 128>& groups, int numEnabled, int eventId)
+{
+    GroupState record;
+    record.singleGroup = false;
+    auto& state = eventId != -1 ? appendEventGroup (eventId, record) : groupState;
+    state.singleGroup = false;
+    state.mask = 0;
+
+    for (size_t i = 0; i < 64; ++i)
+        if (groups[i] != -1)
+            state.mask |= std::uint64_t (1) << i;
+
+    state.numActive = (std::uint8_t) std::clamp (numEnabled, 0, 255);
+    return true;
 }
 
 void ModulatorSampler::setRRGroupVolume (int group, float gain)
@@ -579,6 +601,9 @@ void ModulatorSampler::handleVexaEvent (const VexaEvent& event)
     {
         const auto key = std::clamp (event.getNoteNumber() + event.getTransposeAmount(), 0, 127);
         keyStates[(size_t) key] = event.isNoteOn() ? (std::uint8_t) event.getVelocity() : 0;
+
+        // Only marks the change; the message thread delivers it.
+        sendOtherChangeMessage (0);
     }
 
     if (event.isNoteOff() && oneShot)
@@ -648,6 +673,20 @@ void ModulatorSampler::preStartVoice (int voiceIndex, const VexaEvent& event)
         sampleStartValue = startChain.getConstantVoiceValue (voiceIndex);
     else
         sampleStartValue = -(float) event.getStartOffset();
+
+    if (getSoundsToBeStarted().size() > 0)
+    {
+        const auto* sound = static_cast<ModulatorSamplerSound*> (*getSoundsToBeStarted().begin());
+        const auto* first = sound->getSampleForMic (0);
+        const auto range = first != nullptr ? first->getSampleStartModulation() : 0;
+
+        if (range <= 0)
+            displayValues.sampleStartPosition = -1.0;
+        else if (sampleStartValue >= 0.0f)
+            displayValues.sampleStartPosition = std::min ((double) sampleStartValue, 1.0);
+        else
+            displayValues.sampleStartPosition = std::min ((double) -sampleStartValue, (double) range) / range;
+    }
 
     if (timestretchOptions.mode == TimestretchOptions::Mode::TempoSynced && getSoundsToBeStarted().size() > 0)
         updateTempoSlot (voiceIndex, *static_cast<ModulatorSamplerSound*> (*getSoundsToBeStarted().begin()));

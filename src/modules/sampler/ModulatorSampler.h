@@ -108,7 +108,8 @@ public:
     void clearSampleMap();
 
     juce::Array<ModulatorSamplerSound::Ptr> getSamplerSounds() const;
-    ModulatorSamplerSound::Ptr getSamplerSound (int index) const;
+    /** Null when out of range. */
+    ModulatorSamplerSound::Ptr getSoundAt (int index) const;
     ModulatorSamplerSound::Ptr findSoundForTree (const juce::ValueTree&) const;
     int getNumSamplerSounds() const { return getNumSounds(); }
 
@@ -116,6 +117,22 @@ public:
     void addSamplerSound (ModulatorSamplerSound::Ptr);
     void deleteSoundForTree (const juce::ValueTree&);
     void deleteAllSounds();
+
+    /** Loading thread. Ignores an index without a sound. */
+    void deleteSound (int index);
+
+    /** A "Metadata" tree with the mapping and loop properties that an audio file's metadata holds ("MetaDataSource"
+        "AIFF" or "WAV"); empty for other sources.
+    */
+    static juce::ValueTree createMetadataTree (const juce::StringPairArray& metadata);
+
+    /** A "sample" tree for an audio file, with what its metadata says and its "FileName" as maps store it; invalid when no
+        format of the sound pool reads the file.
+    */
+    juce::ValueTree createSampleTreeFromFile (const juce::File&) const;
+
+    /** Loads the current map again from its reference, on the loading thread; nothing for an invalid reference. */
+    void reloadSampleMap();
 
     /** At most 256; rebuilds the voices on the loading thread. */
     void setVoiceAmount (int);
@@ -130,6 +147,9 @@ public:
 
     int getCurrentRRGroup() const noexcept { return currentGroup; }
 
+    /** The group amount while round robin cycles; otherwise the number of groups the mask enables, at least 1. */
+    int getNumActiveGroups() const noexcept;
+
     /** Installs or removes the collector that looks only at the current group's sounds. Not for the audio thread. */
     void setSortByRRGroup (bool);
     GroupedRoundRobinCollector* getRoundRobinCollector() const noexcept;
@@ -138,6 +158,9 @@ public:
     /** Script thread. False for a group beyond the amount. eventId -1 changes the current state. */
     bool setActiveGroup (int group, int eventId = -1);
     bool setMultiGroupIndex (int group, bool enabled, int eventId = -1);
+
+    /** Enables group i + 1 for every entry i below 64 that is not -1, and disables the others. */
+    bool setMultiGroupIndex (const std::array<int, 128>& groups, int numEnabled, int eventId = -1);
 
     /** group -1 is the active one. Zero, subnormal, infinite and NaN gains store 0. */
     void setRRGroupVolume (int group, float gain);
@@ -196,6 +219,18 @@ public:
 
     std::uint8_t getKeyState (int note) const noexcept { return keyStates[(size_t) std::clamp (note, 0, 127)]; }
 
+    /** What displays show of the voice that started last: written by the audio thread, read without a lock. */
+    struct SamplerDisplayValues
+    {
+        std::atomic<double> playPosition { -1.0 };        ///< 0 to 1 of the sample; -1 while no voice plays
+        std::atomic<double> sampleStartPosition { -1.0 }; ///< 0 to 1 inside the sample-start range; -1 without one
+    };
+
+    const SamplerDisplayValues& getSamplerDisplayValues() const noexcept { return displayValues; }
+
+    /** Audio thread, by the voice that started last. */
+    void setDisplayPlayPosition (double position) noexcept { displayValues.playPosition = position; }
+
     /** Audio thread, for the voices. */
     float getSampleStartValue() const noexcept { return sampleStartValue; }
     float getGroupGain (int group) const noexcept;
@@ -244,6 +279,7 @@ private:
     std::atomic<bool> reversed { false }, useStaticMatrix { false }, pendingPreload { false }, cycleGroups { true };
 
     GroupState groupState;
+    GroupState& appendEventGroup (int eventId, const GroupState&) noexcept;
     std::atomic<int> currentGroup { 1 };
     struct EventGroup
     {
@@ -257,6 +293,7 @@ private:
     std::atomic<bool> useGroupVolumes { false };
     std::array<std::uint8_t, 128> keyStates {};
     float sampleStartValue = 0.0f;
+    SamplerDisplayValues displayValues;
 
     void updateTempoSlot (int voiceIndex, const ModulatorSamplerSound&);
 

@@ -22,7 +22,7 @@ juce::Array<ModulatorSamplerSound::Ptr> ModulatorSampler::getSamplerSounds() con
     return result;
 }
 
-ModulatorSamplerSound::Ptr ModulatorSampler::getSamplerSound (int index) const
+ModulatorSamplerSound::Ptr ModulatorSampler::getSoundAt (int index) const
 {
     const juce::ScopedLock guard (soundListLock);
     return dynamic_cast<ModulatorSamplerSound*> (getSound (index).get());
@@ -45,7 +45,13 @@ void ModulatorSampler::addSamplerSound (ModulatorSamplerSound::Ptr sound)
 
 void ModulatorSampler::deleteSoundForTree (const juce::ValueTree& tree)
 {
-    const auto sound = findSoundForTree (tree);
+    if (const auto sound = findSoundForTree (tree))
+        deleteSound (sounds.indexOf (sound.get()));
+}
+
+void ModulatorSampler::deleteSound (int index)
+{
+    const auto sound = getSoundAt (index);
 
     if (sound == nullptr)
         return;
@@ -55,15 +61,76 @@ void ModulatorSampler::deleteSoundForTree (const juce::ValueTree& tree)
             samplerVoice->resetVoice();
 
     {
+        const LockHelpers::ScopedTypeLock loadingLock (getMainController(), LockHelpers::Type::SampleLock);
         const juce::ScopedLock guard (soundListLock);
-
-        for (int i = 0; i < getNumSounds(); ++i)
-            if (getSound (i).get() == sound.get())
-                removeSound (i);
+        removeSound (index);
     }
 
     rebuildSoundIndex();
     refreshStreamingBuffers (false);
+}
+
+//==============================================================================
+juce::ValueTree ModulatorSampler::createMetadataTree (const juce::StringPairArray& metadata)
+{
+    juce::ValueTree tree ("Metadata");
+
+    const auto set = [&tree] (const juce::Identifier& id, const juce::String& text)
+    {
+        if (text.isNotEmpty())
+            tree.setProperty (id, text.getIntValue(), nullptr);
+    };
+
+    const auto source = metadata["MetaDataSource"];
+
+    if (source == "AIFF")
+    {
+        set (SampleIds::LoVel, metadata["LowVelocity"]);
+        set (SampleIds::HiVel, metadata["HighVelocity"]);
+        set (SampleIds::LoKey, metadata["LowNote"]);
+        set (SampleIds::HiKey, metadata["HighNote"]);
+        set (SampleIds::Root, metadata["MidiUnityNote"]);
+        set (SampleIds::LoopEnabled, metadata["Loop0Type"]);
+
+        const auto startId = metadata.getValue ("Loop0StartIdentifier", "-1");
+        const auto endId = metadata.getValue ("Loop0EndIdentifier", "-1");
+        const auto numCues = metadata.getValue ("NumCuePoints", "0").getIntValue();
+
+        for (int i = 0; i < numCues; ++i)
+        {
+            const auto prefix = "Cue" + juce::String (i);
+            const auto cueId = metadata.getValue (prefix + "Identifier", "-2");
+
+            if (cueId == startId)
+                set (SampleIds::LoopStart, metadata[prefix + "Offset"]);
+            else if (cueId == endId)
+                set (SampleIds::LoopEnd, metadata[prefix + "Offset"]);
+        }
+    }
+    else if (source == "WAV")
+    {
+        const auto loopStart = metadata["Loop0Start"], loopEnd = metadata["Loop0End"];
+        set (SampleIds::LoopStart, loopStart);
+        set (SampleIds::LoopEnd, loopEnd);
+
+        if (loopStart.isNotEmpty() && loopEnd.isNotEmpty() && loopStart != "0" && loopEnd != "0")
+            tree.setProperty (SampleIds::LoopEnabled, 1, nullptr);
+    }
+
+    return tree;
+}
+
+juce::ValueTree ModulatorSampler::createSampleTreeFromFile (const juce::File& file) const
+{
+    const std::unique_ptr<juce::AudioFormatReader> reader (sampleMap->getSoundPool().getAudioFormatManager().createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    juce::ValueTree sample ("sample");
+    sample.copyPropertiesFrom (createMetadataTree (reader->metadataValues), nullptr);
+    sample.setProperty (SampleIds::FileName, getSampleReferenceText (file), nullptr);
+    return sample;
 }
 
 void ModulatorSampler::deleteAllSounds()
@@ -102,6 +169,26 @@ void ModulatorSampler::loadSampleMapTree (const juce::ValueTree& tree)
 {
     const auto copy = tree.createCopy();
     runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->readSamplesFromTree (copy); });
+}
+
+void ModulatorSampler::reloadSampleMap()
+{
+    const auto reference = sampleMap->getReference();
+
+    if (! reference.isValid())
+        return;
+
+    runOnLoadingThread (
+        [reference] (ModulatorSampler& sampler)
+        {
+            {
+                const ScopedSoundWriteLock lock (sampler);
+                sampler.deleteAllSounds();
+                sampler.sampleMap->clear();
+            }
+
+            sampler.loadSampleMap (reference);
+        });
 }
 
 void ModulatorSampler::clearSampleMap()

@@ -6,6 +6,29 @@
 
 namespace vexa
 {
+namespace
+{
+/** Where a position measured from the start of playback lies in the sample, from 0 to 1, with a looping sample's
+    position folded back into its loop.
+*/
+double getDisplayPosition (const StreamingSamplerSound& sample, double position)
+{
+    const auto reversed = sample.isReversed();
+
+    if (sample.loops())
+    {
+        const auto start = (double) (reversed ? sample.getSampleEnd() - sample.getLoopEnd() : sample.getLoopStart() - sample.getSampleStart());
+        const auto length = (double) sample.getLoopLength();
+
+        if (position > start + length)
+            position = start + std::fmod (position - start, length);
+    }
+
+    const auto proportion = std::clamp (position / std::max (1, sample.getSampleLength()), 0.0, 1.0);
+    return reversed ? 1.0 - proportion : proportion;
+}
+} // namespace
+
 ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMicPositions)
     : ModulatorSynthVoice (owner), sampler (*owner)
 {
@@ -207,6 +230,9 @@ void ModulatorSamplerVoice::resetVoice()
     pendingStart = false;
     loadedStep = 0.0;
 
+    if (getOwnerSynth()->isLastStartedVoice (this))
+        sampler.setDisplayPlayPosition (-1.0);
+
     for (auto& voice : streamingVoices)
         voice->resetVoice();
 
@@ -305,6 +331,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     }
 
     voiceUptime += totalStep;
+
+    if (auto* first = sound->getSampleForMic (0); first != nullptr && getOwnerSynth()->isLastStartedVoice (this))
+        sampler.setDisplayPlayPosition (getDisplayPosition (*first, voiceUptime));
 
     const auto gain = sound->getGainFactor() * sound->getNormalizationGain() * velocityGain * sampler.getGroupGain (sound->getRRGroup());
 

@@ -35,11 +35,11 @@ TEST_F (SampleMapTest, SoundsFollowTheChildrenOfTheTree)
 {
     load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")), sample (writeFile ("c.wav")) }));
     auto data = sampler.getSampleMap().getValueTree();
-    const ModulatorSamplerSound::Ptr last = sampler.getSamplerSound (2);
+    const ModulatorSamplerSound::Ptr last = sampler.getSoundAt (2);
 
     data.removeChild (1, nullptr);
     ASSERT_EQ (sampler.getNumSamplerSounds(), 2);
-    EXPECT_EQ (sampler.getSamplerSound (1), last);
+    EXPECT_EQ (sampler.getSoundAt (1), last);
 
     data.getChild (0).appendChild (juce::ValueTree ("file"), nullptr);
     EXPECT_EQ (sampler.getNumSamplerSounds(), 2);

@@ -80,7 +80,7 @@ struct SamplerFixture : SynthFixture
             }));
     }
 
-    ModulatorSamplerSound& soundAt (int index) { return *sampler.getSamplerSound (index); }
+    ModulatorSamplerSound& soundAt (int index) { return *sampler.getSoundAt (index); }
 
     TemporaryFolder folder;
     const bool registered = (registerSamplerModules (controller), true);

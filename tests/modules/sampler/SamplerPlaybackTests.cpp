@@ -202,7 +202,7 @@ TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
     other.restoreFromValueTree (state);
 
     ASSERT_EQ (other.getNumSamplerSounds(), 1);
-    EXPECT_EQ ((int) other.getSamplerSound (0)->getSampleProperty (SampleIds::Root), 15);
+    EXPECT_EQ ((int) other.getSoundAt (0)->getSampleProperty (SampleIds::Root), 15);
     EXPECT_EQ (other.getAttribute (ModulatorSampler::OneShot), 1.0f);
     EXPECT_EQ (other.getAttribute (ModulatorSampler::PreloadSize), 4096.0f);
 }

@@ -131,7 +131,7 @@ TEST_F (SamplerSoundTest, PatternsSelectByFileNameAndAllPartsOfAJoinMustMatch)
 
     ModulatorSamplerSound::selectSoundsByPattern ("add:kick&hard", sampler, selection);
     EXPECT_EQ (selection.size(), 2);
-    EXPECT_TRUE (selection.contains (sampler.getSamplerSound (1)));
+    EXPECT_TRUE (selection.contains (sampler.getSoundAt (1)));
 
     ModulatorSamplerSound::selectSoundsByPattern ("sub:hard", sampler, selection);
     EXPECT_TRUE (selection.isEmpty());

@@ -1,0 +1,127 @@
+#include "modules/sampler/SamplerFixture.h"
+
+namespace vexa::test
+{
+struct SamplerServicesTest : SamplerFixture
+{
+    juce::ValueTree threeGroups()
+    {
+        auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
+                            sample (writeFile ("three.wav"), 0, 127, 60, 3) });
+        map.setProperty ("RRGroupAmount", 3, nullptr);
+        return map;
+    }
+};
+
+TEST_F (SamplerServicesTest, GroupsEnabledForAnEventPlayWhenThatEventStarts)
+{
+    load (threeGroups());
+    sampler.setRoundRobinCycling (false);
+    EXPECT_TRUE (sampler.setMultiGroupIndex (-1, false));
+
+    // Note 60 is event 60: group 3 for it alone, while the current state has every group off.
+    EXPECT_TRUE (sampler.setMultiGroupIndex (3, true, 60));
+    render (sampler, 1, { noteOn (60) });
+    ASSERT_EQ (sampler.getNumActiveVoices(), 1);
+    EXPECT_EQ (static_cast<ModulatorSamplerVoice*> (sampler.getLastStartedVoice())->getCurrentSamplerSound(), &soundAt (2));
+
+    std::array<int, 128> groups;
+    groups.fill (-1);
+    groups[1] = groups[3] = 1;
+    EXPECT_TRUE (sampler.setMultiGroupIndex (groups, 2, 62));
+    sampler.resetAllVoices();
+    render (sampler, 1, { noteOn (62) });
+    EXPECT_EQ (sampler.getNumActiveVoices(), 2);
+    EXPECT_EQ (sampler.getNumActiveGroups(), 2);
+}
+
+TEST_F (SamplerServicesTest, DeletingASoundByIndexLeavesTheOthers)
+{
+    load (threeGroups());
+    const ModulatorSamplerSound::Ptr last = sampler.getSoundAt (2);
+
+    sampler.deleteSound (7);
+    sampler.deleteSound (-1);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 3);
+
+    sampler.deleteSound (1);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 2);
+    EXPECT_EQ (sampler.getSoundAt (1), last);
+    EXPECT_EQ (sampler.getSoundAt (2), nullptr);
+}
+
+TEST_F (SamplerServicesTest, TheDisplayFollowsTheVoiceThatStartedLast)
+{
+    auto entry = sample (writeFile ("a.wav"));
+    entry.setProperty (SampleIds::SampleStartMod, 1000, nullptr);
+    load (mapOf ({ entry }));
+
+    const auto& values = sampler.getSamplerDisplayValues();
+    EXPECT_EQ (values.playPosition.load(), -1.0);
+
+    // An event's start offset below the range starts the voice that far in.
+    auto event = noteOn (60);
+    event.setStartOffset (250);
+    render (sampler, 4, { event });
+    EXPECT_NEAR (values.sampleStartPosition.load(), 0.25, 1.0e-9);
+    EXPECT_NEAR (values.playPosition.load(), (250.0 + 4 * blockSize) / fileLength, 1.0e-6);
+
+    sampler.resetAllVoices();
+    EXPECT_EQ (values.playPosition.load(), -1.0);
+}
+
+TEST (SamplerMetadata, GivesTheMappingAndTheLoop)
+{
+    const auto pairs = [] (std::initializer_list<std::pair<const char*, const char*>> list)
+    {
+        juce::StringPairArray result;
+
+        for (auto [key, value] : list)
+            result.set (key, value);
+
+        return result;
+    };
+
+    const auto fromWav = ModulatorSampler::createMetadataTree (pairs ({ { "MetaDataSource", "WAV" }, { "Loop0Start", "100" }, { "Loop0End", "900" } }));
+    EXPECT_EQ ((int) fromWav["LoopStart"], 100);
+    EXPECT_EQ ((int) fromWav["LoopEnd"], 900);
+    EXPECT_EQ ((int) fromWav["LoopEnabled"], 1);
+
+    const auto unlooped = ModulatorSampler::createMetadataTree (pairs ({ { "MetaDataSource", "WAV" }, { "Loop0Start", "0" }, { "Loop0End", "900" } }));
+    EXPECT_FALSE (unlooped.hasProperty ("LoopEnabled"));
+
+    const auto fromAiff = ModulatorSampler::createMetadataTree (pairs ({ { "MetaDataSource", "AIFF" },
+                                                                         { "LowNote", "36" },
+                                                                         { "HighNote", "48" },
+                                                                         { "MidiUnityNote", "40" },
+                                                                         { "LowVelocity", "" },
+                                                                         { "Loop0StartIdentifier", "1" },
+                                                                         { "Loop0EndIdentifier", "2" },
+                                                                         { "NumCuePoints", "2" },
+                                                                         { "Cue0Identifier", "2" },
+                                                                         { "Cue0Offset", "5000" },
+                                                                         { "Cue1Identifier", "1" },
+                                                                         { "Cue1Offset", "1000" } }));
+    EXPECT_EQ (fromAiff.getType().toString(), "Metadata");
+    EXPECT_EQ ((int) fromAiff["LoKey"], 36);
+    EXPECT_EQ ((int) fromAiff["HiKey"], 48);
+    EXPECT_EQ ((int) fromAiff["Root"], 40);
+    EXPECT_FALSE (fromAiff.hasProperty ("LoVel"));
+    EXPECT_EQ ((int) fromAiff["LoopStart"], 1000);
+    EXPECT_EQ ((int) fromAiff["LoopEnd"], 5000);
+
+    EXPECT_EQ (ModulatorSampler::createMetadataTree (pairs ({ { "MetaDataSource", "FLAC" }, { "Loop0Start", "100" } })).getNumProperties(), 0);
+}
+
+TEST_F (SamplerServicesTest, ASampleTreeForAFileNamesItAsMapsDo)
+{
+    const auto file = writeFile ("b.wav");
+    const auto tree = sampler.createSampleTreeFromFile (file);
+    ASSERT_TRUE (tree.hasType ("sample"));
+    EXPECT_EQ (tree[SampleIds::FileName].toString(), sampler.getSampleReferenceText (file));
+
+    const auto text = folder / "text.wav";
+    ASSERT_TRUE (text.replaceWithText ("no audio"));
+    EXPECT_FALSE (sampler.createSampleTreeFromFile (text).isValid());
+}
+} // namespace vexa::test
