@@ -104,6 +104,10 @@ void SamplerSoundWaveform::setSoundToDisplay (const ModulatorSamplerSound* newSo
     }
 
     auto* first = sound->getSampleForMic (0);
+    const auto reversed = first->isReversed();
+    areas[SampleStartArea]->setEdgeVisibility (reversed, ! reversed);
+    areas[LoopCrossfadeArea]->setEdgeVisibility (! reversed, reversed);
+
     auto reader = sound->createReaderForMic (0);
 
     if (reader == nullptr)
@@ -231,7 +235,21 @@ void SamplerSoundWaveform::timerCallback()
         return;
 
     if (sound != nullptr && (preview || (voice != nullptr && voice->getCurrentlyPlayingSound().get() == sound.get())))
+    {
+        const auto& values = owner->getSamplerDisplayValues();
+        const auto startPosition = values.sampleStartPosition.load();
+        const auto reversed = sound->getSampleForMic (0)->isReversed();
+        const auto newStart = startPosition < 0.0 ? -1.0 : (reversed ? 1.0 - startPosition : startPosition);
+
+        if (newStart != sampleStartPosition)
+        {
+            sampleStartPosition = newStart;
+            repaint();
+        }
+
+        setPlayPosition (preview ? owner->getPreviewPosition() : std::max (0.0, values.playPosition.load()));
         return;
+    }
 
     setPlayPosition (0.0);
 }

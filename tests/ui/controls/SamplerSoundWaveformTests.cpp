@@ -59,6 +59,33 @@ TEST_F (SamplerSoundWaveformTest, ReversedSampleAnchorsStartAreaAtEndAndFadeAtLo
 
     EXPECT_EQ (display.getSampleArea (1)->getSampleRange(), juce::Range<int> (14000, 18000));
     EXPECT_EQ (display.getSampleArea (3)->getSampleRange(), juce::Range<int> (16000, 19000));
+
+    // Only the free end of each anchored area can be dragged.
+    EXPECT_TRUE (display.getSampleArea (1)->isLeftEdgeVisible());
+    EXPECT_FALSE (display.getSampleArea (1)->isRightEdgeVisible());
+    EXPECT_FALSE (display.getSampleArea (3)->isLeftEdgeVisible());
+    EXPECT_TRUE (display.getSampleArea (3)->isRightEdgeVisible());
+
+    soundAt (0).setPlayReversed (false);
+    display.setSoundToDisplay (&soundAt (0));
+    EXPECT_FALSE (display.getSampleArea (1)->isLeftEdgeVisible());
+    EXPECT_TRUE (display.getSampleArea (1)->isRightEdgeVisible());
+    EXPECT_TRUE (display.getSampleArea (3)->isLeftEdgeVisible());
+}
+
+TEST_F (SamplerSoundWaveformTest, TheMarkerAndCursorFollowTheVoiceThatPlaysTheSound)
+{
+    display.setSoundToDisplay (&soundAt (0));
+
+    // Half of the start range in, from the event's offset.
+    auto event = noteOn (60);
+    event.setStartOffset (2000);
+    render (sampler, 8, { event });
+
+    ASSERT_TRUE (pumpUntil ([&] { return display.getSampleStartPosition() == 0.5; }));
+    const auto expected = sampler.getSamplerDisplayValues().playPosition.load();
+    EXPECT_GT (expected, 0.0);
+    EXPECT_TRUE (pumpUntil ([&] { return display.getPlaybackPosition() == expected; }));
 }
 
 TEST_F (SamplerSoundWaveformTest, NoStartModulationDrawsNoMarker)

@@ -94,6 +94,15 @@ void AudioDisplayComponent::SampleArea::setCurve (float exponent)
     repaint();
 }
 
+void AudioDisplayComponent::SampleArea::setEdgeVisibility (bool leftEdgeVisible, bool rightEdgeVisible)
+{
+    leftEdge->setVisible (leftEdgeVisible);
+    rightEdge->setVisible (rightEdgeVisible);
+}
+
+bool AudioDisplayComponent::SampleArea::isLeftEdgeVisible() const noexcept { return leftEdge->isVisible(); }
+bool AudioDisplayComponent::SampleArea::isRightEdgeVisible() const noexcept { return rightEdge->isVisible(); }
+
 void AudioDisplayComponent::SampleArea::setReversed (bool shouldBeReversed)
 {
     reversed = shouldBeReversed;

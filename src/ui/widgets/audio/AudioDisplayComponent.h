@@ -38,6 +38,11 @@ public:
         void setCurve (float);
         void setReversed (bool);
 
+        /** An edge that is not visible can't be dragged. */
+        void setEdgeVisibility (bool leftEdgeVisible, bool rightEdgeVisible);
+        bool isLeftEdgeVisible() const noexcept;
+        bool isRightEdgeVisible() const noexcept;
+
         /** Pixels are those of the area's parent. */
         int getXForSample (int sample) const;
         int getSampleForX (int x) const;
@@ -85,6 +90,7 @@ public:
 
     /** From 0 to 1 within the first area; 0 hides the ruler. Any thread but the audio thread. */
     void setPlaybackPosition (double);
+    double getPlaybackPosition() const noexcept { return playbackPosition; }
 
     void addAreaListener (Listener* listener) { listeners.add (listener); }
     void removeAreaListener (Listener* listener) { listeners.remove (listener); }

@@ -1,0 +1,101 @@
+#include "core/processors/TreeFixture.h"
+#include "core/support/TestModules.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/StreamingFixture.h"
+#include "scripting/rendering/InterfaceFixture.h"
+#include "ui/controls/SamplerSoundWaveform.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** An audio waveform connected to a sampler with two sounds, on keys 0-59 and 60-127. */
+struct SamplerWaveform : Interface
+{
+    SamplerWaveform()
+    {
+        sampler = add<ModulatorSampler> (chain(), "Sampler", 8);
+        add<GateEnvelope> (sampler->getGainChain(), "Envelope", 8, Modulation::Mode::GainMode);
+        juce::ValueTree map ("samplemap", { { "ID", "Two" } });
+
+        for (auto [name, lo, hi] : { std::tuple { "low.wav", 0, 59 }, std::tuple { "high.wav", 60, 127 } })
+            map.appendChild (juce::ValueTree ("sample", { { "FileName", writeSignalFile (folder / name, 20000).getFullPathName() },
+                                                          { "LoKey", lo },
+                                                          { "HiKey", hi },
+                                                          { "Root", 60 },
+                                                          { "RRGroup", 1 } }),
+                             nullptr);
+
+        sampler->getSampleMap().readSamplesFromTree (map);
+        sampler->refreshPreloadSizes();
+    }
+
+    void openWaveform (int sampleIndex)
+    {
+        open (R"(const var w = Content.addAudioWaveform ("w", 0, 0);
+                 w.set ("width", 300); w.set ("processorId", "Sampler"); w.set ("sampleIndex", )"
+              + juce::String (sampleIndex) + ");");
+    }
+
+    SamplerSoundWaveform& waveform() { return control<SamplerSoundWaveform> ("w"); }
+    const ModulatorSamplerSound* sound (int index) { return sampler->getSoundAt (index).get(); }
+
+    void play (int note)
+    {
+        controller.render (64);
+        juce::AudioSampleBuffer output (2, 64);
+        auto events = bufferOf ({ noteOn (note) });
+        sampler->renderBlockWithModulators (output, events);
+    }
+
+    TemporaryFolder folder;
+    ModulatorSampler* sampler = nullptr;
+};
+} // namespace
+
+TEST_F (SamplerWaveform, ShowsTheSoundThatTheIndexNames)
+{
+    openWaveform (0);
+    ASSERT_EQ (waveform().getCurrentSound(), sound (0));
+    EXPECT_TRUE (waveform().getSampleArea (0)->isAreaEnabled());
+
+    component ("w")->set ("sampleIndex", 1);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
+
+    component ("w")->set ("sampleIndex", 3);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == nullptr; }));
+    savePicture (paintToImage (view()), "sampler-waveform-empty");
+}
+
+TEST_F (SamplerWaveform, FollowsTheSamplerWithIndexMinusOne)
+{
+    openWaveform (-1);
+    play (70);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
+
+    sampler->resetAllVoices();
+    play (30);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (0); }));
+    ASSERT_TRUE (pumpUntil ([&] { return waveform().getThumbnail().getLengthInSeconds() > 0.0 && waveform().getThumbnail().isUpToDate(); }));
+    savePicture (paintToImage (view()), "sampler-waveform");
+}
+
+TEST_F (SamplerWaveform, ADraggedRangeIsWrittenToTheSound)
+{
+    openWaveform (0);
+    auto* shown = sampler->getSoundAt (0).get();
+    shown->setSampleProperty (SampleIds::LoopEnabled, true);
+    shown->setSampleProperty (SampleIds::LoopStart, 500);
+    shown->setSampleProperty (SampleIds::LoopEnd, 19000);
+
+    auto* area = waveform().getSampleArea (0);
+    area->setSampleRange ({ 1000, 15000 });
+    waveform().setCurrentArea (area);
+    waveform().sendAreaChangedMessage();
+
+    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleStart), 1000);
+    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleEnd), 15000);
+    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopStart), 1000);
+    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopEnd), 15000);
+}
+} // namespace vexa::test
