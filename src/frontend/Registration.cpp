@@ -10,6 +10,7 @@
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
+#include "scripting/rendering/SampleMapBrowser.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 namespace vexa
@@ -24,6 +25,7 @@ void registerRuntime (MainController& controller)
     registerSamplerModules (controller);
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
+    registerSampleMapBrowser (controller);
     registerScriptGraphics (controller);
     installProjectDocumentation (controller);
 }

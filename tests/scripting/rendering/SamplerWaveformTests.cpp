@@ -3,6 +3,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/StreamingFixture.h"
 #include "scripting/rendering/InterfaceFixture.h"
+#include "scripting/rendering/SampleMapBrowser.h"
 #include "ui/controls/SamplerSoundWaveform.h"
 
 namespace vexa::test
@@ -97,5 +98,30 @@ TEST_F (SamplerWaveform, ADraggedRangeIsWrittenToTheSound)
     EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleEnd), 15000);
     EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopStart), 1000);
     EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopEnd), 15000);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Interface, TheSampleMapBrowserKeepsItsPropertiesAndFindsItsInterface)
+{
+    registerSampleMapBrowser (controller);
+    open ("");
+
+    FloatingTile tile (&controller, nullptr, juce::JSON::parse (R"({ "Type": "SampleMapBrowser", "SamplerId": "Sampler1", "SampleList": [ "a", "b" ] })"));
+    auto* browser = dynamic_cast<SampleMapBrowser*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->findPanelColour (FloatingTileContent::PanelColour::bgColour), juce::Colour (0xf7000000));
+    EXPECT_EQ (browser->findPanelColour (FloatingTileContent::PanelColour::itemColour1), juce::Colour (0xff90ffb1));
+
+    const auto stored = browser->toDynamicObject();
+    EXPECT_EQ (stored["SamplerId"].toString(), "Sampler1");
+    EXPECT_EQ (juce::JSON::toString (stored["SampleList"], true), R"(["a", "b"])");
+    EXPECT_EQ (browser->getScriptProcessor(), nullptr);
+
+    view().addAndMakeVisible (tile);
+    EXPECT_EQ (browser->getScriptProcessor(), script);
+    EXPECT_EQ (browser->getNumColumns(), 0);
+    view().removeChildComponent (&tile);
 }
 } // namespace vexa::test
