@@ -3,8 +3,12 @@
 #include "support/AllocationGuard.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitGuard.h"
 
 #include <gtest/gtest-spi.h>
+
+#include <mutex>
+#include <shared_mutex>
 
 namespace vexa::test
 {
@@ -28,6 +32,32 @@ TEST (AllocationGuard, CatchesAllocatingAndFreeing)
 
     const AllocationGuard guard;
     array.set (0, 2);
+}
+
+TEST (WaitGuard, CatchesALockThatCanBlock)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The thread sanitizer owns the locks";
+#endif
+    std::mutex mutex;
+    std::shared_mutex shared;
+
+    EXPECT_NONFATAL_FAILURE (
+        {
+            const WaitGuard guard;
+            const std::scoped_lock lock (mutex);
+        },
+        "can block");
+    EXPECT_NONFATAL_FAILURE (
+        {
+            const WaitGuard guard;
+            const std::shared_lock lock (shared);
+        },
+        "can block");
+
+    const WaitGuard guard;
+    const std::unique_lock lock (mutex, std::try_to_lock);
+    EXPECT_TRUE (lock.owns_lock());
 }
 
 TEST (Assertions, FailTheRunningTest) { EXPECT_NONFATAL_FAILURE (jassertfalse, "Assertion failure"); }

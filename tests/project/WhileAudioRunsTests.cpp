@@ -1,0 +1,294 @@
+// The plug-in while a host's audio thread renders it without pause, and every other thread pulls at it.
+
+#include "base/files/Decoding.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "data/ExternalDataHolder.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "frontend/FrontendProcessor.h"
+#include "pools/PoolCollection.h"
+#include "project/Halvane.h"
+#include "scripting/content/Content.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/Signals.h"
+#include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
+#include "support/Threads.h"
+#include "support/WaitGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vexa::test
+{
+namespace
+{
+using Buffer = juce::AudioBuffer<float>;
+
+constexpr int blockSize = 256, numImpulses = 11;
+
+/** A host's audio thread. It renders blocks of noise, of changing lengths, until it is stopped and has rendered at least
+    the number asked for, and automates a parameter before each block as a host that sends automation with the audio does.
+    None of it may allocate or wait. */
+class AudioThread
+{
+public:
+    AudioThread (juce::AudioProcessor& plugin, int minimumBlocks)
+        : thread ([&plugin, minimumBlocks, this] (std::stop_token token) { run (plugin, minimumBlocks, token); })
+    {
+    }
+
+    void stop()
+    {
+        thread.request_stop();
+        thread.join();
+    }
+
+    int numBlocks = 0, numHeardBlocks = 0;
+    bool allFinite = true;
+
+private:
+    void run (juce::AudioProcessor& plugin, int minimumBlocks, const std::stop_token& token)
+    {
+        // One longer than the prepared size, which is rendered in pieces, and one empty.
+        constexpr std::array lengths { blockSize, 1, blockSize + 77, 0, 64 };
+        const auto noise = makeNoise (2, blockSize + 77, 1, 0.5f);
+        const auto& parameters = plugin.getParameters();
+        auto audio = noise;
+        juce::MidiBuffer midi;
+
+        for (; numBlocks < minimumBlocks || ! token.stop_requested(); ++numBlocks)
+        {
+            const auto length = lengths[(size_t) numBlocks % lengths.size()];
+            audio.makeCopyOf (noise, true);
+            Buffer block (audio.getArrayOfWritePointers(), 2, 0, length);
+            {
+                const AllocationGuard noAllocation;
+                const WaitGuard noWaiting;
+                parameters[numBlocks % parameters.size()]->setValue ((float) (numBlocks % 11) / 10.0f);
+                plugin.processBlock (block, midi);
+            }
+
+            const auto range = audio.findMinMax (0, 0, length).getUnionWith (audio.findMinMax (1, 0, length));
+            allFinite = allFinite && std::isfinite (range.getStart()) && std::isfinite (range.getEnd());
+            numHeardBlocks += range.getLength() > 0.0f ? 1 : 0;
+
+            // A host's device paces its thread; this one only lets the others run.
+            std::this_thread::yield();
+        }
+    }
+
+    std::jthread thread;
+};
+
+/** The plug-in, prepared, and the ways into it that a host and its user have. */
+struct Instance
+{
+    Instance() { plugin.prepareToPlay (44100.0, blockSize); }
+
+    Processor& getInterface() { return *findInterfaceScriptProcessor (plugin.getMainController()); }
+
+    int getSelectorIndex()
+    {
+        return dynamic_cast<ProcessorWithScriptingContent&> (getInterface()).getScriptingContent()->getComponentIndex ("ComboBox1");
+    }
+
+    /** As the selector does. Items count from 1. On the message thread this leaves the script's callback to the script
+        thread; elsewhere it runs on the calling thread. */
+    void selectImpulse (int item) { getInterface().setAttribute (getSelectorIndex(), (float) item, juce::sendNotificationAsync); }
+
+    juce::String getImpulseName()
+    {
+        auto* effect = ProcessorHelpers::findProcessorWithId (plugin.getMainController().getMainSynthChain(), "HardcodedMasterFX1");
+        return dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0)->toBase64String();
+    }
+
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    juce::MemoryBlock withImpulse (const juce::MemoryBlock& state, int item)
+    {
+        const auto tree = readValueTree (state);
+        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        return writeValueTree (tree);
+    }
+
+    Buffer render (Buffer audio)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            Buffer block (audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
+            plugin.processBlock (block, midi);
+        }
+
+        return audio;
+    }
+
+    void restore (const juce::MemoryBlock& state) { plugin.setStateInformation (state.getData(), (int) state.getSize()); }
+
+    juce::AudioProcessorParameter& parameter (int index) { return *plugin.getParameters()[index]; }
+
+    FrontendProcessor plugin { project::describeProduct() };
+};
+
+class WhileAudioRuns : public testing::Test
+{
+protected:
+    TemporaryHome home;
+    Instance instance;
+};
+} // namespace
+
+TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnce)
+{
+    constexpr int numWrites = 500, numStates = 30, numSwitches = 50, numWindows = 8;
+    const auto numParameters = instance.plugin.getParameters().size();
+    ASSERT_EQ (numParameters, 7);
+
+    const auto state = instance.save();
+    const std::array states { instance.withImpulse (state, 2), instance.withImpulse (state, 9) };
+
+    AudioThread audio (instance.plugin, 200);
+    std::atomic<int> numFinished { 0 };
+
+    {
+        // As a host's automation does, and as a host's worker does, with gestures.
+        const std::jthread automation (
+            [&]
+            {
+                for (int index = 0; index < numWrites; ++index)
+                    instance.parameter (index % numParameters).setValue ((float) (index % 101) / 100.0f);
+
+                ++numFinished;
+            });
+
+        const std::jthread worker (
+            [&]
+            {
+                for (int index = 0; index < numWrites; ++index)
+                {
+                    auto& parameter = instance.parameter ((index * 3) % numParameters);
+                    parameter.beginChangeGesture();
+                    parameter.setValueNotifyingHost ((float) (index % 37) / 36.0f);
+                    parameter.endChangeGesture();
+                }
+
+                ++numFinished;
+            });
+
+        const std::jthread sessions (
+            [&]
+            {
+                for (int index = 0; index < numStates; ++index)
+                {
+                    EXPECT_GT (instance.save().getSize(), 0u);
+                    instance.restore (states[(size_t) index % states.size()]);
+                }
+
+                ++numFinished;
+            });
+
+        const std::jthread selector (
+            [&]
+            {
+                for (int index = 0; index < numSwitches; ++index)
+                    instance.selectImpulse (1 + index % numImpulses);
+
+                ++numFinished;
+            });
+
+        // The message thread opens and closes the window, draws it, and turns knobs in it, until all the others are done.
+        for (int index = 0; index < numWindows || numFinished < 4; ++index)
+        {
+            const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+
+            if (index % 2 == 0)
+                showInWindow (*editor);
+
+            instance.parameter (index % numParameters).setValue (0.5f);
+            instance.selectImpulse (1 + index % numImpulses);
+            pumpPending();
+            paintToImage (*editor);
+        }
+    }
+    audio.stop();
+    pumpPending();
+
+    EXPECT_TRUE (audio.allFinite);
+    EXPECT_GT (audio.numHeardBlocks, 0);
+    EXPECT_EQ (instance.plugin.getActiveEditor(), nullptr);
+
+    // Whoever came last, what the plug-in holds agrees with what it reports.
+    instance.selectImpulse (5);
+    EXPECT_TRUE (pumpUntil ([&] { return instance.getImpulseName().contains ("Forest Flow"); })) << instance.getImpulseName();
+    instance.restore (states[0]);
+    EXPECT_TRUE (instance.getImpulseName().contains ("Astral Nebula")) << instance.getImpulseName();
+
+    // And it sounds as an instance that was left in peace.
+    Instance undisturbed;
+    undisturbed.restore (states[0]);
+    const auto noise = makeNoise (2, 8 * blockSize, 2, 0.5f);
+    EXPECT_LT (getLargestDifference (instance.render (noise), undisturbed.render (noise)), 1.0e-5f);
+}
+
+TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
+{
+    constexpr int numSwitches = 1000;
+    auto& pool = instance.plugin.getMainController().getPools().getAudioFilePool();
+
+    // Every file is in the pool once, and the retiring of old convolvers is under way, before anything is counted.
+    AudioThread warmUp (instance.plugin, 20);
+
+    // It ends on the item that the switches end on, so that the same impulse is held when memory is counted.
+    runOnThreads (1,
+                  [&] (int)
+                  {
+                      for (int index = 0; index <= 2 * numImpulses; ++index)
+                          instance.selectImpulse (1 + (numSwitches - 1 + index) % numImpulses);
+                  });
+
+    warmUp.stop();
+
+    const auto settle = [&]
+    {
+        // Blocks enough to adopt the last impulse and end its crossfade, so that what it replaced is released.
+        AudioThread audio (instance.plugin, 16);
+        audio.stop();
+        pumpPending();
+    };
+
+    settle();
+    const auto entries = pool.getNumLoadedEntries();
+    const auto bytes = getHeapBytesInUse();
+
+    AudioThread audio (instance.plugin, 100);
+
+    runOnThreads (1,
+                  [&] (int)
+                  {
+                      for (int index = 0; index < numSwitches; ++index)
+                          instance.selectImpulse (1 + index % numImpulses);
+                  });
+
+    audio.stop();
+    EXPECT_TRUE (audio.allFinite);
+
+    // Each impulse with its convolvers holds megabytes, so a leak of one in a hundred switches stands well above this.
+    constexpr long long slack = 1 << 20;
+    settle();
+    EXPECT_TRUE (pumpUntil ([&] { return getHeapBytesInUse() < bytes + slack; })) << getHeapBytesInUse() - bytes << " more bytes";
+    EXPECT_EQ (pool.getNumLoadedEntries(), entries);
+}
+} // namespace vexa::test
