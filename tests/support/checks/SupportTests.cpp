@@ -55,8 +55,12 @@ TEST (WaitGuard, CatchesALockThatCanBlock)
         },
         "can block");
 
+    // Neither a try nor entering a recursive mutex again can block.
+    std::recursive_mutex recursive;
+    const std::scoped_lock outer (recursive);
     const WaitGuard guard;
     const std::unique_lock lock (mutex, std::try_to_lock);
+    const std::scoped_lock inner (recursive);
     EXPECT_TRUE (lock.owns_lock());
 }
 
