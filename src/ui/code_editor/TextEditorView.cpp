@@ -1,6 +1,7 @@
 #include "ui/code_editor/TextEditor.h"
 
 #include "ui/code_editor/FullEditor.h"
+#include "ui/markdown/docs/MarkdownHelpButton.h"
 
 namespace vxed
 {
@@ -31,13 +32,14 @@ void TextEditor::updateViewTransform()
 
     {
         juce::ScopedValueSetter<bool> guard (scrollBarsUpdating, true);
-        verticalScrollBar.setRangeLimits (bounds.getY(), juce::jmax (bounds.getBottom(), bounds.getY()));
-        verticalScrollBar.setCurrentRange (visible.getY(), juce::jmax (visible.getHeight(), 0.0f));
+        verticalScrollBar.setRangeLimits (bounds.getY(), juce::jmax (bounds.getBottom(), bounds.getY()), juce::sendNotificationSync);
+        // Synchronously, while the guard holds: a later callback would move the view and close the popup.
+        verticalScrollBar.setCurrentRange (visible.getY(), juce::jmax (visible.getHeight(), 0.0f), juce::sendNotificationSync);
 
         if (! linebreakEnabled)
         {
-            horizontalScrollBar.setRangeLimits (bounds.getX(), juce::jmax (bounds.getRight(), bounds.getX()));
-            horizontalScrollBar.setCurrentRange (visible.getX(), juce::jmax (visible.getWidth(), 0.0f));
+            horizontalScrollBar.setRangeLimits (bounds.getX(), juce::jmax (bounds.getRight(), bounds.getX()), juce::sendNotificationSync);
+            horizontalScrollBar.setCurrentRange (visible.getX(), juce::jmax (visible.getWidth(), 0.0f), juce::sendNotificationSync);
         }
     }
 
@@ -252,6 +254,12 @@ void TextEditor::focusLost (FocusChangeType cause)
 {
     if (onFocusChange)
         onFocusChange (cause, false);
+
+    // A click into the help of the completion popup keeps the popup open.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        if (dynamic_cast<vexa::SimpleMarkdownDisplay*> (focused) != nullptr
+            || focused->findParentComponentOfClass<vexa::SimpleMarkdownDisplay>() != nullptr)
+            return;
 
     closeAutocomplete (true, {}, {});
     caret.stopTimer();

@@ -3,6 +3,7 @@
 #include "support/SyntheticInput.h"
 #include "ui/code_editor/Autocomplete.h"
 #include "ui/code_editor/TextEditor.h"
+#include "ui/markdown/docs/MarkdownHelpButton.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,33 @@ TEST_F (AutocompleteFixture, TheTimerOpensThePopupAndKeysSteerIt)
     // A comment never completes.
     load ("// pri", P (0, 6));
     editor.updateAutocomplete (false);
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+}
+
+TEST_F (AutocompleteFixture, FocusInTheHelpKeepsThePopupAndFocusElsewhereClosesIt)
+{
+    load ("pr", P (0, 2));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+
+    auto* window = editor.getTopLevelComponent();
+    vexa::SimpleMarkdownDisplay help;
+    juce::Component elsewhere;
+
+    for (auto* c : { static_cast<juce::Component*> (&help), &elsewhere })
+    {
+        c->setBounds (0, 0, 50, 50);
+        c->setWantsKeyboardFocus (true);
+        window->addAndMakeVisible (c);
+    }
+
+    help.grabKeyboardFocus();
+    vexa::test::pumpPending();
+    EXPECT_NE (editor.getAutocompletePopup(), nullptr);
+
+    editor.grabKeyboardFocus();
+    elsewhere.grabKeyboardFocus();
+    vexa::test::pumpPending();
     EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
 }
 
