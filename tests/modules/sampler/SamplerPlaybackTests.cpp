@@ -16,20 +16,6 @@ struct SamplerPlaybackTest : SamplerFixture
             ASSERT_NEAR (left[(size_t) i], gain * signalAt (0, i), 1.0e-4f) << "at " << i;
     }
 
-    static juce::File writeMonolith (const juce::File& file, int length)
-    {
-        juce::AudioBuffer<float> data (2, length);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < length; ++i)
-                data.setSample (channel, i, signalAt (channel, i));
-
-        wavoc::VexaLosslessAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (data, 0, length);
-        return file;
-    }
-
     /** A map of one sample on two microphone positions, whose files lie in the samples folder. */
     juce::ValueTree twoMicMonolithMap (int length)
     {

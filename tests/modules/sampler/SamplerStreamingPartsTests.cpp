@@ -63,21 +63,6 @@ juce::ValueTree monolithMap (int numMics, int numSplitParts)
     return map;
 }
 
-/** A monolith that holds the signal of the fixture as its one sample. */
-juce::File writeMonolith (const juce::File& file, int length)
-{
-    juce::AudioBuffer<float> data (2, length);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < length; ++i)
-            data.setSample (channel, i, signalAt (channel, i));
-
-    wavoc::VexaLosslessAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (data, 0, length);
-    return file;
-}
-
 std::vector<juce::String> namesOf (const juce::Array<juce::File>& files)
 {
     std::vector<juce::String> names;

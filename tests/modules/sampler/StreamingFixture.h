@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/threads/SampleThreadPool.h"
+#include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "modules/sampler/streaming/StreamingSamplerSound.h"
 #include "modules/sampler/streaming/StreamingSamplerSoundPool.h"
 #include "modules/sampler/streaming/StreamingSamplerVoice.h"
@@ -20,8 +21,8 @@ inline float signalAt (int channel, int index)
     return channel == 0 ? value : -value;
 }
 
-/** Writes a stereo 32-bit float WAV file, which reads back exactly. */
-inline juce::File writeSignalFile (const juce::File& file, int length, double sampleRate = 44100.0)
+/** Writes the signal as a stereo file of that format. */
+inline juce::File writeSignal (juce::AudioFormat& format, const juce::File& file, int length, double sampleRate, int bitsPerSample)
 {
     juce::AudioBuffer<float> data (2, length);
 
@@ -30,10 +31,23 @@ inline juce::File writeSignalFile (const juce::File& file, int length, double sa
             data.setSample (channel, i, signalAt (channel, i));
 
     file.deleteFile();
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), sampleRate, 2, bitsPerSample, {}, 0));
     writer->writeFromAudioSampleBuffer (data, 0, length);
     return file;
+}
+
+/** Writes a stereo 32-bit float WAV file, which reads back exactly. */
+inline juce::File writeSignalFile (const juce::File& file, int length, double sampleRate = 44100.0)
+{
+    juce::WavAudioFormat format;
+    return writeSignal (format, file, length, sampleRate, 32);
+}
+
+/** A 16-bit monolith that holds the signal as its one sample. */
+inline juce::File writeMonolith (const juce::File& file, int length)
+{
+    wavoc::VexaLosslessAudioFormat format;
+    return writeSignal (format, file, length, 44100.0, 16);
 }
 
 /** Holds the sample thread until it is released, so that jobs wait behind it. */
