@@ -226,6 +226,10 @@ public:
     /** Runs the built-in action of a context-menu item: cut, copy, paste, undo, caret history, folding. */
     void performPopupMenuAction (int result);
 
+    /** Runs the choice of the bookmark menu: its row comes to the top of the view, or -1 adds a bookmark comment
+        at every caret with its title selected. */
+    void performBookmarkMenuAction (int result);
+
     /** The occurrences of the double-clicked word. */
     const juce::Array<Selection>& getTokenHighlights() const noexcept { return tokenHighlights; }
 

@@ -331,17 +331,21 @@ void TextEditor::performPopupMenuAction (int result)
             for (auto* r : folds.getAllRanges())
                 folds.setFolded (r->getLineRange().getStart(), result == foldAllItem);
             break;
-        case addBookmarkItem: addBookmarkComment(); break;
         case lineBreaksItem: FullEditor::saveSetting (this, "LineBreaks", ! linebreakEnabled); break;
         case autoAutocompleteItem: FullEditor::saveSetting (this, "AutoAutocomplete", ! showAutocompleteAutomatically); break;
         case stickyLinesItem: FullEditor::saveSetting (this, "ShowStickyLines", ! showStickyLines); break;
-        default:
-            if (result > 0)
-                document.goToLine (result - 1, false);
-            break;
+        default: break;
     }
 
     repaint();
+}
+
+void TextEditor::performBookmarkMenuAction (int result)
+{
+    if (result == addBookmarkItem)
+        addBookmarkComment();
+    else if (result > 0)
+        scrollToRow (result - 1);
 }
 
 void TextEditor::showBookmarkMenu()
@@ -379,8 +383,8 @@ void TextEditor::showBookmarkMenu()
     }
 
     showMenu (m, *this, [safe = juce::Component::SafePointer<TextEditor> (this)] (int result) {
-        if (auto* editor = safe.getComponent(); editor != nullptr && result != 0)
-            editor->performPopupMenuAction (result);
+        if (auto* editor = safe.getComponent())
+            editor->performBookmarkMenuAction (result);
     });
 }
 

@@ -520,10 +520,34 @@ TEST_F (EditorFixture, MenuActionsFoldAllAndAddABookmark)
     editor.performPopupMenuAction (10);
     EXPECT_FALSE (doc.getFoldManager().isHidden (4));
 
-    editor.performPopupMenuAction (-1);
+    editor.performBookmarkMenuAction (-1);
     EXPECT_EQ (doc.getLine (4), "  //! Enter bookmark title");
     EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "Enter bookmark title");
     EXPECT_EQ (doc.getCustomBookmarks().size(), 1);
+}
+
+TEST_F (EditorFixture, AChosenBookmarkComesToTheTopAndChangesNoText)
+{
+    juce::StringArray lines { "//! First" };
+
+    for (int i = 1; i < 200; ++i)
+        lines.add (i == 120 ? "//! Later" : "x = " + juce::String (i) + ";");
+
+    load (lines.joinIntoString ("\n"), P (5, 0));
+    auto marks = doc.getCustomBookmarks();
+    ASSERT_EQ (marks.size(), 2);
+
+    auto screenTop = [this] (int line) {
+        return juce::Point<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::slotTop)).transformedBy (editor.getTransform()).y;
+    };
+
+    // The first bookmark's id is 1, which is also "Cut" in the context menu.
+    editor.performBookmarkMenuAction (marks[1].line + 1);
+    EXPECT_NEAR (screenTop (120), 0.0f, 0.5f);
+    editor.performBookmarkMenuAction (marks[0].line + 1);
+    EXPECT_NEAR (screenTop (0), 0.0f, 0.5f);
+    EXPECT_EQ (text(), lines.joinIntoString ("\n"));
+    EXPECT_EQ (caret(), P (5, 0));
 }
 
 TEST_F (EditorFixture, ZoomIsLimitedAndScrollingStaysInsideTheText)
