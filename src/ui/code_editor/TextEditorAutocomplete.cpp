@@ -292,6 +292,10 @@ void TextEditor::closeAutocompleteNow (const juce::String& entry, juce::Array<ju
         if (currentParameterSelection != nullptr)
             document.setSelections ({ currentParameterSelection->getSelection() }, false);
 
+        // The change itself was ignored while inserting; lines that came with the entry may open ranges.
+        if (text.containsChar ('\n'))
+            rebuildFoldRanges();
+
         updateViewTransform();
     }
 

@@ -398,6 +398,20 @@ TEST_F (AutocompleteFixture, FocusInTheHelpKeepsThePopupAndFocusElsewhereClosesI
     EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
 }
 
+TEST_F (AutocompleteFixture, AnAcceptedBlockKeepsTheIndentationAndFolds)
+{
+    collection->addTokenProvider (new FixedProvider ({ "loop {\n\tstep();\n}" }));
+    collection->rebuildSynchronously();
+    load ("\tlo", P (0, 3));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    editor.closeAutocomplete (false, editor.getAutocompletePopup()->getItem (0)->token->getInsertText ("lo"), {});
+
+    EXPECT_EQ (text(), "\tloop {\n\t\tstep();\n\t}");
+    ASSERT_EQ (doc.getFoldManager().getRoots().size(), 1);
+    EXPECT_EQ (doc.getFoldManager().getRoots()[0]->getLineRange(), juce::Range<int> (0, 3));
+}
+
 TEST_F (AutocompleteFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
 {
     load ("pr", P (0, 2));
