@@ -41,8 +41,13 @@ void ModulatorSampler::ChannelData::restoreFromValueTree (const juce::ValueTree&
 
 //==============================================================================
 ModulatorSampler::ModulatorSampler (MainController* controller, const juce::String& initialId, int numVoices)
-    : ModulatorSynth (controller, initialId, numVoices), voiceLimitValue (numVoices)
+    : ModulatorSynth (controller, initialId, numVoices), LookupTableProcessor (controller, numCrossfadeTables), voiceLimitValue (numVoices)
 {
+    addYValueConverter (
+        [] (float value)
+        { return juce::String (value > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (value)) : -100.0f, 1) + " dB"; },
+        this);
+
     modChains.add ({ this, "Sample Start", ModChainEntry::Type::VoiceStartOnly });
     modChains.add ({ this, "Group Fade" });
     addParameterIds ({ "PreloadSize", "BufferSize", "VoiceAmount", "RRGroupAmount", "SamplerRepeatMode", "PitchTracking", "OneShot",
@@ -736,6 +741,9 @@ juce::ValueTree ModulatorSampler::exportAsValueTree() const
     if (timestretchOptions.mode != TimestretchOptions::Mode::Disabled)
         tree.appendChild (timestretchOptions.exportAsValueTree(), nullptr);
 
+    for (int i = 0; i < numCrossfadeTables; ++i)
+        tree.setProperty ("Group" + juce::String (i) + "Table", const_cast<ModulatorSampler*> (this)->getLookupTable (i)->exportPoints(), nullptr);
+
     const auto& reference = sampleMap->getReference();
     const auto& map = sampleMap->getValueTree();
 
@@ -784,6 +792,10 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& tree)
         restored.restoreFromValueTree (options);
         setTimestretchOptions (restored);
     }
+
+    for (int i = 0; i < numCrossfadeTables; ++i)
+        if (const auto key = "Group" + juce::String (i) + "Table"; tree.hasProperty (key))
+            getLookupTable (i)->restorePoints (tree[key].toString());
 
     ModulatorSynth::restoreFromValueTree (tree);
 }

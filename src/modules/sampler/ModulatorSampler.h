@@ -2,6 +2,7 @@
 
 #include "base/tempo/TempoListener.h"
 #include "core/controller/SampleManager.h"
+#include "core/processors/data/LookupTableProcessor.h"
 #include "core/processors/synths/ModulatorSynth.h"
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"
@@ -15,7 +16,10 @@ namespace vexa
     Whatever touches sample data (preload size, purging, reversal, the voice amount) is done as a job on the loading
     thread while the audio is suspended. The audio thread only picks sounds and renders voices.
 */
-class ModulatorSampler final : public ModulatorSynth, public MainController::SampleManager::Client, public NonRealtimeProcessor
+class ModulatorSampler final : public ModulatorSynth,
+                               public LookupTableProcessor,
+                               public MainController::SampleManager::Client,
+                               public NonRealtimeProcessor
 {
 public:
     class GroupedRoundRobinCollector;
@@ -23,6 +27,9 @@ public:
     static constexpr auto typeId = "StreamingSampler";
     static constexpr int maxVoiceAmount = 256;
     static constexpr int maxMicPositions = 8;
+
+    /** The crossfade tables of the first groups, with which the "Group Fade" chain fades between them. */
+    static constexpr int numCrossfadeTables = 8;
 
     enum Parameters
     {

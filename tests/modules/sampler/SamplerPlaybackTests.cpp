@@ -178,8 +178,10 @@ TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
     load (mapOf ({ sample (writeFile ("a.wav"), 10, 20, 15) }));
     sampler.setAttribute (ModulatorSampler::OneShot, 1.0f, juce::dontSendNotification);
     sampler.setAttribute (ModulatorSampler::VoiceAmount, 300.0f, juce::dontSendNotification);
+    sampler.getLookupTable (2)->addTablePoint (0.5f, 0.25f);
 
     const auto state = sampler.exportAsValueTree();
+    EXPECT_TRUE (state.hasProperty ("Group7Table"));
     EXPECT_TRUE (state.getChildWithName ("samplemap").isValid());
     EXPECT_FALSE (state.hasProperty ("SampleMapID"));
     EXPECT_EQ (sampler.getAttribute (ModulatorSampler::VoiceAmount), 256.0f);
@@ -191,6 +193,10 @@ TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
     EXPECT_EQ ((int) other.getSoundAt (0)->getSampleProperty (SampleIds::Root), 15);
     EXPECT_EQ (other.getAttribute (ModulatorSampler::OneShot), 1.0f);
     EXPECT_EQ (other.getAttribute (ModulatorSampler::PreloadSize), 4096.0f);
+    EXPECT_EQ (other.getLookupTable (2)->exportPoints(), sampler.getLookupTable (2)->exportPoints());
+    EXPECT_NE (other.getLookupTable (2)->exportPoints(), other.getLookupTable (1)->exportPoints());
+    EXPECT_EQ (other.getLookupTable (0)->getYValueText (0.5f), "-6.0 dB");
+    EXPECT_EQ (other.getLookupTable (0)->getYValueText (0.0f), "-100.0 dB");
 }
 
 TEST_F (SamplerPlaybackTest, StretchRatiosAreClampedAndOnlyCountWhileStretching)
