@@ -164,6 +164,10 @@ void TextEditor::ensureCaretVisible()
 
     auto limit = (float) getHeight() - (horizontalScrollBar.isVisible() ? (float) horizontalScrollBar.getHeight() : 0.0f);
 
+    // An open search box covers the bottom: the caret stays clear of it by its height again.
+    if (currentSearchBox != nullptr)
+        limit -= 2.0f * (float) currentSearchBox->getHeight();
+
     if (top < 0.0f)
         translateView (0.0f, -top);
     else if (bottom > limit)

@@ -131,6 +131,21 @@ TEST_F (SearchFixture, TheEditorOpensItWithTheSelectionAndEscapeClosesIt)
     EXPECT_EQ (count(), 0);
 }
 
+TEST_F (SearchFixture, TheCaretStaysClearOfAnOpenSearchBox)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 100; ++i)
+        lines.add ("line " + juce::String (i));
+
+    load (lines.joinIntoString ("\n"));
+    auto& box = open();
+    doc.setSelections ({ Selection (P (40, 0)) }, false);
+
+    auto bottom = juce::Point<float> (0.0f, doc.getLineY (40, TextDocument::LinePart::textBottom)).transformedBy (editor.getTransform()).y;
+    EXPECT_LE (bottom, (float) box.getY());
+}
+
 TEST_F (SearchFixture, ASelectionOverThreeLinesHasOneSteppedOutline)
 {
     load ("short\na much longer line\nmid\n");
