@@ -64,8 +64,9 @@ void ModulatorSampler::GroupedRoundRobinCollector::collectSounds (const VexaEven
     const auto note = event.getNoteNumber() + event.getTransposeAmount();
     const auto velocity = (float) event.getVelocity() / 127.0f;
 
+    // A sound deleted since the last rebuild is still listed until the next one.
     for (auto& sound : groups[(size_t) group - 1])
-        if (owner->soundCanBePlayed (sound.get(), event.getChannel(), note, velocity) && ! sounds.insert (sound.get()))
+        if (! sound->isRemoved() && owner->soundCanBePlayed (sound.get(), event.getChannel(), note, velocity) && ! sounds.insert (sound.get()))
             break;
 }
 } // namespace vexa

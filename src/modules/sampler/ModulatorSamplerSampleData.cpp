@@ -63,6 +63,7 @@ void ModulatorSampler::deleteSound (int index)
     {
         const LockHelpers::ScopedTypeLock loadingLock (getMainController(), LockHelpers::Type::SampleLock);
         const juce::ScopedLock guard (soundListLock);
+        sound->setRemoved();
         removeSound (index);
     }
 

@@ -125,3 +125,18 @@ TEST_F (SamplerServicesTest, ASampleTreeForAFileNamesItAsMapsDo)
     EXPECT_FALSE (sampler.createSampleTreeFromFile (text).isValid());
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerServicesTest, ADeletedSoundIsNotStartedBeforeTheCollectorIsRebuilt)
+{
+    load (mapOf ({ sample (writeFile ("one.wav")), sample (writeFile ("two.wav")) }));
+    sampler.setSortByRRGroup (true);
+    auto* collector = sampler.getRoundRobinCollector();
+    ASSERT_TRUE (pumpUntil ([collector] { return collector->getNumGroups() == 1; }));
+
+    sampler.deleteSound (0);
+    render (sampler, 1, { noteOn (60) });
+    EXPECT_EQ (sampler.getNumActiveVoices(), 1);
+}
+} // namespace vexa::test
