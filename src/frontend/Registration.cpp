@@ -11,6 +11,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/SampleMapBrowser.h"
+#include "ui/controls/XYZSFZProviderEditor.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 namespace vexa
@@ -26,6 +27,7 @@ void registerRuntime (MainController& controller)
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
     registerSampleMapBrowser (controller);
+    registerXYZProviderEditors();
     registerScriptGraphics (controller);
     installProjectDocumentation (controller);
 }

@@ -1,6 +1,8 @@
 #include "ui/controls/XYZSFZProviderEditor.h"
 
+#include "ui/controls/XYZSampleMapProviderEditor.h"
 #include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
+#include "ui/widgets/editors/ComplexDataEditors.h"
 
 namespace vexa
 {
@@ -58,7 +60,7 @@ void XYZSFZProviderEditor::DropTarget::paint (juce::Graphics& g)
     g.drawText ("Drop SFZ file or right click to open browser", getLocalBounds(), juce::Justification::centred);
 }
 
-XYZSFZProviderEditor::XYZSFZProviderEditor (XYZSFZProvider* owner) : provider (owner)
+XYZSFZProviderEditor::XYZSFZProviderEditor()
 {
     addAndMakeVisible (mapDisplay);
     addAndMakeVisible (dropTarget);
@@ -67,6 +69,7 @@ XYZSFZProviderEditor::XYZSFZProviderEditor (XYZSFZProvider* owner) : provider (o
 void XYZSFZProviderEditor::setEditedObject (ComplexDataUIBase* object)
 {
     buffer = dynamic_cast<MultiChannelAudioBuffer*> (object);
+    provider = buffer != nullptr ? dynamic_cast<XYZSFZProvider*> (buffer->getXYZProvider().get()) : nullptr;
     mapDisplay.setEditedObject (object);
 }
 
@@ -81,5 +84,11 @@ void XYZSFZProviderEditor::resized()
     auto area = getLocalBounds();
     dropTarget.setBounds (area.removeFromBottom (28));
     mapDisplay.setBounds (0, 10, getWidth(), std::max (0, getHeight() - 48));
+}
+
+void registerXYZProviderEditors()
+{
+    registerXYZEditor ("SampleMap", [] () -> std::unique_ptr<juce::Component> { return std::make_unique<XYZSampleMapProviderEditor>(); });
+    registerXYZEditor ("SFZ", [] () -> std::unique_ptr<juce::Component> { return std::make_unique<XYZSFZProviderEditor>(); });
 }
 } // namespace vexa

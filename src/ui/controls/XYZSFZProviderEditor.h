@@ -5,7 +5,9 @@
 
 namespace vexa
 {
-/** Shows the samples of an audio slot that holds an SFZ instrument, and loads one that is dropped or chosen. */
+/** Shows the samples of an audio slot that holds an SFZ instrument, and loads one that is dropped or chosen. It works
+    with the provider of the slot it is given.
+*/
 class XYZSFZProviderEditor final : public ComplexDataUIBase::EditorBase, public juce::Component
 {
 public:
@@ -37,7 +39,7 @@ public:
         bool hover = false;
     };
 
-    explicit XYZSFZProviderEditor (XYZSFZProvider*);
+    XYZSFZProviderEditor();
 
     void setEditedObject (ComplexDataUIBase*) override;
 
@@ -55,4 +57,6 @@ private:
     MultiChannelAudioBuffer::XYZProviderBase::Ptr provider;
     juce::WeakReference<MultiChannelAudioBuffer> buffer;
 };
+/** Lets audio slots show these editors for their sample sets. */
+void registerXYZProviderEditors();
 } // namespace vexa

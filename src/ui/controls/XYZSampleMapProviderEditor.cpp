@@ -6,9 +6,8 @@
 
 namespace vexa
 {
-XYZSampleMapProviderEditor::XYZSampleMapProviderEditor (MainController& controller, XYZSampleMapProvider* owner) : provider (owner)
+XYZSampleMapProviderEditor::XYZSampleMapProviderEditor()
 {
-    comboBox.addItemList (controller.getCurrentSampleMapPool().getLoadedReferenceStrings(), 1);
     comboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffaaaaaa));
     comboBox.setLookAndFeel (&comboBoxLookAndFeel);
     comboBox.addListener (this);
@@ -32,9 +31,19 @@ void XYZSampleMapProviderEditor::setEditedObject (ComplexDataUIBase* object)
         buffer->removeListener (this);
 
     buffer = dynamic_cast<MultiChannelAudioBuffer*> (object);
+    provider = nullptr;
+    comboBox.clear (juce::dontSendNotification);
 
     if (buffer != nullptr)
+    {
         buffer->addListener (this);
+
+        if (auto* own = dynamic_cast<XYZSampleMapProvider*> (buffer->getXYZProvider().get()))
+        {
+            provider = own;
+            comboBox.addItemList (own->getMainController()->getCurrentSampleMapPool().getLoadedReferenceStrings(), 1);
+        }
+    }
 
     mapDisplay.setEditedObject (object);
     updateComboBoxItem();

@@ -7,7 +7,7 @@
 namespace vexa
 {
 /** Shows the samples of an audio slot that holds a sample map, with a chooser of the maps in the current sample-map
-    pool (that of the expansion in use, or the product's own).
+    pool (that of the expansion in use, or the product's own). It works with the provider of the slot it is given.
 */
 class XYZSampleMapProviderEditor final : public ComplexDataUIBase::EditorBase,
                                          public juce::Component,
@@ -15,7 +15,7 @@ class XYZSampleMapProviderEditor final : public ComplexDataUIBase::EditorBase,
                                          private MultiChannelAudioBuffer::Listener
 {
 public:
-    XYZSampleMapProviderEditor (MainController&, XYZSampleMapProvider*);
+    XYZSampleMapProviderEditor();
     ~XYZSampleMapProviderEditor() override;
 
     void setEditedObject (ComplexDataUIBase*) override;

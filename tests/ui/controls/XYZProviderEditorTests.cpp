@@ -2,6 +2,7 @@
 #include "support/Painting.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
 #include "ui/controls/XYZSampleMapProviderEditor.h"
+#include "ui/widgets/editors/ComplexDataEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST_F (XYZProviderEditorTest, SfzEditorLoadsADroppedInstrumentAndRefusesOtherDr
     ASSERT_TRUE (sfz.replaceWithText ("<region> sample=low.wav lokey=0 hikey=63 lovel=0 hivel=127\n"));
 
     buffer.setXYZProvider ("SFZ");
-    XYZSFZProviderEditor editor (new XYZSFZProvider (&controller, pool));
+    XYZSFZProviderEditor editor;
     editor.setEditedObject (&buffer);
     editor.setSize (300, 160);
 
@@ -66,7 +67,7 @@ TEST_F (XYZProviderEditorTest, SfzEditorLoadsADroppedInstrumentAndRefusesOtherDr
 TEST_F (XYZProviderEditorTest, SampleMapEditorShowsAndSetsTheSlotsMap)
 {
     buffer.setXYZProvider ("SampleMap");
-    XYZSampleMapProviderEditor editor (controller, new XYZSampleMapProvider (&controller, pool));
+    XYZSampleMapProviderEditor editor;
     editor.setEditedObject (&buffer);
     editor.setSize (300, 160);
 
@@ -79,6 +80,17 @@ TEST_F (XYZProviderEditorTest, SampleMapEditorShowsAndSetsTheSlotsMap)
     editor.getComboBox().setText ("", juce::dontSendNotification);
     buffer.fromBase64String ("{XYZ::SampleMap}Brass");
     ASSERT_TRUE (pumpUntil ([&] { return editor.getComboBox().getText() == "Brass"; }));
+}
+
+TEST_F (XYZProviderEditorTest, ASlotInSampleSetModeShowsTheEditorOfItsProvider)
+{
+    registerXYZProviderEditors();
+
+    buffer.setXYZProvider ("SFZ");
+    EXPECT_NE (dynamic_cast<XYZSFZProviderEditor*> (createAudioEditor (buffer).get()), nullptr);
+
+    buffer.setXYZProvider ("SampleMap");
+    EXPECT_NE (dynamic_cast<XYZSampleMapProviderEditor*> (createAudioEditor (buffer).get()), nullptr);
 }
 } // namespace
 } // namespace vexa::test
