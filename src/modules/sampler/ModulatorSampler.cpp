@@ -263,7 +263,18 @@ void ModulatorSampler::nonRealtimeModeChanged (bool isNonRealtime)
         static_cast<ModulatorSamplerVoice*> (voice)->setNonRealtime (isNonRealtime);
 }
 
-int ModulatorSampler::getNumActiveVoices() const { return purged ? 0 : ModulatorSynth::getNumActiveVoices() * numMics; }
+int ModulatorSampler::getNumActiveVoices() const
+{
+    if (purged)
+        return 0;
+
+    int enabledMics = 0;
+
+    for (int i = 0; i < numMics; ++i)
+        enabledMics += channelData[(size_t) i].enabled ? 1 : 0;
+
+    return ModulatorSynth::getNumActiveVoices() * enabledMics;
+}
 
 //==============================================================================
 void ModulatorSampler::setRRGroupAmount (int amount)

@@ -134,11 +134,13 @@ TEST_F (SamplerPlaybackTest, ATwoMicrophoneMonolithPlaysBothPositions)
     EXPECT_TRUE (sampler.getSampleMap().isMonolith());
 
     const auto left = render (sampler, 2, { noteOn (60) });
+    EXPECT_EQ (sampler.getNumActiveVoices(), 2);
 
     for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR (left[(size_t) i], 2.0f * signalAt (0, i), 2.0e-4f) << i;
 
     sampler.setMicEnabled (1, false);
+    EXPECT_EQ (sampler.getNumActiveVoices(), 1);
     EXPECT_FALSE (soundAt (0).getSampleForMic (1)->isPurged());
     sampler.applyPendingMicPurge();
     settle();
