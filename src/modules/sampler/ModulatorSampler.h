@@ -81,6 +81,8 @@ public:
     juce::Identifier getType() const override { return typeId; }
     juce::String getDescription() const override { return "A Sampler is a synthesiser which allows playback of samples."; }
 
+    std::unique_ptr<ProcessorDocumentation> createDocumentation() const override;
+
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float value) override;
