@@ -59,12 +59,13 @@ void ScriptComponentEditBroadcaster::replaceSelection (ScriptComponent::List com
 void ScriptComponentEditBroadcaster::addToSelection (ScriptComponent* component)
 {
     auto components = getSelection();
-    const auto covers = [=] (const auto& selected) { return selected == component || selected == component->getParentScriptComponent(); };
+    const auto covers = [=] (const auto& selected)
+    { return selected.get() == component || selected == component->getParentScriptComponent(); };
 
     if (component == nullptr || std::any_of (components.begin(), components.end(), covers))
         return;
 
-    std::erase_if (components, [=] (const auto& selected) { return selected->getParentScriptComponent() == component; });
+    std::erase_if (components, [=] (const auto& selected) { return selected->getParentScriptComponent().get() == component; });
     components.emplace_back (component);
     setSelectionList (components);
 }

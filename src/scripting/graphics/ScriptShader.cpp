@@ -95,7 +95,7 @@ void ScriptShader::State::setUniforms (juce::OpenGLShaderProgram& program)
         if (location < 0)
             continue;
 
-        const auto element = [&value] (int i) { return (GLfloat) (double) value[i]; };
+        const auto element = [&uniform = value] (int i) { return (GLfloat) (double) uniform[i]; };
 
         if (value.isArray())
         {

@@ -59,7 +59,7 @@ void ComplexDataScriptComponent::refreshUsedData()
 {
     auto* data = resolveUsedData();
 
-    if (data == getUsedDataObject())
+    if (data == getUsedDataObject().get())
         return;
 
     stopListening();
