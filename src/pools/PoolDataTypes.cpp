@@ -1,6 +1,7 @@
 #include "pools/PoolDataTypes.h"
 
 #include "base/files/Decoding.h"
+#include "base/files/MidiFileDecoding.h"
 #include "compression/wavoc/LoadFile.h"
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
 
@@ -106,11 +107,7 @@ bool loadData (std::unique_ptr<juce::InputStream> stream, MidiFileReference& mid
     midi.setId (getFileOf (*stream).getFileNameWithoutExtension());
     metadata.set ("ID", midi.getId());
 
-    if (midi.getFile().readFrom (*stream))
-        return true;
-
-    midi.getFile().clear();
-    return false;
+    return readMidiFile (*stream, midi.getFile());
 }
 
 bool loadData (std::unique_ptr<juce::InputStream> stream, TextFileReference& text, juce::NamedValueSet&)

@@ -1,4 +1,5 @@
 #include "base/files/Decoding.h"
+#include "base/files/MidiFileDecoding.h"
 #include "base/files/SafeFiles.h"
 #include "base/platform/Platform.h"
 #include "base/values/Json.h"
@@ -211,5 +212,69 @@ TEST (Decoding, ADamagedTreeIsInvalidAndNeverFatal)
 
     deep.write ("A\0\0\0", 4);
     EXPECT_FALSE (readValueTree (deep.getMemoryBlock()).isValid());
+}
+namespace
+{
+juce::MemoryBlock makeMidiFile (std::initializer_list<int> track, std::initializer_list<int> trailing = {})
+{
+    juce::MemoryOutputStream file;
+    file.write ("MThd\0\0\0\6\0\1\0\1\0\x60", 14);
+    file.write ("MTrk", 4);
+    file.writeIntBigEndian ((int) track.size());
+
+    for (const auto byte : track)
+        file.writeByte ((char) byte);
+
+    for (const auto byte : trailing)
+        file.writeByte ((char) byte);
+
+    return file.getMemoryBlock();
+}
+
+/** Each event of the first track as its time and bytes, or "refused". */
+juce::String readEvents (const juce::MemoryBlock& data)
+{
+    juce::MemoryInputStream stream (data, false);
+    juce::MidiFile file;
+
+    if (! readMidiFile (stream, file))
+        return file.getNumTracks() == 0 ? "refused" : "refused, but with tracks";
+
+    juce::StringArray events;
+
+    for (const auto* holder : *file.getTrack (0))
+        events.add (juce::String (holder->message.getTimeStamp()) + ":"
+                    + juce::String::toHexString (holder->message.getRawData(), holder->message.getRawDataSize(), 0));
+
+    return events.joinIntoString (" ");
+}
+} // namespace
+
+TEST (Decoding, AMidiFileIsCleanedIntoWhatJuceCanUse)
+{
+    const struct
+    {
+        juce::MemoryBlock file;
+        const char* events;
+    } cases[] = {
+        { makeMidiFile (
+              { 0, 0x90, 60, 100, 10, 62, 90, 5, 0xc0, 3, 0, 0xff, 0x51, 3, 7, 0xa1, 0x20, 0, 0xf0, 2, 0x41, 0xf7, 0, 0xff, 0x2f, 0 }),
+          "0:903c64 10:903e5a 15:c003 15:ff510307a120 15:f041f7 15:ff2f00" },
+        // An escaped event goes, and its delay with the next one.
+        { makeMidiFile ({ 0, 0x90, 60, 100, 10, 0xf7, 3, 1, 2, 3, 5, 0x80, 60, 0 }), "0:903c64 15:803c00" },
+        // Data bytes keep their low seven bits, inside a sysex too.
+        { makeMidiFile ({ 0, 0x90, 0xbc, 0xff, 0, 0xf0, 3, 0x41, 0x99, 0xf7 }), "0:903c7f 0:f041f7" },
+        // A system message, an unknown running status or an event cut short ends the track.
+        { makeMidiFile ({ 0, 0x90, 60, 100, 0, 0xf1, 1, 0, 0x90, 61, 1 }), "0:903c64" },
+        { makeMidiFile ({ 0, 60, 100, 0, 0x90, 61, 1 }), "" },
+        { makeMidiFile ({ 0, 0x90, 60, 100, 0, 0xff, 1, 9, 0x41 }), "0:903c64" },
+        { makeMidiFile ({ 0x80, 0x80, 0x80, 0x80, 0, 0x90, 60, 100 }), "" },
+        { makeMidiFile ({ 0, 0x90, 60, 100 }, { 0 }), "refused" },
+        { juce::MemoryBlock (makeMidiFile ({ 0, 0x90, 60, 100 }).getData(), 20), "refused" },
+        { {}, "refused" },
+    };
+
+    for (const auto& [file, events] : cases)
+        EXPECT_EQ (readEvents (file), events) << juce::String::toHexString (file.getData(), (int) file.getSize());
 }
 } // namespace vexa::test

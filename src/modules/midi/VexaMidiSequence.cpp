@@ -1,6 +1,7 @@
 #include "modules/midi/VexaMidiSequence.h"
 
 #include "base/files/Decoding.h"
+#include "base/files/MidiFileDecoding.h"
 #include "compression/zstd/ZCompressor.h"
 
 namespace vexa
@@ -571,7 +572,7 @@ void VexaMidiSequence::restoreFromValueTree (const juce::ValueTree& tree)
     juce::MemoryInputStream input (expanded, false);
     juce::MidiFile file;
 
-    if (file.readFrom (input))
+    if (readMidiFile (input, file))
         loadFrom (file);
     else
     {
