@@ -14,8 +14,11 @@ class AbortingLogger final : public juce::Logger
     {
         std::cerr << message << std::endl;
 
-        // libFuzzer ends the program without shutting JUCE down, so what the library still holds then is no fault.
-        if (message.startsWith ("JUCE Assertion failure") && ! message.contains ("LeakedObjectDetector"))
+        // libFuzzer ends the program without shutting JUCE down, so these complain then of what the library still holds.
+        // A replay prints them all the same, and its test fails on the text.
+        const auto atExit = message.contains ("juce_LeakedObjectDetector.h") || message.contains ("juce_Singleton.h");
+
+        if (message.startsWith ("JUCE Assertion failure") && ! atExit)
         {
             std::cerr << juce::SystemStats::getStackBacktrace() << std::endl;
             std::abort();
