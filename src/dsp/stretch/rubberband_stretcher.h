@@ -12,16 +12,22 @@ class RubberBandStretcher;
 
 namespace vexa
 {
-/** The built-in time-stretch engine: the Rubber Band library in its real-time mode. It answers to the id "signalsmith",
-    which is what stored options name the default engine by.
+/** The built-in time-stretch engine: the Rubber Band library in its real-time mode, with its finer engine, whose window
+    sizes do not depend on the ratios. It answers to the id "signalsmith", which is what stored options name the default
+    engine by.
 
-    process() has no allocation of its own once configured for a channel count; blocks longer than maxBlockSize are fed
-    in several calls.
+    Nothing allocates once configure() has run, whatever the ratios and transpositions: the library is only ever given
+    transpositions of whole semitones within four octaves, and meets each of them while it is configured; the fraction
+    of a semitone that remains is made by a linear resampler in front of it. Blocks longer than maxBlockSize are fed in
+    several calls.
 */
 class rubberband_stretcher final : public timestretch_engine_base
 {
 public:
-    static constexpr int maxBlockSize = 4096;
+    static constexpr int maxBlockSize = 1024;
+
+    /** The widest transposition the library is given; beyond it the transposition is held at the limit. */
+    static constexpr int maxSemitones = 48;
 
     explicit rubberband_stretcher (int numChannels = 2);
     ~rubberband_stretcher() override;
@@ -40,13 +46,27 @@ public:
 private:
     void create();
 
+    /** Lets the library meet every transposition it can be given, so that none of them allocates later. */
+    void warmUp();
+
+    /** Resamples one chunk by the remaining fraction of a semitone into the scratch; returns the samples written. */
+    int resampleChunk (const float* const* inputs, int numInputSamples);
+
+    /** Samples the resampler makes of this many input samples. */
+    int numResampledFor (int numInputSamples) const noexcept;
+
     std::unique_ptr<RubberBand::RubberBandStretcher> engine;
     int numChannels = 2;
-    double sampleRate = 44100.0, pitchScale = 1.0;
+    double sampleRate = 44100.0;
+    int semitones = 0;
     bool outputEnabled = true, formantsKept = false;
 
-    /** Output that is thrown away while the output is off. */
-    std::vector<float> scratch;
-    std::vector<float*> scratchChannels;
+    /** Input samples per resampled sample, the position of the next one after the last input sample, and that sample. */
+    double residualStep = 1.0, residualPosition = 0.0;
+    float lastInput[2] {};
+
+    /** Output that is thrown away while the output is off, and the resampled input. */
+    std::vector<float> scratch, resampled;
+    std::vector<float*> scratchChannels, resampledChannels;
 };
 } // namespace vexa

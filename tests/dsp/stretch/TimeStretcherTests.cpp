@@ -1,8 +1,10 @@
 #include "dsp/stretch/time_stretcher.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
 namespace vexa
 {
@@ -130,6 +132,55 @@ TEST (TimeStretcher, TheBuiltInEngineStretchesWithoutChangingThePitchAndTranspos
     stretcher.setTransposeSemitones (12.0, 0.0);
     const auto higher = stretchSine (stretcher, 1.0, 44100);
     EXPECT_NEAR (frequencyOf (higher, 44100.0), 882.0, 882.0 * 0.05);
+
+    // A fraction of a semitone too, and while stretching.
+    for (const auto semitones : { 7.5, -5.3 })
+    {
+        stretcher.reset();
+        stretcher.setTransposeSemitones (semitones, 0.0);
+        const auto expected = 441.0 * std::pow (2.0, semitones / 12.0);
+        EXPECT_NEAR (frequencyOf (stretchSine (stretcher, 0.75, 44100), 44100.0), expected, expected * 0.02) << semitones;
+    }
+}
+
+TEST (TimeStretcher, TheBuiltInEngineChangesRatioAndTranspositionWithoutAllocating)
+{
+    time_stretcher stretcher (true);
+    stretcher.prepare (2, 48000.0);
+
+    std::vector<float> input (4096), left (1024), right (1024);
+
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * (float) std::sin (0.05 * (double) i);
+
+    const float* inputs[2] { input.data(), input.data() };
+    float* outputs[2] { left.data(), right.data() };
+
+    // Source samples per output sample over the sampler's whole range, against transpositions far apart and in between,
+    // with and without the tonality, in blocks of changing length.
+    const double ratios[] = { 1.0, 0.0625, 2.0, 0.37, 1.61, 0.5, 1.0 };
+    const double semitones[] = { 0.0, 48.0, -48.0, 0.37, -23.8, 11.5, 60.0, -60.0, 3.01, -0.49 };
+    int block = 0;
+
+    std::minstd_rand random (23);
+    const test::AllocationGuard guard;
+
+    const auto processBlock = [&] (double ratio, double transposition) {
+        const auto numOut = 64 + (block++ * 97) % 960;
+        stretcher.setTransposeSemitones (transposition, block % 3 == 0 ? 0.5 : 0.0);
+        stretcher.process (inputs, std::min (4096, std::max (1, juce::roundToInt (numOut * ratio))), outputs, numOut);
+    };
+
+    for (const auto ratio : ratios)
+        for (const auto transposition : semitones)
+            processBlock (ratio, transposition);
+
+    // And a walk through both ranges at random.
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto unit = [&] { return (double) random() / (double) std::minstd_rand::max(); };
+        processBlock (0.0625 * std::pow (32.0, unit()), -48.0 + 96.0 * unit());
+    }
 }
 
 TEST (TimeStretcher, PrimingFeedsTheLatencyInChunksAndLeavesTheOutputOn)

@@ -333,15 +333,17 @@ TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
     auto events = bufferOf ({ noteOn (60) });
     float loudest = 0.0f;
 
-    // The stretching engine still grows its buffers as it meets a new ratio or pitch, so this renders without the
-    // allocation check.
+    // Ratio and pitch change while voices play, and nothing allocates.
     const auto renderBlocks = [&] (int numBlocks) {
         for (int block = 0; block < numBlocks; ++block)
         {
             beforeBlock();
             controller.render (blockSize);
             output.clear();
-            sampler.renderBlockWithModulators (output, events);
+            {
+                const AllocationGuard guard;
+                sampler.renderBlockWithModulators (output, events);
+            }
             events.clear();
             loudest = std::max (loudest, output.getMagnitude (0, 0, blockSize));
         }
@@ -358,6 +360,7 @@ TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
     EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), (0.5 + 1.5) * 20 * blockSize, blockSize);
     EXPECT_GT (loudest, 0.1f);
 
+    // The other file's rate puts its note a fraction of a semitone off the grid; the third note is a fifth down.
     events = bufferOf ({ noteOn (72) });
     loudest = 0.0f;
 
@@ -365,6 +368,11 @@ TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
 
     EXPECT_EQ (sampler.getNumActiveVoices(), 2);
     EXPECT_GT (loudest, 0.1f);
+
+    events = bufferOf ({ noteOn (53) });
+    sampler.setTimestretchRatio (0.8);
+    renderBlocks (10);
+    EXPECT_EQ (sampler.getNumActiveVoices(), 3);
 }
 
 TEST_F (SamplerPlaybackTest, TempoSyncedVoicesFollowTheHostTempoUpToTwice)
