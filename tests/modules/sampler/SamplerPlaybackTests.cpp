@@ -394,3 +394,46 @@ TEST_F (SamplerPlaybackTest, TempoSyncedVoicesFollowTheHostTempoUpToTwice)
     EXPECT_EQ (sampler.getTimestretchRatioForVoice (0), 2.0);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
+{
+    constexpr int length = 60000;
+    load (mapOf ({ sample (writeFile ("long.wav", length), 0, 127, 60) }));
+
+    auto events = bufferOf ({ noteOn (60), noteOn (67) });
+    int reads = 0;
+
+    for (int block = 0; block < 2 * length / blockSize && (block == 0 || sampler.getNumActiveVoices() > 0); ++block)
+    {
+        beforeBlock();
+        controller.render (blockSize);
+        output.clear();
+        {
+            const AllocationGuard guard;
+            const StreamingSamplerSound::FileAccess::ReadCounter fileReads;
+            sampler.renderBlockWithModulators (output, events);
+            reads += fileReads.getNumReads();
+        }
+        events.clear();
+    }
+
+    EXPECT_EQ (sampler.getNumActiveVoices(), 0) << "both notes played to the end of the file";
+    EXPECT_EQ (reads, 0);
+
+    // Offline the refills run on the rendering thread, and the counter sees them.
+    sampler.nonRealtimeModeChanged (true);
+    events = bufferOf ({ noteOn (60) });
+    const StreamingSamplerSound::FileAccess::ReadCounter offlineReads;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        output.clear();
+        sampler.renderBlockWithModulators (output, events);
+        events.clear();
+    }
+
+    EXPECT_GT (offlineReads.getNumReads(), 0);
+}
+} // namespace vexa::test

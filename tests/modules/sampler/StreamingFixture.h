@@ -123,8 +123,10 @@ struct StreamingFixture : ::testing::Test
             block.clear();
             {
                 const AllocationGuard audioThread;
+                const StreamingSamplerSound::FileAccess::ReadCounter fileReads;
                 voice.setSamplesToRead (size * voice.getPositionStep());
                 voice.renderNextBlock (block, 0, size);
+                EXPECT_EQ (fileReads.getNumReads(), 0) << "the audio thread read the file";
             }
 
             for (int channel = 0; channel < 2; ++channel)

@@ -209,6 +209,8 @@ TEST_F (StreamingFixture, TheOfflineModeRefillsAtOnceSoThatAnUnpacedRenderHearsE
     std::vector<float> played;
     juce::AudioBuffer<float> block (2, 512);
 
+    const StreamingSamplerSound::FileAccess::ReadCounter fileReads;
+
     while (voice.isActive())
     {
         block.clear();
@@ -218,6 +220,7 @@ TEST_F (StreamingFixture, TheOfflineModeRefillsAtOnceSoThatAnUnpacedRenderHearsE
     }
 
     EXPECT_TRUE (matches (played, [] (int i) { return signalAt (0, i); }, fileLength - 1));
+    EXPECT_GT (fileReads.getNumReads(), 0) << "offline, the rendering thread reads the file itself";
 }
 
 TEST_F (StreamingFixture, AResetLowersTheVoiceCountOnlyWhereTheLoaderRaisedIt)
@@ -305,6 +308,133 @@ TEST_F (StreamingFixture, NotesThatEndBeforeTheSampleThreadComesEachReleaseTheir
     EXPECT_EQ (second->getFileAccess().getVoiceCount(), 0);
     EXPECT_EQ (second->getReferenceCount(), 1);
     EXPECT_EQ (soundPool.getNumOpenFiles(), 0) << "both files are closed";
+}
+
+namespace
+{
+/** WAV files named ".gate", whose reads wait while the gate is shut: a refill can be held in mid-read. */
+struct GatedFormat final : juce::AudioFormat
+{
+    GatedFormat() : AudioFormat ("Gated", ".gate") {}
+
+    struct Reader final : juce::AudioFormatReader
+    {
+        Reader (juce::AudioFormatReader* wav, GatedFormat& owner) : AudioFormatReader (nullptr, "Gated"), source (wav), format (owner)
+        {
+            sampleRate = source->sampleRate;
+            bitsPerSample = source->bitsPerSample;
+            lengthInSamples = source->lengthInSamples;
+            numChannels = source->numChannels;
+            usesFloatingPointData = source->usesFloatingPointData;
+        }
+
+        bool readSamples (int* const* destinations, int numDestinations, int offset, juce::int64 start, int count) override
+        {
+            if (format.shut)
+            {
+                format.waiting = true;
+
+                while (format.shut)
+                    std::this_thread::yield();
+            }
+
+            return source->readSamples (destinations, numDestinations, offset, start, count);
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> source;
+        GatedFormat& format;
+    };
+
+    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        auto* wav = juce::WavAudioFormat().createReaderFor (stream, deleteStreamIfOpeningFails);
+        return wav != nullptr ? new Reader (wav, *this) : nullptr;
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    std::atomic<bool> shut { false }, waiting { false };
+};
+} // namespace
+
+TEST_F (StreamingFixture, ARefillStillRunningForAnEndedNoteIsNeverHeardInTheNextOne)
+{
+    auto* gate = new GatedFormat();
+    soundPool.getAudioFormatManager().registerFormat (gate, false);
+
+    // The first file holds a value the second never has.
+    const auto heldFile = folder / "held.gate";
+    {
+        juce::AudioBuffer<float> data (2, fileLength);
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (data.getWritePointer (channel), 0.75f, fileLength);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (heldFile.createOutputStream().release(), 44100.0, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (data, 0, fileLength);
+    }
+
+    StreamingSamplerSound::Ptr held = new StreamingSamplerSound (heldFile.getFullPathName(), &soundPool);
+    held->getFileAccess().refreshMissing();
+    held->applyPreloadSize (2048, true);
+    auto next = makeSound (fileLength, 2048);
+
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 256);
+    gate->shut = true;
+    voice.setPitchFactor (60, 60, held.get(), 1.0);
+    voice.startNote (60, 1.0f, held.get(), 8192);
+
+    while (! gate->waiting)
+        std::this_thread::yield();
+
+    // While the first refill is held in its read, the voice is reset and plays another note; the sample thread then
+    // finishes the old refill and goes on to a job that holds it.
+    Blocker blocker;
+    threadPool.addJob (&blocker);
+
+    {
+        const AllocationGuard audioThread;
+        voice.resetVoice();
+        voice.setPitchFactor (60, 60, next.get(), 1.0);
+        voice.startNote (60, 1.0f, next.get(), 8192);
+    }
+
+    gate->shut = false;
+
+    while (! blocker.started)
+        std::this_thread::yield();
+
+    // Past the preload, into the buffer that the old refill wrote first.
+    std::vector<float> played;
+    juce::AudioBuffer<float> block (2, 256);
+
+    for (int rendered = 0; rendered < 4096 && voice.isActive(); rendered += 256)
+    {
+        block.clear();
+        {
+            const AllocationGuard audioThread;
+            voice.setSamplesToRead (256.0);
+            voice.renderNextBlock (block, 0, 256);
+        }
+        played.insert (played.end(), block.getReadPointer (0), block.getReadPointer (0) + 256);
+    }
+
+    blocker.released = true;
+    drainSampleThread();
+
+    EXPECT_TRUE (matches (played, [] (int i) { return signalAt (0, i); }, 4096));
+    EXPECT_EQ (held->getFileAccess().getVoiceCount(), 0);
+    voice.resetVoice();
+    drainSampleThread();
 }
 
 TEST_F (StreamingFixture, AReadBeforeTheMappedSectionComesFromThePlainReader)

@@ -89,13 +89,16 @@ void SampleLoader::start (StreamingSamplerSound* newSound, int startOffset)
     nextReadPosition = newSound->getPreloadBuffer().getNumSamples();
     entireSampleLoaded = newSound->hasEntireSampleLoaded();
 
-    if (! entireSampleLoaded)
-        requestNextBuffer();
+    if (entireSampleLoaded)
+        markFilled (requested.load()); // Whatever an earlier note left pending is nothing to this one.
+    else
+        queueRefill();
 }
 
-bool SampleLoader::requestNextBuffer()
+void SampleLoader::queueRefill()
 {
     cancelled = false;
+    const auto id = requested.fetch_add (1) + 1;
 
     if (nonRealtime)
     {
@@ -106,16 +109,31 @@ bool SampleLoader::requestNextBuffer()
             fillIdleBuffer();
         }
 
-        return true;
+        markFilled (id);
+        return;
     }
 
-    if (isQueued())
-    {
-        // Cancelled first: a refill that has not begun will see it; one that has is left to write alone.
-        cancelled = true;
+    // A refill still running for an earlier note sees the new request when it is done and runs again for it; the entry
+    // added here finds nothing left to do then. One entry too many does no harm.
+    if (pool != nullptr)
+        pool->addJob (this);
+}
 
-        if (! isRunning())
-            writeBuffer.load()->clear();
+void SampleLoader::markFilled (std::uint32_t id) noexcept
+{
+    for (auto current = filled.load(); current < id && ! filled.compare_exchange_weak (current, id);)
+    {
+    }
+}
+
+bool SampleLoader::requestNextBuffer()
+{
+    if (! nonRealtime && (pool == nullptr || hasPendingRefill()))
+    {
+        // The buffer the voice now reads was not filled in time. Cancelled first: a refill that has not begun will see
+        // it; one that has writes the buffer being read, which nobody hears any more, never the one cleared here.
+        cancelled = true;
+        writeBuffer.load()->clear();
 
         if (pool != nullptr)
             pool->wake();
@@ -123,10 +141,7 @@ bool SampleLoader::requestNextBuffer()
         return false;
     }
 
-    if (pool == nullptr)
-        return false;
-
-    pool->addJob (this);
+    queueRefill();
     return true;
 }
 
@@ -166,7 +181,7 @@ SampleLoader::Source SampleLoader::getSourceForBlock (wavoc::MixedSampleBuffer& 
 
         if (const auto room = write.getNumSamples() - numFromRead; room <= 0)
             voiceBuffer.clear();
-        else if (readingFromDisk)
+        else if (hasPendingRefill())
             voiceBuffer.clear (numFromRead, std::min (numMore, room));
         else
             voiceBuffer.copyFrom (write, numFromRead, 0, std::min (numMore, room));
@@ -244,9 +259,9 @@ void SampleLoader::reset()
 
 void SampleLoader::clearState() noexcept
 {
+    // The pool's flags stay the pool's: a refill may be running still, and must not be taken for finished.
     diskUsage = 0.0f;
     cancelled = true;
-    resetState();
 }
 
 //==============================================================================
@@ -306,14 +321,23 @@ SampleThreadPool::Job::Result SampleLoader::runJob()
     if (readingFromDisk)
         return Result::RunAgain;
 
-    auto* current = sound.load();
-
-    if (current == nullptr)
-        return Result::Finished;
-
     readingFromDisk = true;
-    countVoice (*current);
-    fillIdleBuffer();
+
+    // Until every request has its refill: the voice may have been reset and started on another note meanwhile, and
+    // what this run wrote belongs to the old one.
+    for (;;)
+    {
+        const auto id = requested.load();
+        auto* current = sound.load();
+
+        if (filled.load() == id || current == nullptr || cancelled)
+            break;
+
+        countVoice (*current);
+        fillIdleBuffer();
+        markFilled (id);
+    }
+
     readingFromDisk = false;
 
     const auto endTime = juce::Time::getMillisecondCounterHiRes() * 0.001;

@@ -97,8 +97,8 @@ public:
     int getBufferSize() const noexcept { return bufferA.getNumSamples(); }
     size_t getMemoryFootprint() const noexcept { return (size_t) bufferA.getNumSamples() * 4; }
 
-    /** True while a refill is waiting or running. */
-    bool isBusy() const noexcept { return isQueued() || isRunning(); }
+    /** True while a refill is running, or one that the playing note asked for has not been made. */
+    bool isBusy() const noexcept { return isRunning() || (sound.load() != nullptr && hasPendingRefill()); }
 
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
@@ -108,6 +108,15 @@ public:
 private:
     /** The refill without the timing. */
     void fillIdleBuffer();
+
+    /** Asks for the write buffer to be filled: on the sample thread, or at once offline. */
+    void queueRefill();
+
+    /** The write buffer has not been filled for the latest request yet. */
+    bool hasPendingRefill() const noexcept { return filled.load() != requested.load(); }
+
+    /** Raises the id of the latest request that has its refill. */
+    void markFilled (std::uint32_t) noexcept;
     void countVoice (StreamingSamplerSound&);
     void clearState() noexcept;
 
@@ -117,6 +126,11 @@ private:
     Unmapper unmapper { *this };
 
     std::atomic<bool> readingFromDisk { false }, cancelled { false };
+
+    /** Counts the refills asked for by the audio thread, and the latest one made. The write buffer belongs to the
+        playing note only while the two agree, so a refill that was still running for an earlier note is never heard.
+    */
+    std::atomic<std::uint32_t> requested { 0 }, filled { 0 };
     double readIndex = 0.0, bufferStart = 0.0;
     std::atomic<StreamingSamplerSound*> sound { nullptr };
 

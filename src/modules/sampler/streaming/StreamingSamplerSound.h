@@ -98,7 +98,29 @@ public:
 
         juce::AudioFormatManager* getFormatManager() const noexcept;
 
+        /** Counts the reads and openings of sample files that the thread which made it performs while it lives. Checks
+            hold one around what must never touch a file, such as the rendering of a block on the audio thread.
+        */
+        class ReadCounter
+        {
+        public:
+            ReadCounter() noexcept;
+            ~ReadCounter();
+
+            ReadCounter (const ReadCounter&) = delete;
+            ReadCounter& operator= (const ReadCounter&) = delete;
+
+            int getNumReads() const noexcept { return numReads; }
+
+        private:
+            friend class FileAccess;
+            int numReads = 0;
+            ReadCounter* const previous;
+        };
+
     private:
+        static void countRead() noexcept;
+
         void readFromReader (juce::AudioFormatReader&, wavoc::MixedSampleBuffer&, int offset, int count, juce::int64 position);
         void deleteReaders (bool notifyPool);
 

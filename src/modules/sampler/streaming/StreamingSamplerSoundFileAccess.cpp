@@ -7,6 +7,21 @@ namespace vexa
 {
 using FileAccess = StreamingSamplerSound::FileAccess;
 
+namespace
+{
+thread_local FileAccess::ReadCounter* currentReadCounter = nullptr;
+}
+
+FileAccess::ReadCounter::ReadCounter() noexcept : previous (currentReadCounter) { currentReadCounter = this; }
+
+FileAccess::ReadCounter::~ReadCounter() { currentReadCounter = previous; }
+
+void FileAccess::countRead() noexcept
+{
+    for (auto* counter = currentReadCounter; counter != nullptr; counter = counter->previous)
+        ++counter->numReads;
+}
+
 FileAccess::FileAccess (StreamingSamplerSound& owner, StreamingSamplerSoundPool* soundPool) : sound (owner), pool (soundPool) {}
 
 FileAccess::~FileAccess()
@@ -86,6 +101,7 @@ void FileAccess::openFileHandles()
     if (readersOpen)
         return;
 
+    countRead();
     deleteReaders (true);
     readersOpen = true;
 
@@ -182,6 +198,7 @@ void FileAccess::read (wavoc::MixedSampleBuffer& buffer, int offset, int count, 
     if (count <= 0 || offset < 0)
         return;
 
+    countRead();
     openFileHandles();
 
     if (reversed)
