@@ -834,7 +834,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& tree)
     loadAttribute (tree, Purged, 0.0f);
 
     if (const auto map = tree.getChildWithName ("samplemap"); map.isValid())
-        loadSampleMapTree (map);
+        loadEmbeddedValueTree (map);
     else if (const auto id = tree["SampleMapID"].toString(); id.isNotEmpty())
         if (const PoolHelpers::Reference reference (getMainController(), id, FileHandlerBase::SampleMaps); reference.isValid())
             runOnLoadingThread ([reference] (ModulatorSampler& sampler) { sampler.loadSampleMap (reference); });

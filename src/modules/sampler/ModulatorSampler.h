@@ -113,7 +113,7 @@ public:
     void loadSampleMap (const PoolHelpers::Reference&);
 
     /** A map that no pool holds, read on the loading thread. */
-    void loadSampleMapTree (const juce::ValueTree&);
+    void loadEmbeddedValueTree (const juce::ValueTree&);
     void clearSampleMap();
 
     juce::Array<ModulatorSamplerSound::Ptr> getSamplerSounds() const;
@@ -205,6 +205,7 @@ public:
     void refreshStreamingBuffers (bool keepTemporaryBuffers);
     void refreshVoiceLoaders();
     size_t getMemoryUsage() const noexcept { return memoryUsage; }
+    SampleThreadPool& getSampleThreadPool() const { return getMainController()->getSampleManager().getThreadPool(); }
 
     //==============================================================================
     void setTimestretchOptions (const TimestretchOptions&);

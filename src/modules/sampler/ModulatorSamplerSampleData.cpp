@@ -166,7 +166,7 @@ void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)
     sampleMap->loadFromReference (reference);
 }
 
-void ModulatorSampler::loadSampleMapTree (const juce::ValueTree& tree)
+void ModulatorSampler::loadEmbeddedValueTree (const juce::ValueTree& tree)
 {
     const auto copy = tree.createCopy();
     runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->readSamplesFromTree (copy); });

@@ -130,7 +130,7 @@ juce::ValueTree SfzImporter::importSfzText (const juce::String& text)
 
     if (sampler != nullptr)
     {
-        sampler->loadSampleMapTree (sampleMap);
+        sampler->loadEmbeddedValueTree (sampleMap);
         sampler->requestPreloadRefresh();
         sampler->refreshStreamingBuffers (false);
     }
