@@ -242,9 +242,9 @@ void ModulatorSampler::prepareToPlay (double sampleRate, int samplesPerBlock)
 }
 
 //==============================================================================
-void ModulatorSampler::runOnLoadingThread (std::function<void (ModulatorSampler&)> job)
+bool ModulatorSampler::runOnLoadingThread (std::function<void (ModulatorSampler&)> job)
 {
-    getMainController()->getKillStateHandler().deferToThread (
+    return getMainController()->getKillStateHandler().deferToThread (
         this,
         [job = std::move (job)] (Processor* processor)
         {
@@ -252,6 +252,15 @@ void ModulatorSampler::runOnLoadingThread (std::function<void (ModulatorSampler&
             return SafeFunctionCall::Status::OK;
         },
         TargetThread::SampleLoadingThread);
+}
+
+bool ModulatorSampler::runWhenNoJobsPending (std::function<void (ModulatorSampler&)> job)
+{
+    if (getMainController()->getSampleManager().hasPendingFunction (this))
+        return runOnLoadingThread (std::move (job));
+
+    job (*this);
+    return true;
 }
 
 void ModulatorSampler::setVoiceAmount (int newAmount)

@@ -140,6 +140,11 @@ public:
     */
     juce::ValueTree createSampleTreeFromFile (const juce::File&) const;
 
+    /** Runs the job at once, unless jobs of this sampler wait on the loading thread: then it goes there after them, so
+        that it sees what they change. True when it ran at once. Any thread but the audio thread.
+    */
+    bool runWhenNoJobsPending (std::function<void (ModulatorSampler&)>);
+
     /** Loads the current map again from its reference, on the loading thread; nothing for an invalid reference. */
     void reloadSampleMap();
 
@@ -273,7 +278,8 @@ private:
         ModulatorSampler& sampler;
     };
 
-    void runOnLoadingThread (std::function<void (ModulatorSampler&)>);
+    /** True when the job ran at once. */
+    bool runOnLoadingThread (std::function<void (ModulatorSampler&)>);
     void rebuildVoices();
     void refreshVoiceLimit();
     bool preloadSample (StreamingSamplerSound&, int size);

@@ -140,3 +140,24 @@ TEST_F (SamplerServicesTest, ADeletedSoundIsNotStartedBeforeTheCollectorIsRebuil
     EXPECT_EQ (sampler.getNumActiveVoices(), 1);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
+{
+    load (threeGroups());
+    auto ran = false;
+    EXPECT_TRUE (sampler.runWhenNoJobsPending ([&] (ModulatorSampler&) { ran = true; }));
+    EXPECT_TRUE (ran);
+
+    // Once audio runs, a preload change queues for the loading thread, and the job sees its result.
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::PreloadSize, 2048.0f, juce::dontSendNotification);
+    ASSERT_TRUE (controller.getSampleManager().hasPendingFunction (&sampler));
+
+    auto seenSize = 0.0f;
+    EXPECT_FALSE (sampler.runWhenNoJobsPending ([&] (ModulatorSampler& s) { seenSize = s.getAttribute (ModulatorSampler::PreloadSize); }));
+    settle();
+    EXPECT_EQ (seenSize, 2048.0f);
+}
+} // namespace vexa::test
