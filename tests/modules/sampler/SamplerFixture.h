@@ -48,6 +48,15 @@ struct SamplerFixture : SynthFixture
         return map;
     }
 
+    /** Three sounds over every key, one in each of three groups. */
+    juce::ValueTree threeGroups()
+    {
+        auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
+                            sample (writeFile ("three.wav"), 0, 127, 60, 3) });
+        map.setProperty ("RRGroupAmount", 3, nullptr);
+        return map;
+    }
+
     /** Once blocks have been rendered, changes to sample data run on the loading thread while the audio is suspended. */
     void settle()
     {

@@ -293,10 +293,7 @@ namespace vexa::test
 {
 TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
 {
-    auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
-                        sample (writeFile ("three.wav"), 0, 127, 60, 3) });
-    map.setProperty ("RRGroupAmount", 3, nullptr);
-    load (map);
+    load (threeGroups());
     sampler.setRoundRobinCycling (false);
 
     EXPECT_TRUE (sampler.setMultiGroupIndex (-1, false));

@@ -2,16 +2,7 @@
 
 namespace vexa::test
 {
-struct SamplerServicesTest : SamplerFixture
-{
-    juce::ValueTree threeGroups()
-    {
-        auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
-                            sample (writeFile ("three.wav"), 0, 127, 60, 3) });
-        map.setProperty ("RRGroupAmount", 3, nullptr);
-        return map;
-    }
-};
+using SamplerServicesTest = SamplerFixture;
 
 TEST_F (SamplerServicesTest, GroupsEnabledForAnEventPlayWhenThatEventStarts)
 {
