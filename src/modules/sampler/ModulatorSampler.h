@@ -203,7 +203,8 @@ public:
 
     bool hasPendingPreloadRefresh() const override { return pendingPreload; }
     bool refreshPreloadSizes() override;
-    void setPreloadMultiplier (int multiplier) override { sizeMultiplier = multiplier == 2 ? 2 : 1; }
+    /** The disk's mode doubles preload and buffer sizes: a change reloads the preload buffers and resizes the loaders. */
+    void setPreloadMultiplier (int multiplier) override;
 
     /** Runs refreshPreloadSizes() on the loading thread, or marks it pending while a preset loads. */
     void requestPreloadRefresh();

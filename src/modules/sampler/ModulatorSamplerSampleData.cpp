@@ -289,6 +289,20 @@ void ModulatorSampler::refreshStreamingBuffers (bool)
     memoryUsage = bytes + (size_t) (bytesPerSample * numMics * bufferSize * sizeMultiplier * std::max (voiceAmount, 0));
 }
 
+void ModulatorSampler::setPreloadMultiplier (int multiplier)
+{
+    if (sizeMultiplier.exchange (multiplier == 2 ? 2 : 1) == (multiplier == 2 ? 2 : 1))
+        return;
+
+    requestPreloadRefresh();
+    runOnLoadingThread (
+        [] (ModulatorSampler& sampler)
+        {
+            sampler.refreshVoiceLoaders();
+            sampler.refreshStreamingBuffers (false);
+        });
+}
+
 void ModulatorSampler::refreshVoiceLoaders()
 {
     for (auto* voice : voices)

@@ -152,3 +152,21 @@ TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
     EXPECT_EQ (seenSize, 2048.0f);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    auto* streamed = soundAt (0).getSampleForMic (0);
+    ASSERT_EQ (streamed->getPreloadSize(), 4096);
+
+    controller.getSampleManager().setDiskMode (1);
+    settle();
+    EXPECT_EQ (streamed->getPreloadSize(), 8192);
+
+    controller.getSampleManager().setDiskMode (0);
+    settle();
+    EXPECT_EQ (streamed->getPreloadSize(), 4096);
+}
+} // namespace vexa::test
