@@ -1,3 +1,4 @@
+#include "pools/PoolFixtures.h"
 #include "modules/sampler/SamplerFixture.h"
 
 namespace vexa::test
@@ -168,5 +169,37 @@ TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
     controller.getSampleManager().setDiskMode (0);
     settle();
     EXPECT_EQ (streamed->getPreloadSize(), 4096);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
+{
+    const auto file = folder / "Kit.xml";
+    ASSERT_TRUE (mapOf ({ sample (writeFile ("a.wav")) }).createXml()->writeTo (file));
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+
+    const PoolHelpers::Reference reference (&controller, "{PROJECT_FOLDER}Kit.xml", FileHandlerBase::SampleMaps);
+    ASSERT_TRUE (reference.isValid());
+    sampler.loadSampleMap (reference);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+
+    const auto state = sampler.exportAsValueTree();
+    EXPECT_EQ (state["SampleMapID"].toString(), reference.getReferenceString());
+    EXPECT_FALSE (state.getChildWithName ("samplemap").isValid());
+
+    auto& other = addSynth<ModulatorSampler> (ModulatorSampler::typeId, "Other");
+    other.restoreFromValueTree (state);
+    EXPECT_EQ (other.getNumSamplerSounds(), 1);
+
+    // An edit is kept with the state until the map is loaded again.
+    soundAt (0).setSampleProperty (SampleIds::Root, 30);
+    EXPECT_TRUE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid());
+
+    sampler.reloadSampleMap();
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    EXPECT_EQ ((int) soundAt (0).getSampleProperty (SampleIds::Root), 60);
+    EXPECT_FALSE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid());
 }
 } // namespace vexa::test
