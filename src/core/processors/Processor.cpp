@@ -87,6 +87,10 @@ void Processor::setId (const juce::String& newId)
 //==============================================================================
 void Processor::setAttribute (int index, float value, juce::NotificationType notification)
 {
+    // Automation and scripts may send what is not a number. No attribute means anything by it, and it would spread.
+    if (std::isnan (value))
+        return;
+
     setInternalAttribute (index, value);
     dispatcher.sendAttributeChangeMessage (index, toDispatchType (notification));
 }
