@@ -38,6 +38,10 @@ float AnalyserEffect::getAttribute (int index) const
 
 void AnalyserEffect::setInternalAttribute (int index, float value)
 {
+    // Both resize the display buffer, under the lock of its readers.
+    if (deferred.defer (index, value))
+        return;
+
     auto* buffer = getDisplayBuffer (0);
 
     if (index == PreviewType)

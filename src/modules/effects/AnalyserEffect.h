@@ -2,6 +2,7 @@
 
 #include "core/processors/data/ProcessorWithExternalData.h"
 #include "core/processors/effects/MasterEffectProcessor.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -35,5 +36,6 @@ public:
 
 private:
     std::atomic<int> previewType { 0 }, bufferSize { 0 };
+    DeferredAttributes deferred { *this, numParameters };
 };
 } // namespace vexa

@@ -53,6 +53,11 @@ float ConvolutionEffect::getDefaultValue (int index) const
 
 void ConvolutionEffect::setInternalAttribute (int index, float value)
 {
+    if (const auto rebuilds = index == Latency || index == ImpulseLength || index == UseBackgroundThread || index == HiCut
+                              || index == Damping || index == FFTType;
+        rebuilds && deferred.defer (index, value))
+        return;
+
     const auto gain = juce::Decibels::decibelsToGain (value, -100.0f);
 
     switch (index)

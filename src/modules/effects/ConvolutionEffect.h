@@ -3,6 +3,7 @@
 #include "core/processors/data/AudioSampleProcessor.h"
 #include "core/processors/effects/MasterEffectProcessor.h"
 #include "dsp/convolution/ConvolutionEffectBase.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -55,5 +56,8 @@ private:
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override;
 
     std::atomic<int> latency { 0 };
+
+    /** What rebuilds the convolvers, or starts their thread. */
+    DeferredAttributes deferred { *this, numParameters };
 };
 } // namespace vexa

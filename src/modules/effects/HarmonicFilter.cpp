@@ -59,6 +59,9 @@ void HarmonicFilterModule<EffectBase>::setInternalAttribute (int index, float va
     {
         case NumFilterBands:
         {
+            if (deferred.defer (index, value))
+                return;
+
             bandSetting = (int) value - 1;
 
             if (const auto count = getBandCount ((int) value); count > 0)

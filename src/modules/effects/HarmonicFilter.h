@@ -4,6 +4,7 @@
 #include "core/processors/effects/MonophonicEffectProcessor.h"
 #include "core/processors/effects/VoiceEffectProcessor.h"
 #include "dsp/filters/HarmonicFilterBank.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -48,6 +49,9 @@ private:
     std::atomic<int> bandSetting { 0 }, semitones { 0 };
     std::atomic<double> q { 12.0 };
     std::atomic<float> crossfade { 0.5f };
+
+    /** The number of bands resizes the slider packs. */
+    DeferredAttributes deferred { *this, numParameters };
 };
 
 /** Tunes a bank for each voice at its start. */

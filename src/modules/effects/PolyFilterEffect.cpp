@@ -108,6 +108,9 @@ void PolyFilterEffect::setInternalAttribute (int index, float value)
             forBanks ([=] (FilterBank& bank) { bank.setQ (value); });
             break;
         case Mode:
+            if (deferred.defer (index, value))
+                return;
+
             mode = (int) value;
             forBanks ([=] (FilterBank& bank) { bank.setMode ((int) value); });
             break;

@@ -4,6 +4,7 @@
 #include "core/processors/effects/FilterEffect.h"
 #include "core/processors/effects/VoiceEffectProcessor.h"
 #include "dsp/LinearRamp.h"
+#include "modules/DeferredAttributes.h"
 #include "modules/effects/FilterBank.h"
 
 namespace vexa
@@ -79,5 +80,8 @@ private:
     std::atomic<bool> polyphonic { false }, monoActive { false };
     std::atomic<int> monoCountdown { 0 };
     int gridPosition = 0;
+
+    /** A new mode builds its filters. */
+    DeferredAttributes deferred { *this, numParameters };
 };
 } // namespace vexa

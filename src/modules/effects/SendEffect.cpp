@@ -30,6 +30,9 @@ void SendEffect::setInternalAttribute (int index, float value)
     {
         case Gain: gain = juce::Decibels::decibelsToGain (value, -100.0f); break;
         case SendIndex:
+            if (deferred.defer (index, value))
+                return;
+
             sendIndex = (int) value;
             connect();
             break;

@@ -3,6 +3,7 @@
 #include "base/threads/SpinLock.h"
 #include "core/processors/effects/MasterEffectProcessor.h"
 #include "core/processors/synths/SendContainer.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -48,6 +49,9 @@ private:
 
     std::atomic<float> gain { 1.0f };
     std::atomic<int> sendIndex { -1 };
+
+    /** The send index looks the container up in the tree. */
+    DeferredAttributes deferred { *this, numParameters };
     juce::WeakReference<SendContainer> container;
 
     /** The bus of the container; the audio thread uses it while it holds the lock. */

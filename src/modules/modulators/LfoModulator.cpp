@@ -171,6 +171,9 @@ void LfoModulator::setInternalAttribute (int index, float value)
             return smoother.setSmoothingTime (value);
 
         case NumSteps:
+            if (deferred.defer (index, value))
+                return;
+
             if (auto* steps = getSteps(); steps != nullptr && std::max (1, (int) value) != steps->getNumSliders())
                 steps->setNumSliders (std::max (1, (int) value));
 

@@ -6,6 +6,7 @@
 #include "core/processors/modulators/TimeVariantModulator.h"
 #include "data/WaveformBroadcaster.h"
 #include "dsp/Smoother.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -103,6 +104,9 @@ private:
     std::atomic<float> frequency { 3.0f }, fadeInTime { 1000.0f }, phaseOffset { 0.0f }, smoothingTime { 5.0f };
     std::atomic<int> tempoIndex { 8 }, waveform { (int) Waveform::Sine };
     std::atomic<bool> legato { true }, tempoSync { false }, loopEnabled { true }, syncToMasterClock { false }, ignoreNoteOn { false };
+
+    /** The number of steps resizes the slider pack. */
+    DeferredAttributes deferred { *this, numParameters };
 
     // The oscillator, for the audio thread.
     double phase = 0.0, increment = 0.0;

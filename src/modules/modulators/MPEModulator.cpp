@@ -170,6 +170,9 @@ void MPEModulator::setInternalAttribute (int index, float value)
             return;
 
         case GestureCC:
+            if (deferred.defer (index, value))
+                return;
+
             gesture = (int) value;
             setGestureAxisText();
             resetAllVoices();

@@ -4,6 +4,7 @@
 #include "core/processors/data/LookupTableProcessor.h"
 #include "core/processors/modulators/EnvelopeModulator.h"
 #include "dsp/Smoother.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -110,6 +111,9 @@ private:
     std::atomic<int> gesture { (int) Gesture::Press };
     std::atomic<float> defaultValue { 0.0f }, smoothingTime { 0.0f }, smoothedIntensity { 1.0f };
     std::atomic<bool> mpeEnabled { false };
+
+    /** The gesture changes the table's axis text, under the table's lock. */
+    DeferredAttributes deferred { *this, numTotalParameters };
 
     int lastNoteOnChannel = 1, monophonicVoiceCounter = 0;
     float strikeValue = 0.0f;

@@ -38,6 +38,9 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
     {
         case MacroIndex:
         {
+            if (deferred.defer (index, newValue))
+                return;
+
             const auto newIndex = (int) newValue;
 
             if (macroIndex.exchange (newIndex) == newIndex)

@@ -3,6 +3,7 @@
 #include "core/controller/automation/MacroControlledObject.h"
 #include "core/processors/data/LookupTableProcessor.h"
 #include "core/processors/modulators/TimeVariantModulator.h"
+#include "modules/DeferredAttributes.h"
 #include "modules/modulators/SmoothedTarget.h"
 
 namespace vexa
@@ -48,6 +49,9 @@ private:
     std::atomic<int> macroIndex { -1 };
     std::atomic<bool> useTable { false };
     std::atomic<float> lastInput { 0.0f };
+
+    /** The macro index connects to the macro chain. */
+    DeferredAttributes deferred { *this, numParameters };
     SmoothedTarget value;
 };
 } // namespace vexa

@@ -131,7 +131,11 @@ void AudioLooper::setInternalAttribute (int index, float value)
 {
     switch (index)
     {
-        case SyncMode: return setSyncMode ((int) value);
+        case SyncMode:
+            if (! deferred.defer (index, value))
+                setSyncMode ((int) value);
+
+            return;
         case LoopEnabled: loopEnabled = value > 0.5f; return;
         case PitchTracking: pitchTracking = value > 0.5f; return;
         case RootNote: rootNote = std::clamp ((int) value, 0, 127); return;

@@ -3,6 +3,7 @@
 #include "base/tempo/TempoListener.h"
 #include "core/processors/data/AudioSampleProcessor.h"
 #include "core/processors/synths/ModulatorSynth.h"
+#include "modules/DeferredAttributes.h"
 
 namespace vexa
 {
@@ -27,7 +28,8 @@ public:
         SyncMode = numModulatorSynthParameters,
         LoopEnabled,
         PitchTracking,
-        RootNote
+        RootNote,
+        numAudioLooperParameters
     };
 
     AudioLooper (MainController*, const juce::String& id, int numVoices);
@@ -65,6 +67,9 @@ private:
     std::atomic<int> syncMode { (int) Sync::FreeRunning }, rootNote { 64 };
     std::atomic<bool> loopEnabled { true }, pitchTracking { false }, listensToTempo { false };
     std::atomic<double> playbackRatio { 1.0 }, bpm { 120.0 };
+
+    /** The sync mode registers with the tempo broadcaster. */
+    DeferredAttributes deferred { *this, numAudioLooperParameters };
     std::unique_ptr<Refresher> refresher;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioLooper)
