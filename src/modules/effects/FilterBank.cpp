@@ -129,13 +129,14 @@ void FilterBank::realise (int newKind, int newSubMode)
 
     auto replacement = makeFilters (newKind, numVoices == 1 ? 1 : maxNumVoices + 1);
     replacement->setType (newSubMode);
-    replacement->setFrequency (frequency);
-    replacement->setGain (gain);
-    replacement->setQ (q);
     replacement->setSampleRate (sampleRate);
 
     {
+        // The setters write under this lock, so the new filters get the newest values.
         const std::scoped_lock guard (lock);
+        replacement->setFrequency (frequency);
+        replacement->setGain (gain);
+        replacement->setQ (q);
         std::swap (filters, replacement);
     }
 
@@ -143,20 +144,24 @@ void FilterBank::realise (int newKind, int newSubMode)
     subMode = newSubMode;
 }
 
+// Under the lock, because a mode change on another thread may swap the filters meanwhile and free the old ones.
 void FilterBank::setFrequency (double hertz)
 {
+    const std::scoped_lock guard (lock);
     frequency = hertz;
     filters->setFrequency (hertz);
 }
 
 void FilterBank::setGain (double factor)
 {
+    const std::scoped_lock guard (lock);
     gain = factor;
     filters->setGain (factor);
 }
 
 void FilterBank::setQ (double newQ)
 {
+    const std::scoped_lock guard (lock);
     q = newQ;
     filters->setQ (newQ);
 }

@@ -9,8 +9,8 @@ namespace vexa
 {
 /** One of 18 filter modes as a running filter: one filter for a monophonic bank, or one for each voice and a spare.
 
-    Any thread may set the parameters. A mode change builds the new filter on the calling thread and swaps it in between two
-    blocks; the audio thread renders and resets.
+    Any thread may set the parameters. A mode change builds the new filter on the calling thread, which is not the audio
+    thread, and swaps it in between two blocks; the audio thread renders and resets.
 */
 class FilterBank
 {
@@ -42,7 +42,7 @@ public:
     explicit FilterBank (int numVoices);
     ~FilterBank();
 
-    /** A mode outside the table is stored, and builds nothing. */
+    /** Not on the audio thread. A mode outside the table is stored, and builds nothing. */
     void setMode (int mode);
     int getMode() const noexcept { return mode; }
 
