@@ -12,6 +12,9 @@ constexpr auto family = shapers::Family::master;
 
 /** Infinite, not-a-number and denormal values would spread through the smoothers. */
 float finiteOrZero (float value) noexcept { return std::isnormal (value) ? value : 0.0f; }
+
+/** 1 for none, 2 to 16 for a factor: one stage for each doubling. */
+size_t getNumStages (int factor) noexcept { return (size_t) std::nearbyint (std::log2 ((double) factor)); }
 } // namespace
 
 ShapeFX::ShapeFX (MainController* controller, const juce::String& initialId)
@@ -31,8 +34,10 @@ ShapeFX::ShapeFX (MainController* controller, const juce::String& initialId)
     addParameterIds ({ "BiasLeft", "BiasRight", "HighPass", "LowPass", "Mode", "Oversampling", "Gain", "Reduce", "Autogain", "LimitInput",
                        "Drive", "Mix", "BypassFilters" });
 
+    for (size_t stages = 1; stages <= oversamplers.size(); ++stages)
+        oversamplers[stages - 1] = std::make_unique<Oversampler> (2, stages, Oversampler::filterHalfBandPolyphaseIIR, false, false);
+
     updateGain();
-    updateOversampling();
     updateMix();
     updateDisplay();
 }
@@ -103,12 +108,8 @@ void ShapeFX::setInternalAttribute (int index, float value)
         case Oversampling:
         {
             // A factor of 0, as a state without the key restores, would otherwise select nothing.
-            if (const auto factor = std::clamp ((int) value, 1, 16); factor != oversamplingFactor)
-            {
-                oversamplingFactor = factor;
-                updateOversampling();
-            }
-
+            // The audio thread takes it up at its next block.
+            oversamplingFactor = std::clamp ((int) value, 1, 16);
             break;
         }
         case Gain:
@@ -171,31 +172,41 @@ void ShapeFX::updateGain()
 
 void ShapeFX::updateMix() noexcept { mixChanged = true; }
 
-void ShapeFX::updateOversampling()
+void ShapeFX::prepareOversamplers()
+{
+    const std::scoped_lock guard (shaperLock);
+
+    for (auto& each : oversamplers)
+    {
+        each->initProcessing ((size_t) std::max (1, getLargestBlockSize()));
+        each->reset();
+    }
+
+    // The next block takes the factor up afresh.
+    factorInUse = 0;
+}
+
+void ShapeFX::takeUpOversampling() noexcept
 {
     const auto factor = oversamplingFactor.load();
-    const auto stages = (size_t) std::nearbyint (std::log2 ((double) factor));
-    auto replacement = std::make_unique<Oversampler> (2, stages, Oversampler::filterHalfBandPolyphaseIIR, false, false);
-    const auto blockSize = getLargestBlockSize();
 
-    if (blockSize > 0)
-        replacement->initProcessing ((size_t) blockSize);
+    if (factor == factorInUse)
+        return;
 
-    const auto latency = (int) std::lround (replacement->getLatencyInSamples());
+    factorInUse = factor;
+    const auto stages = getNumStages (factor);
+    oversampler = stages > 0 ? oversamplers[stages - 1].get() : nullptr;
+
+    if (oversampler != nullptr)
+        oversampler->reset();
+
+    const auto latency = oversampler != nullptr ? (int) std::lround (oversampler->getLatencyInSamples()) : 0;
 
     for (auto& line : dryDelays)
         line.setDelayTimeSamples (latency);
 
-    {
-        const std::scoped_lock guard (shaperLock);
-        std::swap (oversampler, replacement);
-
-        if (const auto sampleRate = getSampleRate(); sampleRate > 0.0)
-        {
-            reduceRamp.setRampLength ((int) std::floor (factor * sampleRate * 0.04));
-            reduceRamp.jumpTo (reduceRamp.getTarget());
-        }
-    }
+    reduceRamp.setRampLength ((int) std::floor (factor * getSampleRate() * 0.04));
+    reduceRamp.jumpTo (reduceRamp.getTarget());
 }
 
 void ShapeFX::updateFilters()
@@ -269,7 +280,7 @@ void ShapeFX::prepareToPlay (double sampleRate, int samplesPerBlock)
         dryDelays[c].prepare (sampleRate);
     }
 
-    updateOversampling();
+    prepareOversamplers();
     updateFilters();
 
     const auto dcBlock = juce::IIRCoefficients::makeHighPass (sampleRate, 30.0);
@@ -366,11 +377,13 @@ void ShapeFX::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int
     {
         const std::scoped_lock guard (shaperLock);
 
-        // The reduce ramp shares the lock with the oversampler, which sets its length.
+        // The reduce ramp shares the lock with the oversamplers, whose factor sets its length.
+        takeUpOversampling();
+
         if (gainChanged.exchange (false))
             reduceRamp.setTarget (autogainValue);
 
-        if (oversamplingFactor == 1 || oversampler == nullptr)
+        if (oversampler == nullptr)
         {
             shapeAndReduce (channels, numSamples);
         }

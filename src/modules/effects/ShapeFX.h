@@ -73,7 +73,8 @@ private:
 
     void updateGain();
     void updateMix() noexcept;
-    void updateOversampling();
+    void prepareOversamplers();
+    void takeUpOversampling() noexcept;
     void updateFilters();
     void updateDisplay();
 
@@ -87,8 +88,11 @@ private:
 
     std::atomic<float> autogainValue { 1.0f }, saturation { 0.0f };
 
+    /** One for each factor from 2 to 16, made up front: a change of factor on the audio thread only picks another. */
     SpinLock shaperLock;
-    std::unique_ptr<Oversampler> oversampler;
+    std::array<std::unique_ptr<Oversampler>, 4> oversamplers;
+    Oversampler* oversampler = nullptr;
+    int factorInUse = 1;
 
     std::array<float, 512> displayValues {};
     float displayNormalisation = 0.0f;
