@@ -1,0 +1,203 @@
+#include "core/processors/Processor.h"
+#include "core/processors/effects/MasterEffectProcessor.h"
+#include "core/processors/registry/ModuleRegistry.h"
+#include "core/processors/registry/ModuleTypes.h"
+#include "core/support/TestController.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/midi/MidiModules.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "modules/synths/SynthModules.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+#include "support/Signals.h"
+#include "support/WaitGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <thread>
+
+namespace vexa::test
+{
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 256;
+
+/** Host automation, modulation and scripts set attributes on the audio thread, with whatever values they have. */
+struct AudioThreadAttributes : ::testing::Test
+{
+    AudioThreadAttributes()
+    {
+        auto& registry = controller.getModuleRegistry();
+        registerEffectModules (registry);
+        registerModulatorModules (registry);
+        registerMidiModules (registry);
+        registerSynthModules (registry);
+        controller.setBufferSpecifications (sampleRate, blockSize);
+
+        // From the first block on, work that must not run on the audio thread is deferred.
+        onAudioThread ([this] { controller.render (blockSize); });
+    }
+
+    /** Runs the function on a thread that the controller knows as its audio thread, and waits for it. */
+    void onAudioThread (const std::function<void()>& function)
+    {
+        std::thread ([&]
+                     {
+                         controller.getKillStateHandler().registerAudioThread();
+                         function();
+                     })
+            .join();
+    }
+
+    /** Every module type that the modules' registrations make, prepared as its chain would prepare it. */
+    std::vector<std::unique_ptr<Processor>> makeEveryModule()
+    {
+        std::vector<std::unique_ptr<Processor>> modules;
+        const auto& registry = controller.getModuleRegistry();
+
+        for (const auto family : { ModuleTypes::Family::soundGenerator, ModuleTypes::Family::voiceStartModulator,
+                                   ModuleTypes::Family::timeVariantModulator, ModuleTypes::Family::envelope, ModuleTypes::Family::effect,
+                                   ModuleTypes::Family::midiProcessor })
+            for (const auto& type : ModuleTypes::getTypes (family))
+                if (registry.canCreate (type.id))
+                    if (auto module = registry.create (type.id, { &controller, type.id, 8, ModulationMode::GainMode }))
+                    {
+                        module->prepareToPlay (sampleRate, blockSize);
+                        modules.push_back (std::move (module));
+                    }
+
+        return modules;
+    }
+
+    std::unique_ptr<Processor> make (const juce::Identifier& type)
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type.toString(), 8, ModulationMode::GainMode });
+
+        if (module != nullptr)
+            module->prepareToPlay (sampleRate, blockSize);
+
+        return module;
+    }
+
+    /** Sets it as the audio thread would: without allocating or waiting. */
+    void setOnAudioThread (Processor& module, const juce::Identifier& id, float value)
+    {
+        const auto index = module.getParameterIndexForIdentifier (id);
+        ASSERT_GE (index, 0) << id.toString();
+
+        onAudioThread (
+            [&]
+            {
+                const AllocationGuard noAllocation;
+                const WaitGuard noWait;
+                module.setAttribute (index, value, juce::sendNotificationAsync);
+            });
+    }
+
+    TestController controller;
+};
+
+constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+TEST_F (AudioThreadAttributes, NeverAllocateOrWaitAndStayNumbers)
+{
+    const auto modules = makeEveryModule();
+    ASSERT_GT (modules.size(), 40u);
+
+    // Ordinary values of many kinds of attribute, then what automation or a script may send by mistake.
+    const float values[] { 0.0f, 1.0f, 0.5f, 2.0f, 3.0f, 4.0f, 7.0f, 8.0f, 16.0f, 100.0f, 1000.0f, 20000.0f, -1.0f, -100.0f,
+                           1.0e9f, -1.0e9f, infinity, -infinity, std::numeric_limits<float>::quiet_NaN() };
+
+    onAudioThread (
+        [&]
+        {
+            for (const auto& module : modules)
+            {
+                for (int index = 0; index < module->getNumParameters(); ++index)
+                {
+                    SCOPED_TRACE (module->getType().toString() + " " + module->getIdentifierForParameterIndex (index).toString());
+
+                    for (const auto value : values)
+                    {
+                        SCOPED_TRACE (value);
+                        const AllocationGuard noAllocation;
+                        const WaitGuard noWait;
+                        module->setAttribute (index, value, juce::sendNotificationAsync);
+                    }
+
+                    EXPECT_FALSE (std::isnan (module->getAttribute (index)));
+                }
+            }
+        });
+}
+struct Change
+{
+    const char* type;
+    const char* attribute;
+    float value;
+};
+
+TEST_F (AudioThreadAttributes, TakeEffectSoonAfter)
+{
+    // What builds, resizes or connects is done on the message thread; the rest at once.
+    const Change changes[] {
+        { "Analyser", "PreviewType", 3.0f },  { "Analyser", "BufferSize", 4096.0f },   { "AudioLooper", "SyncMode", 2.0f },
+        { "Convolution", "Latency", 256.0f }, { "Convolution", "FFTType", 1.0f },      { "Convolution", "UseBackgroundThread", 1.0f },
+        { "Convolution", "VxCut", 5000.0f },  { "Convolution", "Damping", -6.0f },     { "HarmonicFilter", "NumFilterBands", 3.0f },
+        { "LFO", "NumSteps", 8.0f },          { "MPEModulator", "GestureCC", 2.0f },   { "MacroModulator", "MacroIndex", 2.0f },
+        { "PolyphonicFilter", "Mode", 1.0f }, { "SendFX", "SendIndex", 0.0f },         { "ShapeFX", "Oversampling", 4.0f },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (juce::String (change.type) + " " + change.attribute);
+        auto module = make (change.type);
+        ASSERT_NE (module, nullptr);
+
+        const auto index = module->getParameterIndexForIdentifier (change.attribute);
+        setOnAudioThread (*module, change.attribute, change.value);
+        EXPECT_TRUE (pumpUntil ([&] { return module->getAttribute (index) == change.value; }));
+    }
+}
+
+TEST_F (AudioThreadAttributes, ShapeFXSwitchesToAnOversamplerMadeBeforehand)
+{
+    auto module = make ("ShapeFX");
+    auto& effect = dynamic_cast<MasterEffectProcessor&> (*module);
+    setOnAudioThread (effect, "Mix", 0.0f);
+
+    // The dry path waits for the oversampling, so an impulse comes out as late as the oversampler's latency.
+    const auto firstSoundFor = [&] (float factor)
+    {
+        setOnAudioThread (effect, "Oversampling", factor);
+        auto buffer = makeConstant (2, blockSize, 0.0f);
+        onAudioThread (
+            [&]
+            {
+                const AllocationGuard noAllocation;
+
+                // Until the mix has ramped to the dry path alone.
+                for (int i = 0; i < 8; ++i)
+                    effect.renderWholeBuffer (buffer);
+
+                buffer.setSample (0, 0, 1.0f);
+                effect.renderWholeBuffer (buffer);
+            });
+
+        for (int i = 0; i < blockSize; ++i)
+            if (std::abs (buffer.getSample (0, i)) > 0.1f)
+                return i;
+
+        return -1;
+    };
+
+    EXPECT_EQ (firstSoundFor (1.0f), 0);
+    const auto late = firstSoundFor (4.0f);
+    EXPECT_GT (late, 0);
+    EXPECT_GT (firstSoundFor (16.0f), late);
+    EXPECT_EQ (firstSoundFor (1.0f), 0);
+}
+} // namespace
+} // namespace vexa::test
