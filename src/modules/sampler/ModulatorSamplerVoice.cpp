@@ -105,7 +105,7 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
     if (purger != nullptr && sampler.isPlayingFromPurge() && currentSound->hasUnloadedMic())
     {
         uptimeDelta = 1.0;
-        return purger->start();
+        return purger->start (*currentSound);
     }
 
     int offset = 0;
@@ -127,7 +127,7 @@ double ModulatorSamplerVoice::startStreaming (int& offset)
     const auto note = sampler.isPitchTrackingEnabled() ? std::clamp (startNoteNumber + getTransposeAmount(), 0, 127) : root;
     const auto startRange = (int) currentSound->getSampleProperty (SampleIds::SampleStartMod);
     const auto startValue = sampler.getSampleStartValue();
-    offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : juce::roundToInt (startValue * (float) startRange);
+    offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : (int) ((float) startRange * std::min (startValue, 1.0f));
     double firstStep = 0.0;
 
     for (size_t mic = 0; mic < streamingVoices.size(); ++mic)
@@ -142,7 +142,7 @@ double ModulatorSamplerVoice::startStreaming (int& offset)
             continue;
         }
 
-        voice.setPitchFactor (note, root, streamed, currentSound->getPitchFactor());
+        voice.setPitchFactor (note, root, streamed, sampler.getMainController()->getGlobalPitchFactor());
         voice.setSampleStartOffset (offset);
         voice.setStretchRatio (sampler.getCurrentTimestretchRatio());
         voice.startNote (startNoteNumber, startVelocity, streamed, startPitchWheel);
@@ -162,10 +162,11 @@ void ModulatorSamplerVoice::setPlayFromPurge (bool shouldLoadLazily)
         purger = nullptr;
 }
 
-void ModulatorSamplerVoice::PlayFromPurger::start()
+void ModulatorSamplerVoice::PlayFromPurger::start (ModulatorSamplerSound& soundToLoad)
 {
-    voice.loadedStep = 0.0;
+    sound = &soundToLoad;
     voice.pendingStart = true;
+    voice.waitingNote.fetch_add (1);
 
     if (voice.nonRealtime)
     {
@@ -173,53 +174,53 @@ void ModulatorSamplerVoice::PlayFromPurger::start()
         return;
     }
 
-    // A job that was asked to stop keeps that flag until it is cleared here, or it would be queued again for ever.
-    if (! isQueued())
-    {
+    // A job that was asked to stop keeps that flag until it is cleared here, or it would be queued again for ever. One
+    // that is still loading for an earlier note goes on to this one; the entry added here then finds nothing to do.
+    if (! isRunning())
         resetState();
-        voice.sampler.getMainController()->getSampleManager().getThreadPool().addJob (this);
-    }
+
+    voice.sampler.getMainController()->getSampleManager().getThreadPool().addJob (this);
 }
 
 SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
 {
-    auto* sound = voice.currentSound;
-
-    if (sound == nullptr || ! voice.pendingStart)
+    for (;;)
     {
-        voice.pendingStart = false;
-        return Result::Finished;
-    }
+        const auto note = voice.waitingNote.load();
+        auto* toLoad = sound.load();
 
-    const auto size = voice.sampler.getPreloadSizeForSounds();
+        if (! voice.pendingStart || toLoad == nullptr || voice.loadedNote == note)
+            return Result::Finished;
 
-    for (auto* sample : sound->getStreamedSamples())
-    {
-        if (isStopRequested())
+        const auto size = voice.sampler.getPreloadSizeForSounds();
+
+        for (auto* sample : toLoad->getStreamedSamples())
         {
-            voice.pendingStart = false;
+            if (isStopRequested())
+            {
+                if (voice.waitingNote == note)
+                    voice.pendingStart = false;
+
+                return Result::Finished;
+            }
+
+            try
+            {
+                if (sample->isAvailable())
+                    sample->applyPreloadSize (size, false);
+            }
+            catch (const StreamingSamplerSound::LoadingError&)
+            {
+            }
+        }
+
+        // Another note may have begun to wait meanwhile: then its sound is loaded next.
+        if (voice.waitingNote == note)
+        {
+            voice.loadedNote = note;
             return Result::Finished;
         }
-
-        try
-        {
-            if (sample->isAvailable())
-                sample->applyPreloadSize (size, false);
-        }
-        catch (const StreamingSamplerSound::LoadingError&)
-        {
-        }
     }
-
-    // The position and step of the voice belong to the audio thread, which takes them over at its next block.
-    if (voice.pendingStart && voice.currentSound == sound)
-    {
-        const auto step = voice.startStreaming (voice.loadedOffset);
-        voice.loadedStep.store (step > 0.0 ? step : -1.0, std::memory_order_release);
-    }
-
-    voice.pendingStart = false;
-    return Result::Finished;
 }
 
 void ModulatorSamplerVoice::stopNote (float velocity, bool allowTailOff) { ModulatorSynthVoice::stopNote (velocity, allowTailOff); }
@@ -228,7 +229,7 @@ void ModulatorSamplerVoice::resetVoice()
 {
     // A waiting job sees this and starts nothing. Sounds are deleted only on the loading thread, where the job runs.
     pendingStart = false;
-    loadedStep = 0.0;
+    waitingNote.fetch_add (1);
 
     if (getOwnerSynth()->isLastStartedVoice (this))
         sampler.setDisplayPlayPosition (-1.0);
@@ -261,18 +262,22 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
     auto* sound = currentSound;
 
-    if (pendingStart)
-    {
-        voiceBuffer.clear (startSample, numSamples);
-        return;
-    }
-
     if (sound == nullptr)
         return resetVoice();
 
-    if (const auto step = loadedStep.exchange (0.0, std::memory_order_acquire); step != 0.0)
+    if (pendingStart)
     {
-        if (step < 0.0)
+        if (loadedNote.load() != waitingNote.load())
+        {
+            voiceBuffer.clear (startSample, numSamples);
+            return;
+        }
+
+        pendingStart = false;
+        int offset = 0;
+        const auto step = startStreaming (offset);
+
+        if (step <= 0.0)
             return resetVoice();
 
         // While it waited, the voice moved by a step of 1 times the pitch of its event and of the synth.
@@ -280,8 +285,10 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         uptimeDelta = step;
         saveBaseUptimeDelta();
         uptimeDelta = step * pitchFactor;
-        voiceUptime = loadedOffset;
+        voiceUptime = offset;
     }
+
+    uptimeDelta *= sound->getPitchFactor();
 
     if (auto* pitchTable = sound->getEnvelopeTable (1))
         uptimeDelta *= pitchTable->getValueAt (voiceUptime);

@@ -38,7 +38,7 @@ public:
 
     /** With lazy loading, a voice of a sound without preloaded data waits silently while this job loads it. */
     void setPlayFromPurge (bool shouldLoadLazily);
-    bool isWaitingForData() const noexcept { return pendingStart; }
+    bool isWaitingForData() const noexcept { return pendingStart && loadedNote.load() != waitingNote.load(); }
 
     ModulatorSamplerSound* getCurrentSamplerSound() const noexcept { return currentSound; }
     int getNumMicPositions() const noexcept { return (int) streamingVoices.size(); }
@@ -51,10 +51,13 @@ private:
         ~PlayFromPurger() override { detach(); }
 
         /** Audio thread. */
-        void start();
+        void start (ModulatorSamplerSound&);
         Result runJob() override;
 
         ModulatorSamplerVoice& voice;
+
+        /** The sound of the latest note that waits, set before that note's number is raised. */
+        std::atomic<ModulatorSamplerSound*> sound { nullptr };
     };
 
     /** Starts the streaming voices of the current sound. Returns the step of the first that started, or 0 if none could,
@@ -71,11 +74,11 @@ private:
     float startVelocity = 0.0f;
     std::atomic<bool> pendingStart { false }, nonRealtime { false };
 
-    /** What a job that loaded the sound of a waiting voice hands over to the audio thread: the step the voice starts at,
-        or below 0 if it could not start, and the offset, which is written first.
+    /** Numbers the notes that wait for their data, and names the latest one whose data the job has loaded. Only the
+        audio thread starts the streaming voices, once the two agree; a reset raises the first, so that a job still
+        loading for an ended note starts nothing.
     */
-    std::atomic<double> loadedStep { 0.0 };
-    int loadedOffset = 0;
+    std::atomic<std::uint32_t> waitingNote { 0 }, loadedNote { 0 };
     std::unique_ptr<PlayFromPurger> purger;
 
     /** The stages of the low-pass envelope; the sampler's order says how many run. */

@@ -434,3 +434,31 @@ TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
     EXPECT_GT (offlineReads.getNumReads(), 0);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteAboveItsRootPlaysAtItsPitch)
+{
+    load (mapOf ({ sample (writeFile ("a.wav"), 0, 127, 60) }));
+    soundAt (0).setSampleProperty (SampleIds::Pitch, 100, false);
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    settle();
+    ASSERT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+
+    // A fifth up from the key and a semitone from the sound's own pitch.
+    EXPECT_EQ (peak (render (sampler, 1, { noteOn (67) })), 0.0f);
+
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+
+    const auto left = render (sampler, 2);
+    const auto step = std::pow (2.0, 8.0 / 12.0);
+
+    for (int i = 0; i < 2 * blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], signalAt (0, (int) (i * step)), 2.0e-3f) << "at " << i;
+
+    EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 2 * blockSize * step, 1.0);
+}
+} // namespace vexa::test
