@@ -275,5 +275,9 @@ void SamplerSoundWaveform::resized()
 {
     AudioDisplayComponent::resized();
     updateRanges();
+
+    if (areAreasShownOnlyWhenEnabled())
+        for (auto* area : areas)
+            area->setVisible (area->isAreaEnabled());
 }
 } // namespace vexa

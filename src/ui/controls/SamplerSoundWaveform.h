@@ -58,7 +58,6 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
-    void mouseMove (const juce::MouseEvent&) override {}
     void mouseExit (const juce::MouseEvent&) override { repaint(); }
 
 private:

@@ -60,6 +60,11 @@ TEST_F (SamplerWaveform, ShowsTheSoundThatTheIndexNames)
     ASSERT_EQ (waveform().getCurrentSound(), sound (0));
     EXPECT_TRUE (waveform().getSampleArea (0)->isAreaEnabled());
 
+    // In an interface only the range that can be dragged is shown.
+    waveform().setSize (301, 100);
+    EXPECT_TRUE (waveform().getSampleArea (0)->isVisible());
+    EXPECT_FALSE (waveform().getSampleArea (2)->isVisible());
+
     component ("w")->set ("sampleIndex", 1);
     EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
 

@@ -24,6 +24,7 @@ public:
         if (auto* waveform = getSamplerWaveform())
         {
             waveform->getSampleArea (0)->setAreaEnabled (true);
+            waveform->setAreasShownOnlyWhenEnabled (true);
             samplerListener = std::make_unique<SamplerListener> (*getSampler(), *waveform);
         }
 

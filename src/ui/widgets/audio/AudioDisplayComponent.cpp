@@ -260,6 +260,9 @@ void AudioDisplayComponent::resized()
 
 void AudioDisplayComponent::mouseMove (const juce::MouseEvent& e)
 {
+    if (onlyEnabledAreas)
+        return;
+
     hoverSamplePosition = e.position.x / (float) std::max (1, getWidth()) * (float) getTotalSampleCount();
 }
 

@@ -92,6 +92,10 @@ public:
     void setPlaybackPosition (double);
     double getPlaybackPosition() const noexcept { return playbackPosition; }
 
+    /** For a display in a scripted interface: areas show only while they are enabled, and hovering changes nothing. */
+    void setAreasShownOnlyWhenEnabled (bool shouldOnlyShowEnabled) noexcept { onlyEnabledAreas = shouldOnlyShowEnabled; }
+    bool areAreasShownOnlyWhenEnabled() const noexcept { return onlyEnabledAreas; }
+
     void addAreaListener (Listener* listener) { listeners.add (listener); }
     void removeAreaListener (Listener* listener) { listeners.remove (listener); }
 
@@ -116,6 +120,7 @@ protected:
 private:
     SampleArea* currentArea = nullptr;
     float hoverSamplePosition = 0.0f;
+    bool onlyEnabledAreas = false;
     std::atomic<double> playbackPosition { 0.0 };
     juce::ListenerList<Listener> listeners;
     MessageThreadCall rulerUpdate { [this] { repaint(); } };
