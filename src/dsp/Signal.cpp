@@ -1,5 +1,7 @@
 #include "dsp/Signal.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <numbers>
 
 namespace vexa
@@ -25,6 +27,8 @@ void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noe
             if (std::any_of (channel, channel + numSamples, [] (float sample) { return std::isnan (sample); }))
                 std::fill_n (channel, numSamples, 0.0f);
 }
+
+float limitedDecibelsToGain (float decibels) noexcept { return juce::Decibels::decibelsToGain (std::min (decibels, 100.0f), -100.0f); }
 
 float balanceToGain (float balance, bool leftChannel) noexcept
 {

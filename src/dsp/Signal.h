@@ -14,6 +14,11 @@ bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numS
 /** Silences a channel of a stereo block that holds a NaN. Blocks of other widths are left alone. */
 void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noexcept;
 
+/** The gain factor of an attribute in decibels: 0 at -100 dB and below, and at most that of +100 dB, so that no value that
+    automation or a script sends, infinity included, makes an infinite gain.
+*/
+float limitedDecibelsToGain (float decibels) noexcept;
+
 /** One side's constant-power gain for a balance from -100 to 100. Both are 1 in the centre. */
 float balanceToGain (float balance, bool leftChannel) noexcept;
 

@@ -29,7 +29,8 @@ void ChorusEffect::setInternalAttribute (int index, float value)
 
 void ChorusEffect::updateCoefficients() noexcept
 {
-    const float rate = values[Rate], width = values[Width], delay = values[Delay];
+    // Above a rate of 1 the sweep would pass 10 Hz.
+    const float rate = std::min ((float) values[Rate], 1.0f), width = values[Width], delay = values[Delay];
     const auto sampleRate = getSampleRate();
 
     const auto frequency = std::pow (10.0f, 3.0f * rate - 2.0f);

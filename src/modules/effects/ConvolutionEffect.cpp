@@ -1,5 +1,7 @@
 #include "modules/effects/ConvolutionEffect.h"
 
+#include "dsp/Signal.h"
+
 namespace vexa
 {
 ConvolutionEffect::ConvolutionEffect (MainController* controller, const juce::String& initialId)
@@ -58,7 +60,7 @@ void ConvolutionEffect::setInternalAttribute (int index, float value)
         rebuilds && deferred.defer (index, value))
         return;
 
-    const auto gain = juce::Decibels::decibelsToGain (value, -100.0f);
+    const auto gain = limitedDecibelsToGain (value);
 
     switch (index)
     {

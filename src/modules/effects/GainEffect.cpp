@@ -45,12 +45,16 @@ void GainEffect::setInternalAttribute (int index, float value)
 {
     switch (index)
     {
-        case Gain: gain = juce::Decibels::decibelsToGain (value, -100.0f); break;
+        case Gain: gain = limitedDecibelsToGain (value); break;
         case Delay:
             delayMs = value;
             setDelayLines (value / 1000.0);
             break;
-        case Width: width = value / 100.0f; break;
+        case Width:
+            if (std::isfinite (value))
+                width = value / 100.0f;
+
+            break;
         case Balance: balance = value; break;
         case InvertPolarity: invertPolarity = value != 0.0f; break;
         default: break;

@@ -81,7 +81,7 @@ void HarmonicFilterModule<EffectBase>::setInternalAttribute (int index, float va
                 bank.setQ (value);
 
             break;
-        case Crossfade: setCrossfade (value, juce::sendNotificationAsync); break;
+        case Crossfade: setCrossfade (std::clamp (value, 0.0f, 1.0f), juce::sendNotificationAsync); break;
         case SemiToneTranspose: semitones = (int) value; break;
         default: break;
     }

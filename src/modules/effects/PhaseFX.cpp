@@ -32,10 +32,16 @@ void PhaseFX::setInternalAttribute (int index, float value)
 {
     switch (index)
     {
-        case Frequency1: frequency1 = value; break;
-        case Frequency2: frequency2 = value; break;
+        // An infinite frequency would reach the ramps, which would make it not a number.
+        case Frequency1:
+        case Frequency2:
+            if (! std::isfinite (value))
+                return;
+
+            (index == Frequency1 ? frequency1 : frequency2) = value;
+            break;
         case Feedback: feedback = value; return;
-        case Mix: mix = value; return;
+        case Mix: mix = std::clamp (value, 0.0f, 1.0f); return;
         default: return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "dsp/Signal.h"
 #include "modules/effects/Shapers.h"
 
 namespace vexa
@@ -75,10 +76,16 @@ void PolyshapeFX::setInternalAttribute (int index, float value)
 {
     switch (index)
     {
-        case Drive: drive = juce::Decibels::decibelsToGain (value, -100.0f); break;
+        case Drive: drive = limitedDecibelsToGain (value); break;
         case Mode: mode = (int) value; break;
         case Oversampling: oversampling = value > 0.5f; break;
-        case Bias: bias = value; break;
+        case Bias:
+            // An infinite offset would make every sample not a number.
+            if (! std::isfinite (value))
+                return;
+
+            bias = value;
+            break;
         default: return;
     }
 

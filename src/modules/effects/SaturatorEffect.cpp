@@ -1,6 +1,7 @@
 #include "modules/effects/SaturatorEffect.h"
 
 #include "core/processors/registry/FactoryTypes.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -43,11 +44,11 @@ void SaturatorEffect::setInternalAttribute (int index, float value)
             coefficient = curveCoefficient (value);
             break;
         case WetAmount:
-            wet = value;
-            dry = 1.0f - value;
+            wet = std::clamp (value, 0.0f, 1.0f);
+            dry = 1.0f - wet;
             break;
-        case PreGain: preGain = juce::Decibels::decibelsToGain (value, -100.0f); break;
-        case PostGain: postGain = juce::Decibels::decibelsToGain (value, -100.0f); break;
+        case PreGain: preGain = limitedDecibelsToGain (value); break;
+        case PostGain: postGain = limitedDecibelsToGain (value); break;
         default: break;
     }
 }

@@ -1,5 +1,6 @@
 #include "modules/effects/ShapeFX.h"
 
+#include "dsp/Signal.h"
 #include "modules/effects/Shapers.h"
 
 #include <mutex>
@@ -91,8 +92,14 @@ void ShapeFX::setInternalAttribute (int index, float value)
 {
     switch (index)
     {
-        case BiasLeft: biasLeft = value; break;
-        case BiasRight: biasRight = value; break;
+        // An infinite offset would make every sample not a number.
+        case BiasLeft:
+        case BiasRight:
+            if (! std::isfinite (value))
+                return;
+
+            (index == BiasLeft ? biasLeft : biasRight) = value;
+            break;
         case HighPass:
             highPass = std::max (20.0f, value);
             updateFilters();
@@ -113,7 +120,7 @@ void ShapeFX::setInternalAttribute (int index, float value)
             break;
         }
         case Gain:
-            gain = juce::Decibels::decibelsToGain (value, -100.0f);
+            gain = limitedDecibelsToGain (value);
             updateGain();
             break;
         case Reduce: reduce = value; break;
@@ -124,7 +131,7 @@ void ShapeFX::setInternalAttribute (int index, float value)
         case LimitInput: limitInput = value > 0.5f; break;
         case Drive: drive = value; break;
         case Mix:
-            mix = value;
+            mix = std::clamp (value, 0.0f, 1.0f);
             updateMix();
             break;
         case BypassFilters: bypassFilters = value > 0.5f; break;
@@ -318,7 +325,8 @@ void ShapeFX::shapeAndReduce (std::span<float* const> channels, int numSamples) 
     {
         const auto a = reduceRamp.advance();
 
-        if (a == 0.0f || ! std::isfinite (q))
+        // A grid too fine or too coarse for a float leaves the sample alone.
+        if (a == 0.0f || ! std::isnormal (q))
             continue;
 
         for (size_t c = 0; c < 2; ++c)

@@ -32,8 +32,17 @@ void StereoEffect::setInternalAttribute (int index, float value)
 {
     switch (index)
     {
-        case Pan: pan = (value + 100.0f) / 200.0f; break;
-        case Width: width = value / 100.0f; break;
+        // An infinite value would make the gains infinite, or not a number.
+        case Pan:
+            if (std::isfinite (value))
+                pan = (value + 100.0f) / 200.0f;
+
+            break;
+        case Width:
+            if (std::isfinite (value))
+                width = value / 100.0f;
+
+            break;
         default: break;
     }
 }

@@ -420,25 +420,33 @@ TEST_F (EffectTypes, RestoreWhatTheySave)
     }
 }
 
-TEST_F (EffectTypes, StayFiniteAtTheEndsOfEveryAttribute)
+TEST_F (EffectTypes, StayFiniteAtTheEndsOfEveryAttributeAndBeyond)
 {
+    // Automation and scripts may send values far outside the range, or infinities.
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const std::function<float (const Range&)> ends[] {
+        [] (const Range& range) { return range.low; }, [] (const Range& range) { return range.high; },
+        [] (const Range&) { return -1.0e9f; },         [] (const Range&) { return 1.0e9f; },
+        [] (const Range&) { return -infinity; },       [] (const Range&) { return infinity; }
+    };
+
     for (const auto& c : makeCases())
     {
         SCOPED_TRACE (c.type);
 
-        for (const auto end : { 0, 1 })
+        for (const auto& end : ends)
         {
             auto all = make (c);
 
             for (const auto& range : c.ranges)
             {
                 auto one = make (c);
-                set (*one, range.id, end == 0 ? range.low : range.high);
-                set (*all, range.id, end == 0 ? range.low : range.high);
-                expectFinite (*one, juce::String (range.id) + (end == 0 ? " low" : " high"));
+                set (*one, range.id, end (range));
+                set (*all, range.id, end (range));
+                expectFinite (*one, juce::String (range.id) + " at " + juce::String (end (range)));
             }
 
-            expectFinite (*all, end == 0 ? "all low" : "all high");
+            expectFinite (*all, "all at " + juce::String (end (c.ranges.empty() ? Range {} : c.ranges.front())));
         }
     }
 }
