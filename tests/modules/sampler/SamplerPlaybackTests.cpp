@@ -173,6 +173,17 @@ TEST_F (SamplerPlaybackTest, AMonolithThatIsMissingOrCorruptLeavesTheMapEmptyAnd
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, twoMicMonolithMap (length), folder.get(), {}),
                (folder / "Kit_Drums.ch1").getFullPathName());
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, twoMicMonolithMap (length), samplesFolder(), {}), "");
+
+    // With the folder there but no files of the set, the overlay names the file it looked for.
+    for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
+        samplesFolder().getChildFile (name).deleteFile();
+
+    controller.dismissOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage);
+    load (twoMicMonolithMap (length));
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
+    ASSERT_TRUE (controller.getLastOverlayMessage().has_value());
+    EXPECT_EQ (controller.getLastOverlayMessage()->state, (int) OverlayMessageBroadcaster::CustomErrorMessage);
+    EXPECT_TRUE (controller.getLastOverlayMessage()->text.contains ("Kit_Drums.ch1 can't be found")) << controller.getLastOverlayMessage()->text;
 }
 
 TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
