@@ -1,10 +1,14 @@
+#include "core/processors/Chain.h"
 #include "core/processors/Processor.h"
 #include "core/processors/effects/MasterEffectProcessor.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/processors/registry/ModuleTypes.h"
 #include "core/support/TestController.h"
+#include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModules.h"
+#include "modules/midi/MidiFixture.h"
 #include "modules/midi/MidiModules.h"
+#include "modules/midi/MidiPlayer.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
 #include "support/AllocationGuard.h"
@@ -43,11 +47,12 @@ struct AudioThreadAttributes : ::testing::Test
     /** Runs the function on a thread that the controller knows as its audio thread, and waits for it. */
     void onAudioThread (const std::function<void()>& function)
     {
-        std::thread ([&]
-                     {
-                         controller.getKillStateHandler().registerAudioThread();
-                         function();
-                     })
+        std::thread (
+            [&]
+            {
+                controller.getKillStateHandler().registerAudioThread();
+                function();
+            })
             .join();
     }
 
@@ -57,18 +62,41 @@ struct AudioThreadAttributes : ::testing::Test
         std::vector<std::unique_ptr<Processor>> modules;
         const auto& registry = controller.getModuleRegistry();
 
-        for (const auto family : { ModuleTypes::Family::soundGenerator, ModuleTypes::Family::voiceStartModulator,
-                                   ModuleTypes::Family::timeVariantModulator, ModuleTypes::Family::envelope, ModuleTypes::Family::effect,
-                                   ModuleTypes::Family::midiProcessor })
+        for (const auto family :
+             { ModuleTypes::Family::soundGenerator, ModuleTypes::Family::voiceStartModulator, ModuleTypes::Family::timeVariantModulator,
+               ModuleTypes::Family::envelope, ModuleTypes::Family::effect, ModuleTypes::Family::midiProcessor })
             for (const auto& type : ModuleTypes::getTypes (family))
                 if (registry.canCreate (type.id))
                     if (auto module = registry.create (type.id, { &controller, type.id, 8, ModulationMode::GainMode }))
                     {
+                        giveSomethingToChange (*module);
                         module->prepareToPlay (sampleRate, blockSize);
                         modules.push_back (std::move (module));
                     }
 
         return modules;
+    }
+
+    /** Bands, a sequence and children, without which some attributes have nothing to act on. */
+    static void giveSomethingToChange (Processor& module)
+    {
+        if (auto* eq = dynamic_cast<CurveEq*> (&module))
+        {
+            eq->addFilterBand (1000.0, 6.0);
+            eq->addFilterBand (4000.0, -6.0);
+        }
+        else if (auto* player = dynamic_cast<MidiPlayer*> (&module))
+        {
+            player->addSequence (sequenceOf (fileOf ({ trackOf ({ { 60, 0.0, 480.0 } }) })));
+            player->addSequence (sequenceOf (fileOf ({ trackOf ({ { 64, 0.0, 960.0 } }), trackOf ({ { 67, 0.0, 240.0 } }) })));
+        }
+        else if (auto* group = dynamic_cast<Chain*> (&module); group != nullptr && module.getType() == juce::Identifier ("SynthGroup"))
+        {
+            auto& factory = *group->getFactoryType();
+
+            for (const auto* id : { "First", "Second" })
+                group->getHandler()->add (factory.createProcessor (factory.getProcessorTypeIndex ("SineSynth"), id));
+        }
     }
 
     std::unique_ptr<Processor> make (const juce::Identifier& type)
@@ -107,8 +135,25 @@ TEST_F (AudioThreadAttributes, NeverAllocateOrWaitAndStayNumbers)
     ASSERT_GT (modules.size(), 40u);
 
     // Ordinary values of many kinds of attribute, then what automation or a script may send by mistake.
-    const float values[] { 0.0f, 1.0f, 0.5f, 2.0f, 3.0f, 4.0f, 7.0f, 8.0f, 16.0f, 100.0f, 1000.0f, 20000.0f, -1.0f, -100.0f,
-                           1.0e9f, -1.0e9f, infinity, -infinity, std::numeric_limits<float>::quiet_NaN() };
+    const float values[] { 0.0f,
+                           1.0f,
+                           0.5f,
+                           2.0f,
+                           3.0f,
+                           4.0f,
+                           7.0f,
+                           8.0f,
+                           16.0f,
+                           100.0f,
+                           1000.0f,
+                           20000.0f,
+                           -1.0f,
+                           -100.0f,
+                           1.0e9f,
+                           -1.0e9f,
+                           infinity,
+                           -infinity,
+                           std::numeric_limits<float>::quiet_NaN() };
 
     onAudioThread (
         [&]
@@ -143,11 +188,11 @@ TEST_F (AudioThreadAttributes, TakeEffectSoonAfter)
 {
     // What builds, resizes or connects is done on the message thread; the rest at once.
     const Change changes[] {
-        { "Analyser", "PreviewType", 3.0f },  { "Analyser", "BufferSize", 4096.0f },   { "AudioLooper", "SyncMode", 2.0f },
-        { "Convolution", "Latency", 256.0f }, { "Convolution", "FFTType", 1.0f },      { "Convolution", "UseBackgroundThread", 1.0f },
-        { "Convolution", "VxCut", 5000.0f },  { "Convolution", "Damping", -6.0f },     { "HarmonicFilter", "NumFilterBands", 3.0f },
-        { "LFO", "NumSteps", 8.0f },          { "MPEModulator", "GestureCC", 2.0f },   { "MacroModulator", "MacroIndex", 2.0f },
-        { "PolyphonicFilter", "Mode", 1.0f }, { "SendFX", "SendIndex", 0.0f },         { "ShapeFX", "Oversampling", 4.0f },
+        { "Analyser", "PreviewType", 3.0f },  { "Analyser", "BufferSize", 4096.0f }, { "AudioLooper", "SyncMode", 2.0f },
+        { "Convolution", "Latency", 256.0f }, { "Convolution", "FFTType", 1.0f },    { "Convolution", "UseBackgroundThread", 1.0f },
+        { "Convolution", "VxCut", 5000.0f },  { "Convolution", "Damping", -6.0f },   { "HarmonicFilter", "NumFilterBands", 3.0f },
+        { "LFO", "NumSteps", 8.0f },          { "MPEModulator", "GestureCC", 2.0f }, { "MacroModulator", "MacroIndex", 2.0f },
+        { "PolyphonicFilter", "Mode", 1.0f }, { "SendFX", "SendIndex", 0.0f },       { "ShapeFX", "Oversampling", 4.0f },
     };
 
     for (const auto& change : changes)

@@ -100,10 +100,7 @@ void ModulatorSynthGroup::setInternalAttribute (int index, float value)
             return;
         case CarrierIndex:
             if (carrierIndex.exchange ((int) value) != (int) value)
-            {
                 checkFmState();
-                carrierIsSampler = getChild ((int) value) != nullptr && getChild ((int) value)->getType() == juce::Identifier ("StreamingSampler");
-            }
 
             return;
         case ModulatorIndex:
@@ -179,8 +176,12 @@ void ModulatorSynthGroup::checkFmState()
         auto& group = *groupPointer;
         const LockHelpers::ScopedTypeLock audioLock (group.getMainController(), LockHelpers::Type::AudioLock, group.isOnAir());
         const int carrier = group.carrierIndex, modulator = group.modulatorIndex;
-        group.fmIsCorrectlySetup = group.fmEnabled && group.getChild (carrier) != nullptr && group.getChild (modulator) != nullptr
-                                   && carrier != modulator;
+        group.fmIsCorrectlySetup =
+            group.fmEnabled && group.getChild (carrier) != nullptr && group.getChild (modulator) != nullptr && carrier != modulator;
+
+        // Here rather than on the caller's thread, which may be the audio thread: a type is an identifier made from text.
+        group.carrierIsSampler =
+            group.getChild (carrier) != nullptr && group.getChild (carrier)->getType() == juce::Identifier ("StreamingSampler");
         return SafeFunctionCall::Status::OK;
     };
 
