@@ -130,3 +130,21 @@ TEST_F (Interface, TheSampleMapBrowserKeepsItsPropertiesAndFindsItsInterface)
     view().removeChildComponent (&tile);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerWaveform, OutlivesItsSampler)
+{
+    openWaveform (-1);
+    play (70);
+    ASSERT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
+
+    chain().getHandler()->remove (sampler);
+    sampler = nullptr;
+    pumpPending();
+
+    waveform().repaint();
+    savePicture (paintToImage (view()), "sampler-waveform-removed");
+    window = nullptr;
+}
+} // namespace vexa::test
