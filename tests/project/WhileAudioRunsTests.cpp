@@ -1,5 +1,6 @@
 // The plug-in while a host's audio thread renders it without pause, and every other thread pulls at it.
 
+#include "assets/Layout.h"
 #include "base/files/Decoding.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
@@ -214,8 +215,13 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
             const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);
 
+            // Every other time it is on screen, and a knob is dragged in it.
             if (index % 2 == 0)
+            {
                 showInWindow (*editor);
+                const auto centre = assets::layout::knobs[(size_t) index % std::size (assets::layout::knobs)].getBox().toFloat().getCentre();
+                WindowMouse (*editor).down (centre).drag (centre.translated (0, -30)).up();
+            }
 
             instance.parameter (index % numParameters).setValue (0.5f);
             instance.selectImpulse (1 + index % numImpulses);
