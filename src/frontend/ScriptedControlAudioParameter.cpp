@@ -113,7 +113,9 @@ void ScriptedControlAudioParameter::sendValueToHost (float value)
 
 void ScriptedControlAudioParameter::queueValueForHost (float value)
 {
-    if (controller.shouldDeferParameterUpdates() || controller.getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
+    // A host takes gestures from its message thread, and two threads that told it at once would interleave theirs.
+    if (controller.shouldDeferParameterUpdates() || controller.getKillStateHandler().getCurrentThread() == TargetThread::AudioThread
+        || ! juce::MessageManager::existsAndIsCurrentThread())
     {
         pendingValue = value;
         return triggerAsyncUpdate();

@@ -43,7 +43,8 @@ public:
     /** Tells the host a value of the control's own range, inside a gesture. */
     void sendValueToHost (float value);
 
-    /** The same from any thread. Where the host must not be called now, it gets the latest value from the message thread. */
+    /** The same from any thread. On the message thread the host is told at once, unless it must not be called now; then,
+        and from any other thread, it gets the latest value from the message thread. */
     void queueValueForHost (float value);
 
     float getValue() const override;

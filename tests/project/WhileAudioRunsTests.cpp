@@ -157,6 +157,10 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
     const auto numParameters = instance.plugin.getParameters().size();
     ASSERT_EQ (numParameters, 7);
 
+    auto& content = *dynamic_cast<ProcessorWithScriptingContent&> (instance.getInterface()).getScriptingContent();
+    const std::array knobs { content.getComponentIndex ("WetInKnob"), content.getComponentIndex ("LPDryKnob"),
+                             content.getComponentIndex ("DryOutKnob") };
+
     const auto state = instance.save();
     const std::array states { instance.withImpulse (state, 2), instance.withImpulse (state, 9) };
 
@@ -164,7 +168,7 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
     std::atomic<int> numFinished { 0 };
 
     {
-        // As a host's automation does, and as a host's worker does, with gestures.
+        // As a host's automation does, and as a job of the plug-in's own moves the knobs on its thread.
         const std::jthread automation (
             [&]
             {
@@ -178,12 +182,8 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
             [&]
             {
                 for (int index = 0; index < numWrites; ++index)
-                {
-                    auto& parameter = instance.parameter ((index * 3) % numParameters);
-                    parameter.beginChangeGesture();
-                    parameter.setValueNotifyingHost ((float) (index % 37) / 36.0f);
-                    parameter.endChangeGesture();
-                }
+                    instance.getInterface().setAttribute (knobs[(size_t) index % knobs.size()], (float) (index % 37) / 36.0f,
+                                                          juce::sendNotificationAsync);
 
                 ++numFinished;
             });
@@ -296,5 +296,42 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
     settle();
     EXPECT_TRUE (pumpUntil ([&] { return getHeapBytesInUse() < bytes + slack; })) << getHeapBytesInUse() - bytes << " more bytes";
     EXPECT_EQ (pool.getNumLoadedEntries(), entries);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (WhileAudioRuns, KnobsMovedOnOtherThreadsReachTheHostFromTheMessageThreadAlone)
+{
+    // A host takes gestures from its message thread; from two threads at once they would interleave.
+    struct Host final : juce::AudioProcessorListener
+    {
+        void note() { offThread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1, ++calls; }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { note(); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { note(); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { note(); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::atomic<int> calls { 0 }, offThread { 0 };
+    } host;
+
+    instance.plugin.addListener (&host);
+    auto& content = *dynamic_cast<ProcessorWithScriptingContent&> (instance.getInterface()).getScriptingContent();
+    const std::array knobs { content.getComponentIndex ("WetInKnob"), content.getComponentIndex ("WetOutKnob") };
+
+    // As a script's job, or any of the plug-in's own threads, moves a knob.
+    runOnThreads (2,
+                  [&] (int thread)
+                  {
+                      for (int step = 1; step <= 50; ++step)
+                          instance.getInterface().setAttribute (knobs[(size_t) thread], (float) step / 50.0f, juce::sendNotificationAsync);
+                  });
+
+    EXPECT_TRUE (pumpUntil ([&] { return instance.parameter (0).getValue() == 1.0f && host.calls > 0; }));
+    pumpPending();
+    instance.plugin.removeListener (&host);
+
+    EXPECT_EQ (host.offThread, 0) << "of " << host.calls;
 }
 } // namespace vexa::test
