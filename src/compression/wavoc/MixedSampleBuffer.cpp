@@ -72,8 +72,15 @@ void MixedSampleBuffer::copyFrom (const MixedSampleBuffer& source, int destinati
     const auto distance = destinationStart - sourceStart;
     const auto stretch = clip (destinationStart, count).getIntersectionWith (source.clip (sourceStart, count) + distance);
 
-    if (isFloat != source.isFloat || stretch.isEmpty())
+    if (stretch.isEmpty() || (! isFloat && source.isFloat))
         return;
+
+    if (isFloat && ! source.isFloat)
+    {
+        float* destinations[2] { floats.data() + stretch.getStart(), getFloats (1).data() + stretch.getStart() };
+        source.convertToFloat (destinations, numChannels, stretch.getStart() - distance, stretch.getLength());
+        return;
+    }
 
     if (&source == this && ! ranges.empty())
         return copyFrom (MixedSampleBuffer (source), destinationStart, sourceStart, count);

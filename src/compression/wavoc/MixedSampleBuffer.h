@@ -48,10 +48,14 @@ public:
     void clear() noexcept { clear (0, size); }
     void clear (int start, int count);
 
-    // These two do nothing between different forms. A mono source feeds both channels.
+    /** A mono source feeds both channels. 16-bit values are copied into floats at their true level; floats into a
+        16-bit buffer are left out.
+    */
     void copyFrom (const MixedSampleBuffer& source, int destinationStart, int sourceStart, int count);
 
-    /** 16-bit sums wrap, and take no notice of normalisation: apply that to both buffers first. */
+    /** Nothing between different forms. 16-bit sums wrap, and take no notice of normalisation: apply that to both
+        buffers first.
+    */
     void addFrom (const MixedSampleBuffer& source, int count) noexcept;
 
     void applyGainRamp (int channel, int count, float startGain, float endGain) noexcept;

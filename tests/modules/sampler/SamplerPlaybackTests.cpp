@@ -473,3 +473,25 @@ TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteAboveItsRootPlaysAtItsPitch)
     EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 2 * blockSize * step, 1.0);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, AStreamedMonolithPlaysOnAcrossTheEndOfItsPreload)
+{
+    constexpr int length = 30000;
+    samplesFolder().createDirectory();
+
+    for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
+        writeMonolith (samplesFolder().getChildFile (name), length);
+
+    load (twoMicMonolithMap (length));
+    sampler.setMicEnabled (1, false);
+    sampler.applyPendingMicPurge();
+    settle();
+
+    const auto left = render (sampler, 40, { noteOn (60) });
+
+    for (int i = 0; i < 40 * blockSize; ++i)
+        ASSERT_NEAR (left[(size_t) i], signalAt (0, i), 2.0e-4f) << "at " << i;
+}
+} // namespace vexa::test
