@@ -142,6 +142,10 @@ void LfoModulator::setInternalAttribute (int index, float value)
     switch (index)
     {
         case Frequency:
+            // An infinite frequency would make the phase not a number.
+            if (! std::isfinite (value))
+                return;
+
             // Below the table the index is clamped; above it, it reads as a quarter note.
             if (tempoSync)
                 tempoIndex = std::max (0, (int) value);
@@ -180,7 +184,11 @@ void LfoModulator::setInternalAttribute (int index, float value)
             return;
 
         case LoopEnabled: loopEnabled = value > 0.5f; return;
-        case PhaseOffset: phaseOffset = value; return;
+        case PhaseOffset:
+            if (std::isfinite (value))
+                phaseOffset = value;
+
+            return;
         case SyncToMasterClock: syncToMasterClock = value > 0.5f; return;
 
         case IgnoreNoteOn:

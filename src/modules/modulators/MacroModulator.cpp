@@ -64,7 +64,7 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
             const auto input = std::clamp (newValue, 0.0f, 1.0f);
             lastInput = input;
             auto* table = useTable ? getLookupTable() : nullptr;
-            value.target = table != nullptr ? table->getInterpolatedValue (input, juce::sendNotificationAsync) : newValue;
+            value.target = table != nullptr ? table->getInterpolatedValue (input, juce::sendNotificationAsync) : input;
             return;
         }
 
