@@ -119,8 +119,17 @@ void ModulatorSynthGroup::setInternalAttribute (int index, float value)
 
             return setVoiceLimit (maxNumVoices / amount);
         }
-        case UnisonoDetune: unisonDetune = value; return;
-        case UnisonoSpread: unisonSpread = value; return;
+        // An infinite detune or spread would make the copies' pitch or pan not a number.
+        case UnisonoDetune:
+            if (std::isfinite (value))
+                unisonDetune = value;
+
+            return;
+        case UnisonoSpread:
+            if (std::isfinite (value))
+                unisonSpread = value;
+
+            return;
         case ForceMono: forceMono = value > 0.5f; return;
         case KillSecondVoices: killSecondVoices = value > 0.5f; return;
         default: return ModulatorSynth::setInternalAttribute (index, value);
@@ -176,8 +185,8 @@ void ModulatorSynthGroup::checkFmState()
         auto& group = *groupPointer;
         const LockHelpers::ScopedTypeLock audioLock (group.getMainController(), LockHelpers::Type::AudioLock, group.isOnAir());
         const int carrier = group.carrierIndex, modulator = group.modulatorIndex;
-        group.fmIsCorrectlySetup =
-            group.fmEnabled && group.getChild (carrier) != nullptr && group.getChild (modulator) != nullptr && carrier != modulator;
+        group.fmIsCorrectlySetup = group.fmEnabled && group.getChild (carrier) != nullptr && group.getChild (modulator) != nullptr
+                                   && carrier != modulator;
 
         // Here rather than on the caller's thread, which may be the audio thread: a type is an identifier made from text.
         group.carrierIsSampler =

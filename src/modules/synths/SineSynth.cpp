@@ -51,7 +51,10 @@ void SineSynth::setInternalAttribute (int index, float value)
     if (index != SaturationAmount)
         return ModulatorSynth::setInternalAttribute (index, value);
 
-    saturation = std::max (value, 0.0f);
+    // An infinite amount would saturate every sample into not a number.
+    if (std::isfinite (value))
+        saturation = std::max (value, 0.0f);
+
     updateDisplay();
 }
 

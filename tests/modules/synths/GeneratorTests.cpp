@@ -128,6 +128,10 @@ TEST_F (Generators, SaturationShapesTheSineAndItsDisplay)
     EXPECT_FLOAT_EQ (table[32], 1.0f);
     EXPECT_FLOAT_EQ (table[16], SineSynth::saturate (std::sin (std::numbers::pi_v<float> / 4.0f), 1.0f));
 
+    // An infinite amount, as a script may send, would saturate the sine into not a number: the last amount stays.
+    sine.setAttribute (SineSynth::SaturationAmount, std::numeric_limits<float>::infinity(), juce::dontSendNotification);
+    EXPECT_EQ (sine.getAttribute (SineSynth::SaturationAmount), 1.0f);
+
     // A quarter of the way up a 441 Hz cycle, at 25 samples, the sine is at sin(pi / 4).
     const auto samples = render (sine, 1, { noteOn (69) });
     const auto expected = SineSynth::saturate ((float) std::sin (2.0 * std::numbers::pi * 440.0 * 25.0 / sampleRate), 1.0f);

@@ -82,6 +82,10 @@ TEST_F (SynthGroup, UnisonCopiesAreDetunedToTheEndsOfTheSpreadAndPannedThere)
     set (Group::UnisonoDetune, 12.0f);
     EXPECT_EQ (group.getAttribute (ModulatorSynth::VoiceLimit), 128.0f);
 
+    // Infinities, as a script may send, would make the copies' pitch and pan not a number: the last values stay.
+    set (Group::UnisonoDetune, std::numeric_limits<float>::infinity());
+    set (Group::UnisonoSpread, -std::numeric_limits<float>::infinity());
+
     // With the full spread the lower copy is all left and the upper all right, each at 1 / sqrt (2) times sqrt (2).
     const auto left = render (group, 172, { noteOn (69) });
     EXPECT_NEAR (measureFrequency (left), 220.0, 1.0);
