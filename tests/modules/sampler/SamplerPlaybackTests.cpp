@@ -31,6 +31,17 @@ struct SamplerPlaybackTest : SamplerFixture
     }
 
     juce::File samplesFolder() const { return controller.getFrontendHandler().getSubDirectory (FileHandlerBase::Samples); }
+
+    /** Writes the two monoliths of twoMicMonolithMap() into the samples folder, and loads the map. */
+    void loadTwoMicMonolith (int length)
+    {
+        samplesFolder().createDirectory();
+
+        for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
+            writeMonolith (samplesFolder().getChildFile (name), length);
+
+        load (twoMicMonolithMap (length));
+    }
 };
 
 TEST_F (SamplerPlaybackTest, ANoteInRangePlaysTheFileAndOthersPlayNothing)
@@ -121,13 +132,7 @@ TEST_F (SamplerPlaybackTest, RepeatModesDecideWhatBecomesOfAnEarlierVoiceOfTheKe
 
 TEST_F (SamplerPlaybackTest, ATwoMicrophoneMonolithPlaysBothPositions)
 {
-    const auto length = 8000;
-    samplesFolder().createDirectory();
-
-    for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
-        writeMonolith (samplesFolder().getChildFile (name), length);
-
-    load (twoMicMonolithMap (length));
+    loadTwoMicMonolith (8000);
 
     ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
     ASSERT_EQ (sampler.getNumMicPositions(), 2);
@@ -478,13 +483,7 @@ namespace vexa::test
 {
 TEST_F (SamplerPlaybackTest, AStreamedMonolithPlaysOnAcrossTheEndOfItsPreload)
 {
-    constexpr int length = 30000;
-    samplesFolder().createDirectory();
-
-    for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
-        writeMonolith (samplesFolder().getChildFile (name), length);
-
-    load (twoMicMonolithMap (length));
+    loadTwoMicMonolith (30000);
     sampler.setMicEnabled (1, false);
     sampler.applyPendingMicPurge();
     settle();
