@@ -86,12 +86,16 @@ HostedNetwork::~HostedNetwork()
 
 void HostedNetwork::setParameter (int index, float value)
 {
-    if (! juce::isPositiveAndBelow (index, lastValues.size()))
+    if (! juce::isPositiveAndBelow (index, lastValues.size()) || std::isnan (value))
         return;
 
+    // Automation and scripts may send values beyond the range that the node declares, infinities too.
+    const auto& parameter = getParameters()[index];
+    const auto limited = std::clamp (value, std::min (parameter.min, parameter.max), std::max (parameter.min, parameter.max));
+
     const plyx::Types::PolyHandler::AllVoicesScope scope (polyHandler);
-    lastValues[(size_t) index] = value;
-    getParameters()[index].callback (value);
+    lastValues[(size_t) index] = limited;
+    parameter.callback (limited);
 }
 
 float HostedNetwork::getParameter (int index) const noexcept

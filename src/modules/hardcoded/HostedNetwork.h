@@ -29,7 +29,7 @@ public:
     const nodalis::NodeParameterDataList& getParameters() const noexcept { return node.getParameters(); }
     plyx::Types::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
 
-    /** Any thread. An index out of range is ignored, and reads as 0. */
+    /** Any thread. A value is held to the parameter's range; an index out of range is ignored, and reads as 0. */
     void setParameter (int index, float value);
     float getParameter (int index) const noexcept;
 

@@ -119,6 +119,13 @@ TEST_F (Hardcoded, TakesItsAttributesFromTheNetwork)
     EXPECT_NEAR ((double) effect.getParameterProperties()[0]["middlePosition"], 2.5, 1.0e-5);
     EXPECT_THAT (render (effect), Each (3.0f));
 
+    // What lies beyond the parameter's range, as automation or a script may send, is held to it.
+    for (const auto& [value, held] : { std::pair (1.0e9f, 8.0f), std::pair (-std::numeric_limits<float>::infinity(), 0.0f) })
+    {
+        effect.setAttribute (0, value, juce::dontSendNotification);
+        EXPECT_EQ (effect.getAttribute (0), held);
+    }
+
     effect.setAttribute (0, 4.0f, juce::dontSendNotification);
     effect.setAttribute (1, 9.0f, juce::dontSendNotification);
     EXPECT_TRUE (effect.setEffect ("stereo"));
