@@ -1,4 +1,5 @@
 #include "base/files/Decoding.h"
+#include "core/controller/files/ProjectHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ProcessorIterator.h"
 #include "core/processors/ScopedSoftBypassDisabler.h"
@@ -18,6 +19,21 @@ constexpr auto root = "ControlData", interfaceData = "InterfaceData", expansion 
 }
 
 constexpr double followHostTempo = -1.0, maxTempo = 1000.0;
+
+/** The preset that a stored state says was loaded. A later save without a name writes to it, and one with a name
+    beside it, so a state from elsewhere may only name a preset file in the user presets or the expansions.
+*/
+juce::File findStoredPreset (MainController& controller, const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File file (path);
+    const auto inside = file.isAChildOf (ProjectHandler::getUserPresetDirectory (controller.getProjectInfo()))
+                        || file.isAChildOf (controller.getExpansionHandler().getExpansionFolder());
+
+    return inside && file.hasFileExtension (".preset") ? file : juce::File();
+}
 } // namespace
 
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -74,8 +90,7 @@ void FrontendProcessor::restoreState (const juce::ValueTree& stored)
     const MainController::ScopedHostEchoDisabler withoutEcho (controller);
     const ScopedSoftBypassDisabler withoutFades (&controller);
 
-    const auto presetPath = stored[keys::userPreset].toString();
-    presets.setCurrentlyLoadedFile (juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath) : juce::File());
+    presets.setCurrentlyLoadedFile (findStoredPreset (controller, stored[keys::userPreset].toString()));
 
     const auto state = presets.preprocess (stored);
     const double tempo = state[keys::tempo];

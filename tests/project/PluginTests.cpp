@@ -1,9 +1,11 @@
 #include "assets/ImpulseRecipes.h"
 #include "assets/Layout.h"
 #include "base/files/Decoding.h"
+#include "core/controller/files/ProjectHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetHandler.h"
 #include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
@@ -165,6 +167,29 @@ TEST_F (Plugin, AStateThatCannotBeReadChangesNothing)
     instance.restore ({ noise.getReadPointer (0), 4000 });
     instance.restore (writeValueTree (juce::ValueTree ("ControlData")));
     EXPECT_EQ (instance.save(), before);
+}
+
+TEST_F (Plugin, AStoredStateNamesOnlyAPresetInThePresetFolders)
+{
+    Instance instance;
+    const auto presets = ProjectHandler::getUserPresetDirectory (instance.plugin.getMainController().getProjectInfo());
+    const auto inside = presets.getChildFile ("Bank/Warm.preset").getFullPathName();
+    const auto state = readValueTree (instance.save());
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { inside, inside },
+        { presets.getParentDirectory().getChildFile ("elsewhere.preset").getFullPathName(), {} },
+        { presets.getFullPathName() + "/../../escape.preset", {} },
+        { presets.getChildFile ("Bank/notes.txt").getFullPathName(), {} },
+        { "Bank/Warm.preset", {} },
+    };
+
+    for (const auto& [stored, kept] : cases)
+    {
+        instance.restore (writeValueTree (state.createCopy().setProperty ("UserPreset", stored, nullptr)));
+        EXPECT_EQ (instance.plugin.getMainController().getUserPresetHandler().getCurrentlyLoadedFile().getFullPathName(), kept)
+            << stored;
+    }
 }
 
 TEST_F (Plugin, AutomatesAndRendersWithoutAllocating)
