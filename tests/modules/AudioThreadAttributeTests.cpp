@@ -6,6 +6,7 @@
 #include "core/support/TestController.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModules.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "modules/midi/MidiFixture.h"
 #include "modules/midi/MidiModules.h"
 #include "modules/midi/MidiPlayer.h"
@@ -205,6 +206,26 @@ TEST_F (AudioThreadAttributes, TakeEffectSoonAfter)
         setOnAudioThread (*module, change.attribute, change.value);
         EXPECT_TRUE (pumpUntil ([&] { return module->getAttribute (index) == change.value; }));
     }
+}
+
+TEST_F (AudioThreadAttributes, AnEnvelopeTurnedPolyphonicLeavesTheFilterToBuildItsVoicesElsewhere)
+{
+    auto filter = make ("PolyphonicFilter");
+    auto& effect = dynamic_cast<PolyFilterEffect&> (*filter);
+    auto& chain = dynamic_cast<Chain&> (*effect.getChildProcessor (PolyFilterEffect::FrequencyChain));
+    auto& factory = *chain.getFactoryType();
+    auto* envelope = chain.getHandler()->add (factory.createProcessor (factory.getProcessorTypeIndex ("SimpleEnvelope"), "Envelope"));
+    ASSERT_NE (envelope, nullptr);
+
+    envelope->setAttribute (envelope->getParameterIndexForIdentifier ("Monophonic"), 1.0f, juce::dontSendNotification);
+    effect.setAttribute (PolyFilterEffect::Mode, 1.0f, juce::dontSendNotification);
+    ASSERT_FALSE (effect.isPolyphonic());
+
+    // The voices' bank gets the mode when it comes into use, which builds its filters.
+    setOnAudioThread (*envelope, "Monophonic", 0.0f);
+    EXPECT_TRUE (effect.isPolyphonic());
+    pumpPending();
+    EXPECT_EQ (effect.getAttribute (PolyFilterEffect::Mode), 1.0f);
 }
 
 TEST_F (AudioThreadAttributes, ShapeFXSwitchesToAnOversamplerMadeBeforehand)
