@@ -255,6 +255,12 @@ public:
     /** How many one-pole stages a sound's low-pass envelope runs: its order, from 1 to 5. */
     int getLowPassStageCount() const noexcept { return std::clamp (lowPassOrder.load(), 1, 5); }
 
+    /** The work buffers that every streaming voice of the sampler uses in turn: voices render one after the other on the
+        audio thread. The voices grow them when they are prepared.
+    */
+    wavoc::MixedSampleBuffer& getSharedVoiceBuffer() noexcept { return sharedVoiceBuffer; }
+    juce::AudioBuffer<float>& getSharedStretchBuffer() noexcept { return sharedStretchBuffer; }
+
 private:
     struct GroupState
     {
@@ -316,6 +322,8 @@ private:
 
     TimestretchOptions timestretchOptions;
     std::array<double, maxVoiceAmount> voiceTempos {}; ///< The tempo of each voice's sample, 0 for none.
+    wavoc::MixedSampleBuffer sharedVoiceBuffer { true, 2, 0 };
+    juce::AudioBuffer<float> sharedStretchBuffer;
     std::atomic<double> timestretchRatio { 1.0 };
 
     int numMics = 1;

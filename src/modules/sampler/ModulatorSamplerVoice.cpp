@@ -33,7 +33,10 @@ ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMi
     : ModulatorSynthVoice (owner), sampler (*owner)
 {
     for (int i = 0; i < std::max (1, numMicPositions); ++i)
+    {
         streamingVoices.push_back (std::make_unique<StreamingSamplerVoice> (&owner->getMainController()->getSampleManager().getThreadPool()));
+        streamingVoices.back()->setWorkBuffers (&owner->getSharedVoiceBuffer(), &owner->getSharedStretchBuffer());
+    }
 }
 
 ModulatorSamplerVoice::~ModulatorSamplerVoice() = default;

@@ -435,6 +435,13 @@ TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
     EXPECT_EQ (sampler.getNumActiveVoices(), 0) << "both notes played to the end of the file";
     EXPECT_EQ (reads, 0);
 
+    // The two voices assembled their blocks in the sampler's one work buffer.
+    auto* first = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    auto* second = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (&first->getStreamingVoice (0).getVoiceBuffer(), &second->getStreamingVoice (0).getVoiceBuffer());
+    EXPECT_EQ (&first->getStreamingVoice (0).getVoiceBuffer(), &sampler.getSharedVoiceBuffer());
+
     // Offline the refills run on the rendering thread, and the counter sees them.
     sampler.nonRealtimeModeChanged (true);
     events = bufferOf ({ noteOn (60) });

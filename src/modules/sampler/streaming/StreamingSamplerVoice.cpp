@@ -43,12 +43,12 @@ void StreamingSamplerVoice::prepare (double sampleRate, int blockSize)
 
 void StreamingSamplerVoice::sizeWorkBuffers()
 {
-    // The voice's own buffers are only made while it has no shared ones.
-    if (voiceBuffer == &ownVoiceBuffer)
-        ensureCapacity (ownVoiceBuffer, workSize);
+    // Shared buffers grow to what the largest of their voices needs.
+    if (workSize > 0)
+        ensureCapacity (*voiceBuffer, workSize);
 
-    if (stretchBuffer == &ownStretchBuffer && ownStretchBuffer.getNumSamples() < 2 * workSize)
-        ownStretchBuffer.setSize (2, 2 * workSize);
+    if (workSize > 0 && stretchBuffer->getNumSamples() < 2 * workSize)
+        stretchBuffer->setSize (2, 2 * workSize, true);
 
     if (conversionBuffer.getNumSamples() < workSize)
         conversionBuffer.setSize (2, workSize);
