@@ -43,18 +43,44 @@ void HeadStage::reset() noexcept
 }
 
 //==============================================================================
-// The steps are: a slice of the bins each, the forward transform, and the inverse transform.
+namespace
+{
+/** What a step costs, in the units of PartitionedSpectra: about a microsecond. Smaller steps even out the blocks better,
+    and each costs a little to begin.
+*/
+constexpr double costOfAStep = 2048.0;
+} // namespace
+
 TailStage::TailStage (std::span<const float> impulse, size_t partitionSize, double phase)
-    : spectra (impulse, partitionSize),
-      numSteps (spectra.getNumGroups() / groupsPerStep + 2),
+    : spectra (impulse, partitionSize, costOfAStep),
+      groupsPerSum (spectra.getGroupsPerSum (costOfAStep)),
+      steps (planSteps()),
       stepPhase (phase),
       collected (partitionSize),
       playing (partitionSize),
       older (partitionSize),
       newer (partitionSize),
       result (partitionSize),
-      stepsDone (numSteps)
+      stepsDone (steps.size())
 {
+}
+
+// The sums come first, since they still read the spectrum of the window before.
+std::vector<TailStage::Step> TailStage::planSteps() const
+{
+    std::vector<Step> plan;
+    auto cost = 0.0;
+
+    for (size_t group = 0; group < spectra.getNumGroups(); group += groupsPerSum)
+        plan.push_back ({ Work::sums, group, cost += spectra.getCostOfSums (groupsPerSum) });
+
+    for (size_t slice = 0; slice < spectra.getNumForwardSlices(); ++slice)
+        plan.push_back ({ Work::transform, slice, cost += spectra.getCostOfSlice (slice) });
+
+    for (size_t slice = 0; slice < spectra.getNumInverseSlices(); ++slice)
+        plan.push_back ({ Work::render, slice, cost += spectra.getCostOfSlice (slice) });
+
+    return plan;
 }
 
 bool TailStage::process (std::span<const float> input, std::span<float> output, bool leaveStepsToAnotherThread) noexcept
@@ -64,12 +90,18 @@ bool TailStage::process (std::span<const float> input, std::span<float> output, 
     position += input.size();
 
     const auto isResultDue = position == collected.size();
-    const auto stepsDue = isResultDue                 ? numSteps
-                          : leaveStepsToAnotherThread ? 0
-                                                      : (size_t) ((double) (numSteps * position) / (double) collected.size() + stepPhase);
 
-    while (stepsDone < std::min (stepsDue, numSteps))
-        runNextStep();
+    if (isResultDue)
+        while (runNextStep())
+            continue;
+    else if (! leaveStepsToAnotherThread)
+    {
+        const auto total = steps.back().costUntilDone, stepsPerRow = (double) steps.size();
+        const auto costDue = total * ((double) position / (double) collected.size() + (stepPhase - 0.5) / stepsPerRow);
+
+        while (stepsDone < steps.size() && steps[stepsDone].costUntilDone <= costDue)
+            runNextStep();
+    }
 
     if (isResultDue)
         beginRow();
@@ -91,22 +123,22 @@ void TailStage::beginRow() noexcept
 bool TailStage::runNextStep() noexcept
 {
     const std::scoped_lock guard (stepLock);
-    const size_t step = stepsDone;
+    const size_t index = stepsDone;
 
-    if (step == numSteps)
+    if (index == steps.size())
         return false;
 
-    if (step == 0)
+    if (index == 0)
         spectra.startNewWindow();
 
-    if (step < numSteps - 2)
-        spectra.sumEarlierWindows (step * groupsPerStep, (step + 1) * groupsPerStep);
-    else if (step == numSteps - 2)
-        spectra.setNewestWindow (older, newer);
-    else
-        spectra.render (result);
+    switch (const auto& step = steps[index]; step.work)
+    {
+        case Work::sums: spectra.sumEarlierWindows (step.index, std::min (step.index + groupsPerSum, spectra.getNumGroups())); break;
+        case Work::transform: spectra.transformNewestWindow (older, newer, step.index); break;
+        case Work::render: spectra.renderSlice (result, step.index); break;
+    }
 
-    stepsDone = step + 1;
+    stepsDone = index + 1;
     return true;
 }
 
@@ -119,6 +151,6 @@ void TailStage::reset() noexcept
         std::fill (buffer->begin(), buffer->end(), 0.0f);
 
     position = 0;
-    stepsDone = numSteps;
+    stepsDone = steps.size();
 }
 } // namespace vexa

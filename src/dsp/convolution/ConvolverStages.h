@@ -25,9 +25,10 @@ private:
 
 /** Convolves with a later stretch of an impulse, which begins two of its partitions in.
 
-    That leaves one partition's time to collect input and one to work on it. The work is a row of short steps, which
-    process() spreads evenly over that time, so that no block costs much more than another. Another thread may take steps
-    too; whatever is left when the result is due is done on the spot, so the output never depends on who did the work.
+    That leaves one partition's time to collect input and one to work on it. The work is a row of short steps of about
+    equal cost (slices of the sums and of both transforms), which process() spreads evenly over that time, so that no block
+    costs much more than another. Another thread may take steps too; whatever is left when the result is due is done on the
+    spot, so the output never depends on who did the work.
 */
 class TailStage
 {
@@ -43,12 +44,26 @@ public:
     bool runNextStep() noexcept;
 
 private:
-    static constexpr size_t groupsPerStep = PartitionedSpectra::groupsPerTurn;
+    enum class Work
+    {
+        sums,
+        transform,
+        render
+    };
+
+    struct Step
+    {
+        Work work;
+        size_t index;
+        double costUntilDone;
+    };
 
     void beginRow() noexcept;
+    std::vector<Step> planSteps() const;
 
     PartitionedSpectra spectra;
-    const size_t numSteps;
+    const size_t groupsPerSum;
+    const std::vector<Step> steps;
     const double stepPhase;
 
     std::vector<float> collected, playing;

@@ -8,17 +8,20 @@ namespace vexa
 {
 namespace
 {
-/** A further size costs two transforms, about as much as forty partitions, so the sizes are few and far apart.
-    The largest is what still transforms in a small part of a short block's time. The head's is kept small because hosts
-    often send much shorter blocks than they announce, and each of them costs a transform of the head's whole window.
+/** Each size takes the impulse from twice its own on, up to twice the next. A further size costs two transforms, which
+    pays once it saves the products of enough partitions of the one before, so the sizes are few and far apart: eight times
+    the head's, then 4096 after a short head and 8192 after a longer one, whose window takes more of the impulse. Since a
+    tail spreads its transforms over the blocks, its partitions may be long. The head's is kept small because hosts often
+    send much shorter blocks than they announce, and each of them costs a transform of the head's whole window.
 */
 std::vector<size_t> choosePartitionSizes (size_t impulseLength, int blockSize)
 {
-    constexpr size_t middle = 512, largest = 4096;
-    std::vector sizes { std::bit_ceil (std::clamp<size_t> ((size_t) blockSize, 32, middle)) };
+    const auto head = std::bit_ceil (std::clamp<size_t> ((size_t) blockSize, 32, 512));
+    const auto largest = head >= 128 ? size_t (8192) : size_t (4096);
+    std::vector sizes { head };
 
-    for (const auto size : { middle, largest })
-        if (size >= 4 * sizes.back() && impulseLength > 4 * size)
+    for (const auto size : { std::max<size_t> (512, 8 * head), largest })
+        if (size >= 4 * sizes.back() && size <= largest && impulseLength > 4 * size)
             sizes.push_back (size);
 
     return sizes;

@@ -1,6 +1,8 @@
 #include "dsp/convolution/PartitionedSpectra.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <numbers>
 
 namespace vexa
@@ -47,30 +49,46 @@ void prefetch ([[maybe_unused]] const BinGroup& group) noexcept
 #endif
 }
 
-/** Most of a convolution's time is spent here. The four products are summed apart, so that none waits for another. */
+/** Most of a convolution's time is spent here. Every product of every register of the group is summed apart, so that none
+    waits for another: a sum depends on the one before it, and the processor can start several while one finishes.
+*/
 template <typename Width>
 [[gnu::always_inline]] inline void addProducts (BinGroup& sum, const BinGroup* a, const BinGroup* b, size_t count) noexcept
 {
     using Floats = typename Width::Floats;
-    constexpr auto numLanes = sizeof (Floats) / sizeof (float);
+    constexpr auto numLanes = sizeof (Floats) / sizeof (float), numParts = BinGroup::size / numLanes;
+    Floats realReal[numParts], imagImag[numParts], realImag[numParts], imagReal[numParts];
 
-    for (size_t i = 0; i < BinGroup::size; i += numLanes)
+#pragma GCC unroll 4
+    for (size_t part = 0; part < numParts; ++part)
     {
-        auto &real = *reinterpret_cast<Floats*> (sum.real + i), &imag = *reinterpret_cast<Floats*> (sum.imag + i);
-        Floats realReal = real, imagImag {}, realImag = imag, imagReal {};
+        realReal[part] = *reinterpret_cast<const Floats*> (sum.real + part * numLanes);
+        realImag[part] = *reinterpret_cast<const Floats*> (sum.imag + part * numLanes);
+        imagImag[part] = imagReal[part] = Floats {};
+    }
 
-        for (size_t n = 0; n < count; ++n)
+    for (size_t n = 0; n < count; ++n)
+    {
+#pragma GCC unroll 4
+        for (size_t part = 0; part < numParts; ++part)
         {
-            const Floats aReal = *reinterpret_cast<const Floats*> (a[n].real + i), aImag = *reinterpret_cast<const Floats*> (a[n].imag + i);
-            const Floats bReal = *reinterpret_cast<const Floats*> (b[n].real + i), bImag = *reinterpret_cast<const Floats*> (b[n].imag + i);
-            realReal += aReal * bReal;
-            imagImag += aImag * bImag;
-            realImag += aReal * bImag;
-            imagReal += aImag * bReal;
+            const auto i = part * numLanes;
+            const Floats aReal = *reinterpret_cast<const Floats*> (a[n].real + i);
+            const Floats aImag = *reinterpret_cast<const Floats*> (a[n].imag + i);
+            const Floats bReal = *reinterpret_cast<const Floats*> (b[n].real + i);
+            const Floats bImag = *reinterpret_cast<const Floats*> (b[n].imag + i);
+            realReal[part] += aReal * bReal;
+            imagImag[part] += aImag * bImag;
+            realImag[part] += aReal * bImag;
+            imagReal[part] += aImag * bReal;
         }
+    }
 
-        real = realReal - imagImag;
-        imag = realImag + imagReal;
+#pragma GCC unroll 4
+    for (size_t part = 0; part < numParts; ++part)
+    {
+        *reinterpret_cast<Floats*> (sum.real + part * numLanes) = realReal[part] - imagImag[part];
+        *reinterpret_cast<Floats*> (sum.imag + part * numLanes) = realImag[part] + imagReal[part];
     }
 }
 
@@ -117,13 +135,34 @@ void multiplyAddIntoPairs (float* __restrict pairs, const BinGroup* a, const Bin
 }
 
 float* asPairs (std::span<std::complex<float>> values) noexcept { return reinterpret_cast<float*> (values.data()); }
+
+// What a slice of a transform costs, in complex products of the sums: by point and halving, and by point of a pass over it.
+constexpr double costOfAButterfly = 0.4, costOfAPass = 1.0;
+
+double getCostOfTransforms (size_t length, size_t count) noexcept
+{
+    return (double) (count * length) * (costOfAButterfly * std::max (1.0, std::log2 ((double) length)) + 2.0 * costOfAPass);
+}
+
+/** Rows and columns of the transform, and how many of each a slice takes. */
+SlicedFft makeTransform (size_t size, double costOfASlice)
+{
+    if (costOfASlice <= 0.0 || size <= 1024)
+        return { 1, size, size, 1 };
+
+    const auto rows = size_t (1) << (std::bit_width (size) - 1) / 2, columns = size / rows;
+    const auto fitting = [costOfASlice] (size_t length, size_t atLeast, size_t atMost)
+    { return std::clamp (std::bit_floor ((size_t) std::max (1.0, costOfASlice / getCostOfTransforms (length, 1))), atLeast, atMost); };
+
+    return { rows, columns, fitting (rows, std::min<size_t> (8, columns), columns), fitting (columns, 1, rows) };
+}
 } // namespace
 
-PartitionedSpectra::PartitionedSpectra (std::span<const float> impulse, size_t size)
+PartitionedSpectra::PartitionedSpectra (std::span<const float> impulse, size_t size, double costOfASlice)
     : numGroups (size / BinGroup::size),
       historyLength (impulse.empty() ? 0 : (impulse.size() - 1) / size),
-      batchLength (historyLength >= 2 * groupsPerTurn ? groupsPerTurn : 1),
-      fft (size),
+      batchLength (historyLength >= groupsPerTurn ? groupsPerTurn : 1),
+      fft (makeTransform (size, costOfASlice)),
       firstPartition (numGroups),
       newestWindow (numGroups),
       earlierSum (numGroups),
@@ -151,6 +190,27 @@ PartitionedSpectra::PartitionedSpectra (std::span<const float> impulse, size_t s
         for (size_t g = 0; g < numGroups; ++g)
             (n == 0 ? firstPartition[g] : laterPartitions[g * historyLength + n - 1]) = newestWindow[g];
     }
+}
+
+size_t PartitionedSpectra::getGroupsPerSum (double cost) const noexcept
+{
+    const auto fitting = std::bit_floor ((size_t) std::max (1.0, cost / getCostOfSums (1)));
+    return std::clamp<size_t> (fitting, batchLength, numGroups);
+}
+
+double PartitionedSpectra::getCostOfSums (size_t numGroupsSummed) const noexcept
+{
+    return (double) (numGroupsSummed * BinGroup::size) * ((double) historyLength + costOfAPass);
+}
+
+double PartitionedSpectra::getCostOfSlice (size_t slice) const noexcept
+{
+    const auto numColumnSlices = fft.getNumColumnSlices();
+
+    if (slice < numColumnSlices)
+        return getCostOfTransforms (fft.getNumRows(), fft.getColumnsPerSlice());
+
+    return getCostOfTransforms (fft.getNumColumns(), fft.getRowsPerSlice());
 }
 
 void PartitionedSpectra::startNewWindow() noexcept
@@ -218,21 +278,74 @@ void PartitionedSpectra::sumGroup (size_t group) noexcept
 
 void PartitionedSpectra::setNewestWindow (std::span<const float> older, std::span<const float> newer) noexcept
 {
-    runVectorised ([&] (auto)
-                   { fold (asPairs (fft.getSamples()), older.data(), newer.data(), cosines.data(), sines.data(), cosines.size()); });
-    fft.forward();
-    runVectorised ([&] (auto) { splitIntoGroups (newestWindow.data(), asPairs (fft.getBins()), numGroups); });
+    for (size_t slice = 0; slice < getNumForwardSlices(); ++slice)
+        transformNewestWindow (older, newer, slice);
+}
+
+void PartitionedSpectra::transformNewestWindow (std::span<const float> older, std::span<const float> newer, size_t slice) noexcept
+{
+    const auto numColumns = fft.getNumColumns(), numColumnSlices = fft.getNumColumnSlices();
+
+    if (slice < numColumnSlices)
+    {
+        const auto width = fft.getColumnsPerSlice();
+        auto* pairs = asPairs (fft.getSamples());
+
+        runVectorised (
+            [&] (auto)
+            {
+                for (auto i = slice * width; i < cosines.size(); i += numColumns)
+                    fold (pairs + 2 * i, &older[i], &newer[i], &cosines[i], &sines[i], width);
+            });
+
+        return fft.forwardColumns (slice);
+    }
+
+    slice -= numColumnSlices;
+    fft.forwardRows (slice);
+
+    const auto binsPerSlice = fft.getRowsPerSlice() * numColumns, firstGroup = slice * binsPerSlice / BinGroup::size;
+    const auto* pairs = asPairs (fft.getBins()) + 2 * slice * binsPerSlice;
+    runVectorised ([&] (auto) { splitIntoGroups (&newestWindow[firstGroup], pairs, binsPerSlice / BinGroup::size); });
 }
 
 void PartitionedSpectra::render (std::span<float> output, size_t firstSample) noexcept
 {
+    for (size_t slice = 0; slice < getNumInverseSlices(); ++slice)
+        renderSlice (output, slice, firstSample);
+}
+
+void PartitionedSpectra::renderSlice (std::span<float> output, size_t slice, size_t firstSample) noexcept
+{
+    const auto numColumns = fft.getNumColumns(), numRowSlices = fft.getNumRowSlices();
+
+    if (slice < numRowSlices)
+    {
+        const auto binsPerSlice = fft.getRowsPerSlice() * numColumns, firstGroup = slice * binsPerSlice / BinGroup::size;
+        auto* pairs = asPairs (fft.getBins()) + 2 * slice * binsPerSlice;
+
+        runVectorised (
+            [&] (auto)
+            {
+                multiplyAddIntoPairs (pairs, &firstPartition[firstGroup], &newestWindow[firstGroup],
+                                      &earlierSum[firstGroup], binsPerSlice / BinGroup::size);
+            });
+
+        return fft.inverseRows (slice);
+    }
+
+    slice -= numRowSlices;
+    fft.inverseColumns (slice);
+
+    const auto* pairs = asPairs (fft.getSamples());
+    const auto width = fft.getColumnsPerSlice(), endSample = firstSample + output.size();
+
     runVectorised (
         [&] (auto)
-        { multiplyAddIntoPairs (asPairs (fft.getBins()), firstPartition.data(), newestWindow.data(), earlierSum.data(), numGroups); });
-
-    fft.inverse();
-
-    const auto* pairs = asPairs (fft.getSamples().subspan (firstSample));
-    runVectorised ([&] (auto) { unfold (output.data(), pairs, &cosines[firstSample], &sines[firstSample], output.size()); });
+        {
+            for (auto start = slice * width; start < cosines.size(); start += numColumns)
+                if (const auto from = std::max (start, firstSample), to = std::min (start + width, endSample); from < to)
+                    unfold (&output[from - firstSample], pairs + 2 * from, &cosines[from], &sines[from], to - from);
+        });
 }
 } // namespace vexa

@@ -31,10 +31,20 @@ public:
     /** So many neighbouring groups always cost the same together. */
     static constexpr size_t groupsPerTurn = 8;
 
-    /** The partition size is a power of two, and at least that of a group. */
-    PartitionedSpectra (std::span<const float> impulse, size_t partitionSize);
+    /** The partition size is a power of two, and at least that of a group. A cost of 0 keeps each transform whole; any other
+        cuts them into slices of about that cost, in the units of getCostOfSums().
+    */
+    PartitionedSpectra (std::span<const float> impulse, size_t partitionSize, double costOfASlice = 0.0);
 
     size_t getNumGroups() const noexcept { return numGroups; }
+
+    /** The groups that a call of sumEarlierWindows() should take together, for a call to cost about so much. */
+    size_t getGroupsPerSum (double cost) const noexcept;
+    double getCostOfSums (size_t numGroupsSummed) const noexcept;
+
+    size_t getNumForwardSlices() const noexcept { return fft.getNumColumnSlices() + fft.getNumRowSlices(); }
+    size_t getNumInverseSlices() const noexcept { return getNumForwardSlices(); }
+    double getCostOfSlice (size_t slice) const noexcept;
 
     /** Treats all past input as silence, without the cost of clearing it. */
     void forgetInput() noexcept { numWindows = 0; }
@@ -42,11 +52,15 @@ public:
     void startNewWindow() noexcept;
     void sumEarlierWindows (size_t firstGroup, size_t endGroup) noexcept;
 
-    /** A window is the last two partitions of input. */
+    /** A window is the last two partitions of input. Its transform is every slice of it in turn, after the sums. */
     void setNewestWindow (std::span<const float> older, std::span<const float> newer) noexcept;
+    void transformNewestWindow (std::span<const float> older, std::span<const float> newer, size_t slice) noexcept;
 
-    /** Replaces the output with the result for the newer partition, from the given sample of it on. */
+    /** Replaces the output with the result for the newer partition, from the given sample of it on. Every slice of it in
+        turn does the same, after the whole transform; each writes only its own samples.
+    */
     void render (std::span<float> output, size_t firstSample = 0) noexcept;
+    void renderSlice (std::span<float> output, size_t slice, size_t firstSample = 0) noexcept;
 
 private:
     size_t getPlaceInBatch (size_t group) const noexcept { return (numWindows - 1 + group) & (batchLength - 1); }
@@ -56,7 +70,7 @@ private:
     void sumGroup (size_t group) noexcept;
 
     const size_t numGroups, historyLength, batchLength;
-    ComplexFft fft;
+    SlicedFft fft;
     std::vector<float> cosines, sines;
 
     // One spectrum each.
