@@ -10,7 +10,8 @@ namespace vexa
 
     This is uniformly partitioned overlap-save convolution, taken apart so that its owner decides when each piece of work
     is done. For each partition of input, call startNewWindow(), then sumEarlierWindows() once for every group, then
-    setNewestWindow() and render(), which two may be repeated as more of it arrives. Nothing allocates after construction.
+    setNewestWindow() and render(), which two may be repeated as more of it arrives; or else every slice of each in turn.
+    Nothing allocates after construction.
 
     Two things make it fast:
     - A window's two halves become the real and imaginary parts of one signal, which is turned through a right angle along

@@ -14,6 +14,12 @@ class ComponentImage
 public:
     /** From the expansion that the reference names, or else from the project. False, and empty, if there is no such image. */
     bool load (MainController&, const juce::String& reference);
+
+    /** Like load(), but fetches the image when it is first asked for. A control's filmstrip is not needed until the window
+        shows it, and decoding a large one would be most of what an instance costs to start.
+    */
+    void loadWhenNeeded (MainController&, const juce::String& reference);
+
     void clear() { loaded.set (nullptr); }
 
     /** Invalid if nothing is loaded. */
@@ -24,6 +30,6 @@ public:
 
 private:
     struct Loaded;
-    Guarded<std::shared_ptr<const Loaded>> loaded;
+    Guarded<std::shared_ptr<Loaded>> loaded;
 };
 } // namespace vexa

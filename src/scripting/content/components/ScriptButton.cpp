@@ -39,7 +39,7 @@ void ScriptButton::applyProperty (int index, const juce::var& newValue, juce::No
         if (const auto reference = newValue.toString(); reference.isEmpty() || reference == defaultSkin)
             filmstrip.clear();
         else
-            filmstrip.load (*getMainController(), reference);
+            filmstrip.loadWhenNeeded (*getMainController(), reference);
     }
 
     ScriptComponent::applyProperty (index, newValue, notification);

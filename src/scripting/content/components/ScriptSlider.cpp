@@ -125,7 +125,7 @@ void ScriptSlider::applyProperty (int index, const juce::var& newValue, juce::No
             if (reference == defaultSkin)
                 filmstrip.clear();
             else
-                filmstrip.load (*getMainController(), reference);
+                filmstrip.loadWhenNeeded (*getMainController(), reference);
 
             return setScriptObjectProperty (index, reference, notification);
         }
