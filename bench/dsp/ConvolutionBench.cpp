@@ -2,6 +2,7 @@
 // "load" is the percentage of one core, and "p99.9" the 99.9th-percentile block time as a percentage of the deadline.
 
 #include "dsp/convolution/ConvolutionEffectBase.h"
+#include "dsp/convolution/ConvolverStages.h"
 #include "support/Signals.h"
 
 #include <benchmark/benchmark.h>
@@ -127,11 +128,31 @@ void zitaConvolver (benchmark::State& state)
              });
 }
 
+/** The same work in every block, about as much as a convolver's: the head of ours alone, partitions of one block over the
+    impulse's first 16384 samples. Whatever its p99.9 has above its mean is what the machine adds, and sets a floor under
+    every p99.9 here.
+*/
+void steadyWork (benchmark::State& state)
+{
+    const auto impulse = makeImpulse (state);
+    const auto blockSize = (size_t) state.range (0);
+    HeadStage heads[] { { test::samplesOf (impulse, 0).first (16384), blockSize }, { test::samplesOf (impulse, 1).first (16384), blockSize } };
+    std::vector<float> output (blockSize);
+
+    measure (state,
+             [&] (Buffer& block)
+             {
+                 for (int channel = 0; channel < 2; ++channel)
+                     heads[channel].process ({ block.getReadPointer (channel), blockSize }, output);
+             });
+}
+
 void once (benchmark::internal::Benchmark* benchmark) { benchmark->Iterations (1)->Unit (benchmark::kMillisecond); }
 } // namespace
 
 BENCHMARK (vexaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
 BENCHMARK (zitaConvolver)->ArgNames ({ "block", "seconds" })->ArgsProduct ({ { 64, 128, 512 }, { 6 } })->Apply (once);
+BENCHMARK (steadyWork)->ArgNames ({ "block", "seconds" })->Args ({ 64, 6 })->Apply (once);
 BENCHMARK (juceConvolver)
     ->ArgNames ({ "block", "seconds", "head" })
     ->ArgsProduct ({ { 64, 128, 512 }, { 6 }, { 2048, 4096, 8192, 16384 } })

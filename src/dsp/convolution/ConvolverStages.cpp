@@ -96,8 +96,10 @@ bool TailStage::process (std::span<const float> input, std::span<float> output, 
             continue;
     else if (! leaveStepsToAnotherThread)
     {
+        // Aimed at the block before the result is due, if the blocks stay this long, so that the last finds little left.
         const auto total = steps.back().costUntilDone, stepsPerRow = (double) steps.size();
-        const auto costDue = total * ((double) position / (double) collected.size() + (stepPhase - 0.5) / stepsPerRow);
+        const auto timeToWork = (double) std::max<size_t> (1, collected.size() - std::min (collected.size(), input.size()));
+        const auto costDue = total * ((double) position / timeToWork + (stepPhase - 0.5) / stepsPerRow);
 
         while (stepsDone < steps.size() && steps[stepsDone].costUntilDone <= costDue)
             runNextStep();

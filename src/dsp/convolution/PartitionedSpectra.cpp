@@ -136,8 +136,9 @@ void multiplyAddIntoPairs (float* __restrict pairs, const BinGroup* a, const Bin
 
 float* asPairs (std::span<std::complex<float>> values) noexcept { return reinterpret_cast<float*> (values.data()); }
 
-// What a slice of a transform costs, in complex products of the sums: by point and halving, and by point of a pass over it.
-constexpr double costOfAButterfly = 0.4, costOfAPass = 1.0;
+// What a slice of a transform costs, in complex products of the sums that take turns over the windows: by point and
+// halving, and by point of a pass over it. Products that do not take turns fetch their spectra more often.
+constexpr double costOfAButterfly = 0.9, costOfAPass = 2.5, costOfAProductAlone = 1.8;
 
 double getCostOfTransforms (size_t length, size_t count) noexcept
 {
@@ -200,7 +201,8 @@ size_t PartitionedSpectra::getGroupsPerSum (double cost) const noexcept
 
 double PartitionedSpectra::getCostOfSums (size_t numGroupsSummed) const noexcept
 {
-    return (double) (numGroupsSummed * BinGroup::size) * ((double) historyLength + costOfAPass);
+    const auto costOfAProduct = batchLength > 1 ? 1.0 : costOfAProductAlone;
+    return (double) (numGroupsSummed * BinGroup::size) * ((double) historyLength * costOfAProduct + costOfAPass);
 }
 
 double PartitionedSpectra::getCostOfSlice (size_t slice) const noexcept
