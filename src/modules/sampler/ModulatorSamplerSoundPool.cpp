@@ -11,7 +11,23 @@ ModulatorSamplerSoundPool::ModulatorSamplerSoundPool (MainController* controller
 {
 }
 
-ModulatorSamplerSoundPool::~ModulatorSamplerSoundPool() { cleaner.stopTimer(); }
+ModulatorSamplerSoundPool::~ModulatorSamplerSoundPool()
+{
+    cleaner.stopTimer();
+    sendChangeMessages = false;
+
+    // The samples that only the pool still holds count their files down while it is whole.
+    Released released;
+
+    {
+        const std::scoped_lock guard (entryLock);
+
+        for (auto& entry : entries)
+            released.push_back (std::move (entry.sample));
+
+        entries.clear();
+    }
+}
 
 void ModulatorSamplerSoundPool::increaseOpenFileCount()
 {
@@ -47,6 +63,8 @@ StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::getStreamedSample (const j
     }
 
     const Reference reference (getMainController(), fileName, FileHandlerBase::Samples);
+    StreamingSamplerSound::Ptr existing;
+    Released released;
 
     if (allowDuplicates)
     {
@@ -57,19 +75,25 @@ StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::getStreamedSample (const j
             if (it->reference.getHashCode() != reference.getHashCode())
                 continue;
 
-            if (auto* existing = it->sample.get())
+            if (! it->isUnused())
             {
-                if (existing->isMonolithic() == (monolith != nullptr))
+                if (it->sample->isMonolithic() == (monolith != nullptr))
+                    existing = it->sample;
+                else
                 {
-                    sampleTree.setProperty ("Duplicate", true, nullptr);
-                    return existing;
+                    released.push_back (std::move (it->sample));
+                    entries.erase (it);
                 }
-
-                entries.erase (it);
             }
 
             break;
         }
+    }
+
+    if (existing != nullptr)
+    {
+        sampleTree.setProperty ("Duplicate", true, nullptr);
+        return existing;
     }
 
     sampleTree.setProperty ("Duplicate", false, nullptr);
@@ -86,11 +110,11 @@ StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::getStreamedSample (const j
         sample->applyPreloadSize (0, false);
     }
 
-    addEntry (reference, sample.get());
+    addEntry (reference, sample);
     return sample;
 }
 
-StreamingSamplerSound* ModulatorSamplerSoundPool::findStreamedSample (const Reference& reference) const
+StreamingSamplerSound::Ptr ModulatorSamplerSoundPool::findStreamedSample (const Reference& reference) const
 {
     if (! allowDuplicates)
         return nullptr;
@@ -99,16 +123,16 @@ StreamingSamplerSound* ModulatorSamplerSoundPool::findStreamedSample (const Refe
 
     for (const auto& entry : entries)
         if (entry.reference.getHashCode() == reference.getHashCode())
-            return entry.sample.get();
+            return entry.isUnused() ? nullptr : entry.sample;
 
     return nullptr;
 }
 
-void ModulatorSamplerSoundPool::addEntry (const Reference& reference, StreamingSamplerSound* sample)
+void ModulatorSamplerSoundPool::addEntry (const Reference& reference, StreamingSamplerSound::Ptr sample)
 {
     {
         const std::scoped_lock guard (entryLock);
-        entries.push_back ({ reference, sample });
+        entries.push_back ({ reference, std::move (sample) });
     }
 
     sendChangeMessage();
@@ -116,12 +140,16 @@ void ModulatorSamplerSoundPool::addEntry (const Reference& reference, StreamingS
 
 void ModulatorSamplerSoundPool::removeEntry (const Reference& reference)
 {
+    Released released;
     const std::scoped_lock guard (entryLock);
     const auto it = std::find_if (entries.begin(), entries.end(),
                                   [&] (const Entry& entry) { return entry.reference.getHashCode() == reference.getHashCode(); });
 
     if (it != entries.end())
+    {
+        released.push_back (std::move (it->sample));
         entries.erase (it);
+    }
 
     if (entries.size() < entries.capacity() / 2)
         entries.shrink_to_fit();
@@ -129,11 +157,23 @@ void ModulatorSamplerSoundPool::removeEntry (const Reference& reference)
 
 void ModulatorSamplerSoundPool::removeUnusedEntries()
 {
+    Released released;
+
     {
         const std::scoped_lock guard (entryLock);
-        std::erase_if (entries, [] (const Entry& entry) { return entry.sample == nullptr; });
+
+        std::erase_if (entries,
+                       [&released] (Entry& entry)
+                       {
+                           if (! entry.isUnused())
+                               return false;
+
+                           released.push_back (std::move (entry.sample));
+                           return true;
+                       });
     }
 
+    released.clear();
     sendChangeMessage();
 }
 
@@ -204,7 +244,12 @@ juce::StringArray ModulatorSamplerSoundPool::getEntryTextColumns (int index) con
 
 void ModulatorSamplerSoundPool::clearEntries()
 {
+    Released released;
     const std::scoped_lock guard (entryLock);
+
+    for (auto& entry : entries)
+        released.push_back (std::move (entry.sample));
+
     entries.clear();
 }
 
@@ -217,8 +262,8 @@ size_t ModulatorSamplerSoundPool::getMemoryUsage() const
     size_t bytes = 0;
 
     for (const auto& entry : entries)
-        if (auto* sample = entry.sample.get())
-            bytes += sample->getMemoryUsage();
+        if (! entry.isUnused())
+            bytes += entry.sample->getMemoryUsage();
 
     return bytes;
 }

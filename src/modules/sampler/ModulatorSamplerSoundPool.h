@@ -10,9 +10,11 @@ namespace vexa
     collection, shares one streamed sample with one preload buffer and one reader. Also keeps the monoliths of the loaded
     sample maps.
 
-    Entries hold their samples weakly: a sample goes with its last sound, and its entry with the next clean-up, which a
-    timer on the message thread runs once a sound has asked for it. Entries and monoliths change on the loading thread or
-    under a sampler's sound lock.
+    A sample counts as gone once no sound or loader holds it: it is never shared again, and the next clean-up, which a
+    timer on the message thread runs once a sound has asked for it, releases it with its entry. Entries keep a strong
+    reference so that a sample found under the entry lock can't be in the middle of its destruction: only this pool
+    lets go of the last reference, and only while it holds that lock or after the entry has gone. Entries and monoliths
+    change on the loading thread or under a sampler's sound lock.
 */
 class ModulatorSamplerSoundPool final : public StreamingSamplerSoundPool, public SoundPoolBase
 {
@@ -35,11 +37,11 @@ public:
                                                   WavocMonolithInfo* monolith, int channelIndex, int sampleIndex);
 
     /** Null when sharing is off, or the sample is gone. */
-    StreamingSamplerSound* findStreamedSample (const Reference&) const;
-    void addEntry (const Reference&, StreamingSamplerSound*);
+    StreamingSamplerSound::Ptr findStreamedSample (const Reference&) const;
+    void addEntry (const Reference&, StreamingSamplerSound::Ptr);
     void removeEntry (const Reference&);
 
-    /** Message thread. Drops the entries whose samples have gone. */
+    /** Message thread (any thread may call it). Drops the entries whose samples have gone. */
     void removeUnusedEntries();
 
     /** Any thread: the clean-up runs within 300 ms. */
@@ -78,8 +80,14 @@ private:
     struct Entry
     {
         Reference reference;
-        juce::WeakReference<StreamingSamplerSound> sample;
+        StreamingSamplerSound::Ptr sample;
+
+        /** Under the entry lock: nobody but the pool holds the sample, and only the pool can hand it out again. */
+        bool isUnused() const noexcept { return sample == nullptr || sample->getReferenceCount() <= 1; }
     };
+
+    /** Releases the samples of entries that were taken out, outside the entry lock. */
+    using Released = std::vector<StreamingSamplerSound::Ptr>;
 
     struct AsyncCleaner final : juce::Timer
     {

@@ -1,4 +1,5 @@
 #include "modules/sampler/SamplerFixture.h"
+#include "support/Threads.h"
 
 #include <thread>
 
@@ -71,6 +72,48 @@ TEST_F (SampleMapTest, SoundsOfTheSameFileShareOneStreamedSampleUnlessSharingIsO
     sampler.clearSampleMap();
     pool.removeUnusedEntries();
     EXPECT_EQ (pool.getNumLoadedEntries(), 0);
+}
+
+TEST_F (SampleMapTest, ASampleIsSharedSafelyWhileItsLastHolderLetsGoOnAnotherThread)
+{
+    const auto file = writeFile ("a.wav");
+    auto& pool = sampler.getSampleMap().getSoundPool();
+    std::atomic<int> numMaking { 2 }, numWrong { 0 };
+
+    // Two threads take and drop the same sample while a third clears what nobody holds.
+    runOnThreads (3,
+                  [&] (int index)
+                  {
+                      if (index == 2)
+                      {
+                          while (numMaking > 0)
+                              pool.removeUnusedEntries();
+
+                          return;
+                      }
+
+                      auto tree = sample (file);
+
+                      for (int i = 0; i < 300; ++i)
+                      {
+                          const auto streamed = pool.getStreamedSample (tree, tree, nullptr, 0, 0);
+
+                          if (streamed == nullptr || streamed->getFileName (true) != file.getFullPathName()
+                              || streamed->getReferenceCount() < 2)
+                              ++numWrong;
+                      }
+
+                      --numMaking;
+                  });
+
+    EXPECT_EQ (numWrong, 0);
+    EXPECT_EQ (pool.findStreamedSample (PoolHelpers::Reference (&controller, file.getFullPathName(), FileHandlerBase::Samples)), nullptr)
+        << "a sample nobody holds is not handed out again";
+
+    const auto kept = pool.getStreamedSample (sample (file), sample (file), nullptr, 0, 0);
+    pool.removeUnusedEntries();
+    EXPECT_EQ (pool.getNumLoadedEntries(), 1);
+    EXPECT_EQ (pool.findStreamedSample (PoolHelpers::Reference (&controller, file.getFullPathName(), FileHandlerBase::Samples)), kept);
 }
 
 TEST_F (SampleMapTest, AMissingFileMakesASoundThatDoesNotPlayAndIsReported)
