@@ -1,6 +1,7 @@
 #include "modules/sampler/SampleMapNotifier.h"
 
 #include "core/controller/KillStateHandler.h"
+#include "core/controller/LockFreeDispatcher.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 namespace vexa
@@ -20,7 +21,6 @@ SampleMap::Notifier::Notifier (SampleMap& owner) : map (owner) {}
 
 SampleMap::Notifier::~Notifier()
 {
-    cancelPendingUpdate();
     collector.cancelPendingUpdate();
     masterReference.clear();
 }
@@ -57,10 +57,26 @@ void SampleMap::Notifier::queuePropertyChange (int sampleIndex, const juce::Iden
         entry->second.set (id, value);
     }
 
-    triggerAsyncUpdate();
+    triggerLightWeightUpdate();
 }
 
-void SampleMap::Notifier::sendMapChanged()
+void SampleMap::Notifier::triggerLightWeightUpdate()
+{
+    if (lightweightUpdatePending.exchange (true))
+        return;
+
+    map.getSampler().getMainController()->getLockFreeDispatcher().postToMessageThread (
+        &deliveryTarget,
+        [this] (Dispatchable*)
+        {
+            // Cleared first, so that a change made while the listeners are told is told too.
+            lightweightUpdatePending = false;
+            handleLightweightChanges();
+            return Dispatchable::Status::OK;
+        });
+}
+
+void SampleMap::Notifier::sendMapChanged (juce::NotificationType notification)
 {
     {
         const std::scoped_lock guard (lightweightLock);
@@ -68,7 +84,10 @@ void SampleMap::Notifier::sendMapChanged()
         sampleCountChanged = false;
     }
 
-    triggerAsyncUpdate();
+    if (notification == juce::sendNotificationAsync || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        triggerLightWeightUpdate();
+    else if (notification != juce::dontSendNotification)
+        handleLightweightChanges();
 }
 
 void SampleMap::Notifier::sendSampleCountChanged()
@@ -78,7 +97,7 @@ void SampleMap::Notifier::sendSampleCountChanged()
         sampleCountChanged = true;
     }
 
-    triggerAsyncUpdate();
+    triggerLightWeightUpdate();
 }
 
 void SampleMap::Notifier::handleLightweightChanges()
@@ -92,7 +111,9 @@ void SampleMap::Notifier::handleLightweightChanges()
         map.callListeners ([this] (Listener& listener) { listener.onSampleMapLoaded (map.getReference()); });
 
         // What was queued meanwhile is told with the next delivery.
-        triggerAsyncUpdate();
+        if (hasQueuedChanges())
+            triggerLightWeightUpdate();
+
         return;
     }
 
@@ -100,7 +121,10 @@ void SampleMap::Notifier::handleLightweightChanges()
     {
         guard.unlock();
         map.callListeners ([] (Listener& listener) { listener.onSampleCountChanged(); });
-        triggerAsyncUpdate();
+
+        if (hasQueuedChanges())
+            triggerLightWeightUpdate();
+
         return;
     }
 
@@ -111,6 +135,12 @@ void SampleMap::Notifier::handleLightweightChanges()
         if (const auto sound = map.getSampler().findSoundForTree (map.getValueTree().getChild (index)))
             for (const auto& property : properties)
                 map.callListeners ([&] (Listener& listener) { listener.onSamplePropertyChanged (sound.get(), property.name, property.value); });
+}
+
+bool SampleMap::Notifier::hasQueuedChanges()
+{
+    const std::scoped_lock guard (lightweightLock);
+    return mapChanged || sampleCountChanged || ! lightweightQueue.empty();
 }
 
 void SampleMap::Notifier::handleHeavyweightPropertyChanges()

@@ -148,9 +148,9 @@ struct RecordingListener final : SampleMap::Listener
 
 TEST_F (SampleMapTest, EditsReachTheSoundsAtOnceOrInOneBatchAndTheListenersLater)
 {
-    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) }));
     RecordingListener listener;
     sampler.getSampleMap().addListener (&listener);
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) }));
     ASSERT_TRUE (pumpUntil ([&] { return listener.loads == 1; }));
 
     auto data = sampler.getSampleMap().getValueTree();
@@ -174,6 +174,14 @@ TEST_F (SampleMapTest, EditsReachTheSoundsAtOnceOrInOneBatchAndTheListenersLater
 
     ASSERT_TRUE (pumpUntil ([&] { return listener.changes.size() >= 3; }));
     EXPECT_EQ (listener.changes, juce::StringArray ({ "Volume=-3", "SampleStart=1000", "SampleStart=1000" }));
+
+    listener.changes.clear();
+
+    for (int volume : { -4, -5, -6 })
+        data.getChild (1).setProperty (SampleIds::Volume, volume, nullptr);
+
+    EXPECT_EQ (listener.changes, juce::StringArray ({ "Volume=-4", "Volume=-5", "Volume=-6" }))
+        << "edits made on the message thread are told at once, each of them";
 
     sampler.getSampleMap().removeListener (&listener);
 }
