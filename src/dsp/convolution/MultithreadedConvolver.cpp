@@ -10,9 +10,9 @@ namespace
 {
 /** Each size takes the impulse from twice its own on, up to twice the next. A further size costs two transforms, which
     pays once it saves the products of enough partitions of the one before, so the sizes are few and far apart: eight times
-    the head's, then 4096 after a short head and 8192 after a longer one, whose window takes more of the impulse. Since a
-    tail spreads its transforms over the blocks, its partitions may be long. The head's is kept small because hosts often
-    send much shorter blocks than they announce, and each of them costs a transform of the head's whole window.
+    the head's (at least 512), then 4096, or 8192 after a head of 128 or more, each at least four times the one before.
+    Since a tail spreads its transforms over the blocks, its partitions may be long. The head's is kept small because hosts
+    often send much shorter blocks than they announce, and each of them costs a transform of the head's whole window.
 */
 std::vector<size_t> choosePartitionSizes (size_t impulseLength, int blockSize)
 {

@@ -49,6 +49,16 @@ void prefetch ([[maybe_unused]] const BinGroup& group) noexcept
 #endif
 }
 
+/** Each value is used twice. Left alone, the compiler reads it from memory both times, and reading limits the products. */
+template <typename Floats>
+[[gnu::always_inline]] inline void keepInRegisters ([[maybe_unused]] Floats& a, [[maybe_unused]] Floats& b,
+                                                   [[maybe_unused]] Floats& c, [[maybe_unused]] Floats& d) noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm ("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));
+#endif
+}
+
 /** Most of a convolution's time is spent here. Every product of every register of the group is summed apart, so that none
     waits for another: a sum depends on the one before it, and the processor can start several while one finishes.
 */
@@ -73,10 +83,9 @@ template <typename Width>
         for (size_t part = 0; part < numParts; ++part)
         {
             const auto i = part * numLanes;
-            const Floats aReal = *reinterpret_cast<const Floats*> (a[n].real + i);
-            const Floats aImag = *reinterpret_cast<const Floats*> (a[n].imag + i);
-            const Floats bReal = *reinterpret_cast<const Floats*> (b[n].real + i);
-            const Floats bImag = *reinterpret_cast<const Floats*> (b[n].imag + i);
+            Floats aReal = *reinterpret_cast<const Floats*> (a[n].real + i), aImag = *reinterpret_cast<const Floats*> (a[n].imag + i);
+            Floats bReal = *reinterpret_cast<const Floats*> (b[n].real + i), bImag = *reinterpret_cast<const Floats*> (b[n].imag + i);
+            keepInRegisters (aReal, aImag, bReal, bImag);
             realReal[part] += aReal * bReal;
             imagImag[part] += aImag * bImag;
             realImag[part] += aReal * bImag;
