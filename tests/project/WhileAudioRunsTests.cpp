@@ -219,7 +219,8 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
             if (index % 2 == 0)
             {
                 showInWindow (*editor);
-                const auto centre = assets::layout::knobs[(size_t) index % std::size (assets::layout::knobs)].getBox().toFloat().getCentre();
+                const auto centre =
+                    assets::layout::knobs[(size_t) index % std::size (assets::layout::knobs)].getBox().toFloat().getCentre();
                 WindowMouse (*editor).down (centre).drag (centre.translated (0, -30)).up();
             }
 
