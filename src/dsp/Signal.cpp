@@ -30,6 +30,12 @@ void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noe
 
 float limitedDecibelsToGain (float decibels) noexcept { return juce::Decibels::decibelsToGain (std::min (decibels, 100.0f), -100.0f); }
 
+int attributeToInt (float value) noexcept
+{
+    constexpr auto limit = (float) (1 << 30);
+    return std::isnan (value) ? 0 : (int) std::clamp (value, -limit, limit);
+}
+
 float balanceToGain (float balance, bool leftChannel) noexcept
 {
     if (balance == 0.0f)

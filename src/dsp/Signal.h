@@ -19,6 +19,11 @@ void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noe
 */
 float limitedDecibelsToGain (float decibels) noexcept;
 
+/** An attribute's value as a whole number, truncated as a cast would. What lies beyond a billion either way, infinity
+    included, is held there, since a cast of it has no defined result and sums with it would overflow. Not a number is 0.
+*/
+int attributeToInt (float value) noexcept;
+
 /** One side's constant-power gain for a balance from -100 to 100. Both are 1 in the centre. */
 float balanceToGain (float balance, bool leftChannel) noexcept;
 

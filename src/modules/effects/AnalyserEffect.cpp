@@ -1,6 +1,7 @@
 #include "modules/effects/AnalyserEffect.h"
 
 #include "data/ring/SimpleRingBuffer.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -46,7 +47,7 @@ void AnalyserEffect::setInternalAttribute (int index, float value)
 
     if (index == PreviewType)
     {
-        previewType = (int) value;
+        previewType = attributeToInt (value);
 
         if (const auto type = getDisplayType (previewType); type && buffer != nullptr)
         {
@@ -56,7 +57,7 @@ void AnalyserEffect::setInternalAttribute (int index, float value)
     }
     else if (index == BufferSize)
     {
-        bufferSize = std::clamp ((int) value, 0, 1 << 17);
+        bufferSize = std::clamp (attributeToInt (value), 0, 1 << 17);
 
         if (buffer != nullptr && bufferSize > 0)
             buffer->setRingBufferSize (2, bufferSize);

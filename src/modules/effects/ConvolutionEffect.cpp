@@ -67,7 +67,7 @@ void ConvolutionEffect::setInternalAttribute (int index, float value)
         case DryGain: setDryGain (gain); break;
         case WetGain: setWetGain (gain); break;
         case Latency:
-            latency = (int) value;
+            latency = attributeToInt (value);
             requestUpdate (juce::sendNotificationAsync);
             break;
         case ImpulseLength: requestUpdate (juce::sendNotificationAsync); break;
@@ -77,8 +77,8 @@ void ConvolutionEffect::setInternalAttribute (int index, float value)
         case HiCut: setHiCut (value); break;
         case Damping: setDamping (gain); break;
         case FFTType:
-            if ((int) value != 5)
-                setFFTType ((int) value);
+            if (attributeToInt (value) != 5)
+                setFFTType (attributeToInt (value));
 
             break;
         default: break;

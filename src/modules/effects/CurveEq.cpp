@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -94,7 +95,7 @@ void CurveEq::setInternalAttribute (int index, float value)
                 case Enabled: band.enabled = value >= 0.5f; break;
                 case Type:
                     // The filter forgets its state when the type changes.
-                    band.filter.setType (std::clamp ((int) value, 0, (int) FilterType::Peak));
+                    band.filter.setType (std::clamp (attributeToInt (value), 0, (int) FilterType::Peak));
                     break;
                 default: break;
             }

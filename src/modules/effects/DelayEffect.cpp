@@ -2,6 +2,7 @@
 
 #include "base/tempo/TempoDivisions.h"
 #include "core/controller/MainController.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -60,7 +61,7 @@ void DelayEffect::setInternalAttribute (int index, float value)
             auto& side = sides[(size_t) index];
 
             if (tempoSync)
-                side.noteIndex = (int) value;
+                side.noteIndex = attributeToInt (value);
             else
                 side.milliseconds = value;
 

@@ -1,6 +1,7 @@
 #include "modules/effects/HarmonicFilter.h"
 
 #include "data/SliderPackData.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -62,15 +63,15 @@ void HarmonicFilterModule<EffectBase>::setInternalAttribute (int index, float va
             if (deferred.defer (index, value))
                 return;
 
-            bandSetting = (int) value - 1;
+            bandSetting = attributeToInt (value) - 1;
 
-            if (const auto count = getBandCount ((int) value); count > 0)
+            if (const auto count = getBandCount (attributeToInt (value)); count > 0)
                 for (int i = 0; i < 3; ++i)
                     if (auto* pack = getSliderPack (i))
                         pack->setNumSliders (count);
 
             for (auto& bank : banks)
-                bank.setNumBands (getBandCount ((int) value));
+                bank.setNumBands (getBandCount (attributeToInt (value)));
 
             break;
         }
@@ -82,7 +83,7 @@ void HarmonicFilterModule<EffectBase>::setInternalAttribute (int index, float va
 
             break;
         case Crossfade: setCrossfade (std::clamp (value, 0.0f, 1.0f), juce::sendNotificationAsync); break;
-        case SemiToneTranspose: semitones = (int) value; break;
+        case SemiToneTranspose: semitones = attributeToInt (value); break;
         default: break;
     }
 }

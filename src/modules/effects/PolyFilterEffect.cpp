@@ -111,11 +111,11 @@ void PolyFilterEffect::setInternalAttribute (int index, float value)
             if (deferred.defer (index, value))
                 return;
 
-            mode = (int) value;
-            forBanks ([=] (FilterBank& bank) { bank.setMode ((int) value); });
+            mode = attributeToInt (value);
+            forBanks ([=] (FilterBank& bank) { bank.setMode (attributeToInt (value)); });
             break;
         case Quality:
-            if (const auto v = (int) value; v > 0 && juce::isPowerOfTwo (v))
+            if (const auto v = attributeToInt (value); v > 0 && juce::isPowerOfTwo (v))
                 quality = v;
 
             break;

@@ -77,7 +77,7 @@ void PolyshapeFX::setInternalAttribute (int index, float value)
     switch (index)
     {
         case Drive: drive = limitedDecibelsToGain (value); break;
-        case Mode: mode = (int) value; break;
+        case Mode: mode = attributeToInt (value); break;
         case Oversampling: oversampling = value > 0.5f; break;
         case Bias:
             // An infinite offset would make every sample not a number.

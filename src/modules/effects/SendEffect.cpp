@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "dsp/Signal.h"
 
 #include <mutex>
 
@@ -33,7 +34,7 @@ void SendEffect::setInternalAttribute (int index, float value)
             if (deferred.defer (index, value))
                 return;
 
-            sendIndex = (int) value;
+            sendIndex = attributeToInt (value);
             connect();
             break;
         default: break;

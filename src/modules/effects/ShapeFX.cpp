@@ -109,14 +109,14 @@ void ShapeFX::setInternalAttribute (int index, float value)
             updateFilters();
             break;
         case Mode:
-            mode = (int) value;
+            mode = attributeToInt (value);
             updateGain();
             break;
         case Oversampling:
         {
             // A factor of 0, as a state without the key restores, would otherwise select nothing.
             // The audio thread takes it up at its next block.
-            oversamplingFactor = std::clamp ((int) value, 1, 16);
+            oversamplingFactor = std::clamp (attributeToInt (value), 1, 16);
             break;
         }
         case Gain:

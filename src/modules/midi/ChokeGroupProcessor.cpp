@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynth.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -48,7 +49,7 @@ float ChokeGroupProcessor::getDefaultValue (int index) const
 
 void ChokeGroupProcessor::setInternalAttribute (int index, float value)
 {
-    const auto number = (int) value;
+    const auto number = attributeToInt (value);
 
     switch (index)
     {

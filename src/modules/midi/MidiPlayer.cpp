@@ -6,6 +6,7 @@
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "dsp/Signal.h"
 #include "pools/PoolCollection.h"
 #include "pools/expansions/Expansion.h"
 #include "pools/expansions/ExpansionHandler.h"
@@ -171,7 +172,7 @@ void MidiPlayer::setInternalAttribute (int index, float value)
         case CurrentSequence:
         {
             const auto oldLoop = juce::Range<double> (getLoopStart(), getLoopEnd());
-            currentSequenceIndex = std::clamp ((int) (value - 1.0f), -1, getNumSequences() - 1);
+            currentSequenceIndex = std::clamp (attributeToInt (value - 1.0f), -1, getNumSequences() - 1);
             updatePositionInCurrentSequence();
 
             if (auto sequence = getCurrentSequence())
@@ -188,7 +189,7 @@ void MidiPlayer::setInternalAttribute (int index, float value)
             return sendSequenceUpdateMessage();
         }
         case CurrentTrack:
-            currentTrackIndex = std::max (0, (int) (value - 1.0f));
+            currentTrackIndex = std::max (0, attributeToInt (value - 1.0f));
 
             if (auto sequence = getCurrentSequence())
                 sequence->setCurrentTrackIndex (currentTrackIndex);

@@ -1,5 +1,7 @@
 #include "modules/midi/Transposer.h"
 
+#include "dsp/Signal.h"
+
 namespace vexa
 {
 Transposer::Transposer (MainController* controller, const juce::String& initialId) : MidiProcessor (controller, initialId)
@@ -10,7 +12,7 @@ Transposer::Transposer (MainController* controller, const juce::String& initialI
 void Transposer::setInternalAttribute (int index, float value)
 {
     if (index == TransposeAmount)
-        amount = std::clamp ((int) value, -24, 24);
+        amount = std::clamp (attributeToInt (value), -24, 24);
 }
 
 juce::ValueTree Transposer::exportAsValueTree() const

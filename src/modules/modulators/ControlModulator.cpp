@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -38,13 +39,13 @@ void ControlModulator::setInternalAttribute (int index, float newValue)
     {
         case Inverted: inverted = newValue != 0.0f; break;
         case UseTable: useTable = newValue != 0.0f; break;
-        case ControllerNumber: controllerNumber = (int) newValue; break;
+        case ControllerNumber: controllerNumber = attributeToInt (newValue); break;
         case SmoothTime: value.setSmoothingTime (newValue); break;
         case DefaultValue:
         {
             // As if that value had arrived from the controller on channel 1.
             defaultValue = newValue;
-            VexaEvent event (VexaEvent::Type::Controller, controllerNumber, std::clamp ((int) newValue, 0, 127), 1);
+            VexaEvent event (VexaEvent::Type::Controller, controllerNumber, std::clamp (attributeToInt (newValue), 0, 127), 1);
             handleVexaEvent (event);
             break;
         }

@@ -6,6 +6,7 @@
 #include "core/processors/registry/Constrainers.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
+#include "dsp/Signal.h"
 
 #include <numbers>
 
@@ -148,7 +149,7 @@ void LfoModulator::setInternalAttribute (int index, float value)
 
             // Below the table the index is clamped; above it, it reads as a quarter note.
             if (tempoSync)
-                tempoIndex = std::max (0, (int) value);
+                tempoIndex = std::max (0, attributeToInt (value));
             else
                 frequency = value;
 
@@ -161,7 +162,7 @@ void LfoModulator::setInternalAttribute (int index, float value)
             return;
 
         case WaveFormType:
-            waveform = (int) value;
+            waveform = attributeToInt (value);
             selectTable();
             return triggerWaveformUpdate();
 
@@ -178,8 +179,8 @@ void LfoModulator::setInternalAttribute (int index, float value)
             if (deferred.defer (index, value))
                 return;
 
-            if (auto* steps = getSteps(); steps != nullptr && std::max (1, (int) value) != steps->getNumSliders())
-                steps->setNumSliders (std::max (1, (int) value));
+            if (auto* steps = getSteps(); steps != nullptr && std::max (1, attributeToInt (value)) != steps->getNumSliders())
+                steps->setNumSliders (std::max (1, attributeToInt (value)));
 
             return;
 

@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -173,7 +174,7 @@ void MPEModulator::setInternalAttribute (int index, float value)
             if (deferred.defer (index, value))
                 return;
 
-            gesture = (int) value;
+            gesture = attributeToInt (value);
             setGestureAxisText();
             resetAllVoices();
             setInternalAttribute (DefaultValue, getDefaultValue (DefaultValue));

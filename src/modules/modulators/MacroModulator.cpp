@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MacroManager.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "dsp/Signal.h"
 
 namespace vexa
 {
@@ -41,7 +42,7 @@ void MacroModulator::setInternalAttribute (int index, float newValue)
             if (deferred.defer (index, newValue))
                 return;
 
-            const auto newIndex = (int) newValue;
+            const auto newIndex = attributeToInt (newValue);
 
             if (macroIndex.exchange (newIndex) == newIndex)
                 return;

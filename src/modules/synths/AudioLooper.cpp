@@ -1,6 +1,7 @@
 #include "modules/synths/AudioLooper.h"
 
 #include "core/controller/MainController.h"
+#include "dsp/Signal.h"
 #include "modules/synths/PitchedVoice.h"
 
 namespace vexa
@@ -133,12 +134,12 @@ void AudioLooper::setInternalAttribute (int index, float value)
     {
         case SyncMode:
             if (! deferred.defer (index, value))
-                setSyncMode ((int) value);
+                setSyncMode (attributeToInt (value));
 
             return;
         case LoopEnabled: loopEnabled = value > 0.5f; return;
         case PitchTracking: pitchTracking = value > 0.5f; return;
-        case RootNote: rootNote = std::clamp ((int) value, 0, 127); return;
+        case RootNote: rootNote = std::clamp (attributeToInt (value), 0, 127); return;
         default: return ModulatorSynth::setInternalAttribute (index, value);
     }
 }

@@ -8,6 +8,7 @@
 #include "core/processors/registry/Constrainers.h"
 #include "core/processors/registry/FactoryTypes.h"
 #include "core/services/PresetHandler.h"
+#include "dsp/Signal.h"
 #include "modules/synths/ModulatorSynthGroupVoice.h"
 
 namespace vexa
@@ -99,19 +100,19 @@ void ModulatorSynthGroup::setInternalAttribute (int index, float value)
 
             return;
         case CarrierIndex:
-            if (carrierIndex.exchange ((int) value) != (int) value)
+            if (carrierIndex.exchange (attributeToInt (value)) != attributeToInt (value))
                 checkFmState();
 
             return;
         case ModulatorIndex:
-            if (modulatorIndex.exchange ((int) value) != (int) value)
+            if (modulatorIndex.exchange (attributeToInt (value)) != attributeToInt (value))
                 checkFmState();
 
             return;
         case UnisonoVoiceAmount:
         {
             // A slot of each voice serves one copy, so there can be no more copies than slots.
-            const auto amount = std::clamp ((int) value, 1, maxUnisonVoices);
+            const auto amount = std::clamp (attributeToInt (value), 1, maxUnisonVoices);
             unisonVoiceAmount = amount;
 
             for (auto chain : { DetuneModulation, SpreadModulation })

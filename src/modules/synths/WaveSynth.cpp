@@ -1,5 +1,6 @@
 #include "modules/synths/WaveSynth.h"
 
+#include "dsp/Signal.h"
 #include "modules/synths/PitchedVoice.h"
 
 #include <numbers>
@@ -104,7 +105,7 @@ void WaveSynth::setInternalAttribute (int index, float value)
         case WaveForm2:
         {
             const auto oscillator = index - WaveForm1;
-            waveforms[(size_t) oscillator] = (Waveform) std::clamp ((int) value, 0, (int) Waveform::numWaveforms - 1);
+            waveforms[(size_t) oscillator] = (Waveform) std::clamp (attributeToInt (value), 0, (int) Waveform::numWaveforms - 1);
             return updateDisplay (oscillator);
         }
         case Mix: mix = std::clamp (value, 0.0f, 1.0f); return;
