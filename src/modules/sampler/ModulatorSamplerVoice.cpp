@@ -37,6 +37,9 @@ ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMi
         streamingVoices.push_back (std::make_unique<StreamingSamplerVoice> (&owner->getMainController()->getSampleManager().getThreadPool()));
         streamingVoices.back()->setWorkBuffers (&owner->getSharedVoiceBuffer(), &owner->getSharedStretchBuffer());
     }
+
+    // Each microphone position has a stereo pair of its own; the sampler's routing matrix takes them on from there.
+    voiceBuffer.setSize (2 * (int) streamingVoices.size(), 0);
 }
 
 ModulatorSamplerVoice::~ModulatorSamplerVoice() = default;
@@ -48,12 +51,16 @@ void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBloc
     for (auto& voice : streamingVoices)
         voice->prepare (sampleRate, samplesPerBlock);
 
-    micBuffer.setSize (2, std::max (samplesPerBlock, 1));
+    if (const auto numChannels = 2 * (int) streamingVoices.size(); voiceBuffer.getNumChannels() != numChannels)
+    {
+        voiceBuffer.setSize (numChannels, std::max (samplesPerBlock, voiceBuffer.getNumSamples()));
+        voiceBuffer.clear();
+    }
 
     for (auto& stage : lowPassStages)
     {
         stage.setSampleRate (sampleRate);
-        stage.setNumChannels (2);
+        stage.setNumChannels (voiceBuffer.getNumChannels());
         stage.setFrequency (20000.0);
     }
     stepBuffer.resize ((size_t) std::max (samplesPerBlock, 1));
@@ -102,6 +109,9 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
 
     velocityGain = currentSound->getVelocityCrossfadeGain (juce::roundToInt (velocity * 127.0f));
 
+    // A lazily loaded note starts later, when another note may have set the sampler's value.
+    sampleStartValue = sampler.getSampleStartValue();
+
     for (auto& stage : lowPassStages)
         stage.reset();
 
@@ -129,7 +139,7 @@ double ModulatorSamplerVoice::startStreaming (int& offset)
     const auto root = currentSound->getRootNote();
     const auto note = sampler.isPitchTrackingEnabled() ? std::clamp (startNoteNumber + getTransposeAmount(), 0, 127) : root;
     const auto startRange = (int) currentSound->getSampleProperty (SampleIds::SampleStartMod);
-    const auto startValue = sampler.getSampleStartValue();
+    const auto startValue = sampleStartValue;
     offset = startValue < 0.0f ? std::min ((int) -startValue, startRange) : (int) ((float) startRange * std::min (startValue, 1.0f));
     double firstStep = 0.0;
 
@@ -319,25 +329,15 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     for (int mic = 0; mic < (int) streamingVoices.size(); ++mic)
     {
-        if (! streamingVoices[(size_t) mic]->isActive())
+        if (! streamingVoices[(size_t) mic]->isActive() || 2 * mic + 1 >= voiceBuffer.getNumChannels())
             continue;
 
-        if (streamingVoices.size() == 1)
-        {
-            playing = renderMic (mic, voiceBuffer, startSample, numSamples, steps, totalStep) || playing;
-            continue;
-        }
+        // A view of the position's own pair: it refers to the voice buffer and allocates nothing.
+        juce::AudioSampleBuffer pair (voiceBuffer.getArrayOfWritePointers() + 2 * mic, 2, voiceBuffer.getNumSamples());
+        playing = renderMic (mic, pair, startSample, numSamples, steps, totalStep) || playing;
 
-        const auto level = sampler.getChannelData (mic).level;
-        const auto renderRange = std::min (numSamples, micBuffer.getNumSamples() - startSample);
-
-        if (renderRange <= 0)
-            continue;
-
-        playing = renderMic (mic, micBuffer, startSample, renderRange, steps, totalStep) || playing;
-
-        for (int channel = 0; channel < 2; ++channel)
-            voiceBuffer.addFrom (channel, startSample, micBuffer, channel, startSample, renderRange, level);
+        if (const auto level = streamingVoices.size() > 1 ? sampler.getChannelData (mic).level : 1.0f; level != 1.0f)
+            pair.applyGain (startSample, numSamples, level);
     }
 
     voiceUptime += totalStep;
@@ -345,28 +345,34 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     if (auto* first = sound->getSampleForMic (0); first != nullptr && getOwnerSynth()->isLastStartedVoice (this))
         sampler.setDisplayPlayPosition (getDisplayPosition (*first, voiceUptime));
 
+    // The order is the synth's: the gain envelope of the sample, the voice effects, the gain modulation, the constant
+    // gains and balance, then the low-pass envelope.
+    if (auto* gainTable = sound->getEnvelopeTable (0))
+    {
+        const auto from = gainTable->getValueAt (positionBefore), to = gainTable->getValueAt (voiceUptime);
+
+        for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
+            voiceBuffer.applyGainRamp (channel, startSample, numSamples, from, to);
+    }
+
+    getOwnerSynth()->getEffectChain().renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+    applyGainModulation (startSample, numSamples);
+
     const auto gain = sound->getGainFactor() * sound->getNormalizationGain() * velocityGain * sampler.getGroupGain (sound->getRRGroup());
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
     {
-        const auto channelGain = gain * sound->getBalanceGain (channel == 1);
+        const auto channelGain = gain * sound->getBalanceGain (channel % 2 == 1);
 
         if (channelGain != 1.0f)
             voiceBuffer.applyGain (channel, startSample, numSamples, channelGain);
     }
 
-    if (auto* gainTable = sound->getEnvelopeTable (0))
-    {
-        const auto from = gainTable->getValueAt (positionBefore), to = gainTable->getValueAt (voiceUptime);
-
-        for (int channel = 0; channel < 2; ++channel)
-            voiceBuffer.applyGainRamp (channel, startSample, numSamples, from, to);
-    }
-
     if (auto* lowPass = sound->getEnvelopeTable (2))
     {
         const auto cutoff = std::clamp ((double) lowPass->getValueAt (positionBefore), 20.0, 20000.0);
-        const FilterRenderData data { std::span (voiceBuffer.getArrayOfWritePointers(), 2), startSample, numSamples };
+        const FilterRenderData data { std::span (voiceBuffer.getArrayOfWritePointers(), (size_t) voiceBuffer.getNumChannels()), startSample,
+                                      numSamples };
 
         for (int i = 0; i < sampler.getLowPassStageCount(); ++i)
         {
@@ -374,9 +380,6 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
             lowPassStages[(size_t) i].render (data);
         }
     }
-
-    applyGainModulation (startSample, numSamples);
-    getOwnerSynth()->getEffectChain().renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
 
     if (! playing)
         resetVoice();

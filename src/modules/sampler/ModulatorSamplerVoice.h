@@ -11,7 +11,7 @@ class ModulatorSamplerSound;
 
 /** Plays one sampler sound for one note: a streaming voice for each microphone position reads and resamples the sample,
     and this voice adds the sound's volume, balance, normalisation, velocity crossfade and group gain, then the synth's
-    gain modulation and voice effects. The positions are summed into one stereo pair at their levels.
+    gain modulation and voice effects. Each microphone position plays into a stereo pair of its own, at its level.
 
     Audio thread, but for prepareToPlay(), the settings and the loader sizes, which the sampler changes on the loading
     thread while the audio is suspended.
@@ -70,6 +70,9 @@ private:
     std::vector<std::unique_ptr<StreamingSamplerVoice>> streamingVoices;
     ModulatorSamplerSound* currentSound = nullptr;
     float velocityGain = 1.0f;
+
+    /** From the sampler's note start: 0 to 1 is a share of the sound's start modulation, -n an offset of n samples. */
+    float sampleStartValue = 0.0f;
     int startNoteNumber = 0, startPitchWheel = 0;
     float startVelocity = 0.0f;
     std::atomic<bool> pendingStart { false }, nonRealtime { false };
@@ -83,7 +86,6 @@ private:
 
     /** The stages of the low-pass envelope; the sampler's order says how many run. */
     std::array<MultiChannelFilter<SimpleOnePoleSubType>, 5> lowPassStages;
-    juce::AudioSampleBuffer micBuffer;
     std::vector<float> stepBuffer;
 };
 

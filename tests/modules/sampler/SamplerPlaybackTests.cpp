@@ -501,3 +501,66 @@ TEST_F (SamplerPlaybackTest, AStreamedMonolithPlaysOnAcrossTheEndOfItsPreload)
         ASSERT_NEAR (left[(size_t) i], signalAt (0, i), 2.0e-4f) << "at " << i;
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, EachMicrophonePositionPlaysIntoAPairOfItsOwnThatTheMatrixRoutes)
+{
+    // Four outputs: the positions stay apart. The default of two sums them (the two-microphone test above).
+    sampler.getMatrix().setNumDestinationChannels (4);
+    loadTwoMicMonolith (8000);
+    ASSERT_EQ (sampler.getMatrix().getConnectionForSourceChannel (3), 3);
+
+    juce::AudioSampleBuffer outputs (4, blockSize);
+    auto events = bufferOf ({ noteOn (60) });
+
+    const auto renderBlock = [&] {
+        beforeBlock();
+        controller.render (blockSize);
+        outputs.clear();
+        {
+            const AllocationGuard guard;
+            sampler.renderBlockWithModulators (outputs, events);
+        }
+        events.clear();
+    };
+
+    renderBlock();
+
+    for (int channel = 0; channel < 4; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_NEAR (outputs.getSample (channel, i), signalAt (channel % 2, i), 2.0e-4f) << "channel " << channel << " at " << i;
+
+    // The room position off: its pair falls silent, the close one plays on alone.
+    sampler.setMicEnabled (1, false);
+    renderBlock();
+    EXPECT_EQ (outputs.getMagnitude (2, 0, blockSize), 0.0f);
+    EXPECT_EQ (outputs.getMagnitude (3, 0, blockSize), 0.0f);
+    EXPECT_NEAR (outputs.getSample (0, 10), signalAt (0, blockSize + 10), 2.0e-4f);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteKeepsTheSampleStartOfItsOwnEvent)
+{
+    auto entry = sample (writeFile ("a.wav"));
+    entry.setProperty (SampleIds::SampleStartMod, 1000, nullptr);
+    load (mapOf ({ entry }));
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    settle();
+
+    // Both wait for the data; the second note's start must not become the first's.
+    auto first = noteOn (60);
+    first.setStartOffset (250);
+    render (sampler, 1, { first, noteOn (64) });
+
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+
+    render (sampler, 1);
+    EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 250.0 + blockSize, 1.0);
+}
+} // namespace vexa::test

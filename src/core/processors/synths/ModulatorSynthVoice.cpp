@@ -133,7 +133,7 @@ void ModulatorSynthVoice::applyGainModulation (int startSample, int numSamples) 
 {
     const auto* values = owner.getGainValues();
 
-    for (int channel = 0; channel < std::min (2, voiceBuffer.getNumChannels()); ++channel)
+    for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
     {
         if (values != nullptr)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (channel, startSample), values + startSample, numSamples);
