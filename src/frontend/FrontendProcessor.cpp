@@ -60,6 +60,11 @@ FrontendProcessor::FrontendProcessor (const Product& product)
         addHostParameters();
 
         installUserPresets (product.userPresets);
+
+        // Everything the plug-in needs to sound is embedded, so it works on without the folder.
+        if (const auto folder = ProjectHandler::checkAppDataDirectory (controller.getProjectInfo()); folder.failed())
+            controller.sendOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, folder.getErrorMessage());
+
         controller.getSettingManager().restoreGlobalSettings (controller, true);
         controller.getSampleManager().startPreloading();
     }
