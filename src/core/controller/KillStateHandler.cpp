@@ -18,12 +18,10 @@ constexpr int defaultTimeLimitMs = 1000, graceMs = 200, pollIntervalMs = 2;
 bool isRendering (State state) noexcept { return state == State::Running || state == State::FadingOut || state == State::FadingIn; }
 bool isWorker (TargetThread role) noexcept { return role == TargetThread::SampleLoadingThread || role == TargetThread::ScriptingThread; }
 
-/** JUCE's own test takes a mutex, which the audio thread must not. */
-bool isMessageThread (juce::Thread::ThreadID id) noexcept
-{
-    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    return messages != nullptr && messages->getCurrentMessageThread() == id;
-}
+/** JUCE's own test, which reads the id under JUCE's lock. The id itself can't be read without it: a plug-in wrapper moves
+    the message thread to whichever host thread calls it. So the audio thread doesn't ask this in its blocks.
+*/
+bool isMessageThread() noexcept { return juce::MessageManager::existsAndIsCurrentThread(); }
 } // namespace
 
 MainController::KillStateHandler::KillStateHandler (MainController& owner) : controller (owner) {}
@@ -209,11 +207,16 @@ TargetThread KillStateHandler::getCurrentThread() const noexcept
     if (const auto* scripts = controller.getScriptTaskQueue(); scripts != nullptr && id == scripts->getScriptingThreadId())
         return TargetThread::ScriptingThread;
 
+    const auto isAudio = isKnownAudioThread (id);
+
+    if (isAudio && controller.isInsideAudioRendering())
+        return TargetThread::AudioThread;
+
     // A host thread that has rendered may become the message thread later, when the first window opens.
-    if (isMessageThread (id))
+    if (isMessageThread())
         return TargetThread::MessageThread;
 
-    return isKnownAudioThread (id) ? TargetThread::AudioThread : TargetThread::UnknownThread;
+    return isAudio ? TargetThread::AudioThread : TargetThread::UnknownThread;
 }
 
 bool KillStateHandler::isSampleOrScriptingThread() const noexcept { return isWorker (getCurrentThread()); }
@@ -226,7 +229,9 @@ bool KillStateHandler::isKnownAudioThread (juce::Thread::ThreadID id) const noex
 
 void KillStateHandler::registerAudioThread() noexcept
 {
-    if (const auto id = juce::Thread::getCurrentThreadId(); ! isKnownAudioThread (id) && ! isMessageThread (id))
+    // The message thread too, when it renders: the audio thread can't ask JUCE without its lock, and outside the blocks the
+    // message thread is found first.
+    if (const auto id = juce::Thread::getCurrentThreadId(); ! isKnownAudioThread (id))
         audioThreads[numAudioThreadsSeen++ % audioThreads.size()] = id;
 }
 

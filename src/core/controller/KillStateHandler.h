@@ -76,7 +76,7 @@ public:
     TargetThread getCurrentThread() const noexcept;
     bool isSampleOrScriptingThread() const noexcept;
 
-    /** Makes the calling thread an audio thread, unless it is the message thread. */
+    /** Makes the calling thread an audio thread. In its blocks it is one; outside them, the message thread is still that. */
     void registerAudioThread() noexcept;
     bool isAudioThreadRegistered() const noexcept { return numAudioThreadsSeen > 0; }
 

@@ -41,7 +41,7 @@ bool LockSet::isHeldByThisThread (Type type) const noexcept
 
 TargetThread LockSet::getHolder (Type type) const noexcept { return find (type).role; }
 
-std::optional<BadLockException::Reason> LockSet::findObjection (Type type) const noexcept
+std::optional<BadLockException::Reason> LockSet::findObjection (Type type, TargetThread caller) const noexcept
 {
     using enum BadLockException::Reason;
 
@@ -51,7 +51,7 @@ std::optional<BadLockException::Reason> LockSet::findObjection (Type type) const
     if (&find (type) == &find (Type::MessageLock))
         return WhyULockMessageThread;
 
-    if (! isMessageThreadOrUnlocked())
+    if (caller != TargetThread::AudioThread && ! isMessageThreadOrUnlocked())
         return MessageThreadIsLocked;
 
     if (type == Type::IteratorLock)
@@ -67,13 +67,18 @@ std::optional<BadLockException::Reason> LockSet::findObjection (Type type) const
 //==============================================================================
 ScopedTypeLock::ScopedTypeLock (const MainController* controller, Type type, bool enabled)
 {
-    if (! enabled || controller == nullptr || controller->getLocks().findObjection (type))
+    if (! enabled || controller == nullptr)
+        return;
+
+    const auto role = controller->getKillStateHandler().getCurrentThread();
+
+    if (controller->getLocks().findObjection (type, role))
         return;
 
     held = &controller->getLocks().find (type);
     held->section.enter();
     held->thread = juce::Thread::getCurrentThreadId();
-    held->role = controller->getKillStateHandler().getCurrentThread();
+    held->role = role;
 
     if (type == Type::AudioLock && held->role == TargetThread::MessageThread)
         if (auto* logger = DebugLogger::findActive (*controller))

@@ -56,8 +56,10 @@ struct BadLockException
 class LockSet
 {
 public:
-    /** Why the calling thread must not take that lock now, if it must not. */
-    std::optional<BadLockException::Reason> findObjection (Type) const noexcept;
+    /** Why the calling thread must not take that lock now, if it must not. The audio thread, which never holds JUCE's
+        message lock, is spared the test for it: that test reads the message thread's id without a guard.
+    */
+    std::optional<BadLockException::Reason> findObjection (Type, TargetThread caller = TargetThread::UnknownThread) const noexcept;
 
     bool isHeldByThisThread (Type) const noexcept;
     TargetThread getHolder (Type) const noexcept;
