@@ -3,6 +3,7 @@
 #include "data/Table.h"
 #include "scripting/content/components/ScriptImage.h"
 #include "scripting/content/components/ScriptPanel.h"
+#include "scripting/content/components/ScriptSlider.h"
 #include "scripting/content/components/ScriptSliderPack.h"
 #include "scripting/content/components/ScriptTable.h"
 #include "scripting/content/components/ScriptWebView.h"
@@ -141,6 +142,26 @@ TEST_F (ComponentTypeTest, AnImageShowsItsFileOrAPlaceholder)
 
     image.setImageFile ("{PROJECT_FOLDER}none.png");
     EXPECT_EQ (image.getImage().getBounds(), juce::Rectangle (50, 50));
+}
+
+TEST_F (ComponentTypeTest, AKnobDecodesItsFilmstripWhenItIsFirstAskedFor)
+{
+    const TemporaryFolder folder;
+    compile ("Content.addKnob('Knob', 0, 0); Content.addKnob('Missing', 0, 50);"
+             "Content.setPropertiesFromJSON('Knob', { filmstripImage: '"
+             + (folder / "strip.png").getFullPathName() + "', numStrips: 3 });"
+             + "Content.setPropertiesFromJSON('Missing', { filmstripImage: '" + (folder / "none.png").getFullPathName() + "' });");
+    content().rebuildComponents();
+
+    // Written after the script has run, which only a knob that has not fetched it yet can show.
+    juce::Image strip (juce::Image::ARGB, 10, 30, false);
+    strip.clear (strip.getBounds(), juce::Colours::blue);
+    juce::PNGImageFormat().writeImageToStream (strip, *(folder / "strip.png").createOutputStream());
+
+    const auto image = get<ScriptSlider> ("Knob").getFilmstripImage();
+    EXPECT_EQ (image.getBounds(), strip.getBounds());
+    EXPECT_EQ (image.getPixelAt (5, 25), juce::Colours::blue);
+    EXPECT_FALSE (get<ScriptSlider> ("Missing").getFilmstripImage().isValid());
 }
 
 TEST_F (ComponentTypeTest, APanelRunsItsRoutinesUntilTheScriptIsRecompiled)
