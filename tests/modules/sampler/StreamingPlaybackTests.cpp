@@ -165,6 +165,21 @@ TEST_F (StreamingFixture, PreloadHoldsAtLeast2048SamplesOrTheWholeSample)
     EXPECT_EQ (sound->getStatusName(), "Purged");
 }
 
+TEST_F (StreamingFixture, ASampleEndBeyondTheFileIsBroughtBackToItsEndWhenTheFileIsFirstRead)
+{
+    StreamingSamplerSound::Ptr sound = new StreamingSamplerSound (writeSignalFile (folder / "short.wav", 10000).getFullPathName(), &soundPool);
+    sound->getFileAccess().refreshMissing();
+    sound->setSampleEnd (50000);
+    sound->applyPreloadSize (4096, true);
+
+    EXPECT_EQ (sound->getSampleEnd(), 10000);
+    EXPECT_EQ (sound->getSampleLength(), 10000);
+
+    StreamingSamplerVoice voice (&threadPool);
+    const auto played = play (voice, *sound, 60, 60, 100000);
+    EXPECT_NEAR ((double) played[0].size(), 10000.0, 1024.0) << "the note ends with the file";
+}
+
 TEST_F (StreamingFixture, RangeChangesThatWouldCutIntoAnEnabledLoopAreIgnored)
 {
     auto sound = makeSound (fileLength, 4096);

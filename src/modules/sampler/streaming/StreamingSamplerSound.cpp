@@ -233,8 +233,13 @@ void StreamingSamplerSound::applyPreloadSize (int newSize, bool force)
     preloadSize = newSize;
     ensureRangeKnown();
 
-    if (sampleRate == -1.0)
-        getSampleRate();
+    // The first time the file is read, a stored sample end beyond it is brought back to its end.
+    if (sampleRate == -1.0 && getSampleRate() > 0.0 && fileAccess.getLength() > 0 && sampleEnd > fileAccess.getLength())
+    {
+        sampleEnd = (int) std::min<juce::int64> (fileAccess.getLength(), unset - 1);
+        sampleLength = std::max (0, sampleEnd - sampleStart);
+        loopEnd = std::min (loopEnd.load(), sampleEnd.load());
+    }
 
     const auto length = sampleLength.load();
     const auto wanted = (juce::int64) newSize + sampleStartModulation;
