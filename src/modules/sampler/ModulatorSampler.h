@@ -208,6 +208,10 @@ public:
 
     /** Runs refreshPreloadSizes() on the loading thread, or marks it pending while a preset loads. */
     void requestPreloadRefresh();
+    /** Loading thread, while the audio is held back, unless the temporary buffers are kept. Sizes the work buffers that
+        the voices share for the block size and gives them the map's sample format (16-bit for a monolith), tells the
+        voices' loaders that format, and counts the memory the sounds and the voices' streaming buffers use.
+    */
     void refreshStreamingBuffers (bool keepTemporaryBuffers);
     void refreshVoiceLoaders();
     size_t getMemoryUsage() const noexcept { return memoryUsage; }

@@ -276,8 +276,40 @@ bool ModulatorSampler::refreshPreloadSizes()
     return true;
 }
 
-void ModulatorSampler::refreshStreamingBuffers (bool)
+void ModulatorSampler::refreshStreamingBuffers (bool keepTemporaryBuffers)
 {
+    // The voices assemble and stretch in these buffers while they render, so they change only while the audio is held
+    // back: a voice that starts on the loading thread keeps them as they are.
+    if (! keepTemporaryBuffers)
+    {
+        const auto isFloat = sampleMap == nullptr || ! sampleMap->isMonolith();
+
+        if (sharedVoiceBuffer.isFloatingPoint() != isFloat)
+            sharedVoiceBuffer = wavoc::MixedSampleBuffer (isFloat, 2, sharedVoiceBuffer.getNumSamples());
+
+        if (const auto blockSize = getLargestBlockSize(); blockSize > 0)
+        {
+            const auto size = blockSize * 8 + 64;
+            StreamingSamplerVoice::ensureCapacity (sharedVoiceBuffer, size);
+
+            if (sharedStretchBuffer.getNumSamples() < size)
+                sharedStretchBuffer.setSize (2, size, true);
+        }
+
+        for (auto* voice : voices)
+        {
+            if (auto* samplerVoice = dynamic_cast<ModulatorSamplerVoice*> (voice))
+            {
+                for (int mic = 0; mic < samplerVoice->getNumMicPositions(); ++mic)
+                {
+                    auto& streamingVoice = samplerVoice->getStreamingVoice (mic);
+                    streamingVoice.getLoader().setBufferFormat (isFloat);
+                    streamingVoice.setWorkBuffers (&sharedVoiceBuffer, &sharedStretchBuffer);
+                }
+            }
+        }
+    }
+
     size_t bytes = 0;
 
     for (auto& sound : getSamplerSounds())

@@ -155,6 +155,59 @@ TEST_F (SamplerPlaybackTest, ATwoMicrophoneMonolithPlaysBothPositions)
     EXPECT_NEAR (closeOnly[10], signalAt (0, 10), 2.0e-4f);
 }
 
+TEST_F (SamplerPlaybackTest, AMonolithPlaysOnAcrossItsPreloadAndItsStreamingBuffers)
+{
+    const auto length = 30000;
+    samplesFolder().createDirectory();
+
+    for (auto* name : { "Kit_Drums.ch1", "Kit_Drums.ch2" })
+        writeMonolith (samplesFolder().getChildFile (name), length);
+
+    load (twoMicMonolithMap (length));
+    ASSERT_TRUE (sampler.getSampleMap().isMonolith());
+
+    // A semitone up reads between the samples, so blocks that straddle two buffers are put together from both. The
+    // note runs past the preload of 4096 samples and through more than one swap of the 4096-sample streaming buffers.
+    const auto step = std::pow (2.0, 1.0 / 12.0);
+    const auto numBlocks = 60;
+    const auto left = render (sampler, numBlocks, { noteOn (61) });
+
+    for (int i = 0; i < numBlocks * blockSize; ++i)
+    {
+        const auto position = i * step;
+        const auto index = (int) position;
+        const auto alpha = (float) (position - index);
+        const auto expected = 2.0f * ((1.0f - alpha) * signalAt (0, index) + alpha * signalAt (0, index + 1));
+        ASSERT_NEAR (left[(size_t) i], expected, 1.0e-3f) << i;
+    }
+
+    // The voices work in the map's own format, and go back to floats with a map of sample files.
+    const auto expectFormat = [this] (bool isFloat)
+    {
+        EXPECT_EQ (sampler.getSharedVoiceBuffer().isFloatingPoint(), isFloat);
+        EXPECT_GE (sampler.getSharedVoiceBuffer().getNumSamples(), 8 * blockSize + 64);
+
+        for (int i = 0; i < sampler.getNumVoices(); ++i)
+            for (int mic = 0; mic < 2; ++mic)
+                EXPECT_EQ (dynamic_cast<ModulatorSamplerVoice&> (*sampler.getSynthVoice (i)).getStreamingVoice (mic).getLoader().isFloatFormat(),
+                           isFloat);
+    };
+
+    expectFormat (false);
+    sampler.resetAllVoices();
+    auto files = mapOf ({ sample (writeFile ("a.wav")) });
+    files.setProperty ("MicPositions", "Close;Room;", nullptr);
+    files.getChild (0).removeProperty ("FileName", nullptr);
+
+    for (auto* name : { "close.wav", "room.wav" })
+        files.getChild (0).appendChild (juce::ValueTree ("file", { { "FileName", writeFile (name).getFullPathName() } }), nullptr);
+
+    load (files);
+    settle();
+    expectFormat (true);
+    expectSignal (render (sampler, 20, { noteOn (60) }), 20 * blockSize, 2.0f);
+}
+
 TEST_F (SamplerPlaybackTest, AMonolithThatIsMissingOrCorruptLeavesTheMapEmptyAndSaysSo)
 {
     const auto length = 8000;
