@@ -22,6 +22,9 @@ public:
     void stopTimer();
     void suspendTimer (bool shouldBeSuspended);
 
+    /** Started and not suspended. */
+    bool isTimerRunning() const noexcept { return internal.isTimerRunning(); }
+
 private:
     struct Internal final : juce::Timer
     {

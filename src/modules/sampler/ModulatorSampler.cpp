@@ -61,14 +61,28 @@ ModulatorSampler::ModulatorSampler (MainController* controller, const juce::Stri
     finaliseModChains();
 
     setVoiceAmount (numVoices);
+    displayTimer.startTimer (30);
 }
 
 ModulatorSampler::~ModulatorSampler()
 {
+    displayTimer.stopTimer();
     soundCollector = nullptr;
     sampleMap = nullptr;
     deleteAllSounds();
     deleteAllVoices();
+}
+
+void ModulatorSampler::DisplayTimer::timerCallback()
+{
+    const auto play = sampler.displayValues.playPosition.load();
+    const auto start = sampler.displayValues.sampleStartPosition.load();
+
+    const auto playMoved = play != std::exchange (lastPlayPosition, play);
+    const auto startMoved = start != std::exchange (lastSampleStartPosition, start);
+
+    if (playMoved || startMoved)
+        sampler.sendOtherChangeMessage (displayChangedSlot);
 }
 
 std::unique_ptr<ProcessorDocumentation> ModulatorSampler::createDocumentation() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/SuspendableTimer.h"
 #include "base/tempo/TempoListener.h"
 #include "core/controller/SampleManager.h"
 #include "core/processors/data/LookupTableProcessor.h"
@@ -18,6 +19,7 @@ namespace vexa
 */
 class ModulatorSampler final : public ModulatorSynth,
                                public LookupTableProcessor,
+                               public SuspendableTimer::Manager,
                                public MainController::SampleManager::Client,
                                public NonRealtimeProcessor
 {
@@ -248,6 +250,13 @@ public:
 
     const SamplerDisplayValues& getSamplerDisplayValues() const noexcept { return displayValues; }
 
+    /** The slot of sendOtherChangeMessage() by which the display timer says that the displayed positions have moved. */
+    static constexpr int displayChangedSlot = 1;
+
+    /** Message thread: the display timer sleeps while the interface is suspended, and wakes with it. */
+    void onSuspendStateChange (bool suspended) override { displayTimer.suspendTimer (suspended); }
+    bool isDisplayTimerRunning() const noexcept { return displayTimer.isTimerRunning(); }
+
     /** Audio thread, by the voice that started last. */
     void setDisplayPlayPosition (double position) noexcept { displayValues.playPosition = position; }
 
@@ -321,6 +330,18 @@ private:
     std::array<std::uint8_t, 128> keyStates {};
     float sampleStartValue = 0.0f;
     SamplerDisplayValues displayValues;
+
+    /** Turns the positions that the audio thread writes into change messages for the displays, at most one a tick. */
+    struct DisplayTimer final : SuspendableTimer
+    {
+        explicit DisplayTimer (ModulatorSampler& owner) : sampler (owner) {}
+        void timerCallback() override;
+
+        ModulatorSampler& sampler;
+        double lastPlayPosition = -1.0, lastSampleStartPosition = -1.0;
+    };
+
+    DisplayTimer displayTimer { *this };
 
     void updateTempoSlot (int voiceIndex, const ModulatorSamplerSound&);
 

@@ -62,6 +62,31 @@ TEST_F (SamplerServicesTest, TheDisplayFollowsTheVoiceThatStartedLast)
     EXPECT_EQ (values.playPosition.load(), -1.0);
 }
 
+TEST_F (SamplerServicesTest, TheDisplayTimerTellsOfMovedPositionsAndSleepsWhileTheInterfaceIsSuspended)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+
+    struct Counter final : Processor::OtherListener
+    {
+        using OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } displayChanges (&sampler, ModulatorSampler::displayChangedSlot);
+
+    EXPECT_TRUE (sampler.isDisplayTimerRunning());
+    render (sampler, 2, { noteOn (60) });
+    ASSERT_TRUE (pumpUntil ([&] { return displayChanges.count > 0; }));
+
+    sampler.onSuspendStateChange (true);
+    EXPECT_FALSE (sampler.isDisplayTimerRunning());
+
+    sampler.onSuspendStateChange (false);
+    EXPECT_TRUE (sampler.isDisplayTimerRunning());
+    displayChanges.count = 0;
+    render (sampler, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return displayChanges.count > 0; })) << "a resumed timer tells of the next move";
+}
+
 TEST (SamplerMetadata, GivesTheMappingAndTheLoop)
 {
     const auto pairs = [] (std::initializer_list<std::pair<const char*, const char*>> list)
