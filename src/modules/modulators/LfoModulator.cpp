@@ -179,8 +179,10 @@ void LfoModulator::setInternalAttribute (int index, float value)
             if (deferred.defer (index, value))
                 return;
 
-            if (auto* steps = getSteps(); steps != nullptr && std::max (1, attributeToInt (value)) != steps->getNumSliders())
-                steps->setNumSliders (std::max (1, attributeToInt (value)));
+            // As many as the editor's knob offers: a pack as large as any number sent would take the memory with it.
+            if (const auto count = std::clamp (attributeToInt (value), 1, maxNumSteps);
+                getSteps() != nullptr && count != getSteps()->getNumSliders())
+                getSteps()->setNumSliders (count);
 
             return;
 

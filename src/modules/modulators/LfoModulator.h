@@ -56,7 +56,7 @@ public:
         numInternalChains
     };
 
-    static constexpr int tableSize = 512;
+    static constexpr int tableSize = 512, maxNumSteps = 128;
 
     LfoModulator (MainController*, const juce::String& id, Mode);
     ~LfoModulator() override;

@@ -1,5 +1,6 @@
 #include "core/processors/modulators/EnvelopeModulator.h"
 #include "core/processors/modulators/TimeVariantModulator.h"
+#include "modules/modulators/LfoModulator.h"
 #include "modules/modulators/ModulatorFixture.h"
 
 #include <limits>
@@ -13,7 +14,6 @@ struct ModulatorValues : ModulatorFixture
     /** A note through an envelope, start to release, or a stretch of a time-variant modulator. */
     std::vector<float> run (Modulator& modulator)
     {
-        prepare();
         modulator.handleVexaEvent (noteOn (60));
 
         if (auto* envelope = dynamic_cast<EnvelopeModulator*> (&modulator))
@@ -35,15 +35,21 @@ struct ModulatorValues : ModulatorFixture
 TEST_F (ModulatorValues, StayNumbersWhatAttributesTheyAreSent)
 {
     constexpr auto infinity = std::numeric_limits<float>::infinity();
+    prepare();
 
     for (const auto* type : { "SimpleEnvelope", "AHDSR", "TableEnvelope", "MPEModulator", "LFO", "MidiController", "PitchWheel",
                               "MacroModulator" })
     {
-        for (int index = 0; index < make<Modulator> (type).getNumParameters(); ++index)
+        const auto numParameters = make<Modulator> (type).getNumParameters();
+
+        for (int index = 0; index < numParameters; ++index)
         {
+            // A fresh one for each attribute, which then takes the values one after another, as automation would send them.
+            owned.clear();
+            auto& modulator = make<Modulator> (type);
+
             for (const auto value : { -infinity, infinity, -1.0e9f, 1.0e9f })
             {
-                auto& modulator = make<Modulator> (type);
                 SCOPED_TRACE (juce::String (type) + " " + modulator.getIdentifierForParameterIndex (index).toString() + " at "
                               + juce::String (value));
                 modulator.setAttribute (index, value, juce::dontSendNotification);
@@ -53,6 +59,13 @@ TEST_F (ModulatorValues, StayNumbersWhatAttributesTheyAreSent)
             }
         }
     }
+}
+TEST_F (ModulatorValues, AnLfoTakesNoMoreStepsThanItsKnobOffers)
+{
+    // Each step is a slider: a billion of them would be four gigabytes.
+    auto& lfo = make<LfoModulator> ("LFO");
+    lfo.setAttribute (LfoModulator::NumSteps, 1.0e9f, juce::dontSendNotification);
+    EXPECT_EQ (lfo.getAttribute (LfoModulator::NumSteps), (float) LfoModulator::maxNumSteps);
 }
 } // namespace
 } // namespace vexa::test
