@@ -29,6 +29,20 @@ namespace
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 256;
 
+/** Lets a test act in the middle of a block, where the audio thread is known to be that without asking anyone. */
+struct BlockHost : TestHost
+{
+    juce::AudioPlayHead* getHostPlayHead() override
+    {
+        if (auto* function = std::exchange (duringBlock, nullptr))
+            (*function)();
+
+        return TestHost::getHostPlayHead();
+    }
+
+    const std::function<void()>* duringBlock = nullptr;
+};
+
 /** Host automation, modulation and scripts set attributes on the audio thread, with whatever values they have. */
 struct AudioThreadAttributes : ::testing::Test
 {
@@ -39,21 +53,24 @@ struct AudioThreadAttributes : ::testing::Test
         registerModulatorModules (registry);
         registerMidiModules (registry);
         registerSynthModules (registry);
+        controller.setHost (&host);
         controller.setBufferSpecifications (sampleRate, blockSize);
 
         // From the first block on, work that must not run on the audio thread is deferred.
-        onAudioThread ([this] { controller.render (blockSize); });
+        onAudioThread ([] {});
     }
 
-    /** Runs the function on a thread that the controller knows as its audio thread, and waits for it. */
+    ~AudioThreadAttributes() override { controller.setHost (&controller.testHost); }
+
+    /** Runs the function inside a block that a thread of its own renders, and waits for it. */
     void onAudioThread (const std::function<void()>& function)
     {
-        std::thread (
-            [&]
-            {
-                controller.getKillStateHandler().registerAudioThread();
-                function();
-            })
+        std::thread ([&]
+                     {
+                         host.duringBlock = &function;
+                         controller.render (blockSize);
+                         EXPECT_EQ (host.duringBlock, nullptr) << "the block was not rendered";
+                     })
             .join();
     }
 
@@ -125,6 +142,7 @@ struct AudioThreadAttributes : ::testing::Test
             });
     }
 
+    BlockHost host;
     TestController controller;
 };
 
