@@ -607,7 +607,7 @@ void ModulatorSamplerSound::refreshFileState()
 bool ModulatorSamplerSound::hasUnloadedMic() const
 {
     for (auto* sample : samples)
-        if (! sample->isPurged() && sample->getPreloadBuffer().getNumSamples() == 0)
+        if (! sample->isPurged() && sample->getNumReadySamples() == 0)
             return true;
 
     return false;
@@ -616,7 +616,7 @@ bool ModulatorSamplerSound::hasUnloadedMic() const
 bool ModulatorSamplerSound::hasLoadedMic() const
 {
     for (auto* sample : samples)
-        if (! sample->isPurged() && sample->getPreloadBuffer().getNumSamples() > 0)
+        if (! sample->isPurged() && sample->getNumReadySamples() > 0)
             return true;
 
     return false;

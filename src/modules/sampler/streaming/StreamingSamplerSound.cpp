@@ -221,6 +221,14 @@ void StreamingSamplerSound::applyPreloadSize (int newSize, bool force)
 
     const juce::ScopedLock sl (lock);
 
+    // Voices may look at a sound whose data a job is loading while the audio runs: until it is whole, it has none.
+    numReadySamples = 0;
+    const struct Publish
+    {
+        ~Publish() { sound.numReadySamples.store (sound.preloadBuffer.getNumSamples(), std::memory_order_release); }
+        StreamingSamplerSound& sound;
+    } publish { *this };
+
     if (isMissing() || isPurged() || newSize == 0)
     {
         preloadSize = 0;

@@ -245,6 +245,11 @@ public:
 
     /** Audio thread reads it without the lock. */
     const wavoc::MixedSampleBuffer& getPreloadBuffer() const noexcept { return preloadBuffer; }
+
+    /** The preload's length once it is whole, 0 while it is rebuilt: what the audio thread asks before it plays the
+        sound while the loading thread may be filling it.
+    */
+    int getNumReadySamples() const noexcept { return numReadySamples.load (std::memory_order_acquire); }
     const wavoc::MixedSampleBuffer* getLoopBuffer() const noexcept { return loopBuffer.get(); }
     const wavoc::MixedSampleBuffer* getCrossfadeBuffer() const noexcept { return crossfadeBuffer.get(); }
 
@@ -289,7 +294,7 @@ private:
     wavoc::MixedSampleBuffer preloadBuffer;
     std::atomic<double> sampleRate { -1.0 };
 
-    std::atomic<int> preloadSize { 0 }, internalPreloadSize { 0 };
+    std::atomic<int> preloadSize { 0 }, internalPreloadSize { 0 }, numReadySamples { 0 };
     std::atomic<bool> entireSampleLoaded { false };
     std::atomic<int> sampleStart { 0 }, sampleEnd { unset }, sampleLength { unset }, sampleStartModulation { 0 };
     std::atomic<bool> loopEnabled { false };
