@@ -284,6 +284,7 @@ TEST_F (Plugin, OutlivesAHostThatCallsItInAnyOrderAndFeedsItNoNumbers)
     // Each walk ends prepared at 44100 Hz for blocks of 512, where the level is then compared with a clean instance's.
     const char* walks[] {
         "noise 512 noise 0 noise 1 prepare 44100 512",
+        "release noise 64 release prepare 44100 512",
         "prepare 44100 64 noise 4096 noise 1 noise 0 noise 700 release release prepare 44100 512",
         "prepare 48000 256 release prepare 96000 128 noise 128 prepare 22050 1 noise 1 noise 333 release noise 512 "
         "prepare 44100 512 prepare 44100 512",
