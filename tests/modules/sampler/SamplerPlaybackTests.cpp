@@ -32,6 +32,19 @@ struct SamplerPlaybackTest : SamplerFixture
 
     juce::File samplesFolder() const { return controller.getFrontendHandler().getSubDirectory (FileHandlerBase::Samples); }
 
+    /** Renders one block into the target, which may not allocate, and uses the events up. */
+    void renderBlockInto (juce::AudioSampleBuffer& target, VexaEventBuffer& events)
+    {
+        beforeBlock();
+        controller.render (blockSize);
+        target.clear();
+        {
+            const AllocationGuard guard;
+            sampler.renderBlockWithModulators (target, events);
+        }
+        events.clear();
+    }
+
     /** Writes the two monoliths of twoMicMonolithMap() into the samples folder, and loads the map. */
     void loadTwoMicMonolith (int length)
     {
@@ -403,14 +416,7 @@ TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
     const auto renderBlocks = [&] (int numBlocks) {
         for (int block = 0; block < numBlocks; ++block)
         {
-            beforeBlock();
-            controller.render (blockSize);
-            output.clear();
-            {
-                const AllocationGuard guard;
-                sampler.renderBlockWithModulators (output, events);
-            }
-            events.clear();
+            renderBlockInto (output, events);
             loudest = std::max (loudest, output.getMagnitude (0, 0, blockSize));
         }
     };
@@ -473,16 +479,9 @@ TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
 
     for (int block = 0; block < 2 * length / blockSize && (block == 0 || sampler.getNumActiveVoices() > 0); ++block)
     {
-        beforeBlock();
-        controller.render (blockSize);
-        output.clear();
-        {
-            const AllocationGuard guard;
-            const StreamingSamplerSound::FileAccess::ReadCounter fileReads;
-            sampler.renderBlockWithModulators (output, events);
-            reads += fileReads.getNumReads();
-        }
-        events.clear();
+        const StreamingSamplerSound::FileAccess::ReadCounter fileReads;
+        renderBlockInto (output, events);
+        reads += fileReads.getNumReads();
     }
 
     EXPECT_EQ (sampler.getNumActiveVoices(), 0) << "both notes played to the end of the file";
@@ -567,16 +566,7 @@ TEST_F (SamplerPlaybackTest, EachMicrophonePositionPlaysIntoAPairOfItsOwnThatThe
     juce::AudioSampleBuffer outputs (4, blockSize);
     auto events = bufferOf ({ noteOn (60) });
 
-    const auto renderBlock = [&] {
-        beforeBlock();
-        controller.render (blockSize);
-        outputs.clear();
-        {
-            const AllocationGuard guard;
-            sampler.renderBlockWithModulators (outputs, events);
-        }
-        events.clear();
-    };
+    const auto renderBlock = [&] { renderBlockInto (outputs, events); };
 
     renderBlock();
 
