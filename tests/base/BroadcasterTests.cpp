@@ -195,6 +195,81 @@ TEST (SafeChangeBroadcaster, SendsFromAWorkerArriveOnceOnTheMessageThread)
     EXPECT_EQ (listener.count, 2);
 }
 
+TEST (SafeChangeBroadcaster, OneDestroyedOnAnotherThreadWaitsForTheDeliveryInProgressAndMissesTheRest)
+{
+    struct Listener final : SafeChangeListener
+    {
+        void changeListenerCallback (SafeChangeBroadcaster* source) override { onChange (*source); }
+        std::function<void (SafeChangeBroadcaster&)> onChange;
+    };
+
+    for (const bool pooled : { false, true })
+    {
+        SCOPED_TRACE (pooled ? "pooled" : "posted");
+        PooledUIUpdater updater;
+        auto broadcaster = std::make_unique<SafeChangeBroadcaster> ("Module");
+        broadcaster->enablePooledUpdate (&updater);
+
+        Listener listener;
+        std::atomic<bool> destroyerStarted { false }, destroyed { false };
+        std::thread destroyer;
+        juce::String heardName;
+        int numCalls = 0;
+
+        listener.onChange = [&] (SafeChangeBroadcaster& source)
+        {
+            ++numCalls;
+            destroyer = std::thread (
+                [&]
+                {
+                    destroyerStarted = true;
+                    broadcaster.reset();
+                    destroyed = true;
+                });
+
+            while (! destroyerStarted)
+                std::this_thread::yield();
+
+            // Long enough for a destroyer that doesn't wait to have finished.
+            for (int i = 0; i < 50 && ! destroyed; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            EXPECT_FALSE (destroyed);
+            heardName = source.getBroadcasterName();
+        };
+
+        broadcaster->addChangeListener (&listener);
+        auto* raw = broadcaster.get();
+
+        if (pooled)
+        {
+            raw->sendPooledChangeMessage();
+            updater.timerCallback();
+        }
+        else
+        {
+            raw->sendChangeMessage();
+            pumpPending();
+        }
+
+        destroyer.join();
+        EXPECT_TRUE (destroyed);
+        EXPECT_EQ (heardName, "Module");
+
+        // Sent just before it goes: the message on its way finds nobody.
+        broadcaster = std::make_unique<SafeChangeBroadcaster> ("Module");
+        broadcaster->enablePooledUpdate (&updater);
+        broadcaster->addChangeListener (&listener);
+        listener.onChange = [&] (SafeChangeBroadcaster&) { ++numCalls; };
+        broadcaster->sendChangeMessage();
+        broadcaster->sendPooledChangeMessage();
+        std::thread ([&] { broadcaster.reset(); }).join();
+        pumpPending();
+        updater.timerCallback();
+        EXPECT_EQ (numCalls, 1);
+    }
+}
+
 TEST (PooledUIUpdater, DeliversOnceATickAndRecoversFromAFullQueue)
 {
     PooledUIUpdater updater;

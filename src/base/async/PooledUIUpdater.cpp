@@ -4,12 +4,35 @@
 
 namespace vexa
 {
+PooledUIUpdater::Broadcaster::Broadcaster() : gate (std::make_shared<Gate>()) { gate->target = this; }
+
+PooledUIUpdater::Broadcaster::~Broadcaster() { stopDeliveries(); }
+
+void PooledUIUpdater::Broadcaster::stopDeliveries() noexcept
+{
+    const std::scoped_lock guard (gate->lock);
+    gate->target = nullptr;
+}
+
 void PooledUIUpdater::Broadcaster::sendPooledChangeMessage()
 {
     auto* updater = handler.get();
 
-    if (updater != nullptr && ! pending.exchange (true) && ! updater->pendingBroadcasters->tryPush (juce::WeakReference (self)))
+    // Copying the gate only counts up, and the broadcaster's own copy keeps it from being freed here.
+    if (updater != nullptr && ! pending.exchange (true) && ! updater->pendingBroadcasters->tryPush (std::shared_ptr (gate)))
         pending = false;
+}
+
+bool PooledUIUpdater::Broadcaster::postToMessageThread (std::function<void (Broadcaster&)> function)
+{
+    return juce::MessageManager::callAsync (
+        [target = gate, function = std::move (function)]
+        {
+            const std::scoped_lock guard (target->lock);
+
+            if (target->target != nullptr)
+                function (*target->target);
+        });
 }
 
 PooledUIUpdater::SimpleTimer::SimpleTimer (PooledUIUpdater* updater, bool shouldStart)
@@ -41,7 +64,7 @@ void PooledUIUpdater::SimpleTimer::startOrStop (bool shouldRun)
 
 PooledUIUpdater::PooledUIUpdater()
     : timers (std::make_shared<CallbackList<SimpleTimer*>>()),
-      pendingBroadcasters (std::make_unique<ThreadTokenQueue<juce::WeakReference<Broadcaster>>> (8192))
+      pendingBroadcasters (std::make_unique<ThreadTokenQueue<std::shared_ptr<Broadcaster::Gate>>> (8192))
 {
     startTimer (30);
 }
@@ -53,13 +76,18 @@ void PooledUIUpdater::timerCallback()
     timers->forEach ([] (SimpleTimer* timer) { timer->timerCallback(); });
 
     // Counted first, so that a listener that sends again is heard on the next tick and can't keep this one going.
-    juce::WeakReference<Broadcaster> entry;
+    std::shared_ptr<Broadcaster::Gate> entry;
 
     for (auto remaining = pendingBroadcasters->size(); remaining > 0 && pendingBroadcasters->pop (entry); --remaining)
-        if (auto* broadcaster = entry.get())
+    {
+        // Held through the calls: a thread that destroys the broadcaster meanwhile waits for them.
+        const std::scoped_lock guard (entry->lock);
+
+        if (auto* broadcaster = entry->target)
         {
             broadcaster->pending = false;
             broadcaster->pooledListeners.call ([broadcaster] (Listener& listener) { listener.handlePooledMessage (broadcaster); });
         }
+    }
 }
 } // namespace vexa

@@ -3,6 +3,9 @@
 #include "base/async/SuspendableTimer.h"
 #include "base/containers/WeakListenerList.h"
 
+#include <functional>
+#include <mutex>
+
 namespace vexa
 {
 template <typename>
@@ -27,11 +30,14 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
+    /** Sends to the message thread from any thread. It may be destroyed on any thread: that waits for a delivery in
+        progress on the message thread, and no later one reaches it.
+    */
     class Broadcaster
     {
     public:
-        Broadcaster() = default;
-        virtual ~Broadcaster() = default;
+        Broadcaster();
+        virtual ~Broadcaster();
 
         /** Set this before other threads send. */
         void setHandler (PooledUIUpdater* updater) { handler = updater; }
@@ -42,15 +48,31 @@ public:
         void addPooledListener (Listener* listener) { pooledListeners.add (listener); }
         void removePooledListener (Listener* listener) { pooledListeners.remove (listener); }
 
+    protected:
+        /** Runs the function on the message thread unless the broadcaster has gone by then. Not for the audio thread.
+            False if there is no message thread to post to.
+        */
+        bool postToMessageThread (std::function<void (Broadcaster&)>);
+
+        /** Waits for a delivery in progress, and lets none through afterwards. A subclass whose members its listeners
+            read calls this first in its destructor; the base calls it anyway.
+        */
+        void stopDeliveries() noexcept;
+
     private:
         friend class PooledUIUpdater;
+
+        /** Shared with the messages on their way, which may outlive the broadcaster. */
+        struct Gate
+        {
+            std::recursive_mutex lock;
+            Broadcaster* target = nullptr; // under the lock
+        };
 
         std::atomic<bool> pending { false };
         WeakListenerList<Listener> pooledListeners;
         juce::WeakReference<PooledUIUpdater> handler;
-
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Broadcaster)
-        const juce::WeakReference<Broadcaster> self { this }; // the first weak reference allocates
+        const std::shared_ptr<Gate> gate;
     };
 
     /** Called on every tick while it runs. */
@@ -83,7 +105,7 @@ public:
 
 private:
     const std::shared_ptr<CallbackList<SimpleTimer*>> timers;
-    const std::unique_ptr<ThreadTokenQueue<juce::WeakReference<Broadcaster>>> pendingBroadcasters;
+    const std::unique_ptr<ThreadTokenQueue<std::shared_ptr<Broadcaster::Gate>>> pendingBroadcasters;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PooledUIUpdater)
     const juce::WeakReference<PooledUIUpdater> self { this }; // two threads must not race to make the first one

@@ -19,9 +19,15 @@ void SafeChangeBroadcaster::removeChangeListener (SafeChangeListener* listener)
     removePooledListener (listener);
 }
 
+SafeChangeBroadcaster::~SafeChangeBroadcaster()
+{
+    // Before the members go: a delivery in progress on the message thread is still walking the listeners.
+    stopDeliveries();
+}
+
 void SafeChangeBroadcaster::removeAllChangeListeners()
 {
-    asyncBroadcaster.cancelPendingUpdate();
+    messagePending = false;
     listeners.clear();
 }
 
@@ -31,5 +37,24 @@ void SafeChangeBroadcaster::sendSynchronousChangeMessage()
         listeners.call ([this] (SafeChangeListener& listener) { listener.changeListenerCallback (this); });
     else
         sendChangeMessage();
+}
+
+void SafeChangeBroadcaster::sendChangeMessage()
+{
+    if (messagePending.exchange (true))
+        return;
+
+    // A message that finds the flag down was cancelled, or its change went out with an earlier one.
+    const auto posted = postToMessageThread (
+        [] (Broadcaster& target)
+        {
+            auto& self = static_cast<SafeChangeBroadcaster&> (target);
+
+            if (self.messagePending.exchange (false))
+                self.sendSynchronousChangeMessage();
+        });
+
+    if (! posted)
+        messagePending = false;
 }
 } // namespace vexa

@@ -18,11 +18,16 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (SafeChangeListener)
 };
 
-/** A change broadcaster that holds its listeners weakly. The audio thread sends with sendPooledChangeMessage(). */
+/** A change broadcaster that holds its listeners weakly. The audio thread sends with sendPooledChangeMessage().
+
+    It may be destroyed on any thread, also while the message thread delivers to it: the destructor waits for that, so a
+    listener must not wait for a thread that may be destroying the broadcaster.
+*/
 class SafeChangeBroadcaster : public PooledUIUpdater::Broadcaster
 {
 public:
     explicit SafeChangeBroadcaster (juce::String broadcasterName = {}) : name (std::move (broadcasterName)) {}
+    ~SafeChangeBroadcaster() override;
 
     const juce::String& getBroadcasterName() const noexcept { return name; }
 
@@ -35,27 +40,15 @@ public:
     /** Off the message thread this is the same as sendChangeMessage(). */
     void sendSynchronousChangeMessage();
 
-    /** Posts a message, unless one is already on its way. */
-    void sendChangeMessage() { asyncBroadcaster.triggerAsyncUpdate(); }
+    /** Posts a message, unless one is already on its way. Any thread but the audio thread. */
+    void sendChangeMessage();
 
     void enablePooledUpdate (PooledUIUpdater* updater) { setHandler (updater); }
 
 private:
-    struct AsyncBroadcaster final : juce::AsyncUpdater
-    {
-        explicit AsyncBroadcaster (SafeChangeBroadcaster& broadcaster) : owner (broadcaster) {}
-
-        /** A module may be deleted by a loading thread; a message still on its way must not reach it. */
-        ~AsyncBroadcaster() override { cancelPendingUpdate(); }
-
-        void handleAsyncUpdate() override { owner.sendSynchronousChangeMessage(); }
-
-        SafeChangeBroadcaster& owner;
-    };
-
     const juce::String name;
     WeakListenerList<SafeChangeListener> listeners;
-    AsyncBroadcaster asyncBroadcaster { *this };
+    std::atomic<bool> messagePending { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SafeChangeBroadcaster)
 };
