@@ -105,6 +105,29 @@ TEST (ThreadTokenQueue, KeepsEachProducersOrderThroughAnOverflow)
                   });
 }
 
+TEST (LockfreeQueue, HandsEveryElementOverInOrderWhileBothSidesRun)
+{
+    LockfreeQueue<std::vector<int>> queue (8);
+    int numReceived = 0;
+
+    runOnThreads (2,
+                  [&] (int thread)
+                  {
+                      for (int i = 0; thread == 0 && i < 20000;)
+                          if (queue.push (std::vector { i, -i }))
+                              ++i;
+
+                      for (std::vector<int> item; thread == 1 && numReceived < 20000;)
+                          if (queue.pop (item))
+                          {
+                              ASSERT_EQ (item, (std::vector { numReceived, -numReceived }));
+                              ++numReceived;
+                          }
+                  });
+
+    EXPECT_EQ (numReceived, 20000);
+}
+
 TEST (Queues, DoNotAllocateWithinTheirCapacity)
 {
     ThreadTokenQueue<int> shared (4);

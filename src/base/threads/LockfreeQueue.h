@@ -1,24 +1,48 @@
 #pragma once
 
-#include <readerwriterqueue/readerwriterqueue.h>
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
 
 namespace vexa
 {
-/** A queue of fixed size from one producing thread to one consuming thread. Neither side locks or allocates. */
+/** A queue of fixed size from one producing thread to one consuming thread. Neither side locks or allocates.
+
+    A ring of slots made up front, with one index that only the producer moves and one that only the consumer moves.
+*/
 template <typename ElementType>
 class LockfreeQueue
 {
 public:
-    explicit LockfreeQueue (int capacity) : queue ((size_t) capacity) {}
+    explicit LockfreeQueue (int capacity) : slots ((size_t) std::max (capacity, 1) + 1) {}
 
-    /** False if the queue is full; the element is then left as it was. */
+    /** Producer only. False if the queue is full; the element is then left as it was. */
     template <typename Source>
     bool push (Source&& element)
     {
-        return queue.try_enqueue (std::forward<Source> (element));
+        const auto tail = writeIndex.load (std::memory_order_relaxed), next = following (tail);
+
+        if (next == readIndex.load (std::memory_order_acquire))
+            return false;
+
+        slots[tail] = std::forward<Source> (element);
+        writeIndex.store (next, std::memory_order_release);
+        return true;
     }
 
-    bool pop (ElementType& element) { return queue.try_dequeue (element); }
+    /** Consumer only. */
+    bool pop (ElementType& element)
+    {
+        const auto head = readIndex.load (std::memory_order_relaxed);
+
+        if (head == writeIndex.load (std::memory_order_acquire))
+            return false;
+
+        element = std::move (slots[head]);
+        readIndex.store (following (head), std::memory_order_release);
+        return true;
+    }
 
     /** Takes elements out, oldest first, for as long as the function returns true. True if none is left. */
     template <typename Function>
@@ -32,6 +56,9 @@ public:
     }
 
 private:
-    moodycamel::ReaderWriterQueue<ElementType> queue;
+    size_t following (size_t index) const noexcept { return index + 1 == slots.size() ? 0 : index + 1; }
+
+    std::vector<ElementType> slots;
+    std::atomic<size_t> readIndex { 0 }, writeIndex { 0 };
 };
 } // namespace vexa
