@@ -1,6 +1,7 @@
 #include "core/processors/Chain.h"
 
 #include "core/controller/GlobalAsyncModuleHandler.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ScopedTreeLock.h"
 
@@ -8,8 +9,26 @@ namespace vexa
 {
 void Chain::Handler::remove (Processor* processor)
 {
-    if (const auto removed = release (processor))
-        removed->sendDeleteMessage();
+    auto removed = release (processor);
+
+    if (removed == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // A script that runs now may be using the module by way of a reference.
+        auto& controller = *removed->getMainController();
+        const juce::ScopedTryLock scripts (controller.getLocks().getUnchecked (LockHelpers::Type::ScriptLock));
+
+        if (scripts.isLocked())
+        {
+            removed->sendDeleteMessage();
+            removed.reset();
+            return;
+        }
+    }
+
+    removed->getMainController()->getGlobalAsyncModuleHandler().removeAsync (std::move (removed));
 }
 
 void Chain::Handler::clear()
@@ -31,7 +50,8 @@ void Chain::Handler::deleteAll()
     isDeletingAll = true;
 
     for (int i = getNumProcessors(); --i >= 0;)
-        remove (getProcessor (i));
+        if (const auto removed = release (getProcessor (i)))
+            removed->sendDeleteMessage();
 
     isDeletingAll = false;
 }

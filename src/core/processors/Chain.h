@@ -45,7 +45,9 @@ public:
         virtual int getNumProcessors() const = 0;
         virtual void moveProcessor (Processor*, int /*delta*/) {}
 
-        /** Takes a module out and deletes it on the calling thread. */
+        /** Takes a module out now. It is deleted here on the message thread if no script runs, and otherwise there once
+            none does, as a module leaving the tree by the controller is.
+        */
         void remove (Processor*);
 
         /** Deletes every module on the calling thread, the last one first. */

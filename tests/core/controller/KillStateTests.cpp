@@ -214,6 +214,57 @@ TEST_F (KillState, ModulesComeAndGoWhileAudioRuns)
     EXPECT_TRUE (pumpUntil ([&] { return added == nullptr && level == 1.0f; }));
 }
 
+TEST_F (KillState, AModuleTakenOutOfAChainDiesOnTheMessageThreadWhenNoScriptRuns)
+{
+    auto* chain = root.getEffectChain().getHandler();
+    auto& scriptLock = controller.getLocks().getUnchecked (LockType::ScriptLock);
+
+    enum class Caller
+    {
+        messageThread,
+        otherThread,
+        messageThreadWhileAScriptRuns
+    };
+
+    for (const auto caller : { Caller::messageThread, Caller::otherThread, Caller::messageThreadWhileAScriptRuns })
+    {
+        SCOPED_TRACE ((int) caller);
+        const juce::WeakReference<Processor> module (chain->add (std::make_unique<GainEffect> (&controller, "Half")));
+        std::promise<void> scriptEnds;
+        std::atomic<bool> scriptRuns { false };
+        std::thread script;
+
+        if (caller == Caller::messageThreadWhileAScriptRuns)
+        {
+            script = std::thread (
+                [&]
+                {
+                    const juce::ScopedLock running (scriptLock);
+                    scriptRuns = true;
+                    scriptEnds.get_future().wait();
+                });
+
+            while (! scriptRuns)
+                std::this_thread::yield();
+        }
+
+        if (caller == Caller::otherThread)
+            std::thread ([&] { chain->remove (module); }).join();
+        else
+            chain->remove (module);
+
+        EXPECT_EQ (chain->getNumProcessors(), 0);
+        EXPECT_EQ (module == nullptr, caller == Caller::messageThread);
+
+        scriptEnds.set_value();
+
+        if (script.joinable())
+            script.join();
+
+        EXPECT_TRUE (pumpUntil ([&] { return module == nullptr; }));
+    }
+}
+
 TEST_F (KillState, PreloadListenersHearTheStartAndTheEnd)
 {
     struct Listener : MainController::SampleManager::PreloadListener
