@@ -19,6 +19,24 @@ MacroModulationSource::MacroModulationSource (MainController* controller, const 
     }
 
     finaliseModChains();
+    setter.startOrStop (true);
+}
+
+MacroModulationSource::~MacroModulationSource() { setter.startOrStop (false); }
+
+MacroModulationSource::MacroSetter::MacroSetter (MacroModulationSource& source)
+    : SimpleTimer (source.getMainController()->getGlobalUIUpdater(), false), owner (source)
+{
+}
+
+void MacroModulationSource::MacroSetter::timerCallback()
+{
+    auto* macros = owner.getMainController()->getMacroManager().getMacroChain();
+    const auto indexes = owner.macrosToSet.exchange (0);
+
+    for (int i = 0; i < numMacroChains && macros != nullptr; ++i)
+        if ((indexes & (1u << i)) != 0)
+            macros->setMacroControl (i, owner.valuesToSet[(size_t) i] * MacroControlBroadcaster::maxMacroValue);
 }
 
 void MacroModulationSource::renderMonophonicChains (int startSample, int numSamples)
@@ -28,21 +46,20 @@ void MacroModulationSource::renderMonophonicChains (int startSample, int numSamp
     if (startSample != 0)
         return;
 
-    auto* macros = getMainController()->getMacroManager().getMacroChain();
-
     for (int i = 0; i < numMacroChains; ++i)
     {
         const auto& entry = modChains[numBasicEntries + i];
         const auto* values = entry.getMonophonicValues (startSample);
 
-        if (values == nullptr || macros == nullptr)
+        if (values == nullptr)
             continue;
 
         // A macro tells all its targets, so it is only told of a change.
         if (const auto value = values[0]; std::abs (value - sentValues[(size_t) i]) > 1.0e-4f)
         {
             sentValues[(size_t) i] = value;
-            macros->setMacroControl (i, value * MacroControlBroadcaster::maxMacroValue);
+            valuesToSet[(size_t) i] = value;
+            macrosToSet |= 1u << i;
         }
     }
 }

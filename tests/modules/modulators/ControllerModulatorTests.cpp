@@ -1,6 +1,6 @@
+#include "core/controller/automation/MPEData.h"
 #include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/controller/automation/MacroManager.h"
-#include "core/controller/automation/MPEData.h"
 #include "data/SliderPackData.h"
 #include "modules/modulators/ControlModulator.h"
 #include "modules/modulators/MacroModulationSource.h"
@@ -8,6 +8,9 @@
 #include "modules/modulators/ModulatorFixture.h"
 #include "modules/modulators/PitchwheelModulator.h"
 #include "modules/modulators/VoiceStartModulators.h"
+#include "support/MessageLoop.h"
+
+#include <thread>
 
 namespace vexa::test
 {
@@ -49,7 +52,8 @@ TEST_F (Controllers, VoiceStartModulatorsGiveTheirValues)
     EXPECT_EQ (constant.calculateVoiceStartValue (noteOn (60)), 0.0f);
     constant.setIntensity (0.25f);
     EXPECT_FLOAT_EQ (constant.toGainFactor (0.0f), 0.75f);
-    EXPECT_EQ (make<ConstantModulator> (ConstantModulator::typeId, 8, ModulationMode::PitchMode).calculateVoiceStartValue (noteOn (60)), 1.0f);
+    EXPECT_EQ (make<ConstantModulator> (ConstantModulator::typeId, 8, ModulationMode::PitchMode).calculateVoiceStartValue (noteOn (60)),
+               1.0f);
 
     auto& velocity = make<VelocityModulator> (VelocityModulator::typeId);
     EXPECT_EQ (velocity.calculateVoiceStartValue (noteOn (60, 0, 127)), 1.0f);
@@ -235,8 +239,12 @@ TEST_F (MacroSource, DrivesEachMacroFromItsChain)
     macros.setMacroControl (0, 100.0f);
 
     juce::AudioSampleBuffer output (2, blockSize);
-    source.renderBlockWithModulators (output, {});
 
+    // As on the audio thread: the value is only left for the message thread, which sets the macro and its targets.
+    std::thread ([&] { source.renderBlockWithModulators (output, {}); }).join();
+    EXPECT_EQ (macros.getMacroControlData (2)->getCurrentValue(), 0.0f);
+
+    ASSERT_TRUE (pumpUntil ([&] { return macros.getMacroControlData (2)->getCurrentValue() > 0.0f; }));
     EXPECT_FLOAT_EQ (macros.getMacroControlData (2)->getCurrentValue(), 0.25f * 127.0f);
     EXPECT_FLOAT_EQ (macros.getMacroControlData (0)->getCurrentValue(), 100.0f);
     EXPECT_EQ (source.getMacroChain (8), nullptr);
