@@ -14,6 +14,16 @@ float clampedFactor (float factor) noexcept { return std::clamp (ahdsr_base::san
 
 float ahdsr_base::sanitise (float value) noexcept { return std::isnormal (value) ? value : 0.0f; }
 
+std::array<float, ahdsr_base::numDisplayValues> ahdsr_base::getDisplayValues() const noexcept
+{
+    std::array<float, numDisplayValues> values {};
+
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = displayValues[i].load (std::memory_order_relaxed);
+
+    return values;
+}
+
 ahdsr_base::ahdsr_base() noexcept
 {
     setAttackCurve (0.0f);

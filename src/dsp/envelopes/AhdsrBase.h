@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -101,9 +102,10 @@ public:
     float getReleaseTime() const noexcept { return releaseMs; }
     float getTargetRatio() const noexcept { return targetRatio; }
 
-    float getDisplayValue (int slot) const noexcept { return displayValues[(std::size_t) slot]; }
-    void setDisplayValue (int slot, float value) noexcept { displayValues[(std::size_t) slot] = value; }
-    const std::array<float, numDisplayValues>& getDisplayValues() const noexcept { return displayValues; }
+    // Any thread: the display reads the slots while the settings are written.
+    float getDisplayValue (int slot) const noexcept { return displayValues[(std::size_t) slot].load (std::memory_order_relaxed); }
+    void setDisplayValue (int slot, float value) noexcept { displayValues[(std::size_t) slot].store (value, std::memory_order_relaxed); }
+    std::array<float, numDisplayValues> getDisplayValues() const noexcept;
 
     /** A number that is zero, subnormal, infinite or no number becomes 0; any other passes. */
     static float sanitise (float value) noexcept;
@@ -121,6 +123,6 @@ private:
     float decayMs = 300.0f, decayCoef = 0.0f, decayBase = 0.0f;
     float sustain = 1.0f;
     float releaseMs = 20.0f, releaseCoef = 0.0f, releaseBase = 0.0f;
-    std::array<float, numDisplayValues> displayValues {};
+    std::array<std::atomic<float>, numDisplayValues> displayValues {};
 };
 } // namespace nodalis::envelope::pimpl

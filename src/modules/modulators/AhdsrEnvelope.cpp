@@ -25,8 +25,8 @@ AhdsrEnvelope::AhdsrEnvelope (MainController* controller, const juce::String& in
       ProcessorWithSingleStaticExternalData (controller, DataType::DisplayBuffer, 1)
 {
     addParameterIds ({ "Attack", "AttackLevel", "Hold", "Decay", "Sustain", "Release", "AttackCurve", "DecayCurve", "EcoMode" });
-    addEditorStates ({ "AttackTimeChainShown", "AttackLevelChainShown", "DecayTimeChainShown", "SustainLevelChainShown",
-                       "ReleaseTimeChainShown" });
+    addEditorStates (
+        { "AttackTimeChainShown", "AttackLevelChainShown", "DecayTimeChainShown", "SustainLevelChainShown", "ReleaseTimeChainShown" });
 
     core.setHoldTime (10.0f);
 
@@ -99,8 +99,11 @@ void AhdsrEnvelope::setInternalAttribute (int index, float value)
     if (index >= numTotalParameters)
         return;
 
-    // The display reads its slots on the message thread, as the settings are written.
-    core.setDisplayValue (index - Attack, value);
+    // Skipped while another thread changes the display buffer. The display may copy the slots meanwhile, so they are atomic.
+    if (auto* display = getDisplayBuffer (0); display == nullptr)
+        core.setDisplayValue (index - Attack, value);
+    else if (const SpinReadWriteLock::ScopedTryReadLock displayFree (&display->getDataLock()); displayFree)
+        core.setDisplayValue (index - Attack, value);
 
     switch (index)
     {

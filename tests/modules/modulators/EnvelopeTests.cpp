@@ -3,6 +3,9 @@
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/modulators/TableEnvelope.h"
 
+#include <future>
+#include <thread>
+
 namespace vexa::test
 {
 namespace
@@ -261,6 +264,39 @@ TEST_F (Envelopes, AhdsrMonophonicLegatoKeepsOneEnvelope)
     stop (envelope, 62, 1);
     EXPECT_EQ (envelope.getStage (0), AhdsrEnvelope::Stage::Release);
     EXPECT_TRUE (envelope.isPlaying (3));
+}
+
+TEST_F (Envelopes, AhdsrSkipsADisplaySlotWhileAnotherThreadChangesItsDisplay)
+{
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    auto& lock = envelope.getDisplayBuffer (0)->getDataLock();
+    const auto shownAttack = [&] { return envelope.getDisplayValues()[AhdsrRingBufferProperties::Attack]; };
+
+    std::promise<void> written, released;
+    std::thread writer (
+        [&]
+        {
+            const SpinReadWriteLock::ScopedWriteLock changing (lock);
+            written.set_value();
+            released.get_future().wait();
+        });
+
+    written.get_future().wait();
+    envelope.setAttribute (AhdsrEnvelope::Attack, 50.0f, juce::dontSendNotification);
+    EXPECT_EQ (envelope.getAttribute (AhdsrEnvelope::Attack), 50.0f);
+    EXPECT_EQ (shownAttack(), 20.0f) << "the setting itself is taken";
+
+    released.set_value();
+    writer.join();
+    envelope.setAttribute (AhdsrEnvelope::Attack, 60.0f, juce::dontSendNotification);
+    EXPECT_EQ (shownAttack(), 60.0f);
+
+    {
+        const SpinReadWriteLock::ScopedWriteLock ownChange (lock);
+        envelope.setAttribute (AhdsrEnvelope::Attack, 70.0f, juce::dontSendNotification);
+    }
+
+    EXPECT_EQ (shownAttack(), 70.0f) << "the thread that changes the display may write its slots";
 }
 
 TEST_F (Envelopes, AhdsrUpdatesItsDisplayAboutThirtyTimesASecond)
