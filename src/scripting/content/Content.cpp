@@ -22,6 +22,42 @@ namespace vexa
 {
 namespace
 {
+/** Keeps components that a script may still hold after their content has gone, until nothing else does, so that they
+    die on the message thread, where the views reach them. Those still held at shutdown are let go then.
+*/
+class RetiredComponents final : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    /** Any thread. */
+    static void releaseOnMessageThread (ScriptComponent::List components)
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return (void) juce::MessageManager::callAsync ([held = std::move (components)]() mutable
+                                                           { releaseOnMessageThread (std::move (held)); });
+
+        if (releaseUnheld (components))
+            new RetiredComponents (std::move (components));
+    }
+
+private:
+    explicit RetiredComponents (ScriptComponent::List components) : held (std::move (components)) { startTimer (50); }
+
+    /** True if any is left. */
+    static bool releaseUnheld (ScriptComponent::List& components)
+    {
+        std::erase_if (components, [] (const auto& component) { return component->getReferenceCount() == 1; });
+        return ! components.empty();
+    }
+
+    void timerCallback() override
+    {
+        if (! releaseUnheld (held))
+            delete this;
+    }
+
+    ScriptComponent::List held;
+};
+
 struct ComponentType
 {
     const char *name, *addMethod;
@@ -107,8 +143,8 @@ Content::~Content()
 {
     detachFromProcessor();
 
-    if (const std::scoped_lock guard (retiredLock); ! retired.empty() && ! juce::MessageManager::existsAndIsCurrentThread())
-        juce::MessageManager::callAsync ([last = std::exchange (retired, {})] {});
+    if (const std::scoped_lock guard (retiredLock); ! retired.empty())
+        RetiredComponents::releaseOnMessageThread (std::exchange (retired, {}));
 }
 
 void Content::detachFromProcessor()
@@ -241,6 +277,9 @@ void Content::dropComponents()
         components.swap (dropped);
     }
 
+    for (const auto& component : dropped)
+        component->stopFollowingLayout();
+
     retireComponents (std::move (dropped));
 }
 
@@ -248,6 +287,7 @@ void Content::retireComponents (ScriptComponent::List dropped)
 {
     if (dropped.empty())
         return;
+
 
     {
         const std::scoped_lock guard (retiredLock);

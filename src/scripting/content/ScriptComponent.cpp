@@ -87,7 +87,7 @@ ScriptComponent::ScriptComponent (Content& parent, const juce::ValueTree& node)
 
 ScriptComponent::~ScriptComponent()
 {
-    propertyTree.removeListener (this);
+    stopFollowingLayout();
     automationListener.set (nullptr);
 
     if (auto* leader = getLinkedComponent())
@@ -142,6 +142,12 @@ ProcessorWithScriptingContent* ScriptComponent::getOwner() const noexcept { retu
 
 bool ScriptComponent::isInitialising() const noexcept { return content != nullptr && content->isComponentCreationAllowed(); }
 bool ScriptComponent::isContentInitialised() const noexcept { return content != nullptr && content->isInitialised(); }
+
+void ScriptComponent::stopFollowingLayout()
+{
+    if (followsLayout.exchange (false))
+        propertyTree.removeListener (this);
+}
 
 void ScriptComponent::releaseCallbacks()
 {

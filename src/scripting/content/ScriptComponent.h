@@ -241,6 +241,11 @@ public:
     /** Lets go of everything that belongs to the current compilation. */
     virtual void releaseCallbacks();
 
+    /** For the content as it drops the component, on the thread that changes the layout: the node is followed no more,
+        so that the component may die on another thread while the layout changes.
+    */
+    void stopFollowingLayout();
+
     //==============================================================================
     ModuleConnection getModuleConnection() const { return moduleConnection.get(); }
     Processor* getConnectedProcessor() const { return getModuleConnection().processor; }
@@ -404,6 +409,7 @@ private:
 
     // Other threads read the copies in here, since a ValueTree is for one thread at a time.
     juce::ValueTree propertyTree;
+    std::atomic<bool> followsLayout { true };
     std::vector<Property> properties;
     mutable SpinLock propertyLock;
     Guarded<juce::ValueTree> parentNode;

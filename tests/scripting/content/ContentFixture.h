@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/values/Json.h"
 #include "core/processors/data/ProcessorWithExternalData.h"
 #include "core/support/TestController.h"
 #include "core/support/TestModules.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/VexaJavascriptEngine.h"
-#include "base/values/Json.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +23,14 @@ struct InterfaceModule final : MidiProcessor, ScriptHost, ProcessorWithScripting
         createContent (this);
     }
 
-    ~InterfaceModule() override
+    ~InterfaceModule() override { dropEngineAndContent(); }
+
+    /** As the module's end does: the engine goes, and with it the content, unless something else holds that. */
+    void dropEngineAndContent()
     {
-        getScriptingContent()->releaseComponentCallbacks();
+        if (auto* content = getScriptingContent())
+            content->releaseComponentCallbacks();
+
         queued.clear();
         engine = nullptr;
         releaseContent();

@@ -289,6 +289,24 @@ TEST_F (ContentTest, DroppedComponentsDieOnTheMessageThread)
     ASSERT_TRUE (pumpUntil ([&] { return held == nullptr && dropped == nullptr; }));
 }
 
+TEST_F (ContentTest, ComponentsOfAContentDestroyedOffTheMessageThreadStillDieThere)
+{
+    compile ("var held = Content.addKnob('Held', 0, 0);");
+    const juce::WeakReference<ScriptComponent> held = &get ("Held");
+    const juce::WeakReference<Content> gone = &content();
+
+    // Another script object that has kept the knob lets go after the content has died on the script thread.
+    ScriptComponent::Ptr keptElsewhere = held.get();
+    std::thread ([&] { module->dropEngineAndContent(); }).join();
+    EXPECT_EQ (gone, nullptr);
+    pumpPending();
+    ASSERT_NE (held.get(), nullptr);
+    std::thread ([&] { keptElsewhere = nullptr; }).join();
+
+    EXPECT_NE (held.get(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return held == nullptr; }));
+}
+
 TEST_F (ContentTest, TheScreenIsKnownToAnOnInitOffTheMessageThread)
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
