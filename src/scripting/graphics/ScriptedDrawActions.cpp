@@ -62,36 +62,37 @@ void addDropShadowFromAlpha::perform (juce::Graphics& g)
 
 void drawDropShadowFromPath::perform (juce::Graphics& g)
 {
-    const auto radius = (float) blurRadius;
+    // The blur reaches no farther than its largest radius, so a wider margin would only hold clear pixels.
+    const auto radius = (float) std::clamp (blurRadius, 0, ImageEffects::maxBlurRadius);
     const auto scale = scaleFactor;
-    const auto fitted = juce::Rectangle (radius, radius, target.getWidth(), target.getHeight()) * scale;
     const auto bounds = shape.getBounds();
 
-    const auto shadowArea =
-        juce::Rectangle (target.getX() - radius, target.getY() - radius, std::max (0.0f, target.getWidth() + 2.0f * radius),
-                         std::max (0.0f, target.getHeight() + 2.0f * radius));
-    const auto width = ApiHelpers::toSafeInt ((double) (shadowArea.getWidth() * scale)),
-               height = ApiHelpers::toSafeInt ((double) (shadowArea.getHeight() * scale));
+    // Only the part that can show is drawn, with the margin that the blur pulls in from beyond it. However large the
+    // area, the image is no larger than the clip.
+    const auto shadowArea = target.expanded (radius);
+    const auto drawn = shadowArea.getIntersection (g.getClipBounds().toFloat().expanded (radius)).getSmallestIntegerContainer();
+    const auto width = ApiHelpers::toSafeInt ((double) drawn.getWidth() * scale),
+               height = ApiHelpers::toSafeInt ((double) drawn.getHeight() * scale);
 
-    if (width < 1 || height < 1 || bounds.isEmpty() || g.getClipBounds().isEmpty())
+    if (width < 1 || height < 1 || bounds.isEmpty() || target.isEmpty() || g.getClipBounds().isEmpty())
         return;
 
     juce::Image image (juce::Image::ARGB, width, height, true);
 
     {
-        const auto sx = fitted.getWidth() / bounds.getWidth(), sy = fitted.getHeight() / bounds.getHeight();
+        const auto sx = target.getWidth() / bounds.getWidth(), sy = target.getHeight() / bounds.getHeight();
         juce::Graphics shadowGraphics (image);
         shadowGraphics.setColour (shadowColour);
-        shadowGraphics.fillPath (shape, juce::AffineTransform::scale (sx, sy).translated (fitted.getX() - sx * bounds.getX(),
-                                                                                          fitted.getY() - sy * bounds.getY()));
+        shadowGraphics.fillPath (shape, juce::AffineTransform::scale (sx, sy)
+                                            .translated (target.getX() - sx * bounds.getX() - (float) drawn.getX(),
+                                                         target.getY() - sy * bounds.getY() - (float) drawn.getY())
+                                            .scaled (scale));
     }
 
     if (blurRadius > 0)
         ImageEffects::stackBlur (image, blurRadius);
 
     // The image has the screen's pixels, so the context's scale is undone for it.
-    g.drawImageTransformed (
-        image, juce::AffineTransform::scale (1.0f / scale).translated ((float) ApiHelpers::toSafeInt ((double) shadowArea.getX()),
-                                                                      (float) ApiHelpers::toSafeInt ((double) shadowArea.getY())));
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated ((float) drawn.getX(), (float) drawn.getY()));
 }
 } // namespace vexa::ScriptedDrawActions

@@ -231,6 +231,18 @@ TEST_F (Graphics, ShadowsFallAroundWhatCastsThem)
     EXPECT_GT (pixel (image, 57, 20).getAlpha(), 10);
 }
 
+TEST_F (Graphics, AShadowOfAHugeAreaIsDrawnOnlyWhereItCanShow)
+{
+    const auto image = paint (R"(Shape.addRectangle ([0, 0, 1, 1]);
+                                 g.drawDropShadowFromPath (Shape, [-1000000000, -1000000000, 2000000000, 2000000000], 0xFF000000, 1000000, [0, 0]);
+                                 g.drawDropShadowFromPath (Shape, [10, 10, 2000000000, 30], 0xFFFF0000, 4, [0, 0]);)",
+                              100, 100, "const var Shape = Content.createPath();");
+
+    EXPECT_EQ (pixel (image, 50, 70), juce::Colours::black);
+    EXPECT_GT (pixel (image, 90, 25).getRed(), 240) << "far along the second one";
+    EXPECT_EQ (pixel (image, 90, 60).getRed(), 0);
+}
+
 TEST_F (Graphics, OpacityIsKeptAsGivenAndDrawnAsFarAsTheContextGoes)
 {
     const auto image = paint (R"(g.fillAll (0xFF000000);

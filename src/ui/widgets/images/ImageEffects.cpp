@@ -172,7 +172,7 @@ void stackBlur (juce::Image& image, int radius)
 
     const Bitmap bitmap (image, Bitmap::readWrite);
     std::vector<int> padded;
-    radius = std::clamp (radius, 2, 254);
+    radius = std::clamp (radius, 2, maxBlurRadius);
 
     for (int component = 0; component < bitmap.pixelStride; ++component)
     {

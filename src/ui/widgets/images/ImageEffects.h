@@ -5,7 +5,9 @@
 /** Filters that change an image in place, on the calling thread. All but the blur leave a single-channel image as it is. */
 namespace vexa::ImageEffects
 {
-/** The radius is held within 2 to 254. */
+constexpr int maxBlurRadius = 254;
+
+/** The radius is held within 2 to maxBlurRadius. */
 void stackBlur (juce::Image&, int radius);
 
 void sharpen (juce::Image&);
