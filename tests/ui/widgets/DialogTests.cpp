@@ -140,6 +140,27 @@ TEST_F (BackgroundDialog, DeletedFromOutsideItStopsTheJobBeforeItsSubclassGoes)
     EXPECT_EQ (numFinishes, 0);
 }
 
+TEST (ModalBaseWindow, ForgetsADialogThatIsDeletedFromElsewhere)
+{
+    Window window;
+
+    for (const bool replaced : { false, true })
+    {
+        window.setModalComponent (std::make_unique<juce::Component>());
+        delete window.getModalComponent();
+        EXPECT_EQ (window.getModalComponent(), nullptr);
+
+        // Neither a new one nor the window's end may delete it again.
+        if (replaced)
+            window.setModalComponent (std::make_unique<juce::Component>());
+    }
+
+    ASSERT_NE (window.getModalComponent(), nullptr);
+    const juce::Component::SafePointer<juce::Component> last (window.getModalComponent());
+    window.clearModalComponent();
+    EXPECT_EQ (last, nullptr);
+}
+
 TEST (BackgroundDialogWithoutItsStop, FailsAnAssertionWhenDeletedMidJob)
 {
     struct Forgetful final : DialogWindowWithBackgroundThread

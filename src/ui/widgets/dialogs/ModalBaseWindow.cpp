@@ -42,21 +42,22 @@ void ModalBaseWindow::setModalComponent (std::unique_ptr<juce::Component> compon
     if (component == nullptr)
         return;
 
-    modalComponent = std::move (component);
+    modalComponent = component.release();
     dynamic_cast<juce::Component&> (*this).addChildComponent (*modalComponent);
     modalComponent->setVisible (true);
     modalComponent->centreWithSize (modalComponent->getWidth(), modalComponent->getHeight());
 
     shadower = std::make_unique<juce::DropShadower> (modalShadow);
-    shadower->setOwner (modalComponent.get());
+    shadower->setOwner (modalComponent);
 }
 
 void ModalBaseWindow::clearModalComponent()
 {
-    if (auto* quasiModal = dynamic_cast<QuasiModalComponent*> (modalComponent.get()))
+    std::unique_ptr<juce::Component> owned (std::exchange (modalComponent, nullptr).getComponent());
+
+    if (auto* quasiModal = dynamic_cast<QuasiModalComponent*> (owned.get()))
         quasiModal->aboutToBeDeleted();
 
     shadower.reset();
-    modalComponent.reset();
 }
 } // namespace vexa

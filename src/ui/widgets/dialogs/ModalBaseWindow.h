@@ -19,7 +19,9 @@ public:
     virtual void aboutToBeDeleted() {}
 };
 
-/** Mixed into a window that shows one such component at a time. */
+/** Mixed into a window that shows one such component at a time. It owns that component, which may yet be deleted from
+    elsewhere: the window then forgets it.
+*/
 class ModalBaseWindow
 {
 public:
@@ -28,12 +30,12 @@ public:
     /** Centres it, in place of the one before. */
     void setModalComponent (std::unique_ptr<juce::Component>);
     void clearModalComponent();
-    juce::Component* getModalComponent() const noexcept { return modalComponent.get(); }
+    juce::Component* getModalComponent() const noexcept { return modalComponent.getComponent(); }
 
     juce::DropShadow modalShadow { juce::Colours::black, 20, {} };
 
 private:
-    std::unique_ptr<juce::Component> modalComponent;
+    juce::Component::SafePointer<juce::Component> modalComponent;
     std::unique_ptr<juce::DropShadower> shadower;
 };
 } // namespace vexa
