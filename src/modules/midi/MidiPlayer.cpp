@@ -202,10 +202,14 @@ void MidiPlayer::setInternalAttribute (int index, float value)
             {
                 const auto clamped = std::clamp ((double) value, 0.0, 1.0);
 
-                if (index == LoopStart)
-                    sequence->getTimeSignaturePtr()->setLoopStart (clamped);
-                else
-                    sequence->getTimeSignaturePtr()->setLoopEnd (clamped);
+                sequence->changeTimeSignature (
+                    [=] (VexaMidiSequence::TimeSignature& signature)
+                    {
+                        if (index == LoopStart)
+                            signature.setLoopStart (clamped);
+                        else
+                            signature.setLoopEnd (clamped);
+                    });
 
                 updatePositionInCurrentSequence();
             }

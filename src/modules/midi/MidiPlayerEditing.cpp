@@ -38,11 +38,15 @@ private:
 
         writeEventListToSequence (sequence, events, bpm, sampleRate, format);
 
-        auto* stored = sequence->getTimeSignaturePtr();
-        stored->nominator = signature.nominator;
-        stored->denominator = signature.denominator;
-        stored->bpm = signature.bpm;
-        stored->normalisedLoopRange = signature.normalisedLoopRange;
+        sequence->changeTimeSignature (
+            [this] (VexaMidiSequence::TimeSignature& stored)
+            {
+                stored.nominator = signature.nominator;
+                stored.denominator = signature.denominator;
+                stored.bpm = signature.bpm;
+                stored.normalisedLoopRange = signature.normalisedLoopRange;
+            });
+
         sequence->setLengthInQuarters (signature.getNumQuarters());
 
         if (sequenceIndex == (int) player->getAttribute (CurrentSequence))

@@ -148,14 +148,22 @@ double VexaMidiSequence::getLengthUnlocked() const noexcept
     return length;
 }
 
+VexaMidiSequence::TimeSignature VexaMidiSequence::getTimeSignature() const noexcept
+{
+    const SpinReadWriteLock::ScopedReadLock guard (lock);
+    return signature;
+}
+
 void VexaMidiSequence::setLengthInQuarters (double quarters)
 {
+    const SpinReadWriteLock::ScopedWriteLock guard (lock);
     artificialLengthInQuarters = quarters;
     signature.numBars = quarters * signature.denominator * 0.25 / signature.nominator;
 }
 
 void VexaMidiSequence::setLengthFromTimeSignature (TimeSignature newSignature)
 {
+    const SpinReadWriteLock::ScopedWriteLock guard (lock);
     signature = newSignature;
     artificialLengthInQuarters = signature.getNumQuarters();
     signature.calculateNumBars (artificialLengthInQuarters, false);

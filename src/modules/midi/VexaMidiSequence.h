@@ -68,8 +68,16 @@ public:
     juce::String getId() const;
     void setId (const juce::String&);
 
-    TimeSignature getTimeSignature() const noexcept { return signature; }
-    TimeSignature* getTimeSignaturePtr() noexcept { return &signature; }
+    /** Any thread: the audio thread reads it while others change it. */
+    TimeSignature getTimeSignature() const noexcept;
+
+    /** Calls the function with the signature, under the write lock. */
+    template <typename Function>
+    void changeTimeSignature (Function&& change)
+    {
+        const SpinReadWriteLock::ScopedWriteLock guard (lock);
+        change (signature);
+    }
 
     TimestampFormat getTimestampFormat() const noexcept { return timestampFormat; }
     void setTimestampFormat (TimestampFormat format) noexcept { timestampFormat = format; }

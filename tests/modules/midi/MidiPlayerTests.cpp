@@ -480,8 +480,12 @@ TEST_F (PlayerFiles, SavingToANewFileWritesOneTrackAtNineHundredSixtyTicks)
 TEST_F (PlayerFiles, FillerTracksPadAPositionPastTheLastTrack)
 {
     const auto sequence = addBar ({ { 60, 0, 480 } });
-    sequence->getTimeSignaturePtr()->nominator = 3.9;
-    sequence->getTimeSignaturePtr()->denominator = 8.0;
+    sequence->changeTimeSignature (
+        [] (auto& signature)
+        {
+            signature.nominator = 3.9;
+            signature.denominator = 8.0;
+        });
 
     const auto target = folder / "padded.mid";
     ASSERT_TRUE (player.saveAsMidiFile (target.getFullPathName(), 2));

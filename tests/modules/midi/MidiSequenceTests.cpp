@@ -149,7 +149,7 @@ TEST (MidiSequence, StateKeepsTheTicksThoughItsHeaderClaimsAFrameFormat)
 {
     auto sequence = sequenceOf (fileOf ({ trackOf ({ { 60, 10, 970 } }), trackOf ({ { 72, 0, 1 } }) }, 480));
     sequence->setId ("Groove");
-    sequence->getTimeSignaturePtr()->normalisedLoopRange = { 0.25, 0.5 };
+    sequence->changeTimeSignature ([] (auto& signature) { signature.normalisedLoopRange = { 0.25, 0.5 }; });
 
     const auto tree = sequence->exportAsValueTree();
     EXPECT_EQ (tree.getType().toString(), "MidiFile");
