@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace
 {
 thread_local long heapCalls = 0;
@@ -32,6 +34,21 @@ extern "C"
     void* realloc (void* block, size_t size) noexcept { return ++heapCalls, __libc_realloc (block, size); }
     void* memalign (size_t alignment, size_t size) noexcept { return ++heapCalls, __libc_memalign (alignment, size); }
     void* aligned_alloc (size_t alignment, size_t size) noexcept { return memalign (alignment, size); }
+
+    // FFTW's allocator takes this way.
+    int posix_memalign (void** block, size_t alignment, size_t size) noexcept
+    {
+        if (alignment == 0 || alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
+        auto* const result = memalign (alignment, size);
+
+        if (result == nullptr)
+            return ENOMEM;
+
+        *block = result;
+        return 0;
+    }
 
     void free (void* block) noexcept
     {

@@ -30,6 +30,15 @@ TEST (AllocationGuard, CatchesAllocatingAndFreeing)
         },
         "allocated or freed");
 
+    void* aligned = nullptr;
+    EXPECT_NONFATAL_FAILURE (
+        {
+            const AllocationGuard guard;
+            EXPECT_EQ (posix_memalign (&aligned, 64, 256), 0);
+        },
+        "allocated or freed");
+    free (aligned);
+
     const AllocationGuard guard;
     array.set (0, 2);
 }
