@@ -20,6 +20,9 @@ enum SamplerChains
     GroupFadeChain
 };
 
+/** Where the "Group Fade" chain lies in the sampler's modChains. */
+constexpr int groupFadeEntry = ModulatorSynth::numBasicEntries + 1;
+
 } // namespace
 
 //==============================================================================
@@ -49,7 +52,8 @@ ModulatorSampler::ModulatorSampler (MainController* controller, const juce::Stri
         this);
 
     modChains.add ({ this, "Sample Start", ModChainEntry::Type::VoiceStartOnly });
-    modChains.add ({ this, "Group Fade" });
+    // The voices turn the chain's values into table gains in place, so no voice may see the monophonic values themselves.
+    modChains.add ({ this, "Group Fade" }).disableMonoValuesByReference();
     addParameterIds ({ "PreloadSize", "BufferSize", "VoiceAmount", "RRGroupAmount", "SamplerRepeatMode", "PitchTracking", "OneShot",
                        "CrossfadeGroups", "Purged", "Reversed", "UseStaticMatrix", "LowPassEnvelopeOrder", "Timestretching" });
     addEditorStates ({ "SampleStartChainShown", "SettingsShown", "WaveformShown", "MapPanelShown", "TableShown", "MidiSelectActive",
@@ -493,10 +497,65 @@ void ModulatorSampler::setRRGroupVolume (int group, float gain)
 
 float ModulatorSampler::getGroupGain (int group) const noexcept
 {
+    if (crossfadeGroups)
+        return modChains[groupFadeEntry].getChain()->hasActiveModulators() ? crossfadeGain : 1.0f;
+
     if (! useGroupVolumes)
         return 1.0f;
 
     return juce::isPositiveAndBelow (group - 1, rrGroupAmount) ? groupVolumes[(size_t) group - 1] : 0.0f;
+}
+
+int ModulatorSampler::getCrossfadeTableIndex (int group) const noexcept
+{
+    auto index = group - 1;
+
+    if (! groupState.singleGroup)
+        index %= std::max (1, (int) groupState.numActive);
+
+    return juce::isPositiveAndBelow (index, numCrossfadeTables) ? index : -1;
+}
+
+void ModulatorSampler::applyGroupCrossfade (int voiceIndex, int group, juce::AudioSampleBuffer& voiceBuffer, int startSample,
+                                            int numSamples) noexcept
+{
+    if (! crossfadeGroups || numSamples <= 0)
+        return;
+
+    const auto tableIndex = getCrossfadeTableIndex (group);
+    auto* table = tableIndex >= 0 ? getLookupTable (tableIndex) : nullptr;
+
+    if (table == nullptr)
+    {
+        crossfadeGain = 1.0f;
+        return;
+    }
+
+    auto& entry = modChains[groupFadeEntry];
+    const auto showsVoice = voiceIndex == entry.getChain()->getLastStartedVoice();
+    auto* values = entry.getWritePointer (startSample);
+    const auto gainAt = [table] (float value) { return table->getInterpolatedValue (std::clamp (value, 0.0f, 1.0f)); };
+
+    if (values == nullptr || std::abs (values[numSamples - 1] - values[0]) < 0.0001f)
+    {
+        crossfadeGain = gainAt (values != nullptr ? values[0] : entry.getConstantValue());
+
+        if (showsVoice)
+            entry.setDisplayValue (crossfadeGain);
+
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        values[i] = gainAt (values[i]);
+
+    if (showsVoice)
+        entry.setDisplayValue (values[0]);
+
+    crossfadeGain = 1.0f;
+
+    for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (channel, startSample), values, numSamples);
 }
 
 //==============================================================================

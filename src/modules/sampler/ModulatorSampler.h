@@ -262,7 +262,22 @@ public:
 
     /** Audio thread, for the voices. */
     float getSampleStartValue() const noexcept { return sampleStartValue; }
+    /** With "CrossfadeGroups" on, the crossfade gain of the voice that ran applyGroupCrossfade() last while the "Group Fade"
+        chain is active, else 1. Otherwise the group's volume while group volumes are on (0 beyond the list), else 1.
+    */
     float getGroupGain (int group) const noexcept;
+
+    /** Audio thread, for the voice that renders: with "CrossfadeGroups" on, looks up the crossfade table of the sound's group
+        at the "Group Fade" chain's values for the voice. A value that holds over the block becomes the crossfade gain that
+        getGroupGain() gives; values that move fade the voice's range sample by sample, and the gain becomes 1. A group
+        without a table leaves the range alone and the gain at 1.
+    */
+    void applyGroupCrossfade (int voiceIndex, int group, juce::AudioSampleBuffer& voiceBuffer, int startSample, int numSamples) noexcept;
+
+    /** The table of the group's sounds while groups crossfade: -1 when the group has none. In mask mode the groups wrap
+        around the number of enabled ones.
+    */
+    int getCrossfadeTableIndex (int group) const noexcept;
     bool isPitchTrackingEnabled() const noexcept { return pitchTracking; }
 
     /** How many one-pole stages a sound's low-pass envelope runs: its order, from 1 to 5. */
@@ -326,6 +341,7 @@ private:
     std::array<EventGroup, 64> eventGroups;
     int numEventGroups = 0;
     std::array<float, 128> groupVolumes {};
+    float crossfadeGain = 1.0f;
     std::atomic<bool> useGroupVolumes { false };
     std::array<std::uint8_t, 128> keyStates {};
     float sampleStartValue = 0.0f;

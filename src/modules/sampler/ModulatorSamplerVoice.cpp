@@ -345,8 +345,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     if (auto* first = sound->getSampleForMic (0); first != nullptr && getOwnerSynth()->isLastStartedVoice (this))
         sampler.setDisplayPlayPosition (getDisplayPosition (*first, voiceUptime));
 
-    // The order is the synth's: the gain envelope of the sample, the voice effects, the gain modulation, the constant
-    // gains and balance, then the low-pass envelope.
+    // The order is the synth's: the gain envelope of the sample, the voice effects, the gain modulation, the group
+    // crossfade, the constant gains and balance, then the low-pass envelope.
     if (auto* gainTable = sound->getEnvelopeTable (0))
     {
         const auto from = gainTable->getValueAt (positionBefore), to = gainTable->getValueAt (voiceUptime);
@@ -357,6 +357,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     getOwnerSynth()->getEffectChain().renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
     applyGainModulation (startSample, numSamples);
+    sampler.applyGroupCrossfade (getVoiceIndex(), sound->getRRGroup(), voiceBuffer, startSample, numSamples);
 
     const auto gain = sound->getGainFactor() * sound->getNormalizationGain() * velocityGain * sampler.getGroupGain (sound->getRRGroup());
 

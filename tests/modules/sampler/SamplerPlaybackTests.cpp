@@ -1,5 +1,6 @@
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "core/controller/files/FrontendHandler.h"
+#include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "modules/sampler/sfz/SfzImporter.h"
 
@@ -605,5 +606,95 @@ TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteKeepsTheSampleStartOfItsOwnEvent)
 
     render (sampler, 1);
     EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 250.0 + blockSize, 1.0);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+/** Two groups that crossfade, each with a sound at its root on keys of its own: group 1 plays key 60, group 2 key 72. */
+struct SamplerGroupCrossfadeTest : SamplerPlaybackTest
+{
+    SamplerGroupCrossfadeTest()
+    {
+        auto map = mapOf ({ sample (writeFile ("low.wav"), 0, 63, 60, 1), sample (writeFile ("high.wav"), 64, 127, 72, 2) });
+        map.setProperty ("RRGroupAmount", 2, nullptr);
+        load (map);
+        sampler.setAttribute (ModulatorSampler::CrossfadeGroups, 1.0f, juce::dontSendNotification);
+    }
+
+    /** Makes crossfade table i a straight line between the two values. */
+    void setLine (int table, float atZero, float atOne)
+    {
+        juce::Array<Table::GraphPoint> points;
+        points.add ({ 0.0f, atZero, 0.5f });
+        points.add ({ 1.0f, atOne, 0.5f });
+        sampler.getLookupTable (table)->setGraphPoints (points);
+    }
+
+    ModulatorChain& groupFade() { return *dynamic_cast<ModulatorChain*> (sampler.getChildProcessor (5)); }
+
+    /** The level of a note against the file's signal, over the given samples of the first blocks. */
+    std::vector<float> levelsOf (int note, int velocity, int numBlocks)
+    {
+        const auto left = render (sampler, numBlocks, { noteOn (note, 0, velocity) });
+        std::vector<float> levels;
+
+        for (int i = 0; i < (int) left.size(); ++i)
+            if (const auto reference = signalAt (0, i); std::abs (reference) > 0.05f)
+                levels.push_back (left[(size_t) i] / reference);
+
+        render (sampler, 1, { noteOff (note) });
+        settle();
+        return levels;
+    }
+};
+
+TEST_F (SamplerGroupCrossfadeTest, AConstantFadeValueGivesEachGroupTheGainOfItsTable)
+{
+    // The fade value is the velocity over 100: each group's table, read at it, is the level of its sound.
+    addModule (groupFade(), "Velocity", "Fade");
+    setLine (0, 1.0f, 0.0f);
+    setLine (1, 0.0f, 1.0f);
+
+    struct Case
+    {
+        int note, velocity;
+        float level;
+    };
+
+    for (const auto& [note, velocity, level] : { Case { 60, 100, 0.0f }, Case { 72, 100, 1.0f }, Case { 60, 25, 0.75f }, Case { 72, 25, 0.25f },
+                                                 Case { 72, 75, 0.75f } })
+    {
+        const auto levels = levelsOf (note, velocity, 2);
+        ASSERT_FALSE (levels.empty());
+
+        for (auto l : levels)
+            ASSERT_NEAR (l, level, 3.0e-3f) << "note " << note << ", velocity " << velocity;
+    }
+
+    // Without an active chain the groups play at their full level, whatever the tables say.
+    groupFade().setBypassed (true);
+
+    for (auto l : levelsOf (60, 100, 1))
+        ASSERT_NEAR (l, 1.0f, 1.0e-3f);
+}
+
+TEST_F (SamplerGroupCrossfadeTest, AMovingFadeValueTurnsEverySampleIntoTheGainOfItsTable)
+{
+    // The attack ramps the fade value over the first blocks; flat tables make every point of the ramp one gain.
+    auto& envelope = *static_cast<SimpleEnvelope*> (
+        groupFade().getHandler()->add (std::make_unique<SimpleEnvelope> (&controller, "Fade", maxNumVoices, ModulationMode::GainMode)));
+    envelope.setAttribute (SimpleEnvelope::Attack, 20.0f, juce::dontSendNotification);
+    setLine (0, 0.5f, 0.5f);
+    setLine (1, 0.25f, 0.25f);
+
+    for (const auto& [note, level] : { std::pair { 60, 0.5f }, std::pair { 72, 0.25f } })
+    {
+        const auto levels = levelsOf (note, 100, 3);
+        ASSERT_GT (levels.size(), 100u);
+
+        for (auto l : levels)
+            ASSERT_NEAR (l, level, 1.0e-3f) << "note " << note;
+    }
 }
 } // namespace vexa::test
