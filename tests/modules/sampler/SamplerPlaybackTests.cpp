@@ -679,6 +679,31 @@ TEST_F (SamplerGroupCrossfadeTest, AConstantFadeValueGivesEachGroupTheGainOfItsT
         ASSERT_NEAR (l, 1.0f, 1.0e-3f);
 }
 
+TEST_F (SamplerPlaybackTest, InMaskModeCrossfadedGroupsWrapAroundTheTablesOfTheEnabledGroups)
+{
+    auto map = mapOf ({ sample (writeFile ("third.wav"), 0, 127, 60, 3) });
+    map.setProperty ("RRGroupAmount", 3, nullptr);
+    load (map);
+    sampler.setAttribute (ModulatorSampler::CrossfadeGroups, 1.0f, juce::dontSendNotification);
+    addModule (*dynamic_cast<ModulatorChain*> (sampler.getChildProcessor (5)), "Velocity", "Fade");
+
+    for (const auto& [table, gain] : { std::pair { 0, 0.5f }, std::pair { 2, 0.25f } })
+    {
+        juce::Array<Table::GraphPoint> points;
+        points.add ({ 0.0f, gain, 0.5f });
+        points.add ({ 1.0f, gain, 0.5f });
+        sampler.getLookupTable (table)->setGraphPoints (points);
+    }
+
+    // Two groups are enabled, so the third group's sounds fade by the first table.
+    sampler.setRoundRobinCycling (false);
+    sampler.setMultiGroupIndex (-1, false);
+    sampler.setMultiGroupIndex (1, true);
+    sampler.setMultiGroupIndex (3, true);
+
+    expectSignal (render (sampler, 1, { noteOn (60) }), blockSize, 0.5f);
+}
+
 TEST_F (SamplerGroupCrossfadeTest, AMovingFadeValueTurnsEverySampleIntoTheGainOfItsTable)
 {
     // The attack ramps the fade value over the first blocks; flat tables make every point of the ramp one gain.
