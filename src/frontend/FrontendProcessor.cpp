@@ -3,6 +3,7 @@
 #include "base/platform/DeviceSimulator.h"
 #include "compression/zstd/ZCompressor.h"
 #include "core/controller/FontRegistry.h"
+#include "core/controller/KillStateHandler.h"
 #include "core/controller/SampleManager.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/controller/files/ProjectHandler.h"
@@ -81,7 +82,12 @@ FrontendProcessor::~FrontendProcessor()
     controller.setPrompts (nullptr);
 }
 
-juce::AudioProcessorEditor* FrontendProcessor::createEditor() { return new FrontendProcessorEditor (*this); }
+juce::AudioProcessorEditor* FrontendProcessor::createEditor()
+{
+    // The host opens the window on its message thread, which may be a thread that has rendered before.
+    controller.getKillStateHandler().setCurrentThreadAsMessageThread();
+    return new FrontendProcessorEditor (*this);
+}
 
 void FrontendProcessor::restorePools (const Product& product)
 {

@@ -74,6 +74,19 @@ struct AudioThreadAttributes : ::testing::Test
             .join();
     }
 
+    /** Runs the function on an audio thread that has rendered, outside its blocks, as host automation comes just before
+        one, and waits for it.
+    */
+    void afterBlockOnAudioThread (const std::function<void()>& function)
+    {
+        std::thread ([&]
+                     {
+                         controller.render (blockSize);
+                         function();
+                     })
+            .join();
+    }
+
     /** Every module type that the modules' registrations make, prepared as its chain would prepare it. */
     std::vector<std::unique_ptr<Processor>> makeEveryModule()
     {
@@ -174,27 +187,36 @@ TEST_F (AudioThreadAttributes, NeverAllocateOrWaitAndStayNumbers)
                            -infinity,
                            std::numeric_limits<float>::quiet_NaN() };
 
-    onAudioThread (
-        [&]
+    const auto sweep = [&]
+    {
+        for (const auto& module : modules)
         {
-            for (const auto& module : modules)
+            for (int index = 0; index < module->getNumParameters(); ++index)
             {
-                for (int index = 0; index < module->getNumParameters(); ++index)
+                SCOPED_TRACE (module->getType().toString() + " " + module->getIdentifierForParameterIndex (index).toString());
+
+                for (const auto value : values)
                 {
-                    SCOPED_TRACE (module->getType().toString() + " " + module->getIdentifierForParameterIndex (index).toString());
-
-                    for (const auto value : values)
-                    {
-                        SCOPED_TRACE (value);
-                        const AllocationGuard noAllocation;
-                        const WaitGuard noWait;
-                        module->setAttribute (index, value, juce::sendNotificationAsync);
-                    }
-
-                    EXPECT_FALSE (std::isnan (module->getAttribute (index)));
+                    SCOPED_TRACE (value);
+                    const AllocationGuard noAllocation;
+                    const WaitGuard noWait;
+                    module->setAttribute (index, value, juce::sendNotificationAsync);
                 }
+
+                EXPECT_FALSE (std::isnan (module->getAttribute (index)));
             }
-        });
+        }
+    };
+
+    {
+        SCOPED_TRACE ("inside a block");
+        onAudioThread (sweep);
+    }
+
+    {
+        SCOPED_TRACE ("outside a block");
+        afterBlockOnAudioThread (sweep);
+    }
 }
 struct Change
 {

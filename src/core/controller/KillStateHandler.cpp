@@ -19,12 +19,17 @@ bool isRendering (State state) noexcept { return state == State::Running || stat
 bool isWorker (TargetThread role) noexcept { return role == TargetThread::SampleLoadingThread || role == TargetThread::ScriptingThread; }
 
 /** JUCE's own test, which reads the id under JUCE's lock. The id itself can't be read without it: a plug-in wrapper moves
-    the message thread to whichever host thread calls it. So the audio thread doesn't ask this in its blocks.
+    the message thread to whichever host thread calls it. So an audio thread never asks this, but reads the handler's own
+    note of the message thread instead.
 */
 bool isMessageThread() noexcept { return juce::MessageManager::existsAndIsCurrentThread(); }
 } // namespace
 
-MainController::KillStateHandler::KillStateHandler (MainController& owner) : controller (owner) {}
+MainController::KillStateHandler::KillStateHandler (MainController& owner) : controller (owner)
+{
+    if (isMessageThread())
+        setCurrentThreadAsMessageThread();
+}
 
 bool KillStateHandler::isAlive() const noexcept
 {
@@ -209,14 +214,17 @@ TargetThread KillStateHandler::getCurrentThread() const noexcept
 
     const auto isAudio = isKnownAudioThread (id);
 
-    if (isAudio && controller.isInsideAudioRendering())
-        return TargetThread::AudioThread;
+    if (isAudio)
+    {
+        if (controller.isInsideAudioRendering())
+            return TargetThread::AudioThread;
 
-    // A host thread that has rendered may become the message thread later, when the first window opens.
-    if (isMessageThread())
-        return TargetThread::MessageThread;
+        // A host thread that has rendered may become the message thread later, when the first window opens: it is told so
+        // once the dispatcher has ticked or the editor has opened there.
+        return id == messageThread ? TargetThread::MessageThread : TargetThread::AudioThread;
+    }
 
-    return isAudio ? TargetThread::AudioThread : TargetThread::UnknownThread;
+    return isMessageThread() ? TargetThread::MessageThread : TargetThread::UnknownThread;
 }
 
 bool KillStateHandler::isSampleOrScriptingThread() const noexcept { return isWorker (getCurrentThread()); }
@@ -230,7 +238,7 @@ bool KillStateHandler::isKnownAudioThread (juce::Thread::ThreadID id) const noex
 void KillStateHandler::registerAudioThread() noexcept
 {
     // The message thread too, when it renders: the audio thread can't ask JUCE without its lock, and outside the blocks the
-    // message thread is found first.
+    // note of the message thread is read first.
     if (const auto id = juce::Thread::getCurrentThreadId(); ! isKnownAudioThread (id))
         audioThreads[numAudioThreadsSeen++ % audioThreads.size()] = id;
 }

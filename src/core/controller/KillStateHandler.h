@@ -76,8 +76,16 @@ public:
     TargetThread getCurrentThread() const noexcept;
     bool isSampleOrScriptingThread() const noexcept;
 
-    /** Makes the calling thread an audio thread. In its blocks it is one; outside them, the message thread is still that. */
+    /** Makes the calling thread an audio thread. In its blocks it is one; outside them, the thread last noted as the message
+        thread is still that.
+    */
     void registerAudioThread() noexcept;
+
+    /** Notes the calling thread as the message thread. Only code that is known to run there calls this: the dispatcher on
+        each tick, the handler when it is made there, the editor when it opens. An audio thread outside its blocks is told
+        its role from this note, since asking JUCE would take JUCE's lock.
+    */
+    void setCurrentThreadAsMessageThread() noexcept { messageThread = juce::Thread::getCurrentThreadId(); }
     bool isAudioThreadRegistered() const noexcept { return numAudioThreadsSeen > 0; }
 
     /** That thread counts as an audio thread, and may render while the host's audio is suspended. Null ends this. */
@@ -111,6 +119,8 @@ private:
     std::array<std::atomic<juce::Thread::ThreadID>, 128> audioThreads {};
     std::atomic<size_t> numAudioThreadsSeen { 0 };
     std::atomic<juce::Thread::ThreadID> offlineRenderThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
+    static_assert (std::atomic<juce::Thread::ThreadID>::is_always_lock_free);
 };
 
 namespace SuspendHelpers

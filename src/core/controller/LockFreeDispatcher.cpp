@@ -53,6 +53,9 @@ Dispatchable::Status MainController::LockFreeDispatcher::run (Dispatchable* obje
 
 void MainController::LockFreeDispatcher::timerCallback()
 {
+    // Timers run on the message thread, wherever the host has moved it.
+    controller.getKillStateHandler().setCurrentThreadAsMessageThread();
+
     // What the jobs themselves queue waits for the next tick.
     for (auto remaining = jobs.size(); remaining > 0 && isIdle(); --remaining)
     {

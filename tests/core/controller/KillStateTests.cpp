@@ -2,6 +2,7 @@
 #include "core/controller/GlobalAsyncModuleHandler.h"
 #include "core/controller/LockFreeDispatcher.h"
 #include "core/controller/ScriptTaskQueue.h"
+#include "support/WaitGuard.h"
 
 #include <deque>
 #include <future>
@@ -137,12 +138,35 @@ TEST_F (KillState, AFailedJobOrADeletedModuleDoesNotHoldTheQueueUp)
 
 TEST_F (KillState, AThreadThatHasRenderedCanBecomeTheMessageThread)
 {
+    // The message thread lives elsewhere at first, and its code has run there.
     auto* messages = juce::MessageManager::getInstance();
-    std::thread ([=] { messages->setCurrentThreadAsMessageThread(); }).join();
+    std::thread ([&] { messages->setCurrentThreadAsMessageThread(), killState.setCurrentThreadAsMessageThread(); }).join();
     renderBlocks (1);
     EXPECT_EQ (killState.getCurrentThread(), TargetThread::AudioThread);
 
+    // Once the dispatcher has ticked here, this thread is the message thread again outside its blocks.
     messages->setCurrentThreadAsMessageThread();
+    EXPECT_TRUE (pumpUntil ([&] { return killState.getCurrentThread() == TargetThread::MessageThread; }));
+}
+
+TEST_F (KillState, AnAudioThreadOutsideItsBlocksKnowsItsRoleWithoutWaiting)
+{
+    auto outside = TargetThread::Free;
+
+    std::thread (
+        [&]
+        {
+            controller.render (64);
+            const WaitGuard noWait;
+            outside = killState.getCurrentThread();
+        })
+        .join();
+
+    EXPECT_EQ (outside, TargetThread::AudioThread);
+    EXPECT_EQ (killState.getCurrentThread(), TargetThread::MessageThread);
+
+    // The message thread renders too, and outside its blocks it is still the message thread.
+    renderBlocks (1);
     EXPECT_EQ (killState.getCurrentThread(), TargetThread::MessageThread);
 }
 
