@@ -129,7 +129,8 @@ TEST_F (Lifetime, AnInstanceMayGoAtOnceAfterItWasMadeOrWhileItCompiles)
 
     EXPECT_TRUE (threads.isBack());
 
-    // The compilation waits for the audio to stop, so it goes on for a while after the host has stopped calling.
+    // A compilation waits for the audio to be suspended. Once the host has stopped calling, no block comes to do
+    // that, so the compilation waits out its time limit, and the instance is destroyed in the middle of it.
     int caught = 0;
 
     for (int attempt = 0; attempt < 4; ++attempt)
@@ -140,13 +141,10 @@ TEST_F (Lifetime, AnInstanceMayGoAtOnceAfterItWasMadeOrWhileItCompiles)
         auto& controller = instance.get().getMainController();
         const auto& scripts = *controller.getScriptTaskQueue();
         ASSERT_TRUE (pumpUntil ([&] { return instance.blocks > 0; }));
+        instance.stopAudio();
         controller.compileAllScripts();
 
-        for (int spin = 0; spin < 10000000 && ! scripts.isBusy(); ++spin)
-            std::this_thread::yield();
-
-        instance.stopAudio();
-        caught += scripts.isBusy() ? 1 : 0;
+        caught += pumpUntil ([&] { return scripts.isBusy(); }, 5000) ? 1 : 0;
     }
 
     EXPECT_GT (caught, 0);
