@@ -303,7 +303,6 @@ private:
     juce::Rectangle<float> getVisibleDocumentBounds() const;
     void anchoredZoom (float newZoom);
     void rebuildFoldRanges();
-    void updateTokens (juce::Range<int> lines);
     void onTransaction (int selectionIndex, const Transaction&);
     juce::Point<float> toDocument (juce::Point<float>) const;
     juce::Rectangle<float> getVisibleDocumentArea() const;

@@ -284,7 +284,6 @@ private:
 
     /** Count samples from a playback position (forward: a file position) to an offset of the buffer. */
     void copySection (wavoc::MixedSampleBuffer&, int offset, int count, int position);
-    void copyLoopBuffer (wavoc::MixedSampleBuffer&, int offset, int count, int loopOffset);
 
     juce::CriticalSection lock;
     FileAccess fileAccess;
