@@ -8,19 +8,18 @@ struct fftwf_plan_s;
 
 namespace vexa
 {
-/** A Fourier transform of one size, between two buffers of its own. Transforming neither allocates nor locks. */
-template <typename Sample>
-class BasicFft
+/** A transform of real samples, of one size, between two buffers of its own. Transforming neither allocates nor locks. */
+class Fft
 {
 public:
     using Bin = std::complex<float>;
 
-    explicit BasicFft (size_t size);
-    ~BasicFft();
+    explicit Fft (size_t size);
+    ~Fft();
 
-    std::span<Sample> getSamples() noexcept { return { samples.get(), size }; }
+    std::span<float> getSamples() noexcept { return { samples.get(), size }; }
 
-    /** Those of real samples go from 0 Hz to half the sample rate, both included. */
+    /** From 0 Hz to half the sample rate, both included. */
     std::span<Bin> getBins() noexcept { return { bins.get(), numBins }; }
 
     /** Leaves the samples as they are. */
@@ -31,13 +30,10 @@ public:
 
 private:
     const size_t size, numBins;
-    const std::unique_ptr<Sample, void (*) (void*)> samples;
+    const std::unique_ptr<float, void (*) (void*)> samples;
     const std::unique_ptr<Bin, void (*) (void*)> bins;
     fftwf_plan_s *forwardPlan, *inversePlan;
 };
-
-using Fft = BasicFft<float>;
-using ComplexFft = BasicFft<std::complex<float>>;
 
 /** A complex transform between two buffers of its own, cut into slices of about equal cost, so that its work can be spread
     over time.
@@ -80,6 +76,4 @@ private:
     fftwf_plan_s *forwardColumnPlan = nullptr, *forwardRowPlan = nullptr, *inverseColumnPlan = nullptr, *inverseRowPlan = nullptr;
 };
 
-extern template class BasicFft<float>;
-extern template class BasicFft<std::complex<float>>;
 } // namespace vexa
