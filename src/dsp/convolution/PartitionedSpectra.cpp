@@ -49,12 +49,14 @@ void prefetch ([[maybe_unused]] const BinGroup& group) noexcept
 #endif
 }
 
-/** Each value is used twice. Left alone, the compiler reads it from memory both times, and reading limits the products. */
+/** Each value is used twice. Left alone, GCC reads it from memory both times, and reading limits the products. Clang
+    checks the constraint against the file's own instruction set rather than the caller's, and refuses wide registers.
+*/
 template <typename Floats>
 [[gnu::always_inline]] inline void keepInRegisters ([[maybe_unused]] Floats& a, [[maybe_unused]] Floats& b,
                                                    [[maybe_unused]] Floats& c, [[maybe_unused]] Floats& d) noexcept
 {
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
     asm ("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));
 #endif
 }
