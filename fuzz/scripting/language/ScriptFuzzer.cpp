@@ -1,4 +1,5 @@
-// Any text must give a result or a script error. Scripts can build values that hold themselves, so run this with -detect_leaks=0.
+// Any text must give a result or a script error. A script can drop a value that holds itself, which is then never freed, so run
+// this with -detect_leaks=0.
 
 #include "base/files/Decoding.h"
 #include "scripting/language/support/TestScript.h"

@@ -26,6 +26,8 @@ VexaJavascriptEngine::~VexaJavascriptEngine()
         root->host->engineWillBeCleared (*this);
 
     masterReference.clear();
+    inspectedWrapper = nullptr;
+    inspectedValue = juce::var();
     root->shutDown();
 }
 

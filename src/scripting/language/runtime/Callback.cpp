@@ -125,6 +125,18 @@ void Callback::resetLocals()
         local.value = {};
 }
 
+void Callback::forEachValue (const std::function<void (const Value&)>& visit) const
+{
+    for (const auto& parameter : parameters)
+        visit (parameter.value);
+
+    for (const auto& argument : arguments)
+        visit (argument);
+
+    for (const auto& local : locals)
+        visit (local.value);
+}
+
 void Callback::setBody (Statement::Ptr body, bool hasStatements)
 {
     bodies.push_back (std::move (body));

@@ -27,6 +27,9 @@ public:
     /** Makes the locals, the parameters and the arguments set for the next run void. */
     void resetLocals();
 
+    /** Shows the values of those. */
+    void forEachValue (const std::function<void (const Value&)>&) const;
+
     void setBody (Statement::Ptr, bool hasStatements);
     Statement* getBody() const noexcept { return bodies.empty() ? nullptr : bodies.back().get(); }
     bool isDefined() const noexcept { return defined; }

@@ -53,6 +53,14 @@ void FunctionObject::setCapturedValues (juce::NamedValueSet values)
     std::swap (captures, values);
 }
 
+void FunctionObject::forEachCapturedValue (const std::function<void (const juce::var&)>& visit) const
+{
+    const juce::ScopedLock lock (captureLock);
+
+    for (const auto& capture : captures)
+        visit (capture.value);
+}
+
 juce::NamedValueSet FunctionObject::getCapturedValues() const
 {
     const juce::ScopedLock lock (captureLock);

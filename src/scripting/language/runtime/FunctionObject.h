@@ -39,6 +39,9 @@ public:
                     const juce::NamedValueSet* capturedValues = nullptr) const;
 
     void setCapturedValues (juce::NamedValueSet);
+
+    /** Shows each captured value, without a copy of the set. */
+    void forEachCapturedValue (const std::function<void (const juce::var&)>&) const;
     Statement* getBody() const noexcept { return definition->body.get(); }
 
     bool isRealtimeSafe() const override { return false; }

@@ -52,6 +52,13 @@ void JavascriptNamespace::collectInlineFunctionNames (int numParameters, juce::S
             names.add (prefix + function->name.toString());
 }
 
+void JavascriptNamespace::forEachValue (const std::function<void (const Value&)>& visit) const
+{
+    for (const auto* declarations : { &constants, &registers })
+        for (const auto& declared : *declarations)
+            visit (declared.value);
+}
+
 void JavascriptNamespace::clear()
 {
     for (auto* declarations : { &constants, &registers })

@@ -41,6 +41,9 @@ public:
     /** Appends the qualified names of those with that many parameters; of all for -1. */
     void collectInlineFunctionNames (int numParameters, juce::StringArray&) const;
 
+    /** Shows every value that it holds, such as a constant's. */
+    virtual void forEachValue (const std::function<void (const Value&)>&) const;
+
     /** Lets go of every value and every body. They may refer back to the namespace. */
     virtual void clear();
 

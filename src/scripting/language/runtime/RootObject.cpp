@@ -1,6 +1,7 @@
 #include "scripting/language/runtime/RootObject.h"
 
 #include "scripting/language/parser/ScriptParser.h"
+#include "scripting/language/runtime/CycleBreaker.h"
 #include "scripting/language/values/Release.h"
 
 namespace vexa::script
@@ -81,9 +82,19 @@ bool RootObject::runCycleCheck (CycleCheckContext& context, const juce::String&)
 
 void RootObject::shutDown()
 {
+    // The shared Globals outlive the engine, and so does all that they hold.
+    CycleBreaker cycles;
+    cycles.leaveAlone (data->globals.get());
+
+    for (const auto& variable : getProperties())
+        cycles.add (variable.value);
+
+    data->forEachValue ([&cycles] (const Value& value) { cycles.add (value); });
+
     data->clear();
     auto variables = std::exchange (getProperties(), {});
     releaseInLoop (variables);
+    cycles.breakCycles();
     host = nullptr;
 }
 } // namespace vexa::script

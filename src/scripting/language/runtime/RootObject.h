@@ -35,7 +35,7 @@ public:
     /** The start of a whole check. */
     bool runCycleCheck (CycleCheckContext&, const juce::String& = {}) override;
 
-    /** Lets go of everything. */
+    /** Lets go of everything, and frees the arrays and objects that only cycles among them would have kept alive. */
     void shutDown();
 
     const juce::ReferenceCountedObjectPtr<VexaSpecialData> data = new VexaSpecialData;

@@ -47,6 +47,23 @@ void VexaSpecialData::noteCapturingFunction (FunctionObject& function)
     capturingFunctions.emplace_back (&function);
 }
 
+void VexaSpecialData::forEachValue (const std::function<void (const Value&)>& visit) const
+{
+    JavascriptNamespace::forEachValue (visit);
+
+    for (const auto& space : namespaces)
+        space->forEachValue (visit);
+
+    for (const auto* callback : callbacks)
+        callback->forEachValue (visit);
+
+    const juce::ScopedLock guard (lock);
+
+    for (const auto& entry : capturingFunctions)
+        if (auto* function = static_cast<FunctionObject*> (entry.get()))
+            visit (Value (juce::var (function)));
+}
+
 void VexaSpecialData::clear()
 {
     clearDebugInformation();

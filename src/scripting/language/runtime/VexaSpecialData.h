@@ -39,6 +39,9 @@ public:
     int countDebugEntries() const;
     DebugInformationBase::Ptr getDebugEntry (int index) const;
 
+    /** Adds those of the namespaces and the callbacks, and the functions whose captures clear() empties. */
+    void forEachValue (const std::function<void (const Value&)>&) const override;
+
     void clear() override;
     int runOptimisation (OptimizationPass&) override;
     bool runCycleCheck (CycleCheckContext&, const juce::String& shownId) override;

@@ -73,6 +73,8 @@ public:
 
     Value evaluate (const Scope&) const override;
 
+    FunctionObject& getFunction() const noexcept { return *function; }
+
 private:
     bool canReplaceChild (int) const override { return false; }
 

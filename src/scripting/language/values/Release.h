@@ -14,4 +14,7 @@ void releaseInLoop (juce::NamedValueSet&);
 
 /** Stores the value, and then lets go of the old one. */
 void replaceValue (juce::var& slot, juce::var newValue);
+
+/** How many values share these elements, or 0 where that can't be told. */
+int countArrayHolders (const juce::Array<juce::var>&) noexcept;
 } // namespace vexa

@@ -207,6 +207,11 @@ void replaceValue (juce::var& slot, juce::var newValue)
     releaseInLoop (newValue);
 }
 
+int countArrayHolders (const juce::Array<juce::var>& elements) noexcept
+{
+    return canCountArrayHolders() ? findArrayHolder (elements)->getReferenceCount() : 0;
+}
+
 PlainObject::~PlainObject() { releaseInLoop (getProperties()); }
 
 const juce::var& getArgument (const juce::var::NativeFunctionArgs& args, int index) noexcept
