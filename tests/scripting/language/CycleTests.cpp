@@ -79,7 +79,7 @@ TEST_F (Cycles, ALongCycleIsFreedWithoutRecursion)
         b[1] = { back: head, t: Probe.make() };
         b = 0;
     )"),
-              "");
+               "");
 
     ASSERT_EQ (probe->numAlive, 2);
     createEngine();
@@ -102,7 +102,7 @@ TEST_F (Cycles, WhatSomethingElseHoldsStaysWhole)
         Globals.g = { t: Probe.make(), n: 7 };
         Globals.g.self = Globals.g;
     )"),
-              "");
+               "");
 
     ASSERT_EQ (probe->numAlive, 3);
     createEngine();
@@ -138,7 +138,7 @@ TEST_F (Cycles, RecompilingAgainAndAgainLeavesMemoryFlat)
             }
             all.push (all);
         )"),
-                  "");
+                   "");
         createEngine();
     };
 
