@@ -298,10 +298,7 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
     EXPECT_TRUE (pumpUntil ([&] { return getHeapBytesInUse() < bytes + slack; })) << getHeapBytesInUse() - bytes << " more bytes";
     EXPECT_EQ (pool.getNumLoadedEntries(), entries);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (WhileAudioRuns, KnobsMovedOnOtherThreadsReachTheHostFromTheMessageThreadAlone)
 {
     // A host takes gestures from its message thread; from two threads at once they would interleave.

@@ -91,13 +91,7 @@ TEST_F (GainEffectTests, RestoresWhatItSaved)
     EXPECT_EQ (restored->getNumChildProcessors(), 4);
     EXPECT_EQ (restored->getChildProcessor (3)->getId(), "Pan Modulation");
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 TEST_F (GainEffectTests, ShowsItsModulationInItsOwnUnits)
 {
     auto effect = create<vexa::GainEffect> ("SimpleGain");

@@ -216,13 +216,7 @@ TEST_F (Controllers, AMacroModulatorJoinsItsMacroAndFollowsIt)
     set (macro, MacroModulator::MacroIndex, -1.0f);
     EXPECT_FALSE (macros.getMacroControlData (3)->hasParameter (&macro, MacroModulator::MacroValue));
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 struct MacroSource : ModulatorFixture
 {
     MacroSource() { registerTestModules (controller.getModuleRegistry()); }

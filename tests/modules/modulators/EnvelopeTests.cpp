@@ -307,13 +307,7 @@ TEST_F (Envelopes, AhdsrUpdatesItsDisplayAboutThirtyTimesASecond)
     envelope.prepareToPlay (44100.0, 8192);
     EXPECT_EQ (envelope.getBlocksBetweenDisplayUpdates(), 1);
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 struct TableEnvelopes : Envelopes
 {
     void set (int index, float value) { envelope.setAttribute (index, value, juce::dontSendNotification); }
@@ -424,13 +418,7 @@ TEST_F (TableEnvelopes, KeepsItsTimesAndTables)
                envelope.getLookupTable (TableEnvelope::ReleaseTable)->exportPoints());
     EXPECT_EQ (copy.getLookupTable (TableEnvelope::AttackTable)->getXValueText (0.5f), "16 ms");
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 /** The envelopes' internal chains, with a constant of half intensity in them: a factor of 0.5. */
 struct EnvelopeChains : Envelopes
 {

@@ -218,13 +218,7 @@ TEST_F (Global, CablesGetTheValuesOfTheirModulators)
     render();
     EXPECT_EQ (first->values, std::vector<double> ({ 0.5, 0.5, 0.5 }));
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 /** Says that it plays four unison copies of each voice, as a synthesiser group does with its seventh attribute. */
 struct UnisonGroup : PitchAsLevelSynth
 {

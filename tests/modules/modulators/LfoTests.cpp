@@ -140,13 +140,7 @@ TEST_F (Lfo, RestoresMissingValuesAsZero)
     copy.restoreFromValueTree (juce::ValueTree ("Processor"));
     EXPECT_EQ (copy.getCurrentFrequency(), 0.0);
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 TEST_F (Lfo, ASyncedLfoSurvivesSaveAndRestore)
 {
     set (LfoModulator::TempoSync, 1.0f);
@@ -162,13 +156,7 @@ TEST_F (Lfo, ASyncedLfoSurvivesSaveAndRestore)
     copy.handleVexaEvent (noteOn (60));
     EXPECT_EQ (calculate (lfo, 8192), calculate (copy, 8192));
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 TEST_F (Lfo, ReadsItsTableFarBeyondTheRangeOfAnInteger)
 {
     // The phase is never wrapped: half a cycle past 2^22 cycles lies beyond 2^31 table positions, at the sine's trough.
@@ -196,13 +184,7 @@ TEST_F (Lfo, ACustomTableWithoutLoopPlaysOnceAndHoldsItsEnd)
     EXPECT_NEAR (values[256], 0.4f, 0.01f);
     EXPECT_THAT (std::vector<float> (values.begin() + 600, values.end()), Each (table.getReadPointer()[511]));
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 TEST_F (Lfo, ShowsItsStepsAsA512PointTable)
 {
     auto& steps = *lfo.getSliderPack (0);
@@ -232,13 +214,7 @@ TEST_F (Lfo, ItsDisplayBufferDrawsTheCurrentWaveform)
     const auto path = display->getPropertyObject()->createPath ({ 0, 128 }, { -1.0f, 1.0f }, { 100.0f, 50.0f }, 0.0);
     EXPECT_EQ (path.getBounds(), juce::Rectangle<float> (100.0f, 50.0f));
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 TEST_F (Lfo, AlignsToTheTransportWhenSyncedToTheMasterClock)
 {
     set (LfoModulator::TempoSync, 1.0f);

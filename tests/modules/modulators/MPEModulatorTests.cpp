@@ -175,13 +175,7 @@ TEST_F (Mpe, MonophonicChannelsCombine)
     values.reset();
     EXPECT_FLOAT_EQ (values.combine (Gesture::Glide, 1, 0.5f), 0.5f);
 }
-} // namespace
-} // namespace vexa::test
 
-namespace vexa::test
-{
-namespace
-{
 TEST_F (ModulatorFixture, AnMpeSlideInAGeneratorMovesOnlyTheVoiceOfItsChannel)
 {
     auto& synth = addModule<ModulatorSynth> (root, "SineSynth", "Sine");

@@ -81,10 +81,7 @@ TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeScalesWhatTheVoicePlays)
     soundAt (0).getEnvelopeTable (0)->applyGainToBuffer (buffer, 0);
     EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-3f);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SampleEnvelopeTableTest, APreviewCarriesTheSoundsPropertiesAndRepeatsItsLoop)
 {
     load (mapOf ({ sample (writeFile ("a.wav", 44100)) }));
@@ -110,10 +107,7 @@ TEST_F (SampleEnvelopeTableTest, APreviewCarriesTheSoundsPropertiesAndRepeatsIts
     sound.setSampleProperty (SampleIds::LoopEnd, 1000);
     EXPECT_EQ (sound.renderPreview (0, 0, 44100.0, rate).getNumSamples(), 44100);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SampleEnvelopeTableTest, ALowPassEnvelopeTakesTheEdgeOffTheSoundMoreWithMoreStages)
 {
     // A sample that alternates from one sample to the next is all high frequency.

@@ -129,10 +129,7 @@ TEST_F (SampleMapTest, AMissingFileMakesASoundThatDoesNotPlayAndIsReported)
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, map, folder / "nowhere", {}), "Sample Root folder does not exist");
     EXPECT_EQ (SampleMap::findMissingSampleReference (controller, juce::ValueTree ("samplemap"), folder.get(), {}), "");
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 struct RecordingListener final : SampleMap::Listener
 {
     void onSampleMapLoaded (const PoolHelpers::Reference&) override { ++loads; }

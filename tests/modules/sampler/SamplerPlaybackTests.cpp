@@ -297,10 +297,7 @@ TEST_F (SamplerPlaybackTest, StretchRatiosAreClampedAndOnlyCountWhileStretching)
     sampler.setTimestretchRatio (0.01);
     EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 0.0625);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, TheCollectorStartsOnlyTheSoundsOfTheCurrentGroup)
 {
     auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1), sample (writeFile ("two.wav"), 0, 127, 60, 2),
@@ -347,10 +344,7 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
     EXPECT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 0.0f);
     EXPECT_GT (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, AnImportedInstrumentPlaysInItsSampler)
 {
     writeFile ("piano c4.wav");
@@ -370,10 +364,7 @@ TEST_F (SamplerPlaybackTest, AnImportedInstrumentPlaysInItsSampler)
     EXPECT_THROW (SfzImporter (folder / "missing.sfz", &sampler).importSfzFile(), SfzImporter::SfzParsingError);
     EXPECT_EQ (sampler.getNumSamplerSounds(), 1);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
 {
     load (threeGroups());
@@ -396,10 +387,7 @@ TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
     for (int i = 0; i < blockSize; ++i)
         ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
 {
     // The second sound has another sample rate; its note plays through the engine the voice was prepared with.
@@ -466,10 +454,7 @@ TEST_F (SamplerPlaybackTest, TempoSyncedVoicesFollowTheHostTempoUpToTwice)
     render (sampler, 1);
     EXPECT_EQ (sampler.getTimestretchRatioForVoice (0), 2.0);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
 {
     constexpr int length = 60000;
@@ -509,10 +494,7 @@ TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
 
     EXPECT_GT (offlineReads.getNumReads(), 0);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteAboveItsRootPlaysAtItsPitch)
 {
     load (mapOf ({ sample (writeFile ("a.wav"), 0, 127, 60) }));
@@ -537,10 +519,7 @@ TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteAboveItsRootPlaysAtItsPitch)
 
     EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 2 * blockSize * step, 1.0);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, AStreamedMonolithPlaysOnAcrossTheEndOfItsPreload)
 {
     loadTwoMicMonolith (30000);
@@ -553,10 +532,7 @@ TEST_F (SamplerPlaybackTest, AStreamedMonolithPlaysOnAcrossTheEndOfItsPreload)
     for (int i = 0; i < 40 * blockSize; ++i)
         ASSERT_NEAR (left[(size_t) i], signalAt (0, i), 2.0e-4f) << "at " << i;
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, EachMicrophonePositionPlaysIntoAPairOfItsOwnThatTheMatrixRoutes)
 {
     // Four outputs: the positions stay apart. The default of two sums them (the two-microphone test above).
@@ -582,10 +558,7 @@ TEST_F (SamplerPlaybackTest, EachMicrophonePositionPlaysIntoAPairOfItsOwnThatThe
     EXPECT_EQ (outputs.getMagnitude (3, 0, blockSize), 0.0f);
     EXPECT_NEAR (outputs.getSample (0, 10), signalAt (0, blockSize + 10), 2.0e-4f);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteKeepsTheSampleStartOfItsOwnEvent)
 {
     auto entry = sample (writeFile ("a.wav"));
@@ -607,10 +580,7 @@ TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteKeepsTheSampleStartOfItsOwnEvent)
     render (sampler, 1);
     EXPECT_NEAR (voice->getStreamingVoice (0).getVoicePosition(), 250.0 + blockSize, 1.0);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 /** Two groups that crossfade, each with a sound at its root on keys of its own: group 1 plays key 60, group 2 key 72. */
 struct SamplerGroupCrossfadeTest : SamplerPlaybackTest
 {

@@ -141,10 +141,7 @@ TEST_F (SamplerServicesTest, ASampleTreeForAFileNamesItAsMapsDo)
     ASSERT_TRUE (text.replaceWithText ("no audio"));
     EXPECT_FALSE (sampler.createSampleTreeFromFile (text).isValid());
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerServicesTest, ADeletedSoundIsNotStartedBeforeTheCollectorIsRebuilt)
 {
     load (mapOf ({ sample (writeFile ("one.wav")), sample (writeFile ("two.wav")) }));
@@ -156,10 +153,7 @@ TEST_F (SamplerServicesTest, ADeletedSoundIsNotStartedBeforeTheCollectorIsRebuil
     render (sampler, 1, { noteOn (60) });
     EXPECT_EQ (sampler.getNumActiveVoices(), 1);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
 {
     load (threeGroups());
@@ -177,10 +171,7 @@ TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
     settle();
     EXPECT_EQ (seenSize, 2048.0f);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
 {
     load (mapOf ({ sample (writeFile ("a.wav")) }));
@@ -195,10 +186,7 @@ TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
     settle();
     EXPECT_EQ (streamed->getPreloadSize(), 4096);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
 {
     const auto file = folder / "Kit.xml";

@@ -104,10 +104,7 @@ TEST_F (SamplerWaveform, ADraggedRangeIsWrittenToTheSound)
     EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopStart), 1000);
     EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopEnd), 15000);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (Interface, TheSampleMapBrowserKeepsItsPropertiesAndFindsItsInterface)
 {
     registerSampleMapBrowser (controller);
@@ -129,10 +126,7 @@ TEST_F (Interface, TheSampleMapBrowserKeepsItsPropertiesAndFindsItsInterface)
     EXPECT_EQ (browser->getNumColumns(), 0);
     view().removeChildComponent (&tile);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (SamplerWaveform, OutlivesItsSampler)
 {
     openWaveform (-1);
