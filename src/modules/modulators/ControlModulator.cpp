@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "dsp/Signal.h"
+#include "modules/modulators/TableShaping.h"
 
 namespace vexa
 {
@@ -97,12 +98,7 @@ void ControlModulator::handleVexaEvent (const VexaEvent& event)
 
     input = std::clamp (input, 0.0f, 1.0f);
     lastInput = input;
-
-    if (useTable)
-        if (auto* table = getLookupTable())
-            input = table->getInterpolatedValue (input, juce::sendNotificationAsync);
-
-    value.target = inverted ? 1.0f - input : input;
+    value.target = shapeThroughTable (*this, input, useTable, inverted);
 }
 
 void ControlModulator::calculateBlock (int startSample, int numSamples)

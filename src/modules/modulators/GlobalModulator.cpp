@@ -7,6 +7,7 @@
 #include "core/processors/ProcessorIterator.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
+#include "modules/modulators/TableShaping.h"
 
 namespace vexa
 {
@@ -127,11 +128,7 @@ void GlobalModulator::setGlobalAttribute (int index, float value)
 
 float GlobalModulator::shapeValue (float value) const
 {
-    if (useTable)
-        if (auto* table = const_cast<GlobalModulator*> (this)->getShapeTable())
-            value = table->getInterpolatedValue (value, juce::sendNotificationAsync);
-
-    return inverted ? 1.0f - value : value;
+    return shapeThroughTable (const_cast<GlobalModulator&> (*this), value, useTable, inverted);
 }
 
 void GlobalModulator::saveGlobalState (juce::ValueTree& tree) const

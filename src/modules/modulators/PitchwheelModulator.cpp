@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "modules/modulators/TableShaping.h"
 
 namespace vexa
 {
@@ -50,12 +51,7 @@ void PitchwheelModulator::handleVexaEvent (const VexaEvent& event)
 
     auto input = (float) event.getPitchWheelValue() / 16383.0f;
     lastInput = input;
-
-    if (useTable)
-        if (auto* table = getLookupTable())
-            input = table->getInterpolatedValue (input, juce::sendNotificationAsync);
-
-    value.target = inverted ? 1.0f - input : input;
+    value.target = shapeThroughTable (*this, input, useTable, inverted);
 }
 
 void PitchwheelModulator::calculateBlock (int startSample, int numSamples)
