@@ -19,6 +19,30 @@ set(juce_modules
     juce_core juce_events juce_data_structures juce_cryptography juce_graphics juce_gui_basics juce_gui_extra juce_opengl
     juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils juce_dsp juce_osc)
 
+# JUCE 7.0.5 never frees the visual that GLX gives it for each OpenGL context. Its OpenGL module is built from a copy
+# with that mended; a JUCE that frees it already is built as it stands.
+set(juce_opengl_copy "${CMAKE_BINARY_DIR}/juce_modules/juce_opengl")
+set(juce_opengl_native native/juce_OpenGL_linux_X11.h)
+file(READ "${JUCE_MODULES_DIR}/juce_opengl/${juce_opengl_native}" juce_opengl_context)
+string(REPLACE "auto visual = glXGetVisualFromFBConfig (display, *bestConfig);"
+    "const auto visual = makeXFreePtr (glXGetVisualFromFBConfig (display, *bestConfig));"
+    juce_opengl_mended "${juce_opengl_context}")
+
+if(NOT juce_opengl_mended STREQUAL juce_opengl_context)
+    file(COPY "${JUCE_MODULES_DIR}/juce_opengl" DESTINATION "${CMAKE_BINARY_DIR}/juce_modules" PATTERN "juce_OpenGL_linux_X11.h" EXCLUDE)
+
+    # Written only when it changes, so that configuring again rebuilds nothing.
+    set(juce_opengl_written "")
+    if(EXISTS "${juce_opengl_copy}/${juce_opengl_native}")
+        file(READ "${juce_opengl_copy}/${juce_opengl_native}" juce_opengl_written)
+    endif()
+    if(NOT juce_opengl_written STREQUAL juce_opengl_mended)
+        file(WRITE "${juce_opengl_copy}/${juce_opengl_native}" "${juce_opengl_mended}")
+    endif()
+
+    set_property(TARGET juce_opengl PROPERTY INTERFACE_SOURCES "${juce_opengl_copy}/juce_opengl.cpp")
+endif()
+
 add_library(vexa_juce STATIC)
 target_link_libraries(vexa_juce PRIVATE ${juce_modules} PUBLIC PkgConfig::CODECS)
 
