@@ -136,8 +136,8 @@ function(vexa_add_room room)
         TEST_LINKS ${arg_TEST_USES} ${arg_TEST_LINKS} BENCH_LINKS ${arg_BENCH_LINKS})
 endfunction()
 
-# WebKit, GTK and the OpenGL driver never free what they set up. The room's tests that load them run apart, without the
-# sanitizer's leak check, so that it stays strict for all the others.
+# WebKit, GTK and the OpenGL driver stay loaded, threads and all, once a test has started them. The room's tests that load
+# them run in a process of their own, so that the others never share it.
 function(vexa_set_tests_apart room filter)
     string(REPLACE "/" "_" target ${room}_tests)
 
@@ -148,6 +148,6 @@ function(vexa_set_tests_apart room filter)
         add_test(NAME ${target}_apart
             COMMAND "${PROJECT_SOURCE_DIR}/tools/with-display" $<TARGET_FILE:${target}> --gtest_brief=1 --gtest_filter=${filter})
         set_tests_properties(${target}_apart PROPERTIES
-            LABELS ${room} TIMEOUT 1200 FAIL_REGULAR_EXPRESSION "${failures}" ENVIRONMENT LSAN_OPTIONS=detect_leaks=0)
+            LABELS ${room} TIMEOUT 1200 FAIL_REGULAR_EXPRESSION "${failures}")
     endif()
 endfunction()
