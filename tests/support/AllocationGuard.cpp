@@ -1,5 +1,7 @@
 #include "support/AllocationGuard.h"
 
+#include "support/NextDefinition.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +19,38 @@ extern "C"
     [[gnu::visibility ("default"), gnu::no_sanitize_thread]] void __sanitizer_malloc_hook (const volatile void*, size_t) { ++heapCalls; }
     [[gnu::visibility ("default"), gnu::no_sanitize_thread]] void __sanitizer_free_hook (const volatile void*) { ++heapCalls; }
 }
+
+#if defined(__SANITIZE_THREAD__)
+
+// The thread sanitizer calls no hook from its aligned allocations, the way that FFTW's allocator takes.
+namespace
+{
+std::atomic<int (*) (void**, size_t, size_t) noexcept> realPosixMemalign;
+std::atomic<void*(*) (size_t, size_t) noexcept> realMemalign, realAlignedAlloc;
+} // namespace
+
+extern "C"
+{
+    VEXA_PASSES_THROUGH int posix_memalign (void** block, size_t alignment, size_t size) noexcept
+    {
+        ++heapCalls;
+        return vexa::test::findNextDefinition (realPosixMemalign, "posix_memalign") (block, alignment, size);
+    }
+
+    VEXA_PASSES_THROUGH void* memalign (size_t alignment, size_t size) noexcept
+    {
+        ++heapCalls;
+        return vexa::test::findNextDefinition (realMemalign, "memalign") (alignment, size);
+    }
+
+    VEXA_PASSES_THROUGH void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        ++heapCalls;
+        return vexa::test::findNextDefinition (realAlignedAlloc, "aligned_alloc") (alignment, size);
+    }
+}
+
+#endif
 
 #else
 

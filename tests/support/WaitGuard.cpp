@@ -1,10 +1,9 @@
 #include "support/WaitGuard.h"
 
+#include "support/NextDefinition.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-
-#include <dlfcn.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -17,26 +16,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace
 {
 thread_local long blockingLocks = 0;
-}
 
-#if ! defined(__SANITIZE_THREAD__)
-
-namespace
-{
-/** The next definition after ours, which is glibc's. Looked up on first use; two threads that race store the same. */
-template <typename Function>
-Function* findReal (std::atomic<Function*>& cache, const char* name) noexcept
-{
-    auto* function = cache.load (std::memory_order_relaxed);
-
-    if (function == nullptr)
-        cache.store (function = reinterpret_cast<Function*> (dlsym (RTLD_NEXT, name)), std::memory_order_relaxed);
-
-    return function;
-}
-
-std::atomic<int (*) (pthread_mutex_t*)> realMutexLock;
-std::atomic<int (*) (pthread_rwlock_t*)> realReadLock, realWriteLock;
+std::atomic<int (*) (pthread_mutex_t*) noexcept> realMutexLock;
+std::atomic<int (*) (pthread_rwlock_t*) noexcept> realReadLock, realWriteLock;
 
 int getThreadId() noexcept
 {
@@ -48,27 +30,25 @@ int getThreadId() noexcept
 // Every lock of JUCE, the standard library and our own goes through these.
 extern "C"
 {
-    int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
+    VEXA_PASSES_THROUGH int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     {
-        // A recursive mutex that this thread holds already is entered at once.
-        blockingLocks += mutex->__data.__owner == getThreadId() ? 0 : 1;
-        return findReal (realMutexLock, "pthread_mutex_lock") (mutex);
+        // A recursive mutex that this thread holds already is entered at once. Other threads write the owner as they lock.
+        blockingLocks += __atomic_load_n (&mutex->__data.__owner, __ATOMIC_RELAXED) == getThreadId() ? 0 : 1;
+        return vexa::test::findNextDefinition (realMutexLock, "pthread_mutex_lock") (mutex);
     }
 
-    int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
+    VEXA_PASSES_THROUGH int pthread_rwlock_rdlock (pthread_rwlock_t* lock) noexcept
     {
         ++blockingLocks;
-        return findReal (realReadLock, "pthread_rwlock_rdlock") (lock);
+        return vexa::test::findNextDefinition (realReadLock, "pthread_rwlock_rdlock") (lock);
     }
 
-    int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
+    VEXA_PASSES_THROUGH int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
     {
         ++blockingLocks;
-        return findReal (realWriteLock, "pthread_rwlock_wrlock") (lock);
+        return vexa::test::findNextDefinition (realWriteLock, "pthread_rwlock_wrlock") (lock);
     }
 }
-
-#endif
 
 namespace vexa::test
 {

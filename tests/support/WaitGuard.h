@@ -4,8 +4,6 @@ namespace vexa::test
 {
 /** Makes the calling thread an audio thread for a scope: the test fails if it takes a mutex or a read-write lock in a way
     that can block, whether or not another thread held it at the time. Trying a lock is allowed.
-
-    Under the thread sanitizer, which owns these calls, it checks nothing.
 */
 class WaitGuard
 {

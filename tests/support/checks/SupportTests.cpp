@@ -45,9 +45,6 @@ TEST (AllocationGuard, CatchesAllocatingAndFreeing)
 
 TEST (WaitGuard, CatchesALockThatCanBlock)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "The thread sanitizer owns the locks";
-#endif
     std::mutex mutex;
     std::shared_mutex shared;
 
