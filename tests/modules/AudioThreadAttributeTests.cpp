@@ -87,6 +87,15 @@ struct AudioThreadAttributes : ::testing::Test
             .join();
     }
 
+    /** Delivers what the changes posted, and waits for the work that they left to the loading thread, which the modules
+        must outlive: made here, outside the tree, they are not removed by way of that thread as the tree's are.
+    */
+    [[nodiscard]] bool settle()
+    {
+        pumpPending();
+        return pumpUntil ([&] { return ! controller.getSampleManager().isPreloading(); });
+    }
+
     /** Every module type that the modules' registrations make, prepared as its chain would prepare it. */
     std::vector<std::unique_ptr<Processor>> makeEveryModule()
     {
@@ -217,6 +226,8 @@ TEST_F (AudioThreadAttributes, NeverAllocateOrWaitAndStayNumbers)
         SCOPED_TRACE ("outside a block");
         afterBlockOnAudioThread (sweep);
     }
+
+    EXPECT_TRUE (settle());
 }
 struct Change
 {
@@ -245,6 +256,7 @@ TEST_F (AudioThreadAttributes, TakeEffectSoonAfter)
         const auto index = module->getParameterIndexForIdentifier (change.attribute);
         setOnAudioThread (*module, change.attribute, change.value);
         EXPECT_TRUE (pumpUntil ([&] { return module->getAttribute (index) == change.value; }));
+        EXPECT_TRUE (settle());
     }
 }
 
