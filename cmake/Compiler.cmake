@@ -26,6 +26,9 @@ set(CMAKE_CXX_COMPILE_OPTIONS_PIE -fPIC)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 raises these inside the standard library once it inlines or instruments it.
     list(APPEND VEXA_WARNINGS -Wno-maybe-uninitialized -Wno-restrict -Wno-tsan)
+    # It also takes the module base's destroying operator delete for a free() of the base, which need not lie at the
+    # start of the object; that operator frees the whole object.
+    list(APPEND VEXA_WARNINGS -Wno-free-nonheap-object)
     add_compile_options(-fpch-preprocess)
 else()
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")

@@ -70,7 +70,11 @@ void MainController::GlobalAsyncModuleHandler::removeAsync (std::unique_ptr<Proc
     const auto finish = [this] (Dispatchable* object)
     {
         // A script that runs now may be using the module by way of a reference, so the deletion waits for it. It doesn't
-        // block: a paused script holds the lock until this thread resumes it.
+        // block: a paused script holds the lock until this thread resumes it. A deferred job for the module that runs
+        // still, and may want that lock, ends first.
+        if (auto* module = findPendingDeletion (object))
+            module->closeJobGates();
+
         const juce::ScopedTryLock scripts (controller.getLocks().getUnchecked (LockHelpers::Type::ScriptLock));
 
         if (! scripts.isLocked())
@@ -81,6 +85,13 @@ void MainController::GlobalAsyncModuleHandler::removeAsync (std::unique_ptr<Proc
     };
 
     controller.getLockFreeDispatcher().postToMessageThread (target, finish);
+}
+
+Processor* MainController::GlobalAsyncModuleHandler::findPendingDeletion (const Dispatchable* object)
+{
+    const std::scoped_lock guard (lock);
+    const auto found = std::find_if (pendingDeletion.begin(), pendingDeletion.end(), [=] (const auto& p) { return p.get() == object; });
+    return found != pendingDeletion.end() ? found->get() : nullptr;
 }
 
 void MainController::GlobalAsyncModuleHandler::deleteModule (const Processor* target)

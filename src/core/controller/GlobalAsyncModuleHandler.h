@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/Dispatchable.h"
 #include "core/controller/MainController.h"
 #include "core/controller/SafeFunctionCall.h"
 
@@ -28,6 +29,8 @@ public:
     void deletePendingModules();
 
 private:
+    /** Null once it has been deleted. */
+    Processor* findPendingDeletion (const Dispatchable*);
     void deleteModule (const Processor*);
 
     MainController& controller;

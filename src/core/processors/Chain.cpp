@@ -16,7 +16,9 @@ void Chain::Handler::remove (Processor* processor)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        // A script that runs now may be using the module by way of a reference.
+        // A script that runs now may be using the module by way of a reference. A deferred job for it may want the
+        // script lock too, so it is let finish before the lock is taken.
+        removed->closeJobGates();
         auto& controller = *removed->getMainController();
         const juce::ScopedTryLock scripts (controller.getLocks().getUnchecked (LockHelpers::Type::ScriptLock));
 

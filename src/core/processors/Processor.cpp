@@ -70,9 +70,31 @@ Processor::Processor (MainController* controller, const juce::String& initialId,
 
 Processor::~Processor()
 {
+    // A module that was not deleted, as one on the stack, closes it only here.
+    jobGate->close();
     changeBroadcaster.removeAllChangeListeners();
     getMainController()->getMacroManager().removeMacroControlsFor (this);
     masterReference.clear();
+}
+
+void Processor::operator delete (Processor* processor, std::destroying_delete_t, std::size_t, std::align_val_t alignment)
+{
+    processor->closeJobGates();
+
+    // This base need not lie at the start of the whole object, which is what was allocated.
+    auto* const whole = dynamic_cast<void*> (processor);
+    processor->~Processor();
+
+    if (static_cast<std::size_t> (alignment) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        ::operator delete (whole, alignment);
+    else
+        ::operator delete (whole);
+}
+
+void Processor::closeJobGates()
+{
+    jobGate->close();
+    forEachChild (*this, [] (Processor& child) { child.closeJobGates(); });
 }
 
 juce::String Processor::getName() const { return ModuleTypes::getDisplayName (getType()); }

@@ -6,10 +6,13 @@
 #include "base/valuetree/RestorableObject.h"
 #include "core/controller/ControlledObject.h"
 #include "core/controller/Dispatchable.h"
+#include "core/controller/SafeFunctionCall.h"
 #include "core/processors/ProcessorDocumentation.h"
 #include "core/processors/registry/FactoryType.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <new>
 
 namespace vexa
 {
@@ -97,6 +100,11 @@ public:
     Processor (MainController*, const juce::String& id, int numVoices);
     ~Processor() override;
 
+    /** Deleting a module first closes the job gates of it and of every module inside it (see closeJobGates()), and only
+        then runs its destructors, so that even the most derived one never meets a deferred job.
+    */
+    static void operator delete (Processor*, std::destroying_delete_t, std::size_t, std::align_val_t);
+
     //==============================================================================
     /** The id under which the module registry knows this class. */
     virtual juce::Identifier getType() const = 0;
@@ -169,6 +177,15 @@ public:
 
     void setIsWaitingForDeletion();
     bool isWaitingForDeletion() const noexcept { return waitingForDeletion; }
+
+    /** Shared with the deferred jobs made for this module. */
+    std::shared_ptr<SafeFunctionCall::Gate> getJobGate() const noexcept { return jobGate; }
+
+    /** Lets no deferred job for this module or one inside it start from now on, and waits for those that run on other
+        threads. Deleting does this first; an owner that deletes under a lock which such a job may take, as the script
+        lock, calls it before taking the lock. Not on the audio thread.
+    */
+    void closeJobGates();
 
     //==============================================================================
     juce::ValueTree exportAsValueTree() const override;
@@ -255,6 +272,7 @@ private:
     std::atomic<int> largestBlockSize { -1 };
     std::atomic<float> inL { 0.0f }, outL { 0.0f }, inR { 0.0f }, outR { 0.0f };
     std::atomic<bool> bypassed { false }, onAir { false }, waitingForDeletion { false }, rebuildPending { false };
+    const std::shared_ptr<SafeFunctionCall::Gate> jobGate = std::make_shared<SafeFunctionCall::Gate> (*this);
 
     dispatch::library::Processor dispatcher;
     SafeChangeBroadcaster changeBroadcaster;

@@ -136,6 +136,69 @@ TEST_F (KillState, AFailedJobOrADeletedModuleDoesNotHoldTheQueueUp)
     EXPECT_TRUE (pumpUntil ([&] { return killState.isAudioRunning(); }));
 }
 
+TEST_F (KillState, AModuleIsNotTornDownWhileAJobForItRuns)
+{
+    /** Its own destructor runs first of all, and tells of it. */
+    struct Doomed final : GainEffect
+    {
+        Doomed (MainController* controller, std::atomic<bool>& flag) : GainEffect (controller, "Doomed", 1.0f), destroyed (flag) {}
+        ~Doomed() override { destroyed = true; }
+
+        std::atomic<bool>& destroyed;
+    };
+
+    std::atomic<bool> destroyed { false }, running { false }, deleting { false }, seenDestroyed { false };
+    auto doomed = std::make_unique<Doomed> (&controller, destroyed);
+    TestAudioThread audio (controller);
+
+    killState.deferToThread (doomed.get(),
+                             job (
+                                 [&]
+                                 {
+                                     running = true;
+
+                                     while (! deleting)
+                                         std::this_thread::yield();
+
+                                     // The deletion has begun. The destructors wait for the job, so none may start
+                                     // however long it looks.
+                                     const auto until = juce::Time::getMillisecondCounter() + 100;
+
+                                     while (! destroyed && juce::Time::getMillisecondCounter() < until)
+                                         std::this_thread::yield();
+
+                                     seenDestroyed = destroyed.load();
+                                 }),
+                             loadingThread);
+
+    ASSERT_TRUE (pumpUntil ([&] { return running.load(); }));
+    deleting = true;
+    doomed.reset();
+    EXPECT_TRUE (destroyed);
+    ASSERT_TRUE (waitForLoader());
+    EXPECT_FALSE (seenDestroyed);
+}
+
+TEST_F (KillState, AJobMayDeleteItsOwnModule)
+{
+    auto* doomed = new GainEffect (&controller, "Doomed", 1.0f);
+    TestAudioThread audio (controller);
+    std::atomic<bool> deleted { false };
+
+    killState.deferToThread (
+        doomed,
+        [&] (Processor* module)
+        {
+            delete module;
+            deleted = true;
+            return SafeFunctionCall::Status::OK;
+        },
+        loadingThread);
+
+    ASSERT_TRUE (waitForLoader());
+    EXPECT_TRUE (deleted);
+}
+
 TEST_F (KillState, AThreadThatHasRenderedCanBecomeTheMessageThread)
 {
     // The message thread lives elsewhere at first, and its code has run there.
