@@ -677,6 +677,13 @@ void MidiPlayer::preprocessBuffer (VexaEventBuffer& buffer, int numSamples)
 
     sequence->setCurrentTrackIndex (currentTrackIndex);
 
+    // Keeps the events played below alive until the block is done. A track that an edit is replacing just now is
+    // skipped for a block, as a sequence that is being replaced is.
+    const auto playback = sequence->lockForPlayback();
+
+    if (! playback)
+        return;
+
     if (! loop.contains (currentPosition) && currentPosition != loop.getEnd())
         updatePositionInCurrentSequence();
 

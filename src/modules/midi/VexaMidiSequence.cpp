@@ -16,6 +16,28 @@ double getLastTimestamp (const juce::MidiMessageSequence& track) noexcept
 {
     return track.getNumEvents() > 0 ? track.getEndTime() : 0.0;
 }
+
+/** The time of the event at the index, if there is one. */
+std::optional<double> timestampAt (const juce::MidiMessageSequence* track, int index) noexcept
+{
+    if (track == nullptr || ! juce::isPositiveAndBelow (index, track->getNumEvents()))
+        return std::nullopt;
+
+    return track->getEventPointer (index)->message.getTimeStamp();
+}
+
+/** The cursor that has played up to the time in another track: what lies at that time counts as played, what lies after
+    it is still to come.
+*/
+int cursorAfter (const juce::MidiMessageSequence& track, double playedTime) noexcept
+{
+    auto index = track.getNextIndexAtTime (playedTime);
+
+    while (index < track.getNumEvents() && track.getEventPointer (index)->message.getTimeStamp() <= playedTime)
+        ++index;
+
+    return index - 1;
+}
 } // namespace
 
 //==============================================================================
@@ -98,7 +120,7 @@ int VexaMidiSequence::getNumEvents() const noexcept
 
 const juce::MidiMessageSequence* VexaMidiSequence::getReadPointer (int trackIndex) const noexcept
 {
-    return tracks[trackIndex == -1 ? currentTrackIndex : trackIndex];
+    return tracks[trackIndex == -1 ? currentTrackIndex.load() : trackIndex];
 }
 
 juce::String VexaMidiSequence::getId() const
@@ -180,14 +202,26 @@ void VexaMidiSequence::createEmptyTrack()
 
 void VexaMidiSequence::replaceCurrentTrack (std::unique_ptr<juce::MidiMessageSequence> track)
 {
+    // Freed once the audio thread may read again.
+    std::unique_ptr<juce::MidiMessageSequence> replaced;
     const SpinReadWriteLock::ScopedWriteLock guard (lock);
 
-    if (juce::isPositiveAndBelow (currentTrackIndex, tracks.size()))
+    if (juce::isPositiveAndBelow (currentTrackIndex.load(), tracks.size()))
     {
-        if (tracks[currentTrackIndex] != track.get())
-            tracks.set (currentTrackIndex, track.release(), true);
-        else
+        if (tracks[currentTrackIndex] == track.get())
+        {
             track.release();
+            return;
+        }
+
+        // Playback goes on at the same time in the new events.
+        if (const auto playedTime = timestampAt (getCurrentTrack(), lastPlayedIndex))
+            lastPlayedIndex = cursorAfter (*track, *playedTime);
+        else
+            lastPlayedIndex = -1;
+
+        replaced.reset (tracks[currentTrackIndex]);
+        tracks.set (currentTrackIndex, track.release(), false);
     }
     else
     {
@@ -199,7 +233,7 @@ void VexaMidiSequence::keepOnlyCurrentTrack()
 {
     const SpinReadWriteLock::ScopedWriteLock guard (lock);
 
-    if (! juce::isPositiveAndBelow (currentTrackIndex, tracks.size()))
+    if (! juce::isPositiveAndBelow (currentTrackIndex.load(), tracks.size()))
         return;
 
     std::unique_ptr<juce::MidiMessageSequence> kept (tracks.removeAndReturn (currentTrackIndex));
@@ -215,24 +249,11 @@ void VexaMidiSequence::setCurrentTrackIndex (int index)
         return;
 
     const SpinReadWriteLock::ScopedReadLock guard (lock);
-    std::optional<double> lastTimestamp;
-
-    if (const auto* track = getCurrentTrack(); track != nullptr && lastPlayedIndex != -1 && lastPlayedIndex < track->getNumEvents())
-        lastTimestamp = track->getEventPointer (lastPlayedIndex)->message.getTimeStamp();
-
+    const auto playedTime = timestampAt (getCurrentTrack(), lastPlayedIndex);
     currentTrackIndex = std::clamp (index, 0, tracks.size() - 1);
 
-    // What lies at the time already played counts as played; what lies after it is still to come.
-    if (lastTimestamp)
-    {
-        const auto* track = getCurrentTrack();
-        auto index = track->getNextIndexAtTime (*lastTimestamp);
-
-        while (index < track->getNumEvents() && track->getEventPointer (index)->message.getTimeStamp() <= *lastTimestamp)
-            ++index;
-
-        lastPlayedIndex = index - 1;
-    }
+    if (playedTime)
+        lastPlayedIndex = cursorAfter (*getCurrentTrack(), *playedTime);
 }
 
 void VexaMidiSequence::loadFrom (const juce::MidiFile& file)
@@ -330,7 +351,7 @@ VexaMidiSequence::EventHolder* VexaMidiSequence::getNextEvent (juce::Range<doubl
     if (track == nullptr)
         return nullptr;
 
-    auto next = lastPlayedIndex + 1;
+    auto next = lastPlayedIndex.load() + 1;
 
     if (next >= track->getNumEvents())
     {
@@ -387,22 +408,22 @@ VexaMidiSequence::EventHolder* VexaMidiSequence::getMatchingNoteOffForCurrentEve
 {
     const auto* track = getCurrentTrack();
 
-    if (track == nullptr || ! juce::isPositiveAndBelow (lastPlayedIndex, track->getNumEvents()))
-        return nullptr;
+    if (const auto index = lastPlayedIndex.load(); track != nullptr && juce::isPositiveAndBelow (index, track->getNumEvents()))
+        return track->getEventPointer (index)->noteOffObject;
 
-    return track->getEventPointer (lastPlayedIndex)->noteOffObject;
+    return nullptr;
 }
 
 double VexaMidiSequence::getLastPlayedNotePosition() const
 {
     const SpinReadWriteLock::ScopedReadLock guard (lock);
-    const auto* track = getCurrentTrack();
+    const auto playedTime = timestampAt (getCurrentTrack(), lastPlayedIndex);
     const auto quarters = getLengthInQuarters();
 
-    if (track == nullptr || ! juce::isPositiveAndBelow (lastPlayedIndex, track->getNumEvents()) || quarters <= 0.0)
+    if (! playedTime || quarters <= 0.0)
         return 0.0;
 
-    return track->getEventPointer (lastPlayedIndex)->message.getTimeStamp() / (quarters * TicksPerQuarter);
+    return *playedTime / (quarters * TicksPerQuarter);
 }
 
 //==============================================================================

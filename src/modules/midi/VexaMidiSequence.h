@@ -11,8 +11,10 @@ namespace vexa
 /** The tracks of a MIDI file that a player plays, records into and exports, with one time signature and loop range.
 
     Ticks are 960 to the quarter note; positions and the loop range are fractions 0...1 of the length. The audio thread
-    reads under the read lock; edits from the message or script thread replace tracks under the write lock. A caller on
-    another thread holds a reference for as long as it uses the sequence.
+    reads under the read lock, which it holds for a whole block while it plays (lockForPlayback()); edits from the message
+    or script thread replace tracks under the write lock, and free the old ones only after it. The playback cursor and the
+    current track index may move on any thread. A caller on another thread holds a reference for as long as it uses the
+    sequence.
 */
 class VexaMidiSequence final : public juce::ReferenceCountedObject, public RestorableObject
 {
@@ -110,6 +112,13 @@ public:
     //==============================================================================
     // Playback, for the audio thread.
 
+    /** Held across the events that a block plays, so that those that getNextEvent() returns stay valid until it ends.
+        False while an edit is being written: the block then leaves the sequence alone, as it does a sequence that is
+        being replaced.
+    */
+    SpinReadWriteLock::ScopedTryReadLock lockForPlayback() const noexcept { return SpinReadWriteLock::ScopedTryReadLock (&lock); }
+
+    /** Any thread. */
     void resetPlayback() noexcept { lastPlayedIndex = -1; }
     void setPlaybackPosition (double normalisedPosition);
 
@@ -148,7 +157,7 @@ private:
     juce::String id;
 
     juce::OwnedArray<juce::MidiMessageSequence> tracks;
-    int currentTrackIndex = 0, lastPlayedIndex = -1;
+    std::atomic<int> currentTrackIndex { 0 }, lastPlayedIndex { -1 };
     double artificialLengthInQuarters = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaMidiSequence)

@@ -275,6 +275,49 @@ TEST_F (Player, NotesRecordedOnTheAudioThreadAllReachTheSequence)
         EXPECT_TRUE (describe (*sequence).contains (juce::String (40 + note) + "@")) << 40 + note;
 }
 
+TEST_F (Player, EditsOfThePlayingTrackNeverPullItsEventsFromUnderABlock)
+{
+    // A note every sixteenth, so that most blocks play one while the message thread replaces the track again and again.
+    juce::MidiMessageSequence track;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100).withTimeStamp (i * 240.0));
+        track.addEvent (juce::MidiMessage::noteOff (1, 60 + i).withTimeStamp (i * 240.0 + 120.0));
+    }
+
+    track.updateMatchedPairs();
+    const auto sequence = sequenceOf (fileOf ({ track }));
+    sequence->setLengthInQuarters (4.0);
+    player.addSequence (sequence);
+
+    std::atomic<int> numStarted { 0 };
+    spy.onEvent = [&] (VexaEvent& event) { numStarted += event.isNoteOn() ? 1 : 0; };
+    ASSERT_TRUE (player.play (0));
+
+    const TestAudioThread audio (controller,
+                                 [&] (const juce::AudioBuffer<float>&)
+                                 {
+                                     VexaEventBuffer none;
+                                     output.clear();
+                                     synth.renderBlockWithModulators (output, none);
+                                 });
+
+    const auto events = sequence->getEventList (44100.0, 120.0, VexaMidiSequence::TimestampFormat::Ticks);
+
+    for (int edit = 0; edit < 200; ++edit)
+    {
+        player.flushEdit (events, VexaMidiSequence::TimestampFormat::Ticks);
+
+        if (edit % 8 == 0)
+            audio.waitForBlocks (1);
+    }
+
+    audio.waitForBlocks (2);
+    EXPECT_GT (numStarted.load(), 0);
+    EXPECT_EQ (sequence->getNumEvents(), 32);
+}
+
 TEST_F (Player, TheSameNoteOnIsRecordedOnce)
 {
     const auto sequence = addBar ({});
