@@ -1,6 +1,7 @@
 #include "frontend/FrontendProcessor.h"
 
 #include "base/platform/DeviceSimulator.h"
+#include "base/platform/XErrorGuard.h"
 #include "compression/zstd/ZCompressor.h"
 #include "core/controller/FontRegistry.h"
 #include "core/controller/KillStateHandler.h"
@@ -86,6 +87,9 @@ juce::AudioProcessorEditor* FrontendProcessor::createEditor()
 {
     // The host opens the window on its message thread, which may be a thread that has rendered before.
     controller.getKillStateHandler().setCurrentThreadAsMessageThread();
+
+    // A host may destroy the window it lends us before it takes the editor back.
+    platform::ignoreOwnXErrors();
     return new FrontendProcessorEditor (*this);
 }
 

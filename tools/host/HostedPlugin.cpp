@@ -2,6 +2,8 @@
 
 #include "host/Failure.h"
 
+#include "base/platform/XErrorGuard.h"
+
 namespace host
 {
 juce::File HostedPlugin::getBinary (Format format)
@@ -18,5 +20,11 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (Format format)
         throw Failure ("the plug-in has not been built: " + binary.getFullPathName());
 
     return format == Format::vst3 ? loadVst3 (binary) : loadVst2 (binary);
+}
+
+std::unique_ptr<juce::Component> HostedPlugin::createView()
+{
+    vexa::platform::ignoreOwnXErrors();
+    return makeView();
 }
 } // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace host
@@ -51,10 +52,13 @@ public:
     virtual void release() = 0;
     virtual void process (juce::AudioBuffer<float>& stereo) = 0;
 
-    /** A component that shows the plug-in's window. It must go before the plug-in does. */
-    virtual std::unique_ptr<juce::Component> createView() = 0;
+    /** A component that shows the plug-in's window. It must go before the plug-in does. The window it is put in may be
+        destroyed by others while it shows: the view is still released as usual. */
+    std::unique_ptr<juce::Component> createView();
 
 protected:
+    virtual std::unique_ptr<juce::Component> makeView() = 0;
+
     std::atomic<Listener*> listener { nullptr };
 };
 

@@ -93,7 +93,7 @@ public:
         effect->processReplacing (effect, channels, channels, stereo.getNumSamples());
     }
 
-    std::unique_ptr<juce::Component> createView() override { return std::make_unique<View> (*this); }
+    std::unique_ptr<juce::Component> makeView() override { return std::make_unique<View> (*this); }
 
 private:
     /** Lends the plug-in its native window as soon as it has one. */

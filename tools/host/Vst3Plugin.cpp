@@ -78,7 +78,7 @@ public:
     void release() override { instance->releaseResources(); }
     void process (juce::AudioBuffer<float>& stereo) override { instance->processBlock (stereo, midi); }
 
-    std::unique_ptr<juce::Component> createView() override { return std::unique_ptr<juce::Component> (instance->createEditorIfNeeded()); }
+    std::unique_ptr<juce::Component> makeView() override { return std::unique_ptr<juce::Component> (instance->createEditorIfNeeded()); }
 
 private:
     void parameterValueChanged (int index, float value) override
