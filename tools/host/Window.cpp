@@ -1,6 +1,7 @@
 #include "host/Window.h"
 
 #include "host/Failure.h"
+#include "host/NativeWindowWatcher.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -22,6 +23,14 @@ public:
     }
 
     void closeButtonPressed() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+
+    // A window destroyed from outside reads as having no size, until the watcher ends the session: the plug-in's
+    // window keeps the size it has.
+    void resized() override
+    {
+        if (! getLocalBounds().isEmpty())
+            DocumentWindow::resized();
+    }
 };
 
 /** Plays a clip round and round through the plug-in, on the default output device. */
@@ -84,6 +93,9 @@ void showWindow (HostedPlugin& plugin, const std::optional<Clip>& clip)
         player.emplace (plugin, *clip);
 
     const PluginWindow window (plugin);
+
+    // A window destroyed from outside ends the session as a close does: the editor is released and the state saved.
+    const NativeWindowWatcher watcher (window.getWindowHandle(), [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
 }
 } // namespace host

@@ -1,9 +1,16 @@
+// Built with JUCE's X declarations (see tools/host/CMakeLists.txt). GoogleTest comes before their macros.
+
+#include <gtest/gtest.h>
+
 #include "assets/Layout.h"
+#include "base/platform/XErrorGuard.h"
+#include "host/NativeWindowWatcher.h"
 #include "host/Render.h"
+#include "host/Window.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 
-#include <gtest/gtest.h>
+#include <mutex>
 
 namespace host
 {
@@ -40,7 +47,145 @@ bool dragUpwards (juce::Point<int> from)
                           + " mousedown 1 mousemove_relative -- 0 -10 mousemove_relative -- 0 -20 mouseup 1")
            && vexa::test::pumpUntil ([&] { return ! pointer.isRunning(); });
 }
+
+/** A connection of the test's own, as another program has: a window manager, a workstation or xdotool. A window that
+    goes while it is asked about makes a request fail, which is no fault. */
+class OtherProgram
+{
+public:
+    OtherProgram() : display (open()) { vexa::platform::XErrorGuard::addConnection (display); }
+
+    ~OtherProgram()
+    {
+        x().xCloseDisplay (display);
+        vexa::platform::XErrorGuard::removeConnection (display);
+    }
+
+    /** Whether a plug-in has put its window somewhere below this one. */
+    bool holdsEmbeddedWindow (void* window) const
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (x().xQueryTree (display, (::Window) window, &root, &parent, &children, &count) == 0)
+            return false;
+
+        bool found = false;
+
+        for (unsigned int i = 0; i < count && ! found; ++i)
+            found = isEmbedded (children[i]) || holdsEmbeddedWindow ((void*) children[i]);
+
+        if (children != nullptr)
+            x().xFree (children);
+
+        return found;
+    }
+
+    /** As `xdotool windowclose` does: the window and all below it go at once, without asking anyone. */
+    void destroy (void* window)
+    {
+        x().xDestroyWindow (display, (::Window) window);
+        x().xSync (display, False);
+    }
+
+private:
+    static juce::X11Symbols& x() { return *juce::X11Symbols::getInstance(); }
+
+    static ::Display* open()
+    {
+        juce::XWindowSystem::getInstance(); // JUCE loads the library as it opens its own connection
+        return x().xOpenDisplay (nullptr);
+    }
+
+    bool isEmbedded (::Window window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto info = x().xInternAtom (display, "_XEMBED_INFO", False);
+        x().xGetWindowProperty (display, window, info, 0, 2, False, AnyPropertyType, &type, &format, &count, &remaining, &data);
+
+        if (data != nullptr)
+            x().xFree (data);
+
+        return type != 0;
+    }
+
+    const vexa::platform::XErrorGuard guard;
+    ::Display* const display;
+};
 } // namespace
+
+TEST (HostWindow, ThePlugInOutlivesTheDestructionOfItsParentWindow)
+{
+    for (const auto format : { Format::vst3, Format::vst2 })
+    {
+        auto plugin = HostedPlugin::load (format);
+        prepareSettled (*plugin, 44100.0, 512);
+
+        juce::Component parent;
+        auto view = plugin->createView();
+        parent.setSize (view->getWidth(), view->getHeight());
+        parent.addAndMakeVisible (*view);
+        vexa::test::showInWindow (parent);
+
+        OtherProgram other;
+        const auto window = parent.getWindowHandle();
+        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return other.holdsEmbeddedWindow (window); }));
+
+        bool destroyed = false;
+        const NativeWindowWatcher watcher (window, [&] { destroyed = true; });
+        other.destroy (window);
+        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return destroyed; }));
+        vexa::test::pumpPending();
+
+        view.reset();
+        vexa::test::pumpPending();
+        EXPECT_FALSE (plugin->getState().isEmpty());
+
+        plugin.reset();
+        vexa::test::pumpPending();
+    }
+}
+
+// The dispatch loop stays stopped once the session ends, so this runs in a process of its own.
+TEST (HostWindow, AWindowDestroyedFromOutsideEndsTheSessionAsACloseDoes)
+{
+    /** Destroys the host's window once the plug-in has shown itself in it. */
+    struct Destroyer final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (++ticks > 6000)
+            {
+                timedOut = true;
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            }
+
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && ! done; ++i)
+                if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i)->getWindowHandle(); other.holdsEmbeddedWindow (window))
+                {
+                    other.destroy (window);
+                    done = true;
+                }
+        }
+
+        OtherProgram other;
+        int ticks = 0;
+        bool done = false, timedOut = false;
+    };
+
+    const auto plugin = HostedPlugin::load (Format::vst3);
+    Destroyer destroyer;
+    destroyer.startTimer (10);
+    showWindow (*plugin, std::nullopt);
+
+    EXPECT_TRUE (destroyer.done);
+    EXPECT_FALSE (destroyer.timedOut);
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    EXPECT_FALSE (plugin->getState().isEmpty());
+}
 
 TEST (HostWindow, AKnobMovesTheHostsParameterInsideAGesture)
 {
