@@ -29,6 +29,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # It also takes the module base's destroying operator delete for a free() of the base, which need not lie at the
     # start of the object; that operator frees the whole object.
     list(APPEND VEXA_WARNINGS -Wno-free-nonheap-object)
+    # Once optimised, it inlines a module's deletion and pairs the global operator new with that class operator
+    # delete, which frees the object through the global operator delete all the same.
+    list(APPEND VEXA_WARNINGS "$<$<CONFIG:Release>:-Wno-mismatched-new-delete>")
     add_compile_options(-fpch-preprocess)
 else()
     add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
