@@ -31,6 +31,7 @@ struct Error
         FaustDisabled = 19,
         FaustChannelMismatch = 20, ///< `actual` is 1000 x inputs + outputs.
         CloneMismatch = 21,
+        HostModulationMissing = 22, ///< Its text is the message that NodeErrorList::recordError() is given.
         UnscaledModRangeMismatch = 23,
         UncompiledDllNode = 24,
         AllClearable = 25 ///< No error of its own. See NodeErrorList::clearErrors().

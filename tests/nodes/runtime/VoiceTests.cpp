@@ -1,4 +1,5 @@
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
+#include "nodes/runtime/TempoListenerRegistration.h"
 #include "nodes/runtime/voices/VoiceDataTable.h"
 
 #include <gmock/gmock.h>
@@ -106,6 +107,38 @@ TEST (TempoSyncer, BringsListenersUpToDateAndLeavesOutRepeats)
     syncer.removeTempoListener (&listener);
     syncer.tempoChanged (60.0);
     EXPECT_EQ (listener.heard, " bpm120 stop0 bpm90 play4 jump4 jump4");
+}
+TEST (TempoSyncer, ANodeRegistersAtTheFirstSpecsThatBringOneAndLeavesAsItGoes)
+{
+    struct : vexa::TempoListener
+    {
+        void tempoChanged (double bpm) override { heard << " bpm" << (int) bpm; }
+        juce::String heard;
+    } listener;
+
+    DllBoundaryTempoSyncer first, second;
+    PolyHandler without (false), withFirst (false, &first), withSecond (false, &second);
+
+    {
+        nodalis::TempoListenerRegistration registration (listener);
+        registration.registerAt ({ 44100.0, 512, 2, &without });
+        registration.registerAt ({ 44100.0, 512, 2, nullptr });
+        EXPECT_FALSE (registration.isRegistered());
+
+        registration.registerAt ({ 44100.0, 512, 2, &withFirst });
+        registration.registerAt ({ 48000.0, 512, 2, &withSecond });
+        first.tempoChanged (90.0);
+        second.tempoChanged (60.0);
+    }
+
+    first.tempoChanged (100.0);
+    EXPECT_EQ (listener.heard, " bpm120 bpm90");
+
+    auto doomed = std::make_unique<DllBoundaryTempoSyncer>();
+    PolyHandler withDoomed (false, doomed.get());
+    nodalis::TempoListenerRegistration outlives (listener);
+    outlives.registerAt ({ 44100.0, 512, 2, &withDoomed });
+    doomed.reset();
 }
 } // namespace
 } // namespace plyx::Types
