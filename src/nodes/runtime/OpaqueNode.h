@@ -57,6 +57,10 @@ public:
     void handleVexaEvent (vexa::VexaEvent& event) noexcept { callbacks->handleVexaEvent (object, event); }
     bool handleModulation (double& value) noexcept { return callbacks->handleModulation (object, value); }
     int getTailLengthSamples() const noexcept { return callbacks->getTailLengthSamples (object); }
+    parameter::dynamic_base_holder* getParameterHolder() noexcept { return callbacks->getParameterHolder (object); }
+
+    /** The node itself, for an editor that shows what is inside it. Null while empty. */
+    void* getObjectPtr() const noexcept { return isEmpty() ? nullptr : object; }
 
     /** Set by a factory that could also have made a polyphonic form. */
     bool canBePolyphonic = false;
@@ -75,6 +79,7 @@ private:
         void (*handleVexaEvent) (void*, vexa::VexaEvent&);
         bool (*handleModulation) (void*, double&);
         int (*getTailLengthSamples) (void*);
+        parameter::dynamic_base_holder* (*getParameterHolder) (void*);
     };
 
     static constexpr size_t inlineSize = 128, inlineAlignment = 16;
@@ -109,7 +114,8 @@ private:
                                              call<Node, &Node::processFrame>,
                                              call<Node, &Node::handleVexaEvent>,
                                              call<Node, &Node::handleModulation>,
-                                             call<Node, &Node::getTailLengthSamples> };
+                                             call<Node, &Node::getTailLengthSamples>,
+                                             call<Node, &Node::getParameterHolder> };
 
     VexaDspBase nothing;
     void* object = &nothing;

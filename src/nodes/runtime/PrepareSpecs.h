@@ -2,6 +2,8 @@
 
 #include "nodes/runtime/Error.h"
 
+#include <span>
+
 namespace plyx::Types
 {
 class PolyHandler;
@@ -33,4 +35,24 @@ inline void checkNoFrameProcessing (const PrepareSpecs& specs)
     if (specs.blockSize == 1)
         throwNodeError (ErrorCode::FrameProcessingUnsupported);
 }
+
+/** Two sets of conditions that must agree, as those of a container and its child. Nothing is checked if one is empty. */
+void checkSameSpecs (const PrepareSpecs& a, const PrepareSpecs& b);
+
+/** The sample rate must be that of the network, which is given as expected. */
+void checkSampleRate (const PrepareSpecs&, double networkSampleRate);
+
+/** A zeroed scratch buffer of a block of every channel, interleaved or not as its user likes. Not for the audio thread. */
+class FrameBuffer
+{
+public:
+    /** Grows only, and frees everything for frame processing, which needs no buffer. */
+    void setSize (const PrepareSpecs&);
+
+    std::span<float> get() noexcept { return { data.get(), size }; }
+
+private:
+    juce::HeapBlock<float> data;
+    size_t size = 0, allocated = 0;
+};
 } // namespace nodalis

@@ -10,6 +10,11 @@ namespace nodalis
 {
 class NodeContext;
 
+namespace parameter
+{
+class dynamic_base_holder;
+}
+
 /** What a host has to know about a type of node. */
 struct NodeTraits
 {
@@ -92,6 +97,11 @@ struct VexaDspBase
 
     /** For how long a silent output may be only a gap in the tail, such as that before an echo. */
     int getTailLengthSamples() const noexcept { return 0; }
+
+    /** The output of a control node, through which it drives the parameters that it is connected to. Not for the audio
+        thread: a graph asks for it once, when it builds the node.
+    */
+    parameter::dynamic_base_holder* getParameterHolder() noexcept { return nullptr; }
 };
 
 /** Mixed into a type that has a polyphonic form, to register that fact. */

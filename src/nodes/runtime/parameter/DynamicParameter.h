@@ -51,6 +51,47 @@ private:
     Ptr target;
 };
 
+/** Forwards a value to several targets, in the order of their connections. Any thread may call it, but only the
+    thread that edits the network adds targets, before the chain is installed.
+
+    With Scaled, a value is taken as lying in the chain's own range (the source's), and each target gets its position
+    moved into the target's range, unless the target takes its modulation unnormalised.
+*/
+template <int Scaled>
+class dynamic_chain final : public dynamic_base
+{
+public:
+    void addTarget (Ptr target, bool isUnnormalised) { targets.push_back ({ std::move (target), isUnnormalised }); }
+    int getNumTargets() const noexcept { return (int) targets.size(); }
+
+    void call (double value) override
+    {
+        setDisplayValue (value);
+
+        if constexpr (Scaled != 0)
+        {
+            const auto position = getRange().toNormalised (value);
+
+            for (const auto& [target, isUnnormalised] : targets)
+                target->call (isUnnormalised ? value : target->getRange().fromNormalised (position));
+        }
+        else
+        {
+            for (const auto& entry : targets)
+                entry.target->call (value);
+        }
+    }
+
+private:
+    struct Target
+    {
+        Ptr target;
+        bool isUnnormalised = false;
+    };
+
+    std::vector<Target> targets;
+};
+
 /** Lets a node run while its values lie in 0.5 to 1, and bypasses it otherwise. */
 class DynamicBypassParameter final : public dynamic_base
 {

@@ -1,0 +1,281 @@
+#include "nodes/graph/connections/ConnectionSourceManager.h"
+
+#include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/graph/factories/NodeFactory.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+namespace
+{
+juce::ValueTree findTargetNode (const juce::ValueTree& tree, const juce::ValueTree& connection)
+{
+    const auto nodeId = connection[PropertyIds::NodeId].toString();
+    const auto parameterId = connection[PropertyIds::ParameterId].toString();
+
+    if (tree.hasType (PropertyIds::Node) && tree[PropertyIds::ID].toString() == nodeId)
+    {
+        if (parameterId == PropertyIds::Bypassed.toString())
+            return tree;
+
+        if (tree.getChildWithName (PropertyIds::Parameters).getChildWithProperty (PropertyIds::ID, parameterId).isValid())
+            return tree;
+    }
+
+    for (const auto& child : tree.getChildWithName (PropertyIds::Nodes))
+        if (auto found = findTargetNode (child, connection); found.isValid())
+            return found;
+
+    return {};
+}
+
+bool isUnnormalisedTarget (NodeBase& node, const juce::String& parameterId)
+{
+    const auto nodeId = NodeFactory::splitPath (node.getValueTree()[PropertyIds::FactoryPath].toString());
+
+    if (! nodeId.has_value())
+        return false;
+
+    return NodePropertyRegistry::Handle()->getIdList (nodeId->second).contains (parameterId);
+}
+
+bool rangesAreEqual (const vexa::ParameterRange& a, const vexa::ParameterRange& b)
+{
+    if (a.inverted != b.inverted)
+        return false;
+
+    if (a.start == b.start && a.end == b.end && a.skew == b.skew && a.interval == b.interval)
+        return true;
+
+    const auto largestDifference =
+        std::max ({ std::abs (a.start - b.start), std::abs (std::max (a.start, a.end) - std::max (b.start, b.end)),
+                    std::abs (a.skew - b.skew), std::abs (a.interval - b.interval) });
+    return largestDifference < 0.001;
+}
+} // namespace
+
+ConnectionSourceManager::ConnectionSourceManager (DspNetwork* n, const juce::ValueTree& list) : network (n), connectionList (list) {}
+
+ConnectionSourceManager::~ConnectionSourceManager()
+{
+    // The listeners clear "Automated" on the targets that they leave.
+    listeners.clear();
+}
+
+void ConnectionSourceManager::initConnectionSourceListeners()
+{
+    childListener.setCallback (connectionList, vexa::valuetree::AsyncMode::Synchronous,
+                               [this] (juce::ValueTree connection, bool wasAdded)
+                               {
+                                   if (wasAdded)
+                                       listeners.add (new CableRemoveListener (*this, connection, findEnclosingNodeTree (connectionList)));
+                                   else
+                                   {
+                                       for (auto* listener : listeners)
+                                           if (listener->getConnectionTree() == connection)
+                                           {
+                                               listeners.removeObject (listener);
+                                               break;
+                                           }
+                                   }
+
+                                   rebuildConnections();
+                               });
+    initialised = true;
+}
+
+bool ConnectionSourceManager::isConnectedTo (const Parameter& parameter) const
+{
+    auto* node = parameter.getParentNode();
+
+    if (node == nullptr)
+        return false;
+
+    for (const auto& connection : connectionList)
+        if (connection[PropertyIds::NodeId].toString() == node->getId()
+            && connection[PropertyIds::ParameterId].toString() == parameter.getId())
+            return true;
+
+    return false;
+}
+
+juce::ValueTree ConnectionSourceManager::findEnclosingNodeTree (const juce::ValueTree& tree)
+{
+    for (auto t = tree; t.isValid(); t = t.getParent())
+        if (t.hasType (PropertyIds::Node))
+            return t;
+
+    return {};
+}
+
+parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (NodeBase& source, const juce::ValueTree& list, bool scaled)
+{
+    auto* network = source.getRootNetwork();
+
+    if (network == nullptr || ! list.isValid() || list.getNumChildren() == 0)
+        return nullptr;
+
+    const auto sourceTree = list.getParent();
+    const auto sourceRange = vexa::ParameterRange::fromValueTree (sourceTree);
+    juce::ReferenceCountedObjectPtr<parameter::dynamic_base> chain;
+
+    const auto addToChain = [&] (parameter::dynamic_base::Ptr target, bool isUnnormalised)
+    {
+        if (chain == nullptr)
+        {
+            chain = scaled ? (parameter::dynamic_base*) new parameter::dynamic_chain<1>()
+                           : (parameter::dynamic_base*) new parameter::dynamic_chain<0>();
+            chain->updateRange (sourceTree);
+        }
+
+        if (scaled)
+            static_cast<parameter::dynamic_chain<1>*> (chain.get())->addTarget (std::move (target), isUnnormalised);
+        else
+            static_cast<parameter::dynamic_chain<0>*> (chain.get())->addTarget (std::move (target), isUnnormalised);
+    };
+
+    for (const auto& connection : list)
+    {
+        auto* targetNode = network->getNodeWithId (connection[PropertyIds::NodeId].toString());
+
+        if (targetNode == nullptr)
+            return nullptr;
+
+        network->getErrorList().clearErrors (targetNode, ErrorCode::UnscaledModRangeMismatch);
+
+        const auto parameterId = connection[PropertyIds::ParameterId].toString();
+        parameter::dynamic_base::Ptr target;
+        bool isUnnormalised = false;
+
+        if (parameterId == PropertyIds::Bypassed.toString())
+        {
+            network->getErrorList().recordError (*targetNode, { ErrorCode::SoftBypassRequired }, "Can't add a bypass here");
+            return nullptr;
+        }
+
+        auto* parameter = targetNode->findParameterById (parameterId);
+
+        if (parameter == nullptr || parameter->getDynamicParameter() == nullptr)
+            return nullptr;
+
+        target = parameter->getDynamicParameter();
+        isUnnormalised = isUnnormalisedTarget (*targetNode, parameterId);
+
+        if (list.getNumChildren() == 1)
+        {
+            const auto targetRange = vexa::ParameterRange::fromValueTree (parameter->getTreeWithValue());
+
+            if (! scaled || isUnnormalised || rangesAreEqual (sourceRange, targetRange))
+                return target;
+        }
+
+        addToChain (std::move (target), isUnnormalised);
+    }
+
+    return chain;
+}
+
+//==============================================================================
+ConnectionSourceManager::CableRemoveListener::CableRemoveListener (ConnectionSourceManager& m, const juce::ValueTree& c,
+                                                                   const juce::ValueTree& source)
+    : manager (m), connection (c), sourceNode (source)
+{
+    auto* network = manager.network.get();
+
+    if (network == nullptr)
+        return;
+
+    targetNode = findTargetNode (network->getValueTree().getChild (0), connection);
+
+    if (! sourceNode.isValid() || ! targetNode.isValid())
+    {
+        network->addPostInitFunction ([weakThis = juce::WeakReference<CableRemoveListener> (this)]
+                                      { return weakThis == nullptr || weakThis->initListeners(); });
+    }
+
+    initListeners();
+}
+
+ConnectionSourceManager::CableRemoveListener::~CableRemoveListener()
+{
+    auto* network = manager.network.get();
+
+    // "Automated" follows the connections that are bound: it stays while another still drives the parameter.
+    if (bound && targetParameter.isValid())
+    {
+        const auto stillDriven = [this]
+        {
+            for (auto* other : manager.listeners)
+                if (other != this && other->bound && other->targetParameter == targetParameter)
+                    return true;
+
+            return false;
+        }();
+
+        if (! stillDriven)
+            targetParameter.setProperty (PropertyIds::Automated, false, network != nullptr ? network->getUndoManager() : nullptr);
+    }
+
+    masterReference.clear();
+}
+
+bool ConnectionSourceManager::CableRemoveListener::initListeners()
+{
+    auto* network = manager.network.get();
+
+    if (network == nullptr || bound)
+        return bound;
+
+    targetNode = findTargetNode (network->getValueTree().getChild (0), connection);
+
+    if (! targetNode.isValid())
+        return false;
+
+    auto* undoManager = network->getUndoManager();
+
+    for (const auto& id :
+         { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::StepSize, PropertyIds::SkewFactor, juce::Identifier ("Enabled") })
+        connection.removeProperty (id, undoManager);
+
+    using enum vexa::valuetree::AsyncMode;
+
+    const auto onRemoval = [this] (juce::ValueTree& removed) { removeConnection (removed); };
+    targetRemoveListener.setCallback (targetNode, Synchronous, false, onRemoval);
+
+    if (sourceNode.isValid())
+        sourceRemoveListener.setCallback (sourceNode, Synchronous, false, onRemoval);
+
+    const auto parameterId = connection[PropertyIds::ParameterId].toString();
+
+    if (parameterId != PropertyIds::Bypassed.toString())
+    {
+        targetParameter = targetNode.getChildWithName (PropertyIds::Parameters).getChildWithProperty (PropertyIds::ID, parameterId);
+        targetParameter.setProperty (PropertyIds::Automated, true, undoManager);
+
+        rangeListener.setCallback (targetParameter, vexa::ParameterRange::getRangePropertyIds(), Synchronous,
+                                   [this] (const juce::Identifier&, const juce::var&) { manager.rebuildConnections(); });
+    }
+
+    bound = true;
+    return true;
+}
+
+void ConnectionSourceManager::CableRemoveListener::removeConnection (const juce::ValueTree& removedTree)
+{
+    auto* network = manager.network.get();
+
+    if (network == nullptr)
+        return;
+
+    auto* node = network->getNodeForValueTree (removedTree);
+
+    if (node == nullptr || node->isBeingMoved())
+        return;
+
+    if (auto list = connection.getParent(); list.isValid())
+        list.removeChild (connection, network->getUndoManager());
+}
+} // namespace nodalis

@@ -1,0 +1,113 @@
+#include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/graph/network/DspNetwork.h"
+
+namespace nodalis
+{
+SerialNode::SerialNode (DspNetwork* network, juce::ValueTree tree)
+    : NodeBase (network, std::move (tree)), NodeContainer (static_cast<NodeBase&> (*this))
+{
+}
+
+ChainNode::ChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree)) { attachTreeListeners (true); }
+
+void ChainNode::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+}
+
+void ChainNode::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (isBypassed())
+        return;
+
+    for (auto* child : getChildNodes())
+        child->process (block);
+}
+
+void ChainNode::processFrame (Frame frame) noexcept
+{
+    if (isBypassed())
+        return;
+
+    if (frame.size() == 1)
+        processMonoFrame (frame.first<1>());
+    else if (frame.size() == 2)
+        processStereoFrame (frame.first<2>());
+}
+
+// These two ignore the bypass, as the frame path above has looked at it already.
+void ChainNode::processMonoFrame (std::span<float, 1> frame) noexcept
+{
+    for (auto* child : getChildNodes())
+        child->processMonoFrame (frame);
+}
+
+void ChainNode::processStereoFrame (std::span<float, 2> frame) noexcept
+{
+    for (auto* child : getChildNodes())
+        child->processStereoFrame (frame);
+}
+
+void ChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    if (! isBypassed())
+        for (auto* child : getChildNodes())
+            child->handleVexaEvent (event);
+}
+
+//==============================================================================
+ModulationChainNode::ModulationChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))
+{
+    attachTreeListeners (true);
+}
+
+void ModulationChainNode::prepare (PrepareSpecs specs)
+{
+    specs.numChannels = 1;
+
+    if (auto* network = getRootNetwork())
+        checkSampleRate (specs, network->getCurrentSpecs().sampleRate);
+
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+
+    if (specs.blockSize != 1 && (size_t) specs.blockSize > modulationBuffer.size())
+        modulationBuffer.assign ((size_t) specs.blockSize, 0.0f);
+}
+
+void ModulationChainNode::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (isBypassed() || (size_t) block.numSamples > modulationBuffer.size())
+        return;
+
+    std::fill_n (modulationBuffer.begin(), block.numSamples, 0.0f);
+    std::array<float*, 1> channel { modulationBuffer.data() };
+    const ProcessDataDyn modulationBlock { channel, block.numSamples, block.events };
+
+    for (auto* child : getChildNodes())
+        child->process (modulationBlock);
+}
+
+void ModulationChainNode::processFrame (Frame) noexcept
+{
+    if (isBypassed())
+        return;
+
+    for (auto* child : getChildNodes())
+    {
+        std::array value { 0.0f };
+        child->processMonoFrame (value);
+    }
+}
+
+void ModulationChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    for (auto* child : getChildNodes())
+        child->handleVexaEvent (event);
+}
+} // namespace nodalis

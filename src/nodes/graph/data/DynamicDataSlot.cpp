@@ -1,0 +1,285 @@
+#include "nodes/graph/data/DynamicDataSlot.h"
+
+#include "core/controller/MainController.h"
+#include "core/processors/Processor.h"
+#include "data/FilterDataObject.h"
+#include "data/SliderPackData.h"
+#include "data/Table.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "data/ring/SimpleRingBuffer.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+#include "pools/PooledAudioFileDataProvider.h"
+
+namespace nodalis::data
+{
+namespace
+{
+vexa::MainController* getMainControllerOf (NodeBase* node)
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* owner = network != nullptr ? network->getOwner() : nullptr;
+    return owner != nullptr ? owner->getMainController() : nullptr;
+}
+
+/** "-1", the empty text and a missing value all mean that nothing is stored. */
+juce::String readStoredText (const juce::var& value)
+{
+    const auto text = value.toString();
+    return text == "-1" ? juce::String() : text;
+}
+} // namespace
+
+namespace pimpl
+{
+using Type = plyx::ExternalData::DataType;
+
+dynamic_base::dynamic_base (DataReceiver receiver, Type dataType, int slotIndex) : dataNode (receiver), type (dataType), index (slotIndex)
+{
+}
+
+dynamic_base::~dynamic_base()
+{
+    unbind();
+    masterReference.clear();
+}
+
+void dynamic_base::unbind()
+{
+    if (currentlyUsedData != nullptr)
+        currentlyUsedData->getUpdater().removeEventListener (this);
+
+    currentlyUsedData = nullptr;
+}
+
+void dynamic_base::initialise (NodeBase* node)
+{
+    parentNode = node;
+
+    if (node == nullptr)
+        return;
+
+    auto* undoManager = node->getUndoManager();
+    const auto singular = plyx::ExternalData::getDataTypeName (type, false);
+    auto kindTree = node->getValueTree()
+                        .getOrCreateChildWithName (PropertyIds::ComplexData, undoManager)
+                        .getOrCreateChildWithName (plyx::ExternalData::getDataTypeName (type, true), undoManager);
+
+    while (kindTree.getNumChildren() <= index)
+        kindTree.addChild (juce::ValueTree (singular, { { PropertyIds::Index, -1 }, { PropertyIds::EmbeddedData, -1 } }), -1, undoManager);
+
+    cTree = kindTree.getChild (index);
+
+    propertyListener.setCallback (cTree, { PropertyIds::Index, PropertyIds::EmbeddedData }, vexa::valuetree::AsyncMode::Synchronous,
+                                  [this] (const juce::Identifier& id, const juce::var& value) { propertyChanged (id, value); });
+
+    if (auto* controller = getMainControllerOf (node); controller != nullptr && getInternalData() != nullptr)
+        getInternalData()->setGlobalUIUpdater (controller->getGlobalUIUpdater());
+
+    bind (resolve (getIndex()), true);
+}
+
+int dynamic_base::getIndex() const { return cTree.isValid() ? (int) cTree.getProperty (PropertyIds::Index, -1) : -1; }
+
+vexa::ComplexDataUIBase* dynamic_base::resolve (int externalIndex) const
+{
+    if (externalIndex != -1)
+    {
+        auto* node = parentNode.get();
+        auto* holder = node != nullptr ? node->getExternalDataHolder() : nullptr;
+
+        if (holder != nullptr)
+            if (auto* object = holder->getComplexBaseType (type, externalIndex))
+                return object;
+    }
+
+    return getInternalData();
+}
+
+void dynamic_base::bind (vexa::ComplexDataUIBase* object, bool force)
+{
+    if (object == currentlyUsedData && ! force)
+        return;
+
+    if (currentlyUsedData != nullptr)
+        currentlyUsedData->getUpdater().removeEventListener (this);
+
+    currentlyUsedData = object;
+
+    if (currentlyUsedData != nullptr)
+        currentlyUsedData->getUpdater().addEventListener (this);
+
+    updateExternalData();
+}
+
+void dynamic_base::propertyChanged (const juce::Identifier& id, const juce::var& value)
+{
+    if (id == PropertyIds::Index)
+        bind (resolve ((int) value));
+
+    if (id == PropertyIds::EmbeddedData && getIndex() == -1)
+    {
+        const auto stored = readStoredText (value);
+
+        if (auto* embedded = getInternalData(); embedded != nullptr && stored != readStoredText (embedded->toBase64String()))
+            embedded->fromBase64String (stored);
+    }
+}
+
+void dynamic_base::forceRebuild (Type kind, int)
+{
+    if (getIndex() != -1 && kind == type)
+        bind (resolve (getIndex()));
+}
+
+void dynamic_base::onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType eventType, juce::var)
+{
+    using enum vexa::ComplexDataUIUpdaterBase::EventType;
+
+    if (eventType != ContentChange && eventType != ContentRedirected)
+        return;
+
+    if (auto* node = parentNode.get(); node != nullptr && currentlyUsedData == getInternalData())
+        cTree.setProperty (PropertyIds::EmbeddedData, getInternalData()->toBase64String(), node->getUndoManager());
+
+    updateExternalData();
+}
+
+void dynamic_base::updateExternalData()
+{
+    if (currentlyUsedData == nullptr)
+        return;
+
+    auto* controller = getMainControllerOf (parentNode.get());
+    currentlyUsedData->setUndoManager (controller != nullptr ? controller->getControlUndoManager() : nullptr);
+
+    const plyx::ExternalData block (currentlyUsedData);
+
+    {
+        const vexa::SpinReadWriteLock::ScopedWriteLock guard (currentlyUsedData->getDataLock());
+        dataNode.function (dataNode.object, block, index);
+    }
+
+    sourceWatcher.setNewSource (currentlyUsedData);
+}
+
+int dynamic_base::getNumDataObjects (Type kind) const { return kind == type ? 1 : 0; }
+
+template <typename DataClass>
+static DataClass* asClass (vexa::ComplexDataUIBase* object)
+{
+    return dynamic_cast<DataClass*> (object);
+}
+
+vexa::Table* dynamic_base::getTable (int) { return asClass<vexa::Table> (currentlyUsedData); }
+vexa::SliderPackData* dynamic_base::getSliderPack (int) { return asClass<vexa::SliderPackData> (currentlyUsedData); }
+vexa::MultiChannelAudioBuffer* dynamic_base::getAudioFile (int) { return asClass<vexa::MultiChannelAudioBuffer> (currentlyUsedData); }
+vexa::FilterDataObject* dynamic_base::getFilterData (int) { return asClass<vexa::FilterDataObject> (currentlyUsedData); }
+vexa::SimpleRingBuffer* dynamic_base::getDisplayBuffer (int) { return asClass<vexa::SimpleRingBuffer> (currentlyUsedData); }
+
+//==============================================================================
+template <typename DataClass>
+constexpr Type typeOf()
+{
+    if constexpr (std::same_as<DataClass, vexa::SampleLookupTable>)
+        return Type::Table;
+    else if constexpr (std::same_as<DataClass, vexa::SliderPackData>)
+        return Type::SliderPack;
+    else if constexpr (std::same_as<DataClass, vexa::MultiChannelAudioBuffer>)
+        return Type::AudioFile;
+    else if constexpr (std::same_as<DataClass, vexa::FilterDataObject>)
+        return Type::Filter;
+    else
+        return Type::DisplayBuffer;
+}
+
+template <typename DataClass>
+dynamicT<DataClass>::dynamicT (DataReceiver receiver, int slotIndex)
+    : dynamic_base (receiver, typeOf<DataClass>(), slotIndex), internalData (new DataClass())
+{
+    bind (internalData.get(), true);
+}
+
+template <typename DataClass>
+dynamicT<DataClass>::~dynamicT()
+{
+    unbind();
+}
+
+template <typename DataClass>
+vexa::ComplexDataUIBase* dynamicT<DataClass>::getInternalData() const
+{
+    return internalData.get();
+}
+
+template class dynamicT<vexa::SampleLookupTable>;
+template class dynamicT<vexa::SliderPackData>;
+template class dynamicT<vexa::MultiChannelAudioBuffer>;
+template class dynamicT<vexa::FilterDataObject>;
+template class dynamicT<vexa::SimpleRingBuffer>;
+} // namespace pimpl
+
+//==============================================================================
+namespace dynamic
+{
+sliderpack::sliderpack (DataReceiver receiver, int slotIndex) : dynamicT (receiver, slotIndex) { internalData->setNumSliders (16); }
+
+void sliderpack::initialise (NodeBase* node)
+{
+    dynamicT::initialise (node);
+
+    numSlidersListener.setCallback (cTree, { PropertyIds::NumParameters }, vexa::valuetree::AsyncMode::Synchronous,
+                                    [this] (const juce::Identifier&, const juce::var& value)
+                                    {
+                                        if (auto* pack = getSliderPack (0); pack != nullptr && ! value.isVoid())
+                                            pack->setNumSliders ((int) value);
+                                    });
+}
+
+audiofile::audiofile (DataReceiver receiver, int slotIndex) : dynamicT (receiver, slotIndex)
+{
+    getSourceWatcher().addSourceListener (this);
+}
+
+audiofile::~audiofile() { getSourceWatcher().removeSourceListener (this); }
+
+void audiofile::initialise (NodeBase* node)
+{
+    if (auto* controller = getMainControllerOf (node))
+        internalData->setProvider (new vexa::PooledAudioFileDataProvider (controller));
+
+    dynamicT::initialise (node);
+    allowRangeSync = true;
+
+    rangeListener.setCallback (cTree, { PropertyIds::MinValue, PropertyIds::MaxValue }, vexa::valuetree::AsyncMode::Synchronous,
+                               [this] (const juce::Identifier&, const juce::var&)
+                               {
+                                   const auto min = (int) cTree[PropertyIds::MinValue];
+                                   const auto max = (int) cTree[PropertyIds::MaxValue];
+
+                                   if (auto* buffer = getAudioFile (0); buffer != nullptr && max > min)
+                                       buffer->setRange ({ min, max });
+                               });
+}
+
+void audiofile::sourceHasChanged (vexa::ComplexDataUIBase*, vexa::ComplexDataUIBase* newSource)
+{
+    auto* buffer = dynamic_cast<vexa::MultiChannelAudioBuffer*> (newSource);
+
+    if (! allowRangeSync || buffer == nullptr || ! cTree.isValid())
+        return;
+
+    const auto range = buffer->getCurrentRange();
+    cTree.setProperty (PropertyIds::MinValue, range.getStart(), buffer->getUndoManager());
+    cTree.setProperty (PropertyIds::MaxValue, range.getEnd(), buffer->getUndoManager());
+}
+
+void audiofile::onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType eventType, juce::var value)
+{
+    dynamicT::onComplexDataEvent (eventType, value);
+
+    if (eventType != vexa::ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+        sourceHasChanged (nullptr, getCurrentlyUsedData());
+}
+} // namespace dynamic
+} // namespace nodalis::data

@@ -1,0 +1,674 @@
+#include "nodes/graph/network/DspNetwork.h"
+
+#include "base/async/Prompts.h"
+#include "core/controller/MainController.h"
+#include "core/processors/Processor.h"
+#include "data/ExternalDataHolder.h"
+#include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/graph/factories/NodeFactory.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+namespace
+{
+using WriteLock = vexa::SpinReadWriteLock::ScopedWriteLock;
+
+} // namespace
+
+DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree networkTree, bool isPolyphonic,
+                        plyx::ExternalDataHolder* dataHolder)
+    : ConstScriptingObject (dynamic_cast<vexa::ScriptHost*> (&ownerProcessor)),
+      owner (&ownerProcessor),
+      data (std::move (networkTree)),
+      polyphonic (isPolyphonic),
+      polyHandler (isPolyphonic)
+{
+    const ScopedLoading building (*this);
+
+    holder = dynamic_cast<Holder*> (&ownerProcessor);
+
+    const auto setDefault = [this] (const juce::Identifier& id, const juce::var& value)
+    {
+        if (! data.hasProperty (id))
+            data.setProperty (id, value, nullptr);
+    };
+
+    setDefault (PropertyIds::AllowCompilation, false);
+    setDefault (PropertyIds::AllowPolyphonic, polyphonic);
+    setDefault (PropertyIds::CompileChannelAmount, 2);
+    setDefault (PropertyIds::HasTail, true);
+    setDefault (PropertyIds::SuspendOnSilence, false);
+    setDefault (juce::Identifier ("Version"), "0.0.0");
+
+    externalDataHolder = dataHolder != nullptr ? dataHolder : dynamic_cast<plyx::ExternalDataHolder*> (&ownerProcessor);
+
+    factories.add (new NodeContainerFactory (this));
+    factories.add (new core::Factory (this));
+    factories.add (new math::Factory (this));
+    factories.add (new envelope::Factory (this));
+    factories.add (new routing::Factory (this));
+    factories.add (new analyse::Factory (this));
+    factories.add (new fx::Factory (this));
+    factories.add (new control::Factory (this));
+    factories.add (new dynamics::Factory (this));
+    factories.add (new filters::Factory (this));
+    factories.add (new jdsp::Factory (this));
+
+    setRootNode (createNodeFromTree (data.getChild (0), true, true));
+    parameterHandler.root = getRootNode();
+    networkId = data[PropertyIds::ID].toString();
+
+    if (auto* root = getRootNode())
+        rootIdListener.setCallback (root->getValueTree(), { PropertyIds::ID }, vexa::valuetree::AsyncMode::Coalesced,
+                                    [this] (const juce::Identifier&, const juce::var&) { checkRootId(); });
+
+    checkRootId();
+    registerScriptMethods();
+
+    using enum vexa::valuetree::AsyncMode;
+
+    idListener.setCallback (data, { PropertyIds::ID }, Synchronous,
+                            [this] (const juce::ValueTree& tree, const juce::Identifier&)
+                            {
+                                if (auto* node = getNodeForValueTree (tree))
+                                    changeNodeId (data, node->getInitialId(), tree[PropertyIds::ID].toString(), getUndoManager());
+                            });
+
+    removalListener.setTypeToWatch (PropertyIds::Nodes);
+    removalListener.setCallback (data, Synchronous,
+                                 [this] (juce::ValueTree child, bool wasAdded)
+                                 {
+                                     if (! wasAdded)
+                                         if (auto* node = getNodeForValueTree (child))
+                                             errorList.clearErrors (node);
+                                 });
+
+    orderListener.setTypeToWatch (PropertyIds::Nodes);
+    orderListener.setCallback (data, Synchronous, [this] (juce::ValueTree, bool) { reorderNodeList(); });
+
+    runPendingCallbacks();
+}
+
+DspNetwork::~DspNetwork()
+{
+    stopTimer();
+    rootNode = nullptr;
+    nodes.clear();
+    masterReference.clear();
+}
+
+vexa::SpinReadWriteLock& DspNetwork::getNetworkLock() noexcept
+{
+    if (auto* h = holder.get())
+        return h->getNetworkLock();
+
+    return ownLock;
+}
+
+juce::var DspNetwork::getAssignedValue (int index) const
+{
+    return juce::isPositiveAndBelow (index, nodes.size()) ? juce::var (nodes[index].get()) : juce::var();
+}
+
+int DspNetwork::toIndex (const juce::var& subscript) const
+{
+    if (subscript.isString())
+    {
+        for (int i = 0; i < nodes.size(); ++i)
+            if (nodes[i]->getId() == subscript.toString())
+                return i;
+
+        return subscript.toString().getIntValue();
+    }
+
+    return (int) subscript;
+}
+
+plyx::Types::PolyHandler* DspNetwork::getRootPolyHandler()
+{
+    auto* network = this;
+
+    while (auto* parent = network->getParentNetwork())
+        network = parent;
+
+    return &network->polyHandler;
+}
+
+//==============================================================================
+void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
+{
+    runPendingCallbacks();
+
+    if (sampleRate <= 0.0)
+        return;
+
+    std::optional<WriteLock> guard;
+
+    if (prepared)
+        guard.emplace (getNetworkLock());
+
+    currentSpecs.sampleRate = sampleRate;
+    currentSpecs.blockSize = (int) blockSize;
+
+    if (currentSpecs.numChannels == 0)
+        return;
+
+    auto* root = getRootNode();
+
+    if (root == nullptr)
+    {
+        prepared = true;
+        return;
+    }
+
+    currentSpecs.polyHandler = getRootPolyHandler();
+
+    // An error of the root itself stays here, for the root, and silences the network until a prepare succeeds.
+    errorList.clearErrors (root);
+
+    try
+    {
+        root->prepare (currentSpecs);
+        runPendingCallbacks();
+        root->reset();
+        prepared = true;
+    }
+    catch (const Error& error)
+    {
+        errorList.recordError (*root, error);
+    }
+    catch (const juce::String&)
+    {
+    }
+}
+
+void DspNetwork::setNumChannels (int numChannels)
+{
+    if (numChannels == currentSpecs.numChannels)
+        return;
+
+    currentSpecs.numChannels = numChannels;
+    prepareToPlay (currentSpecs.sampleRate, currentSpecs.blockSize);
+}
+
+void DspNetwork::renderBlock (const ProcessDataDyn& block) noexcept
+{
+    if (! prepared)
+        return;
+
+    auto& lock = getNetworkLock();
+
+    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
+        if (auto* root = getRootNode(); root != nullptr && errorList.getNumErrors() == 0)
+            root->process (block);
+}
+
+void DspNetwork::process (juce::AudioBuffer<float>& buffer, std::span<vexa::VexaEvent> events) noexcept
+{
+    const auto numChannels = std::min (buffer.getNumChannels(), ProcessDataDyn::maxNumChannels);
+    renderBlock ({ { buffer.getArrayOfWritePointers(), (size_t) numChannels }, buffer.getNumSamples(), events });
+}
+
+void DspNetwork::handleEvent (vexa::VexaEvent& event) noexcept
+{
+    if (! prepared)
+        return;
+
+    auto& lock = getNetworkLock();
+
+    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
+        if (auto* root = getRootNode())
+            root->handleVexaEvent (event);
+}
+
+bool DspNetwork::handleModulation (double& value) noexcept
+{
+    if (! modulationChanged.exchange (false))
+        return false;
+
+    value = modulationValue;
+    return true;
+}
+
+void DspNetwork::resetNetwork()
+{
+    const WriteLock guard (getNetworkLock());
+
+    if (auto* root = getRootNode())
+        root->reset();
+}
+
+bool DspNetwork::hasTail() const { return data.getProperty (PropertyIds::HasTail, true); }
+bool DspNetwork::isSuspendedOnSilence() const { return data.getProperty (PropertyIds::SuspendOnSilence, false); }
+
+void DspNetwork::setVoiceResetter (plyx::Types::VoiceResetter* resetter)
+{
+    if (polyphonic)
+        getRootPolyHandler()->setVoiceResetter (resetter);
+}
+
+juce::UndoManager* DspNetwork::getUndoManager (bool ignorePending)
+{
+    if (! undoEnabled)
+        return nullptr;
+
+    if (ignorePending)
+        return &undoManager;
+
+    if (isLoading() || undoManager.isPerformingUndoRedo())
+        return nullptr;
+
+    return &undoManager;
+}
+
+void DspNetwork::setEnableUndoManager (bool shouldBeEnabled)
+{
+    undoEnabled = shouldBeEnabled;
+
+    if (shouldBeEnabled)
+        startTimer (1500);
+    else
+        stopTimer();
+}
+
+void DspNetwork::addPostInitFunction (std::function<bool()> function) { pendingFunctions.push_back (std::move (function)); }
+
+void DspNetwork::runPendingCallbacks()
+{
+    for (size_t i = 0; i < pendingFunctions.size();)
+    {
+        auto function = pendingFunctions[i];
+
+        if (function())
+            pendingFunctions.erase (pendingFunctions.begin() + (std::ptrdiff_t) i);
+        else
+            ++i;
+    }
+}
+
+//==============================================================================
+NodeBase* DspNetwork::createNodeFromTree (const juce::ValueTree& tree, bool createPolyIfAvailable, bool forceCreation)
+{
+    if (! tree.isValid())
+        return nullptr;
+
+    const auto id = tree[PropertyIds::ID].toString();
+
+    if (! forceCreation)
+        if (auto* existing = getNodeWithId (id); existing != nullptr && existing->getValueTree() == tree)
+            return existing;
+
+    // The children first, so that the container finds them when it attaches to its "Nodes".
+    for (const auto& child : tree.getChildWithName (PropertyIds::Nodes))
+        if (createNodeFromTree (child, createPolyIfAvailable, forceCreation) == nullptr)
+            showError ("Error at node `" + id + "`:  \n> Can't create node with factory path `" + child[PropertyIds::FactoryPath].toString()
+                       + "`");
+
+    NodeBase::Ptr node;
+
+    for (auto* factory : factories)
+    {
+        factory->setNetworkToUse (this);
+
+        if ((node = factory->createNode (tree, createPolyIfAvailable)) != nullptr)
+            break;
+    }
+
+    if (node == nullptr)
+        return nullptr;
+
+    if (currentSpecs.sampleRate > 0.0 && currentSpecs.numChannels > 0)
+    {
+        try
+        {
+            node->prepare (currentSpecs);
+            node->reset();
+        }
+        catch (const Error& error)
+        {
+            errorList.recordError (*node, error);
+        }
+    }
+
+    if (getRootNode() != nullptr)
+        if (const auto uniqueId = makeUniqueNodeId (id); uniqueId != id)
+            node->setNodeProperty (PropertyIds::ID, uniqueId);
+
+    nodes.add (node);
+    return node.get();
+}
+
+void DspNetwork::showError (const juce::String& message) const
+{
+    auto* processor = owner.get();
+
+    if (processor != nullptr && juce::MessageManager::getInstance()->isThisTheMessageThread())
+        processor->getMainController()->getPrompts().showMessage ("Error", message, vexa::Prompts::Severity::Error);
+}
+
+juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
+{
+    if (auto* existing = getNodeWithId (id))
+        return juce::var (existing);
+
+    const auto parts = NodeFactory::splitPath (path);
+
+    if (! parts.has_value())
+        return {};
+
+    juce::ValueTree tree (PropertyIds::Node);
+    tree.setProperty (PropertyIds::FactoryPath, path, nullptr);
+    tree.setProperty (PropertyIds::ID, makeUniqueNodeId (id.isNotEmpty() ? id : parts->second), nullptr);
+
+    auto* node = createNodeFromTree (tree);
+    return node != nullptr ? juce::var (node) : juce::var();
+}
+
+juce::var DspNetwork::get (const juce::var& id) const
+{
+    if (auto* node = dynamic_cast<NodeBase*> (id.getObject()))
+        return juce::var (node);
+
+    auto* node = getNodeWithId (id.toString());
+    return node != nullptr ? juce::var (node) : juce::var();
+}
+
+NodeBase* DspNetwork::getNodeWithId (const juce::String& id) const
+{
+    for (auto* node : nodes)
+        if (node->getId() == id)
+            return node;
+
+    return nullptr;
+}
+
+NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
+{
+    for (auto* node : nodes)
+        if (node->getValueTree() == tree)
+            return node;
+
+    return nullptr;
+}
+
+juce::String DspNetwork::makeUniqueNodeId (const juce::String& wanted) const
+{
+    const auto isTaken = [this] (const juce::String& id) { return getNodeWithId (id) != nullptr; };
+
+    if (getRootNode() == nullptr || ! isTaken (wanted))
+        return wanted;
+
+    // "gain" gives "gain1", "osc0" gives "osc01" and "filter-2" gives "filter-1".
+    const auto digits = wanted.length() - wanted.trimCharactersAtEnd ("0123456789").length();
+    auto number = wanted.getLastCharacters (digits).getIntValue();
+
+    if (digits > 0 && wanted.dropLastCharacters (digits).endsWithChar ('-'))
+        number = -number;
+
+    auto base = wanted;
+
+    if (number != 0)
+        if (const auto position = wanted.lastIndexOf (juce::String (number)); position >= 0)
+            base = wanted.substring (0, position);
+
+    for (auto k = number + 1;; ++k)
+        if (const auto candidate = base + juce::String (k); ! isTaken (candidate))
+            return candidate;
+}
+
+void DspNetwork::changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um)
+{
+    if (oldId == newId)
+        return;
+
+    for (auto child : tree)
+    {
+        if ((child.hasType (PropertyIds::Connection) || child.hasType (PropertyIds::ModulationTarget)
+             || child.hasType (PropertyIds::SwitchTarget))
+            && child[PropertyIds::NodeId].toString() == oldId)
+            child.setProperty (PropertyIds::NodeId, newId, um);
+
+        if (child.hasType (PropertyIds::Property) && child[PropertyIds::ID].toString() == "Connection"
+            && child[PropertyIds::Value].toString() == oldId)
+            child.setProperty (PropertyIds::Value, newId, um);
+
+        changeNodeId (child, oldId, newId, um);
+    }
+}
+
+juce::StringArray DspNetwork::getListOfUnusedNodeIds() const
+{
+    juce::StringArray ids;
+
+    for (auto* node : nodes)
+        if (node != getRootNode() && ! node->isInNetwork (true))
+            ids.add (node->getId());
+
+    return ids;
+}
+
+bool DspNetwork::deleteIfUnused (const juce::String& id)
+{
+    auto* node = getNodeWithId (id);
+
+    if (node == nullptr || node == getRootNode() || node->isInNetwork (true))
+        return false;
+
+    nodes.removeObject (node);
+    return true;
+}
+
+juce::StringArray DspNetwork::getListOfAllAvailableModuleIds() const
+{
+    juce::StringArray ids;
+
+    for (auto* factory : factories)
+        ids.addArray (factory->getModuleList());
+
+    return ids;
+}
+
+juce::StringArray DspNetwork::getFactoryList() const
+{
+    juce::StringArray ids;
+
+    for (auto* factory : factories)
+        if (! factory->getModuleList().isEmpty())
+            ids.add (factory->getId().toString());
+
+    return ids;
+}
+
+juce::Array<juce::WeakReference<Parameter>> DspNetwork::getListOfMarkedParameters() const
+{
+    juce::Array<juce::WeakReference<Parameter>> list;
+
+    for (auto* node : nodes)
+        for (auto* parameter : node->getParameters())
+            if (parameter->isMarked)
+                list.add (parameter);
+
+    return list;
+}
+
+void DspNetwork::reorderNodeList()
+{
+    juce::Array<NodeBase*> order;
+
+    if (auto* root = getRootNode())
+    {
+        order.add (root);
+
+        if (auto* container = dynamic_cast<NodeContainer*> (root))
+            for (auto& node : container->collectDescendants())
+                order.add (node.get());
+    }
+
+    std::stable_sort (nodes.begin(), nodes.end(), [&order] (NodeBase* a, NodeBase* b) { return order.indexOf (a) < order.indexOf (b); });
+}
+
+void DspNetwork::checkRootId()
+{
+    auto* root = getRootNode();
+
+    if (root == nullptr)
+        return;
+
+    if (root->getId() != networkId)
+        errorList.recordError (*root, { ErrorCode::IdMismatch },
+                               "ID mismatch between DSP network file and root container.  \n> Rename the root container back to `"
+                                   + networkId + "` in order to clear this error.");
+    else
+        errorList.clearErrors (root, ErrorCode::IdMismatch);
+}
+
+void DspNetwork::registerScriptMethods() {}
+
+//==============================================================================
+int DspNetwork::NetworkParameterHandler::getNumParameters() const { return root != nullptr ? root->getNumParameters() : 0; }
+
+juce::Identifier DspNetwork::NetworkParameterHandler::getParameterId (int index) const
+{
+    auto* parameter = root != nullptr ? root->getParameterAt (index) : nullptr;
+    return parameter != nullptr && parameter->getId().isNotEmpty() ? juce::Identifier (parameter->getId()) : juce::Identifier();
+}
+
+int DspNetwork::NetworkParameterHandler::getParameterIndex (const juce::Identifier& id) const
+{
+    for (int i = 0; i < getNumParameters(); ++i)
+        if (root->getParameterAt (i)->getId() == id.toString())
+            return i;
+
+    return -1;
+}
+
+void DspNetwork::NetworkParameterHandler::setParameter (int index, float value)
+{
+    if (auto* parameter = root != nullptr ? root->getParameterAt (index) : nullptr)
+        parameter->setValueAsync (value);
+}
+
+float DspNetwork::NetworkParameterHandler::getParameter (int index) const
+{
+    auto* parameter = root != nullptr ? root->getParameterAt (index) : nullptr;
+    return parameter != nullptr ? (float) parameter->getValue() : 0.0f;
+}
+
+//==============================================================================
+DspNetwork::Holder::Holder() = default;
+
+DspNetwork::Holder::~Holder()
+{
+    masterReference.clear();
+    networks.clear();
+}
+
+DspNetwork* DspNetwork::Holder::getOrCreate (vexa::Processor& ownerProcessor, const juce::String& id)
+{
+    for (auto* network : networks)
+        if (network->getValueTree()[PropertyIds::ID].toString() == id)
+        {
+            setActiveNetwork (network);
+            return network;
+        }
+
+    juce::ValueTree tree (PropertyIds::Network, { { PropertyIds::ID, id } });
+    tree.addChild (juce::ValueTree (PropertyIds::Node, { { PropertyIds::FactoryPath, "container.chain" }, { PropertyIds::ID, id } }), -1,
+                   nullptr);
+    return addNetwork (ownerProcessor, tree);
+}
+
+DspNetwork* DspNetwork::Holder::addNetwork (vexa::Processor& ownerProcessor, const juce::ValueTree& tree)
+{
+    auto* network = new DspNetwork (ownerProcessor, tree, isPolyphonic());
+
+    if (auto* resetter = voiceResetter.get())
+        network->setVoiceResetter (resetter);
+
+    networks.add (network);
+    setActiveNetwork (network);
+    return network;
+}
+
+void DspNetwork::Holder::setActiveNetwork (DspNetwork* network)
+{
+    const WriteLock guard (networkLock);
+    activeNetwork = network;
+}
+
+DspNetwork* DspNetwork::Holder::getActiveOrFallbackNetwork() const
+{
+    if (auto* active = activeNetwork.get())
+        return active;
+
+    return fallbackNetwork.get();
+}
+
+vexa::ScriptParameterHandler* DspNetwork::Holder::getCurrentParameterHandler (vexa::ScriptParameterHandler* defaultHandler) const
+{
+    if (auto* network = getActiveOrFallbackNetwork(); network != nullptr && network->isForwardingControlsToParameters())
+        return network->getCurrentParameterHandler();
+
+    return defaultHandler;
+}
+
+juce::StringArray DspNetwork::Holder::getIdList() const
+{
+    juce::StringArray ids;
+
+    for (auto* network : networks)
+        ids.add (network->getValueTree()[PropertyIds::ID].toString());
+
+    return ids;
+}
+
+void DspNetwork::Holder::clearAllNetworks()
+{
+    juce::ReferenceCountedArray<DspNetwork> leaving;
+
+    {
+        const WriteLock guard (networkLock);
+        leaving.swapWith (networks);
+        activeNetwork = nullptr;
+    }
+}
+
+void DspNetwork::Holder::setVoiceResetter (plyx::Types::VoiceResetter* resetter)
+{
+    if (! isPolyphonic())
+        return;
+
+    voiceResetter = resetter;
+
+    if (auto* network = getActiveNetwork())
+        network->setVoiceResetter (resetter);
+}
+
+void DspNetwork::Holder::saveNetworks (juce::ValueTree& state) const
+{
+    if (networks.isEmpty())
+        return;
+
+    juce::ValueTree list ("Networks");
+
+    for (auto* network : networks)
+        list.addChild (network->getValueTree().createCopy(), -1, nullptr);
+
+    state.addChild (list, -1, nullptr);
+}
+
+void DspNetwork::Holder::restoreNetworks (vexa::Processor& ownerProcessor, const juce::ValueTree& state)
+{
+    const auto list = state.getChildWithName ("Networks");
+
+    if (! list.isValid())
+        return;
+
+    clearAllNetworks();
+
+    for (const auto& child : list)
+        addNetwork (ownerProcessor, child.createCopy());
+}
+} // namespace nodalis

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "base/threads/SpinReadWriteLock.h"
+#include "nodes/graph/node/NodeBase.h"
+#include "nodes/runtime/NodeErrorList.h"
+#include "nodes/runtime/voices/PolyHandler.h"
+#include "scripting/language/objects/ObjectInterfaces.h"
+
+namespace vexa
+{
+class Processor;
+}
+
+namespace plyx::Types
+{
+class VoiceResetter;
+}
+
+namespace nodalis
+{
+class NodeFactory;
+
+/** One graph of nodes: a "Network" tree whose first child is the root node, and the node objects built from it.
+
+    It belongs to a processor, which holds it through its Holder and shares that holder's lock with it. The message or
+    scripting thread builds and edits it; the audio thread renders it under one try of the holder's read lock a block, and
+    never waits, allocates or frees.
+*/
+class DspNetwork : public vexa::ConstScriptingObject, public vexa::AssignableObject, public NodeBase::Holder, private juce::Timer
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
+
+    /** The part of a processor that owns its networks, and saves them under "Networks". */
+    class Holder
+    {
+    public:
+        Holder();
+        virtual ~Holder();
+
+        virtual bool isPolyphonic() const { return false; }
+
+        /** The network of that id, made active; a new one with an empty chain as root if there is none. */
+        DspNetwork* getOrCreate (vexa::Processor& owner, const juce::String& id);
+
+        void setActiveNetwork (DspNetwork*);
+        DspNetwork* getActiveNetwork() const { return activeNetwork.get(); }
+        DspNetwork* getActiveOrFallbackNetwork() const;
+
+        /** The active network's, if it takes the processor's controls, else the given one. */
+        vexa::ScriptParameterHandler* getCurrentParameterHandler (vexa::ScriptParameterHandler* defaultHandler) const;
+
+        juce::StringArray getIdList() const;
+        vexa::SpinReadWriteLock& getNetworkLock() noexcept { return networkLock; }
+
+        /** The networks leave under the lock, and are deleted after it. */
+        void clearAllNetworks();
+
+        /** Ignored unless the holder is polyphonic. */
+        void setVoiceResetter (plyx::Types::VoiceResetter*);
+
+        /** Writes nothing without networks. */
+        void saveNetworks (juce::ValueTree& state) const;
+
+        /** Leaves the networks as they are if the state has no "Networks". */
+        void restoreNetworks (vexa::Processor& owner, const juce::ValueTree& state);
+
+    private:
+        DspNetwork* addNetwork (vexa::Processor& owner, const juce::ValueTree& tree);
+
+        vexa::SpinReadWriteLock networkLock;
+        juce::WeakReference<plyx::Types::VoiceResetter> voiceResetter;
+        juce::WeakReference<DspNetwork> fallbackNetwork, activeNetwork;
+        juce::ReferenceCountedArray<DspNetwork> networks;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    };
+
+    /** The root's parameters, by index and name, as a processor offers its own. */
+    class NetworkParameterHandler final : public vexa::ScriptParameterHandler
+    {
+    public:
+        int getNumParameters() const override;
+        juce::Identifier getParameterId (int index) const override;
+        int getParameterIndex (const juce::Identifier&) const override;
+        void setParameter (int index, float value) override;
+        float getParameter (int index) const override;
+
+        NodeBase::WeakPtr root;
+    };
+
+    DspNetwork (vexa::Processor& owner, juce::ValueTree networkTree, bool isPolyphonic, plyx::ExternalDataHolder* dataHolder = nullptr);
+    ~DspNetwork() override;
+
+    juce::Identifier getObjectName() const override { return "DspNetwork"; }
+    juce::String describeValue() const override { return networkId; }
+
+    // The index operator of scripts: network[i] and network["id"].
+    void assign (int, const juce::var&) override {}
+    juce::var getAssignedValue (int index) const override;
+    int toIndex (const juce::var& subscript) const override;
+
+    //==============================================================================
+    juce::ValueTree getValueTree() const { return data; }
+    juce::String getId() const { return networkId; }
+    bool isPolyphonic() const noexcept { return polyphonic; }
+    vexa::Processor* getOwner() const { return owner.get(); }
+    DspNetwork* getParentNetwork() const { return parentNetwork.get(); }
+    void setParentNetwork (DspNetwork* parent) { parentNetwork = parent; }
+
+    NodeErrorList& getErrorList() noexcept { return errorList; }
+
+    /** The holder's lock, which its networks share, or the network's own if no holder owns it. */
+    vexa::SpinReadWriteLock& getNetworkLock() noexcept;
+    plyx::ExternalDataHolder* getExternalDataHolder() const { return externalDataHolder.get(); }
+    plyx::Types::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
+
+    /** The handler of the outermost network. */
+    plyx::Types::PolyHandler* getRootPolyHandler();
+
+    bool isCpuProfilingEnabled() const noexcept { return cpuProfiling; }
+    void setCpuProfilingEnabled (bool shouldProfile) noexcept { cpuProfiling = shouldProfile; }
+
+    bool isForwardingControlsToParameters() const noexcept { return forwardControls; }
+    void setForwardControlsToParameters (bool shouldForward) noexcept { forwardControls = shouldForward; }
+
+    /** Whether it is building nodes from a stored tree, when no change is recorded. */
+    bool isLoading() const noexcept { return loading > 0; }
+
+    /** Counts the time of a restore as loading. */
+    struct ScopedLoading
+    {
+        explicit ScopedLoading (DspNetwork& n) : network (n) { ++network.loading; }
+        ~ScopedLoading() { --network.loading; }
+        DspNetwork& network;
+    };
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, double blockSize);
+
+    /** Prepares again with the stored rate and block size. Nothing if the count is the same. */
+    void setNumChannels (int);
+    int getNumChannels() const noexcept { return currentSpecs.numChannels; }
+    const PrepareSpecs& getCurrentSpecs() const noexcept { return currentSpecs; }
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** Audio thread. Leaves the block as it is while unprepared, while an error is recorded, or while another thread
+        writes.
+    */
+    void renderBlock (const ProcessDataDyn&) noexcept;
+    void process (juce::AudioBuffer<float>&, std::span<vexa::VexaEvent> events = {}) noexcept;
+    void handleEvent (vexa::VexaEvent&) noexcept;
+
+    /** True with a new value from the network's modulation output. */
+    bool handleModulation (double& value) noexcept;
+
+    void resetNetwork();
+
+    bool hasTail() const;
+    bool isSuspendedOnSilence() const;
+
+    vexa::ScriptParameterHandler* getCurrentParameterHandler() { return &parameterHandler; }
+
+    /** Hands every polyphonic node the host's way of ending voices. */
+    void setVoiceResetter (plyx::Types::VoiceResetter*);
+
+    /** Null while undo is off; also, unless ignorePending, while the network loads and while the manager undoes or redoes. */
+    juce::UndoManager* getUndoManager (bool ignorePending = false);
+    void setEnableUndoManager (bool shouldBeEnabled);
+
+    /** A function that runs before the next prepare, and then again before each until it answers true. */
+    void addPostInitFunction (std::function<bool()>);
+    void runPendingCallbacks();
+
+    //==============================================================================
+    /** Builds the node of a stored tree through the factories, with its children. Null if no factory can; the error is
+        then shown. The node joins the network's list.
+    */
+    NodeBase* createNodeFromTree (const juce::ValueTree&, bool createPolyIfAvailable = true, bool forceCreation = false);
+
+    /** A new node of that path with a unique id; it joins the list, but no container. Void if nothing can make it. */
+    juce::var create (const juce::String& path, const juce::String& id);
+
+    /** The node of that id, or void. */
+    juce::var get (const juce::var& id) const;
+    NodeBase* getNodeWithId (const juce::String& id) const;
+    NodeBase* getNodeForValueTree (const juce::ValueTree&) const;
+
+    /** The id, or the id with the lowest number after it that is not taken. */
+    juce::String makeUniqueNodeId (const juce::String& wanted) const;
+
+    /** Rewrites every reference to a node that was renamed, as its connections' "NodeId". */
+    static void changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager*);
+
+    /** The nodes that stand in no container. */
+    juce::StringArray getListOfUnusedNodeIds() const;
+    bool deleteIfUnused (const juce::String& id);
+
+    /** The paths of every type that some factory has, as "core.gain". */
+    juce::StringArray getListOfAllAvailableModuleIds() const;
+    juce::StringArray getFactoryList() const;
+
+    /** The nodes of one kind. */
+    template <typename NodeClass>
+    juce::Array<juce::WeakReference<NodeBase>> getListOfUsedNodes() const
+    {
+        juce::Array<juce::WeakReference<NodeBase>> list;
+
+        for (auto* node : nodes)
+            if (dynamic_cast<NodeClass*> (node) != nullptr)
+                list.add (node);
+
+        return list;
+    }
+
+    juce::Array<juce::WeakReference<Parameter>> getListOfMarkedParameters() const;
+
+private:
+    void timerCallback() override { undoManager.beginNewTransaction(); }
+
+    void registerScriptMethods();
+    void reorderNodeList();
+    void checkRootId();
+
+    /** Through the owner's prompts, which never wait. Only on the message thread. */
+    void showError (const juce::String&) const;
+
+    juce::WeakReference<vexa::Processor> owner;
+    juce::ValueTree data;
+    juce::String networkId;
+    const bool polyphonic;
+
+    NetworkParameterHandler parameterHandler;
+    std::vector<std::function<bool()>> pendingFunctions;
+    std::atomic<bool> cpuProfiling { false }, forwardControls { true };
+    std::atomic<bool> modulationChanged { false };
+    std::atomic<double> modulationValue { 0.0 };
+
+    juce::WeakReference<plyx::ExternalDataHolder> externalDataHolder;
+    juce::WeakReference<DspNetwork> parentNetwork;
+    juce::WeakReference<Holder> holder;
+    vexa::SpinReadWriteLock ownLock; // for a network that no holder owns
+
+    PrepareSpecs currentSpecs;
+    NodeErrorList errorList;
+    bool undoEnabled = false, prepared = false;
+    int loading = 0;
+    juce::UndoManager undoManager { 30000, 30 };
+    plyx::Types::PolyHandler polyHandler;
+
+    juce::OwnedArray<NodeFactory> factories;
+
+    vexa::valuetree::PropertyListener rootIdListener;
+    vexa::valuetree::RecursivePropertyListener idListener;
+    vexa::valuetree::RecursiveTypedChildListener removalListener, orderListener;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetwork)
+};
+} // namespace nodalis

@@ -1,0 +1,325 @@
+#include "nodes/graph/node/InterpretedNode.h"
+
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+void WrapperNode::initParameterData (const NodeParameterDataList& descriptions)
+{
+    auto parameterTree = getParameterTree();
+
+    // A stored list in another order is kept as it is, values and all, and the node says so.
+    juce::StringArray stored, expected;
+
+    for (const auto& child : parameterTree)
+        stored.add (child[PropertyIds::ID].toString());
+
+    for (const auto& description : descriptions)
+        expected.add (description.getName());
+
+    if (! stored.isEmpty() && stored != expected)
+    {
+        const auto listIds = [] (const juce::StringArray& ids)
+        {
+            juce::String text;
+
+            for (const auto& id : ids)
+                text << "`" << id << "`, ";
+
+            return text;
+        };
+
+        if (auto* network = getRootNetwork())
+            network->getErrorList().recordError (*this, { ErrorCode::InitialisationError },
+                                                 "Error when loading " + getId() + ": Wrong parameter list in XML data:  \n> "
+                                                     + listIds (stored) + "  \nExpected parameter list:  \n> " + listIds (expected));
+    }
+
+    for (const auto& description : descriptions)
+    {
+        auto tree = parameterTree.getChildWithProperty (PropertyIds::ID, description.getName());
+
+        if (! tree.isValid())
+        {
+            tree = description.toValueTree();
+            parameterTree.addChild (tree, -1, getUndoManager());
+        }
+
+        auto* parameter = new Parameter (this, tree);
+        addParameter (parameter);
+        parameter->setDynamicParameter (new parameter::dynamic_base (description.callback));
+    }
+}
+
+//==============================================================================
+ModulationSourceNode::ModulationSourceNode (DspNetwork* network, juce::ValueTree tree)
+    : WrapperNode (network, tree),
+      ConnectionSourceManager (network, tree.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr))
+{
+}
+
+ModulationSourceNode::~ModulationSourceNode() = default;
+
+juce::ValueTree ModulationSourceNode::getModulationTargetTree() { return getConnectionList(); }
+
+void ModulationSourceNode::rebuildConnections()
+{
+    if (! initialised)
+        return;
+
+    if (auto* holder = getParameterHolder())
+        holder->setParameter (createConnectionTarget (*this, getConnectionList(), isUsingNormalisedRange()));
+}
+
+juce::var ModulationSourceNode::addConnectionTo (const juce::var&, Parameter* target)
+{
+    if (target == nullptr || (bool) target->getTreeWithValue()[PropertyIds::Automated])
+        return {};
+
+    auto* targetNode = target->getParentNode();
+
+    if (targetNode == nullptr)
+        return {};
+
+    juce::ValueTree connection (PropertyIds::Connection,
+                                { { PropertyIds::NodeId, targetNode->getId() }, { PropertyIds::ParameterId, target->getId() } });
+    getConnectionList().addChild (connection, -1, getUndoManager());
+    return connection.isValid() ? juce::var (new juce::DynamicObject()) : juce::var();
+}
+
+//==============================================================================
+namespace
+{
+/** Records the errors of the hosted prepare for the node, instead of letting them leave it. */
+template <typename Function>
+void recordingErrors (NodeBase& node, Function&& function)
+{
+    try
+    {
+        function();
+    }
+    catch (const Error& error)
+    {
+        if (auto* network = node.getRootNetwork())
+            network->getErrorList().recordError (node, error);
+    }
+}
+
+void clearOwnErrors (NodeBase& node)
+{
+    if (auto* network = node.getRootNetwork())
+        network->getErrorList().clearErrors (&node);
+}
+} // namespace
+
+InterpretedNode::InterpretedNode (DspNetwork* network, juce::ValueTree tree) : WrapperNode (network, std::move (tree)) {}
+
+InterpretedNode::~InterpretedNode() = default;
+
+void InterpretedNode::postInit()
+{
+    obj.initialise (*this);
+    initParameterData (createInternalParameterList());
+    obj.setBypassed (isBypassed());
+}
+
+void InterpretedNode::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (! obj.isBypassed())
+        getOpaqueNode().process (block);
+}
+
+void InterpretedNode::processFrame (Frame frame) noexcept
+{
+    if (frame.size() == 1 || frame.size() == 2)
+        if (! obj.isBypassed())
+            getOpaqueNode().processFrame (frame);
+}
+
+void InterpretedNode::processMonoFrame (std::span<float, 1> frame) noexcept
+{
+    if (! obj.isBypassed())
+        getOpaqueNode().processFrame (frame);
+}
+
+void InterpretedNode::processStereoFrame (std::span<float, 2> frame) noexcept
+{
+    if (! obj.isBypassed())
+        getOpaqueNode().processFrame (frame);
+}
+
+void InterpretedNode::handleVexaEvent (vexa::VexaEvent& event) noexcept { getOpaqueNode().handleVexaEvent (event); }
+
+void InterpretedNode::reset() noexcept
+{
+    if (! obj.isBypassed())
+        getOpaqueNode().reset();
+}
+
+void InterpretedNode::prepare (PrepareSpecs specs)
+{
+    clearOwnErrors (*this);
+    recordingErrors (*this, [&] { getOpaqueNode().prepare (specs); });
+    NodeBase::prepare (specs);
+}
+
+void InterpretedNode::setBypassed (bool shouldBeBypassed)
+{
+    NodeBase::setBypassed (shouldBeBypassed);
+    obj.setBypassed (shouldBeBypassed);
+}
+
+bool InterpretedNode::isProcessingVexaEvent() const { return getOpaqueNode().getTraits().isProcessingVexaEvent; }
+
+bool InterpretedNode::isPolyphonic() const { return getOpaqueNode().getTraits().isPoly; }
+
+juce::String InterpretedNode::getNodeDescription() const { return getOpaqueNode().getTraits().description; }
+
+NodeParameterDataList InterpretedNode::createInternalParameterList()
+{
+    NodeParameterDataList list;
+    obj.createParameters (list);
+    return list;
+}
+
+//==============================================================================
+InterpretedModNode::InterpretedModNode (DspNetwork* network, juce::ValueTree tree) : ModulationSourceNode (network, std::move (tree)) {}
+
+InterpretedModNode::~InterpretedModNode() = default;
+
+void InterpretedModNode::postInit()
+{
+    obj.initialise (*this);
+    initParameterData (createInternalParameterList());
+    obj.setBypassed (isBypassed());
+    initConnectionSourceListeners();
+}
+
+void InterpretedModNode::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (! obj.isBypassed())
+    {
+        getOpaqueNode().process (block);
+        forwardModulation();
+    }
+}
+
+void InterpretedModNode::processFrame (Frame frame) noexcept
+{
+    if ((frame.size() == 1 || frame.size() == 2) && ! obj.isBypassed())
+    {
+        getOpaqueNode().processFrame (frame);
+        forwardModulation();
+    }
+}
+
+void InterpretedModNode::processMonoFrame (std::span<float, 1> frame) noexcept { processFrame (frame); }
+void InterpretedModNode::processStereoFrame (std::span<float, 2> frame) noexcept { processFrame (frame); }
+
+void InterpretedModNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    getOpaqueNode().handleVexaEvent (event);
+    forwardModulation();
+}
+
+void InterpretedModNode::reset() noexcept
+{
+    if (! obj.isBypassed())
+    {
+        getOpaqueNode().reset();
+        forwardModulation();
+    }
+}
+
+void InterpretedModNode::prepare (PrepareSpecs specs)
+{
+    clearOwnErrors (*this);
+    recordingErrors (*this,
+                     [&]
+                     {
+                         NodeBase::prepare (specs);
+                         initialised = true;
+                         rebuildConnections();
+                         getOpaqueNode().prepare (specs);
+                     });
+}
+
+void InterpretedModNode::setBypassed (bool shouldBeBypassed)
+{
+    NodeBase::setBypassed (shouldBeBypassed);
+    obj.setBypassed (shouldBeBypassed);
+}
+
+bool InterpretedModNode::isUsingNormalisedRange() const { return getOpaqueNode().getTraits().isNormalisedModulation; }
+
+bool InterpretedModNode::isProcessingVexaEvent() const { return getOpaqueNode().getTraits().isProcessingVexaEvent; }
+
+bool InterpretedModNode::isPolyphonic() const { return getOpaqueNode().getTraits().isPoly; }
+
+juce::String InterpretedModNode::getNodeDescription() const { return getOpaqueNode().getTraits().description; }
+
+NodeParameterDataList InterpretedModNode::createInternalParameterList()
+{
+    NodeParameterDataList list;
+    obj.createParameters (list);
+    return list;
+}
+
+//==============================================================================
+InterpretedCableNode::InterpretedCableNode (DspNetwork* network, juce::ValueTree tree) : ModulationSourceNode (network, std::move (tree)) {}
+
+InterpretedCableNode::~InterpretedCableNode() = default;
+
+void InterpretedCableNode::postInit()
+{
+    getOpaqueNode().initialise (*this);
+    initParameterData (createInternalParameterList());
+    initConnectionSourceListeners();
+}
+
+void InterpretedCableNode::process (const ProcessDataDyn& block) noexcept { obj.process (block); }
+
+void InterpretedCableNode::processFrame (Frame frame) noexcept
+{
+    // Whatever the width, the control code sees the first channel.
+    if (! frame.empty())
+        obj.processFrame (frame.first (1));
+}
+
+void InterpretedCableNode::handleVexaEvent (vexa::VexaEvent& event) noexcept { obj.handleVexaEvent (event); }
+
+void InterpretedCableNode::prepare (PrepareSpecs specs)
+{
+    clearOwnErrors (*this);
+    recordingErrors (*this,
+                     [&]
+                     {
+                         NodeBase::prepare (specs);
+                         initialised = true;
+                         rebuildConnections();
+                         obj.prepare (specs);
+                     });
+}
+
+parameter::dynamic_base_holder* InterpretedCableNode::getParameterHolder() { return obj.getParameterHolder(); }
+
+bool InterpretedCableNode::isUsingNormalisedRange() const { return obj.getTraits().isNormalisedModulation; }
+bool InterpretedCableNode::isProcessingVexaEvent() const { return obj.getTraits().isProcessingVexaEvent; }
+juce::String InterpretedCableNode::getNodeDescription() const { return obj.getTraits().description; }
+
+NodeParameterDataList InterpretedCableNode::createInternalParameterList()
+{
+    NodeParameterDataList list;
+
+    for (const auto& parameter : obj.getParameters())
+        list.add (parameter);
+
+    return list;
+}
+} // namespace nodalis

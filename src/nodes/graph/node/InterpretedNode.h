@@ -1,0 +1,145 @@
+#pragma once
+
+#include "nodes/graph/connections/ConnectionSourceManager.h"
+#include "nodes/graph/node/NodeBase.h"
+#include "nodes/runtime/SingleWrapper.h"
+
+namespace nodalis
+{
+/** A node that hosts signal code, whose parameters it makes from the code's own descriptions. */
+class WrapperNode : public NodeBase
+{
+public:
+    using NodeBase::NodeBase;
+
+    /** Makes a Parameter for each description, over the stored tree of that id or a new one. A stored list in another
+        order keeps its values and records an error.
+    */
+    void initParameterData (const NodeParameterDataList&);
+
+    /** Where the editor's data object lies inside the hosted object, if it has one. */
+    std::ptrdiff_t dataObjectOffset = -1;
+};
+
+/** A node whose output drives parameters of other nodes through its "ModulationTargets". */
+class ModulationSourceNode : public WrapperNode, public ConnectionSourceManager
+{
+public:
+    ModulationSourceNode (DspNetwork*, juce::ValueTree);
+    ~ModulationSourceNode() override;
+
+    /** The holder that the runtime target goes into. */
+    virtual parameter::dynamic_base_holder* getParameterHolder() = 0;
+
+    /** Whether values lie in 0 to 1, to be moved into each target's range. */
+    virtual bool isUsingNormalisedRange() const = 0;
+
+    void rebuildConnections() override;
+    juce::var addConnectionTo (const juce::var& sourceInfo, Parameter* target) override;
+
+    juce::ValueTree getModulationTargetTree();
+};
+
+/** The part of the three interpreted nodes that owns the hosted object. */
+template <typename T>
+class InterpretedNodeBase
+{
+public:
+    virtual ~InterpretedNodeBase() = default;
+
+    OpaqueNode& getOpaqueNode() noexcept
+    {
+        if constexpr (std::same_as<T, OpaqueNode>)
+            return obj;
+        else
+            return obj.getOpaqueNode();
+    }
+
+    const OpaqueNode& getOpaqueNode() const noexcept { return const_cast<InterpretedNodeBase*> (this)->getOpaqueNode(); }
+
+    T obj;
+};
+
+/** An audio node: hosted code without an output, behind a bypass switch. */
+class InterpretedNode final : public WrapperNode, public InterpretedNodeBase<bypass::simple<OpaqueNode>>
+{
+public:
+    InterpretedNode (DspNetwork*, juce::ValueTree);
+    ~InterpretedNode() override;
+
+    void process (const ProcessDataDyn&) noexcept override;
+    void processFrame (Frame) noexcept override;
+    void processMonoFrame (std::span<float, 1>) noexcept override;
+    void processStereoFrame (std::span<float, 2>) noexcept override;
+    void handleVexaEvent (vexa::VexaEvent&) noexcept override;
+    void reset() noexcept override;
+    void prepare (PrepareSpecs) override;
+    void setBypassed (bool) override;
+
+    bool isProcessingVexaEvent() const override;
+    bool isPolyphonic() const override;
+    juce::String getNodeDescription() const override;
+    NodeParameterDataList createInternalParameterList() override;
+    void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
+
+    /** The creator's steps after the hosted object exists: its initialise, then the parameters. */
+    void postInit();
+};
+
+/** Hosted code with an output, which handleModulation() feeds, behind a bypass switch. */
+class InterpretedModNode final : public ModulationSourceNode,
+                                 public InterpretedNodeBase<bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>>>
+{
+public:
+    InterpretedModNode (DspNetwork*, juce::ValueTree);
+    ~InterpretedModNode() override;
+
+    void process (const ProcessDataDyn&) noexcept override;
+    void processFrame (Frame) noexcept override;
+    void processMonoFrame (std::span<float, 1>) noexcept override;
+    void processStereoFrame (std::span<float, 2>) noexcept override;
+    void handleVexaEvent (vexa::VexaEvent&) noexcept override;
+    void reset() noexcept override;
+    void prepare (PrepareSpecs) override;
+    void setBypassed (bool) override;
+
+    parameter::dynamic_base_holder* getParameterHolder() override { return &obj.obj.holder; }
+    bool isUsingNormalisedRange() const override;
+
+    bool isProcessingVexaEvent() const override;
+    bool isPolyphonic() const override;
+    juce::String getNodeDescription() const override;
+    NodeParameterDataList createInternalParameterList() override;
+    void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
+
+    void postInit();
+
+private:
+    void forwardModulation() noexcept { obj.obj.forwardModulation(); }
+};
+
+/** A control node, whose hosted code carries its own output. It has no bypass. */
+class InterpretedCableNode final : public ModulationSourceNode, public InterpretedNodeBase<OpaqueNode>
+{
+public:
+    InterpretedCableNode (DspNetwork*, juce::ValueTree);
+    ~InterpretedCableNode() override;
+
+    void process (const ProcessDataDyn&) noexcept override;
+    void processFrame (Frame) noexcept override;
+    void handleVexaEvent (vexa::VexaEvent&) noexcept override;
+    void reset() noexcept override {}
+    void prepare (PrepareSpecs) override;
+
+    /** The hosted code's, or null. */
+    parameter::dynamic_base_holder* getParameterHolder() override;
+    bool isUsingNormalisedRange() const override;
+
+    bool isProcessingVexaEvent() const override;
+    juce::String getNodeDescription() const override;
+    NodeParameterDataList createInternalParameterList() override;
+    void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
+
+    void postInit();
+};
+} // namespace nodalis

@@ -1,0 +1,264 @@
+#include "nodes/graph/node/NodeBase.h"
+
+#include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+namespace
+{
+vexa::ScriptHost* getScriptHostOf (DspNetwork* network) { return network != nullptr ? network->getScriptHost() : nullptr; }
+} // namespace
+
+NodeBase::Holder::~Holder()
+{
+    rootNode = nullptr;
+    nodes.clear();
+    masterReference.clear();
+}
+
+void NodeBase::Holder::setRootNode (NodeBase* newRoot) { rootNode = newRoot; }
+
+//==============================================================================
+NodeBase::NodeBase (DspNetwork* network, juce::ValueTree tree)
+    : ConstScriptingObject (getScriptHostOf (network)),
+      data (std::move (tree)),
+      rootNetwork (network),
+      nodeHolder (static_cast<Holder*> (network)),
+      initialId (data[PropertyIds::ID].toString())
+{
+    if (! data.hasProperty (PropertyIds::Bypassed))
+        data.setProperty (PropertyIds::Bypassed, false, getUndoManager());
+
+    bypassListener.setCallback (data, { PropertyIds::Bypassed }, vexa::valuetree::AsyncMode::Synchronous,
+                                [this] (const juce::Identifier&, const juce::var& value) { NodeBase::setBypassed ((bool) value); });
+
+    setDefaultValue (PropertyIds::NodeColour, 0);
+    setDefaultValue (PropertyIds::Comment, "");
+
+    registerScriptMethods();
+}
+
+NodeBase::~NodeBase()
+{
+    while (! parameters.isEmpty())
+        parameters.removeLast();
+
+    masterReference.clear();
+}
+
+juce::String NodeBase::getId() const { return data[PropertyIds::ID].toString(); }
+
+NodeErrorList& NodeBase::getErrorList() const
+{
+    // A node that has outlived its network reports into a list of its own, which nobody reads.
+    static thread_local NodeErrorList orphanErrors;
+
+    if (auto* network = getRootNetwork())
+        return network->getErrorList();
+
+    return orphanErrors;
+}
+
+plyx::ExternalDataHolder* NodeBase::getExternalDataHolder() const
+{
+    auto* network = getRootNetwork();
+    return network != nullptr ? network->getExternalDataHolder() : nullptr;
+}
+
+void NodeBase::setBypassed (bool shouldBeBypassed) { bypassed = shouldBeBypassed; }
+
+void NodeBase::prepare (PrepareSpecs specs)
+{
+    if (lastSpecs.numChannels == 0)
+        setBypassed (bypassed);
+
+    lastSpecs = specs;
+    cpuTime = 0.0;
+
+    for (auto* parameter : parameters)
+        if (! (bool) parameter->getTreeWithValue().getProperty (PropertyIds::Automated, false))
+            parameter->setValueAsync (parameter->getValue());
+}
+
+bool NodeBase::forEach (const std::function<bool (WeakPtr)>& function) { return function (this); }
+
+juce::var NodeBase::addConnectionTo (const juce::var&, Parameter*) { return {}; }
+
+juce::String NodeBase::getPath() const { return data[PropertyIds::FactoryPath].toString().replace (".", "::"); }
+
+DspNetwork* NodeBase::getRootNetwork() const { return rootNetwork.get(); }
+
+juce::UndoManager* NodeBase::getNetworkUndoManager (bool ignoreLoading) const
+{
+    auto* network = getRootNetwork();
+
+    if (network == nullptr || (network->isLoading() && ! ignoreLoading))
+        return nullptr;
+
+    return network->getUndoManager();
+}
+
+juce::ValueTree NodeBase::getParameterTree() { return data.getOrCreateChildWithName (PropertyIds::Parameters, getUndoManager()); }
+juce::ValueTree NodeBase::getPropertyTree() { return data.getOrCreateChildWithName (PropertyIds::Properties, getUndoManager()); }
+
+Parameter* NodeBase::getParameterAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index] : nullptr;
+}
+
+Parameter* NodeBase::findParameterById (const juce::String& id) const
+{
+    for (auto* parameter : parameters)
+        if (parameter->getId() == id)
+            return parameter;
+
+    return nullptr;
+}
+
+void NodeBase::addParameter (Parameter* parameter)
+{
+    const auto parent = data.getChildWithName (PropertyIds::Parameters);
+    const auto positionOf = [&parent] (const Parameter* p) { return parent.indexOf (p->getTreeWithValue()); };
+    const auto position = positionOf (parameter);
+
+    const auto* insertion =
+        std::upper_bound (parameters.begin(), parameters.end(), position, [&] (int value, Parameter* p) { return value < positionOf (p); });
+    parameters.insert ((int) (insertion - parameters.begin()), parameter);
+}
+
+void NodeBase::removeParameter (int index)
+{
+    parameters.remove (index);
+    parameters.minimiseStorageOverheads();
+}
+
+bool NodeBase::hasProperty (const juce::Identifier& id) const
+{
+    return data.getChildWithName (PropertyIds::Properties).getChildWithProperty (PropertyIds::ID, id.toString()).isValid();
+}
+
+juce::var NodeBase::getPropertyValue (const juce::Identifier& id)
+{
+    return getPropertyTree().getChildWithProperty (PropertyIds::ID, id.toString())[PropertyIds::Value];
+}
+
+void NodeBase::setPropertyValue (const juce::Identifier& id, const juce::var& value)
+{
+    if (auto entry = getPropertyTree().getChildWithProperty (PropertyIds::ID, id.toString()); entry.isValid())
+        entry.setProperty (PropertyIds::Value, value, getUndoManager());
+}
+
+void NodeBase::setNodeProperty (const juce::Identifier& id, const juce::var& value) { data.setProperty (id, value, getUndoManager()); }
+
+void NodeBase::setDefaultValue (const juce::Identifier& id, const juce::var& value)
+{
+    if (! data.hasProperty (id))
+        data.setProperty (id, value, nullptr);
+}
+
+NodeBase* NodeBase::findParentNode() const
+{
+    if (auto* parent = parentNode.get())
+        return parent;
+
+    const auto grandParent = data.getParent().getParent();
+
+    if (! grandParent.hasType (PropertyIds::Node))
+        return nullptr;
+
+    auto* network = getRootNetwork();
+    return network != nullptr ? network->getNodeForValueTree (grandParent) : nullptr;
+}
+
+void NodeBase::setParentNode (NodeBase* newParent)
+{
+    if (newParent == nullptr)
+    {
+        if (auto* network = getRootNetwork())
+        {
+            forEach (
+                [network] (WeakPtr node)
+                {
+                    if (node != nullptr)
+                        network->getErrorList().clearErrors (node.get());
+
+                    return false;
+                });
+        }
+    }
+
+    parentNode = newParent;
+}
+
+bool NodeBase::isBeingMoved() const
+{
+    for (auto* node = this; node != nullptr; node = node->findParentNode())
+        if (node->currentlyMoved || node->beingMovedByParent)
+            return true;
+
+    return false;
+}
+
+bool NodeBase::isBeingMovedByParent (const NodeBase* node)
+{
+    for (; node != nullptr; node = node->findParentNode())
+        if (node->beingMovedByParent)
+            return true;
+
+    return false;
+}
+
+bool NodeBase::isInNetwork (bool untilNetworkRoot) const
+{
+    if (! untilNetworkRoot)
+        return data.getParent().isValid();
+
+    for (auto tree = data.getParent(); tree.isValid(); tree = tree.getParent())
+        if (tree.hasType (PropertyIds::Network))
+            return true;
+
+    return false;
+}
+
+int NodeBase::getIndexInParent() const { return data.getParent().indexOf (data); }
+
+//==============================================================================
+NodeBase::ScopedCpuMeter::ScopedCpuMeter (NodeBase& n, int samples) noexcept
+    : node (n),
+      numSamples (samples),
+      start (
+          [&n]
+          {
+              auto* network = n.getRootNetwork();
+              return network != nullptr && network->isCpuProfilingEnabled() ? juce::Time::getMillisecondCounterHiRes() : -1.0;
+          }())
+{
+}
+
+NodeBase::ScopedCpuMeter::~ScopedCpuMeter()
+{
+    if (start < 0.0)
+        return;
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    node.cpuTime = elapsed * 0.1 + node.cpuTime * 0.9;
+    node.setLastProcessedBlock (node.cpuTime, numSamples);
+}
+
+NodeBase::ScopedMoveFlag::ScopedMoveFlag (NodeBase& n) : node (n), previous (n.beingMovedByParent)
+{
+    node.beingMovedByParent = true;
+    node.currentlyMoved = true;
+}
+
+NodeBase::ScopedMoveFlag::~ScopedMoveFlag()
+{
+    node.beingMovedByParent = previous;
+    node.currentlyMoved = previous;
+}
+
+void NodeBase::registerScriptMethods() {}
+} // namespace nodalis

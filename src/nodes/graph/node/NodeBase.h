@@ -1,0 +1,198 @@
+#pragma once
+
+#include "base/valuetree/Listeners.h"
+#include "nodes/runtime/NodeContext.h"
+#include "nodes/runtime/PrepareSpecs.h"
+#include "nodes/runtime/ProcessDataDyn.h"
+#include "nodes/runtime/parameter/NodeParameterData.h"
+#include "scripting/language/objects/ScriptingObject.h"
+
+namespace nodalis
+{
+class DspNetwork;
+class Parameter;
+
+/** A node of a network that can be edited: a thin object over one "Node" tree, which holds all that is saved.
+
+    The tree is the truth. Listeners on the thread that edits it (message or scripting thread) keep the object in step,
+    and values reach the signal code at once. The audio thread calls only process(), the frame calls, handleVexaEvent()
+    and reset(), under the network's read lock.
+*/
+class NodeBase : public vexa::ConstScriptingObject, public NodeContext
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;
+    using WeakPtr = juce::WeakReference<NodeBase>;
+    using List = juce::ReferenceCountedArray<NodeBase>;
+
+    /** Owns a set of nodes: a network, or what builds nodes for it elsewhere. */
+    class Holder
+    {
+    public:
+        virtual ~Holder();
+
+        NodeBase* getRootNode() const noexcept { return rootNode.get(); }
+        void setRootNode (NodeBase*);
+
+        const List& getNodeList() const noexcept { return nodes; }
+
+    protected:
+        Ptr rootNode;
+        List nodes;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
+    };
+
+    NodeBase (DspNetwork*, juce::ValueTree);
+    ~NodeBase() override;
+
+    // NodeContext
+    juce::String getId() const override;
+    juce::ValueTree getValueTree() const override { return data; }
+    juce::UndoManager* getUndoManager() const override { return getNetworkUndoManager (false); }
+    NodeContext* getParentContext() const override { return findParentNode(); }
+    NodeErrorList& getErrorList() const override;
+    plyx::ExternalDataHolder* getExternalDataHolder() const override;
+
+    /** Switches the node at run time, leaving "Bypassed" alone. Any thread. */
+    void setBypassed (bool shouldBeBypassed) override;
+
+    // The audio thread's calls.
+    virtual void process (const ProcessDataDyn&) noexcept = 0;
+    virtual void processFrame (Frame) noexcept = 0;
+    virtual void processMonoFrame (std::span<float, 1> frame) noexcept { processFrame (frame); }
+    virtual void processStereoFrame (std::span<float, 2> frame) noexcept { processFrame (frame); }
+    virtual void handleVexaEvent (vexa::VexaEvent&) noexcept {}
+    virtual void reset() noexcept = 0;
+
+    /** Under the network's write lock. Stores the specs and sends every parameter that no connection drives its value. */
+    virtual void prepare (PrepareSpecs);
+
+    /** Calls the function for this node, and a container for each node below it in order, until one answers true. */
+    virtual bool forEach (const std::function<bool (WeakPtr)>&);
+
+    virtual bool isProcessingVexaEvent() const { return false; }
+    virtual juce::String getNodeDescription() const { return {}; }
+
+    /** The parameters that the hosted signal code describes. */
+    virtual NodeParameterDataList createInternalParameterList() { return {}; }
+
+    /** Makes this node's output named by the source description drive the parameter. Void if it makes no connection. */
+    virtual juce::var addConnectionTo (const juce::var& sourceInfo, Parameter* target);
+
+    /** Told the time of the last block while the network measures its load. */
+    virtual void setLastProcessedBlock (double /*cpuTime*/, int numSamples) { lastBlockSize = numSamples; }
+
+    virtual bool isPolyphonic() const { return false; }
+    virtual int getNumChannelsToProcess() const { return lastSpecs.numChannels; }
+
+    /** The hosted signal code, for an editor, or null. */
+    virtual void* getObjectPtr() { return nullptr; }
+
+    juce::Identifier getObjectName() const override { return "Node"; }
+
+    //==============================================================================
+    /** "core.gain" as core::gain. */
+    juce::String getPath() const;
+    juce::String getInitialId() const { return initialId; }
+
+    DspNetwork* getRootNetwork() const;
+    Holder* getNodeHolder() const { return nodeHolder.get(); }
+
+    /** Null while undo is off, while the network loads (unless ignoreLoading), and while the manager undoes or redoes. */
+    juce::UndoManager* getNetworkUndoManager (bool ignoreLoading) const;
+
+    juce::ValueTree getParameterTree();
+    juce::ValueTree getPropertyTree();
+
+    int getNumParameters() const noexcept { return parameters.size(); }
+    Parameter* getParameterAt (int index) const;
+    Parameter* findParameterById (const juce::String& id) const;
+    const juce::ReferenceCountedArray<Parameter>& getParameters() const noexcept { return parameters; }
+
+    /** Keeps the list in the order of the "Parameters" children. */
+    void addParameter (Parameter*);
+    void removeParameter (int index);
+
+    bool hasProperty (const juce::Identifier&) const;
+
+    /** Makes an empty "Properties" child if there is none. Void for an unknown property. */
+    juce::var getPropertyValue (const juce::Identifier&);
+    void setPropertyValue (const juce::Identifier&, const juce::var&);
+
+    /** A property of the node tree itself, through the undo manager. */
+    void setNodeProperty (const juce::Identifier&, const juce::var&);
+
+    /** Only if the tree lacks it, and without undo. */
+    void setDefaultValue (const juce::Identifier&, const juce::var&);
+
+    bool isBypassed() const noexcept { return bypassed; }
+
+    /** Null for the root. */
+    NodeBase* findParentNode() const;
+    void setParentNode (NodeBase*);
+
+    /** While setParent() moves it or an ancestor. */
+    bool isBeingMoved() const;
+
+    /** With untilNetworkRoot, whether the tree lies below a "Network" tree; otherwise whether it has a parent at all. */
+    bool isInNetwork (bool untilNetworkRoot) const;
+    int getIndexInParent() const;
+
+    const PrepareSpecs& getLastSpecs() const noexcept { return lastSpecs; }
+    int getLastBlockSize() const noexcept { return lastBlockSize; }
+    double getCpuUsage() const noexcept { return cpuTime; }
+
+    /** Measures the block while the network's profiling is on. Audio thread. */
+    class ScopedCpuMeter
+    {
+    public:
+        ScopedCpuMeter (NodeBase&, int numSamples) noexcept;
+        ~ScopedCpuMeter();
+
+    private:
+        NodeBase& node;
+        const int numSamples;
+        const double start;
+    };
+
+    /** Sets a flag on the node for as long as it lives, which parameters read to tell a move from a deletion. */
+    class ScopedMoveFlag
+    {
+    public:
+        explicit ScopedMoveFlag (NodeBase&);
+        ~ScopedMoveFlag();
+
+    private:
+        NodeBase& node;
+        const bool previous;
+    };
+
+    static bool isBeingMovedByParent (const NodeBase*);
+
+protected:
+    juce::ValueTree data;
+    PrepareSpecs lastSpecs;
+    double cpuTime = 0.0;
+
+private:
+    friend class ScopedCpuMeter;
+    friend class ScopedMoveFlag;
+
+    void registerScriptMethods();
+
+    int lastBlockSize = 0;
+    bool beingMovedByParent = false, currentlyMoved = false;
+    std::atomic<bool> bypassed { false };
+
+    vexa::valuetree::PropertyListener bypassListener;
+    juce::WeakReference<DspNetwork> rootNetwork;
+    juce::WeakReference<Holder> nodeHolder;
+    juce::String initialId;
+    juce::ReferenceCountedArray<Parameter> parameters;
+    WeakPtr parentNode;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeBase)
+};
+} // namespace nodalis

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/valuetree/Listeners.h"
+#include "nodes/runtime/parameter/DynamicParameter.h"
+#include "scripting/language/objects/ScriptingObject.h"
+
+namespace nodalis
+{
+class NodeBase;
+
+/** One "Parameter" tree of a node, and the runtime target that its value drives.
+
+    A value written to the tree reaches the target at once, on the thread that writes it. The object holds its node weakly:
+    once the node has gone, its methods do nothing and give their neutral results.
+*/
+class Parameter : public vexa::ConstScriptingObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Parameter>;
+
+    Parameter (NodeBase* parent, const juce::ValueTree& data);
+    ~Parameter() override;
+
+    juce::Identifier getObjectName() const override { return "Parameter"; }
+
+    /** The target's last value if it has one, else the stored value. */
+    double getValue() const;
+
+    /** Sends the value to every voice of the target, leaving the tree alone. Any thread but the audio thread. */
+    void setValueAsync (double);
+
+    /** Stores the value through the node's undo manager, which sends it. */
+    void setValueWithUndo (double);
+
+    juce::String getId() const;
+    juce::ValueTree getTreeWithValue() const { return data; }
+    NodeBase* getParentNode() const;
+
+    /** Exchanges the target under the network's write lock, and gives the new one the range and the stored value. */
+    virtual void setDynamicParameter (parameter::dynamic_base::Ptr);
+    parameter::dynamic_base::Ptr getDynamicParameter() const { return dynamicParameter; }
+
+    /** The "Connection" entry that drives this parameter, if any. */
+    juce::ValueTree getConnectionTree() const { return connectionTree; }
+    void setConnectionTree (const juce::ValueTree& tree) { connectionTree = tree; }
+
+    bool isMarked = false;
+
+private:
+    void registerScriptMethods();
+
+    juce::WeakReference<NodeBase> parent;
+    juce::ValueTree data;
+    parameter::dynamic_base::Ptr dynamicParameter;
+    juce::ValueTree connectionTree;
+
+    vexa::valuetree::PropertyListener valueListener, rangeListener;
+    vexa::valuetree::RemoveListener removeListener;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
+};
+} // namespace nodalis

@@ -1,0 +1,56 @@
+#include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/node/Parameter.h"
+#include "support/Signals.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+TEST_F (NetworkFixture, BuildsAChainFromItsTreeAndRendersThroughIt)
+{
+    auto tree = makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") }));
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+
+    ASSERT_NE (network->getRootNode(), nullptr);
+    auto* gain = network->getNodeWithId ("gain");
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->getNodeDescription(), "A gain module with decibel range and parameter smoothing");
+    EXPECT_EQ (tree.getChild (0).getChildWithName ("Nodes").getChild (0).getChildWithName ("Parameters").getNumChildren(), 3);
+
+    gain->findParameterById ("Gain")->setValueWithUndo (-6.0206);
+    gain->findParameterById ("Smoothing")->setValueWithUndo (0.0);
+
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+    ASSERT_TRUE (network->isPrepared());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, 512);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 1.0f, 512);
+    network->process (buffer);
+
+    EXPECT_NEAR (buffer.getSample (0, 511), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (1, 511), 0.5f, 1.0e-4f);
+}
+
+TEST_F (NetworkFixture, FamiliesListTheirTypesAndIgnoreBrokenPaths)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), true));
+
+    const auto ids = network->getListOfAllAvailableModuleIds();
+    EXPECT_TRUE (ids.contains ("core.gain"));
+    EXPECT_EQ (ids.indexOf ("filters.one_pole"), ids.indexOf ("filters.convolution") - 9);
+    EXPECT_EQ (network->getFactoryList(), juce::StringArray ({ "container", "core", "filters" }));
+
+    for (auto path : { "core", "core.", ".gain", "nothing.gain", "core.nothing" })
+        EXPECT_TRUE (network->create (path, "x").isVoid()) << path;
+
+    auto* polyGain = dynamic_cast<NodeBase*> (network->create ("core.gain", "").getObject());
+    auto* convolution = dynamic_cast<NodeBase*> (network->create ("filters.convolution", "").getObject());
+    ASSERT_NE (polyGain, nullptr);
+    ASSERT_NE (convolution, nullptr);
+    EXPECT_TRUE (polyGain->isPolyphonic());
+    EXPECT_FALSE (convolution->isPolyphonic());
+}
+} // namespace vexa::test
