@@ -17,6 +17,7 @@ public:
     {
         addPoolMethods();
         addDataMethods();
+        addListMethods();
     }
 
     juce::Identifier getObjectName() const override { return "Engine"; }
@@ -26,5 +27,6 @@ public:
 private:
     void addPoolMethods();
     void addDataMethods();
+    void addListMethods();
 };
 } // namespace vexa::ScriptingApi

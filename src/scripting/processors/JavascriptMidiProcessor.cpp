@@ -6,9 +6,11 @@
 #include "data/VariantBuffer.h"
 #include "scripting/api/Colours.h"
 #include "scripting/api/Console.h"
+#include "scripting/api/Date.h"
 #include "scripting/api/Engine.h"
 #include "scripting/api/Message.h"
 #include "scripting/api/ModuleIds.h"
+#include "scripting/api/Settings.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ComplexDataReferences.h"
@@ -55,6 +57,8 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addNativeObject ("Content", getScriptingContent());
     engine.addApiClass (currentMidiMessage);
     engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
+    engine.addApiClass (new ScriptingApi::Settings (this, *getMainController()));
+    engine.addApiClass (new ScriptingApi::Date (this));
     engine.addApiClass (new ScriptingApi::Console (this));
     engine.addApiClass (new ScriptingApi::Colours());
     engine.addApiClass (synthObject);

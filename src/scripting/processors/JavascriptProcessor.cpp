@@ -351,6 +351,12 @@ void JavascriptProcessor::writeToConsole (const juce::String& text)
     controller.getConsoleHandler().writeToConsole (text, MainController::CodeHandler::Level::Information, &module.asProcessor());
 }
 
+void JavascriptProcessor::handleSoftError (const juce::String& text)
+{
+    if (softErrorObserver)
+        softErrorObserver (text);
+}
+
 bool JavascriptProcessor::acquireScriptedLock (LockKind kind)
 {
     const auto type = static_cast<LockHelpers::Type> (kind);

@@ -70,6 +70,13 @@ public:
     MainController& getScriptController() const noexcept { return controller; }
     JavascriptThreadPool& getThreadPool() const noexcept { return threadPool; }
 
+    /** Told of each soft error. The product leaves it empty, and so the texts are dropped; a test collects them.
+        Set it before the scripts run: it is read from every thread that runs them.
+    */
+    using SoftErrorObserver = std::function<void (const juce::String&)>;
+    void setSoftErrorObserver (SoftErrorObserver observer) { softErrorObserver = std::move (observer); }
+    void handleSoftError (const juce::String&) override;
+
     void enqueueCallback (Task, Priority) override;
     std::optional<juce::String> findExternalScript (const juce::String& referenceName) override;
     void writeToConsole (const juce::String&) override;
@@ -160,6 +167,7 @@ private:
     std::array<std::unique_ptr<LockHelpers::ScopedTypeLock>, LockHelpers::numLockTypes> scriptedLocks;
 
     juce::ReferenceCountedArray<ExternalScriptFile> watchers;
+    SoftErrorObserver softErrorObserver;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace vexa::test
 {
 /** Plays notes into the blocks of its chain, on the audio thread: one now and then, or one in each block. */
@@ -57,6 +59,19 @@ protected:
         registerScriptProcessors (controller);
         controller.setBufferSpecifications (44100.0, 64);
         script = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Script");
+        script->setSoftErrorObserver (
+            [this] (const juce::String& text)
+            {
+                const std::lock_guard lock (softErrorLock);
+                softErrors.add (text);
+            });
+    }
+
+    /** The soft errors since the last call, from any thread, in order. */
+    juce::StringArray takeSoftErrors()
+    {
+        const std::lock_guard lock (softErrorLock);
+        return std::exchange (softErrors, {});
     }
 
     ModulatorSynthChain& chain() { return *controller.getMainSynthChain(); }
@@ -90,13 +105,41 @@ protected:
         return result.failed() ? result.getErrorMessage() : juce::JSON::toString (value, true, 3).removeCharacters ("\"");
     }
 
+    /** Runs statements in the compiled script, as its top level would. The error, or else "". */
+    juce::String run (const juce::String& code)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return script->getScriptEngine()->runCode (code).getErrorMessage();
+    }
+
     using Expectations = std::initializer_list<std::pair<const char*, const char*>>;
+
+    /** Each text is statements and then an expression, after the last "; ": the statements run, and the value is compared. */
+    void expectAfterRunning (Expectations expectations)
+    {
+        for (const auto& [text, value] : expectations)
+        {
+            const juce::String code (text);
+            const auto split = code.lastIndexOf ("; ");
+
+            if (split >= 0)
+            {
+                ASSERT_EQ (run (code.substring (0, split + 1)), "") << text;
+            }
+
+            EXPECT_EQ (evaluate (split >= 0 ? code.substring (split + 2) : code).toStdString(), value) << text;
+        }
+    }
 
     void expectInOrder (Expectations expectations)
     {
         for (const auto& [expression, value] : expectations)
             EXPECT_EQ (evaluate (expression).toStdString(), value) << expression;
     }
+
+    // Before the controller, which may still report as it goes.
+    std::mutex softErrorLock;
+    juce::StringArray softErrors;
 
     TestController controller;
     JavascriptMidiProcessor* script = nullptr;

@@ -1,0 +1,71 @@
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+using SettingsApi = ScriptFixture;
+
+TEST_F (SettingsApi, HoldsTheZoomWithinItsRange)
+{
+    compile ("");
+
+    expectAfterRunning ({ { "Settings.setZoomLevel(3); Settings.getZoomLevel()", "2.0" },
+                          { "Settings.setZoomLevel(0.1); Settings.getZoomLevel()", "0.25" },
+                          { "Settings.setZoomLevel(1.1); Settings.getZoomLevel() == 1.100000023841858", "true" } });
+}
+
+TEST_F (SettingsApi, GivesEmptyDeviceAnswersInsideAHost)
+{
+    compile ("");
+
+    expectAfterRunning ({ { "Settings.getAvailableDeviceTypes()", "[]" },
+                          { "Settings.getAvailableDeviceNames()", "[]" },
+                          { "Settings.getCurrentAudioDevice()", "" },
+                          { "Settings.getCurrentAudioDeviceType()", "" },
+                          { "Settings.getCurrentSampleRate()", "-1.0" },
+                          { "Settings.getCurrentBufferSize()", "0" },
+                          { "Settings.getCurrentOutputChannel()", "0" },
+                          { "Settings.getAvailableSampleRates()", "[]" },
+                          { "Settings.isMidiInputEnabled('x')", "false" },
+                          { "Settings.setBufferSize(128); Settings.setSampleRate(48000); Settings.getCurrentBufferSize()", "0" },
+                          { "Array.isArray(Settings.getMidiInputDevices())", "true" } });
+}
+
+TEST_F (SettingsApi, SetsTheChannelFilterByIndex)
+{
+    compile ("");
+    auto& filter = chain().getChannelFilter();
+
+    expectAfterRunning ({ { "Settings.isMidiChannelEnabled(0)", "true" },
+                          { "Settings.toggleMidiChannel(16, true); Settings.isMidiChannelEnabled(16)", "true" },
+                          { "Settings.toggleMidiChannel(0, false); Settings.isMidiChannelEnabled(0)", "false" },
+                          { "Settings.isMidiChannelEnabled(-1)", "false" } });
+
+    const auto before = filter.exportData();
+    run ("Settings.toggleMidiChannel(17, true); Settings.toggleMidiChannel(-1, true);");
+    EXPECT_EQ (filter.exportData(), before);
+    EXPECT_TRUE (filter.isChannelEnabled (15));
+}
+
+TEST_F (SettingsApi, StoresWhatItIsGivenAndReportsTheMissingTracer)
+{
+    compile ("");
+    auto& driver = controller.getSettingManager();
+
+    expectAfterRunning ({ { "Settings.setVoiceMultiplier(4); Settings.getCurrentVoiceMultiplier()", "4" },
+                          { "Settings.setEnableOpenGL(true); Settings.isOpenGLEnabled()", "true" },
+                          { "Settings.setDiskMode(1); Settings.getDiskMode()", "1" },
+                          { "Settings.crashAndBurn(); 1", "1" },
+                          { "Settings.getUserDesktopSize().length", "2" } });
+
+    EXPECT_EQ (driver.voiceAmountMultiplier.load(), 4);
+    EXPECT_EQ (takeSoftErrors().size(), 0);
+
+    run ("Settings.startPerfettoTracing(); Settings.stopPerfettoTracing(0);");
+    const auto errors = takeSoftErrors();
+    ASSERT_EQ (errors.size(), 2);
+    EXPECT_EQ (errors[0], "Perfetto is not enabled, make sure to compile your project / VEXA with PERFETTO=1");
+}
+} // namespace vexa::test
