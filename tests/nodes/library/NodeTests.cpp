@@ -1,9 +1,9 @@
 #include "data/Table.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
+#include "nodes/library/NodeFixture.h"
 #include "nodes/library/core/Gain.h"
 #include "nodes/library/filters/Convolution.h"
 #include "nodes/library/filters/FilterNodeBase.h"
-#include "nodes/runtime/OpaqueNode.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 
@@ -17,38 +17,7 @@ using namespace vexa::test;
 using plyx::ExternalData;
 using plyx::Types::PolyHandler;
 
-/** Drives a node as a host does: through an OpaqueNode, and its parameters by name. */
-struct Node : ::testing::Test
-{
-    template <typename Type>
-    Type& create()
-    {
-        auto& object = node.create<Type>();
-        node.getParameters().applyDefaults();
-        node.prepare ({ 44100.0, 4096, 2, &handler });
-        return object;
-    }
-
-    void set (const char* name, double value)
-    {
-        for (const auto& parameter : node.getParameters())
-            if (parameter.getName() == name)
-                return parameter.callback (value);
-
-        FAIL() << name;
-    }
-
-    juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer)
-    {
-        node.process ({ channelsOf (buffer), buffer.getNumSamples() });
-        return buffer;
-    }
-
-    juce::AudioBuffer<float> processOnes (int numChannels = 2) { return process (makeConstant (numChannels, 1000, 1.0f)); }
-
-    PolyHandler handler { true };
-    OpaqueNode node;
-};
+using nodalis::test::Node;
 
 TEST_F (Node, GainRampsAnyNumberOfChannels)
 {

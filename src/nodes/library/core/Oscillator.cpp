@@ -1,0 +1,180 @@
+#include "nodes/library/core/Oscillator.h"
+
+namespace nodalis::core
+{
+template <int NumVoices>
+void oscillator<NumVoices>::createParameters (NodeParameterDataList& list)
+{
+    list.add<&oscillator::setMode> (this, { .name = "Mode", .max = 4, .step = 1, .valueNames = getModeNames() });
+    list.add<&oscillator::setFrequency> (
+        this, { .name = "Frequency", .min = 20, .max = 20000, .step = 0.1, .centre = 1000, .defaultValue = 220 });
+    list.add<&oscillator::setPitchMultiplier> (this, { .name = "Freq Ratio", .min = 1, .max = 16, .step = 1, .defaultValue = 1 });
+    list.add<&oscillator::setGate> (this, { .name = "Gate", .step = 1, .defaultValue = 1 });
+    list.add<&oscillator::setPhase> (this, { .name = "Phase" });
+    list.add<&oscillator::setGain> (this, { .name = "Gain", .defaultValue = 1 });
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::setMode (double index) noexcept
+{
+    setDisplayMode ((int) index);
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::setFrequency (double hertz) noexcept
+{
+    frequency = hertz;
+
+    if (const auto rate = sampleRate.load(); rate > 0.0)
+        for (auto& voice : voices)
+            voice.delta = hertz / rate * vexa::OscillatorState::period;
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::setPitchMultiplier (double ratio) noexcept
+{
+    const auto clamped = std::clamp (ratio, 0.001, 100.0);
+    lastRatio = clamped;
+
+    for (auto& voice : voices)
+        voice.ratio = clamped;
+
+    setDisplayRatio (clamped);
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::setGate (double value) noexcept
+{
+    const auto on = value > 0.5;
+
+    for (auto& voice : voices)
+        if (const auto wasOn = voice.enabled.exchange (on); on && ! wasOn)
+            voice.restart = true;
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::setPhase (double phase) noexcept
+{
+    const auto tableSamples = phase * vexa::OscillatorState::period;
+
+    for (auto& voice : voices)
+        voice.phaseOffset = tableSamples;
+
+    setDisplayPhase (tableSamples);
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::setGain (double gain) noexcept
+{
+    for (auto& voice : voices)
+        voice.gain = (float) gain;
+
+    setDisplayGain ((float) gain);
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::prepare (const PrepareSpecs& specs)
+{
+    display_buffer_base::prepare (specs);
+    sampleRate = specs.sampleRate;
+    voices.prepare (specs);
+    setFrequency (frequency);
+    setPitchMultiplier (lastRatio);
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::reset() noexcept
+{
+    for (auto& voice : voices)
+        voice.state.position = 0.0;
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    if (event.isNoteOn())
+        setFrequency (event.getFrequency());
+}
+
+template <int NumVoices>
+vexa::OscillatorState& oscillator<NumVoices>::Voice::getUpdatedState() noexcept
+{
+    state.delta = delta;
+    state.ratio = ratio;
+    state.phaseOffset = phaseOffset;
+    state.gain = gain;
+    state.enabled = enabled;
+
+    if (restart.exchange (false))
+        state.position = 0.0;
+
+    return state;
+}
+
+template <int NumVoices>
+template <typename Function>
+void oscillator<NumVoices>::render (Function&& function) noexcept
+{
+    auto& state = voices.get().getUpdatedState();
+
+    // Above half the sample rate it would only alias.
+    if (state.enabled && state.delta * state.ratio <= vexa::OscillatorState::period / 2.0)
+        function (state);
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::process (const ProcessDataDyn& block) noexcept
+{
+    render (
+        [&] (vexa::OscillatorState& state)
+        {
+            const auto addTo = [&] (auto tick)
+            {
+                auto* left = block.channels[0];
+                auto* right = block.getNumChannels() == 2 ? block.channels[1] : nullptr;
+
+                for (int i = 0; i < block.numSamples; ++i)
+                {
+                    const auto value = tick (state) * state.gain;
+                    left[i] += value;
+
+                    if (right != nullptr)
+                        right[i] += value;
+                }
+            };
+
+            if (block.getNumChannels() == 0)
+                return;
+
+            switch (getMode())
+            {
+                case vexa::Waveform::Sine: return addTo (vexa::waveform::tickSine);
+                case vexa::Waveform::Saw: return addTo (vexa::waveform::tickSaw);
+                case vexa::Waveform::Triangle: return addTo (vexa::waveform::tickTriangle);
+                case vexa::Waveform::Square: return addTo (vexa::waveform::tickSquare);
+                case vexa::Waveform::Noise:
+                    return addTo ([] (vexa::OscillatorState&) { return vexa::waveform::tickNoise (juce::Random::getSystemRandom()); });
+            }
+        });
+}
+
+template <int NumVoices>
+void oscillator<NumVoices>::processFrame (Frame frame) noexcept
+{
+    render (
+        [&] (vexa::OscillatorState& state)
+        {
+            if (frame.empty())
+                return;
+
+            const auto value = vexa::waveform::tick (getMode(), state, juce::Random::getSystemRandom()) * state.gain;
+            frame[0] += value;
+
+            if (frame.size() == 2)
+                frame[1] += value;
+        });
+}
+
+template class oscillator<1>;
+template class oscillator<numPolyphonicVoices>;
+} // namespace nodalis::core

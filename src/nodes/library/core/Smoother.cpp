@@ -1,0 +1,63 @@
+#include "nodes/library/core/Smoother.h"
+
+namespace nodalis::core
+{
+template <int NumVoices>
+void smoother<NumVoices>::createParameters (NodeParameterDataList& list)
+{
+    list.add<&smoother::setSmoothingTime> (this, { .name = "SmoothingTime", .max = 2000, .step = 0.1, .centre = 100, .defaultValue = 100 });
+    list.add<&smoother::setDefaultValue> (this, { .name = "DefaultValue" });
+}
+
+template <int NumVoices>
+void smoother<NumVoices>::setSmoothingTime (double milliseconds) noexcept
+{
+    smoothingTime = milliseconds;
+
+    for (auto& voice : voices)
+        voice.setSmoothingTime ((float) milliseconds);
+}
+
+template <int NumVoices>
+void smoother<NumVoices>::prepare (const PrepareSpecs& specs) noexcept
+{
+    voices.prepare (specs);
+
+    for (auto& voice : voices)
+    {
+        voice.prepareToPlay (specs.sampleRate);
+        voice.setSmoothingTime ((float) smoothingTime.load());
+    }
+}
+
+template <int NumVoices>
+void smoother<NumVoices>::reset() noexcept
+{
+    for (auto& voice : voices)
+        voice.resetToValue (defaultValue);
+}
+
+template <int NumVoices>
+void smoother<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    if (event.isNoteOn())
+        voices.get().resetToValue (defaultValue);
+}
+
+template <int NumVoices>
+void smoother<NumVoices>::process (const ProcessDataDyn& block) noexcept
+{
+    if (block.getNumChannels() > 0)
+        voices.get().smoothBuffer (block[0]);
+}
+
+template <int NumVoices>
+void smoother<NumVoices>::processFrame (Frame frame) noexcept
+{
+    if (! frame.empty())
+        frame[0] = voices.get().smoothValue (frame[0]);
+}
+
+template class smoother<1>;
+template class smoother<numPolyphonicVoices>;
+} // namespace nodalis::core

@@ -1,0 +1,123 @@
+#include "nodes/library/NodeFixture.h"
+#include "nodes/library/math/OpNode.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+using namespace vexa::test;
+using nodalis::test::Node;
+using plyx::Types::PolyHandler;
+namespace op = math::Operations;
+
+/** What an operator makes of one input, with one operand. */
+struct Case
+{
+    std::function<void (Node&)> create;
+    double value;
+    float input, expected;
+};
+
+template <typename Operation, int NumVoices = 1>
+std::function<void (Node&)> make()
+{
+    return [] (Node& fixture) { fixture.create<math::OpNode<Operation, NumVoices>>(); };
+}
+
+TEST_F (Node, OperatorsGiveTheirFormulaInBlocksAndFrames)
+{
+    const std::vector<Case> cases {
+        { make<op::add>(), 0.25, 0.5f, 0.75f },
+        { make<op::sub>(), 0.25, 0.5f, 0.25f },
+        { make<op::mul, 256>(), 0.5, 0.6f, 0.3f },
+        { make<op::div>(), 0.5, 0.3f, 0.6f },
+        { make<op::div>(), 0.0, 0.3f, 0.0f },
+        { make<op::div>(), -1.0, 0.3f, 0.0f },
+        { make<op::tanh>(), 2.0, 0.25f, std::tanh (0.5f) },
+        { make<op::fmod>(), 0.3, 0.7f, std::fmod (0.7f, 0.3f) },
+        { make<op::fmod>(), 0.0, 0.7f, 0.7f },
+        { make<op::clip>(), 0.5, 0.8f, 0.5f },
+        { make<op::clip>(), 0.5, -0.9f, -0.5f },
+        { make<op::clip>(), 0.5, 0.2f, 0.2f },
+        { make<op::square>(), 0.0, -0.5f, 0.25f },
+        { make<op::sqrt>(), 0.0, 0.25f, 0.5f },
+        { make<op::pow>(), 3.0, 0.5f, 0.125f },
+        { make<op::intensity>(), 0.5, 0.2f, 0.6f },
+        { make<op::intensity>(), 0.25, 0.5f, 0.875f },
+        { make<op::fill1>(), 0.0, 0.3f, 1.0f },
+        { make<op::clear>(), 0.0, 0.3f, 0.0f },
+        { make<op::sin>(), 5.0, 0.5f, std::sin (0.5f) },
+        { make<op::pi>(), 2.0, 1.0f, 6.2831855f },
+        { make<op::sig2mod>(), 0.0, -1.0f, 0.0f },
+        { make<op::mod2sig>(), 0.0, 0.75f, 0.5f },
+        { make<op::rect>(), 0.0, 0.5f, 1.0f },
+        { make<op::rect>(), 0.0, 0.4999f, 0.0f },
+        { make<op::mod_inv>(), 0.0, 0.25f, 0.75f },
+        { make<op::inv>(), 0.0, 0.25f, -0.25f },
+        { make<op::abs>(), 0.0, -0.25f, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.create (*this);
+        set ("Value", c.value);
+        const auto input = makeConstant (2, 8, c.input);
+
+        for (const auto& out : { process (input), processFrames (input) })
+        {
+            EXPECT_FLOAT_EQ (out.getSample (0, 3), c.expected) << node.getTraits().id << " " << c.value << " " << c.input;
+            EXPECT_FLOAT_EQ (out.getSample (1, 7), c.expected) << node.getTraits().id;
+        }
+    }
+}
+
+TEST_F (Node, OperatorsPassNotANumberOnAndKeepTheirDefaults)
+{
+    create<math::OpNode<op::sqrt, 1>>();
+    EXPECT_TRUE (std::isnan (process (makeConstant (1, 4, -1.0f)).getSample (0, 0)));
+
+    for (const auto& [factory, expected] : { std::pair { make<op::mul>(), 1.0 }, { make<op::sin>(), 2.0 }, { make<op::add>(), 0.0 } })
+    {
+        factory (*this);
+        ASSERT_EQ (node.getParameters().size(), 1);
+        EXPECT_EQ (node.getParameters()[0].getName(), "Value");
+        EXPECT_EQ (node.getParameters()[0].defaultValue, (float) expected);
+    }
+}
+
+TEST_F (Node, APolyphonicOperandSetInsideAVoiceChangesOnlyThatVoice)
+{
+    create<math::OpNode<op::mul, 256>>();
+    set ("Value", 2.0);
+
+    {
+        const PolyHandler::VoiceScope scope (handler, 3);
+        set ("Value", 0.5);
+        EXPECT_EQ (processOnes().getSample (0, 0), 0.5f);
+    }
+
+    const PolyHandler::VoiceScope scope (handler, 4);
+    EXPECT_EQ (processOnes().getSample (0, 0), 2.0f);
+}
+
+TEST_F (Node, MapLimitsToTheInputRangeAndScales)
+{
+    create<math::map>();
+    set ("InputStart", 0.5);
+
+    juce::AudioBuffer<float> input (1, 3);
+    input.setSample (0, 0, 0.25f);
+    input.setSample (0, 1, 0.75f);
+    input.setSample (0, 2, 2.0f);
+
+    for (const auto& out : { process (input), processFrames (input) })
+        EXPECT_THAT (std::vector (out.getReadPointer (0), out.getReadPointer (0) + 3), ::testing::ElementsAre (0.0f, 0.5f, 1.0f));
+
+    set ("InputEnd", 0.5);
+    set ("OutputStart", 0.2);
+    EXPECT_FLOAT_EQ (process (input).getSample (0, 1), 0.2f);
+}
+} // namespace
+} // namespace nodalis

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "nodes/runtime/OpaqueNode.h"
+#include "nodes/runtime/voices/PolyHandler.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+namespace nodalis::test
+{
+/** Drives a node as a host does: through an OpaqueNode, and its parameters by name. */
+struct Node : ::testing::Test
+{
+    /** With the defaults applied, then prepared. */
+    template <typename Type>
+    Type& create (double sampleRate = 44100.0, int blockSize = 4096, int numChannels = 2)
+    {
+        auto& object = node.create<Type>();
+        node.getParameters().applyDefaults();
+        node.prepare ({ sampleRate, blockSize, numChannels, &handler });
+        return object;
+    }
+
+    void set (const char* name, double value)
+    {
+        for (const auto& parameter : node.getParameters())
+            if (parameter.getName() == name)
+                return parameter.callback (value);
+
+        FAIL() << name;
+    }
+
+    juce::AudioBuffer<float> process (juce::AudioBuffer<float> buffer)
+    {
+        node.process ({ vexa::test::channelsOf (buffer), buffer.getNumSamples() });
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> processOnes (int numChannels = 2) { return process (vexa::test::makeConstant (numChannels, 1000, 1.0f)); }
+
+    /** A frame at a time. */
+    juce::AudioBuffer<float> processFrames (juce::AudioBuffer<float> buffer)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            std::array<float, ProcessDataDyn::maxNumChannels> frame {};
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                frame[(size_t) c] = buffer.getSample (c, i);
+
+            node.processFrame ({ frame.data(), (size_t) buffer.getNumChannels() });
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, frame[(size_t) c]);
+        }
+
+        return buffer;
+    }
+
+    plyx::Types::PolyHandler handler { true };
+    OpaqueNode node;
+};
+} // namespace nodalis::test

@@ -1,0 +1,349 @@
+#include "nodes/library/NodeFixture.h"
+#include "nodes/library/analyse/Analyser.h"
+#include "nodes/library/core/Faust.h"
+#include "nodes/library/core/FixDelay.h"
+#include "nodes/library/core/Mono2Stereo.h"
+#include "nodes/library/core/Oscillator.h"
+#include "nodes/library/core/Peak.h"
+#include "nodes/library/core/Phasor.h"
+#include "nodes/library/core/Ramp.h"
+#include "nodes/library/core/Smoother.h"
+#include "nodes/library/routing/Matrix.h"
+#include "nodes/library/routing/MidSide.h"
+#include "nodes/library/routing/Selector.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+using namespace vexa::test;
+using nodalis::test::Node;
+using plyx::ExternalData;
+using vexa::SimpleRingBuffer;
+
+juce::AudioBuffer<float> silence (int numChannels, int numSamples) { return makeConstant (numChannels, numSamples, 0.0f); }
+
+TEST_F (Node, OscillatorSineFollowsTheTableAndStaysInTuneForAMinute)
+{
+    for (const auto frequency : { 220.0, 20000.0 })
+    {
+        create<core::oscillator<1>> (44100.0, 512);
+        set ("Frequency", frequency);
+
+        const auto expected = [&] (int64_t n)
+        { return std::sin (2.0 * std::numbers::pi * std::fmod (frequency * (double) n / 44100.0, 1.0)); };
+        const auto first = process (silence (2, 512));
+
+        for (int n = 0; n < 512; ++n)
+            ASSERT_NEAR (first.getSample (0, n), expected (n), 1.0e-5) << frequency << " at " << n;
+
+        EXPECT_EQ (first.getSample (1, 100), first.getSample (0, 100));
+
+        const int64_t numBlocks = 60 * 44100 / 512;
+
+        for (int64_t block = 1; block < numBlocks; ++block)
+            process (silence (2, 512));
+
+        const auto late = process (silence (2, 512));
+
+        for (int n = 0; n < 512; ++n)
+            ASSERT_NEAR (late.getSample (0, n), expected (numBlocks * 512 + n), 1.0e-5) << frequency << " late at " << n;
+    }
+}
+
+TEST_F (Node, OscillatorFallsSilentAboveHalfTheRateAndFeedsOnlyTheFirstOfThreeChannels)
+{
+    create<core::oscillator<1>>();
+    set ("Frequency", 2000.0);
+    set ("Freq Ratio", 16.0);
+    EXPECT_EQ (process (silence (2, 256)).getMagnitude (0, 256), 0.0f);
+
+    set ("Freq Ratio", 1.0);
+    const auto out = process (silence (3, 256));
+    EXPECT_GT (out.getMagnitude (0, 0, 256), 0.9f);
+    EXPECT_EQ (out.getMagnitude (1, 0, 256), 0.0f);
+    EXPECT_EQ (out.getMagnitude (2, 0, 256), 0.0f);
+}
+
+TEST_F (Node, OscillatorAddsItsToneAndRestartsOnlyWhenTheGateOpens)
+{
+    create<core::oscillator<1>>();
+    set ("Mode", 1.0);
+    set ("Frequency", 441.0);
+
+    const auto once = process (silence (1, 50));
+    set ("Gate", 1.0);
+    EXPECT_NE (process (silence (1, 1)).getSample (0, 0), once.getSample (0, 0));
+
+    set ("Gate", 0.0);
+    const auto closed = process (makeConstant (1, 50, 0.5f));
+    EXPECT_EQ (closed.findMinMax (0, 0, 50), juce::Range (0.5f, 0.5f));
+
+    set ("Gate", 1.0);
+    const auto restarted = process (makeConstant (1, 50, 0.5f));
+
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ (restarted.getSample (0, i), once.getSample (0, i) + 0.5f);
+}
+
+TEST_F (Node, OscillatorFrequencySetBeforePrepareIsComputedForTheRealRate)
+{
+    node.create<core::oscillator<1>>();
+    node.getParameters().applyDefaults();
+    set ("Frequency", 1000.0);
+    node.prepare ({ 48000.0, 512, 1, &handler });
+
+    juce::AudioBuffer<float> frames (1, 12);
+    frames.clear();
+    frames = processFrames (frames);
+    EXPECT_NEAR (frames.getSample (0, 12 - 1), std::sin (2.0 * std::numbers::pi * 1000.0 * 11 / 48000.0), 1.0e-5);
+}
+
+TEST_F (Node, PhasorRisesByTheFrequencyOverTheRateAndWraps)
+{
+    create<core::phasor<1>>();
+    const auto out = process (makeConstant (2, 1000, 0.25f));
+
+    EXPECT_FLOAT_EQ (out.getSample (0, 1) - out.getSample (0, 0), (float) (220.0 / 44100.0));
+    EXPECT_EQ (out.getSample (1, 500), 0.25f);
+
+    std::vector<int> wraps;
+
+    for (int i = 1; i < 1000; ++i)
+        if (out.getSample (0, i) < out.getSample (0, i - 1))
+            wraps.push_back (i);
+
+    ASSERT_GE (wraps.size(), 4u);
+    EXPECT_NEAR ((wraps[3] - wraps[0]) / 3.0, 200.45, 0.5);
+
+    set ("Gate", 0.0);
+    EXPECT_EQ (process (makeConstant (1, 10, 0.25f)).getSample (0, 5), 0.25f);
+}
+
+TEST_F (Node, PhasorFmHoldsStillWithAnInputOfMinusOne)
+{
+    create<core::phasor_fm<1>>();
+    process (makeConstant (1, 10, 0.0f));
+    const auto held = process (makeConstant (1, 100, -1.0f));
+
+    EXPECT_GT (held.getSample (0, 0), 0.0f);
+    EXPECT_EQ (held.getSample (0, 99), held.getSample (0, 0));
+}
+
+TEST_F (Node, RampPassesOneAfterItsPeriodAndOffersItsValue)
+{
+    create<core::ramp<1>>();
+    const auto out = process (silence (1, 4420));
+
+    EXPECT_NEAR (out.getSample (0, 4409), 4409.0f / 4410.0f, 1.0e-4f);
+    EXPECT_LT (out.getSample (0, 4415), 0.01f);
+
+    double value = -1.0;
+    EXPECT_TRUE (node.handleModulation (value));
+    EXPECT_NEAR (value, out.getSample (0, 4419) + 1.0 / 4410.0, 1.0e-4);
+    EXPECT_FALSE (node.handleModulation (value));
+}
+
+TEST_F (Node, FixedDelayDelaysByWholeSamplesUpToItsSize)
+{
+    for (const auto& [rate, milliseconds, expected] : { std::tuple { 44100.0, 100.0, 4410 }, { 96000.0, 1000.0, 65535 } })
+    {
+        create<core::fix_delay> (rate, 512, 2);
+        set ("DelayTime", milliseconds);
+        node.reset();
+
+        auto impulse = silence (2, expected + 10);
+        impulse.setSample (0, 0, 1.0f);
+        impulse.setSample (1, 0, 1.0f);
+
+        const auto out = process (impulse);
+        EXPECT_EQ (out.getSample (0, expected), 1.0f) << rate;
+        EXPECT_EQ (out.getSample (1, expected), 1.0f) << rate;
+        EXPECT_EQ (out.getMagnitude (0, 0, expected), 0.0f) << rate;
+    }
+}
+
+TEST_F (Node, FixedDelayKeepsAFadeTimeSetBeforePrepareAndLeavesChannelsItHasNoLineFor)
+{
+    node.create<core::fix_delay>();
+    node.getParameters().applyDefaults();
+    set ("FadeTime", 0.0);
+    set ("DelayTime", 0.0);
+    node.prepare ({ 44100.0, 512, 1, &handler });
+
+    set ("DelayTime", 1.0);
+    auto ramp = silence (2, 100);
+
+    for (int i = 0; i < 100; ++i)
+        ramp.setSample (0, i, (float) i), ramp.setSample (1, i, (float) i);
+
+    const auto out = process (ramp);
+    EXPECT_EQ (out.getSample (0, 50), 50.0f - 44.0f);
+    EXPECT_EQ (out.getSample (1, 50), 50.0f);
+}
+
+TEST_F (Node, SmootherReachesTwoThirdsOfAStepAfterItsTimeConstant)
+{
+    create<core::smoother<1>>();
+    const auto out = process (makeConstant (2, 1000, 1.0f));
+
+    const auto crossing = std::find_if (out.getReadPointer (0), out.getReadPointer (0) + 1000, [] (float x) { return x >= 0.632f; });
+    EXPECT_NEAR (crossing - out.getReadPointer (0), 702, 2);
+    EXPECT_EQ (out.getSample (1, 10), 1.0f);
+
+    set ("SmoothingTime", 0.0);
+    EXPECT_EQ (process (makeConstant (1, 10, 0.3f)).getSample (0, 0), 0.3f);
+}
+
+TEST_F (Node, PeakReportsTheLargestMagnitudeAndShowsIt)
+{
+    create<core::peak>();
+    double value = -1.0;
+    EXPECT_TRUE (node.handleModulation (value));
+    EXPECT_EQ (value, 0.0);
+
+    auto block = silence (2, 64);
+    block.setSample (0, 3, -0.8f);
+    block.setSample (1, 9, 0.5f);
+    process (block);
+    EXPECT_TRUE (node.handleModulation (value));
+    EXPECT_FLOAT_EQ ((float) value, 0.8f);
+
+    SimpleRingBuffer::Ptr display = new SimpleRingBuffer();
+    node.setExternalData (ExternalData (display.get()), 0);
+    std::array frame { 0.3f, -0.6f };
+    const plyx::Types::PolyHandler::VoiceScope firstVoice (handler, 0);
+    node.processFrame (frame);
+    EXPECT_TRUE (node.handleModulation (value));
+    EXPECT_FLOAT_EQ ((float) value, 0.6f);
+    EXPECT_FLOAT_EQ (display->getWriteBuffer()->getSample (0, 0), 0.6f);
+}
+
+TEST_F (Node, ChannelNodesMoveSamplesBetweenChannels)
+{
+    auto input = makeNoise (2, 64, 1);
+
+    create<routing::ms_encode>();
+    const auto encoded = process (input);
+    EXPECT_FLOAT_EQ (encoded.getSample (0, 5), (input.getSample (0, 5) + input.getSample (1, 5)) * 0.5f);
+    EXPECT_EQ (getLargestDifference (process (makeNoise (3, 64, 2)), makeNoise (3, 64, 2)), 0.0f);
+
+    create<routing::ms_decode>();
+    EXPECT_LT (getLargestDifference (process (encoded), input), 1.0e-6f);
+
+    create<core::mono2stereo>();
+    EXPECT_EQ (getLargestDifference (process (makeNoise (1, 64, 3)), makeNoise (1, 64, 3)), 0.0f);
+    const auto copied = process (input);
+    EXPECT_EQ (copied.getSample (1, 7), input.getSample (0, 7));
+}
+
+TEST_F (Node, SelectorRoutesRunsOfChannelsWithoutOverwritingItsSource)
+{
+    struct Case
+    {
+        int numChannels, index, count;
+        bool selectOutput;
+        std::vector<int> expected; // input channel for each output channel, -1 for silence
+    };
+
+    for (const auto& c : { Case { 4, 2, 2, false, { 2, 3, -1, -1 } }, Case { 4, 2, 2, true, { -1, -1, 0, 1 } },
+                           Case { 3, 1, 2, true, { -1, 0, 1 } }, Case { 3, 0, 1, false, { 0, -1, -1 } } })
+    {
+        create<routing::selector>();
+        set ("ChannelIndex", c.index);
+        set ("NumChannels", c.count);
+        set ("SelectOutput", c.selectOutput ? 1.0 : 0.0);
+
+        juce::AudioBuffer<float> input (c.numChannels, 4);
+
+        for (int channel = 0; channel < c.numChannels; ++channel)
+            input.clear (channel, 0, 4), input.applyGainRamp (channel, 0, 4, 1.0f, 1.0f),
+                input.setSample (channel, 0, (float) channel + 1.0f);
+
+        for (const auto& out : { process (input), processFrames (input) })
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                EXPECT_EQ (out.getSample (channel, 0), (float) c.expected[(size_t) channel] + 1.0f)
+                    << c.index << " " << c.selectOutput << " channel " << channel;
+    }
+}
+
+TEST_F (Node, SelectorRoundsAndLimitsItsIndex)
+{
+    create<routing::selector>();
+    set ("ClearOtherChannels", 0.0);
+    set ("ChannelIndex", 3.6);
+
+    auto input = makeNoise (5, 8, 4);
+    const auto out = process (input);
+    EXPECT_EQ (out.getSample (0, 2), input.getSample (4, 2));
+}
+
+TEST_F (Node, MatrixSendsEachChannelToItsTargetAndItsSend)
+{
+    auto& matrix = create<routing::dynamic_matrix>();
+    EXPECT_EQ (matrix.getNumChannels(), 2);
+
+    const std::array targets { 1, -1 }, sends { 0, 5 };
+    matrix.setConnections (targets, sends, 2);
+
+    std::array frame { 0.25f, 0.5f };
+    node.processFrame (frame);
+    EXPECT_THAT (frame, ::testing::ElementsAre (0.25f, 0.25f));
+
+    auto block = makeNoise (2, 16, 5);
+    const auto out = process (block);
+    EXPECT_EQ (out.getSample (1, 3), block.getSample (0, 3));
+    EXPECT_EQ (getLargestDifference (process (makeNoise (3, 16, 6)), makeNoise (3, 16, 6)), 0.0f);
+}
+
+TEST_F (Node, AnalysersCopyOnlyTheChannelsThatExist)
+{
+    SimpleRingBuffer::Ptr display = new SimpleRingBuffer();
+    display->setRingBufferSize (2, 8192);
+
+    create<analyse::fft>();
+    node.setExternalData (ExternalData (display.get()), 0);
+    const auto input = makeNoise (2, 64, 7);
+    EXPECT_EQ (getLargestDifference (process (input), input), 0.0f);
+    EXPECT_EQ (display->getWriteBuffer()->getSample (0, 10), input.getSample (0, 10));
+    EXPECT_EQ (display->getWriteBuffer()->getSample (1, 10), 0.0f);
+
+    create<analyse::goniometer>();
+    node.setExternalData (ExternalData (display.get()), 0);
+    process (makeNoise (1, 64, 8));
+    EXPECT_EQ (display->getWriteBuffer()->getSample (0, 64 + 20), makeNoise (1, 64, 8).getSample (0, 20));
+    EXPECT_EQ (display->getWriteBuffer()->getSample (1, 64 + 20), makeNoise (1, 64, 8).getSample (0, 20));
+}
+
+TEST_F (Node, OscilloscopeSyncsToOnePeriodOfANote)
+{
+    SimpleRingBuffer::Ptr display = new SimpleRingBuffer();
+    display->setRingBufferSize (2, 8192);
+
+    create<analyse::oscilloscope>();
+    vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 69, 100);
+    node.handleVexaEvent (note);
+
+    node.setExternalData (ExternalData (display.get()), 0);
+    node.handleVexaEvent (note);
+    EXPECT_EQ (display->getDisplayLength(), 100);
+}
+
+TEST_F (Node, FaustCannotBePrepared)
+{
+    node.create<core::faust>();
+
+    try
+    {
+        node.prepare ({ 44100.0, 512, 2 });
+        FAIL();
+    }
+    catch (const Error& error)
+    {
+        EXPECT_EQ (error.code, ErrorCode::FaustDisabled);
+    }
+}
+} // namespace
+} // namespace nodalis
