@@ -1,0 +1,20 @@
+#include "nodes/graph/data/DynamicDataSlot.h"
+#include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/library/analyse/Analyser.h"
+
+namespace nodalis
+{
+// In the order that users see.
+void analyse::Family::registerTypes (NodeFactory& factory)
+{
+    using data::dynamic::displaybuffer;
+
+    static constexpr NodeFactory::Row rows[] {
+        monoNode<InterpretedNode, wrap::data<analyse::fft, displaybuffer>>(),
+        monoNode<InterpretedNode, wrap::data<analyse::oscilloscope, displaybuffer>>(),
+        monoNode<InterpretedNode, wrap::data<analyse::goniometer, displaybuffer>>(),
+    };
+
+    factory.registerRows (rows);
+}
+} // namespace nodalis

@@ -1,0 +1,22 @@
+#include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/library/routing/MidSide.h"
+#include "nodes/library/routing/Selector.h"
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+// In the order that users see. A family's types that are not built yet are left out.
+void routing::Family::registerTypes (NodeFactory& factory)
+{
+    NodePropertyRegistry::Handle()->addNodeId ("public_mod", PropertyIds::IsPublicMod);
+
+    static constexpr NodeFactory::Row rows[] {
+        monoNode<InterpretedNode, routing::ms_encode>(),
+        monoNode<InterpretedNode, routing::ms_decode>(),
+        monoNode<InterpretedNode, routing::selector>(),
+    };
+
+    factory.registerRows (rows);
+}
+} // namespace nodalis
