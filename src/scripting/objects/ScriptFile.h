@@ -54,11 +54,28 @@ public:
 private:
     void addPathMethods();
     void addFileSystemMethods();
+    void addContentMethods();
+    void addMediaMethods();
 
     bool startAsProcess (const juce::String& parameters) const;
     bool rename (const juce::String& newName) const;
     juce::String toReferenceString (const juce::String& folderType) const;
     juce::var getRedirectedFolder() const;
+
+    /** Text goes out as UTF-8 with "\n" line ends, and replaces the old file only once it is whole. */
+    bool writeText (const juce::String&) const;
+    bool writeEncryptedObject (const juce::var& data, const juce::String& key) const;
+    juce::var loadEncryptedObject (const juce::String& key) const;
+    bool writeAsXmlFile (const juce::var& data, const juce::String& tagName) const;
+    juce::var loadFromXmlFile() const;
+    juce::String getHash() const;
+
+    bool writeAudioFile (const juce::var& channels, double sampleRate, int bitDepth) const;
+    juce::var loadAsAudioFile() const;
+    juce::var loadAudioMetadata() const;
+    juce::var loadMidiMetadata() const;
+    juce::var loadAsMidiFile (int trackIndex) const;
+    bool writeMidiFile (const juce::var& events, const juce::var& metadata) const;
 
     const juce::File location;
 

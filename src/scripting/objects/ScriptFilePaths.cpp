@@ -32,6 +32,8 @@ ScriptFile::ScriptFile (ScriptHost* owner, const juce::File& path) : ConstScript
 
     addPathMethods();
     addFileSystemMethods();
+    addContentMethods();
+    addMediaMethods();
 }
 
 juce::String ScriptFile::pathFromFileArgument (const juce::var& value)

@@ -135,3 +135,93 @@ TEST (ScriptFileArguments, AreTextsOrFileObjects)
     EXPECT_EQ (ScriptingObjects::ScriptFile::pathFromFileArgument (juce::var()), "");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (ScriptFiles, WriteAndReloadTextJsonAndXml)
+{
+    expectAfterRunning ({ { "const t = dir.getChildFile('a.txt'); t.writeString('line\\r\\nnext')", "true" },
+                          { "t.loadAsString()", "line\\nnext" },
+                          { "const j = dir.getChildFile('a.json'); j.writeObject({ x: 0.1, y: [1, 'b'] })", "true" },
+                          { "j.loadAsObject().x", "0.1" },
+                          { "j.loadAsObject().y[1]", "b" },
+                          { "t.writeString('17'); t.loadAsObject()", "undefined" },
+                          { "const x = dir.getChildFile('a.xml'); x.writeAsXmlFile({ n: 2, s: 'text' }, 'Root')", "true" },
+                          { "x.loadFromXmlFile().s", "text" },
+                          { "x.loadFromXmlFile().n", "2" },
+                          { "x.loadAsString().indexOf('<?xml version=\"1.0\" encoding=\"UTF-8\"?>')", "0" },
+                          { "x.writeAsXmlFile({ n: 1 }, '')", "false" },
+                          { "t.loadFromXmlFile()", "undefined" },
+                          { "dir.getChildFile('missing/a.txt').writeString('x')", "false" },
+                          { "dir.writeString('x')", "false" } });
+
+    EXPECT_FALSE ((folder / "a.json").loadFileAsString().contains ("\r"));
+}
+
+TEST_F (ScriptFiles, HideAnObjectBehindAKey)
+{
+    expectAfterRunning ({ { "const e = dir.getChildFile('e.dat'); e.writeEncryptedObject({ a: 1 }, 'k')", "true" },
+                          { "e.loadAsString().substring(0, 3)", "16." },
+                          { "e.loadEncryptedObject('k').a", "1" },
+                          { "e.loadEncryptedObject('other')", "undefined" },
+                          { "e.loadEncryptedObject('')", "undefined" },
+                          { "dir.getChildFile('none.dat').writeEncryptedObject({ a: 1 }, '')", "false" },
+                          { "dir.getChildFile('none.dat').isFile()", "false" } });
+
+    // Two keys that agree in their first 72 characters are one key.
+    const auto longKey = juce::String::repeatedString ("k", 72);
+    const auto code = ("e.writeEncryptedObject([1, 2], '" + longKey + "A'); e.loadEncryptedObject('" + longKey + "B')[1]").toStdString();
+    expectAfterRunning ({ { code.c_str(), "2" } });
+}
+
+TEST_F (ScriptFiles, HashTheirContent)
+{
+    (folder / "empty").create();
+
+    expectAfterRunning (
+        { { "dir.getChildFile('empty').getHash()", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+          { "dir.getChildFile('missing').getHash()", "0000000000000000000000000000000000000000000000000000000000000000" } });
+}
+
+TEST_F (ScriptFiles, WriteAudioThatReadsBackAndKeepTheOldFileOnFailure)
+{
+    expectAfterRunning ({ { "const w = dir.getChildFile('a.wav'); w.writeAudioFile([0.5, Math.sqrt(-1)], 44100, 16)", "true" },
+                          { "const b = w.loadAsAudioFile(); [b.length, b[0], b[1]]", "[2, 0.5, 0.0]" },
+                          { "const m = w.loadAudioMetadata(); [m.SampleRate, m.NumChannels, m.NumSamples, m.BitDepth, m.Format]",
+                            "[44100.0, 1, 2, 16, WAV file]" },
+                          { "dir.getChildFile('a.xyz').writeAudioFile([0.5], 44100, 16)", "false" },
+                          { "w.writeAudioFile([0.5, 0.25, 0.125], 44100, 12)", "false" },
+                          { "w.writeAudioFile([[0.5, 0.25], [0.5]], 44100, 16)", "false" },
+                          { "w.writeAudioFile('nothing', 44100, 16)", "false" },
+                          { "w.loadAsAudioFile().length", "2" },
+                          { "const s = dir.getChildFile('s.wav'); s.writeAudioFile([[0.5, 0.25], Buffer.create(2)], 48000, 24)", "true" },
+                          { "const st = s.loadAsAudioFile(); [st.length, st[0][1], st[1][1]]", "[2, 0.25, 0.0]" },
+                          { "dir.getChildFile('missing.wav').loadAudioMetadata()", "undefined" } });
+
+    (folder / "noise.wav").replaceWithText ("not audio");
+    EXPECT_EQ (evaluate ("dir.getChildFile('noise.wav').loadAsAudioFile()"), "File noise.wav can not be opened");
+    EXPECT_TRUE (evaluate ("dir.getChildFile('gone.wav').loadAsAudioFile()").endsWith ("gone.wav does not exist"));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
+TEST_F (ScriptFiles, WriteMidiFilesWhoseBarsFollowTheLastEvent)
+{
+    run ("const on = Engine.createMessageHolder(); on.setType(on.NoteOn); on.setNoteNumber(60); on.setVelocity(100);"
+         "on.setChannel(1); on.setTimestamp(0);"
+         "const off = Engine.createMessageHolder(); off.setType(off.NoteOff); off.setNoteNumber(60); off.setChannel(1);"
+         "off.setTimestamp(3840);");
+
+    expectAfterRunning (
+        { { "const f = dir.getChildFile('a.mid'); f.writeMidiFile([on, 5, off], { Nominator: 3, Denominator: 4 })", "true" },
+          { "const t = f.loadMidiMetadata(); [t.NumBars, t.Nominator, t.Denominator]", "[4.0, 3.0, 4.0]" },
+          { "const l = f.loadAsMidiFile(0); l.Events.length", "2" },
+          { "[l.Events[0].getNoteNumber(), l.Events[1].getTimestamp()]", "[60, 3840]" },
+          { "l.TimeSignature.Nominator", "3.0" },
+          { "f.writeMidiFile('x', {})", "false" } });
+
+    (folder / "a.mid").copyFileTo (folder / "b.MID");
+    expectAfterRunning ({ { "dir.getChildFile('b.MID').loadAsMidiFile(0)", "undefined" },
+                          { "dir.getChildFile('b.MID').loadMidiMetadata().NumBars", "4.0" },
+                          { "dir.getChildFile('a.json').loadMidiMetadata()", "undefined" } });
+}
+} // namespace vexa::test
