@@ -18,6 +18,8 @@ namespace vexa::ScriptingObjects
 class ScriptFile final : public ConstScriptingObject
 {
 public:
+    class PartUpdater;
+
     /** The forms of toString(). Scripts use the numbers. */
     enum class Format
     {
@@ -56,6 +58,7 @@ private:
     void addFileSystemMethods();
     void addContentMethods();
     void addMediaMethods();
+    void addZipMethods();
 
     bool startAsProcess (const juce::String& parameters) const;
     bool rename (const juce::String& newName) const;
@@ -76,6 +79,8 @@ private:
     juce::var loadMidiMetadata() const;
     juce::var loadAsMidiFile (int trackIndex) const;
     bool writeMidiFile (const juce::var& events, const juce::var& metadata) const;
+
+    void extractZipFile (const juce::var& targetDirectory, bool overwriteFiles, const juce::var& callback);
 
     const juce::File location;
 

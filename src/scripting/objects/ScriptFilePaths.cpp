@@ -34,6 +34,7 @@ ScriptFile::ScriptFile (ScriptHost* owner, const juce::File& path) : ConstScript
     addFileSystemMethods();
     addContentMethods();
     addMediaMethods();
+    addZipMethods();
 }
 
 juce::String ScriptFile::pathFromFileArgument (const juce::var& value)

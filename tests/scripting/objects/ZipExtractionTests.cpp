@@ -1,0 +1,111 @@
+#include "scripting/objects/PartUpdater.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** A compiled script that holds the temporary folder as `dir`, and collects the reports of an extraction. */
+class ZipExtraction : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        compile ("const reports = [];");
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->addNativeObject ("dir", new ScriptingObjects::ScriptFile (script, folder.get()));
+    }
+
+    void makeArchive (const juce::String& name, const std::vector<std::pair<juce::String, juce::String>>& entries)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto& [path, text] : entries)
+            builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0, path, juce::Time());
+
+        juce::FileOutputStream out (folder / name);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    /** Extracts the archive into "out", and waits for the final report. */
+    void extract (const juce::String& archive, bool overwrite = false)
+    {
+        ASSERT_EQ (run ("reports.clear(); dir.getChildFile('" + archive + "').extractZipFile(dir.getChildFile('out'), "
+                        + (overwrite ? "true" : "false") + ", function(s) { reports.push(s); });"),
+                   "");
+        ASSERT_TRUE (pumpUntil ([this] { return evaluate ("reports.length > 0 && reports[reports.length - 1].Status == 2") == "true"; }));
+    }
+
+    TemporaryFolder folder;
+};
+} // namespace
+
+TEST_F (ZipExtraction, ReportsEachEntryThenTheEnd)
+{
+    makeArchive ("a.zip", { { "one.txt", "1" }, { "sub/two.txt", "22" }, { "three.txt", "333" } });
+    extract ("a.zip");
+
+    expectAfterRunning ({ { "reports.map(function(r) { return r.Status })", "[0, 1, 1, 1, 2]" },
+                          { "reports.map(function(r) { return r.Progress })", "[0.0, 0.0, 0.3333333333333333, 0.6666666666666666, 1.0]" },
+                          { "reports.map(function(r) { return r.CurrentFile })", "[, one.txt, sub/two.txt, three.txt, ]" },
+                          { "[reports[4].TotalBytesWritten, reports[4].Error]", "[6, ]" },
+                          { "dir.getChildFile('out/sub/two.txt').loadAsString()", "22" },
+                          { "dir.getChildFile('a.zip').getNumZippedItems()", "3" },
+                          { "dir.getChildFile('out/one.txt').getNumZippedItems()", "0" } });
+
+    // Again without overwriting: the files stay as they are, and no entry fails.
+    (folder / "out/one.txt").replaceWithText ("mine");
+    extract ("a.zip");
+    EXPECT_EQ ((folder / "out/one.txt").loadFileAsString(), "mine");
+    EXPECT_EQ (evaluate ("reports.filter(function(r) { return r.Error != '' }).length"), "0");
+
+    extract ("a.zip", true);
+    EXPECT_EQ ((folder / "out/one.txt").loadFileAsString(), "1");
+}
+
+TEST_F (ZipExtraction, RefusesAnEntryThatLeavesTheTarget)
+{
+    makeArchive ("evil.zip", { { "fine.txt", "ok" }, { "../x", "escaped" }, { "after.txt", "never" } });
+    extract ("evil.zip");
+
+    expectAfterRunning ({ { "reports.map(function(r) { return r.Status })", "[0, 1, 1, 1, 2]" },
+                          { "reports[3].Error.length > 0", "true" },
+                          { "reports[4].Error", "" } });
+
+    EXPECT_FALSE ((folder / "x").exists());
+    EXPECT_TRUE ((folder / "out/fine.txt").existsAsFile());
+    EXPECT_FALSE ((folder / "out/after.txt").exists());
+}
+
+TEST_F (ZipExtraction, WritesNothingWithoutATargetFolder)
+{
+    makeArchive ("a.zip", { { "one.txt", "1" } });
+    ASSERT_EQ (run ("dir.getChildFile('a.zip').extractZipFile('relative/path', false, function(s) { reports.push(s); });"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("reports.length") == "4"; }));
+
+    EXPECT_EQ (evaluate ("reports[2].Error"), "Failed to create target folder: ");
+    EXPECT_EQ (evaluate ("reports[3].Status"), "2");
+    EXPECT_FALSE ((folder / "relative").exists());
+}
+
+TEST_F (ZipExtraction, AnArchiveThatIsNoneReportsOnlyTheStartAndTheEnd)
+{
+    (folder / "plain.zip").replaceWithText ("not an archive");
+    extract ("plain.zip");
+    EXPECT_EQ (evaluate ("reports.map(function(r) { return r.Status })"), "[0, 2]");
+}
+
+TEST (PartUpdaters, CallOnTheMessageThreadUntilTheyGo)
+{
+    std::atomic<int> calls { 0 };
+    auto updater = std::make_unique<ScriptingObjects::ScriptFile::PartUpdater> ([&calls] { ++calls; });
+    ASSERT_TRUE (pumpUntil ([&calls] { return calls >= 2; }));
+
+    updater.reset();
+    const auto afterwards = calls.load();
+    pumpPending();
+    EXPECT_EQ (calls.load(), afterwards);
+}
+} // namespace vexa::test
