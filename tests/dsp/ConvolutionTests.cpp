@@ -17,9 +17,10 @@ using Buffer = juce::AudioBuffer<float>;
 
 struct Engine final : ConvolutionEffectBase
 {
-    explicit Engine (Buffer samples, int block = 512, double fileRate = 44100.0) : impulse { std::move (samples), fileRate }
+    explicit Engine (Buffer samples, int block = 512, double fileRate = 44100.0, double playbackRate = 44100.0)
+        : impulse { std::move (samples), fileRate }
     {
-        prepareBase (44100.0, block);
+        prepareBase (playbackRate, block);
         resetBase();
     }
 
@@ -194,6 +195,31 @@ TEST (Convolution, DampingAndHighCutShapeTheImpulseFromTheMessageThread)
     const auto resampled = copyAndResampleImpulse (makeSine (1, 1000, 1000.0, 44100.0), getResampleFactor (48000.0, 44100.0));
     ASSERT_EQ (resampled.getNumSamples(), 1088);
     EXPECT_NEAR (resampled.getSample (1, 100), resampled.getSample (0, 100 + 48 * 10), 1e-3f);
+}
+
+TEST (Convolution, ATonePlaysAsLoudAtEveryRate)
+{
+    // A decaying noise at 44.1 kHz that grows darker as it decays, as a room's response does.
+    auto impulse = makeNoise (2, 13230, 6, 0.2f);
+    applyHighFrequencyDamping (impulse, 5000.0, 44100.0);
+    applyExponentialFadeout (impulse, 0.001f);
+
+    const auto getLevel = [&] (double rate, double frequency)
+    {
+        Engine engine (impulse, 512, 44100.0, rate);
+        const auto settled = juce::roundToInt (rate * 0.35), measured = juce::roundToInt (rate * 0.2);
+        const auto output = engine.run (makeSine (2, settled + measured, frequency, rate), { 512 });
+        return juce::Decibels::gainToDecibels (output.getRMSLevel (0, settled, measured));
+    };
+
+    for (const auto frequency : { 100.0, 1000.0, 10000.0 })
+    {
+        const auto atFileRate = getLevel (44100.0, frequency);
+        EXPECT_GT (atFileRate, -40.0f);
+
+        for (const auto rate : { 22050.0, 48000.0, 96000.0, 192000.0 })
+            EXPECT_NEAR (getLevel (rate, frequency), atFileRate, 0.5f) << frequency << " Hz at " << rate;
+    }
 }
 
 TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)

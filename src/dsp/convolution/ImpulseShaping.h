@@ -8,7 +8,9 @@ namespace vexa
 /** 1 if either rate is not positive. */
 double getResampleFactor (double playbackRate, double fileRate) noexcept;
 
-/** Always two channels; a mono source fills both. The level is not corrected for the change of rate. */
+/** Always two channels; a mono source fills both. Resampling by r makes r times as many samples of the same size, so
+    they are scaled by 1 / r: the response keeps its loudness at every playback rate. Going down, what lies above the
+    lower rate's Nyquist frequency is filtered away first, or it would fold back onto the band that is heard. */
 juce::AudioBuffer<float> copyAndResampleImpulse (const juce::AudioBuffer<float>& source, double resampleFactor);
 
 /** Fades exponentially from full level towards the given one. */

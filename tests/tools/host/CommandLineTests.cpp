@@ -136,6 +136,38 @@ TEST_F (CommandLine, InputThatIsNoNumberComesOutFiniteAndRecoversAtEveryRate)
     }
 }
 
+TEST_F (CommandLine, TheWetSignalIsAsLoudAtEveryRate)
+{
+    using namespace vexa::test;
+
+    const auto getWetLevel = [&] (double rate, const char* format)
+    {
+        // Long enough for the reverb of a steady tone to have built up.
+        const auto settled = juce::roundToInt (rate * 2.5), measured = juce::roundToInt (rate * 0.5);
+        auto tone = makeSine (2, settled + measured, 1000.0, rate);
+        tone.applyGain (0.5f);
+
+        const auto file = encodeAudio (juce::WavAudioFormat(), tone, rate, 32);
+        EXPECT_TRUE ((folder / "in.wav").replaceWithData (file.getData(), file.getSize()));
+        EXPECT_EQ (
+            run (juce::String ("render @in.wav @out.wav --tail 0 --set WetIn=1 --set WetOut=1 --set DryOut=0 --format ") + format).exitCode,
+            0);
+
+        const auto output = Clip::read (folder / "out.wav");
+        EXPECT_EQ (output.sampleRate, rate);
+        return juce::Decibels::gainToDecibels (output.samples.getRMSLevel (0, settled, measured));
+    };
+
+    for (const auto* format : { "vst3", "vst2" })
+    {
+        const auto atFileRate = getWetLevel (44100.0, format);
+        EXPECT_GT (atFileRate, -30.0f);
+
+        for (const auto rate : { 22050.0, 96000.0, 192000.0 })
+            EXPECT_NEAR (getWetLevel (rate, format), atFileRate, 0.5f) << format << " at " << rate;
+    }
+}
+
 TEST_F (CommandLine, AStateFromOneBinaryGivesTheSameAudioInTheOther)
 {
     ASSERT_EQ (run ("demo @plain.wav --tail 0").exitCode, 0);
