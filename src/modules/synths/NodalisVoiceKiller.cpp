@@ -2,6 +2,7 @@
 
 #include "base/async/SafeAsyncCall.h"
 #include "core/processors/ProcessorHelpers.h"
+#include "core/processors/VoiceResetterHolder.h"
 #include "core/processors/synths/ModulatorSynth.h"
 
 namespace vexa
@@ -12,7 +13,8 @@ NodalisVoiceKiller::NodalisVoiceKiller (MainController* controller, const juce::
     createStates();
 
     // The killer is put into its chain after it is made, so the owner is looked for a little later.
-    SafeAsyncCall::callWithDelay (*this, [] (NodalisVoiceKiller& killer) { killer.registerWithSynth(); }, 300);
+    SafeAsyncCall::callWithDelay (
+        *this, [] (NodalisVoiceKiller& killer) { killer.registerWithSynth(); }, 300);
 }
 
 void NodalisVoiceKiller::registerWithSynth()
@@ -29,7 +31,10 @@ void NodalisVoiceKiller::registerWithSynth()
     if (synth == nullptr)
         return;
 
-    // A sound generator that runs a network binds a killer of its gain chain itself, when it is prepared or restored.
+    // A sound generator that runs networks takes this as the way to end its voices.
+    if (auto* holder = dynamic_cast<VoiceResetterHolder*> (synth))
+        holder->setVoiceResetter (this);
+
     registeredWithSynth = true;
 }
 
@@ -63,6 +68,7 @@ void NodalisVoiceKiller::onVoiceReset (bool allVoices, int voiceIndex)
 
 int NodalisVoiceKiller::getNumActiveVoices() const
 {
-    return (int) std::count_if (states.begin(), states.end(), [] (const auto& state) { return static_cast<const State&> (*state).active.load(); });
+    return (int) std::count_if (states.begin(), states.end(),
+                                [] (const auto& state) { return static_cast<const State&> (*state).active.load(); });
 }
 } // namespace vexa

@@ -56,6 +56,15 @@ public:
     int getControlCallbackIndex() const override { return onControl; }
     void onSuspendStateChange (bool suspended) override;
 
+    // While a network takes the controls, its parameters are the module's.
+    float getAttribute (int index) const override { return getActiveParameterHandler().getParameter (index); }
+    void setInternalAttribute (int index, float value) override { getActiveParameterHandler().setParameter (index, value); }
+    int getNumParameters() const override { return getActiveParameterHandler().getNumParameters(); }
+    juce::Identifier getIdentifierForParameterIndex (int index) const override
+    {
+        return getActiveParameterHandler().getParameterId (index);
+    }
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
 

@@ -396,9 +396,12 @@ void JavascriptProcessor::setDeviceTypeForInterface (int deviceType)
     layoutPending = controller.isBuildingModules();
 }
 
+ScriptParameterHandler& JavascriptProcessor::getActiveParameterHandler() { return *getCurrentParameterHandler (&contentParameters); }
+
 void JavascriptProcessor::saveScript (juce::ValueTree& state) const
 {
     const ScriptLock lock (controller);
+    saveNetworks (state);
     saveComplexDataTypeAmounts (state);
 
     // Until the script has compiled, there may be no components to hold the values.
@@ -420,6 +423,7 @@ void JavascriptProcessor::restoreScript (const juce::ValueTree& state)
     {
         const ScriptLock lock (controller);
         restoreComplexDataTypes (state);
+        restoreNetworks (module.asProcessor(), state);
 
         const auto layouts = state.getChildWithName ("UIData"), singleLayout = state.getChildWithName ("ContentProperties");
 

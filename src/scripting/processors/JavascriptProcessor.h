@@ -4,6 +4,7 @@
 #include "core/controller/LockHelpers.h"
 #include "core/controller/files/ExternalScriptFile.h"
 #include "core/processors/data/ProcessorWithExternalData.h"
+#include "nodes/graph/network/DspNetwork.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/objects/WeakCallbackHolder.h"
 #include "scripting/processors/SnippetDocument.h"
@@ -21,7 +22,8 @@ class JavascriptThreadPool;
 class JavascriptProcessor : public ScriptHost,
                             public ProcessorWithDynamicExternalData,
                             public ApiProviderBase::Holder,
-                            public WeakCallbackHolder::CallableObjectManager
+                            public WeakCallbackHolder::CallableObjectManager,
+                            public nodalis::DspNetwork::Holder
 {
 public:
     struct SnippetResult
@@ -68,6 +70,13 @@ public:
     bool isCreationWindowOpen() const noexcept { return creationWindowOpen; }
 
     MainController& getScriptController() const noexcept { return controller; }
+
+    /** What serves the module's parameters: the active network's, while it takes the controls, else the interface's. */
+    ScriptParameterHandler& getActiveParameterHandler();
+    const ScriptParameterHandler& getActiveParameterHandler() const
+    {
+        return const_cast<JavascriptProcessor*> (this)->getActiveParameterHandler();
+    }
     JavascriptThreadPool& getThreadPool() const noexcept { return threadPool; }
 
     /** Told of each soft error. The product leaves it empty, and so the texts are dropped; a test collects them.
@@ -123,7 +132,7 @@ protected:
     /** Runs a callback, if it is active, on the calling thread. Ok if it isn't. */
     juce::Result runCallback (int index);
 
-    /** A module calls these last as it saves, and first as it restores. */
+    /** A module calls these last as it saves, and first as it restores. They include the networks. */
     void saveScript (juce::ValueTree& moduleState) const;
     void restoreScript (const juce::ValueTree& moduleState);
 
@@ -131,6 +140,20 @@ protected:
     void cleanupBeforeDeletion();
 
 private:
+    /** The interface's components as the module's parameters. */
+    struct ContentParameterHandler final : ScriptParameterHandler
+    {
+        explicit ContentParameterHandler (ProcessorWithScriptingContent& m) : module (m) {}
+
+        int getNumParameters() const override { return module.getNumScriptParameters(); }
+        juce::Identifier getParameterId (int index) const override { return module.getScriptParameterId (index); }
+        int getParameterIndex (const juce::Identifier& id) const override { return module.getScriptParameterIndex (id); }
+        void setParameter (int index, float value) override { module.setComponentValue (index, value); }
+        float getParameter (int index) const override { return module.getComponentValue (index); }
+
+        ProcessorWithScriptingContent& module;
+    };
+
     struct IncludedFile
     {
         juce::String name, error;
@@ -147,6 +170,7 @@ private:
     void finishCompilation (const SnippetResult&, const std::vector<IncludedFile>&);
 
     ProcessorWithScriptingContent& module;
+    ContentParameterHandler contentParameters { module };
     MainController& controller;
     JavascriptThreadPool& threadPool;
     std::deque<SnippetDocument> snippets;

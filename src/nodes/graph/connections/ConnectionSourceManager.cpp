@@ -1,5 +1,7 @@
 #include "nodes/graph/connections/ConnectionSourceManager.h"
 
+#include "nodes/graph/connections/ConnectionBase.h"
+
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/network/DspNetwork.h"
@@ -84,7 +86,10 @@ void ConnectionSourceManager::initConnectionSourceListeners()
 
                                    rebuildConnections();
                                });
+
+    // The connections that were there already were bound before the flag let the owner build its target.
     initialised = true;
+    rebuildConnections();
 }
 
 bool ConnectionSourceManager::isConnectedTo (const Parameter& parameter) const
@@ -100,6 +105,34 @@ bool ConnectionSourceManager::isConnectedTo (const Parameter& parameter) const
             return true;
 
     return false;
+}
+
+juce::var ConnectionSourceManager::addTarget (Parameter& target)
+{
+    auto* n = network.get();
+    auto* targetNode = target.getParentNode();
+
+    // One source for each parameter: a second is refused without a word.
+    if (n == nullptr || targetNode == nullptr || (bool) target.getTreeWithValue()[PropertyIds::Automated])
+        return {};
+
+    // "Automated" is left to the binding, so that it is true only while the connection stands.
+    const auto connection = getOrCreateConnection (connectionList, targetNode->getId(), target.getId(), n->getUndoManager());
+    return juce::var (new ConnectionBase (n, connection));
+}
+
+juce::ValueTree ConnectionSourceManager::getOrCreateConnection (juce::ValueTree list, const juce::String& nodeId,
+                                                                const juce::String& parameterId, juce::UndoManager* undoManager)
+{
+    for (const auto& child : list)
+        if (child[PropertyIds::NodeId].toString() == nodeId && child[PropertyIds::ParameterId].toString() == parameterId)
+            return child;
+
+    juce::ValueTree connection (PropertyIds::Connection);
+    connection.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    connection.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    list.addChild (connection, -1, undoManager);
+    return connection;
 }
 
 juce::ValueTree ConnectionSourceManager::findEnclosingNodeTree (const juce::ValueTree& tree)

@@ -28,6 +28,13 @@ public:
     virtual void rebuildConnections() = 0;
 
     bool isConnectedTo (const Parameter&) const;
+
+    /** Adds a "Connection" to the target, unless it is driven already, and gives a script object for it. */
+    juce::var addTarget (Parameter& target);
+
+    /** The list's entry for that target; a new one if there is none. */
+    static juce::ValueTree getOrCreateConnection (juce::ValueTree list, const juce::String& nodeId, const juce::String& parameterId,
+                                                  juce::UndoManager*);
     juce::ValueTree getConnectionList() const { return connectionList; }
 
     /** The target that forwards to every connection of the list, or null if it is empty or one connection is broken.

@@ -38,19 +38,6 @@ void NodeContainer::MacroParameter::rebuildConnections()
         setDynamicParameter (createConnectionTarget (*node, getConnectionList(), true));
 }
 
-juce::ValueTree NodeContainer::MacroParameter::addConnectionTo (Parameter& target)
-{
-    auto* targetNode = target.getParentNode();
-
-    if (targetNode == nullptr || (bool) target.getTreeWithValue()[PropertyIds::Automated])
-        return {};
-
-    juce::ValueTree connection (PropertyIds::Connection,
-                                { { PropertyIds::NodeId, targetNode->getId() }, { PropertyIds::ParameterId, target.getId() } });
-    getConnectionList().addChild (connection, -1, targetNode->getUndoManager());
-    return connection;
-}
-
 //==============================================================================
 NodeContainer::NodeContainer (NodeBase& node) : self (node) {}
 
@@ -240,7 +227,7 @@ juce::var NodeContainer::connectMacroParameter (const juce::var& sourceInfo, Par
     if (macro == nullptr || target == nullptr)
         return {};
 
-    return macro->addConnectionTo (*target).isValid() ? juce::var (true) : juce::var();
+    return macro->addTarget (*target);
 }
 
 void NodeContainer::assign (int index, const juce::var& value)

@@ -24,9 +24,6 @@ public:
         void setDynamicParameter (parameter::dynamic_base::Ptr) override;
         void rebuildConnections() override;
 
-        /** Adds a "Connection" to the target; the new tree, or an invalid one if the target is driven already. */
-        juce::ValueTree addConnectionTo (Parameter& target);
-
     private:
         juce::ReferenceCountedObjectPtr<parameter::dynamic_base_holder> holder;
         vexa::valuetree::PropertyListener rangeListener;
@@ -53,7 +50,7 @@ public:
     /** Every node below, depth first. */
     juce::Array<NodeBase::WeakPtr> collectDescendants() const;
 
-    std::span<NodeBase* const> getChildNodes() const noexcept { return { children.data(), children.size() }; }
+    std::span<NodeBase* const> getChildren() const noexcept { return { children.data(), children.size() }; }
 
     virtual bool hasBuiltInParameters() const { return false; }
     virtual int getChildBlockSize() const { return receivedSpecs.blockSize; }

@@ -44,7 +44,7 @@ void SplitNode::process (const ProcessDataDyn& block) noexcept
     const ProcessDataDyn workBlock { { work.data(), (size_t) numChannels }, block.numSamples, block.events };
     bool isFirst = true;
 
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
     {
         if (child->isBypassed())
             continue;
@@ -73,7 +73,7 @@ void SplitNode::processFrame (Frame frame) noexcept
     std::copy (frame.begin(), frame.end(), input.begin());
     bool isFirst = true;
 
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
     {
         if (std::exchange (isFirst, false))
         {
@@ -92,7 +92,7 @@ void SplitNode::processFrame (Frame frame) noexcept
 void SplitNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
     if (! isBypassed())
-        for (auto* child : getChildNodes())
+        for (auto* child : getChildren())
             child->handleVexaEvent (event);
 }
 
@@ -107,7 +107,7 @@ void MultiChannelNode::prepare (PrepareSpecs specs)
     if (auto* network = getRootNetwork())
         network->getErrorList().clearErrors (this);
 
-    const auto children = getChildNodes();
+    const auto children = getChildren();
     const auto numChildren = (int) children.size();
 
     if (specs.numChannels < numChildren)
@@ -128,7 +128,7 @@ void MultiChannelNode::prepare (PrepareSpecs specs)
     for (int i = 0; i < std::min (numChildren, ProcessDataDyn::maxNumChannels); ++i)
     {
         children[(size_t) i]->prepare (childSpecs);
-        channelRanges[(size_t) i] = { i * channelsPerChild, (i + 1) * channelsPerChild };
+        channelRanges[(size_t) i] = juce::Range<int> (i * channelsPerChild, (i + 1) * channelsPerChild);
     }
 }
 
@@ -141,7 +141,7 @@ void MultiChannelNode::process (const ProcessDataDyn& block) noexcept
 
     int firstChannel = 0;
 
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
     {
         const auto numChannels = child->getLastSpecs().numChannels;
 
@@ -157,7 +157,7 @@ void MultiChannelNode::processFrame (Frame frame) noexcept
     if (isBypassed())
         return;
 
-    const auto children = getChildNodes();
+    const auto children = getChildren();
 
     for (size_t i = 0; i < std::min (children.size(), channelRanges.size()); ++i)
         if (const auto range = channelRanges[i]; ! range.isEmpty() && range.getEnd() <= (int) frame.size())
@@ -166,7 +166,7 @@ void MultiChannelNode::processFrame (Frame frame) noexcept
 
 void MultiChannelNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
     {
         auto copy = event;
         child->handleVexaEvent (copy);
@@ -208,7 +208,7 @@ void BranchNode::setIndex (double value) noexcept { currentIndex = (int) std::ne
 
 NodeBase* BranchNode::getCurrentChild() const noexcept
 {
-    const auto children = getChildNodes();
+    const auto children = getChildren();
     const auto index = currentIndex.load();
     return juce::isPositiveAndBelow (index, (int) children.size()) ? children[(size_t) index] : nullptr;
 }

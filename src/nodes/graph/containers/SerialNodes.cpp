@@ -23,7 +23,7 @@ void ChainNode::process (const ProcessDataDyn& block) noexcept
     if (isBypassed())
         return;
 
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
         child->process (block);
 }
 
@@ -41,20 +41,20 @@ void ChainNode::processFrame (Frame frame) noexcept
 // These two ignore the bypass, as the frame path above has looked at it already.
 void ChainNode::processMonoFrame (std::span<float, 1> frame) noexcept
 {
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
         child->processMonoFrame (frame);
 }
 
 void ChainNode::processStereoFrame (std::span<float, 2> frame) noexcept
 {
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
         child->processStereoFrame (frame);
 }
 
 void ChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
     if (! isBypassed())
-        for (auto* child : getChildNodes())
+        for (auto* child : getChildren())
             child->handleVexaEvent (event);
 }
 
@@ -89,7 +89,7 @@ void ModulationChainNode::process (const ProcessDataDyn& block) noexcept
     std::array<float*, 1> channel { modulationBuffer.data() };
     const ProcessDataDyn modulationBlock { channel, block.numSamples, block.events };
 
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
         child->process (modulationBlock);
 }
 
@@ -98,7 +98,7 @@ void ModulationChainNode::processFrame (Frame) noexcept
     if (isBypassed())
         return;
 
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
     {
         std::array value { 0.0f };
         child->processMonoFrame (value);
@@ -107,7 +107,7 @@ void ModulationChainNode::processFrame (Frame) noexcept
 
 void ModulationChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
-    for (auto* child : getChildNodes())
+    for (auto* child : getChildren())
         child->handleVexaEvent (event);
 }
 } // namespace nodalis

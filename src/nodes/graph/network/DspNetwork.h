@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/threads/SpinReadWriteLock.h"
+#include "core/processors/VoiceResetterHolder.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/runtime/NodeErrorList.h"
 #include "nodes/runtime/voices/PolyHandler.h"
@@ -32,11 +33,11 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
 
     /** The part of a processor that owns its networks, and saves them under "Networks". */
-    class Holder
+    class Holder : public vexa::VoiceResetterHolder
     {
     public:
         Holder();
-        virtual ~Holder();
+        ~Holder() override;
 
         virtual bool isPolyphonic() const { return false; }
 
@@ -57,12 +58,14 @@ public:
         void clearAllNetworks();
 
         /** Ignored unless the holder is polyphonic. */
-        void setVoiceResetter (plyx::Types::VoiceResetter*);
+        void setVoiceResetter (plyx::Types::VoiceResetter*) override;
 
         /** Writes nothing without networks. */
         void saveNetworks (juce::ValueTree& state) const;
 
-        /** Leaves the networks as they are if the state has no "Networks". */
+        /** Leaves the networks as they are if the state has no "Networks". An entry without children names a network
+            that the project's file handler keeps.
+        */
         void restoreNetworks (vexa::Processor& owner, const juce::ValueTree& state);
 
     private:
@@ -214,6 +217,32 @@ public:
     }
 
     juce::Array<juce::WeakReference<Parameter>> getListOfMarkedParameters() const;
+
+    bool isInSignalPath (const NodeBase*) const;
+    juce::StringArray getListOfUsedNodeIds() const;
+
+    //==============================================================================
+    // What scripts call.
+
+    /** Renders the buffers of the array in place, one a channel, up to 16. Nothing if they differ in length. */
+    void processBlock (const juce::var& buffers);
+
+    /** create(), then setParent() under the parent: a node, its id, or this network for the root. */
+    juce::var createAndAdd (const juce::String& path, const juce::String& id, const juce::var& parent);
+
+    /** An object with "FactoryPath", "ID" and maybe "Nodes", which are made inside it. */
+    juce::var createFromJSON (const juce::var& description, const juce::var& parent);
+
+    /** "node.parameter": value, for each property. Always true. */
+    bool setParameterDataFromJSON (const juce::var& values);
+
+    /** Empties the root's "Nodes" and "Parameters", and deletes the nodes that stand nowhere. Those are deleted later,
+        on the message thread, so that no thread here waits for its lock.
+    */
+    void clear (bool removeNodesFromSignalChain, bool removeUnusedNodes);
+
+    /** False with undo off, or with nothing to undo. */
+    bool undo();
 
 private:
     void timerCallback() override { undoManager.beginNewTransaction(); }

@@ -75,18 +75,7 @@ void ModulationSourceNode::rebuildConnections()
 
 juce::var ModulationSourceNode::addConnectionTo (const juce::var&, Parameter* target)
 {
-    if (target == nullptr || (bool) target->getTreeWithValue()[PropertyIds::Automated])
-        return {};
-
-    auto* targetNode = target->getParentNode();
-
-    if (targetNode == nullptr)
-        return {};
-
-    juce::ValueTree connection (PropertyIds::Connection,
-                                { { PropertyIds::NodeId, targetNode->getId() }, { PropertyIds::ParameterId, target->getId() } });
-    getConnectionList().addChild (connection, -1, getUndoManager());
-    return connection.isValid() ? juce::var (new juce::DynamicObject()) : juce::var();
+    return target != nullptr ? addTarget (*target) : juce::var();
 }
 
 //==============================================================================

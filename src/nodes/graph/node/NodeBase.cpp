@@ -260,5 +260,181 @@ NodeBase::ScopedMoveFlag::~ScopedMoveFlag()
     node.currentlyMoved = previous;
 }
 
-void NodeBase::registerScriptMethods() {}
+//==============================================================================
+void NodeBase::registerScriptMethods()
+{
+    addMethod ("reset", [] (NodeBase& n) { n.reset(); });
+    addMethod<&NodeBase::set> ("set");
+    addMethod<&NodeBase::get> ("get");
+    addMethod ("setBypassed", [] (NodeBase& n, bool shouldBeBypassed) { n.setBypassed (shouldBeBypassed); });
+    addMethod ("isBypassed", [] (NodeBase& n) { return n.isBypassed(); });
+    addMethod<&NodeBase::setParent> ("setParent");
+    addMethod<&NodeBase::getParameterFromScript> ("getParameter");
+    addMethod ("connectTo",
+               [] (NodeBase& n, const juce::var& target, const juce::var& sourceInfo)
+               {
+                   auto* parameter = dynamic_cast<Parameter*> (target.getObject());
+                   return parameter != nullptr ? n.addConnectionTo (sourceInfo, parameter) : juce::var();
+               });
+    addMethod<&NodeBase::connectBypassFromDescription> ("connectToBypass");
+    addMethod<&NodeBase::setComplexDataIndex> ("setComplexDataIndex");
+    addMethod ("getNumParameters", [] (NodeBase& n) { return n.getNumParameters(); });
+    addMethod<&NodeBase::getChildNodes> ("getChildNodes");
+
+    // Only the first few fit.
+    constexpr int maxNumConstants = 8;
+
+    for (int numConstants = 0; const auto& entry : getPropertyTree())
+        if (const auto id = entry[PropertyIds::ID].toString(); id.isNotEmpty() && numConstants++ < maxNumConstants)
+            addConstant (id, id);
+}
+
+void NodeBase::set (const juce::var& id, const juce::var& value)
+{
+    const auto name = id.toString();
+
+    if (name.isEmpty())
+        return;
+
+    if (hasProperty (name))
+        setPropertyValue (name, value);
+
+    if (data.hasProperty (name))
+        data.setProperty (name, value, getUndoManager());
+}
+
+void NodeBase::setParent (const juce::var& parent, int indexInParent)
+{
+    const ScopedMoveFlag moving (*this);
+    auto* network = getRootNetwork();
+
+    if (auto oldParent = data.getParent(); oldParent.isValid())
+        oldParent.removeChild (data, getUndoManager());
+
+    if (network == nullptr)
+        return;
+
+    auto* target = dynamic_cast<DspNetwork*> (parent.getObject()) == network ? network->getRootNode()
+                                                                             : dynamic_cast<NodeBase*> (network->get (parent).getObject());
+
+    if (auto* container = dynamic_cast<NodeContainer*> (target))
+    {
+        auto nodeTree = container->getNodeTree();
+        const auto index = juce::isPositiveAndBelow (indexInParent, nodeTree.getNumChildren() + 1) ? indexInParent : -1;
+        nodeTree.addChild (data, index, getUndoManager());
+    }
+}
+
+juce::var NodeBase::getParameterFromScript (const juce::var& indexOrId)
+{
+    auto* parameter = indexOrId.isString() ? findParameterById (indexOrId.toString()) : getParameterAt ((int) indexOrId);
+
+    if (parameter != nullptr)
+        return juce::var (parameter);
+
+    if (dynamic_cast<NodeContainer*> (this) == nullptr)
+        return {};
+
+    const auto id = indexOrId.toString();
+    juce::ValueTree tree (PropertyIds::Parameter);
+    tree.setProperty (PropertyIds::ID, id, nullptr);
+    tree.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    tree.setProperty (PropertyIds::MaxValue, 1.0, nullptr);
+    tree.setProperty (PropertyIds::StepSize, 0.0, nullptr);
+    tree.setProperty (PropertyIds::SkewFactor, 1.0, nullptr);
+    tree.setProperty (PropertyIds::Value, 1.0, nullptr);
+
+    if (auto parameters = data.getChildWithName (PropertyIds::Parameters); parameters.isValid())
+        parameters.addChild (tree, -1, getNetworkUndoManager (false));
+
+    parameter = findParameterById (id);
+    return parameter != nullptr ? juce::var (parameter) : juce::var();
+}
+
+void NodeBase::connectBypassFromDescription (const juce::var& description)
+{
+    auto* network = getRootNetwork();
+
+    if (network == nullptr)
+        return;
+
+    if (description.isObject())
+    {
+        const auto sourceId = description["ID"].toString();
+        const auto parameterId = description["ParameterId"].toString();
+        auto* source = network->getNodeWithId (sourceId);
+        juce::ValueTree sourceTree;
+
+        if ((bool) description.getProperty ("SwitchTarget", false) && source != nullptr)
+            sourceTree = source->getValueTree().getChildWithName (PropertyIds::SwitchTargets).getChild (parameterId.getIntValue());
+        else if (dynamic_cast<NodeContainer*> (source) != nullptr)
+            sourceTree = source->getParameterTree().getChildWithProperty (PropertyIds::ID, parameterId);
+
+        if (auto connections = sourceTree.getChildWithName (PropertyIds::Connections); connections.isValid())
+        {
+            connections.addChild (
+                juce::ValueTree (PropertyIds::Connection, { { PropertyIds::NodeId, getId() }, { PropertyIds::ParameterId, "Bypassed" } }),
+                -1, network->getUndoManager());
+            return;
+        }
+
+        if (sourceTree.isValid())
+            return;
+    }
+
+    // Disconnect: the source that the bypass names.
+    const auto source = dynamicBypassSource;
+    juce::ValueTree connections;
+
+    if (source.containsChar ('.'))
+    {
+        if (auto* node = network->getNodeWithId (source.upToFirstOccurrenceOf (".", false, false)))
+            if (auto* parameter = node->findParameterById (source.fromFirstOccurrenceOf (".", false, false)))
+                connections = parameter->getTreeWithValue().getChildWithName (PropertyIds::Connections);
+    }
+    else if (source.containsChar ('['))
+    {
+        if (auto* node = network->getNodeWithId (source.upToFirstOccurrenceOf ("[", false, false)))
+            connections = node->getValueTree()
+                              .getChildWithName (PropertyIds::SwitchTargets)
+                              .getChild (source.fromFirstOccurrenceOf ("[", false, false).getIntValue())
+                              .getChildWithName (PropertyIds::Connections);
+    }
+
+    for (const auto& connection : connections)
+        if (connection[PropertyIds::NodeId].toString() == getId() && connection[PropertyIds::ParameterId].toString() == "Bypassed")
+            return connections.removeChild (connection, network->getUndoManager());
+}
+
+bool NodeBase::setComplexDataIndex (const juce::String& dataType, int slot, int index)
+{
+    auto entry = data.getChildWithName (PropertyIds::ComplexData).getChildWithName (dataType + "s").getChild (slot);
+
+    if (! entry.isValid())
+        return false;
+
+    entry.setProperty (PropertyIds::Index, index, getUndoManager());
+    return true;
+}
+
+juce::var NodeBase::getChildNodes (bool recursive)
+{
+    juce::Array<juce::var> list;
+
+    if (auto* container = dynamic_cast<NodeContainer*> (this))
+    {
+        if (recursive)
+        {
+            for (auto& node : container->collectDescendants())
+                list.add (juce::var (node.get()));
+        }
+        else
+        {
+            for (auto* child : container->getChildren())
+                list.add (juce::var (child));
+        }
+    }
+
+    return list;
+}
 } // namespace nodalis

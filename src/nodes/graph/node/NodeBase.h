@@ -171,6 +171,29 @@ public:
 
     static bool isBeingMovedByParent (const NodeBase*);
 
+    //==============================================================================
+    // What scripts call.
+
+    /** A property entry of that id and a property of the node tree of that id both take the value. */
+    void set (const juce::var& id, const juce::var& value);
+    juce::var get (const juce::var& id) { return getPropertyValue (id.toString()); }
+
+    /** Moves the node into a container, given as a node, its id, or the network for the root. Out of the graph if there is
+        none. Its connections stay.
+    */
+    void setParent (const juce::var& parent, int indexInParent);
+
+    /** By index or id. A container makes a macro parameter of an id that it lacks. */
+    juce::var getParameterFromScript (const juce::var& indexOrId);
+
+    /** Connects the source described, or with no object, drops the connection of the bypass. */
+    void connectBypassFromDescription (const juce::var& sourceDescription);
+
+    /** Chooses the network's object of that number for a data slot: "Index" of "ComplexData/{dataType}s" child slot. */
+    bool setComplexDataIndex (const juce::String& dataType, int slot, int index);
+
+    juce::var getChildNodes (bool recursive);
+
 protected:
     juce::ValueTree data;
     PrepareSpecs lastSpecs;

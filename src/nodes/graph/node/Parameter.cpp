@@ -102,5 +102,148 @@ void Parameter::setDynamicParameter (parameter::dynamic_base::Ptr newTarget)
     }
 }
 
-void Parameter::registerScriptMethods() {}
+//==============================================================================
+void Parameter::registerScriptMethods()
+{
+    addMethod ("getValue", [] (Parameter& p) { return p.getValue(); });
+    addMethod<&Parameter::addConnectionFrom> ("addConnectionFrom");
+    addMethod<&Parameter::setValueAsync> ("setValueAsync");
+    addMethod<&Parameter::setValueWithUndo> ("setValueSync");
+    addMethod<&Parameter::setRangeProperty> ("setRangeProperty");
+    addMethod ("getId", [] (Parameter& p) { return p.getId(); });
+    addMethod<&Parameter::setRangeFromObject> ("setRangeFromObject");
+    addMethod<&Parameter::getRangeObject> ("getRangeObject");
+
+    for (auto* id : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
+        addConstant (id, id);
+}
+
+void Parameter::setRangeProperty (const juce::String& id, const juce::var& value)
+{
+    // "MidPoint" is only a name here.
+    for (const auto& rangeId : vexa::ParameterRange::getRangePropertyIds())
+        if (rangeId.toString() == id)
+        {
+            data.setProperty (rangeId, value, nullptr);
+            return;
+        }
+}
+
+void Parameter::setRangeFromObject (const juce::var& object)
+{
+    const auto read = [&object] (const char* id, const juce::var& fallback) { return object.getProperty (id, fallback); };
+
+    vexa::ParameterRange range;
+    range.start = read ("MinValue", 0.0);
+    range.end = read ("MaxValue", 1.0);
+    range.skew = read ("SkewFactor", 1.0);
+    range.interval = read ("StepSize", 0.0);
+    range.inverted = read ("Inverted", false);
+    range.updateIdentityFlag();
+
+    auto* node = parent.get();
+    range.storeToValueTree (data, node != nullptr ? node->getUndoManager() : nullptr);
+}
+
+juce::var Parameter::getRangeObject() const
+{
+    const auto range = vexa::ParameterRange::fromValueTree (data);
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("MinValue", range.start);
+    object->setProperty ("MaxValue", range.end);
+    object->setProperty ("SkewFactor", range.skew);
+    object->setProperty ("StepSize", range.interval);
+    object->setProperty ("Inverted", range.inverted);
+    return juce::var (object);
+}
+
+bool Parameter::matchesConnection (const juce::ValueTree& tree) const
+{
+    auto* node = parent.get();
+
+    if (node == nullptr)
+        return false;
+
+    if (tree.hasType (PropertyIds::Node))
+        return tree == node->getValueTree() || node->getValueTree().isAChildOf (tree);
+
+    return tree[PropertyIds::NodeId].toString() == node->getId() && tree[PropertyIds::ParameterId].toString() == getId();
+}
+
+juce::var Parameter::addConnectionFrom (const juce::var& description)
+{
+    auto* node = parent.get();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return {};
+
+    if (! description.isObject())
+    {
+        if (auto connection = findConnectionSource(); connection.isValid())
+            connection.getParent().removeChild (connection, network->getUndoManager());
+
+        connectionTree = {};
+        return {};
+    }
+
+    // One source for each parameter; "Automated" follows the binding of the new connection.
+    if ((bool) data[PropertyIds::Automated])
+        return {};
+
+    const auto sourceId = description["ID"].toString();
+    const auto parameterId = description["ParameterId"].toString();
+
+    if (sourceId == node->getId() && parameterId == getId())
+        return {};
+
+    auto* source = network->getNodeWithId (sourceId);
+
+    if (source == nullptr)
+        return {};
+
+    if ((bool) description.getProperty ("Automated", false))
+        return source->addConnectionTo (0, this);
+
+    return source->addConnectionTo (parameterId, this);
+}
+
+juce::ValueTree Parameter::findConnectionSource()
+{
+    auto* node = parent.get();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return {};
+
+    const auto matches = [this] (const juce::ValueTree& list) -> juce::ValueTree
+    {
+        for (const auto& connection : list)
+            if (connection.hasType (PropertyIds::Connection) && matchesConnection (connection))
+                return connection;
+
+        return {};
+    };
+
+    for (auto* candidate : network->getNodeList())
+    {
+        if (! network->isInSignalPath (candidate))
+            continue;
+
+        auto tree = candidate->getValueTree();
+
+        for (const auto& parameter : tree.getChildWithName (PropertyIds::Parameters))
+            if (auto found = matches (parameter.getChildWithName (PropertyIds::Connections)); found.isValid())
+                return connectionTree = found;
+
+        if (auto found = matches (tree.getChildWithName (PropertyIds::ModulationTargets)); found.isValid())
+            return connectionTree = found;
+
+        for (const auto& switchTarget : tree.getChildWithName (PropertyIds::SwitchTargets))
+            if (auto found = matches (switchTarget.getChildWithName (PropertyIds::Connections)); found.isValid())
+                return connectionTree = found;
+    }
+
+    return {};
+}
 } // namespace nodalis

@@ -46,6 +46,20 @@ public:
 
     bool isMarked = false;
 
+    /** Whether the tree is this parameter's connection, or the tree of its node or an ancestor. */
+    bool matchesConnection (const juce::ValueTree&) const;
+
+    /** Connects the described source to this parameter; with no object, drops the connection that drives it. */
+    juce::var addConnectionFrom (const juce::var& sourceDescription);
+
+    /** The "Connection" that drives this parameter, found in the containers' and the sources' lists. */
+    juce::ValueTree findConnectionSource();
+
+    // What scripts call.
+    void setRangeProperty (const juce::String& id, const juce::var& value);
+    void setRangeFromObject (const juce::var& object);
+    juce::var getRangeObject() const;
+
 private:
     void registerScriptMethods();
 

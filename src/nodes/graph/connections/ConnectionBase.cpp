@@ -1,0 +1,67 @@
+#include "nodes/graph/connections/ConnectionBase.h"
+
+#include "nodes/graph/connections/ConnectionSourceManager.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& connection)
+    : ConstScriptingObject (n != nullptr ? n->getScriptHost() : nullptr), network (n), data (connection)
+{
+    addMethod<&ConnectionBase::getTarget> ("getTarget");
+    addMethod<&ConnectionBase::getSourceNode> ("getSourceNode");
+    addMethod<&ConnectionBase::disconnect> ("disconnect");
+    addMethod<&ConnectionBase::isConnected> ("isConnected");
+    addMethod<&ConnectionBase::getConnectionType> ("getConnectionType");
+    addMethod<&ConnectionBase::getUpdateRate> ("getUpdateRate");
+
+    if (n == nullptr)
+        return;
+
+    sourceNode = n->getNodeForValueTree (ConnectionSourceManager::findEnclosingNodeTree (data));
+
+    if (auto* targetNode = n->getNodeWithId (data[PropertyIds::NodeId].toString()))
+        target = targetNode->findParameterById (data[PropertyIds::ParameterId].toString());
+
+    // A modulation source is its own signal source; a macro parameter is driven by what drives its container.
+    signalSourceNode = sourceNode;
+
+    if (auto* source = signalSourceNode.get(); source != nullptr && target != nullptr)
+        if (auto* targetNode = target->getParentNode())
+        {
+            const auto common = findCommonParentTree (source->getValueTree(), targetNode->getValueTree());
+            commonContainer = n->getNodeForValueTree (common.hasType (PropertyIds::Node) ? common : common.getParent());
+        }
+}
+
+juce::var ConnectionBase::getTarget() const { return target != nullptr ? juce::var (target.get()) : juce::var::undefined(); }
+
+juce::var ConnectionBase::getSourceNode (bool signalSource) const
+{
+    auto* node = signalSource ? signalSourceNode.get() : sourceNode.get();
+    return node != nullptr && isConnected() ? juce::var (node) : juce::var::undefined();
+}
+
+void ConnectionBase::disconnect()
+{
+    if (auto list = data.getParent(); list.isValid())
+        list.removeChild (data, network != nullptr ? network->getUndoManager() : nullptr);
+}
+
+int ConnectionBase::getUpdateRate() const
+{
+    auto* container = commonContainer.get();
+    return container != nullptr ? container->getLastBlockSize() : 0;
+}
+
+juce::ValueTree findCommonParentTree (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    for (auto candidate = a; candidate.isValid(); candidate = candidate.getParent())
+        if (candidate == b || b.isAChildOf (candidate))
+            return candidate;
+
+    return {};
+}
+} // namespace nodalis
