@@ -26,6 +26,8 @@ public:
             match.reset (pcre2_match_data_create_from_pattern (code.get(), nullptr));
     }
 
+    bool compiled() const noexcept { return code != nullptr; }
+
     bool findNext()
     {
         if (match == nullptr
@@ -60,6 +62,20 @@ private:
 } // namespace
 
 bool regexSearch (const juce::String& pattern, const juce::String& text) { return Matcher (pattern, text).findNext(); }
+
+bool isValidRegex (const juce::String& pattern) { return Matcher (pattern, {}).compiled(); }
+
+juce::StringArray regexGetMatchesWithGroups (const juce::String& pattern, const juce::String& text, int maxMatches)
+{
+    juce::StringArray found;
+    Matcher matcher (pattern, text);
+
+    for (int i = 0; i < maxMatches && matcher.findNext(); ++i)
+        for (int group = 0; group < matcher.getNumGroups(); ++group)
+            found.add (matcher.getGroup (group));
+
+    return found;
+}
 
 juce::StringArray regexGetMatches (const juce::String& pattern, const juce::String& text)
 {

@@ -7,6 +7,11 @@ namespace vexa
 {
 bool regexSearch (const juce::String& pattern, const juce::String& text);
 
+bool isValidRegex (const juce::String& pattern);
+
+/** Each match followed by each of its groups, for at most that many matches. The search goes on past an empty match. */
+juce::StringArray regexGetMatchesWithGroups (const juce::String& pattern, const juce::String& text, int maxMatches);
+
 /** The first match, followed by each of its groups. A group that took no part is empty. */
 juce::StringArray regexGetMatches (const juce::String& pattern, const juce::String& text);
 

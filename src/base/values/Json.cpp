@@ -2,6 +2,8 @@
 
 #include "base/files/Decoding.h"
 
+#include <cmath>
+
 namespace vexa
 {
 namespace
@@ -9,7 +11,7 @@ namespace
 class JsonWriter
 {
 public:
-    explicit JsonWriter (bool allOnOneLine) : oneLine (allOnOneLine) {}
+    JsonWriter (bool allOnOneLine, int maximumDecimalPlaces) : oneLine (allOnOneLine), decimalPlaces (maximumDecimalPlaces) {}
 
     void write (const juce::var& value, int depth)
     {
@@ -27,6 +29,8 @@ public:
             writeObject (object->getProperties(), depth);
         else if (value.isObject() || value.isMethod())
             out << "null";
+        else if (value.isDouble())
+            writeDouble (value);
         else
             juce::JSON::writeToStream (out, value.isBinaryData() ? juce::var (value.toString()) : value, true, decimalPlaces);
     }
@@ -34,7 +38,22 @@ public:
     juce::String getText() const { return out.toUTF8(); }
 
 private:
-    static constexpr int indentSize = 2, decimalPlaces = 15;
+    static constexpr int indentSize = 2;
+
+    /** JUCE's writer gives every digit that a double needs to read back, whatever the limit says. */
+    void writeDouble (double number)
+    {
+        auto text = juce::JSON::toString (number);
+        const auto point = text.indexOfChar ('.');
+
+        if (std::isfinite (number) && point >= 0 && ! text.containsAnyOf ("eE") && text.length() - point - 1 > decimalPlaces)
+        {
+            text = juce::String (number, decimalPlaces).trimCharactersAtEnd ("0");
+            text << (text.endsWithChar ('.') ? "0" : "");
+        }
+
+        out << text;
+    }
 
     void startLine (int depth)
     {
@@ -85,6 +104,7 @@ private:
     }
 
     const bool oneLine;
+    const int decimalPlaces;
     juce::MemoryOutputStream out;
 };
 
@@ -132,9 +152,9 @@ bool isSafeToParse (std::string_view text)
 }
 } // namespace
 
-juce::String toJson (const juce::var& value, bool allOnOneLine)
+juce::String toJson (const juce::var& value, bool allOnOneLine, int maximumDecimalPlaces)
 {
-    JsonWriter writer (allOnOneLine);
+    JsonWriter writer (allOnOneLine, maximumDecimalPlaces);
     writer.write (value, 0);
     return writer.getText();
 }

@@ -19,7 +19,7 @@ public:
 /** JUCE's layout, for any value. A native object without a converter is null.
     Throws a String if the value contains itself, nests too deeply or grows past maxJsonTextBytes.
 */
-juce::String toJson (const juce::var&, bool allOnOneLine = false);
+juce::String toJson (const juce::var&, bool allOnOneLine = false, int maximumDecimalPlaces = 15);
 
 /** As toJson() on one line, or "null" for a value that cannot be written: for a page or peer that must be answered. */
 juce::String toJsonOrNull (const juce::var&);

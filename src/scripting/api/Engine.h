@@ -18,6 +18,7 @@ public:
         addPoolMethods();
         addDataMethods();
         addListMethods();
+        addTextMethods();
     }
 
     juce::Identifier getObjectName() const override { return "Engine"; }
@@ -28,5 +29,9 @@ private:
     void addPoolMethods();
     void addDataMethods();
     void addListMethods();
+    void addTextMethods();
+
+    /** A name that is not a full path is below the current user-presets folder. */
+    juce::File getJsonFile (const juce::String& fileName) const;
 };
 } // namespace vexa::ScriptingApi
