@@ -153,14 +153,14 @@ void dynamic_base::updateExternalData()
     auto* controller = getMainControllerOf (parentNode.get());
     currentlyUsedData->setUndoManager (controller != nullptr ? controller->getControlUndoManager() : nullptr);
 
-    const plyx::ExternalData block (currentlyUsedData);
+    const plyx::ExternalData block (currentlyUsedData.get());
 
     {
         const vexa::SpinReadWriteLock::ScopedWriteLock guard (currentlyUsedData->getDataLock());
         dataNode.function (dataNode.object, block, index);
     }
 
-    sourceWatcher.setNewSource (currentlyUsedData);
+    sourceWatcher.setNewSource (currentlyUsedData.get());
 }
 
 int dynamic_base::getNumDataObjects (Type kind) const { return kind == type ? 1 : 0; }
@@ -171,11 +171,11 @@ static DataClass* asClass (vexa::ComplexDataUIBase* object)
     return dynamic_cast<DataClass*> (object);
 }
 
-vexa::Table* dynamic_base::getTable (int) { return asClass<vexa::Table> (currentlyUsedData); }
-vexa::SliderPackData* dynamic_base::getSliderPack (int) { return asClass<vexa::SliderPackData> (currentlyUsedData); }
-vexa::MultiChannelAudioBuffer* dynamic_base::getAudioFile (int) { return asClass<vexa::MultiChannelAudioBuffer> (currentlyUsedData); }
-vexa::FilterDataObject* dynamic_base::getFilterData (int) { return asClass<vexa::FilterDataObject> (currentlyUsedData); }
-vexa::SimpleRingBuffer* dynamic_base::getDisplayBuffer (int) { return asClass<vexa::SimpleRingBuffer> (currentlyUsedData); }
+vexa::Table* dynamic_base::getTable (int) { return asClass<vexa::Table> (currentlyUsedData.get()); }
+vexa::SliderPackData* dynamic_base::getSliderPack (int) { return asClass<vexa::SliderPackData> (currentlyUsedData.get()); }
+vexa::MultiChannelAudioBuffer* dynamic_base::getAudioFile (int) { return asClass<vexa::MultiChannelAudioBuffer> (currentlyUsedData.get()); }
+vexa::FilterDataObject* dynamic_base::getFilterData (int) { return asClass<vexa::FilterDataObject> (currentlyUsedData.get()); }
+vexa::SimpleRingBuffer* dynamic_base::getDisplayBuffer (int) { return asClass<vexa::SimpleRingBuffer> (currentlyUsedData.get()); }
 
 //==============================================================================
 template <typename DataClass>

@@ -61,7 +61,7 @@ public:
     void initialise (NodeBase*) override;
 
     virtual vexa::ComplexDataUIBase* getInternalData() const = 0;
-    vexa::ComplexDataUIBase* getCurrentlyUsedData() const noexcept { return currentlyUsedData; }
+    vexa::ComplexDataUIBase* getCurrentlyUsedData() const noexcept { return currentlyUsedData.get(); }
 
     int getIndex() const;
     plyx::ExternalData::DataType getDataType() const noexcept { return type; }
@@ -101,7 +101,9 @@ private:
     void propertyChanged (const juce::Identifier&, const juce::var&);
 
     const DataReceiver dataNode;
-    vexa::ComplexDataUIBase* currentlyUsedData = nullptr;
+
+    /** Held, so that a holder that goes first leaves no dangling object behind. */
+    vexa::ComplexDataUIBase::Ptr currentlyUsedData;
     vexa::ComplexDataUIBase::SourceWatcher sourceWatcher;
     const plyx::ExternalData::DataType type;
     const int index;

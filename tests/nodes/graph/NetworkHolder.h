@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/processors/effects/MasterEffectProcessor.h"
+#include "core/support/TestModules.h"
+#include "data/ExternalDataHolder.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "scripting/language/ScriptHost.h"
+
+namespace vexa::test
+{
+/** A processor that owns networks, answers for scripts, and holds one audio file, as a script effect would. */
+struct NetworkHolderEffect : Plain<MasterEffectProcessor>, nodalis::DspNetwork::Holder, ScriptHost, plyx::ExternalDataHolder
+{
+    explicit NetworkHolderEffect (MainController* controller, bool polyphonic = false)
+        : Plain ("NetworkHolder", controller, "holder"), poly (polyphonic)
+    {
+    }
+
+    void applyEffect (juce::AudioSampleBuffer& buffer, int, int) override
+    {
+        if (auto* network = getActiveNetwork())
+            network->process (buffer);
+    }
+
+    bool isPolyphonic() const override { return poly; }
+    bool hasTail() const override { return true; }
+
+    VexaJavascriptEngine* getScriptEngine() override { return nullptr; }
+    void enqueueCallback (Task, Priority) override {}
+
+    int getNumDataObjects (plyx::ExternalData::DataType type) const override
+    {
+        return type == plyx::ExternalData::DataType::AudioFile ? 1 : 0;
+    }
+    Table* getTable (int) override { return nullptr; }
+    SliderPackData* getSliderPack (int) override { return nullptr; }
+    MultiChannelAudioBuffer* getAudioFile (int index) override { return index == 0 ? audioFile.get() : nullptr; }
+    FilterDataObject* getFilterData (int) override { return nullptr; }
+    SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+
+    const bool poly;
+    juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> audioFile { new MultiChannelAudioBuffer() };
+};
+
+/** Builds trees of nodes briefly. */
+inline juce::ValueTree makeNode (const juce::String& path, const juce::String& id, std::initializer_list<juce::ValueTree> children = {})
+{
+    juce::ValueTree node ("Node", { { "FactoryPath", path }, { "ID", id } });
+
+    if (children.size() > 0)
+    {
+        juce::ValueTree nodes ("Nodes");
+
+        for (const auto& child : children)
+            nodes.addChild (child, -1, nullptr);
+
+        node.addChild (nodes, -1, nullptr);
+    }
+
+    return node;
+}
+
+inline juce::ValueTree makeNetwork (const juce::String& id, const juce::ValueTree& root)
+{
+    juce::ValueTree network ("Network", { { "ID", id } });
+    network.addChild (root, -1, nullptr);
+    return network;
+}
+
+} // namespace vexa::test
