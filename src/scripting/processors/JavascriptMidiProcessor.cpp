@@ -8,6 +8,7 @@
 #include "scripting/api/Console.h"
 #include "scripting/api/Date.h"
 #include "scripting/api/Engine.h"
+#include "scripting/api/FileSystem.h"
 #include "scripting/api/Message.h"
 #include "scripting/api/ModuleIds.h"
 #include "scripting/api/Settings.h"
@@ -58,6 +59,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (currentMidiMessage);
     engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Settings (this, *getMainController()));
+    engine.addApiClass (new ScriptingApi::FileSystem (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Date (this));
     engine.addApiClass (new ScriptingApi::Console (this));
     engine.addApiClass (new ScriptingApi::Colours());
