@@ -1,7 +1,13 @@
+#include "data/SliderPackData.h"
+#include "data/Table.h"
 #include "nodes/library/NodeFixture.h"
+#include "nodes/library/core/Table.h"
+#include "nodes/library/math/ComplexDataLut.h"
 #include "nodes/library/math/OpNode.h"
 
 #include <gmock/gmock.h>
+
+#include <thread>
 
 namespace nodalis
 {
@@ -118,6 +124,68 @@ TEST_F (Node, MapLimitsToTheInputRangeAndScales)
     set ("InputEnd", 0.5);
     set ("OutputStart", 0.2);
     EXPECT_FLOAT_EQ (process (input).getSample (0, 1), 0.2f);
+}
+/** Holds the object's write lock on another thread for as long as it lives. */
+struct WriterElsewhere
+{
+    explicit WriterElsewhere (vexa::ComplexDataUIBase& object)
+        : thread (
+            [&]
+            {
+                const vexa::SpinReadWriteLock::ScopedWriteLock guard (object.getDataLock());
+                holding = true;
+
+                while (! done)
+                    std::this_thread::yield();
+            })
+    {
+        while (! holding)
+            std::this_thread::yield();
+    }
+
+    ~WriterElsewhere() { done = true; }
+
+    std::atomic<bool> holding { false }, done { false };
+    std::jthread thread;
+};
+
+TEST_F (Node, ShapersLookUpTheirCurveAndPassTheBlockWhileItIsBeingWritten)
+{
+    juce::ReferenceCountedObjectPtr<vexa::SampleLookupTable> table = new vexa::SampleLookupTable();
+
+    for (int i = 0; i < 512; ++i)
+        table->getWritePointer()[i] = (float) i / 511.0f;
+
+    juce::ReferenceCountedObjectPtr<vexa::SliderPackData> pack = new vexa::SliderPackData();
+    pack->setNumSliders (4);
+
+    for (int i = 0; i < 4; ++i)
+        pack->setValue (i, (float) (i % 2));
+
+    const auto check = [&] (vexa::ComplexDataUIBase& data, float input, float expected, float display)
+    {
+        node.setExternalData (plyx::ExternalData (&data), 0);
+        const auto in = makeConstant (1, 4, input);
+
+        for (const auto& out : { process (in), processFrames (in) })
+            EXPECT_FLOAT_EQ (out.getSample (0, 2), expected) << node.getTraits().id << " " << input;
+
+        EXPECT_FLOAT_EQ (data.getUpdater().getLastDisplayValue(), display);
+
+        const WriterElsewhere writer (data);
+        EXPECT_EQ (process (in).getSample (0, 0), input);
+        EXPECT_EQ (processFrames (in).getSample (0, 0), input);
+    };
+
+    create<math::complex_data_lut<512>>();
+    check (*table, 0.5f, 256.0f / 511.0f, 0.5f);
+    check (*table, 1.5f, 1.0f, 1.0f);
+
+    create<math::complex_data_lut<0>>();
+    check (*pack, 0.125f, 0.5f, 0.5f);
+
+    create<core::table>();
+    check (*table, -0.5f, -256.0f / 511.0f, 0.5f * 256.0f / 511.0f);
 }
 } // namespace
 } // namespace nodalis

@@ -9,6 +9,7 @@
 #include "nodes/library/core/Phasor.h"
 #include "nodes/library/core/Ramp.h"
 #include "nodes/library/core/Smoother.h"
+#include "nodes/library/core/Table.h"
 
 namespace nodalis
 {
@@ -27,15 +28,11 @@ using ramp = wrap::data<core::ramp<NumVoices>, displaybuffer>;
 void core::Family::registerTypes (NodeFactory& factory)
 {
     static constexpr NodeFactory::Row rows[] {
-        monoNode<InterpretedNode, core::fix_delay>(),
-        polyNode<InterpretedNode, core::gain>(),
-        polyNode<InterpretedNode, core::smoother>(),
-        monoNode<InterpretedNode, core::faust>(),
-        monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
-        polyNode<InterpretedModNode, ramp>(),
-        monoNode<InterpretedNode, core::mono2stereo>(),
-        polyNode<InterpretedNode, oscillator>(),
-        polyNode<InterpretedNode, core::phasor>(),
+        monoNode<InterpretedNode, core::fix_delay>(), monoNode<InterpretedModNode, wrap::data<core::table, data::dynamic::table>>(),
+        polyNode<InterpretedNode, core::gain>(),      polyNode<InterpretedNode, core::smoother>(),
+        monoNode<InterpretedNode, core::faust>(),     monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
+        polyNode<InterpretedModNode, ramp>(),         monoNode<InterpretedNode, core::mono2stereo>(),
+        polyNode<InterpretedNode, oscillator>(),      polyNode<InterpretedNode, core::phasor>(),
         polyNode<InterpretedNode, core::phasor_fm>(),
     };
 

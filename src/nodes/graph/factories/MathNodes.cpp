@@ -1,4 +1,6 @@
+#include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/library/math/ComplexDataLut.h"
 #include "nodes/library/math/OpNode.h"
 
 namespace nodalis
@@ -31,17 +33,30 @@ constexpr NodeFactory::Row single() noexcept
 void math::Family::registerTypes (NodeFactory& factory)
 {
     static constexpr NodeFactory::Row rows[] {
-        pair<op::add>(),       single<op::fill1>(),
-        pair<op::tanh>(),      pair<op::fmod>(),
-        pair<op::mul>(),       pair<op::sub>(),
-        pair<op::div>(),       pair<op::clip>(),
-        single<op::clear>(),   single<op::sin>(),
-        single<op::pi>(),      single<op::sig2mod>(),
-        single<op::mod2sig>(), single<op::rect>(),
-        single<op::mod_inv>(), single<op::inv>(),
-        single<op::abs>(),     pair<op::square>(),
-        pair<op::sqrt>(),      pair<op::pow>(),
-        pair<op::intensity>(), monoNode<InterpretedNode, math::map>(),
+        pair<op::add>(),
+        single<op::fill1>(),
+        pair<op::tanh>(),
+        pair<op::fmod>(),
+        pair<op::mul>(),
+        pair<op::sub>(),
+        pair<op::div>(),
+        pair<op::clip>(),
+        single<op::clear>(),
+        single<op::sin>(),
+        single<op::pi>(),
+        single<op::sig2mod>(),
+        single<op::mod2sig>(),
+        single<op::rect>(),
+        single<op::mod_inv>(),
+        single<op::inv>(),
+        single<op::abs>(),
+        pair<op::square>(),
+        pair<op::sqrt>(),
+        pair<op::pow>(),
+        pair<op::intensity>(),
+        monoNode<InterpretedNode, math::map>(),
+        monoNode<InterpretedNode, wrap::data<math::complex_data_lut<512>, data::dynamic::table>>(),
+        monoNode<InterpretedNode, wrap::data<math::complex_data_lut<0>, data::dynamic::sliderpack>>(),
     };
 
     factory.registerRows (rows);
