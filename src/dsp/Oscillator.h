@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/SharedSineTable.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vexa
@@ -24,7 +26,29 @@ struct OscillatorState
     static constexpr double period = 2048.0;
 
     /** The place to read, with the phase offset, from 0 to one period. Then advances by the increment times the ratio. */
-    double advance() noexcept;
+    double advance() noexcept
+    {
+        auto p = position + phaseOffset;
+        position += delta * ratio;
+
+        // Both lie within two periods but for a step or offset out of the usual range, which takes the long way.
+        if (p >= period)
+            p -= period;
+
+        if (position >= period)
+            position -= period;
+
+        if (! (p >= 0.0 && p < period && position >= 0.0 && position < period)) [[unlikely]]
+        {
+            p = wrap (p);
+            position = wrap (position);
+        }
+
+        return p;
+    }
+
+    /** Moves the position by that many table samples, as frequency modulation does. */
+    void shift (double amount) noexcept { position = wrap (position + amount); }
 
     double position = 0.0;
     double delta = 0.0; ///< For a ratio of 1: frequency / sample rate * 2048.
@@ -32,20 +56,92 @@ struct OscillatorState
     double phaseOffset = 0.0; ///< In table samples.
     float gain = 1.0f;
     bool enabled = true;
+
+private:
+    static double wrap (double x) noexcept { return x >= 0.0 && x < period ? x : x - period * std::floor (x / period); }
 };
 
 /** One sample of each waveform, advancing the state. Saw, triangle and square are band-limited by polynomial corrections
-    near their edges, of the width of one increment without the ratio.
+    near their edges, of the width of one increment without the ratio. Inline, since they run once a sample.
 */
 namespace waveform
 {
-float tickSine (OscillatorState&) noexcept;
-float tickSaw (OscillatorState&) noexcept;
-float tickTriangle (OscillatorState&) noexcept;
-float tickSquare (OscillatorState&) noexcept;
+namespace detail
+{
+inline double fractionalPart (double x) noexcept { return x - std::floor (x); }
+
+/** The polynomial correction of a step at 0 and 1, for an edge of width dt. */
+inline double blep (double t, double dt) noexcept
+{
+    if (t < dt)
+        return -juce::square (t / dt - 1.0);
+
+    if (t > 1.0 - dt)
+        return juce::square ((t - 1.0) / dt + 1.0);
+
+    return 0.0;
+}
+
+/** The polynomial correction of a kink at 0 and 1. */
+inline double blamp (double t, double dt) noexcept
+{
+    if (t < dt)
+        return -std::pow (t / dt - 1.0, 3.0) / 3.0;
+
+    if (t > 1.0 - dt)
+        return std::pow ((t - 1.0) / dt + 1.0, 3.0) / 3.0;
+
+    return 0.0;
+}
+
+/** The place in the period before the advance, from 0 to 1, and the width of the corrections. */
+inline std::pair<double, double> advanceNormalised (OscillatorState& s) noexcept
+{
+    return { fractionalPart (s.advance() / OscillatorState::period), s.delta / OscillatorState::period };
+}
+} // namespace detail
+
+/** With the table passed in, so that a loop fetches it once. */
+inline float tickSine (OscillatorState& s, std::span<const float, SharedSineTable::size> table) noexcept
+{
+    const auto p = s.advance();
+    const auto index = (int) p;
+    const auto fraction = (float) (p - index);
+
+    return (1.0f - fraction) * table[(size_t) (index & SharedSineTable::mask)]
+           + fraction * table[(size_t) ((index + 1) & SharedSineTable::mask)];
+}
+
+inline float tickSine (OscillatorState& s) noexcept { return tickSine (s, SharedSineTable::get()); }
+
+inline float tickSaw (OscillatorState& s) noexcept
+{
+    const auto [t, dt] = detail::advanceNormalised (s);
+    return (float) (2.0 * t - 1.0 - detail::blep (t, dt));
+}
+
+inline float tickTriangle (OscillatorState& s) noexcept
+{
+    const auto [t, dt] = detail::advanceNormalised (s);
+    auto n = 4.0 * t;
+
+    if (n >= 3.0)
+        n -= 4.0;
+    else if (n > 1.0)
+        n = 2.0 - n;
+
+    using detail::blamp, detail::fractionalPart;
+    return (float) (n + 4.0 * dt * (blamp (fractionalPart (t + 0.25), dt) - blamp (fractionalPart (t + 0.75), dt)));
+}
+
+inline float tickSquare (OscillatorState& s) noexcept
+{
+    const auto [t, dt] = detail::advanceNormalised (s);
+    return (float) ((t < 0.5 ? 1.0 : -1.0) + detail::blep (t, dt) - detail::blep (detail::fractionalPart (t + 0.5), dt));
+}
 
 /** From -1 to 1. The state stays where it is. */
-float tickNoise (juce::Random&) noexcept;
+inline float tickNoise (juce::Random& random) noexcept { return 2.0f * random.nextFloat() - 1.0f; }
 
 /** Any waveform; the noise from the generator given. A mode outside the list gives 0 and leaves the state. */
 float tick (Waveform, OscillatorState&, juce::Random&) noexcept;

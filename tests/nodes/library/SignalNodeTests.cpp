@@ -1,7 +1,9 @@
 #include "nodes/library/NodeFixture.h"
 #include "nodes/library/analyse/Analyser.h"
+#include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/Faust.h"
 #include "nodes/library/core/FixDelay.h"
+#include "nodes/library/core/Fm.h"
 #include "nodes/library/core/Mono2Stereo.h"
 #include "nodes/library/core/Oscillator.h"
 #include "nodes/library/core/Peak.h"
@@ -11,6 +13,7 @@
 #include "nodes/library/routing/Matrix.h"
 #include "nodes/library/routing/MidSide.h"
 #include "nodes/library/routing/Selector.h"
+#include "nodes/runtime/DllBoundaryTempoSyncer.h"
 
 #include <gmock/gmock.h>
 
@@ -130,6 +133,59 @@ TEST_F (Node, PhasorFmHoldsStillWithAnInputOfMinusOne)
 
     EXPECT_GT (held.getSample (0, 0), 0.0f);
     EXPECT_EQ (held.getSample (0, 99), held.getSample (0, 0));
+}
+
+TEST_F (Node, FmMovesThePhaseByATwentiethOfACycleForEachUnitOfInput)
+{
+    node.create<core::fm>();
+    node.getParameters().applyDefaults();
+    set ("Frequency", 1000.0);
+    node.prepare ({ 48000.0, 512, 2, &handler });
+
+    const auto delta = 1000.0 / 48000.0 * 2048.0;
+    const auto sineAt = [] (double tableSamples) { return std::sin (2.0 * std::numbers::pi * std::fmod (tableSamples, 2048.0) / 2048.0); };
+
+    const auto plain = process (makeConstant (2, 64, 1.0f));
+    EXPECT_NEAR (plain.getSample (0, 10), sineAt (10 * delta), 1.0e-5);
+    EXPECT_EQ (plain.getSample (1, 10), 1.0f);
+
+    node.reset();
+    set ("Modulator", 1.0);
+    const auto modulated = process (makeConstant (1, 64, 1.0f));
+
+    for (int n = 0; n < 64; ++n)
+        ASSERT_NEAR (modulated.getSample (0, n), sineAt (n * (delta + 102.4)), 1.0e-5) << n;
+
+    set ("Gate", 0.0);
+    EXPECT_EQ (process (makeConstant (1, 8, 0.5f)).getSample (0, 3), 0.5f);
+}
+
+TEST_F (Node, ClockRampRunsOneCycleAQuarterNoteAtEveryRate)
+{
+    plyx::Types::DllBoundaryTempoSyncer syncer;
+    plyx::Types::PolyHandler withClock (false, &syncer);
+
+    node.create<core::clock_ramp<1>>();
+    node.getParameters().applyDefaults();
+    set ("AddToSignal", 1.0);
+    set ("Inactive", 2.0);
+    syncer.onTransportChange (true, 0.0);
+
+    for (const auto& [rate, period] : { std::pair { 44100.0, 22050 }, { 48000.0, 24000 } })
+    {
+        node.prepare ({ rate, 512, 1, &withClock });
+        syncer.onResync (0.0);
+
+        const auto out = process (silence (1, period + 10));
+        EXPECT_NEAR (out.getSample (0, period / 2 - 1), 0.5f, 1.0e-3f) << rate;
+        EXPECT_GT (out.getSample (0, period - 2), 0.99f) << rate;
+        EXPECT_LT (out.getSample (0, period), 0.01f) << rate;
+    }
+
+    syncer.onTransportChange (false, 0.0);
+    double value = 0.0;
+    EXPECT_TRUE (node.handleModulation (value));
+    EXPECT_EQ (value, 1.0);
 }
 
 TEST_F (Node, RampPassesOneAfterItsPeriodAndOffersItsValue)

@@ -1,7 +1,9 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/Faust.h"
 #include "nodes/library/core/FixDelay.h"
+#include "nodes/library/core/Fm.h"
 #include "nodes/library/core/Gain.h"
 #include "nodes/library/core/Mono2Stereo.h"
 #include "nodes/library/core/Oscillator.h"
@@ -22,17 +24,27 @@ using oscillator = wrap::data<core::oscillator<NumVoices>, displaybuffer>;
 
 template <int NumVoices>
 using ramp = wrap::data<core::ramp<NumVoices>, displaybuffer>;
+
+template <int NumVoices>
+using clock_ramp = wrap::data<core::clock_ramp<NumVoices>, displaybuffer>;
 } // namespace
 
 // In the order that users see. A family's types that are not built yet are left out.
 void core::Family::registerTypes (NodeFactory& factory)
 {
     static constexpr NodeFactory::Row rows[] {
-        monoNode<InterpretedNode, core::fix_delay>(), monoNode<InterpretedModNode, wrap::data<core::table, data::dynamic::table>>(),
-        polyNode<InterpretedNode, core::gain>(),      polyNode<InterpretedNode, core::smoother>(),
-        monoNode<InterpretedNode, core::faust>(),     monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
-        polyNode<InterpretedModNode, ramp>(),         monoNode<InterpretedNode, core::mono2stereo>(),
-        polyNode<InterpretedNode, oscillator>(),      polyNode<InterpretedNode, core::phasor>(),
+        monoNode<InterpretedNode, core::fix_delay>(),
+        monoNode<InterpretedNode, core::fm>(),
+        monoNode<InterpretedModNode, wrap::data<core::table, data::dynamic::table>>(),
+        polyNode<InterpretedNode, core::gain>(),
+        polyNode<InterpretedNode, core::smoother>(),
+        monoNode<InterpretedNode, core::faust>(),
+        monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
+        polyNode<InterpretedModNode, ramp>(),
+        polyNode<InterpretedModNode, clock_ramp>(),
+        monoNode<InterpretedNode, core::mono2stereo>(),
+        polyNode<InterpretedNode, oscillator>(),
+        polyNode<InterpretedNode, core::phasor>(),
         polyNode<InterpretedNode, core::phasor_fm>(),
     };
 

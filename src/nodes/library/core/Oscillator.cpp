@@ -130,17 +130,29 @@ void oscillator<NumVoices>::process (const ProcessDataDyn& block) noexcept
         {
             const auto addTo = [&] (auto tick)
             {
+                // A copy in registers: the stores into the block could otherwise alias the state's gain.
+                auto local = state;
+                const auto gain = local.gain;
                 auto* left = block.channels[0];
-                auto* right = block.getNumChannels() == 2 ? block.channels[1] : nullptr;
 
-                for (int i = 0; i < block.numSamples; ++i)
+                if (block.getNumChannels() == 2)
                 {
-                    const auto value = tick (state) * state.gain;
-                    left[i] += value;
+                    auto* right = block.channels[1];
 
-                    if (right != nullptr)
+                    for (int i = 0; i < block.numSamples; ++i)
+                    {
+                        const auto value = tick (local) * gain;
+                        left[i] += value;
                         right[i] += value;
+                    }
                 }
+                else
+                {
+                    for (int i = 0; i < block.numSamples; ++i)
+                        left[i] += tick (local) * gain;
+                }
+
+                state.position = local.position;
             };
 
             if (block.getNumChannels() == 0)
@@ -148,10 +160,12 @@ void oscillator<NumVoices>::process (const ProcessDataDyn& block) noexcept
 
             switch (getMode())
             {
-                case vexa::Waveform::Sine: return addTo (vexa::waveform::tickSine);
-                case vexa::Waveform::Saw: return addTo (vexa::waveform::tickSaw);
-                case vexa::Waveform::Triangle: return addTo (vexa::waveform::tickTriangle);
-                case vexa::Waveform::Square: return addTo (vexa::waveform::tickSquare);
+                case vexa::Waveform::Sine:
+                    return addTo ([table = vexa::SharedSineTable::get()] (vexa::OscillatorState& s)
+                                  { return vexa::waveform::tickSine (s, table); });
+                case vexa::Waveform::Saw: return addTo ([] (vexa::OscillatorState& s) { return vexa::waveform::tickSaw (s); });
+                case vexa::Waveform::Triangle: return addTo ([] (vexa::OscillatorState& s) { return vexa::waveform::tickTriangle (s); });
+                case vexa::Waveform::Square: return addTo ([] (vexa::OscillatorState& s) { return vexa::waveform::tickSquare (s); });
                 case vexa::Waveform::Noise:
                     return addTo ([] (vexa::OscillatorState&) { return vexa::waveform::tickNoise (juce::Random::getSystemRandom()); });
             }

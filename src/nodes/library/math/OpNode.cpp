@@ -24,9 +24,12 @@ void OpNode<Operation, NumVoices>::process (const ProcessDataDyn& block) noexcep
         if (v == 0.0f)
             return;
 
+    const auto numSamples = block.numSamples;
+
     for (auto* channel : block.channels)
-        for (int i = 0; i < block.numSamples; ++i)
-            channel[i] = Operation::op (channel[i], v);
+        if (! Operations::processVector<Operation> (channel, numSamples, v))
+            for (int i = 0; i < numSamples; ++i)
+                channel[i] = Operation::op (channel[i], v);
 }
 
 template <typename Operation, int NumVoices>

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
-/** The functions of the math operator nodes, one type each: its node id, description, default operand and formula. */
+/** The functions of the math operator nodes, one type each: its node id, description, default operand and formula, and
+    for some a vector form for blocks, which gives the same samples.
+*/
 namespace nodalis::math::Operations
 {
 #define VEXA_MATH_OPERATION(name, text, defaultOperand, formula)                                                                           \
@@ -37,4 +41,43 @@ VEXA_MATH_OPERATION (inv, "Inverts the phase of a signal", 0, -x)
 VEXA_MATH_OPERATION (abs, "Calculates the absolute signal (folds negative values).", 0, x > 0.0f ? x : -x)
 
 #undef VEXA_MATH_OPERATION
+
+using Vector = juce::FloatVectorOperations;
+
+/** The vector form of a block, where an operation has one. */
+template <typename Operation>
+bool processVector (float* x, int n, float v) noexcept
+{
+    if constexpr (std::is_same_v<Operation, add>)
+        Vector::add (x, v, n);
+    else if constexpr (std::is_same_v<Operation, sub>)
+        Vector::add (x, -v, n);
+    else if constexpr (std::is_same_v<Operation, mul>)
+        Vector::multiply (x, v, n);
+    else if constexpr (std::is_same_v<Operation, div>)
+        Vector::multiply (x, v > 0.0f ? 1.0f / v : 0.0f, n);
+    else if constexpr (std::is_same_v<Operation, pi>)
+        Vector::multiply (x, v * 3.1415927f, n);
+    else if constexpr (std::is_same_v<Operation, inv>)
+        Vector::negate (x, x, n);
+    else if constexpr (std::is_same_v<Operation, clip>)
+    {
+        if (! (v >= 0.0f))
+            return false;
+
+        Vector::clip (x, x, -v, v, n);
+    }
+    else if constexpr (std::is_same_v<Operation, square>)
+        Vector::multiply (x, x, n);
+    else if constexpr (std::is_same_v<Operation, abs>)
+        Vector::abs (x, x, n);
+    else if constexpr (std::is_same_v<Operation, fill1>)
+        Vector::fill (x, 1.0f, n);
+    else if constexpr (std::is_same_v<Operation, clear>)
+        Vector::clear (x, n);
+    else
+        return false;
+
+    return true;
+}
 } // namespace nodalis::math::Operations
