@@ -19,6 +19,7 @@ public:
         addDataMethods();
         addListMethods();
         addTextMethods();
+        addBroadcasterMethods();
     }
 
     juce::Identifier getObjectName() const override { return "Engine"; }
@@ -33,5 +34,6 @@ private:
 
     /** A name that is not a full path is below the current user-presets folder. */
     juce::File getJsonFile (const juce::String& fileName) const;
+    void addBroadcasterMethods();
 };
 } // namespace vexa::ScriptingApi

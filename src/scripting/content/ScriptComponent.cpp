@@ -227,10 +227,12 @@ void ScriptComponent::setControlCallback (const juce::var& function)
         controlFunction.set (function);
 }
 
-void ScriptComponent::setValueListener (WeakCallbackHolder::CallableObject* listener)
+void ScriptComponent::setValueListener (WeakCallbackHolder::CallableObject* listener, bool callNow)
 {
     valueListener.set (listener);
-    sendValueListenerMessage();
+
+    if (callNow)
+        sendValueListenerMessage();
 }
 
 void ScriptComponent::sendValueListenerMessage()

@@ -222,8 +222,11 @@ public:
     /** For the audio thread: has the script hear of the value from the message thread. */
     void deferScriptCallback() { scriptCallbackSender.triggerAsyncUpdate(); }
 
-    /** The listener is called with the component and its value: now, and after each change. It is held weakly. */
-    void setValueListener (WeakCallbackHolder::CallableObject*);
+    /** The listener is called with the component and its value: now, unless told not to, and after each change. It is
+        held weakly.
+    */
+    void setValueListener (WeakCallbackHolder::CallableObject*, bool callNow = true);
+    WeakCallbackHolder::CallableObject* getValueListener() const { return valueListener.get(); }
 
     /** Whether it can be one of the host's parameters. */
     virtual bool isAutomatable() const { return false; }

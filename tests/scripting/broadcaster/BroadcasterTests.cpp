@@ -1,0 +1,312 @@
+#include "scripting/broadcaster/ScriptBroadcaster.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ScriptingObjects::ScriptBroadcaster;
+
+class Broadcaster : public ScriptFixture
+{
+protected:
+    ScriptBroadcaster::Ptr get (const juce::String& name)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate (name));
+    }
+
+    void run (const juce::String& code)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const auto result = script->getScriptEngine()->runCode (code);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
+
+    struct Step
+    {
+        const char *code, *expression, *expected;
+    };
+
+    /** Runs each step's code, and then reads its expression. */
+    void runSteps (std::initializer_list<Step> steps)
+    {
+        for (const auto& [code, expression, expected] : steps)
+        {
+            run (code);
+            EXPECT_EQ (evaluate (expression).toStdString(), expected) << code;
+        }
+    }
+};
+
+TEST_F (Broadcaster, TakesItsArgumentsFromWhatItIsMadeOf)
+{
+    compile (R"(var named = Engine.createBroadcaster({"id": "b", "args": ["component", "value"]});
+                var withDefaults = Engine.createBroadcaster({"id": "d", "args": {"x": 4, "y": 5}});
+                var properties = Engine.createBroadcaster({"a": 1, "b": 2});
+                var list = Engine.createBroadcaster(["p", "q", "r"]);
+                var single = Engine.createBroadcaster(7);)");
+
+    expectInOrder ({ { "named.component", "undefined" },
+                     { "withDefaults.y", "5" },
+                     { "properties.a", "1" },
+                     { "list.r", "undefined" },
+                     { "single.isBypassed()", "false" } });
+
+    EXPECT_EQ (get ("named")->getNumArguments(), 2);
+    EXPECT_EQ (get ("list")->getNumArguments(), 3);
+    EXPECT_EQ (get ("single")->getCurrentValues(), juce::Array<juce::var> { 7 });
+    EXPECT_EQ (get ("named")->getMetadata().id.toString(), "b");
+
+    const auto child = get ("single")->getChildElement (0);
+    EXPECT_EQ (child->getCodeExpression(), "%PARENT%.arg0");
+}
+
+TEST_F (Broadcaster, ReadsItsMetadata)
+{
+    using Metadata = ScriptBroadcaster::ItemMetadata;
+
+    const auto fromText = Metadata::fromVar ("first", true);
+    EXPECT_EQ (fromText.id.toString(), "first");
+    EXPECT_EQ (fromText.colour, 0xff808080u);
+    EXPECT_EQ (juce::JSON::toString (fromText.toScriptObject(), true),
+               R"({"id": "first", "comment": "", "colour": 4286611584, "tags": []})");
+
+    const auto object = juce::JSON::parse (R"({"id": "x", "comment": "c", "priority": 3, "tags": ["a", "b"], "visible": false})");
+    const auto fromObject = Metadata::fromVar (object, true);
+    EXPECT_EQ (fromObject.priority, 3);
+    EXPECT_FALSE (fromObject.visible);
+    EXPECT_EQ (juce::JSON::toString (fromObject.toScriptObject(), true),
+               R"({"id": "x", "comment": "c", "colour": 4292072403, "tags": ["a", "b"]})");
+    EXPECT_EQ (fromObject, Metadata::fromVar ("x", true));
+
+    EXPECT_EQ (juce::JSON::toString (Metadata().toScriptObject(), true), R"({"id": "", "comment": "", "colour": 0, "tags": []})");
+    EXPECT_TRUE (Metadata().visible);
+
+    const std::pair<juce::var, const char*> invalid[] { { "", "metadata string must not be empty" },
+                                                        { 5, "metadata must be a JSON object with `id`, [`commment` and `colour`]" },
+                                                        { juce::JSON::parse (R"({"comment": "x"})"),
+                                                          "metadata must have at least a id property" } };
+
+    for (const auto& [value, message] : invalid)
+        EXPECT_EQ (Metadata::fromVar (value, true).error.getErrorMessage(), message);
+
+    EXPECT_TRUE (Metadata::fromVar (5, false).error.wasOk());
+
+    const auto hashed = Metadata::fromVar (juce::JSON::parse (R"({"id": "h", "colour": -1})"), true);
+    EXPECT_NE (hashed.colour, 0xffd3d3d3u);
+    EXPECT_EQ (hashed.colour >> 24, (juce::uint32) (juce::String ("h").hashCode64() & 0xffffffff) >> 24);
+}
+
+TEST_F (Broadcaster, AttachedSlidersCallANewListenerAtOnceAndEqualValuesDeliverNothing)
+{
+    compile (R"(var sliders = [Content.addKnob('s1', 0, 0), Content.addKnob('s2', 0, 0), Content.addKnob('s3', 0, 0)];
+                sliders[1].setValue(0.5);
+                var seen = [];
+                const b = Engine.createBroadcaster({"id": "b", "args": ["component", "value"]});
+                b.attachToComponentValue(['s1', 's2', 's3'], "sliders");
+                b.addListener("", "l", function(component, value) { seen.push(value); });
+                const atAttach = seen.join(",");)");
+
+    EXPECT_EQ (evaluate ("atAttach"), "0.0,0.5,0.0");
+    runSteps ({ { "seen = []; b.sendSyncMessage([sliders[2], sliders[2].getValue()]);", "seen.length", "0" },
+                { "b.sendSyncMessage([sliders[2], 0.25]);", "seen", "[0.25]" } });
+}
+
+TEST_F (Broadcaster, AsynchronousSendsCoalesceUnlessTheQueueIsOn)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x", "y"]);
+                b.addListener("", "l", function(x, y) { seen.push(x + y); });)");
+
+    const TestAudioThread audio (controller);
+    run ("b.sendAsyncMessage([1, 1]); b.sendAsyncMessage([2, 2]); b.sendAsyncMessage([3, 3]);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") == "1"; }));
+
+    // A later send queues a delivery of its own, and the coalesced one has not run twice.
+    run ("b.sendAsyncMessage([4, 4]);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") == "2"; }));
+    EXPECT_EQ (evaluate ("seen"), "[6, 8]");
+
+    run ("seen = []; b.setEnableQueue(true); b.sendAsyncMessage([1, 0]); b.sendAsyncMessage([2, 0]); b.sendAsyncMessage([3, 0]);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") == "3"; }));
+    EXPECT_EQ (evaluate ("seen"), "[1, 2, 3]");
+}
+
+TEST_F (Broadcaster, CallsItsTargetsByPriorityAndEqualOnesAsTheyWereInserted)
+{
+    compile (R"(var order = [];
+                const b = Engine.createBroadcaster(["x"]);
+                function record(name) { return function [name] (x) { order.push(name); }; }
+                b.addListener("", {"id": "p0", "priority": 0}, record("p0"));
+                b.addListener("", {"id": "p10", "priority": 10}, record("p10"));
+                b.addListener("", {"id": "p5", "priority": 5}, record("p5"));
+                const e = Engine.createBroadcaster(["x"]);
+                e.addListener("", "T1", record("T1"));
+                e.addListener("", "T2", record("T2"));
+                e.addListener("", "T3", record("T3"));
+                e.addListener("", "T4", record("T4"));)");
+
+    runSteps ({ { "order = []; b.sendSyncMessage(1);", "order", "[p10, p5, p0]" },
+                { "order = []; e.sendSyncMessage(1);", "order", "[T1, T4, T3, T2]" },
+                { "", "e.removeListener('nothing')", "false" },
+                { "", "e.removeListener('T4')", "true" },
+                { "order = []; e.sendSyncMessage(2);", "order", "[T1, T3, T2]" } });
+}
+
+TEST_F (Broadcaster, AFailingTargetStopsTheDeliveryAndReportsAgainstItself)
+{
+    compile (R"(var order = [];
+                const b = Engine.createBroadcaster({"id": "bus", "args": ["x"]});
+                b.addListener("", {"id": "first", "priority": 3}, function(x) { order.push(1); });
+                b.addListener("", {"id": "second", "priority": 2}, function(x) { var u = x; u.missingMethod(); });
+                b.addListener("", {"id": "third", "priority": 1}, function(x) { order.push(3); });)");
+
+    auto broadcaster = get ("b");
+    juce::String reported;
+    struct Watcher
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
+    } watcher;
+
+    broadcaster->errorChannel.addListener (
+        watcher,
+        [&] (Watcher&, ScriptBroadcaster::ItemBase* item, const juce::String& text)
+        { reported = item->metadata.id.toString() + " | " + text; },
+        false);
+
+    run ("b.sendSyncMessage(5);");
+    EXPECT_EQ (evaluate ("order"), "[1]");
+    EXPECT_TRUE (reported.startsWith ("second | bus: ")) << reported;
+    EXPECT_TRUE (broadcaster->getLastDeliveryResult().failed());
+}
+
+TEST_F (Broadcaster, BypassUndefinedValuesAndResends)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x", "y"]);
+                b.addListener("", "l", function(x, y) { seen.push(x); });)");
+
+    runSteps ({ { "b.sendSyncMessage([1, undefined]);", "seen", "[]" },
+                { "", "b.x", "1" },
+                { "b.setBypassed(true, false, false); b.sendSyncMessage([2, 2]);", "seen", "[]" },
+                { "", "b.isBypassed()", "true" },
+                { "b.setBypassed(false, true, true);", "seen", "[2]" },
+                { "b.resendLastMessage(true);", "seen", "[2, 2]" },
+                { "b.y = 3;", "seen", "[2, 2, 2]" },
+                { "{ .bypass(b); b.sendSyncMessage([9, 9]); }", "seen", "[2, 2, 2, 9]" },
+                { "", "b.isBypassed()", "false" } });
+}
+
+TEST_F (Broadcaster, AsAFunctionItSendsItsArgumentsOrFails)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster({"id": "fn", "args": ["a", "b", "c"]});
+                b.addListener("", "l", function(x, y, z) { seen.push(x + y + z); });)");
+
+    auto broadcaster = get ("b");
+    const juce::var three[] { 1, 2, 3 }, two[] { 1, 2 };
+    auto& engine = *script->getScriptEngine();
+
+    const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+    EXPECT_TRUE (broadcaster->callWithThisObject (engine, { {}, three, 3 }, nullptr, nullptr).wasOk());
+    EXPECT_EQ (broadcaster->callWithThisObject (engine, { {}, two, 2 }, nullptr, nullptr).getErrorMessage(),
+               "fn - argument amount mismatch for connected callback. Expected: 3");
+    EXPECT_EQ (juce::JSON::toString (engine.evaluate ("seen"), true), "[6]");
+}
+
+TEST_F (Broadcaster, ADelayedListenerFiresOnceWithTheLastValues)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.sendSyncMessage(0);
+                b.addDelayedListener(200, "", "late", function(x) { seen.push(x); });)");
+
+    EXPECT_EQ (evaluate ("seen"), "[]");
+    run ("b.sendSyncMessage(1); b.sendSyncMessage(2); b.sendSyncMessage(3);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "0"; }));
+    pumpPending();
+    EXPECT_EQ (evaluate ("seen"), "[3]");
+}
+
+TEST_F (Broadcaster, CallWithDelayRunsOnlyTheLastValidCall)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.callWithDelay(30, [1], function(x) { seen.push("first"); });
+                b.callWithDelay(30, [2], function(x) { seen.push(x); });)");
+
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "0"; }));
+    EXPECT_EQ (evaluate ("seen"), "[2]");
+
+    run ("b.callWithDelay(30, [3], function(x) { seen.push(x); }); b.callWithDelay(30, 4, function(x) { seen.push(x); });"
+         "b.sendMessageWithDelay(5, 20);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("b.x") == "5"; }));
+    pumpPending();
+    EXPECT_EQ (evaluate ("seen"), "[2]");
+}
+
+TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
+{
+    compile (R"(var seen = [];
+                const source = Engine.createBroadcaster(["x"]);
+                const destination = Engine.createBroadcaster({"id": "dest", "args": ["x"]});
+                destination.attachToOtherBroadcaster([source, 5], function(x) { return x > 10 ? 0 : [x * 2]; }, true, "other");
+                destination.addListener("", "l", function(x) { seen.push(x); });)");
+
+    runSteps ({ { "seen = []; source.sendSyncMessage(4);", "seen", "[8]" },
+                { "source.sendSyncMessage(40);", "seen", "[8]" },
+                { "", "destination.removeSource('other')", "true" },
+                { "source.sendSyncMessage(3);", "seen", "[8, 6]" } });
+}
+
+TEST_F (Broadcaster, SendsFromTheAudioThreadInRealtimeMode)
+{
+    compile (R"(reg count = 0;
+                const b = Engine.createBroadcaster(["x"]);
+                inline function onValue(x) { count = count + x; }
+                b.setRealtimeMode(true);
+                b.addListener("", "l", onValue);)");
+
+    auto broadcaster = get ("b");
+    std::atomic<int> numSent { 0 };
+    {
+        const TestAudioThread audio (controller,
+                                     [&] (const auto&)
+                                     {
+                                         if (numSent < 10)
+                                             broadcaster->sendMessageInternal (1, true), ++numSent;
+                                     });
+
+        ASSERT_TRUE (pumpUntil ([&] { return numSent == 10; }));
+    }
+
+    EXPECT_EQ (evaluate ("count"), "10");
+}
+
+TEST_F (Broadcaster, AJobQueuedForABroadcasterThatHasGoneIsDangling)
+{
+    compile ("var b = Engine.createBroadcaster(['x']); b.addListener('', 'l', function(x) {});");
+    const TestAudioThread audio (controller);
+    run ("b.sendAsyncMessage(1); b = undefined;");
+    ASSERT_TRUE (pumpUntil ([&] { return script->getLastErrorMessage().contains ("dangling listener"); }));
+}
+
+TEST_F (Broadcaster, SurvivesARecompileWhileItsJobsAreQueued)
+{
+    compile ("const b = Engine.createBroadcaster(['x']); var seen = 0; b.addListener('', 'l', function(x) { seen = x; });");
+    const TestAudioThread audio (controller);
+    auto compiled = false;
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->runCode ("b.sendAsyncMessage(1); b.sendAsyncMessage(2);");
+        script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var seen = 'new';");
+        script->compileScript ([&] (const auto&) { compiled = true; });
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return compiled; }));
+    EXPECT_EQ (evaluate ("seen"), "new");
+}
+} // namespace
+} // namespace vexa::test
