@@ -1,4 +1,5 @@
-// The same work on three interpreters, each in its fastest style: registers and inline functions here, function locals there.
+// The same work on three interpreters. VexaScript runs it twice: in its fast style (registers, constants, inline functions)
+// and as plain JavaScript, written exactly as the other two interpreters run it.
 
 #include "scripting/language/VexaJavascriptEngine.h"
 
@@ -9,7 +10,9 @@ namespace
 {
 struct Workload
 {
-    /** The body of a function that returns a checksum. It has i, j, sum, the array "table", and the function mix (a, b). */
+    /** The body of a function that returns a checksum. It has i, j, sum, s, the array "table", the object "o" and the
+        function mix (a, b).
+    */
     const char* body;
     double checksum;
 };
@@ -20,30 +23,40 @@ constexpr Workload calls { "sum = 0; for (i = 0; i < 10000; i++) sum += mix (i, 
 constexpr Workload arrays { "sum = 0; for (i = 0; i < 10; i++) { for (j = 0; j < 500; j++) table[j] = j;"
                             "for (j = 0; j < table.length; j++) sum += table[j]; } return sum;",
                             1247500.0 };
+constexpr Workload objects { "o.x = 0; for (i = 0; i < 10; i++) { s = \"\"; for (j = 0; j < 100; j++) { o.x += o.y; s += \"a\"; }"
+                             "table[i] = s; } return o.x + table.join (\"\").length;",
+                             2000.0 };
 
 juce::String inJavascript (const Workload& workload)
 {
-    return juce::String (
-               "function mix (a, b) { return a + b; } var shared = []; function work() { var i; var j; var sum; var table = shared;")
+    return juce::String ("function mix (a, b) { return a + b; } var shared = []; var point = { x: 0, y: 1 };"
+                         "function work() { var i; var j; var sum; var s; var table = shared; var o = point;")
            + workload.body + "}";
 }
 
 void measure (benchmark::State& state, const Workload& workload, auto&& run)
 {
     for (auto _ : state)
-        if (run() != workload.checksum)
-            return state.SkipWithError ("Wrong result");
+        if (const auto result = run(); result != workload.checksum)
+            return state.SkipWithError (("Wrong result: " + juce::String (result)).toRawUTF8());
 }
 
 void vexaScript (benchmark::State& state, const Workload& workload)
 {
     vexa::VexaJavascriptEngine engine (nullptr);
-    engine.runCode (
-        juce::String ("reg i; reg j; reg sum; const var table = []; inline function mix (a, b) { return a + b; } inline function work() {")
-        + workload.body + "}");
+    engine.runCode (juce::String ("reg i; reg j; reg sum; reg s; const var table = []; const var o = { x: 0, y: 1 };"
+                                  "inline function mix (a, b) { return a + b; } inline function work() {")
+                    + workload.body + "}");
 
     const auto work = engine.findInlineFunction ("work");
     measure (state, workload, [&] { return (double) engine.callInlineFunction (work, {}); });
+}
+
+void vexaScriptPlain (benchmark::State& state, const Workload& workload)
+{
+    vexa::VexaJavascriptEngine engine (nullptr);
+    engine.runCode (inJavascript (workload));
+    measure (state, workload, [&] { return (double) engine.evaluate ("work()"); });
 }
 
 void duktape (benchmark::State& state, const Workload& workload)
@@ -69,13 +82,14 @@ void juceEngine (benchmark::State& state, const Workload& workload)
     measure (state, workload, [&] { return (double) engine.callFunction ("work", { {}, nullptr, 0 }); });
 }
 
-BENCHMARK_CAPTURE (vexaScript, loops, loops);
-BENCHMARK_CAPTURE (duktape, loops, loops);
-BENCHMARK_CAPTURE (juceEngine, loops, loops);
-BENCHMARK_CAPTURE (vexaScript, calls, calls);
-BENCHMARK_CAPTURE (duktape, calls, calls);
-BENCHMARK_CAPTURE (juceEngine, calls, calls);
-BENCHMARK_CAPTURE (vexaScript, arrays, arrays);
-BENCHMARK_CAPTURE (duktape, arrays, arrays);
-BENCHMARK_CAPTURE (juceEngine, arrays, arrays);
+#define VEXA_INTERPRETER_BENCHMARKS(body)                                                                                              \
+    BENCHMARK_CAPTURE (vexaScript, body, body);                                                                                        \
+    BENCHMARK_CAPTURE (vexaScriptPlain, body, body);                                                                                   \
+    BENCHMARK_CAPTURE (duktape, body, body);                                                                                           \
+    BENCHMARK_CAPTURE (juceEngine, body, body)
+
+VEXA_INTERPRETER_BENCHMARKS (loops);
+VEXA_INTERPRETER_BENCHMARKS (calls);
+VEXA_INTERPRETER_BENCHMARKS (arrays);
+VEXA_INTERPRETER_BENCHMARKS (objects);
 } // namespace
