@@ -273,6 +273,25 @@ TEST_F (Engine, AbortEndsALoopOnAnotherThread)
     EXPECT_EQ (run ("for (i = 0; i < 2; i++) {}"), "");
 }
 
+TEST_F (Engine, PlainFunctionsReportErrorsWhereTheyRiseAndEndWhenAborted)
+{
+    ASSERT_TRUE (engine->runCode ("function c (o) { var m = 1;\n  return o.missing (m); }\nfunction b (o) { return c (o); }\n"
+                                  "function a() { var o = {}; return b (o); }\nfunction onControl (x, y) { a(); }",
+                                  false));
+    EXPECT_EQ (runCallback(), "onControl() - Line 2, column 20: Unknown function 'missing' ");
+
+    ASSERT_EQ (run ("function inner (p) { var q = p + 1; Native.stop(); } function outer() { var p = 3; inner (p); }"), "");
+    EXPECT_EQ (show ("outer()"), "Line 3, column 4: Breakpoint 1 was hit ");
+    EXPECT_EQ (show ("[p, q]"), "[3, 4]");
+
+    String error;
+    std::thread runner ([&] { error = run ("function spin() { var n = 0; Native.signal(); while (true) n++; } function wrap() { spin(); } wrap();"); });
+    native->reached.wait();
+    engine->abort();
+    runner.join();
+    EXPECT_EQ (error, "Execution aborted");
+}
+
 TEST_F (Engine, ThreadsShareAFunctionButNotItsFrames)
 {
     ASSERT_EQ (run (R"(

@@ -151,6 +151,35 @@ TEST (Language, Functions)
           { "function f (a) { return a; }\n r = [JSON.stringify (f), f.clone() (3)];", R"(["function f (a) { return a; }", 3])" } });
 }
 
+TEST (Language, PlainFunctionsFindTheirVariablesWhereverTheyRunFrom)
+{
+    expectResults (
+        { { "function fib (n) { if (n < 2) return n; return fib (n - 1) + fib (n - 2); } r = fib (15);", "610" },
+          { "function inner() { return [depth, typeof inside]; } function middle() { var inside = 1; return inner(); }"
+            "function outer() { var depth = 2; return middle(); } r = [outer(), inner()];",
+            R"([[2, "number"], [undefined, "undefined"]])" },
+          { "function g() { var a = x; var x = 2; x++; return [a, x]; } function h() { var x = 1; return g(); } r = [h(), h(), x];",
+            "[[1, 3], [1, 3], undefined]" },
+          { "function read() { return q; } function a() { var q = 1; return read(); } function b() { var z; var q = 'b'; return read(); }"
+            "var q = 0.5; r = [a(), b(), a(), read()];",
+            R"([1, "b", 1, 0.5])" },
+          { "function f() { var s = 'a'; s++; var b = true; b++; var d = 1.5; d += 1; var n = 0x7fffffffffffffff; n++; return [s, b, d, n < 0]; }"
+            "r = f();",
+            R"(["a1", 2, 2.5, true])" },
+          { "function get() { return this.v; } function set() { this.v = 7; } function g() { var v = 5; var before = get(); set();"
+            "return [before, v]; } r = g();",
+            "[5, 7]" },
+          { "var made = []; function make (k) { var n = k * 10; return function [n] (x) { return n + x; }; }"
+            "function use() { var f = make (1); var first = f (1); make (2); return [first, f (1)]; } r = use();",
+            "[11, 21]" },
+          { "var table = [1, 2]; function sum() { var t = table; var s = 0; for (i = 0; i < t.length; i++) s += t[i]; t[5] = s; return s; }"
+            "r = [sum(), table.length, sum()];",
+            "[3, 6, 6]" },
+          { "function count() { var n = 0; for (x in [4, 5]) n += x; var o = { a: 1 }; o.a += n; return o.a; } r = count();", "10" },
+          { "function f() { return undefinedName++; } r = f();", "Unqualified assignments are not supported anymore. Use `var` or `const var` or "
+                                                                "`reg` for definitions" } });
+}
+
 TEST (Language, CompileErrors)
 {
     expectResults ({ { "do r++; while (r)", "Found identifier when expecting '{'" },

@@ -60,4 +60,24 @@ juce::var* Scope::findSymbol (const juce::Identifier& name) const noexcept
 
     return nullptr;
 }
+
+juce::var* Scope::findHintedSymbol (const juce::Identifier& name, const SymbolHint& hint, SymbolHint::Place hinted) const noexcept
+{
+    for (auto [scope, depth] = std::pair (this, 0); scope != nullptr; scope = scope->parent, ++depth)
+    {
+        const auto& properties = scope->object.getProperties();
+        const auto* first = properties.begin();
+        const auto size = properties.size();
+        auto index = depth == hinted.depth && hinted.index < size && first[hinted.index].name == name ? hinted.index : -1;
+
+        for (int i = 0; i < size && index < 0; ++i)
+            if (first[i].name == name)
+                hint.store (depth, index = i);
+
+        if (index >= 0)
+            return const_cast<juce::var*> (&first[index].value);
+    }
+
+    return nullptr;
+}
 } // namespace vexa::script

@@ -50,6 +50,33 @@ struct LoopFrame
     const LoopFrame* outer;
 };
 
+/** Where a name was found the last time that a node looked it up, which the next lookup tries first. It is only ever a hint:
+    a lookup gives what a search from the start would give. Any thread; a node that runs on several at once may lose a hint.
+*/
+class SymbolHint
+{
+public:
+    struct Place
+    {
+        int depth, index;
+    };
+
+    Place load() const noexcept
+    {
+        const auto packed = place.load (std::memory_order_relaxed);
+        return { (int) (packed >> 24), (int) (packed & 0xffffff) };
+    }
+
+    void store (int depth, int index) const noexcept
+    {
+        if (depth < 256 && index < 0xffffff)
+            place.store (((std::uint32_t) depth << 24) | (std::uint32_t) index, std::memory_order_relaxed);
+    }
+
+private:
+    mutable std::atomic<std::uint32_t> place { ~0u };
+};
+
 /** What running code can see. All of it lives on the stack, so recursion and other threads each have their own. */
 struct Scope
 {
@@ -64,6 +91,17 @@ struct Scope
 
     /** From this scope outwards. Null if there is no such variable. */
     juce::var* findSymbol (const juce::Identifier&) const noexcept;
+    forcedinline juce::var* findSymbol (const juce::Identifier& name, const SymbolHint& hint) const noexcept
+    {
+        const auto hinted = hint.load();
+        const auto& properties = object.getProperties();
+
+        if (hinted.depth == 0 && hinted.index < properties.size())
+            if (const auto& entry = properties.begin()[hinted.index]; entry.name == name)
+                return const_cast<juce::var*> (&entry.value); // The set is the scope's own: it only hands out its values as constant.
+
+        return findHintedSymbol (name, hint, hinted);
+    }
 
     RootObject& getRoot() const noexcept { return execution.root; }
 
@@ -74,5 +112,8 @@ struct Scope
 
     /** The parameters and then the locals of the running inline function. */
     Value* frame = nullptr;
+
+private:
+    juce::var* findHintedSymbol (const juce::Identifier&, const SymbolHint&, SymbolHint::Place) const noexcept;
 };
 } // namespace vexa::script

@@ -46,7 +46,7 @@ try
         return callMember (scope, memberAccess->getParent().read (scope), memberAccess->member);
 
     // Evaluating a name would copy its value, and copying a native method allocates.
-    if (const auto* variable = plainName != nullptr ? scope.findSymbol (plainName->name) : nullptr)
+    if (const auto* variable = plainName != nullptr ? plainName->findVariable (scope) : nullptr)
         return invoke (scope, *variable, &scope.object);
 
     return invoke (scope, operand (0).read (scope).toVar(), &scope.object);

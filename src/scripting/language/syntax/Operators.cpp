@@ -334,10 +334,10 @@ SelfAssignment::SelfAssignment (SourceLocation place, Expression::Ptr operation)
 {
     const auto& target = getTarget();
 
-    if ((storage = target.getWritableStorage()) == nullptr)
+    if ((storage = target.getWritableStorage()) != nullptr)
+        directTarget = &target;
+    else if ((namedTarget = dynamic_cast<const UnqualifiedName*> (&target)) == nullptr)
         return;
-
-    directTarget = &target;
 
     const auto& changed = operand (0);
     const auto isAddition = dynamic_cast<const BinaryOperator<Addition>*> (&changed) != nullptr;
@@ -361,6 +361,18 @@ Value SelfAssignment::evaluate (const Scope& scope) const
 
 ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
 {
+    if (namedTarget != nullptr && isStep && &getTarget() == namedTarget)
+    {
+        if (auto* variable = namedTarget->findVariable (scope))
+        {
+            if (const Value current (*variable); current.isIntegerLike())
+            {
+                *variable = Value (Int (Bits (current.getInteger()) + Bits (step))).toVar();
+                return ExecutionResult::Completed;
+            }
+        }
+    }
+
     if (directTarget == nullptr || &getTarget() != directTarget) [[unlikely]]
         getTarget().assignValue (scope, operand (0).evaluate (scope));
     else if (isStep && storage->isIntegerLike())

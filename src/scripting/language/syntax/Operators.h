@@ -6,6 +6,8 @@
 
 namespace vexa::script
 {
+class UnqualifiedName;
+
 /** The node for an arithmetic, bitwise, logical or comparing operator, such as "+" or "===". */
 Expression::Ptr makeBinaryOperator (SourceLocation, std::string_view symbol, Expression::Ptr left, Expression::Ptr right);
 
@@ -72,6 +74,9 @@ private:
     // The target is checked each time, since a pass may replace it inside the operation.
     const Expression* directTarget = nullptr;
     Value* storage = nullptr;
+
+    /** A name that is looked up when it runs, which steps where it finds the variable. */
+    const UnqualifiedName* namedTarget = nullptr;
     juce::int64 step = 0;
     bool isStep = false;
 };

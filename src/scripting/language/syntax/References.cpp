@@ -12,7 +12,7 @@ const juce::Identifier thisId ("this");
 
 Value UnqualifiedName::evaluate (const Scope& scope) const
 {
-    const juce::var* value = scope.findSymbol (name);
+    const juce::var* value = findVariable (scope);
 
     if (value == nullptr && name == thisId)
         value = scope.execution.getThisObject();
@@ -22,7 +22,7 @@ Value UnqualifiedName::evaluate (const Scope& scope) const
 
 void UnqualifiedName::assignValue (const Scope& scope, const Value& value) const
 {
-    if (auto* variable = scope.findSymbol (name))
+    if (auto* variable = findVariable (scope))
         replaceValue (*variable, value.toVar());
     else if (mayCreateVariable)
         scope.getRoot().setProperty (name, value.toVar());

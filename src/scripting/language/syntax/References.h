@@ -31,10 +31,16 @@ public:
     juce::Identifier referencedName() const override { return name; }
     bool mayAssign() const override { return false; }
 
+    /** The variable that it names now, or null. */
+    juce::var* findVariable (const Scope& scope) const noexcept { return scope.findSymbol (name, hint); }
+
     const juce::Identifier name;
 
     /** Whether assigning to it makes a root variable when there is none. */
     bool mayCreateVariable = false;
+
+private:
+    const SymbolHint hint;
 };
 
 /** A variable whose place is fixed at compile time. */

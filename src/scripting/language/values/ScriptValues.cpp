@@ -1,5 +1,6 @@
 #include "scripting/language/values/ScriptValues.h"
 #include "scripting/language/values/Release.h"
+#include "scripting/language/values/VarLayout.h"
 
 #include "base/files/Decoding.h"
 #include "data/VariantBuffer.h"
@@ -145,7 +146,16 @@ bool canCountArrayHolders() noexcept
 /** Whether dropping the value would free an array or a plain object whose members can be taken out first. */
 bool isLastHolderOfContainer (const juce::var& value) noexcept
 {
-    if (const auto* elements = value.getArray())
+    if (const auto& layout = script::VarLayout::get(); layout.isKnown())
+    {
+        using Type = script::VarLayout::Type;
+
+        if (const auto type = layout.typeOf (value); type == Type::Array)
+            return canCountArrayHolders() && findArrayHolder (*layout.readArray (value))->getReferenceCount() == 1;
+        else if (type != Type::Other)
+            return false;
+    }
+    else if (const auto* elements = value.getArray())
         return canCountArrayHolders() && findArrayHolder (*elements)->getReferenceCount() == 1;
 
     const auto* object = value.getObject();
@@ -197,7 +207,9 @@ void releaseInLoop (juce::NamedValueSet& values)
 
 void replaceValue (juce::var& slot, juce::var newValue)
 {
-    if (! slot.isObject())
+    const auto& layout = script::VarLayout::get();
+
+    if (layout.isKnown() ? layout.typeOf (slot) < script::VarLayout::Type::Array : ! slot.isObject())
     {
         slot = std::move (newValue);
         return;

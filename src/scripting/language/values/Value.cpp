@@ -3,6 +3,7 @@
 #include "data/VariantBuffer.h"
 #include "scripting/language/objects/ApiClass.h"
 #include "scripting/language/values/Release.h"
+#include "scripting/language/values/VarLayout.h"
 
 namespace vexa::script
 {
@@ -13,6 +14,27 @@ Value::Value (const juce::var& value)
         kind = newKind;
         payload = newPayload;
     };
+
+    if (const auto& layout = VarLayout::get(); layout.isKnown()) [[likely]]
+    {
+        using Type = VarLayout::Type;
+
+        switch (const auto type = layout.typeOf (value))
+        {
+            case Type::Double: become (Kind::Double, { .number = layout.readDouble (value) }); return;
+            case Type::Int: become (Kind::Int, { .integer = layout.readInteger (value, type) }); return;
+            case Type::Int64: become (Kind::Int64, { .integer = layout.readInteger (value, type) }); return;
+            case Type::Bool: become (Kind::Bool, { .integer = layout.readInteger (value, type) }); return;
+            case Type::Void: return;
+            case Type::Undefined: kind = Kind::Undefined; return;
+            case Type::String: kind = Kind::String; break;
+            case Type::Array: become (Kind::Array, { .array = layout.readArray (value) }); break;
+            case Type::Other: classifyObject (value); break;
+        }
+
+        std::construct_at (&boxed, value);
+        return;
+    }
 
     if (value.isDouble())
         become (Kind::Double, { .number = value });
@@ -28,22 +50,39 @@ Value::Value (const juce::var& value)
         kind = Kind::String;
     else if (value.isArray())
         become (Kind::Array, { .array = value.getArray() });
-    else if (! value.isObject())
-        kind = value.isVoid() ? Kind::Void : Kind::Other;
-    else if (auto* dynamicObject = value.getDynamicObject())
-    {
-        if (auto* buffer = dynamic_cast<VariantBuffer*> (dynamicObject))
-            become (Kind::Buffer, { .buffer = buffer });
-        else
-            become (Kind::DynamicObject, { .dynamicObject = dynamicObject });
-    }
-    else if (auto* apiObject = objectAs<ApiClass> (value))
-        become (Kind::ApiObject, { .apiObject = apiObject });
+    else if (value.isVoid())
+        kind = Kind::Void;
     else
-        kind = Kind::OtherObject;
+        classifyObject (value);
 
     if (! isNumberLike())
         std::construct_at (&boxed, value);
+}
+
+void Value::classifyObject (const juce::var& value) noexcept
+{
+    if (! value.isObject())
+        kind = Kind::Other;
+    else if (auto* dynamicObject = value.getDynamicObject())
+    {
+        if (auto* buffer = dynamic_cast<VariantBuffer*> (dynamicObject))
+        {
+            kind = Kind::Buffer;
+            payload.buffer = buffer;
+        }
+        else
+        {
+            kind = Kind::DynamicObject;
+            payload.dynamicObject = dynamicObject;
+        }
+    }
+    else if (auto* apiObject = objectAs<ApiClass> (value))
+    {
+        kind = Kind::ApiObject;
+        payload.apiObject = apiObject;
+    }
+    else
+        kind = Kind::OtherObject;
 }
 
 void Value::assignBoxed (const Value& other)

@@ -121,6 +121,9 @@ public:
     }
 
 private:
+    /** Sets the kind and payload of anything that is not a number, a text or an array. */
+    void classifyObject (const juce::var&) noexcept;
+
     void assignBoxed (const Value&);
     void releaseBoxed() noexcept;
 

@@ -1,0 +1,34 @@
+#include "scripting/language/values/VarLayout.h"
+
+namespace vexa::script
+{
+VarLayout::VarLayout() noexcept
+{
+    static_assert (sizeof (juce::var) == sizeof (void*) + sizeof (juce::int64) || sizeof (juce::var) == 2 * sizeof (juce::int64));
+
+    const juce::var samples[numTables] { juce::var(),           juce::var::undefined(), juce::var (-123456789),
+                                         juce::var ((juce::int64) -1 << 40), juce::var (true), juce::var (-1.25),
+                                         juce::var ("text"),    juce::var (juce::Array<juce::var> { 1 }) };
+
+    for (int i = 0; i < numTables; ++i)
+        tables[i] = tableOf (samples[i]);
+
+    const auto& array = samples[(int) Type::Array];
+    arrayOffset = reinterpret_cast<const char*> (array.getArray()) - read<char*> (array);
+
+    const auto allDistinct = [this]
+    {
+        for (int i = 0; i < numTables; ++i)
+            for (int j = i + 1; j < numTables; ++j)
+                if (tables[i] == tables[j])
+                    return false;
+
+        return true;
+    };
+
+    known = allDistinct() && samples[0].isVoid() && samples[1].isUndefined() && readInteger (samples[2], Type::Int) == -123456789
+            && readInteger (samples[3], Type::Int64) == (juce::int64) -1 << 40 && readInteger (samples[4], Type::Bool) == 1
+            && readDouble (samples[5]) == -1.25 && samples[6].isString() && readArray (array) == array.getArray()
+            && typeOf (juce::var (new juce::DynamicObject)) == Type::Other && typeOf (juce::var (2.5)) == Type::Double;
+}
+} // namespace vexa::script

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstring>
+
+namespace vexa::script
+{
+/** Tells a var's type, and reads its number or its array, without a call.
+
+    A var is a pointer to a table for its type, then the value itself. Asking a var anything is a call, and asking for its
+    array a dynamic cast, which the interpreter would otherwise do for every variable that it reads. The tables are learnt
+    from sample values, once, and only used if the samples read back as var's own calls read them: with a var laid out
+    otherwise, isKnown() is false and every caller asks the var instead.
+*/
+class VarLayout
+{
+public:
+    enum class Type : std::uint8_t
+    {
+        Void,
+        Undefined,
+        Int,
+        Int64,
+        Bool,
+        Double,
+        String,
+        Array,
+
+        /** Objects, methods and binary data, which only the var can tell apart. */
+        Other
+    };
+
+    /** The one layout of this build. Any thread. */
+    static const VarLayout& get() noexcept
+    {
+        static const VarLayout layout;
+        return layout;
+    }
+
+    bool isKnown() const noexcept { return known; }
+
+    /** Only where isKnown(). */
+    Type typeOf (const juce::var& value) const noexcept
+    {
+        const auto* table = tableOf (value);
+
+        // Numbers first: they are what scripts read most.
+        if (table == tables[(int) Type::Double])
+            return Type::Double;
+
+        if (table == tables[(int) Type::Int64])
+            return Type::Int64;
+
+        for (int i = 0; i < numTables; ++i)
+            if (tables[i] == table)
+                return (Type) i;
+
+        return Type::Other;
+    }
+
+    /** These are only for a var of that type. */
+    double readDouble (const juce::var& value) const noexcept { return read<double> (value); }
+    juce::int64 readInteger (const juce::var& value, Type type) const noexcept
+    {
+        return type == Type::Int64 ? read<juce::int64> (value) : type == Type::Int ? read<int> (value) : (juce::int64) read<bool> (value);
+    }
+
+    juce::Array<juce::var>* readArray (const juce::var& value) const noexcept
+    {
+        return reinterpret_cast<juce::Array<juce::var>*> (read<char*> (value) + arrayOffset);
+    }
+
+private:
+    VarLayout() noexcept;
+
+    static const void* tableOf (const juce::var& value) noexcept
+    {
+        const void* table;
+        std::memcpy (&table, &value, sizeof (table));
+        return table;
+    }
+
+    template <typename Payload>
+    static Payload read (const juce::var& value) noexcept
+    {
+        Payload payload;
+        std::memcpy (&payload, reinterpret_cast<const char*> (&value) + payloadOffset, sizeof (payload));
+        return payload;
+    }
+
+    static constexpr size_t payloadOffset = sizeof (juce::var) - sizeof (juce::int64);
+    static constexpr int numTables = (int) Type::Other;
+
+    const void* tables[numTables] {};
+    std::ptrdiff_t arrayOffset = 0;
+    bool known = false;
+};
+} // namespace vexa::script
