@@ -72,14 +72,18 @@ void ConnectionSourceManager::initConnectionSourceListeners()
     childListener.setCallback (connectionList, vexa::valuetree::AsyncMode::Synchronous,
                                [this] (juce::ValueTree connection, bool wasAdded)
                                {
+                                   retired.clear();
+
                                    if (wasAdded)
                                        listeners.add (new CableRemoveListener (*this, connection, findEnclosingNodeTree (connectionList)));
                                    else
                                    {
-                                       for (auto* listener : listeners)
-                                           if (listener->getConnectionTree() == connection)
+                                       for (int i = 0; i < listeners.size(); ++i)
+                                           if (listeners[i]->getConnectionTree() == connection)
                                            {
-                                               listeners.removeObject (listener);
+                                               auto* listener = listeners.removeAndReturn (i);
+                                               retired.add (listener);
+                                               listener->unbind();
                                                break;
                                            }
                                    }
@@ -234,10 +238,16 @@ ConnectionSourceManager::CableRemoveListener::CableRemoveListener (ConnectionSou
 
 ConnectionSourceManager::CableRemoveListener::~CableRemoveListener()
 {
+    unbind();
+    masterReference.clear();
+}
+
+void ConnectionSourceManager::CableRemoveListener::unbind()
+{
     auto* network = manager.network.get();
 
     // "Automated" follows the connections that are bound: it stays while another still drives the parameter.
-    if (bound && targetParameter.isValid())
+    if (std::exchange (bound, false) && targetParameter.isValid())
     {
         const auto stillDriven = [this]
         {
@@ -251,8 +261,6 @@ ConnectionSourceManager::CableRemoveListener::~CableRemoveListener()
         if (! stillDriven)
             targetParameter.setProperty (PropertyIds::Automated, false, network != nullptr ? network->getUndoManager() : nullptr);
     }
-
-    masterReference.clear();
 }
 
 bool ConnectionSourceManager::CableRemoveListener::initListeners()

@@ -52,11 +52,13 @@ public:
     public:
         CableRemoveListener (ConnectionSourceManager&, const juce::ValueTree& connection, const juce::ValueTree& sourceNode);
 
-        /** Clears the target's "Automated" unless another bound connection still drives it. */
         ~CableRemoveListener();
 
         /** False while the target is not there yet. */
         bool initListeners();
+
+        /** Lets the target go, clearing its "Automated" unless another bound connection still drives it. */
+        void unbind();
 
         juce::ValueTree getConnectionTree() const { return connection; }
         juce::ValueTree getTargetParameterTree() const { return targetParameter; }
@@ -80,6 +82,9 @@ protected:
 private:
     juce::ValueTree connectionList;
     juce::OwnedArray<CableRemoveListener> listeners;
+
+    /** Unbound, but kept until the next change: one of them may be the listener whose callback removed its connection. */
+    juce::OwnedArray<CableRemoveListener> retired;
     vexa::valuetree::ChildListener childListener;
 };
 } // namespace nodalis
