@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/runtime/voices/PolyData.h"
@@ -16,7 +17,7 @@ NodeBase* createInterpretedNode (DspNetwork* network, juce::ValueTree tree)
     auto& object = node->getOpaqueNode().template create<NodeClass>();
 
     if constexpr (requires { object.slot; })
-        node->dataObjectOffset = reinterpret_cast<const std::byte*> (&object.slot) - reinterpret_cast<const std::byte*> (&object);
+        node->dataSlot = &object.slot;
 
     node->postInit();
     return node.release();

@@ -6,6 +6,11 @@
 
 namespace nodalis
 {
+namespace data::pimpl
+{
+class dynamic_base;
+}
+
 /** A node that hosts signal code, whose parameters it makes from the code's own descriptions. */
 class WrapperNode : public NodeBase
 {
@@ -17,8 +22,11 @@ public:
     */
     void initParameterData (const NodeParameterDataList&);
 
-    /** Where the editor's data object lies inside the hosted object, if it has one. */
-    std::ptrdiff_t dataObjectOffset = -1;
+    /** The slot that binds the hosted object's data, for its editor. Null if it has none. */
+    data::pimpl::dynamic_base* getDataSlot() const noexcept { return dataSlot; }
+
+    /** Set by the creator: it points into the hosted object, and lives as long as that. */
+    data::pimpl::dynamic_base* dataSlot = nullptr;
 };
 
 /** A node whose output drives parameters of other nodes through its "ModulationTargets". */

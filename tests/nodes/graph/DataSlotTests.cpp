@@ -1,0 +1,98 @@
+#include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/data/DynamicDataSlot.h"
+#include "nodes/graph/node/InterpretedNode.h"
+#include "support/Signals.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+struct SourceCounter : ComplexDataUIBase::SourceListener
+{
+    void sourceHasChanged (ComplexDataUIBase*, ComplexDataUIBase* newSource) override { sources.push_back (newSource); }
+
+    std::vector<ComplexDataUIBase*> sources;
+};
+
+struct AudioFileSlot : NetworkFixture
+{
+    AudioFileSlot() { holder.audioFile->loadFromEmbeddedData (makeNoise (2, 1000, 4, 0.1f), 44100.0); }
+
+    DspNetwork::Ptr build (const juce::ValueTree& convolution)
+    {
+        DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { convolution })), false));
+        network->setEnableUndoManager (true);
+        return network;
+    }
+
+    static data::pimpl::dynamic_base& getSlot (DspNetwork& network)
+    {
+        return *dynamic_cast<WrapperNode&> (*network.getNodeWithId ("convolution")).getDataSlot();
+    }
+
+    static juce::ValueTree withAudioFile (const juce::NamedValueSet& properties)
+    {
+        auto node = makeNode ("filters.convolution", "convolution");
+        juce::ValueTree file ("AudioFile");
+
+        for (const auto& [id, value] : properties)
+            file.setProperty (id, value, nullptr);
+
+        node.addChild (juce::ValueTree ("ComplexData", {}, { juce::ValueTree ("AudioFiles", {}, { file }) }), -1, nullptr);
+        return node;
+    }
+};
+} // namespace
+
+TEST_F (AudioFileSlot, BindsTheHoldersFileByIndexAndTheEmbeddedOneAgainThroughUndo)
+{
+    auto network = build (makeNode ("filters.convolution", "convolution"));
+    auto& slot = getSlot (*network);
+    auto* embedded = slot.getInternalData();
+    EXPECT_EQ (slot.getCurrentlyUsedData(), embedded);
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], -1);
+
+    SourceCounter editor;
+    slot.getSourceWatcher().addSourceListener (&editor);
+
+    auto* node = network->getNodeWithId ("convolution");
+    ASSERT_TRUE (node->setComplexDataIndex ("AudioFile", 0, 0));
+    EXPECT_EQ (slot.getCurrentlyUsedData(), holder.audioFile.get());
+    network->getUndoManager (true)->beginNewTransaction();
+
+    slot.getSlotTree().setProperty ("Index", -1, network->getUndoManager());
+    EXPECT_EQ (slot.getCurrentlyUsedData(), embedded);
+    network->getUndoManager (true)->beginNewTransaction();
+
+    ASSERT_TRUE (network->undo());
+    EXPECT_EQ (slot.getCurrentlyUsedData(), holder.audioFile.get());
+    EXPECT_EQ (editor.sources, (std::vector<ComplexDataUIBase*> { holder.audioFile.get(), embedded, holder.audioFile.get() }));
+
+    EXPECT_FALSE (node->setComplexDataIndex ("Table", 0, 0));
+    EXPECT_FALSE (node->setComplexDataIndex ("AudioFile", 1, 0));
+    slot.getSourceWatcher().removeSourceListener (&editor);
+}
+
+TEST_F (AudioFileSlot, KeepsAStoredRangeAfterLoading)
+{
+    auto network = build (withAudioFile ({ { "Index", 0 }, { "EmbeddedData", -1 }, { "MinValue", 100 }, { "MaxValue", 200 } }));
+    auto& slot = getSlot (*network);
+
+    ASSERT_EQ (slot.getCurrentlyUsedData(), holder.audioFile.get());
+    EXPECT_EQ (holder.audioFile->getCurrentRange(), juce::Range<int> (100, 200));
+    EXPECT_EQ ((int) slot.getSlotTree()["MinValue"], 100);
+    EXPECT_EQ ((int) slot.getSlotTree()["MaxValue"], 200);
+}
+
+TEST_F (AudioFileSlot, AFreshNodeStoresAnEmbeddedSlot)
+{
+    auto network = build (makeNode ("filters.one_pole", "convolution"));
+    const auto slots = network->getNodeWithId ("convolution")->getValueTree().getChildWithName ("ComplexData").getChildWithName ("Filters");
+
+    ASSERT_EQ (slots.getNumChildren(), 1);
+    EXPECT_EQ ((int) slots.getChild (0)["Index"], -1);
+    EXPECT_EQ ((int) slots.getChild (0)["EmbeddedData"], -1);
+}
+} // namespace vexa::test
