@@ -6,6 +6,30 @@
 
 namespace nodalis
 {
+namespace
+{
+/** Records the errors of the hosted prepare for the node, instead of letting them leave it. */
+template <typename Function>
+void recordingErrors (NodeBase& node, Function&& function)
+{
+    try
+    {
+        function();
+    }
+    catch (const Error& error)
+    {
+        if (auto* network = node.getRootNetwork())
+            network->getErrorList().recordError (node, error);
+    }
+}
+
+void clearOwnErrors (NodeBase& node)
+{
+    if (auto* network = node.getRootNetwork())
+        network->getErrorList().clearErrors (&node);
+}
+} // namespace
+
 void WrapperNode::initParameterData (const NodeParameterDataList& descriptions)
 {
     auto parameterTree = getParameterTree();
@@ -64,6 +88,19 @@ ModulationSourceNode::~ModulationSourceNode() = default;
 
 juce::ValueTree ModulationSourceNode::getModulationTargetTree() { return getConnectionList(); }
 
+void ModulationSourceNode::prepareWithHosted (PrepareSpecs specs, OpaqueNode& hosted)
+{
+    clearOwnErrors (*this);
+    recordingErrors (*this,
+                     [&]
+                     {
+                         NodeBase::prepare (specs);
+                         initialised = true;
+                         rebuildConnections();
+                         hosted.prepare (specs);
+                     });
+}
+
 void ModulationSourceNode::rebuildConnections()
 {
     if (! initialised)
@@ -77,31 +114,6 @@ juce::var ModulationSourceNode::addConnectionTo (const juce::var&, Parameter* ta
 {
     return target != nullptr ? addTarget (*target) : juce::var();
 }
-
-//==============================================================================
-namespace
-{
-/** Records the errors of the hosted prepare for the node, instead of letting them leave it. */
-template <typename Function>
-void recordingErrors (NodeBase& node, Function&& function)
-{
-    try
-    {
-        function();
-    }
-    catch (const Error& error)
-    {
-        if (auto* network = node.getRootNetwork())
-            network->getErrorList().recordError (node, error);
-    }
-}
-
-void clearOwnErrors (NodeBase& node)
-{
-    if (auto* network = node.getRootNetwork())
-        network->getErrorList().clearErrors (&node);
-}
-} // namespace
 
 InterpretedNode::InterpretedNode (DspNetwork* network, juce::ValueTree tree) : WrapperNode (network, std::move (tree)) {}
 
@@ -162,19 +174,6 @@ void InterpretedNode::setBypassed (bool shouldBeBypassed)
     obj.setBypassed (shouldBeBypassed);
 }
 
-bool InterpretedNode::isProcessingVexaEvent() const { return getOpaqueNode().getTraits().isProcessingVexaEvent; }
-
-bool InterpretedNode::isPolyphonic() const { return getOpaqueNode().getTraits().isPoly; }
-
-juce::String InterpretedNode::getNodeDescription() const { return getOpaqueNode().getTraits().description; }
-
-NodeParameterDataList InterpretedNode::createInternalParameterList()
-{
-    NodeParameterDataList list;
-    obj.createParameters (list);
-    return list;
-}
-
 //==============================================================================
 InterpretedModNode::InterpretedModNode (DspNetwork* network, juce::ValueTree tree) : ModulationSourceNode (network, std::move (tree)) {}
 
@@ -226,38 +225,12 @@ void InterpretedModNode::reset() noexcept
     }
 }
 
-void InterpretedModNode::prepare (PrepareSpecs specs)
-{
-    clearOwnErrors (*this);
-    recordingErrors (*this,
-                     [&]
-                     {
-                         NodeBase::prepare (specs);
-                         initialised = true;
-                         rebuildConnections();
-                         getOpaqueNode().prepare (specs);
-                     });
-}
+void InterpretedModNode::prepare (PrepareSpecs specs) { prepareWithHosted (specs, getOpaqueNode()); }
 
 void InterpretedModNode::setBypassed (bool shouldBeBypassed)
 {
     NodeBase::setBypassed (shouldBeBypassed);
     obj.setBypassed (shouldBeBypassed);
-}
-
-bool InterpretedModNode::isUsingNormalisedRange() const { return getOpaqueNode().getTraits().isNormalisedModulation; }
-
-bool InterpretedModNode::isProcessingVexaEvent() const { return getOpaqueNode().getTraits().isProcessingVexaEvent; }
-
-bool InterpretedModNode::isPolyphonic() const { return getOpaqueNode().getTraits().isPoly; }
-
-juce::String InterpretedModNode::getNodeDescription() const { return getOpaqueNode().getTraits().description; }
-
-NodeParameterDataList InterpretedModNode::createInternalParameterList()
-{
-    NodeParameterDataList list;
-    obj.createParameters (list);
-    return list;
 }
 
 //==============================================================================
@@ -283,32 +256,8 @@ void InterpretedCableNode::processFrame (Frame frame) noexcept
 
 void InterpretedCableNode::handleVexaEvent (vexa::VexaEvent& event) noexcept { obj.handleVexaEvent (event); }
 
-void InterpretedCableNode::prepare (PrepareSpecs specs)
-{
-    clearOwnErrors (*this);
-    recordingErrors (*this,
-                     [&]
-                     {
-                         NodeBase::prepare (specs);
-                         initialised = true;
-                         rebuildConnections();
-                         obj.prepare (specs);
-                     });
-}
+void InterpretedCableNode::prepare (PrepareSpecs specs) { prepareWithHosted (specs, obj); }
 
 parameter::dynamic_base_holder* InterpretedCableNode::getParameterHolder() { return obj.getParameterHolder(); }
 
-bool InterpretedCableNode::isUsingNormalisedRange() const { return obj.getTraits().isNormalisedModulation; }
-bool InterpretedCableNode::isProcessingVexaEvent() const { return obj.getTraits().isProcessingVexaEvent; }
-juce::String InterpretedCableNode::getNodeDescription() const { return obj.getTraits().description; }
-
-NodeParameterDataList InterpretedCableNode::createInternalParameterList()
-{
-    NodeParameterDataList list;
-
-    for (const auto& parameter : obj.getParameters())
-        list.add (parameter);
-
-    return list;
-}
 } // namespace nodalis

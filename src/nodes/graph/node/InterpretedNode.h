@@ -46,6 +46,10 @@ public:
     juce::var addConnectionTo (const juce::var& sourceInfo, Parameter* target) override;
 
     juce::ValueTree getModulationTargetTree();
+
+protected:
+    /** The base's prepare and the connections first, then the hosted code; an error of any is recorded for the node. */
+    void prepareWithHosted (PrepareSpecs, OpaqueNode&);
 };
 
 /** The part of the three interpreted nodes that owns the hosted object. */
@@ -64,6 +68,23 @@ public:
     }
 
     const OpaqueNode& getOpaqueNode() const noexcept { return const_cast<InterpretedNodeBase*> (this)->getOpaqueNode(); }
+    const NodeTraits& getHostedTraits() const noexcept { return getOpaqueNode().getTraits(); }
+
+    /** What the hosted code describes, through the wrapper where there is one. */
+    NodeParameterDataList getHostedParameters()
+    {
+        NodeParameterDataList list;
+
+        if constexpr (std::same_as<T, OpaqueNode>)
+        {
+            for (const auto& parameter : obj.getParameters())
+                list.add (parameter);
+        }
+        else
+            obj.createParameters (list);
+
+        return list;
+    }
 
     T obj;
 };
@@ -84,10 +105,10 @@ public:
     void prepare (PrepareSpecs) override;
     void setBypassed (bool) override;
 
-    bool isProcessingVexaEvent() const override;
-    bool isPolyphonic() const override;
-    juce::String getNodeDescription() const override;
-    NodeParameterDataList createInternalParameterList() override;
+    bool isProcessingVexaEvent() const override { return getHostedTraits().isProcessingVexaEvent; }
+    bool isPolyphonic() const override { return getHostedTraits().isPoly; }
+    juce::String getNodeDescription() const override { return getHostedTraits().description; }
+    NodeParameterDataList createInternalParameterList() override { return getHostedParameters(); }
     void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
 
     /** The creator's steps after the hosted object exists: its initialise, then the parameters. */
@@ -112,12 +133,12 @@ public:
     void setBypassed (bool) override;
 
     parameter::dynamic_base_holder* getParameterHolder() override { return &obj.obj.holder; }
-    bool isUsingNormalisedRange() const override;
+    bool isUsingNormalisedRange() const override { return getHostedTraits().isNormalisedModulation; }
 
-    bool isProcessingVexaEvent() const override;
-    bool isPolyphonic() const override;
-    juce::String getNodeDescription() const override;
-    NodeParameterDataList createInternalParameterList() override;
+    bool isProcessingVexaEvent() const override { return getHostedTraits().isProcessingVexaEvent; }
+    bool isPolyphonic() const override { return getHostedTraits().isPoly; }
+    juce::String getNodeDescription() const override { return getHostedTraits().description; }
+    NodeParameterDataList createInternalParameterList() override { return getHostedParameters(); }
     void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
 
     void postInit();
@@ -141,11 +162,11 @@ public:
 
     /** The hosted code's, or null. */
     parameter::dynamic_base_holder* getParameterHolder() override;
-    bool isUsingNormalisedRange() const override;
+    bool isUsingNormalisedRange() const override { return getHostedTraits().isNormalisedModulation; }
 
-    bool isProcessingVexaEvent() const override;
-    juce::String getNodeDescription() const override;
-    NodeParameterDataList createInternalParameterList() override;
+    bool isProcessingVexaEvent() const override { return getHostedTraits().isProcessingVexaEvent; }
+    juce::String getNodeDescription() const override { return getHostedTraits().description; }
+    NodeParameterDataList createInternalParameterList() override { return getHostedParameters(); }
     void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }
 
     void postInit();
