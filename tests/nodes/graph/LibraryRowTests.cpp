@@ -42,7 +42,8 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
             }
 
             const auto error = network->getErrorList().getErrorMessage (node);
-            EXPECT_EQ (error.isNotEmpty(), path == "core.faust") << path << ": " << error;
+            const auto mayFail = juce::StringArray { "core.faust", "core.extra_mod", "core.pitch_mod", "core.global_mod" }.contains (path);
+            EXPECT_EQ (error.isNotEmpty(), mayFail) << path << ": " << error;
         }
 
         for (const auto* path : { "core.fix_delay", "core.oscillator", "math.map", "routing.selector", "analyse.goniometer" })

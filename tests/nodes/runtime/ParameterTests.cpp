@@ -1,4 +1,5 @@
 #include "nodes/runtime/NodeErrorList.h"
+#include "nodes/runtime/TestContext.h"
 #include "nodes/runtime/parameter/DynamicParameter.h"
 #include "nodes/runtime/parameter/VariableStorage.h"
 #include "nodes/runtime/properties/NodeProperty.h"
@@ -9,24 +10,7 @@ namespace nodalis
 {
 namespace
 {
-struct Context final : NodeContext
-{
-    explicit Context (const char* nodeId) : id (nodeId) {}
-
-    juce::String getId() const override { return id; }
-    juce::ValueTree getValueTree() const override { return tree; }
-    juce::UndoManager* getUndoManager() const override { return &undo; }
-    NodeContext* getParentContext() const override { return nullptr; }
-    NodeErrorList& getErrorList() const override { return errors; }
-    plyx::ExternalDataHolder* getExternalDataHolder() const override { return nullptr; }
-    void setBypassed (bool shouldBeBypassed) override { bypassed = shouldBeBypassed; }
-
-    juce::String id;
-    juce::ValueTree tree { "Node" };
-    mutable juce::UndoManager undo;
-    mutable NodeErrorList errors;
-    bool bypassed = false;
-};
+using test::Context;
 
 TEST (NodeParameters, RowsBecomeRangesInOrder)
 {

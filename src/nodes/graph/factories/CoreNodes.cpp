@@ -5,6 +5,7 @@
 #include "nodes/library/core/FixDelay.h"
 #include "nodes/library/core/Fm.h"
 #include "nodes/library/core/Gain.h"
+#include "nodes/library/core/HostModulation.h"
 #include "nodes/library/core/Mono2Stereo.h"
 #include "nodes/library/core/Oscillator.h"
 #include "nodes/library/core/Peak.h"
@@ -39,6 +40,9 @@ void core::Family::registerTypes (NodeFactory& factory)
         polyNode<InterpretedNode, core::gain>(),
         polyNode<InterpretedNode, core::smoother>(),
         monoNode<InterpretedNode, core::faust>(),
+        monoNode<InterpretedModNode, wrap::data<core::extra_mod, displaybuffer>>(),
+        monoNode<InterpretedModNode, wrap::data<core::pitch_mod, displaybuffer>>(),
+        monoNode<InterpretedModNode, wrap::data<core::global_mod, displaybuffer>>(),
         monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
         polyNode<InterpretedModNode, ramp>(),
         polyNode<InterpretedModNode, clock_ramp>(),

@@ -1,0 +1,132 @@
+#include "nodes/library/core/HostModulation.h"
+
+#include "nodes/runtime/NodeContext.h"
+#include "nodes/runtime/NodeErrorList.h"
+
+namespace nodalis::core
+{
+void vexa_mod_base::setHostSource (HostModulationSource* newSource) noexcept { source = newSource; }
+
+void vexa_mod_base::initialise (NodeContext& nodeContext) { context = &nodeContext; }
+
+void vexa_mod_base::prepare (const PrepareSpecs& specs)
+{
+    display_buffer_base::prepare (specs);
+    voices.prepare (specs);
+    polyHandler = specs.polyHandler != nullptr && specs.polyHandler->isEnabled() ? specs.polyHandler : nullptr;
+
+    for (auto& voice : voices)
+        voice.position = 0.0;
+
+    auto* host = source.load();
+
+    if (host == nullptr || ! host->isAlive())
+    {
+        // In a compiled network there is nobody to tell, and the node reads 0.
+        if (auto* c = context.get())
+            c->getErrorList().recordError (*c, { ErrorCode::HostModulationMissing }, missingSourceMessage);
+
+        return;
+    }
+
+    if (specs.sampleRate > 0.0)
+    {
+        wrapLength = host->getBlockSize();
+        step = host->getSampleRate() / specs.sampleRate;
+    }
+}
+
+double vexa_mod_base::read (const Voice& voice, int position) const noexcept
+{
+    const auto* host = source.load();
+    const auto index = sourceIndex.load();
+
+    if (host == nullptr || index < 0 || wrapLength <= 0.0 || ! host->isAlive())
+        return 0.0;
+
+    // A rounded position can meet the end of the host's block.
+    const auto clamped = position < 0 ? -1 : std::min (position, (int) wrapLength - 1);
+    return host->getValue (index, clamped, voice.noteNumber);
+}
+
+void vexa_mod_base::advance (int numSamples) noexcept
+{
+    auto& voice = voices.get();
+
+    if (wrapLength > 0.0)
+        voice.position = std::fmod (voice.position + numSamples * step, wrapLength);
+
+    const auto value = (float) read (voice, (int) std::round (voice.position));
+
+    if (value != voice.output.value)
+        voice.output = { value, true };
+
+    if (polyHandler == nullptr || polyHandler->getVoiceIndex() == 0)
+        show (value, numSamples);
+}
+
+void vexa_mod_base::show (float value, int numSamples) noexcept
+{
+    if (showsPitch)
+    {
+        if (value != lastShownInput)
+        {
+            lastShownInput = value;
+            lastShownValue = value > 0.0f ? (std::log2 (value) + 1.0f) * 0.5f : 0.0f;
+        }
+
+        value = lastShownValue;
+    }
+
+    writeDisplayValue (value, numSamples);
+}
+
+void vexa_mod_base::reset() noexcept
+{
+    for (auto& voice : voices)
+        voice.output = { (float) read (voice, -1), true };
+}
+
+void vexa_mod_base::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    if (! event.isNoteOn())
+        return;
+
+    auto& voice = voices.get();
+    voice.position = event.getTimeStamp() * step;
+    voice.noteNumber = event.getNoteNumber() + event.getTransposeAmount();
+}
+
+bool vexa_mod_base::handleModulation (double& value) noexcept
+{
+    auto& output = voices.get().output;
+
+    if (! std::exchange (output.changed, false))
+        return false;
+
+    value = output.value;
+    return true;
+}
+
+void extra_mod::createParameters (NodeParameterDataList& list)
+{
+    list.add<&extra_mod::setIndex> (this, { .name = "Index", .step = 1, .valueNames = { "Extra 1", "Extra 2" } });
+}
+
+void extra_mod::setIndex (double value) noexcept
+{
+    if (const auto index = (int) std::round (value); index == 0 || index == 1)
+        sourceIndex = index + 2;
+}
+
+pitch_mod::pitch_mod() noexcept : vexa_mod_base ("the pitch_mod node must only be used in a sound generator with a pitch chain")
+{
+    sourceIndex = 0;
+    showsPitch = true;
+}
+
+void global_mod::createParameters (NodeParameterDataList& list)
+{
+    list.add<&global_mod::setIndex> (this, { .name = "Index", .max = 16, .step = 1 });
+}
+} // namespace nodalis::core

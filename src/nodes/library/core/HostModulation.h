@@ -1,0 +1,114 @@
+#pragma once
+
+#include "nodes/runtime/HostModulationSource.h"
+#include "nodes/runtime/data/DisplayBufferBase.h"
+#include "nodes/runtime/voices/PolyData.h"
+
+namespace nodalis::core
+{
+/** The base of the nodes that hand on a modulation signal of the module tree that runs their network.
+
+    Each voice walks through the host's block at the ratio of the two rates, from the place of its note-on, and reports a
+    value only when it changed. Without a source, which a module binds at initialise, it reads 0, and its prepare records
+    why in the network's errors; misuse never stops the network.
+*/
+class vexa_mod_base : public data::display_buffer_base
+{
+public:
+    /** Any thread; null takes the source away. */
+    void setHostSource (HostModulationSource*) noexcept;
+
+    void initialise (NodeContext&);
+    void prepare (const PrepareSpecs&);
+    void reset() noexcept;
+    void process (const ProcessDataDyn& block) noexcept { advance (block.numSamples); }
+    void processFrame (Frame) noexcept { advance (1); }
+    void handleVexaEvent (vexa::VexaEvent&) noexcept;
+    bool handleModulation (double&) noexcept;
+
+protected:
+    /** The message recorded when there is no source. */
+    explicit vexa_mod_base (const char* missingSourceText) noexcept : missingSourceMessage (missingSourceText) {}
+
+    /** The chain or modulator to read, or -1 for none yet. */
+    std::atomic<int> sourceIndex { -1 };
+
+    /** Shows pitch factors on a scale where 0.5, 1 and 2 stand at 0, 0.5 and 1. */
+    bool showsPitch = false;
+
+private:
+    struct Output
+    {
+        float value = 0.0f;
+        bool changed = false;
+    };
+
+    struct Voice
+    {
+        double position = 0.0; ///< in host samples
+        int noteNumber = 0;
+        Output output;
+    };
+
+    void advance (int numSamples) noexcept;
+    double read (const Voice&, int position) const noexcept;
+    void show (float value, int numSamples) noexcept;
+
+    const char* missingSourceMessage;
+    std::atomic<HostModulationSource*> source { nullptr };
+    juce::WeakReference<NodeContext> context;
+    double step = 0.0, wrapLength = 0.0;
+    plyx::Types::PolyHandler* polyHandler = nullptr;
+    PolyData<Voice, numPolyphonicVoices> voices;
+    float lastShownInput = -1.0f, lastShownValue = 0.5f;
+};
+
+/** One of the two extra chains of the scripted sound generator that runs the network. */
+class extra_mod : public vexa_mod_base
+{
+public:
+    static constexpr NodeTraits traits { .id = "extra_mod",
+                                         .numDataObjects = { .displayBuffers = 1 },
+                                         .isPoly = true,
+                                         .isProcessingVexaEvent = true,
+                                         .hasModulationOutput = true,
+                                         .isNormalisedModulation = true };
+
+    extra_mod() noexcept : vexa_mod_base ("the extra_mod node must only be used in a nodalis synthesiser") {}
+
+    void createParameters (NodeParameterDataList&);
+
+    /** 0 reads the chain at index 2, 1 the one at index 3; anything else keeps the chain. */
+    void setIndex (double value) noexcept;
+};
+
+/** The pitch modulation of the sound generator that runs the network, as a factor. */
+class pitch_mod : public vexa_mod_base
+{
+public:
+    static constexpr NodeTraits traits { .id = "pitch_mod",
+                                         .numDataObjects = { .displayBuffers = 1 },
+                                         .isPoly = true,
+                                         .isProcessingVexaEvent = true,
+                                         .hasModulationOutput = true };
+
+    pitch_mod() noexcept;
+};
+
+/** A modulator of the first global modulator container of the module tree, by its place in the container's chain. */
+class global_mod : public vexa_mod_base
+{
+public:
+    static constexpr NodeTraits traits { .id = "global_mod",
+                                         .numDataObjects = { .displayBuffers = 1 },
+                                         .isPoly = true,
+                                         .isProcessingVexaEvent = true,
+                                         .hasModulationOutput = true,
+                                         .isNormalisedModulation = true };
+
+    global_mod() noexcept : vexa_mod_base ("You need a global modulator container in your signal path") {}
+
+    void createParameters (NodeParameterDataList&);
+    void setIndex (double value) noexcept { sourceIndex = (int) std::round (value); }
+};
+} // namespace nodalis::core

@@ -1,0 +1,139 @@
+#include "nodes/library/NodeFixture.h"
+#include "nodes/library/core/HostModulation.h"
+#include "nodes/runtime/TestContext.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+using namespace vexa::test;
+using nodalis::test::Node;
+
+/** A host whose blocks are 100 samples long, at the network's rate. */
+struct Host final : HostModulationSource
+{
+    bool isAlive() const override { return alive; }
+    int getBlockSize() const override { return 100; }
+    double getSampleRate() const override { return 44100.0; }
+
+    double getValue (int index, int position, int note) const override
+    {
+        reads.push_back ({ index, position, note });
+        return values.empty() ? (double) position : values[(reads.size() - 1) % values.size()];
+    }
+
+    bool alive = true;
+    std::vector<double> values;
+    mutable std::vector<std::array<int, 3>> reads;
+};
+
+struct HostModulation : Node
+{
+    template <typename Reader>
+    void createReader()
+    {
+        auto& reader = node.create<Reader>();
+        node.getParameters().applyDefaults();
+        node.initialise (context);
+        reader.setHostSource (&host);
+        node.prepare ({ 44100.0, 64, 2, &handler });
+    }
+
+    std::optional<double> modulation()
+    {
+        if (double value = 0.0; node.handleModulation (value))
+            return value;
+
+        return {};
+    }
+
+    Host host;
+    test::Context context { "reader" };
+};
+
+TEST_F (HostModulation, EachVoiceWalksThroughTheHostBlockAndReportsOnlyChanges)
+{
+    createReader<core::extra_mod>();
+    modulation();
+
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (modulation(), 64.0);
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (modulation(), 28.0);
+    EXPECT_EQ (host.reads.back()[0], 2);
+
+    host.values = { 0.5 };
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (modulation(), 0.5);
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (modulation(), std::nullopt);
+
+    set ("Index", 1.0);
+    set ("Index", 2.0);
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (host.reads.back()[0], 3);
+}
+
+TEST_F (HostModulation, ANoteStartsItsVoiceAtItsOwnPlaceInTheHostBlock)
+{
+    createReader<core::global_mod>();
+    set ("Index", 4.0);
+
+    vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 60, 100);
+    note.setTimeStamp (30);
+    const plyx::Types::PolyHandler::VoiceScope voice (handler, 5);
+    node.handleVexaEvent (note);
+    node.processFrame (std::span<float> {});
+
+    EXPECT_THAT (host.reads.back(), ::testing::ElementsAre (4, 31, 60));
+}
+
+TEST_F (HostModulation, PitchFactorsShowOnAScaleOfOctaves)
+{
+    createReader<core::pitch_mod>();
+    host.values = { 1.0, 1.0, 2.0, 0.5 };
+
+    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+    display->setRingBufferSize (1, 4096);
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+
+    const plyx::Types::PolyHandler::VoiceScope firstVoice (handler, 0);
+    std::array<float, 1> frame {};
+
+    for (int i = 0; i < 4; ++i)
+        node.processFrame (frame);
+
+    const auto written = display->getWriteBuffer();
+    EXPECT_THAT (std::vector (written->getReadPointer (0), written->getReadPointer (0) + 4),
+                 ::testing::ElementsAre (0.5f, 0.5f, 1.0f, 0.0f));
+}
+
+TEST_F (HostModulation, WithoutASourceEachReaderSaysWhyAndReadsZero)
+{
+    const auto check = [this] (auto reader, const char* message)
+    {
+        node.create<decltype (reader)>();
+        node.getParameters().applyDefaults();
+        node.initialise (context);
+        node.prepare ({ 44100.0, 64, 2, &handler });
+        node.reset();
+
+        EXPECT_EQ (context.getErrorList().getErrorMessage (&context), juce::String ("reader - ") + message);
+        process (makeConstant (1, 64, 0.0f));
+        EXPECT_EQ (modulation().value_or (0.0), 0.0);
+        context.getErrorList().clearErrors (nullptr);
+    };
+
+    check (core::extra_mod(), "the extra_mod node must only be used in a nodalis synthesiser");
+    check (core::pitch_mod(), "the pitch_mod node must only be used in a sound generator with a pitch chain");
+    check (core::global_mod(), "You need a global modulator container in your signal path");
+
+    createReader<core::extra_mod>();
+    host.alive = false;
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (modulation().value_or (0.0), 0.0);
+}
+} // namespace
+} // namespace nodalis
