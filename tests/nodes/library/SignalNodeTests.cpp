@@ -13,6 +13,7 @@
 #include "nodes/library/routing/Matrix.h"
 #include "nodes/library/routing/MidSide.h"
 #include "nodes/library/routing/Selector.h"
+#include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
 
 #include <gmock/gmock.h>
@@ -352,6 +353,46 @@ TEST_F (Node, MatrixSendsEachChannelToItsTargetAndItsSend)
     const auto out = process (block);
     EXPECT_EQ (out.getSample (1, 3), block.getSample (0, 3));
     EXPECT_EQ (getLargestDifference (process (makeNoise (3, 16, 6)), makeNoise (3, 16, 6)), 0.0f);
+}
+
+TEST_F (Node, AReceiveAddsWhatItsSendWroteLastTimesItsFeedback)
+{
+    using Send = routing::send<cable::dynamic>;
+    using Receive = routing::receive<cable::dynamic>;
+
+    OpaqueNode sender;
+    auto& send = sender.create<Send>();
+    sender.prepare ({ 44100.0, 64, 2, &handler });
+
+    auto& receive = create<Receive> (44100.0, 64, 2);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (2, 64, 0.5f)), makeConstant (2, 64, 0.5f)), 0.0f);
+
+    receive.connect (&send.cable);
+    set ("Feedback", 1.5);
+
+    const auto sent = makeNoise (2, 64, 9);
+    auto copy = sent;
+    sender.process ({ channelsOf (copy), 64 });
+    EXPECT_EQ (getLargestDifference (copy, sent), 0.0f);
+
+    const auto received = process (makeConstant (2, 64, 0.25f));
+    EXPECT_FLOAT_EQ (received.getSample (1, 10), 0.25f + sent.getSample (1, 10));
+
+    // A short block wraps round the ring, and is still read whole.
+    const auto shorter = makeNoise (1, 40, 10);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto part = shorter;
+        sender.process ({ channelsOf (part), 40 });
+    }
+
+    EXPECT_FLOAT_EQ (process (silence (1, 40)).getSample (0, 39), shorter.getSample (0, 39));
+
+    sender.reset();
+    EXPECT_EQ (process (silence (1, 40)).getMagnitude (0, 40), 0.0f);
+
+    sender.callDestructor();
+    EXPECT_EQ (process (makeConstant (1, 8, 0.5f)).getSample (0, 3), 0.5f);
 }
 
 TEST_F (Node, AnalysersCopyOnlyTheChannelsThatExist)

@@ -1,6 +1,7 @@
 #include "nodes/graph/factories/NodeCreators.h"
 #include "nodes/library/routing/MidSide.h"
 #include "nodes/library/routing/Selector.h"
+#include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
@@ -12,6 +13,8 @@ void routing::Family::registerTypes (NodeFactory& factory)
     NodePropertyRegistry::Handle()->addNodeId ("public_mod", PropertyIds::IsPublicMod);
 
     static constexpr NodeFactory::Row rows[] {
+        monoNode<InterpretedNode, routing::send<cable::dynamic>>(),
+        monoNode<InterpretedNode, routing::receive<cable::dynamic>>(),
         monoNode<InterpretedNode, routing::ms_encode>(),
         monoNode<InterpretedNode, routing::ms_decode>(),
         monoNode<InterpretedNode, routing::selector>(),

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "nodes/library/routing/DynamicCable.h"
+
+namespace nodalis::routing
+{
+/** Writes its signal into its cable, for the receive nodes that read it, and passes it on unchanged. */
+template <typename Cable>
+class send : public VexaDspBase
+{
+public:
+    static constexpr NodeTraits traits { .id = "send" };
+
+    void prepare (const PrepareSpecs& specs) { cable.prepare (specs); }
+    void reset() noexcept { cable.clear(); }
+    void process (const ProcessDataDyn& block) noexcept { cable.write (block); }
+    void processFrame (Frame frame) noexcept { cable.writeFrame (frame); }
+
+    Cable cable;
+};
+
+/** Adds what a send node wrote, times "Feedback". Unconnected, it reads a silent cable of its own. */
+template <typename Cable>
+class receive : public VexaDspBase, private Cable::Reader
+{
+public:
+    static constexpr NodeTraits traits { .id = "receive", .description = "A signal target for a send node with adjustable feedback" };
+
+    ~receive() override { connect (nullptr); }
+
+    void createParameters (NodeParameterDataList& list) { list.add<&receive::setFeedback> (this, { .name = "Feedback" }); }
+
+    void setFeedback (double value) noexcept { feedback = (float) std::clamp (value, 0.0, 1.0); }
+
+    /** Reads that cable from now on, or its own for null. Never while the network processes. */
+    void connect (Cable* source)
+    {
+        if (auto* previous = std::exchange (connected, source))
+            previous->removeReader (*this);
+
+        if (source != nullptr)
+            source->addReader (*this);
+    }
+
+    Cable& getSource() noexcept { return connected != nullptr ? *connected : own; }
+
+    void prepare (const PrepareSpecs& specs) { own.prepare (specs); }
+
+    void process (const ProcessDataDyn& block) noexcept
+    {
+        if (auto& source = getSource(); source.isActive())
+            source.addTo (block, feedback);
+    }
+
+    void processFrame (Frame frame) noexcept { getSource().addFrameTo (frame, feedback); }
+
+private:
+    void cableHasGone (Cable&) override { connected = nullptr; }
+
+    std::atomic<float> feedback { 0.0f };
+    Cable own;
+    Cable* connected = nullptr;
+};
+} // namespace nodalis::routing
