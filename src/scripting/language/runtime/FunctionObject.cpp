@@ -16,7 +16,11 @@ Value FunctionObject::invoke (const Scope& caller, const juce::var::NativeFuncti
     variables->setProperty (thisId, args.thisObject);
 
     auto result = invokeIn (*variables, caller, { args.arguments, (size_t) args.numArguments }, capturedValues);
-    variables->removeProperty (thisId);
+
+    // Only one that something else still holds can be seen without its "this".
+    if (variables->getReferenceCount() > 1)
+        variables->removeProperty (thisId);
+
     return result;
 }
 

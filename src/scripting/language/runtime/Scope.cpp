@@ -67,7 +67,7 @@ juce::var* Scope::findHintedSymbol (const juce::Identifier& name, const SymbolHi
     {
         const auto& properties = scope->object.getProperties();
         const auto* first = properties.begin();
-        const auto size = properties.size();
+        const auto size = (int) (properties.end() - first);
         auto index = depth == hinted.depth && hinted.index < size && first[hinted.index].name == name ? hinted.index : -1;
 
         for (int i = 0; i < size && index < 0; ++i)

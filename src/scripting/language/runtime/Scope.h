@@ -96,7 +96,7 @@ struct Scope
         const auto hinted = hint.load();
         const auto& properties = object.getProperties();
 
-        if (hinted.depth == 0 && hinted.index < properties.size())
+        if (hinted.depth == 0 && hinted.index < properties.end() - properties.begin())
             if (const auto& entry = properties.begin()[hinted.index]; entry.name == name)
                 return const_cast<juce::var*> (&entry.value); // The set is the scope's own: it only hands out its values as constant.
 

@@ -5,6 +5,7 @@
 #include "scripting/language/objects/ApiClass.h"
 #include "scripting/language/syntax/References.h"
 #include "scripting/language/values/Release.h"
+#include "scripting/language/values/VarLayout.h"
 
 namespace vexa::script
 {
@@ -13,8 +14,29 @@ namespace
 const juce::Identifier lengthId ("length");
 }
 
+DotOperator::DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
+    : Expression (std::move (place), std::move (parent)),
+      member (std::move (name)),
+      namedParent (dynamic_cast<const UnqualifiedName*> (&getParent()))
+{
+}
+
 Value DotOperator::evaluate (const Scope& scope) const
 {
+    // A property of an object in a variable, read without a copy of the object. The object only needs keeping alive while
+    // code of its own may run.
+    if (const auto* variable = namedParent != nullptr && member != lengthId ? namedParent->findVariable (scope) : nullptr)
+    {
+        if (auto* object = variable->getDynamicObject())
+        {
+            if (const auto* own = object->getProperties().getVarPointer (member))
+                return Value (*own);
+
+            const juce::DynamicObject::Ptr keptAlive (object);
+            return Value (object->getProperty (member));
+        }
+    }
+
     const auto* stored = getParent().findStorage (scope);
     return stored != nullptr ? readMember (*stored) : readMember (getParent().evaluate (scope));
 }
@@ -59,6 +81,12 @@ Value DotOperator::readMember (const Value& parent) const
 
 void DotOperator::assignValue (const Scope& scope, const Value& value) const
 {
+    if (const auto* variable = namedParent != nullptr ? namedParent->findVariable (scope) : nullptr)
+    {
+        if (const juce::DynamicObject::Ptr object = variable->getDynamicObject())
+            return setScriptProperty (*object, member, value.toVar());
+    }
+
     const auto parent = getParent().read (scope);
 
     if (auto* object = parent.getDynamicObject())
@@ -82,7 +110,9 @@ void DotOperator::assignValue (const Scope& scope, const Value& value) const
 }
 
 ArraySubscript::ArraySubscript (SourceLocation place, Expression::Ptr object, Expression::Ptr index)
-    : Expression (std::move (place), std::move (object), std::move (index)), indexMayAssign (operand (1).mayAssign())
+    : Expression (std::move (place), std::move (object), std::move (index)),
+      indexMayAssign (operand (1).mayAssign()),
+      namedObject (dynamic_cast<const UnqualifiedName*> (&operand (0)))
 {
     if (const auto* literal = dynamic_cast<const LiteralValue*> (&operand (1)); literal != nullptr && literal->value.isString())
         literalName = toIdentifier (literal->value.toString());
@@ -93,14 +123,33 @@ juce::Identifier ArraySubscript::getPropertyName (const Scope& scope) const
     return literalName.isValid() ? literalName : toIdentifier (operand (1).read (scope).toString());
 }
 
+juce::Array<juce::var>* ArraySubscript::borrowNamedArray (const Scope& scope) const
+{
+    const auto* variable = namedObject != nullptr && ! indexMayAssign ? namedObject->findVariable (scope) : nullptr;
+
+    if (variable == nullptr)
+        return nullptr;
+
+    if (const auto& layout = VarLayout::get(); layout.isKnown())
+        return layout.typeOf (*variable) == VarLayout::Type::Array ? layout.readArray (*variable) : nullptr;
+
+    return variable->getArray();
+}
+
 Value ArraySubscript::evaluate (const Scope& scope) const
 {
+    if (const auto* array = borrowNamedArray (scope))
+        return readArrayElement (scope, *array);
+
     const auto* stored = borrowObject (scope);
     return stored != nullptr ? readElement (scope, *stored) : readElement (scope, operand (0).evaluate (scope));
 }
 
 void ArraySubscript::assignValue (const Scope& scope, const Value& value) const
 {
+    if (auto* array = borrowNamedArray (scope))
+        return writeArrayElement (scope, *array, value);
+
     if (const auto* stored = borrowObject (scope))
         writeElement (scope, *stored, value);
     else
@@ -110,10 +159,7 @@ void ArraySubscript::assignValue (const Scope& scope, const Value& value) const
 Value ArraySubscript::readElement (const Scope& scope, const Value& object) const
 {
     if (const auto* array = object.getArray())
-    {
-        const auto index = operand (1).read (scope).toInt();
-        return juce::isPositiveAndBelow (index, array->size()) ? Value (array->getReference (index)) : Value();
-    }
+        return readArrayElement (scope, *array);
 
     if (const auto* buffer = object.getBuffer())
     {
@@ -134,23 +180,7 @@ Value ArraySubscript::readElement (const Scope& scope, const Value& object) cons
 void ArraySubscript::writeElement (const Scope& scope, const Value& object, const Value& value) const
 {
     if (auto* array = object.getArray())
-    {
-        const auto index = operand (1).read (scope).toInt();
-
-        if (index < 0)
-            return;
-
-        if (value.getArray() != nullptr)
-            checkArrayNesting (value.toVar());
-
-        if (index >= array->size())
-        {
-            checkArraySize ((juce::int64) index + 1);
-            array->insertMultiple (-1, juce::var::undefined(), index + 1 - array->size());
-        }
-
-        replaceValue (array->getReference (index), value.toVar());
-    }
+        writeArrayElement (scope, *array, value);
     else if (auto* buffer = object.getBuffer())
         buffer->setSample (operand (1).read (scope).toInt(), (float) value.toDouble());
     else if (auto* assignable = object.getObjectAs<AssignableObject>())
@@ -162,6 +192,31 @@ void ArraySubscript::writeElement (const Scope& scope, const Value& object, cons
         setScriptProperty (*dynamicObject, getPropertyName (scope), value.toVar());
     else
         Expression::assignValue (scope, value);
+}
+
+Value ArraySubscript::readArrayElement (const Scope& scope, const juce::Array<juce::var>& array) const
+{
+    const auto index = operand (1).read (scope).toInt();
+    return juce::isPositiveAndBelow (index, array.size()) ? Value (array.getReference (index)) : Value();
+}
+
+void ArraySubscript::writeArrayElement (const Scope& scope, juce::Array<juce::var>& array, const Value& value) const
+{
+    const auto index = operand (1).read (scope).toInt();
+
+    if (index < 0)
+        return;
+
+    if (value.getArray() != nullptr)
+        checkArrayNesting (value.toVar());
+
+    if (index >= array.size())
+    {
+        checkArraySize ((juce::int64) index + 1);
+        array.insertMultiple (-1, juce::var::undefined(), index + 1 - array.size());
+    }
+
+    replaceValue (array.getReference (index), value.toVar());
 }
 
 void ObjectDeclaration::addProperty (const juce::Identifier& name, Expression::Ptr value)

@@ -4,14 +4,13 @@
 
 namespace vexa::script
 {
+class UnqualifiedName;
+
 /** parent.member */
 class DotOperator final : public Expression
 {
 public:
-    DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
-        : Expression (std::move (place), std::move (parent)), member (std::move (name))
-    {
-    }
+    DotOperator (SourceLocation, Expression::Ptr parent, juce::Identifier name);
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
@@ -22,6 +21,9 @@ public:
 
 private:
     Value readMember (const Value& parent) const;
+
+    /** A name that the parent is, whose variable can be read where it is kept. */
+    const UnqualifiedName* const namedParent;
 };
 
 /** object[index] */
@@ -37,11 +39,17 @@ private:
     /** The object where it is kept, if evaluating the index cannot replace it there. */
     const Value* borrowObject (const Scope& scope) const { return indexMayAssign ? nullptr : operand (0).findStorage (scope); }
 
+    /** The array that a named variable holds, if evaluating the index cannot replace it there. */
+    juce::Array<juce::var>* borrowNamedArray (const Scope&) const;
+
     Value readElement (const Scope&, const Value& object) const;
+    Value readArrayElement (const Scope&, const juce::Array<juce::var>&) const;
     void writeElement (const Scope&, const Value& object, const Value& value) const;
+    void writeArrayElement (const Scope&, juce::Array<juce::var>&, const Value& value) const;
     juce::Identifier getPropertyName (const Scope&) const;
 
     const bool indexMayAssign;
+    const UnqualifiedName* const namedObject;
 
     /** For an index that is a literal text. */
     juce::Identifier literalName;
