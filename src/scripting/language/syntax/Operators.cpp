@@ -5,6 +5,8 @@
 #include "scripting/language/syntax/References.h"
 #include "scripting/language/values/ScriptValues.h"
 
+#include <cstring>
+
 namespace vexa::script
 {
 namespace
@@ -27,7 +29,9 @@ struct Addition
 
     static Value onTexts (const juce::String& a, const juce::String& b)
     {
-        checkTextSize (a.getNumBytesAsUTF8() + b.getNumBytesAsUTF8());
+        // A text keeps its UTF-8 form, which strlen() measures many times faster than the text counts itself.
+        static_assert (JUCE_STRING_UTF_TYPE == 8);
+        checkTextSize (std::strlen (a.toRawUTF8()) + std::strlen (b.toRawUTF8()));
         return Value (a + b);
     }
 };

@@ -7,7 +7,7 @@
 
 namespace vexa::script
 {
-Value::Value (const juce::var& value)
+void Value::readVar (const juce::var& value)
 {
     const auto become = [this] (Kind newKind, Payload newPayload)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "scripting/language/values/VarLayout.h"
 
 namespace vexa
 {
@@ -41,7 +41,28 @@ public:
     explicit Value (int value) noexcept : kind (Kind::Int), payload { .integer = value } {}
     explicit Value (juce::int64 value) noexcept : kind (Kind::Int64), payload { .integer = value } {}
     explicit Value (double value) noexcept : kind (Kind::Double), payload { .number = value } {}
-    explicit Value (const juce::var&);
+    /** Numbers are read inline. */
+    forcedinline explicit Value (const juce::var& value)
+    {
+        if (const auto& layout = VarLayout::get(); layout.isKnown()) [[likely]]
+        {
+            if (const auto type = layout.typeOf (value); type == VarLayout::Type::Double)
+            {
+                kind = Kind::Double;
+                payload.number = layout.readDouble (value);
+                return;
+            }
+            else if (type == VarLayout::Type::Int64 || type == VarLayout::Type::Int)
+            {
+                kind = type == VarLayout::Type::Int ? Kind::Int : Kind::Int64;
+                payload.integer = layout.readInteger (value, type);
+                return;
+            }
+        }
+
+        readVar (value);
+    }
+
     explicit Value (const juce::String& text) : Value (juce::var (text)) {}
     explicit Value (const void*) = delete;
 
@@ -121,6 +142,8 @@ public:
     }
 
 private:
+    void readVar (const juce::var&);
+
     /** Sets the kind and payload of anything that is not a number, a text or an array. */
     void classifyObject (const juce::var&) noexcept;
 

@@ -52,6 +52,9 @@ public:
         if (table == tables[(int) Type::Int64])
             return Type::Int64;
 
+        if (table == tables[(int) Type::Int])
+            return Type::Int;
+
         for (int i = 0; i < numTables; ++i)
             if (tables[i] == table)
                 return (Type) i;
