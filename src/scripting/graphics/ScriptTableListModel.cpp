@@ -27,13 +27,14 @@ juce::var getDisplayedValue (juce::var value)
 
 bool isComparable (const juce::var& value) { return isNumber (value) || value.isString(); }
 
+/** Two texts by their code points, any other pair by their numbers; what is neither counts as equal to everything. */
 int defaultTableSort (const juce::var& a, const juce::var& b)
 {
     if (! isComparable (a) || ! isComparable (b))
         return 0;
 
-    if (a.isString() || b.isString())
-        return a.toString().compareNatural (b.toString()) < 0 ? -1 : (a.toString() == b.toString() ? 0 : 1);
+    if (a.isString() && b.isString())
+        return juce::jlimit (-1, 1, a.toString().compare (b.toString()));
 
     const auto x = (double) a, y = (double) b;
     return x < y ? -1 : (x > y ? 1 : 0);

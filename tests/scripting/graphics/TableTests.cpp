@@ -125,6 +125,30 @@ TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
     EXPECT_EQ (model->getLookAndFeelData().sortColumnId, 0) << "a column that does not exist sorts nothing";
 }
 
+TEST_F (Table, TheDefaultOrderTakesTextsByCodePointAndAnyOtherPairByNumber)
+{
+    open ("{ Sortable: true }");
+    model->sortOrderChanged (1, true);
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "'b', 'Z', 'a'", "Z a b" }, // upper case comes first, and case counts
+        { "'a2', 'a10', 'a1'", "a1 a10 a2" },
+        { "7, 'abc', 2.5", "abc 2.5 7" }, // a text against a number is its number, and "abc" is 0
+        { "9, '10', 3", "3 9 10" },
+    };
+
+    for (const auto& [names, expected] : cases)
+    {
+        juce::StringArray rows;
+
+        for (const auto& name : juce::StringArray::fromTokens (names, ",", "'"))
+            rows.add ("{ name: " + name.trim() + " }");
+
+        run ("V.setTableRowData ([" + rows.joinIntoString (", ") + "]);");
+        EXPECT_EQ (namesInOrder(), expected) << names;
+    }
+}
+
 TEST_F (Table, KeepsRowsThatASortFunctionSetsWhileItSorts)
 {
     open ("{ Sortable: true }");
