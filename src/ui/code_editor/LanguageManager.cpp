@@ -78,10 +78,12 @@ struct BraceScanner
         return roots;
     }
 
+    /** Up to the start of the next line: a line comment's line feed does not count as the one before a line's start. */
     void skipLine()
     {
-        while (! it.isEOF() && it.peekNextChar() != '\n')
-            it.skip();
+        while (! it.isEOF() && it.nextChar() != '\n')
+        {
+        }
     }
 
     /** After a slash: a block comment, then maybe a line comment. False when the text ends inside a comment. */
@@ -106,8 +108,7 @@ struct BraceScanner
 
             if (lastLine > firstLine)
             {
-                FoldableLineRange::Ptr comment (new FoldableLineRange (doc,
-                                                                       { firstLine, lastLine }));
+                FoldableLineRange::Ptr comment (new FoldableLineRange (doc, { firstLine, lastLine }));
                 add (comment);
             }
         }

@@ -45,6 +45,15 @@ TEST (FoldRanges, BracesAndCommentsMakeRanges)
     Folded hash ("# {\nx\n}\n", true);
     EXPECT_EQ (hash.folds().getAllRanges().size(), 0);
 
+    // The brace alone after a line comment opens its range on its own line, not on the comment's.
+    for (const auto& [text, hashComments] : { std::pair ("a; // c\n{\n  x;\n}\n", false), std::pair ("a; # c\n{\n  x;\n}\n", true),
+                                              std::pair ("a; /* c */ // d\r\n{\r\n  x;\r\n}\r\n", false) })
+    {
+        Folded afterComment (text, hashComments);
+        ASSERT_EQ (afterComment.folds().getRoots().size(), 1) << text;
+        EXPECT_EQ (afterComment.folds().getRoots()[0]->getLineRange(), juce::Range<int> (1, 4)) << text;
+    }
+
     Folded unclosed ("f() {\n  g() {\n  }\n");
     EXPECT_EQ (unclosed.folds().getAllRanges().size(), 0);
 }
