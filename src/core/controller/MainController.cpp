@@ -27,6 +27,29 @@
 
 namespace vexa
 {
+namespace
+{
+/** Compiles every script again when the setting that optimises them changes. */
+struct SettingsWatcher final : private juce::ValueTree::Listener
+{
+    SettingsWatcher (MainController& owner, juce::ValueTree settings) : controller (owner), root (std::move (settings))
+    {
+        root.addListener (this);
+    }
+
+    ~SettingsWatcher() override { root.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& setting, const juce::Identifier&) override
+    {
+        if (setting.hasType ("EnableOptimizations"))
+            controller.recompileAllScripts();
+    }
+
+    MainController& controller;
+    juce::ValueTree root;
+};
+} // namespace
+
 /** Each member may use those above it, from its constructor to its destructor. */
 struct MainController::Handlers
 {
@@ -52,6 +75,7 @@ struct MainController::Handlers
 
     AudioProcessorDriver settings { controller.getProjectInfo() };
     AutoSaver autoSaver { settings.getSettingsObject() };
+    SettingsWatcher settingsWatcher { controller, settings.getSettingsObject().getRoot() };
     ModuleRegistry moduleRegistry;
     FontRegistry fonts;
     CustomKeyboardState keyboardState;

@@ -140,7 +140,14 @@ void MainController::compileAllScripts()
 
 void MainController::recompileAllScripts()
 {
-    compileAllScripts();
+    // A setting may change while the instance closes.
+    if (getMainSynthChain() == nullptr)
+        return;
+
+    for (auto* processor : ProcessorIterator<> (getMainSynthChain()))
+        if (processor->hasScript())
+            processor->reloadScript();
+
     getUserPresetModel().initDefaultPresetManager ({});
 }
 

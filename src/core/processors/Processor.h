@@ -210,6 +210,9 @@ public:
     virtual bool hasScript() const { return false; }
     virtual void recompile() {}
 
+    /** Reads the script's connected file again, if it has one, and compiles. */
+    virtual void reloadScript() { recompile(); }
+
     /** Whether this module's scripted interface is the one that the plug-in's window shows and user presets store. */
     virtual bool isFrontInterface() const { return false; }
 

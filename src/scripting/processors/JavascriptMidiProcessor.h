@@ -48,6 +48,7 @@ public:
 
     bool hasScript() const override { return true; }
     void recompile() override { compileScript(); }
+    void reloadScript() override { isConnectedToExternalFile() ? reloadConnectedFile() : compileScript(); }
     void addedToChain() override;
 
     void markAsFrontInterface() override { addToFront (true); }

@@ -73,6 +73,35 @@ TEST_F (Controller, ModulesAreLinkedBeforeScriptsCompile)
     EXPECT_FALSE (controller.getSampleManager().isPreloadDeferred());
 }
 
+TEST_F (Controller, ChangingTheOptimisationReloadsEveryScript)
+{
+    struct Scripted : GainEffect
+    {
+        using GainEffect::GainEffect;
+
+        bool hasScript() const override { return true; }
+        void recompile() override { ++compiled; }
+        void reloadScript() override { ++reloaded; }
+
+        int compiled = 0, reloaded = 0;
+    };
+
+    auto& first = addEffect<Scripted> ("First");
+    auto& second = addEffect<Scripted> ("Second");
+    auto& settings = controller.getSettingManager().getSettingsObject();
+
+    for (const auto* value : { "Yes", "Yes", "No" })
+        settings.setSetting ("EnableOptimizations", value);
+
+    settings.setSetting ("EnableCallstack", "Yes");
+
+    for (const auto* module : { &first, &second })
+    {
+        EXPECT_EQ (module->reloaded, 2) << "once for each change, and only for that setting";
+        EXPECT_EQ (module->compiled, 0) << "a connected file is read again first";
+    }
+}
+
 TEST_F (Controller, WhatIsNoContainerIsRefused)
 {
     addEffect ("Kept");

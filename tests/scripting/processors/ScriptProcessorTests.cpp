@@ -113,8 +113,13 @@ TEST_F (ScriptProcessor, AConnectedScriptIsStoredByName)
     EXPECT_EQ (evaluate ("a"), "7");
     EXPECT_EQ (script->exportAsValueTree()["Script"].toString(), "{EXTERNAL_SCRIPT}A.js");
 
+    controller.setEmbeddedScripts (
+        { "ExternalScripts", {}, { { "Script", { { "FileName", "A.js" }, { "Content", "var a = 8;" + emptyCallbacks } } } } });
+    controller.recompileAllScripts();
+    EXPECT_EQ (evaluate ("a"), "8") << "the file is read again before it compiles";
+
     script->setConnectedFile ("Missing.js");
-    EXPECT_EQ (evaluate ("a"), "7");
+    EXPECT_EQ (evaluate ("a"), "8");
 }
 
 TEST_F (ScriptProcessor, ARestoreOutdatesTheCallbacksThatWait)
