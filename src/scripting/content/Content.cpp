@@ -17,6 +17,7 @@
 #include "scripting/content/components/ScriptTable.h"
 #include "scripting/content/components/ScriptWebView.h"
 #include "scripting/content/components/ScriptedViewport.h"
+#include "scripting/language/runtime/NativeCall.h"
 
 namespace vexa
 {
@@ -225,6 +226,8 @@ ScriptComponent* Content::addComponent (const juce::String& type, const juce::Id
             component->restoreFromValueTree (saved);
     }
 
+    // A component of a stored layout is made before the script runs, which then takes it with its own call.
+    component->setLocation (script::ScopedNativeCall::getCallerLocation());
     component->moveTo (x, y);
     return component->getObjectName().toString() == type ? component : nullptr;
 }
@@ -287,7 +290,6 @@ void Content::retireComponents (ScriptComponent::List dropped)
 {
     if (dropped.empty())
         return;
-
 
     {
         const std::scoped_lock guard (retiredLock);

@@ -150,6 +150,10 @@ public:
     bool showsInWatchTable() const override { return true; }
     bool objectExists() const override { return true; }
 
+    /** The script's call that made it, for the debugger to show; nowhere for one made from a stored layout. */
+    Location locate() const override { return creationCall.get(); }
+    void setLocation (Location creatingCall) { creationCall.set (std::move (creatingCall)); }
+
     //==============================================================================
     int getNumProperties() const noexcept { return (int) properties.size(); }
 
@@ -409,6 +413,7 @@ private:
     MainController* const controller;
     const juce::WeakReference<Content> content;
     const juce::Identifier componentName;
+    Guarded<Location> creationCall;
 
     // Other threads read the copies in here, since a ValueTree is for one thread at a time.
     juce::ValueTree propertyTree;

@@ -87,10 +87,12 @@ protected:
         module = &addModule<InterfaceModule> (controller.getMainSynthChain()->getMidiProcessorChain(), "ScriptProcessor", "Interface");
     }
 
+    /** What compile() puts before the code. */
+    static constexpr auto preamble = "var calls = []; var lastValue;\n";
+
     void compile (const juce::String& code)
     {
-        const auto result = module->compile ("var calls = []; var lastValue;\n" + code
-                                             + "\nfunction onControl(c, v) { calls.push(c.getId()); lastValue = v; }");
+        const auto result = module->compile (preamble + code + "\nfunction onControl(c, v) { calls.push(c.getId()); lastValue = v; }");
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     }
 

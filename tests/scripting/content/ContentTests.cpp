@@ -46,6 +46,13 @@ TEST_F (ContentTest, AScriptAddsEveryType)
             EXPECT_EQ (component->getObjectName().toString(), types[i].second) << stage;
             EXPECT_EQ (component->getPosition().getPosition(), juce::Point (10, 20)) << types[i].second;
             EXPECT_EQ (module->getScriptParameterId (i).toString(), juce::String (types[i].second) + "1");
+
+            // Where the debugger jumps to: the add call's opening parenthesis, in the text of onInit.
+            DebugableObjectBase::Location found;
+            updateLocationFromValue (found, juce::var (component.get()));
+            const auto call = (int) strlen (preamble) + code.indexOf (types[i].first) + (int) strlen (types[i].first);
+            EXPECT_EQ (found.position, juce::String (stage) == "added" ? call : 0) << types[i].second << " " << stage;
+            EXPECT_EQ (found.fileName, "");
         }
 
         module->restoreInterfaceData (throughXml (content().getContentProperties()));

@@ -2,6 +2,7 @@
 
 #include "base/files/Decoding.h"
 #include "scripting/language/builtins/BuiltIns.h"
+#include "scripting/language/runtime/NativeCall.h"
 #include "scripting/language/runtime/RootObject.h"
 #include "scripting/language/values/StackArray.h"
 
@@ -125,7 +126,10 @@ Value FunctionCall::invoke (const Scope& scope, const juce::var& function, const
     const juce::var::NativeFunctionArgs args (thisObject, arguments.data(), (int) arguments.size());
 
     if (native != nullptr)
+    {
+        const ScopedNativeCall caller (location);
         return Value (native (args));
+    }
 
     if (const auto* scriptFunction = objectAs<FunctionObject> (callee))
         return scriptFunction->invoke (scope, args);
