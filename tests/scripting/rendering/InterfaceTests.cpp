@@ -179,6 +179,38 @@ TEST_F (Interface, AChildFindsAParentThatComesAfterIt)
     EXPECT_EQ (control ("child").getBounds(), component ("child")->getPosition());
 }
 
+TEST_F (Interface, AViewportIsAtTheScriptsPositionAsSoonAsItIsShown)
+{
+    recompile (R"(var lines = []; for (i = 0; i < 40; i++) lines.push ("line " + i);
+                  Content.addViewport ("list", 0, 0);
+                  Content.setPropertiesFromJSON ("list", { useList: true, items: lines.join ("\n"), width: 150, height: 100,
+                                                           viewPositionY: 0.5 });
+                  Content.addViewport ("port", 200, 0);
+                  Content.setPropertiesFromJSON ("port", { width: 150, height: 100, viewPositionY: 0.5 });
+                  Content.addPanel ("inner", 0, 0);
+                  Content.setPropertiesFromJSON ("inner", { width: 100, height: 500, parentComponent: "port" });)");
+
+    // Nothing is pumped, so what a later message would do is not seen.
+    ScriptContentComponent shown (*script);
+    const auto find = [&] (const char* name) { return shown.findControlFor (component (name).get()); };
+    auto* list = dynamic_cast<juce::ListBox*> (find ("list"));
+    auto* port = dynamic_cast<juce::Viewport*> (find ("port"));
+    ASSERT_TRUE (list != nullptr && port != nullptr);
+
+    EXPECT_EQ (list->getViewport()->getViewPositionY(), (40 * 30 - 100) / 2);
+    ASSERT_EQ (port->getViewedComponent(), find ("inner"));
+    EXPECT_EQ (port->getViewPositionY(), (500 - 100) / 2) << "the child that took the dummy's place is scrolled too";
+
+    component ("port")->set ("viewPositionY", 1.0);
+    EXPECT_TRUE (pumpUntil ([&] { return port->getViewPositionY() == 500 - 100; }));
+
+    port->setViewPosition (0, 100); // as the wheel would
+    EXPECT_EQ ((double) component ("port")->get ("viewPositionY"), 0.25);
+    ScriptContentComponent again (*script);
+    EXPECT_EQ (dynamic_cast<juce::Viewport&> (*again.findControlFor (component ("port").get())).getViewPositionY(), 100)
+        << "a new view keeps where the person scrolled to";
+}
+
 TEST_F (Interface, APanelPaintsItsRoutineAndHearsTheMouse)
 {
     open (R"(const var p = Content.addPanel ("p", 10, 10);

@@ -1,4 +1,3 @@
-#include "base/async/SafeAsyncCall.h"
 #include "core/controller/LockHelpers.h"
 #include "scripting/content/components/ScriptedViewport.h"
 #include "scripting/rendering/wrappers/Wrappers.h"
@@ -25,17 +24,25 @@ protected:
     {
         viewport.getVerticalScrollBar().addListener (this);
         viewport.getHorizontalScrollBar().addListener (this);
-        model.getPositionBroadcaster().addListener (
-            *this, [] (auto& self, double x, double y) { self.viewport.setViewPositionProportionately (x, y); }, false);
     }
 
+    /** Scrolls to the stored position at once: only now, once it has its size, its items and its selection, since a
+        proportional position means nothing to a viewport without them, and selecting a row scrolls it into view.
+    */
     void initialise() override
     {
         WrapperFor::initialise();
-
-        // Posted, because what is to be scrolled may be a component that has yet to be placed.
-        SafeAsyncCall::callAsync (*this, [] (ViewportWrapper& self) { self.restorePosition(); });
+        applyValue (model.getValue());
+        model.getPositionBroadcaster().addListener (
+            *this, [] (auto& self, double x, double y) { self.scrollTo (x, y); }, false);
+        isFollowingTheUser = true;
+        restorePosition();
     }
+
+    /** To the position that the properties hold: the script's last, or where the person scrolled since. A viewport
+        scrolls back to the top when a child of the script's takes the place of what it showed, so that comes here too.
+    */
+    void restorePosition() { scrollTo (getProperty (ScriptedViewport::viewPositionX), getProperty (ScriptedViewport::viewPositionY)); }
 
     void applyProperty (int index, const juce::var& value) override
     {
@@ -55,21 +62,20 @@ private:
         return list != nullptr ? *list->getViewport() : static_cast<juce::Viewport&> (component);
     }
 
-    void restorePosition()
+    void scrollTo (double x, double y)
     {
-        const double x = getProperty (ScriptedViewport::viewPositionX), y = getProperty (ScriptedViewport::viewPositionY);
-
-        if (x != 0.0 || y != 0.0)
-            viewport.setViewPositionProportionately (x, y);
-
-        isPositionRestored = true;
+        const juce::ScopedValueSetter<bool> ownMove (isFollowingTheUser, false);
+        viewport.setViewPositionProportionately (x, y);
     }
 
+    /** A viewport tells its scroll bars' listeners of every change at once, so what it does as it is built, sized or
+        scrolled by this wrapper would otherwise overwrite the script's position.
+    */
     void scrollBarMoved (juce::ScrollBar* bar, double start) override
     {
         const auto distance = bar->getRangeLimit().getLength() - bar->getCurrentRangeSize();
 
-        if (distance <= 0.0 || ! isPositionRestored)
+        if (distance <= 0.0 || ! isFollowingTheUser)
             return;
 
         const LockHelpers::ScopedTypeLock lock (&getController(), LockHelpers::Type::ScriptLock);
@@ -77,7 +83,7 @@ private:
                                        std::clamp (start / distance, 0.0, 1.0), juce::dontSendNotification);
     }
 
-    bool isPositionRestored = false;
+    bool isFollowingTheUser = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ViewportWrapper)
 };
@@ -88,12 +94,25 @@ class PlainViewportWrapper final : public ViewportWrapper
 {
 public:
     PlainViewportWrapper (ScriptContentComponent& parent, ScriptComponent& component)
-        : ViewportWrapper (parent, component, std::make_unique<juce::Viewport>())
+        : ViewportWrapper (parent, component, std::make_unique<ScrollingViewport> (*this))
     {
         viewport.setViewedComponent (new DummyComponent());
     }
 
 private:
+    struct ScrollingViewport final : juce::Viewport
+    {
+        explicit ScrollingViewport (PlainViewportWrapper& owner) : wrapper (owner) {}
+
+        void viewedComponentChanged (juce::Component* newComponent) override
+        {
+            if (newComponent != nullptr)
+                wrapper.restorePosition();
+        }
+
+        PlainViewportWrapper& wrapper;
+    };
+
     /** Shown until there is such a component. */
     struct DummyComponent final : juce::Component
     {
@@ -121,12 +140,6 @@ protected:
     }
 
     virtual void applyStyle (const ListStyle&) = 0;
-
-    void initialise() override
-    {
-        ViewportWrapper::initialise();
-        applyValue (model.getValue());
-    }
 
     void applyValue (const juce::var& value) override
     {
