@@ -32,14 +32,19 @@ juce::String glString (GLenum name)
     return text != nullptr ? juce::String (text) : juce::String();
 }
 
-/** The text of a file, with each include replaced by its lines and an empty one. The chain guards against cycles. */
-juce::StringArray loadWithIncludes (MainController& controller, juce::String name, juce::StringArray& chain)
+/** The text of a file, with each include replaced by its lines and an empty one. The chain guards against cycles, and
+    the names of the files that were found are added to those loaded.
+*/
+juce::StringArray loadWithIncludes (MainController& controller, juce::String name, juce::StringArray& chain, juce::StringArray& loaded)
 {
     if (! name.endsWith (".glsl"))
         name << ".glsl";
 
     const auto text = controller.getEmbeddedScriptContent (name);
     auto lines = juce::StringArray::fromLines (text);
+
+    if (text.isNotEmpty())
+        loaded.addIfNotAlreadyThere (name);
 
     if (! text.contains ("#include"))
         return lines;
@@ -64,7 +69,7 @@ juce::StringArray loadWithIncludes (MainController& controller, juce::String nam
         if (chain.contains (included))
             continue;
 
-        auto block = loadWithIncludes (controller, included, chain);
+        auto block = loadWithIncludes (controller, included, chain, loaded);
         block.add ({});
 
         for (int j = 0; j < block.size(); ++j)
@@ -168,14 +173,26 @@ juce::String ScriptShader::getHeader()
 
 juce::StringArray ScriptShader::loadFile (MainController& mainController, const juce::String& name)
 {
-    juce::StringArray chain;
-    return loadWithIncludes (mainController, name, chain);
+    juce::StringArray chain, loaded;
+    return loadWithIncludes (mainController, name, chain, loaded);
 }
 
 void ScriptShader::setFragmentShader (const juce::String& name)
 {
     fileName = name;
-    compileRawCode (controller != nullptr ? loadFile (*controller, name).joinIntoString ("\n") : juce::String());
+    juce::StringArray chain, loaded;
+    const auto lines = controller != nullptr ? loadWithIncludes (*controller, name, chain, loaded) : juce::StringArray();
+    std::vector<ExternalScriptFile::Ptr> files;
+
+    for (const auto& file : loaded)
+        files.push_back (controller->getExternalScriptFile (file));
+
+    {
+        const std::scoped_lock guard (state->lock);
+        state->includedFiles = std::move (files);
+    }
+
+    compileRawCode (lines.joinIntoString ("\n"));
 }
 
 void ScriptShader::compileRawCode (const juce::String& code)
@@ -221,8 +238,15 @@ void ScriptShader::fromBase64 (const juce::String& text)
     juce::MemoryOutputStream bytes;
     juce::String code;
 
-    if (juce::Base64::convertFromBase64 (bytes, text) && zstd::ZCompressor<>().expandToString (bytes.getMemoryBlock(), code).wasOk())
-        compileRawCode (code);
+    if (! juce::Base64::convertFromBase64 (bytes, text) || zstd::ZCompressor<>().expandToString (bytes.getMemoryBlock(), code).failed())
+        return;
+
+    {
+        const std::scoped_lock guard (state->lock);
+        state->includedFiles.clear();
+    }
+
+    compileRawCode (code);
 }
 
 juce::String ScriptShader::toBase64() const
@@ -361,16 +385,24 @@ void addShader::perform (juce::Graphics& g)
     {
         auto statistics = ScriptingObjects::ScriptShader::makeStatistics();
         const auto result = program->checkCompilation (context);
+        std::vector<ExternalScriptFile::Ptr> files;
 
-        const std::scoped_lock guard (state->lock);
-        state->statistics = std::move (statistics);
-
-        // A newer text waits for the next paint.
-        if (state->shader == program)
         {
-            state->compileResult = result;
-            state->needsCompile = false;
+            const std::scoped_lock guard (state->lock);
+            state->statistics = std::move (statistics);
+
+            // A newer text waits for the next paint.
+            if (state->shader == program)
+            {
+                state->compileResult = result;
+                state->needsCompile = false;
+                files = state->includedFiles;
+            }
         }
+
+        // Each file that the text was made of shows the log beside its own text; its listeners hear of it on this thread.
+        for (const auto& file : files)
+            file->setRuntimeErrors (result.getErrorMessage());
     }
 
     bool blend = false, readBackWanted = false;

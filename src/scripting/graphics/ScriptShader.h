@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/controller/files/ExternalScriptFile.h"
 #include "scripting/content/Content.h"
 #include "scripting/language/objects/ScriptingObject.h"
 #include "ui/controls/drawing/DrawActions.h"
@@ -39,6 +40,9 @@ public:
         juce::Rectangle<float> globalBounds, drawArea;
         float scale = 1.0f;
 
+        /** The files that setFragmentShader() read, which each get the compiler's log. */
+        std::vector<ExternalScriptFile::Ptr> includedFiles;
+
         bool blendEnabled = false, cacheEnabled = false, screenshotPending = false;
         int blendSource = 770, blendDestination = 771;
         juce::Image cachedPicture;
@@ -52,7 +56,7 @@ public:
 
     juce::Identifier getObjectName() const override { return "ScriptShader"; }
 
-    /** Loads an embedded ".glsl" file with its includes. */
+    /** Loads an embedded ".glsl" file with its includes, and notes them as the files that the compiler's log goes to. */
     void setFragmentShader (const juce::String& fileName);
     void setUniformData (const juce::String& id, const juce::var& data);
     void setBlendFunc (bool enabled, int sourceFactor, int destinationFactor);

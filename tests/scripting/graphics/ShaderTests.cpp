@@ -108,6 +108,42 @@ TEST_F (Shaders, AreInactiveWithoutOpenGL)
     EXPECT_EQ (countPixels (image, image.getBounds(), juce::Colours::transparentBlack, 0), 64 * 64);
 }
 
+TEST_F (Shaders, HandTheCompilersLogToEveryFileTheyAreMadeOf)
+{
+    juce::ValueTree scripts ("Scripts");
+
+    for (const auto& [name, content] : { std::pair ("main.glsl", "#include \"tint\"\nvoid main() { fragColor = pixelAlpha * tint(); }"),
+                                         std::pair ("tint.glsl", "vec4 tint() { return vec4 (1.0, 0.0, 0.0, 1.0); }") })
+        scripts.appendChild (juce::ValueTree ("Script", { { "FileName", name }, { "Content", content } }), nullptr);
+
+    controller.setEmbeddedScripts (scripts);
+    compilePanel ("g.applyShader (S, [0, 0, 32, 32]);", 64, 64, "const var S = Content.createShader ('main');");
+
+    const auto errorsOf = [&] (const char* file)
+    {
+        juce::StringArray sources;
+
+        for (const auto& error : controller.getExternalScriptFile (file)->getRuntimeErrors())
+            sources.add (error.source);
+
+        return sources.joinIntoString ("|");
+    };
+
+    paint();
+    EXPECT_EQ (errorsOf ("main.glsl"), "Unknown Error") << "what the software renderer answers";
+    EXPECT_EQ (errorsOf ("tint.glsl"), "Unknown Error");
+
+    run ("S.setPreprocessor ('', 0);");
+    paintWithOpenGL();
+    ASSERT_TRUE (shader().getState()->compileResult.wasOk());
+    EXPECT_EQ (errorsOf ("main.glsl"), "") << "a clean compile clears the errors";
+    EXPECT_EQ (errorsOf ("tint.glsl"), "");
+
+    run ("S.fromBase64 ('" + compressed ("void main() { fragColor = pixelAlpha; }") + "');");
+    paint();
+    EXPECT_EQ (errorsOf ("main.glsl"), "") << "a text from no file tells no file";
+}
+
 TEST_F (Shaders, RestoreTheBlendStateAndReadBackFourBytesAPixel)
 {
     openShader (redThenGreen, "S.setBlendFunc (true, S.GL_ONE, S.GL_ONE); S.setEnableCachedBuffer (true);");
