@@ -26,6 +26,9 @@ public:
     MarkdownCodeComponentBase (SyntaxType, const juce::String& code, float fontSize, MarkdownParser*);
     ~MarkdownCodeComponentBase() override;
 
+    /** The pictures that it shows in place of the code. A plain block shows none. */
+    virtual void addImageLinks (juce::Array<DocLink>&) {}
+
     virtual int getPreferredHeight() const;
 
     /** What a new, collapsed component would ask for. Any thread. */

@@ -50,7 +50,7 @@ void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<floa
 juce::Component* MarkdownParser::ImageElement::createComponent (int)
 {
     if (isGif && gifPlayer == nullptr)
-        gifPlayer = std::make_unique<GifPlayer>();
+        gifPlayer = std::make_unique<GifPlayer> (*this);
 
     if (gifPlayer == nullptr)
         return nullptr;
@@ -166,6 +166,19 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& search)
 
         searchResults.push_back (box.toFloat().translated (0.0f, 10.0f));
     }
+}
+
+void MarkdownParser::CodeBlock::addImageLinks (juce::Array<DocLink>& links)
+{
+    // The crawler walks pages on a worker that the message thread may be waiting to stop, so it is never made to wait here.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // A component that is laid out keeps its width.
+    if (codeComponent == nullptr)
+        createComponent (800);
+
+    codeComponent->addImageLinks (links);
 }
 
 juce::String MarkdownParser::CodeBlock::generateHtml() const { return createCodeBlockHtml (syntaxType, code); }

@@ -15,11 +15,18 @@ public:
     class GifPlayer final : public juce::Component, public ViewportWithScrollCallback::Listener
     {
     public:
+        explicit GifPlayer (ImageElement& owner) : element (owner) {}
+
+        ImageElement& getImageElement() const noexcept { return element; }
+
         void paint (juce::Graphics&) override;
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;
         void visibleAreaMoved (juce::Rectangle<int>) override {}
+
+    private:
+        ImageElement& element;
     };
 
     ImageElement (MarkdownParser&, int lineNumber, const juce::String& imageText, const juce::String& address);
@@ -58,6 +65,9 @@ public:
     float getTopMargin() const override { return 30.0f; }
     juce::Component* createComponent (int maxWidth) override;
     void searchInContent (const juce::String&) override;
+
+    /** Asks the editor, which it makes on the message thread only: a walk on another thread must not wait for that one. */
+    void addImageLinks (juce::Array<DocLink>&) override;
     juce::String getTextToCopy() const override { return code; }
     juce::String generateHtml() const override;
 

@@ -176,7 +176,32 @@ TEST (ImageElement, CoversAnimatedPicturesWithAPlayer)
     ASSERT_NE (player, nullptr);
     EXPECT_EQ (player->getWidth(), 120);
     EXPECT_EQ (player->getHeight(), 90);
+    EXPECT_EQ (&dynamic_cast<MarkdownParser::ImageElement::GifPlayer&> (*player).getImageElement(), gif);
     EXPECT_EQ (still->createComponent (120), nullptr);
+}
+
+TEST (MarkdownCodeComponent, IsAskedForPicturesWithoutAWaitOrAResize)
+{
+    MarkdownParser parser ("```javascript\nvar x = 1;\n```\n\n![a](picture.png)\n");
+    parser.parse();
+    const auto names = [] (const juce::Array<DocLink>& links)
+    {
+        juce::StringArray texts;
+
+        for (const auto& link : links)
+            texts.add (link.toString (DocLink::Format::UrlOnly));
+
+        return texts.joinIntoString (" ");
+    };
+
+    // The message thread waits here, as it does for a crawler that it stops: the walk must not wait for it in turn.
+    juce::Array<DocLink> found;
+    std::thread ([&] { found = parser.getImageLinks(); }).join();
+    EXPECT_EQ (names (found), "/picture.png");
+
+    auto* block = parser.getElement (0)->createComponent (300);
+    EXPECT_EQ (names (parser.getImageLinks()), "/picture.png");
+    EXPECT_EQ (block->getWidth(), 300) << "the block keeps the width that it was laid out at";
 }
 
 TEST (MarkdownMessageRenderer, SetsAnAlertMessageAsMarkdown)
