@@ -8,6 +8,11 @@
 
 namespace nodalis::test
 {
+inline juce::AudioBuffer<float> silence (int numChannels, int numSamples)
+{
+    return vexa::test::makeConstant (numChannels, numSamples, 0.0f);
+}
+
 /** Drives a node as a host does: through an OpaqueNode, and its parameters by name. */
 struct Node : ::testing::Test
 {

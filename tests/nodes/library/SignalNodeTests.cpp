@@ -24,10 +24,9 @@ namespace
 {
 using namespace vexa::test;
 using nodalis::test::Node;
+using nodalis::test::silence;
 using plyx::ExternalData;
 using vexa::SimpleRingBuffer;
-
-juce::AudioBuffer<float> silence (int numChannels, int numSamples) { return makeConstant (numChannels, numSamples, 0.0f); }
 
 TEST_F (Node, OscillatorSineFollowsTheTableAndStaysInTuneForAMinute)
 {

@@ -2,6 +2,7 @@
 #include "nodes/graph/factories/NodeCreators.h"
 #include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/Faust.h"
+#include "nodes/library/core/FilePlayer.h"
 #include "nodes/library/core/FixDelay.h"
 #include "nodes/library/core/Fm.h"
 #include "nodes/library/core/Gain.h"
@@ -11,6 +12,7 @@
 #include "nodes/library/core/Peak.h"
 #include "nodes/library/core/Phasor.h"
 #include "nodes/library/core/Ramp.h"
+#include "nodes/library/core/Recorder.h"
 #include "nodes/library/core/Smoother.h"
 #include "nodes/library/core/Table.h"
 
@@ -27,6 +29,9 @@ template <int NumVoices>
 using ramp = wrap::data<core::ramp<NumVoices>, displaybuffer>;
 
 template <int NumVoices>
+using file_player = wrap::data<core::file_player<NumVoices>, data::dynamic::audiofile>;
+
+template <int NumVoices>
 using clock_ramp = wrap::data<core::clock_ramp<NumVoices>, displaybuffer>;
 } // namespace
 
@@ -37,6 +42,8 @@ void core::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedNode, core::fix_delay>(),
         monoNode<InterpretedNode, core::fm>(),
         monoNode<InterpretedModNode, wrap::data<core::table, data::dynamic::table>>(),
+        polyNode<InterpretedNode, file_player>(),
+        monoNode<InterpretedNode, wrap::data<core::recorder, data::dynamic::audiofile>>(),
         polyNode<InterpretedNode, core::gain>(),
         polyNode<InterpretedNode, core::smoother>(),
         monoNode<InterpretedNode, core::faust>(),

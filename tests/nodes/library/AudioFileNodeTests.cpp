@@ -1,0 +1,140 @@
+#include "base/async/PooledUIUpdater.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "nodes/library/NodeFixture.h"
+#include "nodes/library/core/FilePlayer.h"
+#include "nodes/library/core/Recorder.h"
+#include "support/MessageLoop.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+using namespace vexa::test;
+using nodalis::test::Node;
+using nodalis::test::silence;
+using plyx::ExternalData;
+using vexa::MultiChannelAudioBuffer;
+
+/** A ramp over the file, so that each place reads its own value. */
+juce::AudioBuffer<float> makeRamp (int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (c, i, (float) i / (float) numSamples + (float) c);
+
+    return buffer;
+}
+
+struct AudioFileNode : Node
+{
+    AudioFileNode() { file->setGlobalUIUpdater (&updater); }
+
+    void bind() { node.setExternalData (ExternalData (file.get()), 0); }
+
+    /** Waits for this many ticks of the updater. */
+    void waitForTicks (int count)
+    {
+        struct Counter : vexa::PooledUIUpdater::SimpleTimer
+        {
+            using SimpleTimer::SimpleTimer;
+            void timerCallback() override { ++ticks; }
+            int ticks = 0;
+        } counter (&updater);
+
+        ASSERT_TRUE (pumpUntil ([&] { return counter.ticks >= count; }));
+    }
+
+    vexa::PooledUIUpdater updater;
+    juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> file { new MultiChannelAudioBuffer() };
+};
+
+TEST_F (AudioFileNode, ARecordingOfTheSetLengthReachesTheFileOnATick)
+{
+    auto& recorder = create<core::recorder> (44100.0, 512, 2);
+    bind();
+    set ("RecordingLength", 1000.0);
+    waitForTicks (2);
+
+    set ("State", 1.0);
+    const auto input = makeRamp (2, 44100);
+    int numFrames = 0;
+
+    while (recorder.getState() == core::recorder::State::Recording && numFrames < 50000)
+    {
+        auto block = silence (2, 512);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512 && numFrames + i < 44100; ++i)
+                block.setSample (c, i, input.getSample (c, numFrames + i));
+
+        process (block);
+        numFrames += 512;
+    }
+
+    EXPECT_EQ (recorder.getState(), core::recorder::State::Full);
+    EXPECT_EQ (numFrames / 512, 44100 / 512 + 1);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.getState() == core::recorder::State::Idle; }));
+
+    EXPECT_EQ (file->getBuffer().getNumSamples(), 44100);
+    EXPECT_EQ (file->getSampleRate(), 44100.0);
+    EXPECT_EQ (file->getBuffer().getSample (1, 30000), input.getSample (1, 30000));
+}
+
+TEST_F (AudioFileNode, APlayerAddsTheFileLoopedAndAtTheRatio)
+{
+    file->loadFromEmbeddedData (makeRamp (2, 1000), 44100.0);
+    create<core::file_player<1>> (44100.0, 512, 2);
+    bind();
+
+    const auto out = process (makeConstant (2, 1500, 0.5f));
+    EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.5f + 10.0f / 1000.0f);
+    EXPECT_FLOAT_EQ (out.getSample (1, 1200), 0.5f + 1.0f + 200.0f / 1000.0f);
+
+    node.reset();
+    set ("FreqRatio", 2.0);
+    const auto faster = process (silence (1, 400));
+    EXPECT_FLOAT_EQ (faster.getSample (0, 100), 200.0f / 1000.0f);
+    EXPECT_FLOAT_EQ (faster.getSample (0, 300), 600.0f / 1000.0f);
+
+    set ("PlaybackMode", 1.0);
+    auto middle = process (makeConstant (2, 4, 0.5f));
+    EXPECT_FLOAT_EQ (middle.getSample (0, 0), 0.5f);
+    EXPECT_FLOAT_EQ (middle.getSample (1, 0), 1.5f);
+}
+
+TEST_F (AudioFileNode, APlayerWithoutAFilePassesItsInputOrSilenceAndFollowsTheFileRate)
+{
+    create<core::file_player<1>> (44100.0, 512, 2);
+    EXPECT_EQ (process (makeConstant (2, 8, 0.5f)).getSample (0, 4), 0.5f);
+
+    set ("PlaybackMode", 1.0);
+    EXPECT_EQ (process (makeConstant (2, 8, 0.5f)).getMagnitude (0, 8), 0.0f);
+
+    set ("PlaybackMode", 0.0);
+    file->loadFromEmbeddedData (makeRamp (1, 48000), 48000.0);
+    bind();
+    const auto out = process (silence (1, 100));
+    EXPECT_NEAR (out.getSample (0, 50), 50.0 * 48000.0 / 44100.0 / 48000.0, 1.0e-6);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (3, 8, 0.5f)), makeConstant (3, 8, 0.5f)), 0.0f);
+}
+
+TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
+{
+    file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);
+    create<core::file_player<1>>();
+    set ("PlaybackMode", 2.0);
+    bind();
+
+    EXPECT_EQ (process (silence (1, 8)).getMagnitude (0, 8), 0.0f);
+
+    vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 72, 100);
+    node.handleVexaEvent (note);
+    const auto out = process (silence (1, 8));
+    EXPECT_FLOAT_EQ (out.getSample (0, 4), 4.0f / 1000.0f);
+}
+} // namespace
+} // namespace nodalis
