@@ -1,0 +1,281 @@
+#include "modules/effects/CurveEq.h"
+#include "scripting/broadcaster/ScriptBroadcaster.h"
+#include "scripting/content/ScriptComponent.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ScriptingObjects::ScriptBroadcaster;
+
+/** Each test attaches a broadcaster "b" to one kind of source, whose messages a listener writes to "seen", components by
+    their ids.
+*/
+class BroadcasterSource : public ScriptFixture
+{
+protected:
+    void compileWith (const juce::String& arguments, const juce::String& setup, const juce::String& attach,
+                      const juce::String& objectName = "x.getId()")
+    {
+        compile (setup + R"(
+            var seen = [];
+            function named(x) { return typeof x == "object" ? )"
+                 + objectName + R"( : x; }
+            const b = Engine.createBroadcaster()"
+                 + arguments + R"();
+            )" + attach
+                 + R"(
+            b.addListener("", "log", function(p, q, r) { seen.push([named(p), named(q), named(r)].join(" ")); });
+            const initial = seen.join(" | ");
+            seen = [];)");
+    }
+
+    static ScriptComponent::MouseListenerData firstMouseListener (ScriptComponent& c)
+    {
+        std::optional<ScriptComponent::MouseListenerData> first;
+        c.getMouseListeners().forEach (
+            [&] (const auto& listener)
+            {
+                if (! first)
+                    first = listener;
+            });
+        return first.value_or (ScriptComponent::MouseListenerData());
+    }
+
+    void run (const juce::String& code)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const auto result = script->getScriptEngine()->runCode (code);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
+
+    juce::String seen() { return evaluate ("seen.join(' | ')"); }
+
+    bool pumpUntilSeen (const juce::String& expected)
+    {
+        return pumpUntil ([&] { return seen() == expected; });
+    }
+
+    /** After the source is removed, the same change is heard no more. */
+    void expectSilentAfterRemoval (const std::function<void()>& change)
+    {
+        run ("seen = []; b.removeSource('src');");
+        change();
+        pumpPending();
+        EXPECT_EQ (seen(), "");
+    }
+
+    ScriptComponent* component (const juce::String& name)
+    {
+        return script->getScriptingContent()->getComponentByName (toIdentifier (name)).get();
+    }
+};
+
+TEST_F (BroadcasterSource, ComponentValue)
+{
+    compileWith (R"(["component", "value"])", "var k = Content.addKnob('k', 0, 0);", "b.attachToComponentValue('k', 'src');");
+    EXPECT_EQ (evaluate ("initial"), "k 0.0 undefined");
+
+    run ("k.setValue(0.5);");
+    EXPECT_TRUE (pumpUntilSeen ("k 0.5 undefined"));
+    expectSilentAfterRemoval ([this] { run ("k.setValue(0.75);"); });
+}
+
+TEST_F (BroadcasterSource, ComponentVisibilityFollowsTheParents)
+{
+    compileWith (R"(["id", "isVisible"])",
+                 "var p = Content.addPanel('p', 0, 0); var button = Content.addButton('button', 0, 0); button.set('parentComponent', 'p');",
+                 "b.attachToComponentVisibility('button', 'src');");
+    EXPECT_EQ (evaluate ("initial"), "button 1 undefined");
+
+    run ("p.set('visible', false);");
+    EXPECT_TRUE (pumpUntilSeen ("button 0 undefined"));
+    expectSilentAfterRemoval ([this] { run ("p.set('visible', true);"); });
+}
+
+TEST_F (BroadcasterSource, ComponentPropertiesAndAnIllegalId)
+{
+    compileWith (R"(["component", "property", "value"])", "var k = Content.addKnob('k', 0, 0);",
+                 "b.attachToComponentProperties('k', ['text', 'noSuchProperty'], 'src');");
+
+    auto broadcaster = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("b"));
+    EXPECT_EQ (std::get<1> (broadcaster->errorChannel.getLastValues()), "Illegal property id: noSuchProperty");
+
+    run ("seen = []; k.set('text', 'Level');");
+    EXPECT_TRUE (pumpUntilSeen ("k text Level"));
+    expectSilentAfterRemoval ([this] { run ("k.set('text', 'Other');"); });
+}
+
+TEST_F (BroadcasterSource, ModuleParameterSendsEachRealChangeAndEnabledSendsTheInvertedBypass)
+{
+    auto* gain = add<GainEffect> (chain().getEffectChain(), "Gain1");
+    compileWith (R"(["processorId", "parameterId", "value"])", "", "b.attachToModuleParameter('Gain1', ['Gain', 'Enabled'], 'src');");
+    EXPECT_EQ (evaluate ("initial"), "Gain1 Enabled 1.0 | Gain1 Gain 0.5");
+
+    gain->setAttribute (0, 0.25f, juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntilSeen ("Gain1 Gain 0.25"));
+    gain->setAttribute (0, 0.25f, juce::sendNotificationAsync);
+    gain->setBypassed (true, juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntilSeen ("Gain1 Gain 0.25 | Gain1 Enabled 0.0"));
+
+    expectSilentAfterRemoval (
+        [gain]
+        {
+            gain->setAttribute (0, 0.75f, juce::sendNotificationAsync);
+            gain->setBypassed (false, juce::sendNotificationAsync);
+        });
+}
+
+TEST_F (BroadcasterSource, ModuleParameterLeavesOutWhatItCannotFind)
+{
+    add<GainEffect> (chain().getEffectChain(), "Gain1");
+    compileWith (R"(["processorId", "parameterId", "value"])", "",
+                 "b.attachToModuleParameter(['Gain1', 'Nowhere'], ['Gain', 'Unknown', 7], 'src');");
+    EXPECT_EQ (evaluate ("initial"), "Gain1 Gain 0.5");
+}
+
+TEST_F (BroadcasterSource, EqEvents)
+{
+    auto* eq = add<CurveEq> (chain().getEffectChain(), "EQ");
+    compileWith (R"(["eventType", "value"])", "", "b.attachToEqEvents('EQ', ['BandAdded', 'Sideways'], 'src');");
+
+    eq->addFilterBand (1000.0, 3.0);
+    EXPECT_TRUE (pumpUntilSeen ("BandAdded 0 undefined"));
+    expectSilentAfterRemoval ([eq] { eq->addFilterBand (2000.0, 3.0); });
+}
+
+TEST_F (BroadcasterSource, TableContent)
+{
+    compileWith (R"(["processorId", "index", "value"])", "const table = Engine.createAndRegisterTableData(0);",
+                 "b.attachToComplexData('Table.Content', 'Script', 0, 'src');");
+    EXPECT_TRUE (evaluate ("initial").startsWith ("Script 0 "));
+
+    run ("table.addTablePoint(0.5, 0.25);");
+    const auto text = evaluate ("table.getTablePointsAsArray().length");
+    ASSERT_TRUE (pumpUntil ([&] { return seen().startsWith ("Script 0 ") && seen() != evaluate ("initial"); }));
+    EXPECT_EQ (text, "3");
+    expectSilentAfterRemoval ([this] { run ("table.addTablePoint(0.75, 0.25);"); });
+}
+
+TEST_F (BroadcasterSource, ComplexDataRefusesAnUnknownType)
+{
+    compileWith (R"(["processorId", "index", "value"])", "Engine.createAndRegisterTableData(0);",
+                 "b.attachToComplexData('ConstantLookup.Content', 'Script', 0, 'src');");
+    EXPECT_EQ (evaluate ("b.removeSource('src')"), "false");
+}
+
+TEST_F (BroadcasterSource, ProcessingSpecsAfterAPrepare)
+{
+    compileWith (R"(["sampleRate", "blockSize"])", "", "b.attachToProcessingSpecs('src');");
+
+    controller.setBufferSpecifications (48000.0, 128);
+    EXPECT_TRUE (pumpUntilSeen ("48000.0 128 undefined"));
+    expectSilentAfterRemoval ([this] { controller.setBufferSpecifications (44100.0, 256); });
+}
+
+TEST_F (BroadcasterSource, RadioGroupSendsTheIndexOfTheButtonSwitchedOnAndFollowsItsMessages)
+{
+    compileWith (R"(["index"])",
+                 "var buttons = [];"
+                 "for (i = 0; i < 3; i++) { buttons.push(Content.addButton('r' + i, 0, 0)); buttons[i].set('radioGroup', 4); }"
+                 "buttons[1].setValue(1);",
+                 "b.attachToRadioGroup(4, 'src');");
+    EXPECT_EQ (evaluate ("initial"), "1 undefined undefined");
+
+    auto* third = component ("r2");
+    third->setValue (true);
+    EXPECT_TRUE (pumpUntilSeen ("2 undefined undefined"));
+    EXPECT_EQ (evaluate ("[buttons[0].getValue(), buttons[1].getValue(), buttons[2].getValue()]"), "[false, false, true]");
+
+    third->setValue (false);
+    pumpPending();
+    EXPECT_EQ (seen(), "2 undefined undefined");
+    expectSilentAfterRemoval ([this] { component ("r0")->setValue (true); });
+}
+
+TEST_F (BroadcasterSource, ContextMenuPicksAndItemStates)
+{
+    compileWith (R"(["component", "menuItemIndex"])", "var k = Content.addKnob('k', 0, 0);",
+                 R"(b.attachToContextMenu('k', function(what, index) { return what == "text" ? "Item " + index : index == 1; },
+                                          ["A", "B", "C"], 'src', false);)");
+
+    auto* knob = component ("k");
+    ASSERT_EQ (knob->getMouseListeners().size(), 1);
+    const auto listener = firstMouseListener (*knob);
+    EXPECT_EQ (listener.itemsFunction(), juce::StringArray ({ "A", "B", "C" }));
+    EXPECT_EQ (listener.textFunction (2).toString(), "Item 2");
+    EXPECT_TRUE (listener.tickedFunction (1));
+    EXPECT_FALSE (listener.enabledFunction (0));
+    EXPECT_FALSE (listener.tickedFunction (3));
+    EXPECT_EQ (listener.textFunction (-1).toString(), "");
+    EXPECT_EQ (listener.popupModifiers, juce::ModifierKeys::rightButtonModifier);
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const juce::var arguments[] { knob, 2 };
+        listener.callable->callWithThisObject (*script->getScriptEngine(), { {}, arguments, 2 }, nullptr, nullptr);
+    }
+
+    EXPECT_TRUE (pumpUntilSeen ("k 2 undefined"));
+    run ("b.removeSource('src');");
+    EXPECT_EQ (knob->getMouseListeners().size(), 0);
+}
+
+TEST_F (BroadcasterSource, MouseEventsRegisterAtTheirLevel)
+{
+    compileWith (R"(["component", "event"])", "var k = Content.addKnob('k', 0, 0);",
+                 "b.attachToComponentMouseEvents('k', 'Clicks Only', 'src');");
+
+    auto* knob = component ("k");
+    ASSERT_EQ (knob->getMouseListeners().size(), 1);
+    EXPECT_EQ (firstMouseListener (*knob).callbackLevel, 2);
+    run ("b.removeSource('src');");
+    EXPECT_EQ (knob->getMouseListeners().size(), 0);
+}
+
+TEST_F (BroadcasterSource, RoutingMatrix)
+{
+    compileWith (R"(["processorId", "matrix"])", "", "b.attachToRoutingMatrix('Master Chain', 'src');", "'matrix'");
+    EXPECT_TRUE (evaluate ("initial").startsWith ("Master Chain ")) << evaluate ("initial");
+
+    run ("seen = [];");
+    chain().getMatrix().addConnection (0, 1);
+    chain().getMatrix().sendChangeMessage();
+    EXPECT_TRUE (pumpUntil ([&] { return seen().startsWith ("Master Chain "); }));
+    expectSilentAfterRemoval ([this] { chain().getMatrix().sendChangeMessage(); });
+}
+
+//==============================================================================
+TEST_F (BroadcasterSource, ComponentTargetsSetValuesPropertiesAndRefresh)
+{
+    compile (R"(var a = Content.addKnob('a', 0, 0);
+                var c = Content.addKnob('c', 0, 0);
+                const values = Engine.createBroadcaster(["component", "value"]);
+                values.addComponentValueListener(['a', 'c'], 'value', undefined);
+                const scaled = Engine.createBroadcaster(["value"]);
+                scaled.addComponentValueListener('c', 'scaled', function(index, value) { return index == -1 ? value * 2 : 0; });
+                const props = Engine.createBroadcaster(["component", "property", "value"]);
+                props.addComponentPropertyListener(['a', 'c'], ['text'], 'linked', undefined);
+                const empty = Engine.createBroadcaster(["value"]);
+                empty.addComponentValueListener('a', 'nothing', function(index, value) {});)");
+
+    const std::tuple<const char*, const char*, const char*> steps[] {
+        { "values.sendSyncMessage([a, 0.25]);", "[a.getValue(), c.getValue()]", "[0.25, 0.25]" },
+        { "scaled.sendSyncMessage(0.2);", "c.getValue()", "0.4" },
+        { "props.sendSyncMessage([a, 'text', 'Linked']);", "[a.get('text'), c.get('text')]", "[a, Linked]" },
+        { "empty.sendSyncMessage(0.9);", "a.getValue()", "0.25" },
+    };
+
+    for (const auto& [code, expression, expected] : steps)
+    {
+        run (code);
+        EXPECT_EQ (evaluate (expression), expected) << code;
+    }
+
+    auto empty = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("empty"));
+    EXPECT_EQ (empty->getLastDeliveryResult().getErrorMessage(), "You need to return a value");
+}
+} // namespace
+} // namespace vexa::test
