@@ -2,6 +2,7 @@
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "nodes/library/NodeFixture.h"
 #include "nodes/library/core/FilePlayer.h"
+#include "nodes/library/core/Granulator.h"
 #include "nodes/library/core/Recorder.h"
 #include "support/MessageLoop.h"
 
@@ -135,6 +136,34 @@ TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
     node.handleVexaEvent (note);
     const auto out = process (silence (1, 8));
     EXPECT_FLOAT_EQ (out.getSample (0, 4), 4.0f / 1000.0f);
+}
+TEST_F (AudioFileNode, GrainsFollowTheirSpacingAndStayInsideTheFile)
+{
+    auto& granulator = create<core::granulator>();
+    const auto timing = granulator.getTiming();
+    EXPECT_EQ (timing.grainLength, 3528.0);
+    EXPECT_EQ (timing.spacing, 1764);
+    EXPECT_FLOAT_EQ (timing.gainCompensation, std::pow (0.5f, 0.3f));
+
+    set ("Density", 1.0);
+    EXPECT_EQ (granulator.getTiming().spacing, 400);
+    set ("Density", 0.0);
+
+    vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 64, 100);
+
+    for (const auto& [length, sounds] : { std::pair { 2000, false }, { 5000, true } })
+    {
+        file->loadFromEmbeddedData (makeConstant (2, length, 0.5f), 44100.0);
+        bind();
+        set ("Position", 1.0);
+        node.handleVexaEvent (note);
+
+        const auto out = process (silence (2, 8192));
+        EXPECT_EQ (out.getMagnitude (0, 8192) > 0.0f, sounds) << length;
+        EXPECT_LE (out.getMagnitude (0, 8192), 2.0f) << length;
+    }
+
+    EXPECT_EQ (process (silence (1, 64)).getMagnitude (0, 64), 0.0f);
 }
 } // namespace
 } // namespace nodalis

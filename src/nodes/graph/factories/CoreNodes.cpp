@@ -6,6 +6,7 @@
 #include "nodes/library/core/FixDelay.h"
 #include "nodes/library/core/Fm.h"
 #include "nodes/library/core/Gain.h"
+#include "nodes/library/core/Granulator.h"
 #include "nodes/library/core/HostModulation.h"
 #include "nodes/library/core/Mono2Stereo.h"
 #include "nodes/library/core/Oscillator.h"
@@ -57,6 +58,7 @@ void core::Family::registerTypes (NodeFactory& factory)
         polyNode<InterpretedNode, oscillator>(),
         polyNode<InterpretedNode, core::phasor>(),
         polyNode<InterpretedNode, core::phasor_fm>(),
+        monoNode<InterpretedNode, wrap::data<core::granulator, data::dynamic::audiofile>>(),
     };
 
     factory.registerRows (rows);
