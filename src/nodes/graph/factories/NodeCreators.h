@@ -3,6 +3,7 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/runtime/voices/IllegalPoly.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis
@@ -36,6 +37,16 @@ constexpr NodeFactory::Row polyNode() noexcept
 {
     return { NodeClass<1>::traits.id, &createInterpretedNode<Wrapper, NodeClass<1>>,
              &createInterpretedNode<Wrapper, NodeClass<numPolyphonicVoices>> };
+}
+
+/** A row for a type whose code can't run for each voice: a polyphonic network gets a stand-in that keeps its parameters
+    and data, passes the audio, and records an error when it is prepared.
+*/
+template <typename Wrapper, typename NodeClass>
+constexpr NodeFactory::Row illegalPolyNode() noexcept
+{
+    return { NodeClass::traits.id, &createInterpretedNode<Wrapper, NodeClass>,
+             &createInterpretedNode<Wrapper, wrap::illegal_poly<NodeClass>> };
 }
 
 /** A row for a node class of its own, which takes the network and the tree. */

@@ -1,0 +1,99 @@
+#include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/connections/ConnectionSourceManager.h"
+#include "nodes/graph/node/Parameter.h"
+#include "support/Signals.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+struct Connections : NetworkFixture
+{
+    Connections()
+    {
+        network = new DspNetwork (holder,
+                                  makeNetwork ("net", makeNode ("container.chain", "net",
+                                                                { makeNode ("core.peak", "peak"), makeNode ("core.gain", "gain"),
+                                                                  makeNode ("filters.one_pole", "filter") })),
+                                  false);
+        root = network->getRootNode();
+        list = juce::ValueTree ("Connections");
+        source = juce::ValueTree ("Parameter", { { "ID", "Source" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 } }, { list });
+    }
+
+    Parameter* parameterOf (const char* node, const char* id) const { return network->getNodeWithId (node)->findParameterById (id); }
+
+    void connect (const char* node, const char* parameter)
+    {
+        list.addChild (juce::ValueTree ("Connection", { { "NodeId", node }, { "ParameterId", parameter } }), -1, nullptr);
+    }
+
+    parameter::dynamic_base::Ptr createTarget (bool scaled)
+    {
+        return ConnectionSourceManager::createConnectionTarget (*root, list, scaled);
+    }
+
+    DspNetwork::Ptr network;
+    NodeBase* root = nullptr;
+    juce::ValueTree source, list;
+};
+} // namespace
+
+TEST_F (Connections, OneTargetOfTheSameRangeIsCalledDirectlyAndMoreGoThroughAChain)
+{
+    EXPECT_EQ (createTarget (true), nullptr);
+
+    parameterOf ("filter", "Enabled")->getTreeWithValue().setProperty ("StepSize", 0.0, nullptr);
+    parameterOf ("filter", "Enabled")->getTreeWithValue().setProperty ("SkewFactor", 1.0005, nullptr);
+    connect ("filter", "Enabled");
+    EXPECT_EQ (createTarget (true), parameterOf ("filter", "Enabled")->getDynamicParameter());
+
+    list.removeAllChildren (nullptr);
+    connect ("gain", "Gain");
+    EXPECT_EQ (createTarget (false), parameterOf ("gain", "Gain")->getDynamicParameter());
+    EXPECT_NE (dynamic_cast<parameter::dynamic_chain<1>*> (createTarget (true).get()), nullptr);
+
+    connect ("filter", "Frequency");
+    EXPECT_NE (dynamic_cast<parameter::dynamic_chain<0>*> (createTarget (false).get()), nullptr);
+
+    auto chain = createTarget (true);
+    chain->call (0.5);
+    EXPECT_NEAR (parameterOf ("gain", "Gain")->getValue(), -12.0, 1.0e-3);
+    EXPECT_NEAR (parameterOf ("filter", "Frequency")->getValue(), 1000.0, 1.0e-2);
+}
+
+TEST_F (Connections, ABrokenConnectionDropsTheWholeListAndABypassNeedsASoftBypassContainer)
+{
+    connect ("gain", "Gain");
+    connect ("gain", "Nothing");
+    EXPECT_EQ (createTarget (true), nullptr);
+
+    list.removeAllChildren (nullptr);
+    connect ("gain", "Bypassed");
+    EXPECT_EQ (createTarget (true), nullptr);
+    EXPECT_EQ (network->getErrorList().getErrorMessage (network->getNodeWithId ("gain")), "gain - Can't add a bypass here");
+}
+
+TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
+{
+    auto* peak = network->getNodeWithId ("peak");
+    EXPECT_TRUE (peak->addConnectionTo (0, parameterOf ("gain", "Gain")).isObject());
+    EXPECT_TRUE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
+
+    // Each target has one source: a second is refused.
+    EXPECT_TRUE (root->getParameterFromScript ("Macro").isObject());
+    EXPECT_TRUE (root->addConnectionTo ("Macro", parameterOf ("gain", "Gain")).isVoid());
+
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 64.0);
+
+    auto block = makeConstant (1, 64, 0.5f);
+    network->process (block);
+    EXPECT_NEAR (parameterOf ("gain", "Gain")->getValue(), -12.0, 1.0e-3);
+
+    peak->getValueTree().getChildWithName ("ModulationTargets").removeAllChildren (nullptr);
+    EXPECT_FALSE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
+}
+} // namespace vexa::test
