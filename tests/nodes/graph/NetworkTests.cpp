@@ -53,4 +53,30 @@ TEST_F (NetworkFixture, FamiliesListTheirTypesAndIgnoreBrokenPaths)
     EXPECT_TRUE (polyGain->isPolyphonic());
     EXPECT_FALSE (convolution->isPolyphonic());
 }
+
+TEST_F (NetworkFixture, ANodeDescribesItselfToTheGraph)
+{
+    auto root = makeNode ("container.chain", "net", { makeNode ("container.chain", "inner", { makeNode ("core.gain", "gain") }) });
+    root.setProperty ("NodeColour", "0x7F000000", nullptr);
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", root), false));
+    auto* gain = network->getNodeWithId ("gain");
+
+    EXPECT_EQ (NodeBase::parseIntFromVar ("0x7F"), 127);
+    EXPECT_EQ (NodeBase::parseIntFromVar ("123"), 123);
+    EXPECT_EQ (NodeBase::parseIntFromVar (1.5), 0);
+    EXPECT_EQ (NodeBase::parseIntFromVar (true), 0);
+    EXPECT_EQ (NodeBase::getEffectiveNodeColour (gain->getValueTree()), 0x7F000000);
+
+    EXPECT_EQ (gain->getCpuUsageText(), "");
+    EXPECT_TRUE (gain->isShownInGraph());
+    network->getNodeWithId ("inner")->setNodeProperty ("Folded", true);
+    EXPECT_FALSE (gain->isShownInGraph());
+
+    EXPECT_EQ (gain->getDynamicBypassSource (true), "");
+    auto* macro = dynamic_cast<Parameter*> (network->getRootNode()->getParameterFromScript ("Switch").getObject());
+    macro->getTreeWithValue().getChildWithName ("Connections").addChild (
+        juce::ValueTree ("Connection", { { "NodeId", "gain" }, { "ParameterId", "Bypassed" } }), -1, nullptr);
+    EXPECT_EQ (gain->getDynamicBypassSource (false), "");
+    EXPECT_EQ (gain->getDynamicBypassSource (true), "net.Switch");
+}
 } // namespace vexa::test

@@ -261,6 +261,91 @@ NodeBase::ScopedMoveFlag::~ScopedMoveFlag()
 }
 
 //==============================================================================
+juce::String NodeBase::getDynamicBypassSource (bool update)
+{
+    if (! update)
+        return dynamicBypassSource;
+
+    const std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& tree) -> juce::ValueTree
+    {
+        if (tree.hasType (PropertyIds::Connection) && tree[PropertyIds::NodeId].toString() == getId()
+            && tree[PropertyIds::ParameterId].toString() == PropertyIds::Bypassed.toString())
+            return tree;
+
+        for (const auto& child : tree)
+            if (auto found = find (child); found.isValid())
+                return found;
+
+        return {};
+    };
+
+    dynamicBypassSource.clear();
+    auto* network = getRootNetwork();
+
+    if (const auto connection = network != nullptr ? find (network->getValueTree()) : juce::ValueTree(); connection.isValid())
+    {
+        const auto above = [&connection] (const juce::Identifier& type)
+        {
+            for (auto tree = connection; tree.isValid(); tree = tree.getParent())
+                if (tree.hasType (type))
+                    return tree;
+
+            return juce::ValueTree();
+        };
+
+        dynamicBypassSource = above (PropertyIds::Node)[PropertyIds::ID].toString();
+
+        if (const auto parameter = above (PropertyIds::Parameter); parameter.isValid())
+            dynamicBypassSource << "." << parameter[PropertyIds::ID].toString();
+        else if (const auto switchTarget = above (PropertyIds::SwitchTarget); above (PropertyIds::SwitchTargets).isValid())
+            dynamicBypassSource << "[" << switchTarget.getParent().indexOf (switchTarget) << "]";
+    }
+
+    return dynamicBypassSource;
+}
+
+juce::String NodeBase::getCpuUsageText() const
+{
+    if (lastSpecs.sampleRate <= 0.0 || lastSpecs.blockSize <= 0)
+        return {};
+
+    const auto percent = cpuTime * 0.001 / (lastSpecs.blockSize / lastSpecs.sampleRate) * 100.0;
+    return " - " + juce::String (percent, 1) + "%";
+}
+
+bool NodeBase::isShownInGraph() const
+{
+    for (auto* node = this; node != nullptr; node = node->findParentNode())
+        if ((bool) node->data[PropertyIds::Folded])
+            return false;
+
+    return true;
+}
+
+int NodeBase::parseIntFromVar (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64())
+        return (int) (juce::int64) value;
+
+    if (value.isString())
+    {
+        const auto text = value.toString();
+        return text.startsWith ("0x") ? (int) text.substring (2).getHexValue64() : text.getIntValue();
+    }
+
+    return 0;
+}
+
+int NodeBase::getEffectiveNodeColour (const juce::ValueTree& tree)
+{
+    for (auto t = tree; t.getParent().isValid(); t = t.getParent())
+        if (const auto colour = parseIntFromVar (t[PropertyIds::NodeColour]); ((juce::uint32) colour >> 24) != 0)
+            return colour;
+
+    return 0;
+}
+
+//==============================================================================
 void NodeBase::registerScriptMethods()
 {
     addMethod ("reset", [] (NodeBase& n) { n.reset(); });

@@ -172,6 +172,24 @@ public:
     static bool isBeingMovedByParent (const NodeBase*);
 
     //==============================================================================
+    // What the graph view asks.
+
+    /** "node.parameter" or "node[output]" of the connection that drives the bypass. With update, found anew in the tree. */
+    juce::String getDynamicBypassSource (bool update);
+
+    /** " - 12.3%" of a block's time, or nothing before a prepare. */
+    juce::String getCpuUsageText() const;
+
+    /** False while the node or a container around it is folded. */
+    bool isShownInGraph() const;
+
+    /** A number, or a text in decimal or as "0x" and hex. Anything else is 0. */
+    static int parseIntFromVar (const juce::var&);
+
+    /** The first "NodeColour" with some opacity, from this tree up; 0 if there is none. */
+    static int getEffectiveNodeColour (const juce::ValueTree&);
+
+    //==============================================================================
     // What scripts call.
 
     /** A property entry of that id and a property of the node tree of that id both take the value. */
