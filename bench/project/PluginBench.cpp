@@ -1,3 +1,4 @@
+#include "LongestImpulse.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
@@ -39,22 +40,6 @@ double measureSeconds (Function&& function)
     const auto start = juce::Time::getHighResolutionTicks();
     function();
     return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-}
-
-MultiChannelAudioBuffer::Samples loadLongestImpulse (MainController& controller)
-{
-    auto* effect = ProcessorHelpers::findProcessorWithId (controller.getMainSynthChain(), "HardcodedMasterFX1");
-    auto& slot = *dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0);
-    std::map<int, juce::String> byLength;
-
-    for (const auto& reference : controller.getPools().getAudioFilePool().collectReferences())
-    {
-        slot.fromBase64String (reference.getReferenceString());
-        byLength[slot.getTotalRange().getLength()] = reference.getReferenceString();
-    }
-
-    slot.fromBase64String (byLength.rbegin()->second);
-    return slot.getWholeFile();
 }
 
 void wholePluginAgainstItsConvolver (benchmark::State& state)
