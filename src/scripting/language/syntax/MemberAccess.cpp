@@ -23,11 +23,16 @@ DotOperator::DotOperator (SourceLocation place, Expression::Ptr parent, juce::Id
 
 Value DotOperator::evaluate (const Scope& scope) const
 {
-    // A property of an object in a variable, read without a copy of the object. The object only needs keeping alive while
-    // code of its own may run.
-    if (const auto* variable = namedParent != nullptr && member != lengthId ? namedParent->findVariable (scope) : nullptr)
+    // A property of an object or the length of an array in a variable, read without a copy of either. The object only needs
+    // keeping alive while code of its own may run.
+    if (const auto* variable = namedParent != nullptr ? namedParent->findVariable (scope) : nullptr)
     {
-        if (auto* object = variable->getDynamicObject())
+        if (member == lengthId)
+        {
+            if (const auto& layout = VarLayout::get(); layout.isKnown() && layout.isArray (*variable))
+                return Value (layout.readArray (*variable)->size());
+        }
+        else if (auto* object = variable->getDynamicObject())
         {
             if (const auto* own = object->getProperties().getVarPointer (member))
                 return Value (*own);
@@ -131,7 +136,7 @@ juce::Array<juce::var>* ArraySubscript::borrowNamedArray (const Scope& scope) co
         return nullptr;
 
     if (const auto& layout = VarLayout::get(); layout.isKnown())
-        return layout.typeOf (*variable) == VarLayout::Type::Array ? layout.readArray (*variable) : nullptr;
+        return layout.isArray (*variable) ? layout.readArray (*variable) : nullptr;
 
     return variable->getArray();
 }

@@ -152,7 +152,7 @@ bool isLastHolderOfContainer (const juce::var& value) noexcept
 
         if (const auto type = layout.typeOf (value); type == Type::Array)
             return canCountArrayHolders() && findArrayHolder (*layout.readArray (value))->getReferenceCount() == 1;
-        else if (type != Type::Other)
+        else if (type != Type::Object)
             return false;
     }
     else if (const auto* elements = value.getArray())
@@ -208,8 +208,9 @@ void releaseInLoop (juce::NamedValueSet& values)
 void replaceValue (juce::var& slot, juce::var newValue)
 {
     const auto& layout = script::VarLayout::get();
+    using Type = script::VarLayout::Type;
 
-    if (layout.isKnown() ? layout.typeOf (slot) < script::VarLayout::Type::Array : ! slot.isObject())
+    if (layout.isKnown() ? layout.typeOf (slot) != Type::Array && layout.typeOf (slot) != Type::Object : ! slot.isObject())
     {
         slot = std::move (newValue);
         return;

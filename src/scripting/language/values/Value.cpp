@@ -29,6 +29,7 @@ void Value::readVar (const juce::var& value)
             case Type::Undefined: kind = Kind::Undefined; return;
             case Type::String: kind = Kind::String; break;
             case Type::Array: become (Kind::Array, { .array = layout.readArray (value) }); break;
+            case Type::Object:
             case Type::Other: classifyObject (value); break;
         }
 

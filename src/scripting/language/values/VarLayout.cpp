@@ -8,7 +8,8 @@ VarLayout::VarLayout() noexcept
 
     const juce::var samples[numTables] { juce::var(),           juce::var::undefined(), juce::var (-123456789),
                                          juce::var ((juce::int64) -1 << 40), juce::var (true), juce::var (-1.25),
-                                         juce::var ("text"),    juce::var (juce::Array<juce::var> { 1 }) };
+                                         juce::var ("text"),    juce::var (juce::Array<juce::var> { 1 }),
+                                         juce::var (new juce::DynamicObject) };
 
     for (int i = 0; i < numTables; ++i)
         tables[i] = tableOf (samples[i]);
@@ -29,6 +30,7 @@ VarLayout::VarLayout() noexcept
     known = allDistinct() && samples[0].isVoid() && samples[1].isUndefined() && readInteger (samples[2], Type::Int) == -123456789
             && readInteger (samples[3], Type::Int64) == (juce::int64) -1 << 40 && readInteger (samples[4], Type::Bool) == 1
             && readDouble (samples[5]) == -1.25 && samples[6].isString() && readArray (array) == array.getArray()
-            && typeOf (juce::var (new juce::DynamicObject)) == Type::Other && typeOf (juce::var (2.5)) == Type::Double;
+            && readObject (samples[(int) Type::Object]) == samples[(int) Type::Object].getObject()
+            && typeOf (juce::var (juce::var::NativeFunction())) == Type::Other && typeOf (juce::var (2.5)) == Type::Double;
 }
 } // namespace vexa::script

@@ -26,8 +26,9 @@ public:
         Double,
         String,
         Array,
+        Object,
 
-        /** Objects, methods and binary data, which only the var can tell apart. */
+        /** Methods and binary data. */
         Other
     };
 
@@ -62,12 +63,17 @@ public:
         return Type::Other;
     }
 
+    /** Only where isKnown(). */
+    bool isArray (const juce::var& value) const noexcept { return tableOf (value) == tables[(int) Type::Array]; }
+
     /** These are only for a var of that type. */
     double readDouble (const juce::var& value) const noexcept { return read<double> (value); }
     juce::int64 readInteger (const juce::var& value, Type type) const noexcept
     {
         return type == Type::Int64 ? read<juce::int64> (value) : type == Type::Int ? read<int> (value) : (juce::int64) read<bool> (value);
     }
+
+    juce::ReferenceCountedObject* readObject (const juce::var& value) const noexcept { return read<juce::ReferenceCountedObject*> (value); }
 
     juce::Array<juce::var>* readArray (const juce::var& value) const noexcept
     {
