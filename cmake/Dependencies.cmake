@@ -19,29 +19,67 @@ set(juce_modules
     juce_core juce_events juce_data_structures juce_cryptography juce_graphics juce_gui_basics juce_gui_extra juce_opengl
     juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils juce_dsp juce_osc)
 
-# JUCE 7.0.5 never frees the visual that GLX gives it for each OpenGL context. Its OpenGL module is built from a copy
-# with that mended; a JUCE that frees it already is built as it stands.
-set(juce_opengl_copy "${CMAKE_BINARY_DIR}/juce_modules/juce_opengl")
-set(juce_opengl_native native/juce_OpenGL_linux_X11.h)
-file(READ "${JUCE_MODULES_DIR}/juce_opengl/${juce_opengl_native}" juce_opengl_context)
-string(REPLACE "auto visual = glXGetVisualFromFBConfig (display, *bestConfig);"
-    "const auto visual = makeXFreePtr (glXGetVisualFromFBConfig (display, *bestConfig));"
-    juce_opengl_mended "${juce_opengl_context}")
+# vexa_mend_juce_module(<module> FILE <file> TARGET <target> SOURCE <source> [REQUIRED] REPLACE <text> <mended text>...)
+#
+# Builds a JUCE module's target from a copy of the module in which one file is mended. Each pair after REPLACE is a text
+# of JUCE's and the one that takes its place. A JUCE that holds none of them is built as it stands, as one that has mended
+# it already would be; with REQUIRED, every text must be found, or configuring stops. The texts are read one argument at
+# a time, since C++ is full of semicolons.
+function(vexa_mend_juce_module module FILE file TARGET target SOURCE source)
+    set(copy "${CMAKE_BINARY_DIR}/juce_modules/${module}")
+    file(READ "${JUCE_MODULES_DIR}/${module}/${file}" original)
+    set(mended "${original}")
+    set(required OFF)
+    set(index 7)
 
-if(NOT juce_opengl_mended STREQUAL juce_opengl_context)
-    file(COPY "${JUCE_MODULES_DIR}/juce_opengl" DESTINATION "${CMAKE_BINARY_DIR}/juce_modules" PATTERN "juce_OpenGL_linux_X11.h" EXCLUDE)
+    if(ARGV7 STREQUAL "REQUIRED")
+        set(required ON)
+        set(index 8)
+    endif()
+
+    math(EXPR index "${index} + 1") # past REPLACE
+
+    while(index LESS ARGC)
+        math(EXPR next "${index} + 1")
+        string(FIND "${mended}" "${ARGV${index}}" found)
+
+        if(found EQUAL -1 AND required)
+            message(FATAL_ERROR "${module}/${file} is not the one whose mend was written; it lacks:\n${ARGV${index}}")
+        endif()
+
+        string(REPLACE "${ARGV${index}}" "${ARGV${next}}" mended "${mended}")
+        math(EXPR index "${index} + 2")
+    endwhile()
+
+    if(mended STREQUAL original)
+        return()
+    endif()
+
+    cmake_path(GET file FILENAME name)
+    file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${CMAKE_BINARY_DIR}/juce_modules" PATTERN "${name}" EXCLUDE)
 
     # Written only when it changes, so that configuring again rebuilds nothing.
-    set(juce_opengl_written "")
-    if(EXISTS "${juce_opengl_copy}/${juce_opengl_native}")
-        file(READ "${juce_opengl_copy}/${juce_opengl_native}" juce_opengl_written)
+    set(written "")
+    if(EXISTS "${copy}/${file}")
+        file(READ "${copy}/${file}" written)
     endif()
-    if(NOT juce_opengl_written STREQUAL juce_opengl_mended)
-        file(WRITE "${juce_opengl_copy}/${juce_opengl_native}" "${juce_opengl_mended}")
+    if(NOT written STREQUAL mended)
+        file(WRITE "${copy}/${file}" "${mended}")
     endif()
 
-    set_property(TARGET juce_opengl PROPERTY INTERFACE_SOURCES "${juce_opengl_copy}/juce_opengl.cpp")
-endif()
+    set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${copy}/${source}")
+endfunction()
+
+# JUCE 7.0.5 never frees the visual that GLX gives it for each OpenGL context.
+vexa_mend_juce_module(juce_opengl FILE native/juce_OpenGL_linux_X11.h TARGET juce_opengl SOURCE juce_opengl.cpp REPLACE
+    "auto visual = glXGetVisualFromFBConfig (display, *bestConfig);"
+    "const auto visual = makeXFreePtr (glXGetVisualFromFBConfig (display, *bestConfig));")
+
+# JUCE's VST3 wrapper takes the length in front of the trailer of a saved state on trust, reads the block that it claims
+# with a reader that believes every count, and may read past the end of the bytes while it looks for the trailer. A host
+# restores sessions and presets that may be damaged, so every length is checked against the bytes that are there, and a
+# block that does not fit is left out.
+include("${CMAKE_CURRENT_LIST_DIR}/MendedVst3Wrapper.cmake")
 
 add_library(vexa_juce STATIC)
 target_link_libraries(vexa_juce PRIVATE ${juce_modules} PUBLIC PkgConfig::CODECS)

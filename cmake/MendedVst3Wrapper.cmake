@@ -1,0 +1,82 @@
+# The mend of JUCE's VST3 wrapper (see Dependencies.cmake). Each pair is a text of JUCE 7.0.5's and the one that replaces it.
+
+vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp TARGET juce_audio_plugin_client_VST3
+    SOURCE juce_audio_plugin_client_VST3.cpp REQUIRED REPLACE
+
+[=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+]=]
+[=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+#include "base/files/Decoding.h"
+]=]
+
+[=[                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));]=]
+[=[                auto privateData = vexa::readValueTree (data, static_cast<size_t> (sizeInBytes));]=]
+
+[=[            String magic (CharPointer_UTF8 (buffer + size - jucePrivDataIdentifierSize),
+                          CharPointer_UTF8 (buffer + size));
+
+            if (magic == kJucePrivateDataIdentifier)
+            {
+                // found a JUCE private data section
+                uint64 privateDataSize;
+
+                std::memcpy (&privateDataSize,
+                             buffer + ((size_t) size - jucePrivDataIdentifierSize - sizeof (uint64)),
+                             sizeof (uint64));
+
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+
+                if (privateDataSize > 0)
+                    setJucePrivateStateInformation (buffer + size, static_cast<int> (privateDataSize));
+
+                size -= sizeof (uint64);
+            }]=]
+[=[            // Compared as bytes: read as UTF-8, the last few could lead the decoder past the end.
+            if (std::memcmp (buffer + size - jucePrivDataIdentifierSize, kJucePrivateDataIdentifier, jucePrivDataIdentifierSize) == 0)
+            {
+                // found a JUCE private data section
+                uint64 privateDataSize;
+
+                std::memcpy (&privateDataSize,
+                             buffer + ((size_t) size - jucePrivDataIdentifierSize - sizeof (uint64)),
+                             sizeof (uint64));
+
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // The block lies between a zero length and the trailer. One that claims more than that is left out,
+                // and what comes before the trailer is restored without it.
+                const auto trailerSize = (uint64) (jucePrivDataIdentifierSize + sizeof (uint64));
+
+                if (size >= trailerSize + sizeof (uint64) && privateDataSize <= size - trailerSize - sizeof (uint64))
+                {
+                    size -= privateDataSize + trailerSize;
+
+                    if (privateDataSize > 0)
+                        setJucePrivateStateInformation (buffer + size, static_cast<int> (privateDataSize));
+
+                    size -= sizeof (uint64);
+                }
+                else
+                {
+                    size -= trailerSize;
+                }
+            }]=]
+
+[=[            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (block.getData(), static_cast<int32> (block.getSize()), &bytesRead) != kResultOk)
+                    break;
+
+            if (len == 0)
+                return false;]=]
+[=[            // Each read goes on where the last one ended, and asks for no more than is left.
+            for (len = 0; bytesRead > 0 && len < static_cast<int> (block.getSize()); len += bytesRead)
+                if (state->read (addBytesToPointer (block.getData(), len), static_cast<int32> ((int) block.getSize() - len), &bytesRead)
+                    != kResultOk)
+                    break;
+
+            if (len <= 0)
+                return false;
+
+            len = jmin (len, static_cast<int> (block.getSize()));]=]
+)

@@ -1,0 +1,178 @@
+#include "base/files/Decoding.h"
+#include "host/HostedPlugin.h"
+#include "host/Vst3Module.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace host
+{
+namespace
+{
+constexpr auto privateTrailer = "JUCEPrivateData";
+
+/** One instance of a binary, given the bytes of a state as a workstation gives them: through IComponent::setState, or
+    through the VST2 chunk call. */
+class Binary
+{
+public:
+    explicit Binary (Format format)
+    {
+        if (format == Format::vst3)
+        {
+            module = std::make_unique<Vst3Module>();
+            vst3 = module->makeInstance();
+        }
+        else
+        {
+            vst2 = HostedPlugin::load (format);
+            vst2->prepare (44100.0, 256, false);
+        }
+    }
+
+    ~Binary()
+    {
+        vst3.reset();
+        vst2.reset();
+    }
+
+    void setState (const juce::MemoryBlock& state, int bytesPerRead = std::numeric_limits<int>::max())
+    {
+        if (vst3 != nullptr)
+            vst3->setState (state, bytesPerRead);
+        else
+            vst2->setState (state);
+    }
+
+    juce::MemoryBlock getState() { return vst3 != nullptr ? vst3->getState() : vst2->getState(); }
+
+    /** Plays a block, and whatever the restore left to the message thread. False if a sample came out that is no number. */
+    bool playBlock()
+    {
+        juce::AudioBuffer<float> block (2, 256);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (channel, i, 0.1f * std::sin ((float) i * 0.05f));
+
+        if (vst3 != nullptr)
+            vst3->process (block);
+        else
+            vst2->process (block);
+
+        vexa::test::pumpPending();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (! std::isfinite (block.getSample (channel, i)))
+                    return false;
+
+        return true;
+    }
+
+private:
+    std::unique_ptr<Vst3Module> module;
+    std::unique_ptr<Vst3Module::Instance> vst3;
+    std::unique_ptr<HostedPlugin> vst2;
+};
+
+juce::ValueTree getControls (const juce::MemoryBlock& state) { return vexa::readValueTree (state).getChildWithName ("InterfaceData"); }
+
+/** A saved state with another space than the first and the wet input turned up, as the VST3 binary saves it: the
+    plug-in's own bytes, then the wrapper's block, its length and its name. */
+juce::MemoryBlock makeChangedState()
+{
+    Binary plugin (Format::vst3);
+    auto tree = vexa::readValueTree (plugin.getState());
+    auto controls = tree.getChildWithName ("InterfaceData").getChild (0);
+    controls.getChildWithProperty ("id", "ComboBox1").setProperty ("value", 5, nullptr);
+    controls.getChildWithProperty ("id", "WetInKnob").setProperty ("value", 0.75, nullptr);
+
+    const auto saved = plugin.getState();
+    const auto ownSize = vexa::writeValueTree (vexa::readValueTree (saved)).getSize();
+    auto changed = vexa::writeValueTree (tree);
+    changed.append (saved.begin() + ownSize, saved.getSize() - ownSize);
+    return changed;
+}
+
+/** The state with the length in front of its trailer replaced. */
+juce::MemoryBlock withPrivateLength (juce::MemoryBlock state, juce::uint64 length)
+{
+    const auto trailerSize = std::strlen (privateTrailer);
+    const auto at = state.getSize() - trailerSize - sizeof (length);
+    EXPECT_EQ (std::memcmp (state.begin() + state.getSize() - trailerSize, privateTrailer, trailerSize), 0);
+    length = juce::ByteOrder::swapIfBigEndian (length);
+    state.copyFrom (&length, (int) at, sizeof (length));
+    return state;
+}
+
+class DamagedState : public testing::Test
+{
+protected:
+    const vexa::test::TemporaryHome home;
+    const juce::MemoryBlock saved = makeChangedState();
+};
+} // namespace
+
+TEST_F (DamagedState, AWrapperBlockThatDoesNotFitIsLeftOutAndTheRestIsRestored)
+{
+    ASSERT_FALSE (getControls (saved).isEquivalentTo (getControls (Binary (Format::vst3).getState())));
+
+    const juce::uint64 lengths[] { 1ull << 31, 0xE6B5A7B9ull, 65536, ~0ull, saved.getSize() - 2 * sizeof (juce::uint64) - 14 };
+
+    for (const auto format : { Format::vst3, Format::vst2 })
+        for (const auto length : lengths)
+        {
+            SCOPED_TRACE ((format == Format::vst3 ? "vst3, " : "vst2, ") + juce::String::toHexString ((juce::int64) length));
+            Binary plugin (format);
+            plugin.setState (withPrivateLength (saved, length));
+
+            EXPECT_TRUE (vexa::test::pumpUntil (
+                [&] { return plugin.playBlock() && getControls (plugin.getState()).isEquivalentTo (getControls (saved)); }, 20000));
+        }
+}
+
+TEST_F (DamagedState, AThousandDamagedCopiesOfAStateNeitherCrashNorHangEitherBinary)
+{
+    for (const auto format : { Format::vst3, Format::vst2 })
+    {
+        SCOPED_TRACE (format == Format::vst3 ? "vst3" : "vst2");
+        Binary plugin (format);
+        juce::Random random (format == Format::vst3 ? 31 : 32);
+
+        for (int turn = 0; turn < 1000; ++turn)
+        {
+            auto damaged = saved;
+            const auto size = (int) damaged.getSize();
+
+            switch (turn % 4)
+            {
+                case 0: damaged.setSize ((size_t) random.nextInt (size)); break;
+                case 1:
+                    for (int flips = 1 + random.nextInt (8); --flips >= 0;)
+                        damaged[random.nextInt (size)] = (char) random.nextInt (256);
+                    break;
+                case 2: damaged = withPrivateLength (damaged, (juce::uint64) random.nextInt64()); break;
+                default:
+                    damaged.insert (juce::String::toHexString (random.nextInt64()).toRawUTF8(), 16, (size_t) random.nextInt (size));
+                    damaged.setSize ((size_t) std::max (1, size - random.nextInt (64)));
+                    break;
+            }
+
+            // Some workstations' streams hand the bytes over in pieces.
+            plugin.setState (damaged, turn % 3 == 0 ? 1 + random.nextInt (300) : std::numeric_limits<int>::max());
+            ASSERT_TRUE (plugin.playBlock()) << "turn " << turn;
+
+            if (turn % 100 == 0)
+            {
+                ASSERT_TRUE (vexa::readValueTree (plugin.getState()).isValid()) << "turn " << turn;
+            }
+        }
+
+        plugin.setState (saved, 100);
+        EXPECT_TRUE (vexa::test::pumpUntil (
+            [&] { return plugin.playBlock() && getControls (plugin.getState()).isEquivalentTo (getControls (saved)); }, 20000));
+    }
+}
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace Steinberg
+{
+class IPluginFactory;
+
+namespace Vst
+{
+class IComponent;
+class IAudioProcessor;
+} // namespace Vst
+} // namespace Steinberg
+
+namespace host
+{
+/** The VST3 binary, opened as a workstation opens it and closed again with its last reference. JUCE's own hosting keeps
+    every module that it has opened until JUCE shuts down, and puts an envelope of its own around the state.
+*/
+class Vst3Module
+{
+public:
+    /** One instance of the audio component, processing blocks of up to 256 samples at 44.1 kHz. */
+    class Instance
+    {
+    public:
+        explicit Instance (Steinberg::IPluginFactory&);
+        ~Instance();
+
+        void process (juce::AudioBuffer<float>& stereo);
+
+        /** Hands the bytes to IComponent::setState in a stream that gives at most bytesPerRead in each read, as some
+            workstations' streams do. True if the component took them. */
+        bool setState (const juce::MemoryBlock&, int bytesPerRead = std::numeric_limits<int>::max());
+        juce::MemoryBlock getState();
+
+    private:
+        Steinberg::Vst::IComponent* component = nullptr;
+        Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    };
+
+    /** The binary beside this program, as HostedPlugin finds it. Throws Failure. */
+    Vst3Module();
+    ~Vst3Module();
+
+    std::unique_ptr<Instance> makeInstance() { return std::make_unique<Instance> (*factory); }
+
+    const juce::File file;
+
+private:
+    juce::DynamicLibrary library;
+    Steinberg::IPluginFactory* factory = nullptr;
+};
+} // namespace host
