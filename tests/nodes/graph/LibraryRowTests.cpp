@@ -1,5 +1,5 @@
 #include "nodes/graph/NetworkFixture.h"
-#include "nodes/graph/node/NodeBase.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "support/Signals.h"
 
 namespace vexa::test
@@ -22,8 +22,15 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                 continue;
 
             walked.add (path);
-            auto* node = dynamic_cast<NodeBase*> (network->create (path, "").getObject());
+            auto* node = dynamic_cast<WrapperNode*> (network->create (path, "").getObject());
             ASSERT_NE (node, nullptr) << path;
+
+            const juce::StringArray withData { "core.table",        "core.file_player", "core.stretch_player", "core.recorder",
+                                               "core.extra_mod",    "core.pitch_mod",   "core.global_mod",     "core.peak",
+                                               "core.ramp",         "core.clock_ramp",  "core.oscillator",     "core.granulator",
+                                               "math.table",        "math.pack",        "analyse.fft",         "analyse.oscilloscope",
+                                               "analyse.goniometer" };
+            EXPECT_EQ (node->getDataSlot() != nullptr, withData.contains (path)) << path;
 
             for (const auto numChannels : { 1, 2, 4 })
             {

@@ -4,6 +4,8 @@
 #include "nodes/library/core/FilePlayer.h"
 #include "nodes/library/core/Granulator.h"
 #include "nodes/library/core/Recorder.h"
+#include "nodes/library/core/StretchPlayer.h"
+#include "nodes/runtime/DllBoundaryTempoSyncer.h"
 #include "support/MessageLoop.h"
 
 #include <gmock/gmock.h>
@@ -164,6 +166,43 @@ TEST_F (AudioFileNode, GrainsFollowTheirSpacingAndStayInsideTheFile)
     }
 
     EXPECT_EQ (process (silence (1, 64)).getMagnitude (0, 64), 0.0f);
+}
+TEST_F (AudioFileNode, AStretchPlayerConsumesTheFileAtItsRatioOrTheHostsTempo)
+{
+    const auto playedTo = [this] { return file->getUpdater().getLastDisplayValue(); };
+
+    file->loadFromEmbeddedData (makeNoise (2, 88200, 11), 44100.0);
+    create<core::stretch_player<1>> (44100.0, 512, 2);
+    bind();
+    set ("TimeRatio", 2.0);
+
+    process (silence (2, 512));
+    EXPECT_EQ (playedTo(), 1024.0f);
+    process (silence (2, 512));
+    EXPECT_EQ (playedTo(), 2048.0f);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (1, 64, 0.5f)), makeConstant (1, 64, 0.5f)), 0.0f);
+
+    set ("Enable", 0.0);
+    process (silence (2, 512));
+    EXPECT_EQ (playedTo(), 2048.0f + 512.0f);
+
+    plyx::Types::DllBoundaryTempoSyncer clock;
+    clock.tempoChanged (90.0);
+    plyx::Types::PolyHandler withClock (false, &clock);
+
+    auto& synced = node.create<core::stretch_player<1>>();
+    node.getParameters().applyDefaults();
+    node.prepare ({ 44100.0, 512, 2, &withClock });
+    bind();
+    set ("ClockSync", 1.0);
+    EXPECT_EQ (synced.getEffectiveRatio(), 0.75);
+
+    const auto input = makeConstant (2, 512, 0.5f);
+    EXPECT_EQ (getLargestDifference (process (input), input), 0.0f);
+
+    clock.onTransportChange (true, 0.0);
+    process (silence (2, 512));
+    EXPECT_EQ (playedTo(), 4096.0f + 384.0f);
 }
 } // namespace
 } // namespace nodalis

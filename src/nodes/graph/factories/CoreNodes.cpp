@@ -15,25 +15,33 @@
 #include "nodes/library/core/Ramp.h"
 #include "nodes/library/core/Recorder.h"
 #include "nodes/library/core/Smoother.h"
+#include "nodes/library/core/StretchPlayer.h"
 #include "nodes/library/core/Table.h"
 
 namespace nodalis
 {
 namespace
 {
+using data::dynamic::audiofile;
 using data::dynamic::displaybuffer;
 
-template <int NumVoices>
-using oscillator = wrap::data<core::oscillator<NumVoices>, displaybuffer>;
+/** A type with two forms, each over its data slot. */
+template <template <int> typename Node, typename Slot>
+struct WithSlot
+{
+    template <int NumVoices>
+    using Form = wrap::data<Node<NumVoices>, Slot>;
+};
 
-template <int NumVoices>
-using ramp = wrap::data<core::ramp<NumVoices>, displaybuffer>;
+template <template <int> typename Node, typename Slot>
+constexpr NodeFactory::Row polyNodeWithSlot() noexcept
+{
+    return polyNode<std::conditional_t<Node<1>::traits.hasModulationOutput, InterpretedModNode, InterpretedNode>,
+                    WithSlot<Node, Slot>::template Form>();
+}
 
-template <int NumVoices>
-using file_player = wrap::data<core::file_player<NumVoices>, data::dynamic::audiofile>;
-
-template <int NumVoices>
-using clock_ramp = wrap::data<core::clock_ramp<NumVoices>, displaybuffer>;
+/** One voice, in monophonic and polyphonic networks alike. */
+using StretchPlayer = wrap::data<core::stretch_player<1>, audiofile>;
 } // namespace
 
 // In the order that users see. A family's types that are not built yet are left out.
@@ -43,8 +51,10 @@ void core::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedNode, core::fix_delay>(),
         monoNode<InterpretedNode, core::fm>(),
         monoNode<InterpretedModNode, wrap::data<core::table, data::dynamic::table>>(),
-        polyNode<InterpretedNode, file_player>(),
-        monoNode<InterpretedNode, wrap::data<core::recorder, data::dynamic::audiofile>>(),
+        polyNodeWithSlot<core::file_player, audiofile>(),
+        { StretchPlayer::traits.id, &createInterpretedNode<InterpretedNode, StretchPlayer>,
+          &createInterpretedNode<InterpretedNode, StretchPlayer> },
+        monoNode<InterpretedNode, wrap::data<core::recorder, audiofile>>(),
         polyNode<InterpretedNode, core::gain>(),
         polyNode<InterpretedNode, core::smoother>(),
         monoNode<InterpretedNode, core::faust>(),
@@ -52,13 +62,13 @@ void core::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedModNode, wrap::data<core::pitch_mod, displaybuffer>>(),
         monoNode<InterpretedModNode, wrap::data<core::global_mod, displaybuffer>>(),
         monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
-        polyNode<InterpretedModNode, ramp>(),
-        polyNode<InterpretedModNode, clock_ramp>(),
+        polyNodeWithSlot<core::ramp, displaybuffer>(),
+        polyNodeWithSlot<core::clock_ramp, displaybuffer>(),
         monoNode<InterpretedNode, core::mono2stereo>(),
-        polyNode<InterpretedNode, oscillator>(),
+        polyNodeWithSlot<core::oscillator, displaybuffer>(),
         polyNode<InterpretedNode, core::phasor>(),
         polyNode<InterpretedNode, core::phasor_fm>(),
-        monoNode<InterpretedNode, wrap::data<core::granulator, data::dynamic::audiofile>>(),
+        monoNode<InterpretedNode, wrap::data<core::granulator, audiofile>>(),
     };
 
     factory.registerRows (rows);
