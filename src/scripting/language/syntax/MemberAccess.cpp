@@ -221,7 +221,7 @@ void ArraySubscript::writeArrayElement (const Scope& scope, juce::Array<juce::va
         array.insertMultiple (-1, juce::var::undefined(), index + 1 - array.size());
     }
 
-    replaceValue (array.getReference (index), value.toVar());
+    value.storeInto (array.getReference (index));
 }
 
 void ObjectDeclaration::addProperty (const juce::Identifier& name, Expression::Ptr value)

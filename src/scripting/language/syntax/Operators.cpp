@@ -371,7 +371,7 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
         {
             if (const Value current (*variable); current.isIntegerLike())
             {
-                *variable = Value (Int (Bits (current.getInteger()) + Bits (step))).toVar();
+                Value (Int (Bits (current.getInteger()) + Bits (step))).storeInto (*variable);
                 return ExecutionResult::Completed;
             }
         }

@@ -23,7 +23,7 @@ Value UnqualifiedName::evaluate (const Scope& scope) const
 void UnqualifiedName::assignValue (const Scope& scope, const Value& value) const
 {
     if (auto* variable = findVariable (scope))
-        replaceValue (*variable, value.toVar());
+        value.storeInto (*variable);
     else if (mayCreateVariable)
         scope.getRoot().setProperty (name, value.toVar());
     else

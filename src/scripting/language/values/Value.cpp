@@ -116,6 +116,8 @@ void Value::releaseBoxed() noexcept
     boxed.~var();
 }
 
+void Value::replaceWithVar (juce::var& variable) const { replaceValue (variable, toVar()); }
+
 juce::var Value::toVar() const
 {
     switch (kind)

@@ -127,6 +127,21 @@ public:
     }
 
     juce::var toVar() const;
+
+    /** As replacing the variable with toVar(), without a call where both are numbers. */
+    forcedinline void storeInto (juce::var& variable) const
+    {
+        if (const auto& layout = VarLayout::get(); kind >= Kind::Bool && kind <= Kind::Double && layout.isKnown() && layout.holdsNumber (variable))
+        {
+            if (kind == Kind::Double)
+                layout.writeDouble (variable, payload.number);
+            else
+                layout.writeInteger (variable, kind == Kind::Int64 ? VarLayout::Type::Int64 : kind == Kind::Int ? VarLayout::Type::Int : VarLayout::Type::Bool,
+                                     payload.integer);
+        }
+        else
+            replaceWithVar (variable);
+    }
     juce::String toString() const { return toVar().toString(); }
 
     /** Each is null for a value of another kind. A buffer is a dynamic object too. */
@@ -143,6 +158,7 @@ public:
 
 private:
     void readVar (const juce::var&);
+    void replaceWithVar (juce::var&) const;
 
     /** Sets the kind and payload of anything that is not a number, a text or an array. */
     void classifyObject (const juce::var&) noexcept;

@@ -27,10 +27,23 @@ VarLayout::VarLayout() noexcept
         return true;
     };
 
+    const auto writesBack = [this]
+    {
+        juce::var target (1);
+        writeDouble (target, 0.75);
+        const auto readsDouble = target.isDouble() && (double) target == 0.75;
+        writeInteger (target, Type::Int64, (juce::int64) 3 << 40);
+        const auto readsInt64 = target.isInt64() && (juce::int64) target == (juce::int64) 3 << 40;
+        writeInteger (target, Type::Int, -7);
+        const auto readsInt = target.isInt() && (int) target == -7;
+        writeInteger (target, Type::Bool, 1);
+        return readsDouble && readsInt64 && readsInt && target.isBool() && (bool) target;
+    };
+
     known = allDistinct() && samples[0].isVoid() && samples[1].isUndefined() && readInteger (samples[2], Type::Int) == -123456789
             && readInteger (samples[3], Type::Int64) == (juce::int64) -1 << 40 && readInteger (samples[4], Type::Bool) == 1
             && readDouble (samples[5]) == -1.25 && samples[6].isString() && readArray (array) == array.getArray()
             && readObject (samples[(int) Type::Object]) == samples[(int) Type::Object].getObject()
-            && typeOf (juce::var (juce::var::NativeFunction())) == Type::Other && typeOf (juce::var (2.5)) == Type::Double;
+            && typeOf (juce::var (juce::var::NativeFunction())) == Type::Other && typeOf (juce::var (2.5)) == Type::Double && writesBack();
 }
 } // namespace vexa::script

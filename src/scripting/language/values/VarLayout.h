@@ -66,6 +66,35 @@ public:
     /** Only where isKnown(). */
     bool isArray (const juce::var& value) const noexcept { return tableOf (value) == tables[(int) Type::Array]; }
 
+    /** Only where isKnown(). */
+    bool holdsNumber (const juce::var& value) const noexcept
+    {
+        const auto* table = tableOf (value);
+        return table == tables[(int) Type::Double] || table == tables[(int) Type::Int64] || table == tables[(int) Type::Int]
+               || table == tables[(int) Type::Bool];
+    }
+
+    /** Makes a var that holds a number hold another, as its own assignment would: a number's var owns nothing.
+        Only where holdsNumber (target). The type is Int, Int64 or Bool.
+    */
+    void writeInteger (juce::var& target, Type type, juce::int64 value) const noexcept
+    {
+        setTable (target, type);
+
+        if (type == Type::Int64)
+            write (target, value);
+        else if (type == Type::Int)
+            write (target, (int) value);
+        else
+            write (target, value != 0);
+    }
+
+    void writeDouble (juce::var& target, double value) const noexcept
+    {
+        setTable (target, Type::Double);
+        write (target, value);
+    }
+
     /** These are only for a var of that type. */
     double readDouble (const juce::var& value) const noexcept { return read<double> (value); }
     juce::int64 readInteger (const juce::var& value, Type type) const noexcept
@@ -88,6 +117,14 @@ private:
         const void* table;
         std::memcpy (&table, &value, sizeof (table));
         return table;
+    }
+
+    void setTable (juce::var& target, Type type) const noexcept { std::memcpy (static_cast<void*> (&target), &tables[(int) type], sizeof (void*)); }
+
+    template <typename Payload>
+    static void write (juce::var& target, Payload payload) noexcept
+    {
+        std::memcpy (reinterpret_cast<char*> (&target) + payloadOffset, &payload, sizeof (payload));
     }
 
     template <typename Payload>
