@@ -7,6 +7,7 @@
 #include "data/VariantBuffer.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/factories/NodeFactory.h"
+#include "nodes/graph/network/FaustManager.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 #include "pools/expansions/ExpansionHandler.h"
@@ -25,6 +26,7 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
       owner (&ownerProcessor),
       data (std::move (networkTree)),
       polyphonic (isPolyphonic),
+      faustManager (std::make_unique<FaustManager> (ownerProcessor)),
       polyHandler (isPolyphonic)
 {
     const ScopedLoading building (*this);

@@ -79,6 +79,10 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };
 
+    /** Hands Faust files to the nodes that compile them. */
+    class FaustManager;
+    FaustManager& getFaustManager() noexcept { return *faustManager; }
+
     /** The root's parameters, by index and name, as a processor offers its own. */
     class NetworkParameterHandler final : public vexa::ScriptParameterHandler
     {
@@ -259,6 +263,7 @@ private:
     juce::String networkId;
     const bool polyphonic;
 
+    std::unique_ptr<FaustManager> faustManager;
     NetworkParameterHandler parameterHandler;
     std::vector<std::function<bool()>> pendingFunctions;
     std::atomic<bool> cpuProfiling { false }, forwardControls { true };
