@@ -13,6 +13,32 @@ public:
     void addTempoListener (TempoListener*);
     void removeTempoListener (TempoListener* listener) { tempoListeners.remove (listener); }
 
+    /** A network's modulation value, which compiled code writes and the network's handleModulation() takes. */
+    struct ModValue
+    {
+        void setModValue (double newValue) noexcept
+        {
+            value = newValue;
+            changed = true;
+        }
+
+        /** True, once, after each new value. */
+        bool getChangedValue (double& result) noexcept
+        {
+            if (! changed.exchange (false))
+                return false;
+
+            result = value;
+            return true;
+        }
+
+        std::atomic<bool> changed { false };
+        std::atomic<double> value { 0.0 };
+    };
+
+    /** Points at the value of the network that owns this syncer; null elsewhere. */
+    ModValue* publicModValue = nullptr;
+
     void tempoChanged (double newBpm) override;
     void onTransportChange (bool isNowPlaying, double position) override;
     void onResync (double position) override;

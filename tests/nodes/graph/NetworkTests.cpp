@@ -1,5 +1,6 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/Parameter.h"
+#include "support/MessageLoop.h"
 #include "support/Signals.h"
 
 namespace vexa::test
@@ -74,9 +75,45 @@ TEST_F (NetworkFixture, ANodeDescribesItselfToTheGraph)
 
     EXPECT_EQ (gain->getDynamicBypassSource (true), "");
     auto* macro = dynamic_cast<Parameter*> (network->getRootNode()->getParameterFromScript ("Switch").getObject());
-    macro->getTreeWithValue().getChildWithName ("Connections").addChild (
-        juce::ValueTree ("Connection", { { "NodeId", "gain" }, { "ParameterId", "Bypassed" } }), -1, nullptr);
+    macro->getTreeWithValue()
+        .getChildWithName ("Connections")
+        .addChild (juce::ValueTree ("Connection", { { "NodeId", "gain" }, { "ParameterId", "Bypassed" } }), -1, nullptr);
     EXPECT_EQ (gain->getDynamicBypassSource (false), "");
     EXPECT_EQ (gain->getDynamicBypassSource (true), "net.Switch");
 }
+TEST_F (NetworkFixture, HearsTheTempoAndTakesItsModulationValueOnce)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+
+    struct Listener : TempoListener
+    {
+        void tempoChanged (double newBpm) override { bpm = newBpm; }
+        double bpm = 0.0;
+    } listener;
+
+    network->getTempoSyncer().addTempoListener (&listener);
+    controller.setBpm (93.0);
+    EXPECT_EQ (listener.bpm, 93.0);
+
+    double value = 0.0;
+    EXPECT_FALSE (network->handleModulation (value));
+    network->getTempoSyncer().publicModValue->setModValue (0.25);
+    EXPECT_TRUE (network->handleModulation (value));
+    EXPECT_EQ (value, 0.25);
+    EXPECT_FALSE (network->handleModulation (value));
+}
+
+TEST_F (NetworkFixture, ARootRenamedAwayFromTheNetworksIdIsAnError)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    auto& errors = network->getErrorList();
+
+    network->getRootNode()->setNodeProperty ("ID", "other");
+    ASSERT_TRUE (pumpUntil ([&] { return errors.getNumErrors() == 1; }));
+    EXPECT_TRUE (errors.getErrorMessage().contains ("Rename the root container back to `net`"));
+
+    network->getRootNode()->setNodeProperty ("ID", "net");
+    ASSERT_TRUE (pumpUntil ([&] { return errors.getNumErrors() == 0; }));
+}
+
 } // namespace vexa::test

@@ -27,9 +27,12 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
       data (std::move (networkTree)),
       polyphonic (isPolyphonic),
       faustManager (std::make_unique<FaustManager> (ownerProcessor)),
-      polyHandler (isPolyphonic)
+      polyHandler (isPolyphonic, &tempoSyncer)
 {
     const ScopedLoading building (*this);
+
+    tempoSyncer.publicModValue = &modulationValue;
+    ownerProcessor.getMainController()->addTempoListener (&tempoSyncer);
 
     holder = dynamic_cast<Holder*> (&ownerProcessor);
 
@@ -98,6 +101,10 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
 DspNetwork::~DspNetwork()
 {
     stopTimer();
+
+    if (auto* processor = owner.get())
+        processor->getMainController()->removeTempoListener (&tempoSyncer);
+
     rootNode = nullptr;
     nodes.clear();
     masterReference.clear();
@@ -227,14 +234,7 @@ void DspNetwork::handleEvent (vexa::VexaEvent& event) noexcept
             root->handleVexaEvent (event);
 }
 
-bool DspNetwork::handleModulation (double& value) noexcept
-{
-    if (! modulationChanged.exchange (false))
-        return false;
-
-    value = modulationValue;
-    return true;
-}
+bool DspNetwork::handleModulation (double& value) noexcept { return modulationValue.getChangedValue (value); }
 
 void DspNetwork::resetNetwork()
 {

@@ -3,6 +3,7 @@
 #include "base/threads/SpinReadWriteLock.h"
 #include "core/processors/VoiceResetterHolder.h"
 #include "nodes/graph/node/NodeBase.h"
+#include "nodes/runtime/DllBoundaryTempoSyncer.h"
 #include "nodes/runtime/NodeErrorList.h"
 #include "nodes/runtime/voices/PolyHandler.h"
 #include "scripting/language/objects/ObjectInterfaces.h"
@@ -121,6 +122,7 @@ public:
     vexa::SpinReadWriteLock& getNetworkLock() noexcept;
     plyx::ExternalDataHolder* getExternalDataHolder() const { return externalDataHolder.get(); }
     plyx::Types::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
+    plyx::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
 
     /** The handler of the outermost network. */
     plyx::Types::PolyHandler* getRootPolyHandler();
@@ -267,8 +269,7 @@ private:
     NetworkParameterHandler parameterHandler;
     std::vector<std::function<bool()>> pendingFunctions;
     std::atomic<bool> cpuProfiling { false }, forwardControls { true };
-    std::atomic<bool> modulationChanged { false };
-    std::atomic<double> modulationValue { 0.0 };
+    plyx::Types::DllBoundaryTempoSyncer::ModValue modulationValue;
 
     juce::WeakReference<plyx::ExternalDataHolder> externalDataHolder;
     juce::WeakReference<DspNetwork> parentNetwork;
@@ -280,6 +281,7 @@ private:
     bool undoEnabled = false, prepared = false;
     int loading = 0;
     juce::UndoManager undoManager { 30000, 30 };
+    plyx::Types::DllBoundaryTempoSyncer tempoSyncer;
     plyx::Types::PolyHandler polyHandler;
 
     juce::OwnedArray<NodeFactory> factories;
