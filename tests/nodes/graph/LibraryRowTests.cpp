@@ -1,5 +1,6 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/node/Parameter.h"
 #include "support/Signals.h"
 
 namespace vexa::test
@@ -59,5 +60,67 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
         EXPECT_LT (walked.indexOf ("math.abs"), walked.indexOf ("math.add"));
         EXPECT_LT (walked.indexOf ("core.fix_delay"), walked.indexOf ("core.gain"));
     }
+}
+/** Renders a block of ones through a network of that tree. */
+juce::AudioBuffer<float> render (NetworkHolderEffect& holder, const juce::ValueTree& tree, int numBlocks)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+
+    juce::AudioBuffer<float> all (2, 512 * numBlocks);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        auto buffer = makeConstant (2, 512, 1.0f);
+        network->process (buffer);
+
+        for (int c = 0; c < 2; ++c)
+            all.copyFrom (c, block * 512, buffer, c, 0, 512);
+    }
+
+    return all;
+}
+
+TEST_F (NetworkFixture, ASignalChainPlaysTheSameOnceSavedAndRebuilt)
+{
+    auto tree =
+        makeNetwork ("net", makeNode ("container.chain", "net",
+                                      { makeNode ("core.oscillator", "osc"), makeNode ("core.ramp", "ramp"), makeNode ("math.mul", "mul"),
+                                        makeNode ("core.peak", "peak"), makeNode ("analyse.oscilloscope", "scope") }));
+
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    network->getNodeWithId ("mul")->findParameterById ("Value")->setValueWithUndo (0.5);
+    network->getNodeWithId ("osc")->findParameterById ("Frequency")->setValueWithUndo (441.0);
+    const auto saved = network->getValueTree().createCopy();
+    network = nullptr;
+
+    const auto first = render (holder, saved, 4);
+    const auto second = render (holder, saved.createCopy(), 4);
+
+    EXPECT_GT (first.getMagnitude (0, 0, first.getNumSamples()), 0.5f);
+    EXPECT_EQ (getLargestDifference (first, second), 0.0f);
+
+    // The ramp adds from 0, the oscillator a sine, both to the ones, and mul halves it all.
+    EXPECT_NEAR (first.getSample (0, 0), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (first.getSample (1, 100),
+                 0.5f * (1.0f + (float) std::sin (2.0 * std::numbers::pi * 441.0 * 100 / 44100.0) + 100.0f / 4410.0f), 1.0e-5f);
+}
+
+TEST_F (NetworkFixture, AHostModulationReaderWithoutItsHostSaysSoAndTheNetworkPlays)
+{
+    auto tree =
+        makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.extra_mod", "extra"), makeNode ("core.gain", "gain") }));
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+
+    EXPECT_TRUE (network->isPrepared());
+    EXPECT_EQ (network->getErrorList().getErrorMessage (network->getNodeWithId ("extra")),
+               "extra - the extra_mod node must only be used in a nodalis synthesiser");
+
+    auto buffer = makeConstant (2, 512, 1.0f);
+    network->process (buffer);
+    EXPECT_NEAR (buffer.getSample (0, 511), 1.0f, 1.0e-4f);
 }
 } // namespace vexa::test
