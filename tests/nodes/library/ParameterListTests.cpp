@@ -1,0 +1,139 @@
+#include "nodes/library/analyse/Analyser.h"
+#include "nodes/library/core/ClockRamp.h"
+#include "nodes/library/core/FilePlayer.h"
+#include "nodes/library/core/FixDelay.h"
+#include "nodes/library/core/Fm.h"
+#include "nodes/library/core/Granulator.h"
+#include "nodes/library/core/HostModulation.h"
+#include "nodes/library/core/Oscillator.h"
+#include "nodes/library/core/Phasor.h"
+#include "nodes/library/core/Ramp.h"
+#include "nodes/library/core/Recorder.h"
+#include "nodes/library/core/Smoother.h"
+#include "nodes/library/core/StretchPlayer.h"
+#include "nodes/library/math/OpNode.h"
+#include "nodes/library/routing/Selector.h"
+#include "nodes/library/routing/SendReceive.h"
+#include "nodes/runtime/OpaqueNode.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+/** A parameter as its catalogue gives it. A skew of 1 is a straight range. */
+struct Expected
+{
+    const char* name;
+    double min, max, step, skew, defaultValue;
+    juce::StringArray valueNames {};
+};
+
+struct Case
+{
+    std::function<void (OpaqueNode&)> create;
+    std::vector<Expected> parameters;
+};
+
+template <typename Node>
+std::function<void (OpaqueNode&)> make()
+{
+    return [] (OpaqueNode& node) { node.create<Node>(); };
+}
+
+const Expected frequency { "Frequency", 20, 20000, 0.1, 0.229905, 220 };
+const juce::StringArray offOn { "Off", "On" };
+
+TEST (NodeParameterLists, AreThoseOfTheCatalogues)
+{
+    const std::vector<Case> cases {
+        { make<core::oscillator<256>>(),
+          { { "Mode", 0, 4, 1, 1, 0, { "Sine", "Saw", "Triangle", "Square", "Noise" } },
+            frequency,
+            { "Freq Ratio", 1, 16, 1, 1, 1 },
+            { "Gate", 0, 1, 1, 1, 1 },
+            { "Phase", 0, 1, 0, 1, 0 },
+            { "Gain", 0, 1, 0, 1, 1 } } },
+        { make<core::phasor<1>>(), { { "Gate", 0, 1, 1, 1, 1 }, frequency, { "Freq Ratio", 1, 16, 1, 1, 1 }, { "Phase", 0, 1, 0, 1, 0 } } },
+        { make<core::phasor_fm<256>>(),
+          { { "Gate", 0, 1, 1, 1, 1 }, frequency, { "Freq Ratio", 1, 16, 1, 1, 1 }, { "Phase", 0, 1, 0, 1, 0 } } },
+        { make<core::fm>(),
+          { { "Frequency", 20, 20000, 0.1, 0.229905, 20 },
+            { "Modulator", 0, 1, 0, 1, 0 },
+            { "FreqMultiplier", 1, 12, 1, 1, 1 },
+            { "Gate", 0, 1, 1, 1, 1 } } },
+        { make<core::fix_delay>(), { { "DelayTime", 0, 1000, 0.1, 0.30103, 100 }, { "FadeTime", 0, 1024, 1, 1, 512 } } },
+        { make<core::smoother<1>>(), { { "SmoothingTime", 0, 2000, 0.1, 0.231378, 100 }, { "DefaultValue", 0, 1, 0, 1, 0 } } },
+        { make<core::ramp<1>>(), { { "PeriodTime", 0.1, 1000, 0.1, 1, 100 }, { "LoopStart", 0, 1, 0, 1, 0 }, { "Gate", 0, 1, 0, 1, 1 } } },
+        { make<core::clock_ramp<1>>(),
+          { { "Tempo", 0, 18, 1, 1, 5, vexa::TempoDivisions::getNames() },
+            { "Multiplier", 1, 16, 1, 1, 1 },
+            { "AddToSignal", 0, 1, 1, 1, 0, { "No", "Yes" } },
+            { "UpdateMode", 0, 1, 1, 1, 1, { "Continuous", "Synced" } },
+            { "Inactive", 0, 2, 1, 1, 0, { "Current", "Zero", "One" } } } },
+        { make<core::file_player<1>>(),
+          { { "PlaybackMode", 0, 2, 1, 1, 0, { "Static", "Signal in", "MIDI" } },
+            { "Gate", 0, 1, 1, 1, 1 },
+            { "RootFrequency", 20, 2000, 0, 1, 440 },
+            { "FreqRatio", 0, 2, 0.01, 1, 1 } } },
+        { make<core::stretch_player<1>>(),
+          { { "Gate", 0, 1, 1, 1, 1, offOn },
+            { "TimeRatio", 0.5, 2, 0, 0.63093, 1 },
+            { "Pitch", -12, 12, 0, 1, 0 },
+            { "Enable", 0, 1, 1, 1, 1, offOn },
+            { "ClockSync", 0, 1, 1, 1, 0, offOn } } },
+        { make<core::recorder>(), { { "State", 0, 1, 1, 1, 0, { "On", "Off" } }, { "RecordingLength", 0, 2000, 0.1, 1, 0 } } },
+        { make<core::granulator>(),
+          { { "Position", 0, 1, 0, 1, 0 },
+            { "Pitch", 0.5, 2, 0, 0.63093, 1 },
+            { "GrainSize", 20, 800, 0, 1, 80 },
+            { "Density", 0, 1, 0, 1, 0 },
+            { "Spread", 0, 1, 0, 1, 0 },
+            { "Detune", 0, 1, 0, 1, 0 } } },
+        { make<core::extra_mod>(), { { "Index", 0, 1, 1, 1, 0, { "Extra 1", "Extra 2" } } } },
+        { make<core::global_mod>(), { { "Index", 0, 16, 1, 1, 0 } } },
+        { make<core::pitch_mod>(), {} },
+        { make<math::OpNode<math::Operations::div, 256>>(), { { "Value", 0, 1, 0, 1, 1 } } },
+        { make<math::OpNode<math::Operations::intensity, 1>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<math::map>(),
+          { { "InputStart", 0, 1, 0, 1, 0 },
+            { "InputEnd", 0, 1, 0, 1, 1 },
+            { "OutputStart", 0, 1, 0, 1, 0 },
+            { "OutputEnd", 0, 1, 0, 1, 1 } } },
+        { make<routing::selector>(),
+          { { "ChannelIndex", 0, 16, 1, 1, 0 },
+            { "NumChannels", 1, 16, 1, 1, 1 },
+            { "SelectOutput", 0, 1, 1, 1, 0, { "Disabled", "Enabled" } },
+            { "ClearOtherChannels", 0, 1, 1, 1, 1, { "Disabled", "Enabled" } } } },
+        { make<routing::receive<cable::dynamic>>(), { { "Feedback", 0, 1, 0, 1, 0 } } },
+        { make<analyse::fft>(), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        OpaqueNode node;
+        c.create (node);
+        const auto& list = node.getParameters();
+        const juce::String id = node.getTraits().id;
+        ASSERT_EQ (list.size(), (int) c.parameters.size()) << id;
+
+        for (int i = 0; i < list.size(); ++i)
+        {
+            const auto& actual = list[i];
+            const auto& expected = c.parameters[(size_t) i];
+            const auto where = id + " " + expected.name;
+
+            EXPECT_EQ (actual.index, i) << where;
+            EXPECT_EQ (actual.getName(), expected.name) << where;
+            EXPECT_FLOAT_EQ (actual.min, (float) expected.min) << where;
+            EXPECT_FLOAT_EQ (actual.max, (float) expected.max) << where;
+            EXPECT_FLOAT_EQ (actual.interval, (float) expected.step) << where;
+            EXPECT_NEAR (actual.skew, expected.skew, 1.0e-4) << where;
+            EXPECT_FLOAT_EQ (actual.defaultValue, (float) expected.defaultValue) << where;
+            EXPECT_EQ (actual.valueNames, expected.valueNames) << where;
+        }
+    }
+}
+} // namespace
+} // namespace nodalis
