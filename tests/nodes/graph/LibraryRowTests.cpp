@@ -1,3 +1,4 @@
+#include "core/processors/RoutableProcessor.h"
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
@@ -122,5 +123,32 @@ TEST_F (NetworkFixture, AHostModulationReaderWithoutItsHostSaysSoAndTheNetworkPl
     auto buffer = makeConstant (2, 512, 1.0f);
     network->process (buffer);
     EXPECT_NEAR (buffer.getSample (0, 511), 1.0f, 1.0e-4f);
+}
+TEST_F (NetworkFixture, AMatrixRoutesAsItsStoredMatrixSays)
+{
+    RoutableProcessor owner;
+    auto& matrix = owner.getMatrix();
+    matrix.clearAllConnections();
+    matrix.addConnection (0, 1);
+    matrix.addSendConnection (0, 0);
+
+    auto node = makeNode ("routing.matrix", "matrix");
+    juce::ValueTree properties ("Properties");
+    properties.appendChild ({ "Property", { { "ID", "EmbeddedData" }, { "Value", matrix.exportAsValueTree().toXmlString() } } }, nullptr);
+    node.appendChild (properties, nullptr);
+
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { node })), false));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+
+    auto buffer = makeNoise (2, 512, 12);
+    const auto input = buffer;
+    network->process (buffer);
+
+    EXPECT_EQ (buffer.getSample (0, 7), input.getSample (0, 7));
+    EXPECT_EQ (buffer.getSample (1, 7), input.getSample (0, 7));
+
+    const auto stored = network->getNodeWithId ("matrix")->getValueTree().getChildWithName ("Properties").getChild (0)["Value"].toString();
+    EXPECT_TRUE (stored.contains ("Channel0=\"1\"")) << stored;
 }
 } // namespace vexa::test

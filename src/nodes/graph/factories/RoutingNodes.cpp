@@ -1,4 +1,5 @@
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/graph/routing/MatrixOwner.h"
 #include "nodes/library/routing/MidSide.h"
 #include "nodes/library/routing/Selector.h"
 #include "nodes/library/routing/SendReceive.h"
@@ -13,6 +14,7 @@ void routing::Family::registerTypes (NodeFactory& factory)
     NodePropertyRegistry::Handle()->addNodeId ("public_mod", PropertyIds::IsPublicMod);
 
     static constexpr NodeFactory::Row rows[] {
+        monoNode<InterpretedNode, routing::MatrixOwner>(),
         monoNode<InterpretedNode, routing::send<cable::dynamic>>(),
         monoNode<InterpretedNode, routing::receive<cable::dynamic>>(),
         monoNode<InterpretedNode, routing::ms_encode>(),
