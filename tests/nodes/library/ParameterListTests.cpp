@@ -12,6 +12,7 @@
 #include "nodes/library/core/Smoother.h"
 #include "nodes/library/core/StretchPlayer.h"
 #include "nodes/library/math/OpNode.h"
+#include "nodes/library/routing/PublicMod.h"
 #include "nodes/library/routing/Selector.h"
 #include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/OpaqueNode.h"
@@ -107,6 +108,7 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
             { "SelectOutput", 0, 1, 1, 1, 0, { "Disabled", "Enabled" } },
             { "ClearOtherChannels", 0, 1, 1, 1, 1, { "Disabled", "Enabled" } } } },
         { make<routing::receive<cable::dynamic>>(), { { "Feedback", 0, 1, 0, 1, 0 } } },
+        { make<routing::public_mod>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<analyse::fft>(), {} },
     };
 

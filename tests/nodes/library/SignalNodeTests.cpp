@@ -12,6 +12,7 @@
 #include "nodes/library/core/Smoother.h"
 #include "nodes/library/routing/Matrix.h"
 #include "nodes/library/routing/MidSide.h"
+#include "nodes/library/routing/PublicMod.h"
 #include "nodes/library/routing/Selector.h"
 #include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
@@ -392,6 +393,31 @@ TEST_F (Node, AReceiveAddsWhatItsSendWroteLastTimesItsFeedback)
 
     sender.callDestructor();
     EXPECT_EQ (process (makeConstant (1, 8, 0.5f)).getSample (0, 3), 0.5f);
+}
+
+TEST_F (Node, APublicModulationSlotBindsToItsNetworksValueOnce)
+{
+    plyx::Types::DllBoundaryTempoSyncer::ModValue networkValue, otherValue;
+    plyx::Types::DllBoundaryTempoSyncer syncer, other;
+    syncer.publicModValue = &networkValue;
+    other.publicModValue = &otherValue;
+    plyx::Types::PolyHandler first (false, &syncer), second (false, &other);
+
+    node.create<routing::public_mod>();
+    set ("Value", 0.5);
+    node.prepare ({ 44100.0, 512, 2, &first });
+    node.prepare ({ 44100.0, 512, 2, &second });
+
+    double value = 0.0;
+    EXPECT_FALSE (networkValue.getChangedValue (value));
+
+    set ("Value", 0.25);
+    EXPECT_TRUE (networkValue.getChangedValue (value));
+    EXPECT_EQ (value, 0.25);
+    EXPECT_FALSE (otherValue.getChangedValue (value));
+
+    set ("Value", 0.25);
+    EXPECT_FALSE (networkValue.getChangedValue (value));
 }
 
 TEST_F (Node, AnalysersCopyOnlyTheChannelsThatExist)

@@ -1,6 +1,7 @@
 #include "nodes/graph/factories/NodeCreators.h"
 #include "nodes/graph/routing/MatrixOwner.h"
 #include "nodes/library/routing/MidSide.h"
+#include "nodes/library/routing/PublicMod.h"
 #include "nodes/library/routing/Selector.h"
 #include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/properties/NodePropertyRegistry.h"
@@ -19,6 +20,7 @@ void routing::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedNode, routing::receive<cable::dynamic>>(),
         monoNode<InterpretedNode, routing::ms_encode>(),
         monoNode<InterpretedNode, routing::ms_decode>(),
+        monoNode<InterpretedNode, routing::public_mod>(),
         monoNode<InterpretedNode, routing::selector>(),
     };
 
