@@ -92,6 +92,27 @@ TEST_F (Node, OscillatorAddsItsToneAndRestartsOnlyWhenTheGateOpens)
         EXPECT_EQ (restarted.getSample (0, i), once.getSample (0, i) + 0.5f);
 }
 
+TEST_F (Node, OscillatorDisplayDrawsOnePeriodOfTheWaveformChosen)
+{
+    create<core::oscillator<1>>();
+    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+    node.setExternalData (ExternalData (display.get()), 0);
+    display->ensurePropertyObjectType();
+    ASSERT_EQ (display->getPropertyObject()->getTypeIndex(), vexa::SimpleRingBuffer::DisplayType::Oscillator);
+
+    juce::AudioBuffer<float> drawn (1, 256);
+    set ("Phase", 0.25);
+    display->getPropertyObject()->postProcessReadBuffer (drawn);
+    EXPECT_NEAR (drawn.getSample (0, 0), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (drawn.getSample (0, 128), -1.0f, 1.0e-6f);
+
+    set ("Phase", 0.0);
+    set ("Mode", 1.0);
+    display->getPropertyObject()->postProcessReadBuffer (drawn);
+    EXPECT_NEAR (drawn.getSample (0, 64), -0.5f, 1.0e-6f);
+    EXPECT_NEAR (drawn.getSample (0, 192), 0.5f, 1.0e-6f);
+}
+
 TEST_F (Node, OscillatorFrequencySetBeforePrepareIsComputedForTheRealRate)
 {
     node.create<core::oscillator<1>>();
