@@ -204,5 +204,24 @@ TEST_F (AudioFileNode, AStretchPlayerConsumesTheFileAtItsRatioOrTheHostsTempo)
     process (silence (2, 512));
     EXPECT_EQ (playedTo(), 4096.0f + 384.0f);
 }
+TEST_F (AudioFileNode, ARecorderPreparedForMoreChannelsGrowsItsBufferAtTheSameLength)
+{
+    auto& recorder = create<core::recorder> (44100.0, 512, 1);
+    bind();
+    set ("RecordingLength", 10.0);
+    waitForTicks (2);
+
+    node.prepare ({ 44100.0, 512, 2, &handler });
+    waitForTicks (2);
+
+    set ("State", 1.0);
+    process (makeConstant (2, 512, 0.25f));
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.getState() == core::recorder::State::Idle; }));
+
+    ASSERT_EQ (file->getBuffer().getNumChannels(), 2);
+    EXPECT_EQ (file->getBuffer().getNumSamples(), 441);
+    EXPECT_EQ (file->getBuffer().getSample (1, 400), 0.25f);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (3, 8, 0.5f)), makeConstant (3, 8, 0.5f)), 0.0f);
+}
 } // namespace
 } // namespace nodalis
