@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/containers/WeakListenerList.h"
 #include "data/ExternalData.h"
 
 namespace vexa
@@ -52,5 +53,42 @@ public:
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolder)
+};
+
+/** A holder whose users, such as the data slots of a network's nodes, rebind when one of them changes an object's use. */
+class ExternalDataHolderWithForcedUpdate : public ExternalDataHolder
+{
+public:
+    class ForcedUpdateListener
+    {
+    public:
+        virtual ~ForcedUpdateListener() = default;
+
+        /** The object of that kind and number may have changed. */
+        virtual void forceRebuild (ExternalData::DataType, int index) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ForcedUpdateListener)
+    };
+
+    /** Once each. */
+    void addForcedUpdateListener (ForcedUpdateListener* listener) { forcedUpdateListeners.add (listener); }
+    void removeForcedUpdateListener (ForcedUpdateListener* listener) { forcedUpdateListeners.remove (listener); }
+
+    /** Tells every listener but the sender. */
+    void sendForcedUpdate (const ForcedUpdateListener* sender, ExternalData::DataType type, int index)
+    {
+        forcedUpdateListeners.call (
+            [&] (ForcedUpdateListener& listener)
+            {
+                if (&listener != sender)
+                    listener.forceRebuild (type, index);
+            });
+    }
+
+private:
+    vexa::WeakListenerList<ForcedUpdateListener> forcedUpdateListeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalDataHolderWithForcedUpdate)
 };
 } // namespace plyx

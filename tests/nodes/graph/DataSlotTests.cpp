@@ -95,4 +95,26 @@ TEST_F (AudioFileSlot, AFreshNodeStoresAnEmbeddedSlot)
     EXPECT_EQ ((int) slots.getChild (0)["Index"], -1);
     EXPECT_EQ ((int) slots.getChild (0)["EmbeddedData"], -1);
 }
+TEST_F (AudioFileSlot, AChangeOfOneSlotMakesTheOthersOfTheSameObjectLookAgain)
+{
+    const auto file = [] (const char* id) { return withAudioFile ({ { "Index", 0 } }).setProperty ("ID", id, nullptr); };
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { file ("first"), file ("second") })), false));
+    auto& first = *dynamic_cast<WrapperNode&> (*network->getNodeWithId ("first")).getDataSlot();
+    auto& second = *dynamic_cast<WrapperNode&> (*network->getNodeWithId ("second")).getDataSlot();
+    ASSERT_EQ (second.getCurrentlyUsedData(), holder.audioFile.get());
+
+    SourceCounter editor;
+    second.getSourceWatcher().addSourceListener (&editor);
+
+    // The holder's own file is replaced behind the slots' backs; the first slot's next change makes the second see it.
+    holder.audioFile = new MultiChannelAudioBuffer();
+    first.getSlotTree().setProperty ("Index", -1, nullptr);
+    EXPECT_EQ (second.getCurrentlyUsedData(), holder.audioFile.get());
+
+    first.getSlotTree().setProperty ("Index", 0, nullptr);
+    EXPECT_EQ (editor.sources, (std::vector<ComplexDataUIBase*> { holder.audioFile.get() }));
+    second.getSourceWatcher().removeSourceListener (&editor);
+}
+
 } // namespace vexa::test

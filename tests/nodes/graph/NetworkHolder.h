@@ -10,7 +10,7 @@
 namespace vexa::test
 {
 /** A processor that owns networks, answers for scripts, and holds one audio file, as a script effect would. */
-struct NetworkHolderEffect : Plain<MasterEffectProcessor>, nodalis::DspNetwork::Holder, ScriptHost, plyx::ExternalDataHolder
+struct NetworkHolderEffect : Plain<MasterEffectProcessor>, nodalis::DspNetwork::Holder, ScriptHost, plyx::ExternalDataHolderWithForcedUpdate
 {
     explicit NetworkHolderEffect (MainController* controller, bool polyphonic = false)
         : Plain ("NetworkHolder", controller, "holder"), poly (polyphonic)

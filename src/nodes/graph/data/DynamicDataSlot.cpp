@@ -40,6 +40,9 @@ dynamic_base::dynamic_base (DataReceiver receiver, Type dataType, int slotIndex)
 
 dynamic_base::~dynamic_base()
 {
+    if (auto* source = forcedUpdateSource.get())
+        source->removeForcedUpdateListener (this);
+
     unbind();
     masterReference.clear();
 }
@@ -58,6 +61,12 @@ void dynamic_base::initialise (NodeBase* node)
 
     if (node == nullptr)
         return;
+
+    if (auto* source = dynamic_cast<plyx::ExternalDataHolderWithForcedUpdate*> (node->getExternalDataHolder()))
+    {
+        forcedUpdateSource = source;
+        source->addForcedUpdateListener (this);
+    }
 
     auto* undoManager = node->getUndoManager();
     const auto singular = plyx::ExternalData::getDataTypeName (type, false);
@@ -124,6 +133,10 @@ void dynamic_base::propertyChanged (const juce::Identifier& id, const juce::var&
         if (auto* embedded = getInternalData(); embedded != nullptr && stored != readStoredText (embedded->toBase64String()))
             embedded->fromBase64String (stored);
     }
+
+    // Every other slot that uses the same object of the network looks again.
+    if (auto* source = forcedUpdateSource.get())
+        source->sendForcedUpdate (this, type, getIndex());
 }
 
 void dynamic_base::forceRebuild (Type kind, int)

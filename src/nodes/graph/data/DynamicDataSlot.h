@@ -52,7 +52,10 @@ public:
 
     For the thread that edits the network. The node receives each object under that object's write lock.
 */
-class dynamic_base : public base, public plyx::ExternalDataHolder, public vexa::ComplexDataUIUpdaterBase::EventListener
+class dynamic_base : public base,
+                     public plyx::ExternalDataHolder,
+                     public plyx::ExternalDataHolderWithForcedUpdate::ForcedUpdateListener,
+                     public vexa::ComplexDataUIUpdaterBase::EventListener
 {
 public:
     dynamic_base (DataReceiver, plyx::ExternalData::DataType, int slotIndex);
@@ -78,8 +81,8 @@ public:
     vexa::FilterDataObject* getFilterData (int) override;
     vexa::SimpleRingBuffer* getDisplayBuffer (int) override;
 
-    /** Another slot has rebound the network's object of this kind. */
-    void forceRebuild (plyx::ExternalData::DataType, int index);
+    /** Another slot has changed how the network's object of this kind is used. */
+    void forceRebuild (plyx::ExternalData::DataType, int index) override;
 
     void onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType, juce::var) override;
 
@@ -95,6 +98,7 @@ protected:
     void unbind();
 
     juce::WeakReference<NodeBase> parentNode;
+    juce::WeakReference<plyx::ExternalDataHolderWithForcedUpdate> forcedUpdateSource;
     juce::ValueTree cTree;
 
 private:
