@@ -1,5 +1,6 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/Parameter.h"
+#include "support/MessageLoop.h"
 
 namespace vexa::test
 {
@@ -102,4 +103,38 @@ TEST_F (Editing, UndoRecordsNothingWhileSwitchedOffOrLoading)
     EXPECT_EQ (network->getUndoManager (true), nullptr);
     EXPECT_FALSE (network->undo());
 }
+TEST_F (Editing, ClicksChangeTheSelectionAndItsListenersHearOfItLater)
+{
+    struct Listener : DspNetwork::SelectionListener
+    {
+        void selectionChanged (const juce::Array<NodeBase::WeakPtr>& nodes) override { sizes.add (nodes.size()); }
+        juce::Array<int> sizes;
+    } listener;
+
+    network->addSelectionListener (&listener);
+    pumpPending(); // the updater registers itself on the message thread, after the network is made
+    auto& selection = network->getSelection();
+    auto* gain = network->getNodeWithId ("gain");
+    auto* other = network->getNodeWithId ("other");
+    constexpr int shift = juce::ModifierKeys::shiftModifier, ctrl = juce::ModifierKeys::ctrlModifier;
+
+    network->selectNodeWithModifiers (gain, 0);
+    network->selectNodeWithModifiers (gain, 0);
+    EXPECT_EQ (selection.getNumSelected(), 0);
+
+    network->selectNodeWithModifiers (gain, 0);
+    network->selectNodeWithModifiers (other, shift);
+    EXPECT_EQ (selection.getNumSelected(), 2);
+    network->selectNodeWithModifiers (gain, ctrl);
+    EXPECT_FALSE (selection.isSelected (gain));
+
+    // A node inside a selected container stays out.
+    gain->setParent ("other", 0);
+    network->selectNodeWithModifiers (gain, ctrl);
+    EXPECT_FALSE (selection.isSelected (gain));
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! listener.sizes.isEmpty() && listener.sizes.getLast() == 1; }));
+    network->removeSelectionListener (&listener);
+}
+
 } // namespace vexa::test

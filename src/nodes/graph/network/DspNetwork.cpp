@@ -74,6 +74,14 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
     checkRootId();
     registerScriptMethods();
 
+    selectionUpdater.network = this;
+    juce::MessageManager::callAsync (
+        [weakThis = juce::WeakReference<DspNetwork> (this)]
+        {
+            if (auto* network = weakThis.get())
+                network->selection.addChangeListener (&network->selectionUpdater);
+        });
+
     using enum vexa::valuetree::AsyncMode;
 
     idListener.setCallback (data, { PropertyIds::ID }, Synchronous,
@@ -672,6 +680,45 @@ juce::StringArray DspNetwork::getListOfUsedNodeIds() const
             ids.add (node->getId());
 
     return ids;
+}
+
+//==============================================================================
+void DspNetwork::selectNodeWithModifiers (NodeBase* node, int modifierFlags)
+{
+    if (node == nullptr)
+        return;
+
+    constexpr int shift = juce::ModifierKeys::shiftModifier, ctrl = juce::ModifierKeys::ctrlModifier, alt = juce::ModifierKeys::altModifier;
+
+    if ((modifierFlags & (shift | ctrl | alt)) != 0)
+        for (auto* parent = node->findParentNode(); parent != nullptr; parent = parent->findParentNode())
+            if (selection.isSelected (parent))
+                return;
+
+    if (selection.getNumSelected() == 1 && selection.isSelected (node))
+        selection.deselectAll();
+    else if ((modifierFlags & shift) != 0)
+        selection.addToSelection (node);
+    else if ((modifierFlags & ctrl) != 0 && selection.isSelected (node))
+        selection.deselect (node);
+    else if ((modifierFlags & ctrl) != 0)
+        selection.addToSelection (node);
+    else
+        selection.selectOnly (node);
+}
+
+void DspNetwork::deselect (NodeBase* node) { selection.deselect (node); }
+
+void DspNetwork::addSelectionListener (SelectionListener* listener) { selectionUpdater.listeners.addIfNotAlreadyThere (listener); }
+void DspNetwork::removeSelectionListener (SelectionListener* listener) { selectionUpdater.listeners.removeAllInstancesOf (listener); }
+
+void DspNetwork::SelectionUpdater::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto current = network->selection.getItemArray();
+
+    for (auto& listener : listeners)
+        if (auto* l = listener.get())
+            l->selectionChanged (current);
 }
 
 //==============================================================================

@@ -8,6 +8,8 @@
 #include "nodes/runtime/voices/PolyHandler.h"
 #include "scripting/language/objects/ObjectInterfaces.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace vexa
 {
 class Processor;
@@ -79,6 +81,32 @@ public:
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };
+
+    /** An editor that shows which nodes are selected. Message thread. */
+    class SelectionListener
+    {
+    public:
+        virtual ~SelectionListener() = default;
+        virtual void selectionChanged (const juce::Array<NodeBase::WeakPtr>& selection) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SelectionListener)
+    };
+
+    using Selection = juce::SelectedItemSet<NodeBase::WeakPtr>;
+
+    /** What the user has picked in the editor. Message thread. */
+    Selection& getSelection() noexcept { return selection; }
+
+    /** A click on the node, with the bits of juce::ModifierKeys: shift adds it, ctrl toggles it, neither makes it the only
+        one. With either, a node inside a selected container is left alone. A click on the only selected node clears all.
+    */
+    void selectNodeWithModifiers (NodeBase*, int modifierFlags);
+    void deselect (NodeBase*);
+
+    /** Told of each change, later, on the message thread. Held weakly. */
+    void addSelectionListener (SelectionListener*);
+    void removeSelectionListener (SelectionListener*);
 
     /** Hands Faust files to the nodes that compile them. */
     class FaustManager;
@@ -264,6 +292,20 @@ private:
     juce::ValueTree data;
     juce::String networkId;
     const bool polyphonic;
+
+    /** Forwards the selection's changes, once it is registered on the message thread. It goes after the selection, which
+        so never needs to be told of its going, and no thread waits for the message thread's lock.
+    */
+    struct SelectionUpdater final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+        DspNetwork* network = nullptr;
+        juce::Array<juce::WeakReference<SelectionListener>> listeners;
+    };
+
+    SelectionUpdater selectionUpdater;
+    Selection selection;
 
     std::unique_ptr<FaustManager> faustManager;
     NetworkParameterHandler parameterHandler;
