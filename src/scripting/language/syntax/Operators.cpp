@@ -163,13 +163,19 @@ private:
 };
 
 template <typename Operation>
-class BinaryOperator final : public BinaryOperatorBase
+class BinaryOperator final : public BinaryOperatorBase, public CompoundOperation
 {
 public:
     using BinaryOperatorBase::BinaryOperatorBase;
 
     Value evaluate (const Scope& scope) const override { return compute<Value> (scope); }
     bool test (const Scope& scope) const override { return compute<bool> (scope); }
+
+    Value combineWithLeft (const Scope& scope, const Value& left) const override
+    {
+        const auto* right = operand (1).getFixedStorage();
+        return right != nullptr ? combine (left, *right) : combine (left, operand (1).evaluate (scope));
+    }
 
 private:
     /** Reads a literal or a register where it is kept, which saves copying the value. */
@@ -344,6 +350,10 @@ SelfAssignment::SelfAssignment (SourceLocation place, Expression::Ptr operation)
         return;
 
     const auto& changed = operand (0);
+
+    if (namedTarget != nullptr && changed.childAt (0) == namedTarget)
+        namedOperation = dynamic_cast<const CompoundOperation*> (&changed);
+
     const auto isAddition = dynamic_cast<const BinaryOperator<Addition>*> (&changed) != nullptr;
     const auto isSubtraction = dynamic_cast<const BinaryOperator<Subtraction>*> (&changed) != nullptr;
 
@@ -365,13 +375,19 @@ Value SelfAssignment::evaluate (const Scope& scope) const
 
 ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
 {
-    if (namedTarget != nullptr && isStep && &getTarget() == namedTarget)
+    // The variable stays where it is while the value is worked out, if that cannot assign to anything.
+    if (namedOperation != nullptr && &getTarget() == namedTarget)
     {
         if (auto* variable = namedTarget->findVariable (scope))
         {
-            if (const Value current (*variable); current.isIntegerLike())
+            if (const Value current (*variable); isStep && current.isIntegerLike())
             {
                 Value (Int (Bits (current.getInteger()) + Bits (step))).storeInto (*variable);
+                return ExecutionResult::Completed;
+            }
+            else if (! static_cast<const Expression*> (operand (0).childAt (1))->mayAssign())
+            {
+                namedOperation->combineWithLeft (scope, current).storeInto (*variable);
                 return ExecutionResult::Completed;
             }
         }

@@ -53,6 +53,16 @@ private:
     Value* const storage;
 };
 
+/** The operation of a compound assignment, given the value of its left operand, which is the target. */
+class CompoundOperation
+{
+public:
+    virtual Value combineWithLeft (const Scope&, const Value& left) const = 0;
+
+protected:
+    ~CompoundOperation() = default;
+};
+
 /** "target += value" or "++target". Its one child is the operation, whose left operand is the target. */
 class SelfAssignment : public Expression
 {
@@ -75,8 +85,11 @@ private:
     const Expression* directTarget = nullptr;
     Value* storage = nullptr;
 
-    /** A name that is looked up when it runs, which steps where it finds the variable. */
+    /** A name that is looked up when it runs. It is stepped, or combined with a value that cannot assign, where its variable
+        is found.
+    */
     const UnqualifiedName* namedTarget = nullptr;
+    const CompoundOperation* namedOperation = nullptr;
     juce::int64 step = 0;
     bool isStep = false;
 };

@@ -142,7 +142,7 @@ public:
         else
             replaceWithVar (variable);
     }
-    juce::String toString() const { return toVar().toString(); }
+    juce::String toString() const { return kind == Kind::String ? boxed.toString() : toVar().toString(); }
 
     /** Each is null for a value of another kind. A buffer is a dynamic object too. */
     juce::Array<juce::var>* getArray() const noexcept { return kind == Kind::Array ? payload.array : nullptr; }
