@@ -96,9 +96,8 @@ struct Scope
         const auto hinted = hint.load();
         const auto& properties = object.getProperties();
 
-        if (hinted.depth == 0 && hinted.index < properties.end() - properties.begin())
-            if (const auto& entry = properties.begin()[hinted.index]; entry.name == name)
-                return const_cast<juce::var*> (&entry.value); // The set is the scope's own: it only hands out its values as constant.
+        if (const auto* entry = properties.begin() + hinted.index; hinted.depth == 0 && entry < properties.end() && entry->name == name)
+            return const_cast<juce::var*> (&entry->value); // The set is the scope's own: it only hands out its values as constant.
 
         return findHintedSymbol (name, hint, hinted);
     }
