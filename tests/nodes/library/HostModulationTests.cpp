@@ -32,13 +32,14 @@ struct Host final : HostModulationSource
 struct HostModulation : Node
 {
     template <typename Reader>
-    void createReader()
+    Reader& createReader()
     {
         auto& reader = node.create<Reader>();
         node.getParameters().applyDefaults();
         node.initialise (context);
         reader.setHostSource (&host);
         node.prepare ({ 44100.0, 64, 2, &handler });
+        return reader;
     }
 
     std::optional<double> modulation()
@@ -55,7 +56,7 @@ struct HostModulation : Node
 
 TEST_F (HostModulation, EachVoiceWalksThroughTheHostBlockAndReportsOnlyChanges)
 {
-    createReader<core::extra_mod>();
+    auto& reader = createReader<core::extra_mod>();
     modulation();
 
     process (makeConstant (1, 64, 0.0f));
@@ -74,6 +75,12 @@ TEST_F (HostModulation, EachVoiceWalksThroughTheHostBlockAndReportsOnlyChanges)
     set ("Index", 2.0);
     process (makeConstant (1, 64, 0.0f));
     EXPECT_EQ (host.reads.back()[0], 3);
+
+    // Another host block length holds the place still until the next prepare.
+    reader.hostBlockLengthChanged (50);
+    host.values = {};
+    process (makeConstant (1, 64, 0.0f));
+    EXPECT_EQ (host.reads.back()[1], (64 * 5) % 100);
 }
 
 TEST_F (HostModulation, ANoteStartsItsVoiceAtItsOwnPlaceInTheHostBlock)

@@ -9,6 +9,12 @@ void vexa_mod_base::setHostSource (HostModulationSource* newSource) noexcept { s
 
 void vexa_mod_base::initialise (NodeContext& nodeContext) { context = &nodeContext; }
 
+void vexa_mod_base::hostBlockLengthChanged (int numSamples) noexcept
+{
+    step = 0.0;
+    wrapLength = std::max (0, numSamples);
+}
+
 void vexa_mod_base::prepare (const PrepareSpecs& specs)
 {
     display_buffer_base::prepare (specs);

@@ -18,6 +18,11 @@ public:
     /** Any thread; null takes the source away. */
     void setHostSource (HostModulationSource*) noexcept;
 
+    /** The host's blocks have another length: the readers hold still on it until the next prepare sets their step.
+        For the binding, which hears of it on the audio thread.
+    */
+    void hostBlockLengthChanged (int numSamples) noexcept;
+
     void initialise (NodeContext&);
     void prepare (const PrepareSpecs&);
     void reset() noexcept;
