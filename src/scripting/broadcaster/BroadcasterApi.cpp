@@ -1,5 +1,6 @@
 #include "scripting/api/Engine.h"
 #include "scripting/broadcaster/ScriptBroadcaster.h"
+#include "scripting/broadcaster/ScriptModulationMatrix.h"
 
 namespace vexa::ScriptingObjects
 {
@@ -54,5 +55,8 @@ void Engine::addBroadcasterMethods()
 
     addMethod ("createBroadcaster", [] (Engine& engine, const juce::var& defaultValues)
                { return new ScriptBroadcaster (engine.getScriptHost(), defaultValues); });
+
+    addMethod ("createModulationMatrix", [] (Engine& engine, const juce::String& containerId)
+               { return new ScriptModulationMatrix (engine.getScriptHost(), engine.controller, containerId); });
 }
 } // namespace vexa::ScriptingApi

@@ -67,8 +67,15 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     if (component->sendToMacro() || component->sendToModule (number) || component->sendToAutomation (number))
         return;
 
-    if (component->getCustomControlCallback().isVoid() && component->sendToGlobalCable (number))
-        return;
+    if (component->getCustomControlCallback().isVoid())
+    {
+        if (component->sendToGlobalCable (number))
+            return;
+
+        // A modulation matrix target takes the value in place of the script.
+        if (const auto modulation = component->getModulationData(); modulation != nullptr && modulation->valueFunction)
+            return modulation->valueFunction (number);
+    }
 
     runScriptCallback (*component, value);
 }

@@ -7,6 +7,7 @@
 #include "core/services/presets/CustomAutomationData.h"
 #include "scripting/content/ScriptCallbackSlot.h"
 #include "scripting/language/objects/ObjectInterfaces.h"
+#include "ui/controls/MacroControlledComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -232,6 +233,10 @@ public:
     void setValueListener (WeakCallbackHolder::CallableObject*, bool callNow = true);
     WeakCallbackHolder::CallableObject* getValueListener() const { return valueListener.get(); }
 
+    /** What a modulation matrix offers for the control's popup; a new one replaces the old. Any thread. */
+    void setModulationData (MacroControlledComponent::ModulationPopupData::Ptr data) { modulationData.set (std::move (data)); }
+    MacroControlledComponent::ModulationPopupData::Ptr getModulationData() const { return modulationData.get(); }
+
     /** Whether it can be one of the host's parameters. */
     virtual bool isAutomatable() const { return false; }
 
@@ -425,6 +430,7 @@ private:
 
     Guarded<juce::var> value { 0.0 }, controlFunction, localLookAndFeel;
     Guarded<juce::WeakReference<WeakCallbackHolder::CallableObject>> valueListener;
+    Guarded<MacroControlledComponent::ModulationPopupData::Ptr> modulationData;
     std::atomic<bool> controlCallbackPending { false };
     DeferredCall viewUpdater, controlCallbackSender, scriptCallbackSender, valueListenerSender, subComponentSender;
 

@@ -14,6 +14,7 @@ protected:
         : WrapperFor<Model, Control> (parent, component, std::make_unique<Control> (component.getName().toString()))
     {
         this->control.setup (parent.getProcessor(), attributeIndex, component.getName().toString());
+        this->control.setModulationData (component.getModulationData());
         this->applyMouseCursor();
     }
 

@@ -1,0 +1,214 @@
+#include "core/processors/ProcessorHelpers.h"
+#include "core/services/presets/UserPresetHandler.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "modules/synths/SynthModules.h"
+#include "scripting/broadcaster/ScriptModulationMatrix.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Matrix = ScriptingObjects::ScriptModulationMatrix;
+
+/** A container with two time-variant sources and a voice-start one, and a sound generator whose chains are the targets. */
+class ModulationMatrix : public ScriptFixture
+{
+protected:
+    ModulationMatrix()
+    {
+        registerModulatorModules (controller.getModuleRegistry());
+        registerSynthModules (controller.getModuleRegistry());
+
+        auto& container = addModule<GlobalModulatorContainer> (chain(), GlobalModulatorContainer::typeId, "Global");
+        addModule<Modulator> (container.getModulatorChain(), "LFO", "LFO1");
+        addModule<Modulator> (container.getModulatorChain(), "LFO", "LFO2");
+        addModule<Modulator> (container.getModulatorChain(), "Constant", "Steady");
+        synth = &addModule<ModulatorSynth> (chain(), "SineSynth", "Synth");
+    }
+
+    void compileMatrix (const juce::String& more = {})
+    {
+        compile (R"(var events = [];
+                    var cutoff = Content.addKnob("CutoffKnob", 0, 0);
+                    var pitch = Content.addKnob("PitchKnob", 0, 0);
+                    const m = Engine.createModulationMatrix("Global");
+                    m.setNumModulationSlots([2, 1, 0]);
+                    m.addModulatorTarget({"ID": "Cutoff", "Target": "Synth", "Component": "CutoffKnob", "Chain": m.Gain});
+                    m.addModulatorTarget({"ID": "Pitch", "Target": "Synth", "Component": "PitchKnob", "Chain": m.Pitch, "Slots": [0, 2]});
+                    m.setConnectionCallback(function(source, target, event) { events.push(event); });
+                 )"
+                 + more);
+    }
+
+    void run (const juce::String& code)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const auto result = script->getScriptEngine()->runCode (code);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
+
+    juce::StringArray chainIds (int chainIndex) const
+    {
+        juce::StringArray ids;
+        auto& chain = *dynamic_cast<Chain*> (synth->getChildProcessor (chainIndex));
+
+        for (int i = 0; i < chain.getHandler()->getNumProcessors(); ++i)
+            ids.add (chain.getHandler()->getProcessor (i)->getId());
+
+        return ids;
+    }
+
+    juce::String connections() { return evaluate ("m.getConnectionData('')"); }
+
+    ModulatorSynth* synth = nullptr;
+};
+
+TEST_F (ModulationMatrix, ReadsValueModesAndIntensities)
+{
+    EXPECT_EQ (Matrix::getValueMode ("Bipolar"), Matrix::ValueMode::Bipolar);
+    EXPECT_EQ (Matrix::getValueMode ("unipolar"), Matrix::ValueMode::Undefined);
+    EXPECT_EQ (Matrix::getValueModeName (Matrix::ValueMode::Undefined), "Undefined");
+
+    const std::pair<const char*, float> intensities[] {
+        { R"({"Intensity": 0.5})", 0.5f },          { R"({"Intensity": {"Value": 0.25}})", 0.25f },
+        { R"({"Intensity": {"Other": 1}})", 0.0f }, { R"({"Intensity": "x"})", 0.0f },
+        { R"({"Intensity": 1e-42})", 0.0f },        { R"({})", 0.0f }
+    };
+
+    for (const auto& [json, expected] : intensities)
+        EXPECT_EQ (Matrix::readIntensity (juce::JSON::parse (json)), expected) << json;
+}
+
+TEST_F (ModulationMatrix, MakesItsSlotsInTheTargetChain)
+{
+    compileMatrix();
+
+    const auto gain = chainIds (1);
+    EXPECT_TRUE (gain.contains ("Cutoff VS0") && gain.contains ("Cutoff VS1") && gain.contains ("Cutoff TV0"))
+        << gain.joinIntoString (", ");
+    EXPECT_FALSE (gain.joinIntoString (",").contains ("Cutoff EN"));
+    EXPECT_TRUE (chainIds (2).contains ("Pitch TV1"));
+
+    expectInOrder ({ { "[m.Gain, m.Pitch, m.Frequency, m.Rebuild]", "[1, 2, 0, Rebuild]" },
+                     { "m.getSourceList()", "[LFO1, LFO2, Steady]" },
+                     { "m.getTargetList()", "[Cutoff, Pitch]" },
+                     { "m.getTargetId('PitchKnob')", "Pitch" },
+                     { "m.getComponentId('Cutoff')", "CutoffKnob" },
+                     { "m.getModValue('Unused')", "1.0" },
+                     { "m.canConnect('LFO1', 'Cutoff')", "true" },
+                     { "m.canConnect('Nowhere', 'Cutoff')", "false" } });
+}
+
+TEST_F (ModulationMatrix, ConnectsOneSourceToOneSlotAndSetsItsIntensityAndMode)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Cutoff', true); m.connect('LFO1', 'Cutoff', true); m.connect('Steady', 'Cutoff', true);"
+         "m.updateIntensity('LFO1', 'Cutoff', 0.5); m.connect('LFO2', 'Pitch', true);"
+         "m.updateValueMode('LFO2', 'Pitch', 'Bipolar'); m.updateIntensity('LFO2', 'Pitch', 6);");
+
+    EXPECT_EQ (connections(), "[{Source: Steady, Target: Cutoff, Mode: Scale, Intensity: 1.0, Inverted: 0.0}, "
+                              "{Source: LFO1, Target: Cutoff, Mode: Scale, Intensity: 0.5, Inverted: 0.0}, "
+                              "{Source: LFO2, Target: Pitch, Mode: Bipolar, Intensity: 6.0, Inverted: 0.0}]");
+
+    expectInOrder ({ { "m.canConnect('LFO1', 'Cutoff')", "false" },
+                     { "m.connect('LFO2', 'Cutoff', true)", "false" },
+                     { "m.getValueModeData('LFO1', 'Cutoff').items", "[Scale]" },
+                     { "m.getValueModeData('LFO2', 'Pitch').Value", "Bipolar" },
+                     { "m.getIntensitySliderData('LFO2', 'Pitch').MinValue", "-12.0" },
+                     { "m.updateValueMode('LFO2', 'Pitch', 'Bipolar')", "false" },
+                     { "m.updateIntensity('Nowhere', 'Cutoff', 0.5)", "false" },
+                     { "m.getIntensitySliderData('LFO1', 'Nothing')", "undefined" } });
+
+    // The sources that nothing reads are bypassed.
+    auto& container = *dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    EXPECT_FALSE (container.getModulatorChain().getHandler()->getProcessor (0)->isBypassed());
+    run ("m.connect('LFO2', 'Pitch', false);");
+    EXPECT_TRUE (container.getModulatorChain().getHandler()->getProcessor (1)->isBypassed());
+}
+
+TEST_F (ModulationMatrix, RestoresItsBase64FormAndSendsOneRebuild)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Cutoff', true); m.updateIntensity('LFO1', 'Cutoff', 0.25); m.connect('LFO2', 'Pitch', true);");
+    const auto before = connections();
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("events.length") != "0"; }));
+
+    run ("events = []; const saved = m.toBase64(); m.clearAllConnections();");
+    EXPECT_EQ (connections(), "[]");
+    run ("m.fromBase64(saved);");
+    EXPECT_EQ (connections(), before);
+
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("events.length") != "0"; }));
+    pumpPending();
+    EXPECT_EQ (evaluate ("events"), "[Rebuild]");
+
+    run ("m.fromBase64('12.nonsense'); m.fromBase64('');");
+    EXPECT_EQ (connections(), before);
+}
+
+TEST_F (ModulationMatrix, UndoingADisconnectBringsBackItsIntensityAndMode)
+{
+    compileMatrix();
+    run ("m.setUseUndoManager(true); m.connect('LFO2', 'Pitch', true); m.updateValueMode('LFO2', 'Pitch', 'Bipolar');"
+         "m.updateIntensity('LFO2', 'Pitch', 3);");
+    const auto connected = connections();
+    run ("m.connect('LFO2', 'Pitch', false);");
+    EXPECT_EQ (connections(), "[]");
+
+    auto& undo = *controller.getControlUndoManager();
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (connections(), connected);
+
+    // One step further back is the intensity before it was set.
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (evaluate ("m.getIntensitySliderData('LFO2', 'Pitch').Value"), "0.0");
+
+    run ("m.clearAllConnections();");
+    EXPECT_EQ (connections(), "[]");
+    ASSERT_TRUE (undo.undo());
+    EXPECT_NE (connections(), "[]");
+}
+
+TEST_F (ModulationMatrix, IsSavedWithUserPresets)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Cutoff', true); m.updateIntensity('LFO1', 'Cutoff', 0.75);");
+    const auto before = connections();
+
+    juce::ValueTree preset ("Preset");
+    auto& presets = controller.getUserPresetHandler();
+    presets.saveStateManagers (preset, "AdditionalStates");
+    const auto saved = preset.getChildWithName ("ModulationMatrix");
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_EQ (saved.getNumChildren(), 1);
+    EXPECT_EQ (saved.getChild (0).getProperty ("Source").toString(), "LFO1");
+
+    run ("m.clearAllConnections();");
+    presets.restoreStateManagers (preset, "AdditionalStates");
+    EXPECT_EQ (connections(), before);
+}
+
+TEST_F (ModulationMatrix, WithoutItsContainerOrATargetItIsInert)
+{
+    compile (R"(var k = Content.addKnob("k", 0, 0);
+                const none = Engine.createModulationMatrix("Nothing");
+                none.setNumModulationSlots([1, 1, 1]);
+                none.addModulatorTarget({"ID": "T", "Target": "Synth", "Component": "k", "Chain": 1});
+                const lost = Engine.createModulationMatrix("Global");
+                lost.addModulatorTarget({"ID": "U", "Target": "NoModule", "Component": "k", "Chain": 7});)");
+
+    expectInOrder ({ { "none.getSourceList()", "[]" },
+                     { "none.connect('LFO1', 'T', true)", "false" },
+                     { "none.canConnect('LFO1', 'T')", "false" },
+                     { "none.getConnectionData('')", "[]" },
+                     { "lost.connect('LFO1', 'U', true)", "false" },
+                     { "lost.canConnect('LFO1', 'U')", "false" },
+                     { "lost.getModValue(k)", "0.0" } });
+
+    EXPECT_FALSE (chainIds (1).joinIntoString (",").contains ("T VS"));
+}
+} // namespace
+} // namespace vexa::test
