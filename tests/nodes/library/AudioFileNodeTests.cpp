@@ -223,5 +223,33 @@ TEST_F (AudioFileNode, ARecorderPreparedForMoreChannelsGrowsItsBufferAtTheSameLe
     EXPECT_EQ (file->getBuffer().getSample (1, 400), 0.25f);
     EXPECT_EQ (getLargestDifference (process (makeConstant (3, 8, 0.5f)), makeConstant (3, 8, 0.5f)), 0.0f);
 }
+TEST_F (AudioFileNode, AStretchedFileKeepsItsPitch)
+{
+    file->loadFromEmbeddedData (makeSine (2, 88200, 441.0, 44100.0), 44100.0);
+    create<core::stretch_player<1>> (44100.0, 512, 2);
+    bind();
+    set ("TimeRatio", 2.0);
+    set ("Gate", 0.0);
+    set ("Gate", 1.0);
+
+    juce::AudioBuffer<float> heard (1, 512 * 40);
+
+    for (int block = 0; block < 60; ++block)
+    {
+        auto out = process (silence (2, 512));
+
+        if (block >= 20)
+            heard.copyFrom (0, (block - 20) * 512, out, 0, 0, 512);
+    }
+
+    int crossings = 0;
+
+    for (int i = 1; i < heard.getNumSamples(); ++i)
+        crossings += (heard.getSample (0, i - 1) < 0.0f) != (heard.getSample (0, i) < 0.0f) ? 1 : 0;
+
+    const auto frequency = crossings / 2.0 / (heard.getNumSamples() / 44100.0);
+    EXPECT_NEAR (frequency, 441.0, 10.0);
+    EXPECT_GT (heard.getMagnitude (0, 0, heard.getNumSamples()), 0.3f);
+}
 } // namespace
 } // namespace nodalis
