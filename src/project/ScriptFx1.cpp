@@ -54,6 +54,9 @@ void ScriptFx1::prepare (const PrepareSpecs& specs)
     wet.prepare (specs);
     dry.prepare (specs);
     dryBuffer.setSize (specs.numChannels, specs.blockSize);
+
+    reset();
+    dry.reset();
 }
 
 void ScriptFx1::reset() noexcept
@@ -61,7 +64,6 @@ void ScriptFx1::reset() noexcept
     wetIn.skipRamp();
     convolution.reset();
     wet.reset();
-    dry.reset();
 }
 
 void ScriptFx1::process (const ProcessDataDyn& block) noexcept

@@ -33,10 +33,12 @@ public:
     /** The impulse response is the audio file in slot 0. */
     void setExternalData (const plyx::ExternalData&, int slotIndex);
 
-    /** Throws unless there are two channels, in blocks of more than one sample. */
+    /** Throws unless there are two channels, in blocks of more than one sample. Both paths start from rest, with their
+        gains at their values, so that the dry signal does not dip when the transport starts. */
     void prepare (const nodalis::PrepareSpecs&);
 
-    /** The gains jump to their values, so that the dry signal does not dip when the transport starts. */
+    /** Starts the reverb again from silence, with its gains at their values. The dry path plays on as it was, so that a
+        restore, the end of a bypass or the host's reset puts no click into it; what changed in it glides. */
     void reset() noexcept;
 
     void process (const nodalis::ProcessDataDyn&) noexcept;

@@ -151,7 +151,18 @@ TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
 
     EXPECT_EQ (target.save(), state);
     EXPECT_EQ (target.heard, "");
-    EXPECT_LT (getLargestDifference (target.render (noise), source.render (noise)), 1.0e-6f);
+
+    // The reverb starts again from the next block. The dry path plays on from where it was, and glides to its new values:
+    // once its filters' memory of the noise before has faded, the two sound alike.
+    const auto longer = makeNoise (2, 12000, 1, 0.5f);
+    const auto heard = target.render (longer), expected = source.render (longer);
+    auto largest = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 7200; i < longer.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (heard.getSample (channel, i) - expected.getSample (channel, i)));
+
+    EXPECT_LT (largest, 1.0e-6f);
 }
 
 TEST_F (Plugin, AStateThatCannotBeReadChangesNothing)

@@ -84,14 +84,29 @@ TEST_F (Reverb, MatchesItsModel)
     }
 }
 
-TEST_F (Reverb, IsDryWithoutAnImpulseAndDoesNotDipAfterAReset)
+TEST_F (Reverb, IsDryWithoutAnImpulseAndPlaysOnThroughAReset)
 {
-    const auto dry = model (noise, Buffer (2, 0), storedValues);
-    effect.prepareToPlay (rate, blockSize);
-    EXPECT_LT (getLargestDifference (render (effect, noise), dry), minus90dB);
+    Buffer twice (2, 2 * noise.getNumSamples());
 
+    for (int channel = 0; channel < 2; ++channel)
+        for (const auto start : { 0, noise.getNumSamples() })
+            twice.copyFrom (channel, start, noise, channel, 0, noise.getNumSamples());
+
+    const auto dry = model (twice, Buffer (2, 0), storedValues);
+    Buffer first (2, noise.getNumSamples()), second (2, noise.getNumSamples());
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        first.copyFrom (channel, 0, dry, channel, 0, noise.getNumSamples());
+        second.copyFrom (channel, 0, dry, channel, noise.getNumSamples(), noise.getNumSamples());
+    }
+
+    effect.prepareToPlay (rate, blockSize);
+    EXPECT_LT (getLargestDifference (render (effect, noise), first), minus90dB);
+
+    // Neither dips nor starts its filters again.
     effect.voicesKilled();
-    EXPECT_LT (getLargestDifference (render (effect, noise), dry), minus90dB);
+    EXPECT_LT (getLargestDifference (render (effect, noise), second), minus90dB);
 }
 
 TEST_F (Reverb, LeavesOneChannelAlone)
@@ -195,9 +210,10 @@ TEST_F (Reverb, TakesImpulsesAndValuesWhileItPlays)
                           EXPECT_GT (render (effect, noise).getRMSLevel (0, 0, noise.getNumSamples()), 0.2f);
                   });
 
+    // Prepared again, both paths start from rest.
     load (impulse);
     setValues (storedValues);
-    effect.voicesKilled();
+    effect.prepareToPlay (rate, blockSize);
     EXPECT_LT (getLargestDifference (render (effect, noise), model (noise, impulse, storedValues)), minus90dB);
 }
 

@@ -243,11 +243,18 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
     instance.restore (states[0]);
     EXPECT_TRUE (instance.getImpulseName().contains ("Astral Nebula")) << instance.getImpulseName();
 
-    // And it sounds as an instance that was left in peace.
+    // And it sounds as an instance that was left in peace, once its dry path's memory of what came before has faded.
     Instance undisturbed;
     undisturbed.restore (states[0]);
-    const auto noise = makeNoise (2, 8 * blockSize, 2, 0.5f);
-    EXPECT_LT (getLargestDifference (instance.render (noise), undisturbed.render (noise)), 1.0e-5f);
+    const auto noise = makeNoise (2, 64 * blockSize, 2, 0.5f);
+    const auto heard = instance.render (noise), expected = undisturbed.render (noise);
+    auto largest = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 32 * blockSize; i < noise.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (heard.getSample (channel, i) - expected.getSample (channel, i)));
+
+    EXPECT_LT (largest, 1.0e-5f);
 }
 
 TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)

@@ -106,7 +106,7 @@ private:
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 } // namespace
 
-Vst3Module::Instance::Instance (IPluginFactory& factory)
+Vst3Module::Instance::Instance (IPluginFactory& factory, int maxBlockSize)
 {
     PClassInfo info {};
 
@@ -119,11 +119,14 @@ Vst3Module::Instance::Instance (IPluginFactory& factory)
 
     component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
 
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 256, 44100.0 };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlockSize, 44100.0 };
 
     if (processor == nullptr || processor->setupProcessing (setup) != kResultOk)
         throw Failure ("the component can't be set up");
 
+    // A bus that the host has not switched on is left out of the processing.
+    component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
     component->setActive (true);
     processor->setProcessing (true);
 }

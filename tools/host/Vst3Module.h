@@ -21,11 +21,11 @@ namespace host
 class Vst3Module
 {
 public:
-    /** One instance of the audio component, processing blocks of up to 256 samples at 44.1 kHz. */
+    /** One instance of the audio component, processing blocks of up to the given size at 44.1 kHz. */
     class Instance
     {
     public:
-        explicit Instance (Steinberg::IPluginFactory&);
+        Instance (Steinberg::IPluginFactory&, int maxBlockSize);
         ~Instance();
 
         void process (juce::AudioBuffer<float>& stereo);
@@ -44,7 +44,7 @@ public:
     Vst3Module();
     ~Vst3Module();
 
-    std::unique_ptr<Instance> makeInstance() { return std::make_unique<Instance> (*factory); }
+    std::unique_ptr<Instance> makeInstance (int maxBlockSize = 256) { return std::make_unique<Instance> (*factory, maxBlockSize); }
 
     const juce::File file;
 

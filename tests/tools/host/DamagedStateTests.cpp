@@ -1,8 +1,7 @@
 #include "base/files/Decoding.h"
-#include "host/HostedPlugin.h"
-#include "host/Vst3Module.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
+#include "tools/host/BinaryUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,71 +10,6 @@ namespace host
 namespace
 {
 constexpr auto privateTrailer = "JUCEPrivateData";
-
-/** One instance of a binary, given the bytes of a state as a workstation gives them: through IComponent::setState, or
-    through the VST2 chunk call. */
-class Binary
-{
-public:
-    explicit Binary (Format format)
-    {
-        if (format == Format::vst3)
-        {
-            module = std::make_unique<Vst3Module>();
-            vst3 = module->makeInstance();
-        }
-        else
-        {
-            vst2 = HostedPlugin::load (format);
-            vst2->prepare (44100.0, 256, false);
-        }
-    }
-
-    ~Binary()
-    {
-        vst3.reset();
-        vst2.reset();
-    }
-
-    void setState (const juce::MemoryBlock& state, int bytesPerRead = std::numeric_limits<int>::max())
-    {
-        if (vst3 != nullptr)
-            vst3->setState (state, bytesPerRead);
-        else
-            vst2->setState (state);
-    }
-
-    juce::MemoryBlock getState() { return vst3 != nullptr ? vst3->getState() : vst2->getState(); }
-
-    /** Plays a block, and whatever the restore left to the message thread. False if a sample came out that is no number. */
-    bool playBlock()
-    {
-        juce::AudioBuffer<float> block (2, 256);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < block.getNumSamples(); ++i)
-                block.setSample (channel, i, 0.1f * std::sin ((float) i * 0.05f));
-
-        if (vst3 != nullptr)
-            vst3->process (block);
-        else
-            vst2->process (block);
-
-        vexa::test::pumpPending();
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < block.getNumSamples(); ++i)
-                if (! std::isfinite (block.getSample (channel, i)))
-                    return false;
-
-        return true;
-    }
-
-private:
-    std::unique_ptr<Vst3Module> module;
-    std::unique_ptr<Vst3Module::Instance> vst3;
-    std::unique_ptr<HostedPlugin> vst2;
-};
 
 juce::ValueTree getControls (const juce::MemoryBlock& state) { return vexa::readValueTree (state).getChildWithName ("InterfaceData"); }
 
@@ -163,6 +97,7 @@ TEST_F (DamagedState, AThousandDamagedCopiesOfAStateNeitherCrashNorHangEitherBin
             // Some workstations' streams hand the bytes over in pieces.
             plugin.setState (damaged, turn % 3 == 0 ? 1 + random.nextInt (300) : std::numeric_limits<int>::max());
             ASSERT_TRUE (plugin.playBlock()) << "turn " << turn;
+            vexa::test::pumpPending();
 
             if (turn % 100 == 0)
             {

@@ -1,0 +1,94 @@
+#include "base/files/Decoding.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+#include "tools/host/BinaryUnderTest.h"
+
+#include <gtest/gtest.h>
+
+namespace host
+{
+namespace
+{
+juce::ValueTree getControls (const juce::MemoryBlock& state) { return vexa::readValueTree (state).getChildWithName ("InterfaceData"); }
+
+/** The plug-in's state with the wet path silent, the dry path coloured by both of its filters, and the given space. */
+juce::MemoryBlock makeDryState (Binary& plugin, int space)
+{
+    auto tree = vexa::readValueTree (plugin.getState());
+    auto controls = tree.getChildWithName ("InterfaceData").getChild (0);
+    const std::pair<const char*, double> values[] {
+        { "ComboBox1", space }, { "WetOutKnob", 0.0 }, { "LPDryKnob", 0.5 }, { "HPDryKnob", 0.25 }, { "DryOutKnob", 0.75 }
+    };
+
+    for (const auto& [id, value] : values)
+        controls.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+
+    return vexa::writeValueTree (tree);
+}
+
+/** Restores the state, and waits until the plug-in says that it is in force. */
+void restore (Binary& plugin, const juce::MemoryBlock& state)
+{
+    plugin.setState (state);
+    ASSERT_TRUE (vexa::test::pumpUntil (
+        [&] { return plugin.playBlock() && getControls (plugin.getState()).isEquivalentTo (getControls (state)); }, 20000));
+}
+
+/** A steady tone in blocks, with a restore of another state after the first half second. */
+juce::AudioBuffer<float> renderTone (Binary& plugin, int blockSize, const juce::MemoryBlock* restoredMidway)
+{
+    constexpr int length = 44100 * 2;
+    juce::AudioBuffer<float> output (2, length);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < length; ++i)
+            output.setSample (channel, i, 0.5f * (float) std::sin (2.0 * std::numbers::pi * 220.0 * i / 44100.0));
+
+    for (int start = 0; start + blockSize <= length; start += blockSize)
+    {
+        if (restoredMidway != nullptr && start / blockSize == 22050 / blockSize)
+            plugin.setState (*restoredMidway);
+
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+        plugin.process (block);
+        vexa::test::pumpPending();
+    }
+
+    return output;
+}
+} // namespace
+
+TEST (DryPath, PlaysOnWithoutAStepWhileARestoreChangesTheSpace)
+{
+    const vexa::test::TemporaryHome home;
+
+    for (const auto format : { Format::vst3, Format::vst2 })
+        for (const auto blockSize : { 64, 512 })
+        {
+            SCOPED_TRACE ((format == Format::vst3 ? "vst3, block " : "vst2, block ") + juce::String (blockSize));
+
+            const auto renderFrom = [&] (bool restoresMidway)
+            {
+                Binary plugin (format, blockSize);
+                const auto first = makeDryState (plugin, 2), second = makeDryState (plugin, 9);
+                restore (plugin, first);
+
+                auto output = renderTone (plugin, blockSize, restoresMidway ? &second : nullptr);
+                EXPECT_TRUE (getControls (plugin.getState()).isEquivalentTo (getControls (restoresMidway ? second : first)));
+                return output;
+            };
+
+            const auto steady = renderFrom (false), restored = renderFrom (true);
+
+            const auto peak = steady.getMagnitude (0, steady.getNumSamples());
+            ASSERT_GT (peak, 0.05f);
+            auto largestStep = 0.0f;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < steady.getNumSamples(); ++i)
+                    largestStep = std::max (largestStep, std::abs (restored.getSample (channel, i) - steady.getSample (channel, i)));
+
+            EXPECT_LT (juce::Decibels::gainToDecibels (largestStep / peak, -200.0f), -90.0f);
+        }
+}
+} // namespace host
