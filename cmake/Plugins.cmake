@@ -29,6 +29,11 @@ foreach(format IN LISTS plugin_formats)
     if(LINUX)
         target_compile_options(halvane_${format} PRIVATE -w -fno-sanitize=undefined)
         target_link_options(halvane_${format} PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/${format}.map")
+
+        # Clang links its sanitizers' runtime into programs only, so a sanitized plug-in takes it from the one that loads it.
+        if(VEXA_SANITIZERS AND CMAKE_CXX_COMPILER_ID MATCHES Clang)
+            target_link_options(halvane_${format} PRIVATE LINKER:-z,undefs)
+        endif()
     endif()
 endforeach()
 

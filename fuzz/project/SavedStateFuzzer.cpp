@@ -1,5 +1,7 @@
 // A host hands the plug-in whatever bytes it kept, and a user preset can be any file. A state is restored or changes
 // nothing; whatever is restored saves a state that restores to itself. Inputs that read as a preset are loaded as one too.
+// The built binaries get every input as well, through the VST3 component's setState and the VST2 chunk call, where the
+// plug-in wrappers read the bytes before the plug-in does: they must go on playing, and save a state that reads back.
 
 #include "base/files/Decoding.h"
 #include "core/controller/files/ProjectHandler.h"
@@ -8,6 +10,7 @@
 #include "frontend/FrontendProcessor.h"
 #include "project/Halvane.h"
 #include "support/TemporaryFolder.h"
+#include "tools/host/BinaryUnderTest.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -89,6 +92,41 @@ Session& getSession()
     return session;
 }
 
+/** Made after the session, so that the binaries find the same empty home. */
+struct Binaries
+{
+    host::Binary vst3 { host::Format::vst3 }, vst2 { host::Format::vst2 };
+};
+
+Binaries& getBinaries()
+{
+    static Binaries binaries;
+    return binaries;
+}
+
+void restoreInBinary (host::Binary& binary, const std::uint8_t* data, std::size_t size)
+{
+    // Some workstations' streams hand the bytes over in pieces; the size picks how large they are.
+    binary.setState (juce::MemoryBlock (data, size), size % 3 == 0 ? 1 + (int) (size % 200) : std::numeric_limits<int>::max());
+
+    for (int block = 0; block < 2; ++block)
+    {
+        if (! binary.playBlock())
+        {
+            std::cerr << "A binary played what is no number after a restore\n";
+            std::abort();
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    if (! readValueTree (binary.getState()).isValid())
+    {
+        std::cerr << "A binary's saved state does not read back\n";
+        std::abort();
+    }
+}
+
 void restoreAndCompare (Session& session, const std::uint8_t* data, std::size_t size)
 {
     const auto before = session.save();
@@ -167,6 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& session = getSession();
     restoreAndCompare (session, data, size);
+
+    for (auto* binary : { &getBinaries().vst3, &getBinaries().vst2 })
+        restoreInBinary (*binary, data, size);
 
     if (const auto tree = readValueTree (data, size); tree.hasType ("Preset") && fitsInXml (tree))
         loadAsPreset (session, tree);
