@@ -1,3 +1,4 @@
+#include "data/ring/SimpleRingBuffer.h"
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -115,6 +116,21 @@ TEST_F (AudioFileSlot, AChangeOfOneSlotMakesTheOthersOfTheSameObjectLookAgain)
     first.getSlotTree().setProperty ("Index", 0, nullptr);
     EXPECT_EQ (editor.sources, (std::vector<ComplexDataUIBase*> { holder.audioFile.get() }));
     second.getSourceWatcher().removeSourceListener (&editor);
+}
+
+TEST_F (NetworkFixture, ADisplaySlotPassesItsStoredPropertiesToTheBuffer)
+{
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.peak", "peak") })), false));
+    auto& slot = *dynamic_cast<WrapperNode&> (*network->getNodeWithId ("peak")).getDataSlot();
+    auto* buffer = slot.getDisplayBuffer (0);
+    ASSERT_NE (buffer, nullptr);
+
+    const auto ids = buffer->getPropertyIds();
+    ASSERT_TRUE (ids.contains ("BufferLength"));
+
+    slot.getSlotTree().setProperty ("BufferLength", 4096, nullptr);
+    EXPECT_EQ ((int) buffer->getProperty ("BufferLength"), 4096);
 }
 
 } // namespace vexa::test

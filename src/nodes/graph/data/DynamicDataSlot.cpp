@@ -171,6 +171,10 @@ void dynamic_base::updateExternalData()
     {
         const vexa::SpinReadWriteLock::ScopedWriteLock guard (currentlyUsedData->getDataLock());
         dataNode.function (dataNode.object, block, index);
+
+        // A display buffer takes the kind of display that its new writer asks for.
+        if (auto* ringBuffer = dynamic_cast<vexa::SimpleRingBuffer*> (currentlyUsedData.get()))
+            ringBuffer->ensurePropertyObjectType();
     }
 
     sourceWatcher.setNewSource (currentlyUsedData.get());
@@ -273,6 +277,21 @@ void audiofile::initialise (NodeBase* node)
                                    if (auto* buffer = getAudioFile (0); buffer != nullptr && max > min)
                                        buffer->setRange ({ min, max });
                                });
+}
+
+void displaybuffer::initialise (NodeBase* node)
+{
+    dynamicT::initialise (node);
+
+    auto* ringBuffer = getDisplayBuffer (0);
+    const auto ids = ringBuffer != nullptr ? ringBuffer->getPropertyIds() : juce::Array<juce::Identifier>();
+
+    displayListener.setCallback (cTree, ids, vexa::valuetree::AsyncMode::Synchronous,
+                                 [this] (const juce::Identifier& id, const juce::var& value)
+                                 {
+                                     if (auto* buffer = getDisplayBuffer (0); buffer != nullptr && ! value.isVoid())
+                                         buffer->setProperty (id, value);
+                                 });
 }
 
 void audiofile::sourceHasChanged (vexa::ComplexDataUIBase*, vexa::ComplexDataUIBase* newSource)

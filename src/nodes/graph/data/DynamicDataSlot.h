@@ -169,7 +169,17 @@ private:
     bool allowRangeSync = false;
 };
 
-using displaybuffer = pimpl::dynamicT<vexa::SimpleRingBuffer>;
+/** Keeps the properties of the buffer's display, such as an analyser's size, in the slot's tree. */
+class displaybuffer final : public pimpl::dynamicT<vexa::SimpleRingBuffer>
+{
+public:
+    using dynamicT::dynamicT;
+
+    void initialise (NodeBase*) override;
+
+private:
+    vexa::valuetree::PropertyListener displayListener;
+};
 } // namespace dynamic
 } // namespace nodalis::data
 
