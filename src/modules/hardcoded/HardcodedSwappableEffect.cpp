@@ -1,7 +1,7 @@
 #include "modules/hardcoded/HardcodedSwappableEffect.h"
 
 #include "core/controller/MainController.h"
-#include "modules/hardcoded/XYZProviderRegistry.h"
+#include "core/services/XYZProviderRegistry.h"
 #include "nodes/runtime/factory/FactoryBase.h"
 
 namespace vexa

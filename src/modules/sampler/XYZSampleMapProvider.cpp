@@ -1,7 +1,7 @@
 #include "modules/sampler/XYZSampleMapProvider.h"
 
 #include "core/controller/MainController.h"
-#include "modules/hardcoded/XYZProviderRegistry.h"
+#include "core/services/XYZProviderRegistry.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/sfz/SfzImporter.h"
 #include "pools/expansions/ExpansionHandler.h"

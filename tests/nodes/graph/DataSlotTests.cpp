@@ -1,3 +1,4 @@
+#include "core/services/XYZProviderRegistry.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
@@ -131,6 +132,16 @@ TEST_F (NetworkFixture, ADisplaySlotPassesItsStoredPropertiesToTheBuffer)
 
     slot.getSlotTree().setProperty ("BufferLength", 4096, nullptr);
     EXPECT_EQ ((int) buffer->getProperty ("BufferLength"), 4096);
+}
+
+TEST_F (AudioFileSlot, OffersTheSampleSetsThatTheControllerKnows)
+{
+    controller.getService<XYZProviderRegistry>().add ("SampleMap", [] { return nullptr; });
+    auto network = build (makeNode ("filters.convolution", "convolution"));
+    auto* embedded = dynamic_cast<MultiChannelAudioBuffer*> (getSlot (*network).getInternalData());
+
+    ASSERT_NE (embedded, nullptr);
+    EXPECT_TRUE (embedded->getAvailableXYZProviders().contains ("SampleMap"));
 }
 
 } // namespace vexa::test

@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/processors/Processor.h"
+#include "core/services/XYZProviderRegistry.h"
 #include "data/FilterDataObject.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
@@ -263,7 +264,10 @@ audiofile::~audiofile() { getSourceWatcher().removeSourceListener (this); }
 void audiofile::initialise (NodeBase* node)
 {
     if (auto* controller = getMainControllerOf (node))
+    {
         internalData->setProvider (new vexa::PooledAudioFileDataProvider (controller));
+        controller->getService<vexa::XYZProviderRegistry>().offerTo (*internalData);
+    }
 
     dynamicT::initialise (node);
     allowRangeSync = true;

@@ -6,7 +6,7 @@
 
 namespace vexa
 {
-/** The kinds of sample set, such as "SampleMap" and "SFZ", that the audio slots of a hosted network can load.
+/** The kinds of sample set, such as "SampleMap" and "SFZ", that the audio slots of networks, hosted or interpreted, can load.
 
     A service of the controller. Whoever defines a kind adds it, before any preset is loaded.
 */
