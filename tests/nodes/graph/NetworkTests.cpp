@@ -116,4 +116,14 @@ TEST_F (NetworkFixture, ARootRenamedAwayFromTheNetworksIdIsAnError)
     ASSERT_TRUE (pumpUntil ([&] { return errors.getNumErrors() == 0; }));
 }
 
+TEST_F (NetworkFixture, OnlyAPolyphonicNetworkOrAMidiChainSendsEventsToANode)
+{
+    const auto tree = makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") }));
+    DspNetwork::Ptr mono (new DspNetwork (holder, tree.createCopy(), false)), poly (new DspNetwork (holder, tree.createCopy(), true));
+
+    EXPECT_THROW (NodeBase::checkMidiChainParent (mono->getNodeWithId ("gain")), Error);
+    EXPECT_NO_THROW (NodeBase::checkMidiChainParent (poly->getNodeWithId ("gain")));
+    EXPECT_NO_THROW (NodeBase::checkMidiChainParent (nullptr));
+}
+
 } // namespace vexa::test

@@ -223,6 +223,21 @@ bool NodeBase::isInNetwork (bool untilNetworkRoot) const
     return false;
 }
 
+void NodeBase::checkMidiChainParent (const NodeBase* node)
+{
+    if (node == nullptr)
+        return;
+
+    auto* network = node->getRootNetwork();
+    auto receivesEvents = network != nullptr && network->isPolyphonic();
+
+    for (auto* parent = node->findParentNode(); parent != nullptr && ! receivesEvents; parent = parent->findParentNode())
+        receivesEvents = parent->getValueTree()[PropertyIds::FactoryPath].toString().contains ("midichain");
+
+    if (! receivesEvents)
+        throwNodeError (ErrorCode::ParentNotFound);
+}
+
 int NodeBase::getIndexInParent() const { return data.getParent().indexOf (data); }
 
 //==============================================================================

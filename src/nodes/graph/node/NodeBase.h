@@ -171,6 +171,9 @@ public:
 
     static bool isBeingMovedByParent (const NodeBase*);
 
+    /** Throws unless events reach the node: in a polyphonic network, or inside a "midichain" container. */
+    static void checkMidiChainParent (const NodeBase*);
+
     //==============================================================================
     // What the graph view asks.
 
