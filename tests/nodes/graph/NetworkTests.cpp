@@ -126,4 +126,38 @@ TEST_F (NetworkFixture, OnlyAPolyphonicNetworkOrAMidiChainSendsEventsToANode)
     EXPECT_NO_THROW (NodeBase::checkMidiChainParent (nullptr));
 }
 
+TEST_F (NetworkFixture, FindsTheParameterOfARuntimeTargetBelowANode)
+{
+    auto root = makeNode ("container.chain", "net", { makeNode ("container.chain", "inner", { makeNode ("core.gain", "gain") }) });
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", root), false));
+    auto* smoothing = network->getNodeWithId ("gain")->findParameterById ("Smoothing");
+
+    EXPECT_EQ (NodeBase::findParameterWithTarget (*network->getRootNode(), smoothing->getDynamicParameter().get()), smoothing);
+    EXPECT_EQ (NodeBase::findParameterWithTarget (*network->getRootNode(), nullptr), nullptr);
+}
+
+TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageThread)
+{
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") })), false));
+    network->getRootNode()->getParameterFromScript ("Macro");
+
+    auto values = std::make_unique<juce::DynamicObject>();
+    values->setProperty ("gain.Gain", -3.0);
+    values->setProperty ("nothing", 1.0);
+    EXPECT_TRUE (network->setParameterDataFromJSON (juce::var (values.release())));
+    EXPECT_EQ (network->getNodeWithId ("gain")->findParameterById ("Gain")->getValue(), -3.0);
+    EXPECT_EQ (network->getListOfMarkedParameters().size(), 1);
+
+    NodeBase::WeakPtr gain = network->getNodeWithId ("gain");
+    network->clear (true, false);
+    EXPECT_EQ (network->getRootNode()->getValueTree().getChildWithName ("Nodes").getNumChildren(), 0);
+    EXPECT_EQ (network->getRootNode()->getNumParameters(), 0);
+    EXPECT_EQ (network->getListOfUnusedNodeIds(), juce::StringArray ("gain"));
+
+    network->clear (false, true);
+    EXPECT_EQ (network->getNodeWithId ("gain"), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return gain == nullptr; }));
+}
+
 } // namespace vexa::test

@@ -223,6 +223,24 @@ bool NodeBase::isInNetwork (bool untilNetworkRoot) const
     return false;
 }
 
+Parameter* NodeBase::findParameterWithTarget (NodeBase& start, const parameter::dynamic_base* target)
+{
+    Parameter* result = nullptr;
+
+    start.forEach (
+        [&] (WeakPtr node)
+        {
+            if (node != nullptr)
+                for (auto* parameter : node->getParameters())
+                    if (parameter->getDynamicParameter().get() == target)
+                        return (result = parameter) != nullptr;
+
+            return false;
+        });
+
+    return result;
+}
+
 void NodeBase::checkMidiChainParent (const NodeBase* node)
 {
     if (node == nullptr)

@@ -12,6 +12,11 @@ namespace nodalis
 class DspNetwork;
 class Parameter;
 
+namespace parameter
+{
+class dynamic_base;
+}
+
 /** A node of a network that can be edited: a thin object over one "Node" tree, which holds all that is saved.
 
     The tree is the truth. Listeners on the thread that edits it (message or scripting thread) keep the object in step,
@@ -170,6 +175,9 @@ public:
     };
 
     static bool isBeingMovedByParent (const NodeBase*);
+
+    /** The parameter at or below the start node whose runtime target is that object, or null. */
+    static Parameter* findParameterWithTarget (NodeBase& start, const parameter::dynamic_base* target);
 
     /** Throws unless events reach the node: in a polyphonic network, or inside a "midichain" container. */
     static void checkMidiChainParent (const NodeBase*);
