@@ -110,6 +110,12 @@ struct polyphonic_base
     explicit polyphonic_base (const char* nodeId);
 };
 
+/** Mixed into a type that records further flags of the NodePropertyRegistry under its id, as its objects are made. */
+struct flags_base
+{
+    flags_base (const char* nodeId, std::initializer_list<juce::Identifier> flags);
+};
+
 /** Mixed into a node that others refer to weakly. */
 struct mothernode
 {

@@ -16,6 +16,8 @@
 #include "nodes/library/routing/Selector.h"
 #include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/OpaqueNode.h"
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 
 #include <gmock/gmock.h>
 
@@ -136,6 +138,23 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
             EXPECT_EQ (actual.valueNames, expected.valueNames) << where;
         }
     }
+}
+TEST (NodeFlags, AreRecordedAsTheirTypesAreMade)
+{
+    const NodePropertyRegistry::Handle registry;
+
+    for (const auto& [create, id, flag] : { std::tuple { make<core::oscillator<1>>(), "oscillator", PropertyIds::IsProcessingVexaEvent },
+                                            { make<core::clock_ramp<256>>(), "clock_ramp", PropertyIds::UseRingBuffer },
+                                            { make<core::pitch_mod>(), "pitch_mod", PropertyIds::UncompileableNode },
+                                            { make<routing::send<cable::dynamic>>(), "send", PropertyIds::IsRoutingNode },
+                                            { make<routing::public_mod>(), "public_mod", PropertyIds::IsPublicMod } })
+    {
+        OpaqueNode node;
+        create (node);
+        EXPECT_TRUE (registry->getNodeIds (flag).contains (id)) << id;
+    }
+
+    EXPECT_FALSE (registry->getNodeIds (PropertyIds::UncompileableNode).contains ("oscillator"));
 }
 } // namespace
 } // namespace nodalis

@@ -3,6 +3,7 @@
 #include "base/tempo/TempoDivisions.h"
 #include "nodes/runtime/TempoListenerRegistration.h"
 #include "nodes/runtime/data/DisplayBufferBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -12,7 +13,7 @@ namespace nodalis::core
     it to the first channel only when asked to. One state serves every voice.
 */
 template <int NumVoices>
-class clock_ramp : public data::display_buffer_base, public vexa::TempoListener, polyphonic_base
+class clock_ramp : public data::display_buffer_base, public vexa::TempoListener, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "clock_ramp",
@@ -22,7 +23,9 @@ public:
                                          .hasModulationOutput = true,
                                          .isNormalisedModulation = true };
 
-    clock_ramp() : polyphonic_base (traits.id) {}
+    clock_ramp() : polyphonic_base (traits.id), flags_base (traits.id, { PropertyIds::IsProcessingVexaEvent, PropertyIds::UseRingBuffer })
+    {
+    }
 
     void createParameters (NodeParameterDataList&);
     void setTempo (double index) noexcept { tempoIndex = (int) index; }

@@ -2,6 +2,7 @@
 
 #include "data/audio/NotePlayData.h"
 #include "nodes/runtime/data/DataBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -10,7 +11,7 @@ namespace nodalis::core
     in"), or from each note-on at the note's pitch ("MIDI"). A block or frame that meets a load passes unchanged.
 */
 template <int NumVoices>
-class file_player : public data::base, polyphonic_base
+class file_player : public data::base, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "file_player",
@@ -26,7 +27,7 @@ public:
         Midi = 2
     };
 
-    file_player() : polyphonic_base (traits.id) {}
+    file_player() : polyphonic_base (traits.id), flags_base (traits.id, { PropertyIds::IsProcessingVexaEvent }) {}
 
     void createParameters (NodeParameterDataList&);
     void setPlaybackMode (double value) noexcept;

@@ -125,7 +125,7 @@ void extra_mod::setIndex (double value) noexcept
         sourceIndex = index + 2;
 }
 
-pitch_mod::pitch_mod() noexcept : vexa_mod_base ("the pitch_mod node must only be used in a sound generator with a pitch chain")
+pitch_mod::pitch_mod() : vexa_mod_base (traits.id, "the pitch_mod node must only be used in a sound generator with a pitch chain")
 {
     sourceIndex = 0;
     showsPitch = true;

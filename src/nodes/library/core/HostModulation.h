@@ -2,6 +2,7 @@
 
 #include "nodes/runtime/HostModulationSource.h"
 #include "nodes/runtime/data/DisplayBufferBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -12,7 +13,7 @@ namespace nodalis::core
     value only when it changed. Without a source, which a module binds at initialise, it reads 0, and its prepare records
     why in the network's errors; misuse never stops the network.
 */
-class vexa_mod_base : public data::display_buffer_base
+class vexa_mod_base : public data::display_buffer_base, flags_base
 {
 public:
     /** Any thread; null takes the source away. */
@@ -33,7 +34,10 @@ public:
 
 protected:
     /** The message recorded when there is no source. */
-    explicit vexa_mod_base (const char* missingSourceText) noexcept : missingSourceMessage (missingSourceText) {}
+    vexa_mod_base (const char* nodeId, const char* missingSourceText)
+        : flags_base (nodeId, { PropertyIds::UncompileableNode }), missingSourceMessage (missingSourceText)
+    {
+    }
 
     /** The chain or modulator to read, or -1 for none yet. */
     std::atomic<int> sourceIndex { -1 };
@@ -79,7 +83,7 @@ public:
                                          .hasModulationOutput = true,
                                          .isNormalisedModulation = true };
 
-    extra_mod() noexcept : vexa_mod_base ("the extra_mod node must only be used in a nodalis synthesiser") {}
+    extra_mod() : vexa_mod_base (traits.id, "the extra_mod node must only be used in a nodalis synthesiser") {}
 
     void createParameters (NodeParameterDataList&);
 
@@ -97,7 +101,7 @@ public:
                                          .isProcessingVexaEvent = true,
                                          .hasModulationOutput = true };
 
-    pitch_mod() noexcept;
+    pitch_mod();
 };
 
 /** A modulator of the first global modulator container of the module tree, by its place in the container's chain. */
@@ -111,7 +115,7 @@ public:
                                          .hasModulationOutput = true,
                                          .isNormalisedModulation = true };
 
-    global_mod() noexcept : vexa_mod_base ("You need a global modulator container in your signal path") {}
+    global_mod() : vexa_mod_base (traits.id, "You need a global modulator container in your signal path") {}
 
     void createParameters (NodeParameterDataList&);
     void setIndex (double value) noexcept { sourceIndex = (int) std::round (value); }

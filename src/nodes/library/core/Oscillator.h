@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/library/core/OscillatorDisplayProvider.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -11,7 +12,7 @@ namespace nodalis::core
     Stereo blocks get the tone in both channels, any other count in the first only.
 */
 template <int NumVoices>
-class oscillator : public vexa::OscillatorDisplayProvider, polyphonic_base
+class oscillator : public vexa::OscillatorDisplayProvider, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "oscillator",
@@ -20,7 +21,7 @@ public:
                                          .isPoly = NumVoices > 1,
                                          .isProcessingVexaEvent = true };
 
-    oscillator() : polyphonic_base (traits.id) {}
+    oscillator() : polyphonic_base (traits.id), flags_base (traits.id, { PropertyIds::IsProcessingVexaEvent }) {}
 
     void createParameters (NodeParameterDataList&);
     void setMode (double index) noexcept;

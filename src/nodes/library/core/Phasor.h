@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/runtime/VexaDspBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -11,7 +12,7 @@ namespace nodalis::core
     that a position that falls below zero gives negative output.
 */
 template <int NumVoices, bool FrequencyModulation>
-class phasor_base : public VexaDspBase, polyphonic_base
+class phasor_base : public VexaDspBase, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = FrequencyModulation ? "phasor_fm" : "phasor",
@@ -20,7 +21,7 @@ public:
                                          .isPoly = NumVoices > 1,
                                          .isProcessingVexaEvent = true };
 
-    phasor_base() : polyphonic_base (traits.id) {}
+    phasor_base() : polyphonic_base (traits.id), flags_base (traits.id, { PropertyIds::IsProcessingVexaEvent }) {}
 
     void createParameters (NodeParameterDataList&);
     void setGate (double value) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/runtime/data/DisplayBufferBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -9,7 +10,7 @@ namespace nodalis::core
     modulation. Changing the gate either way starts it again from 0.
 */
 template <int NumVoices>
-class ramp : public data::display_buffer_base, polyphonic_base
+class ramp : public data::display_buffer_base, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "ramp",
@@ -19,7 +20,7 @@ public:
                                          .hasModulationOutput = true,
                                          .isNormalisedModulation = true };
 
-    ramp() : polyphonic_base (traits.id) {}
+    ramp() : polyphonic_base (traits.id), flags_base (traits.id, { PropertyIds::UseRingBuffer }) {}
 
     void createParameters (NodeParameterDataList&);
     void setPeriodTime (double milliseconds) noexcept;

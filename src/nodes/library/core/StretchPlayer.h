@@ -3,6 +3,7 @@
 #include "dsp/stretch/time_stretcher.h"
 #include "nodes/runtime/TempoListenerRegistration.h"
 #include "nodes/runtime/data/DataBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::core
@@ -52,14 +53,14 @@ private:
     only.
 */
 template <int NumVoices>
-class stretch_player : public data::base, polyphonic_base
+class stretch_player : public data::base, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "stretch_player",
                                          .description = "A buffer player with timestretching",
                                          .numDataObjects = { .audioFiles = 1 } };
 
-    stretch_player() : polyphonic_base (traits.id) {}
+    stretch_player() : polyphonic_base (traits.id), flags_base (traits.id, { PropertyIds::IsProcessingVexaEvent }) {}
 
     void createParameters (NodeParameterDataList&);
     /** Opening it primes the stretcher at the start of the file. */

@@ -2,17 +2,20 @@
 
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
 #include "nodes/runtime/VexaDspBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis::routing
 {
 /** Hands its "Value" to the network that holds it, as that network's modulation output. It binds at its first prepare
     to the slot that the network's syncer offers, and stays bound; until then a value goes nowhere.
 */
-class public_mod : public VexaDspBase
+class public_mod : public VexaDspBase, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "public_mod",
                                          .description = "Creates a modulation signal slot in the compiled node / nested network" };
+
+    public_mod() : flags_base (traits.id, { PropertyIds::IsPublicMod }) {}
 
     void createParameters (NodeParameterDataList&);
 

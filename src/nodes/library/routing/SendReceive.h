@@ -1,15 +1,18 @@
 #pragma once
 
 #include "nodes/library/routing/DynamicCable.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis::routing
 {
 /** Writes its signal into its cable, for the receive nodes that read it, and passes it on unchanged. */
 template <typename Cable>
-class send : public VexaDspBase
+class send : public VexaDspBase, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "send" };
+
+    send() : flags_base (traits.id, { PropertyIds::IsRoutingNode }) {}
 
     void prepare (const PrepareSpecs& specs) { cable.prepare (specs); }
     void reset() noexcept { cable.clear(); }
@@ -21,11 +24,12 @@ public:
 
 /** Adds what a send node wrote, times "Feedback". Unconnected, it reads a silent cable of its own. */
 template <typename Cable>
-class receive : public VexaDspBase, private Cable::Reader
+class receive : public VexaDspBase, flags_base, private Cable::Reader
 {
 public:
     static constexpr NodeTraits traits { .id = "receive", .description = "A signal target for a send node with adjustable feedback" };
 
+    receive() : flags_base (traits.id, { PropertyIds::IsRoutingNode }) {}
     ~receive() override { connect (nullptr); }
 
     void createParameters (NodeParameterDataList& list) { list.add<&receive::setFeedback> (this, { .name = "Feedback" }); }
