@@ -45,6 +45,23 @@ juce::Array<Processor*> findModules (ScriptBroadcaster& broadcaster, const juce:
     return modules;
 }
 
+/** For sources with one list for each of their entries, which answer getList(). */
+template <typename Entries>
+ScriptBroadcaster::Values getListAt (const Entries& entries, int index)
+{
+    return juce::isPositiveAndBelow (index, (int) entries.size()) ? entries[(size_t) index]->getList() : ScriptBroadcaster::Values();
+}
+
+template <typename Entries>
+juce::Result replayLists (const Entries& entries, ScriptBroadcaster::TargetBase& target)
+{
+    for (const auto& entry : entries)
+        if (auto result = target.callSync (entry->getList()); result.failed())
+            return result;
+
+    return juce::Result::ok();
+}
+
 /** A text thrown while sending doesn't reach the module that told the source. */
 void sendSafely (ScriptBroadcaster* broadcaster, const juce::Array<juce::var>& values)
 {
@@ -356,17 +373,10 @@ juce::Array<juce::var> ScriptBroadcaster::RoutingMatrixListener::createChildArra
 
 ScriptBroadcaster::Values ScriptBroadcaster::RoutingMatrixListener::getInitialArguments (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) matrices.size()) ? matrices[(size_t) index]->getList() : Values();
+    return getListAt (matrices, index);
 }
 
-juce::Result ScriptBroadcaster::RoutingMatrixListener::replayToTarget (TargetBase& target)
-{
-    for (const auto& listener : matrices)
-        if (auto result = target.callSync (listener->getList()); result.failed())
-            return result;
-
-    return juce::Result::ok();
-}
+juce::Result ScriptBroadcaster::RoutingMatrixListener::replayToTarget (TargetBase& target) { return replayLists (matrices, target); }
 
 void ScriptBroadcaster::attachToRoutingMatrix (const juce::var& moduleIds, const juce::var& data)
 {
@@ -567,19 +577,9 @@ juce::Array<juce::var> ScriptBroadcaster::ComplexDataListener::createChildArray(
     return children;
 }
 
-ScriptBroadcaster::Values ScriptBroadcaster::ComplexDataListener::getInitialArguments (int index) const
-{
-    return juce::isPositiveAndBelow (index, (int) items.size()) ? items[(size_t) index]->getList() : Values();
-}
+ScriptBroadcaster::Values ScriptBroadcaster::ComplexDataListener::getInitialArguments (int index) const { return getListAt (items, index); }
 
-juce::Result ScriptBroadcaster::ComplexDataListener::replayToTarget (TargetBase& target)
-{
-    for (const auto& item : items)
-        if (auto result = target.callSync (item->getList()); result.failed())
-            return result;
-
-    return juce::Result::ok();
-}
+juce::Result ScriptBroadcaster::ComplexDataListener::replayToTarget (TargetBase& target) { return replayLists (items, target); }
 
 void ScriptBroadcaster::attachToComplexData (const juce::String& dataTypeAndEvent, const juce::var& moduleIds, const juce::var& dataIndexes,
                                              const juce::var& data)

@@ -27,6 +27,20 @@ juce::Colour readColour (const juce::var& value, juce::int64 hash)
     return juce::Colour ((juce::uint32) (juce::int64) value);
 }
 
+/** Takes the first item of equal metadata out of the list; null if there is none. */
+template <typename Item>
+std::unique_ptr<Item> takeFirstWith (std::vector<std::unique_ptr<Item>>& list, const ScriptBroadcaster::ItemMetadata& wanted)
+{
+    const auto found = std::find_if (list.begin(), list.end(), [&] (const auto& item) { return item->metadata == wanted; });
+
+    if (found == list.end())
+        return {};
+
+    auto item = std::move (*found);
+    list.erase (found);
+    return item;
+}
+
 /** Element i of an array, or the value itself for one that is not. */
 juce::var getElement (const juce::var& args, int index)
 {
@@ -551,17 +565,10 @@ std::vector<juce::WeakReference<ScriptBroadcaster::ListenerBase>> ScriptBroadcas
 //==============================================================================
 bool ScriptBroadcaster::removeListener (const juce::var& idFromMetadata)
 {
-    const auto wanted = ItemMetadata::fromVar (idFromMetadata, true);
     std::unique_ptr<TargetBase> removed;
     {
         const juce::ScopedLock guard (itemLock);
-
-        if (auto found = std::find_if (targets.begin(), targets.end(), [&] (const auto& t) { return t->metadata == wanted; });
-            found != targets.end())
-        {
-            removed = std::move (*found);
-            targets.erase (found);
-        }
+        removed = takeFirstWith (targets, ItemMetadata::fromVar (idFromMetadata, true));
     }
 
     const auto wasRemoved = removed != nullptr;
@@ -571,17 +578,10 @@ bool ScriptBroadcaster::removeListener (const juce::var& idFromMetadata)
 
 bool ScriptBroadcaster::removeSource (const juce::var& data)
 {
-    const auto wanted = ItemMetadata::fromVar (data, true);
     std::unique_ptr<ListenerBase> removed;
     {
         const juce::ScopedLock guard (itemLock);
-
-        if (auto found = std::find_if (sources.begin(), sources.end(), [&] (const auto& s) { return s->metadata == wanted; });
-            found != sources.end())
-        {
-            removed = std::move (*found);
-            sources.erase (found);
-        }
+        removed = takeFirstWith (sources, ItemMetadata::fromVar (data, true));
     }
 
     const auto wasRemoved = removed != nullptr;

@@ -253,14 +253,7 @@ bool ScriptModulationMatrix::connect (const juce::String& sourceId, const juce::
 
 bool ScriptModulationMatrix::updateIntensityDirectly (const juce::String& sourceId, const juce::String& targetId, float intensity)
 {
-    auto done = false;
-
-    forEachTargetWithId (targetId,
-                         [&] (TargetDataBase& target)
-                         {
-                             done = target.updateIntensity (sourceId, intensity);
-                             return done;
-                         });
+    const auto done = anyTargetWithId (targetId, [&] (TargetDataBase& target) { return target.updateIntensity (sourceId, intensity); });
 
     if (done)
         sendConnectionEvent (sourceId, targetId, ConnectionEvent::Intensity);
@@ -280,14 +273,7 @@ bool ScriptModulationMatrix::updateIntensity (const juce::String& sourceId, cons
 bool ScriptModulationMatrix::updateValueModeDirectly (const juce::String& sourceId, const juce::String& targetId, const juce::String& name)
 {
     const auto mode = getValueMode (name);
-    auto done = false;
-
-    forEachTargetWithId (targetId,
-                         [&] (TargetDataBase& target)
-                         {
-                             done = target.updateValueMode (sourceId, mode);
-                             return done;
-                         });
+    const auto done = anyTargetWithId (targetId, [&] (TargetDataBase& target) { return target.updateValueMode (sourceId, mode); });
 
     if (done)
         sendConnectionEvent (sourceId, targetId, ConnectionEvent::ValueMode);

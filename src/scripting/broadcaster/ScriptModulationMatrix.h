@@ -167,13 +167,15 @@ private:
     juce::UndoManager* getUndoManager() const { return undoManager; }
     bool perform (std::unique_ptr<juce::UndoableAction>);
 
+    /** Whether one of the targets of that id answers true; those after it are not asked. */
     template <typename Function>
-    void forEachTargetWithId (const juce::String& targetId, Function&& function) const
+    bool anyTargetWithId (const juce::String& targetId, Function&& function) const
     {
         for (const auto& target : targets)
-            if (target->id == targetId)
-                if (function (*target))
-                    return;
+            if (target->id == targetId && function (*target))
+                return true;
+
+        return false;
     }
 
     MainController& controller;

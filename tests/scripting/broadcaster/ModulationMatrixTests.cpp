@@ -1,5 +1,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/services/presets/UserPresetHandler.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/modulators/GlobalModulator.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
@@ -21,12 +23,19 @@ protected:
     {
         registerModulatorModules (controller.getModuleRegistry());
         registerSynthModules (controller.getModuleRegistry());
+        registerEffectModules (controller.getModuleRegistry());
 
         auto& container = addModule<GlobalModulatorContainer> (chain(), GlobalModulatorContainer::typeId, "Global");
         addModule<Modulator> (container.getModulatorChain(), "LFO", "LFO1");
         addModule<Modulator> (container.getModulatorChain(), "LFO", "LFO2");
         addModule<Modulator> (container.getModulatorChain(), "Constant", "Steady");
         synth = &addModule<ModulatorSynth> (chain(), "SineSynth", "Synth");
+        filter = &addModule<Processor> (synth->getEffectChain(), "PolyphonicFilter", "Filter");
+    }
+
+    GlobalModulator* slot (const juce::String& name) const
+    {
+        return dynamic_cast<GlobalModulator*> (ProcessorHelpers::findProcessorWithId (synth, name));
     }
 
     void compileMatrix (const juce::String& more = {})
@@ -64,6 +73,7 @@ protected:
     juce::String connections() { return evaluate ("m.getConnectionData('')"); }
 
     ModulatorSynth* synth = nullptr;
+    Processor* filter = nullptr;
 };
 
 TEST_F (ModulationMatrix, ReadsValueModesAndIntensities)
@@ -189,6 +199,56 @@ TEST_F (ModulationMatrix, IsSavedWithUserPresets)
     run ("m.clearAllConnections();");
     presets.restoreStateManagers (preset, "AdditionalStates");
     EXPECT_EQ (connections(), before);
+}
+
+TEST_F (ModulationMatrix, AFrequencyConnectionMovesBetweenScalingAndOffsetSlots)
+{
+    compileMatrix (R"(m.addModulatorTarget({"ID": "Freq", "Target": "Filter", "Component": "CutoffKnob", "Chain": m.Frequency,
+                                            "Slots": [1, 0, 0], "Mode": "Scale"});)");
+
+    ASSERT_NE (slot ("Freq VS0"), nullptr);
+    ASSERT_NE (slot ("Freq VSAdd0"), nullptr);
+    EXPECT_EQ (filter->getAttribute (5), 1.0f);
+
+    run ("m.connect('Steady', 'Freq', true);");
+    EXPECT_TRUE (slot ("Freq VS0")->isConnected());
+
+    const std::pair<const char*, bool> moves[] { { "Bipolar", true }, { "Scale", false } };
+
+    for (const auto& [mode, onOffset] : moves)
+    {
+        run (juce::String ("m.updateValueMode('Steady', 'Freq', '") + mode + "');");
+        EXPECT_EQ (slot ("Freq VSAdd0")->isConnected(), onOffset) << mode;
+        EXPECT_EQ (slot ("Freq VS0")->isConnected(), ! onOffset) << mode;
+    }
+
+    EXPECT_EQ (evaluate ("m.getValueModeData('Steady', 'Freq').items"), "[Scale, Unipolar, Bipolar]");
+}
+
+TEST_F (ModulationMatrix, AComponentOfATargetWithAValueFunctionDrivesItInPlaceOfTheScript)
+{
+    setCallback (JavascriptMidiProcessor::onControl, "heard = value;");
+    compileMatrix (R"(var heard = -1;
+                      var level = Content.addKnob("LevelKnob", 0, 0);
+                      m.addModulatorTarget({"ID": "Level", "Target": "Synth", "Component": "LevelKnob", "Chain": m.Gain,
+                                            "AddConstUIMod": true});)");
+
+    auto* knob = script->getScriptingContent()->getComponentByName ("LevelKnob").get();
+    ASSERT_NE (knob->getModulationData(), nullptr);
+    EXPECT_EQ (knob->getModulationData()->targetId, "Level");
+    EXPECT_EQ (knob->getModulationData()->sourceIds.joinIntoString (","), "LFO1,LFO2,Steady");
+
+    run ("heard = -1;");
+    script->controlCallback (knob, 0.25);
+    auto* ui = dynamic_cast<Modulation*> (ProcessorHelpers::findProcessorWithId (synth, "Level UIMod"));
+    ASSERT_NE (ui, nullptr);
+    EXPECT_FLOAT_EQ (ui->getIntensity(), 0.75f);
+    EXPECT_EQ (evaluate ("heard"), "-1");
+
+    // The popup's toggle goes through the matrix.
+    knob->getModulationData()->toggleFunction (1, true);
+    EXPECT_TRUE (knob->getModulationData()->queryFunction (1, true));
+    EXPECT_FALSE (knob->getModulationData()->queryFunction (0, true));
 }
 
 TEST_F (ModulationMatrix, WithoutItsContainerOrATargetItIsInert)
