@@ -375,21 +375,20 @@ Value SelfAssignment::evaluate (const Scope& scope) const
 
 ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
 {
-    // The variable stays where it is while the value is worked out, if that cannot assign to anything.
+    // The variable is read once. It stays where it is while the value is worked out, unless that may assign to something.
     if (namedOperation != nullptr && &getTarget() == namedTarget)
     {
         if (auto* variable = namedTarget->findVariable (scope))
         {
             if (const Value current (*variable); isStep && current.isIntegerLike())
-            {
                 Value (Int (Bits (current.getInteger()) + Bits (step))).storeInto (*variable);
-                return ExecutionResult::Completed;
-            }
-            else if (! static_cast<const Expression*> (operand (0).childAt (1))->mayAssign())
-            {
-                namedOperation->combineWithLeft (scope, current).storeInto (*variable);
-                return ExecutionResult::Completed;
-            }
+            else if (const auto result = namedOperation->combineWithLeft (scope, current);
+                     ! static_cast<const Expression*> (operand (0).childAt (1))->mayAssign())
+                result.storeInto (*variable);
+            else
+                namedTarget->assignValue (scope, result);
+
+            return ExecutionResult::Completed;
         }
     }
 
