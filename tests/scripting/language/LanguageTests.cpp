@@ -175,6 +175,9 @@ TEST (Language, PlainFunctionsFindTheirVariablesWhereverTheyRunFrom)
           { "var table = [1, 2]; function sum() { var t = table; var s = 0; for (i = 0; i < t.length; i++) s += t[i]; t[5] = s; return s; }"
             "r = [sum(), table.length, sum()];",
             "[3, 6, 6]" },
+          { "function g() { x = 10; return 5; } function grow() { for (k = 0; k < 20; k++) this['p' + k] = k; return 1; }"
+            "function f() { var x = 1; x += g(); var y = 1; y += grow(); return [x, y, p19]; } r = f();",
+            "[6, 2, 19]" },
           { "function count() { var n = 0; for (x in [4, 5]) n += x; var o = { a: 1 }; o.a += n; return o.a; } r = count();", "10" },
           { "function f() { return undefinedName++; } r = f();", "Unqualified assignments are not supported anymore. Use `var` or `const var` or "
                                                                 "`reg` for definitions" } });
