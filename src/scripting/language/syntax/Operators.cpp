@@ -174,7 +174,7 @@ public:
     Value combineWithLeft (const Scope& scope, const Value& left) const override
     {
         const auto* right = operand (1).getFixedStorage();
-        return right != nullptr ? combine (left, *right) : combine (left, operand (1).evaluate (scope));
+        return right != nullptr ? combine (left, *right) : combine (left, operand (1).read (scope));
     }
 
 private:
@@ -186,10 +186,10 @@ private:
         const auto* right = operand (1).getFixedStorage();
 
         if (left != nullptr && canReadLeftInPlace())
-            return right != nullptr ? as<Result> (combine (*left, *right)) : as<Result> (combine (*left, operand (1).evaluate (scope)));
+            return right != nullptr ? as<Result> (combine (*left, *right)) : as<Result> (combine (*left, operand (1).read (scope)));
 
         const auto leftValue = operand (0).read (scope);
-        return right != nullptr ? as<Result> (combine (leftValue, *right)) : as<Result> (combine (leftValue, operand (1).evaluate (scope)));
+        return right != nullptr ? as<Result> (combine (leftValue, *right)) : as<Result> (combine (leftValue, operand (1).read (scope)));
     }
 
     template <typename Result>

@@ -24,7 +24,11 @@ public:
 class UnqualifiedName final : public Expression
 {
 public:
-    UnqualifiedName (SourceLocation place, juce::Identifier id) : Expression (std::move (place)), name (std::move (id)) {}
+    UnqualifiedName (SourceLocation place, juce::Identifier id) : Expression (std::move (place)), name (std::move (id))
+    {
+        variableName = &name;
+        variableHint = &hint;
+    }
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;

@@ -94,8 +94,17 @@ public:
     /** Where a literal, a constant or a register keeps its value; null for any other node. */
     const Value* getFixedStorage() const noexcept { return fixedStorage; }
 
-    /** As evaluate(), without a call for a literal, a constant or a register. */
-    Value read (const Scope& scope) const { return fixedStorage != nullptr ? *fixedStorage : evaluate (scope); }
+    /** As evaluate(), without a call for a literal, a constant, a register, or a name whose variable is found. */
+    forcedinline Value read (const Scope& scope) const
+    {
+        if (fixedStorage != nullptr)
+            return *fixedStorage;
+
+        if (const auto* variable = findNamedVariable (scope))
+            return Value (*variable);
+
+        return evaluate (scope);
+    }
 
     /** The truth of its value, which a comparison gives without making one. */
     virtual bool test (const Scope& scope) const { return evaluate (scope).toBool(); }
@@ -103,6 +112,16 @@ public:
 
 protected:
     const Value* fixedStorage = nullptr;
+
+    /** For a node that is a variable's name: the name, and where it was found last. */
+    const juce::Identifier* variableName = nullptr;
+    const SymbolHint* variableHint = nullptr;
+
+private:
+    forcedinline const juce::var* findNamedVariable (const Scope& scope) const noexcept
+    {
+        return variableName != nullptr ? scope.findSymbol (*variableName, *variableHint) : nullptr;
+    }
 };
 
 inline const Expression& Statement::operand (int index) const noexcept
