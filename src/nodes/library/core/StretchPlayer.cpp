@@ -110,8 +110,9 @@ void stretch_player<NumVoices>::setPitch (double semitones) noexcept
 {
     const auto clamped = std::clamp (semitones, -24.0, 24.0);
 
-    if (pitch.exchange (clamped) != clamped && stretcher.isEnabled())
-        stretcher.setTransposeSemitones (clamped, 0.17);
+    // The stretcher takes it on the audio thread, between two blocks of its own.
+    if (pitch.exchange (clamped) != clamped)
+        pitchChanged = true;
 }
 
 template <int NumVoices>
@@ -280,6 +281,9 @@ void stretch_player<NumVoices>::process (const ProcessDataDyn& block) noexcept
 
     if (! playing)
         return;
+
+    if (pitchChanged.exchange (false) && stretcher.isEnabled())
+        stretcher.setTransposeSemitones (pitch, 0.17);
 
     if (restartRequested.exchange (false))
     {

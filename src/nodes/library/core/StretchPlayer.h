@@ -86,7 +86,7 @@ private:
     void renderResampled (const ProcessDataDyn&) noexcept;
     double wrap (double position) const noexcept;
 
-    std::atomic<bool> enable { true }, gateOpen { false }, restartRequested { false };
+    std::atomic<bool> enable { true }, gateOpen { false }, restartRequested { false }, pitchChanged { false };
     std::atomic<double> pendingPosition { -1.0 };
     std::atomic<double> timeRatio { 1.0 }, pitch { 0.0 };
     std::array<std::span<float>, 2> channels {};
