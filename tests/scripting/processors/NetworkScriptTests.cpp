@@ -114,4 +114,18 @@ TEST_F (NetworkScript, BuildsConnectsRendersAndRestoresANetwork)
     network->processBlock (mismatched);
     EXPECT_EQ (samplesOf (mismatched), before);
 }
+TEST_F (NetworkScript, ANetworkThatTakesTheControlsServesTheModulesParameters)
+{
+    ASSERT_EQ (run ("network.get (\"dsp\").getParameter (\"Volume\");"), "");
+    ASSERT_EQ (script->getNumParameters(), 1);
+    EXPECT_EQ (script->getIdentifierForParameterIndex (0).toString(), "Volume");
+
+    script->setAttribute (0, 0.25f, juce::dontSendNotification);
+    EXPECT_EQ (network->getRootNode()->getParameterAt (0)->getValue(), 0.25);
+    EXPECT_EQ (script->getAttribute (0), 0.25f);
+
+    ASSERT_EQ (run ("network.setForwardControlsToParameters (false);"), "");
+    EXPECT_EQ (script->getNumParameters(), 0);
+}
+
 } // namespace vexa::test
