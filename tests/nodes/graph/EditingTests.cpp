@@ -89,6 +89,19 @@ TEST_F (Editing, ANewIdTakesTheNextFreeNumber)
     EXPECT_EQ (network->makeUniqueNodeId ("free"), "free");
 }
 
+TEST_F (Editing, ACopyForPastingTakesNewIdsAndFollowsThemInsideItself)
+{
+    juce::Array<DspNetwork::IdChange> changes;
+    const auto copy = network->cloneValueTreeWithNewIds (network->getRootNode()->getValueTree(), changes, true);
+
+    ASSERT_EQ (changes.size(), 3);
+    EXPECT_EQ (copy["ID"].toString(), "net1");
+    EXPECT_EQ (copy.getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections").getChild (0)["NodeId"].toString(),
+               "gain1");
+    EXPECT_FALSE (copy.getChildWithName ("Nodes").getChild (0).getChildWithName ("Parameters").getChild (0).hasProperty ("Automated"));
+    EXPECT_TRUE (isAutomated());
+}
+
 TEST_F (Editing, UndoRecordsNothingWhileSwitchedOffOrLoading)
 {
     EXPECT_NE (network->getUndoManager(), nullptr);

@@ -384,6 +384,9 @@ juce::var DspNetwork::get (const juce::var& id) const
     if (auto* node = dynamic_cast<NodeBase*> (id.getObject()))
         return juce::var (node);
 
+    if (id.toString() == data[PropertyIds::ID].toString() && getRootNode() != nullptr)
+        return juce::var (getRootNode());
+
     auto* node = getNodeWithId (id.toString());
     return node != nullptr ? juce::var (node) : juce::var();
 }
@@ -408,9 +411,21 @@ NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
 
 juce::String DspNetwork::makeUniqueNodeId (const juce::String& wanted) const
 {
-    const auto isTaken = [this] (const juce::String& id) { return getNodeWithId (id) != nullptr; };
+    juce::StringArray used;
+    return makeUniqueNodeId (wanted, used);
+}
 
-    if (getRootNode() == nullptr || ! isTaken (wanted))
+juce::String DspNetwork::makeUniqueNodeId (const juce::String& wanted, juce::StringArray& used) const
+{
+    const auto isTaken = [&] (const juce::String& id) { return getNodeWithId (id) != nullptr || used.contains (id); };
+
+    if (getRootNode() == nullptr)
+    {
+        used.add (wanted);
+        return wanted;
+    }
+
+    if (getNodeWithId (wanted) == nullptr)
         return wanted;
 
     // "gain" gives "gain1", "osc0" gives "osc01" and "filter-2" gives "filter-1".
@@ -428,7 +443,55 @@ juce::String DspNetwork::makeUniqueNodeId (const juce::String& wanted) const
 
     for (auto k = number + 1;; ++k)
         if (const auto candidate = base + juce::String (k); ! isTaken (candidate))
+        {
+            used.add (candidate);
             return candidate;
+        }
+}
+
+juce::ValueTree DspNetwork::cloneValueTreeWithNewIds (const juce::ValueTree& tree, juce::Array<IdChange>& changes, bool changeIds) const
+{
+    auto copy = tree.createCopy();
+
+    const std::function<void (juce::ValueTree)> dropAutomation = [&] (juce::ValueTree t)
+    {
+        if ((bool) t[PropertyIds::Automated])
+            t.removeProperty (PropertyIds::Automated, nullptr);
+
+        for (auto child : t)
+            dropAutomation (child);
+    };
+
+    dropAutomation (copy);
+
+    juce::StringArray used;
+
+    for (auto* node : nodes)
+        used.add (node->getId());
+
+    for (const auto& change : changes)
+        used.add (change.newId);
+
+    const std::function<void (juce::ValueTree)> renew = [&] (juce::ValueTree t)
+    {
+        if (const auto id = t[PropertyIds::ID].toString(); t.hasType (PropertyIds::Node) && getNodeWithId (id) != nullptr)
+        {
+            const auto newId = makeUniqueNodeId (id, used);
+            changes.add ({ id, newId });
+            t.setProperty (PropertyIds::ID, newId, nullptr);
+        }
+
+        for (auto child : t)
+            renew (child);
+    };
+
+    renew (copy);
+
+    if (changeIds)
+        for (const auto& change : changes)
+            changeNodeId (copy, change.oldId, change.newId, nullptr);
+
+    return copy;
 }
 
 void DspNetwork::changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager* um)

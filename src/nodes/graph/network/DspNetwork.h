@@ -223,8 +223,21 @@ public:
     NodeBase* getNodeWithId (const juce::String& id) const;
     NodeBase* getNodeForValueTree (const juce::ValueTree&) const;
 
-    /** The id, or the id with the lowest number after it that is not taken. */
+    /** The id, or the id with the lowest number after it that no node has and that is not in the used list, which the
+        new id then joins.
+    */
     juce::String makeUniqueNodeId (const juce::String& wanted) const;
+    juce::String makeUniqueNodeId (const juce::String& wanted, juce::StringArray& used) const;
+
+    struct IdChange
+    {
+        juce::String oldId, newId;
+    };
+
+    /** A copy to paste: each node that would clash gets a new id, noted in the changes, and the copy's references follow
+        them when changeIds is set. The copy drives no parameter yet.
+    */
+    juce::ValueTree cloneValueTreeWithNewIds (const juce::ValueTree&, juce::Array<IdChange>& changes, bool changeIds) const;
 
     /** Rewrites every reference to a node that was renamed, as its connections' "NodeId". */
     static void changeNodeId (juce::ValueTree& tree, const juce::String& oldId, const juce::String& newId, juce::UndoManager*);
