@@ -419,7 +419,10 @@ struct ScriptBroadcaster::DebugableObjectListener final : ListenerBase
 
 struct ScriptBroadcaster::OtherBroadcasterListener final : ListenerBase
 {
-    OtherBroadcasterListener (const juce::var& metadata, const juce::Array<ScriptBroadcaster*>&);
+    OtherBroadcasterListener (ScriptBroadcaster& destination, const juce::var& metadata, const juce::Array<ScriptBroadcaster*>&);
+
+    /** Takes the forwarding targets off the other broadcasters. */
+    ~OtherBroadcasterListener() override;
 
     juce::Identifier getItemKind() const override { return "BroadcasterSource"; }
     juce::Array<juce::var> createChildArray() const override;
@@ -428,5 +431,6 @@ struct ScriptBroadcaster::OtherBroadcasterListener final : ListenerBase
     juce::Result replayToTarget (TargetBase&) override { return juce::Result::ok(); }
 
     std::vector<WeakBroadcaster> others;
+    WeakBroadcaster destination;
 };
 } // namespace vexa::ScriptingObjects

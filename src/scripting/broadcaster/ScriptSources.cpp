@@ -75,12 +75,45 @@ juce::Result ScriptBroadcaster::DebugableObjectListener::replayToTarget (TargetB
 }
 
 //==============================================================================
-ScriptBroadcaster::OtherBroadcasterListener::OtherBroadcasterListener (const juce::var& data,
+ScriptBroadcaster::OtherBroadcasterListener::OtherBroadcasterListener (ScriptBroadcaster& owner, const juce::var& data,
                                                                        const juce::Array<ScriptBroadcaster*>& broadcasters)
-    : ListenerBase (ItemMetadata::fromVar (data, false))
+    : ListenerBase (ItemMetadata::fromVar (data, false)), destination (&owner)
 {
     for (auto* other : broadcasters)
         others.emplace_back (other);
+}
+
+ScriptBroadcaster::OtherBroadcasterListener::~OtherBroadcasterListener()
+{
+    for (const auto& other : others)
+        if (auto* live = other.get())
+            live->removeForwardingTo (destination.get());
+}
+
+void ScriptBroadcaster::removeForwardingTo (const ScriptBroadcaster* destination)
+{
+    std::vector<std::unique_ptr<TargetBase>> removed;
+    {
+        const juce::ScopedLock guard (itemLock);
+
+        for (auto it = targets.begin(); it != targets.end();)
+        {
+            auto* forwarding = dynamic_cast<OtherBroadcasterTarget*> (it->get());
+
+            if (forwarding != nullptr && (forwarding->destination == nullptr || forwarding->destination.get() == destination))
+            {
+                removed.push_back (std::move (*it));
+                it = targets.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    for (auto& target : removed)
+        retire (std::move (target));
 }
 
 juce::Array<juce::var> ScriptBroadcaster::OtherBroadcasterListener::createChildArray() const
@@ -120,6 +153,6 @@ void ScriptBroadcaster::attachToOtherBroadcaster (const juce::var& otherBroadcas
     for (auto* other : others)
         other->insertTarget (std::make_unique<OtherBroadcasterTarget> (*other, *this, argTransformFunction, async));
 
-    addSource (std::make_unique<OtherBroadcasterListener> (data, others));
+    addSource (std::make_unique<OtherBroadcasterListener> (*this, data, others));
 }
 } // namespace vexa::ScriptingObjects

@@ -258,7 +258,7 @@ TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
     runSteps ({ { "seen = []; source.sendSyncMessage(4);", "seen", "[8]" },
                 { "source.sendSyncMessage(40);", "seen", "[8]" },
                 { "", "destination.removeSource('other')", "true" },
-                { "source.sendSyncMessage(3);", "seen", "[8, 6]" } });
+                { "source.sendSyncMessage(3);", "seen", "[8]" } });
 }
 
 TEST_F (Broadcaster, SendsFromTheAudioThreadInRealtimeMode)
