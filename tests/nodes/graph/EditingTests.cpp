@@ -40,6 +40,8 @@ TEST_F (Editing, RenamingDeletingAndMovingATargetKeepItsConnectionTrueAndAreUndo
 {
     ASSERT_EQ (connections.getNumChildren(), 1);
     EXPECT_TRUE (isAutomated());
+    EXPECT_EQ (gainParameter()->getConnectedMacroParameters(), juce::Array<Parameter*> (network->getRootNode()->getParameterAt (0)));
+    EXPECT_EQ (gainParameter()->findConnectionSource(), connections.getChild (0));
 
     auto* gain = network->getNodeWithId ("gain");
     auto gainTree = gain->getValueTree();
@@ -72,6 +74,21 @@ TEST_F (Editing, RenamingDeletingAndMovingATargetKeepItsConnectionTrueAndAreUndo
     ASSERT_TRUE (network->undo());
     EXPECT_EQ (gainTree.getParent(), rootNodes);
     EXPECT_EQ (connections.getNumChildren(), 1);
+}
+
+TEST_F (Editing, AParameterConnectsToTheSourceThatItIsGivenAndDropsItWithNone)
+{
+    EXPECT_TRUE (gainParameter()->addConnectionFrom ({}).isVoid());
+    EXPECT_EQ (connections.getNumChildren(), 0);
+    EXPECT_FALSE (isAutomated());
+
+    auto* description = new juce::DynamicObject();
+    description->setProperty ("Automated", false);
+    description->setProperty ("ID", "net");
+    description->setProperty ("ParameterId", "Macro");
+    EXPECT_TRUE (gainParameter()->addConnectionFrom (juce::var (description)).isObject());
+    EXPECT_EQ (connections.getNumChildren(), 1);
+    EXPECT_TRUE (isAutomated());
 }
 
 TEST_F (Editing, ANewIdTakesTheNextFreeNumber)

@@ -1,5 +1,6 @@
 #include "nodes/graph/node/Parameter.h"
 
+#include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
@@ -206,6 +207,20 @@ juce::var Parameter::addConnectionFrom (const juce::var& description)
         return source->addConnectionTo (0, this);
 
     return source->addConnectionTo (parameterId, this);
+}
+
+juce::Array<Parameter*> Parameter::getConnectedMacroParameters() const
+{
+    juce::Array<Parameter*> macros;
+    auto* node = parent.get();
+
+    for (auto* container = node != nullptr ? node->findParentNode() : nullptr; container != nullptr;
+         container = container->findParentNode())
+        for (auto* candidate : container->getParameters())
+            if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (candidate); macro != nullptr && macro->isConnectedTo (*this))
+                macros.add (macro);
+
+    return macros;
 }
 
 juce::ValueTree Parameter::findConnectionSource()

@@ -55,6 +55,9 @@ public:
     /** The "Connection" that drives this parameter, found in the containers' and the sources' lists. */
     juce::ValueTree findConnectionSource();
 
+    /** The macro parameters of the containers around the node that drive this parameter, the nearest first. */
+    juce::Array<Parameter*> getConnectedMacroParameters() const;
+
     // What scripts call.
     void setRangeProperty (const juce::String& id, const juce::var& value);
     void setRangeFromObject (const juce::var& object);
