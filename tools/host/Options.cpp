@@ -10,7 +10,7 @@ namespace host
 {
 const char* const Options::help = R"(Stands in for a workstation, and loads the built ZT Halvane v1.
 
-  halvane-host render IN OUT   Renders an audio file to 32-bit float WAV at its own rate.
+  halvane-host render IN OUT   Renders a mono or stereo audio file to 32-bit float WAV at its own rate.
   halvane-host demo OUT        Renders a generated dry clip in the same way.
   halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
   halvane-host info            Prints the plug-in's identity and parameters.
@@ -84,10 +84,10 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
     }
     else if (option == "--format")
     {
-        if (value != "vst3" && value != "vst2")
+        if (! value.equalsIgnoreCase ("vst3") && ! value.equalsIgnoreCase ("vst2"))
             throw Failure ("--format takes vst3 or vst2, not " + value.quoted());
 
-        options.format = value == "vst3" ? Format::vst3 : Format::vst2;
+        options.format = value.equalsIgnoreCase ("vst3") ? Format::vst3 : Format::vst2;
     }
     else if (option == "--impulse")
         options.impulseIndex = findImpulse (value);
@@ -147,7 +147,7 @@ void Options::applyTo (HostedPlugin& plugin) const
 
     for (const auto& setting : settings)
     {
-        const auto index = names.indexOf (setting.name);
+        const auto index = names.indexOf (setting.name, true);
 
         if (index < 0)
             throw Failure ("no parameter is called " + setting.name.quoted() + "; there are: " + names.joinIntoString (", "));

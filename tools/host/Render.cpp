@@ -33,21 +33,113 @@ private:
 };
 
 Failure cannotWrite (const juce::File& file) { return Failure ("can't write " + file.getFullPathName()); }
+
+/** What a WAV file's own header says about its samples, read without believing it. */
+struct WavHeader
+{
+    int bitsPerSample = 0;
+    bool isFloat = false;
+    juce::int64 dataStart = -1;
+};
+
+/** Nothing for a file that is not a plain RIFF WAV. */
+std::optional<WavHeader> readWavHeader (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    char id[4] {};
+
+    if (! in.openedOk() || in.read (id, 4) != 4 || std::memcmp (id, "RIFF", 4) != 0)
+        return {};
+
+    in.readInt();
+
+    if (in.read (id, 4) != 4 || std::memcmp (id, "WAVE", 4) != 0)
+        return {};
+
+    WavHeader header;
+
+    while (in.read (id, 4) == 4)
+    {
+        const auto size = (juce::int64) (juce::uint32) in.readInt();
+        const auto next = in.getPosition() + size + (size & 1);
+
+        if (std::memcmp (id, "fmt ", 4) == 0 && size >= 16)
+        {
+            auto tag = (int) (juce::uint16) in.readShort();
+            in.skipNextBytes (12);
+            header.bitsPerSample = (int) (juce::uint16) in.readShort();
+
+            // The extensible format names its sample format in the first two bytes of a GUID.
+            if (tag == 0xfffe && size >= 40)
+            {
+                in.skipNextBytes (8);
+                tag = (int) (juce::uint16) in.readShort();
+            }
+
+            header.isFloat = tag == 3;
+        }
+        else if (std::memcmp (id, "data", 4) == 0)
+        {
+            header.dataStart = in.getPosition();
+            return header;
+        }
+
+        if (! in.setPosition (next))
+            break;
+    }
+
+    return header;
+}
 } // namespace
 
 Clip Clip::read (const juce::File& file)
 {
+    const auto path = file.getFullPathName();
+
+    if (file.isDirectory())
+        throw Failure (path + " is a folder");
+
     if (! file.existsAsFile())
-        throw Failure ("no such file: " + file.getFullPathName());
+        throw Failure ("no such file: " + path);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
+    const auto wav = readWavHeader (file);
 
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples > std::numeric_limits<int>::max())
-        throw Failure ("can't read " + file.getFullPathName() + " as audio");
+    if (reader == nullptr && wav && wav->isFloat && wav->bitsPerSample == 64)
+        throw Failure (path + " holds 64-bit floating-point samples, which can't be read; save it as 32-bit float");
 
-    Clip clip { juce::AudioBuffer<float> (2, (int) reader->lengthInSamples), reader->sampleRate };
+    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+        throw Failure ("can't read " + path + " as audio");
+
+    if (reader->numChannels > 2)
+        throw Failure (path + " has " + juce::String (reader->numChannels) + " channels; the plug-in takes one or two");
+
+    if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+    {
+        const auto rate = reader->sampleRate;
+        throw Failure (path + " is at " + (rate == std::floor (rate) ? juce::String ((juce::int64) rate) : juce::String (rate, 2))
+                       + " Hz; the plug-in takes 8 to 768 kHz");
+    }
+
+    auto length = reader->lengthInSamples;
+
+    // JUCE fills in silence for what a short file lacks. The user is told, and only what is there is rendered.
+    if (const auto bytesPerFrame = (juce::int64) reader->numChannels * reader->bitsPerSample / 8;
+        wav && wav->dataStart > 0 && bytesPerFrame > 0)
+    {
+        const auto present = std::max<juce::int64> (0, file.getSize() - wav->dataStart) / bytesPerFrame;
+
+        if (present < length)
+        {
+            std::cerr << "halvane-host: " << path << " ends " << juce::String ((double) (length - present) / reader->sampleRate, 3)
+                      << " s (" << (length - present) << " samples) before the length its header gives; only what is there is rendered\n";
+            length = present;
+        }
+    }
+
+    Clip clip { juce::AudioBuffer<float> (2, (int) length), reader->sampleRate };
     reader->read (&clip.samples, 0, clip.samples.getNumSamples(), 0, true, true);
     return clip;
 }

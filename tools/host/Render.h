@@ -9,7 +9,9 @@ namespace host
 /** Stereo audio in memory. */
 struct Clip
 {
-    /** A mono file goes to both channels. Throws Failure. */
+    /** A mono file goes to both channels. Throws Failure for a file of more than two channels, or at a rate outside 8 to
+        768 kHz; of a file that is shorter than its header says, only what is there is read, and stderr says what was
+        missing. */
     static Clip read (const juce::File&);
 
     /** A few seconds of dry plucks and drum hits, with gaps in which a reverb can be heard. */

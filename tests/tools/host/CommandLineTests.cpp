@@ -168,6 +168,74 @@ TEST_F (CommandLine, TheWetSignalIsAsLoudAtEveryRate)
     }
 }
 
+/** A WAV file of 64-bit floating-point samples, which JUCE does not read. */
+juce::MemoryBlock makeDoubleWav (int numFrames)
+{
+    juce::MemoryOutputStream out;
+    const auto dataSize = numFrames * 2 * 8;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataSize);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);
+    out.writeShort (2);
+    out.writeInt (44100);
+    out.writeInt (44100 * 16);
+    out.writeShort (16);
+    out.writeShort (64);
+    out.write ("data", 4);
+    out.writeInt (dataSize);
+
+    for (int i = 0; i < numFrames * 2; ++i)
+        out.writeDouble (0.25);
+
+    return out.getMemoryBlock();
+}
+
+TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShortIsReported)
+{
+    using namespace vexa::test;
+
+    const auto inputs = folder / "in";
+    const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+    { ASSERT_TRUE (inputs.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize())); };
+
+    ASSERT_TRUE (inputs.getChildFile ("folder.wav").createDirectory());
+    auto surround = makeConstant (6, 4410, 0.0f);
+    surround.applyGain (2, 0, 4410, 0.5f);
+    write ("surround.wav", encodeAudio (juce::WavAudioFormat(), surround, 44100.0, 16));
+    write ("slow.wav", encodeAudio (juce::WavAudioFormat(), makeNoise (2, 100, 1, 0.5f), 1.0, 16));
+    write ("fast.wav", encodeAudio (juce::WavAudioFormat(), makeNoise (2, 100, 1, 0.5f), 1536000.0, 16));
+    write ("double.wav", makeDoubleWav (4410));
+
+    const std::pair<const char*, const char*> refusals[] {
+        { "folder.wav", "folder.wav is a folder" },
+        { "surround.wav", "surround.wav has 6 channels; the plug-in takes one or two" },
+        { "slow.wav", "slow.wav is at 1 Hz; the plug-in takes 8 to 768 kHz" },
+        { "fast.wav", "fast.wav is at 1536000 Hz; the plug-in takes 8 to 768 kHz" },
+        { "double.wav", "double.wav holds 64-bit floating-point samples, which can't be read" },
+    };
+
+    for (const auto& [name, complaint] : refusals)
+    {
+        SCOPED_TRACE (name);
+        const auto outcome = run (juce::String ("render @in/") + name + " @out.wav");
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_TRUE (outcome.output.contains (complaint) && ! outcome.output.trim().contains ("\n")) << outcome.output;
+        EXPECT_FALSE ((folder / "out.wav").exists());
+    }
+
+    // A quarter of the samples that the header counts are missing.
+    auto cut = encodeAudio (juce::WavAudioFormat(), makeNoise (2, 8000, 1, 0.5f), 44100.0, 16);
+    cut.setSize (cut.getSize() - 2000 * 4);
+    write ("cut.wav", cut);
+
+    const auto outcome = run ("render @in/cut.wav @out.wav --tail 0 --set wetin=1 --format VST2");
+    EXPECT_EQ (outcome.exitCode, 0);
+    EXPECT_TRUE (outcome.output.contains ("cut.wav ends 0.045 s (2000 samples) before the length its header gives")) << outcome.output;
+    EXPECT_EQ (Clip::read (folder / "out.wav").samples.getNumSamples(), 6000);
+}
+
 TEST_F (CommandLine, AStateFromOneBinaryGivesTheSameAudioInTheOther)
 {
     ASSERT_EQ (run ("demo @plain.wav --tail 0").exitCode, 0);
