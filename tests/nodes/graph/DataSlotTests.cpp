@@ -1,8 +1,10 @@
 #include "core/services/XYZProviderRegistry.h"
+#include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "support/MessageLoop.h"
 #include "support/Signals.h"
 
 namespace vexa::test
@@ -142,6 +144,26 @@ TEST_F (AudioFileSlot, OffersTheSampleSetsThatTheControllerKnows)
 
     ASSERT_NE (embedded, nullptr);
     EXPECT_TRUE (embedded->getAvailableXYZProviders().contains ("SampleMap"));
+}
+
+TEST_F (NetworkFixture, AnEditOfTheEmbeddedTableIsStoredAndUndone)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.table", "table") })), false));
+    network->setEnableUndoManager (true);
+
+    auto& slot = *dynamic_cast<WrapperNode&> (*network->getNodeWithId ("table")).getDataSlot();
+    auto* table = slot.getTable (0);
+    ASSERT_NE (table, nullptr);
+    const auto before = table->toBase64String();
+
+    network->getUndoManager (true)->beginNewTransaction();
+    table->addTablePoint (0.5f, 0.25f);
+    EXPECT_NE (table->toBase64String(), before);
+    ASSERT_TRUE (pumpUntil ([&] { return slot.getSlotTree()["EmbeddedData"].toString() == table->toBase64String(); }));
+
+    network->getUndoManager (true)->beginNewTransaction();
+    ASSERT_TRUE (network->undo());
+    EXPECT_EQ (table->toBase64String(), before);
 }
 
 } // namespace vexa::test
