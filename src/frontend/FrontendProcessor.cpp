@@ -17,6 +17,7 @@
 #include "frontend/ScriptedControlAudioParameter.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolDataProvider.h"
+#include "scripting/api/GlobalServer.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 
 namespace vexa
@@ -60,6 +61,9 @@ FrontendProcessor::FrontendProcessor (const Product& product)
         controller.loadPresetFromValueTree (expandTree<PresetDictionaryProvider> (product.preset));
         presets.initDefaultPresetManager (externalFiles.getChildWithName ("DefaultPreset").getChild (0));
         addHostParameters();
+
+        // Scripts may have queued web calls as they compiled; they go out from now on.
+        controller.getService<GlobalServer>().setInitialised();
 
         installUserPresets (product.userPresets);
 

@@ -25,6 +25,9 @@ struct ProjectInfo
     ExpansionType expansionType = ExpansionType::Disabled;
     juce::StringArray compiledNetworkIds;
 
+    /** What scripts ask to learn whether the machine is online, in order; without any, it is taken to be offline. */
+    juce::StringArray onlineCheckAddresses;
+
     /** Makes those networks. Null if the product has none. */
     std::shared_ptr<nodalis::dll::FactoryBase> networkFactory {};
 };

@@ -11,6 +11,7 @@
 #include "scripting/api/FileSystem.h"
 #include "scripting/api/Message.h"
 #include "scripting/api/ModuleIds.h"
+#include "scripting/api/Server.h"
 #include "scripting/api/Settings.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
@@ -61,6 +62,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (new ScriptingApi::Settings (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::FileSystem (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Date (this));
+    engine.addApiClass (new ScriptingApi::Server (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Console (this));
     engine.addApiClass (new ScriptingApi::Colours());
     engine.addApiClass (synthObject);

@@ -3,7 +3,7 @@
 #include "support/MessageLoop.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/DocsFixture.h"
-#include "ui/markdown/docs/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

@@ -1,0 +1,196 @@
+#include "scripting/api/GlobalServer.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/LoopbackServer.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessThreads.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** A compiled script whose Server talks to a loopback server, and which holds the temporary folder as `dir`. */
+class ServerApi : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        compile ("var answers = []; var states = []; var reports = 0;"
+                 "const dir = FileSystem.fromAbsolutePath('"
+                 + folder.get().getFullPathName() + "');");
+        controller.getService<GlobalServer>().setInitialised();
+        ASSERT_EQ (run ("Server.setBaseURL('" + web.getBaseText() + "');"), "");
+    }
+
+    void waitFor (const juce::String& condition)
+    {
+        ASSERT_TRUE (pumpUntil ([this, condition] { return evaluate (condition) == "true"; })) << condition;
+    }
+
+    juce::MemoryBlock makeFile (int size) const
+    {
+        juce::MemoryBlock content ((size_t) size);
+
+        for (int i = 0; i < size; ++i)
+            content[i] = (char) (i * 7 + i / 256);
+
+        return content;
+    }
+
+    LoopbackServer web;
+    TemporaryFolder folder;
+};
+} // namespace
+
+TEST_F (ServerApi, PostsAndGetsAndAnswersOnTheScriptingThread)
+{
+    web.serveText ("api/login/", "{\"ok\": 1}");
+    web.serveText ("api/login", "plain");
+
+    run ("Server.callWithPOST('api/login', { a: 1 }, function(status, response) { answers.push([status, response]); });");
+    waitFor ("answers.length == 1");
+    EXPECT_EQ (evaluate ("answers[0]"), "[200, {ok: 1}]");
+
+    run ("Server.callWithGET('api/login', { a: 1 }, function(status, response) { answers.push([status, response]); });");
+    waitFor ("answers.length == 2");
+    EXPECT_EQ (evaluate ("answers[1]"), "[200, plain]");
+
+    const auto requests = web.getRequestDetails();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[0].method, "POST");
+    EXPECT_EQ (requests[0].target, "/docs/api/login/");
+    EXPECT_EQ (requests[0].body, "a=1");
+    EXPECT_EQ (requests[1].method, "GET");
+    EXPECT_EQ (requests[1].target, "/docs/api/login?a=1");
+
+    run ("Server.callWithPOST('data.json', {}, function(s, r) { answers.push(s); }); Server.callWithPOST('x', {}, 5);");
+    waitFor ("answers.length == 3");
+    EXPECT_EQ (web.getRequests()[2], "/docs/data.json");
+    EXPECT_EQ (web.getRequests().size(), 3);
+}
+
+TEST_F (ServerApi, AnswersWithTheTimeoutTextWhenTheServerIsGone)
+{
+    juce::String gone;
+
+    {
+        LoopbackServer closed;
+        gone = closed.getBaseText();
+    }
+
+    run ("Server.setBaseURL('" + gone + "'); Server.callWithGET('a', {}, function(s, r) { answers.push([s, r]); });");
+    waitFor ("answers.length == 1");
+    EXPECT_EQ (evaluate ("answers[0]"), "[0, {}]");
+
+    run ("Server.setTimeoutMessageString('down'); Server.callWithGET('a', {}, function(s, r) { answers.push([s, r]); });");
+    waitFor ("answers.length == 2");
+    EXPECT_EQ (evaluate ("answers[1]"), "[0, down]");
+}
+
+TEST_F (ServerApi, TellsTheServerCallbackWhenTheQueueFillsAndEmpties)
+{
+    web.serveText ("a", "1");
+    web.setStalled (true);
+
+    // The first call holds the thread, so that the next two wait in the queue.
+    run ("Server.callWithGET('a', {}, function(s, r) { answers.push(s); });");
+    ASSERT_TRUE (pumpUntil ([this] { return web.getRequests().size() == 1; }));
+
+    run ("Server.setServerCallback(function(busy) { states.push(busy); });"
+         "Server.callWithGET('a', {}, function(s, r) { answers.push(s); });"
+         "Server.callWithGET('a', {}, function(s, r) { answers.push(s); });");
+    waitFor ("states.length == 1");
+    EXPECT_EQ (evaluate ("[states, Server.getPendingCalls().length]"), "[[true], 2]");
+
+    web.setStalled (false);
+    waitFor ("answers.length == 3 && states.length == 2");
+    EXPECT_EQ (evaluate ("states"), "[true, false]");
+}
+
+TEST_F (ServerApi, RefusesADownloadTargetThatIsNoFile)
+{
+    EXPECT_EQ (evaluate ("Server.downloadFile('a.bin', {}, 'text', function() {})"), "null");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("target file is not a file object"));
+
+    EXPECT_EQ (evaluate ("Server.downloadFile('a.bin', {}, dir, function() {})"), "null");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("target file is a directory"));
+}
+
+TEST_F (ServerApi, ResumesAStoppedDownloadToTheWholeFile)
+{
+    for (const auto ignoresRanges : { false, true })
+    {
+        SCOPED_TRACE (ignoresRanges ? "the server sends the whole file again" : "the server sends the range");
+        const auto source = makeFile (100000);
+        const juce::String name = ignoresRanges ? "whole.bin" : "ranged.bin";
+        web.serve (name, source);
+        web.setIgnoresRanges (ignoresRanges);
+        web.holdAfter (40000);
+
+        run ("var d = Server.downloadFile('" + name + "', {}, dir.getChildFile('" + name + "'), function() { reports++; });");
+        ASSERT_TRUE (pumpUntil ([this] { return web.isHolding(); }));
+        waitFor ("d.isRunning()");
+
+        EXPECT_EQ (evaluate ("[d.getStatusText(), d.resume()]"), "[Downloading, false]");
+        EXPECT_EQ (evaluate ("d.stop()"), "true");
+        waitFor ("d.getStatusText() == 'Paused'");
+        web.release();
+
+        const auto partial = (folder / name).getSize();
+        EXPECT_GT (partial, 0);
+        EXPECT_LT (partial, (juce::int64) source.getSize());
+
+        EXPECT_EQ (evaluate ("d.resume()"), "true");
+        waitFor ("d.getStatusText() == 'Completed'");
+        EXPECT_EQ (evaluate ("[d.data.success, d.getProgress()]"), "[true, 1.0]");
+
+        juce::MemoryBlock result;
+        (folder / name).loadFileAsData (result);
+        EXPECT_TRUE (result == source);
+        EXPECT_EQ (web.getRequestDetails().back().headers["range"], "bytes=" + juce::String (partial) + "-100000");
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), ignoresRanges ? 2 : 1);
+    }
+}
+
+TEST_F (ServerApi, AbortDeletesTheTargetAndRefusesToResume)
+{
+    web.serve ("big.bin", makeFile (100000));
+    web.holdAfter (1000);
+
+    run ("var d = Server.downloadFile('big.bin', {}, dir.getChildFile('a.bin'), function() {});");
+    waitFor ("d.isRunning()");
+    EXPECT_EQ (evaluate ("d.abort()"), "true");
+    waitFor ("d.getStatusText() == 'Aborted' && d.data.finished");
+    web.release();
+
+    EXPECT_EQ (evaluate ("[d.resume(), d.data.aborted, d.data.success]"), "[false, true, false]");
+    EXPECT_FALSE ((folder / "a.bin").exists());
+    EXPECT_EQ (evaluate ("Server.downloadFile('big.bin', {}, dir.getChildFile('a.bin'), function() {}) == d"), "true");
+    EXPECT_EQ (script->getScriptEngine()->evaluate ("d").getObject() != nullptr
+                   ? dynamic_cast<DebugableObjectBase*> (script->getScriptEngine()->evaluate ("d").getObject())->getObjectName().toString()
+                   : juce::String(),
+               "Download");
+}
+
+TEST (GlobalServers, EndTheirThreadByRequestWhileARequestWaits)
+{
+    LoopbackServer web;
+    web.setStalled (true);
+    const ThreadCount threads;
+
+    {
+        TestController controller;
+        registerScriptProcessors (controller);
+        auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+            std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
+        script->getSnippet (JavascriptMidiProcessor::onInit)
+            ->replaceContent ("Server.setBaseURL('" + web.getBaseText() + "'); Server.callWithGET('a', {}, function(s, r) {});");
+        script->compileScript();
+        ASSERT_EQ (script->getLastErrorMessage(), "");
+        controller.getService<GlobalServer>().setInitialised();
+        ASSERT_TRUE (pumpUntil ([&web] { return web.getRequests().size() == 1; }));
+    }
+
+    EXPECT_TRUE (threads.isBack());
+}
+} // namespace vexa::test
