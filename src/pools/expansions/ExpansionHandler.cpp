@@ -216,6 +216,25 @@ void ExpansionHandler::setCurrentExpansion (Expansion* expansion, juce::Notifica
     triggerAsyncUpdate();
 }
 
+void ExpansionHandler::unloadExpansion (Expansion* expansion)
+{
+    {
+        const std::scoped_lock guard (lock);
+
+        if (std::erase (loaded, expansion) == 0)
+            return;
+
+        unloaded.push_back (expansion);
+    }
+
+    if (getCurrentExpansion() == expansion)
+        setCurrentExpansion (nullptr,
+                             juce::MessageManager::existsAndIsCurrentThread() ? juce::sendNotificationSync : juce::sendNotificationAsync);
+
+    listHasChanged = true;
+    triggerAsyncUpdate();
+}
+
 bool ExpansionHandler::setCurrentExpansionByName (const juce::String& name)
 {
     auto* expansion = name.isEmpty() ? nullptr : getExpansionFromName (name);

@@ -64,6 +64,11 @@ public:
 
     void setCurrentExpansion (Expansion*, juce::NotificationType = juce::sendNotificationAsync);
 
+    /** Moves a loaded expansion to the unloaded ones. If it was the current one there is none now: said at once on the
+        message thread, later on any other.
+    */
+    void unloadExpansion (Expansion*);
+
     /** An empty name ends the current one. False if there is none of that name, or none to end. */
     bool setCurrentExpansionByName (const juce::String&);
 

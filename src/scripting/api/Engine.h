@@ -19,6 +19,8 @@ public:
         addDataMethods();
         addListMethods();
         addTextMethods();
+        addDialogMethods();
+        addPresetMethods();
         addBroadcasterMethods();
     }
 
@@ -31,9 +33,11 @@ private:
     void addDataMethods();
     void addListMethods();
     void addTextMethods();
+    void addDialogMethods();
+    void addPresetMethods();
+    void addBroadcasterMethods();
 
     /** A name that is not a full path is below the current user-presets folder. */
     juce::File getJsonFile (const juce::String& fileName) const;
-    void addBroadcasterMethods();
 };
 } // namespace vexa::ScriptingApi

@@ -1,0 +1,228 @@
+#include "scripting/objects/ScriptExpansionHandler.h"
+
+#include "base/files/SafeFiles.h"
+#include "base/values/Json.h"
+#include "core/controller/MainController.h"
+#include "scripting/objects/ScriptFile.h"
+
+namespace vexa::ScriptingObjects
+{
+namespace
+{
+using Reference = ScriptExpansionReference;
+using Kind = FileHandlerBase::SubDirectories;
+
+/** The files of an expansion that scripts may read and write. */
+constexpr auto dataFolder = FileHandlerBase::AdditionalSourceCode;
+} // namespace
+
+ScriptExpansionReference::ScriptExpansionReference (ScriptHost* owner, MainController& mainController, Expansion& target)
+    : ConstScriptingObject (owner), controller (mainController), expansion (&target)
+{
+    addMethod ("getSampleMapList", [] (Reference& r) { return r.getFileList (FileHandlerBase::SampleMaps); });
+    addMethod ("getImageList", [] (Reference& r) { return r.getFileList (FileHandlerBase::Images); });
+    addMethod ("getAudioFileList", [] (Reference& r) { return r.getFileList (FileHandlerBase::AudioFiles); });
+    addMethod ("getMidiFileList", [] (Reference& r) { return r.getFileList (FileHandlerBase::MidiFiles); });
+    addMethod ("getDataFileList", [] (Reference& r) { return r.getFileList (dataFolder); });
+    addMethod ("getUserPresetList", [] (Reference& r) { return r.getFileList (FileHandlerBase::UserPresets); });
+
+    addMethod ("getProperties",
+               [] (Reference& r)
+               {
+                   auto* e = r.getExpansion();
+                   return e != nullptr ? cloneValue (e->getPropertyObject()) : juce::var::undefined();
+               });
+
+    addMethod<&Reference::loadDataFile> ("loadDataFile");
+    addMethod<&Reference::writeDataFile> ("writeDataFile");
+
+    addMethod ("getRootFolder",
+               [] (Reference& r)
+               {
+                   auto* e = r.getExpansion();
+                   return e != nullptr ? juce::var (new ScriptFile (r.getScriptHost(), e->getRootFolder())) : juce::var::undefined();
+               });
+
+    addMethod ("getSampleFolder",
+               [] (Reference& r)
+               {
+                   auto* e = r.getExpansion();
+                   return e != nullptr ? juce::var (new ScriptFile (r.getScriptHost(), e->getSubDirectory (FileHandlerBase::Samples)))
+                                       : juce::var::undefined();
+               });
+
+    addMethod ("getExpansionType",
+               [] (Reference& r)
+               {
+                   auto* e = r.getExpansion();
+                   return e != nullptr ? (int) e->getExpansionType() : -1;
+               });
+
+    addMethod ("getWildcardReference",
+               [] (Reference& r, const juce::String& path)
+               {
+                   auto* e = r.getExpansion();
+                   return e != nullptr ? e->getWildcard() + path : juce::String();
+               });
+
+    addMethod ("unloadExpansion",
+               [] (Reference& r)
+               {
+                   if (auto* e = r.getExpansion())
+                       r.controller.getExpansionHandler().unloadExpansion (e);
+               });
+}
+
+Expansion* ScriptExpansionReference::getExpansion() const
+{
+    auto* target = expansion.get();
+
+    for (auto* loaded : controller.getExpansionHandler().getExpansions())
+        if (loaded == target)
+            return target;
+
+    return nullptr;
+}
+
+juce::var ScriptExpansionReference::getFileList (Kind kind) const
+{
+    auto* e = getExpansion();
+
+    if (e == nullptr)
+        return juce::var::undefined();
+
+    juce::Array<juce::var> references;
+    const auto folder = e->getSubDirectory (kind);
+
+    for (const auto& file : e->getFilesOfSubDirectory (kind))
+        references.add (e->getWildcard() + file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+
+    return references;
+}
+
+juce::var ScriptExpansionReference::loadDataFile (const juce::String& relativePath) const
+{
+    auto* e = getExpansion();
+    const auto file = e != nullptr ? getPathBelow (e->getSubDirectory (dataFolder), relativePath) : std::nullopt;
+
+    if (! file || ! file->existsAsFile())
+        return juce::var::undefined();
+
+    return parseJson (file->loadFileAsString());
+}
+
+/** Without the expansion, or with a path that would leave its data folder, nothing is written. */
+bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, const juce::var& data) const
+{
+    auto* e = getExpansion();
+    const auto file = e != nullptr ? getPathBelow (e->getSubDirectory (dataFolder), relativePath) : std::nullopt;
+
+    return file && replaceFileWithText (*file, toJson (data).removeCharacters ("\r")).wasOk();
+}
+
+//==============================================================================
+ScriptExpansionHandler::ScriptExpansionHandler (ScriptHost* owner, MainController& mainController)
+    : ConstScriptingObject (owner), controller (mainController), handler (mainController.getExpansionHandler())
+{
+    using Self = ScriptExpansionHandler;
+
+    addConstant ("FileBased", (int) Expansion::Type::FileBased);
+    addConstant ("Intermediate", (int) Expansion::Type::Intermediate);
+    addConstant ("Encrypted", (int) Expansion::Type::Encrypted);
+
+    addMethod ("setErrorFunction",
+               [] (Self& h, const juce::var& f)
+               {
+                   h.setCallback (h.errorFunction, f, "onError");
+                   h.hasErrorFunction = true;
+               });
+
+    addMethod ("setErrorMessage", [] (Self& h, const juce::String& text) { h.handler.sendMessage (text, false); });
+    addMethod<&Self::getExpansionList> ("getExpansionList");
+    addMethod ("getExpansion", [] (Self& h, const juce::String& name) { return h.makeReference (h.handler.getExpansionFromName (name)); });
+    addMethod ("getCurrentExpansion", [] (Self& h) { return h.makeReference (h.handler.getCurrentExpansion()); });
+    addMethod<&Self::setCurrentExpansion> ("setCurrentExpansion");
+
+    addMethod ("setExpansionCallback",
+               [] (Self& h, const juce::var& f)
+               {
+                   h.setCallback (h.expansionCallback, f, "onExpansionLoad");
+                   h.hasExpansionCallback = true;
+               });
+
+    addMethod ("setInstallCallback", [] (Self& h, const juce::var& f) { h.setCallback (h.installCallback, f, "onExpansionInstall"); });
+    addMethod ("setInstallFullDynamics", [] (Self& h, bool full) { h.handler.setInstallFullDynamics (full); });
+    addMethod ("refreshExpansions", [] (Self& h) { return h.handler.refreshExpansions(); });
+
+    addMethod ("setAllowedExpansionTypes",
+               [] (Self& h, const juce::var& types)
+               {
+                   juce::Array<Expansion::Type> allowed;
+
+                   if (const auto* list = types.getArray())
+                       for (const auto& type : *list)
+                           if (const auto value = ApiHelpers::toSafeInt (type); juce::isPositiveAndNotGreaterThan (value, 2))
+                               allowed.add ((Expansion::Type) value);
+
+                   h.handler.setAllowedExpansionTypes (allowed);
+               });
+
+    handler.addListener (this);
+}
+
+ScriptExpansionHandler::~ScriptExpansionHandler() { handler.removeListener (this); }
+
+juce::var ScriptExpansionHandler::makeReference (Expansion* expansion) const
+{
+    return expansion != nullptr ? juce::var (new ScriptExpansionReference (getScriptHost(), controller, *expansion))
+                                : juce::var::undefined();
+}
+
+juce::var ScriptExpansionHandler::getExpansionList() const
+{
+    juce::Array<juce::var> references;
+
+    for (auto* expansion : handler.getExpansions())
+        references.add (makeReference (expansion));
+
+    return references;
+}
+
+bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& nameOrReference)
+{
+    if (nameOrReference.isString())
+        return handler.setCurrentExpansionByName (nameOrReference.toString());
+
+    if (auto* reference = objectAs<ScriptExpansionReference> (nameOrReference))
+        if (auto* expansion = reference->getExpansion())
+            return handler.setCurrentExpansionByName (expansion->getName());
+
+    return false;
+}
+
+void ScriptExpansionHandler::setCallback (WeakCallbackHolder& holder, const juce::var& function, const juce::Identifier& name)
+{
+    WeakCallbackHolder made (getScriptHost(), this, function, 1);
+    made.holdCallableStrongly();
+    made.registerCallSource (this, name);
+
+    const std::scoped_lock guard (callbackLock);
+    holder = made;
+}
+
+void ScriptExpansionHandler::currentExpansionChanged (Expansion* expansion)
+{
+    const std::scoped_lock guard (callbackLock);
+
+    if (expansionCallback)
+        expansionCallback.callWithOneArg (makeReference (expansion));
+}
+
+void ScriptExpansionHandler::logMessage (const juce::String& text, bool /*isCritical*/)
+{
+    const std::scoped_lock guard (callbackLock);
+
+    if (errorFunction)
+        errorFunction.callWithString (text);
+}
+} // namespace vexa::ScriptingObjects

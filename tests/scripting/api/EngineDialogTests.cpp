@@ -1,0 +1,80 @@
+#include "base/files/Decoding.h"
+#include "base/valuetree/Conversions.h"
+#include "core/controller/CustomKeyboardState.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+using EngineDialogs = ScriptFixture;
+
+TEST_F (EngineDialogs, AskThroughThePromptsAndAnswerLater)
+{
+    controller.testPrompts.agrees = true;
+    compile ("var answers = [];");
+
+    EXPECT_EQ (evaluate ("Engine.showYesNoWindow('Sure?', 'Really', function(ok) { answers.push(ok); })"), "undefined");
+    EXPECT_EQ (evaluate ("answers.length"), "0");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("answers.length") == "1"; }));
+    EXPECT_EQ (evaluate ("answers[0]"), "true");
+
+    run ("Engine.showMessageBox('Note', 'Text', 4);");
+    ASSERT_TRUE (pumpUntil ([this] { return controller.testPrompts.titles.contains ("Note"); }));
+    EXPECT_EQ (controller.testPrompts.titles, juce::StringArray ({ "Sure?", "Note" }));
+}
+
+TEST_F (EngineDialogs, OpenOnlyWebAndMailAddresses)
+{
+    compile ("");
+
+    for (const auto* text : { "", "?a=1", "file:///etc/passwd", "$(touch /tmp/x)", "/usr/bin/xterm" })
+    {
+        run ("Engine.openWebsite('" + juce::String (text) + "');");
+        EXPECT_EQ (takeSoftErrors(), juce::StringArray ("not a valid URL")) << text;
+    }
+}
+
+TEST_F (EngineDialogs, KeepKeyColoursAndTheCriticalMessage)
+{
+    compile ("");
+    run ("Engine.setKeyColour(60, 0xff112233); Engine.setKeyColour(127, 0xff445566); Engine.setKeyColour(0, 0x80000001);");
+
+    auto& keys = controller.getKeyboardState();
+    EXPECT_EQ (keys.getColourOfKey (60).getARGB(), 0xff112233u);
+    EXPECT_EQ (keys.getColourOfKey (0).getARGB(), 0x80000001u);
+
+    run ("Engine.showErrorMessage('bad', true); Engine.showMessage('fine');");
+    const auto last = controller.getLastOverlayMessage();
+    ASSERT_TRUE (last.has_value());
+    EXPECT_EQ (last->state, OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+    EXPECT_EQ (last->text, "bad");
+}
+
+TEST_F (EngineDialogs, DecodeAPackedTreeAsXml)
+{
+    juce::ValueTree tree ("Map");
+    tree.setProperty ("ID", "a", nullptr);
+    tree.appendChild (juce::ValueTree ("Sample"), nullptr);
+    compile ("");
+
+    const auto zlibText = ValueTreeConversions::valueTreeToBase64 (tree);
+    const auto plainText = writeValueTree (tree).toBase64Encoding();
+
+    for (const auto& text : { zlibText, plainText })
+    {
+        const auto xml = evaluate ("Engine.decodeBase64ValueTree('" + text + "')");
+        EXPECT_TRUE (xml.startsWith ("<?xml version=\\1.0\\ encoding=\\UTF-8\\?>")) << xml;
+        EXPECT_TRUE (xml.contains ("<Sample/>"));
+    }
+
+    EXPECT_EQ (evaluate ("Engine.decodeBase64ValueTree('plain words')"), "");
+    EXPECT_EQ (evaluate ("Engine.decodeBase64ValueTree('')"), "");
+}
+
+TEST_F (EngineDialogs, CopyToTheClipboardAndBack)
+{
+    compile ("");
+    run ("Engine.copyToClipboard('from a script');");
+    EXPECT_EQ (evaluate ("Engine.getClipboardContent()"), "from a script");
+}
+} // namespace vexa::test

@@ -1,0 +1,53 @@
+#include "pools/expansions/ExpansionHandler.h"
+#include "scripting/processors/ScriptFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+ProjectInfo makeProjectWithExpansions()
+{
+    auto project = makeTestProject();
+    project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
+    return project;
+}
+} // namespace
+
+TEST (ScriptExpansions, AreListedAndGoneOnceUnloadedAndDeleted)
+{
+    TestController controller (makeProjectWithExpansions());
+    registerScriptProcessors (controller);
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
+
+    const auto folder = controller.getExpansionHandler().getExpansionFolder().getChildFile ("Strings");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_NE (controller.getExpansionHandler().createNewExpansion (folder), nullptr);
+
+    script->getSnippet (JavascriptMidiProcessor::onInit)
+        ->replaceContent ("const handler = Engine.createExpansionHandler(); const list = handler.getExpansionList(); const e = list[0];");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    const auto evaluate = [&] (const juce::String& expression)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return juce::JSON::toString (script->getScriptEngine()->evaluate (expression), true);
+    };
+
+    EXPECT_EQ (evaluate ("list.length"), "1");
+    EXPECT_EQ (evaluate ("e.getWildcardReference('a.wav')"), "\"{EXP::Strings}a.wav\"");
+    EXPECT_EQ (evaluate ("[e.getExpansionType(), handler.FileBased]"), "[0, 0]");
+    EXPECT_EQ (evaluate ("e.getRootFolder().isSameFileAs(FileSystem.fromAbsolutePath('" + folder.getFullPathName() + "'))"), "true");
+    EXPECT_EQ (evaluate ("Engine.getExpansionList().length"), "1");
+    EXPECT_EQ (evaluate ("e.writeDataFile('../../outside.json', { a: 1 })"), "false");
+
+    evaluate ("e.unloadExpansion()");
+    folder.deleteRecursively();
+
+    EXPECT_EQ (evaluate ("[e.getExpansionType(), e.getWildcardReference('a.wav'), e.writeDataFile('x.json', {})]"), "[-1, \"\", false]");
+    EXPECT_EQ (evaluate ("typeof e.getRootFolder()"), "\"undefined\"");
+    EXPECT_EQ (evaluate ("Engine.getExpansionList().length"), "0");
+    EXPECT_FALSE (folder.getParentDirectory().getChildFile ("outside.json").exists());
+}
+} // namespace vexa::test

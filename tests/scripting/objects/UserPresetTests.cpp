@@ -1,0 +1,94 @@
+#include "core/controller/files/ProjectHandler.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "core/services/presets/UserPresetHandler.h"
+#include "pools/expansions/ExpansionHandler.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** A compiled script, with the presets A and Bank/B in the presets folder. */
+class UserPresets : public ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        compile ("Content.makeFrontInterface(600, 400); var loaded = []; var h = Engine.createUserPresetHandler();");
+        folder.getChildFile ("Bank").createDirectory();
+        PresetHandler::saveUserPresetFile (controller, folder.getChildFile ("A.preset"), false);
+        PresetHandler::saveUserPresetFile (controller, folder.getChildFile ("Bank/B.preset"), false);
+        ASSERT_TRUE (folder.getChildFile ("Bank/B.preset").existsAsFile());
+    }
+
+    const juce::File folder = ProjectHandler::getUserPresetDirectory (controller.getProjectInfo());
+};
+} // namespace
+
+TEST_F (UserPresets, AreListedAndLoadedByTheirRelativeNames)
+{
+    const auto list = evaluate ("Engine.getUserPresetList()");
+    EXPECT_TRUE (list == "[A, Bank/B]" || list == "[Bank/B, A]") << list;
+    EXPECT_EQ (evaluate ("Engine.getCurrentUserPresetName()"), "");
+
+    // Before the first block, a plug-in is still starting.
+    run ("Engine.loadUserPreset('Bank/B');");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Do not load user presets at startup."));
+
+    const TestAudioThread audio (controller);
+    run ("Engine.loadUserPreset('Bank/B');");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("Engine.getCurrentUserPresetName()") == "B"; }));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    run ("Engine.loadUserPreset('Nowhere');");
+    EXPECT_EQ (takeSoftErrors(),
+               juce::StringArray ("User preset " + folder.getChildFile ("Nowhere.preset").getFullPathName() + " doesn't exist"));
+    EXPECT_EQ (evaluate ("Engine.isUserPresetReadOnly(5)"), "false");
+}
+
+TEST_F (UserPresets, ASaveByNameStaysInsideTheFolder)
+{
+    const auto outside = folder.getParentDirectory().getParentDirectory().getChildFile ("x.preset");
+    run ("Engine.saveUserPreset('../../x');");
+    EXPECT_EQ (takeSoftErrors().size(), 1);
+    pumpPending();
+    EXPECT_FALSE (outside.exists());
+}
+
+TEST_F (UserPresets, StoreOnlyModulesThatExistAndHaveNoChildren)
+{
+    run ("Engine.addModuleStateToUserPreset('Nope');");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't find processor Nope"));
+
+    run ("Engine.addModuleStateToUserPreset({ ID: '' });");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Invalid ID", "Can't find processor " }));
+}
+
+TEST_F (UserPresets, TheHandlerComparesVersionsAndGuardsItsSlots)
+{
+    expectAfterRunning ({ { "[h.isOldVersion('0.9.9'), h.isOldVersion('1.0.0'), h.isOldVersion('1.0.1')]", "[true, false, false]" },
+                          { "h.getAutomationIndex('none')", "-1" },
+                          { "h.setAutomationValue(0, 0.5)", "false" },
+                          { "h.isInternalPresetLoad()", "false" },
+                          { "h.getSecondsSinceLastPresetLoad() >= 0", "true" } });
+
+    run ("h.setUseCustomUserPresetModel(function(o) { loaded.push(o); }, function(name) { return { saved: name }; }, false);"
+         "h.setCustomAutomation([{ ID: 'Gain', min: 0.0, max: 1.0 }]);");
+
+    expectAfterRunning ({ { "h.getAutomationIndex('Gain')", "0" },
+                          { "h.setAutomationValue(1, 0.5)", "false" },
+                          { "h.setAutomationValue(0, 0.5)", "true" } });
+}
+
+TEST_F (UserPresets, ACustomDataModelComesBackOnTheNextLoad)
+{
+    run ("h.setUseCustomUserPresetModel(function(o) { loaded.push(o); }, function(name) { return { saved: 42 }; }, false);");
+    PresetHandler::saveUserPresetFile (controller, folder.getChildFile ("C.preset"), false);
+
+    const TestAudioThread audio (controller);
+    run ("Engine.loadUserPreset('C');");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("loaded.length") == "1"; }));
+    EXPECT_EQ (evaluate ("loaded[0].saved"), "42");
+}
+} // namespace vexa::test
