@@ -148,7 +148,8 @@ TEST_F (AudioFileSlot, OffersTheSampleSetsThatTheControllerKnows)
 
 TEST_F (NetworkFixture, AnEditOfTheEmbeddedTableIsStoredAndUndone)
 {
-    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.table", "table") })), false));
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.table", "table") })), false));
     network->setEnableUndoManager (true);
 
     auto& slot = *dynamic_cast<WrapperNode&> (*network->getNodeWithId ("table")).getDataSlot();

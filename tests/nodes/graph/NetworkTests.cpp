@@ -160,4 +160,21 @@ TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageTh
     ASSERT_TRUE (pumpUntil ([&] { return gain == nullptr; }));
 }
 
+TEST_F (NetworkFixture, ANodeNamesOnlyItsFirstEightPropertiesAsConstants)
+{
+    auto gain = makeNode ("core.gain", "gain");
+    juce::ValueTree properties ("Properties");
+
+    for (int i = 0; i < 10; ++i)
+        properties.addChild (juce::ValueTree ("Property", { { "ID", "P" + juce::String (i) }, { "Value", i } }), -1, nullptr);
+
+    gain.addChild (properties, -1, nullptr);
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { gain })), false));
+    auto* node = network->getNodeWithId ("gain");
+
+    EXPECT_EQ (node->getConstantIndex ("P7"), 7);
+    EXPECT_EQ (node->getConstantIndex ("P8"), -1);
+    EXPECT_EQ (node->callMethod ("get", std::array<juce::var, 1> { "P3" }), juce::var (3));
+}
+
 } // namespace vexa::test
