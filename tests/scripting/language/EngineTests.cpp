@@ -292,6 +292,29 @@ TEST_F (Engine, PlainFunctionsReportErrorsWhereTheyRiseAndEndWhenAborted)
     EXPECT_EQ (error, "Execution aborted");
 }
 
+TEST_F (Engine, APassMayReplaceTheNamesThatAFunctionReadsAndWrites)
+{
+    struct Rename final : script::OptimizationPass
+    {
+        String getName() const override { return "Rename"; }
+
+        script::Statement::Ptr createReplacement (const script::Statement&, const script::Statement& child) override
+        {
+            static const std::map<String, String> renamed { { "a", "b" }, { "o", "p" }, { "t", "u" } };
+            const auto* name = dynamic_cast<const script::UnqualifiedName*> (&child);
+            const auto found = name != nullptr ? renamed.find (name->name.toString()) : renamed.end();
+            return found != renamed.end() ? std::make_unique<script::UnqualifiedName> (child.location, found->second) : nullptr;
+        }
+    };
+
+    engine->getRoot().optimisationPasses.push_back (std::make_unique<Rename>());
+    ASSERT_EQ (run ("function f() { var a = 1; var b = 10; a += 5; a++; var o = { x: 1 }; var p = { x: 2 }; o.x += 1; o.x = o.x * 10;"
+                    "var t = [1]; var u = [2]; t[0] = t[0] + 5; return [a, b, o.x, p.x, t.length, u]; }"),
+               "");
+
+    EXPECT_EQ (show ("[f(), f()]"), "[[16, 16, 30, 30, 1, [7]], [16, 16, 30, 30, 1, [7]]]");
+}
+
 TEST_F (Engine, ThreadsShareAFunctionButNotItsFrames)
 {
     ASSERT_EQ (run (R"(

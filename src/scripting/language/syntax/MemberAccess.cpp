@@ -14,18 +14,11 @@ namespace
 const juce::Identifier lengthId ("length");
 }
 
-DotOperator::DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
-    : Expression (std::move (place), std::move (parent)),
-      member (std::move (name)),
-      namedParent (dynamic_cast<const UnqualifiedName*> (&getParent()))
-{
-}
-
 Value DotOperator::evaluate (const Scope& scope) const
 {
     // A property of an object or the length of an array in a variable, read without a copy of either. The object only needs
     // keeping alive while code of its own may run.
-    if (const auto* variable = namedParent != nullptr ? namedParent->findVariable (scope) : nullptr)
+    if (const auto* variable = getParent().findNamedVariable (scope))
     {
         if (member == lengthId)
         {
@@ -86,7 +79,7 @@ Value DotOperator::readMember (const Value& parent) const
 
 void DotOperator::assignValue (const Scope& scope, const Value& value) const
 {
-    if (const auto* variable = namedParent != nullptr ? namedParent->findVariable (scope) : nullptr)
+    if (const auto* variable = getParent().findNamedVariable (scope))
     {
         if (const juce::DynamicObject::Ptr object = variable->getDynamicObject())
             return setScriptProperty (*object, member, value.toVar());
@@ -116,8 +109,7 @@ void DotOperator::assignValue (const Scope& scope, const Value& value) const
 
 ArraySubscript::ArraySubscript (SourceLocation place, Expression::Ptr object, Expression::Ptr index)
     : Expression (std::move (place), std::move (object), std::move (index)),
-      indexMayAssign (operand (1).mayAssign()),
-      namedObject (dynamic_cast<const UnqualifiedName*> (&operand (0)))
+      indexMayAssign (operand (1).mayAssign())
 {
     if (const auto* literal = dynamic_cast<const LiteralValue*> (&operand (1)); literal != nullptr && literal->value.isString())
         literalName = toIdentifier (literal->value.toString());
@@ -130,7 +122,7 @@ juce::Identifier ArraySubscript::getPropertyName (const Scope& scope) const
 
 juce::Array<juce::var>* ArraySubscript::borrowNamedArray (const Scope& scope) const
 {
-    const auto* variable = namedObject != nullptr && ! indexMayAssign ? namedObject->findVariable (scope) : nullptr;
+    const auto* variable = indexMayAssign ? nullptr : operand (0).findNamedVariable (scope);
 
     if (variable == nullptr)
         return nullptr;

@@ -4,13 +4,14 @@
 
 namespace vexa::script
 {
-class UnqualifiedName;
-
 /** parent.member */
 class DotOperator final : public Expression
 {
 public:
-    DotOperator (SourceLocation, Expression::Ptr parent, juce::Identifier name);
+    DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
+        : Expression (std::move (place), std::move (parent)), member (std::move (name))
+    {
+    }
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
@@ -21,9 +22,6 @@ public:
 
 private:
     Value readMember (const Value& parent) const;
-
-    /** A name that the parent is, whose variable can be read where it is kept. */
-    const UnqualifiedName* const namedParent;
 };
 
 /** object[index] */
@@ -49,7 +47,6 @@ private:
     juce::Identifier getPropertyName (const Scope&) const;
 
     const bool indexMayAssign;
-    const UnqualifiedName* const namedObject;
 
     /** For an index that is a literal text. */
     juce::Identifier literalName;

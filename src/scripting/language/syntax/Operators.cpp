@@ -346,12 +346,12 @@ SelfAssignment::SelfAssignment (SourceLocation place, Expression::Ptr operation)
 
     if ((storage = target.getWritableStorage()) != nullptr)
         directTarget = &target;
-    else if ((namedTarget = dynamic_cast<const UnqualifiedName*> (&target)) == nullptr)
+    else if (dynamic_cast<const UnqualifiedName*> (&target) == nullptr)
         return;
 
     const auto& changed = operand (0);
 
-    if (namedTarget != nullptr && changed.childAt (0) == namedTarget)
+    if (directTarget == nullptr)
         namedOperation = dynamic_cast<const CompoundOperation*> (&changed);
 
     const auto isAddition = dynamic_cast<const BinaryOperator<Addition>*> (&changed) != nullptr;
@@ -376,9 +376,9 @@ Value SelfAssignment::evaluate (const Scope& scope) const
 ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
 {
     // The variable is read once. It stays where it is while the value is worked out, unless that may assign to something.
-    if (namedOperation != nullptr && &getTarget() == namedTarget)
+    if (namedOperation != nullptr)
     {
-        if (auto* variable = namedTarget->findVariable (scope))
+        if (auto* variable = getTarget().findNamedVariable (scope))
         {
             if (const Value current (*variable); isStep && current.isIntegerLike())
                 Value (Int (Bits (current.getInteger()) + Bits (step))).storeInto (*variable);
@@ -386,7 +386,7 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
                      ! static_cast<const Expression*> (operand (0).childAt (1))->mayAssign())
                 result.storeInto (*variable);
             else
-                namedTarget->assignValue (scope, result);
+                getTarget().assignValue (scope, result);
 
             return ExecutionResult::Completed;
         }

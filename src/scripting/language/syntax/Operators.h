@@ -6,8 +6,6 @@
 
 namespace vexa::script
 {
-class UnqualifiedName;
-
 /** The node for an arithmetic, bitwise, logical or comparing operator, such as "+" or "===". */
 Expression::Ptr makeBinaryOperator (SourceLocation, std::string_view symbol, Expression::Ptr left, Expression::Ptr right);
 
@@ -85,10 +83,7 @@ private:
     const Expression* directTarget = nullptr;
     Value* storage = nullptr;
 
-    /** A name that is looked up when it runs. It is stepped, or combined with a value that cannot assign, where its variable
-        is found.
-    */
-    const UnqualifiedName* namedTarget = nullptr;
+    /** For a target that is a name, looked up when it runs and read once where its variable is found. */
     const CompoundOperation* namedOperation = nullptr;
     juce::int64 step = 0;
     bool isStep = false;

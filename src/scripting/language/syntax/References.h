@@ -36,7 +36,7 @@ public:
     bool mayAssign() const override { return false; }
 
     /** The variable that it names now, or null. */
-    juce::var* findVariable (const Scope& scope) const noexcept { return scope.findSymbol (name, hint); }
+    juce::var* findVariable (const Scope& scope) const noexcept { return findNamedVariable (scope); }
 
     const juce::Identifier name;
 

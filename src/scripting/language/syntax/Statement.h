@@ -110,18 +110,20 @@ public:
     virtual bool test (const Scope& scope) const { return evaluate (scope).toBool(); }
     bool readTruth (const Scope& scope) const { return fixedStorage != nullptr ? fixedStorage->toBool() : test (scope); }
 
+    /** For a name, the variable that it stands for now; null if there is none, and for any other node. Asked of the child
+        each time, since a pass may have replaced it.
+    */
+    forcedinline juce::var* findNamedVariable (const Scope& scope) const noexcept
+    {
+        return variableName != nullptr ? scope.findSymbol (*variableName, *variableHint) : nullptr;
+    }
+
 protected:
     const Value* fixedStorage = nullptr;
 
     /** For a node that is a variable's name: the name, and where it was found last. */
     const juce::Identifier* variableName = nullptr;
     const SymbolHint* variableHint = nullptr;
-
-private:
-    forcedinline const juce::var* findNamedVariable (const Scope& scope) const noexcept
-    {
-        return variableName != nullptr ? scope.findSymbol (*variableName, *variableHint) : nullptr;
-    }
 };
 
 inline const Expression& Statement::operand (int index) const noexcept
