@@ -154,6 +154,9 @@ TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageTh
     EXPECT_EQ (network->getRootNode()->getValueTree().getChildWithName ("Nodes").getNumChildren(), 0);
     EXPECT_EQ (network->getRootNode()->getNumParameters(), 0);
     EXPECT_EQ (network->getListOfUnusedNodeIds(), juce::StringArray ("gain"));
+    EXPECT_EQ (network->getListOfUnusedNodes().size(), 1);
+    EXPECT_EQ (network->getListOfNodesWithPath ("core::gain", false).size(), 0);
+    EXPECT_EQ (network->getListOfNodesWithPath ("core::gain", true).size(), 1);
 
     network->clear (false, true);
     EXPECT_EQ (network->getNodeWithId ("gain"), nullptr);

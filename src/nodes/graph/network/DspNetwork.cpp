@@ -518,11 +518,32 @@ juce::StringArray DspNetwork::getListOfUnusedNodeIds() const
 {
     juce::StringArray ids;
 
-    for (auto* node : nodes)
-        if (node != getRootNode() && ! node->isInNetwork (true))
-            ids.add (node->getId());
+    for (auto& node : getListOfUnusedNodes())
+        ids.add (node->getId());
 
     return ids;
+}
+
+juce::Array<NodeBase::WeakPtr> DspNetwork::getListOfUnusedNodes() const
+{
+    juce::Array<NodeBase::WeakPtr> list;
+
+    for (auto* node : nodes)
+        if (node != getRootNode() && ! node->isInNetwork (true))
+            list.add (node);
+
+    return list;
+}
+
+juce::Array<NodeBase::WeakPtr> DspNetwork::getListOfNodesWithPath (const juce::String& path, bool includeUnusedNodes) const
+{
+    juce::Array<NodeBase::WeakPtr> list;
+
+    for (auto* node : nodes)
+        if (node->getPath() == path && (includeUnusedNodes || isInSignalPath (node)))
+            list.add (node);
+
+    return list;
 }
 
 bool DspNetwork::deleteIfUnused (const juce::String& id)

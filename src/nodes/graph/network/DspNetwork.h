@@ -244,6 +244,10 @@ public:
 
     /** The nodes that stand in no container. */
     juce::StringArray getListOfUnusedNodeIds() const;
+    juce::Array<NodeBase::WeakPtr> getListOfUnusedNodes() const;
+
+    /** The nodes of a type, given as getPath() gives it ("core::gain"). */
+    juce::Array<NodeBase::WeakPtr> getListOfNodesWithPath (const juce::String& path, bool includeUnusedNodes) const;
     bool deleteIfUnused (const juce::String& id);
 
     /** The paths of every type that some factory has, as "core.gain". */
