@@ -2,6 +2,9 @@
 
 #include "base/text/SemanticVersion.h"
 #include "core/controller/LockHelpers.h"
+#include "scripting/content/Content.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/content/ScriptComponent.h"
 #include "scripting/objects/ScriptFile.h"
 
 namespace vexa::ScriptingObjects
@@ -9,7 +12,77 @@ namespace vexa::ScriptingObjects
 namespace
 {
 using Self = ScriptUserPresetHandler;
-}
+
+/** Sets the slots named in an object, and back again: the old values are those of the slots when it was made. */
+class AutomationValueUndoAction final : public juce::UndoableAction
+{
+public:
+    AutomationValueUndoAction (ScriptUserPresetHandler& owner, MainController::UserPresetHandler& presets, const juce::var& values,
+                               const juce::var& type)
+        : handler (&owner), newValues (values), notification (type)
+    {
+        if (auto* object = values.getDynamicObject(); object != nullptr && ! values.isArray())
+        {
+            auto* old = new juce::DynamicObject();
+
+            for (const auto& property : object->getProperties())
+                if (auto slot = presets.getCustomAutomationData (property.name.toString()))
+                    old->setProperty (property.name, (double) slot->getValue());
+
+            oldValues = old;
+        }
+    }
+
+    bool perform() override { return apply (newValues); }
+    bool undo() override { return apply (oldValues); }
+
+private:
+    bool apply (const juce::var& values)
+    {
+        if (handler == nullptr)
+            return false;
+
+        handler->updateAutomationValues (values, notification, false);
+        return true;
+    }
+
+    juce::WeakReference<ScriptUserPresetHandler> handler;
+    juce::var newValues, oldValues, notification;
+};
+} // namespace
+
+/** Calls a script function when one slot changes. It lets go of the slot only after it has stopped listening. */
+class ScriptUserPresetHandler::AttachedCallback final : public juce::ReferenceCountedObject
+{
+public:
+    using Listener = dispatch::SingleValueSource<float>::Listener;
+
+    AttachedCallback (ScriptUserPresetHandler& owner, CustomAutomationData::Ptr target, const juce::var& function,
+                      dispatch::DispatchType type)
+        : slot (std::move (target)), callback (owner.getScriptHost(), &owner, function, 2)
+    {
+        callback.holdCallableStrongly();
+        callback.setSourceObject (&owner);
+
+        listener = std::make_unique<Listener> (
+            [this] (int index, float value)
+            {
+                const juce::var arguments[] = { index, (double) value };
+                callback.callWithArgs (arguments, 2);
+            });
+
+        listener->listenToSingleValue (slot->getValueSource(), type == dispatch::DispatchType::none ? dispatch::DispatchType::async : type);
+    }
+
+    ~AttachedCallback() override { listener.reset(); }
+
+    const juce::String& getId() const noexcept { return slot->getId(); }
+
+private:
+    CustomAutomationData::Ptr slot;
+    WeakCallbackHolder callback;
+    std::unique_ptr<Listener> listener;
+};
 
 ScriptUserPresetHandler::ScriptUserPresetHandler (ScriptHost* owner, MainController& mainController)
     : ConstScriptingObject (owner), controller (mainController), presets (mainController.getUserPresetHandler())
@@ -48,6 +121,99 @@ void ScriptUserPresetHandler::addAutomationMethods()
                { return h.presets.isUsingCustomDataModel() ? h.presets.getCustomAutomationIndex (id) : -1; });
 
     addMethod<&Self::setAutomationValue> ("setAutomationValue");
+    addMethod<&Self::updateAutomationValues> ("updateAutomationValues");
+    addMethod<&Self::createObjectForAutomationValues> ("createObjectForAutomationValues");
+    addMethod<&Self::attachAutomationCallback> ("attachAutomationCallback");
+    addMethod ("clearAttachedCallbacks", [] (Self& h) { h.attachedCallbacks.clear(); });
+    addMethod<&Self::updateConnectedComponentsFromModuleState> ("updateConnectedComponentsFromModuleState");
+
+    addMethod ("setEnableUserPresetPreprocessing",
+               [] (Self& h, bool shouldProcess, bool convertData)
+               {
+                   h.preprocessing = shouldProcess;
+                   h.convertsComponentData = convertData;
+               });
+}
+
+void ScriptUserPresetHandler::attachAutomationCallback (const juce::String& id, const juce::var& function, const juce::var& notification)
+{
+    auto slot = presets.getCustomAutomationData (id);
+
+    if (slot == nullptr)
+        return;
+
+    for (int i = attachedCallbacks.size(); --i >= 0;)
+        if (attachedCallbacks[i]->getId() == id)
+            attachedCallbacks.remove (i);
+
+    if (function.isMethod() || isCallableObject (function) || function.getObject() != nullptr)
+        if (WeakCallbackHolder probe (getScriptHost(), nullptr, function, 2); probe)
+            attachedCallbacks.add (new AttachedCallback (*this, slot, function, ApiHelpers::getDispatchTypeFromVar (notification, true)));
+}
+
+void ScriptUserPresetHandler::updateAutomationValues (const juce::var& values, const juce::var& notification, bool useUndo)
+{
+    const auto type = ApiHelpers::getDispatchTypeFromVar (notification, false);
+
+    if (isNumber (values))
+    {
+        for (int i = 0; i < presets.getNumCustomAutomationSlots(); ++i)
+            if (auto slot = presets.getCustomAutomationData (i))
+                slot->setValue ((float) (double) values, type);
+
+        return;
+    }
+
+    if (useUndo)
+    {
+        if (auto* undo = controller.getControlUndoManager())
+        {
+            undo->perform (new AutomationValueUndoAction (*this, presets, values, notification));
+            return;
+        }
+    }
+
+    // An object is what an undo step keeps: its members are ids.
+    if (auto* object = values.getDynamicObject(); object != nullptr && ! values.isArray())
+    {
+        for (const auto& property : object->getProperties())
+            if (auto slot = presets.getCustomAutomationData (property.name.toString()))
+                slot->setValue ((float) (double) property.value, type);
+
+        return;
+    }
+
+    if (const auto* entries = values.getArray())
+        for (const auto& entry : *entries)
+            if (auto slot = presets.getCustomAutomationData (entry.getProperty ("id", "").toString()))
+                slot->setValue ((float) (double) entry.getProperty ("value", 0.0), type);
+}
+
+juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
+{
+    juce::Array<juce::var> entries;
+
+    for (int i = 0; i < presets.getNumCustomAutomationSlots(); ++i)
+    {
+        if (auto slot = presets.getCustomAutomationData (i))
+        {
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("id", slot->getId());
+            entry->setProperty ("value", (double) slot->getValue());
+            entries.add (entry);
+        }
+    }
+
+    return entries;
+}
+
+void ScriptUserPresetHandler::updateConnectedComponentsFromModuleState()
+{
+    if (auto* processor = getScriptProcessor<ProcessorWithScriptingContent>())
+        if (auto* content = processor->getScriptingContent())
+            for (int i = 0; i < content->getNumComponents(); ++i)
+                if (auto component = content->getComponentAt (i))
+                    component->updateValueFromProcessorConnection();
 }
 
 void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juce::var& function, const juce::Identifier& name)

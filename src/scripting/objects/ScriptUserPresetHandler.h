@@ -13,6 +13,8 @@ namespace vexa::ScriptingObjects
 class ScriptUserPresetHandler final : public ConstScriptingObject, private MainController::UserPresetHandler::Listener
 {
 public:
+    class AttachedCallback;
+
     ScriptUserPresetHandler (ScriptHost*, MainController&);
     ~ScriptUserPresetHandler() override;
 
@@ -24,12 +26,22 @@ public:
     bool setAutomationValue (int index, double value);
     void setCustomAutomation (const juce::var& slots);
 
+    /** A number goes to every slot; else an array of objects with "id" and "value". With undo, one step of the control
+        undo manager.
+    */
+    void updateAutomationValues (const juce::var& values, const juce::var& notification, bool useUndo);
+
+    /** One member a slot: its id and its value. */
+    juce::var createObjectForAutomationValues() const;
+
 private:
     void addCallbackMethods();
     void addAutomationMethods();
 
     void setCallback (WeakCallbackHolder&, const juce::var& function, const juce::Identifier& name);
     void setUseCustomUserPresetModel (const juce::var& load, const juce::var& save, bool usePersistentObject);
+    void attachAutomationCallback (const juce::String& id, const juce::var& function, const juce::var& notification);
+    void updateConnectedComponentsFromModuleState();
 
     void presetLoaded (const juce::File&) override;
     void presetSaved (const juce::File&) override;
@@ -44,5 +56,9 @@ private:
     std::mutex callbackLock;
     WeakCallbackHolder preCallback, postCallback, postSaveCallback, customLoad, customSave;
     bool hasCustomModel = false;
+    bool preprocessing = false, convertsComponentData = false;
+    juce::ReferenceCountedArray<AttachedCallback> attachedCallbacks;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptUserPresetHandler)
 };
 } // namespace vexa::ScriptingObjects

@@ -92,3 +92,30 @@ TEST_F (UserPresets, ACustomDataModelComesBackOnTheNextLoad)
     EXPECT_EQ (evaluate ("loaded[0].saved"), "42");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (UserPresets, UpdateSlotsByValueObjectOrUndoStep)
+{
+    run ("h.setUseCustomUserPresetModel(function(o) {}, function(name) { return {}; }, false);"
+         "h.setCustomAutomation([{ ID: 'A', min: 0.0, max: 1.0 }, { ID: 'B', min: 0.0, max: 1.0 }]);"
+         "var heard = []; h.attachAutomationCallback('B', function(index, value) { heard.push([index, value]); }, SyncNotification);");
+
+    expectAfterRunning (
+        { { "h.updateAutomationValues(0.25, SyncNotification, false); h.createObjectForAutomationValues()",
+            "[{id: A, value: 0.25}, {id: B, value: 0.25}]" },
+          { "h.updateAutomationValues([{ id: 'A', value: 0.5 }], SyncNotification, false); h.createObjectForAutomationValues()[0].value",
+            "0.5" } });
+
+    run ("h.updateAutomationValues({ B: 0.75, Nope: 1.0 }, SyncNotification, true);");
+    EXPECT_EQ (evaluate ("h.createObjectForAutomationValues()[1].value"), "0.75");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("heard.length > 0 && heard[heard.length - 1][1] == 0.75") == "true"; }));
+
+    controller.getControlUndoManager()->undo();
+    EXPECT_EQ (evaluate ("h.createObjectForAutomationValues()[1].value"), "0.25");
+
+    run ("h.clearAttachedCallbacks(); heard = []; h.setAutomationValue(1, 0.5);");
+    pumpPending();
+    EXPECT_EQ (evaluate ("heard.length"), "0");
+}
+} // namespace vexa::test
