@@ -346,8 +346,7 @@ void GlobalServer::answer (PendingCallback& call)
     auto& connection = thread->connection;
     juce::String text;
 
-    // A stream without a status has reached nobody.
-    if (connection.open ({ call.url, call.isPost, call.extraHeader, connectionTimeoutMs }) != nullptr && connection.getStatusCode() != 0)
+    if (connection.open ({ call.url, call.isPost, call.extraHeader, connectionTimeoutMs }) != nullptr)
     {
         const auto content = connection.readAll();
 

@@ -23,8 +23,9 @@ juce::WebInputStream* WebConnection::open (const Request& request)
     if (! opened->connect (nullptr))
         return nullptr;
 
+    // A stream without a status has reached nobody.
     statusCode = opened->getStatusCode();
-    return isCancelled() ? nullptr : opened;
+    return isCancelled() || statusCode == 0 ? nullptr : opened;
 }
 
 void WebConnection::close()

@@ -20,7 +20,7 @@ public:
         int timeoutMs = 10000;
     };
 
-    /** Null if it is cancelled or can't connect; then the status is 0. The stream lasts until the next open() or close(). */
+    /** Null if it is cancelled or reaches nobody, and then the status is 0. The stream lasts until the next open() or close(). */
     juce::WebInputStream* open (const Request&);
     void close();
 

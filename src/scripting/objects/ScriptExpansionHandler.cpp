@@ -3,6 +3,8 @@
 #include "base/files/SafeFiles.h"
 #include "base/values/Json.h"
 #include "core/controller/MainController.h"
+#include "pools/PoolCollection.h"
+#include "pools/expansions/ScriptEncryptedExpansion.h"
 #include "scripting/objects/ScriptFile.h"
 
 namespace vexa::ScriptingObjects
@@ -63,6 +65,36 @@ ScriptExpansionReference::ScriptExpansionReference (ScriptHost* owner, MainContr
                {
                    auto* e = r.getExpansion();
                    return e != nullptr ? e->getWildcard() + path : juce::String();
+               });
+
+    addMethod ("rebuildUserPresets",
+               [] (Reference& r)
+               {
+                   auto* encrypted = dynamic_cast<ScriptEncryptedExpansion*> (r.getExpansion());
+                   return encrypted != nullptr && encrypted->getExpansionType() == Expansion::Type::Encrypted
+                          && encrypted->rebuildUserPresets().wasOk();
+               });
+
+    addMethod ("setAllowDuplicateSamples",
+               [] (Reference& r, bool allow)
+               {
+                   if (auto* e = r.getExpansion())
+                       if (auto* pool = dynamic_cast<SoundPoolBase*> (e->getPools().getPool (FileHandlerBase::Samples)))
+                           pool->setAllowDuplicateSamples (allow);
+               });
+
+    addMethod ("setSampleFolder",
+               [] (Reference& r, const juce::var& folder)
+               {
+                   auto* e = r.getExpansion();
+                   const auto* file = ScriptFile::fromVar (folder);
+
+                   if (e == nullptr || file == nullptr || ! file->getFile().isDirectory())
+                       return false;
+
+                   FileHandlerBase::createLinkFile (r.controller, e->getSubDirectory (FileHandlerBase::Samples), file->getFile());
+                   e->checkSubDirectories();
+                   return true;
                });
 
     addMethod ("unloadExpansion",
@@ -153,6 +185,31 @@ ScriptExpansionHandler::ScriptExpansionHandler (ScriptHost* owner, MainControlle
     addMethod ("setInstallCallback", [] (Self& h, const juce::var& f) { h.setCallback (h.installCallback, f, "onExpansionInstall"); });
     addMethod ("setInstallFullDynamics", [] (Self& h, bool full) { h.handler.setInstallFullDynamics (full); });
     addMethod ("refreshExpansions", [] (Self& h) { return h.handler.refreshExpansions(); });
+
+    addMethod ("getExpansionForInstallPackage",
+               [] (Self& h, const juce::var& package)
+               {
+                   const auto* file = ScriptFile::fromVar (package);
+
+                   if (file == nullptr)
+                       return juce::var::undefined();
+
+                   auto* expansion = h.handler.getExpansionForInstallPackage (file->getFile());
+
+                   if (expansion == nullptr)
+                       h.handler.sendMessage ("Can't read metadata of package", false);
+
+                   return h.makeReference (expansion);
+               });
+
+    addMethod ("installExpansionFromPackage",
+               [] (Self& h, const juce::var& package, const juce::var& sampleFolder)
+               {
+                   const auto* archive = ScriptFile::fromVar (package);
+                   const auto* samples = ScriptFile::fromVar (sampleFolder);
+                   return archive != nullptr
+                          && h.handler.installFromArchive (archive->getFile(), samples != nullptr ? samples->getFile() : juce::File());
+               });
 
     addMethod ("setAllowedExpansionTypes",
                [] (Self& h, const juce::var& types)

@@ -194,3 +194,41 @@ TEST (GlobalServers, EndTheirThreadByRequestWhileARequestWaits)
     EXPECT_TRUE (threads.isBack());
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (ServerApi, IsOfflineWithoutAddressesToAsk)
+{
+    EXPECT_EQ (evaluate ("[Server.isOnline(), Server.resendLastCall()]"), "[false, false]");
+    EXPECT_TRUE (web.getRequests().isEmpty());
+    EXPECT_EQ (evaluate ("[Server.isEmailAddress('a@b.c'), Server.isEmailAddress('a@.c'), Server.isEmailAddress('@b.c'), "
+                         "Server.isEmailAddress('a@b.c.')]"),
+               "[true, false, false, false]");
+}
+
+TEST (ServerOnlineChecks, AskTheProjectsAddressesInTurn)
+{
+    LoopbackServer web;
+    web.serveText ("ping", "");
+    juce::String gone;
+
+    {
+        LoopbackServer closed;
+        gone = closed.getBaseText() + "ping";
+    }
+
+    auto project = makeTestProject();
+    project.onlineCheckAddresses = { gone, web.getBaseText() + "ping" };
+    TestController controller (project);
+    registerScriptProcessors (controller);
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("const online = Server.isOnline();");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+    EXPECT_TRUE ((bool) script->getScriptEngine()->evaluate ("online"));
+    EXPECT_EQ (web.getRequests(), juce::StringArray ("/docs/ping"));
+}
+} // namespace vexa::test

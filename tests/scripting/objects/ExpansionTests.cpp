@@ -42,6 +42,13 @@ TEST (ScriptExpansions, AreListedAndGoneOnceUnloadedAndDeleted)
     EXPECT_EQ (evaluate ("Engine.getExpansionList().length"), "1");
     EXPECT_EQ (evaluate ("e.writeDataFile('../../outside.json', { a: 1 })"), "false");
 
+    const auto samples = folder.getSiblingFile ("Samples elsewhere");
+    ASSERT_TRUE (samples.createDirectory());
+    EXPECT_EQ (evaluate ("e.setSampleFolder(FileSystem.fromAbsolutePath('" + samples.getFullPathName() + "'))"), "true");
+    EXPECT_EQ (evaluate ("e.getSampleFolder().isSameFileAs(FileSystem.fromAbsolutePath('" + samples.getFullPathName() + "'))"), "true");
+    EXPECT_EQ (evaluate ("[e.setSampleFolder('text'), e.rebuildUserPresets()]"), "[false, false]");
+    EXPECT_EQ (evaluate ("typeof handler.getExpansionForInstallPackage('text')"), "\"undefined\"");
+
     evaluate ("e.unloadExpansion()");
     folder.deleteRecursively();
 
