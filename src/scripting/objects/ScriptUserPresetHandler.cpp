@@ -1,6 +1,7 @@
 #include "scripting/objects/ScriptUserPresetHandler.h"
 
 #include "base/text/SemanticVersion.h"
+#include "base/valuetree/Conversions.h"
 #include "core/controller/LockHelpers.h"
 #include "scripting/content/Content.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
@@ -127,6 +128,23 @@ void ScriptUserPresetHandler::addAutomationMethods()
     addMethod ("clearAttachedCallbacks", [] (Self& h) { h.attachedCallbacks.clear(); });
     addMethod<&Self::updateConnectedComponentsFromModuleState> ("updateConnectedComponentsFromModuleState");
 
+    // The saved controls as objects with "id", "type" and "value", and the way back.
+    addMethod ("createObjectForSaveInPresetComponents",
+               [] (Self& h)
+               {
+                   auto* content = h.getContent();
+                   return content != nullptr ? ValueTreeConversions::objectArrayFromTreeChildren (content->exportAsValueTree())
+                                             : juce::var();
+               });
+
+    addMethod ("updateSaveInPresetComponents",
+               [] (Self& h, const juce::var& controls)
+               {
+                   if (auto* content = h.getContent())
+                       content->restoreControlValuesFromPreset (
+                           ValueTreeConversions::valueTreeFromDynamicObject (controls, "Content", "Control"));
+               });
+
     addMethod ("setEnableUserPresetPreprocessing",
                [] (Self& h, bool shouldProcess, bool convertData)
                {
@@ -207,13 +225,18 @@ juce::var ScriptUserPresetHandler::createObjectForAutomationValues() const
     return entries;
 }
 
+Content* ScriptUserPresetHandler::getContent() const
+{
+    auto* processor = getScriptProcessor<ProcessorWithScriptingContent>();
+    return processor != nullptr ? processor->getScriptingContent() : nullptr;
+}
+
 void ScriptUserPresetHandler::updateConnectedComponentsFromModuleState()
 {
-    if (auto* processor = getScriptProcessor<ProcessorWithScriptingContent>())
-        if (auto* content = processor->getScriptingContent())
-            for (int i = 0; i < content->getNumComponents(); ++i)
-                if (auto component = content->getComponentAt (i))
-                    component->updateValueFromProcessorConnection();
+    if (auto* content = getContent())
+        for (int i = 0; i < content->getNumComponents(); ++i)
+            if (auto component = content->getComponentAt (i))
+                component->updateValueFromProcessorConnection();
 }
 
 void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juce::var& function, const juce::Identifier& name)

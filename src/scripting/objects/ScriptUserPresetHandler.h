@@ -4,6 +4,11 @@
 #include "scripting/language/objects/ScriptingObject.h"
 #include "scripting/language/objects/WeakCallbackHolder.h"
 
+namespace vexa
+{
+class Content;
+}
+
 namespace vexa::ScriptingObjects
 {
 /** How an interface script takes part in user presets: callbacks around loading and saving, a data model of its own,
@@ -42,6 +47,7 @@ private:
     void setUseCustomUserPresetModel (const juce::var& load, const juce::var& save, bool usePersistentObject);
     void attachAutomationCallback (const juce::String& id, const juce::var& function, const juce::var& notification);
     void updateConnectedComponentsFromModuleState();
+    Content* getContent() const;
 
     void presetLoaded (const juce::File&) override;
     void presetSaved (const juce::File&) override;

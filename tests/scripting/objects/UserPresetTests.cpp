@@ -119,3 +119,17 @@ TEST_F (UserPresets, UpdateSlotsByValueObjectOrUndoStep)
     EXPECT_EQ (evaluate ("heard.length"), "0");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (UserPresets, GiveAndTakeTheSavedControlsAsObjects)
+{
+    compile ("Content.makeFrontInterface(600, 400); const knob = Content.addKnob('Knob', 0, 0);"
+             "var h = Engine.createUserPresetHandler();");
+
+    expectAfterRunning (
+        { { "knob.setValue(0.25); const saved = h.createObjectForSaveInPresetComponents(); [saved.length, saved[0].id, saved[0].value]",
+            "[1, Knob, 0.25]" },
+          { "saved[0].value = 0.75; h.updateSaveInPresetComponents(saved); knob.getValue()", "0.75" } });
+}
+} // namespace vexa::test
