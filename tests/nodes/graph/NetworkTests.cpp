@@ -180,4 +180,18 @@ TEST_F (NetworkFixture, ANodeNamesOnlyItsFirstEightPropertiesAsConstants)
     EXPECT_EQ (node->callMethod ("get", std::array<juce::var, 1> { "P3" }), juce::var (3));
 }
 
+TEST_F (NetworkFixture, AParameterThatOutlivesItsNodeDoesNothing)
+{
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") })), false));
+    Parameter::Ptr gain = network->getNodeWithId ("gain")->findParameterById ("Gain");
+    network = nullptr;
+
+    EXPECT_EQ (gain->getParentNode(), nullptr);
+    gain->setValueAsync (-6.0);
+    gain->setValueWithUndo (-6.0);
+    EXPECT_TRUE (gain->addConnectionFrom ({}).isVoid());
+    EXPECT_EQ (gain->getId(), "Gain");
+}
+
 } // namespace vexa::test
