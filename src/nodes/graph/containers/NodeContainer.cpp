@@ -28,7 +28,7 @@ void NodeContainer::MacroParameter::setDynamicParameter (parameter::dynamic_base
 {
     holder->setParameter (std::move (target));
 
-    if (getDynamicParameter() != holder.get())
+    if (getDynamicParameter().get() != holder.get())
         Parameter::setDynamicParameter (holder.get());
 }
 

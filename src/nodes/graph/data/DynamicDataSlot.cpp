@@ -9,11 +9,14 @@
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/NodeBase.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 #include "pools/PooledAudioFileDataProvider.h"
 
 namespace nodalis::data
 {
+NodeBase* asNodeBase (NodeContext& context) noexcept { return dynamic_cast<NodeBase*> (&context); }
+
 namespace
 {
 vexa::MainController* getMainControllerOf (NodeBase* node)
@@ -108,7 +111,7 @@ vexa::ComplexDataUIBase* dynamic_base::resolve (int externalIndex) const
 
 void dynamic_base::bind (vexa::ComplexDataUIBase* object, bool force)
 {
-    if (object == currentlyUsedData && ! force)
+    if (object == currentlyUsedData.get() && ! force)
         return;
 
     if (currentlyUsedData != nullptr)
@@ -153,7 +156,7 @@ void dynamic_base::onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType
     if (eventType != ContentChange && eventType != ContentRedirected)
         return;
 
-    if (auto* node = parentNode.get(); node != nullptr && currentlyUsedData == getInternalData())
+    if (auto* node = parentNode.get(); node != nullptr && currentlyUsedData.get() == getInternalData())
         cTree.setProperty (PropertyIds::EmbeddedData, getInternalData()->toBase64String(), node->getUndoManager());
 
     updateExternalData();

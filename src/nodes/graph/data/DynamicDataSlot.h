@@ -21,6 +21,9 @@ class NodeBase;
 
 namespace nodalis::data
 {
+/** The node that hosts another in an interpreted network, or null. Out of line, since NodeBase is incomplete here. */
+NodeBase* asNodeBase (NodeContext&) noexcept;
+
 /** Where a slot sends the object that it binds: a node's setExternalData(). */
 struct DataReceiver
 {
@@ -200,7 +203,7 @@ public:
     void initialise (NodeContext& context)
     {
         node.initialise (context);
-        slot.initialise (dynamic_cast<NodeBase*> (&context));
+        slot.initialise (nodalis::data::asNodeBase (context));
     }
 
     void prepare (const PrepareSpecs& specs) { node.prepare (specs); }
