@@ -3,6 +3,19 @@
 vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp TARGET juce_audio_plugin_client_VST3
     SOURCE juce_audio_plugin_client_VST3.cpp REQUIRED REPLACE
 
+# The rest of the module is JUCE's own, which its headers include by the module's path: a second copy of them, that only
+# a compiler that knows files by their content would take for the same, must not come in beside it.
+[=[#include "../utility/juce_CheckSettingMacros.h"
+#include "../utility/juce_IncludeSystemHeaders.h"
+#include "../utility/juce_IncludeModuleHeaders.h"
+#include "../utility/juce_WindowsHooks.h"
+#include "../utility/juce_LinuxMessageThread.h"]=]
+[=[#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
+#include <juce_audio_plugin_client/utility/juce_IncludeSystemHeaders.h>
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+#include <juce_audio_plugin_client/utility/juce_WindowsHooks.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>]=]
+
 [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
 ]=]
 [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>

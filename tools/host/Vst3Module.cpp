@@ -43,7 +43,9 @@ public:
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         const auto count = (int32) juce::jlimit<int64> (0, std::min<int64> (numBytes, bytesPerRead), (int64) bytes.getSize() - position);
-        std::memcpy (buffer, bytes.begin() + position, (size_t) count);
+        if (count > 0)
+            std::memcpy (buffer, bytes.begin() + position, (size_t) count);
+
         position += count;
 
         if (numBytesRead != nullptr)
