@@ -1,6 +1,7 @@
 #include "scripting/objects/ScriptUserPresetHandler.h"
 
 #include "base/text/SemanticVersion.h"
+#include "base/values/Json.h"
 #include "base/valuetree/Conversions.h"
 #include "core/controller/LockHelpers.h"
 #include "scripting/content/Content.h"
@@ -315,12 +316,53 @@ void ScriptUserPresetHandler::presetSaved (const juce::File& file)
 
 juce::ValueTree ScriptUserPresetHandler::preprocessPresetData (const juce::ValueTree& preset, const juce::File& file)
 {
-    const std::scoped_lock guard (callbackLock);
+    WeakCallbackHolder pre;
 
-    if (preCallback)
-        preCallback.callWithOneArg (new ScriptFile (getScriptHost(), file));
+    {
+        const std::scoped_lock guard (callbackLock);
+        pre = preCallback;
+    }
 
-    return preset;
+    if (! pre)
+        return preset;
+
+    if (! preprocessing)
+    {
+        pre.callWithOneArg (new ScriptFile (getScriptHost(), file));
+        return preset;
+    }
+
+    // The pre callback sees the saved controls as objects, and what it changes is what is restored.
+    auto changed = preset.createCopy();
+    auto controls = changed.getChildWithName ("Content");
+
+    if (! controls.isValid())
+        return preset;
+
+    auto objects = ValueTreeConversions::objectArrayFromTreeChildren (controls);
+
+    if (convertsComponentData)
+        for (auto& object : *objects.getArray())
+            if (const auto data = object.getProperty ("data", {}); data.isString())
+                object.getDynamicObject()->setProperty ("data", parseJson (data.toString()));
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+
+        if (pre.callSynchronously (&objects, 1).failed())
+            return preset;
+    }
+
+    if (convertsComponentData)
+        for (auto& object : *objects.getArray())
+            if (const auto data = object.getProperty ("data", {}); data.isObject())
+                object.getDynamicObject()->setProperty ("data", toJson (data, true));
+
+    auto replaced = ValueTreeConversions::valueTreeFromDynamicObject (objects, "Content", "Control");
+    replaced.copyPropertiesFrom (controls, nullptr);
+    changed.removeChild (controls, nullptr);
+    changed.addChild (replaced, 0, nullptr);
+    return changed;
 }
 
 void ScriptUserPresetHandler::restoreCustomState (const juce::var& state)

@@ -133,3 +133,23 @@ TEST_F (UserPresets, GiveAndTakeTheSavedControlsAsObjects)
           { "saved[0].value = 0.75; h.updateSaveInPresetComponents(saved); knob.getValue()", "0.75" } });
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (UserPresets, APreprocessingPreCallbackChangesWhatIsRestored)
+{
+    compile ("Content.makeFrontInterface(600, 400); const knob = Content.addKnob('Knob', 0, 0);"
+             "var h = Engine.createUserPresetHandler(); var seen = [];");
+    run ("knob.setValue(0.25);");
+    PresetHandler::saveUserPresetFile (controller, folder.getChildFile ("K.preset"), false);
+
+    run ("h.setEnableUserPresetPreprocessing(true, false);"
+         "h.setPreCallback(function(controls) { seen.push(controls[0].value); controls[0].value = 0.5; });"
+         "knob.setValue(0.0);");
+
+    const TestAudioThread audio (controller);
+    run ("Engine.loadUserPreset('K');");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("knob.getValue()") == "0.5"; }));
+    EXPECT_EQ (evaluate ("seen"), "[0.25]");
+}
+} // namespace vexa::test
