@@ -96,4 +96,27 @@ TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
     peak->getValueTree().getChildWithName ("ModulationTargets").removeAllChildren (nullptr);
     EXPECT_FALSE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
 }
+
+TEST_F (NetworkFixture, ACombinedControlNodeDrivesItsTargetAndKeepsItOnceRebuilt)
+{
+    const auto tree = makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("control.pma", "pma"), makeNode ("core.gain", "gain") }));
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    auto* gain = network->getNodeWithId ("gain")->findParameterById ("Gain");
+    auto* pma = network->getNodeWithId ("pma");
+
+    EXPECT_TRUE (pma->addConnectionTo (0, gain).isObject());
+    pma->findParameterById ("Value")->setValueWithUndo (0.25);
+    pma->findParameterById ("Add")->setValueWithUndo (0.25);
+    EXPECT_NEAR (gain->getValue(), -12.0, 1.0e-3) << "0.5 of the gain's range, its centre";
+
+    const auto saved = network->getValueTree().createCopy();
+    network = nullptr;
+
+    DspNetwork::Ptr rebuilt (new DspNetwork (holder, saved, false));
+    rebuilt->setNumChannels (2);
+    rebuilt->prepareToPlay (44100.0, 512.0);
+    EXPECT_NEAR (rebuilt->getNodeWithId ("gain")->findParameterById ("Gain")->getValue(), -12.0, 1.0e-3);
+    rebuilt->getNodeWithId ("pma")->findParameterById ("Multiply")->setValueWithUndo (-1.0);
+    EXPECT_NEAR (rebuilt->getNodeWithId ("gain")->findParameterById ("Gain")->getValue(), -100.0, 1.0e-3) << "limited to 0";
+}
 } // namespace vexa::test

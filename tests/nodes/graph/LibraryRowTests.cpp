@@ -20,7 +20,7 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
 
         for (const auto& path : network->getListOfAllAvailableModuleIds())
         {
-            if (! juce::StringArray { "core", "math", "routing", "analyse" }.contains (path.upToFirstOccurrenceOf (".", false, false)))
+            if (! juce::StringArray { "core", "math", "routing", "analyse", "control" }.contains (path.upToFirstOccurrenceOf (".", false, false)))
                 continue;
 
             walked.add (path);
@@ -55,7 +55,7 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
             EXPECT_EQ (error.isNotEmpty(), mayFail) << path << ": " << error;
         }
 
-        for (const auto* path : { "core.fix_delay", "core.oscillator", "math.map", "routing.selector", "analyse.goniometer" })
+        for (const auto* path : { "core.fix_delay", "core.oscillator", "math.map", "routing.selector", "analyse.goniometer", "control.delay_cable" })
             EXPECT_TRUE (walked.contains (path)) << path;
 
         EXPECT_LT (walked.indexOf ("math.abs"), walked.indexOf ("math.add"));

@@ -1,4 +1,5 @@
 #include "nodes/library/analyse/Analyser.h"
+#include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/FilePlayer.h"
 #include "nodes/library/core/FixDelay.h"
@@ -112,6 +113,27 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
         { make<routing::receive<cable::dynamic>>(), { { "Feedback", 0, 1, 0, 1, 0 } } },
         { make<routing::public_mod>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<analyse::fft>(), {} },
+        { make<control::multilogic::node<control::multilogic::bipolar>::type<256>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "Scale", -1, 1, 0, 1, 0 }, { "Gamma", 0.5, 2, 0, 0.6309298, 1 } } },
+        { make<control::multilogic::node<control::multilogic::blend>::type<1>>(),
+          { { "Alpha", 0, 1, 0, 1, 0 }, { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 } } },
+        { make<control::multilogic::node<control::multilogic::intensity>::type<1>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "Intensity", 0, 1, 0, 1, 1 } } },
+        { make<control::multilogic::node<control::multilogic::pma_unscaled>::type<256>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "Multiply", -1, 1, 0, 1, 1 }, { "Add", -1, 1, 0, 1, 0 } } },
+        { make<control::multilogic::node<control::multilogic::minmax>::type<1>>(),
+          { { "Value", 0, 1, 0, 1, 0 },
+            { "Minimum", 0, 1, 0, 1, 0 },
+            { "Maximum", 0, 1, 0, 1, 1 },
+            { "Skew", 0.1, 10, 0, 0.2890648, 1 },
+            { "Step", 0, 1, 0, 1, 0 },
+            { "Polarity", 0, 1, 1, 1, 0, { "Normal", "Inverted" } } } },
+        { make<control::multilogic::node<control::multilogic::logic_op>::type<1>>(),
+          { { "Left", 0, 1, 0, 1, 0 }, { "Right", 0, 1, 0, 1, 0 }, { "Operator", 0, 2, 1, 1, 0, { "AND", "OR", "XOR" } } } },
+        { make<control::multilogic::node<control::multilogic::bang>::type<1>>(), { { "Value", 0, 1, 0, 1, 0 }, { "Bang", 0, 1, 1, 1, 0 } } },
+        { make<control::multilogic::node<control::multilogic::change>::type<256>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };
 
     for (const auto& c : cases)

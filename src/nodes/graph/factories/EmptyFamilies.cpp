@@ -6,7 +6,6 @@ namespace nodalis
 void envelope::Family::registerTypes (NodeFactory&) {}
 
 void fx::Family::registerTypes (NodeFactory&) {}
-void control::Family::registerTypes (NodeFactory&) {}
 void dynamics::Family::registerTypes (NodeFactory&) {}
 void jdsp::Family::registerTypes (NodeFactory&) {}
 } // namespace nodalis

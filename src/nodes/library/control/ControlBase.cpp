@@ -1,0 +1,23 @@
+#include "nodes/library/control/ControlBase.h"
+
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis::control::pimpl
+{
+template <typename ParameterType>
+parameter_node_base<ParameterType>::parameter_node_base (const char* nodeId) : flags_base (nodeId, { PropertyIds::IsControlNode })
+{
+}
+
+template struct parameter_node_base<parameter::dynamic_base_holder>;
+
+no_mod_normalisation::no_mod_normalisation (const char* nodeId, std::span<const char* const> unscaledParameters)
+{
+    const NodePropertyRegistry::Handle registry;
+    registry->addNodeId (nodeId, PropertyIds::UseUnnormalisedModulation);
+
+    for (const auto* name : unscaledParameters)
+        registry->addToIdList (nodeId, name);
+}
+} // namespace nodalis::control::pimpl
