@@ -153,6 +153,39 @@ bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, 
 }
 
 //==============================================================================
+/** What the install callback is told of one installation: "Status" 0 as it starts and 2 once it is installed, with
+    "Progress", "TotalProgress", "SourceFile" and "TargetFolder". It stops listening as it goes.
+*/
+class ScriptExpansionHandler::InstallState final : private ExpansionHandler::Listener
+{
+public:
+    InstallState (ScriptExpansionHandler& owner, const juce::File& folder, const juce::File& archive)
+        : handler (owner), state (new juce::DynamicObject())
+    {
+        state->setProperty ("Status", 0);
+        state->setProperty ("Progress", 0.0);
+        state->setProperty ("TotalProgress", 0.0);
+        state->setProperty ("SourceFile", archive.getFullPathName());
+        state->setProperty ("TargetFolder", folder.getFullPathName());
+        handler.handler.addListener (this);
+        handler.reportInstall (cloneValue (state.get()));
+    }
+
+    ~InstallState() override { handler.handler.removeListener (this); }
+
+private:
+    void expansionInstalled (Expansion*) override
+    {
+        state->setProperty ("Status", 2);
+        state->setProperty ("Progress", 1.0);
+        state->setProperty ("TotalProgress", 1.0);
+        handler.reportInstall (cloneValue (state.get()));
+    }
+
+    ScriptExpansionHandler& handler;
+    juce::DynamicObject::Ptr state;
+};
+
 ScriptExpansionHandler::ScriptExpansionHandler (ScriptHost* owner, MainController& mainController)
     : ConstScriptingObject (owner), controller (mainController), handler (mainController.getExpansionHandler())
 {
@@ -227,7 +260,25 @@ ScriptExpansionHandler::ScriptExpansionHandler (ScriptHost* owner, MainControlle
     handler.addListener (this);
 }
 
-ScriptExpansionHandler::~ScriptExpansionHandler() { handler.removeListener (this); }
+ScriptExpansionHandler::~ScriptExpansionHandler()
+{
+    handler.removeListener (this);
+    installState.reset();
+}
+
+void ScriptExpansionHandler::expansionInstallStarted (const juce::File& folder, const juce::File& archive, const juce::File&)
+{
+    installState.reset();
+    installState = std::make_unique<InstallState> (*this, folder, archive);
+}
+
+void ScriptExpansionHandler::reportInstall (const juce::var& state)
+{
+    const std::scoped_lock guard (callbackLock);
+
+    if (installCallback)
+        installCallback.callWithOneArg (state);
+}
 
 juce::var ScriptExpansionHandler::makeReference (Expansion* expansion) const
 {

@@ -33,6 +33,8 @@ private:
 class ScriptExpansionHandler final : public ConstScriptingObject, private ExpansionHandler::Listener
 {
 public:
+    class InstallState;
+
     ScriptExpansionHandler (ScriptHost*, MainController&);
     ~ScriptExpansionHandler() override;
 
@@ -48,11 +50,14 @@ private:
 
     void currentExpansionChanged (Expansion*) override;
     void logMessage (const juce::String&, bool isCritical) override;
+    void expansionInstallStarted (const juce::File& folder, const juce::File& archive, const juce::File& samples) override;
+    void reportInstall (const juce::var& state);
 
     MainController& controller;
     ExpansionHandler& handler;
     std::mutex callbackLock;
     WeakCallbackHolder errorFunction, expansionCallback, installCallback;
     bool hasErrorFunction = false, hasExpansionCallback = false;
+    std::unique_ptr<InstallState> installState;
 };
 } // namespace vexa::ScriptingObjects

@@ -1,5 +1,8 @@
 #include "pools/expansions/ExpansionHandler.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+#include "support/SampleArchives.h"
+#include "support/TemporaryFolder.h"
 
 namespace vexa::test
 {
@@ -56,5 +59,37 @@ TEST (ScriptExpansions, AreListedAndGoneOnceUnloadedAndDeleted)
     EXPECT_EQ (evaluate ("typeof e.getRootFolder()"), "\"undefined\"");
     EXPECT_EQ (evaluate ("Engine.getExpansionList().length"), "0");
     EXPECT_FALSE (folder.getParentDirectory().getChildFile ("outside.json").exists());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (ScriptExpansions, TellTheInstallCallbackAndTheErrorFunction)
+{
+    TestController controller (makeProjectWithExpansions());
+    registerScriptProcessors (controller);
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
+
+    TemporaryFolder folder;
+    const auto archive = ArchiveBuilder ("{\"Name\": \"Pack\"}").writeTo (folder.get());
+    script->getSnippet (JavascriptMidiProcessor::onInit)
+        ->replaceContent ("var states = []; var errors = []; const handler = Engine.createExpansionHandler();"
+                          "handler.setInstallCallback(function(s) { states.push(s); });"
+                          "handler.setErrorFunction(function(e) { errors.push(e); });");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    const auto evaluate = [&] (const juce::String& expression)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return juce::JSON::toString (script->getScriptEngine()->evaluate (expression), true);
+    };
+
+    EXPECT_EQ (evaluate ("handler.installExpansionFromPackage(FileSystem.fromAbsolutePath('" + archive.getFullPathName() + "'), 0)"),
+               "false");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("states.length == 1 && errors.length == 1") == "true"; }));
+    EXPECT_EQ (evaluate ("[states[0].Status, states[0].SourceFile == '" + archive.getFullPathName() + "']"), "[0, true]");
+    EXPECT_EQ (evaluate ("errors[0]"), "\"The package holds no expansion\"");
 }
 } // namespace vexa::test
