@@ -808,13 +808,17 @@ std::vector<ComponentPtr> ScriptBroadcaster::getComponentList (const juce::var& 
     std::vector<ComponentPtr> list;
     auto* content = getContent();
 
+    // What names no component is left out, and reported.
     const auto addOne = [&] (const juce::var& element)
     {
         if (auto* component = objectAs<ScriptComponent> (element))
-            list.emplace_back (component);
-        else if (element.isString() && content != nullptr)
-            if (auto found = content->getComponentByName (toIdentifier (element.toString())))
-                list.push_back (found);
+            return list.emplace_back (component), void();
+
+        if (auto found =
+                element.isString() && content != nullptr ? content->getComponentByName (toIdentifier (element.toString())) : nullptr)
+            return list.push_back (found);
+
+        reportSoftError ("Can't find component " + element.toString());
     };
 
     if (auto* array = value.getArray())

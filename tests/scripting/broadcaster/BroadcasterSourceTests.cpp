@@ -277,5 +277,37 @@ TEST_F (BroadcasterSource, ComponentTargetsSetValuesPropertiesAndRefresh)
     auto empty = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("empty"));
     EXPECT_EQ (empty->getLastDeliveryResult().getErrorMessage(), "You need to return a value");
 }
+
+TEST_F (BroadcasterSource, MisuseIsReportedAndTheCallGoesOn)
+{
+    add<GainEffect> (chain().getEffectChain(), "Gain1");
+    compile ("var k = Content.addKnob('k', 0, 0); const one = Engine.createBroadcaster(['x']);"
+             "const three = Engine.createBroadcaster(['a', 'b', 'c']); const two = Engine.createBroadcaster(['a', 'b']);");
+    takeSoftErrors();
+
+    const std::pair<const char*, const char*> cases[] {
+        { "one.sendSyncMessage([1, 2]);", "argument amount mismatch. Expected: 1" },
+        { "one.attachToComponentMouseEvents('k', 'Clicks only', 'm');",
+          "If you want to attach a broadcaster to mouse events, it needs two parameters (component, event)" },
+        { "two.attachToComponentMouseEvents('k', 'Clicks only', 'm');", "illegal callback level: Clicks only" },
+        { "two.attachToComponentValue(['k', 'nothing'], 'v');", "Can't find component nothing" },
+        { "three.attachToModuleParameter('Gain1', 'Nope', 'p');", "unknown parameter ID: Nope" },
+        { "three.attachToModuleParameter('Nowhere', 'Gain', 'p');", "Can't find module with ID Nowhere" },
+        { "two.attachToEqEvents('Gain1', 'BandAdded', 'e');", "Gain1 is not an EQ" },
+        { "three.attachToComplexData('SliderPack', 'Script', 0, 'c');", "dataTypeAndEvent must be formatted like `AudioFile.Content`" },
+        { "three.attachToComplexData('Table.Content', 'Gain1', 0, 'c');", "Gain1 is not a complex data module" },
+        { "one.attachToRadioGroup(9, 'r');", "No buttons with radio group 9 found" },
+        { "one.attachToOtherBroadcaster(5, undefined, false, 'o');", "not a broadcaster" },
+        { "one.callWithDelay(10, 5, function() {});", "argArray must be an array" },
+        { "one.addComponentRefreshListener('nothing', 'sideways', 'r');", "Unknown refresh mode: sideways" },
+        { "var unknown = one.y;", "This broadcaster doesn't have a y property" },
+    };
+
+    for (const auto& [code, message] : cases)
+    {
+        run (code);
+        EXPECT_TRUE (takeSoftErrors().contains (message)) << code;
+    }
+}
 } // namespace
 } // namespace vexa::test
