@@ -17,7 +17,7 @@ Value FunctionObject::invoke (const Scope& caller, const juce::var::NativeFuncti
 
     auto result = invokeIn (*variables, caller, { args.arguments, (size_t) args.numArguments }, capturedValues);
 
-    // Only one that something else still holds can be seen without its "this".
+    // A scope object that nothing else holds goes now, "this" with it; one that something still holds must be seen without.
     if (variables->getReferenceCount() > 1)
         variables->removeProperty (thisId);
 
