@@ -1,6 +1,9 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/Parameter.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "support/Signals.h"
+#include "support/Threads.h"
 
 namespace vexa::test
 {
@@ -165,6 +168,45 @@ TEST_F (Editing, ClicksChangeTheSelectionAndItsListenersHearOfItLater)
 
     ASSERT_TRUE (pumpUntil ([&] { return ! listener.sizes.isEmpty() && listener.sizes.getLast() == 1; }));
     network->removeSelectionListener (&listener);
+}
+
+TEST_F (Editing, TheGraphChangesWhileAnotherThreadRendersIt)
+{
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64.0);
+    std::atomic<bool> editing { true };
+
+    runOnThreads (2,
+                  [&] (int index)
+                  {
+                      if (index == 0)
+                      {
+                          // The audio thread: one try of the lock a block, and nothing allocated or freed on the way.
+                          auto block = makeConstant (2, 64, 0.5f);
+
+                          while (editing)
+                          {
+                              const AllocationGuard guard;
+                              network->process (block);
+                          }
+
+                          return;
+                      }
+
+                      auto nodes = network->getRootNode()->getValueTree().getChildWithName ("Nodes");
+
+                      for (int i = 0; i < 200; ++i)
+                      {
+                          auto gain = makeNode ("core.gain", "g" + juce::String (i));
+                          nodes.addChild (gain, 0, nullptr);
+                          network->getRootNode()->getParameterAt (0)->setValueAsync ((i % 10) / 10.0);
+                          nodes.removeChild (gain, nullptr);
+                      }
+
+                      editing = false;
+                  });
+
+    EXPECT_EQ (network->getErrorList().getNumErrors(), 0);
 }
 
 } // namespace vexa::test
