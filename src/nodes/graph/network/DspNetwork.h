@@ -337,7 +337,8 @@ private:
 
     PrepareSpecs currentSpecs;
     NodeErrorList errorList;
-    bool undoEnabled = false, prepared = false;
+    bool undoEnabled = false;
+    std::atomic<bool> prepared { false };
     int loading = 0;
     juce::UndoManager undoManager { 30000, 30 };
     plyx::Types::DllBoundaryTempoSyncer tempoSyncer;
