@@ -201,6 +201,9 @@ TEST_F (Editing, TheGraphChangesWhileAnotherThreadRendersIt)
                           nodes.addChild (gain, 0, nullptr);
                           network->getRootNode()->getParameterAt (0)->setValueAsync ((i % 10) / 10.0);
                           nodes.removeChild (gain, nullptr);
+
+                          if (i % 20 == 0)
+                              network->prepareToPlay (44100.0, 64.0);
                       }
 
                       editing = false;
