@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/library/NodeFixture.h"
+#include "nodes/runtime/TestContext.h"
 #include "nodes/runtime/parameter/DynamicParameter.h"
 
 namespace nodalis::test
@@ -24,6 +25,23 @@ struct ControlNode : Node
         return object;
     }
 
+    /** Initialises the node in a context of its own, and sets its "Mode" there as a user would. */
+    void setMode (const juce::String& text)
+    {
+        if (! context.tree.getChildWithName ("Properties").isValid())
+            node.initialise (context);
+
+        context.tree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", text, nullptr);
+    }
+
+    /** The modulation value after a block, if there is one. */
+    std::optional<double> modulationAfterBlock (int numSamples = 512)
+    {
+        processBlock (numSamples);
+        double value = 0.0;
+        return node.handleModulation (value) ? std::optional (value) : std::nullopt;
+    }
+
     /** What was sent since the last call. */
     std::vector<double> take() { return std::exchange (sent.values, {}); }
 
@@ -34,5 +52,6 @@ struct ControlNode : Node
     }
 
     Recorder sent;
+    Context context { "control" };
 };
 } // namespace nodalis::test

@@ -1,5 +1,6 @@
 #include "nodes/library/analyse/Analyser.h"
 #include "nodes/library/control/MultiParameter.h"
+#include "nodes/library/control/SmoothedParameter.h"
 #include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/FilePlayer.h"
 #include "nodes/library/core/FixDelay.h"
@@ -132,6 +133,8 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
           { { "Left", 0, 1, 0, 1, 0 }, { "Right", 0, 1, 0, 1, 0 }, { "Operator", 0, 2, 1, 1, 0, { "AND", "OR", "XOR" } } } },
         { make<control::multilogic::node<control::multilogic::bang>::type<1>>(), { { "Value", 0, 1, 0, 1, 0 }, { "Bang", 0, 1, 1, 1, 0 } } },
         { make<control::multilogic::node<control::multilogic::change>::type<256>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::smoothed_parameter_unscaled<256>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "SmoothingTime", 0.1, 1000, 0.1, 1, 100 }, { "Enabled", 0, 1, 1, 1, 1 } } },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };

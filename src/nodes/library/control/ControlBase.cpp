@@ -20,4 +20,11 @@ no_mod_normalisation::no_mod_normalisation (const char* nodeId, std::span<const 
     for (const auto* name : unscaledParameters)
         registry->addToIdList (nodeId, name);
 }
+
+templated_mode::templated_mode (const char* nodeId, const char* modeNamespace)
+{
+    const NodePropertyRegistry::Handle registry;
+    registry->addNodeId (nodeId, PropertyIds::HasModeTemplateArgument);
+    registry->addModeNamespace (nodeId, modeNamespace);
+}
 } // namespace nodalis::control::pimpl

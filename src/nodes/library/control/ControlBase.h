@@ -23,4 +23,9 @@ struct no_mod_normalisation
 {
     no_mod_normalisation (const char* nodeId, std::span<const char* const> unscaledParameters);
 };
+/** Registers a node whose logic its "Mode" property chooses from a namespace of logics. */
+struct templated_mode
+{
+    templated_mode (const char* nodeId, const char* modeNamespace);
+};
 } // namespace nodalis::control::pimpl

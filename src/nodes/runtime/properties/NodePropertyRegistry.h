@@ -25,6 +25,12 @@ public:
     void addToIdList (const juce::Identifier& nodeId, const juce::Identifier& parameterId);
     juce::Array<juce::Identifier> getIdList (const juce::Identifier& nodeId) const;
 
+    /** Records the namespace of the logics that a node type's "Mode" chooses from, such as "smoothers". */
+    void addModeNamespace (const juce::Identifier& nodeId, const juce::String& namespaceName);
+
+    /** Empty for a type without one. */
+    juce::String getModeNamespace (const juce::Identifier& nodeId) const;
+
 private:
     using Lists = std::map<juce::String, juce::Array<juce::Identifier>>;
 
@@ -32,5 +38,6 @@ private:
 
     mutable std::mutex lock;
     Lists flagLists, idLists;
+    std::map<juce::String, juce::String> modeNamespaces;
 };
 } // namespace nodalis
