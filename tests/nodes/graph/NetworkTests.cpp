@@ -184,8 +184,13 @@ TEST_F (NetworkFixture, AParameterThatOutlivesItsNodeDoesNothing)
 {
     DspNetwork::Ptr network (
         new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") })), false));
-    Parameter::Ptr gain = network->getNodeWithId ("gain")->findParameterById ("Gain");
+    NodeBase::Ptr node = network->getNodeWithId ("gain");
+    Parameter::Ptr gain = node->findParameterById ("Gain");
     network = nullptr;
+
+    EXPECT_EQ (node->getRootNetwork(), nullptr);
+    EXPECT_EQ (node->getErrorList().getNumErrors(), 0);
+    node = nullptr;
 
     EXPECT_EQ (gain->getParentNode(), nullptr);
     gain->setValueAsync (-6.0);

@@ -53,13 +53,14 @@ juce::String NodeBase::getId() const { return data[PropertyIds::ID].toString(); 
 
 NodeErrorList& NodeBase::getErrorList() const
 {
-    // A node that has outlived its network reports into a list of its own, which nobody reads.
-    static thread_local NodeErrorList orphanErrors;
-
     if (auto* network = getRootNetwork())
         return network->getErrorList();
 
-    return orphanErrors;
+    // A node that has outlived its network reports into a list of its own, which nobody reads.
+    if (orphanErrors == nullptr)
+        orphanErrors = std::make_unique<NodeErrorList>();
+
+    return *orphanErrors;
 }
 
 plyx::ExternalDataHolder* NodeBase::getExternalDataHolder() const

@@ -2,6 +2,7 @@
 
 #include "base/valuetree/Listeners.h"
 #include "nodes/runtime/NodeContext.h"
+#include "nodes/runtime/NodeErrorList.h"
 #include "nodes/runtime/PrepareSpecs.h"
 #include "nodes/runtime/ProcessDataDyn.h"
 #include "nodes/runtime/parameter/NodeParameterData.h"
@@ -244,6 +245,7 @@ private:
     juce::String initialId;
     juce::ReferenceCountedArray<Parameter> parameters;
     WeakPtr parentNode;
+    mutable std::unique_ptr<NodeErrorList> orphanErrors;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeBase)
 };
