@@ -51,7 +51,8 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
             }
 
             const auto error = network->getErrorList().getErrorMessage (node);
-            const auto mayFail = juce::StringArray { "core.faust", "core.extra_mod", "core.pitch_mod", "core.global_mod" }.contains (path);
+            const auto mayFail = juce::StringArray { "core.faust", "core.extra_mod", "core.pitch_mod", "core.global_mod" }.contains (path)
+                                 || (! polyphonic && path == "control.voice_bang");
             EXPECT_EQ (error.isNotEmpty(), mayFail) << path << ": " << error;
         }
 

@@ -1,6 +1,8 @@
 #include "nodes/library/analyse/Analyser.h"
+#include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/control/SmoothedParameter.h"
+#include "nodes/library/control/ValueNodes.h"
 #include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/FilePlayer.h"
 #include "nodes/library/core/FixDelay.h"
@@ -135,6 +137,10 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
         { make<control::multilogic::node<control::multilogic::change>::type<256>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::smoothed_parameter_unscaled<256>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "SmoothingTime", 0.1, 1000, 0.1, 1, 100 }, { "Enabled", 0, 1, 1, 1, 1 } } },
+        { make<control::input_toggle<parameter::dynamic_base_holder>>(),
+          { { "Input", 0, 1, 1, 1, 0 }, { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 } } },
+        { make<control::random<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::converter<parameter::dynamic_base_holder, conversion_logic::dynamic>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };

@@ -1,28 +1,50 @@
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/control/SmoothedParameter.h"
+#include "nodes/library/control/ValueNodes.h"
 
 namespace nodalis
 {
 namespace
 {
 namespace ml = control::multilogic;
+using Holder = parameter::dynamic_base_holder;
 
 template <typename Logic>
 constexpr NodeFactory::Row combined() noexcept
 {
     return polyNode<InterpretedCableNode, ml::node<Logic>::template type>();
 }
+
+template <template <typename> typename Node>
+constexpr NodeFactory::Row cable() noexcept
+{
+    return monoNode<InterpretedCableNode, Node<Holder>>();
+}
 } // namespace
 
 void control::Family::registerTypes (NodeFactory& factory)
 {
     static constexpr NodeFactory::Row rows[] {
-        combined<ml::bipolar>(), combined<ml::blend>(),    combined<ml::intensity>(), combined<ml::pma>(),
-        combined<ml::pma_unscaled>(), combined<ml::minmax>(), combined<ml::logic_op>(), combined<ml::bang>(),
-        combined<ml::change>(),  combined<ml::delay_cable>(),
+        combined<ml::bipolar>(),
+        combined<ml::blend>(),
+        combined<ml::intensity>(),
+        combined<ml::pma>(),
+        combined<ml::pma_unscaled>(),
+        combined<ml::minmax>(),
+        combined<ml::logic_op>(),
+        combined<ml::bang>(),
+        combined<ml::change>(),
+        combined<ml::delay_cable>(),
+        cable<control::normaliser>(),
+        cable<control::random>(),
+        cable<control::input_toggle>(),
+        monoNode<InterpretedCableNode, control::converter<Holder, conversion_logic::dynamic>>(),
+        cable<control::resetter>(),
         polyNode<InterpretedModNode, control::smoothed_parameter>(),
         polyNode<InterpretedModNode, control::smoothed_parameter_unscaled>(),
+        cable<control::voice_bang>(),
     };
 
     factory.registerRows (rows);
