@@ -232,3 +232,26 @@ TEST (ServerOnlineChecks, AskTheProjectsAddressesInTurn)
     EXPECT_EQ (web.getRequests(), juce::StringArray ("/docs/ping"));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (ServerApi, RunsDownloadsOneAtATimeAndCleansTheFinishedOnes)
+{
+    web.serve ("one.bin", makeFile (50000));
+    web.serve ("two.bin", makeFile (1000));
+    web.holdAfter (1000);
+
+    run ("var one = Server.downloadFile('one.bin', {}, dir.getChildFile('one.bin'), function() {});"
+         "var two = Server.downloadFile('two.bin', {}, dir.getChildFile('two.bin'), function() {});"
+         "var missing = Server.downloadFile('missing.bin', {}, dir.getChildFile('missing.bin'), function() {});");
+    waitFor ("one.isRunning()");
+    EXPECT_EQ (evaluate ("[two.getStatusText(), Server.getPendingDownloads().length]"), "[Waiting, 3]");
+
+    web.release();
+    waitFor ("one.getStatusText() == 'Completed' && two.getStatusText() == 'Completed' && missing.getStatusText() == 'Completed'");
+    EXPECT_EQ (evaluate ("[one.data.success, two.data.success, missing.data.success, missing.data.finished]"), "[true, true, false, true]");
+
+    run ("Server.cleanFinishedDownloads();");
+    waitFor ("Server.getPendingDownloads().length == 0");
+}
+} // namespace vexa::test
