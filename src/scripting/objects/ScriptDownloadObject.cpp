@@ -304,6 +304,11 @@ void ScriptDownloadObject::start()
 {
     startRequested = false;
 
+    // Counted as running from now on, so that the server's pass starts no other in its place while this one connects;
+    // the pause that it resumes from is over.
+    stopRequested = false;
+    running = true;
+
     if (task != nullptr)
         task->stopNow();
 
