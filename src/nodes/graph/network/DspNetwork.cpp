@@ -873,8 +873,14 @@ DspNetwork* DspNetwork::Holder::addNetwork (vexa::Processor& ownerProcessor, con
 
 void DspNetwork::Holder::setActiveNetwork (DspNetwork* network)
 {
-    const WriteLock guard (networkLock);
-    activeNetwork = network;
+    {
+        const WriteLock guard (networkLock);
+        activeNetwork = network;
+    }
+
+    // The active network's parameters may now be the processor's, and each needs its slot for changes.
+    if (auto* owner = network != nullptr ? network->getOwner() : nullptr)
+        owner->updateParameterSlots();
 }
 
 DspNetwork* DspNetwork::Holder::getActiveOrFallbackNetwork() const
