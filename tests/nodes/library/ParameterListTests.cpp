@@ -1,7 +1,9 @@
 #include "nodes/library/analyse/Analyser.h"
 #include "nodes/library/control/Converter.h"
+#include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/control/SmoothedParameter.h"
+#include "nodes/library/control/Timer.h"
 #include "nodes/library/control/ValueNodes.h"
 #include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/FilePlayer.h"
@@ -141,6 +143,12 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
           { { "Input", 0, 1, 1, 1, 0 }, { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 } } },
         { make<control::random<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::converter<parameter::dynamic_base_holder, conversion_logic::dynamic>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::timer<256, control::plyx_timer>>(), { { "Active", 0, 1, 1, 1, 1 }, { "Interval", 0, 2000, 0.1, 1, 500 } } },
+        { make<control::midi_cc<parameter::dynamic_base_holder>>(),
+          { { "CCNumber", 0, 131, 1, 1, 1, control::midi_cc<parameter::dynamic_base_holder>::getControllerNames() },
+            { "EnableMPE", 0, 1, 1, 1, 0, { "On", "Off" } },
+            { "DefaultValue", 0, 1, 0, 1, 0 } } },
+        { make<control::midi<midi_logic::dynamic>>(), {} },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };

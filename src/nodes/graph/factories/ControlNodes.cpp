@@ -1,7 +1,9 @@
 #include "nodes/graph/factories/NodeCreators.h"
 #include "nodes/library/control/Converter.h"
+#include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/control/SmoothedParameter.h"
+#include "nodes/library/control/Timer.h"
 #include "nodes/library/control/ValueNodes.h"
 
 namespace nodalis
@@ -22,6 +24,9 @@ constexpr NodeFactory::Row cable() noexcept
 {
     return monoNode<InterpretedCableNode, Node<Holder>>();
 }
+
+template <int NumVoices>
+using plyx_timer_node = control::timer<NumVoices, control::plyx_timer>;
 } // namespace
 
 void control::Family::registerTypes (NodeFactory& factory)
@@ -44,6 +49,9 @@ void control::Family::registerTypes (NodeFactory& factory)
         cable<control::resetter>(),
         polyNode<InterpretedModNode, control::smoothed_parameter>(),
         polyNode<InterpretedModNode, control::smoothed_parameter_unscaled>(),
+        monoNode<InterpretedModNode, control::midi<midi_logic::dynamic>>(),
+        polyNode<InterpretedModNode, plyx_timer_node>(),
+        cable<control::midi_cc>(),
         cable<control::voice_bang>(),
     };
 

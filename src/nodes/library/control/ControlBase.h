@@ -2,6 +2,7 @@
 
 #include "nodes/runtime/VexaDspBase.h"
 #include "nodes/runtime/parameter/DynamicParameter.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 
 #include <span>
 

@@ -2,7 +2,6 @@
 
 #include "nodes/library/control/ControlBase.h"
 #include "nodes/library/control/Smoothers.h"
-#include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis::control
 {

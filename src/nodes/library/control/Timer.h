@@ -1,0 +1,193 @@
+#pragma once
+
+#include "nodes/library/control/ControlBase.h"
+#include "nodes/runtime/properties/NodeProperty.h"
+#include "nodes/runtime/voices/PolyData.h"
+
+namespace nodalis::control
+{
+/** The value of a timer's tick, by its "Mode": 1, a toggle, a random number, or 0 for a value that is supplied elsewhere.
+    A name not in the list ticks 0.
+*/
+class plyx_timer
+{
+public:
+    static constexpr std::array<const char*, 4> modeNames { "Ping", "Toggle", "Random", "Custom" };
+
+    void initialise (NodeContext& context)
+    {
+        modeProperty.onChange = [this] (const juce::Identifier&, const juce::var& value) { setMode (value.toString()); };
+        modeProperty.initialise (context);
+    }
+
+    void setMode (const juce::String& text) noexcept
+    {
+        const auto found = std::find (modeNames.begin(), modeNames.end(), text);
+        mode = found != modeNames.end() ? (int) (found - modeNames.begin()) : -1;
+    }
+
+    int getMode() const noexcept { return mode; }
+
+    /** A toggle flips in every voice that the call concerns, and gives the last one's new state. */
+    template <typename Voices>
+    double getTimerValue (Voices& voices) noexcept
+    {
+        switch (mode.load())
+        {
+            case 0: lastValue = 1.0; break;
+            case 1:
+                for (auto& voice : voices)
+                    lastValue = voice.toggle = 1.0 - voice.toggle;
+                break;
+            case 2: lastValue = juce::Random::getSystemRandom().nextFloat(); break;
+            default: lastValue = 0.0; break;
+        }
+
+        changed = true;
+        return lastValue;
+    }
+
+    template <typename Voices>
+    void reset (Voices& voices) noexcept
+    {
+        if (mode == 1)
+            for (auto& voice : voices)
+                voice.toggle = 0.0;
+    }
+
+    NodePropertyT<juce::String> modeProperty { "Mode", modeNames[0] };
+    double lastValue = 0.0;
+    bool changed = false; ///< An editor clears it.
+
+private:
+    std::atomic<int> mode { 0 };
+};
+
+/** Ticks at an interval while it is active, and gives the logic's tick value as its modulation. Switching it, and a
+    reset, send a value at once.
+
+    The interval is kept in milliseconds, so that every prepare counts it at the new rate. A countdown owes at most one
+    interval, so a short interval never piles up ticks for a longer one.
+*/
+template <int NumVoices, typename TimerLogic>
+class timer : public VexaDspBase, public mothernode, polyphonic_base, pimpl::templated_mode, flags_base
+{
+public:
+    static constexpr NodeTraits traits { .id = "timer",
+                                         .description = "Create a periodic modulation signal if active",
+                                         .isPoly = NumVoices > 1,
+                                         .hasModulationOutput = true,
+                                         .isNormalisedModulation = true };
+
+    timer()
+        : polyphonic_base (traits.id), templated_mode (traits.id, "timer_logic"),
+          flags_base (traits.id, { PropertyIds::TemplateArgumentIsPolyphonic, PropertyIds::IsOptionalPlyxNode })
+    {
+    }
+
+    void createParameters (NodeParameterDataList& list)
+    {
+        list.add<&timer::setActive> (this, { .name = "Active", .step = 1.0, .defaultValue = 1.0 });
+        list.add<&timer::setInterval> (this, { .name = "Interval", .max = 2000.0, .step = 0.1, .defaultValue = 500.0 });
+    }
+
+    void setActive (double value) noexcept
+    {
+        const auto tick = (float) logic.getTimerValue (voices);
+        const auto shouldBeActive = value > 0.5;
+
+        for (auto& voice : voices)
+            if (voice.active != shouldBeActive)
+            {
+                voice.active = shouldBeActive;
+                voice.samplesLeft = voice.samplesBetweenTicks;
+                voice.modValue = tick;
+                voice.modChanged = true;
+            }
+    }
+
+    void setInterval (double milliseconds) noexcept
+    {
+        for (auto& voice : voices)
+        {
+            voice.intervalMs = milliseconds;
+            voice.samplesBetweenTicks = toSamples (milliseconds);
+        }
+    }
+
+    void initialise (NodeContext& context) { logic.initialise (context); }
+
+    void prepare (const PrepareSpecs& specs) noexcept
+    {
+        sampleRate = specs.sampleRate;
+        voices.prepare (specs);
+
+        for (auto& voice : voices)
+            voice.samplesBetweenTicks = toSamples (voice.intervalMs);
+    }
+
+    /** Restarts the countdown, and sends a value whether it is active or not. */
+    void reset() noexcept
+    {
+        logic.reset (voices);
+        const auto tick = (float) logic.getTimerValue (voices);
+
+        for (auto& voice : voices)
+        {
+            voice.samplesLeft = voice.samplesBetweenTicks;
+            voice.modValue = tick;
+            voice.modChanged = true;
+        }
+    }
+
+    void process (const ProcessDataDyn& block) noexcept { countDown (block.numSamples); }
+    void processFrame (Frame) noexcept { countDown (1); }
+
+    bool handleModulation (double& value) noexcept
+    {
+        auto& voice = voices.get();
+
+        if (! voice.modChanged)
+            return false;
+
+        voice.modChanged = false;
+        value = voice.modValue;
+        return true;
+    }
+
+    TimerLogic logic;
+
+private:
+    struct TimerState
+    {
+        bool active = false;
+        double intervalMs = 500.0;
+        int samplesBetweenTicks = 22050, samplesLeft = 22050;
+        bool modChanged = false;
+        float modValue = 0.0f;
+        double toggle = 0.0;
+    };
+
+    int toSamples (double milliseconds) const noexcept { return (int) std::lrint (milliseconds * 0.001 * sampleRate); }
+
+    void countDown (int numSamples) noexcept
+    {
+        auto& voice = voices.get();
+
+        if (! voice.active)
+            return;
+
+        voice.samplesLeft -= numSamples;
+
+        if (voice.samplesLeft <= 0)
+        {
+            voice.modValue = (float) logic.getTimerValue (voices);
+            voice.modChanged = true;
+            voice.samplesLeft = std::max (voice.samplesLeft, -voice.samplesBetweenTicks) + voice.samplesBetweenTicks;
+        }
+    }
+
+    std::atomic<double> sampleRate { 44100.0 };
+    PolyData<TimerState, NumVoices> voices;
+};
+} // namespace nodalis::control
