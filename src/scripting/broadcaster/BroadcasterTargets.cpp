@@ -125,11 +125,10 @@ void ScriptBroadcaster::DelayedFunction::timerCallback()
     if (stopped)
         return;
 
+    // No lock is held for the call: it may run at once and take the script lock, under which callWithDelay() takes the
+    // delay lock. A function is only ever deleted on this thread, so it cannot go while it calls.
     if (auto* owner = broadcaster.get(); owner != nullptr && ! owner->bypassed)
-    {
-        const juce::ScopedLock guard (owner->delayLock);
         callback.callWithArgs (arguments.begin(), arguments.size());
-    }
 }
 
 ScriptBroadcaster::DelayedItem::DelayedItem (ScriptBroadcaster& owner, int delayInMilliseconds, const juce::var& targetObject,

@@ -191,6 +191,7 @@ ScriptBroadcaster::ScriptBroadcaster (ScriptHost* owner, const juce::var& initia
     currentValues = defaultValues;
     currentValuesLock.setEnabled (true);
     addMethods();
+    wantsCallLocations = true;
 
     if (auto* manager = getScriptProcessor<WeakCallbackHolder::CallableObjectManager>())
         manager->registerCallableObject (this);
@@ -717,7 +718,8 @@ void ScriptBroadcaster::registerCallSource (DebugableObjectBase* source, const j
 
 void ScriptBroadcaster::recordCallLocation (const juce::Identifier& method, const Location& location)
 {
-    if (method != juce::Identifier ("sendMessage") && ! argumentNames.contains (method))
+    // A call from the audio thread is not noted: the list locks and grows.
+    if (realtimeMode || (method != juce::Identifier ("sendMessage") && ! argumentNames.contains (method)))
         return;
 
     auto* module = getScriptProcessor<Processor>();

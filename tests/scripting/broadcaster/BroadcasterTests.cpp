@@ -1,4 +1,4 @@
-#include "scripting/broadcaster/ScriptBroadcaster.h"
+#include "scripting/broadcaster/BroadcasterItems.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 
@@ -245,6 +245,19 @@ TEST_F (Broadcaster, CallWithDelayRunsOnlyTheLastValidCall)
     ASSERT_TRUE (pumpUntil ([&] { return evaluate ("b.x") == "5"; }));
     pumpPending();
     EXPECT_EQ (evaluate ("seen"), "[2]");
+}
+
+TEST_F (Broadcaster, NotesThePlacesThatSendItsMessages)
+{
+    compile ("const b = Engine.createBroadcaster(['x']);\n"
+             "function send(x) { b.sendMessage(x, true); }\n"
+             "b.sendMessage(1, true);");
+
+    run ("send(2); send(3); b.sendMessage(4, true);");
+    auto* calls = get ("b")->findSource<ScriptBroadcaster::ScriptCallListener>();
+    ASSERT_NE (calls, nullptr);
+    EXPECT_EQ (calls->createChildArray().size(), 3);
+    EXPECT_EQ (get ("b")->getSources().size(), 1u);
 }
 
 TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
