@@ -42,6 +42,13 @@ if(VEXA_SANITIZERS)
     add_link_options(-fsanitize=${VEXA_SANITIZERS})
 endif()
 
+if(MINGW)
+    # Nothing but Windows' own DLLs beside the binaries: the compiler's runtime is linked in. Large units need more
+    # sections than the default object format holds.
+    add_compile_options(-Wa,-mbig-obj)
+    add_link_options(-static -static-libgcc -static-libstdc++ "$<$<CONFIG:Release>:LINKER:--gc-sections>")
+endif()
+
 if(LINUX)
     add_link_options(LINKER:--as-needed "$<$<CONFIG:Release>:LINKER:--gc-sections>")
     set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")

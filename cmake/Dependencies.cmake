@@ -7,7 +7,18 @@ find_package(nlohmann_json CONFIG REQUIRED)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
-pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+
+# The archive that tools/windows-libraries takes its sources from serves none of Rubber Band's, so on Windows it is linked
+# only if it is found, and without it the time stretcher has no engine (dsp/stretch).
+if(WIN32)
+    pkg_check_modules(RUBBERBAND IMPORTED_TARGET rubberband)
+
+    if(NOT TARGET PkgConfig::RUBBERBAND)
+        add_library(PkgConfig::RUBBERBAND INTERFACE IMPORTED)
+    endif()
+else()
+    pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+endif()
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac libjpeg libpng ogg vorbis vorbisenc vorbisfile zlib)
 
 # FFTW's planner is global state. Linked statically and hidden, it is not shared with the host or other plug-ins.

@@ -38,7 +38,13 @@ foreach(format IN LISTS plugin_formats)
 endforeach()
 
 if(LINUX)
+    set(vst3_binary_dir "${JUCE_TARGET_ARCHITECTURE}-linux")
+elseif(WIN32)
+    set(vst3_binary_dir "x86_64-win")
+endif()
+
+if(LINUX OR WIN32)
     set_target_properties(halvane_VST PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${plugin_dir}")
     set_target_properties(halvane_VST3 PROPERTIES
-        LIBRARY_OUTPUT_DIRECTORY "${plugin_dir}/${VEXA_PRODUCT_NAME}.vst3/Contents/${JUCE_TARGET_ARCHITECTURE}-linux")
+        LIBRARY_OUTPUT_DIRECTORY "${plugin_dir}/${VEXA_PRODUCT_NAME}.vst3/Contents/${vst3_binary_dir}")
 endif()

@@ -2,6 +2,7 @@
 
 #include "host/Failure.h"
 
+#include "base/platform/Platform.h"
 #include "base/platform/XErrorGuard.h"
 
 namespace host
@@ -9,7 +10,8 @@ namespace host
 juce::File HostedPlugin::getBinary (Format format)
 {
     const auto programs = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    return programs.getSiblingFile ("plugins").getChildFile (format == Format::vst3 ? "ZT Halvane v1.vst3" : "ZT Halvane v1.so");
+    const juce::String name = "ZT Halvane v1";
+    return programs.getSiblingFile ("plugins").getChildFile (name + (format == Format::vst3 ? ".vst3" : vexa::platform::getLibrarySuffix()));
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load (Format format)

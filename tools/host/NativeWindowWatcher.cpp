@@ -4,15 +4,54 @@
 
 #include "base/platform/XErrorGuard.h"
 
+#if JUCE_WINDOWS
+#include <windows.h>
+
 namespace host
 {
+/** Windows says nothing to a window's onlookers when it goes, so the window is looked at ten times a second. */
+struct NativeWindowWatcher::Poll final : juce::Timer
+{
+    explicit Poll (NativeWindowWatcher& o) : owner (o) { startTimer (100); }
+
+    void timerCallback() override
+    {
+        if (IsWindow (reinterpret_cast<HWND> (owner.window)) == 0)
+        {
+            stopTimer();
+            owner.triggerAsyncUpdate();
+        }
+    }
+
+    NativeWindowWatcher& owner;
+};
+
+NativeWindowWatcher::NativeWindowWatcher (void* nativeWindow, std::function<void()> callback)
+    : onDestroyed (std::move (callback)), window ((juce::pointer_sized_uint) nativeWindow), poll (std::make_unique<Poll> (*this))
+{
+}
+
+NativeWindowWatcher::~NativeWindowWatcher() { cancelPendingUpdate(); }
+
+void NativeWindowWatcher::readEvents() {}
+void NativeWindowWatcher::handleAsyncUpdate() { onDestroyed(); }
+} // namespace host
+
+#else
+
+namespace host
+{
+struct NativeWindowWatcher::Poll
+{
+};
+
 namespace
 {
 ::Display* getDisplay (void* connection) { return static_cast<::Display*> (connection); }
 } // namespace
 
 NativeWindowWatcher::NativeWindowWatcher (void* nativeWindow, std::function<void()> callback)
-    : onDestroyed (std::move (callback)), window ((unsigned long) nativeWindow)
+    : onDestroyed (std::move (callback)), window ((juce::pointer_sized_uint) nativeWindow)
 {
     // The window may be gone before the watch begins, which makes the requests below fail.
     vexa::platform::ignoreOwnXErrors();
@@ -59,3 +98,5 @@ void NativeWindowWatcher::readEvents()
 
 void NativeWindowWatcher::handleAsyncUpdate() { onDestroyed(); }
 } // namespace host
+
+#endif

@@ -1,6 +1,8 @@
 #include "host/Failure.h"
 #include "host/HostedPlugin.h"
 
+#include "base/platform/Platform.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace host
@@ -103,7 +105,7 @@ std::unique_ptr<HostedPlugin> loadVst3 (const juce::File& bundle)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, vexa::platform::getVst3ModuleFile (bundle).getFullPathName());
 
     juce::String error = "it holds no plug-in";
 

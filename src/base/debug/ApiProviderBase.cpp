@@ -62,7 +62,7 @@ TypeBadge defaultTypeBadge (int type)
                                                               { 'A', 0xffffa500 }, { 'F', 0xff800080 }, { 'N', 0xffffc0cb } };
 
     const auto [letter, argb] = badges[(size_t) type < std::size (badges) ? type : 1];
-    return { letter, juce::Colour (argb).withBrightness (0.8f).withAlpha ((juce::uint8) 0x99) };
+    return { (juce::juce_wchar) letter, juce::Colour (argb).withBrightness (0.8f).withAlpha ((juce::uint8) 0x99) };
 }
 
 juce::String createMethodCallText (const juce::ValueTree& method, const juce::String& objectName)

@@ -69,6 +69,15 @@ const char* getRedirectFileName() noexcept { return traits.redirectFileName; }
 const char* getLibrarySuffix() noexcept { return traits.librarySuffix; }
 const char* getRevealText() noexcept { return traits.revealText; }
 
+juce::File getVst3ModuleFile (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents").getChildFile (sizeof (void*) == 8 ? "x86_64-win" : "x86-win").getChildFile (bundle.getFileName());
+#else
+    return bundle;
+#endif
+}
+
 bool startProgram (const juce::StringArray& programAndArguments)
 {
 #if JUCE_WINDOWS

@@ -13,6 +13,9 @@ const char* getRedirectFileName() noexcept;
 
 const char* getLibrarySuffix() noexcept;
 
+/** What JUCE's VST3 hosting takes for a plug-in bundle: the bundle itself, or on Windows the binary inside it. */
+juce::File getVst3ModuleFile (const juce::File& bundle);
+
 /** What a menu calls revealFile(). */
 const char* getRevealText() noexcept;
 

@@ -1,5 +1,6 @@
 #include "dsp/stretch/rubberband_stretcher.h"
 
+#if VEXA_HAS_RUBBERBAND
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
@@ -235,3 +236,5 @@ void rubberband_stretcher::process (const float* const* inputs, int numInputSamp
         std::fill (outputs[channel] + written, outputs[channel] + numOutputSamples, 0.0f);
 }
 } // namespace vexa
+
+#endif

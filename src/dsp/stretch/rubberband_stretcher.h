@@ -5,6 +5,13 @@
 #include <memory>
 #include <vector>
 
+/** The Windows build has no Rubber Band library: there the stretcher has no engine. */
+#if __has_include(<rubberband/RubberBandStretcher.h>)
+#define VEXA_HAS_RUBBERBAND 1
+#else
+#define VEXA_HAS_RUBBERBAND 0
+#endif
+
 namespace RubberBand
 {
 class RubberBandStretcher;

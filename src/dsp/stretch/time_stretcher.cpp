@@ -6,12 +6,14 @@ namespace vexa
 {
 time_stretcher::time_stretcher (bool shouldBeEnabled)
 {
+#if VEXA_HAS_RUBBERBAND
     factories.push_back ([] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base> {
         if (id == rubberband_stretcher::getStaticId())
             return std::make_unique<rubberband_stretcher> (2);
 
         return nullptr;
     });
+#endif
 
     setEnabled (shouldBeEnabled, {});
 }

@@ -211,7 +211,7 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
 
                 if (c == ')' || c == ']' || c == '>')
                 {
-                    auto partner = c == ')' ? '(' : c == ']' ? '[' : '<';
+                    const juce::juce_wchar partner = c == ')' ? '(' : c == ']' ? '[' : '<';
 
                     while (S())
                     {

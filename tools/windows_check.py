@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Holds the Windows binaries, run under Wine, to what the Linux ones do: the same sound through both formats with every
+impulse response, saved states that cross between the systems, and the same message for each mistake.
+
+Run on a screen of its own, after `tools/build release halvane-host` and `tools/build windows`: ./test windows.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+project = Path(__file__).resolve().parent.parent
+linux_host = project / "build/bin/halvane-host"
+windows_host = project / "build/windows/bin/halvane-host.exe"
+
+# The sound may differ by what the compilers and the transforms round differently, and no more.
+tolerance = 1.0e-4
+
+impulses = ["Angelic", "Astral Nebula", "Cinematic Love", "Covered In Light", "Forest Flow", "Muted Dream",
+            "Ohm Haven", "River Reverie", "Solar Wind", "Soothing Stream", "Stadium Vox"]
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+
+    if not condition:
+        failures.append(what)
+
+
+def read_samples(path):
+    """The samples of a WAV file of 32-bit floats, as the host writes them, all channels interleaved."""
+    data = Path(path).read_bytes()
+    position, samples, is_float = 12, None, False
+
+    while position + 8 <= len(data):
+        kind, size = struct.unpack_from("<4sI", data, position)
+        body = data[position + 8:position + 8 + size]
+
+        if kind == b"fmt ":
+            tag, _, _, _, _, bits = struct.unpack_from("<HHIIHH", body)
+            is_float = bits == 32 and (tag == 3 or (tag == 0xFFFE and body[24:26] == b"\x03\x00"))
+        elif kind == b"data":
+            samples = struct.unpack("<%df" % (len(body) // 4), body)
+
+        position += 8 + size + (size & 1)
+
+    if samples is None or not is_float:
+        raise ValueError(f"{path} is not a WAV file of 32-bit floats")
+
+    return samples
+
+
+def largest_difference(folder, first, second):
+    a, b = read_samples(folder / first), read_samples(folder / second)
+    return max(abs(x - y) for x, y in zip(a, b)) if len(a) == len(b) > 0 else float("inf")
+
+
+class Hosts:
+    """Runs both hosts in one folder, with the same words. Files are named relative to the folder, so that both
+    systems read the same names."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.environment = dict(os.environ, WINEPREFIX=str(folder / "wine"), WINEARCH="win64", WINEDEBUG="-all",
+                                WINEDLLOVERRIDES="mscoree=;mshtml=")
+        subprocess.run(["wineboot", "--init"], env=self.environment, check=True, capture_output=True)
+        subprocess.run(["wineserver", "--wait"], env=self.environment, check=True)
+
+    def linux(self, *words, display=True):
+        environment = dict(os.environ) if display else dict(os.environ, DISPLAY="none")
+        return self.run([str(linux_host), *words], environment)
+
+    def windows(self, *words):
+        return self.run(["wine", str(windows_host), *words], self.environment)
+
+    def run(self, command, environment):
+        outcome = subprocess.run(command, cwd=self.folder, env=environment, capture_output=True, text=True, timeout=600)
+        return outcome.returncode, (outcome.stdout + outcome.stderr).replace("\r\n", "\n")
+
+
+def check_sound(hosts):
+    hosts.linux("demo", "in.wav", "--tail", "0")
+
+    for impulse in impulses:
+        settings = ["--impulse", impulse, "--set", "WetIn=1", "--set", "DryOut=0.5", "--tail", "1"]
+        hosts.linux("render", "in.wav", "linux.wav", *settings)
+
+        for format in ("vst3", "vst2"):
+            code, output = hosts.windows("render", "in.wav", format + ".wav", "--format", format, *settings)
+            difference = largest_difference(hosts.folder, "linux.wav", format + ".wav") if code == 0 else float("inf")
+            check(difference < tolerance, f"{impulse} through the Windows {format.upper()} sounds as on Linux "
+                                          f"(largest difference {difference:.2g}) {output.strip()}")
+
+
+def check_states(hosts):
+    linux_settings = ["--impulse", "Forest Flow", "--set", "WetIn=0.6", "--set", "LPDry=0.4", "--tail", "0"]
+    windows_settings = ["--impulse", "Solar Wind", "--set", "WetOut=0.3", "--set", "HPWet=0.2", "--tail", "0"]
+
+    hosts.linux("demo", "plain.wav", "--tail", "0")
+    hosts.linux("demo", "set-on-linux.wav", "--save-state", "linux.state", *linux_settings)
+    hosts.windows("demo", "set-on-windows.wav", "--format", "vst2", "--save-state", "windows.state", *windows_settings)
+
+    for format in ("vst3", "vst2"):
+        hosts.windows("demo", "restored-on-windows.wav", "--format", format, "--load-state", "linux.state", "--tail", "0")
+        difference = largest_difference(hosts.folder, "set-on-linux.wav", "restored-on-windows.wav")
+        check(difference < tolerance, f"a state saved on Linux sounds the same in the Windows {format.upper()} ({difference:.2g})")
+
+    hosts.linux("demo", "restored-on-linux.wav", "--load-state", "windows.state", "--tail", "0")
+    difference = largest_difference(hosts.folder, "set-on-windows.wav", "restored-on-linux.wav")
+    check(difference < tolerance, f"a state saved on Windows sounds the same on Linux ({difference:.2g})")
+    check(largest_difference(hosts.folder, "plain.wav", "restored-on-linux.wav") > tolerance, "the restored state is not the default")
+
+
+def check_mistakes(hosts):
+    Path(hosts.folder / "out.wav").write_text("precious")
+    mistakes = [
+        "render missing.wav out.wav", "render out.wav out.wav", "demo out.wav --set Nonsense=0.5",
+        "demo out.wav --set WetIn=1.5", "demo out.wav --set WetIn=nan", "demo out.wav --impulse Garage",
+        "demo out.wav --block 12x", "demo out.wav --tail", "demo out.wav --format au", "demo out.wav --load-state missing",
+        "demo out.wav --load-state out.wav", "demo out.wav --tail 0 --save-state missing/state", "demo missing/out.wav",
+        "paint",
+    ]
+
+    # A Windows path names the folder as Wine shows it, with a drive and backslashes.
+    windows_folder = "Z:" + str(hosts.folder).replace("/", "\\")
+
+    for mistake in mistakes:
+        linux_code, linux_output = hosts.linux(*mistake.split(), display=False)
+        windows_code, windows_output = hosts.windows(*mistake.split())
+
+        if windows_folder in windows_output:
+            start = windows_output.index(windows_folder)
+            path_end = windows_output.find(" ", start)
+            path_end = len(windows_output.rstrip("\n")) if path_end < 0 else path_end
+            windows_output = (windows_output[:start] + windows_output[start:path_end].replace(windows_folder, str(hosts.folder))
+                              .replace("\\", "/") + windows_output[path_end:])
+
+        check(windows_code == linux_code != 0 and windows_output == linux_output,
+              f"{mistake!r} gives the same message on Windows: {windows_output.strip()!r}")
+
+    check(Path(hosts.folder / "out.wav").read_text() == "precious", "no mistake wrote over the output")
+
+
+def wait_for(condition, what, seconds=120):
+    """Asks again until the condition holds: Wine starts slowly, and the window paints when it will."""
+    deadline = time.monotonic() + seconds
+
+    while time.monotonic() < deadline:
+        if result := condition():
+            return result
+
+        time.sleep(0.2)
+
+    raise TimeoutError(what)
+
+
+def read_window(window):
+    """The window's pixels as rows of RGB bytes, through xwd and netpbm, or None while it can't be read."""
+    picture = subprocess.run(f"xwd -silent -id {window} 2>/dev/null | xwdtopnm 2>/dev/null", shell=True,
+                             capture_output=True).stdout
+
+    if not picture.startswith(b"P6"):
+        return None
+
+    fields, position = [], 0
+
+    # A binary PPM: "P6", width, height and the largest value, each after white space, then one white space.
+    while len(fields) < 4:
+        while picture[position:position + 1].isspace():
+            position += 1
+
+        end = position
+
+        while not picture[end:end + 1].isspace():
+            end += 1
+
+        fields.append(picture[position:end])
+        position = end
+
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("xwdtopnm gave no picture of 8-bit RGB")
+
+    return int(fields[1]), int(fields[2]), picture[position + 1:]
+
+
+def find_window(process):
+    def search():
+        if process.poll() is not None:
+            raise RuntimeError("the host ended before its window opened")
+
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^ZT Halvane v1$"], capture_output=True, text=True)
+        return found.stdout.split()[0] if found.stdout.split() else None
+
+    return wait_for(search, "the window did not open")
+
+
+def settled_picture(window):
+    """The window once two readings in a row agree, so that the interface has painted."""
+    last = [None]
+
+    def settled():
+        current = read_window(window)
+        done = current is not None and current == last[0] and current[0] >= 770
+        last[0] = current
+        return current if done else None
+
+    return wait_for(settled, "the window never settled")
+
+
+def save_picture(name, picture):
+    if folder := os.environ.get("VEXA_PICTURES"):
+        width, height, pixels = picture
+        image = b"P6\n%d %d\n255\n" % (width, height) + pixels
+        Path(folder, name + ".png").write_bytes(subprocess.run(["pnmtopng"], input=image, capture_output=True).stdout)
+
+
+def share_of_like_pixels(first, second):
+    """The share of the interface's pixels that differ by little: text is drawn by each system's own rasteriser."""
+    (width, height, a), (other_width, other_height, b) = first, second
+    face_width, face_height = 770, 350
+
+    if min(width, other_width) < face_width or min(height, other_height) < face_height:
+        return 0.0
+
+    # The face is the bottom of each window, below whatever title bar the system gives it.
+    like = 0
+
+    for row in range(face_height):
+        start_a = ((height - face_height + row) * width) * 3
+        start_b = ((other_height - face_height + row) * other_width) * 3
+        line_a, line_b = a[start_a:start_a + face_width * 3], b[start_b:start_b + face_width * 3]
+        like += sum(1 for i in range(0, face_width * 3, 3) if max(abs(line_a[i + c] - line_b[i + c]) for c in range(3)) <= 40)
+
+    return like / (face_width * face_height)
+
+
+def check_window(hosts):
+    """Opens the window on both systems and compares them; closing it on Windows saves the state as on Linux."""
+    linux = subprocess.Popen([str(linux_host), "open"], cwd=hosts.folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    try:
+        linux_picture = settled_picture(find_window(linux))
+    finally:
+        linux.terminate()
+        linux.wait()
+
+    windows = subprocess.Popen(["wine", str(windows_host), "open", "--save-state", "chosen.state"], cwd=hosts.folder,
+                               env=hosts.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    try:
+        window = find_window(windows)
+        windows_picture = settled_picture(window)
+        save_picture("window-linux", linux_picture)
+        save_picture("window-windows", windows_picture)
+        share = share_of_like_pixels(linux_picture, windows_picture)
+        check(share > 0.9, f"the window on Windows looks as on Linux ({share:.0%} of its pixels alike)")
+
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"], check=True)
+        windows.wait(timeout=120)
+    finally:
+        if windows.poll() is None:
+            windows.kill()
+
+    check(windows.returncode == 0 and (hosts.folder / "chosen.state").exists(), "closing the window on Windows saved the state")
+
+
+def main():
+    for binary in (linux_host, windows_host):
+        if not binary.exists():
+            sys.exit(f"{binary} has not been built: run ./test windows")
+
+    with tempfile.TemporaryDirectory() as scratch:
+        hosts = Hosts(Path(scratch))
+        check_sound(hosts)
+        check_states(hosts)
+        check_mistakes(hosts)
+        check_window(hosts)
+
+    print(f"{len(failures)} failed" if failures else "Every Windows check passed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
