@@ -240,8 +240,62 @@ def share_of_like_pixels(first, second):
     return like / (face_width * face_height)
 
 
+def visible_windows():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True)
+    return set(found.stdout.split())
+
+
+def window_size(window):
+    found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in found.split())
+    return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+
+def choose_next_space(window, height):
+    """Clicks the selector, and in its list the space after the first one shown, "Forest Flow". Nothing that this
+    changes is painted under Wine without a graphics adapter: JUCE paints a window again only on the adapter's vertical
+    blank. So the choice shows only in the state that closing the window saves."""
+    before = visible_windows()
+
+    def open_list():
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "mousemove", "--window", window, str(546 + 105),
+                        str(height - 350 + 18 + 15), "click", "1"], check=True)
+
+        # A click that comes while Wine is still settling the window is lost, and is given again. The list is the
+        # largest of the windows that it brings, beside its shadows.
+        try:
+            return wait_for(lambda: max(visible_windows() - before, key=lambda w: window_size(w)[0] * window_size(w)[1],
+                                        default=None), "", 5)
+        except TimeoutError:
+            return None
+
+    menu = wait_for(open_list, "the selector did not open its list")
+    width, menu_height = window_size(menu)
+    subprocess.run(["xdotool", "mousemove", "--window", menu, str(width // 2), str(int(menu_height / len(impulses) * 4.5)),
+                    "click", "1"], check=True)
+    wait_for(lambda: menu not in visible_windows(), "the list stayed open")
+
+
+def run_window_session(hosts, action):
+    """Opens the window on Windows, does what is asked with it, and closes it as a user does, which saves the state."""
+    (hosts.folder / "chosen.state").unlink(missing_ok=True)
+    windows = subprocess.Popen(["wine", str(windows_host), "open", "--save-state", "chosen.state"], cwd=hosts.folder,
+                               env=hosts.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    try:
+        window = find_window(windows)
+        action(window, settled_picture(window))
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"], check=True)
+        windows.wait(timeout=120)
+    finally:
+        if windows.poll() is None:
+            windows.kill()
+
+    return windows.returncode == 0 and (hosts.folder / "chosen.state").exists()
+
+
 def check_window(hosts):
-    """Opens the window on both systems and compares them; closing it on Windows saves the state as on Linux."""
+    """Opens the window on both systems and compares them, then chooses a space on Windows."""
     linux = subprocess.Popen([str(linux_host), "open"], cwd=hosts.folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     try:
@@ -250,24 +304,26 @@ def check_window(hosts):
         linux.terminate()
         linux.wait()
 
-    windows = subprocess.Popen(["wine", str(windows_host), "open", "--save-state", "chosen.state"], cwd=hosts.folder,
-                               env=hosts.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    try:
-        window = find_window(windows)
-        windows_picture = settled_picture(window)
+    def compare(window, windows_picture):
         save_picture("window-linux", linux_picture)
         save_picture("window-windows", windows_picture)
         share = share_of_like_pixels(linux_picture, windows_picture)
         check(share > 0.9, f"the window on Windows looks as on Linux ({share:.0%} of its pixels alike)")
 
-        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"], check=True)
-        windows.wait(timeout=120)
-    finally:
-        if windows.poll() is None:
-            windows.kill()
+    check(run_window_session(hosts, compare), "closing the window on Windows saved the state")
+    hosts.linux("demo", "next.wav", "--impulse", "Forest Flow", "--tail", "0")
 
-    check(windows.returncode == 0 and (hosts.folder / "chosen.state").exists(), "closing the window on Windows saved the state")
+    # The list may take a click that comes too soon after it opened for one outside it, and close unchosen: the
+    # state tells, and the choice is made again in a new window.
+    for attempt in range(3):
+        saved = run_window_session(hosts, lambda window, picture: choose_next_space(window, picture[1]))
+        hosts.linux("demo", "chosen.wav", "--load-state", "chosen.state", "--tail", "0")
+        difference = largest_difference(hosts.folder, "chosen.wav", "next.wav") if saved else float("inf")
+
+        if difference < tolerance:
+            break
+
+    check(difference < tolerance, f"the selector on Windows changed the space ({difference:.2g}, {attempt + 1} tries)")
 
 
 def main():

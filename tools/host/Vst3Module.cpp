@@ -1,5 +1,6 @@
 #include "host/Vst3Module.h"
 
+#include "base/platform/Platform.h"
 #include "host/Failure.h"
 #include "host/HostedPlugin.h"
 
@@ -177,7 +178,7 @@ juce::MemoryBlock Vst3Module::Instance::getState()
     return stream.bytes;
 }
 
-Vst3Module::Vst3Module() : file (HostedPlugin::getBinary (Format::vst3).findChildFiles (juce::File::findFiles, true, "*.so").getFirst())
+Vst3Module::Vst3Module() : file (vexa::platform::getVst3Binary (HostedPlugin::getBinary (Format::vst3)))
 {
     using Entry = bool (*) (void*);
 

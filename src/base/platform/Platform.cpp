@@ -69,10 +69,19 @@ const char* getRedirectFileName() noexcept { return traits.redirectFileName; }
 const char* getLibrarySuffix() noexcept { return traits.librarySuffix; }
 const char* getRevealText() noexcept { return traits.revealText; }
 
-juce::File getVst3ModuleFile (const juce::File& bundle)
+juce::File getVst3Binary (const juce::File& bundle)
 {
 #if JUCE_WINDOWS
     return bundle.getChildFile ("Contents").getChildFile (sizeof (void*) == 8 ? "x86_64-win" : "x86-win").getChildFile (bundle.getFileName());
+#else
+    return bundle.findChildFiles (juce::File::findFiles, true, juce::String ("*") + traits.librarySuffix).getFirst();
+#endif
+}
+
+juce::File getVst3ModuleFile (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    return getVst3Binary (bundle);
 #else
     return bundle;
 #endif

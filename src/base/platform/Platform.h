@@ -13,6 +13,9 @@ const char* getRedirectFileName() noexcept;
 
 const char* getLibrarySuffix() noexcept;
 
+/** The binary inside a VST3 bundle. */
+juce::File getVst3Binary (const juce::File& bundle);
+
 /** What JUCE's VST3 hosting takes for a plug-in bundle: the bundle itself, or on Windows the binary inside it. */
 juce::File getVst3ModuleFile (const juce::File& bundle);
 
