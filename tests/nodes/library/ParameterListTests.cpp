@@ -1,4 +1,5 @@
 #include "nodes/library/analyse/Analyser.h"
+#include "nodes/library/control/ClockNodes.h"
 #include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
@@ -149,6 +150,13 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
             { "EnableMPE", 0, 1, 1, 1, 0, { "On", "Off" } },
             { "DefaultValue", 0, 1, 0, 1, 0 } } },
         { make<control::midi<midi_logic::dynamic>>(), {} },
+        { make<control::tempo_sync<256>>(),
+          { { "Tempo", 0, 18, 1, 1, 0, vexa::TempoDivisions::getNames() },
+            { "Multiplier", 1, 16, 1, 1, 1 },
+            { "Enabled", 0, 1, 1, 1, 0 },
+            { "UnsyncedTime", 0, 1000, 0.1, 1, 200 } } },
+        { make<control::ppq<1>>(), { { "Tempo", 0, 18, 1, 1, 5, vexa::TempoDivisions::getNames() }, { "Multiplier", 1, 16, 1, 1, 1 } } },
+        { make<control::transport<1>>(), {} },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };

@@ -1,4 +1,5 @@
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/library/control/ClockNodes.h"
 #include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
@@ -53,6 +54,9 @@ void control::Family::registerTypes (NodeFactory& factory)
         polyNode<InterpretedModNode, plyx_timer_node>(),
         cable<control::midi_cc>(),
         cable<control::voice_bang>(),
+        polyNode<InterpretedModNode, control::tempo_sync>(),
+        polyNode<InterpretedModNode, control::transport>(),
+        polyNode<InterpretedModNode, control::ppq>(),
     };
 
     factory.registerRows (rows);
