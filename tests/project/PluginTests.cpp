@@ -165,6 +165,27 @@ TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
     EXPECT_LT (largest, 1.0e-6f);
 }
 
+TEST_F (Plugin, TheHostsResetLeavesTheDryPathPlaying)
+{
+    const auto render = [] (bool resets)
+    {
+        Instance instance;
+        instance.parameter (3).setValue (0.0f); // WetOut: the dry path alone
+        instance.parameter (5).setValue (0.3f); // HPDry, so that the dry filters have something to remember
+        const auto tone = makeSine (2, 8192, 220.0, 44100.0);
+        instance.render (tone);
+
+        if (resets)
+            instance.plugin.reset();
+
+        return instance.render (tone);
+    };
+
+    const auto played = render (false);
+    EXPECT_GT (played.getMagnitude (0, played.getNumSamples()), 0.1f);
+    EXPECT_EQ (getLargestDifference (render (true), played), 0.0f);
+}
+
 TEST_F (Plugin, AStateThatCannotBeReadChangesNothing)
 {
     Instance instance;
