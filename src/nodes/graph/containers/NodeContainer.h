@@ -87,6 +87,26 @@ private:
 class SerialNode : public NodeBase, public NodeContainer
 {
 public:
+    /** The serial pass: every call goes to each child in list order, on the same block or frame, so each child
+        sees what the one before it left. No state but the container it walks; audio thread.
+    */
+    class DynamicSerialProcessor
+    {
+    public:
+        void initialise (NodeContainer& c) noexcept { container = &c; }
+
+        void process (const ProcessDataDyn&) noexcept;
+        void processMonoFrame (std::span<float, 1>) noexcept;
+        void processStereoFrame (std::span<float, 2>) noexcept;
+        void reset() noexcept;
+        void handleVexaEvent (vexa::VexaEvent&) noexcept;
+
+    private:
+        std::span<NodeBase* const> children() const noexcept;
+
+        NodeContainer* container = nullptr;
+    };
+
     SerialNode (DspNetwork*, juce::ValueTree);
 
     bool forEach (const std::function<bool (WeakPtr)>& f) override { return visitChildren (f); }
@@ -94,6 +114,9 @@ public:
     {
         return connectMacroParameter (sourceInfo, target);
     }
+
+protected:
+    DynamicSerialProcessor serial;
 };
 
 /** "chain": each child on the same block in turn. */
@@ -107,7 +130,7 @@ public:
     void processMonoFrame (std::span<float, 1>) noexcept override;
     void processStereoFrame (std::span<float, 2>) noexcept override;
     void handleVexaEvent (vexa::VexaEvent&) noexcept override;
-    void reset() noexcept override { resetChildren(); }
+    void reset() noexcept override { serial.reset(); }
     void prepare (PrepareSpecs) override;
     juce::String getNodeDescription() const override { return "A container for serial processing of nodes"; }
 };
@@ -121,7 +144,7 @@ public:
     void process (const ProcessDataDyn&) noexcept override;
     void processFrame (Frame) noexcept override;
     void handleVexaEvent (vexa::VexaEvent&) noexcept override;
-    void reset() noexcept override { resetChildren(); }
+    void reset() noexcept override { serial.reset(); }
     void prepare (PrepareSpecs) override;
     int getChildBlockSize() const override { return std::max (1, receivedSpecs.blockSize); }
     juce::String getNodeDescription() const override { return "a serial chain optimized for modulation sources"; }
@@ -151,12 +174,20 @@ public:
 
     void process (const ProcessDataDyn&) noexcept override;
     void processFrame (Frame) noexcept override;
+    void processMonoFrame (std::span<float, 1>) noexcept override;
+    void processStereoFrame (std::span<float, 2>) noexcept override;
     void handleVexaEvent (vexa::VexaEvent&) noexcept override;
     void reset() noexcept override { resetChildren(); }
     void prepare (PrepareSpecs) override;
     juce::String getNodeDescription() const override { return "Processes each node independently and sums up the output."; }
 
 private:
+    /** The split frame pass: the first child renders the frame in place, every later one a fresh copy of the
+        input, which is added on. Every child is called, whatever its bypass.
+    */
+    template <size_t NumChannels>
+    void splitFrame (std::span<float, NumChannels>) noexcept;
+
     std::vector<float> savedInput, workBuffer;
 };
 

@@ -65,11 +65,35 @@ void SplitNode::process (const ProcessDataDyn& block) noexcept
 
 void SplitNode::processFrame (Frame frame) noexcept
 {
-    if (isBypassed() || (frame.size() != 1 && frame.size() != 2))
+    if (frame.size() == 1)
+        processMonoFrame (frame.first<1>());
+    else if (frame.size() == 2)
+        processStereoFrame (frame.first<2>());
+}
+
+void SplitNode::processMonoFrame (std::span<float, 1> frame) noexcept { splitFrame (frame); }
+
+void SplitNode::processStereoFrame (std::span<float, 2> frame) noexcept { splitFrame (frame); }
+
+namespace
+{
+    template <size_t NumChannels>
+    void renderFrame (NodeBase& node, std::span<float, NumChannels> frame) noexcept
+    {
+        if constexpr (NumChannels == 1)
+            node.processMonoFrame (frame);
+        else
+            node.processStereoFrame (frame);
+    }
+} // namespace
+
+template <size_t NumChannels>
+void SplitNode::splitFrame (std::span<float, NumChannels> frame) noexcept
+{
+    if (isBypassed())
         return;
 
-    // Every child, whatever its bypass.
-    std::array<float, 2> input {}, copy {};
+    std::array<float, NumChannels> input;
     std::copy (frame.begin(), frame.end(), input.begin());
     bool isFirst = true;
 
@@ -77,14 +101,14 @@ void SplitNode::processFrame (Frame frame) noexcept
     {
         if (std::exchange (isFirst, false))
         {
-            child->processFrame (frame);
+            renderFrame (*child, frame);
             continue;
         }
 
-        copy = input;
-        child->processFrame ({ copy.data(), frame.size() });
+        auto copy = input;
+        renderFrame (*child, std::span<float, NumChannels> (copy));
 
-        for (size_t c = 0; c < frame.size(); ++c)
+        for (size_t c = 0; c < NumChannels; ++c)
             frame[c] += copy[c];
     }
 }

@@ -6,6 +6,42 @@ namespace nodalis
 SerialNode::SerialNode (DspNetwork* network, juce::ValueTree tree)
     : NodeBase (network, std::move (tree)), NodeContainer (static_cast<NodeBase&> (*this))
 {
+    serial.initialise (*this);
+}
+
+std::span<NodeBase* const> SerialNode::DynamicSerialProcessor::children() const noexcept
+{
+    return container != nullptr ? container->getChildren() : std::span<NodeBase* const> {};
+}
+
+void SerialNode::DynamicSerialProcessor::process (const ProcessDataDyn& block) noexcept
+{
+    for (auto* child : children())
+        child->process (block);
+}
+
+void SerialNode::DynamicSerialProcessor::processMonoFrame (std::span<float, 1> frame) noexcept
+{
+    for (auto* child : children())
+        child->processMonoFrame (frame);
+}
+
+void SerialNode::DynamicSerialProcessor::processStereoFrame (std::span<float, 2> frame) noexcept
+{
+    for (auto* child : children())
+        child->processStereoFrame (frame);
+}
+
+void SerialNode::DynamicSerialProcessor::reset() noexcept
+{
+    for (auto* child : children())
+        child->reset();
+}
+
+void SerialNode::DynamicSerialProcessor::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    for (auto* child : children())
+        child->handleVexaEvent (event);
 }
 
 ChainNode::ChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree)) { attachTreeListeners (true); }
@@ -20,11 +56,8 @@ void ChainNode::process (const ProcessDataDyn& block) noexcept
 {
     const ScopedCpuMeter meter (*this, block.numSamples);
 
-    if (isBypassed())
-        return;
-
-    for (auto* child : getChildren())
-        child->process (block);
+    if (! isBypassed())
+        serial.process (block);
 }
 
 void ChainNode::processFrame (Frame frame) noexcept
@@ -39,23 +72,14 @@ void ChainNode::processFrame (Frame frame) noexcept
 }
 
 // These two ignore the bypass, as the frame path above has looked at it already.
-void ChainNode::processMonoFrame (std::span<float, 1> frame) noexcept
-{
-    for (auto* child : getChildren())
-        child->processMonoFrame (frame);
-}
+void ChainNode::processMonoFrame (std::span<float, 1> frame) noexcept { serial.processMonoFrame (frame); }
 
-void ChainNode::processStereoFrame (std::span<float, 2> frame) noexcept
-{
-    for (auto* child : getChildren())
-        child->processStereoFrame (frame);
-}
+void ChainNode::processStereoFrame (std::span<float, 2> frame) noexcept { serial.processStereoFrame (frame); }
 
 void ChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
     if (! isBypassed())
-        for (auto* child : getChildren())
-            child->handleVexaEvent (event);
+        serial.handleVexaEvent (event);
 }
 
 //==============================================================================
@@ -87,10 +111,7 @@ void ModulationChainNode::process (const ProcessDataDyn& block) noexcept
 
     std::fill_n (modulationBuffer.begin(), block.numSamples, 0.0f);
     std::array<float*, 1> channel { modulationBuffer.data() };
-    const ProcessDataDyn modulationBlock { channel, block.numSamples, block.events };
-
-    for (auto* child : getChildren())
-        child->process (modulationBlock);
+    serial.process ({ channel, block.numSamples, block.events });
 }
 
 void ModulationChainNode::processFrame (Frame) noexcept
@@ -105,9 +126,5 @@ void ModulationChainNode::processFrame (Frame) noexcept
     }
 }
 
-void ModulationChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
-{
-    for (auto* child : getChildren())
-        child->handleVexaEvent (event);
-}
+void ModulationChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept { serial.handleVexaEvent (event); }
 } // namespace nodalis
