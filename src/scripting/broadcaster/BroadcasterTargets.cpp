@@ -293,7 +293,8 @@ juce::Result ScriptBroadcaster::ComponentRefreshItem::callSync (const Values&)
         if (component == nullptr)
             continue;
 
-        times[i]->lastTime = juce::Time::getMillisecondCounter();
+        if (auto* time = times.getObjectPointer (i))
+            time->lastTime = juce::Time::getMillisecondCounter();
 
         switch (mode)
         {
