@@ -31,7 +31,10 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                                                "core.extra_mod",    "core.pitch_mod",   "core.global_mod",     "core.peak",
                                                "core.ramp",         "core.clock_ramp",  "core.oscillator",     "core.granulator",
                                                "math.table",        "math.pack",        "analyse.fft",         "analyse.oscilloscope",
-                                               "analyse.goniometer" };
+                                               "analyse.goniometer", "control.pack_resizer", "control.pack2_writer",
+                                               "control.pack3_writer", "control.pack4_writer", "control.pack5_writer",
+                                               "control.pack6_writer", "control.pack7_writer", "control.pack8_writer",
+                                               "control.cable_pack", "control.cable_table" };
             EXPECT_EQ (node->getDataSlot() != nullptr, withData.contains (path)) << path;
 
             for (const auto numChannels : { 1, 2, 4 })

@@ -15,6 +15,7 @@ namespace
 {
 using namespace vexa::test;
 using nodalis::test::Node;
+using nodalis::test::WriterElsewhere;
 using plyx::Types::PolyHandler;
 namespace op = math::Operations;
 
@@ -125,29 +126,6 @@ TEST_F (Node, MapLimitsToTheInputRangeAndScales)
     set ("OutputStart", 0.2);
     EXPECT_FLOAT_EQ (process (input).getSample (0, 1), 0.2f);
 }
-/** Holds the object's write lock on another thread for as long as it lives. */
-struct WriterElsewhere
-{
-    explicit WriterElsewhere (vexa::ComplexDataUIBase& object)
-        : thread (
-            [&]
-            {
-                const vexa::SpinReadWriteLock::ScopedWriteLock guard (object.getDataLock());
-                holding = true;
-
-                while (! done)
-                    std::this_thread::yield();
-            })
-    {
-        while (! holding)
-            std::this_thread::yield();
-    }
-
-    ~WriterElsewhere() { done = true; }
-
-    std::atomic<bool> holding { false }, done { false };
-    std::jthread thread;
-};
 
 TEST_F (Node, ShapersLookUpTheirCurveAndPassTheBlockWhileItIsBeingWritten)
 {

@@ -6,12 +6,38 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace nodalis::test
 {
 inline juce::AudioBuffer<float> silence (int numChannels, int numSamples)
 {
     return vexa::test::makeConstant (numChannels, numSamples, 0.0f);
 }
+
+/** Holds the object's write lock on another thread for as long as it lives. */
+struct WriterElsewhere
+{
+    explicit WriterElsewhere (vexa::ComplexDataUIBase& object)
+        : thread (
+            [&]
+            {
+                const vexa::SpinReadWriteLock::ScopedWriteLock guard (object.getDataLock());
+                holding = true;
+
+                while (! done)
+                    std::this_thread::yield();
+            })
+    {
+        while (! holding)
+            std::this_thread::yield();
+    }
+
+    ~WriterElsewhere() { done = true; }
+
+    std::atomic<bool> holding { false }, done { false };
+    std::jthread thread;
+};
 
 /** Drives a node as a host does: through an OpaqueNode, and its parameters by name. */
 struct Node : ::testing::Test

@@ -3,6 +3,7 @@
 #include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
+#include "nodes/library/control/PackNodes.h"
 #include "nodes/library/control/SmoothedParameter.h"
 #include "nodes/library/control/Timer.h"
 #include "nodes/library/control/ValueNodes.h"
@@ -157,6 +158,10 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
             { "UnsyncedTime", 0, 1000, 0.1, 1, 200 } } },
         { make<control::ppq<1>>(), { { "Tempo", 0, 18, 1, 1, 5, vexa::TempoDivisions::getNames() }, { "Multiplier", 1, 16, 1, 1, 1 } } },
         { make<control::transport<1>>(), {} },
+        { make<control::pack_writer<4>>(),
+          { { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 }, { "Value3", 0, 1, 0, 1, 0 }, { "Value4", 0, 1, 0, 1, 0 } } },
+        { make<control::pack_resizer>(), { { "NumSliders", 0, 128, 1, 1, 0 } } },
+        { make<control::cable_table<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };

@@ -3,6 +3,7 @@
 #include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
+#include "nodes/library/control/PackNodes.h"
 #include "nodes/library/control/SmoothedParameter.h"
 #include "nodes/library/control/Timer.h"
 #include "nodes/library/control/ValueNodes.h"
@@ -26,6 +27,14 @@ constexpr NodeFactory::Row cable() noexcept
     return monoNode<InterpretedCableNode, Node<Holder>>();
 }
 
+using sliderpack = data::dynamic::sliderpack;
+
+template <int NumParameters>
+constexpr NodeFactory::Row writer() noexcept
+{
+    return monoNode<InterpretedNode, wrap::data<control::pack_writer<NumParameters>, sliderpack>>();
+}
+
 template <int NumVoices>
 using plyx_timer_node = control::timer<NumVoices, control::plyx_timer>;
 } // namespace
@@ -43,6 +52,16 @@ void control::Family::registerTypes (NodeFactory& factory)
         combined<ml::bang>(),
         combined<ml::change>(),
         combined<ml::delay_cable>(),
+        monoNode<InterpretedNode, wrap::data<control::pack_resizer, sliderpack>>(),
+        writer<2>(),
+        writer<3>(),
+        writer<4>(),
+        writer<5>(),
+        writer<6>(),
+        writer<7>(),
+        writer<8>(),
+        monoNode<InterpretedCableNode, wrap::data<control::cable_pack<Holder>, sliderpack>>(),
+        monoNode<InterpretedCableNode, wrap::data<control::cable_table<Holder>, data::dynamic::table>>(),
         cable<control::normaliser>(),
         cable<control::random>(),
         cable<control::input_toggle>(),
