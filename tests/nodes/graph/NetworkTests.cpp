@@ -200,3 +200,55 @@ TEST_F (NetworkFixture, AParameterThatOutlivesItsNodeDoesNothing)
 }
 
 } // namespace vexa::test
+
+namespace vexa::test
+{
+/** While another holder is current, what the network creates, looks up or finds by tree is that holder's, and the
+    ids stay as they came; the network's own list and ids come back with the scope's end.
+*/
+TEST_F (NetworkFixture, AScopedNodeHolderTakesTheNodesThatAreCreatedMeanwhile)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") })), false));
+    auto* original = network->getNodeWithId ("gain");
+    const auto numNodes = network->getNodeList().size();
+    auto preview = std::make_unique<NodeBase::Holder>();
+    NodeBase* made = nullptr;
+
+    {
+        const DspNetwork::ScopedNodeHolder scope (*network, preview.get());
+        EXPECT_EQ (&network->getCurrentHolder(), preview.get());
+        EXPECT_EQ (network->getNodeWithId ("gain"), nullptr);
+
+        made = dynamic_cast<NodeBase*> (network->create ("container.chain", "gain").getObject());
+        ASSERT_NE (made, nullptr);
+        EXPECT_EQ (made->getId(), "gain");
+        EXPECT_EQ (network->getNodeWithId ("gain"), made);
+
+        auto tree = makeNode ("container.chain", "outer", { makeNode ("core.gain", "inner") });
+        auto* outer = network->getNodeForValueTree (tree);
+        ASSERT_NE (outer, nullptr);
+        EXPECT_EQ (preview->getNodeList().size(), 3);
+        EXPECT_NE (network->getNodeWithId ("inner"), nullptr);
+
+        {
+            const DspNetwork::ScopedNodeHolder own (*network, network.get());
+            EXPECT_EQ (&network->getCurrentHolder(), network.get());
+            EXPECT_EQ (network->getNodeWithId ("gain"), original);
+        }
+
+        EXPECT_EQ (network->getNodeWithId ("gain"), made);
+    }
+
+    EXPECT_EQ (&network->getCurrentHolder(), network.get());
+    EXPECT_EQ (network->getNodeWithId ("gain"), original);
+    EXPECT_EQ (network->getNodeList().size(), numNodes);
+    EXPECT_TRUE (preview->getNodeList().contains (made));
+
+    {
+        const DspNetwork::ScopedNodeHolder scope (*network, preview.get());
+        preview.reset();
+        EXPECT_EQ (&network->getCurrentHolder(), network.get());
+        EXPECT_EQ (network->getNodeWithId ("gain"), original);
+    }
+}
+} // namespace vexa::test

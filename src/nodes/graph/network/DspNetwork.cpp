@@ -312,11 +312,20 @@ NodeBase* DspNetwork::createNodeFromTree (const juce::ValueTree& tree, bool crea
         if (auto* existing = getNodeWithId (id); existing != nullptr && existing->getValueTree() == tree)
             return existing;
 
+    auto& target = getCurrentHolder();
+    const auto intoOtherHolder = &target != this;
+
     // The children first, so that the container finds them when it attaches to its "Nodes".
     for (const auto& child : tree.getChildWithName (PropertyIds::Nodes))
-        if (createNodeFromTree (child, createPolyIfAvailable, forceCreation) == nullptr)
+    {
+        auto* created = createNodeFromTree (child, createPolyIfAvailable, forceCreation);
+
+        if (created == nullptr)
             showError ("Error at node `" + id + "`:  \n> Can't create node with factory path `" + child[PropertyIds::FactoryPath].toString()
                        + "`");
+        else if (intoOtherHolder)
+            target.addToNodeList (created);
+    }
 
     NodeBase::Ptr node;
 
@@ -342,6 +351,12 @@ NodeBase* DspNetwork::createNodeFromTree (const juce::ValueTree& tree, bool crea
         {
             errorList.recordError (*node, error);
         }
+    }
+
+    if (intoOtherHolder)
+    {
+        target.addToNodeList (node.get());
+        return node.get();
     }
 
     if (getRootNode() != nullptr)
@@ -391,22 +406,30 @@ juce::var DspNetwork::get (const juce::var& id) const
     return node != nullptr ? juce::var (node) : juce::var();
 }
 
+NodeBase::Holder& DspNetwork::getCurrentHolder() const noexcept
+{
+    if (auto* current = currentNodeHolder.get())
+        return *current;
+
+    return const_cast<DspNetwork&> (*this);
+}
+
 NodeBase* DspNetwork::getNodeWithId (const juce::String& id) const
 {
-    for (auto* node : nodes)
+    for (auto* node : getCurrentHolder().getNodeList())
         if (node->getId() == id)
             return node;
 
     return nullptr;
 }
 
-NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
+NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree)
 {
-    for (auto* node : nodes)
+    for (auto* node : getCurrentHolder().getNodeList())
         if (node->getValueTree() == tree)
             return node;
 
-    return nullptr;
+    return &getCurrentHolder() != this ? createNodeFromTree (tree, polyphonic, true) : nullptr;
 }
 
 juce::String DspNetwork::makeUniqueNodeId (const juce::String& wanted) const

@@ -221,7 +221,32 @@ public:
     /** The node of that id, or void. */
     juce::var get (const juce::var& id) const;
     NodeBase* getNodeWithId (const juce::String& id) const;
-    NodeBase* getNodeForValueTree (const juce::ValueTree&) const;
+
+    /** The node built from that very tree. While another holder is current, one it lacks is built into it. */
+    NodeBase* getNodeForValueTree (const juce::ValueTree&);
+
+    /** While it lives, the nodes that the network creates, looks up or finds by tree belong to another holder than
+        the network (a preview, say), and keep the ids they bring. Scopes nest.
+    */
+    class ScopedNodeHolder
+    {
+    public:
+        ScopedNodeHolder (DspNetwork& n, NodeBase::Holder* h) : network (n), previous (n.currentNodeHolder)
+        {
+            network.currentNodeHolder = h != &network ? h : nullptr;
+        }
+
+        ~ScopedNodeHolder() { network.currentNodeHolder = previous; }
+
+    private:
+        DspNetwork& network;
+        juce::WeakReference<NodeBase::Holder> previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedNodeHolder)
+    };
+
+    /** The holder set by a living ScopedNodeHolder, else the network itself. */
+    NodeBase::Holder& getCurrentHolder() const noexcept;
 
     /** The id, or the id with the lowest number after it that no node has and that is not in the used list, which the
         new id then joins.
@@ -333,6 +358,7 @@ private:
     juce::WeakReference<plyx::ExternalDataHolder> externalDataHolder;
     juce::WeakReference<DspNetwork> parentNetwork;
     juce::WeakReference<Holder> holder;
+    juce::WeakReference<NodeBase::Holder> currentNodeHolder;
     vexa::SpinReadWriteLock ownLock; // for a network that no holder owns
 
     PrepareSpecs currentSpecs;

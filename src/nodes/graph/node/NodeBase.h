@@ -42,6 +42,9 @@ public:
 
         const List& getNodeList() const noexcept { return nodes; }
 
+        /** Appends the node unless the list holds it already. */
+        void addToNodeList (NodeBase* node) { nodes.addIfNotAlreadyThere (node); }
+
     protected:
         Ptr rootNode;
         List nodes;
