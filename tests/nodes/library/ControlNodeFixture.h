@@ -28,7 +28,7 @@ struct ControlNode : Node
     /** Initialises the node in a context of its own, and sets its "Mode" there as a user would. */
     void setMode (const juce::String& text)
     {
-        if (! context.tree.getChildWithName ("Properties").isValid())
+        if (! context.tree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").isValid())
             node.initialise (context);
 
         context.tree.getChildWithName ("Properties").getChildWithProperty ("ID", "Mode").setProperty ("Value", text, nullptr);

@@ -5,13 +5,6 @@
 
 namespace nodalis::control::pimpl
 {
-template <typename ParameterType>
-parameter_node_base<ParameterType>::parameter_node_base (const char* nodeId) : flags_base (nodeId, { PropertyIds::IsControlNode })
-{
-}
-
-template struct parameter_node_base<parameter::dynamic_base_holder>;
-
 no_mod_normalisation::no_mod_normalisation (const char* nodeId, std::span<const char* const> unscaledParameters)
 {
     const NodePropertyRegistry::Handle registry;

@@ -8,13 +8,21 @@
 
 namespace nodalis::control::pimpl
 {
-/** The output of a control node with one output, and its registration as a control node. */
+/** The output of a control node, and its registration as a control node. The output is one holder, or a list of
+    outputs, or a holder for each clone; only a single holder is what a graph asks for with getParameterHolder().
+*/
 template <typename ParameterType>
 struct parameter_node_base : flags_base
 {
-    explicit parameter_node_base (const char* nodeId);
+    explicit parameter_node_base (const char* nodeId) : flags_base (nodeId, { PropertyIds::IsControlNode }) {}
 
-    ParameterType* getParameterHolder() noexcept { return &holder; }
+    parameter::dynamic_base_holder* getParameterHolder() noexcept
+    {
+        if constexpr (std::is_base_of_v<parameter::dynamic_base_holder, ParameterType>)
+            return &holder;
+        else
+            return nullptr;
+    }
 
     ParameterType holder;
 };

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "nodes/library/control/ControlBase.h"
+#include "nodes/library/control/Faders.h"
+
+/** Control nodes with several outputs. They are templates over their output list, of which they need:
+
+    - `initialise (NodeContext&)`, which binds the list to the node's outputs;
+    - `getNumOutputs()`, and `setNumOutputs (int)`, which stores the node's "NumParameters" and makes as many outputs;
+    - `call (int index, double value)`, which keeps the value as the output's last and sends it.
+*/
+namespace nodalis::control
+{
+/** Sends one gain for each of its first nine outputs, as its fade curve gives them for its value. */
+template <typename ParameterType, typename FaderClass>
+class xfader : public VexaDspBase, public mothernode, pimpl::templated_mode, public pimpl::parameter_node_base<ParameterType>
+{
+public:
+    static constexpr int maxNumOutputs = 9;
+    static constexpr NodeTraits traits { .id = "xfader", .description = "Apply a crossfade to multiple outputs", .isNormalisedModulation = true };
+
+    xfader() : templated_mode (traits.id, "faders"), pimpl::parameter_node_base<ParameterType> (traits.id) {}
+
+    using pimpl::parameter_node_base<ParameterType>::getParameterHolder;
+
+    void createParameters (NodeParameterDataList& list) { list.add<&xfader::setValue> (this, { .name = "Value" }); }
+
+    void initialise (NodeContext& context)
+    {
+        this->holder.initialise (context);
+        fader.initialise (context);
+    }
+
+    void setValue (double value) noexcept
+    {
+        if ((float) value != lastInput)
+        {
+            lastInput = (float) value;
+            changed = true;
+        }
+
+        const auto numOutputs = this->holder.getNumOutputs();
+
+        for (int k = 0; k < std::min (numOutputs, maxNumOutputs); ++k)
+            this->holder.call (k, fader.getFadeValue (k, numOutputs, value));
+    }
+
+    FaderClass fader;
+    std::atomic<bool> changed { false }; ///< An editor clears it.
+
+private:
+    std::atomic<float> lastInput { 0.0f };
+};
+
+/** Passes X to its first output and Y to its second. */
+template <typename ParameterType>
+class xy : public VexaDspBase, public mothernode, public pimpl::parameter_node_base<ParameterType>
+{
+public:
+    static constexpr NodeTraits traits { .id = "xy", .isNormalisedModulation = true };
+
+    xy() : pimpl::parameter_node_base<ParameterType> (traits.id) {}
+
+    using pimpl::parameter_node_base<ParameterType>::getParameterHolder;
+
+    void createParameters (NodeParameterDataList& list)
+    {
+        list.add<&xy::setX> (this, { .name = "X" });
+        list.add<&xy::setY> (this, { .name = "Y", .min = -1.0 });
+    }
+
+    /** Two outputs, always. */
+    void initialise (NodeContext& context)
+    {
+        this->holder.initialise (context);
+        this->holder.setNumOutputs (2);
+    }
+
+    void setX (double value) noexcept { sendTo (0, value); }
+    void setY (double value) noexcept { sendTo (1, value); }
+
+private:
+    void sendTo (int index, double value) noexcept
+    {
+        if (index < this->holder.getNumOutputs())
+            this->holder.call (index, value);
+    }
+};
+} // namespace nodalis::control
