@@ -1,5 +1,6 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/connections/ConnectionSourceManager.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "support/Signals.h"
 
@@ -118,5 +119,40 @@ TEST_F (NetworkFixture, ACombinedControlNodeDrivesItsTargetAndKeepsItOnceRebuilt
     EXPECT_NEAR (rebuilt->getNodeWithId ("gain")->findParameterById ("Gain")->getValue(), -12.0, 1.0e-3);
     rebuilt->getNodeWithId ("pma")->findParameterById ("Multiply")->setValueWithUndo (-1.0);
     EXPECT_NEAR (rebuilt->getNodeWithId ("gain")->findParameterById ("Gain")->getValue(), -100.0, 1.0e-3) << "limited to 0";
+}
+
+/** A node with switch outputs connects through the output that the source info names; one without gets its
+    "ModulationTargets" back when it has lost them.
+*/
+TEST_F (NetworkFixture, ASourceWithSwitchOutputsConnectsThroughTheIndexedOutput)
+{
+    auto pmaTree = makeNode ("control.pma", "pma");
+    juce::ValueTree switches ("SwitchTargets");
+
+    for (int i = 0; i < 2; ++i)
+        switches.appendChild (juce::ValueTree ("SwitchTarget", {}, { juce::ValueTree ("Connections") }), nullptr);
+
+    pmaTree.appendChild (switches, nullptr);
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { pmaTree, makeNode ("core.gain", "gain") })), false));
+    auto* gain = network->getNodeWithId ("gain")->findParameterById ("Gain");
+    auto* pma = dynamic_cast<ModulationSourceNode*> (network->getNodeWithId ("pma"));
+    ASSERT_NE (pma, nullptr);
+
+    EXPECT_TRUE (pma->addConnectionTo (1, gain).isObject());
+    EXPECT_TRUE (pma->addConnectionTo (1, gain).isObject());
+    const auto second = switches.getChild (1).getChildWithName ("Connections");
+    ASSERT_EQ (second.getNumChildren(), 1) << "found again, not appended twice";
+    EXPECT_EQ (second.getChild (0)["NodeId"].toString(), "gain");
+    EXPECT_EQ (second.getChild (0)["ParameterId"].toString(), "Gain");
+    EXPECT_EQ (switches.getChild (0).getChildWithName ("Connections").getNumChildren(), 0);
+    EXPECT_EQ (pma->getModulationTargetTree().getNumChildren(), 0);
+
+    EXPECT_TRUE (pma->addConnectionTo (5, gain).isObject());
+    EXPECT_EQ (switches.getChild (0).getChildWithName ("Connections").getNumChildren() + second.getNumChildren(), 1);
+
+    pma->getValueTree().removeChild (pma->getValueTree().getChildWithName ("ModulationTargets"), nullptr);
+    EXPECT_TRUE (pma->getModulationTargetTree().hasType ("ModulationTargets"));
+    EXPECT_EQ (pma->getValueTree().getChild (pma->getValueTree().getNumChildren() - 1), pma->getModulationTargetTree());
 }
 } // namespace vexa::test

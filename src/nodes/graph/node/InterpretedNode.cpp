@@ -1,5 +1,6 @@
 #include "nodes/graph/node/InterpretedNode.h"
 
+#include "nodes/graph/connections/ConnectionBase.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/runtime/properties/PropertyIds.h"
@@ -78,15 +79,49 @@ void WrapperNode::initParameterData (const NodeParameterDataList& descriptions)
 }
 
 //==============================================================================
+juce::var WrapperNode::addConnectionTo (const juce::var& sourceInfo, Parameter* target)
+{
+    auto* network = getRootNetwork();
+    auto* targetNode = target != nullptr ? target->getParentNode() : nullptr;
+    const auto list = getValueTree().getChildWithName (PropertyIds::SwitchTargets).getChild ((int) sourceInfo).getChildWithName (PropertyIds::Connections);
+
+    if (network == nullptr || targetNode == nullptr)
+        return {};
+
+    if (! list.isValid())
+        return juce::var (new ConnectionBase (network, {}));
+
+    const auto connection = ConnectionSourceManager::getOrCreateConnection (list, targetNode->getId(), target->getId(), network->getUndoManager());
+    return juce::var (new ConnectionBase (network, connection));
+}
+
+namespace
+{
+    juce::ValueTree getOrAppendChild (juce::ValueTree tree, const juce::Identifier& type, juce::UndoManager* undoManager)
+    {
+        auto child = tree.getChildWithName (type);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (type);
+            tree.appendChild (child, undoManager);
+        }
+
+        return child;
+    }
+} // namespace
+
 ModulationSourceNode::ModulationSourceNode (DspNetwork* network, juce::ValueTree tree)
-    : WrapperNode (network, tree),
-      ConnectionSourceManager (network, tree.getOrCreateChildWithName (PropertyIds::ModulationTargets, nullptr))
+    : WrapperNode (network, tree), ConnectionSourceManager (network, getModulationTargetTree())
 {
 }
 
 ModulationSourceNode::~ModulationSourceNode() = default;
 
-juce::ValueTree ModulationSourceNode::getModulationTargetTree() { return getConnectionList(); }
+juce::ValueTree ModulationSourceNode::getModulationTargetTree()
+{
+    return getOrAppendChild (getValueTree(), PropertyIds::ModulationTargets, getUndoManager());
+}
 
 void ModulationSourceNode::prepareWithHosted (PrepareSpecs specs, OpaqueNode& hosted)
 {
@@ -110,8 +145,11 @@ void ModulationSourceNode::rebuildConnections()
         holder->setParameter (createConnectionTarget (*this, getConnectionList(), isUsingNormalisedRange()));
 }
 
-juce::var ModulationSourceNode::addConnectionTo (const juce::var&, Parameter* target)
+juce::var ModulationSourceNode::addConnectionTo (const juce::var& sourceInfo, Parameter* target)
 {
+    if (getValueTree().getChildWithName (PropertyIds::SwitchTargets).isValid())
+        return WrapperNode::addConnectionTo (sourceInfo, target);
+
     return target != nullptr ? addTarget (*target) : juce::var();
 }
 

@@ -25,6 +25,11 @@ public:
     /** The slot that binds the hosted object's data, for its editor. Null if it has none. */
     data::pimpl::dynamic_base* getDataSlot() const noexcept { return dataSlot; }
 
+    /** Connects the switch output of that index (the source info) to the target: an entry in that output's
+        "Connections", found or appended. An index past the outputs, or an output without a list, makes no entry.
+    */
+    juce::var addConnectionTo (const juce::var& sourceInfo, Parameter* target) override;
+
     /** Set by the creator: it points into the hosted object, and lives as long as that. */
     data::pimpl::dynamic_base* dataSlot = nullptr;
 };
@@ -36,15 +41,18 @@ public:
     ModulationSourceNode (DspNetwork*, juce::ValueTree);
     ~ModulationSourceNode() override;
 
-    /** The holder that the runtime target goes into. */
-    virtual parameter::dynamic_base_holder* getParameterHolder() = 0;
+    /** The holder that the runtime target goes into. A source without an output has none, and builds no target. */
+    virtual parameter::dynamic_base_holder* getParameterHolder() { return nullptr; }
 
     /** Whether values lie in 0 to 1, to be moved into each target's range. */
     virtual bool isUsingNormalisedRange() const = 0;
 
     void rebuildConnections() override;
+
+    /** Through a switch output when the node has "SwitchTargets", else a target of "ModulationTargets". */
     juce::var addConnectionTo (const juce::var& sourceInfo, Parameter* target) override;
 
+    /** Made, at the end of the node's tree, if missing. */
     juce::ValueTree getModulationTargetTree();
 
 protected:
