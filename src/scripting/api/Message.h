@@ -26,6 +26,13 @@ public:
     /** The event as the script has left it. From now on it can only be read. */
     const VexaEvent& finishEvent() noexcept;
 
+    /** Remembers the last note that a script made on this note number, so that the Message's note-offs find it. */
+    void recordArtificialNoteId (int noteNumber, std::uint16_t eventId) noexcept
+    {
+        if (juce::isPositiveAndBelow (noteNumber, 128))
+            artificialNoteIds[(size_t) noteNumber] = eventId;
+    }
+
     juce::Result callAllNotesOffCallback() const { return allNotesOffHandler.callSynchronously (nullptr, 0); }
 
 private:
@@ -52,5 +59,7 @@ private:
     bool writable = false;
     std::array<std::uint16_t, 128> artificialNoteIds {};
     WeakCallbackHolder allNotesOffHandler;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Message)
 };
 } // namespace vexa::ScriptingApi

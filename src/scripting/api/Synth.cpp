@@ -1,4 +1,5 @@
 #include "scripting/api/Synth.h"
+#include "scripting/api/Message.h"
 
 #include "core/processors/synths/ModulatorSynth.h"
 
@@ -12,16 +13,21 @@ Synth::Synth (ScriptHost* scriptHost, ModulatorSynth* owner) : ScriptingObject (
     addMethod ("isLegatoInterval", [] (Synth& synth) { return synth.getNumPressedKeys() != 1; });
     addLookupMethods();
     addTimerMethods();
+    addEventMethods();
 }
 
 Synth::~Synth() = default;
 
 ModulatorSynth* Synth::getOwnerSynth() const noexcept { return static_cast<ModulatorSynth*> (ownerSynth.get()); }
 
+void Synth::setMessage (Message* message) noexcept { messageObject = message; }
+Message* Synth::getMessage() const noexcept { return messageObject.get(); }
+
 void Synth::trackEvent (const VexaEvent& event) noexcept
 {
     constexpr int sustainController = 64;
     currentTimestamp = (int) event.getTimeStamp();
+    inEventCallback = true;
 
     if (event.isController() && event.getControllerNumber() == sustainController)
         sustainPedalDown = event.getControllerValue() > 64;

@@ -14,6 +14,8 @@ class Processor;
 
 namespace vexa::ScriptingApi
 {
+class Message;
+
 /** The script object "Synth": the sound generator that holds the script. Each subject adds its methods from a source file of its own. */
 class Synth final : public ScriptingObject, public ApiClass
 {
@@ -31,6 +33,16 @@ public:
     /** Where the last event lies in its block, which is where a timer that a callback starts begins to count. */
     int getCurrentTimestamp() const noexcept { return currentTimestamp; }
 
+    /** The callback of the tracked event has returned: the notes made from now on are timed from the block's start. */
+    void eventFinished() noexcept { inEventCallback = false; }
+
+    /** The timestamp of the event whose callback runs, 0 outside event callbacks. */
+    int getEventTimestamp() const noexcept { return inEventCallback ? currentTimestamp.load() : 0; }
+
+    /** The processor's Message object, which remembers the notes that scripts make by number. */
+    void setMessage (Message*) noexcept;
+    Message* getMessage() const noexcept;
+
     /** Each note-on counts, also one of a key that is down already. */
     int getNumPressedKeys() const noexcept { return numPressedKeys; }
     bool isKeyDown (int noteNumber) const noexcept { return juce::isPositiveAndBelow (noteNumber, 128) && keysDown[(size_t) noteNumber]; }
@@ -39,11 +51,14 @@ public:
 private:
     void addLookupMethods();
     void addTimerMethods();
+    void addEventMethods();
 
     const juce::WeakReference<Processor> ownerSynth;
     std::bitset<128> keysDown;
     std::atomic<int> numPressedKeys { 0 };
     bool sustainPedalDown = false;
     std::atomic<int> currentTimestamp { 0 };
+    std::atomic<bool> inEventCallback { false };
+    juce::WeakReference<Message> messageObject;
 };
 } // namespace vexa::ScriptingApi

@@ -54,6 +54,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     wantsFront = false;
     currentMidiMessage = new ScriptingApi::Message (this, *getMainController());
     synthObject = new ScriptingApi::Synth (this, getOwnerSynth());
+    synthObject->setMessage (currentMidiMessage.get());
 
     engine.addApiClass (new ScriptingApi::ModuleIds (getOwnerSynth()));
     engine.addNativeObject ("Content", getScriptingContent());
@@ -132,6 +133,7 @@ juce::Result JavascriptMidiProcessor::runScriptCallbacks (VexaEvent& event, bool
         reportFailure (result = currentMidiMessage->callAllNotesOffCallback());
 
     event = currentMidiMessage->finishEvent();
+    synthObject->eventFinished();
 
     if (isOwnTimer)
         event.ignoreEvent (true);

@@ -1,5 +1,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "core/controller/CustomKeyboardState.h"
+#include "core/processors/midi/MidiProcessorChain.h"
 
 namespace vexa::test
 {
@@ -82,5 +84,131 @@ TEST_F (SynthApi, OnTimerRunsOnTheAudioThreadOrDeferred)
         EXPECT_TRUE (pumpUntil ([&] { return script->getAttribute (0) >= 3.0f; })) << deferral;
         evaluate ("Synth.stopTimer()");
     }
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** The events that the chain holds for the blocks to come, in order. */
+std::vector<VexaEvent> takeScheduled (ModulatorSynth& synth)
+{
+    VexaEventBuffer buffer;
+    synth.getMidiProcessorChain().renderNextBuffer (buffer, (1 << 28) - 1);
+    return { buffer.begin(), buffer.end() };
+}
+} // namespace
+
+TEST_F (SynthApi, NotesAreNumberedCheckedAndScheduled)
+{
+    compile ("var unused;");
+
+    expectAfterRunning ({ { "const var a = Synth.playNote(60, 100); const var b = Synth.addNoteOn(1, 61, 0, 50); b - a", "1" },
+                          { "Synth.isArtificialEventActive(a)", "true" } });
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    const auto scheduled = takeScheduled (chain());
+    ASSERT_EQ (scheduled.size(), 2u);
+    EXPECT_TRUE (scheduled[0].isNoteOn() && scheduled[0].isArtificial());
+    EXPECT_EQ (scheduled[1].getTimeStamp(), 50);
+    EXPECT_EQ (scheduled[1].getVelocity(), 0);
+
+    expectAfterRunning ({ { "Synth.noteOffByEventId(a); Synth.isArtificialEventActive(a)", "false" },
+                          { "Synth.noteOff(61); 0", "0" } });
+    const auto offs = takeScheduled (chain());
+    ASSERT_EQ (offs.size(), 2u);
+    EXPECT_TRUE (offs[0].isNoteOff() && offs[1].isNoteOff());
+    EXPECT_EQ (offs[1].getTimeStamp(), 1);
+    EXPECT_EQ ((int) offs[1].getEventId(), evaluate ("b").getIntValue());
+
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+
+    for (const auto& [call, error] : { Case { "Synth.playNote(60, 0)", "A velocity of 0 is not valid!" },
+                                       Case { "Synth.addNoteOn(17, 60, 100, 0)", "Channel must be between 1 and 16." },
+                                       Case { "Synth.addNoteOn(1, 128, 100, 0)", "Note number must be between 0 and 127" },
+                                       Case { "Synth.addNoteOn(1, 60, 128, 0)", "Velocity must be between 0 and 127" },
+                                       Case { "Synth.addNoteOn(1, 60, 100, -1)", "Timestamp must be >= 0" } })
+    {
+        EXPECT_EQ (evaluate (call), "-1") << call;
+        EXPECT_EQ (takeSoftErrors(), juce::StringArray (error)) << call;
+    }
+
+    EXPECT_TRUE (takeScheduled (chain()).empty());
+}
+
+TEST_F (SynthApi, ControllersFadesAndAttachments)
+{
+    compile ("var unused;");
+
+    evaluate ("Synth.sendController(128, 8192)");
+    evaluate ("Synth.sendController(129, 90)");
+    evaluate ("Synth.sendController(0, 10)");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("CC number must be positive"));
+
+    auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isPitchWheel());
+    EXPECT_EQ (events[0].getNoteNumber(), 0);
+    EXPECT_EQ (events[0].getVelocity(), 64);
+    EXPECT_TRUE (events[1].isAftertouch());
+    EXPECT_EQ (events[1].getVelocity(), 90);
+
+    run ("const var id = Synth.playNote(60, 100); Synth.addVolumeFade(id, 200, -100);");
+    events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_TRUE (events[1].isVolumeFade());
+    EXPECT_EQ (events[1].getFadeTime(), 200);
+    EXPECT_TRUE (events[2].isNoteOff());
+    EXPECT_EQ (events[2].getTimeStamp(), 8821);
+
+    run ("Synth.addVolumeFade(id, 10, 50);");
+    EXPECT_EQ (takeScheduled (chain()).at (0).getGain(), 36);
+    EXPECT_EQ (evaluate ("Synth.addVolumeFade(id, 10, -100)"), "undefined");
+    EXPECT_TRUE (takeSoftErrors().contains ("NoteOn with ID" + evaluate ("id") + " wasn't found"));
+
+    EXPECT_EQ (evaluate ("Synth.attachNote(1, 2)"), "false");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("You must call setFixNoteOnAfterNoteOff() before calling this method"));
+    expectAfterRunning ({ { "Synth.setFixNoteOnAfterNoteOff(true); const var r = []; for (i = 0; i < 16; i++) r.push(Synth.attachNote(5, 100 + i)); [r[0], r[14], r[15]]",
+                            "[true, true, false]" } });
+}
+
+TEST_F (SynthApi, AFixedNoteOffCancelsItsWaitingNoteOn)
+{
+    compile ("Synth.setFixNoteOnAfterNoteOff(true); const var id = Synth.addNoteOn(1, 60, 100, 500);");
+    run ("Synth.noteOffDelayedByEventId(id, 10);");
+    const auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_TRUE (events[0].isNoteOn() && events[0].isIgnored());
+}
+
+TEST_F (SynthApi, AHolderOfANoteOffGivesItsTimestamp)
+{
+    compile ("const var h = Engine.createMessageHolder(); h.setType(2); h.setNoteNumber(60); h.setChannel(1); h.setTimestamp(77);");
+    EXPECT_EQ (evaluate ("Synth.addMessageFromHolder(h)"), "77");
+    EXPECT_EQ (evaluate ("Synth.addMessageFromHolder(5)"), "0");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Not a message holder"));
+}
+
+TEST_F (SynthApi, TheKeyboardGetsTheVelocityItWasGiven)
+{
+    struct Catcher final : CustomKeyboardState::MessageListener
+    {
+        void handleMessage (const juce::MidiMessage& message) override { seen.push_back (message); }
+        std::vector<juce::MidiMessage> seen;
+    } catcher;
+
+    controller.getKeyboardState().addMessageListener (&catcher);
+    compile ("Synth.playNoteFromUI(1, 60, 64); Synth.noteOffFromUI(1, 60);");
+    controller.getKeyboardState().removeMessageListener (&catcher);
+
+    ASSERT_EQ (catcher.seen.size(), 2u);
+    EXPECT_TRUE (catcher.seen[0].isNoteOn());
+    EXPECT_EQ (catcher.seen[0].getVelocity(), 64);
+    EXPECT_TRUE (catcher.seen[1].isNoteOff());
 }
 } // namespace vexa::test
