@@ -1,4 +1,5 @@
 #include "nodes/library/ControlNodeFixture.h"
+#include "data/SliderPackData.h"
 #include "nodes/library/control/MultiOutputNodes.h"
 
 #include <gmock/gmock.h>
@@ -99,6 +100,37 @@ TEST_F (ControlNode, TheCrossfaderServesNineOutputsAndKeepsItsModeUntilTheNextVa
     setMode ("Switch");
     EXPECT_TRUE (fader.holder.sent.empty()) << "a new mode waits for the next value";
     EXPECT_EQ (fader.holder.numInitialisations, 1);
+}
+
+TEST_F (ControlNode, TheSliderBankScalesItsValueBySliders)
+{
+    juce::ReferenceCountedObjectPtr<vexa::SliderPackData> pack = new vexa::SliderPackData();
+    pack->setNumSliders (10);
+
+    for (int i = 0; i < 10; ++i)
+        pack->setValue (i, 0.1f * (float) (i + 1));
+
+    auto& bank = create<control::sliderbank<RecordingOutputs>>();
+    bank.holder.numOutputs = 3;
+    node.setExternalData (plyx::ExternalData (pack.get()), 0);
+    bank.holder.sent.clear();
+
+    set ("Value", 0.5);
+    EXPECT_THAT (bank.holder.takeValues(), ElementsAreArray ({ DoubleNear (0.05, 1.0e-6), DoubleNear (0.1, 1.0e-6), DoubleNear (0.15, 1.0e-6) }));
+
+    pack->setValue (1, 1.0f, juce::sendNotificationSync);
+    EXPECT_THAT (bank.holder.takeValues (1), ElementsAre (0.5)) << "output 1 only";
+
+    bank.holder.numOutputs = 10;
+    set ("Value", 1.0);
+    EXPECT_EQ (bank.holder.takeValues().size(), 8u) << "eight outputs at most";
+
+    {
+        const test::WriterElsewhere writer (*pack);
+        set ("Value", 0.2);
+    }
+
+    EXPECT_TRUE (bank.holder.sent.empty()) << "nothing while another thread writes the pack";
 }
 
 TEST_F (ControlNode, XYPinsTwoOutputsAndPassesItsValues)

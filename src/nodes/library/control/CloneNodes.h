@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/events/VexaEvent.h"
-#include "data/ComplexDataUIUpdaterBase.h"
 #include "nodes/library/control/ControlBase.h"
 #include "nodes/library/control/DupliLogic.h"
 #include "nodes/library/control/PackNodes.h"
@@ -159,7 +158,7 @@ template <typename ParameterType>
 class clone_pack : public data::base,
                    public mothernode,
                    public pimpl::parameter_node_base<ParameterType>,
-                   private vexa::ComplexDataUIUpdaterBase::EventListener
+                   private pimpl::element_listener
 {
 public:
     static constexpr NodeTraits traits { .id = "clone_pack",
@@ -172,7 +171,6 @@ public:
         const flags_base flags (traits.id, { PropertyIds::IsCloneCableNode });
     }
 
-    ~clone_pack() override { listenTo (nullptr); }
 
     using pimpl::parameter_node_base<ParameterType>::getParameterHolder;
 
@@ -206,20 +204,7 @@ public:
     }
 
 private:
-    void listenTo (vexa::ComplexDataUIBase* object)
-    {
-        if (externalData.obj != nullptr)
-            externalData.obj->getUpdater().removeEventListener (this);
-
-        if (object != nullptr)
-            object->getUpdater().addEventListener (this);
-    }
-
-    void onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType type, juce::var index) override
-    {
-        if (type == vexa::ComplexDataUIUpdaterBase::EventType::ContentChange && (int) index >= 0)
-            sendRange ((int) index, (int) index + 1);
-    }
+    void elementChanged (int index) noexcept override { sendRange (index, index + 1); }
 
     /** Under a try of the pack's read lock: while another thread writes it, nothing is sent. */
     void sendRange (int first, int end) noexcept

@@ -2,6 +2,8 @@
 
 #include "nodes/library/control/ControlBase.h"
 #include "nodes/library/control/Faders.h"
+#include "nodes/library/control/PackNodes.h"
+#include "nodes/runtime/data/DataBase.h"
 
 /** Control nodes with several outputs. They are templates over their output list, of which they need:
 
@@ -50,6 +52,63 @@ public:
 
 private:
     std::atomic<float> lastInput { 0.0f };
+};
+
+/** Sends each of its first eight outputs its value times the slider of the same index, and a moved slider to its
+    output at once. Its slider pack has as many sliders as it has outputs, which its data slot sees to.
+*/
+template <typename ParameterType>
+class sliderbank : public data::base,
+                   public mothernode,
+                   public pimpl::parameter_node_base<ParameterType>,
+                   private pimpl::element_listener
+{
+public:
+    static constexpr int maxNumOutputs = 8;
+    static constexpr NodeTraits traits { .id = "sliderbank",
+                                         .description = "Scale a value with a slider pack and send it to multiple targets",
+                                         .numDataObjects = { .sliderPacks = 1 },
+                                         .isNormalisedModulation = true };
+
+    sliderbank() : pimpl::parameter_node_base<ParameterType> (traits.id) {}
+
+    using pimpl::parameter_node_base<ParameterType>::getParameterHolder;
+
+    void createParameters (NodeParameterDataList& list) { list.add<&sliderbank::setValue> (this, { .name = "Value" }); }
+    void initialise (NodeContext& context) { this->holder.initialise (context); }
+
+    void setValue (double newValue) noexcept
+    {
+        value = newValue;
+        sendRange (0, maxNumOutputs);
+    }
+
+    void setExternalData (const plyx::ExternalData& data, int slotIndex)
+    {
+        listenTo (data.obj);
+        data::base::setExternalData (data, slotIndex);
+        sendRange (0, maxNumOutputs);
+    }
+
+private:
+    void elementChanged (int index) noexcept override { sendRange (index, index + 1); }
+
+    /** Under a try of the pack's read lock: while another thread writes it, nothing is sent. */
+    void sendRange (int first, int end) noexcept
+    {
+        const vexa::SpinReadWriteLock::ScopedTryReadLock guard (externalData.getDataLock());
+
+        if (! guard || externalData.isEmpty())
+            return;
+
+        const auto* sliders = static_cast<const float*> (externalData.data);
+        end = std::min ({ end, maxNumOutputs, externalData.numSamples, this->holder.getNumOutputs() });
+
+        for (int k = first; k < end; ++k)
+            this->holder.call (k, (double) sliders[k] * value);
+    }
+
+    std::atomic<double> value { 0.0 };
 };
 
 /** Passes X to its first output and Y to its second. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ComplexDataUIUpdaterBase.h"
 #include "data/SliderPackData.h"
 #include "nodes/library/control/ControlBase.h"
 #include "nodes/library/math/ComplexDataLut.h"
@@ -17,6 +18,39 @@ inline vexa::SliderPackData* getSliderPack (const plyx::ExternalData& data) noex
 {
     return data.dataType == plyx::ExternalData::DataType::SliderPack ? static_cast<vexa::SliderPackData*> (data.obj) : nullptr;
 }
+
+/** Hears of each changed element of the data object that it is given, which it holds until it is given another. */
+class element_listener : private vexa::ComplexDataUIUpdaterBase::EventListener
+{
+public:
+    ~element_listener() override { listenTo (nullptr); }
+
+    void listenTo (vexa::ComplexDataUIBase* newObject)
+    {
+        if (newObject == object.get())
+            return;
+
+        if (object != nullptr)
+            object->getUpdater().removeEventListener (this);
+
+        object = newObject;
+
+        if (object != nullptr)
+            object->getUpdater().addEventListener (this);
+    }
+
+protected:
+    virtual void elementChanged (int index) noexcept = 0;
+
+private:
+    void onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType type, juce::var index) override
+    {
+        if (type == vexa::ComplexDataUIUpdaterBase::EventType::ContentChange && (int) index >= 0)
+            elementChanged ((int) index);
+    }
+
+    vexa::ComplexDataUIBase::Ptr object;
+};
 } // namespace pimpl
 
 /** Sends its value through the curve of a table of 512 values, between neighbouring values. */
