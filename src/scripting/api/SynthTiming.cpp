@@ -3,7 +3,8 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 // A MIDI processor's timer is one of the four slots of its sound generator, whose events reach it on the audio thread. While
-// its callbacks are deferred, its own message-thread timer stands in, and the slot is given up.
+// its callbacks are deferred, its own message-thread timer stands in, and the slot is given up together with its number:
+// another processor may take the free slot meanwhile, and the two must not share it.
 namespace vexa::ScriptingApi
 {
 namespace
@@ -14,11 +15,13 @@ JavascriptMidiProcessor* findDeferred (const Synth& synth)
     return script != nullptr && script->isDeferred() ? script : nullptr;
 }
 
-/** Gives up the slot, if the processor holds one, but keeps its number for the next time. */
-void stopSlot (const Synth& synth, const MidiProcessor& processor)
+/** Gives up the slot, if the processor holds one. */
+void releaseSlot (const Synth& synth, MidiProcessor& processor)
 {
     if (auto* owner = synth.getOwnerSynth())
         owner->stopSynthTimer (processor.getTimerIndex());
+
+    processor.setTimerIndex (-1);
 }
 
 void startTimer (Synth& synth, double seconds)
@@ -31,9 +34,8 @@ void startTimer (Synth& synth, double seconds)
 
     if (auto* deferred = findDeferred (synth))
     {
-        stopSlot (synth, *processor);
+        releaseSlot (synth, *processor);
         deferred->startTimer (std::max (1, (int) (seconds * 1000.0)));
-        processor->setTimerIndex (-1);
         return;
     }
 
@@ -47,8 +49,11 @@ void startTimer (Synth& synth, double seconds)
         processor->setTimerIndex (slot);
     }
 
-    // One that is too short keeps the slot, but stays silent.
+    // One that is too short keeps a running slot, but silences it. A slot that never ran would look free to the others.
     owner->startSynthTimer (processor->getTimerIndex(), seconds, synth.getCurrentTimestamp());
+
+    if (owner->getTimerInterval (processor->getTimerIndex()) == 0.0)
+        processor->setTimerIndex (-1);
 }
 
 void stopTimer (Synth& synth)
@@ -58,12 +63,10 @@ void stopTimer (Synth& synth)
     if (processor == nullptr)
         return;
 
-    stopSlot (synth, *processor);
+    releaseSlot (synth, *processor);
 
     if (auto* deferred = findDeferred (synth))
         deferred->stopTimer();
-    else
-        processor->setTimerIndex (-1);
 }
 
 bool isTimerRunning (Synth& synth)
@@ -86,11 +89,30 @@ double getTimerInterval (Synth& synth)
     return processor != nullptr && owner != nullptr ? owner->getTimerInterval (processor->getTimerIndex()) : 0.0;
 }
 
-/** Either way a running timer stops, and has to be started again. */
+/** Either way a running timer stops, and has to be started again. Outside a scripted MIDI processor nothing happens. */
 void deferCallbacks (Synth& synth, bool shouldBeDeferred)
 {
     if (auto* script = synth.getScriptProcessor<JavascriptMidiProcessor>())
         script->setDeferred (shouldBeDeferred);
+}
+
+void addToFront (Synth& synth, bool shouldBeFront)
+{
+    if (auto* script = synth.getScriptProcessor<JavascriptMidiProcessor>())
+        script->addToFront (shouldBeFront);
+}
+
+/** Ticks per whole note, as the clock's exponent of ticks per quarter. 0 turns the clock off. */
+void setClockSpeed (Synth& synth, int ticksPerWholeNote)
+{
+    constexpr std::array<std::pair<int, int>, 7> speeds { { { 0, SynthClock::off }, { 1, -2 }, { 2, -1 }, { 4, 0 }, { 8, 1 }, { 16, 2 }, { 32, 3 } } };
+    const auto speed = std::find_if (speeds.begin(), speeds.end(), [ticksPerWholeNote] (auto entry) { return entry.first == ticksPerWholeNote; });
+
+    if (speed == speeds.end())
+        return synth.reportSoftError ("Unknown clockspeed. Use 1,2,4,8,16 or 32");
+
+    if (auto* owner = synth.getOwnerSynth())
+        owner->setClockSpeed (speed->second);
 }
 } // namespace
 
@@ -101,5 +123,7 @@ void Synth::addTimerMethods()
     addMethod<&isTimerRunning> ("isTimerRunning");
     addMethod<&getTimerInterval> ("getTimerInterval");
     addMethod<&deferCallbacks> ("deferCallbacks");
+    addMethod<&addToFront> ("addToFront");
+    addMethod<&setClockSpeed> ("setClockSpeed");
 }
 } // namespace vexa::ScriptingApi

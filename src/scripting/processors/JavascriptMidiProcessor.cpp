@@ -153,8 +153,14 @@ void JavascriptMidiProcessor::setDeferred (bool shouldBeDeferred)
 
     if (! shouldBeDeferred)
         stopTimer();
-    else if (auto* synth = getOwnerSynth())
-        synth->stopSynthTimer (getTimerIndex());
+    else
+    {
+        if (auto* synth = getOwnerSynth())
+            synth->stopSynthTimer (getTimerIndex());
+
+        // The free slot may go to another processor meanwhile.
+        setTimerIndex (-1);
+    }
 }
 
 void JavascriptMidiProcessor::enqueue (std::function<juce::Result()> callback)

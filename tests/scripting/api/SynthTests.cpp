@@ -2,6 +2,7 @@
 #include "support/MessageLoop.h"
 #include "core/controller/CustomKeyboardState.h"
 #include "core/processors/midi/MidiProcessorChain.h"
+#include "core/services/presets/UserPresetFiles.h"
 
 namespace vexa::test
 {
@@ -210,5 +211,37 @@ TEST_F (SynthApi, TheKeyboardGetsTheVelocityItWasGiven)
     EXPECT_TRUE (catcher.seen[0].isNoteOn());
     EXPECT_EQ (catcher.seen[0].getVelocity(), 64);
     EXPECT_TRUE (catcher.seen[1].isNoteOff());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, AProcessorBackFromDeferralTakesASlotOfItsOwn)
+{
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "B");
+    compile ("Synth.startTimer(0.1); Synth.deferCallbacks(true);");
+    other->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("Synth.startTimer(0.1);");
+    other->compileScript();
+
+    run ("Synth.deferCallbacks(false); Synth.startTimer(0.1);");
+    EXPECT_EQ (other->getTimerIndex(), 0);
+    EXPECT_EQ (script->getTimerIndex(), 1);
+
+    // A first interval that is too short holds no slot that the others would see as free.
+    auto* third = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "C");
+    third->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("Synth.startTimer(0.001);");
+    third->compileScript();
+    EXPECT_EQ (third->getTimerIndex(), -1);
+}
+
+TEST_F (SynthApi, TheFrontInterfaceAndTheClockSpeed)
+{
+    compile ("Synth.setClockSpeed(3);");
+    EXPECT_EQ (findInterfaceScriptProcessor (controller), nullptr);
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Unknown clockspeed. Use 1,2,4,8,16 or 32"));
+
+    compile ("Synth.addToFront(true); Synth.setClockSpeed(4);");
+    EXPECT_EQ (findInterfaceScriptProcessor (controller), script);
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
