@@ -223,6 +223,8 @@ TEST_F (NetworkFixture, AScopedNodeHolderTakesTheNodesThatAreCreatedMeanwhile)
         ASSERT_NE (made, nullptr);
         EXPECT_EQ (made->getId(), "gain");
         EXPECT_EQ (network->getNodeWithId ("gain"), made);
+        EXPECT_EQ (made->getNodeHolder(), preview.get());
+        EXPECT_EQ (original->getNodeHolder(), network.get());
 
         auto tree = makeNode ("container.chain", "outer", { makeNode ("core.gain", "inner") });
         auto* outer = network->getNodeForValueTree (tree);

@@ -26,7 +26,7 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree tree)
     : ConstScriptingObject (getScriptHostOf (network)),
       data (std::move (tree)),
       rootNetwork (network),
-      nodeHolder (static_cast<Holder*> (network)),
+      nodeHolder (network != nullptr ? &network->getCurrentHolder() : nullptr),
       initialId (data[PropertyIds::ID].toString())
 {
     if (! data.hasProperty (PropertyIds::Bypassed))
