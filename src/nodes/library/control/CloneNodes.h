@@ -206,19 +206,11 @@ public:
 private:
     void elementChanged (int index) noexcept override { sendRange (index, index + 1); }
 
-    /** Under a try of the pack's read lock: while another thread writes it, nothing is sent. */
+    /** Nothing while another thread writes the pack. */
     void sendRange (int first, int end) noexcept
     {
-        const vexa::SpinReadWriteLock::ScopedTryReadLock guard (externalData.getDataLock());
-
-        if (! guard || externalData.isEmpty())
-            return;
-
-        const auto* sliders = static_cast<const float*> (externalData.data);
-        end = std::min ({ end, (int) numClones, externalData.numSamples });
-
-        for (int i = std::max (first, 0); i < end; ++i)
-            this->holder.callEachClone (i, (double) sliders[i] * value, true);
+        pimpl::forEachSlider (externalData, first, std::min (end, (int) numClones),
+                              [this] (int i, float slider) { this->holder.callEachClone (i, (double) slider * value, true); });
     }
 
     std::atomic<double> value { 0.0 };

@@ -2,26 +2,13 @@
 
 namespace nodalis::conversion_logic
 {
-void dynamic::initialise (NodeContext& context)
-{
-    modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value) { setMode (id, value); };
-    modeProperty.initialise (context);
-}
-
-void dynamic::setMode (const juce::Identifier&, const juce::var& value) noexcept
-{
-    const auto text = value.toString();
-    const auto found = std::find (modeNames.begin(), modeNames.end(), text);
-    mode = found != modeNames.end() ? (int) (found - modeNames.begin()) : -1;
-}
-
 std::optional<double> dynamic::convert (double x) const noexcept
 {
     const double rate = sampleRate;
 
     const auto result = [&]
     {
-        switch (mode.load())
+        switch (getMode())
         {
             case 0: return x != 0.0 ? 1.0 / (x * 0.001) : 0.0;
             case 1: return x != 0.0 ? (1.0 / x) * 1000.0 : 0.0;

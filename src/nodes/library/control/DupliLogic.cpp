@@ -4,26 +4,13 @@
 
 namespace nodalis::duplilogic
 {
-void dynamic::initialise (NodeContext& context)
-{
-    modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value) { setMode (id, value); };
-    modeProperty.initialise (context);
-}
-
-void dynamic::setMode (const juce::Identifier&, const juce::var& value) noexcept
-{
-    const auto text = value.toString();
-    const auto found = std::find (modeNames.begin(), modeNames.end(), text);
-    mode = found != modeNames.end() ? (int) (found - modeNames.begin()) : -1;
-}
-
 double dynamic::getValue (int i, int n, double x, double g) const noexcept
 {
     using std::numbers::pi;
     const auto e = (double) i / (double) (n - 1);
     auto f = e - 0.5;
 
-    switch (mode.load())
+    switch (getMode())
     {
         case spread:
             if (n == 1)

@@ -6,19 +6,6 @@
 
 namespace nodalis::faders
 {
-void dynamic::initialise (NodeContext& context)
-{
-    modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value) { setMode (id, value); };
-    modeProperty.initialise (context);
-}
-
-void dynamic::setMode (const juce::Identifier&, const juce::var& value) noexcept
-{
-    const auto text = value.toString();
-    const auto found = std::find (modeNames.begin(), modeNames.end(), text);
-    mode = found != modeNames.end() ? (int) (found - modeNames.begin()) : -1;
-}
-
 double dynamic::getFadeValue (int k, int n, double x) const noexcept
 {
     using std::numbers::pi;
@@ -26,7 +13,7 @@ double dynamic::getFadeValue (int k, int n, double x) const noexcept
     // A triangle one output wide, at its peak where x * (n - 1) is k.
     const auto linear = n == 1 ? 1.0 - x : std::clamp (1.0 - std::abs ((double) k - x * (n - 1)), 0.0, 1.0);
 
-    switch (mode.load())
+    switch (getMode())
     {
         case 0:
         {

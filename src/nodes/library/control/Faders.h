@@ -1,28 +1,21 @@
 #pragma once
 
-#include "nodes/runtime/properties/NodeProperty.h"
+#include "nodes/library/control/ModeProperty.h"
 
 #include <array>
 
 namespace nodalis::faders
 {
 /** The crossfader's curves, chosen by the "Mode" property. A name not in the list gives 0 on every output. */
-class dynamic
+class dynamic : public control::pimpl::mode_property
 {
 public:
     static constexpr std::array<const char*, 9> modeNames { "Switch", "Linear",      "Overlap",   "Squared",  "RMS",
                                                             "Cosine", "Cosine Half", "Harmonics", "Threshold" };
 
-    void initialise (NodeContext&);
-    void setMode (const juce::Identifier&, const juce::var& value) noexcept;
-    int getMode() const noexcept { return mode; }
+    dynamic() : mode_property (modeNames, 1) {}
 
     /** The gain of output k of n at the input x, as the fader sends it and its editor draws it. */
     double getFadeValue (int outputIndex, int numOutputs, double input) const noexcept;
-
-    NodePropertyT<juce::String> modeProperty { "Mode", modeNames[1] };
-
-private:
-    std::atomic<int> mode { 1 };
 };
 } // namespace nodalis::faders

@@ -8,21 +8,12 @@ namespace nodalis::midi_logic
 void dynamic::initialise (NodeContext& context)
 {
     node = &context;
-    modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value) { setMode (id, value); };
-    modeProperty.initialise (context);
-}
-
-void dynamic::setMode (const juce::Identifier&, const juce::var& value) noexcept
-{
-    const auto text = value.toString();
-
-    if (const auto found = std::find (modeNames.begin(), modeNames.end(), text); found != modeNames.end())
-        mode = (int) (found - modeNames.begin());
+    mode_property::initialise (context);
 }
 
 std::optional<double> dynamic::getMidiValue (const vexa::VexaEvent& event) const noexcept
 {
-    const auto currentMode = mode.load();
+    const auto currentMode = getMode();
 
     if (currentMode == 0 && (event.isNoteOn() || event.isNoteOff()))
         return event.isNoteOn() ? 1.0 : 0.0;

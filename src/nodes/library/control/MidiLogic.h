@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/events/VexaEvent.h"
-#include "nodes/runtime/properties/NodeProperty.h"
+#include "nodes/library/control/ModeProperty.h"
 
 #include <array>
 #include <optional>
@@ -9,14 +9,14 @@
 namespace nodalis::midi_logic
 {
 /** Turns a note event into a value from 0 to 1 by its "Mode". A name not in the list keeps the mode. */
-class dynamic
+class dynamic : public control::pimpl::mode_property
 {
 public:
     static constexpr std::array<const char*, 5> modeNames { "Gate", "Velocity", "NoteNumber", "Frequency", "Random" };
 
+    dynamic() : mode_property (modeNames, 0, Unknown::keepMode) {}
+
     void initialise (NodeContext&);
-    void setMode (const juce::Identifier&, const juce::var& value) noexcept;
-    int getMode() const noexcept { return mode; }
 
     /** Nothing for events that the mode ignores. */
     std::optional<double> getMidiValue (const vexa::VexaEvent&) const noexcept;
@@ -24,10 +24,7 @@ public:
     /** Throws unless events reach the node: in a polyphonic network, or inside a "midichain" container. */
     void checkMidiChainParent (bool isPolyphonic) const;
 
-    NodePropertyT<juce::String> modeProperty { "Mode", modeNames[0] };
-
 private:
     NodeContext* node = nullptr;
-    std::atomic<int> mode { 0 };
 };
 } // namespace nodalis::midi_logic

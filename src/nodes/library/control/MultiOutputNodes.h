@@ -93,19 +93,11 @@ public:
 private:
     void elementChanged (int index) noexcept override { sendRange (index, index + 1); }
 
-    /** Under a try of the pack's read lock: while another thread writes it, nothing is sent. */
+    /** Nothing while another thread writes the pack. */
     void sendRange (int first, int end) noexcept
     {
-        const vexa::SpinReadWriteLock::ScopedTryReadLock guard (externalData.getDataLock());
-
-        if (! guard || externalData.isEmpty())
-            return;
-
-        const auto* sliders = static_cast<const float*> (externalData.data);
-        end = std::min ({ end, maxNumOutputs, externalData.numSamples, this->holder.getNumOutputs() });
-
-        for (int k = first; k < end; ++k)
-            this->holder.call (k, (double) sliders[k] * value);
+        pimpl::forEachSlider (externalData, first, std::min ({ end, maxNumOutputs, this->holder.getNumOutputs() }),
+                              [this] (int k, float slider) { this->holder.call (k, (double) slider * value); });
     }
 
     std::atomic<double> value { 0.0 };

@@ -19,6 +19,23 @@ inline vexa::SliderPackData* getSliderPack (const plyx::ExternalData& data) noex
     return data.dataType == plyx::ExternalData::DataType::SliderPack ? static_cast<vexa::SliderPackData*> (data.obj) : nullptr;
 }
 
+/** Calls back with the index and value of each slider from first to before end, under a try of the pack's read lock;
+    while another thread writes the pack, with none.
+*/
+template <typename Function>
+void forEachSlider (const plyx::ExternalData& data, int first, int end, Function&& function) noexcept
+{
+    const vexa::SpinReadWriteLock::ScopedTryReadLock guard (data.getDataLock());
+
+    if (! guard || data.isEmpty())
+        return;
+
+    const auto* sliders = static_cast<const float*> (data.data);
+
+    for (int i = std::max (first, 0); i < std::min (end, data.numSamples); ++i)
+        function (i, sliders[i]);
+}
+
 /** Hears of each changed element of the data object that it is given, which it holds until it is given another. */
 class element_listener : private vexa::ComplexDataUIUpdaterBase::EventListener
 {

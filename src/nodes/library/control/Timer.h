@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nodes/library/control/ControlBase.h"
-#include "nodes/runtime/properties/NodeProperty.h"
+#include "nodes/library/control/ModeProperty.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::control
@@ -9,30 +9,18 @@ namespace nodalis::control
 /** The value of a timer's tick, by its "Mode": 1, a toggle, a random number, or 0 for a value that is supplied elsewhere.
     A name not in the list ticks 0.
 */
-class plyx_timer
+class plyx_timer : public pimpl::mode_property
 {
 public:
     static constexpr std::array<const char*, 4> modeNames { "Ping", "Toggle", "Random", "Custom" };
 
-    void initialise (NodeContext& context)
-    {
-        modeProperty.onChange = [this] (const juce::Identifier&, const juce::var& value) { setMode (value.toString()); };
-        modeProperty.initialise (context);
-    }
-
-    void setMode (const juce::String& text) noexcept
-    {
-        const auto found = std::find (modeNames.begin(), modeNames.end(), text);
-        mode = found != modeNames.end() ? (int) (found - modeNames.begin()) : -1;
-    }
-
-    int getMode() const noexcept { return mode; }
+    plyx_timer() : mode_property (modeNames, 0) {}
 
     /** A toggle flips in every voice that the call concerns, and gives the last one's new state. */
     template <typename Voices>
     double getTimerValue (Voices& voices) noexcept
     {
-        switch (mode.load())
+        switch (getMode())
         {
             case 0: lastValue = 1.0; break;
             case 1:
@@ -50,17 +38,13 @@ public:
     template <typename Voices>
     void reset (Voices& voices) noexcept
     {
-        if (mode == 1)
+        if (getMode() == 1)
             for (auto& voice : voices)
                 voice.toggle = 0.0;
     }
 
-    NodePropertyT<juce::String> modeProperty { "Mode", modeNames[0] };
     double lastValue = 0.0;
     bool changed = false; ///< An editor clears it.
-
-private:
-    std::atomic<int> mode { 0 };
 };
 
 /** Ticks at an interval while it is active, and gives the logic's tick value as its modulation. Switching it, and a
