@@ -163,6 +163,30 @@ TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageTh
     ASSERT_TRUE (pumpUntil ([&] { return gain == nullptr; }));
 }
 
+/** A container taken out of the graph is unused; what stands inside it goes with it, and its marked parameters are
+    no longer the network's.
+*/
+TEST_F (NetworkFixture, NodesInsideAnUnplacedContainerAreNeitherListedNorMarked)
+{
+    DspNetwork::Ptr network (new DspNetwork (
+        holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("container.chain", "inner", { makeNode ("core.gain", "deep") }) })),
+        false));
+
+    auto values = std::make_unique<juce::DynamicObject>();
+    values->setProperty ("deep.Gain", -3.0);
+    network->setParameterDataFromJSON (juce::var (values.release()));
+    EXPECT_EQ (network->getListOfMarkedParameters().size(), 1);
+
+    auto rootNodes = network->getRootNode()->getValueTree().getChildWithName ("Nodes");
+    rootNodes.removeChild (0, nullptr);
+
+    EXPECT_EQ (network->getListOfUnusedNodeIds(), juce::StringArray ("inner"));
+    EXPECT_TRUE (network->getListOfMarkedParameters().isEmpty());
+    EXPECT_FALSE (network->deleteIfUnused ("net"));
+    EXPECT_TRUE (network->deleteIfUnused ("deep"));
+    EXPECT_EQ (network->getNodeWithId ("deep"), nullptr);
+}
+
 TEST_F (NetworkFixture, ANodeNamesOnlyItsFirstEightPropertiesAsConstants)
 {
     auto gain = makeNode ("core.gain", "gain");

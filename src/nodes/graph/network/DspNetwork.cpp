@@ -551,8 +551,9 @@ juce::Array<NodeBase::WeakPtr> DspNetwork::getListOfUnusedNodes() const
 {
     juce::Array<NodeBase::WeakPtr> list;
 
+    // A node inside a container that stands nowhere goes with that container, and is not listed itself.
     for (auto* node : nodes)
-        if (node != getRootNode() && ! node->isInNetwork (true))
+        if (! node->isInNetwork (false))
             list.add (node);
 
     return list;
@@ -571,13 +572,14 @@ juce::Array<NodeBase::WeakPtr> DspNetwork::getListOfNodesWithPath (const juce::S
 
 bool DspNetwork::deleteIfUnused (const juce::String& id)
 {
-    auto* node = getNodeWithId (id);
+    for (auto* node : nodes)
+        if (node->getId() == id && ! isInSignalPath (node))
+        {
+            nodes.removeObject (node);
+            return true;
+        }
 
-    if (node == nullptr || node == getRootNode() || node->isInNetwork (true))
-        return false;
-
-    nodes.removeObject (node);
-    return true;
+    return false;
 }
 
 juce::StringArray DspNetwork::getListOfAllAvailableModuleIds() const
@@ -606,9 +608,10 @@ juce::Array<juce::WeakReference<Parameter>> DspNetwork::getListOfMarkedParameter
     juce::Array<juce::WeakReference<Parameter>> list;
 
     for (auto* node : nodes)
-        for (auto* parameter : node->getParameters())
-            if (parameter->isMarked)
-                list.add (parameter);
+        if (isInSignalPath (node))
+            for (auto* parameter : node->getParameters())
+                if (parameter->isMarked)
+                    list.add (parameter);
 
     return list;
 }
