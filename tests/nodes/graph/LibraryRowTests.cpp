@@ -34,7 +34,7 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                                                "analyse.goniometer", "control.pack_resizer", "control.pack2_writer",
                                                "control.pack3_writer", "control.pack4_writer", "control.pack5_writer",
                                                "control.pack6_writer", "control.pack7_writer", "control.pack8_writer",
-                                               "control.cable_pack", "control.cable_table" };
+                                               "control.cable_pack", "control.cable_table", "control.file_analyser" };
             EXPECT_EQ (node->getDataSlot() != nullptr, withData.contains (path)) << path;
 
             for (const auto numChannels : { 1, 2, 4 })

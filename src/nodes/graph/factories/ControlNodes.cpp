@@ -1,6 +1,7 @@
 #include "nodes/graph/factories/NodeCreators.h"
 #include "nodes/library/control/ClockNodes.h"
 #include "nodes/library/control/Converter.h"
+#include "nodes/library/control/FileAnalyser.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/control/PackNodes.h"
@@ -73,6 +74,8 @@ void control::Family::registerTypes (NodeFactory& factory)
         polyNode<InterpretedModNode, plyx_timer_node>(),
         cable<control::midi_cc>(),
         cable<control::voice_bang>(),
+        monoNode<InterpretedCableNode,
+                 wrap::data<control::file_analyser<Holder, file_analysers::dynamic>, data::dynamic::audiofile>>(),
         polyNode<InterpretedModNode, control::tempo_sync>(),
         polyNode<InterpretedModNode, control::transport>(),
         polyNode<InterpretedModNode, control::ppq>(),

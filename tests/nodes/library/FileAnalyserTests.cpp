@@ -1,0 +1,57 @@
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "nodes/library/ControlNodeFixture.h"
+#include "nodes/library/control/FileAnalyser.h"
+
+#include <gmock/gmock.h>
+
+#include <numbers>
+
+namespace nodalis
+{
+namespace
+{
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using test::ControlNode;
+using Analyser = control::file_analyser<parameter::dynamic_base_holder, file_analysers::dynamic>;
+
+juce::AudioBuffer<float> sine (double frequency, double sampleRate, int numSamples, float gain)
+{
+    juce::AudioBuffer<float> buffer (1, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        buffer.setSample (0, i, gain * (float) std::sin (2.0 * std::numbers::pi * frequency * i / sampleRate));
+
+    return buffer;
+}
+
+TEST_F (ControlNode, TheFileAnalyserSendsWhatItFindsInEachFile)
+{
+    juce::ReferenceCountedObjectPtr<vexa::MultiChannelAudioBuffer> file = new vexa::MultiChannelAudioBuffer();
+    file->loadFromEmbeddedData (sine (441.0, 48000.0, 48000, 0.8f), 48000.0);
+
+    createControl<Analyser>();
+    const auto load = [&] { node.setExternalData (plyx::ExternalData (file.get()), 0); };
+
+    load();
+    EXPECT_THAT (take(), ElementsAre (DoubleNear (0.8, 1.0e-3))) << "Peak";
+
+    setMode ("Length");
+    EXPECT_THAT (take(), IsEmpty()) << "a new mode waits for the next file";
+    load();
+    EXPECT_THAT (take(), ElementsAre (DoubleNear (1000.0, 1.0e-9)));
+
+    setMode ("Pitch");
+    load();
+    EXPECT_THAT (take(), ElementsAre (DoubleNear (441.0, 5.0)));
+
+    setMode ("Peak");
+    juce::AudioBuffer<float> silent (1, 1000);
+    silent.clear();
+    file->loadFromEmbeddedData (silent, 48000.0);
+    load();
+    EXPECT_THAT (take(), IsEmpty()) << "a silent file gives 0, which is not sent";
+}
+} // namespace
+} // namespace nodalis
