@@ -181,6 +181,14 @@ TEST_F (ControlNode, PolyphonicFormSendsForTheVoiceThatRenders)
     EXPECT_EQ (static_cast<UnpreparedType*> (unprepared.getObjectPtr())->getUIData().value, 0.9) << "stored, and never sent";
 }
 
+TEST_F (ControlNode, WeakReferencesToADestroyedNodeReadNull)
+{
+    juce::WeakReference<mothernode> weak (&createControl<Combined<ml::bipolar, 256>>());
+    EXPECT_NE (weak.get(), nullptr);
+    node.callDestructor();
+    EXPECT_EQ (weak.get(), nullptr);
+}
+
 TEST_F (ControlNode, CombinedTypesRecordTheirFlags)
 {
     const NodePropertyRegistry::Handle registry;

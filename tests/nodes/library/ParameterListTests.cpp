@@ -1,7 +1,9 @@
 #include "nodes/library/analyse/Analyser.h"
 #include "nodes/library/control/ClockNodes.h"
+#include "nodes/library/control/CloneNodes.h"
 #include "nodes/library/control/Converter.h"
 #include "nodes/library/control/MidiNodes.h"
+#include "nodes/library/control/MultiOutputNodes.h"
 #include "nodes/library/control/MultiParameter.h"
 #include "nodes/library/control/PackNodes.h"
 #include "nodes/library/control/SmoothedParameter.h"
@@ -52,6 +54,16 @@ std::function<void (OpaqueNode&)> make()
 {
     return [] (OpaqueNode& node) { node.create<Node>(); };
 }
+
+/** Stands in for the output lists and clone holders of the control nodes, whose parameters do not depend on them. */
+struct ControlOutputs
+{
+    void initialise (NodeContext&) {}
+    int getNumOutputs() const noexcept { return 0; }
+    void setNumOutputs (int) {}
+    void call (int, double) {}
+    void callEachClone (int, double, bool) {}
+};
 
 const Expected frequency { "Frequency", 20, 20000, 0.1, 0.229905, 220 };
 const juce::StringArray offOn { "Off", "On" };
@@ -162,6 +174,13 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
           { { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 }, { "Value3", 0, 1, 0, 1, 0 }, { "Value4", 0, 1, 0, 1, 0 } } },
         { make<control::pack_resizer>(), { { "NumSliders", 0, 128, 1, 1, 0 } } },
         { make<control::cable_table<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::clone_forward<ControlOutputs>>(), { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::clone_cable<ControlOutputs, duplilogic::dynamic>>(),
+          { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 0 }, { "Gamma", 0, 1, 0, 1, 0 } } },
+        { make<control::clone_pack<ControlOutputs>>(), { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 1 } } },
+        { make<control::xfader<ControlOutputs, faders::dynamic>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::xy<ControlOutputs>>(), { { "X", 0, 1, 0, 1, 0 }, { "Y", -1, 1, 0, 1, 0 } } },
+        { make<control::sliderbank<ControlOutputs>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
     };
