@@ -14,6 +14,7 @@ Synth::Synth (ScriptHost* scriptHost, ModulatorSynth* owner) : ScriptingObject (
     addLookupMethods();
     addTimerMethods();
     addEventMethods();
+    addBuildingMethods();
 }
 
 Synth::~Synth() = default;

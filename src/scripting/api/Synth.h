@@ -52,6 +52,7 @@ private:
     void addLookupMethods();
     void addTimerMethods();
     void addEventMethods();
+    void addBuildingMethods();
 
     const juce::WeakReference<Processor> ownerSynth;
     std::bitset<128> keysDown;

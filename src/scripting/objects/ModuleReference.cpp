@@ -7,6 +7,7 @@
 #include "core/processors/ProcessorIterator.h"
 #include "core/processors/modulators/ModulatorChain.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/objects/ModuleHandler.h"
 #include "scripting/objects/ScriptingModulator.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
@@ -14,8 +15,6 @@ namespace vexa::ScriptingObjects
 {
 namespace
 {
-bool holdsScriptProcessor (const Processor& module) { return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr; }
-
 /** What the query says of the module, or the empty value of that type if the module is gone. */
 template <typename Query>
 auto ask (const ModuleReference& reference, Query&& query)
@@ -131,32 +130,7 @@ void ModuleReference::addScriptControlMethods()
 bool ModuleReference::changeInSilence (std::function<void (Processor&)> change) const
 {
     auto* processor = getModule();
-
-    if (processor == nullptr)
-        return false;
-
-    const auto job = [function = std::move (change)] (Processor* target)
-    {
-        function (*target);
-        return SafeFunctionCall::Status::OK;
-    };
-
-    auto& controller = *processor->getMainController();
-    auto& killState = controller.getKillStateHandler();
-    const auto thread = killState.getCurrentThread();
-
-    // The scripting and the loading thread run scripts under the script lock, so a change made there meets no other script.
-    // Elsewhere the scripting thread makes it between its tasks, with the audio, and so the audio thread's scripts, suspended.
-    if (const auto runsScriptsNow = thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread;
-        (runsScriptsNow || ! killState.isAlive()) && ! holdsScriptProcessor (*processor))
-        return killState.deferToThread (processor, job, runsScriptsNow ? thread : TargetThread::ScriptingThread);
-
-    if (auto* scripts = controller.getScriptTaskQueue())
-        scripts->enqueueCompilation (processor, job);
-    else
-        killState.deferToThread (processor, job, TargetThread::SampleLoadingThread);
-
-    return false;
+    return processor != nullptr && ApiHelpers::ModuleHandler::changeInSilence (*processor, std::move (change));
 }
 
 //==============================================================================
@@ -180,31 +154,9 @@ juce::var ModuleReference::getModulatorChain (int chainIndex) const
 juce::var ModuleReference::addModulator (int chainIndex, const juce::String& type, const juce::String& id)
 {
     auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
-
     if (chain == nullptr)
         return {};
 
-    for (int index = 0; index < chain->getHandler()->getNumProcessors(); ++index)
-        if (auto* existing = chain->getHandler()->getProcessor (index); existing->getId() == id)
-            return new ScriptingModulator (getScriptHost(), existing);
-
-    const auto& factory = *chain->getFactoryType();
-    const auto typeId = toIdentifier (type);
-    const auto created = std::make_shared<std::unique_ptr<Processor>> (
-        factory.allowType (typeId) ? factory.createProcessor (factory.getProcessorTypeIndex (typeId), id) : nullptr);
-
-    if (*created == nullptr)
-        raiseScriptError ("Module with type " + type + " could not be generated.");
-
-    const juce::var reference (new ScriptingModulator (getScriptHost(), created->get()));
-
-    changeInSilence (
-        [created, chainIndex] (Processor& processor)
-        {
-            dynamic_cast<Chain&> (*processor.getChildProcessor (chainIndex)).getHandler()->add (std::move (*created));
-            processor.sendRebuildMessage();
-        });
-
-    return reference;
+    return new ScriptingModulator (getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1));
 }
 } // namespace vexa::ScriptingObjects

@@ -2,6 +2,11 @@
 #include "support/MessageLoop.h"
 #include "core/controller/CustomKeyboardState.h"
 #include "core/processors/midi/MidiProcessorChain.h"
+#include "core/processors/modulators/Modulation.h"
+#include "modules/synths/SineSynth.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "core/processors/registry/ModuleRegistry.h"
 #include "core/services/presets/UserPresetFiles.h"
 
 namespace vexa::test
@@ -243,5 +248,45 @@ TEST_F (SynthApi, TheFrontInterfaceAndTheClockSpeed)
     compile ("Synth.addToFront(true); Synth.setClockSpeed(4);");
     EXPECT_EQ (findInterfaceScriptProcessor (controller), script);
     EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, ModulesAreAddedOnceAndRemovedByTheirReferences)
+{
+    registerEffectModules (controller.getModuleRegistry());
+    registerModulatorModules (controller.getModuleRegistry());
+    compile ("const var fx = Synth.addEffect('SimpleGain', 'G', 0); const var again = Synth.addEffect('SimpleGain', 'G', 0);"
+             "fx.setAttribute(fx.Gain, -6); const var lfo = Synth.addModulator(2, 'LFO', 'L');"
+             "Synth.setModulatorAttribute(2, 0, -12, 12); Synth.setModulatorAttribute(3, 0, -12, 1);"
+             "Synth.setMacroControl(9, 1);");
+
+    ASSERT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
+    auto* effect = chain().getEffectChain().getHandler()->getProcessor (0);
+    EXPECT_EQ (effect->getId(), "G");
+    EXPECT_FLOAT_EQ (effect->getAttribute (0), -6.0f);
+    EXPECT_EQ (evaluate ("again.getId()"), "G");
+
+    auto* pitchModulator = dynamic_cast<Modulation*> (chain().getPitchChain().getHandler()->getProcessor (0));
+    ASSERT_NE (pitchModulator, nullptr);
+    EXPECT_FLOAT_EQ (pitchModulator->getIntensity(), 2.0f);
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "No valid chainType - 1= GainModulation, 2=PitchModulation", "macroIndex must be between 1 and 8!" }));
+
+    EXPECT_EQ (run ("Synth.addEffect('Nope', 'X', 0);"), "Module with type Nope could not be generated.");
+    expectInOrder ({ { "Synth.removeEffect(lfo)", "false" }, { "Synth.getNumChildSynths()", "0" }, { "Synth.removeEffect(fx)", "true" } });
+    EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 0);
+    expectInOrder ({ { "fx.getId()", "" }, { "Synth.removeEffect(fx)", "true" } });
+}
+
+TEST_F (SynthApi, OnlyAContainerCountsItsChildSynths)
+{
+    auto* sine = add<SineSynth> (chain(), "Sine", 4);
+    auto* inner = add<JavascriptMidiProcessor> (sine->getMidiProcessorChain(), "Inner");
+    inner->setSoftErrorObserver ([this] (const juce::String& text) { softErrors.add (text); });
+    inner->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("const var n = Synth.getNumChildSynths();");
+    inner->compileScript();
+    EXPECT_EQ (inner->getScriptEngine()->evaluate ("n").toString(), "-1");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("getNumChildSynths() can only be called on Chains!"));
 }
 } // namespace vexa::test

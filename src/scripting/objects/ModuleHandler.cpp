@@ -1,0 +1,91 @@
+#include "scripting/objects/ModuleHandler.h"
+
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/MainController.h"
+#include "core/controller/ScriptTaskQueue.h"
+#include "core/processors/ProcessorIterator.h"
+#include "scripting/language/objects/ScriptingObject.h"
+#include "scripting/processors/JavascriptProcessor.h"
+
+namespace vexa::ApiHelpers
+{
+namespace
+{
+bool holdsScriptProcessor (const Processor& module) { return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr; }
+} // namespace
+
+bool ModuleHandler::changeInSilence (Processor& processor, std::function<void (Processor&)> change)
+{
+    const auto job = [function = std::move (change)] (Processor* target)
+    {
+        function (*target);
+        return SafeFunctionCall::Status::OK;
+    };
+
+    auto& controller = *processor.getMainController();
+    auto& killState = controller.getKillStateHandler();
+    const auto thread = killState.getCurrentThread();
+
+    // The scripting and the loading thread run scripts under the script lock, so a change made there meets no other script.
+    // Elsewhere the scripting thread makes it between its tasks, with the audio, and so the audio thread's scripts, suspended.
+    if (const auto runsScriptsNow = thread == TargetThread::ScriptingThread || thread == TargetThread::SampleLoadingThread;
+        (runsScriptsNow || ! killState.isAlive()) && ! holdsScriptProcessor (processor))
+        return killState.deferToThread (&processor, job, runsScriptsNow ? thread : TargetThread::ScriptingThread);
+
+    if (auto* scripts = controller.getScriptTaskQueue())
+        scripts->enqueueCompilation (&processor, job);
+    else
+        killState.deferToThread (&processor, job, TargetThread::SampleLoadingThread);
+
+    return false;
+}
+
+Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, const juce::String& id, int index)
+{
+    auto* handler = chain.getHandler();
+
+    for (int i = 0; i < handler->getNumProcessors(); ++i)
+        if (auto* existing = handler->getProcessor (i); existing->getId() == id)
+            return existing;
+
+    const auto& factory = *chain.getFactoryType();
+    const auto typeId = toIdentifier (type);
+    const auto created = std::make_shared<std::unique_ptr<Processor>> (
+        factory.allowType (typeId) ? factory.createProcessor (factory.getProcessorTypeIndex (typeId), id) : nullptr);
+
+    if (*created == nullptr)
+        ScriptingObject::raiseScriptError ("Module with type " + type + " could not be generated.");
+
+    auto* module = created->get();
+    auto* chainProcessor = dynamic_cast<Processor*> (&chain);
+
+    changeInSilence (*chainProcessor,
+                     [created, index] (Processor& target)
+                     {
+                         auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
+                         targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
+
+                         if (auto* parent = target.getParentProcessor())
+                             parent->sendRebuildMessage();
+
+                         target.sendRebuildMessage();
+                     });
+
+    return module;
+}
+void ModuleHandler::removeModule (Processor& module)
+{
+    if (module.isWaitingForDeletion() || dynamic_cast<Chain*> (module.getParentProcessor()) == nullptr)
+        return;
+
+    changeInSilence (*module.getParentProcessor(),
+                     [gone = juce::WeakReference<Processor> (&module)] (Processor& parent)
+                     {
+                         if (gone != nullptr && gone->getParentProcessor() == &parent)
+                         {
+                             dynamic_cast<Chain&> (parent).getHandler()->remove (gone.get());
+                             parent.sendRebuildMessage();
+                         }
+                     });
+}
+} // namespace vexa::ApiHelpers

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/processors/Chain.h"
+
+#include <functional>
+
+namespace vexa::ApiHelpers
+{
+/** Adds and removes the modules that scripts ask for.
+
+    A change runs while no audio is rendered and no script is halfway through it: at once on a thread that runs scripts under
+    the script lock, unless it rebuilds a script processor, which may be the one that is running (also by way of another
+    script's callback); otherwise on the scripting thread after its current task.
+*/
+class ModuleHandler
+{
+public:
+    /** True if the change has been made already. */
+    static bool changeInSilence (Processor& target, std::function<void (Processor&)> change);
+
+    /** The chain's module of that id, whatever its type, or else a new one inserted before the index (at the end if there is
+        none). The script stops with "Module with type ... could not be generated." if the chain can't make the type.
+    */
+    static Processor* addModule (Chain& chain, const juce::String& type, const juce::String& id, int index);
+
+    /** Takes the module out of its chain; it dies on the message thread once no script holds the script lock. */
+    static void removeModule (Processor& module);
+};
+} // namespace vexa::ApiHelpers
