@@ -1,4 +1,5 @@
 #include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/connections/ConnectionBase.h"
 #include "nodes/graph/connections/ConnectionSourceManager.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
@@ -154,5 +155,45 @@ TEST_F (NetworkFixture, ASourceWithSwitchOutputsConnectsThroughTheIndexedOutput)
     pma->getValueTree().removeChild (pma->getValueTree().getChildWithName ("ModulationTargets"), nullptr);
     EXPECT_TRUE (pma->getModulationTargetTree().hasType ("ModulationTargets"));
     EXPECT_EQ (pma->getValueTree().getChild (pma->getValueTree().getNumChildren() - 1), pma->getModulationTargetTree());
+}
+
+/** A cable node passes on what drives its first parameter: that source is the connection's signal source. A cable
+    that nothing drives has none, and neither has a loop of cables, which settles rather than sending without end.
+*/
+TEST_F (NetworkFixture, AConnectionOfACableNodeNamesTheSourceThatDrivesTheCable)
+{
+    const auto tree = makeNetwork ("net", makeNode ("container.chain", "net",
+                                                    { makeNode ("core.peak", "peak"), makeNode ("control.pma", "a"), makeNode ("control.pma", "b"),
+                                                      makeNode ("core.gain", "gain") }));
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    auto* peak = network->getNodeWithId ("peak");
+    auto* a = network->getNodeWithId ("a");
+    auto* b = network->getNodeWithId ("b");
+    auto* gain = network->getNodeWithId ("gain");
+    const auto nodeOf = [] (const juce::var& v) { return dynamic_cast<NodeBase*> (v.getObject()); };
+
+    const auto fromA = a->addConnectionTo (0, b->findParameterById ("Value"));
+    auto* toB = dynamic_cast<ConnectionBase*> (fromA.getObject());
+    ASSERT_NE (toB, nullptr);
+    EXPECT_EQ (nodeOf (toB->getSourceNode (false)), a);
+    EXPECT_EQ (nodeOf (toB->getSourceNode (true)), nullptr) << "nothing drives a";
+    EXPECT_EQ (findSignalSourceNode (gain), gain);
+
+    const auto fromPeak = peak->addConnectionTo (0, a->findParameterById ("Value"));
+    const auto fromB = b->addConnectionTo (0, gain->findParameterById ("Gain"));
+    auto* toGain = dynamic_cast<ConnectionBase*> (fromB.getObject());
+    ASSERT_NE (toGain, nullptr);
+    EXPECT_EQ (nodeOf (toGain->getSourceNode (false)), b);
+    EXPECT_EQ (nodeOf (toGain->getSourceNode (true)), peak) << "through a and b";
+
+    peak->getValueTree().getChildWithName ("ModulationTargets").removeAllChildren (nullptr);
+    b->addConnectionTo (0, a->findParameterById ("Value"));
+    a->findParameterById ("Multiply")->setValueWithUndo (0.5);
+    EXPECT_EQ (findSignalSourceNode (a), nullptr);
+    EXPECT_EQ (findSignalSourceNode (b), nullptr);
+
+    const auto& root = network->getRootNode()->getValueTree();
+    EXPECT_EQ (findCommonParentTree (a->getValueTree(), b->getValueTree()), root.getChildWithName ("Nodes"));
+    EXPECT_EQ (findCommonParentTree (root, root), root.getParent()) << "a tree is no ancestor of itself";
 }
 } // namespace vexa::test

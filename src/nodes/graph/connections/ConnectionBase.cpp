@@ -2,6 +2,7 @@
 
 #include "nodes/graph/connections/ConnectionSourceManager.h"
 #include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
@@ -25,15 +26,13 @@ ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& connection
     if (auto* targetNode = n->getNodeWithId (data[PropertyIds::NodeId].toString()))
         target = targetNode->findParameterById (data[PropertyIds::ParameterId].toString());
 
-    // A modulation source is its own signal source; a macro parameter is driven by what drives its container.
-    signalSourceNode = sourceNode;
+    signalSourceNode = findSignalSourceNode (sourceNode.get());
 
     if (auto* source = signalSourceNode.get(); source != nullptr && target != nullptr)
-        if (auto* targetNode = target->getParentNode())
-        {
-            const auto common = findCommonParentTree (source->getValueTree(), targetNode->getValueTree());
-            commonContainer = n->getNodeForValueTree (common.hasType (PropertyIds::Node) ? common : common.getParent());
-        }
+    {
+        const auto common = findCommonParentTree (source->getValueTree(), target->getTreeWithValue());
+        commonContainer = n->getNodeForValueTree (common.hasType (PropertyIds::Node) ? common : common.getParent());
+    }
 }
 
 juce::var ConnectionBase::getTarget() const { return target != nullptr ? juce::var (target.get()) : juce::var::undefined(); }
@@ -59,9 +58,39 @@ int ConnectionBase::getUpdateRate() const
 juce::ValueTree findCommonParentTree (const juce::ValueTree& a, const juce::ValueTree& b)
 {
     for (auto candidate = a; candidate.isValid(); candidate = candidate.getParent())
-        if (candidate == b || b.isAChildOf (candidate))
+        if (b.isAChildOf (candidate))
             return candidate;
 
     return {};
+}
+
+namespace
+{
+    NodeBase* findSignalSourceNode (NodeBase* node, juce::Array<NodeBase*>& visited)
+    {
+        if (dynamic_cast<InterpretedCableNode*> (node) == nullptr)
+            return node;
+
+        auto* network = node->getRootNetwork();
+        auto* first = node->getParameterAt (0);
+
+        if (network == nullptr || first == nullptr || ! (bool) first->getTreeWithValue()[PropertyIds::Automated] || visited.contains (node))
+            return nullptr;
+
+        visited.add (node);
+
+        for (auto* candidate : network->getNodeList())
+            if (auto* source = dynamic_cast<ModulationSourceNode*> (candidate); source != nullptr && network->isInSignalPath (candidate))
+                if (source->isConnectedTo (*first))
+                    return findSignalSourceNode (candidate, visited);
+
+        return nullptr;
+    }
+} // namespace
+
+NodeBase* findSignalSourceNode (NodeBase* node)
+{
+    juce::Array<NodeBase*> visited;
+    return findSignalSourceNode (node, visited);
 }
 } // namespace nodalis

@@ -40,6 +40,11 @@ private:
     juce::WeakReference<Parameter> target;
 };
 
-/** The tree that holds both, or an invalid one. */
+/** The first of a and its ancestors that holds b below it, or an invalid tree. */
 juce::ValueTree findCommonParentTree (const juce::ValueTree& a, const juce::ValueTree& b);
+
+/** The node whose signal drives what this one sends: itself, unless it is a cable node, whose value comes from the
+    source that drives its first parameter. Null for a cable node that nothing drives, and for a loop of cables.
+*/
+NodeBase* findSignalSourceNode (NodeBase*);
 } // namespace nodalis

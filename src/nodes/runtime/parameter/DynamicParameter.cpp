@@ -1,5 +1,8 @@
 #include "nodes/runtime/parameter/DynamicParameter.h"
 
+#include <algorithm>
+#include <array>
+
 namespace nodalis::parameter
 {
 using ReadLock = vexa::SpinReadWriteLock::ScopedReadLock;
@@ -27,8 +30,47 @@ void dynamic_base::updateRange (const juce::ValueTree& tree)
 }
 
 //==============================================================================
+namespace
+{
+    /** The holders that are passing a value on, on this thread. Outputs connected in a loop would otherwise send
+        each other the value until the stack runs out: a holder that the value reaches a second time lets it go.
+    */
+    class SendingHolders
+    {
+    public:
+        explicit SendingHolders (const void* h) noexcept : holder (h)
+        {
+            entered = std::find (stack.begin(), stack.begin() + depth, holder) == stack.begin() + depth && depth < stack.size();
+
+            if (entered)
+                stack[depth++] = holder;
+        }
+
+        ~SendingHolders()
+        {
+            if (entered)
+                --depth;
+        }
+
+        bool isFirstVisit() const noexcept { return entered; }
+
+    private:
+        static constexpr size_t maxDepth = 32;
+        static thread_local inline std::array<const void*, maxDepth> stack {};
+        static thread_local inline size_t depth = 0;
+
+        const void* holder;
+        bool entered = false;
+    };
+} // namespace
+
 void dynamic_base_holder::call (double value)
 {
+    const SendingHolders sending (this);
+
+    if (! sending.isFirstVisit())
+        return;
+
     setDisplayValue (value);
 
     if (const ReadLock guard (targetLock); target != nullptr)
