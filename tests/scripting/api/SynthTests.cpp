@@ -2,6 +2,7 @@
 #include "support/MessageLoop.h"
 #include "core/controller/CustomKeyboardState.h"
 #include "core/processors/midi/MidiProcessorChain.h"
+#include "support/AllocationGuard.h"
 #include "core/processors/modulators/Modulation.h"
 #include "modules/synths/SineSynth.h"
 #include "modules/effects/EffectModules.h"
@@ -288,5 +289,33 @@ TEST_F (SynthApi, OnlyAContainerCountsItsChildSynths)
     inner->compileScript();
     EXPECT_EQ (inner->getScriptEngine()->evaluate ("n").toString(), "-1");
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("getNumChildSynths() can only be called on Chains!"));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, EventsMadeInANoteCallbackAllocateNothing)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn,
+                 "Synth.addVolumeFade(Synth.addNoteOn(1, 61, 100, 0), 10, -6);"
+                 "Synth.noteOffDelayedByEventId(Synth.addNoteOn(1, 62, 100, 0), 100);"
+                 "Synth.addController(1, 1, 64, 0);");
+    compile ("var unused;");
+
+    VexaEvent warmUp (VexaEvent::Type::NoteOn, 60, 100);
+    script->processVexaEvent (warmUp);
+    takeScheduled (chain());
+
+    {
+        const AllocationGuard guard;
+        VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
+        note.setTimeStamp (20);
+        script->processVexaEvent (note);
+    }
+
+    const auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 5u);
+    EXPECT_EQ (events[0].getTimeStamp(), 20);
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
