@@ -357,12 +357,27 @@ juce::Result ExpansionHandler::install (const juce::File& archive, const juce::F
 
     ErrorCollector log;
     installProgress = 0.0;
+    std::atomic<double> partProgress { 0.0 };
+    std::pair<double, double> reported { 0.0, 0.0 };
 
-    if (! wavoc::WavocArchiver (&log, std::move (shouldExit))
+    // The archiver looks in at its check points, after it has moved its fractions on: the listeners hear of each change there.
+    const auto checkIn = [&, exitTest = std::move (shouldExit)]
+    {
+        if (const std::pair now { partProgress.load(), installProgress.load() }; now != reported)
+        {
+            reported = now;
+            listeners.call ([&] (Listener& listener) { listener.expansionInstallProgress (now.first, now.second); });
+        }
+
+        return exitTest && exitTest();
+    };
+
+    if (! wavoc::WavocArchiver (&log, checkIn)
               .extractSampleData ({ .source = archive,
                                     .targetFolder = samples,
                                     .overwriteMode = wavoc::WavocArchiver::OverwriteMode::forceOverwrite,
                                     .supportFullDynamics = installFullDynamics,
+                                    .partProgress = &partProgress,
                                     .totalProgress = &installProgress }))
         return juce::Result::fail (log.error);
 

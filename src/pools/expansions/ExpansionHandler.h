@@ -23,8 +23,11 @@ public:
         virtual void expansionListChanged (Expansion* current) { currentExpansionChanged (current); }
         virtual void currentExpansionChanged (Expansion*) {}
 
-        // These three come on the thread that does the work. An expansion that is installed but can't be loaded is null.
+        // These four come on the thread that does the work. An expansion that is installed but can't be loaded is null.
         virtual void expansionInstallStarted (const juce::File& /*folder*/, const juce::File& /*archive*/, const juce::File& /*samples*/) {}
+
+        /** Each time the extraction moves on: the fractions of the current archive file and of the whole archive. */
+        virtual void expansionInstallProgress (double /*partProgress*/, double /*totalProgress*/) {}
         virtual void expansionInstalled (Expansion*) {}
         virtual void logMessage (const juce::String&, bool /*isCritical*/) {}
 

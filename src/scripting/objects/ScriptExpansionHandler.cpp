@@ -153,8 +153,9 @@ bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, 
 }
 
 //==============================================================================
-/** What the install callback is told of one installation: "Status" 0 as it starts and 2 once it is installed, with
-    "Progress", "TotalProgress", "SourceFile" and "TargetFolder". It stops listening as it goes.
+/** What the install callback is told of one installation: "Status" 0 as it starts, 1 each time the extraction moves on
+    and 2 once it is installed, with "Progress" (of the current archive file), "TotalProgress" (of the whole archive),
+    "SourceFile" and "TargetFolder". It stops listening as it goes.
 */
 class ScriptExpansionHandler::InstallState final : private ExpansionHandler::Listener
 {
@@ -174,6 +175,14 @@ public:
     ~InstallState() override { handler.handler.removeListener (this); }
 
 private:
+    void expansionInstallProgress (double partProgress, double totalProgress) override
+    {
+        state->setProperty ("Status", 1);
+        state->setProperty ("Progress", partProgress);
+        state->setProperty ("TotalProgress", totalProgress);
+        handler.reportInstall (cloneValue (state.get()));
+    }
+
     void expansionInstalled (Expansion*) override
     {
         state->setProperty ("Status", 2);

@@ -91,5 +91,19 @@ TEST (ScriptExpansions, TellTheInstallCallbackAndTheErrorFunction)
     ASSERT_TRUE (pumpUntil ([&] { return evaluate ("states.length == 1 && errors.length == 1") == "true"; }));
     EXPECT_EQ (evaluate ("[states[0].Status, states[0].SourceFile == '" + archive.getFullPathName() + "']"), "[0, true]");
     EXPECT_EQ (evaluate ("errors[0]"), "\"The package holds no expansion\"");
+
+    // Into an expansion that exists, each monolith of the archive moves the progress on.
+    ASSERT_NE (controller.getExpansionHandler().createNewExpansion (controller.getExpansionHandler().getExpansionFolder().getChildFile ("Pack")),
+               nullptr);
+    const auto flac = encodeAudio (juce::FlacAudioFormat(), makeNote (1, 100));
+    const auto full = ArchiveBuilder ("{\"Name\": \"Pack\"}").monolith ("A.ch1", flac).monolith ("B.ch1", flac).writeTo (folder / "full");
+    evaluate ("states = [];");
+    EXPECT_EQ (evaluate ("handler.installExpansionFromPackage(FileSystem.fromAbsolutePath('" + full.getFullPathName() + "'), 0)"), "true");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("states.length > 0 && states[states.length - 1].Status == 2") == "true"; }));
+    EXPECT_EQ (evaluate ("states.map(function(s) { return s.Status; })"), "[0, 1, 1, 2]");
+    EXPECT_EQ (evaluate ("[states[0].TotalProgress, states[3].Progress, states[3].TotalProgress]"), "[0.0, 1.0, 1.0]");
+    EXPECT_EQ (evaluate ("0 < states[1].TotalProgress && states[1].TotalProgress < states[2].TotalProgress"
+                         " && states[2].TotalProgress < 1 && states[2].Progress == states[2].TotalProgress"),
+               "true");
 }
 } // namespace vexa::test
