@@ -225,6 +225,14 @@ public:
     UserPresetModel& getUserPresetModel() const noexcept;
     void setUserPresetModel (UserPresetModel* model) noexcept { userPresetModel = model; }
 
+    /** Texts kept for the script layer. recompileAllScripts() hands each to the handler and forgets them all, and so
+        does a reset, without the handler. Any thread; the handler is called on the thread that recompiles, without a lock.
+    */
+    using ScriptStringHandler = std::function<void (const juce::String&)>;
+    void addPendingScriptString (const juce::String&);
+    juce::StringArray getPendingScriptStrings() const;
+    void setScriptStringHandler (ScriptStringHandler);
+
     /** Null while nothing runs scripts. The queue is usually one of the services. */
     ScriptTaskQueue* getScriptTaskQueue() const noexcept { return scriptTaskQueue; }
     void setScriptTaskQueue (ScriptTaskQueue* queue) noexcept { scriptTaskQueue = queue; }
@@ -323,6 +331,10 @@ private:
     LambdaBroadcaster<double, int> specBroadcaster;
     LambdaBroadcaster<ScriptLookAndFeelPtr> scriptLookAndFeel;
     LambdaBroadcaster<> resetBroadcaster;
+
+    juce::CriticalSection pendingScriptLock;
+    juce::StringArray pendingScriptStrings;
+    ScriptStringHandler scriptStringHandler;
 
     Handlers* handlers = nullptr; // set before the handlers are built, since they reach each other through the controller
     std::unique_ptr<Handlers> ownedHandlers;

@@ -121,6 +121,12 @@ void MainController::resetControllerState()
     }
 
     getMainSynthChain()->reset();
+
+    {
+        const juce::ScopedLock sl (pendingScriptLock);
+        pendingScriptStrings.clear();
+    }
+
     clearExternalScriptFiles();
     clearWebViews();
     getKeyboardState().resetColours();
@@ -144,11 +150,43 @@ void MainController::recompileAllScripts()
     if (getMainSynthChain() == nullptr)
         return;
 
-    for (auto* processor : ProcessorIterator<> (getMainSynthChain()))
+    ProcessorIterator<> processors (getMainSynthChain());
+    juce::StringArray pending;
+    ScriptStringHandler handler;
+
+    {
+        const juce::ScopedLock sl (pendingScriptLock);
+        pending.swapWith (pendingScriptStrings);
+        handler = scriptStringHandler;
+    }
+
+    if (handler)
+        for (const auto& text : pending)
+            handler (text);
+
+    for (auto* processor : processors)
         if (processor->hasScript())
             processor->reloadScript();
 
     getUserPresetModel().initDefaultPresetManager ({});
+}
+
+void MainController::addPendingScriptString (const juce::String& text)
+{
+    const juce::ScopedLock sl (pendingScriptLock);
+    pendingScriptStrings.add (text);
+}
+
+juce::StringArray MainController::getPendingScriptStrings() const
+{
+    const juce::ScopedLock sl (pendingScriptLock);
+    return pendingScriptStrings;
+}
+
+void MainController::setScriptStringHandler (ScriptStringHandler newHandler)
+{
+    const juce::ScopedLock sl (pendingScriptLock);
+    scriptStringHandler = std::move (newHandler);
 }
 
 void MainController::refreshSoftBypassStates()

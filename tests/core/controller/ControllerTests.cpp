@@ -102,6 +102,29 @@ TEST_F (Controller, ChangingTheOptimisationReloadsEveryScript)
     }
 }
 
+TEST_F (Controller, ARecompileHandsTheScriptLayerItsPendingStringsOnce)
+{
+    juce::StringArray handed;
+    controller.setScriptStringHandler ([&] (const juce::String& text) { handed.add (text); });
+
+    controller.addPendingScriptString ("first");
+    controller.addPendingScriptString ("second");
+    controller.recompileAllScripts();
+    controller.recompileAllScripts();
+    EXPECT_THAT (toVector (handed), ElementsAre ("first", "second"));
+    EXPECT_TRUE (controller.getPendingScriptStrings().isEmpty());
+
+    controller.addPendingScriptString ("dropped");
+    controller.resetControllerState();
+    controller.recompileAllScripts();
+    EXPECT_THAT (toVector (handed), ElementsAre ("first", "second")) << "a reset forgets them unhanded";
+
+    controller.setScriptStringHandler (nullptr);
+    controller.addPendingScriptString ("unheard");
+    controller.recompileAllScripts();
+    EXPECT_TRUE (controller.getPendingScriptStrings().isEmpty());
+}
+
 TEST_F (Controller, WhatIsNoContainerIsRefused)
 {
     addEffect ("Kept");
