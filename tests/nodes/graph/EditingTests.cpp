@@ -92,6 +92,18 @@ TEST_F (Editing, AParameterConnectsToTheSourceThatItIsGivenAndDropsItWithNone)
     EXPECT_TRUE (gainParameter()->addConnectionFrom (juce::var (description)).isObject());
     EXPECT_EQ (connections.getNumChildren(), 1);
     EXPECT_TRUE (isAutomated());
+
+    // "Automated" looks for a modulation output first; a container is none, and connects its macro parameter.
+    gainParameter()->addConnectionFrom ({});
+    EXPECT_FALSE (isAutomated());
+    EXPECT_EQ (connections.getNumChildren(), 0);
+    auto* dragged = new juce::DynamicObject();
+    dragged->setProperty ("Automated", true);
+    dragged->setProperty ("ID", "net");
+    dragged->setProperty ("ParameterId", "Macro");
+    EXPECT_TRUE (gainParameter()->addConnectionFrom (juce::var (dragged)).isObject());
+    EXPECT_EQ (connections.getNumChildren(), 1);
+    EXPECT_TRUE (isAutomated());
 }
 
 TEST_F (Editing, ANewIdTakesTheNextFreeNumber)

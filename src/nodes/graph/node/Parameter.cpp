@@ -2,6 +2,7 @@
 
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis
@@ -195,18 +196,17 @@ juce::var Parameter::addConnectionFrom (const juce::var& description)
     const auto sourceId = description["ID"].toString();
     const auto parameterId = description["ParameterId"].toString();
 
+    // A dragged modulation output names its node; anything else names a container's macro parameter.
+    if ((bool) description.getProperty ("Automated", false))
+        for (auto* candidate : network->getNodeList())
+            if (dynamic_cast<ModulationSourceNode*> (candidate) != nullptr && candidate->getId() == sourceId && network->isInSignalPath (candidate))
+                return candidate->addConnectionTo (0, this);
+
     if (sourceId == node->getId() && parameterId == getId())
         return {};
 
     auto* source = network->getNodeWithId (sourceId);
-
-    if (source == nullptr)
-        return {};
-
-    if ((bool) description.getProperty ("Automated", false))
-        return source->addConnectionTo (0, this);
-
-    return source->addConnectionTo (parameterId, this);
+    return source != nullptr ? source->addConnectionTo (parameterId, this) : juce::var();
 }
 
 juce::Array<Parameter*> Parameter::getConnectedMacroParameters() const
@@ -240,16 +240,19 @@ juce::ValueTree Parameter::findConnectionSource()
         return {};
     };
 
+    // The macro parameters of every container first, then the outputs of every wrapper node.
+    for (auto* candidate : network->getNodeList())
+        if (dynamic_cast<NodeContainer*> (candidate) != nullptr && network->isInSignalPath (candidate))
+            for (const auto& parameter : candidate->getValueTree().getChildWithName (PropertyIds::Parameters))
+                if (auto found = matches (parameter.getChildWithName (PropertyIds::Connections)); found.isValid())
+                    return connectionTree = found;
+
     for (auto* candidate : network->getNodeList())
     {
-        if (! network->isInSignalPath (candidate))
+        if (dynamic_cast<WrapperNode*> (candidate) == nullptr || ! network->isInSignalPath (candidate))
             continue;
 
-        auto tree = candidate->getValueTree();
-
-        for (const auto& parameter : tree.getChildWithName (PropertyIds::Parameters))
-            if (auto found = matches (parameter.getChildWithName (PropertyIds::Connections)); found.isValid())
-                return connectionTree = found;
+        const auto tree = candidate->getValueTree();
 
         if (auto found = matches (tree.getChildWithName (PropertyIds::ModulationTargets)); found.isValid())
             return connectionTree = found;
