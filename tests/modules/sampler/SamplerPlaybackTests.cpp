@@ -1,3 +1,4 @@
+#include "base/threads/SampleThreadPool.h"
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "modules/modulators/SimpleEnvelope.h"
@@ -329,8 +330,23 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
     ASSERT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 2.0f);
     ASSERT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
 
-    std::vector<float> played;
+    // The loading thread runs one job at a time: one that waits in front of the voice's keeps the data out of the
+    // first block however quickly the thread would have loaded it.
+    struct HeldJob : SampleThreadPool::Job
+    {
+        HeldJob() : Job ("held") {}
+        ~HeldJob() override { detach(); }
+        Result runJob() override
+        {
+            release.wait (10000);
+            return Result::Finished;
+        }
+        juce::WaitableEvent release;
+    } held;
+
+    controller.getSampleManager().getThreadPool().addJob (&held);
     const auto first = render (sampler, 1, { noteOn (60) });
+    held.release.signal();
     EXPECT_EQ (peak (first), 0.0f);
 
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
