@@ -113,6 +113,12 @@ void ScriptUserPresetHandler::addCallbackMethods()
     addMethod ("setUseUndoForPresetLoading", [] (Self& h, bool useUndo) { h.presets.setUseUndoForPresetLoad (useUndo); });
     addMethod ("getSecondsSinceLastPresetLoad", [] (Self& h) { return h.presets.getSecondsSinceLastPresetLoad(); });
     addMethod ("resetToDefaultUserPreset", [] (Self& h) { h.presets.resetToDefault(); });
+    addMethod ("runTest",
+               [] (Self& h)
+               {
+                   if (auto* host = h.getScriptHost())
+                       host->writeToConsole (h.presets.getModuleStateManager().createTestReport());
+               });
 }
 
 void ScriptUserPresetHandler::addAutomationMethods()

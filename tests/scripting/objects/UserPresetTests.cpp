@@ -1,3 +1,4 @@
+#include "core/controller/CodeHandler.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "core/services/presets/UserPresetFiles.h"
 #include "core/services/presets/UserPresetHandler.h"
@@ -63,6 +64,23 @@ TEST_F (UserPresets, StoreOnlyModulesThatExistAndHaveNoChildren)
 
     run ("Engine.addModuleStateToUserPreset({ ID: '' });");
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Invalid ID", "Can't find processor " }));
+}
+
+TEST_F (UserPresets, TheTestReportShowsEachStoredModuleAsAPresetKeepsIt)
+{
+    run ("Engine.addModuleStateToUserPreset({ ID: 'Script', RemovedProperties: ['Bypassed'] });");
+    ASSERT_TRUE (takeSoftErrors().isEmpty());
+    controller.getConsoleHandler().requestClear();
+    run ("h.runTest();");
+
+    const auto& history = controller.getConsoleHandler().getHistory();
+    const auto report = std::ranges::find_if (history, [] (const auto& line) { return line.text.startsWith ("Module State for Script\n"); });
+    ASSERT_NE (report, history.end());
+
+    const auto state = juce::ValueTree::fromXml (report->text.fromFirstOccurrenceOf ("\n", false, false));
+    EXPECT_EQ (state["ID"].toString(), "Script");
+    EXPECT_FALSE (state.hasProperty ("Bypassed"));
+    EXPECT_TRUE (script->exportAsValueTree().hasProperty ("Bypassed"));
 }
 
 TEST_F (UserPresets, TheHandlerComparesVersionsAndGuardsItsSlots)

@@ -93,6 +93,24 @@ Processor* ModuleStateManager::findProcessor (const Module& module) const
     return ProcessorHelpers::findProcessorWithId (getMainController()->getMainSynthChain(), module.getId());
 }
 
+juce::String ModuleStateManager::createTestReport() const
+{
+    juce::String report;
+
+    modules.forEach (
+        [&] (const Module& module)
+        {
+            if (const auto* processor = findProcessor (module))
+            {
+                auto state = processor->exportAsValueTree();
+                module.stripValueTree (state);
+                report << "Module State for " << module.getId() << "\n" << state.toXmlString();
+            }
+        });
+
+    return report;
+}
+
 juce::ValueTree ModuleStateManager::exportAsValueTree() const
 {
     if (modules.isEmpty())

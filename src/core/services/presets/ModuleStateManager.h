@@ -51,6 +51,9 @@ public:
 
     /** Invalid if no module has been added. */
     juce::ValueTree exportAsValueTree() const override;
+
+    /** Each module's state as it is now, without what stays out of presets, under "Module State for " and its id. */
+    juce::String createTestReport() const;
     void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
