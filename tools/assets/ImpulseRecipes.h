@@ -57,13 +57,13 @@ struct ImpulseRecipe
 
 // clang-format off
 inline constexpr std::array<ImpulseRecipe, 11> impulseRecipes { {
-    // A cathedral of glass: little weight, and a halo that blooms over the top.
-    { .name = "Angelic", .decay = { 3.2, 4.5, 4.6 }, .tone = { -7, -1 }, .predelay = 0.035, .swell = 0.12, .diffusion = 0.06,
-      .early = { 8, 0.09, 0.5 }, .shimmer = { 0.7, 2.2 } },
+    // A cathedral of glass: little weight, and a halo that blooms over the top as the air takes the highest of it.
+    { .name = "Angelic", .decay = { 3.2, 4.2, 2.3 }, .tone = { -7, -4 }, .predelay = 0.035, .swell = 0.12, .diffusion = 0.06,
+      .early = { 8, 0.09, 0.5 }, .shimmer = { 0.7, 0.5 } },
 
     // The largest: no walls at all, a slow rise and a slow drift.
-    { .name = "Astral Nebula", .decay = { 7.6, 7.5, 5.5 }, .tone = { -1, -5 }, .predelay = 0.06, .swell = 0.9, .diffusion = 0.2,
-      .shimmer = { 1.8, 1.2 }, .ripple = { 0.45, 0.3 } },
+    { .name = "Astral Nebula", .decay = { 7.6, 7.0, 2.4 }, .tone = { -1, -8 }, .predelay = 0.06, .swell = 0.9, .diffusion = 0.2,
+      .shimmer = { 1.2, 0.4 }, .ripple = { 0.3, 0.12 } },
 
     // A warm scoring stage.
     { .name = "Cinematic Love", .decay = { 3.7, 3.0, 1.5 }, .tone = { 2, -7 }, .predelay = 0.028, .swell = 0.07, .diffusion = 0.11,
@@ -83,21 +83,21 @@ inline constexpr std::array<ImpulseRecipe, 11> impulseRecipes { {
     { .name = "Ohm Haven", .decay = { 8.0, 5.0, 1.8 }, .tone = { 4, -13 }, .predelay = 0.04, .swell = 0.1, .diffusion = 0.22,
       .early = { 12, 0.16, 1.1 } },
 
-    // Soft repeats that cross from bank to bank.
-    { .name = "River Reverie", .decay = { 3.4, 4.0, 2.6 }, .tone = { -3, -6 }, .predelay = 0.025, .swell = 0.05, .diffusion = 0.09,
-      .echo = { 0.31, 2.6 }, .ripple = { 1.1, 0.2 } },
+    // Soft returns, at no even pace, that cross from bank to bank, then a long smooth flow.
+    { .name = "River Reverie", .decay = { 3.4, 4.0, 2.2 }, .tone = { -3, -6 }, .predelay = 0.025, .swell = 0.05, .diffusion = 0.09,
+      .early = { 10, 0.2, 0.8 } },
 
-    // A gust that sweeps up through the spectrum.
-    { .name = "Solar Wind", .decay = { 4.5, 6.0, 6.0 }, .tone = { -5, -1 }, .predelay = 0.02, .swell = 0.3, .diffusion = 0.05,
-      .ripple = { 0.8, 0.35 }, .sweep = 1.3 },
+    // A gust that rises from the lows into the highs, and a long, slow wake.
+    { .name = "Solar Wind", .decay = { 4.5, 5.2, 2.4 }, .tone = { -5, -4 }, .predelay = 0.02, .swell = 0.45, .diffusion = 0.05,
+      .sweep = 0.08 },
 
     // Short and gentle, trickling down from the top.
     { .name = "Soothing Stream", .decay = { 1.8, 2.0, 1.5 }, .tone = { -3, -9 }, .predelay = 0.015, .swell = 0.06, .diffusion = 0.05,
-      .ripple = { 5.5, 0.55 }, .sweep = -0.16 },
+      .sweep = -0.1 },
 
     // A long gap, then the far stands answer. Thin below, to stay out of a voice's way.
     { .name = "Stadium Vox", .decay = { 2.6, 3.3, 1.7 }, .tone = { -8, -6 }, .predelay = 0.11, .swell = 0.02, .diffusion = 0.3,
-      .early = { 7, 0.24, 1.6 }, .echo = { 0.19, 1.8 } },
+      .early = { 9, 0.3, 1.6 } },
 } };
 // clang-format on
 } // namespace assets

@@ -1,3 +1,4 @@
+#include "Acoustics.h"
 #include "assets/Artwork.h"
 #include "assets/ImpulseSynthesis.h"
 #include "dsp/Fft.h"
@@ -7,6 +8,8 @@
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace assets
 {
@@ -84,6 +87,30 @@ void drawSpectrogram (juce::Graphics& g, juce::Rectangle<int> area, const Buffer
     g.drawText (name, area.reduced (8), juce::Justification::topRight);
 }
 
+/** Clean apart from what the test gives it: a diffuse hall without walls, made to show one fault at a time. */
+constexpr ImpulseRecipe diffuseHall { .name = "Fixture", .decay = { 2.4, 2.0, 1.4 }, .tone = { 0, -6 }, .predelay = 0.02, .swell = 0.05, .diffusion = 0.1 };
+
+/** The figures that the maker's own files have: each response is made once for all the tests. */
+const std::vector<Acoustics>& measureAll()
+{
+    static const auto all = []
+    {
+        std::vector<std::future<Acoustics>> pending;
+
+        for (const auto& recipe : impulseRecipes)
+            pending.push_back (std::async (std::launch::async, [&] { return measureAcoustics (synthesiseImpulse (recipe), impulseSampleRate); }));
+
+        std::vector<Acoustics> measured;
+
+        for (auto& each : pending)
+            measured.push_back (each.get());
+
+        return measured;
+    }();
+
+    return all;
+}
+
 juce::Image throughJpeg (const juce::Image& image)
 {
     const auto jpeg = encodeJpeg (image);
@@ -106,6 +133,7 @@ TEST (ImpulseResponses, MeetTheirRecipesAtOneLoudness)
 
         EXPECT_NEAR (measureDecayTime (impulse), recipe.decay.mid, 0.1 * recipe.decay.mid);
         EXPECT_LT (impulse.getMagnitude (0, length), 1.0f);
+        EXPECT_LE (length, 10 * (int) impulseSampleRate) << "longer than the reported tail";
         EXPECT_EQ (impulse.getMagnitude (0, 400), 0.0f) << "direct sound";
         EXPECT_LT (std::abs (std::accumulate (left.begin(), left.end(), 0.0)), 0.01 * std::sqrt (getEnergy (left))) << "DC";
 
@@ -127,6 +155,67 @@ TEST (ImpulseResponses, MeetTheirRecipesAtOneLoudness)
     EXPECT_LT (std::ranges::max (wetLevels) - std::ranges::min (wetLevels), 1.5);
     EXPECT_EQ (getLargestDifference (synthesiseImpulse (impulseRecipes[4]), synthesiseImpulse (impulseRecipes[4])), 0.0f);
     savePicture (sheet, "impulse-responses");
+}
+
+TEST (ImpulseResponses, DecayAsRealSpacesDo)
+{
+    for (size_t index = 0; index < impulseRecipes.size(); ++index)
+    {
+        const auto& recipe = impulseRecipes[index];
+        const auto& a = measureAll()[index];
+        SCOPED_TRACE (recipe.name);
+        const auto isPlate = std::string_view (recipe.name) == "Covered In Light";
+
+        for (size_t octave = 0; octave < octaves.size(); ++octave)
+        {
+            SCOPED_TRACE (octaves[octave]);
+            EXPECT_LT (a.onset[octave], 0.2) << "late to arrive";
+            EXPECT_LT (std::abs (a.tailCorrelation[octave]), 0.3) << "narrow";
+            EXPECT_GT (a.decayTime[octave], 0.3);
+        }
+
+        EXPECT_LE (a.decayTime[6], 2.5) << "8 kHz outlasts the air";
+
+        EXPECT_TRUE (isPlate || a.decayTime[6] <= a.decayTime[3]) << "8 kHz outlasts 1 kHz";
+
+        EXPECT_LT (a.level[4], 1.0) << "tilted up at 2 kHz";
+        EXPECT_LT (a.level[5], a.level[4] + 1.0) << "tilted up at 4 kHz";
+        EXPECT_LT (a.level[6], a.level[5] + 1.0) << "tilted up at 8 kHz";
+
+        EXPECT_LT (a.repeat, 0.3) << "a train of repeats";
+        EXPECT_LT (a.sway, 0.3) << "a tremolo";
+        EXPECT_LT (a.ringing, 8.0) << "a ringing mode";
+    }
+}
+
+TEST (ImpulseResponses, AreDistinctSpaces)
+{
+    const auto countDifferences = [] (const Acoustics& a, const Acoustics& b)
+    {
+        const auto ratio = [] (double x, double y) { return std::abs (std::log (x / y)); };
+        return (ratio (a.decayTime[0], b.decayTime[0]) > 0.15) + (ratio (a.decayTime[3], b.decayTime[3]) > 0.15)
+               + (ratio (a.decayTime[6], b.decayTime[6]) > 0.15) + (std::abs (a.level[0] - b.level[0]) > 2.0)
+               + (std::abs (a.level[6] - b.level[6]) > 2.0) + (std::abs (a.firstArrival - b.firstArrival) > 0.008)
+               + (ratio (a.peakTime + 0.01, b.peakTime + 0.01) > 0.3);
+    };
+
+    for (size_t first = 0; first < impulseRecipes.size(); ++first)
+        for (auto second = first + 1; second < impulseRecipes.size(); ++second)
+            EXPECT_GE (countDifferences (measureAll()[first], measureAll()[second]), 3)
+                << impulseRecipes[first].name << " against " << impulseRecipes[second].name;
+}
+
+TEST (ImpulseResponses, MeasuresFindARepeatTrainAndASway)
+{
+    auto train = diffuseHall, sway = diffuseHall;
+    train.echo = { 0.23, 2.0 };
+    sway.ripple = { 4.5, 0.5 };
+
+    const auto clean = measureAcoustics (synthesiseImpulse (diffuseHall), impulseSampleRate);
+    EXPECT_LT (clean.repeat, 0.3);
+    EXPECT_LT (clean.sway, 0.3);
+    EXPECT_GT (measureAcoustics (synthesiseImpulse (train), impulseSampleRate).repeat, 0.3);
+    EXPECT_GT (measureAcoustics (synthesiseImpulse (sway), impulseSampleRate).sway, 0.3);
 }
 
 TEST (Artwork, KnobsMeetTheBackgroundWithoutASeam)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace assets
+{
+/** The octaves that a response is judged in, by their middle frequencies. */
+inline constexpr std::array<double, 7> octaves { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0 };
+
+/** What an acoustician reads off a stereo response. Times are in seconds, levels in decibels. */
+struct Acoustics
+{
+    /** The first sample louder than a thousandth of the peak. */
+    double firstArrival = 0.0;
+
+    /** Each octave's decay from -5 to -35 dB of the energy still to come (Schroeder's backward integral), doubled. */
+    std::array<double, octaves.size()> decayTime {};
+
+    /** How long after the first arrival each octave comes within 20 dB of its own loudest moment. */
+    std::array<double, octaves.size()> onset {};
+
+    /** Each octave's energy per hertz against that of the 1 kHz octave: pink noise reads 0 in every one. */
+    std::array<double, octaves.size()> level {};
+
+    /** The correlation of left and right in each octave, from 100 ms after the first arrival. */
+    std::array<double, octaves.size()> tailCorrelation {};
+
+    /** The largest autocorrelation of the detrended envelope of the tail, from 300 ms after the first arrival, past the
+        first reflections, at lags from 60 to 600 ms: a train of repeats reads high, a diffuse decay about 0.2.
+    */
+    double repeat = 0.0;
+
+    /** The largest share, in any octave, of the detrended envelope's fluctuation that lies between 3 and 6 Hz, over the
+        same part of the tail.
+    */
+    double sway = 0.0;
+
+    /** How far the finely resolved spectrum of the tail stands above its neighbourhood at its highest, in decibels. */
+    double ringing = 0.0;
+
+    /** When the whole response is loudest, after the first arrival, over 10 ms. */
+    double peakTime = 0.0;
+};
+
+Acoustics measureAcoustics (const juce::AudioBuffer<float>&, double sampleRate);
+} // namespace assets
