@@ -1,8 +1,8 @@
 #include "Acoustics.h"
 #include "assets/Artwork.h"
 #include "assets/ImpulseSynthesis.h"
+#include "assets/Spectrograms.h"
 #include "dsp/Fft.h"
-#include "dsp/analysis/Spectrogram.h"
 #include "dsp/filters/MultiChannelFilter.h"
 #include "support/Painting.h"
 #include "support/Signals.h"
@@ -67,24 +67,6 @@ double measureWetLevel (const Buffer& impulse)
     }
 
     return 10.0 * std::log10 (power) - 19.43 - 9.27 - 6.02;
-}
-
-void drawSpectrogram (juce::Graphics& g, juce::Rectangle<int> area, const Buffer& impulse, const char* name)
-{
-    const auto slices = computeSlices (samplesOf (impulse), { .fftOrder = 10, .oversampling = 1, .gammaPercent = 25, .warp = [] (float x) {
-                                                                 return std::pow (200.0f, x - 1.0f);
-                                                             } });
-
-    for (int x = 0; x < std::min (area.getWidth(), slices.getNumChannels()); ++x)
-        for (int y = 0; y < area.getHeight(); ++y)
-        {
-            const auto level = slices.getSample (x, y * 512 / area.getHeight());
-            g.setColour (juce::Colour::fromHSV (0.7f - 0.6f * level, 0.8f, level, 1.0f));
-            g.fillRect (area.getX() + x, area.getY() + y, 1, 1);
-        }
-
-    g.setColour (juce::Colours::white);
-    g.drawText (name, area.reduced (8), juce::Justification::topRight);
 }
 
 /** Clean apart from what the test gives it: a diffuse hall without walls, made to show one fault at a time. */
