@@ -183,7 +183,7 @@ TEST (ImpulseResponses, AreDistinctSpaces)
 
     for (size_t first = 0; first < impulseRecipes.size(); ++first)
         for (auto second = first + 1; second < impulseRecipes.size(); ++second)
-            EXPECT_GE (countDifferences (measureAll()[first], measureAll()[second]), 3)
+            EXPECT_GE (countDifferences (measureAll()[first], measureAll()[second]), 4)
                 << impulseRecipes[first].name << " against " << impulseRecipes[second].name;
 }
 
