@@ -23,14 +23,12 @@ tolerance = 1.0e-4
 impulses = ["Angelic", "Astral Nebula", "Cinematic Love", "Covered In Light", "Forest Flow", "Muted Dream",
             "Ohm Haven", "River Reverie", "Solar Wind", "Soothing Stream", "Stadium Vox"]
 
-failures = []
+passes, failures = [], []
 
 
 def check(condition, what):
     print(("ok    " if condition else "FAIL  ") + what, flush=True)
-
-    if not condition:
-        failures.append(what)
+    (passes if condition else failures).append(what)
 
 
 def read_samples(path):
@@ -338,7 +336,7 @@ def main():
         check_mistakes(hosts)
         check_window(hosts)
 
-    print(f"{len(failures)} failed" if failures else "Every Windows check passed")
+    print(f"Windows: {len(passes)} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
 
 
