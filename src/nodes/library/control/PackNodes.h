@@ -157,7 +157,7 @@ template <int NumParameters>
 class pack_writer : public data::base
 {
 public:
-    static constexpr const char* ids[] { "", "", "pack2_writer", "pack3_writer", "pack4_writer", "pack5_writer", "pack6_writer", "pack7_writer", "pack8_writer" };
+    static constexpr const char* ids[9] { "", "", "pack2_writer", "pack3_writer", "pack4_writer", "pack5_writer", "pack6_writer", "pack7_writer", "pack8_writer" };
 
     static constexpr NodeTraits traits { .id = ids[NumParameters],
                                          .description = "Writes the values from the parameter sliders into a slider pack",

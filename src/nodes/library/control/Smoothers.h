@@ -223,7 +223,7 @@ struct dynamic : base
     /** Only the current one takes the time; the others when they become current. */
     void refreshSmoothingTime() noexcept
     {
-        withCurrent ([this] (auto& smoother) { takeSmoothingTime (smoother); });
+        withCurrent ([this] (auto& smoother) { this->takeSmoothingTime (smoother); });
     }
 
     int getMode() const noexcept { return current; }
