@@ -16,8 +16,8 @@ double getResampleFactor (double playbackRate, double fileRate) noexcept
 
 namespace
 {
-/** A linear-phase low pass at the Nyquist frequency of the lower rate, 80 dB down within 4% of it on either side. So what
-    the lower rate can't hold is taken away before it could fold back onto what it can. */
+/** A linear-phase low pass at the Nyquist frequency of the lower rate: flat to 8% below it, and 80 dB down from 8% above
+    it. So what the lower rate can't hold is taken away before it could fold back onto what it can. */
 juce::AudioBuffer<float> removeWhatCannotBeKept (const juce::AudioBuffer<float>& source, double resampleFactor)
 {
     const auto halfLength = (int) std::ceil (32.0 / resampleFactor);

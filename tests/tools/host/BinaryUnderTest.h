@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/files/Decoding.h"
 #include "host/HostedPlugin.h"
 #include "host/Vst3Module.h"
 
@@ -47,6 +48,32 @@ public:
             vst3->process (block);
         else
             vst2->process (block);
+    }
+
+    /** Its own state with the given controls of the interface set to other values. What the wrapper keeps after the
+        plug-in's own bytes stays as it was. */
+    juce::MemoryBlock getStateWith (std::initializer_list<std::pair<const char*, double>> values)
+    {
+        const auto saved = getState();
+        auto tree = vexa::readValueTree (saved);
+        auto controls = tree.getChildWithName ("InterfaceData").getChild (0);
+
+        for (const auto& [id, value] : values)
+            controls.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+
+        const auto ownSize = vexa::writeValueTree (vexa::readValueTree (saved)).getSize();
+        auto changed = vexa::writeValueTree (tree);
+        changed.append (saved.begin() + ownSize, saved.getSize() - ownSize);
+        return changed;
+    }
+
+    /** Plays a block, and tells whether the interface's controls are now those of the state: whether its restore is in
+        force. */
+    bool playsAs (const juce::MemoryBlock& state) { return playBlock() && getControls (getState()).isEquivalentTo (getControls (state)); }
+
+    static juce::ValueTree getControls (const juce::MemoryBlock& state)
+    {
+        return vexa::readValueTree (state).getChildWithName ("InterfaceData");
     }
 
     /** Plays a block of a quiet tone. False if a sample came out that is no number. */

@@ -11,24 +11,9 @@ namespace
 {
 constexpr auto privateTrailer = "JUCEPrivateData";
 
-juce::ValueTree getControls (const juce::MemoryBlock& state) { return vexa::readValueTree (state).getChildWithName ("InterfaceData"); }
-
 /** A saved state with another space than the first and the wet input turned up, as the VST3 binary saves it: the
     plug-in's own bytes, then the wrapper's block, its length and its name. */
-juce::MemoryBlock makeChangedState()
-{
-    Binary plugin (Format::vst3);
-    auto tree = vexa::readValueTree (plugin.getState());
-    auto controls = tree.getChildWithName ("InterfaceData").getChild (0);
-    controls.getChildWithProperty ("id", "ComboBox1").setProperty ("value", 5, nullptr);
-    controls.getChildWithProperty ("id", "WetInKnob").setProperty ("value", 0.75, nullptr);
-
-    const auto saved = plugin.getState();
-    const auto ownSize = vexa::writeValueTree (vexa::readValueTree (saved)).getSize();
-    auto changed = vexa::writeValueTree (tree);
-    changed.append (saved.begin() + ownSize, saved.getSize() - ownSize);
-    return changed;
-}
+juce::MemoryBlock makeChangedState() { return Binary (Format::vst3).getStateWith ({ { "ComboBox1", 5 }, { "WetInKnob", 0.75 } }); }
 
 /** The state with the length in front of its trailer replaced. */
 juce::MemoryBlock withPrivateLength (juce::MemoryBlock state, juce::uint64 length)
@@ -51,7 +36,7 @@ protected:
 
 TEST_F (DamagedState, AWrapperBlockThatDoesNotFitIsLeftOutAndTheRestIsRestored)
 {
-    ASSERT_FALSE (getControls (saved).isEquivalentTo (getControls (Binary (Format::vst3).getState())));
+    ASSERT_FALSE (Binary (Format::vst3).playsAs (saved));
 
     const juce::uint64 lengths[] { 1ull << 31, 0xE6B5A7B9ull, 65536, ~0ull, saved.getSize() - 2 * sizeof (juce::uint64) - 14 };
 
@@ -62,8 +47,7 @@ TEST_F (DamagedState, AWrapperBlockThatDoesNotFitIsLeftOutAndTheRestIsRestored)
             Binary plugin (format);
             plugin.setState (withPrivateLength (saved, length));
 
-            EXPECT_TRUE (vexa::test::pumpUntil (
-                [&] { return plugin.playBlock() && getControls (plugin.getState()).isEquivalentTo (getControls (saved)); }, 20000));
+            EXPECT_TRUE (vexa::test::pumpUntil ([&] { return plugin.playsAs (saved); }, 20000));
         }
 }
 
@@ -106,8 +90,7 @@ TEST_F (DamagedState, AThousandDamagedCopiesOfAStateNeitherCrashNorHangEitherBin
         }
 
         plugin.setState (saved, 100);
-        EXPECT_TRUE (vexa::test::pumpUntil (
-            [&] { return plugin.playBlock() && getControls (plugin.getState()).isEquivalentTo (getControls (saved)); }, 20000));
+        EXPECT_TRUE (vexa::test::pumpUntil ([&] { return plugin.playsAs (saved); }, 20000));
     }
 }
 } // namespace host

@@ -1,4 +1,3 @@
-#include "base/files/Decoding.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "tools/host/BinaryUnderTest.h"
@@ -9,29 +8,18 @@ namespace host
 {
 namespace
 {
-juce::ValueTree getControls (const juce::MemoryBlock& state) { return vexa::readValueTree (state).getChildWithName ("InterfaceData"); }
-
 /** The plug-in's state with the wet path silent, the dry path coloured by both of its filters, and the given space. */
 juce::MemoryBlock makeDryState (Binary& plugin, int space)
 {
-    auto tree = vexa::readValueTree (plugin.getState());
-    auto controls = tree.getChildWithName ("InterfaceData").getChild (0);
-    const std::pair<const char*, double> values[] {
-        { "ComboBox1", space }, { "WetOutKnob", 0.0 }, { "LPDryKnob", 0.5 }, { "HPDryKnob", 0.25 }, { "DryOutKnob", 0.75 }
-    };
-
-    for (const auto& [id, value] : values)
-        controls.getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
-
-    return vexa::writeValueTree (tree);
+    return plugin.getStateWith (
+        { { "ComboBox1", (double) space }, { "WetOutKnob", 0.0 }, { "LPDryKnob", 0.5 }, { "HPDryKnob", 0.25 }, { "DryOutKnob", 0.75 } });
 }
 
 /** Restores the state, and waits until the plug-in says that it is in force. */
 void restore (Binary& plugin, const juce::MemoryBlock& state)
 {
     plugin.setState (state);
-    ASSERT_TRUE (vexa::test::pumpUntil (
-        [&] { return plugin.playBlock() && getControls (plugin.getState()).isEquivalentTo (getControls (state)); }, 20000));
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return plugin.playsAs (state); }, 20000));
 }
 
 /** A steady tone in blocks, with a restore of another state after the first half second. */
@@ -74,7 +62,8 @@ TEST (DryPath, PlaysOnWithoutAStepWhileARestoreChangesTheSpace)
                 restore (plugin, first);
 
                 auto output = renderTone (plugin, blockSize, restoresMidway ? &second : nullptr);
-                EXPECT_TRUE (getControls (plugin.getState()).isEquivalentTo (getControls (restoresMidway ? second : first)));
+                EXPECT_TRUE (
+                    Binary::getControls (plugin.getState()).isEquivalentTo (Binary::getControls (restoresMidway ? second : first)));
                 return output;
             };
 
