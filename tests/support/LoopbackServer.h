@@ -11,7 +11,7 @@ namespace vexa::test
 /** A web server on 127.0.0.1 at a free port, one client at a time: answers with the files it was given, 404 otherwise.
 
     It reads POST bodies, keeps each request whole, and answers a range request with 206 and that part of the file,
-    unless told to send the whole file instead. While stalled it reads requests and never answers, like a server that
+    unless told to answer it otherwise (RangeAnswer). While stalled it reads requests and never answers, like a server that
     has hung; a file can also be held back after some of its bytes, until it is let go.
 */
 class LoopbackServer final : private juce::Thread
@@ -51,8 +51,17 @@ public:
 
     void serveText (const juce::String& path, const juce::String& text) { serve (path, { text.toRawUTF8(), text.getNumBytesAsUTF8() }); }
 
+    /** How a range request is answered. */
+    enum class RangeAnswer
+    {
+        part,      ///< 206 with the part asked for
+        wholeFile, ///< 200 with the whole file, as a server that knows no ranges
+        refusal,   ///< 403 with an error page
+        fromStart  ///< 206 with a part that starts at the first byte, wherever the range began
+    };
+
     void setStalled (bool shouldStall) { stalled = shouldStall; }
-    void setIgnoresRanges (bool shouldIgnore) { ignoresRanges = shouldIgnore; }
+    void setRangeAnswer (RangeAnswer answer) { rangeAnswer = answer; }
 
     /** After that many bytes of a body the answer waits until release(). A negative count holds nothing back. */
     void holdAfter (int numBytes) { heldAfter = numBytes; }
@@ -166,13 +175,21 @@ private:
         const auto total = (juce::int64) content.getSize();
         const auto range = request.headers["range"];
 
-        if (found && range.startsWith ("bytes=") && ! ignoresRanges)
+        const auto answer = rangeAnswer.load();
+
+        if (found && range.startsWith ("bytes=") && answer == RangeAnswer::refusal)
         {
-            const auto first = range.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf ("-", false, false).getLargeIntValue();
+            status = "403 Forbidden";
+            content = juce::MemoryBlock ("<html>no</html>", 15);
+        }
+        else if (found && range.startsWith ("bytes=") && answer != RangeAnswer::wholeFile)
+        {
+            const auto asked = range.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf ("-", false, false).getLargeIntValue();
+            const auto first = answer == RangeAnswer::fromStart ? (juce::int64) 0 : asked;
             auto last = range.fromFirstOccurrenceOf ("-", false, false).getLargeIntValue();
             last = range.endsWith ("-") || last >= total ? total - 1 : last;
 
-            if (first >= total)
+            if (asked >= total)
             {
                 status = "416 Range Not Satisfiable";
                 extra = "Content-Range: bytes */" + juce::String (total) + "\r\n";
@@ -224,7 +241,8 @@ private:
     mutable std::mutex mutex;
     std::map<juce::String, juce::MemoryBlock> files;
     std::vector<Request> requests;
-    std::atomic<bool> stalled { false }, ignoresRanges { false }, holding { false };
+    std::atomic<bool> stalled { false }, holding { false };
+    std::atomic<RangeAnswer> rangeAnswer { RangeAnswer::part };
     std::atomic<int> heldAfter { -1 };
 };
 } // namespace vexa::test

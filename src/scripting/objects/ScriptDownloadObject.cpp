@@ -138,13 +138,25 @@ private:
 
         if (stream != nullptr && status == 206 && rangeStartsAt (stream->getResponseHeaders()["Content-Range"], offset))
             mode = Mode::Append;
-        else if (stream != nullptr && status == 200)
+        else
         {
+            // Anything but the part that was asked for (the whole file, another part, a refusal) is no continuation:
+            // the file is fetched again from the start, and replaces the target once it is whole.
             mode = Mode::Replace;
             download.resumeOffset = 0;
+
+            if (stream == nullptr || status != 200)
+            {
+                connection.close();
+                stream = connection.open ({ download.url, false, download.headerText, timeoutMs });
+
+                if (threadShouldExit())
+                    return;
+
+                if (stream == nullptr || connection.getStatusCode() != 200)
+                    return download.taskFinished (false);
+            }
         }
-        else
-            return download.taskFinished (false);
 
         partFile = download.targetFile.getNonexistentSibling (true);
         download.stopRequested = false;
@@ -413,6 +425,8 @@ bool ScriptDownloadObject::abort()
 
 double ScriptDownloadObject::getProgress() const
 {
+    // The download's thread writes these as it goes.
+    const std::scoped_lock guard (dataLock);
     const auto total = (double) data->getProperty ("numTotal");
     return total != 0.0 ? (double) data->getProperty ("numDownloaded") / total : 0.0;
 }

@@ -10,7 +10,8 @@ namespace vexa::ScriptingObjects
     are read by a thread of the download's own, which stops by request.
 
     A target that already holds the start of the file is completed with a range request. The rest is appended only if
-    the server answers with that very range; a server that sends the whole file instead has it replace the target.
+    the server answers with that very range; any other answer has the file fetched again from the start, and the whole
+    file then replaces the target.
 */
 class ScriptDownloadObject final : public ConstScriptingObject
 {
@@ -63,7 +64,7 @@ private:
     std::mutex callbackLock;
 
     juce::DynamicObject::Ptr data;
-    std::mutex dataLock;
+    mutable std::mutex dataLock;
 
     std::atomic<bool> startRequested { true }, stopRequested { false }, running { false }, ended { false }, abortRequested { false };
     std::atomic<juce::int64> bytesDownloaded { 0 }, totalLength { 0 }, resumeOffset { 0 };

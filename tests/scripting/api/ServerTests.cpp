@@ -118,16 +118,24 @@ TEST_F (ServerApi, RefusesADownloadTargetThatIsNoFile)
 
 TEST_F (ServerApi, ResumesAStoppedDownloadToTheWholeFile)
 {
-    for (const auto ignoresRanges : { false, true })
+    using Answer = LoopbackServer::RangeAnswer;
+    const std::pair<Answer, const char*> answers[] = { { Answer::part, "the server sends the range" },
+                                                       { Answer::wholeFile, "the server sends the whole file again" },
+                                                       { Answer::refusal, "the server refuses the range" },
+                                                       { Answer::fromStart, "the server sends another part" } };
+    int numFiles = 0;
+
+    for (const auto& [answer, description] : answers)
     {
-        SCOPED_TRACE (ignoresRanges ? "the server sends the whole file again" : "the server sends the range");
+        SCOPED_TRACE (description);
         const auto source = makeFile (100000);
-        const juce::String name = ignoresRanges ? "whole.bin" : "ranged.bin";
+        const auto name = "file" + juce::String (++numFiles) + ".bin";
         web.serve (name, source);
-        web.setIgnoresRanges (ignoresRanges);
+        web.setRangeAnswer (answer);
         web.holdAfter (40000);
 
-        run ("var d = Server.downloadFile('" + name + "', {}, dir.getChildFile('" + name + "'), function() { reports++; });");
+        run ("Server.setHttpHeader('X-Token: 7');"
+             "var d = Server.downloadFile('" + name + "', {}, dir.getChildFile('" + name + "'), function() { reports++; });");
         ASSERT_TRUE (pumpUntil ([this] { return web.isHolding(); }));
         waitFor ("d.isRunning()");
 
@@ -147,8 +155,14 @@ TEST_F (ServerApi, ResumesAStoppedDownloadToTheWholeFile)
         juce::MemoryBlock result;
         (folder / name).loadFileAsData (result);
         EXPECT_TRUE (result == source);
-        EXPECT_EQ (web.getRequestDetails().back().headers["range"], "bytes=" + juce::String (partial) + "-100000");
-        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), ignoresRanges ? 2 : 1);
+
+        const auto requests = web.getRequestDetails();
+        const auto ranged = std::ranges::find_if (requests.rbegin(), requests.rend(),
+                                                  [] (const auto& request) { return request.headers.containsKey ("range"); });
+        ASSERT_NE (ranged, requests.rend());
+        EXPECT_EQ (ranged->headers["range"], "bytes=" + juce::String (partial) + "-100000");
+        EXPECT_EQ (ranged->headers["x-token"], "7");
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), numFiles);
     }
 }
 
