@@ -44,7 +44,7 @@ juce::ValueTree expandTree (Product::Data data)
 } // namespace
 
 FrontendProcessor::FrontendProcessor (const Product& product)
-    : PluginParameterAudioProcessor (product.info), tailLengthSeconds (product.tailLengthSeconds)
+    : PluginParameterAudioProcessor (product.info), tailLengthSeconds (product.tailLengthSeconds), prompts (controller)
 {
     DeviceSimulator::setDesktop();
     controller.setPrompts (&prompts);

@@ -1,6 +1,6 @@
 #include "frontend/FrontendPrompts.h"
 
-#include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 
 namespace vexa
 {
@@ -11,10 +11,10 @@ class Alert final : public juce::AlertWindow
 public:
     using Answer = std::function<void (Alert&, bool agreed)>;
 
-    Alert (const juce::String& title, const juce::String& message, bool canCancel)
-        : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon)
+    Alert (MainController& controller, const juce::String& title, const juce::String& message, bool canCancel)
+        : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon), ownLookAndFeel (createAlertWindowLookAndFeel (controller))
     {
-        setLookAndFeel (&ownLookAndFeel);
+        setLookAndFeel (ownLookAndFeel.get());
         addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
 
         if (canCancel)
@@ -34,14 +34,14 @@ public:
     }
 
 private:
-    AlertWindowLookAndFeel ownLookAndFeel;
+    const std::unique_ptr<juce::LookAndFeel> ownLookAndFeel;
 };
 } // namespace
 
 void FrontendPrompts::showMessage (const juce::String& title, const juce::String& text, Severity)
 {
     if (window != nullptr)
-        Alert::show (std::make_unique<Alert> (title, text, false), *window, [] (Alert&, bool) {});
+        Alert::show (std::make_unique<Alert> (controller, title, text, false), *window, [] (Alert&, bool) {});
 }
 
 void FrontendPrompts::askQuestion (const juce::String& title, const juce::String& text, Severity severity, Reply<bool> reply)
@@ -49,7 +49,7 @@ void FrontendPrompts::askQuestion (const juce::String& title, const juce::String
     if (window == nullptr)
         return Prompts::askQuestion (title, text, severity, std::move (reply));
 
-    Alert::show (std::make_unique<Alert> (title, text, true), *window, [reply] (Alert&, bool agreed) { reply (agreed); });
+    Alert::show (std::make_unique<Alert> (controller, title, text, true), *window, [reply] (Alert&, bool agreed) { reply (agreed); });
 }
 
 void FrontendPrompts::askForText (const juce::String& title, const juce::String& text, const juce::String& suggestion,
@@ -58,7 +58,7 @@ void FrontendPrompts::askForText (const juce::String& title, const juce::String&
     if (window == nullptr)
         return Prompts::askForText (title, text, suggestion, std::move (reply));
 
-    auto alert = std::make_unique<Alert> (title, text, true);
+    auto alert = std::make_unique<Alert> (controller, title, text, true);
     alert->addTextEditor ("Name", suggestion);
 
     Alert::show (std::move (alert), *window,

@@ -4,10 +4,15 @@
 
 namespace vexa
 {
+class MainController;
+
 /** Shows messages and questions inside the plug-in's window. While that is closed, it declines them. Message thread. */
 class FrontendPrompts final : public WindowPrompts
 {
 public:
+    /** Its dialogs take this controller's look. */
+    explicit FrontendPrompts (MainController& owner) : controller (owner) {}
+
     void setWindow (juce::Component* newWindow) { window = newWindow; }
 
     void showMessage (const juce::String& title, const juce::String& text, Severity) override;
@@ -16,6 +21,7 @@ public:
                      Reply<std::optional<juce::String>>) override;
 
 private:
+    MainController& controller;
     juce::Component::SafePointer<juce::Component> window;
 };
 } // namespace vexa

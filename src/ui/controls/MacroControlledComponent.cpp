@@ -2,7 +2,8 @@
 
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/UserPresetModel.h"
-#include "ui/controls/ControllerLookAndFeel.h"
+#include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 
 namespace vexa
 {
@@ -22,6 +23,26 @@ void MacroControlledComponent::setup (Processor* processor, int parameterIndex, 
         addToProcessor (*processor, std::array { parameterIndex }, dispatch::DispatchType::async);
 
     updateValue (juce::sendNotificationSync);
+    updateTagLookAndFeel();
+}
+
+void MacroControlledComponent::updateTagLookAndFeel()
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (&component), this]
+                                         {
+                                             if (self != nullptr)
+                                                 updateTagLookAndFeel();
+                                         });
+        return;
+    }
+
+    // The tag keeps its own look unless the controller holds a script look-and-feel object.
+    auto* controller = findController();
+    auto next = controller != nullptr ? createScriptLookAndFeel (*controller) : nullptr;
+    numberTag.useLookAndFeel (next.get());
+    tagLookAndFeel = std::move (next);
 }
 
 void MacroControlledComponent::onAttributeUpdate (Processor* processor, std::uint16_t attributeIndex)
@@ -158,7 +179,7 @@ void MacroControlledComponent::applyControlDefaults()
 void MacroControlledComponent::useGlobalLookAndFeel()
 {
     if (auto* controller = findController())
-        component.setLookAndFeel (&controller->getService<ControllerLookAndFeel>());
+        controller->getService<GlobalLookAndFeel>().attach (component);
 
     GlobalVexaLookAndFeel::setDefaultColours (component);
 }

@@ -82,8 +82,10 @@ protected:
 private:
     void onAttributeUpdate (Processor*, std::uint16_t attributeIndex) override;
     void showMacroConnection();
+    void updateTagLookAndFeel();
 
     juce::Component& component;
+    std::unique_ptr<juce::LookAndFeel> tagLookAndFeel;
     NumberTag numberTag;
     ModulationPopupData::Ptr modulationData;
     bool midiLearnEnabled = true, useUndoManager = true, controlEnabled = true;

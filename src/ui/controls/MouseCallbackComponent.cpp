@@ -2,7 +2,7 @@
 
 #include "base/async/Prompts.h"
 #include "core/controller/MainController.h"
-#include "ui/controls/ControllerLookAndFeel.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/controls/SubmenuComboBox.h"
 
@@ -235,7 +235,7 @@ void MouseCallbackComponent::showMenu (bool wasRightClick)
         return;
 
     const auto menu =
-        buildSubmenuPopupMenu (menuItems, juce::Array<int> (activeMenuItem - 1), &controller->getService<ControllerLookAndFeel>());
+        buildSubmenuPopupMenu (menuItems, juce::Array<int> (activeMenuItem - 1), &getGlobalLookAndFeel (*controller));
 
     const auto reportChoice = [self = SafePointer<MouseCallbackComponent> (this), menu, wasRightClick] (int result)
     {

@@ -5,6 +5,8 @@
 #include "support/MessageLoop.h"
 #include "ui/controls/AudioDeviceDialog.h"
 #include "ui/controls/ControllerLookAndFeel.h"
+#include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,58 @@ TEST (ControllerLookAndFeel, FollowsTheGlobalFontOfItsOwnInstance)
     EXPECT_TRUE (pumpUntil ([&] { return getFont (late).getTypefaceName() == "Sans"; }));
     EXPECT_EQ (getFont (untouched), usual);
     EXPECT_EQ (usual, GlobalVexaLookAndFeel().getComboBoxFont (box));
+}
+
+struct MarkedLook final : juce::LookAndFeel_V4
+{
+};
+
+struct HeldObject final : juce::ReferenceCountedObject
+{
+};
+
+TEST (GlobalLookAndFeel, IsScriptedWhileTheControllerHoldsAnObjectAndMovesItsComponents)
+{
+    TestController controller, other;
+    controller.getService<ScriptLookAndFeelMaker>().create = [] (MainController&) { return std::make_unique<MarkedLook>(); };
+
+    auto& global = controller.getService<GlobalLookAndFeel>();
+    auto& plain = controller.getService<ControllerLookAndFeel>();
+    juce::Component follower;
+    global.attach (follower);
+    EXPECT_EQ (&follower.getLookAndFeel(), &plain);
+
+    // Without an object every window gets the plain alert look, and so does every instance without one.
+    EXPECT_NE (dynamic_cast<AlertWindowLookAndFeel*> (createAlertWindowLookAndFeel (controller).get()), nullptr);
+
+    controller.setCurrentScriptLookAndFeel (new HeldObject());
+    EXPECT_TRUE (global.isScripted());
+    EXPECT_NE (dynamic_cast<MarkedLook*> (&follower.getLookAndFeel()), nullptr);
+    EXPECT_EQ (&getGlobalLookAndFeel (controller), &follower.getLookAndFeel());
+    EXPECT_NE (dynamic_cast<MarkedLook*> (createAlertWindowLookAndFeel (controller).get()), nullptr);
+    EXPECT_EQ (dynamic_cast<MarkedLook*> (createAlertWindowLookAndFeel (other).get()), nullptr);
+
+    // A component given a look of its own since is left alone.
+    MarkedLook own;
+    juce::Component chosen;
+    global.attach (chosen);
+    chosen.setLookAndFeel (&own);
+
+    controller.setCurrentScriptLookAndFeel (nullptr);
+    EXPECT_FALSE (global.isScripted());
+    EXPECT_EQ (&follower.getLookAndFeel(), &plain);
+    EXPECT_EQ (&chosen.getLookAndFeel(), &own);
+    chosen.setLookAndFeel (nullptr);
+}
+
+TEST (GlobalLookAndFeel, StaysPlainWhileNothingMakesScriptedLooks)
+{
+    TestController controller;
+    controller.setCurrentScriptLookAndFeel (new HeldObject());
+
+    EXPECT_FALSE (controller.getService<GlobalLookAndFeel>().isScripted());
+    EXPECT_NE (dynamic_cast<AlertWindowLookAndFeel*> (createAlertWindowLookAndFeel (controller).get()), nullptr);
+    controller.setCurrentScriptLookAndFeel (nullptr);
 }
 
 TEST (AudioDeviceDialog, ApplyingStoresTheSetup)

@@ -17,6 +17,9 @@ public:
     NumberTag (float offsetFromEdges, float sideLength, juce::Colour glowColour);
     ~NumberTag() override { setLookAndFeel (nullptr); }
 
+    /** Null goes back to the tag's own look. */
+    void useLookAndFeel (juce::LookAndFeel* laf) { setLookAndFeel (laf != nullptr ? laf : &defaultLookAndFeel); }
+
     /** 0 shows nothing. */
     void setNumber (int);
 

@@ -1,0 +1,83 @@
+#include "ui/controls/GlobalLookAndFeel.h"
+
+#include "core/controller/MainController.h"
+#include "ui/controls/ControllerLookAndFeel.h"
+#include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+
+namespace vexa
+{
+GlobalLookAndFeel::GlobalLookAndFeel (MainController* owner) : controller (*owner)
+{
+    controller.getScriptLookAndFeelBroadcaster().addListener (
+        *this, [] (GlobalLookAndFeel& self, const MainController::ScriptLookAndFeelPtr& object) { self.update (object != nullptr); });
+}
+
+GlobalLookAndFeel::~GlobalLookAndFeel()
+{
+    controller.getScriptLookAndFeelBroadcaster().removeListener (this);
+
+    // A component may outlive the services; it must not keep a look that is about to go.
+    if (scripted != nullptr)
+        for (auto& follower : followers)
+            if (follower != nullptr && &follower->getLookAndFeel() == scripted.get())
+                follower->setLookAndFeel (nullptr);
+}
+
+juce::LookAndFeel& GlobalLookAndFeel::get() noexcept
+{
+    if (scripted != nullptr)
+        return *scripted;
+
+    return controller.getService<ControllerLookAndFeel>();
+}
+
+void GlobalLookAndFeel::attach (juce::Component& component)
+{
+    followers.removeIf ([] (const auto& follower) { return follower == nullptr; });
+    followers.addIfNotAlreadyThere (&component);
+    component.setLookAndFeel (&get());
+}
+
+void GlobalLookAndFeel::update (bool hasScriptObject)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! hasScriptObject && scripted == nullptr)
+        return;
+
+    auto* old = &get();
+    auto next = hasScriptObject ? createScriptLookAndFeel (controller) : nullptr;
+
+    if (hasScriptObject && next == nullptr)
+        return;
+
+    auto retired = std::move (scripted);
+    scripted = std::move (next);
+    auto& now = get();
+
+    followers.removeIf ([] (const auto& follower) { return follower == nullptr; });
+
+    for (auto& follower : followers)
+        if (&follower->getLookAndFeel() == old)
+            follower->setLookAndFeel (&now);
+}
+
+juce::LookAndFeel& getGlobalLookAndFeel (MainController& controller) { return controller.getService<GlobalLookAndFeel>().get(); }
+
+std::unique_ptr<juce::LookAndFeel> createScriptLookAndFeel (MainController& controller)
+{
+    if (controller.getCurrentScriptLookAndFeel() == nullptr)
+        return nullptr;
+
+    auto& maker = controller.getService<ScriptLookAndFeelMaker>();
+    return maker.create != nullptr ? maker.create (controller) : nullptr;
+}
+
+std::unique_ptr<juce::LookAndFeel> createAlertWindowLookAndFeel (MainController& controller)
+{
+    if (auto scripted = createScriptLookAndFeel (controller))
+        return scripted;
+
+    return std::make_unique<AlertWindowLookAndFeel>();
+}
+} // namespace vexa
