@@ -7,9 +7,22 @@ namespace plyx
 class ExternalDataHolder;
 }
 
+#include <functional>
+#include <memory>
+
 namespace nodalis
 {
 class NodeErrorList;
+
+namespace parameter
+{
+class dynamic_base_holder;
+}
+
+namespace wrap
+{
+class clone_manager;
+}
 
 /** A node's place in a network that can be edited, as far as its signal code may know it. A compiled network has none. */
 class NodeContext
@@ -34,6 +47,37 @@ public:
 
     /** Any thread. Leaves the tree alone. */
     virtual void setBypassed (bool shouldBeBypassed) = 0;
+
+    /** The connections of one output of a node with several: they follow a "Connections" tree and put their runtime
+        target into the output's holder. Made by an editable network; the thread that edits it owns them.
+    */
+    class OutputConnections
+    {
+    public:
+        virtual ~OutputConnections() = default;
+
+        /** Whether the list names a target that is not there yet, as while the network loads. */
+        virtual bool hasUnresolvedConnections() const = 0;
+
+        /** Whether one of the connections drives that "Parameter" tree. */
+        virtual bool isConnectedTo (const juce::ValueTree& parameterTree) const = 0;
+    };
+
+    /** Binds the "Connections" child of the output's tree (made if missing) to the holder. Null where nothing can be
+        connected, as in a compiled network.
+    */
+    virtual std::unique_ptr<OutputConnections> createOutputConnections (const juce::ValueTree& /*outputTree*/, parameter::dynamic_base_holder&)
+    {
+        return nullptr;
+    }
+
+    /** Runs the function before the network's next prepare, and before each later one until it answers true. Where
+        there is no network the function is dropped.
+    */
+    virtual void addPostInitFunction (std::function<bool()>) {}
+
+    /** The clone container's own part, which clone holders register with; null for every other node. */
+    virtual wrap::clone_manager* getCloneManager() noexcept { return nullptr; }
 
     /** Names the connection that drives the bypass, if one does. */
     juce::String dynamicBypassSource;

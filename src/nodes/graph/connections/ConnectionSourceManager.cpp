@@ -157,21 +157,18 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (No
 
     const auto sourceTree = list.getParent();
     const auto sourceRange = vexa::ParameterRange::fromValueTree (sourceTree);
-    juce::ReferenceCountedObjectPtr<parameter::dynamic_base> chain;
+    juce::ReferenceCountedObjectPtr<parameter::dynamic_chain_base> chain;
 
     const auto addToChain = [&] (parameter::dynamic_base::Ptr target, bool isUnnormalised)
     {
         if (chain == nullptr)
         {
-            chain = scaled ? (parameter::dynamic_base*) new parameter::dynamic_chain<1>()
-                           : (parameter::dynamic_base*) new parameter::dynamic_chain<0>();
+            chain = scaled ? (parameter::dynamic_chain_base*) new parameter::dynamic_chain<1>()
+                           : (parameter::dynamic_chain_base*) new parameter::dynamic_chain<0>();
             chain->updateRange (sourceTree);
         }
 
-        if (scaled)
-            static_cast<parameter::dynamic_chain<1>*> (chain.get())->addTarget (std::move (target), isUnnormalised);
-        else
-            static_cast<parameter::dynamic_chain<0>*> (chain.get())->addTarget (std::move (target), isUnnormalised);
+        chain->addTarget (std::move (target), isUnnormalised);
     };
 
     for (const auto& connection : list)
@@ -212,7 +209,7 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (No
         addToChain (std::move (target), isUnnormalised);
     }
 
-    return chain;
+    return parameter::dynamic_base::Ptr (chain.get());
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "nodes/graph/node/NodeBase.h"
 
+#include "nodes/graph/connections/SwitchTargetConnections.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
@@ -61,6 +62,21 @@ NodeErrorList& NodeBase::getErrorList() const
         orphanErrors = std::make_unique<NodeErrorList>();
 
     return *orphanErrors;
+}
+
+std::unique_ptr<NodeContext::OutputConnections> NodeBase::createOutputConnections (const juce::ValueTree& outputTree,
+                                                                               parameter::dynamic_base_holder& holder)
+{
+    if (getRootNetwork() == nullptr)
+        return nullptr;
+
+    return std::make_unique<SwitchTargetConnections> (*this, outputTree, holder);
+}
+
+void NodeBase::addPostInitFunction (std::function<bool()> function)
+{
+    if (auto* network = getRootNetwork())
+        network->addPostInitFunction (std::move (function));
 }
 
 plyx::ExternalDataHolder* NodeBase::getExternalDataHolder() const

@@ -63,6 +63,8 @@ public:
     NodeContext* getParentContext() const override { return findParentNode(); }
     NodeErrorList& getErrorList() const override;
     plyx::ExternalDataHolder* getExternalDataHolder() const override;
+    std::unique_ptr<OutputConnections> createOutputConnections (const juce::ValueTree& outputTree, parameter::dynamic_base_holder&) override;
+    void addPostInitFunction (std::function<bool()>) override;
 
     /** Switches the node at run time, leaving "Bypassed" alone. Any thread. */
     void setBypassed (bool shouldBeBypassed) override;

@@ -29,6 +29,12 @@ void dynamic_base::updateRange (const juce::ValueTree& tree)
     range = newRange;
 }
 
+void dynamic_base::setRange (const ParameterRange& newRange)
+{
+    const WriteLock guard (rangeLock);
+    range = newRange;
+}
+
 //==============================================================================
 namespace
 {
@@ -85,6 +91,12 @@ void dynamic_base_holder::setParameter (Ptr newTarget)
 
     if (target != nullptr)
         target->call (getDisplayValue());
+}
+
+dynamic_base::Ptr dynamic_base_holder::getParameter() const
+{
+    const ReadLock guard (const_cast<vexa::SpinReadWriteLock&> (targetLock));
+    return target;
 }
 
 //==============================================================================

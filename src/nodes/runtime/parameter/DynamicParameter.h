@@ -26,6 +26,7 @@ public:
 
     /** Reads the range of a "Parameter" tree. */
     void updateRange (const juce::ValueTree&);
+    void setRange (const ParameterRange&);
 
 private:
     const ParameterCallback callback {};
@@ -38,7 +39,7 @@ private:
 };
 
 /** The sending end: the output of a node, which may be connected to another target while it runs. */
-class dynamic_base_holder final : public dynamic_base
+class dynamic_base_holder : public dynamic_base
 {
 public:
     void call (double value) override;
@@ -46,9 +47,19 @@ public:
     /** Gives the new target the last value. Null disconnects. Not for the audio thread. */
     void setParameter (Ptr newTarget);
 
-private:
+    /** What a network calls with the node whose output this is. A holder that needs to know where the node stands,
+        such as a clone holder, looks there; this one does not.
+    */
+    virtual void setParameter (NodeContext* /*sourceNode*/, dynamic_base::Ptr newTarget) { setParameter (std::move (newTarget)); }
+
+    /** The connected target, or null. For the thread that connects it. */
+    dynamic_base::Ptr getParameter() const;
+
+protected:
     vexa::SpinReadWriteLock targetLock;
-    Ptr target;
+
+private:
+    dynamic_base::Ptr target;
 };
 
 /** Forwards a value to several targets, in the order of their connections. Any thread may call it, but only the
@@ -57,12 +68,37 @@ private:
     With Scaled, a value is taken as lying in the chain's own range (the source's), and each target gets its position
     moved into the target's range, unless the target takes its modulation unnormalised.
 */
-template <int Scaled>
-class dynamic_chain final : public dynamic_base
+class dynamic_chain_base : public dynamic_base
 {
 public:
     void addTarget (Ptr target, bool isUnnormalised) { targets.push_back ({ std::move (target), isUnnormalised }); }
     int getNumTargets() const noexcept { return (int) targets.size(); }
+    Ptr getTarget (int index) const { return targets[(size_t) index].target; }
+    bool isTargetUnnormalised (int index) const { return targets[(size_t) index].isUnnormalised; }
+
+    /** An empty chain of the same kind and range, to be filled with other targets. */
+    virtual juce::ReferenceCountedObjectPtr<dynamic_chain_base> createEmptyCopy() const = 0;
+
+protected:
+    struct Target
+    {
+        Ptr target;
+        bool isUnnormalised = false;
+    };
+
+    std::vector<Target> targets;
+};
+
+template <int Scaled>
+class dynamic_chain final : public dynamic_chain_base
+{
+public:
+    juce::ReferenceCountedObjectPtr<dynamic_chain_base> createEmptyCopy() const override
+    {
+        auto copy = juce::ReferenceCountedObjectPtr<dynamic_chain_base> (new dynamic_chain());
+        copy->setRange (getRange());
+        return copy;
+    }
 
     void call (double value) override
     {
@@ -81,15 +117,6 @@ public:
                 entry.target->call (value);
         }
     }
-
-private:
-    struct Target
-    {
-        Ptr target;
-        bool isUnnormalised = false;
-    };
-
-    std::vector<Target> targets;
 };
 
 /** Lets a node run while its values lie in 0.5 to 1, and bypasses it otherwise. */
