@@ -1,0 +1,641 @@
+#include "nodes/graph/routing/GlobalRoutingManager.h"
+
+#include "core/controller/MainController.h"
+#include "core/controller/ProcessorChangeHandler.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "nodes/graph/routing/OSCConnectionData.h"
+#include "nodes/graph/routing/VexaOSCReceiver.h"
+#include "nodes/graph/routing/VexaOSCSender.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <thread>
+
+namespace nodalis::routing
+{
+using WriteLock = vexa::SpinReadWriteLock::ScopedWriteLock;
+using TryReadLock = vexa::SpinReadWriteLock::ScopedTryReadLock;
+using SlotType = GlobalRoutingManager::SlotBase::SlotType;
+
+namespace
+{
+/** How many broadcasts this thread is inside, so that a target that disconnects from within one does not wait for it. */
+thread_local int broadcastDepth = 0;
+
+/** The controller's hold on its manager. It lets the manager go with the controller's services; other holders may keep
+    it a little longer.
+*/
+struct SharedManager
+{
+    GlobalRoutingManager::Ptr manager { new GlobalRoutingManager() };
+};
+} // namespace
+
+//==============================================================================
+GlobalRoutingManager::Cable::Cable (const juce::String& cableId) : SlotBase (cableId, SlotType::Cable), targets (new TargetList())
+{
+}
+
+GlobalRoutingManager::Cable::~Cable()
+{
+    delete targets.exchange (nullptr);
+    retired.clear();
+}
+
+void GlobalRoutingManager::Cable::broadcastValue (CableTargetBase* source, double value) noexcept
+{
+    value = std::isfinite (value) ? std::clamp (value, 0.0, 1.0) : 0.0;
+    lastValue = value;
+
+    // Counted before the list is read, so that a writer that swaps it knows whether the old one may still be in use.
+    ++activeBroadcasts;
+    ++broadcastDepth;
+
+    for (const auto& entry : *targets.load())
+        if (auto* target = entry.get(); target != nullptr && target != source)
+            target->sendValue (value);
+
+    --broadcastDepth;
+    --activeBroadcasts;
+}
+
+void GlobalRoutingManager::Cable::connectTarget (CableTargetBase* target)
+{
+    if (target == nullptr)
+        return;
+
+    {
+        const WriteLock guard (lock);
+
+        if (! containsTarget (target))
+        {
+            auto list = *targets.load();
+            list.emplace_back (target);
+            replaceTargets (std::move (list));
+        }
+    }
+
+    target->sendValue (lastValue.load());
+}
+
+void GlobalRoutingManager::Cable::disconnectTarget (CableTargetBase* target)
+{
+    removeTargetsIf ([target] (CableTargetBase* t) { return t == target; });
+}
+
+void GlobalRoutingManager::Cable::removeTargetsIf (const std::function<bool (CableTargetBase*)>& shouldRemove)
+{
+    {
+        const WriteLock guard (lock);
+        auto list = *targets.load();
+        const auto removed = std::erase_if (list, [&] (const auto& entry) { return shouldRemove (entry.get()); });
+
+        if (removed == 0)
+            return;
+
+        replaceTargets (std::move (list));
+    }
+
+    // The caller may free what it removed as soon as this returns: no broadcast on another thread may still call it.
+    freeRetiredLists (broadcastDepth == 0);
+}
+
+bool GlobalRoutingManager::Cable::containsTarget (const CableTargetBase* target) const noexcept
+{
+    const auto& list = *targets.load();
+    return std::any_of (list.begin(), list.end(), [target] (const auto& entry) { return entry.get() == target; });
+}
+
+int GlobalRoutingManager::Cable::getNumTargets() const noexcept { return (int) targets.load()->size(); }
+
+std::vector<juce::WeakReference<GlobalRoutingManager::CableTargetBase>> GlobalRoutingManager::Cable::getTargets() const
+{
+    const vexa::SpinReadWriteLock::ScopedReadLock guard (lock);
+    return *targets.load();
+}
+
+void GlobalRoutingManager::Cable::replaceTargets (TargetList newList)
+{
+    auto* previous = targets.exchange (new TargetList (std::move (newList)));
+    retired.emplace_back (previous);
+    freeRetiredLists (false);
+}
+
+void GlobalRoutingManager::Cable::freeRetiredLists (bool waitForBroadcasts)
+{
+    // Outside the lock, since a target called by a broadcast on another thread may connect to this cable.
+    if (waitForBroadcasts)
+        while (activeBroadcasts.load() != 0)
+            std::this_thread::yield();
+
+    const WriteLock guard (lock);
+
+    // A broadcast that starts from now on reads the current list, so none can be inside a retired one.
+    if (activeBroadcasts.load() == 0)
+        retired.clear();
+}
+
+bool GlobalRoutingManager::Cable::cleanup()
+{
+    removeTargetsIf ([] (CableTargetBase* target) { return target == nullptr; });
+    return getNumTargets() == 0;
+}
+
+juce::Array<juce::WeakReference<GlobalRoutingManager::SelectableTargetBase>> GlobalRoutingManager::Cable::getTargetList() const
+{
+    juce::Array<juce::WeakReference<SelectableTargetBase>> list;
+
+    for (const auto& entry : getTargets())
+        list.add (entry.get());
+
+    return list;
+}
+
+vexa::runtime_target::connection GlobalRoutingManager::Cable::makeConnection()
+{
+    vexa::runtime_target::connection c;
+    c.source = this;
+
+    c.connect = [] (vexa::runtime_target::source_base* source, void* target)
+    {
+        auto& cable = static_cast<Cable&> (*source);
+        const std::scoped_lock guard (cable.runtimeTargetLock);
+
+        if (std::find (cable.runtimeTargets.begin(), cable.runtimeTargets.end(), target) != cable.runtimeTargets.end())
+            return false;
+
+        cable.runtimeTargets.push_back (target);
+        return true;
+    };
+
+    c.disconnect = [] (vexa::runtime_target::source_base* source, void* target)
+    {
+        auto& cable = static_cast<Cable&> (*source);
+        const std::scoped_lock guard (cable.runtimeTargetLock);
+        return std::erase (cable.runtimeTargets, target) > 0;
+    };
+
+    c.send = [] (vexa::runtime_target::source_base* source, double value) { static_cast<Cable&> (*source).broadcastValue (nullptr, value); };
+    return c;
+}
+
+std::vector<void*> GlobalRoutingManager::Cable::getRuntimeTargets() const
+{
+    const std::scoped_lock guard (runtimeTargetLock);
+    return runtimeTargets;
+}
+
+//==============================================================================
+GlobalRoutingManager::Signal::Signal (const juce::String& signalId) : SlotBase (signalId, SlotType::Signal) {}
+
+juce::String GlobalRoutingManager::Signal::setSource (SelectableTargetBase* sender, const PrepareSpecs& newSpecs)
+{
+    const WriteLock guard (lock);
+
+    if (auto* current = sourceNode.get(); current != nullptr && sender != nullptr && current != sender)
+        return "Slot already has a send node";
+
+    sourceNode = sender;
+    specs = newSpecs;
+    channels.fill (nullptr);
+
+    if (specs.numChannels <= 0 || specs.sampleRate <= 0.0 || specs.blockSize <= 0)
+    {
+        buffer.clear();
+        return {};
+    }
+
+    if (specs.numChannels > maxNumChannels)
+    {
+        specs = {};
+        buffer.clear();
+        return Error { ErrorCode::ChannelMismatch, maxNumChannels, newSpecs.numChannels }.toString();
+    }
+
+    // Every channel count has the same layout, one block after the other.
+    buffer.assign ((size_t) specs.numChannels * (size_t) specs.blockSize, 0.0f);
+
+    for (int i = 0; i < specs.numChannels; ++i)
+        channels[(size_t) i] = buffer.data() + (size_t) i * (size_t) specs.blockSize;
+
+    for (auto& maximum : lastMaxima)
+        maximum = 0.0f;
+
+    return {};
+}
+
+void GlobalRoutingManager::Signal::releaseSource (SelectableTargetBase* sender)
+{
+    const WriteLock guard (lock);
+
+    if (sender == nullptr || sourceNode.get() != sender)
+        return;
+
+    sourceNode = nullptr;
+    specs = {};
+    channels.fill (nullptr);
+    buffer.clear();
+}
+
+juce::String GlobalRoutingManager::Signal::addTarget (SelectableTargetBase* receiver, const PrepareSpecs& receiverSpecs)
+{
+    const WriteLock guard (lock);
+
+    if (receiver != nullptr && ! receivers.contains (receiver))
+        receivers.add (receiver);
+
+    if (sourceNode.get() == nullptr)
+        return "Unconnected";
+
+    Error error;
+
+    if (receiverSpecs.sampleRate != specs.sampleRate)
+        error = { ErrorCode::SampleRateMismatch, (int) specs.sampleRate, (int) receiverSpecs.sampleRate };
+
+    if (receiverSpecs.numChannels != specs.numChannels)
+        error = { ErrorCode::ChannelMismatch, specs.numChannels, receiverSpecs.numChannels };
+
+    if (receiverSpecs.blockSize > specs.blockSize)
+        error = { ErrorCode::BlockSizeMismatch, specs.blockSize, receiverSpecs.blockSize };
+
+    return error.isOk() ? juce::String() : error.toString();
+}
+
+void GlobalRoutingManager::Signal::removeTarget (SelectableTargetBase* receiver)
+{
+    const WriteLock guard (lock);
+    receivers.removeAllInstancesOf (receiver);
+}
+
+void GlobalRoutingManager::Signal::push (const SelectableTargetBase* sender, const ProcessDataDyn& block, float gain) noexcept
+{
+    const TryReadLock guard (&lock);
+
+    if (! guard || ! hasValidSpecs() || sender == nullptr || sourceNode.get() != sender)
+        return;
+
+    const auto numSamples = std::min (block.numSamples, specs.blockSize);
+    const auto numChannels = std::min (block.getNumChannels(), specs.numChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* destination = channels[(size_t) c];
+        const auto source = block[c];
+        auto maximum = 0.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            destination[i] = source[(size_t) i] * gain;
+            maximum = std::max (maximum, destination[i]);
+        }
+
+        lastMaxima[(size_t) c] = maximum;
+    }
+}
+
+int GlobalRoutingManager::Signal::pull (const ProcessDataDyn& block, float gain, int offset) const noexcept
+{
+    const TryReadLock guard (&lock);
+
+    if (! guard || ! hasValidSpecs())
+        return 0;
+
+    const auto length = specs.blockSize;
+    const auto start = block.numSamples == length ? 0 : juce::jlimit (0, length - 1, offset);
+    const auto numChannels = std::min (block.getNumChannels(), specs.numChannels);
+
+    // A block that does not divide the slot's wraps around its end rather than reading past it.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* source = channels[(size_t) c];
+        auto destination = block[c];
+
+        for (int i = 0, position = start; i < block.numSamples; ++i)
+        {
+            destination[(size_t) i] += source[position] * gain;
+
+            if (++position == length)
+                position = 0;
+        }
+    }
+
+    return (start + block.numSamples) % length;
+}
+
+void GlobalRoutingManager::Signal::clear() noexcept
+{
+    const TryReadLock guard (&lock);
+
+    if (guard && hasValidSpecs())
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+PrepareSpecs GlobalRoutingManager::Signal::getSpecs() const noexcept { return specs; }
+
+bool GlobalRoutingManager::Signal::hasValidSpecs() const noexcept
+{
+    return specs.numChannels > 0 && specs.sampleRate > 0.0 && specs.blockSize > 0 && ! buffer.empty();
+}
+
+std::vector<GlobalRoutingManager::SelectableTargetBase*> GlobalRoutingManager::Signal::getReceivers() const
+{
+    const vexa::SpinReadWriteLock::ScopedReadLock guard (lock);
+    std::vector<SelectableTargetBase*> list;
+
+    for (const auto& receiver : receivers)
+        if (auto* r = receiver.get())
+            list.push_back (r);
+
+    return list;
+}
+
+float GlobalRoutingManager::Signal::getLastMaximum (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, maxNumChannels) ? lastMaxima[(size_t) channel].load() : 0.0f;
+}
+
+bool GlobalRoutingManager::Signal::cleanup()
+{
+    const WriteLock guard (lock);
+    receivers.removeIf ([] (const auto& receiver) { return receiver.get() == nullptr; });
+    return receivers.isEmpty() && sourceNode.get() == nullptr;
+}
+
+bool GlobalRoutingManager::Signal::isConnected() const { return hasSource() && ! getReceivers().empty(); }
+
+juce::Array<juce::WeakReference<GlobalRoutingManager::SelectableTargetBase>> GlobalRoutingManager::Signal::getTargetList() const
+{
+    juce::Array<juce::WeakReference<SelectableTargetBase>> list;
+
+    for (auto* receiver : getReceivers())
+        list.add (receiver);
+
+    if (auto* source = sourceNode.get())
+        list.add (source);
+
+    return list;
+}
+
+//==============================================================================
+GlobalRoutingManager::Ptr GlobalRoutingManager::obtainShared (vexa::MainController* controller)
+{
+    if (controller == nullptr)
+        return {};
+
+    if (auto* shared = controller->getServices().find<SharedManager>())
+        return shared->manager;
+
+    auto& shared = controller->getService<SharedManager>();
+
+    if (auto* chain = controller->getMainSynthChain())
+        controller->getProcessorChangeHandler().sendChangeMessage (chain, vexa::MainController::ProcessorChangeHandler::EventType::ModulesChanged);
+
+    return shared.manager;
+}
+
+GlobalRoutingManager::GlobalRoutingManager() = default;
+
+GlobalRoutingManager::~GlobalRoutingManager()
+{
+    masterReference.clear();
+    oscReceiver = nullptr;
+    oscSender = nullptr;
+    connectionData = nullptr;
+}
+
+GlobalRoutingManager::SlotBase::Ptr GlobalRoutingManager::findOrAddSlot (const juce::String& id, SlotBase::SlotType type)
+{
+    SlotBase::Ptr slot;
+
+    {
+        const std::scoped_lock guard (slotLock);
+        auto& list = type == SlotType::Cable ? cableSlots : signalSlots;
+
+        for (auto* existing : list)
+            if (existing->id == id)
+                return existing;
+
+        if (type == SlotType::Cable)
+            slot = new Cable (id);
+        else
+            slot = new Signal (id);
+
+        if (type == SlotType::Cable)
+            addOSCTargetToCable (slot.get());
+
+        list.add (slot);
+    }
+
+    sendSlotList (type);
+    return slot;
+}
+
+juce::StringArray GlobalRoutingManager::getIdList (SlotBase::SlotType type) const
+{
+    const std::scoped_lock guard (slotLock);
+    juce::StringArray ids;
+
+    for (auto* slot : type == SlotType::Cable ? cableSlots : signalSlots)
+        ids.addIfNotAlreadyThere (slot->id);
+
+    return ids;
+}
+
+void GlobalRoutingManager::removeIdleSlots (SlotBase::SlotType type)
+{
+    juce::ReferenceCountedArray<SlotBase> removed;
+
+    {
+        const std::scoped_lock guard (slotLock);
+        auto& list = type == SlotType::Cable ? cableSlots : signalSlots;
+
+        for (int i = list.size(); --i >= 0;)
+            if (list[i]->cleanup())
+                removed.add (list.removeAndReturn (i));
+
+        if (removed.isEmpty())
+            return;
+
+        list.minimiseStorageOverheads();
+    }
+
+    sendSlotList (type);
+}
+
+void GlobalRoutingManager::sendSlotList (SlotBase::SlotType type)
+{
+    slotChangeBroadcaster.sendMessage (juce::sendNotificationAsync, type, getIdList (type));
+}
+
+juce::Colour GlobalRoutingManager::getSlotColour (const juce::String& id)
+{
+    juce::uint32 hash = 0;
+
+    for (auto p = id.getCharPointer(); ! p.isEmpty();)
+        hash = 31u * hash + (juce::uint32) p.getAndAdvance();
+
+    return juce::Colour (hash).withSaturation (0.6f).withAlpha ((juce::uint8) 255).withBrightness (0.7f);
+}
+
+void GlobalRoutingManager::setErrorHandler (vexa::WeakErrorHandler* handler)
+{
+    const std::scoped_lock guard (slotLock);
+    errorHandler = handler;
+}
+
+void GlobalRoutingManager::reportError (const juce::String& error) const
+{
+    juce::WeakReference<vexa::WeakErrorHandler> handler;
+
+    {
+        const std::scoped_lock guard (slotLock);
+        handler = errorHandler;
+    }
+
+    if (auto* h = handler.get())
+        h->handleErrorMessage (error);
+}
+
+juce::ReferenceCountedArray<GlobalRoutingManager::Cable> GlobalRoutingManager::findCables (const juce::String& id) const
+{
+    const std::scoped_lock guard (slotLock);
+    juce::ReferenceCountedArray<Cable> list;
+
+    for (auto* slot : cableSlots)
+        if (slot->id == id)
+            list.add (static_cast<Cable*> (slot));
+
+    return list;
+}
+
+//==============================================================================
+bool GlobalRoutingManager::connectToOSC (OSCConnectionData::Ptr data)
+{
+    if (data == nullptr)
+        return false;
+
+    std::unique_lock guard (slotLock);
+
+    // After a failed attempt the same data tries again, so that the answer is the sockets' real state.
+    const auto isUp = [this]
+    { return oscReceiver != nullptr && oscReceiver->isConnected && (oscSender == nullptr || oscSender->isConnected); };
+
+    if (connectionData != nullptr && *connectionData == *data && isUp())
+    {
+        if (! data->receiveOnly)
+            for (auto* cable : cableSlots)
+                addOSCTargetToCable (cable);
+
+        return true;
+    }
+
+    // The old receiver goes before the new one binds its port, and outside the lock: its thread, which is joined as it
+    // goes, may be waiting for the lock.
+    {
+        auto previousSender = std::exchange (oscSender, nullptr);
+        auto previousReceiver = std::exchange (oscReceiver, nullptr);
+        connectionData = nullptr;
+        guard.unlock();
+    }
+
+    guard.lock();
+    connectionData = data;
+    oscReceiver = new VexaOSCReceiver (data->domain, data->sourceURL, data->sourcePort, *this);
+
+    if (! data->receiveOnly)
+    {
+        oscSender = new VexaOSCSender (data->domain, data->targetURL, data->targetPort, *this);
+
+        for (auto* cable : cableSlots)
+            addOSCTargetToCable (cable);
+    }
+
+    if (connectionBroadcaster.hasListeners())
+        connectionBroadcaster.sendMessage (juce::sendNotificationAsync, connectionData);
+
+    return isUp();
+}
+
+OSCConnectionData::Ptr GlobalRoutingManager::getOSCConnectionData() const
+{
+    const std::scoped_lock guard (slotLock);
+    return connectionData;
+}
+
+juce::OSCReceiver* GlobalRoutingManager::getOSCReceiver() const
+{
+    const std::scoped_lock guard (slotLock);
+    auto* receiver = dynamic_cast<VexaOSCReceiver*> (oscReceiver.get());
+    return receiver != nullptr && receiver->isConnected ? receiver : nullptr;
+}
+
+void GlobalRoutingManager::addOSCTargetToCable (SlotBase* slot)
+{
+    auto* sender = dynamic_cast<VexaOSCSender*> (oscSender.get());
+    auto* cable = dynamic_cast<Cable*> (slot);
+
+    if (sender == nullptr || cable == nullptr || ! cable->id.startsWithChar ('/'))
+        return;
+
+    auto served = false;
+
+    for (const auto& entry : cable->getTargets())
+    {
+        if (auto* target = dynamic_cast<VexaOSCSender::OSCCableTarget*> (entry.get()))
+        {
+            if (target->getSender() != nullptr)
+            {
+                served = true;
+                break;
+            }
+
+            cable->disconnectTarget (target);
+        }
+    }
+
+    if (! served)
+        sender->addCableTarget (*cable);
+}
+
+bool GlobalRoutingManager::sendOSCMessage (const juce::String& subAddress, const juce::var& data)
+{
+    juce::ReferenceCountedObjectPtr<VexaOSCSender> sender;
+
+    {
+        const std::scoped_lock guard (slotLock);
+        sender = dynamic_cast<VexaOSCSender*> (oscSender.get());
+    }
+
+    if (sender == nullptr)
+        return false;
+
+    try
+    {
+        juce::OSCMessage message { juce::OSCAddressPattern (sender->getDomain() + subAddress) };
+
+        if (const auto* list = data.getArray())
+            for (const auto& element : *list)
+                addOSCArgument (message, element);
+        else
+            addOSCArgument (message, data);
+
+        return sender->send (message);
+    }
+    catch (const juce::OSCFormatError& error)
+    {
+        throw juce::String (error.description);
+    }
+}
+
+void GlobalRoutingManager::addOSCArgument (juce::OSCMessage& message, const juce::var& value)
+{
+    if (value.isDouble())
+        message.addFloat32 ((float) (double) value);
+    else if (value.isInt() || value.isInt64() || value.isBool())
+        message.addInt32 ((juce::int32) (int) value);
+    else if (value.isString())
+        message.addString (value.toString());
+    else
+        throw juce::String ("illegal var type for OSC data");
+}
+} // namespace nodalis::routing

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nodes/graph/routing/GlobalRoutingManager.h"
+
+#include <juce_osc/juce_osc.h>
+
+namespace nodalis::routing
+{
+/** Turns the OSC messages that arrive at one address and port into cable values: a message to the domain followed by
+    "/cutoff" sets the cable "/cutoff". It listens only on the address it is given, on a thread of its own.
+*/
+class VexaOSCReceiver final : public GlobalRoutingManager::OSCBase, public juce::OSCReceiver
+{
+public:
+    /** Binds at once; isConnected tells whether that worked. An empty address listens on every interface. */
+    VexaOSCReceiver (const juce::String& domain, const juce::String& sourceURL, int port, GlobalRoutingManager&);
+    ~VexaOSCReceiver() override;
+
+    bool matches (const juce::String& url, int port) const override { return port == sourcePort && url == domain; }
+
+    /** The cable ids that a message's arguments go to: the address after the root, with "[index]" for each argument
+        when there are several, and none without arguments.
+    */
+    static juce::StringArray getCableIds (const juce::OSCMessage&, const juce::String& rootAddress);
+
+    /** Tells the manager's error handler about a packet that could not be read. */
+    void reportParseError (const char* data, int size) const;
+
+    /** Receiver thread. */
+    void handleMessage (const juce::OSCMessage&);
+    void handleBundle (const juce::OSCBundle&);
+
+private:
+    class InternalListener;
+
+    void handleArgument (GlobalRoutingManager&, const juce::String& cableId, const juce::OSCArgument&);
+
+    const juce::String domain;
+    const int sourcePort;
+    juce::DatagramSocket socket;
+    std::unique_ptr<InternalListener> listener;
+};
+} // namespace nodalis::routing

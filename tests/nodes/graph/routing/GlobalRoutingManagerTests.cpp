@@ -1,0 +1,333 @@
+#include "core/support/TestController.h"
+#include "nodes/graph/routing/GlobalRoutingManager.h"
+#include "nodes/graph/routing/OSCConnectionData.h"
+#include "support/MessageLoop.h"
+#include "support/Threads.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+using namespace nodalis;
+using Manager = routing::GlobalRoutingManager;
+using SlotType = Manager::SlotBase::SlotType;
+
+namespace
+{
+struct RecordingTarget final : Manager::CableTargetBase
+{
+    void selectCallback (juce::Component*) override {}
+    juce::String getTargetId() const override { return "recorder"; }
+    void sendValue (double value) override { values.push_back (value); }
+    juce::Path getTargetIcon() const override { return {}; }
+
+    std::vector<double> values;
+};
+
+Manager::Cable::Ptr cableOf (Manager& manager, const juce::String& id)
+{
+    return dynamic_cast<Manager::Cable*> (manager.findOrAddSlot (id, SlotType::Cable).get());
+}
+
+Manager::Signal::Ptr signalOf (Manager& manager, const juce::String& id)
+{
+    return dynamic_cast<Manager::Signal*> (manager.findOrAddSlot (id, SlotType::Signal).get());
+}
+
+struct CountingTarget final : Manager::CableTargetBase
+{
+    void selectCallback (juce::Component*) override {}
+    juce::String getTargetId() const override { return "counter"; }
+    void sendValue (double) override { ++count; }
+    juce::Path getTargetIcon() const override { return {}; }
+
+    std::atomic<int> count { 0 };
+};
+
+struct Sender final : Manager::SelectableTargetBase
+{
+    void selectCallback (juce::Component*) override {}
+    juce::String getTargetId() const override { return "node"; }
+};
+} // namespace
+
+TEST (GlobalRoutingManager, IsOneForEachControllerAndIsMadeOnFirstUse)
+{
+    TestController first, second;
+    auto a = Manager::obtainShared (&first);
+
+    EXPECT_NE (a, nullptr);
+    EXPECT_EQ (Manager::obtainShared (&first), a);
+    EXPECT_NE (Manager::obtainShared (&second), a);
+}
+
+TEST (GlobalRoutingManager, FindsSlotsByExactIdAndTypeAndTellsListenersOfNewOnes)
+{
+    Manager::Ptr manager = new Manager();
+    std::vector<std::pair<SlotType, juce::StringArray>> messages;
+    manager->slotChangeBroadcaster.addListener (
+        *manager, [&] (Manager&, SlotType type, const juce::StringArray& ids) { messages.emplace_back (type, ids); }, false);
+
+    auto gain = manager->findOrAddSlot ("gain", SlotType::Cable);
+    EXPECT_EQ (manager->findOrAddSlot ("gain", SlotType::Cable), gain);
+    EXPECT_NE (manager->findOrAddSlot ("Gain", SlotType::Cable), gain);
+    EXPECT_NE (manager->findOrAddSlot ("gain", SlotType::Signal).get(), gain.get());
+    EXPECT_NE (dynamic_cast<Manager::Signal*> (manager->findOrAddSlot ("gain", SlotType::Signal).get()), nullptr);
+
+    // Quick changes reach the listeners as the last one.
+    pumpPending();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].first, SlotType::Signal);
+    EXPECT_EQ (messages[0].second, juce::StringArray ({ "gain" }));
+    EXPECT_EQ (manager->getIdList (SlotType::Cable), juce::StringArray ({ "gain", "Gain" }));
+
+    manager->findOrAddSlot ("Gain", SlotType::Cable);
+    pumpPending();
+    EXPECT_EQ (messages.size(), 1u) << "an existing slot is no change";
+}
+
+TEST (GlobalRoutingManager, ClampsEachValueAndSendsItToEveryTargetButItsSource)
+{
+    Manager manager;
+    auto cable = cableOf (manager, "gain");
+    RecordingTarget a, b;
+    cable->connectTarget (&a);
+    cable->connectTarget (&b);
+
+    const std::pair<double, double> cases[] { { 1.5, 1.0 }, { -0.2, 0.0 }, { 0.25, 0.25 }, { std::nan (""), 0.0 },
+                                              { std::numeric_limits<double>::infinity(), 0.0 } };
+
+    for (const auto& [sent, expected] : cases)
+    {
+        cable->broadcastValue (&a, sent);
+        EXPECT_EQ (cable->getValue(), expected) << sent;
+        EXPECT_EQ (b.values.back(), expected) << sent;
+    }
+
+    EXPECT_EQ (a.values, std::vector<double> { 0.0 }) << "only the value on connection";
+    cable->broadcastValue (nullptr, 0.5);
+    EXPECT_EQ (a.values.back(), 0.5);
+}
+
+TEST (GlobalRoutingManager, AConnectedTargetStartsFromTheCablesValueAndIsListedOnce)
+{
+    Manager manager;
+    auto cable = cableOf (manager, "gain");
+    cable->broadcastValue (nullptr, 0.75);
+
+    RecordingTarget target;
+    cable->connectTarget (&target);
+    cable->connectTarget (&target);
+    EXPECT_EQ (target.values, (std::vector<double> { 0.75, 0.75 }));
+    EXPECT_EQ (cable->getNumTargets(), 1);
+    EXPECT_TRUE (cable->containsTarget (&target));
+
+    cable->disconnectTarget (&target);
+    EXPECT_FALSE (cable->containsTarget (&target));
+    cable->broadcastValue (nullptr, 0.1);
+    EXPECT_EQ (target.values.size(), 2u);
+}
+
+TEST (GlobalRoutingManager, IdleSlotsAreRemovedAndAGoneTargetLeavesItsCableIdle)
+{
+    Manager manager;
+    auto kept = cableOf (manager, "kept");
+    RecordingTarget stays;
+    kept->connectTarget (&stays);
+
+    {
+        RecordingTarget goes;
+        cableOf (manager, "idle")->connectTarget (&goes);
+    }
+
+    manager.removeIdleSlots (SlotType::Cable);
+    EXPECT_EQ (manager.getIdList (SlotType::Cable), juce::StringArray ({ "kept" }));
+    kept->disconnectTarget (&stays);
+}
+
+TEST (GlobalRoutingManager, BroadcastsFromManyThreadsWhileTargetsComeAndGo)
+{
+    Manager manager;
+    auto cable = cableOf (manager, "busy");
+    std::atomic<bool> done { false };
+
+    runOnThreads (3,
+                  [&] (int index)
+                  {
+                      if (index == 0)
+                      {
+                          for (int i = 0; i < 2000; ++i)
+                          {
+                              auto target = std::make_unique<CountingTarget>();
+                              cable->connectTarget (target.get());
+                              cable->disconnectTarget (target.get());
+                          }
+
+                          done = true;
+                      }
+                      else
+                          while (! done)
+                              cable->broadcastValue (nullptr, index * 0.25);
+                  });
+
+    EXPECT_EQ (cable->getNumTargets(), 0);
+}
+
+TEST (GlobalRoutingManager, SlotColoursFollowTheHashOfTheId)
+{
+    const auto expected = juce::Colour (0x00017862).withSaturation (0.6f).withAlpha ((juce::uint8) 255).withBrightness (0.7f);
+    EXPECT_EQ (Manager::getSlotColour ("abc"), expected);
+    EXPECT_EQ (Manager::getSlotColour ("abc").getAlpha(), 255);
+    EXPECT_NE (Manager::getSlotColour ("xyz"), expected);
+}
+
+//==============================================================================
+namespace
+{
+struct Block
+{
+    Block (int numChannels, int numSamples, float value) : buffer (numChannels, numSamples)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, value < 0.0f ? (float) i : value);
+
+        pointers.assign (buffer.getArrayOfWritePointers(), buffer.getArrayOfWritePointers() + numChannels);
+    }
+
+    ProcessDataDyn data() { return { pointers, buffer.getNumSamples() }; }
+
+    juce::AudioBuffer<float> buffer;
+    std::vector<float*> pointers;
+};
+} // namespace
+
+TEST (GlobalSignalSlot, OneSenderWritesUntilItGivesTheSlotUp)
+{
+    Manager manager;
+    auto signal = signalOf (manager, "bus");
+    Sender first, second;
+
+    EXPECT_EQ (signal->setSource (&first, { 44100.0, 512, 2 }), "");
+    EXPECT_EQ (signal->setSource (&second, { 44100.0, 512, 2 }), "Slot already has a send node");
+
+    Block ramp (2, 512, -1.0f);
+    signal->push (&second, ramp.data(), 1.0f);
+    Block silent (2, 512, 0.0f);
+    signal->pull (silent.data(), 1.0f, 0);
+    EXPECT_EQ (silent.buffer.getMagnitude (0, 512), 0.0f) << "the second sender writes nothing";
+
+    signal->releaseSource (&first);
+    EXPECT_EQ (signal->setSource (&second, { 44100.0, 512, 2 }), "");
+}
+
+TEST (GlobalSignalSlot, ReceiversAreCheckedAgainstTheSendersSpecs)
+{
+    Manager manager;
+    auto signal = signalOf (manager, "bus");
+    Sender sender, receiver;
+
+    EXPECT_EQ (signal->addTarget (&receiver, { 44100.0, 512, 2 }), "Unconnected");
+    signal->setSource (&sender, { 44100.0, 512, 2 });
+
+    const std::pair<PrepareSpecs, const char*> cases[] { { { 48000.0, 512, 2 }, "Samplerate mismatch" },
+                                                         { { 44100.0, 512, 1 }, "Channel amount mismatch" },
+                                                         { { 48000.0, 1024, 2 }, "Blocksize mismatch" },
+                                                         { { 44100.0, 256, 2 }, "" } };
+
+    for (const auto& [specs, text] : cases)
+    {
+        const auto result = signal->addTarget (&receiver, specs);
+        EXPECT_EQ (result.isEmpty(), *text == 0) << result;
+        EXPECT_TRUE (result.contains (text)) << result;
+    }
+
+    EXPECT_EQ (signal->getReceivers().size(), 1u);
+    EXPECT_TRUE (signal->isConnected());
+}
+
+TEST (GlobalSignalSlot, ASmallerReaderWalksThroughTheBlockAndWrapsWhereItDoesNotDivideIt)
+{
+    Manager manager;
+    auto signal = signalOf (manager, "bus");
+    Sender sender;
+    signal->setSource (&sender, { 44100.0, 512, 7 });
+
+    Block ramp (7, 512, -1.0f);
+    signal->push (&sender, ramp.data(), 0.5f);
+    EXPECT_EQ (signal->getLastMaximum (6), 511.0f * 0.5f);
+
+    Block half (7, 256, 0.0f);
+    EXPECT_EQ (signal->pull (half.data(), 2.0f, 0), 256);
+    EXPECT_EQ (half.buffer.getSample (6, 255), 255.0f);
+
+    Block second (7, 256, 0.0f);
+    EXPECT_EQ (signal->pull (second.data(), 2.0f, 256), 0);
+    EXPECT_EQ (second.buffer.getSample (6, 0), 256.0f);
+
+    Block odd (7, 300, 0.0f);
+    EXPECT_EQ (signal->pull (odd.data(), 2.0f, 300), 88);
+    EXPECT_EQ (odd.buffer.getSample (0, 211), 511.0f);
+    EXPECT_EQ (odd.buffer.getSample (0, 212), 0.0f) << "wrapped to the start";
+
+    Block whole (7, 512, 0.0f);
+    EXPECT_EQ (signal->pull (whole.data(), 1.0f, 100), 0) << "a whole block reads from the start";
+    EXPECT_EQ (whole.buffer.getSample (3, 0), 0.0f);
+    EXPECT_EQ (whole.buffer.getSample (3, 10), 5.0f);
+}
+
+TEST (GlobalSignalSlot, AnEmptySlotIsRemovedOnceItsNodesHaveGone)
+{
+    Manager manager;
+    auto signal = signalOf (manager, "bus");
+
+    {
+        Sender sender, receiver;
+        signal->setSource (&sender, { 44100.0, 512, 2 });
+        signal->addTarget (&receiver, { 44100.0, 512, 2 });
+        manager.removeIdleSlots (SlotType::Signal);
+        EXPECT_EQ (manager.getIdList (SlotType::Signal).size(), 1);
+    }
+
+    manager.removeIdleSlots (SlotType::Signal);
+    EXPECT_TRUE (manager.getIdList (SlotType::Signal).isEmpty());
+}
+
+//==============================================================================
+TEST (OSCConnectionData, ReadsItsKeysWithDefaultsAndTidiesTheDomain)
+{
+    const OSCConnectionData empty (juce::var (new juce::DynamicObject()));
+    EXPECT_EQ (empty.domain, "/vexa_osc_receiver");
+    EXPECT_EQ (empty.sourceURL, "127.0.0.1");
+    EXPECT_EQ (empty.sourcePort, 9000);
+    EXPECT_EQ (empty.targetPort, -1);
+    EXPECT_TRUE (empty.receiveOnly);
+    EXPECT_TRUE (empty.parameters.empty());
+
+    const std::pair<const char*, const char*> domains[] { { "word", "/word" }, { "word/", "/word" }, { "/", "" }, { "/a/b", "/a/b" } };
+
+    for (const auto& [given, expected] : domains)
+        EXPECT_EQ (OSCConnectionData (juce::JSON::parse (juce::String ("{\"Domain\": \"") + given + "\"}")).domain, expected) << given;
+
+    EXPECT_FALSE (OSCConnectionData (juce::JSON::parse ("{\"TargetPort\": 9001}")).receiveOnly);
+}
+
+TEST (OSCConnectionData, ReadsParameterRangesAndComparesWithoutTheIdentityFlag)
+{
+    const auto json = juce::JSON::parse (R"({"Parameters": {"/cutoff": {"MinValue": -100, "MaxValue": 0}}})");
+    const OSCConnectionData data (json);
+    ASSERT_EQ (data.parameters.size(), 1u);
+    EXPECT_EQ (data.parameters[0].id, "/cutoff");
+    EXPECT_EQ (data.parameters[0].range.start, -100.0);
+    EXPECT_EQ (data.parameters[0].range.end, 0.0);
+
+    EXPECT_TRUE (OSCConnectionData (juce::JSON::parse (R"({"Parameters": [1, 2]})")).parameters.empty());
+
+    auto other = OSCConnectionData (json);
+    other.parameters[0].range.identity = ! other.parameters[0].range.identity;
+    EXPECT_TRUE (data == other);
+
+    other.parameters.push_back ({ "/more", {} });
+    EXPECT_FALSE (data == other);
+}
+} // namespace vexa::test
