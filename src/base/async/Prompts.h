@@ -27,7 +27,8 @@ public:
         Info,
         Warning,
         Question,
-        Error
+        Error,
+        Plain ///< shown without an icon
     };
 
     struct FileRequest

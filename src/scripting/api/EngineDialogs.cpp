@@ -29,10 +29,11 @@ Prompts::Severity toSeverity (int type)
 {
     switch (type)
     {
+        case 0: return Prompts::Severity::Info;
         case 1: return Prompts::Severity::Warning;
         case 2: return Prompts::Severity::Question;
         case 3: return Prompts::Severity::Error;
-        default: return Prompts::Severity::Info;
+        default: return Prompts::Severity::Plain;
     }
 }
 

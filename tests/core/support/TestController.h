@@ -23,7 +23,11 @@ struct TestHost : HostLink, juce::AudioPlayHead
 /** Notes the titles of what it is asked, and answers as it has been told to. */
 struct TestPrompts : Prompts
 {
-    void showMessage (const juce::String& title, const juce::String&, Severity) override { titles.add (title); }
+    void showMessage (const juce::String& title, const juce::String&, Severity severity) override
+    {
+        titles.add (title);
+        severities.push_back (severity);
+    }
 
     void askQuestion (const juce::String& title, const juce::String&, Severity, Reply<bool> reply) override
     {
@@ -38,6 +42,7 @@ struct TestPrompts : Prompts
     }
 
     juce::StringArray titles;
+    std::vector<Severity> severities; ///< of the messages
     bool agrees = false;
     std::optional<juce::File> file;
 };

@@ -18,9 +18,13 @@ TEST_F (EngineDialogs, AskThroughThePromptsAndAnswerLater)
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("answers.length") == "1"; }));
     EXPECT_EQ (evaluate ("answers[0]"), "true");
 
-    run ("Engine.showMessageBox('Note', 'Text', 4);");
-    ASSERT_TRUE (pumpUntil ([this] { return controller.testPrompts.titles.contains ("Note"); }));
-    EXPECT_EQ (controller.testPrompts.titles, juce::StringArray ({ "Sure?", "Note" }));
+    run ("Engine.showMessageBox('Note', 'Text', 4); Engine.showMessageBox('Ask', 'Text', 2); Engine.showMessageBox('Tell', 'Text', 0);");
+    ASSERT_TRUE (pumpUntil ([this] { return controller.testPrompts.titles.contains ("Tell"); }));
+    EXPECT_EQ (controller.testPrompts.titles, juce::StringArray ({ "Sure?", "Note", "Ask", "Tell" }));
+
+    // A kind that has no icon shows none.
+    using Severity = Prompts::Severity;
+    EXPECT_EQ (controller.testPrompts.severities, (std::vector { Severity::Plain, Severity::Question, Severity::Info }));
 }
 
 TEST_F (EngineDialogs, OpenOnlyWebAndMailAddresses)

@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "scripting/processors/ThreadProbe.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -92,9 +93,13 @@ TEST_F (FileSystemApi, BrowsesThroughThePromptsAndCallsBackOnlyWithAFile)
     controller.testPrompts.file = folder / "chosen.txt";
     compile ("var chosen = []; var threads = [];");
 
-    run ("FileSystem.browse(FileSystem.Temp, false, '*.txt', function(f) { chosen.push(f.toString(3)); });");
+    ThreadProbe::addTo (*script, controller);
+
+    // Once audio runs, script callbacks that the message thread asks for wait for the scripting thread.
+    controller.render (64);
+    run ("FileSystem.browse(FileSystem.Temp, false, '*.txt', function(f) { chosen.push(f.toString(3)); threads.push(thread.kind()); });");
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("chosen.length") == "1"; }));
-    EXPECT_EQ (evaluate ("chosen[0]"), "chosen.txt");
+    EXPECT_EQ (evaluate ("[chosen[0], threads[0]]"), "[chosen.txt, scripting]");
     EXPECT_EQ (controller.testPrompts.titles, juce::StringArray ("Open file"));
 
     controller.testPrompts.file.reset();

@@ -1,5 +1,6 @@
 #include "scripting/api/GlobalServer.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "scripting/processors/ThreadProbe.h"
 #include "support/LoopbackServer.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessThreads.h"
@@ -47,9 +48,10 @@ TEST_F (ServerApi, PostsAndGetsAndAnswersOnTheScriptingThread)
     web.serveText ("api/login/", "{\"ok\": 1}");
     web.serveText ("api/login", "plain");
 
-    run ("Server.callWithPOST('api/login', { a: 1 }, function(status, response) { answers.push([status, response]); });");
+    ThreadProbe::addTo (*script, controller);
+    run ("Server.callWithPOST('api/login', { a: 1 }, function(status, response) { answers.push([status, response, thread.kind()]); });");
     waitFor ("answers.length == 1");
-    EXPECT_EQ (evaluate ("answers[0]"), "[200, {ok: 1}]");
+    EXPECT_EQ (evaluate ("answers[0]"), "[200, {ok: 1}, scripting]");
 
     run ("Server.callWithGET('api/login', { a: 1 }, function(status, response) { answers.push([status, response]); });");
     waitFor ("answers.length == 2");

@@ -156,6 +156,12 @@ TEST_F (ScriptFiles, WriteAndReloadTextJsonAndXml)
                           { "dir.writeString('x')", "false" } });
 
     EXPECT_FALSE ((folder / "a.json").loadFileAsString().contains ("\r"));
+
+    // Numbers keep 15 decimals, and no more.
+    expectAfterRunning ({ { "j.writeObject({ third: 1 / 3 })", "true" } });
+    const auto text = (folder / "a.json").loadFileAsString();
+    EXPECT_TRUE (text.contains ("0.333333333333333")) << text;
+    EXPECT_FALSE (text.contains ("0.3333333333333333")) << text;
 }
 
 TEST_F (ScriptFiles, HideAnObjectBehindAKey)
