@@ -12,6 +12,7 @@
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/SampleMapBrowser.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
+#include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 namespace vexa
@@ -27,6 +28,7 @@ void registerRuntime (MainController& controller)
     registerScriptProcessors (controller);
     registerInterfacePanel (controller);
     registerSampleMapBrowser (controller);
+    registerPanels (controller);
     registerXYZProviderEditors();
     registerScriptGraphics (controller);
     installProjectDocumentation (controller);

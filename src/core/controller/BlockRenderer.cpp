@@ -2,6 +2,7 @@
 
 #include "base/platform/DeviceSimulator.h"
 #include "core/controller/CodeHandler.h"
+#include "core/controller/CustomKeyboardState.h"
 #include "core/controller/HostLink.h"
 #include "core/controller/PluginBypassHandler.h"
 #include "core/controller/PreviewPlayer.h"
@@ -275,6 +276,12 @@ void MainController::BlockRenderer::collectEvents (const juce::MidiBuffer& midi,
                 masterEvents.addEvent (event);
         }
     }
+
+    // What the on-screen keyboards play, and what scripts inject as if played there, starts the block.
+    controller.getKeyboardState().takePendingMessages ([this] (const juce::MidiMessage& message) {
+        if (const VexaEvent event (message); ! event.isEmpty())
+            masterEvents.addEvent (event);
+    });
 
     if (masterEvents.isEmpty())
         return;

@@ -2,6 +2,10 @@
 
 namespace vexa
 {
+CustomKeyboardState::CustomKeyboardState() { addListener (this); }
+
+CustomKeyboardState::~CustomKeyboardState() { removeListener (this); }
+
 void CustomKeyboardState::setColourOfKey (int key, juce::Colour colour)
 {
     if (juce::isPositiveAndBelow (key, numColouredKeys))
@@ -23,21 +27,32 @@ void CustomKeyboardState::resetColours()
 
 void CustomKeyboardState::injectMessage (const juce::MidiMessage& message)
 {
-    constexpr double maxAgeMs = 500.0;
-
-    {
-        const std::scoped_lock guard (injectionLock);
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        std::erase_if (injected, [now] (const auto& old) { return old.getTimeStamp() < now - maxAgeMs; });
-        injected.push_back (message.withTimeStamp (now));
-    }
-
+    addPending (message);
     messageListeners.call ([&] (MessageListener& listener) { listener.handleMessage (message); });
 }
 
-std::vector<juce::MidiMessage> CustomKeyboardState::takeInjectedMessages()
+void CustomKeyboardState::addPending (const juce::MidiMessage& message)
 {
-    const std::scoped_lock guard (injectionLock);
-    return std::exchange (injected, {});
+    if (message.getRawDataSize() > 3 || message.getRawDataSize() == 0)
+        return;
+
+    PendingMessage entry;
+    std::copy_n (message.getRawData(), message.getRawDataSize(), entry.bytes.begin());
+    entry.size = message.getRawDataSize();
+    entry.timeStamp = juce::Time::getMillisecondCounterHiRes();
+
+    const std::scoped_lock guard (writerLock);
+    const auto scope = pendingFifo.write (1);
+    scope.forEach ([&] (int index) { pending[(size_t) index] = entry; });
+}
+
+void CustomKeyboardState::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    addPending (juce::MidiMessage::noteOn (channel, note, velocity));
+}
+
+void CustomKeyboardState::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    addPending (juce::MidiMessage::noteOff (channel, note, velocity));
 }
 } // namespace vexa

@@ -5,13 +5,25 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <mutex>
+
 namespace vexa
 {
-/** What the on-screen keyboards play into and show. It sends a change message when a key's colour changes. */
-class CustomKeyboardState : public SafeChangeBroadcaster, public juce::MidiKeyboardState
+/** What the on-screen keyboards play into and show. It sends a change message when a key's colour changes.
+
+    The notes that are played on it and the messages injected into it wait for the controller, which takes them at the
+    start of each block.
+*/
+class CustomKeyboardState : public SafeChangeBroadcaster, public juce::MidiKeyboardState, private juce::MidiKeyboardState::Listener
 {
 public:
     static constexpr int numColouredKeys = 127;
+
+    /** How many messages can wait for the next block. More are dropped. */
+    static constexpr int pendingCapacity = 256;
+
+    CustomKeyboardState();
+    ~CustomKeyboardState() override;
 
     /** Hears what is injected, on the thread that injects it. Notes that are played reach juce::MidiKeyboardState::Listener. */
     class MessageListener
@@ -36,18 +48,48 @@ public:
     /** Adds any message to the pending ones, without pressing a key. Those older than half a second are dropped. */
     void injectMessage (const juce::MidiMessage&);
 
-    /** Oldest first, stamped with the millisecond counter. */
-    std::vector<juce::MidiMessage> takeInjectedMessages();
+    /** Audio thread: hands the waiting messages of up to three bytes to the function, oldest first and at time 0, and forgets them.
+        Those older than half a second are dropped. It neither allocates nor waits.
+    */
+    template <typename Function>
+    void takePendingMessages (Function&& function)
+    {
+        const auto oldest = juce::Time::getMillisecondCounterHiRes() - maxAgeMs;
+        const auto scope = pendingFifo.read (pendingFifo.getNumReady());
+
+        scope.forEach ([&] (int index) {
+            const auto& message = pending[(size_t) index];
+
+            if (message.timeStamp >= oldest)
+                function (juce::MidiMessage (message.bytes.data(), message.size, 0.0));
+        });
+    }
 
     void addMessageListener (MessageListener* listener) { messageListeners.add (listener); }
     void removeMessageListener (MessageListener* listener) { messageListeners.remove (listener); }
 
 private:
+    static constexpr double maxAgeMs = 500.0;
+
+    struct PendingMessage
+    {
+        std::array<juce::uint8, 3> bytes {};
+        int size = 0;
+        double timeStamp = 0.0;
+    };
+
+    void addPending (const juce::MidiMessage&);
+
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+
     std::array<std::atomic<juce::uint32>, numColouredKeys> colours {};
     std::atomic<int> lowestKey { 40 };
 
-    std::mutex injectionLock;
-    std::vector<juce::MidiMessage> injected;
+    // Several threads may add; only the audio thread takes.
+    std::mutex writerLock;
+    juce::AbstractFifo pendingFifo { pendingCapacity };
+    std::array<PendingMessage, pendingCapacity> pending {};
     WeakListenerList<MessageListener> messageListeners;
 };
 } // namespace vexa

@@ -1,0 +1,14 @@
+#include "ui/panels/PanelRegistration.h"
+
+#include "core/controller/MainController.h"
+#include "ui/panels/keyboards/MidiKeyboardPanel.h"
+#include "ui/tiles/PanelRegistry.h"
+
+namespace vexa
+{
+void registerPanels (MainController& controller)
+{
+    auto& registry = controller.getService<PanelRegistry>();
+    registry.add<MidiKeyboardPanel> (MidiKeyboardPanel::typeId);
+}
+} // namespace vexa

@@ -1,0 +1,174 @@
+#include "core/controller/CustomKeyboardState.h"
+#include "core/controller/automation/MPEData.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "support/Painting.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/keyboards/CustomKeyboard.h"
+#include "ui/panels/keyboards/MPEKeyboard.h"
+#include "ui/panels/keyboards/MidiKeyboardPanel.h"
+#include "ui/tiles/TileFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace vexa::test
+{
+namespace
+{
+using namespace ::testing;
+
+struct Keyboards : TileFixture
+{
+    Keyboards()
+    {
+        registerPanels (controller);
+        controller.setBufferSpecifications (44100.0, 512);
+        spy.onEvent = [this] (VexaEvent& e) {
+            if (e.isNoteOn() || e.isNoteOff())
+                heard.push_back ((e.isNoteOn() ? "on " : "off ") + std::to_string (e.getNoteNumber()) + "/" + std::to_string (e.getChannel()));
+        };
+    }
+
+    MidiKeyboardPanel& open (const juce::String& properties = {})
+    {
+        root.setContent (json (R"({ "Type": "Keyboard")" + (properties.isEmpty() ? juce::String() : ", " + properties) + " }"));
+        return dynamic_cast<MidiKeyboardPanel&> (*root.getCurrentFloatingPanel());
+    }
+
+    std::vector<std::string> renderBlock()
+    {
+        heard.clear();
+        controller.render (512);
+        return heard;
+    }
+
+    LambdaMidiProcessor& spy =
+        addModule<LambdaMidiProcessor> (controller.getMainSynthChain()->getMidiProcessorChain(), "Transposer", "Spy");
+    std::vector<std::string> heard;
+};
+
+TEST_F (Keyboards, AClickPlaysIntoTheNextBlockAndToggleModeLatches)
+{
+    auto& panel = open();
+    showInWindow (root);
+    auto& keys = dynamic_cast<CustomKeyboard&> (*panel.getKeyboard());
+    const auto c3 = keys.getRectangleForKey (60).getCentre().translated (0.0f, 20.0f);
+    const auto at = keys.getLocalPoint (&root, root.getLocalPoint (&keys, c3));
+
+    WindowMouse (keys).down (at);
+    EXPECT_THAT (renderBlock(), ElementsAre ("on 60/1"));
+    EXPECT_TRUE (controller.getKeyboardState().isNoteOn (1, 60));
+    WindowMouse (keys).move (at).up();
+    EXPECT_THAT (renderBlock(), ElementsAre ("off 60/1"));
+
+    open (R"("ToggleMode": true)");
+    auto& latched = dynamic_cast<CustomKeyboard&> (*dynamic_cast<MidiKeyboardPanel&> (*root.getCurrentFloatingPanel()).getKeyboard());
+    pumpPending();
+    WindowMouse (latched).click (at);
+    EXPECT_THAT (renderBlock(), ElementsAre ("on 60/1"));
+    EXPECT_TRUE (renderBlock().empty()) << "the release leaves it latched";
+    WindowMouse (latched).down (at).drag (at.translated (60.0f, 0.0f)).up();
+    EXPECT_THAT (renderBlock(), ElementsAre ("off 60/1")) << "a second press ends it, and the drag plays nothing";
+}
+
+TEST_F (Keyboards, TheRangeAndChannelAreKeptAsStoredAndGivenToJuceInOrder)
+{
+    CustomKeyboard keys (controller);
+    EXPECT_EQ (keys.getRangeStart(), 12);
+    EXPECT_EQ (keys.getRangeEnd(), 127);
+
+    struct Case
+    {
+        int low, high, storedLow, storedHigh, shownLow, shownHigh;
+    };
+
+    for (const auto& c : { Case { -5, 200, 0, 128, 0, 127 }, Case { 120, 3, 100, 10, 100, 100 }, Case { 24, 60, 24, 60, 24, 60 } })
+    {
+        keys.setRange (c.low, c.high);
+        EXPECT_EQ (keys.getRangeStart(), c.storedLow);
+        EXPECT_EQ (keys.getRangeEnd(), c.storedHigh);
+        EXPECT_EQ (keys.juce::MidiKeyboardComponent::getRangeStart(), c.shownLow);
+        EXPECT_EQ (keys.juce::MidiKeyboardComponent::getRangeEnd(), c.shownHigh);
+    }
+
+    keys.setMidiChannel (0);
+    EXPECT_EQ (keys.getMidiChannel(), 1);
+    keys.setMidiChannel (40);
+    EXPECT_EQ (keys.getMidiChannel(), 16);
+}
+
+TEST_F (Keyboards, ThePanelLaysOutAndWritesWhatTheKeyboardAnswers)
+{
+    root.setSize (1000, 400);
+    auto& panel = open (R"("MPEStartChannel": 5, "MPEEndChannel": 3, "KeyWidth": 20)");
+    EXPECT_EQ (panel.getKeyboard()->getBounds(), juce::Rectangle<int> (66, 0, 868, 72));
+    EXPECT_EQ (panel.getFixedHeight(), 72);
+
+    const auto written = panel.toDynamicObject();
+    EXPECT_EQ ((int) written["MPEStartChannel"], 5);
+    EXPECT_EQ ((int) written["MPEEndChannel"], 5);
+    EXPECT_EQ ((double) written["KeyWidth"], 20.0);
+    EXPECT_EQ ((int) written["LowKey"], 9);
+    EXPECT_EQ ((int) written["HiKey"], 127);
+}
+
+TEST_F (Keyboards, TheMpeModeSwapsTheKeyboardAndItsPressesRotateAndBend)
+{
+    root.setSize (480, 100);
+    auto& panel = open (R"("MPEKeyboard": true)");
+    pumpPending();
+    EXPECT_FALSE (panel.getKeyboardBase().isMPEKeyboard()) << "the mode is off";
+
+    controller.getMidiAutomationHandler().getMPEData().setMpeMode (true);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getKeyboardBase().isMPEKeyboard(); }));
+    auto& mpe = dynamic_cast<MPEKeyboard&> (*panel.getKeyboard());
+    EXPECT_EQ (mpe.getBounds(), root.getLocalBounds());
+    showInWindow (root);
+
+    std::vector<int> channels;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        WindowMouse (mpe).down ({ 30.0f, 50.0f });
+        channels.push_back (mpe.getNote (0).channel);
+        WindowMouse (mpe).up();
+    }
+
+    EXPECT_THAT (channels, ElementsAre (2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 2));
+
+    WindowMouse (mpe).down ({ 30.0f, 50.0f }).drag ({ 30.0f + mpe.getKeyWidth(), 50.0f });
+    EXPECT_EQ (mpe.getNote (0).glideValue, 8362);
+    WindowMouse (mpe).drag ({ 470.0f, 50.0f });
+    EXPECT_LE (mpe.getNote (0).glideValue, 16383);
+
+    const auto written = panel.toDynamicObject();
+    EXPECT_EQ ((int) written["MidiChannel"], -1);
+    EXPECT_EQ ((double) written["BlackKeyRatio"], 0.5);
+    EXPECT_EQ ((int) written["HiKey"], (int) written["LowKey"] + 24);
+
+    // Switching back deletes the MPE keyboard while a finger holds a note.
+    controller.getMidiAutomationHandler().getMPEData().setMpeMode (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.getKeyboardBase().isMPEKeyboard(); }));
+    EXPECT_FALSE (controller.getKeyboardState().isNoteOnForChannels (0xffff, 36 + 1));
+    WindowMouse (*panel.getKeyboard()).up();
+}
+
+TEST_F (Keyboards, EachStyleDrawsKeysAndColours)
+{
+    root.setSize (600, 72);
+    controller.getKeyboardState().setColourOfKey (61, juce::Colours::red);
+
+    auto& shaded = open (R"("DisplayOctaveNumber": true)");
+    auto image = paintToImage (shaded);
+    savePicture (image, "keyboard-shaded");
+    EXPECT_GT (countPixels (image, image.getBounds(), juce::Colours::red, 60), 20) << "the key colour tints its key";
+
+    auto& flat = open (R"("UseFlatStyle": true)");
+    controller.getKeyboardState().noteOn (1, 64, 1.0f);
+    image = paintToImage (flat);
+    savePicture (image, "keyboard-flat");
+    EXPECT_GT (countPixels (image, image.getBounds(), juce::Colours::white, 4), 20) << "black keys in the panel's second item colour";
+    EXPECT_GT (countPixels (image, image.getBounds(), juce::Colour (0xff90ffb1), 4), 20) << "a pressed key in the third";
+    controller.getKeyboardState().allNotesOff (1);
+}
+} // namespace
+} // namespace vexa::test
