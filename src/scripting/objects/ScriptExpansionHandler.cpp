@@ -231,17 +231,10 @@ ScriptExpansionHandler::ScriptExpansionHandler (ScriptHost* owner, MainControlle
     addMethod ("getExpansionForInstallPackage",
                [] (Self& h, const juce::var& package)
                {
+                   // The handler itself tells when a package has no metadata to read.
                    const auto* file = ScriptFile::fromVar (package);
-
-                   if (file == nullptr)
-                       return juce::var::undefined();
-
-                   auto* expansion = h.handler.getExpansionForInstallPackage (file->getFile());
-
-                   if (expansion == nullptr)
-                       h.handler.sendMessage ("Can't read metadata of package", false);
-
-                   return h.makeReference (expansion);
+                   return file != nullptr ? h.makeReference (h.handler.getExpansionForInstallPackage (file->getFile()))
+                                          : juce::var::undefined();
                });
 
     addMethod ("installExpansionFromPackage",

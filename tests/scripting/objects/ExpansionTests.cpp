@@ -92,6 +92,18 @@ TEST (ScriptExpansions, TellTheInstallCallbackAndTheErrorFunction)
     EXPECT_EQ (evaluate ("[states[0].Status, states[0].SourceFile == '" + archive.getFullPathName() + "']"), "[0, true]");
     EXPECT_EQ (evaluate ("errors[0]"), "\"The package holds no expansion\"");
 
+    // A package names its expansion in its metadata; one without any is told once, and one of another expansion not at all.
+    const auto other = ArchiveBuilder ("{\"Name\": \"Other\"}").writeTo (folder / "other");
+    const auto text = folder / "text.txt";
+    ASSERT_TRUE (text.replaceWithText ("no archive"));
+    EXPECT_EQ (evaluate ("typeof handler.getExpansionForInstallPackage(FileSystem.fromAbsolutePath('" + other.getFullPathName() + "'))"),
+               "\"undefined\"");
+    EXPECT_EQ (evaluate ("typeof handler.getExpansionForInstallPackage(FileSystem.fromAbsolutePath('" + text.getFullPathName() + "'))"),
+               "\"undefined\"");
+    evaluate ("handler.setErrorMessage('end')");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("errors[errors.length - 1]") == "\"end\""; }));
+    EXPECT_EQ (evaluate ("errors"), "[\"The package holds no expansion\", \"Can't read metadata of package\", \"end\"]");
+
     // Into an expansion that exists, each monolith of the archive moves the progress on.
     ASSERT_NE (controller.getExpansionHandler().createNewExpansion (controller.getExpansionHandler().getExpansionFolder().getChildFile ("Pack")),
                nullptr);
