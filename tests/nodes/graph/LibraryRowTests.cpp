@@ -54,7 +54,8 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
             }
 
             const auto error = network->getErrorList().getErrorMessage (node);
-            const auto mayFail = juce::StringArray { "core.faust", "core.extra_mod", "core.pitch_mod", "core.global_mod" }.contains (path)
+            const auto mayFail = juce::StringArray { "core.faust", "core.extra_mod", "core.pitch_mod", "core.global_mod",
+                                                     "routing.global_send", "routing.global_receive" }.contains (path)
                                  || (! polyphonic && (path == "control.voice_bang" || path == "control.midi"));
             EXPECT_EQ (error.isNotEmpty(), mayFail) << path << ": " << error;
         }

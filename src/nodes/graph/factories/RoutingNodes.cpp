@@ -1,4 +1,5 @@
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/graph/routing/GlobalRoutingNodes.h"
 #include "nodes/graph/routing/MatrixOwner.h"
 #include "nodes/library/routing/MidSide.h"
 #include "nodes/library/routing/PublicMod.h"
@@ -22,6 +23,10 @@ void routing::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedNode, routing::ms_decode>(),
         monoNode<InterpretedNode, routing::public_mod>(),
         monoNode<InterpretedNode, routing::selector>(),
+        { routing::GlobalSendNode::nodeId, &createNodeOfClass<routing::GlobalSendNode> },
+        { routing::GlobalReceiveNode<1>::nodeId, &createNodeOfClass<routing::GlobalReceiveNode<1>>,
+          &createNodeOfClass<routing::GlobalReceiveNode<numPolyphonicVoices>> },
+        { routing::GlobalCableNode::nodeId, &createNodeOfClass<routing::GlobalCableNode> },
     };
 
     factory.registerRows (rows);
