@@ -14,15 +14,15 @@ namespace
 {
 struct Traits
 {
-    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener;
+    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener, *systemName;
 };
 
 #if JUCE_WINDOWS
-constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe" };
+constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe", "WIN" };
 #elif JUCE_MAC
-constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open" };
+constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open", "OSX" };
 #else
-constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open" };
+constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open", "LINUX" };
 #endif
 
 #if ! JUCE_WINDOWS
@@ -67,6 +67,7 @@ juce::File getDataFolder (const juce::String& maker, const juce::String& product
 
 const char* getRedirectFileName() noexcept { return traits.redirectFileName; }
 const char* getLibrarySuffix() noexcept { return traits.librarySuffix; }
+const char* getSystemName() noexcept { return traits.systemName; }
 const char* getRevealText() noexcept { return traits.revealText; }
 
 juce::File getVst3Binary (const juce::File& bundle)

@@ -13,6 +13,9 @@ const char* getRedirectFileName() noexcept;
 
 const char* getLibrarySuffix() noexcept;
 
+/** "WIN", "OSX" or "LINUX", as scripts ask for it. */
+const char* getSystemName() noexcept;
+
 /** The binary inside a VST3 bundle. */
 juce::File getVst3Binary (const juce::File& bundle);
 

@@ -107,10 +107,12 @@ void MainController::BlockRenderer::setMaximumBufferSize (int size)
         setBufferSpecifications (hostSampleRate, hostBufferSize);
 }
 
-void MainController::BlockRenderer::setMinimumSampleRate (double sampleRate)
+bool MainController::BlockRenderer::setMinimumSampleRate (double sampleRate)
 {
     minimumSampleRate = sampleRate >= 1.0 ? std::min (sampleRate, 384000.0) : 1.0;
+    const auto changes = processingBufferSize >= 0 && getWantedOversamplingFactor() != oversamplingFactor;
     refreshOversampling();
+    return changes;
 }
 
 void MainController::BlockRenderer::resizeMultiChannelBuffer (int numChannels)

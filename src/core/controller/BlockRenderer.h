@@ -15,7 +15,7 @@ public:
 
     void setBufferSpecifications (double sampleRate, int samplesPerBlock);
     void setMaximumBufferSize (int);
-    void setMinimumSampleRate (double);
+    bool setMinimumSampleRate (double);
     void resizeMultiChannelBuffer (int numChannels);
 
     void renderBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int chunkOffset);

@@ -176,7 +176,7 @@ int MainController::getMaximumChunkSize() const noexcept
 }
 
 void MainController::setMaximumBufferSize (int size) { handlers->renderer.setMaximumBufferSize (size); }
-void MainController::setMinimumSampleRate (double sampleRate) { handlers->renderer.setMinimumSampleRate (sampleRate); }
+bool MainController::setMinimumSampleRate (double sampleRate) { return handlers->renderer.setMinimumSampleRate (sampleRate); }
 void MainController::resizeMultiChannelBuffer (int numChannels) { handlers->renderer.resizeMultiChannelBuffer (numChannels); }
 void MainController::sendToMidiOut (const VexaEvent& event) noexcept { handlers->renderer.sendToMidiOut (event); }
 void MainController::allNotesOff() noexcept { handlers->renderer.allNotesOffPending = true; }

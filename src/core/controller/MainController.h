@@ -88,8 +88,8 @@ public:
     /** From 16 to 512. */
     void setMaximumBufferSize (int);
 
-    /** Oversamples by up to 8 to come near this rate. */
-    void setMinimumSampleRate (double);
+    /** Oversamples by up to 8 to come near this rate. True if the factor is to change, which happens on the loading thread. */
+    bool setMinimumSampleRate (double);
 
     /** For the master chain to call when its number of channels changes. */
     void resizeMultiChannelBuffer (int numChannels);

@@ -30,6 +30,9 @@ struct ProjectInfo
 
     /** Makes those networks. Null if the product has none. */
     std::shared_ptr<nodalis::dll::FactoryBase> networkFactory {};
+
+    /** What scripts read as the project's information. Empty unless the product sets them. */
+    juce::String companyURL {}, companyCopyright {}, encryptionKey {};
 };
 
 inline juce::String getFrameworkVersion() { return "3.6.2"; }

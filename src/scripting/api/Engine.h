@@ -13,16 +13,10 @@ namespace vexa::ScriptingApi
 class Engine final : public ScriptingObject, public ApiClass
 {
 public:
-    Engine (ScriptHost* owner, MainController& mainController) : ScriptingObject (owner), controller (mainController)
-    {
-        addPoolMethods();
-        addDataMethods();
-        addListMethods();
-        addTextMethods();
-        addDialogMethods();
-        addPresetMethods();
-        addBroadcasterMethods();
-    }
+    Engine (ScriptHost* owner, MainController& mainController);
+
+    /** The preview goes before the renderer. */
+    ~Engine() override;
 
     juce::Identifier getObjectName() const override { return "Engine"; }
 
@@ -36,6 +30,10 @@ private:
     void addDialogMethods();
     void addPresetMethods();
     void addBroadcasterMethods();
+    void addTimingMethods();
+    void addInfoMethods();
+    void addMacroMethods();
+    void addFactoryMethods();
 
     /** A name that is not a full path is below the current user-presets folder. */
     juce::File getJsonFile (const juce::String& fileName) const;

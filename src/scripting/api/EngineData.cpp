@@ -18,16 +18,36 @@ Reference* createAndRegister (Engine& engine, int index)
     return new Reference (engine.getScriptHost(), index);
 }
 
-juce::var getComplexDataReference (Engine& engine, const juce::Identifier& typeName, const juce::String& moduleId, int index)
+/** The names are matched exactly. A filter's coefficients have no reference class, so they give void. */
+juce::var getComplexDataReference (Engine& engine, const juce::String& typeName, const juce::String& moduleId, int index)
 {
-    const auto type = plyx::ExternalData::getDataTypeFromId (typeName);
     auto* module = ProcessorHelpers::findProcessorWithId (engine.controller.getMainSynthChain(), moduleId);
     auto* holder = dynamic_cast<plyx::ExternalDataHolder*> (module);
 
-    if (holder == nullptr || holder->getComplexBaseType (type, index) == nullptr)
+    if (holder == nullptr)
+    {
+        engine.reportSoftError ("Can't find module with ID " + moduleId);
+        return {};
+    }
+
+    using Type = plyx::ExternalData::DataType;
+    constexpr std::array<std::pair<const char*, Type>, 5> types { { { "Table", Type::Table },
+                                                                    { "SliderPack", Type::SliderPack },
+                                                                    { "AudioFile", Type::AudioFile },
+                                                                    { "FilterCoefficients", Type::Filter },
+                                                                    { "DisplayBuffer", Type::DisplayBuffer } } };
+    const auto type = std::find_if (types.begin(), types.end(), [&] (const auto& entry) { return typeName == entry.first; });
+
+    if (type == types.end())
+    {
+        engine.reportSoftError ("Illegal data type. Must be Table, SliderPack, AudioFile or DisplayBuffer");
+        return {};
+    }
+
+    if (holder->getComplexBaseType (type->second, index) == nullptr)
         return {};
 
-    return createComplexDataReference (engine.getScriptHost(), type, index, holder);
+    return createComplexDataReference (engine.getScriptHost(), type->second, index, holder);
 }
 } // namespace
 

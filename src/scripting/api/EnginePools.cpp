@@ -59,7 +59,7 @@ void Engine::addPoolMethods()
     addMethod ("setGlobalFont", [] (Engine& engine, const juce::String& name) { engine.controller.getFonts().setGlobalFont (name); });
 
     // A plug-in's pools and fonts are filled from its embedded data, so these have nothing to do.
-    for (auto* name : { "clearMidiFilePool", "clearSampleMapPool", "rebuildCachedPools" })
+    for (auto* name : { "quit", "clearMidiFilePool", "clearSampleMapPool", "rebuildCachedPools" })
         addMethod (name, [] {});
 
     for (auto* name : { "loadImageIntoPool", "loadFont" })

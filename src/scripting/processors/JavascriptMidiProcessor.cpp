@@ -13,6 +13,7 @@
 #include "scripting/api/ModuleIds.h"
 #include "scripting/api/Server.h"
 #include "scripting/api/Settings.h"
+#include "scripting/api/Threads.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ComplexDataReferences.h"
@@ -62,6 +63,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Settings (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::FileSystem (this, *getMainController()));
+    engine.addApiClass (new ScriptingApi::Threads (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Date (this));
     engine.addApiClass (new ScriptingApi::Server (this, *getMainController()));
     engine.addApiClass (new ScriptingApi::Console (this));

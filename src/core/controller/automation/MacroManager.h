@@ -26,13 +26,17 @@ public:
     void setMacrosNamedByScript (bool areNamed) noexcept { namedByScript = areNamed; }
     bool areMacrosNamedByScript() const noexcept { return namedByScript; }
 
+    /** Whether the end user is offered the macros. */
+    void setEnableMacrosOnFrontend (bool shouldBeEnabled) noexcept { enabledOnFrontend = shouldBeEnabled; }
+    bool areMacrosEnabledOnFrontend() const noexcept { return enabledOnFrontend; }
+
     /** The macro that the next control to be touched joins, or -1. */
     void setMacroLearnIndex (int index) noexcept { learnIndex = index; }
     int getMacroLearnIndex() const noexcept { return learnIndex; }
 
 private:
     MainController& controller;
-    std::atomic<bool> exclusive { false }, namedByScript { false };
+    std::atomic<bool> exclusive { false }, namedByScript { false }, enabledOnFrontend { false };
     std::atomic<int> learnIndex { -1 };
 };
 } // namespace vexa

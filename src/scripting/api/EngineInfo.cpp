@@ -1,0 +1,193 @@
+#include "base/platform/DeviceSimulator.h"
+#include "base/platform/Platform.h"
+#include "core/controller/HostLink.h"
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/MainController.h"
+#include "core/controller/SampleManager.h"
+#include "core/controller/automation/MPEData.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "pools/PoolCollection.h"
+#include "pools/expansions/Expansion.h"
+#include "pools/expansions/ExpansionHandler.h"
+#include "scripting/api/Engine.h"
+#include "scripting/api/Settings.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+
+namespace vexa::ScriptingApi
+{
+namespace
+{
+/** "14 May 2024" from the compiler's "May 14 2024". */
+juce::String getBuildDate()
+{
+    const auto parts = juce::StringArray::fromTokens (__DATE__, " ", "");
+    return parts.size() == 3 ? parts[1] + " " + parts[0] + " " + parts[2] : juce::String (__DATE__);
+}
+
+juce::var getProjectInfo (Engine& engine)
+{
+    const auto& project = engine.controller.getProjectInfo();
+    auto* info = new juce::DynamicObject();
+    info->setProperty ("Company", project.companyName);
+    info->setProperty ("CompanyURL", project.companyURL);
+    info->setProperty ("CompanyCopyright", project.companyCopyright);
+    info->setProperty ("ProjectName", project.productName);
+    info->setProperty ("ProjectVersion", project.version);
+    info->setProperty ("EncryptionKey", project.encryptionKey);
+    info->setProperty ("VEXABuild", getFrameworkVersion());
+    info->setProperty ("BuildDate", getBuildDate());
+    return info;
+}
+
+juce::var getSystemStats()
+{
+    using Stats = juce::SystemStats;
+    auto* stats = new juce::DynamicObject();
+    const auto orDefault = [] (const juce::String& text, const char* fallback) { return text.isEmpty() ? juce::String (fallback) : text; };
+
+    stats->setProperty ("OperatingSystemName", Stats::getOperatingSystemName());
+    stats->setProperty ("OperatingSystem64Bit", Stats::isOperatingSystem64Bit());
+    stats->setProperty ("LogonName", Stats::getLogonName());
+    stats->setProperty ("FullUserName", Stats::getFullUserName());
+    stats->setProperty ("ComputerName", Stats::getComputerName());
+    stats->setProperty ("UserLanguage", orDefault (Stats::getUserLanguage(), "en"));
+    stats->setProperty ("UserRegion", orDefault (Stats::getUserRegion(), "US"));
+    stats->setProperty ("DisplayLanguage", Stats::getDisplayLanguage());
+    stats->setProperty ("NumCpus", Stats::getNumCpus());
+    stats->setProperty ("NumPhysicalCpus", Stats::getNumPhysicalCpus());
+    stats->setProperty ("CpuSpeedInMegahertz", Stats::getCpuSpeedInMegahertz());
+    stats->setProperty ("CpuVendor", Stats::getCpuVendor());
+    stats->setProperty ("CpuModel", Stats::getCpuModel());
+    stats->setProperty ("MemorySizeInMegabytes", Stats::getMemorySizeInMegabytes());
+    return stats;
+}
+
+juce::var getDeviceResolution()
+{
+    const auto area = DeviceSimulator::getDisplayResolution();
+    return juce::Array<juce::var> { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+}
+
+double getMemoryUsage (Engine& engine)
+{
+    const auto usageOf = [] (const PoolCollection& pools)
+    {
+        const auto* sounds = pools.findSoundPool();
+        return sounds != nullptr ? (double) sounds->getMemoryUsage() : 0.0;
+    };
+
+    auto bytes = usageOf (engine.controller.getPools());
+
+    for (const auto* expansion : engine.controller.getExpansionHandler().getExpansions())
+        bytes += usageOf (expansion->getPools());
+
+    return bytes / 1024.0 / 1024.0;
+}
+
+bool setMinimumSampleRate (Engine& engine, double sampleRate) { return engine.controller.setMinimumSampleRate (sampleRate); }
+
+void setLatencySamples (Engine& engine, int latency)
+{
+    if (auto* processor = engine.controller.getHost().getAudioProcessor(); processor != nullptr && processor->getLatencySamples() != latency)
+        processor->setLatencySamples (latency);
+}
+
+int getLatencySamples (Engine& engine)
+{
+    const auto* processor = engine.controller.getHost().getAudioProcessor();
+    return processor != nullptr ? processor->getLatencySamples() : 0;
+}
+
+double getMasterPeakLevel (Engine& engine, int channel)
+{
+    const auto values = engine.controller.getMainSynthChain()->getDisplayValues();
+    return channel == 0 ? values.outL : values.outR;
+}
+
+/** The sample maps are checked first; then each sampler of the tree reloads its map on the loading thread. */
+void reloadAllSamples (Engine& engine)
+{
+    auto& controller = engine.controller;
+    controller.getFrontendHandler().checkAllSampleReferences();
+
+    const auto reload = [&controller] (Processor*)
+    {
+        juce::Array<juce::WeakReference<Processor>> samplers;
+
+        for (auto* sampler : ProcessorIterator<ModulatorSampler> (controller.getMainSynthChain()))
+            samplers.add (sampler);
+
+        for (auto& sampler : samplers)
+            if (auto* existing = dynamic_cast<ModulatorSampler*> (sampler.get()))
+                existing->reloadSampleMap();
+
+        return SafeFunctionCall::Status::OK;
+    };
+
+    controller.getKillStateHandler().deferToThread (controller.getMainSynthChain(), reload, TargetThread::SampleLoadingThread);
+}
+
+void extendTimeOut (Engine& engine, int milliseconds)
+{
+    if (auto* scriptEngine = engine.getScriptHost() != nullptr ? engine.getScriptHost()->getScriptEngine() : nullptr)
+        scriptEngine->extendTimeLimit (milliseconds);
+}
+} // namespace
+
+void Engine::addInfoMethods()
+{
+    addMethod<&getProjectInfo> ("getProjectInfo");
+    addMethod ("getName", [] (Engine& engine) { return engine.controller.getProjectInfo().productName; });
+    addMethod ("getVersion", [] (Engine& engine) { return engine.controller.getProjectInfo().version; });
+    addMethod ("getOS", [] { return juce::String (platform::getSystemName()); });
+    addMethod<&getSystemStats> ("getSystemStats");
+    addMethod ("getDeviceType", [] { return DeviceSimulator::getDeviceTypeName(); });
+    addMethod<&getDeviceResolution> ("getDeviceResolution");
+    addMethod ("isPlugin", [] { return true; });
+    addMethod ("isVexa", [] { return false; });
+
+    addMethod ("allNotesOff", [] (Engine& engine) { engine.controller.allNotesOff(); });
+    addMethod ("setHostBpm", [] (Engine& engine, double bpm) { engine.controller.getSettingManager().globalBPM = bpm; });
+    addMethod ("getCpuUsage", [] (Engine& engine) { return (double) engine.controller.getCpuUsage(); });
+    addMethod ("getNumVoices", [] (Engine& engine) { return engine.controller.getMainSynthChain()->getNumActiveVoices(); });
+    addMethod<&getMemoryUsage> ("getMemoryUsage");
+    addMethod ("getSampleRate", [] (Engine& engine) { return engine.controller.getMainSynthChain()->getSampleRate(); });
+    addMethod ("getBufferSize",
+               [] (Engine& engine)
+               {
+                   const auto* script = engine.getScriptProcessor<Processor>();
+                   return script != nullptr ? script->getLargestBlockSize() : 0;
+               });
+    addMethod ("getNumPluginChannels", [] { return 2; });
+    addMethod<&setMinimumSampleRate> ("setMinimumSampleRate");
+    addMethod ("setMaximumBlockSize", [] (Engine& engine, int size) { engine.controller.setMaximumBufferSize (size); });
+    addMethod<&getMasterPeakLevel> ("getMasterPeakLevel");
+    addMethod ("getControlRateDownsamplingFactor", [] { return 1.0; });
+    addMethod<&setLatencySamples> ("setLatencySamples");
+    addMethod<&getLatencySamples> ("getLatencySamples");
+
+    addMethod ("setGlobalPitchFactor",
+               [] (Engine& engine, double semitones)
+               { engine.controller.setGlobalPitchFactor (std::pow (2.0, std::clamp (semitones, -12.0, 12.0) / 12.0)); });
+    addMethod ("getGlobalPitchFactor", [] (Engine& engine) { return 12.0 * std::log2 (engine.controller.getGlobalPitchFactor()); });
+
+    addMethod ("getPreloadProgress", [] (Engine& engine) { return engine.controller.getSampleManager().getPreloadProgress(); });
+    addMethod ("getPreloadMessage", [] (Engine& engine) { return engine.controller.getSampleManager().getPreloadMessage(); });
+    addMethod<&reloadAllSamples> ("reloadAllSamples");
+
+    addMethod ("getSettingsWindowObject", [] { return juce::var(); });
+    addMethod ("getZoomLevel", [] (Engine& engine) { return Settings::getZoomLevel (engine.controller); });
+    addMethod ("setZoomLevel", [] (Engine& engine, double level) { Settings::setZoomLevel (engine.controller, level); });
+    addMethod ("setDiskMode", [] (Engine& engine, int mode) { Settings::setDiskMode (engine.controller, mode); });
+
+    addMethod ("isMpeEnabled", [] (Engine& engine) { return engine.controller.getMidiAutomationHandler().getMPEData().isMpeEnabled(); });
+    // No script processor of this runtime shows its compile progress, so there is nothing to record it in.
+    addMethod ("setCompileProgress", [] (const juce::var&) {});
+    addMethod<&extendTimeOut> ("extendTimeOut");
+}
+} // namespace vexa::ScriptingApi

@@ -1,0 +1,56 @@
+#include "scripting/objects/TimerObject.h"
+
+namespace vexa::ScriptingObjects
+{
+// The counter starts with the object, so that a fresh timer already reads a defined time.
+TimerObject::TimerObject (ScriptHost* owner, MainController* controller)
+    : ConstScriptingObject (owner), ControlledObject (controller, true), counterStart (juce::Time::getMillisecondCounter())
+{
+    addMethod<&TimerObject::isTimerRunning> ("isTimerRunning");
+    addMethod<&TimerObject::stopTimer> ("stopTimer");
+    addMethod<&TimerObject::resetCounter> ("resetCounter");
+    addMethod<&TimerObject::getMilliSecondsSinceCounterReset> ("getMilliSecondsSinceCounterReset");
+    addMethod<&TimerObject::startTimer> ("startTimer");
+    addMethod<&TimerObject::setTimerCallback> ("setTimerCallback");
+}
+
+TimerObject::~TimerObject()
+{
+    internalTimer.stopTimer();
+    masterReference.clear();
+}
+
+void TimerObject::startTimer (int intervalInMilliSeconds)
+{
+    if (intervalInMilliSeconds <= 10)
+        raiseScriptError ("Go easy on the timer");
+
+    internalTimer.startTimer (intervalInMilliSeconds);
+    resetCounter();
+}
+
+void TimerObject::setTimerCallback (const juce::var& function)
+{
+    const juce::ScopedLock guard (internalTimer.callbackLock);
+    auto& callback = internalTimer.callback;
+    callback = WeakCallbackHolder (getScriptHost(), this, function, 0);
+    callback.holdCallableStrongly();
+    callback.setSourceObject (this);
+    callback.registerCallSource (this, "onTimerCallback");
+}
+
+juce::int64 TimerObject::getMilliSecondsSinceCounterReset() const noexcept
+{
+    return (juce::int64) (juce::uint32) (juce::Time::getMillisecondCounter() - counterStart.load());
+}
+
+void TimerObject::InternalTimer::timerCallback()
+{
+    const juce::ScopedLock guard (callbackLock);
+
+    if (callback)
+        callback.callWithArgs (nullptr, 0);
+    else
+        stopTimer();
+}
+} // namespace vexa::ScriptingObjects
