@@ -562,7 +562,7 @@ OSCConnectionData::Ptr GlobalRoutingManager::getOSCConnectionData() const
     return connectionData;
 }
 
-juce::OSCReceiver* GlobalRoutingManager::getOSCReceiver() const
+VexaOSCReceiver* GlobalRoutingManager::getOSCReceiver() const
 {
     const std::scoped_lock guard (slotLock);
     auto* receiver = dynamic_cast<VexaOSCReceiver*> (oscReceiver.get());

@@ -14,7 +14,6 @@
 namespace juce
 {
 class OSCMessage;
-class OSCReceiver;
 } // namespace juce
 
 namespace vexa
@@ -28,6 +27,8 @@ class OSCConnectionData;
 
 namespace routing
 {
+class VexaOSCReceiver;
+
 /** The named slots through which the networks, scripts and modules of one plug-in instance reach each other: cables,
     which carry one value from 0 to 1 to every target, and signals, which carry a block of audio from one send node to
     its receive nodes. It also owns the instance's OSC connection, which drives cables from outside and reports them.
@@ -275,8 +276,10 @@ public:
     /** Gives a cable whose id starts with "/" its OSC output, if there is a sender and the cable lacks a live one. */
     void addOSCTargetToCable (SlotBase*);
 
-    /** The receiver's JUCE object, for scripts that listen to the messages themselves; null while not connected. */
-    juce::OSCReceiver* getOSCReceiver() const;
+    /** The receiver, which is a juce::OSCReceiver, for scripts that listen to the messages themselves; null while not
+        connected. It lives until the next connection with other data.
+    */
+    VexaOSCReceiver* getOSCReceiver() const;
 
     /** The cables whose id is this one, for the receiver. */
     juce::ReferenceCountedArray<Cable> findCables (const juce::String& id) const;

@@ -26,6 +26,8 @@ public:
     /** Tells the manager's error handler about a packet that could not be read. */
     void reportParseError (const char* data, int size) const;
 
+    const juce::DatagramSocket& getSocket() const noexcept { return socket; }
+
     /** Receiver thread. */
     void handleMessage (const juce::OSCMessage&);
     void handleBundle (const juce::OSCBundle&);
