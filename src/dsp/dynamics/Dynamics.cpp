@@ -8,12 +8,10 @@ namespace vexa
 namespace
 {
 double nonNegative (double value) noexcept { return value > 0.0 ? value : 0.0; }
-double keyOf (double left, double right) noexcept
-{
-    const auto key = std::max (std::abs (left), std::abs (right));
-    return std::isfinite (key) ? key : 0.0;
-}
+double finiteKey (double key) noexcept { return std::isfinite (key) ? std::abs (key) : 0.0; }
 } // namespace
+
+double DynamicsBase::keyOf (double left, double right) noexcept { return finiteKey (std::max (std::abs (left), std::abs (right))); }
 
 DynamicsBase::DynamicsBase (double initialThreshold, double initialAttack, double initialRelease) noexcept
     : threshold (initialThreshold), attack (initialAttack), release (initialRelease)
@@ -53,10 +51,10 @@ void Gate::reset() noexcept
     gain = 1.0;
 }
 
-void Gate::process (double& left, double& right) noexcept
+void Gate::process (double& left, double& right, double key) noexcept
 {
     updateTimes();
-    gain = envelope.process (toDecibels (keyOf (left, right)) >= threshold ? 1.0 : 0.0);
+    gain = envelope.process (toDecibels (finiteKey (key)) >= threshold ? 1.0 : 0.0);
     left *= gain;
     right *= gain;
 }
@@ -80,11 +78,11 @@ void Compressor::reset() noexcept
     gain = 1.0;
 }
 
-void Compressor::process (double& left, double& right) noexcept
+void Compressor::process (double& left, double& right, double key) noexcept
 {
     updateTimes();
 
-    const auto over = envelope.process (std::max (0.0, toDecibels (keyOf (left, right)) - threshold));
+    const auto over = envelope.process (std::max (0.0, toDecibels (finiteKey (key)) - threshold));
     const double r = ratio;
     gain = std::pow (10.0, -over * (1.0 - 1.0 / std::max (1.0, r)) / 20.0);
     left *= gain;
@@ -138,7 +136,7 @@ Limiter::Peak Limiter::findLoudestPeak (double key, int window) noexcept
     return at (0);
 }
 
-void Limiter::process (double& left, double& right) noexcept
+void Limiter::process (double& left, double& right, double key) noexcept
 {
     if (delayLeft.empty())
         return;
@@ -147,7 +145,7 @@ void Limiter::process (double& left, double& right) noexcept
         releaseCoefficient = EnvelopeFollower::coefficientFor (nonNegative (release), sampleRate);
 
     const auto latency = getLatency();
-    const auto loudest = findLoudestPeak (keyOf (left, right), latency);
+    const auto loudest = findLoudestPeak (finiteKey (key), latency);
     const auto ceiling = std::pow (10.0, (double) threshold / 20.0);
     const auto target = loudest.level > ceiling ? ceiling / loudest.level : 1.0;
 

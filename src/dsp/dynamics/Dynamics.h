@@ -27,6 +27,9 @@ public:
     /** The gain that the last sample got: 1 without reduction. */
     double getGain() const noexcept { return gain; }
 
+    /** The level that a pair keys from when nothing else is given: its louder channel, and 0 for what is no number. */
+    static double keyOf (double left, double right) noexcept;
+
 protected:
     DynamicsBase (double initialThreshold, double initialAttack, double initialRelease) noexcept;
 
@@ -47,7 +50,10 @@ public:
 
     void setSampleRate (double) noexcept;
     void reset() noexcept;
-    void process (double& left, double& right) noexcept;
+    void process (double& left, double& right) noexcept { process (left, right, keyOf (left, right)); }
+
+    /** Derives the gain from the key, a level of 0 or more, instead of the pair itself: a side chain. */
+    void process (double& left, double& right, double key) noexcept;
 };
 
 /** Reduces what lies above its threshold by its ratio: 4 turns 8 dB above into 2 dB above. Ratios below 1 count as 1. */
@@ -64,7 +70,10 @@ public:
 
     void setSampleRate (double) noexcept;
     void reset() noexcept;
-    void process (double& left, double& right) noexcept;
+    void process (double& left, double& right) noexcept { process (left, right, keyOf (left, right)); }
+
+    /** Derives the gain from the key, a level of 0 or more, instead of the pair itself: a side chain. */
+    void process (double& left, double& right, double key) noexcept;
 
 private:
     std::atomic<double> ratio { 1.0 };
@@ -84,7 +93,10 @@ public:
     /** Allocates the delay. */
     void setSampleRate (double);
     void reset() noexcept;
-    void process (double& left, double& right) noexcept;
+    void process (double& left, double& right) noexcept { process (left, right, keyOf (left, right)); }
+
+    /** Derives the gain from the key, a level of 0 or more, instead of the pair itself: a side chain. */
+    void process (double& left, double& right, double key) noexcept;
 
     /** Samples of delay at the current attack. */
     int getLatency() const noexcept;

@@ -24,6 +24,17 @@ std::array<float, ahdsr_base::numDisplayValues> ahdsr_base::getDisplayValues() c
     return values;
 }
 
+void ahdsr_base::setDisplayValue (int slot, float value, bool convert) noexcept
+{
+    if (convert && (slot == 1 || slot == 4))
+    {
+        const auto gain = std::min (value, 1.0f);
+        value = value < 0.0f || ! (gain > 0.0f) ? -100.0f : std::max (-100.0f, 20.0f * std::log10 (gain));
+    }
+
+    displayValues[(std::size_t) slot].store (value, std::memory_order_relaxed);
+}
+
 ahdsr_base::ahdsr_base() noexcept
 {
     setAttackCurve (0.0f);

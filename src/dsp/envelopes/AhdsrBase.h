@@ -104,7 +104,8 @@ public:
 
     // Any thread: the display reads the slots while the settings are written.
     float getDisplayValue (int slot) const noexcept { return displayValues[(std::size_t) slot].load (std::memory_order_relaxed); }
-    void setDisplayValue (int slot, float value) noexcept { displayValues[(std::size_t) slot].store (value, std::memory_order_relaxed); }
+    /** With convert, the two levels (slots 1 and 4) arrive as gains and are kept in decibels, at least -100. */
+    void setDisplayValue (int slot, float value, bool convert = false) noexcept;
     std::array<float, numDisplayValues> getDisplayValues() const noexcept;
 
     /** A number that is zero, subnormal, infinite or no number becomes 0; any other passes. */

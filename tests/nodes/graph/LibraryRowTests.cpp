@@ -20,7 +20,7 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
 
         for (const auto& path : network->getListOfAllAvailableModuleIds())
         {
-            if (! juce::StringArray { "core", "math", "routing", "analyse", "control" }.contains (path.upToFirstOccurrenceOf (".", false, false)))
+            if (! juce::StringArray { "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "jdsp" }.contains (path.upToFirstOccurrenceOf (".", false, false)))
                 continue;
 
             walked.add (path);
@@ -34,7 +34,9 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                                                "analyse.goniometer", "control.pack_resizer", "control.pack2_writer",
                                                "control.pack3_writer", "control.pack4_writer", "control.pack5_writer",
                                                "control.pack6_writer", "control.pack7_writer", "control.pack8_writer",
-                                               "control.cable_pack", "control.cable_table", "control.file_analyser" };
+                                               "control.cable_pack", "control.cable_table", "control.file_analyser",
+                                               "dynamics.gate",     "dynamics.comp",    "dynamics.limiter",    "dynamics.updown_comp",
+                                               "dynamics.envelope_follower", "jdsp.jlinkwitzriley", "jdsp.jcompressor" };
             EXPECT_EQ (node->getDataSlot() != nullptr, withData.contains (path)) << path;
 
             for (const auto numChannels : { 1, 2, 4 })
@@ -53,11 +55,21 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                 node->processFrame (std::span (frame.data(), (size_t) numChannels));
             }
 
+            const juce::StringArray cannotBePolyphonic { "fx.reverb",     "dynamics.gate",        "dynamics.comp", "dynamics.limiter",
+                                                         "dynamics.updown_comp", "jdsp.jchorus", "jdsp.jcompressor" };
             const auto error = network->getErrorList().getErrorMessage (node);
             const auto mayFail = juce::StringArray { "core.faust", "core.extra_mod", "core.pitch_mod", "core.global_mod",
                                                      "routing.global_send", "routing.global_receive" }.contains (path)
-                                 || (! polyphonic && (path == "control.voice_bang" || path == "control.midi"));
+                                 || (! polyphonic && (path == "control.voice_bang" || path == "control.midi"))
+                                 || (polyphonic && cannotBePolyphonic.contains (path));
             EXPECT_EQ (error.isNotEmpty(), mayFail) << path << ": " << error;
+
+            // A stand-in keeps the parameters of the type that it stands for.
+            if (polyphonic && cannotBePolyphonic.contains (path))
+            {
+                EXPECT_TRUE (error.contains ("Can't use this node in a polyphonic network")) << path << ": " << error;
+                EXPECT_GT (node->getNumParameters(), 0) << path;
+            }
         }
 
         for (const auto* path : { "core.fix_delay", "core.oscillator", "math.map", "routing.selector", "analyse.goniometer", "control.delay_cable" })

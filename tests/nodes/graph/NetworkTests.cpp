@@ -42,7 +42,7 @@ TEST_F (NetworkFixture, FamiliesListTheirTypesAndIgnoreBrokenPaths)
     const auto ids = network->getListOfAllAvailableModuleIds();
     EXPECT_TRUE (ids.contains ("core.gain"));
     EXPECT_EQ (ids.indexOf ("filters.one_pole"), ids.indexOf ("filters.convolution") - 9);
-    EXPECT_EQ (network->getFactoryList(), juce::StringArray ({ "container", "core", "math", "routing", "analyse", "control", "filters" }));
+    EXPECT_EQ (network->getFactoryList(), juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
 
     for (auto path : { "core", "core.", ".gain", "nothing.gain", "core.nothing" })
         EXPECT_TRUE (network->create (path, "x").isVoid()) << path;

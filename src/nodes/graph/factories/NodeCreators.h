@@ -49,6 +49,14 @@ constexpr NodeFactory::Row illegalPolyNode() noexcept
              &createInterpretedNode<Wrapper, wrap::illegal_poly<NodeClass>> };
 }
 
+/** The same over a data slot, which stays outside the stand-in, so that its object is bound in either network. */
+template <typename Wrapper, typename NodeClass, typename Slot>
+constexpr NodeFactory::Row illegalPolyNodeWithSlot() noexcept
+{
+    return { NodeClass::traits.id, &createInterpretedNode<Wrapper, wrap::data<NodeClass, Slot>>,
+             &createInterpretedNode<Wrapper, wrap::data<wrap::illegal_poly<NodeClass>, Slot>> };
+}
+
 /** A row for a node class of its own, which takes the network and the tree. */
 template <typename NodeClass>
 NodeBase* createNodeOfClass (DspNetwork* network, juce::ValueTree tree)

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "data/ring/ShapeProperties.h"
+#include "dsp/envelopes/AttackReleaseState.h"
+#include "nodes/library/envelope/EnvelopeBase.h"
+#include "nodes/runtime/data/DisplayBufferBase.h"
+#include "nodes/runtime/voices/PolyData.h"
+
+namespace nodalis::envelope
+{
+/** Multiplies the signal by an envelope that rises while its gate is open and falls when it closes, from wherever it is.
+    "AttackCurve" blends the exponential follower (0) through the linear ramp (0.5) to the ramp to the power of pi (1).
+    Output 0 sends the envelope's value, output 1 its gate; notes gate it as they do the AHDSR envelope.
+
+    Any thread may set the parameters; the rest is for the audio thread.
+*/
+template <int NumVoices, typename ParameterType>
+class simple_ar : public data::display_buffer_base,
+                  public pimpl::envelope_base<ParameterType>,
+                  public vexa::AttackReleasePropertyObject::Source
+{
+public:
+    using State = vexa::AttackReleaseState;
+
+    static constexpr NodeTraits traits { .id = "simple_ar",
+                                         .description = "A simple attack / release envelope",
+                                         .numDataObjects = { .displayBuffers = 1 },
+                                         .isPoly = NumVoices > 1,
+                                         .isProcessingVexaEvent = true,
+                                         .hasModulationOutput = true };
+
+    simple_ar() : display_buffer_base (DisplayType::AttackRelease), pimpl::envelope_base<ParameterType> (traits.id) {}
+
+    using pimpl::envelope_base<ParameterType>::getParameterHolder;
+
+    void initialise (NodeContext& context) { pimpl::envelope_base<ParameterType>::initialise (context); }
+    void setExternalData (const plyx::ExternalData& data, int slotIndex) { display_buffer_base::setExternalData (data, slotIndex); }
+
+    void createParameters (NodeParameterDataList& list)
+    {
+        list.add<&simple_ar::setAttack> (this, { .name = "Attack", .max = 1000, .step = 0.1, .centre = 100, .defaultValue = 10 });
+        list.add<&simple_ar::setRelease> (this, { .name = "Release", .max = 1000, .step = 0.1, .centre = 100, .defaultValue = 10 });
+        list.add<&simple_ar::setGate> (this, { .name = "Gate", .step = 1 });
+        list.add<&simple_ar::setAttackCurve> (this, { .name = "AttackCurve" });
+    }
+
+    void setAttack (double milliseconds) noexcept
+    {
+        displayAttack = milliseconds;
+        notifyDisplay (0);
+
+        forEachVoice (
+            [milliseconds] (State& state)
+            {
+                state.attackMs = (float) milliseconds;
+                state.calculateCoefficients();
+                state.calculateLinearRates();
+            });
+    }
+
+    void setRelease (double milliseconds) noexcept
+    {
+        displayRelease = milliseconds;
+        notifyDisplay (1);
+
+        forEachVoice (
+            [milliseconds] (State& state)
+            {
+                state.releaseMs = (float) milliseconds;
+                state.calculateCoefficients();
+                state.calculateLinearRates();
+            });
+    }
+
+    /** A gate that is already where the value says changes nothing. */
+    void setGate (double value) noexcept
+    {
+        withRingBuffer ([value] (vexa::SimpleRingBuffer& buffer) { buffer.sendDisplayIndexMessage ((float) value); });
+
+        forEachVoice (
+            [isOn = value > 0.5] (State& state)
+            {
+                if (isOn != (state.target == 1.0f))
+                    state.setGate (isOn);
+            });
+    }
+
+    void setAttackCurve (double value) noexcept
+    {
+        const auto curve = (float) juce::jlimit (0.0, 1.0, std::isnan (value) ? 0.0 : value);
+        displayCurve = curve;
+        notifyDisplay (2);
+        forEachVoice ([curve] (State& state) { state.curve = curve; });
+    }
+
+    void prepare (const PrepareSpecs& specs)
+    {
+        display_buffer_base::prepare (specs);
+        voices.prepare (specs);
+
+        forEachVoice (
+            [&specs] (State& state)
+            {
+                state.sampleRate = specs.sampleRate > 0.0 ? specs.sampleRate : -1.0;
+                state.calculateCoefficients();
+                state.calculateLinearRates();
+            });
+
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        this->numActiveNotes = 0;
+
+        forEachVoice (
+            [] (State& state)
+            {
+                state.sounding = state.moving = false;
+                state.expValue = state.linValue = 0.0;
+                state.target = state.output = 0.0f;
+            });
+
+        this->sendClosed();
+    }
+
+    void process (const ProcessDataDyn& block) noexcept
+    {
+        auto& state = voices.get();
+        const auto wasActive = state.sounding;
+
+        if (block.getNumChannels() == 1)
+        {
+            for (auto& sample : block[0])
+            {
+                state.output = state.tick();
+                sample *= state.output;
+            }
+        }
+        else if (block.getNumChannels() > 1)
+        {
+            for (int i = 0; i < block.numSamples; ++i)
+            {
+                const auto value = state.tick();
+                block.channels[0][i] *= value;
+                block.channels[1][i] *= value;
+            }
+        }
+
+        this->sendOutputs (wasActive, state.sounding, state.output);
+    }
+
+    void processFrame (Frame frame) noexcept
+    {
+        auto& state = voices.get();
+        const auto wasActive = state.sounding;
+        state.output = state.tick();
+
+        for (auto& sample : frame.first (std::min (frame.size(), (size_t) 2)))
+            sample *= state.output;
+
+        this->sendOutputs (wasActive, state.sounding, state.output);
+    }
+
+    void handleVexaEvent (vexa::VexaEvent& event) noexcept
+    {
+        if constexpr (NumVoices == 1)
+        {
+            if (const auto gate = this->countNotes (event, false))
+                setGate (*gate ? 1.0 : 0.0);
+        }
+        else if (event.isNoteOn() || event.isNoteOff())
+            setGate (event.isNoteOn() ? 1.0 : 0.0);
+    }
+
+    vexa::AttackReleasePropertyObject::Settings getDisplaySettings() const override
+    {
+        return { (float) displayAttack.load(), (float) displayRelease.load(), (float) displayCurve.load() };
+    }
+
+    /** The state of the voice in scope, or of the first outside one. For displays and tests. */
+    const State& getState() noexcept { return voices.get(); }
+
+private:
+    void notifyDisplay (int index) noexcept
+    {
+        withRingBuffer ([index] (vexa::SimpleRingBuffer& buffer)
+                        { buffer.getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, index); });
+    }
+
+    template <typename Function>
+    void forEachVoice (Function&& function) noexcept
+    {
+        for (auto& voice : voices)
+            function (voice);
+    }
+
+    std::atomic<double> displayAttack { 10.0 }, displayRelease { 10.0 }, displayCurve { 0.0 };
+    PolyData<State, NumVoices> voices;
+};
+} // namespace nodalis::envelope

@@ -1,0 +1,336 @@
+#include "nodes/library/NodeFixture.h"
+#include "nodes/library/envelope/Ahdsr.h"
+#include "nodes/library/envelope/SilentKiller.h"
+#include "nodes/library/envelope/SimpleAr.h"
+#include "nodes/library/envelope/VoiceManager.h"
+#include "nodes/runtime/parameter/DynamicParameter.h"
+
+#include <gmock/gmock.h>
+
+namespace nodalis
+{
+namespace
+{
+using ::testing::ElementsAre;
+using ::testing::Pair;
+using Stage = envelope::pimpl::ahdsr_base::Stage;
+
+/** An output list that records what its node sends, and may pass an output on to a target. */
+struct RecordingOutputs
+{
+    void initialise (NodeContext&) {}
+    int getNumOutputs() const noexcept { return numOutputs; }
+    void setNumOutputs (int newNumOutputs) { numOutputs = newNumOutputs; }
+
+    void call (int index, double value)
+    {
+        ASSERT_LT (index, numOutputs);
+        sent.emplace_back (index, value);
+
+        if (targets[(size_t) index] != nullptr)
+            targets[(size_t) index]->call (value);
+    }
+
+    std::vector<std::pair<int, double>> take() { return std::exchange (sent, {}); }
+
+    int numOutputs = 2;
+    std::vector<std::pair<int, double>> sent;
+    std::array<parameter::dynamic_base::Ptr, 2> targets;
+};
+
+using MonoAhdsr = envelope::ahdsr<1, RecordingOutputs>;
+using PolyAhdsr = envelope::ahdsr<numPolyphonicVoices, RecordingOutputs>;
+using MonoAr = envelope::simple_ar<1, RecordingOutputs>;
+
+vexa::VexaEvent noteOn (int number) { return { vexa::VexaEvent::Type::NoteOn, number, 100 }; }
+vexa::VexaEvent noteOff (int number) { return { vexa::VexaEvent::Type::NoteOff, number, 0 }; }
+vexa::VexaEvent pedal (int value) { return { vexa::VexaEvent::Type::Controller, 64, value }; }
+
+/** A voice host that keeps which voices its network ended. */
+struct Resetter final : plyx::Types::VoiceResetter
+{
+    void onVoiceReset (bool allVoices, int voiceIndex) override { ended.push_back (allVoices ? -1 : voiceIndex); }
+    int getNumActiveVoices() const override { return 1; }
+
+    std::vector<int> ended;
+};
+
+struct Envelope : test::Node
+{
+    void send (vexa::VexaEvent event) { node.handleVexaEvent (event); }
+
+    /** Frames of ones until the condition holds, at most that many; returns how many it took. */
+    template <typename Condition>
+    int framesUntil (Condition&& condition, int limit = 100000)
+    {
+        for (int count = 1; count <= limit; ++count)
+        {
+            std::array<float, 1> frame { 1.0f };
+            node.processFrame (frame);
+
+            if (condition())
+                return count;
+        }
+
+        return -1;
+    }
+};
+
+TEST_F (Envelope, SimpleArRisesLinearlyToOneOverItsAttack)
+{
+    auto& ar = create<MonoAr> (44100.0, 512, 1);
+    set ("Attack", 10);
+    set ("AttackCurve", 0.5);
+    set ("Gate", 1);
+
+    const auto output = process (vexa::test::makeConstant (1, 512, 1.0f));
+
+    for (const auto i : { 0, 100, 300, 439 })
+        EXPECT_NEAR (output.getSample (0, i), (float) (i + 1) / 441.0f, 1.0e-5f) << i;
+
+    EXPECT_EQ (output.getSample (0, 440), 1.0f);
+    EXPECT_EQ (output.getSample (0, 511), 1.0f);
+    EXPECT_TRUE (ar.getState().sounding);
+
+    // The release falls by 0.9 of the range per release time, and the end test carries it to 0.
+    set ("Gate", 0);
+    const auto released = process (vexa::test::makeConstant (1, 512, 1.0f));
+    EXPECT_NEAR (released.getSample (0, 440), 0.1f, 1.0e-3f);
+    EXPECT_EQ (released.getSample (0, 511), 0.0f);
+    EXPECT_FALSE (ar.getState().sounding);
+}
+
+TEST_F (Envelope, SimpleArScalesTwoChannelsAlikeAndLeavesAThird)
+{
+    create<MonoAr> (44100.0, 512, 3);
+    set ("Gate", 1);
+
+    const auto output = process (vexa::test::makeConstant (3, 64, 1.0f));
+
+    EXPECT_EQ (output.getSample (0, 20), output.getSample (1, 20));
+    EXPECT_LT (output.getSample (0, 20), 1.0f);
+    EXPECT_EQ (output.getSample (2, 20), 1.0f);
+}
+
+TEST_F (Envelope, AhdsrReachesItsAttackLevelAfterItsAttackTime)
+{
+    auto& env = create<MonoAhdsr> (44100.0, 512, 1);
+    set ("Attack", 100);
+    set ("Gate", 1);
+
+    // The state takes 200 ms and halves it by the voice's factor; its single-precision steps end a few samples early.
+    EXPECT_NEAR (framesUntil ([&] { return env.getState().stage != Stage::Attack; }), 4410, 4);
+    EXPECT_EQ (env.getState().stage, Stage::Hold);
+    EXPECT_NEAR (env.getState().value, 1.0f, 1.0e-6f);
+}
+
+TEST_F (Envelope, AhdsrShowsItsLevelsInDecibels)
+{
+    auto& env = create<MonoAhdsr>();
+
+    set ("Sustain", 0.5);
+    EXPECT_NEAR (env.getDisplayValue (MonoAhdsr::Sustain), -6.0206f, 1.0e-3f);
+
+    set ("AttackLevel", 0.0);
+    EXPECT_EQ (env.getDisplayValue (MonoAhdsr::AttackLevel), -100.0f);
+
+    set ("Decay", std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (env.getDisplayValue (MonoAhdsr::Decay), 0.0f);
+
+    set ("Release", 120);
+    EXPECT_EQ (env.getDisplayValue (MonoAhdsr::Release), 120.0f);
+}
+
+TEST_F (Envelope, AhdsrHoldsForTheHoldTimeAtTheRateOfTheLastPrepare)
+{
+    auto& env = node.create<MonoAhdsr>();
+    node.getParameters().applyDefaults();
+    set ("Hold", 100);
+    set ("Attack", 0);
+    node.prepare ({ 48000.0, 512, 1, &handler });
+
+    EXPECT_EQ (env.getHoldSamples(), 4800.0f);
+
+    set ("Gate", 1);
+    framesUntil ([&] { return env.getState().stage == Stage::Hold; });
+    EXPECT_NEAR (framesUntil ([&] { return env.getState().stage != Stage::Hold; }), 4800, 1);
+}
+
+TEST_F (Envelope, AMonophonicAhdsrOpensOnceForOverlappingNotesAndWaitsForThePedal)
+{
+    auto& env = create<MonoAhdsr> (44100.0, 512, 1);
+    const auto stage = [&] { return env.getState().stage; };
+
+    send (noteOn (60));
+    framesUntil ([&] { return stage() == Stage::Sustain; });
+    send (noteOn (62));
+    EXPECT_EQ (stage(), Stage::Sustain);
+    send (noteOff (60));
+    EXPECT_EQ (stage(), Stage::Sustain);
+    send (noteOff (62));
+    EXPECT_EQ (stage(), Stage::Release);
+
+    node.reset();
+    send (pedal (127));
+    send (noteOn (60));
+    send (noteOff (60));
+    EXPECT_EQ (stage(), Stage::Attack);
+    send (pedal (64));
+    EXPECT_EQ (stage(), Stage::Release);
+
+    // With "Retrigger" the second note starts the attack again from where the envelope is.
+    node.reset();
+    set ("Retrigger", 1);
+    send (noteOn (60));
+    framesUntil ([&] { return stage() == Stage::Sustain; });
+    send (noteOn (62));
+    EXPECT_EQ (stage(), Stage::Retrigger);
+}
+
+TEST_F (Envelope, TheOutputsAnnounceTheStartAndTheEndOfAVoice)
+{
+    auto& env = create<MonoAhdsr> (44100.0, 512, 1);
+    auto& outputs = env.holder;
+    outputs.take();
+
+    set ("Attack", 0);
+    set ("Release", 0);
+    set ("Gate", 1);
+    framesUntil ([] { return true; });
+
+    const auto started = outputs.take();
+    ASSERT_EQ (started.size(), 3u);
+    EXPECT_EQ (started[0].first, 0);
+    EXPECT_GT (started[0].second, 0.0);
+    EXPECT_THAT (std::vector (started.begin() + 1, started.end()), ElementsAre (Pair (1, 1.0), Pair (0, 0.0)));
+
+    set ("Gate", 0);
+    framesUntil ([&] { return ! env.getState().active; });
+    const auto ended = outputs.take();
+    ASSERT_GE (ended.size(), 2u);
+    EXPECT_THAT (std::vector (ended.end() - 2, ended.end()), ElementsAre (Pair (1, 0.0), Pair (0, 0.0)));
+
+    for (auto sent = ended.begin(); sent != ended.end() - 2; ++sent)
+        EXPECT_EQ (sent->first, 0);
+
+    node.reset();
+    EXPECT_THAT (outputs.take(), ElementsAre (Pair (1, 0.0), Pair (0, 0.0)));
+
+    // Before the list has made its outputs, nothing is sent.
+    outputs.numOutputs = 0;
+    set ("Gate", 1);
+    framesUntil ([] { return true; });
+    node.reset();
+    EXPECT_TRUE (outputs.take().empty());
+}
+
+TEST_F (Envelope, APolyphonicAhdsrGatesEachVoiceByItsNotesAndItsResetSendsNothing)
+{
+    auto& env = create<PolyAhdsr> (44100.0, 512, 1);
+    env.holder.take();
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 3);
+        send (noteOn (60));
+        send (noteOn (61)); // no counting: the voice's own gate opens again
+        EXPECT_EQ (env.getState().stage, Stage::Retrigger);
+    }
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 4);
+        EXPECT_EQ (env.getState().stage, Stage::Idle);
+        node.reset();
+    }
+
+    EXPECT_TRUE (env.holder.take().empty());
+}
+
+TEST_F (Envelope, AnAhdsrGateOutputEndsItsOwnVoiceThroughAVoiceManager)
+{
+    Resetter resetter;
+    handler.setVoiceResetter (&resetter);
+
+    auto& env = create<PolyAhdsr> (44100.0, 64, 1);
+    set ("Release", 10);
+
+    OpaqueNode manager;
+    manager.create<envelope::voice_manager>();
+    manager.getParameters().applyDefaults();
+    manager.prepare ({ 44100.0, 64, 1, &handler });
+    env.holder.targets[1] = new parameter::dynamic_base (manager.getParameters()[0].callback);
+
+    const auto render = [&] (int voice)
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, voice);
+        process (vexa::test::makeConstant (1, 64, 1.0f));
+    };
+
+    for (const auto voice : { 3, 5 })
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, voice);
+        send (noteOn (60 + voice));
+    }
+
+    for (int block = 0; block < 20; ++block)
+        for (const auto voice : { 3, 5 })
+            render (voice);
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 3);
+        send (noteOff (63));
+    }
+
+    for (int block = 0; block < 40; ++block)
+        for (const auto voice : { 3, 5 })
+            render (voice);
+
+    EXPECT_THAT (resetter.ended, ElementsAre (3));
+    handler.setVoiceResetter (nullptr);
+}
+
+TEST_F (Envelope, TheSilentKillerEndsAReleasedVoiceOnItsFirstSilentBlock)
+{
+    Resetter resetter;
+    handler.setVoiceResetter (&resetter);
+    create<envelope::silent_killer<numPolyphonicVoices>> (44100.0, 64, 2);
+
+    const auto render = [&] (float level)
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 3);
+        auto block = test::silence (2, 64);
+        block.setSample (1, 10, level);
+        EXPECT_EQ (vexa::test::getLargestDifference (process (block), block), 0.0f);
+    };
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 3);
+        send (noteOn (60));
+    }
+
+    render (0.0f);
+    EXPECT_TRUE (resetter.ended.empty()); // held
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 3);
+        send (noteOff (60));
+    }
+
+    render (1.0e-4f);
+    EXPECT_TRUE (resetter.ended.empty());
+    render (std::pow (10.0f, -4.5f));
+    EXPECT_THAT (resetter.ended, ElementsAre (3));
+
+    resetter.ended.clear();
+    set ("Active", 0);
+    render (0.0f);
+    EXPECT_TRUE (resetter.ended.empty());
+
+    // The threshold is kept, and the test keeps its own level.
+    set ("Active", 1);
+    set ("Threshold", -60);
+    render (1.0e-4f);
+    EXPECT_TRUE (resetter.ended.empty());
+    handler.setVoiceResetter (nullptr);
+}
+} // namespace
+} // namespace nodalis
