@@ -36,7 +36,8 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                                                "control.pack6_writer", "control.pack7_writer", "control.pack8_writer",
                                                "control.cable_pack", "control.cable_table", "control.file_analyser",
                                                "dynamics.gate",     "dynamics.comp",    "dynamics.limiter",    "dynamics.updown_comp",
-                                               "dynamics.envelope_follower", "jdsp.jlinkwitzriley", "jdsp.jcompressor" };
+                                               "dynamics.envelope_follower", "jdsp.jlinkwitzriley", "jdsp.jcompressor",
+                                               "envelope.simple_ar", "envelope.ahdsr" };
             EXPECT_EQ (node->getDataSlot() != nullptr, withData.contains (path)) << path;
 
             for (const auto numChannels : { 1, 2, 4 })

@@ -20,7 +20,7 @@ struct RecordingOutputs
 {
     void initialise (NodeContext&) {}
     int getNumOutputs() const noexcept { return numOutputs; }
-    void setNumOutputs (int newNumOutputs) { numOutputs = newNumOutputs; }
+    void setNumOutputs (int newNumOutputs, bool /*useUndo*/) { numOutputs = newNumOutputs; }
 
     void call (int index, double value)
     {

@@ -9,8 +9,8 @@ namespace nodalis::envelope::pimpl
 /** What the envelopes share: two outputs, the envelope's value (0) and its gate (1), and the counting of notes with the
     sustain pedal by which a monophonic envelope opens once for overlapping notes.
 
-    ParameterType is the output list: `initialise (NodeContext&)`, `getNumOutputs()`, `setNumOutputs (int)` and
-    `call (int, double)`. The audio thread sends through it; nothing is sent to an output that the list does not have.
+    ParameterType is the output list: `initialise (NodeContext&)`, `getNumOutputs()`, `setNumOutputs (int, bool useUndo)`
+    and `call (int, double)`, as parameter::dynamic_list has them. The audio thread sends through it; nothing is sent to an output that the list does not have.
 */
 template <typename ParameterType>
 class envelope_base : public control::pimpl::parameter_node_base<ParameterType>, polyphonic_base
@@ -29,7 +29,7 @@ public:
     void initialise (NodeContext& context)
     {
         this->holder.initialise (context);
-        this->holder.setNumOutputs (2);
+        this->holder.setNumOutputs (2, false);
     }
 
 protected:
