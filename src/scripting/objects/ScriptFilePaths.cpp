@@ -184,10 +184,16 @@ bool ScriptFile::startAsProcess (const juce::String& parameters) const
     // Neither goes through a shell, so nothing in the name or the parameters is run as a command.
     if (location.existsAsFile() && location.hasFileExtension ("") && access (location.getFullPathName().toRawUTF8(), X_OK) == 0)
     {
+        // A parameter in double quotes is one argument, without its quotes.
         juce::StringArray command { location.getFullPathName() };
-        command.addTokens (parameters, true);
-        command.removeEmptyStrings();
-        command.trim();
+        juce::StringArray arguments;
+        arguments.addTokens (parameters, true);
+        arguments.trim();
+        arguments.removeEmptyStrings();
+
+        for (const auto& argument : arguments)
+            command.add (argument.unquoted());
+
         return platform::startProgram (command);
     }
 

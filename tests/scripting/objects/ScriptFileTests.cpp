@@ -1,6 +1,8 @@
+#include "base/files/SafeFiles.h"
 #include "base/platform/Platform.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 #include <sys/stat.h>
@@ -91,6 +93,41 @@ TEST_F (ScriptFiles, AnswerForWriteAccessAsTheyShould)
     struct stat info;
     ASSERT_EQ (stat ((folder / "run.sh").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0111, 0111u);
+}
+
+TEST_F (ScriptFiles, StartAndShowWithoutAShell)
+{
+    // Stand-ins on the search path: the opener notes its arguments, and "hackme" would leave a mark if a shell ran it.
+    const auto write = [] (const juce::File& file, const juce::String& text)
+    {
+        ASSERT_TRUE (replaceFileWithText (file, text).wasOk());
+        ASSERT_TRUE (file.setExecutePermission (true));
+    };
+
+    write (folder / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.log\"\n");
+    write (folder / "hackme", "#!/bin/sh\n: > \"$0.ran\"\n");
+    write (folder / "runner", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.log\"\n");
+
+    const auto hostile = folder / "$(hackme)";
+    ASSERT_TRUE (hostile.createDirectory());
+    ASSERT_TRUE (hostile.getChildFile ("a;hackme.txt").replaceWithText ("x"));
+    give ("hostile", hostile);
+
+    const auto searchPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", folder.get().getFullPathName().toRawUTF8(), 1);
+
+    expectAfterRunning ({ { "dir.getChildFile('runner').startAsProcess('a \"b c\" $(hackme)')", "true" },
+                          { "hostile.getChildFile('a;hackme.txt').startAsProcess('')", "true" } });
+    EXPECT_TRUE (pumpUntil ([&] { return (folder / "runner.log").loadFileAsString() == "a|b c|$(hackme)|"; }))
+        << (folder / "runner.log").loadFileAsString();
+    EXPECT_TRUE (pumpUntil ([&] { return (folder / "xdg-open.log").loadFileAsString() == hostile.getChildFile ("a;hackme.txt").getFullPathName() + "|"; }));
+
+    ASSERT_TRUE ((folder / "xdg-open.log").deleteFile());
+    run ("hostile.getChildFile('a;hackme.txt').show();");
+    EXPECT_TRUE (pumpUntil ([&] { return (folder / "xdg-open.log").loadFileAsString() == hostile.getFullPathName() + "|"; }));
+    setenv ("PATH", searchPath.toRawUTF8(), 1);
+
+    EXPECT_FALSE ((folder / "hackme.ran").exists());
 }
 
 TEST_F (ScriptFiles, FollowARedirectOnlyFromAFolder)
