@@ -416,6 +416,16 @@ ModulatorSampler::GroupState& ModulatorSampler::appendEventGroup (int eventId, c
     return record.state;
 }
 
+int ModulatorSampler::getActiveGroupForEventId (int eventId) const noexcept
+{
+    if (eventId != -1)
+        for (int i = 0; i < numEventGroups; ++i)
+            if (eventGroups[(size_t) i].eventId == (std::uint16_t) eventId)
+                return eventGroups[(size_t) i].state.currentGroup;
+
+    return groupState.currentGroup;
+}
+
 int ModulatorSampler::getNumActiveGroups() const noexcept
 {
     return cycleGroups ? rrGroupAmount : std::max (1, (int) groupState.numActive);

@@ -147,6 +147,11 @@ public:
     */
     bool runWhenNoJobsPending (std::function<void (ModulatorSampler&)>);
 
+    /** Runs the job on the loading thread: at once when that is the calling thread and it holds the sample lock or the
+        sampler is in no live tree, else queued for it. True when it ran at once.
+    */
+    bool runOnLoadingThread (std::function<void (ModulatorSampler&)>);
+
     /** Loads the current map again from its reference, on the loading thread; nothing for an invalid reference. */
     void reloadSampleMap();
 
@@ -170,6 +175,10 @@ public:
     void setSortByRRGroup (bool);
     GroupedRoundRobinCollector* getRoundRobinCollector() const noexcept;
     void setRoundRobinCycling (bool shouldCycle) noexcept { cycleGroups = shouldCycle; }
+    bool isRoundRobinCycling() const noexcept { return cycleGroups; }
+
+    /** The group of the first state recorded for the event in this block, else the current one. Audio or script thread. */
+    int getActiveGroupForEventId (int eventId) const noexcept;
 
     /** Script thread. False for a group beyond the amount. eventId -1 changes the current state. */
     bool setActiveGroup (int group, int eventId = -1);
@@ -313,8 +322,6 @@ private:
         ModulatorSampler& sampler;
     };
 
-    /** True when the job ran at once. */
-    bool runOnLoadingThread (std::function<void (ModulatorSampler&)>);
     void rebuildVoices();
     void refreshVoiceLimit();
     bool preloadSample (StreamingSamplerSound&, int size);

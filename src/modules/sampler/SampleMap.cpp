@@ -278,12 +278,33 @@ void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
     notifier->queuePropertyChange (data.indexOf (tree), id, tree[id]);
 }
 
+ModulatorSamplerSound* SampleMap::addSampleNow (const juce::ValueTree& sample)
+{
+    const juce::ScopedValueSetter<bool> immediately (addingNow, true);
+    const auto before = sampler.getNumSamplerSounds();
+
+    try
+    {
+        data.appendChild (sample, nullptr);
+    }
+    catch (const juce::String&)
+    {
+        sampler.getMainController()->sendOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound);
+    }
+
+    return sampler.getNumSamplerSounds() > before ? sampler.getSoundAt (sampler.getNumSamplerSounds() - 1).get() : nullptr;
+}
+
 void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     if (parent != data || ! isSampleTree (child))
         return;
 
     changedSinceLoad = true;
+
+    if (addingNow)
+        return addSoundForTree (child);
+
     const juce::WeakReference<SampleMap> self (this);
 
     sampler.getMainController()->getKillStateHandler().deferToThread (

@@ -50,6 +50,11 @@ public:
     /** Back to an empty map. */
     void clear();
 
+    /** Appends a "sample" child and makes its sound at once on the calling thread, rather than on the loading thread. The
+        caller holds the sample lock with the audio suspended. The new sound, or null if none could be made.
+    */
+    ModulatorSamplerSound* addSampleNow (const juce::ValueTree& sample);
+
     const juce::ValueTree& getValueTree() const noexcept { return data; }
     const PoolReference& getReference() const noexcept { return reference; }
     juce::Identifier getId() const noexcept { return mapId; }
@@ -97,7 +102,7 @@ private:
     WavocMonolithInfo::Ptr monolith;
     juce::Identifier mapId;
     int saveMode = 0;
-    bool changedSinceLoad = false, readingTree = false, sampleCountPending = false;
+    bool changedSinceLoad = false, readingTree = false, sampleCountPending = false, addingNow = false;
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;
 

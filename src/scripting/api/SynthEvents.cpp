@@ -232,7 +232,7 @@ void addVolumeFade (Synth& synth, int eventId, int fadeTimeMs, int targetDecibel
     const auto noteOn = getIdHandler (*getMidiView (synth)).popArtificialEvent ((std::uint16_t) eventId);
 
     if (noteOn.isEmpty())
-        return synth.reportSoftError ("NoteOn with ID" + juce::String (eventId) + " wasn't found");
+        return synth.reportSoftError ([eventId] { return "NoteOn with ID" + juce::String (eventId) + " wasn't found"; });
 
     const auto fadeSamples = (int) (fadeTimeMs / 1000.0 * getMidiView (synth)->getSampleRate() + 1.0);
     VexaEvent noteOff (VexaEvent::Type::NoteOff, noteOn.getNoteNumber(), 1, noteOn.getChannel());

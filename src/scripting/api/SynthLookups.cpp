@@ -4,6 +4,8 @@
 #include "core/processors/effects/HotswappableProcessor.h"
 #include "core/processors/midi/MidiProcessor.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "scripting/api/Sampler.h"
 #include "scripting/api/Synth.h"
 #include "scripting/objects/DataModuleReferences.h"
 #include "scripting/objects/EffectReferences.h"
@@ -156,6 +158,16 @@ void Synth::addLookupMethods()
     addMethod ("getModulator", [] (Synth& s, Id id) { return findInOnInit<ScriptingModulator> (s, id, isA<Modulator>, "getModulator()"); });
     addMethod ("getEffect", [] (Synth& s, Id id) { return findInOnInit<ScriptingEffect> (s, id, isA<EffectProcessor>, "getEffect()"); });
     addMethod ("getSlotFX", [] (Synth& s, Id id) { return findInOnInit<ScriptingSlotFX> (s, id, isSlot, "getSlotFX()"); });
+
+    addMethod ("getSampler",
+               [] (Synth& s, Id id)
+               {
+                   if (! isInOnInit (s))
+                       s.reportCallOutsideCallback ("getSampler()", "onInit");
+
+                   auto* found = isInOnInit (s) ? find (s, id, isA<ModulatorSampler>) : nullptr;
+                   return new Sampler (s.getScriptHost(), static_cast<ModulatorSampler*> (found));
+               });
 
     addMethod ("getChildSynth",
                [] (Synth& s, Id id) { return findInOnInit<ScriptingSynth> (s, id, isA<ModulatorSynth>, "getChildSynth()"); });

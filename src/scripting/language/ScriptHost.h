@@ -49,6 +49,9 @@ public:
     /** Misuse that does not stop the script. */
     virtual void handleSoftError (const juce::String&) {}
 
+    /** Whether anything takes soft errors: if not, their texts need not be formed (which allocates). Any thread. */
+    virtual bool listensForSoftErrors() const noexcept { return false; }
+
     /** False if nothing was taken because the calling thread has the lock already. Throws the reason, as a String, to refuse. */
     virtual bool acquireScriptedLock (LockKind) { return false; }
     virtual void releaseScriptedLock (LockKind) {}

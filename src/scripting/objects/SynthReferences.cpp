@@ -1,5 +1,8 @@
 #include "scripting/objects/SynthReferences.h"
 
+#include "modules/sampler/ModulatorSampler.h"
+#include "scripting/api/Sampler.h"
+
 #include "core/processors/synths/ModulatorSynth.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
@@ -35,6 +38,17 @@ ScriptingSynth::ScriptingSynth (ScriptHost* owner, Processor* processor) : Modul
     addMethod ("getChildSynthByIndex",
                [] (ScriptingSynth& r, int index) { return createForChild (r.getScriptHost(), r.getModule(), index); });
     addMethod ("getRoutingMatrix", [] (ScriptingSynth& r) { return new ScriptRoutingMatrix (r.getScriptHost(), r.getModule()); });
+
+    // A synth that is no sampler gives nothing; a reference to nothing gives a Sampler bound to none.
+    addMethod ("asSampler",
+               [] (ScriptingSynth& r) -> juce::var
+               {
+                   if (! r.checkValidObject())
+                       return new ScriptingApi::Sampler (r.getScriptHost(), nullptr);
+
+                   auto* sampler = dynamic_cast<ModulatorSampler*> (r.getModule());
+                   return sampler != nullptr ? juce::var (new ScriptingApi::Sampler (r.getScriptHost(), sampler)) : juce::var();
+               });
 }
 
 ScriptingSynth* ScriptingSynth::createForChild (ScriptHost* owner, Processor* parent, int index)

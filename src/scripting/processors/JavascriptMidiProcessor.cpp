@@ -10,6 +10,8 @@
 #include "scripting/api/Engine.h"
 #include "scripting/api/FileSystem.h"
 #include "scripting/api/Message.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "scripting/api/Sampler.h"
 #include "scripting/api/ModuleIds.h"
 #include "scripting/api/Server.h"
 #include "scripting/api/Settings.h"
@@ -70,6 +72,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (new ScriptingApi::Colours());
     engine.addApiClass (synthObject);
     engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
+    engine.addApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
 }
 
 void JavascriptMidiProcessor::addedToChain()

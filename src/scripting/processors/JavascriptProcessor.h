@@ -85,6 +85,7 @@ public:
     using SoftErrorObserver = std::function<void (const juce::String&)>;
     void setSoftErrorObserver (SoftErrorObserver observer) { softErrorObserver = std::move (observer); }
     void handleSoftError (const juce::String&) override;
+    bool listensForSoftErrors() const noexcept override { return softErrorObserver != nullptr; }
 
     void enqueueCallback (Task, Priority) override;
     std::optional<juce::String> findExternalScript (const juce::String& referenceName) override;

@@ -69,6 +69,7 @@ struct InterfaceModule final : MidiProcessor, ScriptHost, ProcessorWithScripting
     VexaJavascriptEngine* getScriptEngine() override { return engine.get(); }
     void enqueueCallback (Task task, Priority) override { queued.push_back (std::move (task)); }
     void handleSoftError (const juce::String& message) override { softErrors.add (message); }
+    bool listensForSoftErrors() const noexcept override { return true; }
 
     std::unique_ptr<VexaJavascriptEngine> engine;
     std::vector<Task> queued;

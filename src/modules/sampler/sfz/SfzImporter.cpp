@@ -130,6 +130,7 @@ juce::ValueTree SfzImporter::importSfzText (const juce::String& text)
 
     if (sampler != nullptr)
     {
+        sampleMap.setProperty ("ID", "CustomSFZ", nullptr);
         sampler->loadEmbeddedValueTree (sampleMap);
         sampler->requestPreloadRefresh();
         sampler->refreshStreamingBuffers (false);

@@ -87,7 +87,7 @@ public:
     };
 
     /** Without a sampler the samples are named by their full paths below the file's folder; with one, by their pool
-        references, and the map is loaded into the sampler.
+        references, and the map is loaded into the sampler under the id "CustomSFZ".
     */
     explicit SfzImporter (const juce::File& sfzFile, ModulatorSampler* sampler = nullptr);
 

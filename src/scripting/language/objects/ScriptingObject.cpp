@@ -8,9 +8,21 @@ void ScriptingObject::reportSoftError (const juce::String& message) const
         host->handleSoftError (message);
 }
 
-void ScriptingObject::reportCallOutsideCallback (const juce::String& callName, const juce::String& allowedContext) const
+void ScriptingObject::reportSoftError (const char* message) const
 {
-    reportSoftError ("Call of " + callName + " outside of " + allowedContext + " callback");
+    if (listensForSoftErrors())
+        host->handleSoftError (message);
+}
+
+bool ScriptingObject::listensForSoftErrors() const noexcept
+{
+    const auto* owner = host.get();
+    return owner != nullptr && owner->listensForSoftErrors();
+}
+
+void ScriptingObject::reportCallOutsideCallback (const char* callName, const char* allowedContext) const
+{
+    reportSoftError ([&] { return juce::String ("Call of ") + callName + " outside of " + allowedContext + " callback"; });
 }
 
 bool ConstScriptingObject::checkValidObject() const { return objectExists() && ! objectDeleted(); }

@@ -3,6 +3,8 @@
 #include "scripting/language/ScriptHost.h"
 #include "scripting/language/objects/ApiClass.h"
 
+#include <concepts>
+
 namespace vexa
 {
 /** Ties a native object to the host of the script that made it. The object may outlive that host. */
@@ -24,9 +26,21 @@ public:
         return dynamic_cast<Type*> (host.get());
     }
 
-    /** Misuse that does not stop the script. */
+    /** Misuse that does not stop the script. The text is formed only while something listens, so that a report on the
+        audio thread allocates nothing where nothing takes it: a literal as it stands, a longer text by a function.
+    */
     void reportSoftError (const juce::String& message) const;
-    void reportCallOutsideCallback (const juce::String& callName, const juce::String& allowedContext) const;
+    void reportSoftError (const char* message) const;
+
+    template <std::invocable Builder>
+    void reportSoftError (Builder&& buildMessage) const
+    {
+        if (listensForSoftErrors())
+            reportSoftError (juce::String (buildMessage()));
+    }
+
+    void reportCallOutsideCallback (const char* callName, const char* allowedContext) const;
+    bool listensForSoftErrors() const noexcept;
 
     /** Stops the script, with an error at the call. */
     [[noreturn]] static void raiseScriptError (const juce::String& message) { throw message; }

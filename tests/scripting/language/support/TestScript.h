@@ -54,6 +54,7 @@ public:
     void enqueueCallback (Task task, Priority priority) override { tasks.emplace_back (std::move (task), priority); }
     void writeToConsole (const juce::String& line) override { console.add (line); }
     void handleSoftError (const juce::String& message) override { softErrors.add (message); }
+    bool listensForSoftErrors() const noexcept override { return true; }
 
     std::optional<juce::String> findExternalScript (const juce::String& name) override
     {

@@ -1,0 +1,260 @@
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SamplerModules.h"
+#include "scripting/api/Sampler.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+#include "support/SampleArchives.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** A sampler whose map holds three WAV files, one of them mono, and a script processor under it. */
+class SamplerApi : public ScriptFixture
+{
+protected:
+    SamplerApi()
+    {
+        registerSamplerModules (controller);
+        sampler = add<ModulatorSampler> (chain(), "Sampler", 8);
+
+        juce::ValueTree map ("samplemap");
+        map.setProperty ("ID", "Three", nullptr);
+        map.setProperty ("SaveMode", 0, nullptr);
+        map.setProperty ("RRGroupAmount", 2, nullptr);
+
+        for (const auto& [name, channels, group] : { std::tuple ("kick_x.wav", 2, 1), std::tuple ("snare_y.wav", 2, 2), std::tuple ("kick_snare_xy.wav", 1, 1) })
+        {
+            const auto file = (folder / name);
+            file.replaceWithData (encodeAudio (juce::WavAudioFormat(), makeNote (channels, fileLength)).getData(),
+                                  encodeAudio (juce::WavAudioFormat(), makeNote (channels, fileLength)).getSize());
+            juce::ValueTree sample ("sample");
+            sample.setProperty ("FileName", file.getFullPathName(), nullptr);
+            sample.setProperty ("LoKey", 40, nullptr);
+            sample.setProperty ("HiKey", 80, nullptr);
+            sample.setProperty ("Root", 60, nullptr);
+            sample.setProperty ("RRGroup", group, nullptr);
+            map.appendChild (sample, nullptr);
+        }
+
+        sampler->getSampleMap().readSamplesFromTree (map);
+
+        unbound = script;
+        script = add<JavascriptMidiProcessor> (sampler->getMidiProcessorChain(), "SamplerScript");
+        script->setSoftErrorObserver (
+            [this] (const juce::String& text)
+            {
+                const std::lock_guard lock (softErrorLock);
+                softErrors.add (text);
+            });
+    }
+
+    static constexpr int fileLength = 3000;
+
+    TemporaryFolder folder;
+    ModulatorSampler* sampler = nullptr;
+    JavascriptMidiProcessor* unbound = nullptr;
+};
+} // namespace
+
+TEST_F (SamplerApi, PatternsSelectAddSubtractAndIntersect)
+{
+    compile ("var unused;");
+
+    expectAfterRunning ({ { "Sampler.selectSounds(\"kick\"); Sampler.getNumSelectedSounds()", "2" },
+                          { "Sampler.selectSounds(\"add:snare_y\"); Sampler.getNumSelectedSounds()", "3" },
+                          { "Sampler.selectSounds(\"sub:kick_x\"); Sampler.getNumSelectedSounds()", "2" },
+                          { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
+                          { "Sampler.selectSounds(\"add:[\"); Sampler.getNumSelectedSounds()", "1" },
+                          { "Sampler.selectSounds(\"[\"); Sampler.getNumSelectedSounds()", "0" },
+                          { "Sampler.createSelection(\"sub:kick\").length", "0" },
+                          { "Sampler.createSelection(\"add:kick\").length", "2" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray());
+}
+
+TEST_F (SamplerApi, SelectionsFromIndexesAndFilters)
+{
+    compile ("var unused;");
+
+    expectInOrder ({ { "Sampler.createSelectionFromIndexes(-1).length", "3" },
+                     { "Sampler.createSelectionFromIndexes(1)[0].get(Sampler.FileName).indexOf(\"snare_y\") > 0", "true" },
+                     { "Sampler.createSelectionFromIndexes(2.5)", "[]" },
+                     { "Sampler.createSelectionFromIndexes(\"2\")", "[]" },
+                     { "Sampler.createSelectionWithFilter(function() { return this.get(this.FileName).indexOf(\"kick\") > 0; }).length", "2" } });
+
+    expectInOrder ({ { "[Sampler.createSelectionFromIndexes([0, 99999]).length, Sampler.createSelectionFromIndexes([0, 99999])[1].get(2)]",
+                       "[2, null]" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Sound does not exist"));
+}
+
+TEST_F (SamplerApi, PropertiesReachTheSoundsOnceTheJobsHaveRun)
+{
+    compile ("Sampler.selectSounds(\"kick\");");
+
+    expectInOrder ({ { "Sampler.setSoundPropertyForSelection(Sampler.Root, 64)", "undefined" },
+                     { "[Sampler.getSoundProperty(Sampler.Root, 0), Sampler.getSoundProperty(Sampler.Root, 1)]", "[64, 64]" },
+                     { "Sampler.setSoundPropertyForAllSamples(Sampler.HiKey, 70)", "undefined" },
+                     { "Sampler.getSoundProperty(Sampler.Root, 2)", "null" },
+                     { "Sampler.setSoundProperty(0, Sampler.LoKey, 50)", "undefined" } });
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! controller.getSampleManager().hasPendingFunction (sampler); }));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ ((int) sampler->getSoundAt (i)->getSampleProperty (SampleIds::HiKey), 70);
+
+    EXPECT_EQ ((int) sampler->getSoundAt (1)->getSampleProperty (SampleIds::Root), 60);
+    EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::LoKey), 50);
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("no sound with index 2"));
+}
+
+TEST_F (SamplerApi, RoundRobinGroupsAreRefusedWhileTheSamplerCycles)
+{
+    compile ("var unused;");
+
+    expectInOrder ({ { "Sampler.enableRoundRobin(true)", "undefined" },
+                     { "Sampler.setActiveGroup(1)", "undefined" },
+                     { "Sampler.getRRGroupsForMessage(60, 100)", "0" },
+                     { "Sampler.enableRoundRobin(false)", "undefined" },
+                     { "Sampler.setActiveGroup(99)", "undefined" },
+                     { "[Sampler.setActiveGroup(2), Sampler.getActiveRRGroup(), Sampler.getActiveRRGroupForEventId(7)]", "[undefined, 2, 2]" },
+                     { "Sampler.setActiveGroupForEventId(7, 1)", "undefined" },
+                     { "[Sampler.getRRGroupsForMessage(60, 128), Sampler.getRRGroupsForMessage(-1, 64)]", "[-1, -1]" },
+                     { "[Sampler.refreshRRMap(), Sampler.getRRGroupsForMessage(60, 100), Sampler.getRRGroupsForMessage(20, 100)]",
+                       "[undefined, 2, 0]" },
+                     { "Sampler.setMultiGroupIndex([1, 2, 99], true)", "undefined" } });
+
+    const auto roundRobin = "Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.";
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ roundRobin, roundRobin, "99 is not a valid group index.",
+                                                      "This method is only available in the onNoteOnCallback",
+                                                      "99 is not a valid group index." }));
+}
+
+TEST_F (SamplerApi, AttributesAndTimeStretching)
+{
+    compile ("var unused;");
+
+    expectInOrder ({ { "Sampler.setTimestretchOptions({\"Mode\": \"TempoSynced\", \"Tonality\": 1.7})", "undefined" },
+                     { "Sampler.getTimestretchOptions()",
+                       "{Tonality: 1.0, SkipLatency: false, Mode: TempoSynced, NumQuarters: 0.0, PreferredEngine: }" },
+                     { "Sampler.setTimestretchRatio(0.01)", "undefined" },
+                     { "Sampler.getAttributeIndex(\"NoSuchAttribute\")", "-1" },
+                     { "[Sampler.setAttribute(Sampler.getAttributeIndex(\"OneShot\"), 1), Sampler.getAttribute(Sampler.getAttributeIndex(\"OneShot\"))]",
+                       "[undefined, 1.0]" } });
+
+    EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 0.0625);
+    evaluate ("Sampler.setTimestretchRatio(3)");
+    EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 2.0);
+    evaluate ("Sampler.setTimestretchOptions({\"Mode\": \"temposynced\"})");
+    EXPECT_EQ (evaluate ("Sampler.getTimestretchOptions().Mode"), "");
+}
+
+TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
+{
+    compile ("var unused;");
+
+    const auto text = evaluate ("Sampler.getSampleMapAsBase64()");
+    EXPECT_TRUE (text.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789")) << text;
+    EXPECT_TRUE (evaluate ("Engine.decodeBase64ValueTree(Sampler.getSampleMapAsBase64())").startsWith ("<?xml")) << text;
+
+    // A text that does not decode keeps the map that is loaded.
+    evaluate ("Sampler.loadSampleMapFromBase64(\"x\")");
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 3);
+
+    evaluate ("Sampler.loadSampleMapFromJSON({})");
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 3);
+
+    evaluate ("Sampler.loadSampleMapFromJSON([])");
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 0; }));
+    EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "CustomJSON");
+
+    // And back again from the text, which holds the three samples.
+    run ("Sampler.loadSampleMapFromBase64(\"" + text + "\");");
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 3; }));
+    EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "Three");
+
+    EXPECT_EQ (evaluate ("Sampler.clearSampleMap()"), "true");
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 0; }));
+    EXPECT_EQ (evaluate ("Sampler.saveCurrentSampleMap(\"Sub/Map\")"), "false");
+    EXPECT_EQ (evaluate ("Sampler.loadSampleMap(\"\")"), "undefined");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Trying to load a empty sample map...", "Samplemap  is not valid" }));
+}
+
+TEST_F (SamplerApi, TheSampleListGetsTheMappingDefaults)
+{
+    const auto map = ScriptingApi::Sampler::convertSampleListToTree (juce::JSON::parse ("[{\"FileName\": \"a.wav\", \"Root\": 60}, \"text\"]"));
+
+    EXPECT_EQ (map.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<samplemap ID=\"CustomJSON\" SaveMode=\"0\" RRGroupAmount=\"1\" MicPositions=\";\">"
+               "<sample FileName=\"a.wav\" Root=\"60\" LoVel=\"0\" HiVel=\"127\" LoKey=\"0\" HiKey=\"127\" RRGroup=\"1\"/>"
+               "<sample LoVel=\"0\" HiVel=\"127\" LoKey=\"0\" HiKey=\"127\" Root=\"64\" RRGroup=\"1\"/></samplemap>");
+    EXPECT_FALSE (ScriptingApi::Sampler::convertSampleListToTree (3).isValid());
+}
+
+TEST_F (SamplerApi, FilesAreParsedAndSfzErrorsComeBackAsText)
+{
+    const auto sfz = (folder / "broken.sfz");
+    sfz.replaceWithText ("<region> sample=kick_x.wav\n<bogus\n");
+    compile ("var unused;");
+
+    const auto wav = (folder / "kick_x.wav").getFullPathName();
+    expectInOrder ({ { "Sampler.parseSampleFile(\"kick_x.wav\")", "null" },
+                     { "Sampler.loadSfzFile(\"broken.sfz\")", "Unknown error" },
+                     { "Sampler.importSamples([], true)", "null" } });
+
+    EXPECT_TRUE (evaluate ("Sampler.loadSfzFile(\"" + sfz.getFullPathName() + "\")").startsWith ("Line ")) << evaluate ("Sampler.loadSfzFile(\"" + sfz.getFullPathName() + "\")");
+
+    const auto parsed = evaluate ("Sampler.parseSampleFile(\"" + wav + "\")");
+    EXPECT_TRUE (parsed.contains ("FileName")) << parsed;
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("not a valid file input"));
+}
+
+TEST_F (SamplerApi, AProcessorUnderNoSamplerGetsTheFallbacks)
+{
+    compile ("var unused;");
+    script = unbound;
+    compile ("var unused;");
+
+    expectInOrder ({ { "Sampler.getNumSelectedSounds()", "-1" },
+                     { "Sampler.getActiveRRGroup()", "0" },
+                     { "Sampler.getTimestretchOptions()", "null" },
+                     { "Sampler.clearSampleMap()", "false" },
+                     { "Sampler.purgeMicPosition(\"\", true)", "undefined" },
+                     { "[Sampler.FileName, Sampler.Root, Sampler.NumQuarters]", "[1, 2, 23]" } });
+    EXPECT_EQ (evaluate ("Sampler.ID"), "Function / constant not found: Sampler.ID");
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "getNumSelectedSounds() only works with Samplers.", "getActiveRRGroup() only works with Samplers.",
+                                                      "Invalid sampler call", "clear() only works with Samplers.", "Mic position name must not be empty." }));
+}
+
+TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
+{
+    compile ("const var all = Sampler.createSelectionFromIndexes(-1);\n"
+             "const var stereo = all[0];\n"
+             "const var mono = all[2];");
+
+    expectInOrder ({ { "stereo.get(stereo.HiKey) == stereo[\"HiKey\"]", "true" },
+                     { "stereo.get(stereo.HiKey)", "80" },
+                     { "stereo.get(1).indexOf(\"kick_x.wav\") > 0", "true" },
+                     { "stereo.getCustomProperties() == stereo.getCustomProperties()", "true" },
+                     { "stereo.refersToSameSample(Sampler.createSelectionFromIndexes(0)[0])", "true" },
+                     { "stereo.refersToSameSample(3)", "false" },
+                     { "mono.replaceAudioFile([Buffer.create(4), Buffer.create(4)])", "false" },
+                     { "stereo.loadIntoBufferArray().length", "2" },
+                     { "stereo.loadIntoBufferArray()[1].length", juce::String (fileLength).toRawUTF8() },
+                     { "stereo.getRange(stereo.LoKey)", "[0, 80]" } });
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "refersToSampleSample: otherSample parameter is not a sample object",
+                                                      "Channel amount doesn't match." }));
+
+    const auto monoFile = (folder / "kick_snare_xy.wav");
+    EXPECT_EQ (monoFile.getSize(), encodeAudio (juce::WavAudioFormat(), makeNote (1, fileLength)).getSize());
+
+    expectInOrder ({ { "stereo.duplicateSample().get(stereo.FileName) == stereo.get(stereo.FileName)", "true" } });
+    EXPECT_EQ (sampler->getNumSamplerSounds(), 4);
+    EXPECT_EQ (sampler->getSampleMap().getValueTree().getNumChildren(), 4);
+
+    expectAfterRunning ({ { "stereo.set(stereo.Root, 999); stereo.get(stereo.Root)", "127" },
+                          { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "4" } });
+}
+} // namespace vexa::test
