@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "ui/panels/keyboards/MidiKeyboardPanel.h"
+#include "ui/panels/presets/PresetBrowserPanel.h"
 #include "ui/tiles/PanelRegistry.h"
 
 namespace vexa
@@ -10,5 +11,6 @@ void registerPanels (MainController& controller)
 {
     auto& registry = controller.getService<PanelRegistry>();
     registry.add<MidiKeyboardPanel> (MidiKeyboardPanel::typeId);
+    registry.add<PresetBrowserPanel> (PresetBrowserPanel::typeId);
 }
 } // namespace vexa

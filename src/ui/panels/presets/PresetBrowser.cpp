@@ -1,0 +1,960 @@
+#include "ui/panels/presets/PresetBrowser.h"
+
+#include "base/async/Prompts.h"
+#include "base/files/SafeFiles.h"
+#include "base/platform/Platform.h"
+#include "base/values/Json.h"
+#include "core/controller/OverlayMessageBroadcaster.h"
+#include "core/controller/files/ProjectHandler.h"
+#include "core/services/presets/PresetTagIndex.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "pools/expansions/Expansion.h"
+#include "pools/expansions/ExpansionHandler.h"
+#include "ui/style/PathFactory.h"
+
+namespace vexa
+{
+namespace
+{
+constexpr int tagHeight = 30, notesHeight = 60, barHeight = 32, buttonHeight = 28;
+
+juce::String getKindName (PresetBrowser::ColumnKind kind)
+{
+    switch (kind)
+    {
+        case PresetBrowser::ColumnKind::Expansions: return "Expansion";
+        case PresetBrowser::ColumnKind::Banks: return "Bank";
+        case PresetBrowser::ColumnKind::Categories: return "Category";
+        default: return "Preset";
+    }
+}
+
+juce::Array<juce::File> findSubFolders (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    auto found = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
+    std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+    return found;
+}
+} // namespace
+
+/** The browser's own look, for a window whose look cannot draw it. */
+class PresetBrowser::DefaultLookAndFeel : public juce::LookAndFeel_V3, public PresetBrowserLookAndFeelMethods
+{
+public:
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool) override
+    {
+        drawPresetBrowserButtonBackground (g, button);
+    }
+
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isMouseOver, bool isDown) override
+    {
+        drawPresetBrowserButtonText (g, button, isMouseOver, isDown);
+    }
+};
+
+/** One button a tag of the index. A click narrows the list, or in tag-edit mode sets the tag on the selected preset. */
+class PresetBrowser::TagList : public juce::Component
+{
+public:
+    explicit TagList (PresetBrowser& b) : browser (b) {}
+
+    void setTags (const juce::StringArray& names)
+    {
+        tags = names;
+        repaint();
+    }
+
+    juce::Rectangle<int> getTagArea (int index) const
+    {
+        const auto width = tags.isEmpty() ? 0 : getWidth() / tags.size();
+        return { index * width, 0, width, getHeight() };
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        auto& look = browser.getPresetBrowserLookAndFeel();
+        const auto selectedTags = browser.getTagsOf (browser.selectedPreset);
+
+        for (int i = 0; i < tags.size(); ++i)
+        {
+            const auto& tag = tags[i];
+            const auto active = browser.editingTags ? selectedTags.contains (tag) : browser.activeTags.contains (tag);
+            look.drawPresetBrowserTag (g, browser.blinkingTag == tag, active, browser.editingTags, tag, getTagArea (i));
+        }
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        for (int i = 0; i < tags.size(); ++i)
+        {
+            if (! getTagArea (i).contains (e.getPosition()))
+                continue;
+
+            if (browser.editingTags)
+                browser.toggleTagOfSelectedPreset (tags[i]);
+            else
+                browser.setTagActive (tags[i], ! browser.activeTags.contains (tags[i]));
+        }
+    }
+
+    const juce::StringArray& getTags() const noexcept { return tags; }
+
+private:
+    PresetBrowser& browser;
+    juce::StringArray tags;
+};
+
+//==============================================================================
+PresetBrowser::PresetBrowser (MainController& owner, int width, int height) : controller (owner)
+{
+    try
+    {
+        ownLookAndFeel = std::make_unique<DefaultLookAndFeel>();
+        tagList = std::make_unique<TagList> (*this);
+
+        searchBar.setName ("Search");
+        searchBar.setTextToShowWhenEmpty ("Search presets", juce::Colours::grey);
+        searchBar.onTextChange = [this] { setSearchText (searchBar.getText()); };
+        searchBar.setIndents (30, 6);
+
+        notes.setName ("Notes");
+        notes.setMultiLine (true);
+        notes.setReturnKeyStartsNewLine (true);
+        notes.setTextToShowWhenEmpty ("Notes", juce::Colours::grey);
+        notes.onFocusLost = [this] { setNotesOfSelectedPreset (notes.getText()); };
+
+        saveButton.onClick = [this] { askToSavePreset(); };
+        folderButton.onClick = [this] { platform::revealFile (getRootFolder()); };
+        favoriteButton.setClickingTogglesState (true);
+        favoriteButton.onClick = [this] { setShowFavoritesOnly (favoriteButton.getToggleState()); };
+        moreButton.onClick = [this] {
+            juce::PopupMenu menu;
+            menu.addItem (1, "Edit Tags", true, editingTags);
+            menu.addItem (2, "Refresh");
+            controller.getPrompts().chooseFromMenu (menu, &moreButton, [safe = juce::WeakReference (this)] (int result) {
+                if (safe == nullptr)
+                    return;
+
+                if (result == 1)
+                    safe->setEditingTags (! safe->editingTags);
+                else if (result == 2)
+                    safe->rebuildAllLists();
+            });
+        };
+
+        for (auto* child : std::initializer_list<juce::Component*> { &searchBar, &notes, tagList.get(), &saveButton, &moreButton,
+                                                                      &folderButton, &favoriteButton })
+            addAndMakeVisible (child);
+
+        controller.getUserPresetHandler().addListener (this);
+        readDatabase();
+        setSize (width, height);
+        setOptions (options);
+        startTimer (400);
+    }
+    catch (const std::exception& e)
+    {
+        controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, e.what());
+    }
+    catch (const juce::String& message)
+    {
+        controller.sendOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, message);
+    }
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    controller.getUserPresetHandler().removeListener (this);
+    modalWindow.reset();
+    setLookAndFeel (nullptr);
+}
+
+PresetBrowserLookAndFeelMethods& PresetBrowser::getPresetBrowserLookAndFeel()
+{
+    if (auto* found = dynamic_cast<PresetBrowserLookAndFeelMethods*> (&getLookAndFeel()))
+        return *found;
+
+    return *ownLookAndFeel;
+}
+
+void PresetBrowser::lookAndFeelChanged()
+{
+    // JUCE's default look draws none of the browser; then its own look takes over.
+    if (dynamic_cast<PresetBrowserLookAndFeelMethods*> (&getLookAndFeel()) == nullptr && ownLookAndFeel != nullptr)
+        setLookAndFeel (ownLookAndFeel.get());
+}
+
+void PresetBrowser::setOptions (const Options& newOptions)
+{
+    options = newOptions;
+
+    auto& look = getPresetBrowserLookAndFeel();
+    look.backgroundColour = options.backgroundColour;
+    look.highlightColour = options.highlightColour;
+    look.textColour = options.textColour;
+    look.font = options.font;
+
+    for (auto* editor : { &searchBar, &notes })
+    {
+        editor->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+        editor->setColour (juce::TextEditor::outlineColourId, options.highlightColour.withAlpha (0.3f));
+        editor->setColour (juce::TextEditor::textColourId, options.textColour);
+        editor->setFont (options.font);
+    }
+
+    saveButton.setVisible (options.showSaveButton);
+    folderButton.setVisible (options.showFolderButton);
+    notes.setVisible (options.showNotesLabel);
+    favoriteButton.setVisible (options.showFavoriteIcons);
+
+    rebuildColumns();
+    resized();
+    repaint();
+}
+
+juce::File PresetBrowser::getRootFolder() const
+{
+    if (selection.expansionRoot != juce::File())
+        return selection.expansionRoot;
+
+    if (auto* full = FullInstrumentExpansion::getCurrentFullExpansion (&controller))
+        return full->getSubDirectory (FileHandlerBase::UserPresets);
+
+    return ProjectHandler::getUserPresetDirectory (controller.getProjectInfo());
+}
+
+PresetBrowserColumn* PresetBrowser::findColumn (ColumnKind kind) const
+{
+    for (const auto& column : columns)
+        if (column->getKind() == kind)
+            return column.get();
+
+    return nullptr;
+}
+
+void PresetBrowser::rebuildColumns()
+{
+    std::vector<ColumnKind> kinds;
+
+    if (options.showExpansions && controller.getExpansionHandler().getNumExpansions() > 0)
+        kinds.push_back (ColumnKind::Expansions);
+
+    const auto numColumns = std::clamp (options.numColumns, 1, 3);
+
+    if (numColumns == 3)
+        kinds.push_back (ColumnKind::Banks);
+
+    if (numColumns >= 2)
+        kinds.push_back (ColumnKind::Categories);
+
+    kinds.push_back (ColumnKind::Presets);
+
+    const auto unchanged = kinds.size() == columns.size()
+                           && std::equal (kinds.begin(), kinds.end(), columns.begin(), [] (auto kind, const auto& c) { return c->getKind() == kind; });
+
+    if (! unchanged)
+    {
+        columns.clear();
+
+        for (size_t i = 0; i < kinds.size(); ++i)
+            addAndMakeVisible (*columns.emplace_back (std::make_unique<PresetBrowserColumn> (*this, kinds[i], (int) i)));
+    }
+
+    const auto padding = options.columnRowPadding.size() > 0 ? (int) options.columnRowPadding[0] : 0;
+
+    for (auto& column : columns)
+    {
+        column->setEditButtons (options.showEditButtons && options.showAddButton, options.showEditButtons && options.showRenameButton,
+                                options.showEditButtons && options.showDeleteButton, options.editButtonOffset, options.buttonsInsideBorder);
+        column->setRowPadding (padding);
+    }
+
+    rebuildAllLists();
+}
+
+juce::File PresetBrowser::getFolderOf (ColumnKind kind) const
+{
+    const auto numColumns = std::clamp (options.numColumns, 1, 3);
+
+    switch (kind)
+    {
+        case ColumnKind::Banks: return getRootFolder();
+        case ColumnKind::Categories: return numColumns == 3 ? selection.bank : getRootFolder();
+        case ColumnKind::Presets: return numColumns == 1 ? getRootFolder() : selection.category;
+        default: return {};
+    }
+}
+
+juce::File PresetBrowser::getParentFolderOf (ColumnKind kind) const { return getFolderOf (kind); }
+
+juce::Array<juce::File> PresetBrowser::listFolder (ColumnKind kind) const
+{
+    const auto folder = getFolderOf (kind);
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return {};
+
+    if (kind == ColumnKind::Presets)
+        return filterPresets (findPresetFiles (folder, std::clamp (options.numColumns, 1, 3) == 1));
+
+    return findSubFolders (folder);
+}
+
+juce::StringArray PresetBrowser::getTagsOf (const juce::File& preset) const
+{
+    juce::StringArray tags;
+
+    if (preset == juce::File())
+        return tags;
+
+    for (const auto& entry : controller.getUserPresetHandler().getTagIndex().getEntries())
+        if (entry.hash == preset.hashCode64())
+            for (const auto& tag : entry.tags)
+                tags.add (tag.toString());
+
+    return tags;
+}
+
+juce::Array<juce::File> PresetBrowser::filterPresets (const juce::Array<juce::File>& presets) const
+{
+    juce::Array<juce::File> kept;
+
+    for (const auto& preset : presets)
+    {
+        const auto tags = getTagsOf (preset);
+
+        if (searchText.isNotEmpty() && ! preset.getFileNameWithoutExtension().containsIgnoreCase (searchText)
+            && ! tags.joinIntoString (" ").containsIgnoreCase (searchText))
+            continue;
+
+        if (! editingTags && ! std::all_of (activeTags.begin(), activeTags.end(), [&] (const auto& tag) { return tags.contains (tag); }))
+            continue;
+
+        if (favoritesOnly && ! isFavorite (preset))
+            continue;
+
+        kept.add (preset);
+    }
+
+    return kept;
+}
+
+void PresetBrowser::rebuildAllLists()
+{
+    auto& index = controller.getUserPresetHandler().getTagIndex();
+    index.setRootDirectory (getRootFolder());
+    index.rebuildIfNeeded (true);
+    tagList->setTags (index.getTagNames());
+
+    if (auto* expansions = findColumn (ColumnKind::Expansions))
+    {
+        juce::Array<juce::File> folders;
+        juce::StringArray names;
+
+        for (auto* expansion : controller.getExpansionHandler().getExpansions())
+        {
+            folders.add (expansion->getSubDirectory (FileHandlerBase::UserPresets));
+            names.add (expansion->getName());
+        }
+
+        expansions->setEntries (folders, names);
+        expansions->setSelectedRow (folders.indexOf (selection.expansionRoot));
+    }
+
+    // Keep what is selected where it still exists.
+    if (! selection.bank.isDirectory())
+        selection.bank = juce::File();
+
+    if (! selection.category.isDirectory())
+        selection.category = juce::File();
+
+    refreshColumnsFrom (ColumnKind::Banks);
+}
+
+void PresetBrowser::refreshColumnsFrom (ColumnKind first)
+{
+    for (auto& column : columns)
+    {
+        if (column->getKind() == ColumnKind::Expansions || (int) column->getKind() < (int) first)
+            continue;
+
+        const auto entries = listFolder (column->getKind());
+        column->setEntries (entries);
+
+        const auto& selected = column->getKind() == ColumnKind::Banks        ? selection.bank
+                               : column->getKind() == ColumnKind::Categories ? selection.category
+                                                                              : selectedPreset;
+        column->setSelectedRow (entries.indexOf (selected));
+    }
+
+    refreshNotes();
+    repaint();
+}
+
+void PresetBrowser::selectRow (ColumnKind kind, int row)
+{
+    auto* column = findColumn (kind);
+
+    if (column == nullptr || ! juce::isPositiveAndBelow (row, column->getEntries().size()))
+        return;
+
+    const auto file = column->getEntries()[row];
+
+    switch (kind)
+    {
+        case ColumnKind::Expansions:
+            selection = { file, {}, {} };
+            rebuildAllLists();
+            return;
+        case ColumnKind::Banks:
+            selection.bank = file;
+            selection.category = juce::File();
+            break;
+        case ColumnKind::Categories: selection.category = file; break;
+        case ColumnKind::Presets:
+            selectedPreset = file;
+            column->setSelectedRow (row);
+            refreshNotes();
+            tagList->repaint();
+            loadUserPresetWithLog (controller, file);
+            return;
+    }
+
+    refreshColumnsFrom ((ColumnKind) ((int) kind + 1));
+    column->setSelectedRow (row);
+}
+
+void PresetBrowser::presetLoaded (const juce::File& file)
+{
+    if (file == selectedPreset)
+        return;
+
+    // A preset loaded from elsewhere is shown where it lies.
+    const auto root = getRootFolder();
+
+    if (! file.isAChildOf (root))
+        return;
+
+    selectedPreset = file;
+
+    if (std::clamp (options.numColumns, 1, 3) >= 2)
+        selection.category = file.getParentDirectory();
+
+    if (options.numColumns >= 3)
+        selection.bank = selection.category.getParentDirectory();
+
+    refreshColumnsFrom (ColumnKind::Banks);
+}
+
+void PresetBrowser::setSearchText (const juce::String& text)
+{
+    searchText = text.trim();
+
+    if (searchBar.getText() != text)
+        searchBar.setText (text, juce::dontSendNotification);
+
+    refreshColumnsFrom (ColumnKind::Presets);
+}
+
+void PresetBrowser::setTagActive (const juce::String& tag, bool shouldBeActive)
+{
+    if (shouldBeActive)
+        activeTags.addIfNotAlreadyThere (tag);
+    else
+        activeTags.removeString (tag);
+
+    tagList->repaint();
+    refreshColumnsFrom (ColumnKind::Presets);
+}
+
+void PresetBrowser::setShowFavoritesOnly (bool shouldShowOnly)
+{
+    favoritesOnly = shouldShowOnly;
+    favoriteButton.setToggleState (shouldShowOnly, juce::dontSendNotification);
+    refreshColumnsFrom (ColumnKind::Presets);
+}
+
+void PresetBrowser::setEditingTags (bool shouldEdit)
+{
+    editingTags = shouldEdit;
+    tagList->repaint();
+    refreshColumnsFrom (ColumnKind::Presets);
+}
+
+void PresetBrowser::toggleTagOfSelectedPreset (const juce::String& tag)
+{
+    if (! editingTags || ! selectedPreset.existsAsFile())
+        return;
+
+    auto tags = readPresetTags (selectedPreset);
+
+    if (tags.contains (tag))
+        tags.removeString (tag);
+    else
+        tags.add (tag);
+
+    tags.removeEmptyStrings();
+
+    if (const auto result = writePresetTags (selectedPreset, tags); result.failed())
+        controller.getPrompts().showMessage ("Can't write the tags", result.getErrorMessage(), Prompts::Severity::Warning);
+
+    controller.getUserPresetHandler().getTagIndex().rebuildIfNeeded (true);
+    blinkingTag = tag;
+    tagList->repaint();
+}
+
+void PresetBrowser::timerCallback()
+{
+    if (blinkingTag.isNotEmpty())
+    {
+        blinkingTag = {};
+        tagList->repaint();
+    }
+}
+
+//==============================================================================
+juce::String PresetBrowser::getDatabaseKey (const juce::File& preset) const
+{
+    return preset.getRelativePathFrom (ProjectHandler::getUserPresetDirectory (controller.getProjectInfo())).replaceCharacter ('\\', '/');
+}
+
+void PresetBrowser::readDatabase()
+{
+    const auto file = ProjectHandler::getUserPresetDirectory (controller.getProjectInfo()).getChildFile (databaseFileName);
+    database = file.existsAsFile() ? parseJson (file.loadFileAsString()) : juce::var();
+
+    if (database.getDynamicObject() == nullptr || database.isArray())
+        database = new juce::DynamicObject();
+}
+
+void PresetBrowser::writeDatabase() const
+{
+    const auto file = ProjectHandler::getUserPresetDirectory (controller.getProjectInfo()).getChildFile (databaseFileName);
+
+    if (const auto result = replaceFileWithText (file, toJsonOrNull (database)); result.failed())
+        controller.getPrompts().showMessage ("Can't save the favorites", result.getErrorMessage(), Prompts::Severity::Warning);
+}
+
+bool PresetBrowser::isFavorite (const juce::File& preset) const
+{
+    return (bool) database[juce::Identifier (getDatabaseKey (preset))].getProperty ("Favorite", false);
+}
+
+void PresetBrowser::setFavorite (const juce::File& preset, bool shouldBeFavorite)
+{
+    const auto key = getDatabaseKey (preset);
+
+    if (key.isEmpty())
+        return;
+
+    auto* object = database.getDynamicObject();
+
+    if (shouldBeFavorite)
+    {
+        auto entry = object->getProperty (key);
+
+        if (entry.getDynamicObject() == nullptr)
+            entry = new juce::DynamicObject();
+
+        entry.getDynamicObject()->setProperty ("Favorite", true);
+        object->setProperty (key, entry);
+    }
+    else
+    {
+        object->removeProperty (key);
+    }
+
+    writeDatabase();
+    refreshColumnsFrom (ColumnKind::Presets);
+}
+
+//==============================================================================
+void PresetBrowser::refreshNotes()
+{
+    notes.setText (selectedPreset.existsAsFile() ? readPresetNotes (selectedPreset) : juce::String(), juce::dontSendNotification);
+}
+
+void PresetBrowser::setNotesOfSelectedPreset (const juce::String& text)
+{
+    if (notes.getText() != text)
+        notes.setText (text, juce::dontSendNotification);
+
+    if (! selectedPreset.existsAsFile() || readPresetNotes (selectedPreset) == text)
+        return;
+
+    if (const auto result = writePresetNotes (selectedPreset, text); result.failed())
+        controller.getPrompts().showMessage ("Can't write the notes", result.getErrorMessage(), Prompts::Severity::Warning);
+}
+
+//==============================================================================
+void PresetBrowser::showModal (const juce::String& title, const juce::String& text, bool wantsName, const juce::String& initialName,
+                               std::function<void (const juce::String&)> onOk)
+{
+    modalWindow = std::make_unique<ModalWindow> (*this, title, text, wantsName, initialName, std::move (onOk));
+    addAndMakeVisible (*modalWindow);
+    modalWindow->setBounds (getLocalBounds());
+
+    if (wantsName && modalWindow->isShowing())
+        modalWindow->getNameEditor().grabKeyboardFocus();
+}
+
+void PresetBrowser::askToSavePreset()
+{
+    const auto folder = getFolderOf (ColumnKind::Presets);
+
+    if (! folder.isDirectory())
+    {
+        showModal ("Save Preset", "Select a category first", false, {}, {});
+        return;
+    }
+
+    showModal ("Save Preset", "Enter the name of the new preset", true, {}, [this, folder] (const juce::String& name) {
+        if (const auto file = getPathBelow (folder, name.trim() + ".preset"); file && name.trim().isNotEmpty())
+        {
+            PresetHandler::saveUserPresetFile (controller, *file);
+            selectedPreset = *file;
+            rebuildAllLists();
+        }
+        else
+        {
+            controller.getPrompts().showMessage ("Invalid name", "The name \"" + name + "\" can't be used", Prompts::Severity::Warning);
+        }
+    });
+}
+
+void PresetBrowser::addItem (ColumnKind kind)
+{
+    const auto folder = getFolderOf (kind);
+
+    if (kind == ColumnKind::Presets)
+        return askToSavePreset();
+
+    if (kind == ColumnKind::Expansions || ! folder.isDirectory())
+        return;
+
+    showModal ("Add " + getKindName (kind), "Enter the name of the new folder", true, {}, [this, folder] (const juce::String& name) {
+        if (const auto child = getPathBelow (folder, name.trim()); child && name.trim().isNotEmpty() && child->createDirectory().wasOk())
+            rebuildAllLists();
+        else
+            controller.getPrompts().showMessage ("Invalid name", "The folder \"" + name + "\" can't be made", Prompts::Severity::Warning);
+    });
+}
+
+void PresetBrowser::renameItem (ColumnKind kind)
+{
+    auto* column = findColumn (kind);
+
+    if (column == nullptr || kind == ColumnKind::Expansions || ! juce::isPositiveAndBelow (column->getSelectedRow(), column->getEntries().size()))
+        return;
+
+    const auto file = column->getEntries()[column->getSelectedRow()];
+    const auto extension = file.getFileExtension();
+
+    showModal ("Rename " + getKindName (kind), "Enter the new name", true, file.getFileNameWithoutExtension(),
+               [this, file, kind, extension] (const juce::String& name) {
+                   const auto target = getPathBelow (file.getParentDirectory(), name.trim() + extension);
+
+                   if (! target || name.trim().isEmpty() || target->exists() || ! file.moveFileTo (*target))
+                   {
+                       controller.getPrompts().showMessage ("Can't rename", "\"" + name + "\" can't be used", Prompts::Severity::Warning);
+                       return;
+                   }
+
+                   if (kind == ColumnKind::Banks)
+                       selection.bank = *target;
+                   else if (kind == ColumnKind::Categories)
+                       selection.category = *target;
+                   else
+                       selectedPreset = *target;
+
+                   rebuildAllLists();
+               });
+}
+
+void PresetBrowser::deleteItem (ColumnKind kind)
+{
+    auto* column = findColumn (kind);
+
+    if (column == nullptr || kind == ColumnKind::Expansions || ! juce::isPositiveAndBelow (column->getSelectedRow(), column->getEntries().size()))
+        return;
+
+    const auto file = column->getEntries()[column->getSelectedRow()];
+
+    showModal ("Delete " + getKindName (kind), "Do you want to delete " + file.getFileNameWithoutExtension() + "?", false, {},
+               [this, file] (const juce::String&) {
+                   if (file.isDirectory() ? file.deleteRecursively() : file.deleteFile())
+                   {
+                       if (file == selectedPreset)
+                           selectedPreset = juce::File();
+
+                       rebuildAllLists();
+                   }
+               });
+}
+
+//==============================================================================
+juce::Rectangle<int> PresetBrowser::getBoundsOption (const juce::Array<juce::var>& list, juce::Rectangle<int> fallback) const
+{
+    if (list.size() != 4)
+        return fallback;
+
+    return { (int) list[0], (int) list[1], (int) list[2], (int) list[3] };
+}
+
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    auto& look = getPresetBrowserLookAndFeel();
+    look.drawPresetBrowserBackground (g, *this);
+
+    if (searchBar.isVisible())
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (searchBar.getPosition());
+        look.drawPresetBrowserSearchBar (g, searchBar.getLocalBounds());
+    }
+}
+
+void PresetBrowser::resized()
+{
+    auto area = getLocalBounds().reduced (10);
+    auto top = area.removeFromTop (barHeight);
+
+    const auto barButton = [&] (juce::Component& button, const juce::Array<juce::var>& bounds, int width) {
+        button.setBounds (getBoundsOption (bounds, top.removeFromRight (width)));
+    };
+
+    barButton (moreButton, options.moreButtonBounds, 60);
+    barButton (saveButton, options.saveButtonBounds, options.showSaveButton ? 100 : 0);
+    barButton (favoriteButton, options.favoriteButtonBounds, options.showFavoriteIcons ? 80 : 0);
+    folderButton.setBounds (top.removeFromLeft (options.showFolderButton ? 60 : 0));
+    searchBar.setBounds (getBoundsOption (options.searchBarBounds, top.reduced (4, 0)));
+
+    area.removeFromTop (6);
+    tagList->setVisible (tagList->getTags().size() > 0);
+
+    if (tagList->isVisible())
+        tagList->setBounds (area.removeFromTop (tagHeight));
+
+    if (options.showNotesLabel)
+        notes.setBounds (area.removeFromBottom (notesHeight).withTrimmedTop (6));
+
+    if (options.listAreaOffset.size() == 4)
+        area = { area.getX() + (int) options.listAreaOffset[0], area.getY() + (int) options.listAreaOffset[1],
+                 std::max (0, area.getWidth() - (int) options.listAreaOffset[0] + (int) options.listAreaOffset[2]),
+                 std::max (0, area.getHeight() - (int) options.listAreaOffset[1] + (int) options.listAreaOffset[3]) };
+
+    // The ratios are for the bank, category and preset columns; an expansion column takes an equal share.
+    std::vector<double> shares;
+
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const auto ratioIndex = (int) i - (findColumn (ColumnKind::Expansions) != nullptr ? 1 : 0);
+        const auto& ratio = options.columnWidthRatios[ratioIndex];
+        shares.push_back (ratioIndex >= 0 && (ratio.isDouble() || ratio.isInt()) ? (double) ratio : 1.0 / (double) columns.size());
+    }
+
+    const auto total = std::accumulate (shares.begin(), shares.end(), 0.0);
+    const auto fullWidth = area.getWidth();
+
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        const auto width = i + 1 == columns.size() ? area.getWidth() : juce::roundToInt (fullWidth * shares[i] / std::max (total, 1e-6));
+        columns[i]->setBounds (area.removeFromLeft (width).reduced (2, 0));
+    }
+
+    if (modalWindow != nullptr)
+        modalWindow->setBounds (getLocalBounds());
+}
+
+//==============================================================================
+PresetBrowserColumn::PresetBrowserColumn (PresetBrowser& owner, PresetBrowser::ColumnKind columnKind, int index)
+    : browser (owner), kind (columnKind), columnIndex (index)
+{
+    setName (getKindName (kind) + "s");
+    list.setModel (this);
+    list.setRowHeight (30);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list.setOutlineThickness (0);
+    addAndMakeVisible (list);
+}
+
+void PresetBrowserColumn::setEntries (const juce::Array<juce::File>& files, const juce::StringArray& expansionNames)
+{
+    entries = files;
+    names.clear();
+
+    for (int i = 0; i < files.size(); ++i)
+        names.add (i < expansionNames.size() ? expansionNames[i] : files[i].getFileNameWithoutExtension());
+
+    list.updateContent();
+    list.repaint();
+}
+
+juce::StringArray PresetBrowserColumn::getNames() const { return names; }
+
+void PresetBrowserColumn::setSelectedRow (int row)
+{
+    selectedRow = row;
+
+    if (row >= 0)
+        list.selectRow (row, false, true);
+    else
+        list.deselectAllRows();
+
+    list.repaint();
+}
+
+juce::Button* PresetBrowserColumn::getEditButton (const juce::String& name) const
+{
+    for (const auto& button : editButtons)
+        if (button->getName() == name)
+            return button.get();
+
+    return nullptr;
+}
+
+void PresetBrowserColumn::setEditButtons (bool add, bool rename, bool remove, int offset, bool insideBorder)
+{
+    editButtons.clear();
+    buttonOffset = offset;
+    buttonsInside = insideBorder;
+
+    if (kind == PresetBrowser::ColumnKind::Expansions)
+        return;
+
+    const auto addButton = [this] (const char* name, std::function<void()> action) {
+        auto& button = *editButtons.emplace_back (std::make_unique<juce::TextButton> (name));
+        button.setName (name);
+        button.onClick = std::move (action);
+        addAndMakeVisible (button);
+    };
+
+    if (add)
+        addButton ("Add", [this] { browser.addItem (kind); });
+
+    if (rename)
+        addButton ("Rename", [this] { browser.renameItem (kind); });
+
+    if (remove)
+        addButton ("Delete", [this] { browser.deleteItem (kind); });
+
+    resized();
+}
+
+void PresetBrowserColumn::paint (juce::Graphics& g)
+{
+    const auto emptyText = entries.isEmpty() ? juce::String ("No ") + getName() : juce::String();
+    browser.getPresetBrowserLookAndFeel().drawPresetBrowserColumnBackground (g, columnIndex, list.getBounds(), emptyText);
+}
+
+void PresetBrowserColumn::resized()
+{
+    auto area = getLocalBounds();
+
+    if (! editButtons.empty())
+    {
+        auto buttons = buttonsInside ? area.removeFromBottom (buttonHeight) : area.removeFromBottom (buttonHeight + buttonOffset).withTrimmedTop (buttonOffset);
+        const auto width = buttons.getWidth() / (int) editButtons.size();
+
+        for (auto& button : editButtons)
+            button->setBounds (buttons.removeFromLeft (width).reduced (1, 0));
+    }
+
+    list.setBounds (area);
+}
+
+void PresetBrowserColumn::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
+{
+    if (! juce::isPositiveAndBelow (row, entries.size()))
+        return;
+
+    auto& look = browser.getPresetBrowserLookAndFeel();
+    const auto hover = list.getRowContainingPosition (list.getMouseXYRelative().x, list.getMouseXYRelative().y) == row
+                       && list.isMouseOver (true);
+    look.drawPresetBrowserListItem (g, columnIndex, row, names[row], { 0, 0, width, height }, row == selectedRow, false, hover);
+
+    if (kind == PresetBrowser::ColumnKind::Presets && browser.getOptions().showFavoriteIcons)
+    {
+        const auto on = browser.isFavorite (entries[row]);
+        g.setColour (look.highlightColour.withAlpha (on ? 1.0f : 0.4f));
+        fillPathWithin (g, look.createPresetBrowserIcons (on ? "favorite_on" : "favorite_off"),
+                        juce::Rectangle<int> (0, 0, height, height).reduced (7).toFloat());
+    }
+}
+
+void PresetBrowserColumn::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (kind == PresetBrowser::ColumnKind::Presets && browser.getOptions().showFavoriteIcons && e.x < list.getRowHeight()
+        && juce::isPositiveAndBelow (row, entries.size()))
+    {
+        browser.setFavorite (entries[row], ! browser.isFavorite (entries[row]));
+        return;
+    }
+
+    browser.selectRow (kind, row);
+}
+
+//==============================================================================
+PresetBrowser::ModalWindow::ModalWindow (PresetBrowser& owner, const juce::String& titleText, const juce::String& message, bool asksName,
+                                         const juce::String& initialName, std::function<void (const juce::String&)> whenOk)
+    : browser (owner), title (titleText), text (message), wantsName (asksName), onOk (std::move (whenOk))
+{
+    setName ("Dialog");
+    nameEditor.setName ("Name");
+    nameEditor.setText (initialName, false);
+    nameEditor.setFont (browser.getOptions().font.withHeight (18.0f));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    nameEditor.setColour (juce::TextEditor::textColourId, browser.getOptions().textColour);
+    nameEditor.setJustification (juce::Justification::centred);
+    nameEditor.onReturnKey = [this] { okButton.triggerClick(); };
+    nameEditor.setVisible (wantsName);
+    addChildComponent (nameEditor);
+
+    const auto close = [this] (bool ok) {
+        auto action = ok ? std::move (onOk) : nullptr;
+        const auto name = nameEditor.getText();
+        auto& owner = browser;
+
+        // This window goes with the call; the owner stays.
+        juce::MessageManager::callAsync ([safe = juce::WeakReference (&owner), action, name] {
+            if (safe == nullptr)
+                return;
+
+            safe->modalWindow.reset();
+
+            if (action)
+                action (name);
+        });
+    };
+
+    okButton.onClick = [close] { close (true); };
+    cancelButton.onClick = [close] { close (false); };
+    addAndMakeVisible (okButton);
+    addAndMakeVisible (cancelButton);
+}
+
+juce::Rectangle<int> PresetBrowser::ModalWindow::getDialogArea() const
+{
+    return getLocalBounds().withSizeKeepingCentre (std::min (getWidth() - 80, 400), std::min (getHeight() - 80, 150));
+}
+
+void PresetBrowser::ModalWindow::paint (juce::Graphics& g)
+{
+    // The title goes above the name's area, which is empty when no name is asked.
+    const auto labelArea = wantsName ? nameEditor.getBounds() : nameEditor.getBounds().withHeight (0);
+    browser.getPresetBrowserLookAndFeel().drawPresetBrowserDialog (g, getDialogArea(), labelArea, title, text);
+}
+
+void PresetBrowser::ModalWindow::resized()
+{
+    auto area = getDialogArea();
+    area.removeFromTop (50);
+    nameEditor.setBounds (area.removeFromTop (36).reduced (20, 0));
+    auto buttons = area.removeFromBottom (32);
+    okButton.setBounds (buttons.removeFromLeft (buttons.getWidth() / 2).reduced (20, 0));
+    cancelButton.setBounds (buttons.reduced (20, 0));
+}
+} // namespace vexa

@@ -1,0 +1,195 @@
+#include "core/controller/files/ProjectHandler.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/PresetTagIndex.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "base/values/Json.h"
+#include "support/Painting.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/presets/PresetBrowserPanel.h"
+#include "ui/tiles/TileFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace vexa::test
+{
+namespace
+{
+using namespace ::testing;
+using Kind = PresetBrowser::ColumnKind;
+
+/** An interface with one control. */
+struct Interface final : Plain<MidiProcessor>
+{
+    explicit Interface (MainController* controller) : Plain ("ScriptProcessor", controller, "Interface") { addParameterIds ({ "Knob" }); }
+
+    void processVexaEvent (VexaEvent&) override {}
+    bool isFrontInterface() const override { return true; }
+    juce::ValueTree exportScriptContent() const override
+    {
+        return { "Content", {}, { { "Control", { { "id", "Knob" }, { "value", knob.load() } } } } };
+    }
+    void restoreScriptContent (const juce::ValueTree& content) override { knob = content.getChild (0)["value"]; }
+
+    std::atomic<int> knob { 0 };
+};
+
+struct Presets : TileFixture
+{
+    Presets()
+    {
+        controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (std::unique_ptr<Processor> (&interface), nullptr);
+        controller.getUserPresetHandler().getTagIndex().setTagNames ({ "Dark", "Bright" });
+        save ("Bank/Category/A", 3, "Dark");
+        save ("Bank/Category/B", 5, "Bright");
+        registerPanels (controller);
+        root.setSize (810, 500);
+    }
+
+    void save (const juce::String& path, int knob, const juce::String& tag)
+    {
+        const auto file = folder.getChildFile (path + ".preset");
+        interface.knob = knob;
+        PresetHandler::saveUserPresetFile (controller, file, false);
+        pumpPending();
+        ASSERT_TRUE (writePresetTags (file, { tag }).wasOk());
+    }
+
+    PresetBrowser& open (const juce::String& properties = {})
+    {
+        root.setContent (json (R"({ "Type": "PresetBrowser")" + (properties.isEmpty() ? juce::String() : ", " + properties) + " }"));
+        return dynamic_cast<PresetBrowserPanel&> (*root.getCurrentFloatingPanel()).getBrowser();
+    }
+
+    /** Opens the bank and the category. */
+    PresetBrowser& openCategory (const juce::String& properties = {})
+    {
+        auto& browser = open (properties);
+        browser.selectRow (Kind::Banks, 0);
+        browser.selectRow (Kind::Categories, 0);
+        return browser;
+    }
+
+    static juce::StringArray presets (PresetBrowser& browser) { return browser.findColumn (Kind::Presets)->getNames(); }
+
+    static void answer (PresetBrowser& browser, bool ok, const juce::String& name = {})
+    {
+        ASSERT_NE (browser.getModalWindow(), nullptr);
+        browser.getModalWindow()->getNameEditor().setText (name);
+        (ok ? browser.getModalWindow()->getOkButton() : browser.getModalWindow()->getCancelButton()).triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return browser.getModalWindow() == nullptr; }));
+        pumpPending();
+    }
+
+    Interface& interface = *new Interface (&controller);
+    const juce::File folder = ProjectHandler::getUserPresetDirectory (controller.getProjectInfo());
+};
+
+TEST_F (Presets, ShowsThreeColumnsAndAClickLoadsAPreset)
+{
+    auto& browser = openCategory();
+    ASSERT_EQ (browser.getNumColumns(), 3);
+    EXPECT_EQ (browser.getColumn (0).getNames().joinIntoString (","), "Bank");
+    EXPECT_EQ (browser.getColumn (1).getNames().joinIntoString (","), "Category");
+    EXPECT_EQ (presets (browser).joinIntoString (","), "A,B");
+
+    interface.knob = 0;
+    showInWindow (root);
+    auto& list = browser.findColumn (Kind::Presets)->getList();
+    const auto row = list.getRowPosition (0, true).getCentre().toFloat().translated (40.0f, 0.0f);
+    WindowMouse (list).click (row);
+    ASSERT_TRUE (pumpUntil ([&] { return interface.knob == 3; }));
+    EXPECT_EQ (browser.getSelectedPreset(), folder.getChildFile ("Bank/Category/A.preset"));
+
+    savePicture (paintToImage (root), "preset-browser");
+
+    EXPECT_EQ (open (R"("NumColumns": 1)").getNumColumns(), 1);
+    EXPECT_EQ (presets (dynamic_cast<PresetBrowserPanel&> (*root.getCurrentFloatingPanel()).getBrowser()).joinIntoString (","), "A,B")
+        << "one column lists every preset below the folder";
+}
+
+TEST_F (Presets, SearchTextAndTagsNarrowTheList)
+{
+    auto& browser = openCategory();
+    browser.setSearchText ("b");
+    EXPECT_EQ (presets (browser).joinIntoString (","), "B");
+    browser.setSearchText ("dark");
+    EXPECT_EQ (presets (browser).joinIntoString (","), "A") << "tags are searched too";
+    browser.setSearchText ({});
+
+    browser.setTagActive ("Bright", true);
+    EXPECT_EQ (presets (browser).joinIntoString (","), "B");
+    browser.setTagActive ("Dark", true);
+    EXPECT_TRUE (presets (browser).isEmpty()) << "a preset must have every active tag";
+    browser.setTagActive ("Bright", false);
+    browser.setTagActive ("Dark", false);
+
+    browser.selectRow (Kind::Presets, 0);
+    browser.setEditingTags (true);
+    browser.toggleTagOfSelectedPreset ("Bright");
+    EXPECT_EQ (readPresetTags (folder.getChildFile ("Bank/Category/A.preset")).joinIntoString (","), "Dark,Bright");
+}
+
+TEST_F (Presets, SavingAsksANameAndListsTheNewPreset)
+{
+    auto& browser = openCategory();
+    browser.askToSavePreset();
+    answer (browser, true, "C");
+    EXPECT_TRUE (folder.getChildFile ("Bank/Category/C.preset").existsAsFile());
+    EXPECT_EQ (presets (browser).joinIntoString (","), "A,B,C");
+
+    browser.askToSavePreset();
+    answer (browser, true, "../../../Outside");
+    EXPECT_FALSE (folder.getParentDirectory().getChildFile ("Outside.preset").existsAsFile());
+    EXPECT_EQ (presets (browser).joinIntoString (","), "A,B,C");
+}
+
+TEST_F (Presets, NotesTypedInTheBrowserAreWrittenToTheFile)
+{
+    auto& browser = openCategory();
+    browser.selectRow (Kind::Presets, 1);
+    auto& notes = find<juce::TextEditor> (browser, "Notes");
+    showInWindow (root);
+    notes.grabKeyboardFocus();
+    typeText (notes, "Warm and wide");
+    browser.findColumn (Kind::Presets)->getList().grabKeyboardFocus();
+    pumpPending();
+    EXPECT_EQ (readPresetNotes (folder.getChildFile ("Bank/Category/B.preset")), "Warm and wide");
+}
+
+TEST_F (Presets, FavouritesAreKeptInTheDatabaseAndACorruptOneLosesNothingElse)
+{
+    const auto a = folder.getChildFile ("Bank/Category/A.preset");
+    openCategory().setFavorite (a, true);
+    EXPECT_EQ (parseJson (folder.getChildFile ("db.json").loadFileAsString())["Bank/Category/A.preset"]["Favorite"], juce::var (true));
+
+    auto& again = openCategory();
+    EXPECT_TRUE (again.isFavorite (a));
+    again.setShowFavoritesOnly (true);
+    EXPECT_EQ (presets (again).joinIntoString (","), "A");
+
+    ASSERT_TRUE (folder.getChildFile ("db.json").replaceWithText ("{ \"Bank/Category/A.preset\": [[[[ "));
+    auto& corrupt = openCategory();
+    EXPECT_FALSE (corrupt.isFavorite (a));
+    EXPECT_EQ (presets (corrupt).joinIntoString (","), "A,B");
+}
+
+TEST_F (Presets, ADeleteAsksFirstInTheBrowsersOwnDialog)
+{
+    auto& browser = openCategory();
+    browser.selectRow (Kind::Presets, 1);
+    pumpPending();
+    click (find (*browser.findColumn (Kind::Presets), "Delete"));
+    ASSERT_NE (browser.getModalWindow(), nullptr);
+    EXPECT_EQ (browser.getModalWindow()->getTitle(), "Delete Preset");
+    savePicture (paintToImage (browser), "preset-browser-dialog");
+
+    answer (browser, false);
+    EXPECT_TRUE (folder.getChildFile ("Bank/Category/B.preset").existsAsFile());
+
+    click (find (*browser.findColumn (Kind::Presets), "Delete"));
+    answer (browser, true);
+    EXPECT_FALSE (folder.getChildFile ("Bank/Category/B.preset").existsAsFile());
+    EXPECT_EQ (presets (browser).joinIntoString (","), "A");
+}
+} // namespace
+} // namespace vexa::test
