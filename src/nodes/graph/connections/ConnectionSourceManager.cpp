@@ -148,6 +148,16 @@ juce::ValueTree ConnectionSourceManager::findEnclosingNodeTree (const juce::Valu
     return {};
 }
 
+NodeBase* ConnectionSourceManager::findFirstTargetNode (NodeBase& source, const juce::ValueTree& list)
+{
+    auto* network = source.getRootNetwork();
+
+    if (network == nullptr || list.getNumChildren() == 0)
+        return nullptr;
+
+    return network->getNodeWithId (list.getChild (0)[PropertyIds::NodeId].toString());
+}
+
 parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (NodeBase& source, const juce::ValueTree& list, bool scaled)
 {
     auto* network = source.getRootNetwork();

@@ -43,6 +43,9 @@ public:
     */
     static parameter::dynamic_base::Ptr createConnectionTarget (NodeBase& source, const juce::ValueTree& connectionList, bool scaled);
 
+    /** The node that the list's first connection drives, or null. */
+    static NodeBase* findFirstTargetNode (NodeBase& source, const juce::ValueTree& connectionList);
+
     /** The tree itself if it is a "Node", else its closest ancestor that is. */
     static juce::ValueTree findEnclosingNodeTree (const juce::ValueTree&);
 

@@ -17,7 +17,7 @@ SwitchTargetConnections::SwitchTargetConnections (NodeBase& sourceNode, const ju
 void SwitchTargetConnections::rebuildConnections()
 {
     if (initialised)
-        holder->setParameter (&source, createConnectionTarget (source, getConnectionList(), true));
+        holder->setParameter (findFirstTargetNode (source, getConnectionList()), createConnectionTarget (source, getConnectionList(), true));
 }
 
 bool SwitchTargetConnections::hasUnresolvedConnections() const

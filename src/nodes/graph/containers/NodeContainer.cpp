@@ -125,6 +125,32 @@ void NodeContainer::refreshChannelLayout()
     }
 }
 
+void NodeContainer::prepareAgain()
+{
+    auto* network = self.getRootNetwork();
+
+    const auto specs = self.getLastSpecs();
+
+    if (network == nullptr || specs.sampleRate <= 0.0 || specs.blockSize <= 0 || specs.numChannels <= 0)
+        return;
+
+    {
+        const WriteLock guard (network->getNetworkLock());
+
+        try
+        {
+            network->getErrorList().clearErrors (&self);
+            self.prepare (specs);
+        }
+        catch (const Error& error)
+        {
+            network->getErrorList().recordError (self, error);
+        }
+    }
+
+    network->runPendingCallbacks();
+}
+
 void NodeContainer::parameterTreeChanged (const juce::ValueTree& child, bool wasAdded)
 {
     if (auto* network = self.getRootNetwork())

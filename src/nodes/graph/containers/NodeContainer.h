@@ -53,11 +53,23 @@ public:
     std::span<NodeBase* const> getChildren() const noexcept { return { children.data(), children.size() }; }
 
     virtual bool hasBuiltInParameters() const { return false; }
+
+    /** The header colour as ARGB; transparent for a container without one of its own. */
+    virtual juce::uint32 getContainerColour() const { return 0; }
     virtual int getChildBlockSize() const { return receivedSpecs.blockSize; }
     virtual double getChildSampleRate() const { return receivedSpecs.sampleRate; }
 
     /** A parameter over each of the node's built-in descriptions, over the stored tree of that name or a new one. */
     void createBuiltInParameters();
+
+    /** What the container was last given to prepare; empty before. */
+    const PrepareSpecs& getReceivedSpecs() const noexcept { return receivedSpecs; }
+
+    /** Prepares the container again with what it was last given, under the network's write lock, when what its
+        children get has changed (bypass, block size, factor); then the network's pending functions run. Nothing
+        before the first prepare.
+    */
+    void prepareAgain();
 
     /** Makes a connection from the macro parameter of that id. Void if there is none. */
     juce::var connectMacroParameter (const juce::var& sourceInfo, Parameter* target);
@@ -148,6 +160,7 @@ public:
     void prepare (PrepareSpecs) override;
     int getChildBlockSize() const override { return std::max (1, receivedSpecs.blockSize); }
     juce::String getNodeDescription() const override { return "a serial chain optimized for modulation sources"; }
+    juce::uint32 getContainerColour() const override { return 0xffbe952c; }
 
 private:
     std::vector<float> modulationBuffer;

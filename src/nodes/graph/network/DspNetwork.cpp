@@ -592,6 +592,8 @@ juce::StringArray DspNetwork::getListOfAllAvailableModuleIds() const
     return ids;
 }
 
+void DspNetwork::addFactory (std::unique_ptr<NodeFactory> factory) { factories.add (factory.release()); }
+
 juce::StringArray DspNetwork::getFactoryList() const
 {
     juce::StringArray ids;

@@ -279,6 +279,11 @@ public:
     juce::StringArray getListOfAllAvailableModuleIds() const;
     juce::StringArray getFactoryList() const;
 
+    /** A family of node types after the built-in ones, for a host or test that brings types of its own. Nodes of the
+        stored tree were made before it, so it serves only nodes added later.
+    */
+    void addFactory (std::unique_ptr<NodeFactory>);
+
     /** The nodes of one kind. */
     template <typename NodeClass>
     juce::Array<juce::WeakReference<NodeBase>> getListOfUsedNodes() const

@@ -141,8 +141,10 @@ void ModulationSourceNode::rebuildConnections()
     if (! initialised)
         return;
 
+    // A holder that drives clones looks for them from the node it is connected to.
     if (auto* holder = getParameterHolder())
-        holder->setParameter (createConnectionTarget (*this, getConnectionList(), isUsingNormalisedRange()));
+        holder->setParameter (findFirstTargetNode (*this, getConnectionList()),
+                              createConnectionTarget (*this, getConnectionList(), isUsingNormalisedRange()));
 }
 
 juce::var ModulationSourceNode::addConnectionTo (const juce::var& sourceInfo, Parameter* target)

@@ -34,7 +34,7 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree tree)
         data.setProperty (PropertyIds::Bypassed, false, getUndoManager());
 
     bypassListener.setCallback (data, { PropertyIds::Bypassed }, vexa::valuetree::AsyncMode::Synchronous,
-                                [this] (const juce::Identifier&, const juce::var& value) { NodeBase::setBypassed ((bool) value); });
+                                [this] (const juce::Identifier&, const juce::var& value) { setBypassed ((bool) value); });
 
     setDefaultValue (PropertyIds::NodeColour, 0);
     setDefaultValue (PropertyIds::Comment, "");

@@ -10,6 +10,7 @@
 
 namespace nodalis
 {
+class CloneNode;
 class DspNetwork;
 class Parameter;
 
@@ -142,6 +143,9 @@ public:
 
     /** Null for the root. */
     NodeBase* findParentNode() const;
+
+    /** The closest clone container above the node, or null. The node itself is never the answer. */
+    CloneNode* findParentCloneNode() const;
     void setParentNode (NodeBase*);
 
     /** While setParent() moves it or an ancestor. */

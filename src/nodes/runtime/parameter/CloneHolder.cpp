@@ -31,27 +31,26 @@ void clone_holder::disconnectFromCloneParent()
     cloneParent = nullptr;
 }
 
-void clone_holder::setParameter (NodeContext* sourceNode, dynamic_base::Ptr newTarget)
+void clone_holder::setParameter (NodeContext* targetNode, dynamic_base::Ptr newTarget)
 {
     if (auto* chain = dynamic_cast<dynamic_chain_base*> (newTarget.get()); chain != nullptr && chain->getNumTargets() == 1)
         newTarget = chain->getTarget (0);
 
     dynamic_base_holder::setParameter (newTarget);
     disconnectFromCloneParent();
-    sourceContext = sourceNode;
 
-    if (sourceNode == nullptr || newTarget == nullptr)
+    if (targetNode == nullptr || newTarget == nullptr)
     {
         const vexa::SpinReadWriteLock::ScopedWriteLock guard (targetLock);
         cloneTargets.clear();
         return;
     }
 
-    auto* manager = findEnclosingCloneManager (*sourceNode);
+    auto* manager = findEnclosingCloneManager (*targetNode);
 
     if (manager == nullptr)
     {
-        sourceNode->getErrorList().recordError (*sourceNode, { ErrorCode::CloneMismatch }, "Can't connect clone source to uncloned node");
+        targetNode->getErrorList().recordError (*targetNode, { ErrorCode::CloneMismatch }, "Can't connect clone source to uncloned node");
         setParameter (nullptr, nullptr);
         return;
     }
@@ -65,6 +64,7 @@ void clone_holder::setParameter (NodeContext* sourceNode, dynamic_base::Ptr newT
                                                       },
                                                       false);
     manager->addNumClonesListener (this);
+    numClonesChanged (manager->getNumClones());
 }
 
 void clone_holder::rebuildCloneTargets (wrap::clone_manager& manager)

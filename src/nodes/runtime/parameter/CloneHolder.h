@@ -26,10 +26,11 @@ public:
 
     using dynamic_base_holder::setParameter;
 
-    /** Connects to the target, inside the clone container that holds the node, or disconnects with null. A node in
-        no clone container records "Can't connect clone source to uncloned node" and ends disconnected.
+    /** Connects to a target of the first clone of the clone container that holds the target's node, or disconnects
+        with null. A target node in no clone container records "Can't connect clone source to uncloned node" and ends
+        disconnected. The node hears the container's clone count at once.
     */
-    void setParameter (NodeContext* sourceNode, dynamic_base::Ptr newTarget) override;
+    void setParameter (NodeContext* targetNode, dynamic_base::Ptr newTarget) override;
 
     /** Makes one target for each clone anew, and sends each the last value it was sent. */
     void rebuildCloneTargets (wrap::clone_manager&);
@@ -53,7 +54,6 @@ private:
     std::atomic<int> numLastValues { 0 };
     std::atomic<bool> normalisedInput { false };
     juce::WeakReference<wrap::clone_manager> cloneParent;
-    juce::WeakReference<NodeContext> sourceContext;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (clone_holder)
 };

@@ -1,0 +1,378 @@
+#include "nodes/graph/containers/BlockContainers.h"
+
+#include "nodes/graph/network/DspNetwork.h"
+
+namespace nodalis
+{
+namespace
+{
+    /** Every sample of the first N channels through the children as one frame. */
+    template <size_t N>
+    void processFrames (SerialNode::DynamicSerialProcessor& serial, std::span<float* const> channels, int numSamples) noexcept
+    {
+        std::array<float, N> frame;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t c = 0; c < N; ++c)
+                frame[c] = channels[c][i];
+
+            if constexpr (N == 1)
+                serial.processMonoFrame (frame);
+            else
+                serial.processStereoFrame (frame);
+
+            for (size_t c = 0; c < N; ++c)
+                channels[c][i] = frame[c];
+        }
+    }
+
+    /** A frame of any width as one of N channels: missing ones are silent, and further ones pass. */
+    template <size_t N>
+    void processFrameAs (SerialNode::DynamicSerialProcessor& serial, Frame frame) noexcept
+    {
+        std::array<float, N> local {};
+        const auto numShared = std::min (frame.size(), N);
+        std::copy_n (frame.begin(), numShared, local.begin());
+
+        if constexpr (N == 1)
+            serial.processMonoFrame (local);
+        else
+            serial.processStereoFrame (local);
+
+        std::copy_n (local.begin(), numShared, frame.begin());
+    }
+
+    void processFrameByWidth (SerialNode::DynamicSerialProcessor& serial, Frame frame) noexcept
+    {
+        if (frame.size() == 1)
+            serial.processMonoFrame (frame.first<1>());
+        else if (frame.size() == 2)
+            serial.processStereoFrame (frame.first<2>());
+    }
+} // namespace
+
+void ReblockingSerialNode::setBypassed (bool shouldBeBypassed)
+{
+    if (shouldBeBypassed == isBypassed())
+        return;
+
+    NodeBase::setBypassed (shouldBeBypassed);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return prepareAgain();
+
+    // Elsewhere the thread may be inside the network's processing, which a prepare would wait for.
+    juce::MessageManager::callAsync (
+        [weakNode = WeakPtr (this)]
+        {
+            if (auto* node = dynamic_cast<ReblockingSerialNode*> (weakNode.get()))
+                node->prepareAgain();
+        });
+}
+
+//==============================================================================
+template <int NumChannels>
+SingleSampleBlock<NumChannels>::SingleSampleBlock (DspNetwork* network, juce::ValueTree tree)
+    : ReblockingSerialNode (network, std::move (tree))
+{
+    attachTreeListeners (true);
+}
+
+template <int NumChannels>
+juce::String SingleSampleBlock<NumChannels>::getNodeDescription() const
+{
+    return "Per sample processing for " + juce::String (NumChannels) + " audio channels";
+}
+
+template <int NumChannels>
+void SingleSampleBlock<NumChannels>::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+
+    const auto numMissing = std::max (0, NumChannels - specs.numChannels);
+    const auto size = (size_t) (numMissing * std::max (0, specs.blockSize));
+
+    if (size != padding.size())
+        padding.assign (size, 0.0f);
+}
+
+template <int NumChannels>
+void SingleSampleBlock<NumChannels>::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (isBypassed())
+        return serial.process (block);
+
+    std::array<float*, NumChannels> channels {};
+    const auto numShared = std::min (block.getNumChannels(), NumChannels);
+    const auto numMissing = NumChannels - numShared;
+
+    if ((size_t) (numMissing * block.numSamples) > padding.size())
+        return;
+
+    std::copy_n (block.channels.begin(), numShared, channels.begin());
+
+    for (int c = numShared; c < NumChannels; ++c)
+    {
+        channels[(size_t) c] = padding.data() + (c - numShared) * block.numSamples;
+        std::fill_n (channels[(size_t) c], block.numSamples, 0.0f);
+    }
+
+    processFrames<(size_t) NumChannels> (serial, channels, block.numSamples);
+}
+
+template <int NumChannels>
+void SingleSampleBlock<NumChannels>::processFrame (Frame frame) noexcept
+{
+    processFrameAs<(size_t) NumChannels> (serial, frame);
+}
+
+template class SingleSampleBlock<1>;
+template class SingleSampleBlock<2>;
+
+//==============================================================================
+SingleSampleBlockX::SingleSampleBlockX (DspNetwork* network, juce::ValueTree tree) : ReblockingSerialNode (network, std::move (tree))
+{
+    attachTreeListeners (true);
+}
+
+void SingleSampleBlockX::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+}
+
+void SingleSampleBlockX::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (isBypassed())
+        return serial.process (block);
+
+    if (block.getNumChannels() == 1)
+        processFrames<1> (serial, block.channels, block.numSamples);
+    else if (block.getNumChannels() == 2)
+        processFrames<2> (serial, block.channels, block.numSamples);
+}
+
+void SingleSampleBlockX::processFrame (Frame frame) noexcept { processFrameByWidth (serial, frame); }
+
+//==============================================================================
+template <int Factor>
+OversampleNode<Factor>::OversampleNode (DspNetwork* network, juce::ValueTree tree) : ReblockingSerialNode (network, std::move (tree))
+{
+    attachTreeListeners (false);
+    createBuiltInParameters();
+}
+
+template <int Factor>
+NodeParameterDataList OversampleNode<Factor>::createInternalParameterList()
+{
+    NodeParameterDataList list;
+    list.add<&OversampleNode::setOversamplingFactor> (
+        this, { .name = "Oversampling", .min = 0, .max = 4, .step = 1, .defaultValue = 1, .valueNames = { "None", "2x", "4x", "8x", "16x" } });
+    return list;
+}
+
+template <int Factor>
+void OversampleNode<Factor>::setOversamplingFactor (double value)
+{
+    if constexpr (Factor == -1)
+    {
+        if (oversampler.setOversamplingIndex ((int) value))
+            prepareAgain();
+    }
+}
+
+template <int Factor>
+void OversampleNode<Factor>::prepare (PrepareSpecs specs)
+{
+    checkNoFrameProcessing (specs);
+
+    if (auto* network = getRootNetwork())
+        checkSampleRate (specs, network->getCurrentSpecs().sampleRate);
+
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+
+    if (! isBypassed())
+        oversampler.prepare (specs);
+}
+
+template <int Factor>
+void OversampleNode<Factor>::process (const ProcessDataDyn& block) noexcept
+{
+    if (isBypassed())
+    {
+        const ScopedCpuMeter meter (*this, block.numSamples);
+        return serial.process (block);
+    }
+
+    // The variable type measures only its bypassed path.
+    std::optional<ScopedCpuMeter> meter;
+
+    if constexpr (Factor != -1)
+        meter.emplace (*this, block.numSamples * Factor);
+
+    oversampler.process (block, [this] (const ProcessDataDyn& upsampled) { serial.process (upsampled); });
+}
+
+template <int Factor>
+void OversampleNode<Factor>::reset() noexcept
+{
+    oversampler.reset();
+    serial.reset();
+}
+
+template class OversampleNode<-1>;
+template class OversampleNode<2>;
+template class OversampleNode<4>;
+template class OversampleNode<8>;
+template class OversampleNode<16>;
+
+//==============================================================================
+template <int ChunkSize>
+FixedBlockNode<ChunkSize>::FixedBlockNode (DspNetwork* network, juce::ValueTree tree) : ReblockingSerialNode (network, std::move (tree))
+{
+    attachTreeListeners (true);
+}
+
+template <int ChunkSize>
+juce::String FixedBlockNode<ChunkSize>::getNodeDescription() const
+{
+    return "Split the audio signal into fixed length chunks of " + juce::String (ChunkSize) + " samples.";
+}
+
+template <int ChunkSize>
+int FixedBlockNode<ChunkSize>::getChildBlockSize() const
+{
+    return isBypassed() || receivedSpecs.blockSize == 1 ? receivedSpecs.blockSize : ChunkSize;
+}
+
+template <int ChunkSize>
+void FixedBlockNode<ChunkSize>::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+}
+
+template <int ChunkSize>
+void FixedBlockNode<ChunkSize>::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (isBypassed())
+        return serial.process (block);
+
+    block.forEachChunk (ChunkSize, [this] (const ProcessDataDyn& chunk) { serial.process (chunk); });
+}
+
+template <int ChunkSize>
+void FixedBlockNode<ChunkSize>::processFrame (Frame frame) noexcept
+{
+    processFrameByWidth (serial, frame);
+}
+
+template class FixedBlockNode<8>;
+template class FixedBlockNode<16>;
+template class FixedBlockNode<32>;
+template class FixedBlockNode<64>;
+template class FixedBlockNode<128>;
+template class FixedBlockNode<256>;
+
+//==============================================================================
+FixedBlockXNode::FixedBlockXNode (DspNetwork* network, juce::ValueTree tree) : ReblockingSerialNode (network, std::move (tree))
+{
+    attachTreeListeners (true);
+    blockSizeProperty.onChange = [this] (const juce::Identifier&, const juce::var& value) { setBlockSizeText (value.toString()); };
+    blockSizeProperty.initialise (*this);
+}
+
+void FixedBlockXNode::setBlockSizeText (const juce::String& text)
+{
+    const auto parsed = text.trim().getIntValue();
+    const auto isValid = parsed >= 8 && juce::isPowerOfTwo (parsed) && text.trim().containsOnly ("0123456789");
+
+    // Children are prepared for what they get: a fallback that changes the chunk length prepares them again as well.
+    blockSize = isValid ? parsed : 64;
+    prepareAgain();
+}
+
+int FixedBlockXNode::getChildBlockSize() const
+{
+    return isBypassed() || receivedSpecs.blockSize == 1 ? receivedSpecs.blockSize : blockSize.load();
+}
+
+void FixedBlockXNode::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+}
+
+void FixedBlockXNode::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+
+    if (isBypassed())
+        return serial.process (block);
+
+    switch (const auto size = blockSize.load())
+    {
+        case 8:
+        case 16:
+        case 32:
+        case 64:
+        case 128:
+        case 256:
+        case 512: block.forEachChunk (size, [this] (const ProcessDataDyn& chunk) { serial.process (chunk); }); break;
+        default: break;
+    }
+}
+
+void FixedBlockXNode::processFrame (Frame frame) noexcept { processFrameByWidth (serial, frame); }
+
+//==============================================================================
+RepitchNode::RepitchNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))
+{
+    attachTreeListeners (false);
+    createBuiltInParameters();
+}
+
+NodeParameterDataList RepitchNode::createInternalParameterList()
+{
+    NodeParameterDataList list;
+    list.add<&RepitchNode::setRepitchFactor> (this, { .name = "RepitchFactor", .min = 0.5, .max = 2.0, .centre = 1.0, .defaultValue = 1.0 });
+    list.add<&RepitchNode::setInterpolation> (
+        this, { .name = "Interpolation", .min = 0, .max = 2, .step = 1, .defaultValue = 0, .valueNames = { "Cubic", "Linear", "None" } });
+    return list;
+}
+
+void RepitchNode::setRepitchFactor (double value) noexcept { resampler.setFactor (value); }
+
+void RepitchNode::setInterpolation (double value) noexcept
+{
+    resampler.setInterpolation ((wrap::repitch_resampler::Interpolation) std::clamp ((int) value, 0, 2));
+}
+
+void RepitchNode::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+    resampler.prepare (specs);
+}
+
+void RepitchNode::process (const ProcessDataDyn& block) noexcept
+{
+    const ScopedCpuMeter meter (*this, block.numSamples);
+    resampler.process (block, [this] (const ProcessDataDyn& work) { serial.process (work); });
+}
+
+void RepitchNode::reset() noexcept
+{
+    resampler.reset();
+    serial.reset();
+}
+} // namespace nodalis

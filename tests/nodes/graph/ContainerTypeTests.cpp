@@ -1,0 +1,467 @@
+#include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/ProbeNode.h"
+#include "nodes/graph/containers/BlockContainers.h"
+#include "nodes/graph/containers/CloneNode.h"
+#include "nodes/graph/containers/EventContainers.h"
+#include "nodes/graph/node/Parameter.h"
+#include "support/Signals.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+    struct ContainerRow
+    {
+        const char* id;
+        const char* description;
+        juce::uint32 colour = 0;
+    };
+
+    const std::vector<ContainerRow>& getContainerRows()
+    {
+        static const std::vector<ContainerRow> rows {
+            { "chain", "A container for serial processing of nodes" },
+            { "split", "Processes each node independently and sums up the output." },
+            { "multi", "Process every channel with a different child node" },
+            { "modchain", "a serial chain optimized for modulation sources", 0xffbe952c },
+            { "midichain", "Sends MIDI events to child nodes", 0xffc65638 },
+            { "frame1_block", "Per sample processing for 1 audio channels" },
+            { "frame2_block", "Per sample processing for 2 audio channels" },
+            { "framex_block", "Enables per sample processing for the child nodes." },
+            { "oversample2x", "Processes the child nodes with a higher samplerate" },
+            { "oversample4x", "Processes the child nodes with a higher samplerate" },
+            { "oversample8x", "Processes the child nodes with a higher samplerate" },
+            { "oversample16x", "Processes the child nodes with a higher samplerate" },
+            { "oversample", "Processes the child nodes with a higher samplerate" },
+            { "fix8_block", "Split the audio signal into fixed length chunks of 8 samples." },
+            { "fix16_block", "Split the audio signal into fixed length chunks of 16 samples." },
+            { "fix32_block", "Split the audio signal into fixed length chunks of 32 samples." },
+            { "fix64_block", "Split the audio signal into fixed length chunks of 64 samples." },
+            { "fix128_block", "Split the audio signal into fixed length chunks of 128 samples." },
+            { "fix256_block", "Split the audio signal into fixed length chunks of 256 samples." },
+            { "fix_blockx", "Split the audio signal into adjustable fixed length chunks" },
+            { "offline", "" },
+            { "repitch", "Resamples the audio signal and processes its child nodes with a different sample rate" },
+            { "clone", "An array of equal nodes with dynamic resizing", 0xff949494 },
+            { "no_midi", "Prevents child nodes from processing MIDI events" },
+            { "soft_bypass", "Allows soft bypassing without clicks" },
+            { "sidechain", "Creates a empty audio by duplicating the channel amount for sidechain routing." },
+            { "branch", "Processes a single child based on the branch index" },
+        };
+        return rows;
+    }
+
+    juce::ValueTree gainNode (const juce::String& id, double decibels)
+    {
+        auto node = makeNode ("core.gain", id);
+        juce::ValueTree parameters ("Parameters");
+
+        for (const auto& [name, value] : { std::pair { "Gain", decibels }, std::pair { "Smoothing", 0.0 } })
+            parameters.addChild (juce::ValueTree ("Parameter", { { "ID", name }, { "Value", value } }), -1, nullptr);
+
+        node.addChild (parameters, -1, nullptr);
+        return node;
+    }
+
+    juce::ValueTree probe (const juce::String& id = "probe") { return makeNode ("test.probe", id); }
+
+    /** A network whose root chain gets its children after the probe family is known. */
+    struct Rig
+    {
+        Rig (NetworkHolderEffect& holder, int numChannels, int blockSize = 512)
+            : network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false))
+        {
+            addProbeFactory (*network);
+            network->setNumChannels (numChannels);
+            network->prepareToPlay (44100.0, (double) blockSize);
+        }
+
+        NodeBase* add (const juce::ValueTree& tree)
+        {
+            network->getRootNode()->getValueTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (tree, nullptr);
+            return network->getNodeWithId (tree["ID"].toString());
+        }
+
+        ProbeNode& getProbe (const juce::String& id = "probe") { return *dynamic_cast<ProbeNode*> (network->getNodeWithId (id)); }
+
+        juce::String getError (const juce::String& id) { return network->getErrorList().getErrorMessage (network->getNodeWithId (id)); }
+
+        DspNetwork::Ptr network;
+    };
+
+    juce::AudioBuffer<float> render (DspNetwork& network, int numChannels, int numSamples, float value)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+            std::fill_n (buffer.getWritePointer (c), numSamples, value);
+
+        network.process (buffer);
+        return buffer;
+    }
+
+    void setParameter (NodeBase& node, const juce::String& id, double value)
+    {
+        auto* parameter = node.findParameterById (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueWithUndo (value);
+    }
+} // namespace
+
+TEST_F (NetworkFixture, EveryContainerTypeIsListedInItsOrderAndDescribesItself)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+
+    juce::StringArray expected, listed;
+
+    for (const auto& row : getContainerRows())
+        expected.add (juce::String ("container.") + row.id);
+
+    for (const auto& id : network->getListOfAllAvailableModuleIds())
+        if (id.startsWith ("container."))
+            listed.add (id);
+
+    EXPECT_EQ (listed, expected);
+
+    for (const auto& row : getContainerRows())
+    {
+        for (auto* node : { dynamic_cast<NodeBase*> (network->create (juce::String ("container.") + row.id, "").getObject()),
+                            dynamic_cast<NodeBase*> (
+                                network
+                                    ->createFromJSON (juce::JSON::parse (juce::String (R"({"FactoryPath": "container.)") + row.id + R"(", "ID": "x_)" + row.id + "\"}"),
+                                                      network.get())
+                                    .getObject()) })
+        {
+            ASSERT_NE (node, nullptr) << row.id;
+            EXPECT_EQ (node->getNodeDescription(), row.description) << row.id;
+            EXPECT_EQ (dynamic_cast<NodeContainer*> (node)->getContainerColour(), row.colour) << row.id;
+        }
+    }
+}
+
+TEST_F (NetworkFixture, EveryContainerTypeRendersMonoAndStereoAndPlaysTheSameOnceReloaded)
+{
+    for (const auto& row : getContainerRows())
+    {
+        for (int numChannels : { 1, 2 })
+        {
+            const juce::String id (row.id);
+            auto inner = id == "clone" ? makeNode ("container.chain", "clone_child", { gainNode ("gain", -6.0)}) : gainNode ("gain", -6.0);
+            auto root = makeNode ("container.chain", "net", { makeNode ("container." + id, "c", { inner }) });
+
+            juce::AudioBuffer<float> outputs[2];
+            DspNetwork::Ptr first (new DspNetwork (holder, makeNetwork ("net", root), false));
+            const auto stored = first->getValueTree().createCopy();
+
+            for (auto& output : outputs)
+            {
+                DspNetwork::Ptr network (new DspNetwork (holder, &output == outputs ? first->getValueTree() : stored, false));
+                network->setNumChannels (numChannels);
+                network->prepareToPlay (44100.0, 512.0);
+                output = makeSine (numChannels, 512, 441.0, 44100.0);
+
+                network->process (output);
+
+                for (int c = 0; c < numChannels; ++c)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_TRUE (std::isfinite (output.getSample (c, i))) << id;
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < 512; i += 37)
+                    EXPECT_FLOAT_EQ (outputs[0].getSample (c, i), outputs[1].getSample (c, i)) << id << " channel " << c << " at " << i;
+        }
+    }
+}
+
+TEST_F (NetworkFixture, OversamplingHandsItsChildrenTheFactorAndRefusesFrames)
+{
+    Rig rig (holder, 2);
+    auto* oversampler = rig.add (makeNode ("container.oversample4x", "os", { probe() }));
+    EXPECT_EQ (rig.getProbe().preparedSpecs.sampleRate, 176400.0);
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 2048);
+
+    render (*rig.network, 2, 512, 0.5f);
+    ASSERT_EQ (rig.getProbe().blocks.size(), 1u);
+    EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 2048);
+
+    oversampler->getValueTree().setProperty ("Bypassed", true, nullptr);
+    EXPECT_EQ (rig.getProbe().preparedSpecs.sampleRate, 44100.0);
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 512);
+
+    rig.add (makeNode ("container.framex_block", "frames", { makeNode ("container.oversample2x", "inner") }));
+    EXPECT_TRUE (rig.getError ("inner").contains ("**Can't be used in frame processing context")) << rig.getError ("inner");
+
+    rig.add (makeNode ("container.oversample2x", "outer", { makeNode ("container.oversample2x", "nested") }));
+    EXPECT_TRUE (rig.getError ("nested").contains ("Samplerate mismatch")) << rig.getError ("nested");
+}
+
+TEST_F (NetworkFixture, TheVariableOversamplerTakesItsFactorFromItsParameter)
+{
+    Rig rig (holder, 1);
+    auto* oversampler = rig.add (makeNode ("container.oversample", "os", { probe() }));
+    ASSERT_NE (oversampler->findParameterById ("Oversampling"), nullptr);
+
+    setParameter (*oversampler, "Oversampling", 2.6);
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 2048);
+
+    setParameter (*oversampler, "Oversampling", 0.0);
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 512);
+    const auto out = render (*rig.network, 1, 512, 0.25f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 300), 0.25f);
+
+    auto* fixed = rig.add (makeNode ("container.oversample8x", "fixed", { probe ("p8") }));
+    EXPECT_EQ (fixed->findParameterById ("Oversampling"), nullptr);
+    EXPECT_EQ (rig.getProbe ("p8").preparedSpecs.blockSize, 4096);
+}
+
+TEST_F (NetworkFixture, AFixedBlockCutsTheBlockAndTimesEventsFromEachChunk)
+{
+    Rig rig (holder, 1);
+    rig.add (makeNode ("container.fix32_block", "fix", { probe() }));
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 32);
+
+    juce::AudioBuffer<float> buffer (1, 100);
+    buffer.clear();
+    std::array events { VexaEvent (VexaEvent::Type::NoteOn, 60, 100) };
+    events[0].setTimeStamp (40);
+    rig.network->process (buffer, events);
+
+    const auto& blocks = rig.getProbe().blocks;
+    ASSERT_EQ (blocks.size(), 4u);
+    EXPECT_EQ ((std::vector { blocks[0].numSamples, blocks[1].numSamples, blocks[2].numSamples, blocks[3].numSamples }),
+               (std::vector { 32, 32, 32, 4 }));
+    EXPECT_TRUE (blocks[0].eventTimes.empty());
+    EXPECT_EQ (blocks[1].eventTimes, std::vector { 8 });
+    EXPECT_EQ (events[0].getTimeStamp(), 40);
+
+    rig.getProbe().blocks.clear();
+    juce::AudioBuffer<float> shortBlock (1, 20);
+    shortBlock.clear();
+    rig.network->process (shortBlock);
+    ASSERT_EQ (rig.getProbe().blocks.size(), 1u);
+    EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 20);
+}
+
+TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForIt)
+{
+    Rig rig (holder, 1);
+    auto* fix = rig.add (makeNode ("container.fix_blockx", "fix", { probe() }));
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 64);
+
+    fix->setPropertyValue ("BlockSize", "16");
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 16);
+
+    for (auto text : { "48", "4", "letters", "0" })
+    {
+        fix->setPropertyValue ("BlockSize", "16");
+        fix->setPropertyValue ("BlockSize", text);
+        EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 64) << text;
+    }
+
+    rig.getProbe().blocks.clear();
+    render (*rig.network, 1, 200, 0.0f);
+    std::vector<int> lengths;
+
+    for (const auto& b : rig.getProbe().blocks)
+        lengths.push_back (b.numSamples);
+
+    EXPECT_EQ (lengths, (std::vector { 64, 64, 64, 8 }));
+}
+
+TEST_F (NetworkFixture, AMidiChainCutsTheBlockAtEachEvent)
+{
+    Rig rig (holder, 1);
+    rig.add (makeNode ("container.midichain", "midi", { probe() }));
+
+    juce::AudioBuffer<float> buffer (1, 512);
+    buffer.clear();
+    std::array events { VexaEvent (VexaEvent::Type::NoteOn, 60, 100), VexaEvent (VexaEvent::Type::NoteOn, 64, 100) };
+    events[0].setTimeStamp (100);
+    events[1].setTimeStamp (300);
+    rig.network->process (buffer, events);
+
+    const auto& p = rig.getProbe();
+    ASSERT_EQ (p.blocks.size(), 3u);
+    EXPECT_EQ ((std::vector { p.blocks[0].numSamples, p.blocks[1].numSamples, p.blocks[2].numSamples }), (std::vector { 100, 200, 212 }));
+    EXPECT_EQ (p.handledEvents, (std::vector<std::pair<int, int>> { { 100, 1 }, { 300, 2 } }));
+
+    rig.add (makeNode ("container.no_midi", "quiet", { probe ("deaf") }));
+    rig.network->process (buffer, events);
+    EXPECT_TRUE (rig.getProbe ("deaf").handledEvents.empty());
+}
+
+TEST_F (NetworkFixture, RepitchNeverHandsAChildMoreThanItWasPreparedFor)
+{
+    Rig rig (holder, 2);
+    auto* repitch = rig.add (makeNode ("container.repitch", "re", { probe() }));
+
+    for (auto [factor, expected] : { std::pair { 0.5, 1024 }, std::pair { 2.0, 256 }, std::pair { 0.3, 1024 } })
+    {
+        setParameter (*repitch, "RepitchFactor", factor);
+        rig.getProbe().blocks.clear();
+        render (*rig.network, 2, 512, 0.5f);
+
+        ASSERT_EQ (rig.getProbe().blocks.size(), 1u) << factor;
+        EXPECT_EQ (rig.getProbe().blocks[0].numSamples, expected) << factor;
+        EXPECT_LE (rig.getProbe().blocks[0].numSamples, rig.getProbe().preparedSpecs.blockSize) << factor;
+    }
+
+    // Cubic resampling of a constant leaves it, once past the first samples.
+    setParameter (*repitch, "RepitchFactor", 0.5);
+    render (*rig.network, 2, 512, 0.5f);
+    const auto out = render (*rig.network, 2, 512, 0.5f);
+    EXPECT_NEAR (out.getSample (1, 400), 0.5f, 1.0e-3f);
+}
+
+TEST_F (NetworkFixture, PerSampleContainersRunFramesAndPadAMissingChannel)
+{
+    Rig rig (holder, 1);
+    rig.add (makeNode ("container.frame2_block", "frames", { probe() }));
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 1);
+
+    render (*rig.network, 1, 16, 0.5f);
+    EXPECT_EQ (rig.getProbe().numFrames, 16);
+    EXPECT_EQ (rig.getProbe().frameWidths.front(), 2);
+
+    // A frame narrower than the container's: its second channel is a silent local sample.
+    std::array<float, 1> mono { 0.25f };
+    rig.network->getNodeWithId ("frames")->processFrame (mono);
+    EXPECT_EQ (rig.getProbe().frameWidths.back(), 2);
+
+    Rig wide (holder, 3);
+    wide.add (makeNode ("container.framex_block", "x", { probe() }));
+    render (*wide.network, 3, 16, 0.5f);
+    EXPECT_EQ (wide.getProbe().numFrames, 0);
+}
+
+TEST_F (NetworkFixture, SplitAndCloneSumTheirBranchesAsTheirModeSays)
+{
+    Rig rig (holder, 1);
+    rig.add (makeNode ("container.split", "split", { makeNode ("container.chain", "a"), makeNode ("container.chain", "b") }));
+    EXPECT_FLOAT_EQ (render (*rig.network, 1, 64, 0.5f).getSample (0, 10), 1.0f);
+
+    Rig clones (holder, 2);
+    auto* clone = clones.add (makeNode ("container.clone", "clone", { makeNode ("container.chain", "c1"), makeNode ("container.chain", "c2") }));
+    EXPECT_EQ (clone->findParameterById ("NumClones")->getValue(), 2.0);
+    EXPECT_FLOAT_EQ (render (*clones.network, 2, 64, 0.5f).getSample (1, 10), 1.0f);
+
+    setParameter (*clone, "SplitSignal", 1.0);
+    EXPECT_FLOAT_EQ (render (*clones.network, 2, 64, 0.5f).getSample (1, 10), 0.5f);
+    EXPECT_TRUE ((bool) clone->getValueTree()["IsVertical"] == false);
+
+    setParameter (*clone, "SplitSignal", 0.0);
+    EXPECT_TRUE ((bool) clone->getValueTree()["IsVertical"]);
+
+    // Five channels are no layout that the parallel modes know: the block passes.
+    Rig five (holder, 5);
+    five.add (makeNode ("container.clone", "clone", { makeNode ("container.chain", "k1", { gainNode ("g1", -100.0) }) }));
+    EXPECT_FLOAT_EQ (render (*five.network, 5, 64, 0.5f).getSample (4, 10), 0.5f);
+}
+
+TEST_F (NetworkFixture, CloneCountBypassesTheRestAndEditsReachEveryClone)
+{
+    Rig rig (holder, 1);
+    auto cloneTree = makeNode ("container.clone", "clone");
+    juce::ValueTree nodes ("Nodes");
+
+    for (int i = 0; i < 5; ++i)
+        nodes.appendChild (makeNode ("container.chain", "c" + juce::String (i), { gainNode ("g" + juce::String (i), 0.0) }), nullptr);
+
+    cloneTree.appendChild (nodes, nullptr);
+    auto* clone = dynamic_cast<CloneNode*> (rig.add (cloneTree));
+    ASSERT_NE (clone, nullptr);
+    EXPECT_EQ (clone->findParameterById ("NumClones")->getTreeWithValue()["MaxValue"], juce::var (5));
+
+    // A new clone while all of them run raises the count with it.
+    setParameter (*clone, "NumClones", 5.0);
+    cloneTree.getChildWithName ("Nodes").appendChild (makeNode ("container.chain", "c5", { gainNode ("g5", 0.0) }), nullptr);
+    EXPECT_EQ (clone->findParameterById ("NumClones")->getValue(), 6.0);
+    cloneTree.getChildWithName ("Nodes").removeChild (5, nullptr);
+    EXPECT_EQ (clone->findParameterById ("NumClones")->getValue(), 5.0);
+
+    struct CountListener final : wrap::clone_manager::Listener
+    {
+        void numClonesChanged (int n) override { counts.push_back (n); }
+        std::vector<int> counts;
+    } listener;
+
+    clone->getCloneManager()->addNumClonesListener (&listener);
+    setParameter (*clone, "NumClones", 3.0);
+    EXPECT_EQ (listener.counts, std::vector { 3 });
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (rig.network->getNodeWithId ("c" + juce::String (i))->isBypassed(), i >= 3) << i;
+
+    rig.network->getNodeWithId ("g2")->getValueTree().setProperty ("Comment", "shared", nullptr);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (rig.network->getNodeWithId ("g" + juce::String (i))->getValueTree()["Comment"].toString(), "shared") << i;
+
+    clone->getValueTree().setProperty ("ShowClones", false, nullptr);
+    clone->getValueTree().setProperty ("DisplayedClones", "1,3-4", nullptr);
+    EXPECT_EQ ((std::vector { clone->isShowingClone (0), clone->isShowingClone (1), clone->isShowingClone (2), clone->isShowingClone (3) }),
+               (std::vector { true, false, true, true }));
+
+    clone->getCloneManager()->removeNumClonesListener (&listener);
+
+    Rig wrong (holder, 1);
+    wrong.add (makeNode ("container.clone", "bad", { gainNode ("root", 0.0) }));
+    EXPECT_TRUE (wrong.getError ("bad").contains ("clone root element must be a container")) << wrong.getError ("bad");
+}
+
+TEST_F (NetworkFixture, SoftBypassFadesOverItsSmoothingTime)
+{
+    Rig rig (holder, 1);
+    auto* soft = dynamic_cast<SoftBypassNode*> (rig.add (makeNode ("container.soft_bypass", "soft", { probe() })));
+    ASSERT_NE (soft, nullptr);
+    EXPECT_EQ (soft->getNumFadeSamples(), 882);
+
+    rig.getProbe().getValueTree().setProperty ("Write", 0.0, nullptr);
+    EXPECT_FLOAT_EQ (render (*rig.network, 1, 512, 1.0f).getSample (0, 100), 0.0f);
+
+    soft->getValueTree().setProperty ("Bypassed", true, nullptr);
+    const auto first = render (*rig.network, 1, 512, 1.0f);
+    const auto second = render (*rig.network, 1, 512, 1.0f);
+    EXPECT_NEAR (first.getSample (0, 441), 0.5f, 2.0e-3f);
+    EXPECT_NEAR (second.getSample (0, 881 - 512), 1.0f - 1.0f / 882.0f, 2.0e-3f);
+    EXPECT_FLOAT_EQ (second.getSample (0, 400), 1.0f);
+
+    const auto blocksBefore = rig.getProbe().blocks.size();
+    render (*rig.network, 1, 512, 1.0f);
+    EXPECT_EQ (rig.getProbe().blocks.size(), blocksBefore);
+
+    const auto resetsBefore = rig.getProbe().numResets;
+    soft->getValueTree().setProperty ("Bypassed", false, nullptr);
+    render (*rig.network, 1, 512, 1.0f);
+    EXPECT_GT (rig.getProbe().numResets, resetsBefore);
+
+    soft->setPropertyValue ("SmoothingTime", 0);
+    EXPECT_EQ (soft->getNumFadeSamples(), 0);
+}
+
+TEST_F (NetworkFixture, ASidechainGivesItsChildrenSilentChannelsOfTheirOwn)
+{
+    Rig rig (holder, 2);
+    rig.add (makeNode ("container.sidechain", "side", { probe() }));
+    EXPECT_EQ (rig.getProbe().preparedSpecs.numChannels, 4);
+    rig.getProbe().getValueTree().setProperty ("Write", 0.75, nullptr);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const auto out = render (*rig.network, 2, 64, 0.5f);
+        const auto& block = rig.getProbe().blocks.back();
+        ASSERT_EQ (block.numChannels, 4);
+        EXPECT_EQ (block.peaks, (std::vector { 0.5f, 0.5f, 0.0f, 0.0f }));
+        EXPECT_FLOAT_EQ (out.getSample (1, 3), 0.75f);
+    }
+
+    Rig offline (holder, 1);
+    offline.add (makeNode ("container.offline", "off", { probe() }));
+    EXPECT_EQ (offline.getProbe().preparedSpecs.blockSize, 512);
+    render (*offline.network, 1, 64, 0.5f);
+    EXPECT_TRUE (offline.getProbe().blocks.empty());
+}
+} // namespace vexa::test
