@@ -38,16 +38,20 @@ void jpanner<NumVoices>::setRule (double index) noexcept
 }
 
 template <int NumVoices>
-juce::dsp::Panner<float>& jpanner<NumVoices>::getUpdatedPanner() noexcept
+void jpanner<NumVoices>::update (juce::dsp::Panner<float>& panner, Settings& s) noexcept
 {
-    auto& panner = this->objects.get();
-
-    if (auto& s = settings.get(); s.changed.exchange (false))
+    if (s.changed.exchange (false))
     {
         panner.setRule ((juce::dsp::PannerRule) s.rule.load());
         panner.setPan (s.pan);
     }
+}
 
+template <int NumVoices>
+juce::dsp::Panner<float>& jpanner<NumVoices>::getUpdatedPanner() noexcept
+{
+    auto& panner = this->objects.get();
+    update (panner, settings.get());
     return panner;
 }
 
@@ -65,8 +69,14 @@ void jpanner<NumVoices>::prepare (const PrepareSpecs& specs)
 template <int NumVoices>
 void jpanner<NumVoices>::reset() noexcept
 {
+    // The gains jump to where the settings put them.
+    auto* s = settings.begin();
+
     for (auto& panner : this->objects)
+    {
+        update (panner, *s++);
         panner.reset();
+    }
 }
 
 template <int NumVoices>

@@ -39,6 +39,7 @@ private:
     };
 
     juce::dsp::Panner<float>& getUpdatedPanner() noexcept;
+    static void update (juce::dsp::Panner<float>&, Settings&) noexcept;
 
     PolyData<Settings, NumVoices> settings;
 };

@@ -1,0 +1,186 @@
+#include "nodes/library/NodeFixture.h"
+#include "nodes/library/jdsp/JChorus.h"
+#include "nodes/library/jdsp/JCompressor.h"
+#include "nodes/library/jdsp/JDelay.h"
+#include "nodes/library/jdsp/JLinkwitzRiley.h"
+#include "nodes/library/jdsp/JPanner.h"
+
+namespace nodalis
+{
+namespace
+{
+using JuceNode = test::Node;
+
+juce::AudioBuffer<float> impulse (int numChannels, int numSamples)
+{
+    auto buffer = test::silence (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        buffer.setSample (c, 0, 1.0f);
+
+    return buffer;
+}
+
+/** The sample where most of an impulse comes out. */
+int findPeak (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    const auto* samples = buffer.getReadPointer (channel);
+    return (int) std::distance (samples, std::max_element (samples, samples + buffer.getNumSamples(),
+                                                           [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+}
+
+template <typename Delay>
+void expectDelay (JuceNode& fixture, int expected)
+{
+    const auto output = fixture.process (impulse (2, 2048));
+    EXPECT_EQ (findPeak (output, 0), expected);
+    EXPECT_EQ (findPeak (output, 1), expected);
+    EXPECT_NEAR (output.getSample (0, expected), 1.0f, 1.0e-3f);
+}
+
+TEST_F (JuceNode, TheDelaysTakeMillisecondsAlsoBeforeTheyArePrepared)
+{
+    create<jdsp::jdelay_base<jdsp::jdelay, 1>> (48000.0, 2048, 2);
+    set ("DelayTime", 10);
+    expectDelay<jdsp::jdelay> (*this, 480);
+
+    set ("Limit", 5);
+    set ("DelayTime", 10);
+    expectDelay<jdsp::jdelay> (*this, 240);
+
+    // Set before the first prepare, both are put in force by it, the limit first.
+    node.create<jdsp::jdelay_base<jdsp::jdelay_cubic, 1>>();
+    node.getParameters().applyDefaults();
+    set ("DelayTime", 10);
+    node.prepare ({ 48000.0, 2048, 2, &handler });
+    expectDelay<jdsp::jdelay_cubic> (*this, 480);
+
+    // A new rate keeps the time.
+    node.prepare ({ 44100.0, 2048, 2, &handler });
+    expectDelay<jdsp::jdelay_cubic> (*this, 441);
+}
+
+TEST_F (JuceNode, APolyphonicDelaySetsEveryLineOutsideAVoiceAndItsOwnInside)
+{
+    create<jdsp::jdelay_base<jdsp::jdelay_thiran, numPolyphonicVoices>> (44100.0, 512, 1);
+    set ("DelayTime", 5);
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 9);
+        EXPECT_EQ (findPeak (process (impulse (1, 512)), 0), 220);
+        set ("DelayTime", 1);
+        node.reset();
+        EXPECT_EQ (findPeak (process (impulse (1, 512)), 0), 44);
+    }
+
+    const plyx::Types::PolyHandler::VoiceScope scope (handler, 200);
+    EXPECT_EQ (findPeak (process (impulse (1, 512)), 0), 220);
+}
+
+TEST_F (JuceNode, ADelayLeavesChannelsThatItWasNotPreparedFor)
+{
+    create<jdsp::jdelay_base<jdsp::jdelay, 1>> (48000.0, 512, 2);
+    set ("DelayTime", 1);
+
+    const auto input = vexa::test::makeNoise (4, 512, 6);
+    const auto output = process (input);
+
+    EXPECT_NEAR (output.getSample (0, 100), input.getSample (0, 100 - 48), 1.0e-4f);
+    EXPECT_EQ (output.getSample (3, 100), input.getSample (3, 100));
+}
+
+TEST_F (JuceNode, TheBalancedPannerAtTheCentrePassesStereo)
+{
+    create<jdsp::jpanner<1>> (44100.0, 512, 2);
+    const auto stereo = vexa::test::makeNoise (2, 512, 1);
+    EXPECT_EQ (vexa::test::getLargestDifference (process (stereo), stereo), 0.0f);
+
+    set ("Pan", 2.0);
+    node.reset();
+    const auto right = process (stereo);
+    EXPECT_EQ (right.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_EQ (right.getSample (1, 7), stereo.getSample (1, 7));
+
+    const auto mono = vexa::test::makeNoise (1, 512, 1);
+    EXPECT_EQ (vexa::test::getLargestDifference (process (mono), mono), 0.0f);
+}
+
+TEST_F (JuceNode, TheCompressorAtARatioOfOneLeavesEveryLevel)
+{
+    auto& comp = create<jdsp::jcompressor> (44100.0, 512, 2);
+    set ("Treshold", -40);
+
+    const auto input = vexa::test::makeNoise (2, 512, 3);
+    EXPECT_EQ (vexa::test::getLargestDifference (process (input), input), 0.0f);
+    EXPECT_EQ (comp.getLastGain(), 1.0f);
+
+    for (int query = 0; query < 2; ++query)
+    {
+        double value = -1.0;
+        EXPECT_TRUE (node.handleModulation (value));
+        EXPECT_EQ (value, 0.0);
+    }
+
+    // Above the threshold it follows JUCE's rule, and reports the reduction.
+    set ("Ratio", 4);
+    set ("Attack", 0);
+    const auto loud = process (vexa::test::makeConstant (2, 512, 1.0f));
+    const auto expected = std::pow (100.0f, 0.25f - 1.0f);
+    EXPECT_NEAR (loud.getSample (1, 511), expected, 1.0e-4f);
+
+    double value = 0.0;
+    node.handleModulation (value);
+    EXPECT_NEAR (value, 1.0 - expected, 1.0e-4);
+}
+
+TEST_F (JuceNode, TheCrossoverHalvesSumToAFlatAllPass)
+{
+    const auto render = [&] (double type, double frequency)
+    {
+        create<jdsp::jlinkwitzriley> (44100.0, 4096, 1);
+        set ("Type", type);
+        set ("Frequency", 1000);
+        set ("Frequency", frequency);
+        return process (impulse (1, 4096));
+    };
+
+    auto sum = render (0, 1000);
+    sum.addFrom (0, 0, render (1, 1000), 0, 0, 4096);
+    EXPECT_LT (vexa::test::getLargestDifference (sum, render (2, 1000)), 1.0e-6f);
+
+    juce::dsp::FFT fft (12);
+    std::vector<float> spectrum (8192, 0.0f);
+    std::copy_n (sum.getReadPointer (0), 4096, spectrum.begin());
+    fft.performFrequencyOnlyForwardTransform (spectrum.data());
+
+    for (int bin = 1; bin < 2048; ++bin)
+        ASSERT_NEAR (spectrum[(size_t) bin], 1.0f, 1.0e-3f) << bin;
+
+    // The ends of the range leave the cutoff where it was.
+    for (const auto ignored : { 20.0, 20000.0, std::numeric_limits<double>::infinity() })
+        EXPECT_EQ (vexa::test::getLargestDifference (render (0, ignored), render (0, 1000)), 0.0f) << ignored;
+
+    EXPECT_GT (vexa::test::getLargestDifference (render (0, 5000), render (0, 1000)), 0.01f);
+}
+
+TEST_F (JuceNode, TheChorusTakesOnlyWhatItCanHandle)
+{
+    create<jdsp::jchorus> (44100.0, 512, 2);
+
+    for (const auto* name : { "CentreDelay", "Depth", "Feedback", "Rate", "Mix" })
+        for (const auto value : { -1000.0, 1000.0, std::numeric_limits<double>::quiet_NaN() })
+            set (name, value);
+
+    set ("Mix", 0);
+    const auto input = vexa::test::makeNoise (2, 512, 2);
+
+    for (int block = 0; block < 10; ++block)
+        process (input);
+
+    EXPECT_LT (vexa::test::getLargestDifference (process (input), input), 1.0e-6f);
+
+    set ("Mix", 0.5);
+    EXPECT_GT (vexa::test::getLargestDifference (process (input), input), 0.01f);
+}
+} // namespace
+} // namespace nodalis
