@@ -21,11 +21,28 @@
 #include "nodes/library/core/Recorder.h"
 #include "nodes/library/core/Smoother.h"
 #include "nodes/library/core/StretchPlayer.h"
+#include "nodes/library/dynamics/DynamicsWrapper.h"
+#include "nodes/library/dynamics/EnvelopeFollower.h"
+#include "nodes/library/dynamics/UpdownComp.h"
+#include "nodes/library/envelope/Ahdsr.h"
+#include "nodes/library/envelope/SilentKiller.h"
+#include "nodes/library/envelope/SimpleAr.h"
+#include "nodes/library/fx/Bitcrush.h"
+#include "nodes/library/fx/Haas.h"
+#include "nodes/library/fx/PhaseDelay.h"
+#include "nodes/library/fx/Reverb.h"
+#include "nodes/library/fx/SampleAndHold.h"
+#include "nodes/library/jdsp/JChorus.h"
+#include "nodes/library/jdsp/JCompressor.h"
+#include "nodes/library/jdsp/JDelay.h"
+#include "nodes/library/jdsp/JLinkwitzRiley.h"
+#include "nodes/library/jdsp/JPanner.h"
 #include "nodes/library/math/OpNode.h"
 #include "nodes/library/routing/PublicMod.h"
 #include "nodes/library/routing/Selector.h"
 #include "nodes/library/routing/SendReceive.h"
 #include "nodes/runtime/OpaqueNode.h"
+#include "nodes/runtime/voices/IllegalPoly.h"
 #include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
@@ -60,12 +77,24 @@ struct ControlOutputs
 {
     void initialise (NodeContext&) {}
     int getNumOutputs() const noexcept { return 0; }
-    void setNumOutputs (int) {}
+    void setNumOutputs (int, bool = true) {}
     void call (int, double) {}
     void callEachClone (int, double, bool) {}
 };
 
 const Expected frequency { "Frequency", 20, 20000, 0.1, 0.229905, 220 };
+const double envelopeTimeSkew = std::log (0.5) / std::log (0.03);
+
+const std::vector<Expected> dynamicsParameters { { "Threshhold", -100, 0, 0.1, std::log (0.5) / std::log (88.0 / 100.0), 0 },
+                                                 { "Attack", 0, 250, 0.1, std::log (0.5) / std::log (0.2), 50 },
+                                                 { "Release", 0, 250, 0.1, std::log (0.5) / std::log (0.2), 50 },
+                                                 { "Ratio", 1, 32, 0.1, std::log (0.5) / std::log (3.0 / 31.0), 1 },
+                                                 { "Sidechain", 0, 2, 1, 1, 0, { "Disabled", "Original", "Sidechain" } } };
+
+const std::vector<Expected> delayParameters (double max, double skew)
+{
+    return { { "Limit", 0, max, 0, skew, max }, { "DelayTime", 0, max, 0, skew, 0 } };
+}
 const juce::StringArray offOn { "Off", "On" };
 
 TEST (NodeParameterLists, AreThoseOfTheCatalogues)
@@ -183,6 +212,65 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
         { make<control::sliderbank<ControlOutputs>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::multilogic::node<control::multilogic::delay_cable>::type<1>>(),
           { { "Value", 0, 1, 0, 1, 0 }, { "DelayTimeSamples", 0, 44100, 0, 1, 0 } } },
+
+        { make<envelope::simple_ar<256, ControlOutputs>>(),
+          { { "Attack", 0, 1000, 0.1, 0.30103, 10 },
+            { "Release", 0, 1000, 0.1, 0.30103, 10 },
+            { "Gate", 0, 1, 1, 1, 0 },
+            { "AttackCurve", 0, 1, 0, 1, 0 } } },
+        { make<envelope::ahdsr<1, ControlOutputs>>(),
+          { { "Attack", 0, 10000, 0.1, envelopeTimeSkew, 10 },
+            { "AttackLevel", 0, 1, 0, 1, 1 },
+            { "Hold", 0, 10000, 0.1, envelopeTimeSkew, 20 },
+            { "Decay", 0, 10000, 0.1, envelopeTimeSkew, 300 },
+            { "Sustain", 0, 1, 0, 1, 0.5 },
+            { "Release", 0, 10000, 0.1, envelopeTimeSkew, 20 },
+            { "AttackCurve", 0, 1, 0, 1, 0.5 },
+            { "Retrigger", 0, 1, 1, 1, 0 },
+            { "Gate", 0, 1, 1, 1, 0 } } },
+        { make<envelope::silent_killer<256>>(), { { "Threshold", -120, -60, 1, 1, -100 }, { "Active", 0, 1, 1, 1, 1 } } },
+
+        { make<dynamics::gate>(), dynamicsParameters },
+        { make<dynamics::comp>(), dynamicsParameters },
+        { make<dynamics::limiter>(), dynamicsParameters },
+        { make<dynamics::updown_comp>(),
+          { { "LowThreshold", -100, 0, 0, std::log (0.5) / std::log (82.0 / 100.0), -100 },
+            { "LowRatio", 0.2, 100, 0, std::log (0.5) / std::log (0.8 / 99.8), 1 },
+            { "HighThreshold", -100, 0, 0, std::log (0.5) / std::log (94.0 / 100.0), 0 },
+            { "HighRatio", 0.2, 100, 0, std::log (0.5) / std::log (0.8 / 99.8), 1 },
+            { "Knee", 0, 0.3, 0, 1, 0.15 },
+            { "Attack", 0, 1000, 0, std::log (0.5) / std::log (0.05), 50 },
+            { "Release", 0, 1000, 0, std::log (0.5) / std::log (0.05), 50 },
+            { "RMS", 0, 1, 1, 1, 1, offOn } } },
+        { make<dynamics::envelope_follower>(),
+          { { "Attack", 0, 1000, 0.1, std::log (0.5) / std::log (0.05), 20 },
+            { "Release", 0, 1000, 0.1, std::log (0.5) / std::log (0.05), 20 },
+            { "ProcessSignal", 0, 1, 0, 1, 0 } } },
+
+        { make<fx::reverb>(), { { "Damping", 0, 1, 0, 1, 0.5 }, { "Width", 0, 1, 0, 1, 0.5 }, { "Size", 0, 1, 0, 1, 0.5 } } },
+        { make<wrap::illegal_poly<fx::reverb>>(), { { "Damping", 0, 1, 0, 1, 0.5 }, { "Width", 0, 1, 0, 1, 0.5 }, { "Size", 0, 1, 0, 1, 0.5 } } },
+        { make<fx::sampleandhold<256>>(), { { "Counter", 1, 64, 1, 1, 1 } } },
+        { make<fx::bitcrush<1>>(), { { "BitDepth", 4, 16, 0.1, 1, 16 }, { "Mode", 0, 1, 1, 1, 0, { "DC", "Bipolar" } } } },
+        { make<fx::haas<256>>(), { { "Position", -1, 1, 0.1, 1, 0 } } },
+        { make<fx::phase_delay<1>>(), { { "Frequency", 20, 20000, 0.1, 0.229905, 400 } } },
+
+        { make<jdsp::jchorus>(),
+          { { "CentreDelay", 0, 100, 0, 1, 7 },
+            { "Depth", 0, 1, 0, 1, 0.25 },
+            { "Feedback", -1, 1, 0, 1, 0 },
+            { "Rate", 0, 100, 0, std::log (0.5) / std::log (0.1), 1 },
+            { "Mix", 0, 1, 0, 1, 0.5 } } },
+        { make<jdsp::jlinkwitzriley>(), { { "Frequency", 20, 20000, 0, 0.229905, 2000 }, { "Type", 0, 2, 1, 1, 0, { "LP", "HP", "AP" } } } },
+        { make<jdsp::jdelay_base<jdsp::jdelay, 1>>(), delayParameters (1000, std::log (0.5) / std::log (0.1)) },
+        { make<jdsp::jdelay_base<jdsp::jdelay_cubic, 256>>(), delayParameters (30, 1) },
+        { make<jdsp::jcompressor>(),
+          { { "Treshold", -100, 0, 0, std::log (0.5) / std::log (88.0 / 100.0), 0 },
+            { "Ratio", 1, 32, 0, std::log (0.5) / std::log (7.0 / 31.0), 1 },
+            { "Attack", 0, 300, 0, std::log (0.5) / std::log (50.0 / 300.0), 1 },
+            { "Release", 0, 300, 0, std::log (0.5) / std::log (10.0 / 300.0), 100 } } },
+        { make<jdsp::jpanner<256>>(),
+          { { "Pan", -1, 1, 0, 1, 0 },
+            { "Rule", 0, 6, 1, 1, 1, { "Linear", "Balanced", "Sine3dB", "Sine4.5dB", "Sine6dB", "Sqrt3dB", "Sqrt4p5dB" } } } },
     };
 
     for (const auto& c : cases)
