@@ -34,7 +34,7 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                                                "analyse.goniometer", "control.pack_resizer", "control.pack2_writer",
                                                "control.pack3_writer", "control.pack4_writer", "control.pack5_writer",
                                                "control.pack6_writer", "control.pack7_writer", "control.pack8_writer",
-                                               "control.cable_pack", "control.cable_table", "control.file_analyser",
+                                               "control.cable_pack", "control.cable_table", "control.file_analyser", "control.sliderbank", "control.clone_pack",
                                                "dynamics.gate",     "dynamics.comp",    "dynamics.limiter",    "dynamics.updown_comp",
                                                "dynamics.envelope_follower", "jdsp.jlinkwitzriley", "jdsp.jcompressor",
                                                "envelope.simple_ar", "envelope.ahdsr" };

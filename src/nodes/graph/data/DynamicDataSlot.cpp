@@ -257,6 +257,26 @@ void sliderpack::initialise (NodeBase* node)
                                     });
 }
 
+sliderbank_pack::sliderbank_pack (DataReceiver receiver, int slotIndex) : dynamicT (receiver, slotIndex) { internalData->setNumSliders (16); }
+
+void sliderbank_pack::initialise (NodeBase* node)
+{
+    dynamicT::initialise (node);
+
+    if (node == nullptr)
+        return;
+
+    outputs = node->getValueTree().getOrCreateChildWithName (PropertyIds::SwitchTargets, node->getUndoManager());
+    outputListener.setCallback (outputs, vexa::valuetree::AsyncMode::Synchronous, [this] (juce::ValueTree, bool) { updateNumSliders(); });
+    updateNumSliders();
+}
+
+void sliderbank_pack::updateNumSliders()
+{
+    if (auto* pack = dynamic_cast<vexa::SliderPackData*> (getCurrentlyUsedData()); pack != nullptr && outputs.getNumChildren() > 0)
+        pack->setNumSliders (outputs.getNumChildren());
+}
+
 audiofile::audiofile (DataReceiver receiver, int slotIndex) : dynamicT (receiver, slotIndex)
 {
     getSourceWatcher().addSourceListener (this);

@@ -156,6 +156,20 @@ private:
     vexa::valuetree::PropertyListener numSlidersListener;
 };
 
+/** The slider pack of "sliderbank": as many sliders as the node has outputs in its "SwitchTargets". */
+class sliderbank_pack final : public pimpl::dynamicT<vexa::SliderPackData>
+{
+public:
+    sliderbank_pack (DataReceiver, int slotIndex);
+    void initialise (NodeBase*) override;
+
+private:
+    void updateNumSliders();
+
+    juce::ValueTree outputs;
+    vexa::valuetree::ChildListener outputListener;
+};
+
 /** Keeps "MinValue" and "MaxValue" and the buffer's range in step. */
 class audiofile final : public pimpl::dynamicT<vexa::MultiChannelAudioBuffer>, public vexa::ComplexDataUIBase::SourceListener
 {
