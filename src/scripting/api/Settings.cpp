@@ -24,6 +24,22 @@ juce::var toArray (const juce::StringArray& texts)
     return result;
 }
 
+/** A text of the open device, or "" without one. */
+template <const juce::String& (juce::AudioIODevice::*text)() const noexcept>
+juce::String describeOpenDevice (Settings& s)
+{
+    auto* device = s.getCurrentDevice();
+    return device != nullptr ? (device->*text)() : juce::String();
+}
+
+/** A change of the device setup, which inside a host has no devices to change. */
+template <auto change, typename Value>
+void changeDevices (Settings& s, Value value)
+{
+    if (s.getDeviceManager() != nullptr)
+        (s.driver.*change) (value);
+}
+
 constexpr auto perfettoMissing = "Perfetto is not enabled, make sure to compile your project / VEXA with PERFETTO=1";
 } // namespace
 
@@ -78,45 +94,15 @@ void Settings::addDeviceMethods()
                    return toArray (names);
                });
 
-    addMethod ("getCurrentAudioDeviceType",
-               [] (Settings& s)
-               {
-                   auto* device = s.getCurrentDevice();
-                   return device != nullptr ? device->getTypeName() : juce::String();
-               });
-
-    addMethod ("setAudioDeviceType",
-               [] (Settings& s, const juce::String& name)
-               {
-                   if (s.getDeviceManager() != nullptr)
-                       s.driver.setAudioDeviceType (name);
-               });
-
+    addMethod<&describeOpenDevice<&juce::AudioIODevice::getTypeName>> ("getCurrentAudioDeviceType");
+    addMethod<&changeDevices<&AudioProcessorDriver::setAudioDeviceType, const juce::String&>> ("setAudioDeviceType");
     addMethod<&Settings::getAvailableDeviceNames> ("getAvailableDeviceNames");
-
-    addMethod ("getCurrentAudioDevice",
-               [] (Settings& s)
-               {
-                   auto* device = s.getCurrentDevice();
-                   return device != nullptr ? device->getName() : juce::String();
-               });
-
-    addMethod ("setAudioDevice",
-               [] (Settings& s, const juce::String& name)
-               {
-                   if (s.getDeviceManager() != nullptr)
-                       s.driver.setAudioDevice (name);
-               });
-
+    addMethod<&describeOpenDevice<&juce::AudioIODevice::getName>> ("getCurrentAudioDevice");
+    addMethod<&changeDevices<&AudioProcessorDriver::setAudioDevice, const juce::String&>> ("setAudioDevice");
     addMethod ("getAvailableOutputChannels", [] (Settings& s) { return toArray (VexaSettings::getChannelPairs (s.getCurrentDevice())); });
     addMethod<&Settings::getCurrentOutputChannel> ("getCurrentOutputChannel");
 
-    addMethod ("setOutputChannel",
-               [] (Settings& s, int pair)
-               {
-                   if (s.getDeviceManager() != nullptr)
-                       s.driver.setOutputChannelPair (pair);
-               });
+    addMethod<&changeDevices<&AudioProcessorDriver::setOutputChannelPair, int>> ("setOutputChannel");
 
     addMethod ("getAvailableBufferSizes",
                [] (Settings& s)
@@ -131,12 +117,7 @@ void Settings::addDeviceMethods()
 
     addMethod ("getCurrentBufferSize", [] (Settings& s) { return s.getDeviceManager() != nullptr ? s.driver.getCurrentBlockSize() : 0; });
 
-    addMethod ("setBufferSize",
-               [] (Settings& s, int size)
-               {
-                   if (s.getDeviceManager() != nullptr)
-                       s.driver.setCurrentBlockSize (size);
-               });
+    addMethod<&changeDevices<&AudioProcessorDriver::setCurrentBlockSize, int>> ("setBufferSize");
 
     addMethod ("getAvailableSampleRates",
                [] (Settings& s)
@@ -156,12 +137,7 @@ void Settings::addDeviceMethods()
                    return device != nullptr ? device->getCurrentSampleRate() : -1.0;
                });
 
-    addMethod ("setSampleRate",
-               [] (Settings& s, double rate)
-               {
-                   if (s.getDeviceManager() != nullptr)
-                       s.driver.setCurrentSampleRate (rate);
-               });
+    addMethod<&changeDevices<&AudioProcessorDriver::setCurrentSampleRate, double>> ("setSampleRate");
 }
 
 juce::var Settings::getAvailableDeviceNames() const

@@ -29,13 +29,14 @@ public:
     MainController& controller;
     AudioProcessorDriver& driver;
 
+    /** Null inside a host. */
+    juce::AudioDeviceManager* getDeviceManager() const noexcept;
+    juce::AudioIODevice* getCurrentDevice() const noexcept;
+
 private:
     void addDeviceMethods();
     void addMidiMethods();
     void addOtherMethods();
-
-    juce::AudioDeviceManager* getDeviceManager() const noexcept;
-    juce::AudioIODevice* getCurrentDevice() const noexcept;
     juce::var getAvailableDeviceNames() const;
     int getCurrentOutputChannel() const;
 };

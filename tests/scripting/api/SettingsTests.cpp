@@ -1,4 +1,5 @@
 #include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/support/FakeDevice.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/TemporaryFolder.h"
@@ -67,5 +68,42 @@ TEST_F (SettingsApi, StoresWhatItIsGivenAndReportsTheMissingTracer)
     const auto errors = takeSoftErrors();
     ASSERT_EQ (errors.size(), 2);
     EXPECT_EQ (errors[0], "Perfetto is not enabled, make sure to compile your project / VEXA with PERFETTO=1");
+}
+
+TEST (SettingsWithDevices, ReadAndChangeTheOpenDevice)
+{
+    // The devices outlive the controller, whose driver keeps their setup as it goes.
+    juce::AudioProcessorPlayer player;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+
+    TestController controller;
+    auto& driver = controller.getSettingManager();
+    driver.attachDevices ({ manager, player, nullptr, [] (const juce::String&) {} });
+    driver.initialiseDevices (nullptr);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+
+    registerScriptProcessors (controller);
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    const auto evaluate = [&] (const juce::String& expression)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return juce::JSON::toString (script->getScriptEngine()->evaluate (expression), true);
+    };
+
+    EXPECT_EQ (evaluate ("Settings.getAvailableDeviceTypes()"), "[\"Fake\"]");
+    EXPECT_EQ (evaluate ("[Settings.getCurrentAudioDeviceType(), Settings.getCurrentAudioDevice()]"), "[\"Fake\", \"Fake\"]");
+    EXPECT_EQ (evaluate ("Settings.getAvailableDeviceNames()"), "[\"Fake\"]");
+    EXPECT_EQ (evaluate ("[Settings.getCurrentOutputChannel(), Settings.getCurrentSampleRate()]"), "[0, 44100.0]");
+    EXPECT_EQ (evaluate ("Settings.getAvailableSampleRates()"), "[\"44100\", \"96000\"]");
+
+    evaluate ("Settings.setBufferSize(192)");
+    EXPECT_EQ (manager.getAudioDeviceSetup().bufferSize, 192);
+    evaluate ("Settings.setAudioDeviceType('Nothing like it')");
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), "Fake");
 }
 } // namespace vexa::test
