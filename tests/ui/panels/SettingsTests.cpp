@@ -1,0 +1,150 @@
+#include "core/controller/SampleManager.h"
+#include "core/controller/files/ProjectHandler.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "core/controller/settings/AutoSaver.h"
+#include "support/Painting.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/settings/CustomSettingsWindow.h"
+#include "ui/panels/settings/SettingWindows.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Row = CustomSettingsWindow::Row;
+
+struct Settings : TileFixture, GlobalSettingManager::ScaleFactorListener
+{
+    Settings()
+    {
+        registerPanels (controller);
+        controller.getSettingManager().addScaleFactorListener (this);
+    }
+
+    ~Settings() override { controller.getSettingManager().removeScaleFactorListener (this); }
+
+    void scaleFactorChanged (float factor) override { heardFactor = factor; }
+
+    CustomSettingsWindowPanel& open (const juce::String& properties = {})
+    {
+        root.setContent (json (R"({ "Type": "CustomSettings")" + (properties.isEmpty() ? juce::String() : ", " + properties) + " }"));
+        return dynamic_cast<CustomSettingsWindowPanel&> (*root.getCurrentFloatingPanel());
+    }
+
+    static juce::ComboBox& box (CustomSettingsWindowPanel& panel, Row row)
+    {
+        return dynamic_cast<juce::ComboBox&> (panel.getWindow().getControl (row));
+    }
+
+    float heardFactor = 0.0f;
+};
+
+TEST_F (Settings, TheCustomPageSetsTheDiskModeAndTheZoom)
+{
+    root.setSize (400, 600);
+    auto& panel = open();
+    EXPECT_EQ (panel.getWindow().getHeight(), 13 * 40 + 40);
+
+    auto& streaming = box (panel, Row::StreamingMode);
+    streaming.setText ("Slow - HDD", juce::sendNotificationSync);
+    EXPECT_EQ (controller.getSettingManager().diskMode.load(), 1);
+
+    auto& zoom = box (panel, Row::ScaleFactor);
+    EXPECT_EQ (zoom.getText(), "100%");
+    zoom.setText ("125%", juce::sendNotificationSync);
+    EXPECT_EQ (heardFactor, 1.25f) << "the plug-in's window follows the listeners";
+
+    savePicture (paintToImage (panel), "custom-settings");
+}
+
+TEST_F (Settings, TheDiskModeIsInTheGeneralSettingsFileAfterTheInstanceCloses)
+{
+    juce::File file;
+
+    {
+        TestController instance;
+        registerPanels (instance);
+        FloatingTile tile (&instance, nullptr);
+        tile.setSize (400, 600);
+        tile.setContent (json (R"({ "Type": "CustomSettings" })"));
+        auto& panel = dynamic_cast<CustomSettingsWindowPanel&> (*tile.getCurrentFloatingPanel());
+        box (panel, Row::StreamingMode).setText ("Slow - HDD", juce::sendNotificationSync);
+        file = instance.getSettingManager().getGlobalSettingsFile();
+    }
+
+    ASSERT_TRUE (file.existsAsFile());
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("DISK_MODE"), 1) << xml->toString();
+}
+
+TEST_F (Settings, ARowSwitchedOffAndOnShowsAgainAndTheListTakesItsOwnFactors)
+{
+    auto& panel = open (R"("ClearMidiCC": false, "ScaleFactorList": [1.0, 1.1, 0.333])");
+    EXPECT_FALSE (panel.getWindow().getControl (Row::ClearMidiCC).isVisible());
+    EXPECT_EQ (box (panel, Row::ScaleFactor).getItemText (2), "33%");
+
+    controller.getSettingManager().setGlobalScaleFactor (1.1);
+    panel.getWindow().rebuildEntries();
+    EXPECT_EQ (box (panel, Row::ScaleFactor).getText(), "110%") << "1.1 finds its own entry";
+
+    panel.fromDynamicObject (json (R"({ "Type": "CustomSettings" })"));
+    EXPECT_TRUE (panel.getWindow().getControl (Row::ClearMidiCC).isVisible());
+
+    const auto written = panel.toDynamicObject();
+    EXPECT_EQ (juce::JSON::toString (written["ScaleFactorList"], true), "[0.5, 0.75, 1.0, 1.25, 1.5, 2.0]");
+    EXPECT_EQ (written["UseOpenGL"], juce::var (true));
+}
+
+struct SettingsWindow : Settings
+{
+    juce::var value (const char* id) { return controller.getSettingManager().getSettingsObject().getSetting (id); }
+
+    juce::BooleanPropertyComponent& row (SettingWindows& window, const juce::String& name)
+    {
+        return find<juce::BooleanPropertyComponent> (window.getPropertyPanel(), name);
+    }
+
+    juce::Component host;
+};
+
+TEST_F (SettingsWindow, CancelLeavesTheValueSaveKeepsItAndAutosaveStarts)
+{
+    host.setSize (800, 600);
+    EXPECT_FALSE (controller.getAutoSaver().isTimerRunning());
+
+    {
+        auto& window = SettingWindows::show (controller, host);
+        savePicture (paintToImage (window), "setting-windows");
+        row (window, "Enable Autosave").setState (true);
+        EXPECT_TRUE (controller.getAutoSaver().isTimerRunning());
+        click (window.getButton ("Cancel"));
+        ASSERT_TRUE (pumpUntil ([&] { return host.getNumChildComponents() == 0; }));
+    }
+
+    EXPECT_EQ (value ("EnableAutosave"), juce::var (false));
+
+    auto& window = SettingWindows::show (controller, host);
+    row (window, "Enable Callstack").setState (true);
+    click (window.getButton ("Save"));
+    ASSERT_TRUE (pumpUntil ([&] { return host.getNumChildComponents() == 0; }));
+    EXPECT_EQ (value ("EnableCallstack"), juce::var (true));
+}
+
+TEST_F (SettingsWindow, EachTabShowsItsCategoryAndUndoTakesBackOneEdit)
+{
+    SettingWindows window (controller);
+    EXPECT_TRUE (window.getPropertyPanel().getSectionNames().contains ("Other Settings"));
+    window.setCurrentTab (2);
+    EXPECT_TRUE (window.getPropertyPanel().getSectionNames().contains ("Midi Settings"));
+    window.setCurrentTab (0);
+
+    row (window, "Enable Callstack").setState (true);
+    row (window, "Enable Optimizations").setState (true);
+    click (window.getButton ("Undo"));
+    EXPECT_EQ (value ("EnableOptimizations"), juce::var (false));
+    EXPECT_EQ (value ("EnableCallstack"), juce::var (true));
+}
+} // namespace
+} // namespace vexa::test
