@@ -23,6 +23,10 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
             if (! juce::StringArray { "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "jdsp" }.contains (path.upToFirstOccurrenceOf (".", false, false)))
                 continue;
 
+            // A node class of its own, with its own test.
+            if (path == "analyse.specs")
+                continue;
+
             walked.add (path);
             auto* node = dynamic_cast<WrapperNode*> (network->create (path, "").getObject());
             ASSERT_NE (node, nullptr) << path;

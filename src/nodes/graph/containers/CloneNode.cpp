@@ -221,7 +221,7 @@ void CloneNode::checkStructure (bool wasAdded)
     if (numClones != numChildrenSeen)
     {
         numChildrenSeen = numClones;
-        cloneData.getCloneChangeBroadcaster().sendMessage (juce::sendNotificationSync, numClones);
+        cloneData.getCloneChangeBroadcaster().sendMessage (juce::sendNotificationSync, static_cast<NodeContext*> (this));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/graph/node/SpecNode.h"
 #include "nodes/library/analyse/Analyser.h"
 
 namespace nodalis
@@ -13,6 +14,7 @@ void analyse::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedNode, wrap::data<analyse::fft, displaybuffer>>(),
         monoNode<InterpretedNode, wrap::data<analyse::oscilloscope, displaybuffer>>(),
         monoNode<InterpretedNode, wrap::data<analyse::goniometer, displaybuffer>>(),
+        { "specs", &createNodeOfClass<SpecNode>, &createNodeOfClass<SpecNode> },
     };
 
     factory.registerRows (rows);

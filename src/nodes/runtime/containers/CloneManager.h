@@ -43,14 +43,14 @@ public:
     */
     virtual std::vector<parameter::dynamic_base::Ptr> getCloneTargets (const parameter::dynamic_base& targetInFirstClone) = 0;
 
-    /** Sent, synchronously with the number of clones, after clones were added or removed. */
-    vexa::LambdaBroadcaster<int>& getCloneChangeBroadcaster() noexcept { return cloneChangeBroadcaster; }
+    /** Sent, synchronously with the clone container, after clones were added or removed. */
+    vexa::LambdaBroadcaster<NodeContext*>& getCloneChangeBroadcaster() noexcept { return cloneChangeBroadcaster; }
 
 private:
     std::atomic<int> numClones { 1 };
     vexa::SpinReadWriteLock listenerLock;
     std::vector<juce::WeakReference<Listener>> listeners;
-    vexa::LambdaBroadcaster<int> cloneChangeBroadcaster;
+    vexa::LambdaBroadcaster<NodeContext*> cloneChangeBroadcaster;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (clone_manager)
 };

@@ -57,7 +57,7 @@ void clone_holder::setParameter (NodeContext* targetNode, dynamic_base::Ptr newT
 
     cloneParent = manager;
     rebuildCloneTargets (*manager);
-    manager->getCloneChangeBroadcaster().addListener (*this, [] (clone_holder& h, int)
+    manager->getCloneChangeBroadcaster().addListener (*this, [] (clone_holder& h, NodeContext*)
                                                       {
                                                           if (auto* m = h.cloneParent.get())
                                                               h.rebuildCloneTargets (*m);
