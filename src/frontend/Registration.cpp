@@ -1,6 +1,7 @@
 #include "frontend/Registration.h"
 
 #include "core/controller/MainController.h"
+#include "frontend/GlobalCableRegistration.h"
 #include "modules/effects/EffectModules.h"
 #include "modules/hardcoded/HardcodedModules.h"
 #include "modules/midi/MidiModules.h"
@@ -31,6 +32,7 @@ void registerRuntime (MainController& controller)
     registerPanels (controller);
     registerXYZProviderEditors();
     registerScriptGraphics (controller);
+    registerGlobalCables (controller);
     installProjectDocumentation (controller);
 }
 } // namespace vexa

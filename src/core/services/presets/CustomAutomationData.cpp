@@ -93,19 +93,26 @@ juce::Result CustomAutomationData::addConnection (const List& earlierSlots, Main
         return juce::Result::ok();
     }
 
-    const auto automationId = description["automationId"].toString();
+    if (const auto automationId = description["automationId"].toString(); automationId.isNotEmpty())
+    {
+        for (auto* slot : earlierSlots)
+            if (slot->getId() == automationId)
+            {
+                connections.push_back (std::make_unique<MetaConnection> (*slot));
+                return juce::Result::ok();
+            }
 
-    if (automationId.isEmpty())
+        return juce::Result::fail ("Can't find automation ID for meta automation: " + automationId);
+    }
+
+    const auto cableId = description["cableId"].toString();
+    const auto* cables = controller.getServices().find<CableConnections>();
+
+    if (cableId.isEmpty() || cables == nullptr || cables->create == nullptr)
         return juce::Result::fail ("unknown target type: " + juce::JSON::toString (description, true));
 
-    for (auto* slot : earlierSlots)
-        if (slot->getId() == automationId)
-        {
-            connections.push_back (std::make_unique<MetaConnection> (*slot));
-            return juce::Result::ok();
-        }
-
-    return juce::Result::fail ("Can't find automation ID for meta automation: " + automationId);
+    connections.push_back (cables->create (controller, cableId, *this));
+    return juce::Result::ok();
 }
 
 void CustomAutomationData::setValue (float value, DispatchType type, const ConnectionFilter& filter)

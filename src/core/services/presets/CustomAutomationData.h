@@ -28,8 +28,19 @@ public:
 
     using ConnectionFilter = std::function<bool (const ConnectionBase&)>;
 
+    /** The connection to a global cable. The node graph defines it, and the frontend makes it through CableConnections. */
+    class CableConnection;
+
+    /** A service that makes the connection of a "cableId" to the global cable of that id, which the node graph owns.
+        Without it, or without its function, a "cableId" is an unknown target.
+    */
+    struct CableConnections
+    {
+        std::function<std::unique_ptr<ConnectionBase> (MainController&, const juce::String& cableId, CustomAutomationData& owner)> create;
+    };
+
     /** The description has "ID", "min", "max", "middlePosition", "stepSize", "allowMidiAutomation", "allowHostAutomation" and
-        "connections". A connection has a "processorId" and "parameterId", or the "automationId" of an earlier slot.
+        "connections". A connection has a "processorId" and "parameterId", the "automationId" of an earlier slot, or a "cableId".
         A slot is always made; getResult() tells what was wrong with its description.
     */
     CustomAutomationData (const List& earlierSlots, MainController&, int index, const juce::var& description);

@@ -1,0 +1,95 @@
+#include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/graph/routing/CustomAutomationCableConnection.h"
+#include "nodes/graph/routing/GlobalRoutingNodes.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+using Manager = routing::GlobalRoutingManager;
+using SlotType = Manager::SlotBase::SlotType;
+
+namespace
+{
+struct RecordingTarget final : Manager::CableTargetBase
+{
+    void selectCallback (juce::Component*) override {}
+    juce::String getTargetId() const override { return "recorder"; }
+    void sendValue (double value) override { values.push_back (value); }
+    juce::Path getTargetIcon() const override { return {}; }
+
+    std::vector<double> values;
+};
+
+CustomAutomationData::Ptr makeSlot (MainController& controller, const juce::String& json)
+{
+    return new CustomAutomationData ({}, controller, 0, juce::JSON::parse (json));
+}
+
+Manager::Cable::Ptr cableOf (MainController& controller, const juce::String& id)
+{
+    return dynamic_cast<Manager::Cable*> (Manager::obtainShared (&controller)->findOrAddSlot (id, SlotType::Cable).get());
+}
+} // namespace
+
+TEST_F (NetworkFixture, ACableIdIsAnUnknownTargetUntilTheFrontendLetsSlotsMakeCables)
+{
+    const auto description = R"({"ID": "A", "connections": [{"cableId": "gain"}]})";
+    EXPECT_TRUE (makeSlot (controller, description)->getResult().getErrorMessage().startsWith ("unknown target type: "));
+
+    CustomAutomationData::CableConnection::registerMaker (controller);
+    auto slot = makeSlot (controller, description);
+    ASSERT_TRUE (slot->getResult().wasOk()) << slot->getResult().getErrorMessage();
+    ASSERT_EQ (slot->getConnections().size(), 1u);
+    EXPECT_EQ (slot->getConnections()[0]->getConnectionName(), "Cable: gain");
+    EXPECT_TRUE (makeSlot (controller, R"({"ID": "B", "connections": [{"nothing": 1}]})")->getResult().getErrorMessage().startsWith ("unknown target type: "));
+}
+
+TEST_F (NetworkFixture, ASlotAndItsCableFollowEachOtherThroughTheSlotsRangeWithoutEcho)
+{
+    CustomAutomationData::CableConnection::registerMaker (controller);
+    auto slot = makeSlot (controller, R"({"ID": "A", "min": 0, "max": 100, "connections": [{"cableId": "gain"}]})");
+    auto cable = cableOf (controller, "gain");
+    EXPECT_EQ (cable->getTargets()[0]->getTargetId(), "Automation");
+
+    RecordingTarget other;
+    cable->connectTarget (&other);
+
+    slot->setValue (50.0f, dispatch::DispatchType::sync);
+    EXPECT_EQ (cable->getValue(), 0.5);
+    EXPECT_EQ (other.values.back(), 0.5);
+    EXPECT_EQ (slot->getConnections()[0]->getTargetValue(), 0.5f);
+
+    const auto heard = other.values.size();
+    cable->broadcastValue (&other, 0.25);
+    EXPECT_EQ (slot->getValue(), 25.0f);
+    EXPECT_EQ (other.values.size(), heard) << "the slot does not send the cable's value back";
+
+    cable->disconnectTarget (&other);
+    slot = nullptr;
+    EXPECT_EQ (cable->getNumTargets(), 0) << "the slot's connection leaves the cable with it";
+}
+
+TEST_F (NetworkFixture, ASlotsValueMovesTheOutputOfACableNode)
+{
+    CustomAutomationData::CableConnection::registerMaker (controller);
+
+    juce::ValueTree cableNode = makeNode ("routing.global_cable", "cable");
+    juce::ValueTree properties ("Properties");
+    properties.appendChild ({ "Property", { { "ID", "Connection" }, { "Value", "gain" } } }, nullptr);
+    cableNode.appendChild (properties, nullptr);
+
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "root", { cableNode, makeNode ("core.gain", "g") })), false));
+    auto* smoothing = network->getNodeWithId ("g")->findParameterById ("Smoothing");
+    network->getNodeWithId ("cable")->addConnectionTo (0, smoothing);
+    network->prepareToPlay (44100.0, 512.0);
+
+    auto slot = makeSlot (controller, R"({"ID": "A", "connections": [{"cableId": "gain"}]})");
+    slot->setValue (0.25f, dispatch::DispatchType::sync);
+    EXPECT_NEAR (smoothing->getValue(), ParameterRange::fromValueTree (smoothing->getTreeWithValue()).fromNormalised (0.25), 1.0e-6);
+
+    network->getNodeWithId ("cable")->findParameterById ("Value")->setValueWithUndo (0.75);
+    EXPECT_EQ (slot->getValue(), 0.75f);
+}
+} // namespace vexa::test
