@@ -9,6 +9,7 @@
 #include "scripting/api/Synth.h"
 #include "scripting/objects/DataModuleReferences.h"
 #include "scripting/objects/EffectReferences.h"
+#include "scripting/objects/ScriptedMidiPlayer.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
 #include "scripting/objects/ScriptingModulator.h"
 #include "scripting/objects/SynthReferences.h"
@@ -103,6 +104,22 @@ ScriptRoutingMatrix* getRoutingMatrix (Synth& synth, const juce::String& id)
     return new ScriptRoutingMatrix (synth.getScriptHost(), processor);
 }
 
+ScriptedMidiPlayer* getMidiPlayer (Synth& synth, const juce::String& id)
+{
+    auto* processor = ProcessorHelpers::findProcessorWithId (getRoot (synth), id);
+
+    if (processor == nullptr)
+        synth.reportSoftError (id + " was not found");
+
+    if (processor == nullptr || ! isA<MidiPlayer> (*processor))
+    {
+        synth.reportSoftError (id + " is not a MIDI Player");
+        processor = nullptr;
+    }
+
+    return new ScriptedMidiPlayer (synth.getScriptHost(), processor);
+}
+
 ScriptingSynth* getChildSynthByIndex (Synth& synth, int index)
 {
     if (! isInOnInit (synth))
@@ -185,6 +202,7 @@ void Synth::addLookupMethods()
 
     addMethod<&getMidiProcessor> ("getMidiProcessor");
     addMethod<&getRoutingMatrix> ("getRoutingMatrix");
+    addMethod<&getMidiPlayer> ("getMidiPlayer");
     addMethod<&getChildSynthByIndex> ("getChildSynthByIndex");
     addMethod<&getIdList> ("getIdList");
     addMethod<&getModulatorIndex> ("getModulatorIndex");

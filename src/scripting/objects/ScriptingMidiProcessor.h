@@ -7,14 +7,7 @@ namespace vexa::ScriptingObjects
 class ScriptingMidiProcessor final : public AssignableModuleReference
 {
 public:
-    ScriptingMidiProcessor (ScriptHost* owner, Processor* processor) : AssignableModuleReference (owner, processor, "Invalid MidiProcessor")
-    {
-        addScriptParametersConstant();
-        addAttributeConstants();
-        addAttributeMethods();
-        addStateMethods();
-        addScriptControlMethods();
-    }
+    ScriptingMidiProcessor (ScriptHost* owner, Processor* processor);
 
     juce::Identifier getObjectName() const override { return "MidiProcessor"; }
 };

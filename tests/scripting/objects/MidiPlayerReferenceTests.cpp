@@ -1,0 +1,126 @@
+#include "modules/effects/MidiMetronome.h"
+#include "modules/midi/MidiPlayer.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** A MIDI player before the script, and the script's reference to it as "player". */
+class MidiPlayerReference : public ScriptFixture
+{
+protected:
+    MidiPlayerReference()
+    {
+        auto& midiChain = *chain().getMidiProcessorChain().getHandler();
+        player = static_cast<MidiPlayer*> (midiChain.add (std::make_unique<MidiPlayer> (&controller, "Player"), script));
+    }
+
+    void compileWithPlayer (const juce::String& more = {})
+    {
+        compile ("const var player = Synth.getMidiPlayer(\"Player\");\n" + more);
+    }
+
+    /** The notes and controllers of the current track, as "type:note@timestamp". */
+    juce::StringArray describeEvents() const
+    {
+        juce::StringArray events;
+
+        for (const auto& event : player->getCurrentSequence()->getEventList (44100.0, 120.0, VexaMidiSequence::TimestampFormat::Ticks))
+            events.add (juce::String (event.isNoteOn() ? "on" : event.isNoteOff() ? "off" : "other") + ":" + juce::String (event.getNoteNumber())
+                        + "@" + juce::String (event.getTimeStamp()));
+
+        return events;
+    }
+
+    juce::UndoManager undoManager;
+    MidiPlayer* player = nullptr;
+};
+
+const char* oneNote = "const var on = Engine.createMessageHolder();\n"
+                      "on.setType(on.NoteOn); on.setNoteNumber(60); on.setVelocity(100); on.setChannel(1); on.setTimestamp(0);\n"
+                      "const var off = Engine.createMessageHolder();\n"
+                      "off.setType(off.NoteOff); off.setNoteNumber(60); off.setChannel(1); off.setTimestamp(960);\n";
+} // namespace
+
+TEST_F (MidiPlayerReference, ASequenceIsCreatedWithItsLengthAndTimeSignature)
+{
+    compileWithPlayer();
+
+    expectAfterRunning ({ { "player.create(4, 4, 2); player.getNumSequences()", "1" },
+                          { "player.getTimeSignature().NumBars", "2.0" },
+                          { "player.setTimeSignature({\"NumBars\": 0})", "false" },
+                          { "player.getTimeSignature().NumBars", "2.0" },
+                          { "player.setTimeSignature({\"NumBars\": 3, \"Nominator\": 6, \"Denominator\": 8, \"Tempo\": 90})", "true" },
+                          { "player.getTimeSignature().Tempo", "120.0" },
+                          { "[player.getTimeSignatureFromSequence(0), player.isEmpty(), player.getTicksPerQuarter()]", "[undefined, false, 960]" } });
+
+    EXPECT_EQ (player->getCurrentSequence()->getLengthInQuarters(), 9.0);
+}
+
+TEST_F (MidiPlayerReference, AFlushedListComesBackWithOneIdForANoteAndCanBeUndone)
+{
+    compileWithPlayer (juce::String (oneNote) + "player.create(4, 4, 1);\nplayer.setUseTimestampInTicks(true);");
+    ASSERT_EQ (player->getCurrentSequence()->getNumEvents(), 0);
+
+    player->setExternalUndoManager (&undoManager);
+    expectAfterRunning ({ { "player.flushMessageList([on, off, 5]); const var list = player.getEventList(); list.length", "2" },
+                          { "[list[0].getEventId(), list[1].getEventId(), list[0].isNoteOn(), list[1].getTimestamp()]", "[0, 0, true, 960]" },
+                          { "player.getNoteRectangleList([10, 10, 200, 128])", "[[0.0, 67.0, 50.0, 1.0]]" },
+                          { "player.convertEventListToNoteRectangles(3, [0, 0, 1, 1])", "undefined" } });
+
+    EXPECT_EQ (describeEvents(), juce::StringArray ({ "on:60@0", "off:60@960" }));
+
+    // In samples at 120 BPM and 44100 Hz a quarter is 22050 samples.
+    expectAfterRunning ({ { "player.setUseTimestampInTicks(false); player.getEventList()[1].getTimestamp()", "22050" },
+                          { "player.undo(); player.getEventList().length", "0" } });
+}
+
+TEST_F (MidiPlayerReference, APlaybackFunctionOfTheNextTickIsCalledOnceForSeveralChanges)
+{
+    compileWithPlayer ("player.create(4, 4, 1);\n"
+                       "var calls = [];\n"
+                       "player.setPlaybackCallback(function(timestamp, state) { calls.push(state); }, false);");
+
+    player->play (0);
+    player->stop (0);
+    player->play (0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("calls.length") != "0"; }));
+    pumpPending();
+    EXPECT_EQ (evaluate ("calls"), "[1]");
+}
+
+TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
+{
+    compileWithPlayer ("player.create(4, 4, 1);\n"
+                       "player.setRecordEventCallback(function(event) { if (event.isNoteOn() || event.isNoteOff()) event.setNoteNumber(72); });");
+
+    player->record (0);
+    ASSERT_EQ (player->getPlayState(), MidiPlayer::PlayState::Record);
+
+    VexaEvent on (VexaEvent::Type::NoteOn, 60, 100), off (VexaEvent::Type::NoteOff, 60, 0);
+    off.setTimeStamp (30);
+    player->processVexaEvent (on);
+    player->processVexaEvent (off);
+
+    controller.render (64);
+    player->flushOverdub();
+
+    EXPECT_EQ (describeEvents(), juce::StringArray ({ "on:72@0", "off:72@1" }));
+}
+
+TEST_F (MidiPlayerReference, AMetronomeIsFoundByIdAndAModuleThatIsNoPlayerDoesNothing)
+{
+    add<MidiMetronome> (chain().getEffectChain(), "M");
+    compileWithPlayer ("const var other = Synth.getMidiPlayer(\"Script\");\n"
+                       "const var viaProcessor = Synth.getMidiProcessor(\"Player\").asMidiPlayer();");
+
+    expectInOrder ({ { "player.connectToMetronome(\"M\")", "true" },
+                     { "player.connectToMetronome(\"Nope\")", "false" },
+                     { "[other.getPlayState(), other.play(0), other.getNumSequences(), other.getEventList()]", "[0, false, 0, []]" },
+                     { "[viaProcessor.getNumSequences(), Synth.getMidiProcessor(\"Script\").asMidiPlayer()]", "[0, null]" } });
+    EXPECT_EQ (takeSoftErrors()[0], "Script is not a MIDI Player");
+}
+} // namespace vexa::test
