@@ -271,3 +271,28 @@ TEST_F (ServerApi, RunsDownloadsOneAtATimeAndCleansTheFinishedOnes)
     waitFor ("Server.getPendingDownloads().length == 0");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (ServerApi, TakeTheQueryOfADownloadAndFinishATargetThatIsWhole)
+{
+    web.serve ("file.zip", makeFile (3000));
+
+    // The query of the sub URL stands for empty parameters; a piece without a value is left out.
+    run ("var d = Server.downloadFile('file.zip?version=2&beta=', {}, dir.getChildFile('file.zip'), function() {});");
+    waitFor ("d.getStatusText() == 'Completed'");
+    EXPECT_EQ (web.getRequests(), juce::StringArray ("/docs/file.zip?version=2"));
+    EXPECT_EQ (evaluate ("[d.data.success, d.getFullURL() == '" + web.getBaseText() + "file.zip', d.getNumBytesDownloaded()]"),
+               "[true, true, 3000.0]");
+
+    // Another download into the finished file only asks how long it is.
+    run ("Server.cleanFinishedDownloads();");
+    waitFor ("Server.getPendingDownloads().length == 0");
+    run ("var again = Server.downloadFile('file.zip', {}, dir.getChildFile('file.zip'), function() {});");
+    waitFor ("again.getStatusText() == 'Completed'");
+    EXPECT_EQ (evaluate ("[again.data.success, again.getProgress()]"), "[true, 1.0]");
+    EXPECT_EQ (web.getRequests().size(), 2);
+    EXPECT_FALSE (web.getRequestDetails().back().headers.containsKey ("range"));
+    EXPECT_EQ ((folder / "file.zip").getSize(), 3000);
+}
+} // namespace vexa::test
