@@ -90,6 +90,34 @@ TEST_F (ZipExtraction, WritesNothingWithoutATargetFolder)
     EXPECT_FALSE ((folder / "relative").exists());
 }
 
+TEST_F (ZipExtraction, ACancelInAnEntrysReportStopsAfterThatEntry)
+{
+    makeArchive ("a.zip", { { "one.txt", "1" }, { "two.txt", "22" } });
+    ASSERT_EQ (run ("dir.getChildFile('a.zip').extractZipFile(dir.getChildFile('out'), false, function(s) {"
+                    "  if (s.CurrentFile == 'one.txt' && s.Error == '') s.Cancel = true; reports.push(s); });"),
+               "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("reports.length > 0 && reports[reports.length - 1].Status == 2") == "true"; }));
+
+    EXPECT_EQ (evaluate ("reports.map(function(r) { return [r.Status, r.CurrentFile, r.Error] })"),
+               "[[0, , ], [1, one.txt, User abort], [1, one.txt, User abort], [2, , ]]");
+    EXPECT_TRUE ((folder / "out/one.txt").existsAsFile());
+    EXPECT_FALSE ((folder / "out/two.txt").exists());
+}
+
+TEST_F (ZipExtraction, AnArchiveOfManyEntriesReportsOnlyTheStartAndTheEnd)
+{
+    std::vector<std::pair<juce::String, juce::String>> entries;
+
+    for (int i = 0; i < 600; ++i)
+        entries.emplace_back ("f" + juce::String (i) + ".txt", "x");
+
+    makeArchive ("many.zip", entries);
+    extract ("many.zip");
+    EXPECT_EQ (evaluate ("reports.map(function(r) { return r.Status })"), "[0, 2]");
+    EXPECT_EQ (evaluate ("reports[1].TotalBytesWritten"), "600");
+    EXPECT_TRUE ((folder / "out/f599.txt").existsAsFile());
+}
+
 TEST_F (ZipExtraction, AnArchiveThatIsNoneReportsOnlyTheStartAndTheEnd)
 {
     (folder / "plain.zip").replaceWithText ("not an archive");
