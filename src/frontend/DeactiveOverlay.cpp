@@ -4,6 +4,7 @@
 #include "core/controller/files/FrontendHandler.h"
 #include "core/services/PresetHandler.h"
 #include "frontend/SampleDataImporter.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
 #include "ui/widgets/images/ImageEffects.h"
 
@@ -22,7 +23,8 @@ bool hasCustomText (int state)
 } // namespace
 
 DeactiveOverlay::DeactiveOverlay (MainController* controller)
-    : ControlledObject (controller), buttonLookAndFeel (std::make_unique<AlertWindowLookAndFeel>())
+    : ControlledObject (controller),
+      buttonLookAndFeel (controller != nullptr ? createAlertWindowLookAndFeel (*controller) : std::make_unique<AlertWindowLookAndFeel>())
 {
     messageLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     messageLabel.setJustificationType (juce::Justification::centredTop);

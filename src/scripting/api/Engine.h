@@ -34,6 +34,7 @@ private:
     void addInfoMethods();
     void addMacroMethods();
     void addFactoryMethods();
+    void addLookAndFeelMethods();
 
     /** A name that is not a full path is below the current user-presets folder. */
     juce::File getJsonFile (const juce::String& fileName) const;

@@ -7,8 +7,10 @@
 #include "scripting/graphics/MarkdownObject.h"
 #include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/SVGObject.h"
+#include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/graphics/ScriptTableListModel.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 
 namespace vexa
 {
@@ -38,6 +40,12 @@ void registerScriptGraphics (MainController& controller)
 
     factories.objectCreators["createMarkdownRenderer"] = [] (Content& content, const juce::String&)
     { return juce::var (new ScriptingObjects::MarkdownObject (content.getScriptHost(), content.getMainController())); };
+
+    factories.objectCreators["createLocalLookAndFeel"] = [] (Content& content, const juce::String&)
+    { return juce::var (new ScriptingObjects::ScriptedLookAndFeel (content.getScriptHost(), content.getMainController(), false)); };
+
+    controller.getService<ScriptLookAndFeelMaker>().create = [] (MainController& owner) -> std::unique_ptr<juce::LookAndFeel>
+    { return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (&owner); };
 
     factories.objectCreators["createSVG"] = [] (Content& content, const juce::String& compressedBase64)
     { return juce::var (new ScriptingObjects::SVGObject (content.getScriptHost(), compressedBase64)); };

@@ -1,4 +1,5 @@
 #include "scripting/graphics/ScriptTableListModel.h"
+#include "scripting/graphics/ShiftSlider.h"
 
 #include "base/values/ParameterRange.h"
 #include "scripting/graphics/ScriptTableRepainter.h"
@@ -405,14 +406,14 @@ juce::Component* ScriptTableListModel::updateCell (CellType type, int rowNumber,
 
         case CellType::Slider:
         {
-            auto* slider = dynamic_cast<juce::Slider*> (existing);
+            auto* slider = dynamic_cast<ComponentUpdateHelpers::ShiftSlider*> (existing);
 
             if (existing != nullptr && slider == nullptr)
                 return existing;
 
             if (slider == nullptr)
             {
-                slider = new juce::Slider (name);
+                slider = new ComponentUpdateHelpers::ShiftSlider (name);
                 slider->onValueChange = [this, slider, columnId]
                 { sendCellChange (*slider, columnId, slider->getValue(), EventType::Slider); };
                 GlobalVexaLookAndFeel::setDefaultColours (*slider);
@@ -470,7 +471,7 @@ juce::Component* ScriptTableListModel::updateCell (CellType type, int rowNumber,
     }
 }
 
-void ScriptTableListModel::applySliderSettings (juce::Slider& slider, const juce::var& source) const
+void ScriptTableListModel::applySliderSettings (ComponentUpdateHelpers::ShiftSlider& slider, const juce::var& source) const
 {
     if (source.getDynamicObject() == nullptr)
         return;
@@ -478,12 +479,20 @@ void ScriptTableListModel::applySliderSettings (juce::Slider& slider, const juce
     const auto range = ParameterRange::fromDynamicObject (source, (ParameterRange::Scheme) sliderRangeIdSet);
     slider.setRange (range.start, std::max (range.start, range.end), range.interval);
     slider.setSkewFactor (range.skew, false);
-    slider.setTextValueSuffix (source.getProperty ("suffix", "").toString());
 
-    if (const auto* object = source.getDynamicObject(); object->hasProperty ("defaultValue"))
-        slider.setDoubleClickReturnValue (true, source["defaultValue"], juce::ModifierKeys::altModifier);
+    if (const auto suffix = source.getProperty ("suffix", "").toString(); suffix != slider.getTextValueSuffix())
+    {
+        slider.setTextValueSuffix (suffix);
+        slider.updateText();
+    }
+
+    // Without a default a double click resets nothing.
+    const auto* object = source.getDynamicObject();
+    slider.setDoubleClickReturnValue (object->hasProperty ("defaultValue"), (double) source.getProperty ("defaultValue", 0.0),
+                                      juce::ModifierKeys::altModifier);
 
     slider.setChangeNotificationOnlyOnRelease (! callbackOnSliderDrag);
+    slider.enableShiftTextInput (source.getProperty ("showTextBox", true));
 
     if (const auto style = source.getProperty ("style", "").toString(); style == "Knob")
         slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);

@@ -8,6 +8,11 @@
 
 namespace vexa
 {
+namespace ComponentUpdateHelpers
+{
+class ShiftSlider;
+}
+
 /** What a scripted viewport shows in table mode: the columns, rows and metadata that the script gives as data, the cells
     that edit them, and the events that user actions send to the script's table callback.
 
@@ -87,6 +92,14 @@ public:
                                     int height, bool isMouseOver, bool isMouseDown, int columnFlags) override;
     };
 
+    /** The data of the model whose list box holds the header, or the defaults. */
+    static LookAndFeelData findHeaderData (juce::Component& header);
+
+    /** The header as the model's own look draws it, from the data that findHeaderData() gives. */
+    static void drawDefaultHeaderBackground (juce::Graphics&, juce::TableHeaderComponent&);
+    static void drawDefaultHeaderColumn (juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName, int columnId,
+                                         int width, int height);
+
     /** Null controller: no periodic repaint. The metadata is an object of optional keys, such as "MultiColumnMode". */
     ScriptTableListModel (ScriptHost*, PooledUIUpdater*, const juce::var& metadata);
     ~ScriptTableListModel() override;
@@ -162,7 +175,7 @@ private:
     LookAndFeelMethods& getLookAndFeel();
 
     juce::Component* updateCell (CellType, int rowNumber, int columnId, const juce::var& value, juce::Component* existing);
-    void applySliderSettings (juce::Slider&, const juce::var& source) const;
+    void applySliderSettings (ComponentUpdateHelpers::ShiftSlider&, const juce::var& source) const;
 
     // Called by the repainters, on the message thread.
     void updateHover (juce::TableListBox&, juce::Point<int> positionInTable);

@@ -6,8 +6,13 @@ namespace vexa
 {
 namespace
 {
-/** The data of the model whose list box holds the header, or the defaults. */
-ScriptTableListModel::LookAndFeelData findData (juce::Component& header)
+juce::Rectangle<int> textArea (int width, int height, int rightMargin)
+{
+    return { 3, 3, std::max (0, width - rightMargin), std::max (0, height - 6) };
+}
+} // namespace
+
+ScriptTableListModel::LookAndFeelData ScriptTableListModel::findHeaderData (juce::Component& header)
 {
     if (auto* table = header.findParentComponentOfClass<juce::TableListBox>())
         if (auto* model = dynamic_cast<ScriptTableListModel*> (table->getModel()))
@@ -15,12 +20,6 @@ ScriptTableListModel::LookAndFeelData findData (juce::Component& header)
 
     return {};
 }
-
-juce::Rectangle<int> textArea (int width, int height, int rightMargin)
-{
-    return { 3, 3, std::max (0, width - rightMargin), std::max (0, height - 6) };
-}
-} // namespace
 
 void ScriptTableListModel::LookAndFeelMethods::drawTableRowBackground (juce::Graphics& g, const LookAndFeelData& data, int rowNumber,
                                                                        int width, int height, bool rowIsSelected, bool)
@@ -51,15 +50,26 @@ void ScriptTableListModel::LookAndFeelMethods::drawTableCell (juce::Graphics& g,
 
 void ScriptTableListModel::DefaultLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
 {
-    g.setColour (findData (header).itemColour2);
-    g.fillRect (g.getClipBounds());
+    drawDefaultHeaderBackground (g, header);
 }
 
 void ScriptTableListModel::DefaultLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header,
                                                                       const juce::String& columnName, int columnId, int width, int height,
                                                                       bool, bool, int)
 {
-    const auto data = findData (header);
+    drawDefaultHeaderColumn (g, header, columnName, columnId, width, height);
+}
+
+void ScriptTableListModel::drawDefaultHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    g.setColour (findHeaderData (header).itemColour2);
+    g.fillRect (g.getClipBounds());
+}
+
+void ScriptTableListModel::drawDefaultHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                                    int columnId, int width, int height)
+{
+    const auto data = findHeaderData (header);
     g.setFont (data.font);
     g.setColour (data.itemColour1);
     g.fillRect (0, 0, width - 1, height);

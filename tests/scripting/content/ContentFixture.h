@@ -42,6 +42,10 @@ struct InterfaceModule final : MidiProcessor, ScriptHost, ProcessorWithScripting
         ui.releaseComponentCallbacks();
         engine = std::make_unique<VexaJavascriptEngine> (this);
         engine->addNativeObject ("Content", &ui);
+
+        if (addObjects != nullptr)
+            addObjects (*engine);
+
         engine->createCallback ("onControl", 2, 0.0);
 
         ui.beginInitialization();
@@ -72,6 +76,7 @@ struct InterfaceModule final : MidiProcessor, ScriptHost, ProcessorWithScripting
     bool listensForSoftErrors() const noexcept override { return true; }
 
     std::unique_ptr<VexaJavascriptEngine> engine;
+    std::function<void (VexaJavascriptEngine&)> addObjects; ///< More global objects for each compilation.
     std::vector<Task> queued;
     juce::StringArray softErrors;
 };

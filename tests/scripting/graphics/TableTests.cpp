@@ -1,6 +1,7 @@
 #include "scripting/content/components/ScriptedViewport.h"
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/ScriptTableListModel.h"
+#include "scripting/graphics/ShiftSlider.h"
 #include "support/SyntheticInput.h"
 #include "ui/widgets/controls/MomentaryToggleButton.h"
 
@@ -365,5 +366,48 @@ TEST_F (Table, DrawsItsHeaderRowsAndCells)
 
     model->detach (box);
 }
+TEST_F (Table, ShiftClickingASliderCellOpensItsTextBox)
+{
+    open ("{}");
+    juce::TableListBox box;
+    model->attach (box);
+    box.setSize (340, 120);
+    showInWindow (box);
+    box.updateContent();
+    pumpPending();
+
+    auto* cell = dynamic_cast<ComponentUpdateHelpers::ShiftSlider*> (box.getCellComponent (3, 0));
+    ASSERT_NE (cell, nullptr);
+    const auto before = cell->getNumChildComponents();
+
+    WindowMouse (*cell, juce::ModifierKeys::shiftModifier).click ({ 50, 10 });
+    pumpPending();
+    EXPECT_GT (cell->getNumChildComponents(), before);
+    EXPECT_NE (dynamic_cast<juce::TextEditor*> (cell->getChildComponent (cell->getNumChildComponents() - 1)), nullptr);
+    EXPECT_EQ (cell->getValue(), 3.0);
+    model->detach (box);
+}
+
+TEST_F (Table, CellsFollowTheirColumnsSettings)
+{
+    compile ("const var V = Content.addViewport ('V', 0, 0);\nV.setTableMode ({});\n"
+             "V.setTableColumns ([{ ID: 'mode', Type: 'ComboBox', ValueMode: 'index', items: ['A', 'B'] },"
+             "{ ID: 'level', Type: 'Slider', MinValue: 0, MaxValue: 10, suffix: ' dB', style: 'Knob', showTextBox: false }]);\n"
+             "V.setTableRowData ([{ mode: 1, level: 4 }]);");
+    model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
+    ASSERT_NE (model, nullptr);
+
+    // A value mode that is not one of the three, as written, leaves the box alone.
+    std::unique_ptr<juce::Component> combo (model->refreshComponentForCell (0, 1, false, nullptr));
+    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*combo).getSelectedId(), 0);
+
+    std::unique_ptr<juce::Component> slider (model->refreshComponentForCell (0, 2, false, nullptr));
+    auto& knob = dynamic_cast<ComponentUpdateHelpers::ShiftSlider&> (*slider);
+    EXPECT_EQ (knob.getTextValueSuffix(), " dB");
+    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_FALSE (knob.isDoubleClickReturnEnabled()) << "no default value";
+    EXPECT_FALSE (knob.SliderWithShiftTextBox::showTextBox()) << "the column turned text entry off";
+}
+
 } // namespace
 } // namespace vexa::test

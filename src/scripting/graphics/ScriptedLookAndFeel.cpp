@@ -1,0 +1,498 @@
+#include "scripting/graphics/ScriptedLookAndFeel.h"
+
+#include "base/threads/SpinReadWriteLock.h"
+#include "core/controller/FontRegistry.h"
+#include "core/controller/MainController.h"
+#include "pools/expansions/ExpansionHandler.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+#include "scripting/language/debug/DebugEntries.h"
+#include "scripting/language/objects/WeakCallbackHolder.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTileContent.h"
+
+namespace vexa::ScriptingObjects
+{
+namespace
+{
+constexpr const char* hookNames[] = {
+    "drawAlertWindow",
+    "getAlertWindowMarkdownStyleData",
+    "drawAlertWindowIcon",
+    "drawPopupMenuBackground",
+    "drawPopupMenuItem",
+    "drawToggleButton",
+    "drawRotarySlider",
+    "drawLinearSlider",
+    "drawDialogButton",
+    "drawComboBox",
+    "drawNumberTag",
+    "createPresetBrowserIcons",
+    "drawPresetBrowserBackground",
+    "drawPresetBrowserDialog",
+    "drawPresetBrowserColumnBackground",
+    "drawPresetBrowserListItem",
+    "drawPresetBrowserSearchBar",
+    "drawPresetBrowserTag",
+    "drawWavetableBackground",
+    "drawWavetablePath",
+    "drawTableBackground",
+    "drawTablePath",
+    "drawTablePoint",
+    "drawTableRuler",
+    "drawScrollbar",
+    "drawMidiDropper",
+    "drawThumbnailBackground",
+    "drawThumbnailText",
+    "drawThumbnailPath",
+    "drawThumbnailRange",
+    "drawThumbnailRuler",
+    "getThumbnailRenderOptions",
+    "drawAhdsrBackground",
+    "drawAhdsrBall",
+    "drawAhdsrPath",
+    "drawKeyboardBackground",
+    "drawWhiteNote",
+    "drawBlackNote",
+    "drawSliderPackBackground",
+    "drawSliderPackFlashOverlay",
+    "drawSliderPackRightClickLine",
+    "drawSliderPackTextPopup",
+    "getIdealPopupMenuItemSize",
+    "drawTableRowBackground",
+    "drawTableCell",
+    "drawTableHeaderBackground",
+    "drawTableHeaderColumn",
+    "drawFilterDragHandle",
+    "drawFilterBackground",
+    "drawFilterPath",
+    "drawFilterGridLines",
+    "drawAnalyserBackground",
+    "drawAnalyserPath",
+    "drawAnalyserGrid",
+    "drawMatrixPeakMeter",
+};
+
+static_assert (std::size (hookNames) == (size_t) ScriptedLookAndFeel::Hook::numHooks);
+
+/** Holds the paint lock for writing if no other thread writes; a thread that writes already goes on under its lock. */
+class ScopedWriter
+{
+public:
+    explicit ScopedWriter (SpinReadWriteLock* l) : lock (l), holds (l != nullptr && l->enterWrite()) {}
+
+    ~ScopedWriter()
+    {
+        if (holds)
+            lock->exitWrite();
+    }
+
+private:
+    SpinReadWriteLock* const lock;
+    const bool holds;
+};
+} // namespace
+
+//==============================================================================
+const juce::Array<juce::Identifier>& ScriptedLookAndFeel::getOverridableFunctionNames()
+{
+    static const auto names = []
+    {
+        juce::Array<juce::Identifier> list;
+
+        for (const auto* name : hookNames)
+            list.add (name);
+
+        return list;
+    }();
+
+    return names;
+}
+
+const juce::Identifier& ScriptedLookAndFeel::getName (Hook hook) { return getOverridableFunctionNames().getReference ((int) hook); }
+
+ScriptedLookAndFeel::ScriptedLookAndFeel (ScriptHost* host, MainController* controller, bool isGlobal)
+    : ConstScriptingObject (host), ControlledObject (controller), functions (new juce::DynamicObject()), global (isGlobal)
+{
+    using L = ScriptedLookAndFeel;
+
+    addMethod<&L::registerFunction> ("registerFunction");
+    addMethod<&L::setGlobalFont> ("setGlobalFont");
+    addMethod<&L::loadImage> ("loadImage");
+    addMethod<&L::unloadAllImages> ("unloadAllImages");
+    addMethod<&L::isImageLoaded> ("isImageLoaded");
+
+    if (global && controller != nullptr)
+        controller->setCurrentScriptLookAndFeel (this);
+}
+
+ScriptedLookAndFeel::~ScriptedLookAndFeel()
+{
+    // A draw function must not run while the functions, the Graphics objects and the images go.
+    const ScopedWriter writer (getPaintLock());
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+
+    functions = juce::var();
+    graphicsCache.clear();
+    loadedImages.clear();
+}
+
+SpinReadWriteLock* ScriptedLookAndFeel::getPaintLock() const
+{
+    auto* controller = getMainController();
+    return controller != nullptr ? &controller->getService<JavascriptThreadPool>().getLookupLock() : nullptr;
+}
+
+//==============================================================================
+void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::var& function)
+{
+    if (! isCallableObject (function) || name.toString().isEmpty())
+        return;
+
+    {
+        const ScopedWriter writer (getPaintLock());
+        const juce::SpinLock::ScopedLockType guard (dataLock);
+
+        if (auto* table = functions.getDynamicObject())
+            table->setProperty (juce::Identifier (name.toString()), function);
+    }
+
+    addDebugChild (function);
+}
+
+void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)
+{
+    auto* controller = getMainController();
+
+    if (controller == nullptr)
+        return;
+
+    const auto font = controller->getFonts().getFontFromString (fontName, fontSize);
+    const ScopedWriter writer (getPaintLock());
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    globalFont = font;
+}
+
+void ScriptedLookAndFeel::loadImage (const juce::String& reference, const juce::String& prettyName)
+{
+    auto* controller = getMainController();
+
+    if (controller == nullptr)
+        return;
+
+    const PoolHelpers::Reference poolReference (controller, reference, FileHandlerBase::Images);
+    const auto hash = poolReference.getHashCode();
+    const auto load = [&] { return controller->getExpansionHandler().loadImageReference (poolReference); };
+
+    const ScopedWriter writer (getPaintLock());
+
+    for (auto& entry : loadedImages)
+    {
+        if (entry.prettyName != prettyName)
+            continue;
+
+        if (entry.referenceHash != hash)
+        {
+            auto image = load();
+            const juce::SpinLock::ScopedLockType guard (dataLock);
+            entry.image = std::move (image);
+            entry.referenceHash = hash;
+        }
+
+        return;
+    }
+
+    auto image = load();
+
+    if (! image)
+    {
+        DBG ("Image " + reference + " not found. ");
+        return;
+    }
+
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    loadedImages.push_back ({ std::move (image), prettyName, hash });
+}
+
+void ScriptedLookAndFeel::unloadAllImages()
+{
+    const ScopedWriter writer (getPaintLock());
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    loadedImages.clear();
+}
+
+bool ScriptedLookAndFeel::isImageLoaded (const juce::String& prettyName) const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    return std::any_of (loadedImages.begin(), loadedImages.end(), [&] (const auto& entry) { return entry.prettyName == prettyName; });
+}
+
+juce::Image ScriptedLookAndFeel::findLoadedImage (const juce::String& prettyName) const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+
+    for (const auto& entry : loadedImages)
+        if (entry.prettyName == prettyName)
+            return entry.image ? *entry.image.getData() : juce::Image();
+
+    return {};
+}
+
+std::unique_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createLocalLookAndFeel() { return std::make_unique<LocalLaf> (*this); }
+
+//==============================================================================
+bool ScriptedLookAndFeel::hasFunction (const juce::Identifier& name) const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    return isCallableObject (functions.getProperty (name, {}));
+}
+
+juce::Font ScriptedLookAndFeel::getGlobalFont() const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    return globalFont;
+}
+
+juce::String ScriptedLookAndFeel::getLastDrawError() const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    return lastDrawError;
+}
+
+bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Identifier& name, const juce::var& drawObject,
+                                              juce::Component* component)
+{
+    juce::var function;
+    juce::ReferenceCountedObjectPtr<GraphicsObject> graphics;
+
+    {
+        const juce::SpinLock::ScopedLockType guard (dataLock);
+
+        if (lastDrawError.isNotEmpty())
+            return false;
+
+        function = functions.getProperty (name, {});
+
+        if (! isCallableObject (function))
+            return false;
+
+        for (const auto& entry : graphicsCache)
+            if (entry.component == component && entry.name == name)
+                graphics = entry.graphics;
+    }
+
+    if (graphics == nullptr)
+    {
+        graphics = new GraphicsObject (getScriptHost(), getMainController(), this);
+        const juce::SpinLock::ScopedLockType guard (dataLock);
+        graphicsCache.push_back ({ graphics, name, component });
+    }
+
+    auto* paintLock = getPaintLock();
+    const auto entered = paintLock != nullptr && paintLock->tryEnterRead();
+    const auto mayRun = paintLock == nullptr || entered || paintLock->isWrittenByThisThread();
+
+    if (mayRun)
+    {
+        auto* object = drawObject.getDynamicObject();
+
+        if (component != nullptr && object != nullptr)
+        {
+            if (auto* parent = component->getParentComponent(); parent != nullptr && ! object->hasProperty ("parentName"))
+                object->setProperty ("parentName", parent->getName());
+
+            for (const auto& property : component->getProperties())
+                if (! property.name.toString().contains ("jcclr") && ! object->hasProperty (property.name))
+                    object->setProperty (property.name, property.value);
+        }
+
+        auto* host = getScriptHost();
+        auto* engine = host != nullptr ? host->getScriptEngine() : nullptr;
+
+        {
+            const juce::SpinLock::ScopedLockType guard (dataLock);
+            lastDrawError = {};
+        }
+
+        auto result = juce::Result::ok();
+
+        if (engine != nullptr)
+        {
+            graphics->getHandler().beginDrawing();
+            const juce::var arguments[] = { juce::var (graphics.get()), drawObject };
+            engine->invokeWithThisObject (function, juce::var::NativeFunctionArgs (juce::var (this), arguments, 2), &result);
+        }
+        else
+        {
+            result = juce::Result::fail ("The script has gone");
+        }
+
+        if (result.wasOk())
+        {
+            graphics->getHandler().flush();
+        }
+        else
+        {
+            const juce::SpinLock::ScopedLockType guard (dataLock);
+            lastDrawError = result.getErrorMessage().isNotEmpty() ? result.getErrorMessage() : juce::String ("Error");
+        }
+    }
+
+    if (entered)
+        paintLock->exitRead();
+
+    DrawActions::Handler::Iterator iterator (&graphics->getHandler());
+
+    if (component != nullptr)
+    {
+        iterator.render (g, *component);
+    }
+    else
+    {
+        while (auto action = iterator.getNextAction())
+            action->perform (g);
+    }
+
+    return true;
+}
+
+juce::var ScriptedLookAndFeel::invokeValueFunction (const juce::Identifier& name, const juce::var& argument)
+{
+    juce::var function;
+
+    {
+        const juce::SpinLock::ScopedLockType guard (dataLock);
+        function = functions.getProperty (name, {});
+    }
+
+    if (! isCallableObject (function))
+        return {};
+
+    auto* host = getScriptHost();
+    auto* engine = host != nullptr ? host->getScriptEngine() : nullptr;
+
+    if (engine == nullptr)
+        return {};
+
+    auto* paintLock = getPaintLock();
+    std::optional<SpinReadWriteLock::ScopedReadLock> reading;
+
+    if (paintLock != nullptr)
+        reading.emplace (*paintLock);
+
+    try
+    {
+        const juce::var arguments[] = { argument };
+        return engine->invokeRaw (function, juce::var::NativeFunctionArgs (juce::var (this), arguments, 1));
+    }
+    catch (const juce::String&)
+    {
+    }
+    catch (const juce::Result&)
+    {
+    }
+
+    return {};
+}
+
+//==============================================================================
+juce::var ScriptedLookAndFeel::getFunctionAt (int index, juce::Identifier* name) const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    auto* table = functions.getDynamicObject();
+
+    if (table == nullptr || ! juce::isPositiveAndBelow (index, table->getProperties().size()))
+        return {};
+
+    if (name != nullptr)
+        *name = table->getProperties().getName (index);
+
+    return table->getProperties().getValueAt (index);
+}
+
+int ScriptedLookAndFeel::getChildCount() const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    auto* table = functions.getDynamicObject();
+    return table != nullptr ? table->getProperties().size() : 0;
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptedLookAndFeel::getChildElement (int index)
+{
+    juce::Identifier name;
+    getFunctionAt (index, &name);
+
+    const auto read = [self = juce::WeakReference<ScriptedLookAndFeel> (this), index]
+    { return self != nullptr ? self->getFunctionAt (index) : juce::var(); };
+
+    return new LambdaValueInformation (read, "%PARENT%." + name.toString(), {}, DebugInformation::Variables);
+}
+
+DebugableObjectBase::Location ScriptedLookAndFeel::locate() const
+{
+    for (int i = 0; i < getChildCount(); ++i)
+        if (auto* located = dynamic_cast<DebugableObjectBase*> (getFunctionAt (i).getObject()))
+            if (const auto location = located->locate(); location.position != 0 || location.fileName.isNotEmpty())
+                return location;
+
+    return {};
+}
+
+//==============================================================================
+ScriptedLookAndFeel::Laf::Laf (MainController* controller) : ControlledObject (controller) {}
+
+ScriptedLookAndFeel::Laf::~Laf() = default;
+
+ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::getScriptObject() const
+{
+    auto* controller = getMainController();
+
+    if (controller == nullptr)
+        return nullptr;
+
+    return dynamic_cast<ScriptedLookAndFeel*> (controller->getCurrentScriptLookAndFeel().get());
+}
+
+ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::findFunction (Hook hook) const
+{
+    auto* object = getScriptObject();
+    return object != nullptr && object->hasFunction (getName (hook)) ? object : nullptr;
+}
+
+void ScriptedLookAndFeel::Laf::putComponentColour (juce::DynamicObject& drawObject, const juce::Identifier& key,
+                                                   const juce::Component& component, int colourId)
+{
+    const auto colour = component.isColourSpecified (colourId) ? component.findColour (colourId).getARGB() : 0u;
+    drawObject.setProperty (key, (juce::int64) colour);
+}
+
+bool ScriptedLookAndFeel::Laf::putParentTileType (const juce::Component& component, juce::DynamicObject& drawObject)
+{
+    const auto* tile = findParentFloatingTile (&component);
+    const auto* content = tile != nullptr ? tile->getCurrentFloatingPanel() : nullptr;
+    const auto type = content != nullptr ? content->getPanelTypeId() : juce::Identifier();
+
+    if (type.isNull())
+        return false;
+
+    drawObject.setProperty ("parentType", type.toString());
+    return true;
+}
+
+juce::Font ScriptedLookAndFeel::Laf::getTextButtonFont (juce::TextButton&, int) { return getAlertWindowFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getComboBoxFont (juce::ComboBox&) { return getAlertWindowFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getPopupMenuFont() { return getAlertWindowFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowTitleFont() { return getAlertWindowFont(); }
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont() { return getAlertWindowFont(); }
+
+juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()
+{
+    auto* object = getScriptObject();
+    return object != nullptr ? object->getGlobalFont() : juce::Font (14.0f);
+}
+
+//==============================================================================
+ScriptedLookAndFeel::LocalLaf::LocalLaf (ScriptedLookAndFeel& target) : Laf (target.getMainController()), object (&target) {}
+
+ScriptedLookAndFeel::LocalLaf::~LocalLaf() = default;
+} // namespace vexa::ScriptingObjects

@@ -1,0 +1,491 @@
+#include "core/controller/MainController.h"
+#include "scripting/api/Engine.h"
+#include "scripting/graphics/GraphicsFixture.h"
+#include "scripting/graphics/PathObject.h"
+#include "scripting/graphics/ScriptedLookAndFeel.h"
+#include "scripting/processors/JavascriptThreadPool.h"
+#include "base/threads/SpinReadWriteLock.h"
+#include "ui/controls/GlobalLookAndFeel.h"
+
+namespace vexa::test
+{
+namespace
+{
+using ScriptingObjects::ScriptedLookAndFeel;
+
+/** A script whose look-and-feel objects keep the draw object of each call in "last", by function name. */
+class LookAndFeelTest : public GraphicsFixture
+{
+protected:
+    LookAndFeelTest()
+    {
+        module->addObjects = [this] (VexaJavascriptEngine& engine)
+        { engine.addNativeObject ("Engine", new ScriptingApi::Engine (module, controller)); };
+    }
+
+    /** The code has the local object "laf"; keep ('name') in it registers a function that fills red and keeps its object. */
+    void compileLook (juce::String code)
+    {
+        for (int start; (start = code.indexOf ("keep ('")) >= 0;)
+        {
+            const auto end = code.indexOf (start, "');");
+            const auto name = code.substring (start + 7, end);
+            code = code.replaceSection (start, end + 3 - start,
+                                        "laf.registerFunction ('" + name + "', function (g, obj) { g.fillAll (0xFFFF0000); last." + name
+                                            + " = obj; });");
+        }
+
+        compile ("var last = {};\nconst var laf = Content.createLocalLookAndFeel();\n" + code);
+    }
+
+    ScriptedLookAndFeel& object (const juce::String& name = "laf")
+    {
+        auto* found = objectAs<ScriptedLookAndFeel> (evaluate (name));
+
+        if (found == nullptr)
+            throw std::runtime_error ("not a look-and-feel");
+
+        return *found;
+    }
+
+    std::unique_ptr<ScriptedLookAndFeel::LocalLaf> makeLocal (const juce::String& name = "laf")
+    {
+        return std::make_unique<ScriptedLookAndFeel::LocalLaf> (object (name));
+    }
+
+    juce::var last (const juce::String& function, const juce::String& key) { return evaluate ("last." + function + "." + key); }
+    bool wasCalled (const juce::String& function) { return evaluate ("last." + function).isObject(); }
+
+    static bool isRed (const juce::Image& image, int x = 2, int y = 2) { return image.getPixelAt (x, y) == juce::Colour (0xffff0000); }
+};
+
+struct SliderCase
+{
+    double start, end, skew, value, normalised;
+};
+
+TEST_F (LookAndFeelTest, RotarySlidersAreDrawnByTheScriptWithTheirValueNormalised)
+{
+    compileLook ("keep ('drawRotarySlider');");
+    auto look = makeLocal();
+
+    for (const auto& c : { SliderCase { 0, 10, 1.0, 2.5, 0.25 }, SliderCase { 0, 10, 0.5, 2.5, 0.5 }, SliderCase { 0, 10, 1.0, 20.0, 1.0 },
+                           SliderCase { 0, 10, 1.0, -3.0, 0.0 }, SliderCase { -10, 10, 1.0, 5.0, 0.75 } })
+    {
+        juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+        slider.setLookAndFeel (look.get());
+        slider.setSize (60, 60);
+        slider.setComponentID ("Knob");
+
+        slider.setRange (c.start, c.end);
+
+        slider.setSkewFactor (c.skew);
+        slider.setValue (c.value, juce::dontSendNotification);
+        slider.setColour ((int) 0xff123533, juce::Colour (0xff112233));
+
+        EXPECT_TRUE (isRed (paintToImage (slider)));
+        EXPECT_NEAR ((double) last ("drawRotarySlider", "valueNormalized"), c.normalised, 1e-9) << c.value << " skew " << c.skew;
+        EXPECT_EQ (text ("last.drawRotarySlider.id"), "Knob");
+        EXPECT_EQ ((juce::int64) last ("drawRotarySlider", "itemColour1"), 0xff112233);
+        EXPECT_EQ ((juce::int64) last ("drawRotarySlider", "bgColour"), 0);
+
+        // A knob drawn by a script shows no text box of its own.
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+        slider.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (LookAndFeelTest, TwoValueSlidersGiveTheirRangeAndOthersTheProportionsOfZeroAndOne)
+{
+    compileLook ("keep ('drawLinearSlider');");
+    auto look = makeLocal();
+
+    juce::Slider range (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+    range.setLookAndFeel (look.get());
+    range.setSize (100, 20);
+    range.setRange (0.0, 10.0);
+    range.setMinAndMaxValues (2.0, 8.0, juce::dontSendNotification);
+    paintToImage (range);
+
+    EXPECT_EQ ((int) last ("drawLinearSlider", "style"), 9);
+    EXPECT_DOUBLE_EQ ((double) last ("drawLinearSlider", "valueRangeStyleMin"), 2.0);
+    EXPECT_DOUBLE_EQ ((double) last ("drawLinearSlider", "valueRangeStyleMaxNormalized"), 0.8);
+
+    juce::Slider plain (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    plain.setLookAndFeel (look.get());
+    plain.setSize (100, 20);
+    plain.setRange (0.0, 100.0);
+    paintToImage (plain);
+
+    EXPECT_DOUBLE_EQ ((double) last ("drawLinearSlider", "valueRangeStyleMax"), 1.0);
+    EXPECT_DOUBLE_EQ ((double) last ("drawLinearSlider", "valueRangeStyleMaxNormalized"), 0.01);
+
+    range.setLookAndFeel (nullptr);
+    plain.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, WithoutAFunctionTheDefaultDrawsAndNoGraphicsObjectIsMade)
+{
+    compileLook ("");
+    auto look = makeLocal();
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    slider.setLookAndFeel (look.get());
+    slider.setSize (60, 60);
+
+    const auto scripted = paintToImage (slider);
+    GlobalVexaLookAndFeel plain;
+    slider.setLookAndFeel (&plain);
+    const auto usual = paintToImage (slider);
+
+    for (int y = 0; y < 60; y += 7)
+        for (int x = 0; x < 60; x += 7)
+            EXPECT_EQ (scripted.getPixelAt (x, y), usual.getPixelAt (x, y));
+
+    EXPECT_NE (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+    slider.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ComboBoxesHideTheirLabelAndShowTheirTextToTheScript)
+{
+    compileLook ("keep ('drawComboBox');");
+    auto look = makeLocal();
+
+    juce::ComboBox box;
+    box.setLookAndFeel (look.get());
+    box.setSize (200, 30);
+    box.setTextWhenNoChoicesAvailable ("Nothing here");
+    box.resized();
+
+    EXPECT_TRUE (isRed (paintToImage (box)));
+    EXPECT_EQ (text ("last.drawComboBox.text"), "Nothing here");
+    EXPECT_FALSE ((bool) last ("drawComboBox", "enabled"));
+
+    box.addItem ("Covered In Light", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    paintToImage (box);
+    EXPECT_EQ (text ("last.drawComboBox.text"), "Covered In Light");
+    EXPECT_TRUE ((bool) last ("drawComboBox", "active"));
+
+    for (auto* child : box.getChildren())
+    {
+        if (dynamic_cast<juce::Label*> (child) != nullptr)
+        {
+            EXPECT_FALSE (child->isVisible());
+        }
+    }
+
+    box.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ComboBoxLabelsArePlacedByHeightWithoutAFunction)
+{
+    compileLook ("");
+    auto look = makeLocal();
+    juce::Label label;
+
+    for (const auto& [height, expected] : { std::pair { 30, juce::Rectangle<int> (5, 5, 175, 20) }, std::pair { 16, juce::Rectangle<int> (5, 2, 175, 12) } })
+    {
+        juce::ComboBox box;
+        box.setSize (200, height);
+        look->positionComboBoxText (box, label);
+        EXPECT_EQ (label.getBounds(), expected);
+    }
+}
+
+TEST_F (LookAndFeelTest, PopupMenuItemSizesFollowTheValueFunction)
+{
+    compileLook ("var answer; laf.registerFunction ('getIdealPopupMenuItemSize', function (obj) { last.size = obj; return answer; });\n"
+                 "const var plain = Content.createLocalLookAndFeel();");
+    auto look = makeLocal();
+
+    struct Case
+    {
+        const char* answer;
+        int width, height;
+    };
+
+    int usualWidth = 0, usualHeight = 0;
+    makeLocal ("plain")->getIdealPopupMenuItemSize ("Item", false, 20, usualWidth, usualHeight);
+
+    for (const auto& c : { Case { "[120, 24]", 120, 24 }, Case { "30", 77, 30 }, Case { "[40]", usualWidth, usualHeight },
+                           Case { "'tall'", usualWidth, usualHeight }, Case { "undefined", usualWidth, usualHeight } })
+    {
+        run (juce::String ("answer = ") + c.answer + ";");
+        int width = 77, height = 0;
+        look->getIdealPopupMenuItemSize ("Item", false, 20, width, height);
+        EXPECT_EQ (width, c.width) << c.answer;
+        EXPECT_EQ (height, c.height) << c.answer;
+    }
+
+    EXPECT_EQ ((int) evaluate ("last.size.standardMenuHeight"), 20);
+}
+
+TEST_F (LookAndFeelTest, ScrollBarsHandTheirThumbAsAHandle)
+{
+    compileLook ("keep ('drawScrollbar');");
+    auto look = makeLocal();
+
+    for (const auto vertical : { true, false })
+    {
+        juce::ScrollBar bar (vertical);
+        bar.setLookAndFeel (look.get());
+        juce::Image image (juce::Image::ARGB, 200, 200, true);
+        juce::Graphics g (image);
+
+        if (vertical)
+            look->drawScrollbar (g, bar, 0, 0, 10, 200, true, 50, 40, false, false);
+        else
+            look->drawScrollbar (g, bar, 0, 0, 200, 10, false, 50, 40, false, false);
+
+        EXPECT_EQ (text ("last.drawScrollbar.handle.join (',')"), vertical ? "0.0,50.0,10.0,40.0" : "50.0,0.0,40.0,10.0");
+        bar.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (LookAndFeelTest, AfterAFailedDrawFunctionTheObjectDrawsDefaultsWhileAnotherStillDraws)
+{
+    compileLook ("laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (0xFF00FF00); undefinedFunction(); });\n"
+                 "keep ('drawRotarySlider');\n"
+                 "const var other = Content.createLocalLookAndFeel();\n"
+                 "other.registerFunction ('drawRotarySlider', function (g, obj) { g.fillAll (0xFF0000FF); });\n"
+                 "laf.registerFunction ('getIdealPopupMenuItemSize', function (obj) { return [120, 24]; });");
+    auto look = makeLocal();
+    auto otherLook = makeLocal ("other");
+
+    juce::ToggleButton button ("Toggle");
+    button.setLookAndFeel (look.get());
+    button.setSize (40, 40);
+    const auto first = paintToImage (button);
+    EXPECT_FALSE (object().getLastDrawError().isEmpty());
+    EXPECT_NE (first.getPixelAt (2, 2), juce::Colour (0xff00ff00)); // the failed run's drawing is not shown
+
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider.setSize (60, 60);
+    slider.setLookAndFeel (look.get());
+    EXPECT_FALSE (isRed (paintToImage (slider)));
+    EXPECT_FALSE (wasCalled ("drawRotarySlider"));
+
+    slider.setLookAndFeel (otherLook.get());
+    EXPECT_EQ (paintToImage (slider).getPixelAt (2, 2), juce::Colour (0xff0000ff));
+
+    // Value functions go on working.
+    int width = 0, height = 0;
+    look->getIdealPopupMenuItemSize ("Item", false, 20, width, height);
+    EXPECT_EQ (width, 120);
+
+    button.setLookAndFeel (nullptr);
+    slider.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, DrawObjectsTakeTheComponentsPropertiesButNeverOverTheirOwnKeys)
+{
+    compileLook ("keep ('drawToggleButton');");
+    auto look = makeLocal();
+
+    juce::Component parent;
+    parent.setName ("Holder");
+    juce::ToggleButton button ("Own text");
+    parent.addAndMakeVisible (button);
+    button.setSize (30, 30);
+    button.getProperties().set ("text", "property text");
+    button.getProperties().set ("extra", 7);
+    button.setColour (juce::ToggleButton::tickColourId, juce::Colours::red); // stored as a "jcclr" property
+    button.setLookAndFeel (look.get());
+    paintToImage (button);
+
+    EXPECT_EQ (text ("last.drawToggleButton.text"), "Own text");
+    EXPECT_EQ ((int) last ("drawToggleButton", "extra"), 7);
+    EXPECT_EQ (text ("last.drawToggleButton.parentName"), "Holder");
+
+    for (const auto& property : evaluate ("last.drawToggleButton").getDynamicObject()->getProperties())
+        EXPECT_FALSE (property.name.toString().contains ("jcclr"));
+    button.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, OneGraphicsObjectForEachComponentAndNameEachReplayingItsOwn)
+{
+    compileLook ("var colour = 0xFFFF0000; laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
+    auto look = makeLocal();
+
+    juce::ToggleButton a, b;
+
+    for (auto* button : { &a, &b })
+    {
+        button->setLookAndFeel (look.get());
+        button->setSize (20, 20);
+    }
+
+    EXPECT_TRUE (isRed (paintToImage (a)));
+    run ("colour = 0xFF00FF00;");
+    EXPECT_EQ (paintToImage (b).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+
+    // While a compilation holds the paint lock, each replays its own last recording.
+    auto& lock = controller.getService<JavascriptThreadPool>().getLookupLock();
+    std::atomic<bool> held { false }, release { false };
+    std::thread writer ([&]
+                        {
+                            const SpinReadWriteLock::ScopedWriteLock write (lock);
+                            held = true;
+
+                            while (! release)
+                                std::this_thread::yield();
+                        });
+
+    while (! held)
+        std::this_thread::yield();
+
+    run ("colour = 0xFF0000FF;");
+    EXPECT_TRUE (isRed (paintToImage (a)));
+    EXPECT_EQ (paintToImage (b).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+    release = true;
+    writer.join();
+
+    EXPECT_EQ (paintToImage (a).getPixelAt (2, 2), juce::Colour (0xff0000ff));
+
+    for (auto* button : { &a, &b })
+        button->setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ALocalLookWhoseObjectHasGoneDrawsDefaultsInTheDefaultFont)
+{
+    compileLook ("keep ('drawToggleButton'); laf.setGlobalFont ('Sans', 20.0);");
+    auto look = makeLocal();
+    EXPECT_FLOAT_EQ (look->getAlertWindowFont().getHeight(), 20.0f);
+
+    module->dropEngineAndContent();
+    EXPECT_EQ (look->getScriptObject(), nullptr);
+    EXPECT_FLOAT_EQ (look->getAlertWindowFont().getHeight(), 14.0f);
+
+    juce::ToggleButton button;
+    button.setSize (20, 20);
+    button.setLookAndFeel (look.get());
+    EXPECT_FALSE (isRed (paintToImage (button)));
+    button.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, TheGlobalObjectIsOneAndBecomesTheControllersLook)
+{
+    compile ("const var a = Engine.createGlobalScriptLookAndFeel();\n"
+             "const var b = Engine.createGlobalScriptLookAndFeel();\n"
+             "a.registerFunction ('drawAlertWindow', function (g, obj) { g.fillAll (0xFFFF0000); });");
+
+    EXPECT_TRUE ((bool) evaluate ("a == b"));
+    EXPECT_TRUE (object ("a").isGlobal());
+    EXPECT_EQ (controller.getCurrentScriptLookAndFeel().get(), &object ("a"));
+
+    auto& global = controller.getService<GlobalLookAndFeel>();
+    EXPECT_TRUE (global.isScripted());
+    EXPECT_NE (dynamic_cast<ScriptedLookAndFeel::Laf*> (createAlertWindowLookAndFeel (controller).get()), nullptr);
+
+    // A prompt of this instance draws through the object; one of another instance does not.
+    TestController otherInstance;
+    const auto drawAlert = [] (MainController& owner)
+    {
+        auto look = createAlertWindowLookAndFeel (owner);
+        juce::AlertWindow window ("Title", "Message", juce::MessageBoxIconType::NoIcon);
+        window.setLookAndFeel (look.get());
+        window.setSize (200, 100);
+        const auto image = paintToImage (window);
+        window.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    EXPECT_TRUE (isRed (drawAlert (controller)));
+    EXPECT_FALSE (isRed (drawAlert (otherInstance)));
+
+    controller.setCurrentScriptLookAndFeel (nullptr);
+    EXPECT_FALSE (global.isScripted());
+}
+
+TEST_F (LookAndFeelTest, AnIconFunctionThatSetsTheTypeToMinusOneRemovesTheIcon)
+{
+    compileLook ("laf.registerFunction ('drawAlertWindowIcon', function (g, obj) { last.icon = obj.type; if (obj.type == 'Warning') obj.type = -1; g.fillAll (0xFFFF0000); });");
+    auto look = makeLocal();
+
+    EXPECT_FALSE (look->createIconImage (MessageWithIcon::Kind::Warning).isValid());
+    EXPECT_EQ (text ("last.icon"), "Warning");
+
+    const auto error = look->createIconImage (MessageWithIcon::Kind::Error);
+    ASSERT_TRUE (error.isValid());
+    EXPECT_TRUE (isRed (error));
+}
+
+TEST_F (LookAndFeelTest, MessageStylesReadWhatTheFunctionReturns)
+{
+    compileLook ("var answer; laf.registerFunction ('getAlertWindowMarkdownStyleData', function (obj) { last.style = obj; return answer; });");
+    auto look = makeLocal();
+
+    run ("answer = { fontSize: 16 };");
+    auto style = look->getMessageStyleData();
+    EXPECT_FLOAT_EQ (style.fontSize, 16.0f);
+    EXPECT_EQ (style.textColour, juce::Colour());
+    EXPECT_EQ ((int) evaluate ("last.style.fontSize"), 14);
+
+    run ("answer = undefined;");
+    style = look->getMessageStyleData();
+    EXPECT_FLOAT_EQ (style.fontSize, 14.0f);
+    EXPECT_EQ (style.textColour, juce::Colour (0xccffffff));
+}
+
+TEST_F (LookAndFeelTest, RenderOptionsChangeOnlyWhatTheFunctionSets)
+{
+    compileLook ("laf.registerFunction ('getThumbnailRenderOptions', function (obj) { return { displayGain: 2.0 }; });");
+    auto look = makeLocal();
+
+    VexaAudioThumbnail thumbnail;
+    VexaAudioThumbnail::RenderOptions current;
+    current.drawHorizontalLines = true;
+    current.multithreadThreshold = 99;
+
+    auto expected = current;
+    expected.displayGain = 2.0f;
+    EXPECT_EQ (look->getThumbnailRenderOptions (thumbnail, current), expected);
+}
+
+TEST_F (LookAndFeelTest, PresetBrowserIconsComeFromTheScriptWhenItReturnsAPath)
+{
+    compileLook ("const var p = Content.createPath(); p.addRectangle ([0, 0, 10, 5]);\n"
+                 "laf.registerFunction ('createPresetBrowserIcons', function (id) { return id == 'searchIcon' ? p : 'no'; });");
+    auto look = makeLocal();
+
+    EXPECT_EQ (look->createPresetBrowserIcons ("searchIcon").getBounds(), juce::Rectangle<float> (0, 0, 10, 5));
+    EXPECT_EQ (look->createPresetBrowserIcons ("favorite_on").getBounds(),
+               PresetBrowserLookAndFeelMethods().createPresetBrowserIcons ("favorite_on").getBounds());
+}
+
+TEST_F (LookAndFeelTest, TableCellsAndHeadersCountColumnsFromZero)
+{
+    compileLook ("keep ('drawTableCell'); keep ('drawTableHeaderColumn');");
+    auto look = makeLocal();
+
+    ScriptTableListModel model (module, nullptr, {});
+    model.setTableColumns (juce::JSON::parse (R"([{ "ID": "first" }, { "ID": "second" }])"));
+    model.setRowData (juce::JSON::parse (R"([{ "first": "a", "second": "b" }])"));
+    model.setLookAndFeel (look.get());
+
+    juce::Image image (juce::Image::ARGB, 50, 20, true);
+    juce::Graphics g (image);
+    model.paintCell (g, 0, 1, 50, 20, false);
+    EXPECT_EQ ((int) last ("drawTableCell", "columnIndex"), 0);
+    EXPECT_EQ (text ("last.drawTableCell.text"), "a");
+
+    juce::TableHeaderComponent header;
+    look->drawTableHeaderColumn (g, header, "first", 1, 50, 20, false, false, 0);
+    EXPECT_EQ ((int) last ("drawTableHeaderColumn", "columnIndex"), 0);
+    EXPECT_EQ ((int) last ("drawTableHeaderColumn", "sortColumnId"), 0);
+    EXPECT_TRUE ((bool) last ("drawTableHeaderColumn", "sortForwards"));
+    model.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, TheDebuggerListsOneChildForEachFunction)
+{
+    compileLook ("keep ('drawToggleButton'); keep ('drawNoSuchThing'); laf.registerFunction ('drawComboBox', 5);");
+
+    auto& look = object();
+    ASSERT_EQ (look.getChildCount(), 2);
+    EXPECT_EQ (look.getChildElement (1)->getNameText(), "%PARENT%.drawNoSuchThing");
+    EXPECT_EQ (ScriptedLookAndFeel::getOverridableFunctionNames().size(), 55);
+    EXPECT_EQ (ScriptedLookAndFeel::getOverridableFunctionNames()[6].toString(), "drawRotarySlider");
+}
+} // namespace
+} // namespace vexa::test
