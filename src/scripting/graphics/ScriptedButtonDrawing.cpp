@@ -23,6 +23,7 @@ juce::String getKindName (MessageWithIcon::Kind kind)
         case MessageWithIcon::Kind::Warning: return "Warning";
         case MessageWithIcon::Kind::Question: return "Question";
         case MessageWithIcon::Kind::Error: return "Error";
+        default: break;
     }
 
     return {};
