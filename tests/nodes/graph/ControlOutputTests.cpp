@@ -184,3 +184,138 @@ TEST_F (NetworkFixture, ACloneCableSendsEachCloneItsOwnValueAndFollowsTheCloneCo
     EXPECT_EQ (holder->getNumCloneTargets(), 0);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+    juce::ValueTree withValue (juce::ValueTree node, const juce::String& parameter, double value)
+    {
+        node.getOrCreateChildWithName ("Parameters", nullptr)
+            .appendChild (juce::ValueTree ("Parameter", { { "ID", parameter }, { "Value", value } }), nullptr);
+        return node;
+    }
+
+    juce::ValueTree withProperty (juce::ValueTree node, const juce::String& id, const juce::var& value)
+    {
+        node.getOrCreateChildWithName ("Properties", nullptr).appendChild (juce::ValueTree ("Property", { { "ID", id }, { "Value", value } }), nullptr);
+        return node;
+    }
+
+    juce::ValueTree parentOf (const juce::Identifier& type, juce::ValueTree child)
+    {
+        juce::ValueTree parent (type);
+        parent.appendChild (child, nullptr);
+        return parent;
+    }
+
+    juce::ValueTree gainConnection (const juce::String& nodeId)
+    {
+        return juce::ValueTree ("Connection", { { "NodeId", nodeId }, { "ParameterId", "Gain" } });
+    }
+
+    /** A stored network: a clone_cable spreading 1 over the gains of five clones, and an xfader at 0.25 over three gains. */
+    juce::ValueTree makeCloneAndFaderNetwork()
+    {
+        auto cable = withValue (withValue (withValue (makeNode ("control.clone_cable", "cable"), "NumClones", 1.0), "Value", 1.0), "Gamma", 0.0);
+        cable.appendChild (parentOf ("ModulationTargets", gainConnection ("g0")), nullptr);
+
+        auto clone = withValue (makeNode ("container.clone", "clone"), "NumClones", 5.0);
+        juce::ValueTree nodes ("Nodes");
+
+        for (int i = 0; i < 5; ++i)
+            nodes.appendChild (makeNode ("container.chain", "c" + juce::String (i), { makeNode ("core.gain", "g" + juce::String (i)) }), nullptr);
+
+        clone.appendChild (nodes, nullptr);
+
+        auto fader = withProperty (withValue (makeNode ("control.xfader", "fader"), "Value", 0.25), "NumParameters", 3);
+        juce::ValueTree outputs ("SwitchTargets");
+
+        for (int k = 0; k < 3; ++k)
+            outputs.appendChild (parentOf ("SwitchTarget", parentOf ("Connections", gainConnection ("x" + juce::String (k)))), nullptr);
+
+        fader.appendChild (outputs, nullptr);
+
+        return makeNetwork ("net", makeNode ("container.chain", "net",
+                                             { cable, clone, fader, makeNode ("core.gain", "x0"), makeNode ("core.gain", "x1"), makeNode ("core.gain", "x2") }));
+    }
+
+    /** The value a gain's "Gain" was last sent, as a position in its range. */
+    double gainPosition (DspNetwork& network, const juce::String& id)
+    {
+        auto target = network.getNodeWithId (id)->findParameterById ("Gain")->getDynamicParameter();
+        return target->getRange().toNormalised (target->getDisplayValue());
+    }
+} // namespace
+
+TEST_F (NetworkFixture, AStoredCloneAndFaderNetworkDrivesItsTargetsAgainOnceRebuilt)
+{
+    auto stored = makeCloneAndFaderNetwork();
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        DspNetwork::Ptr network (new DspNetwork (holder, stored, false));
+        network->setNumChannels (2);
+        network->prepareToPlay (44100.0, 512.0);
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR (gainPosition (*network, "g" + juce::String (i)), i * 0.25, 1.0e-6) << "pass " << pass << ", clone " << i;
+
+        for (auto [id, expected] : { std::pair { "x0", 0.5 }, std::pair { "x1", 0.5 }, std::pair { "x2", 0.0 } })
+            EXPECT_NEAR (gainPosition (*network, id), expected, 1.0e-6) << "pass " << pass << ", " << id;
+
+        EXPECT_EQ (network->getErrorList().getNumErrors(), 0) << network->getErrorList().getErrorMessage();
+
+        stored = network->getValueTree().createCopy();
+    }
+
+    DspNetwork::Ptr network (new DspNetwork (holder, stored, false));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+    auto* clone = network->getNodeWithId ("clone");
+    clone->findParameterById ("NumClones")->setValueWithUndo (3.0);
+
+    EXPECT_NEAR (gainPosition (*network, "g1"), 0.5, 1.0e-6);
+    EXPECT_NEAR (gainPosition (*network, "g2"), 1.0, 1.0e-6);
+
+    // The cable goes: the container must not call it any more.
+    auto cableTree = network->getNodeWithId ("cable")->getValueTree();
+    cableTree.getParent().removeChild (cableTree, nullptr);
+    network->deleteIfUnused ("cable");
+    EXPECT_EQ (network->getNodeWithId ("cable"), nullptr);
+
+    clone->findParameterById ("NumClones")->setValueWithUndo (5.0);
+    clone->getValueTree().getChildWithName ("Nodes").removeChild (4, nullptr);
+    EXPECT_EQ (dynamic_cast<NodeContainer*> (clone)->getChildren().size(), 4u);
+}
+
+TEST_F (NetworkFixture, AConnectionMadeInOneCloneIsMadeAtTheSamePlaceInTheOthers)
+{
+    auto clone = makeNode ("container.clone", "clone");
+    juce::ValueTree nodes ("Nodes");
+
+    for (int i = 0; i < 3; ++i)
+        nodes.appendChild (makeNode ("container.chain", "c" + juce::String (i),
+                                     { makeNode ("control.normaliser", "a" + juce::String (i)), makeNode ("core.gain", "b" + juce::String (i)) }),
+                           nullptr);
+
+    clone.appendChild (nodes, nullptr);
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { clone })), false));
+    network->prepareToPlay (44100.0, 512.0);
+
+    network->getNodeWithId ("a1")->addConnectionTo ({}, network->getNodeWithId ("b1")->findParameterById ("Gain"));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto targets = network->getNodeWithId ("a" + juce::String (i))->getValueTree().getChildWithName ("ModulationTargets");
+        ASSERT_EQ (targets.getNumChildren(), 1) << i;
+        EXPECT_EQ (targets.getChild (0)["NodeId"].toString(), "b" + juce::String (i));
+    }
+
+    auto firstTargets = network->getNodeWithId ("a0")->getValueTree().getChildWithName ("ModulationTargets");
+    firstTargets.removeChild (0, nullptr);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (network->getNodeWithId ("a" + juce::String (i))->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 0) << i;
+}
+} // namespace vexa::test
