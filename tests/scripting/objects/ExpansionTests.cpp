@@ -52,11 +52,16 @@ TEST (ScriptExpansions, AreListedAndGoneOnceUnloadedAndDeleted)
     EXPECT_EQ (evaluate ("[e.setSampleFolder('text'), e.rebuildUserPresets()]"), "[false, false]");
     EXPECT_EQ (evaluate ("typeof handler.getExpansionForInstallPackage('text')"), "\"undefined\"");
 
+    EXPECT_EQ (evaluate ("[handler.setCurrentExpansion(e), handler.getCurrentExpansion().getWildcardReference('')]"),
+               "[true, \"{EXP::Strings}\"]");
     evaluate ("e.unloadExpansion()");
+    EXPECT_EQ (evaluate ("typeof handler.getCurrentExpansion()"), "\"undefined\"");
     folder.deleteRecursively();
 
     EXPECT_EQ (evaluate ("[e.getExpansionType(), e.getWildcardReference('a.wav'), e.writeDataFile('x.json', {})]"), "[-1, \"\", false]");
-    EXPECT_EQ (evaluate ("typeof e.getRootFolder()"), "\"undefined\"");
+    EXPECT_EQ (evaluate ("[typeof e.getRootFolder(), typeof e.getSampleFolder(), typeof e.getProperties(), typeof e.getAudioFileList(),"
+                         " typeof e.loadDataFile('x.json'), e.rebuildUserPresets()]"),
+               "[\"undefined\", \"undefined\", \"undefined\", \"undefined\", \"undefined\", false]");
     EXPECT_EQ (evaluate ("Engine.getExpansionList().length"), "0");
     EXPECT_FALSE (folder.getParentDirectory().getChildFile ("outside.json").exists());
 }
