@@ -4,7 +4,12 @@
 #include "nodes/graph/network/DspNetwork.h"
 #include "scripting/api/Engine.h"
 #include "scripting/language/fixobj/Factory.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "scripting/objects/ScriptBackgroundTask.h"
+#include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
+#include "scripting/objects/ScriptedMacroHandler.h"
+#include "scripting/objects/ScriptedMidiAutomationHandler.h"
 #include "scripting/objects/TimerObject.h"
 
 namespace vexa::ScriptingApi
@@ -60,6 +65,14 @@ void Engine::addFactoryMethods()
 {
     addMethod ("createThreadSafeStorage", [] (Engine& engine) { return new ScriptThreadSafeStorage (engine.getScriptHost()); });
     addMethod ("createTimerObject", [] (Engine& engine) { return new TimerObject (engine.getScriptHost(), &engine.controller); });
+    addMethod ("createBackgroundTask",
+               [] (Engine& engine, const juce::String& name)
+               { return new ScriptBackgroundTask (engine.getScriptHost(), &engine.controller, name); });
+    addMethod ("createFFT", [] (Engine& engine) { return new ScriptFFT (engine.getScriptHost()); });
+    addMethod ("createMacroHandler", [] (Engine& engine) { return new ScriptedMacroHandler (engine.getScriptHost(), &engine.controller); });
+    addMethod ("createMidiAutomationHandler",
+               [] (Engine& engine)
+               { return new ScriptedMidiAutomationHandler (engine.getScriptHost(), engine.controller.getMidiAutomationHandler()); });
     addMethod ("createFixObjectFactory",
                [] (Engine& engine, const juce::var& layout) { return new fixobj::Factory (engine.getScriptHost(), layout); });
     addMethod<&createDspNetwork> ("createDspNetwork");

@@ -18,8 +18,13 @@ ScriptThreadSafeStorage::~ScriptThreadSafeStorage() { clear(); }
 
 void ScriptThreadSafeStorage::store (const juce::var& value)
 {
-    const SpinReadWriteLock::ScopedWriteLock writing (lock);
-    data = value;
+    // The old value goes after the lock: releasing it may free much, and nobody should spin meanwhile.
+    auto replaced = value;
+
+    {
+        const SpinReadWriteLock::ScopedWriteLock writing (lock);
+        data.swapWith (replaced);
+    }
 }
 
 void ScriptThreadSafeStorage::storeWithCopy (const juce::var& value)

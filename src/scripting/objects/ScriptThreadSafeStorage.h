@@ -26,6 +26,9 @@ public:
     /** The argument when another thread writes. */
     juce::var tryLoad (const juce::var& returnValueIfLocked) const;
 
+    /** What a write holds. Native code that must keep the value still over several calls takes its write side. */
+    SpinReadWriteLock& getLock() const noexcept { return lock; }
+
 private:
     mutable SpinReadWriteLock lock;
     juce::var data;

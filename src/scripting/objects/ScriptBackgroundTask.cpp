@@ -1,0 +1,341 @@
+#include "scripting/objects/ScriptBackgroundTask.h"
+
+#include "core/controller/SampleManager.h"
+#include "core/processors/Processor.h"
+#include "scripting/api/Threads.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+
+namespace vexa::ScriptingObjects
+{
+struct ScriptBackgroundTask::ChildProcessJob
+{
+    juce::StringArray arguments;
+    WeakCallbackHolder logFunction;
+    juce::ChildProcess process;
+};
+
+namespace
+{
+using Self = ScriptBackgroundTask;
+
+/** An array, element by element, or a text cut at spaces, where quotes keep a part whole and stay in it. */
+juce::StringArray toArguments (const juce::var& arguments)
+{
+    juce::StringArray list;
+
+    if (const auto* elements = arguments.getArray())
+        for (const auto& element : *elements)
+            list.add (element.toString());
+    else
+        list.addTokens (arguments.toString(), " ", "\"'");
+
+    list.trim();
+    list.removeEmptyStrings();
+    return list;
+}
+} // namespace
+
+ScriptBackgroundTask::ScriptBackgroundTask (ScriptHost* owner, MainController* controller, const juce::String& name)
+    : ConstScriptingObject (owner), ControlledObject (controller), WorkerThread (name)
+{
+    addMethod<&Self::callOnBackgroundThread> ("callOnBackgroundThread");
+    addMethod<&Self::runProcess> ("runProcess");
+    addMethod<&Self::killVoicesAndCall> ("killVoicesAndCall");
+    addMethod<&Self::sendAbortSignal> ("sendAbortSignal");
+    addMethod<&Self::shouldAbort> ("shouldAbort");
+    addMethod<&Self::setProperty> ("setProperty");
+    addMethod<&Self::getProperty> ("getProperty");
+    addMethod<&Self::setFinishCallback> ("setFinishCallback");
+    addMethod<&Self::getProgress> ("getProgress");
+    addMethod<&Self::setProgress> ("setProgress");
+    addMethod ("setTimeOut", [] (Self& task, int milliseconds) { task.timeOut = milliseconds; });
+    addMethod<&Self::setStatusMessage> ("setStatusMessage");
+    addMethod<&Self::getStatusMessage> ("getStatusMessage");
+    addMethod ("setForwardStatusToLoadingThread", [] (Self& task, bool shouldForward) { task.forwardsStatus = shouldForward; });
+
+    // When the engine goes, the work is told to stop; the destructor joins it.
+    if (auto* engine = owner != nullptr ? owner->getScriptEngine() : nullptr)
+        engine->getStateBroadcaster().addListener (
+            *this,
+            [] (Self& task, bool isGone)
+            {
+                if (isGone)
+                    task.signalThreadShouldExit();
+            },
+            false);
+}
+
+ScriptBackgroundTask::~ScriptBackgroundTask()
+{
+    stopWork();
+    masterReference.clear();
+}
+
+void ScriptBackgroundTask::stopWork()
+{
+    signalThreadShouldExit();
+
+    {
+        const std::scoped_lock guard (jobLock);
+
+        if (job != nullptr)
+            job->process.kill();
+    }
+
+    stop();
+}
+
+void ScriptBackgroundTask::setCurrentTask (const juce::var& function, int numArguments)
+{
+    currentTask = WeakCallbackHolder (getScriptHost(), this, function, numArguments);
+    currentTask.holdCallableStrongly();
+    currentTask.registerCallSource (this, "backgroundFunction");
+}
+
+void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
+{
+    if (! isCallableObject (function))
+        return;
+
+    callFinishCallback (false, false);
+    stopWork();
+
+    {
+        const std::scoped_lock guard (jobLock);
+        job.reset();
+    }
+
+    setCurrentTask (function, 1);
+    start (8);
+}
+
+void ScriptBackgroundTask::runProcess (const juce::var& command, const juce::var& arguments, const juce::var& logFunction)
+{
+    if (! isCallableObject (logFunction))
+        return;
+
+    callFinishCallback (false, false);
+    stopWork();
+    currentTask.clear();
+
+    auto newJob = std::make_unique<ChildProcessJob>();
+    newJob->arguments = toArguments (arguments);
+    newJob->arguments.insert (0, command.toString());
+    newJob->logFunction = WeakCallbackHolder (getScriptHost(), this, logFunction, 3);
+    newJob->logFunction.holdCallableStrongly();
+
+    {
+        const std::scoped_lock guard (jobLock);
+        job = std::move (newJob);
+    }
+
+    start (8);
+}
+
+bool ScriptBackgroundTask::killVoicesAndCall (const juce::var& function)
+{
+    if (! isCallableObject (function))
+        return false;
+
+    stopWork();
+    setCurrentTask (function, 0);
+
+    const juce::WeakReference<Self> task (this);
+
+    return ScriptingApi::Threads::killVoicesAndCall (*getMainController(),
+                                                     getScriptProcessor<Processor>(),
+                                                     [task]
+                                                     {
+                                                         if (auto* existing = task.get(); existing != nullptr && existing->currentTask)
+                                                             existing->currentTask.callSynchronously (nullptr, 0);
+                                                     });
+}
+
+void ScriptBackgroundTask::extendTimeLimit()
+{
+    if (auto* engine = getScriptHost() != nullptr ? getScriptHost()->getScriptEngine() : nullptr)
+        engine->extendTimeLimit (timeOut + 10);
+    else
+        signalThreadShouldExit();
+}
+
+bool ScriptBackgroundTask::shouldAbort()
+{
+    extendTimeLimit();
+    return threadShouldExit();
+}
+
+void ScriptBackgroundTask::sendAbortSignal (bool blockUntilStopped)
+{
+    if (! isThreadRunning())
+        return;
+
+    if (blockUntilStopped && getCurrentThreadId() == juce::Thread::getCurrentThreadId())
+    {
+        signalThreadShouldExit();
+        reportSoftError ("Can't stop with blocking on the worker thread");
+        return;
+    }
+
+    if (blockUntilStopped)
+    {
+        extendTimeLimit();
+        stopWork();
+        return;
+    }
+
+    signalThreadShouldExit();
+
+    // A child that prints nothing would keep the read waiting.
+    const std::scoped_lock guard (jobLock);
+
+    if (job != nullptr)
+        job->process.kill();
+}
+
+void ScriptBackgroundTask::setProperty (const juce::String& id, const juce::var& value)
+{
+    const SpinReadWriteLock::ScopedWriteLock writing (lock);
+    properties.set (id, value);
+}
+
+juce::var ScriptBackgroundTask::getProperty (const juce::String& id) const
+{
+    const SpinReadWriteLock::ScopedReadLock reading (lock);
+    return properties[id];
+}
+
+void ScriptBackgroundTask::setFinishCallback (const juce::var& function)
+{
+    if (! isCallableObject (function))
+        return;
+
+    finishCallback = WeakCallbackHolder (getScriptHost(), this, function, 2);
+    finishCallback.holdCallableStrongly();
+    finishCallback.setSourceObject (this);
+    finishCallback.registerCallSource (this, "onTaskFinished");
+}
+
+void ScriptBackgroundTask::callFinishCallback (bool isFinished, bool wasCancelled) const
+{
+    if (! finishCallback)
+        return;
+
+    const juce::var arguments[] = { isFinished, wasCancelled };
+    finishCallback.callWithArgs (arguments, 2);
+}
+
+void ScriptBackgroundTask::setProgress (double newProgress)
+{
+    progress = std::clamp (newProgress, 0.0, 1.0);
+
+    // The loading display gets the value as it was given.
+    if (forwardsStatus)
+        getMainController()->getSampleManager().setPreloadProgress (newProgress);
+}
+
+void ScriptBackgroundTask::setStatusMessage (const juce::String& message)
+{
+    {
+        const SpinReadWriteLock::ScopedWriteLock writing (lock);
+        statusMessage = message;
+    }
+
+    if (forwardsStatus)
+        getMainController()->getSampleManager().setPreloadMessage (message);
+}
+
+juce::String ScriptBackgroundTask::getStatusMessage() const
+{
+    const SpinReadWriteLock::ScopedReadLock reading (lock);
+    return statusMessage;
+}
+
+/** Each line goes to the log function as it comes, the line end with it; the exit code comes last. */
+void ScriptBackgroundTask::runChildProcess (ChildProcessJob& childJob)
+{
+    if (childJob.arguments.isEmpty())
+        return;
+
+    juce::var arguments[] = { juce::var (this), false, juce::String() };
+    const auto log = [&] (const juce::var& text)
+    {
+        arguments[2] = text;
+        childJob.logFunction.callSynchronously (arguments, 3);
+    };
+
+    if (childJob.process.start (childJob.arguments))
+    {
+        std::string line;
+
+        // The read ends when the child closes its output, or is killed.
+        for (char byte = 0; childJob.process.readProcessOutput (&byte, 1) == 1;)
+        {
+            if (shouldAbort())
+            {
+                childJob.process.kill();
+                break;
+            }
+
+            line += byte;
+
+            if (byte == '\n' || byte == '\r')
+            {
+                if (juce::String::fromUTF8 (line.data(), (int) line.size()).trim().isNotEmpty())
+                    log (juce::String::fromUTF8 (line.data(), (int) line.size()));
+
+                line.clear();
+            }
+        }
+
+        if (! line.empty() && ! threadShouldExit())
+            log (juce::String::fromUTF8 (line.data(), (int) line.size()));
+
+        while (childJob.process.isRunning() && ! childJob.process.waitForProcessToFinish (10))
+            if (threadShouldExit())
+                childJob.process.kill();
+    }
+
+    arguments[1] = true;
+    log ((int) childJob.process.getExitCode());
+}
+
+void ScriptBackgroundTask::run()
+{
+    ChildProcessJob* childJob = nullptr;
+
+    {
+        const std::scoped_lock guard (jobLock);
+        childJob = job.get();
+    }
+
+    if (currentTask || childJob != nullptr)
+    {
+        auto& samples = getMainController()->getSampleManager();
+        const bool forwarding = forwardsStatus;
+
+        if (forwarding && ! samples.isPreloading())
+            samples.setPreloadFlag();
+
+        if (childJob != nullptr)
+        {
+            runChildProcess (*childJob);
+            const std::scoped_lock guard (jobLock);
+            job.reset();
+        }
+        else
+        {
+            const juce::var self (this);
+            currentTask.callSynchronously (&self, 1);
+        }
+
+        if (forwarding)
+        {
+            samples.setPreloadProgress (0.0);
+            samples.clearPreloadFlag();
+        }
+    }
+
+    callFinishCallback (true, threadShouldExit());
+}
+} // namespace vexa::ScriptingObjects

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/async/SafeChangeBroadcaster.h"
+#include "scripting/language/objects/WeakCallbackHolder.h"
+
+namespace vexa
+{
+class MidiControllerAutomationHandler;
+}
+
+namespace vexa::ScriptingObjects
+{
+/** The controller's MIDI-learn table as an array of objects, one an assignment, with the options of its menus.
+
+    The script methods run on the thread of the calling script; each change of the table gives a call of the update
+    function on the scripting thread.
+*/
+class ScriptedMidiAutomationHandler final : public ConstScriptingObject, private SafeChangeListener
+{
+public:
+    ScriptedMidiAutomationHandler (ScriptHost*, MidiControllerAutomationHandler&);
+    ~ScriptedMidiAutomationHandler() override;
+
+    juce::Identifier getObjectName() const override { return "MidiAutomationHandler"; }
+
+    juce::var getAutomationDataObject() const;
+    void setAutomationDataFromObject (const juce::var& assignments);
+
+    /** Negative numbers are left out; anything but an array offers none. */
+    void setControllerNumbersInPopup (const juce::var& numbers);
+    void setControllerNumberNames (const juce::String& kindName, const juce::var& names);
+
+    /** Called at once with the table, and then after each change. */
+    void setUpdateCallback (const juce::var& function);
+
+private:
+    void changeListenerCallback (SafeChangeBroadcaster*) override;
+
+    MidiControllerAutomationHandler& handler;
+    WeakCallbackHolder updateCallback;
+};
+} // namespace vexa::ScriptingObjects

@@ -1,0 +1,74 @@
+#include "core/controller/SampleManager.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct BackgroundTask : ScriptFixture
+{
+    BackgroundTask()
+    {
+        compile ("const task = Engine.createBackgroundTask('Worker'); var calls = []; var logged = [];"
+                 "task.setFinishCallback (function (finished, cancelled) { calls.push([finished, cancelled]); });");
+        controller.render (64);
+    }
+};
+} // namespace
+
+TEST_F (BackgroundTask, StopsTheRunningFunctionBeforeTheNextStarts)
+{
+    ASSERT_EQ (run ("task.callOnBackgroundThread (function (t) { while (! t.shouldAbort()) {} });"
+                    "task.callOnBackgroundThread (function (t) {});"),
+               "");
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "4"; }));
+    EXPECT_EQ (evaluate ("calls"), "[[false, false], [false, false], [true, true], [true, false]]");
+}
+
+TEST_F (BackgroundTask, PassesAChildsLinesAndItsExitCode)
+{
+#if ! JUCE_WINDOWS
+    ASSERT_EQ (run ("task.runProcess ('/bin/sh', ['-c', \"printf 'a\\\\nb\\\\n'; exit 3\"], function (t, finished, text) { "
+                    "logged.push([t == task, finished, text]); });"),
+               "");
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (evaluate ("logged"), "[[true, false, a\\n], [true, false, b\\n], [true, true, 3]]");
+    EXPECT_EQ (evaluate ("calls"), "[[false, false], [true, false]]");
+#endif
+}
+
+TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
+{
+#if ! JUCE_WINDOWS
+    ASSERT_EQ (run ("task.runProcess ('/bin/sh', '-c \"exec sleep 600\"', function (t, finished, text) { logged.push(finished); });"), "");
+    ASSERT_EQ (run ("task.sendAbortSignal (true);"), "");
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (evaluate ("calls[1]"), "[true, true]");
+    EXPECT_EQ (evaluate ("logged[logged.length - 1]"), "true");
+#endif
+}
+
+TEST_F (BackgroundTask, KeepsProgressStatusAndProperties)
+{
+    expectAfterRunning ({ { "task.setProgress(1.5); task.getProgress()", "1.0" },
+                          { "task.setProgress(-1); task.getProgress()", "0.0" },
+                          { "task.getProperty('x')", "null" },
+                          { "task.setProperty('x', [1, 2]); task.getProperty('x')", "[1, 2]" },
+                          { "task.setStatusMessage('Busy'); task.getStatusMessage()", "Busy" },
+                          { "task.sendAbortSignal(true); task.killVoicesAndCall(5)", "false" } });
+
+    run ("task.setForwardStatusToLoadingThread(true); task.setProgress(1.5); task.setStatusMessage('Loading');");
+    auto& samples = controller.getSampleManager();
+    EXPECT_EQ (samples.getPreloadProgress(), 1.5);
+    EXPECT_EQ (samples.getPreloadMessage(), "Loading");
+
+    ASSERT_EQ (run ("task.callOnBackgroundThread (function (t) { t.setProgress(0.5); });"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (samples.getPreloadProgress(), 0.0);
+    EXPECT_FALSE (samples.isPreloading());
+}
+} // namespace vexa::test

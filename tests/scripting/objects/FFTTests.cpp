@@ -1,0 +1,77 @@
+#include "scripting/objects/ScriptFile.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/TemporaryFolder.h"
+
+namespace vexa::test
+{
+using FFT = ScriptFixture;
+
+TEST_F (FFT, RefusesASizeThatIsNoPowerOfTwo)
+{
+    compile ("const f = Engine.createFFT(); f.setMagnitudeFunction (function (m, o) {}, false);");
+
+    expectAfterRunning ({ { "f.prepare(1000, 1); f.process(Buffer.create(100))", "null" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "powerOfTwoSize must be ... a power of two!", "You must call prepare before process" }));
+
+    expectAfterRunning ({ { "f.setOverlap(2.0); f.getSpectrum2DParameters().Oversampling", "128" },
+                          { "f.setOverlap(0.9); f.getSpectrum2DParameters().Oversampling", "16" },
+                          { "f.setOverlap(-1); f.getSpectrum2DParameters().Oversampling", "1" },
+                          { "[f.Rectangle, f.Hann, f.FlatTop]", "[0, 3, 6]" } });
+}
+
+TEST_F (FFT, HandsEachFrameToTheFunctions)
+{
+    compile ("const f = Engine.createFFT(); var offsets = []; var phases = 0; var lowest = 0; var highest = -1000;"
+             "f.setMagnitudeFunction (function (m, o) { offsets.push(o); for (v in m) { lowest = Math.min(lowest, v); "
+             "highest = Math.max(highest, v); } }, true);"
+             "f.setPhaseFunction (function (p, o) { phases++; });"
+             "f.prepare (1024, 1); f.setOverlap (0.5);");
+
+    expectAfterRunning ({ { "f.process (Buffer.create (2048))", "null" },
+                          { "offsets", "[0, 512, 1024, 1536]" },
+                          { "[phases, lowest, highest]", "[4, -100.0, -100.0]" } });
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    // More channels than prepared are refused before anything is read.
+    expectAfterRunning ({ { "f.process ([Buffer.create (64), Buffer.create (64)])", "null" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Channel amount mismatch"));
+}
+
+TEST_F (FFT, RefusesAPrepareFromItsOwnFunction)
+{
+    compile ("const f = Engine.createFFT(); var frames = 0;"
+             "f.setMagnitudeFunction (function (m, o) { frames++; f.prepare (256, 1); }, false); f.prepare (512, 1);");
+
+    expectAfterRunning ({ { "f.process (Buffer.create (512)); frames", "1" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't prepare the FFT while it processes"));
+}
+
+TEST_F (FFT, ResynthesisesWhatItAnalyses)
+{
+    compile ("const f = Engine.createFFT(); f.setEnableInverseFFT (true); f.setMagnitudeFunction (function (m, o) {}, false);"
+             "f.prepare (256, 1); const b = Buffer.create (1024); for (i = 0; i < 1024; i++) b[i] = Math.sin (i * 0.3);");
+
+    expectAfterRunning ({ { "const out = f.process (b); out.length", "1024" }, { "Math.abs (out[600]) > 0.01", "true" } });
+}
+
+TEST_F (FFT, DrawsAndDumpsItsSpectrum)
+{
+    TemporaryFolder folder;
+    const auto path = (folder / "spectrum.png").getFullPathName().replace ("\\", "/");
+    (folder / "spectrum.png").replaceWithText ("old");
+
+    compile ("const f = Engine.createFFT(); f.setMagnitudeFunction (function (m, o) {}, false); f.prepare (512, 1);"
+             "const b = Buffer.create (44100); for (i = 0; i < 44100; i++) b[i] = Math.sin (i * 0.1);"
+             "const file = FileSystem.fromAbsolutePath ('" + path + "');");
+
+    // Without an image nothing is written, and the file stays.
+    expectAfterRunning ({ { "f.dumpSpectrum (file, false)", "false" } });
+    EXPECT_EQ ((folder / "spectrum.png").loadFileAsString(), "old");
+
+    expectAfterRunning ({ { "f.setEnableSpectrum2D (true); f.process (b); f.dumpSpectrum (file, false)", "true" },
+                          { "f.dumpSpectrum (5, false)", "false" } });
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder / "spectrum.png");
+    EXPECT_TRUE (image.isValid());
+}
+} // namespace vexa::test

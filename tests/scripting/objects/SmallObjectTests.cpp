@@ -1,0 +1,67 @@
+#include "scripting/objects/ScriptThreadSafeStorage.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "scripting/language/values/ScriptValues.h"
+#include "support/MessageLoop.h"
+
+#include <thread>
+
+namespace vexa::test
+{
+namespace
+{
+using SmallObjects = ScriptFixture;
+} // namespace
+
+TEST_F (SmallObjects, StoresSharedOrCopiedValues)
+{
+    compile ("const s = Engine.createThreadSafeStorage(); const a = [1, [2]];");
+
+    expectAfterRunning ({ { "s.load()", "null" },
+                          { "s.store(a); a[1][0] = 5; s.load()[1][0]", "5" },
+                          { "s.storeWithCopy(a); a[1][0] = 7; s.load()[1][0]", "5" },
+                          { "s.storeWithCopy('abc'); s.load()", "abc" },
+                          { "s.tryLoad(-1)", "abc" },
+                          { "s.clear(); s.load()", "null" } });
+}
+
+TEST_F (SmallObjects, TryLoadGivesItsArgumentWhileAnotherThreadWrites)
+{
+    compile ("const s = Engine.createThreadSafeStorage();");
+    auto* storage = objectAs<ScriptingObjects::ScriptThreadSafeStorage> (script->getScriptEngine()->evaluate ("s"));
+    ASSERT_NE (storage, nullptr);
+
+    storage->store (42);
+    juce::var fromWriter, fromOther;
+
+    {
+        const SpinReadWriteLock::ScopedWriteLock writing (storage->getLock());
+        fromWriter = storage->tryLoad (-2);
+        std::thread other ([&] { fromOther = storage->tryLoad (-1); });
+        other.join();
+    }
+
+    EXPECT_EQ (fromOther, juce::var (-1));
+    EXPECT_EQ (fromWriter, juce::var (42));
+    EXPECT_EQ (storage->tryLoad (-1), juce::var (42));
+}
+
+TEST_F (SmallObjects, TimersCallOnTheScriptingThreadAndStopWithoutAFunction)
+{
+    compile ("const t = Engine.createTimerObject(); const u = Engine.createTimerObject(); var ticks = 0; var where = ''; "
+             "var self = false; t.setTimerCallback (function() { ticks++; where = Threads.getCurrentThreadName(); self = this == t; "
+             "t.stopTimer(); });");
+    controller.render (64);
+
+    EXPECT_EQ (run ("t.startTimer(10);"), "Go easy on the timer");
+    EXPECT_EQ (evaluate ("t.isTimerRunning()"), "false");
+
+    ASSERT_EQ (run ("t.startTimer(11); u.startTimer(11);"), "");
+    EXPECT_EQ (evaluate ("[t.isTimerRunning(), u.isTimerRunning()]"), "[true, true]");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("ticks") == "1" && evaluate ("u.isTimerRunning()") == "false"; }));
+    EXPECT_EQ (evaluate ("[where, self, t.isTimerRunning()]"), "[Scripting Thread, true, false]");
+
+    const auto elapsed = evaluate ("t.getMilliSecondsSinceCounterReset()").getIntValue();
+    EXPECT_GE (elapsed, 0);
+    expectAfterRunning ({ { "t.resetCounter(); t.getMilliSecondsSinceCounterReset() < 1000", "true" } });
+}
+} // namespace vexa::test
