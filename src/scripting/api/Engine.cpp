@@ -15,6 +15,7 @@ Engine::Engine (ScriptHost* owner, MainController& mainController) : ScriptingOb
     addInfoMethods();
     addMacroMethods();
     addFactoryMethods();
+    addSoundObjectMethods();
     addLookAndFeelMethods();
 }
 

@@ -34,6 +34,7 @@ private:
     void addInfoMethods();
     void addMacroMethods();
     void addFactoryMethods();
+    void addSoundObjectMethods();
     void addLookAndFeelMethods();
 
     /** A name that is not a full path is below the current user-presets folder. */

@@ -1,0 +1,118 @@
+#include "core/controller/MainController.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+using UnorderedStacks = ScriptFixture;
+using ErrorHandlers = ScriptFixture;
+
+const char* holders = "const var a = Engine.createMessageHolder();\n"
+                      "a.setType(a.NoteOn); a.setNoteNumber(60); a.setVelocity(100); a.setChannel(1);\n"
+                      "const var b = Engine.createMessageHolder();\n"
+                      "b.setType(b.NoteOn); b.setNoteNumber(64); b.setVelocity(100); b.setChannel(1);\n"
+                      "const var query = Engine.createMessageHolder();\n";
+} // namespace
+
+TEST_F (UnorderedStacks, NumbersFillTheGapFromTheEndAndTheStackIsFullAt127)
+{
+    compile ("const var s = Engine.createUnorderedStack();\n"
+             "const var full = Engine.createUnorderedStack();\n"
+             "for (i = 0; i < 127; i++) full.insert(i);");
+
+    expectAfterRunning ({ { "s.insert(1); s.insert(2); s.insert(3); s.remove(1); [s[0], s[1], s.size()]", "[3.0, 2.0, 2]" },
+                          { "[s.insert(2), s.removeElement(-1), s.removeElement(2), s.asBuffer(false).length, s.asBuffer(true).length]",
+                            "[false, false, false, 2, 128]" },
+                          { "[full.size(), full.insert(500), full.size(), full.contains(500)]", "[127, false, 127, false]" },
+                          { "[s[200] == s[127], s[-5]]", "[true, 3.0]" },
+                          { "s.asBuffer(false)[0] = 7; s.contains(7)", "true" },
+                          { "[s.clear(), s.clear(), s.asBuffer(false).length]", "[true, false, 0]" } });
+}
+
+TEST_F (UnorderedStacks, NumbersCopyOnlyIntoABufferWithRoomToSpare)
+{
+    compile ("const var s = Engine.createUnorderedStack();\n"
+             "s.insert(1); s.insert(2); s.insert(3);\n"
+             "const var other = Engine.createUnorderedStack();\n"
+             "const var list = [9];");
+
+    expectAfterRunning ({ { "s.copyTo(Buffer.create(3))", "false" },
+                     { "var b = Buffer.create(4); [s.copyTo(b), b[0], b[2], b[3]]", "[true, 1.0, 3.0, 0.0]" },
+                     { "[s.copyTo(other), other.size(), other.asBuffer(false).length]", "[true, 3, 3]" },
+                     { "[s.copyTo(list), list]", "[true, [1.0, 2.0, 3.0]]" },
+                     { "s.copyTo(\"x\")", "false" },
+                     { "s[0] = 4; s[0]", "1.0" } });
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "No valid container", "Can't assign via index" }));
+}
+
+TEST_F (UnorderedStacks, EventStacksMatchByTheirCompareMode)
+{
+    compile (juce::String (holders) + "const var s = Engine.createUnorderedStack();\n"
+                                      "s.setIsEventStack(true, s.NoteNumberAndChannel);");
+
+    expectAfterRunning ({ { "[s.insert(a), s.insert(a), s.insert(b), s.insert(5)]", "[true, false, true, false]" },
+                          { "query.setNoteNumber(64); query.setChannel(1); [s.contains(query), s.removeIfEqual(query), query.getVelocity()]",
+                            "[true, true, 100]" },
+                          { "[s.size(), s.storeEvent(0, query), query.getNoteNumber(), s.storeEvent(0, 3)]", "[1, true, 60, false]" },
+                          { "s.setIsEventStack(true, s.EqualData); s.contains(a)", "false" },
+                          { "s.setIsEventStack(true, function(stored, given) { return stored.getNoteNumber() == given.getNoteNumber(); }); s.contains(a)", "true" },
+                          { "[s.copyTo(Buffer.create(8)), s.remove(a), s.isEmpty()]", "[false, true, true]" } });
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "holder must be a MessageHolder", "Can't copy event stack to buffer" }));
+}
+
+TEST_F (UnorderedStacks, InsertsRemovalsAndLookupsInANoteCallbackAllocateNothing)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn,
+                 "s.insert(4); s.contains(4); s.remove(4); s.removeElement(0);"
+                 "e.insert(a); e.contains(a); e.removeIfEqual(a); e.insert(5);");
+    compile (juce::String (holders) + "const var s = Engine.createUnorderedStack();\n"
+                                      "const var e = Engine.createUnorderedStack();\n"
+                                      "e.setIsEventStack(true, e.EventId);");
+
+    VexaEvent warmUp (VexaEvent::Type::NoteOn, 60, 100);
+    script->processVexaEvent (warmUp);
+
+    {
+        const AllocationGuard guard;
+        VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
+        script->processVexaEvent (note);
+    }
+
+    EXPECT_EQ (evaluate ("[s.size(), e.size()]"), "[0, 0]");
+}
+
+TEST_F (ErrorHandlers, TheLowestActiveStateIsReportedWithItsText)
+{
+    compile ("const var handler = Engine.createErrorHandler();\n"
+             "var calls = [];\n"
+             "handler.setErrorCallback(function(state, message) { calls.push([state, message]); });");
+
+    EXPECT_EQ (evaluate ("handler.getCurrentErrorLevel()"), "-1");
+    EXPECT_FALSE (controller.isUsingDefaultOverlay());
+
+    const auto defaultText = [] (int state) { return OverlayMessageBroadcaster::getDefaultMessage (state).replace ("\n", "\\n"); };
+    const auto waitForCalls = [&] (int count) { return pumpUntil ([&] { return evaluate ("calls.length") == juce::String (count); }); };
+
+    run ("handler.simulateErrorEvent(10);");
+    ASSERT_TRUE (waitForCalls (1));
+    run ("handler.simulateErrorEvent(0);");
+    ASSERT_TRUE (waitForCalls (2));
+    EXPECT_EQ (evaluate ("[handler.getNumActiveErrors(), handler.getCurrentErrorLevel()]"), "[2, 0]");
+
+    run ("handler.clearErrorLevel(0);");
+    ASSERT_TRUE (waitForCalls (3));
+    run ("handler.setCustomMessageToShow(10, \"U\"); handler.simulateErrorEvent(10);");
+    ASSERT_TRUE (waitForCalls (4));
+    run ("handler.clearAllErrors(); handler.clearErrorLevel(10);");
+    pumpPending();
+
+    const auto calls = evaluate ("calls");
+    EXPECT_EQ (calls, "[[10, " + defaultText (10) + "], [0, " + defaultText (0) + "], [10, " + defaultText (10) + "], [10, U]]");
+    EXPECT_EQ (evaluate ("[handler.getErrorMessage(), handler.getCurrentErrorLevel()]"), "[, -1]");
+}
+} // namespace vexa::test
