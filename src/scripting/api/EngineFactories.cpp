@@ -3,6 +3,7 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "scripting/api/Engine.h"
+#include "scripting/api/TransportHandler.h"
 #include "scripting/language/fixobj/Factory.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
@@ -68,6 +69,7 @@ void Engine::addFactoryMethods()
     addMethod ("createBackgroundTask",
                [] (Engine& engine, const juce::String& name)
                { return new ScriptBackgroundTask (engine.getScriptHost(), &engine.controller, name); });
+    addMethod ("createTransportHandler", [] (Engine& engine) { return new TransportHandler (engine.getScriptHost(), &engine.controller); });
     addMethod ("createFFT", [] (Engine& engine) { return new ScriptFFT (engine.getScriptHost()); });
     addMethod ("createMacroHandler", [] (Engine& engine) { return new ScriptedMacroHandler (engine.getScriptHost(), &engine.controller); });
     addMethod ("createMidiAutomationHandler",

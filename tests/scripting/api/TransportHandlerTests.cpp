@@ -1,0 +1,73 @@
+#include "core/controller/PluginBypassHandler.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+using TransportHandler = ScriptFixture;
+
+TEST_F (TransportHandler, CallsAtOnceWithTheStoredValuesAndChecksSynchronousFunctions)
+{
+    compile ("const t = Engine.createTransportHandler(); var tempi = []; var signatures = [];"
+             "inline function onSignature (n) {} inline function onSignature2 (n, d) { signatures.push ([n, d]); }");
+
+    expectAfterRunning ({ { "t.setOnTempoChange (false, function (bpm) { tempi.push (bpm); }); tempi", "[120.0]" },
+                          { "t.setOnSignatureChange (true, onSignature2); signatures", "[[4, 4]]" },
+                          { "[t.Inactive, t.ExternalOnly, t.InternalOnly, t.PreferInternal, t.PreferExternal, t.SyncInternal]",
+                            "[0, 1, 2, 3, 4, 5]" } });
+
+    EXPECT_EQ (run ("t.setOnSignatureChange (true, onSignature);"), "Parameter amount mismatch for callback. Expected 2");
+    EXPECT_EQ (run ("t.setOnTransportChange (true, function (playing) {});"), "Must use inline functions for synchronous callback");
+    EXPECT_EQ (run ("t.setOnBeatChange (false, function (beat, bar) { tempi.push (-1); });"), "");
+    EXPECT_EQ (evaluate ("tempi.length"), "1");
+}
+
+TEST_F (TransportHandler, GathersTheNoticesBetweenTwoTicksIntoOneCall)
+{
+    compile ("const t = Engine.createTransportHandler(); var tempi = [];"
+             "t.setOnTempoChange (false, function (bpm) { tempi.push (bpm); });");
+    controller.render (64);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("tempi.length") == "1"; }));
+
+    for (int bpm = 91; bpm <= 100; ++bpm)
+        controller.setBpm (bpm);
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("tempi.length") == "2"; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (evaluate ("tempi"), "[120.0, 100.0]");
+}
+
+TEST_F (TransportHandler, StepsTheInternalClockOnItsGrid)
+{
+    controller.setBufferSpecifications (48000.0, 512);
+    compile ("const t = Engine.createTransportHandler(); var block = 0; var steps = [];"
+             "inline function onGrid (index, timestamp, first) { steps.push ([index, block * 512 + timestamp, first]); }"
+             "t.setSyncMode (t.InternalOnly); t.setEnableGrid (true, 8); t.setOnGridChange (true, onGrid);");
+
+    EXPECT_EQ (run ("t.setEnableGrid (true, 19);"), "");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Illegal tempo value. Use 1-18"));
+    EXPECT_EQ (controller.getInternalClock().getGridDivision(), 8);
+
+    ASSERT_EQ (run ("t.startInternalClock (256);"), "");
+
+    for (int block = 0; block < 60; ++block)
+    {
+        run ("block = " + juce::String (block) + ";");
+        controller.render (512);
+    }
+
+    EXPECT_EQ (evaluate ("steps[0]"), "[0, 256, true]");
+    EXPECT_EQ (evaluate ("[steps[1][1] - steps[0][1], steps[2][1] - steps[1][1], steps[1][0], steps[1][2]]"), "[12000, 12000, 1, false]");
+
+    ASSERT_EQ (run ("t.setSyncMode (17);"), "");
+    EXPECT_EQ (controller.getInternalClock().getSyncMode(), InternalClock::SyncMode::Inactive);
+}
+
+TEST_F (TransportHandler, TellsTheBypassStateThroughOneRegistration)
+{
+    compile ("const t = Engine.createTransportHandler(); var states = []; var others = [];"
+             "t.setOnBypass (function (b) { others.push (b); }); t.setOnBypass (function (b) { states.push (b); });");
+
+    expectAfterRunning ({ { "[others, states]", "[[false], [false]]" } });
+}
+} // namespace vexa::test
