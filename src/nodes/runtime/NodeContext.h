@@ -9,6 +9,7 @@ class ExternalDataHolder;
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace nodalis
 {
@@ -75,6 +76,18 @@ public:
         there is no network the function is dropped.
     */
     virtual void addPostInitFunction (std::function<bool()>) {}
+
+    /** A node of the same network, with the signal code that it hosts. */
+    struct HostedNode
+    {
+        juce::String id;
+        void* object = nullptr;
+    };
+
+    /** The network's nodes of a path such as "routing::receive": those in the graph, and with includeUnused also
+        those that are not. Empty where there is no network.
+    */
+    virtual std::vector<HostedNode> findHostedNodes (const juce::String& /*path*/, bool /*includeUnused*/) const { return {}; }
 
     /** The clone container's own part, which clone holders register with; null for every other node. */
     virtual wrap::clone_manager* getCloneManager() noexcept { return nullptr; }

@@ -85,6 +85,18 @@ plyx::ExternalDataHolder* NodeBase::getExternalDataHolder() const
     return network != nullptr ? network->getExternalDataHolder() : nullptr;
 }
 
+std::vector<NodeContext::HostedNode> NodeBase::findHostedNodes (const juce::String& path, bool includeUnused) const
+{
+    std::vector<HostedNode> list;
+
+    if (auto* network = getRootNetwork())
+        for (const auto& node : network->getListOfNodesWithPath (path, includeUnused))
+            if (auto* n = node.get())
+                list.push_back ({ n->getId(), n->getObjectPtr() });
+
+    return list;
+}
+
 void NodeBase::setBypassed (bool shouldBeBypassed) { bypassed = shouldBeBypassed; }
 
 void NodeBase::prepare (PrepareSpecs specs)

@@ -64,6 +64,7 @@ public:
     NodeContext* getParentContext() const override { return findParentNode(); }
     NodeErrorList& getErrorList() const override;
     plyx::ExternalDataHolder* getExternalDataHolder() const override;
+    std::vector<HostedNode> findHostedNodes (const juce::String& path, bool includeUnused) const override;
     std::unique_ptr<OutputConnections> createOutputConnections (const juce::ValueTree& outputTree, parameter::dynamic_base_holder&) override;
     void addPostInitFunction (std::function<bool()>) override;
 

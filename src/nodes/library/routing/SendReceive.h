@@ -14,6 +14,12 @@ public:
 
     send() : flags_base (traits.id, { PropertyIds::IsRoutingNode }) {}
 
+    /** The cable keeps its connections in the node's "Connection". */
+    void initialise (NodeContext& context) { cable.initialise (context); }
+
+    /** Its node's colour, which its receive nodes show too. */
+    juce::Colour getColour() const { return cable.getOwnerColour(); }
+
     void prepare (const PrepareSpecs& specs) { cable.prepare (specs); }
     void reset() noexcept { cable.clear(); }
     void process (const ProcessDataDyn& block) noexcept { cable.write (block); }
@@ -43,12 +49,26 @@ public:
             previous->removeReader (*this);
 
         if (source != nullptr)
+        {
             source->addReader (*this);
+
+            if (own.getSpecs().numChannels > 0)
+                source->setCounterpartSpecs (own.getSpecs());
+        }
     }
 
     Cable& getSource() noexcept { return connected != nullptr ? *connected : own; }
 
-    void prepare (const PrepareSpecs& specs) { own.prepare (specs); }
+    /** That of the send node that it reads, or transparent while it reads none. */
+    juce::Colour getColour() const { return connected != nullptr ? connected->getOwnerColour() : juce::Colour(); }
+
+    void prepare (const PrepareSpecs& specs)
+    {
+        own.prepare (specs);
+
+        if (connected != nullptr)
+            connected->setCounterpartSpecs (specs);
+    }
 
     void process (const ProcessDataDyn& block) noexcept
     {
