@@ -1,10 +1,12 @@
 // A "Value" write through control nodes, against hand-written loops of the same formulas that call the same targets, in
-// the same run: an eight-output crossfader, and a 256-voice pma with one block a voice. "ratio" is the node's time over
-// the loop's.
+// the same run: an eight-output crossfader (over a stand-in list of holders, and over the network's output list), and a
+// 256-voice pma with one block a voice. "ratio" is the node's time over the loop's.
 
 #include "nodes/library/control/MultiOutputNodes.h"
 #include "nodes/library/control/MultiParameter.h"
+#include "nodes/runtime/NodeErrorList.h"
 #include "nodes/runtime/OpaqueNode.h"
+#include "nodes/runtime/parameter/DynamicList.h"
 #include "nodes/runtime/voices/PolyHandler.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +52,21 @@ struct Outputs
     std::array<parameter::dynamic_base_holder, numOutputs> holders;
 };
 
+/** A node's place with nothing around it, for the output list. */
+struct LoneContext final : NodeContext
+{
+    juce::String getId() const override { return "fader"; }
+    juce::ValueTree getValueTree() const override { return tree; }
+    juce::UndoManager* getUndoManager() const override { return nullptr; }
+    NodeContext* getParentContext() const override { return nullptr; }
+    NodeErrorList& getErrorList() const override { return errors; }
+    plyx::ExternalDataHolder* getExternalDataHolder() const override { return nullptr; }
+    void setBypassed (bool) override {}
+
+    juce::ValueTree tree { "Node" };
+    mutable NodeErrorList errors;
+};
+
 template <typename Function>
 double timeOf (Function&& function)
 {
@@ -88,6 +105,44 @@ void xfader (benchmark::State& state)
     OpaqueNode node;
     auto& fader = node.create<control::xfader<Outputs, faders::dynamic>>();
     fader.holder.connect (targets);
+    const auto& setValue = node.getParameters()[0].callback;
+
+    Outputs direct;
+    direct.connect (targets);
+
+    compare (
+        state,
+        [&]
+        {
+            for (int i = 0; i < numWrites; ++i)
+                setValue ((double) i / numWrites);
+        },
+        [&]
+        {
+            for (int i = 0; i < numWrites; ++i)
+            {
+                const auto x = (double) i / numWrites;
+
+                for (int k = 0; k < numOutputs; ++k)
+                    direct.call (k, std::clamp (1.0 - std::abs ((double) k - x * (numOutputs - 1)), 0.0, 1.0));
+            }
+        });
+
+    benchmark::DoNotOptimize (targets.sum);
+}
+
+void xfaderOverTheOutputList (benchmark::State& state)
+{
+    Targets targets;
+    LoneContext context;
+    OpaqueNode node;
+    auto& fader = node.create<control::xfader<parameter::dynamic_list, faders::dynamic>>();
+    fader.holder.initialise (context);
+    fader.holder.setNumOutputs (numOutputs, false);
+
+    for (int k = 0; k < numOutputs; ++k)
+        fader.holder.getOutput (k)->getHolder().setParameter (targets.targets[(size_t) k]);
+
     const auto& setValue = node.getParameters()[0].callback;
 
     Outputs direct;
@@ -161,4 +216,5 @@ void pma (benchmark::State& state)
 } // namespace
 
 BENCHMARK (xfader)->MinTime (1.0);
+BENCHMARK (xfaderOverTheOutputList)->MinTime (1.0);
 BENCHMARK (pma)->MinTime (1.0);
