@@ -2,6 +2,7 @@
 
 #include "scripting/graphics/GraphicsArguments.h"
 #include "scripting/language/objects/ApiHelpers.h"
+#include "ui/style/PathFactory.h"
 
 namespace vexa
 {
@@ -196,55 +197,6 @@ juce::var PathObject::createStrokedPath (const juce::var& stroke, const juce::va
 //==============================================================================
 namespace ApiHelpers
 {
-namespace
-{
-/** A path's stream form, read from the front. An unknown byte ends it, as the end marker does. */
-void readPath (juce::Path& path, const void* data, size_t numBytes)
-{
-    juce::MemoryInputStream source (data, numBytes, false);
-    const auto next = [&source] { return GraphicsArguments::sanitised (source.readFloat()); };
-
-    path.clear();
-
-    while (! source.isExhausted())
-    {
-        switch (source.readByte())
-        {
-            case 'm':
-            {
-                const auto x = next();
-                path.startNewSubPath (x, next());
-                break;
-            }
-            case 'l':
-            {
-                const auto x = next();
-                path.lineTo (x, next());
-                break;
-            }
-
-            case 'q':
-            {
-                const auto x1 = next(), y1 = next(), x2 = next();
-                path.quadraticTo (x1, y1, x2, next());
-                break;
-            }
-
-            case 'b':
-            {
-                const auto x1 = next(), y1 = next(), x2 = next(), y2 = next(), x3 = next();
-                path.cubicTo (x1, y1, x2, y2, x3, next());
-                break;
-            }
-
-            case 'c': path.closeSubPath(); break;
-            case 'n': path.setUsingNonZeroWinding (true); break;
-            case 'z': path.setUsingNonZeroWinding (false); break;
-            default: return;
-        }
-    }
-}
-} // namespace
 
 void pathFromScriptValue (juce::Path& path, const juce::var& value)
 {
@@ -255,7 +207,7 @@ void pathFromScriptValue (juce::Path& path, const juce::var& value)
         if (! juce::Base64::convertFromBase64 (bytes, value.toString()))
             bytes.reset();
 
-        readPath (path, bytes.getData(), bytes.getDataSize());
+        readPathData (path, bytes.getData(), bytes.getDataSize());
     }
     else if (const auto* elements = value.getArray())
     {
@@ -265,7 +217,7 @@ void pathFromScriptValue (juce::Path& path, const juce::var& value)
         for (int i = 0; i < elements->size(); ++i)
             bytes[i] = (char) (juce::uint8) ApiHelpers::toSafeInt (elements->getReference (i));
 
-        readPath (path, bytes.getData(), (size_t) elements->size());
+        readPathData (path, bytes.getData(), (size_t) elements->size());
     }
     else if (const auto* source = objectAs<ScriptingObjects::PathObject> (value))
     {

@@ -1,18 +1,35 @@
 #include "ui/panels/PanelRegistration.h"
 
 #include "core/controller/MainController.h"
+#include "ui/panels/docs/MarkdownPreviewPanel.h"
+#include "ui/panels/info/AboutPagePanel.h"
+#include "ui/panels/info/InfoPanels.h"
 #include "ui/panels/keyboards/MidiKeyboardPanel.h"
+#include "ui/panels/midi/MidiPanels.h"
+#include "ui/panels/modules/AudioAnalyserPanel.h"
+#include "ui/panels/modules/ComplexDataEditorPanel.h"
+#include "ui/panels/modules/FilterDisplayPanel.h"
+#include "ui/panels/modules/PlotterPanel.h"
 #include "ui/panels/presets/PresetBrowserPanel.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
+#include "ui/panels/tools/RLottieDevPanel.h"
 #include "ui/tiles/PanelRegistry.h"
 
 namespace vexa
 {
+namespace
+{
+template <typename... Panels>
+void addAll (PanelRegistry& registry)
+{
+    (registry.add<Panels> (Panels::typeId), ...);
+}
+} // namespace
+
 void registerPanels (MainController& controller)
 {
-    auto& registry = controller.getService<PanelRegistry>();
-    registry.add<MidiKeyboardPanel> (MidiKeyboardPanel::typeId);
-    registry.add<PresetBrowserPanel> (PresetBrowserPanel::typeId);
-    registry.add<CustomSettingsWindowPanel> (CustomSettingsWindowPanel::typeId);
+    addAll<MidiKeyboardPanel, PresetBrowserPanel, CustomSettingsWindowPanel, TooltipPanel, PerformanceLabelPanel, Note, PlotterPanel,
+           TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
+           RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

@@ -1,10 +1,57 @@
 #include "ui/style/PathFactory.h"
 
 #include "base/text/LinkNames.h"
+#include "base/values/FloatSanitizers.h"
 #include "ui/style/Icons.h"
 
 namespace vexa
 {
+void readPathData (juce::Path& path, const void* data, size_t numBytes)
+{
+    juce::MemoryInputStream source (data, numBytes, false);
+    const auto next = [&source] {
+        auto value = source.readFloat();
+        return FloatSanitizers::sanitizeFloatNumber (value);
+    };
+
+    path.clear();
+
+    while (! source.isExhausted())
+    {
+        switch (source.readByte())
+        {
+            case 'm':
+            {
+                const auto x = next();
+                path.startNewSubPath (x, next());
+                break;
+            }
+            case 'l':
+            {
+                const auto x = next();
+                path.lineTo (x, next());
+                break;
+            }
+            case 'q':
+            {
+                const auto x1 = next(), y1 = next(), x2 = next();
+                path.quadraticTo (x1, y1, x2, next());
+                break;
+            }
+            case 'b':
+            {
+                const auto x1 = next(), y1 = next(), x2 = next(), y2 = next(), x3 = next();
+                path.cubicTo (x1, y1, x2, y2, x3, next());
+                break;
+            }
+            case 'c': path.closeSubPath(); break;
+            case 'n': path.setUsingNonZeroWinding (true); break;
+            case 'z': path.setUsingNonZeroWinding (false); break;
+            default: return;
+        }
+    }
+}
+
 namespace
 {
 bool isValid (juce::Rectangle<float> r) noexcept

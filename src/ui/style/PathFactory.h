@@ -5,6 +5,11 @@
 namespace vexa
 {
 /** Hands out a window's icons by name. */
+/** Reads a path's stream form, as scripts and stored panels hold it, from the front. An unknown byte ends it, as the end
+    marker does; a coordinate that is not a finite number is 0. Any data is safe to read.
+*/
+void readPathData (juce::Path&, const void* data, size_t numBytes);
+
 class PathFactory
 {
 public:

@@ -1,0 +1,104 @@
+#include "ui/panels/modules/AudioAnalyserPanel.h"
+
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ExternalDataHolder.h"
+#include "modules/effects/AnalyserEffect.h"
+#include "ui/widgets/displays/AnalyserDisplays.h"
+
+namespace vexa
+{
+namespace
+{
+/** One view of an analyser effect's display buffer, repainted every 30 ms. */
+template <typename Base>
+class AnalyserView final : public Base, public juce::Component, private juce::Timer
+{
+public:
+    AnalyserView (Processor& analyser, std::array<juce::Colour, 3> panelColours) : effect (&analyser), colours (panelColours)
+    {
+        if (auto* holder = dynamic_cast<plyx::ExternalDataHolder*> (&analyser))
+            this->setEditedObject (holder->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0));
+
+        setOpaque (colours[0].isOpaque());
+        startTimer (30);
+    }
+
+    juce::Colour getColourFor (int colourId) override
+    {
+        switch (colourId)
+        {
+            case RingBufferComponentBase::backgroundColour: return colours[0];
+            case RingBufferComponentBase::fillColour: return colours[1];
+            default: return colours[2];
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if constexpr (std::is_same_v<Base, GoniometerBase>)
+            this->drawGonioMeter (g);
+        else
+            this->drawWaveform (g);
+    }
+
+private:
+    void timerCallback() override { repaint(); }
+
+    juce::WeakReference<Processor> effect;
+    const std::array<juce::Colour, 3> colours;
+};
+
+/** The spectrum needs the effect's rate, which only the view knows. */
+class SpectrumView final : public FFTDisplayBase, public juce::Component, private juce::Timer
+{
+public:
+    SpectrumView (Processor& analyser, std::array<juce::Colour, 3> panelColours) : effect (&analyser), colours (panelColours)
+    {
+        if (auto* holder = dynamic_cast<plyx::ExternalDataHolder*> (&analyser))
+            setEditedObject (holder->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0));
+
+        setOpaque (colours[0].isOpaque());
+        startTimer (30);
+    }
+
+    double getSampleRate() const override
+    {
+        return effect != nullptr && effect->getSampleRate() > 0.0 ? effect->getSampleRate() : 44100.0;
+    }
+
+    juce::Colour getColourFor (int colourId) override { return colourId == backgroundColour ? colours[0] : colourId == fillColour ? colours[1] : colours[2]; }
+    void paint (juce::Graphics& g) override { drawSpectrum (g); }
+
+private:
+    void timerCallback() override { repaint(); }
+
+    juce::WeakReference<Processor> effect;
+    const std::array<juce::Colour, 3> colours;
+};
+} // namespace
+
+void AudioAnalyserPanel::fillModuleList (juce::StringArray& ids)
+{
+    if (auto* controller = getMainController())
+        ids.addArray (ProcessorHelpers::getIdsOfType<AnalyserEffect> (controller->getMainSynthChain()));
+}
+
+std::unique_ptr<juce::Component> AudioAnalyserPanel::createContentComponent (int index)
+{
+    auto* analyser = dynamic_cast<AnalyserEffect*> (getCurrentProcessor());
+
+    if (analyser == nullptr)
+        return nullptr;
+
+    const std::array colours { findPanelColour (PanelColour::bgColour), findPanelColour (PanelColour::itemColour1),
+                               findPanelColour (PanelColour::itemColour2) };
+
+    switch (index)
+    {
+        case 0: return std::make_unique<AnalyserView<GoniometerBase>> (*analyser, colours);
+        case 1: return std::make_unique<AnalyserView<OscilloscopeBase>> (*analyser, colours);
+        case 2: return std::make_unique<SpectrumView> (*analyser, colours);
+        default: return nullptr;
+    }
+}
+} // namespace vexa

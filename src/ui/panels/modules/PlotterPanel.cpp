@@ -1,0 +1,51 @@
+#include "ui/panels/modules/PlotterPanel.h"
+
+#include "core/processors/modulators/TimeModulation.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "ui/widgets/displays/Plotter.h"
+
+namespace vexa
+{
+namespace
+{
+/** A plotter that a modulation feeds. */
+class ModulationPlotter final : public Plotter, public Modulation::Plotter
+{
+public:
+    using vexa::Plotter::Plotter;
+
+    void connected (Modulation::Mode mode, Modulation::ValueTextConverter converter, std::function<void()> disconnect) override
+    {
+        setMode (mode == ModulationMode::PitchMode ? Mode::Pitch : mode == ModulationMode::PanMode ? Mode::Pan : Mode::Gain);
+        setValueToText (std::move (converter));
+        onDestroy = [disconnect] (vexa::Plotter*) { disconnect(); };
+    }
+
+    void addValues (std::span<const float> values) override { vexa::Plotter::addValues (values.data(), 0, (int) values.size()); }
+};
+} // namespace
+
+void PlotterPanel::fillModuleList (juce::StringArray& ids)
+{
+    if (auto* controller = getMainController())
+        ids.addArray (ProcessorHelpers::getIdsOfType<TimeModulation> (controller->getMainSynthChain()));
+}
+
+std::unique_ptr<juce::Component> PlotterPanel::createContentComponent (int)
+{
+    auto plotter = std::make_unique<ModulationPlotter> (getMainController()->getGlobalUIUpdater());
+
+    if (auto* modulation = dynamic_cast<Modulation*> (getCurrentProcessor()))
+    {
+        modulation->setPlotter (plotter.get());
+        plotter->setColour (vexa::Plotter::backgroundColourId, findPanelColour (PanelColour::bgColour));
+        plotter->setColour (vexa::Plotter::pathTopColourId, findPanelColour (PanelColour::itemColour1));
+        plotter->setColour (vexa::Plotter::pathBottomColourId, findPanelColour (PanelColour::itemColour2));
+        plotter->setColour (0x10, findPanelColour (PanelColour::itemColour3));
+        plotter->setColour (vexa::Plotter::textColourId, findPanelColour (PanelColour::textColour));
+        plotter->setFont (getFont());
+    }
+
+    return plotter;
+}
+} // namespace vexa

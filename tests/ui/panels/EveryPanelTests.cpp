@@ -1,0 +1,108 @@
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/midi/MidiModules.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "modules/synths/SynthModules.h"
+#include "support/Painting.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/tiles/PanelRegistry.h"
+#include "ui/tiles/TileFixture.h"
+#include "ui/tiles/panels/PanelWithProcessorConnection.h"
+
+namespace vexa::test
+{
+namespace
+{
+/** The rooms above register these two. */
+const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowser" };
+
+/** Still to come. */
+const juce::StringArray notBuiltYet { "ExpansionEditBar", "ImagePool", "MidiFilePool", "AudioFilePool", "SampleMapPool",
+                                      "MidiOverlayPanel", "MidiLearnPanel", "FrontendMacroPanel", "Waveform",
+                                      "DraggableFilterPanel", "WavetableWaterfall", "MPEPanel", "GlobalConnector" };
+
+/** What a panel that shows a module is connected to. */
+const std::map<juce::String, juce::String> connections {
+    { "Plotter", "LFO" },          { "AudioAnalyser", "Analyser" },     { "FilterDisplay", "Filter" },
+    { "AHDSRGraph", "Envelope" },  { "TableEditor", "Shaper" },         { "SliderPackEditor", "LFO" },
+    { "DraggableFilterPanel", "Eq" }, { "WavetableWaterfall", "Wavetable" }, { "MidiOverlayPanel", "Player" },
+    { "Waveform", "LFO" },         { "MatrixPeakMeter", "Synth" },
+};
+
+struct EveryPanel : TileFixture
+{
+    EveryPanel()
+    {
+        auto& modules = controller.getModuleRegistry();
+        registerEffectModules (modules);
+        registerModulatorModules (modules);
+        registerMidiModules (modules);
+        registerSynthModules (modules);
+        registerPanels (controller);
+        controller.setBufferSpecifications (44100.0, 512);
+
+        auto& chain = *controller.getMainSynthChain();
+        auto& synth = addModule<ModulatorSynth> (chain, "SineSynth", "Synth");
+        addModule (synth.getEffectChain(), "Analyser", "Analyser");
+        addModule (synth.getEffectChain(), "PolyphonicFilter", "Filter");
+        addModule (synth.getEffectChain(), "CurveEq", "Eq");
+        addModule (synth.getEffectChain(), "PolyshapeFX", "Shaper");
+        addModule (synth.getGainChain(), "AHDSR", "Envelope");
+        addModule (synth.getGainChain(), "LFO", "LFO");
+        addModule (synth.getMidiProcessorChain(), "MidiPlayer", "Player");
+        addModule (chain, "WavetableSynth", "Wavetable");
+        root.setSize (500, 300);
+    }
+
+    juce::var describe (const juce::String& id) const
+    {
+        auto object = json (R"({ "Type": ")" + id + "\" }");
+
+        if (const auto found = connections.find (id); found != connections.end())
+        {
+            object.getDynamicObject()->setProperty ("ProcessorId", found->second);
+            object.getDynamicObject()->setProperty ("Index", 0);
+        }
+
+        return object;
+    }
+};
+
+TEST_F (EveryPanel, EachTypePaintsAndWritesWhatItReads)
+{
+    showInWindow (root);
+
+    for (const auto& id : PanelRegistry::getTypeIds())
+    {
+        if (registeredElsewhere.contains (id) || notBuiltYet.contains (id))
+            continue;
+
+        SCOPED_TRACE (id);
+        root.setContent (describe (id));
+        pumpPending();
+        auto* panel = root.getCurrentFloatingPanel();
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->getPanelTypeId().toString(), id) << "no creator";
+
+        if (auto* connected = dynamic_cast<PanelWithProcessorConnection*> (panel); connected != nullptr && connections.contains (id))
+        {
+            EXPECT_NE (connected->getContent(), nullptr) << "nothing shown for " << connections.at (id);
+        }
+
+        const auto image = paintToImage (root);
+        savePicture (image, "panel-" + id);
+
+        const auto written = juce::JSON::toString (panel->toDynamicObject(), true);
+        root.setContent (juce::JSON::parse (written));
+        pumpPending();
+        EXPECT_EQ (juce::JSON::toString (root.getCurrentFloatingPanel()->toDynamicObject(), true), written);
+    }
+}
+
+TEST_F (EveryPanel, AnUnknownTypeMakesASpacer)
+{
+    root.setContent (json (R"({ "Type": "NoSuchPanel" })"));
+    EXPECT_EQ (root.getCurrentFloatingPanel()->getPanelTypeId().toString(), "Spacer");
+}
+} // namespace
+} // namespace vexa::test

@@ -1,0 +1,68 @@
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "support/Painting.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/midi/MidiPanels.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct MidiPanels : TileFixture
+{
+    MidiPanels()
+    {
+        registerPanels (controller);
+        root.setSize (200, 40);
+    }
+
+    template <typename Panel>
+    Panel& open (const juce::String& properties)
+    {
+        root.setContent (json (properties));
+        return dynamic_cast<Panel&> (*root.getCurrentFloatingPanel());
+    }
+
+    static juce::String encodePath (const juce::MemoryBlock& data) { return data.toBase64Encoding(); }
+};
+
+TEST_F (MidiPanels, TheLedReadsItsPathCheckedAndABadTextGivesNone)
+{
+    juce::MemoryOutputStream data;
+    data.writeByte ('m'), data.writeFloat (0.0f), data.writeFloat (0.0f);
+    data.writeByte ('l'), data.writeFloat (10.0f), data.writeFloat (0.0f);
+    data.writeByte ('l'), data.writeFloat (10.0f), data.writeFloat (10.0f);
+    data.writeByte ('c');
+
+    const auto good = encodePath (data.getMemoryBlock());
+    auto& led = open<ActivityLedPanel> (R"({ "Type": "ActivityLed", "UseMidiPath": true, "Base64MidiPath": ")" + good + "\" }");
+    EXPECT_FALSE (led.getPath().isEmpty());
+    EXPECT_EQ (led.getPath().getBounds().getBottom(), 39.0f) << "scaled into the panel";
+
+    // A text that claims far more than it holds, and one that is no base-64 at all.
+    for (const auto* bad : { "99999999.AAAA", "not base 64 at all !" })
+    {
+        auto& damaged = open<ActivityLedPanel> (R"({ "Type": "ActivityLed", "UseMidiPath": true, "Base64MidiPath": ")" + juce::String (bad) + "\" }");
+        EXPECT_TRUE (damaged.getPath().isEmpty()) << bad;
+        paintToImage (damaged);
+    }
+}
+
+TEST_F (MidiPanels, TheMeterRisesByTheFactorOfItsTime)
+{
+    EXPECT_NEAR (MatrixPeakMeterPanel::getPeakFactor (100.0, 44100.0 / 512.0), 0.4822f, 1e-4f);
+    EXPECT_EQ (MatrixPeakMeterPanel::getPeakFactor (0.0, 44100.0 / 512.0), 1.0f);
+    EXPECT_EQ (MatrixPeakMeterPanel::getPeakFactor (100.0, 0.0), 1.0f);
+}
+
+TEST_F (MidiPanels, TheChannelListSetsTheMasterChainsFilter)
+{
+    auto& panel = open<MidiChannelPanel> (R"({ "Type": "MidiChannelList" })");
+    auto& filter = controller.getMainSynthChain()->getChannelFilter();
+    click (find (panel.getList(), "Channel 3"));
+    EXPECT_EQ (filter.isChannelEnabled (2), find (panel.getList(), "Channel 3").getToggleState());
+    click (find (panel.getList(), "All Channels"));
+    EXPECT_EQ (filter.areAllChannelsEnabled(), find (panel.getList(), "All Channels").getToggleState());
+}
+} // namespace
+} // namespace vexa::test
