@@ -42,12 +42,21 @@ TEST_F (NetworkFixture, AnOutputListFollowsItsCountAndUndoBringsTheOldOutputsBac
 {
     auto fader = makeNode ("control.xfader", "fader");
     fader.appendChild (juce::ValueTree ("ModulationTargets"), nullptr);
-    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { fader })), false));
+
+    // The stored outputs count, whatever "NumParameters" says.
+    auto counted = makeNode ("control.xfader", "counted");
+    juce::ValueTree stored ("SwitchTargets");
+    stored.appendChild (juce::ValueTree ("SwitchTarget"), nullptr);
+    stored.appendChild (juce::ValueTree ("SwitchTarget"), nullptr);
+    counted.appendChild (stored, nullptr);
+
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { fader, counted })), false));
     auto* node = network->getNodeWithId ("fader");
     auto& outputs = getOutputs (*node);
 
     EXPECT_FALSE (node->getValueTree().getChildWithName ("ModulationTargets").isValid());
     EXPECT_EQ (outputs.getNumOutputs(), 0);
+    EXPECT_EQ (getOutputs (*network->getNodeWithId ("counted")).getNumOutputs(), 2);
 
     network->setEnableUndoManager (true);
     node->setPropertyValue ("NumParameters", 3);
