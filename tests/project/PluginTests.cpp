@@ -11,6 +11,9 @@
 #include "frontend/FrontendProcessor.h"
 #include "project/Halvane.h"
 #include "project/ReverbModel.h"
+#include "scripting/graphics/GraphicsObject.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
@@ -422,4 +425,177 @@ TEST_F (Plugin, TheSelectorChangesSoundAndWaveformWithoutTouchingTheDrySignal)
             return instance.getImpulse().toBase64String().contains ("Astral Nebula") && isDrawn (now) && ! haveSamePixels (now, before);
         }));
 }
+/** The product's interface with lines of script added to its onInit. */
+class ScriptedLook : public Plugin
+{
+protected:
+    static constexpr const char* knobIds[] { "WetInKnob", "LPWetKnob", "HPWetKnob", "WetOutKnob", "LPDryKnob", "HPDryKnob", "DryOutKnob" };
+
+    JavascriptProcessor& getInterface()
+    {
+        auto* chain = instance.plugin.getMainController().getMainSynthChain();
+        return dynamic_cast<JavascriptProcessor&> (*ProcessorHelpers::findProcessorWithId (chain, "Interface"));
+    }
+
+    void addToInterface (const juce::String& lines)
+    {
+        auto& script = getInterface();
+        auto* onInit = script.getSnippet (0);
+        onInit->replaceContent (onInit->getSnippetAsFunction() + "\n" + lines);
+
+        std::optional<juce::Result> result;
+        script.compileScript ([&] (const JavascriptProcessor::SnippetResult& done) { result = done.result; });
+        ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }));
+        ASSERT_TRUE (result->wasOk()) << result->getErrorMessage();
+    }
+
+    /** Draw functions that keep their draw object in "drawn", by the control's id. */
+    static juce::String drawingFunctions()
+    {
+        return "var drawn = {};\n"
+               "const var drawKnob = function (g, obj) { g.fillAll (0xFF102030); g.setColour (0xFF40C0FF);"
+               " g.fillEllipse ([6, 6, obj.area[2] - 12, obj.area[3] - 12]); g.setColour (0xFFFFFFFF);"
+               " g.fillRect ([6 + (obj.area[2] - 16) * obj.valueNormalized, obj.area[3] / 2 - 2, 4, 4]); drawn[obj.id] = obj; };\n"
+               "const var drawBox = function (g, obj) { g.fillAll (0xFF302010); g.setColour (0xFFFFE0A0);"
+               " g.drawAlignedText (obj.text, obj.area, 'centred'); drawn.ComboBox1 = obj; };\n";
+    }
+
+    juce::var evaluate (const juce::String& expression)
+    {
+        auto result = juce::Result::ok();
+        const auto value = getInterface().getScriptEngine()->evaluate (expression, &result);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        return value;
+    }
+
+    /** The same function, run with the same draw object through a Graphics object of its own, replayed into an image. */
+    juce::Image drawReference (const juce::String& function, const juce::String& id, juce::Rectangle<int> size)
+    {
+        auto& controller = instance.plugin.getMainController();
+        auto& script = getInterface();
+        auto* host = dynamic_cast<ScriptHost*> (&script);
+        const juce::var graphics (new ScriptingObjects::GraphicsObject (host, &controller, nullptr));
+        const juce::var arguments[] = { graphics, evaluate ("drawn." + id) };
+
+        auto result = juce::Result::ok();
+        script.getScriptEngine()->invokeWithThisObject (evaluate (function), juce::var::NativeFunctionArgs ({}, arguments, 2), &result);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        auto& handler = objectAs<ScriptingObjects::GraphicsObject> (graphics)->getHandler();
+        handler.flush();
+        juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics g (image);
+        DrawActions::Handler::Iterator actions (&handler);
+
+        while (auto action = actions.getNextAction())
+            action->perform (g);
+
+        return image;
+    }
+
+    static int countDifferences (const juce::Image& a, const juce::Image& b)
+    {
+        int different = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                different += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return different;
+    }
+
+    static juce::Component* findById (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* found = child->getComponentID() == id ? child : findById (*child, id))
+                return found;
+
+        return nullptr;
+    }
+
+    Instance instance;
+};
+
+TEST_F (ScriptedLook, KnobsAndSelectorWithALocalLookAreDrawnByTheScript)
+{
+    juce::String lines = drawingFunctions() + "const var look = Content.createLocalLookAndFeel();\n"
+                                              "look.registerFunction ('drawRotarySlider', drawKnob);\n"
+                                              "look.registerFunction ('drawComboBox', drawBox);\n"
+                                              "Content.getComponent ('ComboBox1').setLocalLookAndFeel (look);\n";
+
+    for (const auto* id : knobIds)
+        lines << "Content.getComponent ('" << id << "').setLocalLookAndFeel (look);\n";
+
+    addToInterface (lines);
+
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+    showInWindow (*editor);
+    pumpPending();
+
+    const auto window = paintToImage (*editor);
+    savePicture (window, "scripted-look");
+
+    EXPECT_NEAR ((double) evaluate ("drawn.WetInKnob.valueNormalized"), 0.31, 1e-6);
+    EXPECT_EQ ((double) evaluate ("drawn.WetInKnob.min"), 0.0);
+    EXPECT_EQ ((double) evaluate ("drawn.WetInKnob.max"), 1.0);
+    EXPECT_EQ ((double) evaluate ("drawn.WetInKnob.skew"), 1.0);
+    EXPECT_EQ (evaluate ("drawn.ComboBox1.text").toString(), "Covered In Light");
+
+    for (const auto* id : { "WetInKnob", "LPWetKnob", "HPWetKnob", "WetOutKnob", "LPDryKnob", "HPDryKnob", "DryOutKnob", "ComboBox1" })
+    {
+        auto* control = findById (*editor, id);
+        ASSERT_NE (control, nullptr) << id;
+
+        const auto area = editor->getLocalArea (control, control->getLocalBounds());
+        const auto shown = window.getClippedImage (area).createCopy();
+        const auto isBox = juce::String (id) == "ComboBox1";
+        const auto reference = drawReference (isBox ? "drawBox" : "drawKnob", id, control->getLocalBounds());
+        EXPECT_EQ (countDifferences (shown, reference), 0) << id;
+    }
+
+    // A drag through the window redraws the knob with its new value and still moves its host parameter.
+    const auto centre = assets::layout::knobs[0].getBox().toFloat().getCentre();
+    WindowMouse (*editor).down (centre).drag (centre.translated (0, -10)).drag (centre.translated (0, -60)).up();
+    ASSERT_TRUE (pumpUntil ([&] { return instance.parameter (0).getValue() > 0.4f; }));
+
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            paintToImage (*editor);
+            return (double) evaluate ("drawn.WetInKnob.valueNormalized") > 0.4;
+        }));
+}
+
+TEST_F (ScriptedLook, WithAGlobalObjectTheSelectorFollowsItAndTheKnobsKeepTheirFilmstrip)
+{
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+    showInWindow (*editor);
+    pumpPending();
+    const auto before = paintToImage (*editor);
+
+    addToInterface (drawingFunctions() + "const var look = Engine.createGlobalScriptLookAndFeel();\n"
+                                         "look.registerFunction ('drawRotarySlider', drawKnob);\n"
+                                         "look.registerFunction ('drawComboBox', drawBox);\n");
+
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            paintToImage (*editor);
+            return evaluate ("drawn.ComboBox1").isObject();
+        }));
+
+    // The recompiled interface has controls of its own.
+    auto* box = findById (*editor, "ComboBox1");
+    ASSERT_NE (box, nullptr);
+    const auto boxArea = editor->getLocalArea (box, box->getLocalBounds());
+
+    const auto after = paintToImage (*editor);
+    savePicture (after, "global-look");
+    EXPECT_EQ (countDifferences (after.getClippedImage (boxArea).createCopy(), drawReference ("drawBox", "ComboBox1", box->getLocalBounds())), 0);
+
+    const auto knobArea = assets::layout::knobs[0].getBox().toRectangle();
+    EXPECT_FALSE (evaluate ("drawn.WetInKnob").isObject());
+    EXPECT_EQ (countDifferences (after.getClippedImage (knobArea).createCopy(), before.getClippedImage (knobArea).createCopy()), 0);
+}
+
 } // namespace vexa::test

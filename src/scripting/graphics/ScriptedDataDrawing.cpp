@@ -1,5 +1,4 @@
 #include "data/SliderPackData.h"
-#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedLookAndFeelDispatch.h"
 
 namespace vexa::ScriptingObjects
@@ -7,15 +6,6 @@ namespace vexa::ScriptingObjects
 namespace
 {
 using namespace LookAndFeelDispatch;
-
-juce::var makePath (const ScriptedLookAndFeel::Laf& laf, const juce::Path& path)
-{
-    auto* object = laf.getScriptObject();
-    auto* copy = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
-    const juce::var held (copy);
-    copy->setPath (path);
-    return held;
-}
 
 /** The table editor's colours, "itemColour" and "itemColour2" crossed as scripts know them. */
 void putTableColours (juce::DynamicObject& o, const TableEditor& editor)

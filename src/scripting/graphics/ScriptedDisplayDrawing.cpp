@@ -1,4 +1,3 @@
-#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedLookAndFeelDispatch.h"
 
 namespace vexa::ScriptingObjects
@@ -6,15 +5,6 @@ namespace vexa::ScriptingObjects
 namespace
 {
 using namespace LookAndFeelDispatch;
-
-juce::var makePath (const ScriptedLookAndFeel::Laf& laf, const juce::Path& path)
-{
-    auto* object = laf.getScriptObject();
-    auto* copy = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
-    const juce::var held (copy);
-    copy->setPath (path);
-    return held;
-}
 
 void putEnvelopeColours (juce::DynamicObject& o, const AhdsrGraph& graph)
 {

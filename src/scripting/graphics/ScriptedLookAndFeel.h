@@ -6,8 +6,11 @@
 #include "scripting/graphics/GraphicsObject.h"
 #include "scripting/graphics/ScriptTableListModel.h"
 #include "scripting/language/objects/ScriptingObject.h"
+#include "ui/style/look_and_feel/CustomKeyboardLookAndFeel.h"
+#include "ui/style/look_and_feel/FilterDragOverlayLookAndFeelMethods.h"
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/style/look_and_feel/MatrixPeakMeterLookAndFeelMethods.h"
+#include "ui/style/look_and_feel/MidiFileDragAndDropperLookAndFeelMethods.h"
 #include "ui/style/look_and_feel/PresetBrowserLookAndFeelMethods.h"
 #include "ui/widgets/audio/VexaAudioThumbnail.h"
 #include "ui/widgets/controls/NumberTag.h"
@@ -184,9 +187,12 @@ class ScriptedLookAndFeel::Laf : public GlobalVexaLookAndFeel,
                                  public MessageWithIcon::LookAndFeelMethods,
                                  public ControlledObject,
                                  public FilterGraph::LookAndFeelMethods,
+                                 public FilterDragOverlayLookAndFeelMethods,
                                  public RingBufferComponentBase::LookAndFeelMethods,
                                  public AhdsrGraph::LookAndFeelMethods,
+                                 public MidiFileDragAndDropperLookAndFeelMethods,
                                  public SliderPack::LookAndFeelMethods,
+                                 public CustomKeyboardLookAndFeelBase,
                                  public ScriptTableListModel::LookAndFeelMethods,
                                  public MatrixPeakMeterLookAndFeelMethods
 {
@@ -279,6 +285,19 @@ public:
 
     /** The set index is kept within 0 to 5. */
     void drawGonioMeterDots (juce::Graphics&, RingBufferComponentBase&, const juce::RectangleList<float>& dots, int index) override;
+
+    // Filter handles, keyboards, the MIDI drop area and the peak meter
+    void drawFilterDragHandle (juce::Graphics&, juce::Component& overlay, int index, juce::Rectangle<float> handleBounds, const DragData&,
+                               const juce::Font&) override;
+    void drawKeyboardBackground (juce::Graphics&, juce::Component& keyboard, int width, int height) override;
+    void drawWhiteNote (juce::Colour keyColour, juce::Component& keyboard, int midiNoteNumber, juce::Graphics&, int x, int y, int w, int h,
+                        bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour) override;
+    void drawBlackNote (juce::Colour keyColour, juce::Component& keyboard, int midiNoteNumber, juce::Graphics&, int x, int y, int w, int h,
+                        bool isDown, bool isOver, juce::Colour noteFillColour) override;
+    void drawMidiDropper (juce::Graphics&, juce::Rectangle<float> area, const juce::String& text, juce::Component& dropArea,
+                          const MidiFileDragAndDropperLookAndFeelMethods::State&) override;
+    void drawMatrixPeakMeter (juce::Graphics&, std::span<const float> peaks, std::span<const float> maxima, bool isVertical,
+                              float segmentSize, float gap, juce::Component&) override;
 
     // Audio thumbnails
     void drawThumbnailBackground (juce::Graphics&, VexaAudioThumbnail&, bool areaIsEnabled, juce::Rectangle<int>) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/language/objects/ApiHelpers.h"
 #include "scripting/language/values/ScriptValues.h"
@@ -19,6 +20,16 @@ enum class Ask
 inline juce::var area (juce::Rectangle<float> r) { return ApiHelpers::rectangleToVar (r); }
 inline juce::var area (juce::Rectangle<int> r) { return ApiHelpers::rectangleToVar (r.toFloat()); }
 inline juce::var colour (juce::Colour c) { return (juce::int64) c.getARGB(); }
+
+/** A new script path that holds a copy of the path, for the script of the look's object. */
+inline juce::var makePath (const ScriptedLookAndFeel::Laf& laf, const juce::Path& path)
+{
+    auto* object = laf.getScriptObject();
+    auto* copy = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
+    const juce::var held (copy);
+    copy->setPath (path);
+    return held;
+}
 
 /** [0, 0, width, height] of the component. */
 inline juce::var localArea (const juce::Component& c) { return area (c.getLocalBounds()); }

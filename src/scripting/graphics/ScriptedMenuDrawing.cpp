@@ -1,4 +1,3 @@
-#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedLookAndFeelDispatch.h"
 
 namespace vexa::ScriptingObjects
@@ -78,17 +77,8 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce:
             o.setProperty ("hasSubMenu", hasSubMenu);
             o.setProperty ("text", text);
 
-            juce::var path;
-
-            if (const auto* drawn = dynamic_cast<const juce::DrawablePath*> (icon))
-            {
-                auto* object = getScriptObject();
-                auto* copy = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
-                path = juce::var (copy);
-                copy->setPath (drawn->getPath());
-            }
-
-            o.setProperty ("path", path);
+            const auto* drawn = dynamic_cast<const juce::DrawablePath*> (icon);
+            o.setProperty ("path", drawn != nullptr ? makePath (*this, drawn->getPath()) : juce::var());
         },
         [&]
         {

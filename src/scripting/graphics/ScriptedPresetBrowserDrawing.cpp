@@ -121,12 +121,7 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
             auto icon = PresetBrowserLookAndFeelMethods::createPresetBrowserIcons ("searchIcon");
             icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
             icon.scaleToFit (6.0f, 5.0f, 18.0f, 18.0f, true);
-
-            auto* object = getScriptObject();
-            auto* path = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
-            const juce::var held (path);
-            path->setPath (icon);
-            o.setProperty ("icon", held);
+            o.setProperty ("icon", makePath (*this, icon));
         },
         [&] { PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, barArea); });
 }

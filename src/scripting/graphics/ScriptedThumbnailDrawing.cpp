@@ -1,4 +1,3 @@
-#include "scripting/graphics/PathObject.h"
 #include "scripting/graphics/ScriptedLookAndFeelDispatch.h"
 #include "ui/style/PixelSnapPainter.h"
 
@@ -44,14 +43,9 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VexaAudioTh
         *this, g, Hook::drawThumbnailPath, &thumbnail,
         [&] (juce::DynamicObject& o)
         {
-            auto* object = getScriptObject();
-            auto* copy = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
-            const juce::var held (copy);
-            copy->setPath (path);
-
             o.setProperty ("area", area (path.getBounds()));
             o.setProperty ("enabled", areaIsEnabled);
-            o.setProperty ("path", held);
+            o.setProperty ("path", makePath (*this, path));
             putThumbnailColours (o, thumbnail);
         },
         [&] { VexaAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, thumbnail, areaIsEnabled, path); });

@@ -487,5 +487,44 @@ TEST_F (LookAndFeelTest, TheDebuggerListsOneChildForEachFunction)
     EXPECT_EQ (ScriptedLookAndFeel::getOverridableFunctionNames().size(), 55);
     EXPECT_EQ (ScriptedLookAndFeel::getOverridableFunctionNames()[6].toString(), "drawRotarySlider");
 }
+TEST_F (LookAndFeelTest, KeysDropAreasHandlesAndMetersHandTheirStateToTheScript)
+{
+    compileLook ("keep ('drawWhiteNote'); keep ('drawBlackNote'); keep ('drawMidiDropper'); keep ('drawFilterDragHandle'); keep ('drawMatrixPeakMeter');");
+    auto look = makeLocal();
+    juce::Component component;
+    component.setSize (80, 40);
+    juce::Image image (juce::Image::ARGB, 80, 40, true);
+    juce::Graphics g (image);
+
+    look->drawWhiteNote (juce::Colours::red, component, 60, g, 0, 0, 10, 40, true, false, {}, {});
+    EXPECT_EQ ((int) last ("drawWhiteNote", "noteNumber"), 60);
+    EXPECT_TRUE ((bool) last ("drawWhiteNote", "down"));
+    EXPECT_EQ ((juce::int64) last ("drawWhiteNote", "keyColour"), 0xffff0000);
+    EXPECT_TRUE (isRed (image));
+
+    look->drawBlackNote ({}, component, 61, g, 10, 0, 6, 20, false, true, {});
+    EXPECT_TRUE ((bool) last ("drawBlackNote", "hover"));
+
+    MidiFileDragAndDropperLookAndFeelMethods::State state;
+    state.active = true;
+    look->drawMidiDropper (g, { 0, 0, 80, 40 }, "Drop MIDI file here", component, state);
+    EXPECT_EQ (text ("last.drawMidiDropper.text"), "Drop MIDI file here");
+    EXPECT_TRUE ((bool) last ("drawMidiDropper", "active"));
+
+    FilterDragOverlayLookAndFeelMethods::DragData band;
+    band.q = 2.0f;
+    band.type = "High Shelf";
+    look->drawFilterDragHandle (g, component, 3, { 10, 10, 8, 8 }, band, juce::Font (12.0f));
+    EXPECT_EQ ((int) last ("drawFilterDragHandle", "index"), 3);
+    EXPECT_EQ ((double) last ("drawFilterDragHandle", "Q"), 2.0);
+    EXPECT_EQ (text ("last.drawFilterDragHandle.type"), "High Shelf");
+
+    const float peaks[] { 0.5f, 0.25f }, maxima[] { 0.75f, 0.5f, 0.1f };
+    look->drawMatrixPeakMeter (g, peaks, maxima, false, 2.0f, 1.0f, component);
+    EXPECT_EQ ((int) last ("drawMatrixPeakMeter", "numChannels"), 2);
+    EXPECT_EQ (text ("last.drawMatrixPeakMeter.maxPeaks.join (',')"), "0.75,0.5");
+    EXPECT_FALSE (evaluate ("last.drawMatrixPeakMeter").getDynamicObject()->hasProperty ("processorId")) << "no panel above it";
+}
+
 } // namespace
 } // namespace vexa::test

@@ -1,5 +1,7 @@
 #include "scripting/content/components/ScriptComboBox.h"
 #include "scripting/rendering/wrappers/AttributeWrapper.h"
+#include "core/controller/MainController.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/controls/VxComboBox.h"
 
 namespace vexa::ScriptCreatedComponentWrappers
@@ -45,8 +47,17 @@ private:
         if (getOwnLookAndFeel() != nullptr && getOwnLookAndFeel() != fontLookAndFeel)
             return;
 
-        auto lookAndFeel = std::make_unique<GlobalVexaLookAndFeel>();
-        lookAndFeel->setMenuFont (control.font);
+        // While the controller holds a script look-and-feel object, the box follows it, in its font.
+        auto* processor = control.getConnectedProcessor();
+        auto lookAndFeel = processor != nullptr ? createScriptLookAndFeel (*processor->getMainController()) : nullptr;
+
+        if (lookAndFeel == nullptr)
+        {
+            auto plain = std::make_unique<GlobalVexaLookAndFeel>();
+            plain->setMenuFont (control.font);
+            lookAndFeel = std::move (plain);
+        }
+
         fontLookAndFeel = lookAndFeel.get();
         setOwnLookAndFeel (std::move (lookAndFeel));
     }
