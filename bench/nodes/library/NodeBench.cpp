@@ -5,47 +5,12 @@
 #include "nodes/library/core/FixDelay.h"
 #include "nodes/library/core/Oscillator.h"
 #include "nodes/library/math/OpNode.h"
-#include "nodes/runtime/OpaqueNode.h"
-#include "nodes/runtime/voices/PolyHandler.h"
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "NodeComparison.h"
 
 namespace
 {
 using namespace nodalis;
-using Clock = std::chrono::steady_clock;
-
-constexpr int blockSize = 256, numBlocks = 64;
-
-struct Stereo
-{
-    Stereo()
-    {
-        juce::Random random (1);
-
-        for (auto* channel : { left.data(), right.data() })
-            std::generate_n (channel, blockSize, [&] { return random.nextFloat() - 0.5f; });
-    }
-
-    std::array<float, blockSize> left {}, right {};
-    std::array<float*, 2> pointers { left.data(), right.data() };
-
-    /** As a host hands it over: known only at run time, to the loops as to the nodes. */
-    int numSamples = blockSize;
-};
-
-template <typename Function>
-double timeOf (Function&& function)
-{
-    const auto start = Clock::now();
-
-    for (int i = 0; i < numBlocks; ++i)
-        function();
-
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
+using namespace nodalis::bench;
 
 /** The hand loops: the arithmetic of each node, without the node. */
 struct SineLoop
@@ -114,64 +79,9 @@ struct DelayLoop
     int write = 0, delay = 480;
 };
 
-template <typename Node, typename Loop>
-void compare (benchmark::State& state, const char* parameter, double value)
-{
-    const juce::ScopedNoDenormals noDenormals;
-    plyx::Types::PolyHandler handler (false);
-    OpaqueNode node;
-    node.create<Node>();
-    node.getParameters().applyDefaults();
-
-    for (const auto& p : node.getParameters())
-        if (p.getName() == parameter)
-            p.callback (value);
-
-    node.prepare ({ 48000.0, blockSize, 2, &handler });
-
-    Loop loop;
-    Stereo signal;
-    double nodeTime = 0.0, loopTime = 0.0, frameTime = 0.0;
-    int turn = 0;
-
-    for (auto _ : state)
-    {
-        // In turns, so that neither always finds the cache and the clock as the other left them.
-        if (++turn % 2 == 0)
-        {
-            nodeTime += timeOf ([&] { node.process ({ signal.pointers, signal.numSamples }); });
-            loopTime += timeOf ([&] { loop (signal); });
-        }
-        else
-        {
-            loopTime += timeOf ([&] { loop (signal); });
-            nodeTime += timeOf ([&] { node.process ({ signal.pointers, signal.numSamples }); });
-        }
-
-        frameTime += timeOf (
-            [&]
-            {
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    std::array frame { signal.left[(size_t) i], signal.right[(size_t) i] };
-                    node.processFrame (frame);
-                    signal.left[(size_t) i] = frame[0];
-                    signal.right[(size_t) i] = frame[1];
-                }
-            });
-
-        benchmark::DoNotOptimize (signal.numSamples);
-        benchmark::DoNotOptimize (signal.left.data());
-        benchmark::DoNotOptimize (signal.right.data());
-    }
-
-    state.counters["block"] = nodeTime / loopTime;
-    state.counters["frame"] = frameTime / loopTime;
-}
-
-void oscillator (benchmark::State& state) { compare<core::oscillator<1>, SineLoop> (state, "Frequency", 440.0); }
-void mul (benchmark::State& state) { compare<math::OpNode<math::Operations::mul, 1>, MulLoop> (state, "Value", 0.999); }
-void fixDelay (benchmark::State& state) { compare<core::fix_delay, DelayLoop> (state, "DelayTime", 10.0); }
+void oscillator (benchmark::State& state) { compare<core::oscillator<1>, SineLoop> (state, { { "Frequency", 440.0 } }); }
+void mul (benchmark::State& state) { compare<math::OpNode<math::Operations::mul, 1>, MulLoop> (state, { { "Value", 0.999 } }); }
+void fixDelay (benchmark::State& state) { compare<core::fix_delay, DelayLoop> (state, { { "DelayTime", 10.0 } }); }
 } // namespace
 
 BENCHMARK (oscillator)->MinTime (1.0);

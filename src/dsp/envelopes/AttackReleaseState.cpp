@@ -23,27 +23,14 @@ void AttackReleaseState::calculateLinearRates() noexcept
     linReleaseRate = releaseSamples > 0.0 ? 0.9 / releaseSamples : 1.0;
 }
 
+float AttackReleaseState::steepen (float ramp, float curve) noexcept
+{
+    return std::lerp (ramp, std::pow (ramp, std::numbers::pi_v<float>), 2.0f * curve - 1.0f);
+}
+
 void AttackReleaseState::setGate (bool isOn) noexcept
 {
     target = isOn ? 1.0f : 0.0f;
     moving = true;
-}
-
-float AttackReleaseState::tick() noexcept
-{
-    if (! moving)
-        return target;
-
-    const auto gateIsOn = target == 1.0f;
-    linValue = gateIsOn ? std::min (linValue + linAttackRate, 1.0) : std::max (linValue - linReleaseRate, 0.0);
-    expValue = (expValue - target) * (expValue < target ? attackCoef : releaseCoef) + target;
-
-    const auto ramp = (float) linValue;
-    output = curve <= 0.5f ? std::lerp ((float) expValue, ramp, 2.0f * curve)
-                           : std::lerp (ramp, std::pow (ramp, std::numbers::pi_v<float>), 2.0f * curve - 1.0f);
-
-    moving = std::abs (target - output) > 0.0001f;
-    sounding = moving || gateIsOn;
-    return output;
 }
 } // namespace vexa

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace vexa
 {
 /** One voice of a gated envelope that blends an exponential follower with a linear ramp. */
@@ -12,7 +15,34 @@ struct AttackReleaseState
     /** The envelope goes on from wherever it is. */
     void setGate (bool isOn) noexcept;
 
-    float tick() noexcept;
+    /** Inline, since it runs for every sample of every voice. */
+    float tick() noexcept { return curve <= 0.5f ? tickWith<false>() : tickWith<true>(); }
+
+    /** The step for a curve at or below 0.5 (not steep), or above; a caller that knows which may hoist the choice. */
+    template <bool steep>
+    float tickWith() noexcept
+    {
+        if (! moving)
+            return target;
+
+        const auto gateIsOn = target == 1.0f;
+        linValue = gateIsOn ? std::min (linValue + linAttackRate, 1.0) : std::max (linValue - linReleaseRate, 0.0);
+        expValue = (expValue - target) * (expValue < target ? attackCoef : releaseCoef) + target;
+
+        const auto ramp = (float) linValue;
+
+        if constexpr (steep)
+            output = steepen (ramp, curve);
+        else
+            output = std::lerp ((float) expValue, ramp, 2.0f * curve);
+
+        moving = std::abs (target - output) > 0.0001f;
+        sounding = moving | gateIsOn;
+        return output;
+    }
+
+    /** The ramp blended towards its power of pi, for a curve above 0.5. */
+    static float steepen (float ramp, float curve) noexcept;
 
     float attackMs = 10.0f, releaseMs = 10.0f;
     float curve = 0.0f; ///< 0 is exponential, 0.5 linear, and 1 the ramp to the power of pi.

@@ -27,6 +27,8 @@ void envelope_follower::setRelease (double milliseconds) noexcept
 
 void envelope_follower::updateCoefficients() noexcept
 {
+    processSignalInBlock = processSignal;
+
     if (coefficientsChanged.exchange (false) && sampleRate > 0.0)
     {
         attackCoefficient = followerCoefficient (attackMs, sampleRate);
@@ -54,7 +56,7 @@ void envelope_follower::processChannels (Channels&& channels, size_t numChannels
     modulationValue = (float) envelope;
     changed = true;
 
-    if (processSignal)
+    if (processSignalInBlock)
         for (size_t c = 0; c < numChannels; ++c)
             channels (c) = (float) envelope;
 }
@@ -84,7 +86,7 @@ bool envelope_follower::handleModulation (double& value) noexcept
 {
     writeDisplayValue (modulationValue, pendingDisplaySamples);
 
-    if (! changed.exchange (false))
+    if (! std::exchange (changed, false))
         return false;
 
     value = modulationValue;

@@ -38,9 +38,12 @@ private:
     void processChannels (Channels&&, size_t numChannels) noexcept;
 
     std::atomic<double> attackMs { 20.0 }, releaseMs { 50.0 };
-    std::atomic<bool> coefficientsChanged { true }, processSignal { false }, changed { false };
+    std::atomic<bool> coefficientsChanged { true }, processSignal { false };
+
+    // The audio thread's alone.
     double sampleRate = -1.0, attackCoefficient = -1.0, releaseCoefficient = -1.0, envelope = 0.0;
-    std::atomic<float> modulationValue { 0.0f };
+    float modulationValue = 0.0f;
+    bool changed = false, processSignalInBlock = false;
     int pendingDisplaySamples = 0;
 };
 } // namespace nodalis::dynamics

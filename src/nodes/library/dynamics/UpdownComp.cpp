@@ -75,6 +75,9 @@ void updown_comp::takeUpTargets() noexcept
     if (targetsChanged.exchange (false))
         for (size_t i = 0; i < ramps.size(); ++i)
             ramps[i].setTarget (targets[i]);
+
+    rmsInBlock = rms;
+    lowThresholdInBlock = lowThresholdGain;
 }
 
 void updown_comp::prepare (const PrepareSpecs& specs)
@@ -140,15 +143,15 @@ float updown_comp::computeGain (float l) noexcept
     return l;
 }
 
-template <typename Channels>
-void updown_comp::processChannels (Channels&& channels, size_t numChannels) noexcept
+template <size_t numChannels, typename Channels>
+void updown_comp::processChannels (Channels&& channels) noexcept
 {
     auto level = 0.0;
 
     for (size_t c = 0; c < numChannels; ++c)
         level = std::max (level, (double) std::abs (channels (c)));
 
-    if (rms && ! window.empty())
+    if (rmsInBlock && ! window.empty())
     {
         const auto squared = level * level;
         windowSum = std::max (0.0, windowSum - window[windowPosition] + squared);
@@ -157,7 +160,7 @@ void updown_comp::processChannels (Channels&& channels, size_t numChannels) noex
         level = std::sqrt (windowSum * inverseWindowSize);
     }
 
-    if (level > envelope && level < lowThresholdGain)
+    if (level > envelope && level < lowThresholdInBlock)
         envelope = level;
     else
         envelope = level + (level > envelope ? attackCoefficient : releaseCoefficient) * (envelope - level);
@@ -172,13 +175,21 @@ void updown_comp::processChannels (Channels&& channels, size_t numChannels) noex
         channels (c) *= gain;
 }
 
+template <size_t numChannels>
+void updown_comp::processBlock (const ProcessDataDyn& block) noexcept
+{
+    for (int i = 0; i < block.numSamples; ++i)
+        processChannels<numChannels> ([&] (size_t c) -> float& { return block.channels[c][i]; });
+}
+
 void updown_comp::process (const ProcessDataDyn& block) noexcept
 {
     takeUpTargets();
-    const auto numChannels = (size_t) std::min (block.getNumChannels(), 2);
 
-    for (int i = 0; i < block.numSamples; ++i)
-        processChannels ([&] (size_t c) -> float& { return block.channels[c][i]; }, numChannels);
+    if (block.getNumChannels() == 1)
+        processBlock<1> (block);
+    else if (block.getNumChannels() > 1)
+        processBlock<2> (block);
 
     writeDisplayValue (modulationValue, block.numSamples);
 }
@@ -186,12 +197,16 @@ void updown_comp::process (const ProcessDataDyn& block) noexcept
 void updown_comp::processFrame (Frame frame) noexcept
 {
     takeUpTargets();
-    processChannels ([&] (size_t c) -> float& { return frame[c]; }, std::min (frame.size(), (size_t) 2));
+
+    if (frame.size() == 1)
+        processChannels<1> ([&] (size_t c) -> float& { return frame[c]; });
+    else if (frame.size() > 1)
+        processChannels<2> ([&] (size_t c) -> float& { return frame[c]; });
 }
 
 bool updown_comp::handleModulation (double& value) noexcept
 {
-    if (! changed.exchange (false))
+    if (! std::exchange (changed, false))
         return false;
 
     value = modulationValue;

@@ -62,8 +62,12 @@ private:
     void takeUpTargets() noexcept;
     void updateCoefficients() noexcept;
 
-    template <typename Channels>
-    void processChannels (Channels&& channels, size_t numChannels) noexcept;
+    /** One frame of one or two channels, which the compiler sees. */
+    template <size_t numChannels, typename Channels>
+    void processChannels (Channels&& channels) noexcept;
+
+    template <size_t numChannels>
+    void processBlock (const ProcessDataDyn&) noexcept;
 
     std::array<std::atomic<float>, numRamps> targets {};
     std::array<vexa::LinearRamp<float>, numRamps> ramps {};
@@ -73,11 +77,14 @@ private:
     double sampleRate = 0.0, attackCoefficient = 0.0, releaseCoefficient = 0.0, envelope = 0.0;
 
     std::atomic<bool> rms { false };
+    bool rmsInBlock = false;
+    double lowThresholdInBlock = 0.0;
     std::vector<double> window;
     size_t windowPosition = 0;
     double windowSum = 0.0, inverseWindowSize = 0.0;
 
-    std::atomic<float> modulationValue { 0.0f };
-    std::atomic<bool> changed { false };
+    // The audio thread's alone.
+    float modulationValue = 0.0f;
+    bool changed = false;
 };
 } // namespace nodalis::dynamics

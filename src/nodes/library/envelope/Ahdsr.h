@@ -47,7 +47,8 @@ public:
 
     ahdsr();
 
-    using pimpl::envelope_base<ParameterType>::getParameterHolder;
+    /** The outputs are a list, which the graph reaches through the node; there is no single holder. */
+    parameter::dynamic_base_holder* getParameterHolder() noexcept { return pimpl::envelope_base<ParameterType>::getParameterHolder(); }
 
     void initialise (NodeContext& context) { pimpl::envelope_base<ParameterType>::initialise (context); }
     void setExternalData (const plyx::ExternalData& data, int slotIndex) { display_buffer_base::setExternalData (data, slotIndex); }

@@ -31,7 +31,8 @@ public:
 
     simple_ar() : display_buffer_base (DisplayType::AttackRelease), pimpl::envelope_base<ParameterType> (traits.id) {}
 
-    using pimpl::envelope_base<ParameterType>::getParameterHolder;
+    /** The outputs are a list, which the graph reaches through the node; there is no single holder. */
+    parameter::dynamic_base_holder* getParameterHolder() noexcept { return pimpl::envelope_base<ParameterType>::getParameterHolder(); }
 
     void initialise (NodeContext& context) { pimpl::envelope_base<ParameterType>::initialise (context); }
     void setExternalData (const plyx::ExternalData& data, int slotIndex) { display_buffer_base::setExternalData (data, slotIndex); }
@@ -126,27 +127,17 @@ public:
 
     void process (const ProcessDataDyn& block) noexcept
     {
-        auto& state = voices.get();
+        // On a copy, which the compiler can keep in registers while it writes the samples.
+        auto& voice = voices.get();
+        auto state = voice;
         const auto wasActive = state.sounding;
 
-        if (block.getNumChannels() == 1)
-        {
-            for (auto& sample : block[0])
-            {
-                state.output = state.tick();
-                sample *= state.output;
-            }
-        }
-        else if (block.getNumChannels() > 1)
-        {
-            for (int i = 0; i < block.numSamples; ++i)
-            {
-                const auto value = state.tick();
-                block.channels[0][i] *= value;
-                block.channels[1][i] *= value;
-            }
-        }
+        if (state.curve <= 0.5f)
+            render<false> (state, block);
+        else
+            render<true> (state, block);
 
+        voice = state;
         this->sendOutputs (wasActive, state.sounding, state.output);
     }
 
@@ -182,6 +173,28 @@ public:
     const State& getState() noexcept { return voices.get(); }
 
 private:
+    template <bool steep>
+    static void render (State& state, const ProcessDataDyn& block) noexcept
+    {
+        if (block.getNumChannels() == 1)
+        {
+            for (auto& sample : block[0])
+            {
+                state.output = state.template tickWith<steep>();
+                sample *= state.output;
+            }
+        }
+        else if (block.getNumChannels() > 1)
+        {
+            for (int i = 0; i < block.numSamples; ++i)
+            {
+                const auto value = state.template tickWith<steep>();
+                block.channels[0][i] *= value;
+                block.channels[1][i] *= value;
+            }
+        }
+    }
+
     void notifyDisplay (int index) noexcept
     {
         withRingBuffer ([index] (vexa::SimpleRingBuffer& buffer)
