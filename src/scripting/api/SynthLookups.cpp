@@ -9,6 +9,8 @@
 #include "scripting/api/Synth.h"
 #include "scripting/objects/DataModuleReferences.h"
 #include "scripting/objects/EffectReferences.h"
+#include "core/processors/data/ProcessorWithExternalData.h"
+#include "scripting/objects/ScriptDisplayBufferSource.h"
 #include "scripting/objects/ScriptedMidiPlayer.h"
 #include "scripting/objects/ScriptingMidiProcessor.h"
 #include "scripting/objects/ScriptingModulator.h"
@@ -102,6 +104,32 @@ ScriptRoutingMatrix* getRoutingMatrix (Synth& synth, const juce::String& id)
     }
 
     return new ScriptRoutingMatrix (synth.getScriptHost(), processor);
+}
+
+/** A module of the id without display buffers is reported, and the walk goes on. */
+ScriptDisplayBufferSource* getDisplayBufferSource (Synth& synth, const juce::String& id)
+{
+    if (! isInOnInit (synth))
+    {
+        synth.reportCallOutsideCallback ("getDisplayBufferSource()", "onInit");
+        return new ScriptDisplayBufferSource (synth.getScriptHost(), nullptr);
+    }
+
+    for (auto* processor : ProcessorIterator<> (synth.getOwnerSynth()))
+    {
+        auto* holder = dynamic_cast<ProcessorWithExternalData*> (processor);
+
+        if (holder == nullptr || processor->getId() != id)
+            continue;
+
+        if (holder->getNumDataObjects (plyx::ExternalData::DataType::DisplayBuffer) > 0)
+            return new ScriptDisplayBufferSource (synth.getScriptHost(), holder);
+
+        synth.reportSoftError ("No display buffer available");
+    }
+
+    synth.reportSoftError (id + " was not found. ");
+    return new ScriptDisplayBufferSource (synth.getScriptHost(), nullptr);
 }
 
 ScriptedMidiPlayer* getMidiPlayer (Synth& synth, const juce::String& id)
@@ -203,6 +231,7 @@ void Synth::addLookupMethods()
     addMethod<&getMidiProcessor> ("getMidiProcessor");
     addMethod<&getRoutingMatrix> ("getRoutingMatrix");
     addMethod<&getMidiPlayer> ("getMidiPlayer");
+    addMethod<&getDisplayBufferSource> ("getDisplayBufferSource");
     addMethod<&getChildSynthByIndex> ("getChildSynthByIndex");
     addMethod<&getIdList> ("getIdList");
     addMethod<&getModulatorIndex> ("getModulatorIndex");

@@ -1,5 +1,7 @@
 #include "scripting/objects/ComplexDataReferences.h"
 
+#include "scripting/graphics/PathObject.h"
+
 #include "core/controller/MainController.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
@@ -270,6 +272,33 @@ ScriptRingBuffer::ScriptRingBuffer (ScriptHost* owner, int slot, plyx::ExternalD
     addMethod<&ScriptRingBuffer::copyReadBuffer> ("copyReadBuffer");
     addMethod<&ScriptRingBuffer::setRingBufferProperties> ("setRingBufferProperties");
     addMethod ("setActive", [] (Base& r, bool isActive) { r.with<SimpleRingBuffer> ([&] (auto& ring) { ring.setActive (isActive); }); });
+    addMethod<&ScriptRingBuffer::createPath> ("createPath");
+}
+
+juce::var ScriptRingBuffer::createPath (const juce::var& area, const juce::var& sourceRange, double normalisedStartValue) const
+{
+    // A malformed array reads as an empty rectangle: nothing is reported.
+    const auto readRectangle = [] (const juce::var& value)
+    {
+        auto ignored = juce::Result::ok();
+        return ApiHelpers::getRectangleFromVar (value, &ignored);
+    };
+
+    const auto bounds = readRectangle (area);
+    const auto range = readRectangle (sourceRange);
+    const juce::ReferenceCountedObjectPtr<PathObject> path (new PathObject (getScriptHost()));
+
+    if (const auto* ring = dynamic_cast<SimpleRingBuffer*> (getData()))
+    {
+        const juce::ScopedLock lock (ring->getReadBufferLock());
+        const auto numSamples = ring->getReadBuffer().getNumSamples();
+        const auto start = std::min (std::max (0, (int) range.getWidth()), numSamples);
+        const auto low = std::max (range.getX(), -1.0f);
+        const auto high = std::max (low, std::min (range.getY(), 1.0f));
+        path->setPath (ring->getPropertyObject()->createPath ({ start, numSamples }, { low, high }, bounds, normalisedStartValue));
+    }
+
+    return path.get();
 }
 
 juce::var ScriptRingBuffer::getReadBuffer() const

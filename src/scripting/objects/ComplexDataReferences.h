@@ -119,5 +119,8 @@ private:
     juce::var getResizedBuffer (int numSamples, const juce::var& unusedMode) const;
     void copyReadBuffer (const juce::var& target) const;
     void setRingBufferProperties (const juce::var&);
+
+    /** The peaks of the read buffer between two values (held to -1 ... 1) from a start sample, fitted into an area. */
+    juce::var createPath (const juce::var& area, const juce::var& sourceRange, double normalisedStartValue) const;
 };
 } // namespace vexa::ScriptingObjects

@@ -1,4 +1,5 @@
 #include "core/controller/MainController.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -114,5 +115,39 @@ TEST_F (ErrorHandlers, TheLowestActiveStateIsReportedWithItsText)
     const auto calls = evaluate ("calls");
     EXPECT_EQ (calls, "[[10, " + defaultText (10) + "], [0, " + defaultText (0) + "], [10, " + defaultText (10) + "], [10, U]]");
     EXPECT_EQ (evaluate ("[handler.getErrorMessage(), handler.getCurrentErrorLevel()]"), "[, -1]");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+using DisplaySources = ScriptFixture;
+}
+
+TEST_F (DisplaySources, ADisplaySourceHandsOutItsBuffersAndTheirPaths)
+{
+    script->getDisplayBuffer (0)->setRingBufferSize (1, 256);
+    script->getDisplayBuffer (1)->setRingBufferSize (1, 256);
+    ASSERT_EQ (script->getNumDataObjects (plyx::ExternalData::DataType::DisplayBuffer), 2);
+
+    compile ("const var source = Synth.getDisplayBufferSource(\"Script\");\n"
+             "const var none = Synth.getDisplayBufferSource(\"Nowhere\");\n"
+             "const var ring = source.getDisplayBuffer(0);\n"
+             "const var path = ring.createPath([0, 0, 100, 50], [-2, 2, -10, 0], 0);");
+
+    expectInOrder ({ { "[typeof source.getDisplayBuffer(1), source.getDisplayBuffer(2), source.getDisplayBuffer(-1), none.getDisplayBuffer(0)]",
+                       "[object, null, null, null]" } });
+
+    const auto bounds = evaluate ("path.getBounds(1.0)");
+    const auto area = juce::JSON::parse (bounds);
+    ASSERT_EQ (area.size(), 4) << bounds;
+    EXPECT_GE ((double) area[0], 0.0);
+    EXPECT_GE ((double) area[1], 0.0);
+    EXPECT_LE ((double) area[0] + (double) area[2], 100.0) << bounds;
+    EXPECT_LE ((double) area[1] + (double) area[3], 50.0) << bounds;
+    EXPECT_GT ((double) area[2], 0.0) << bounds;
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nowhere was not found. ", "Can't find buffer at index 2", "Can't find buffer at index -1" }));
 }
 } // namespace vexa::test
