@@ -49,10 +49,38 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int samplesPerB
 
     if (samplesPerBlock > 0)
     {
-        const ScopedTreeLock lock (*this);
-        blockSize = samplesPerBlock;
-        rebuildData();
+        const auto changed = samplesPerBlock != blockSize;
+
+        {
+            const ScopedTreeLock lock (*this);
+            blockSize = samplesPerBlock;
+            rebuildData();
+        }
+
+        if (changed)
+            sendHostBlockLengthChange (samplesPerBlock);
     }
+}
+
+double GlobalModulatorContainer::getHostModulationValue (int sourceIndex, int position, int noteNumber) const noexcept
+{
+    auto* handler = getModulatorChain().getHandler();
+
+    if (handler == nullptr || ! juce::isPositiveAndBelow (sourceIndex, handler->getNumProcessors()))
+        return 0.0;
+
+    auto* source = dynamic_cast<const Modulator*> (handler->getProcessor (sourceIndex));
+
+    if (dynamic_cast<const VoiceStartModulator*> (source) != nullptr)
+        return getConstantVoiceValue (source, noteNumber);
+
+    const auto start = std::max (0, position);
+
+    if (const auto* values = holdsEnvelope (source) ? getEnvelopeValuesForModulator (source, start, 0)
+                                                    : getModulationValuesForModulator (source, start))
+        return *values;
+
+    return 0.0;
 }
 
 void GlobalModulatorContainer::processorChanged (EventType event, Processor*)

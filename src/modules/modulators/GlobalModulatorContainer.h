@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/threads/SpinReadWriteLock.h"
+#include "core/processors/HostModulationProvider.h"
 #include "core/processors/synths/ModulatorSynth.h"
 
 namespace vexa
@@ -11,7 +12,7 @@ namespace vexa
     It must render before the generators that read it, so it belongs first in its chain. The values of a block are those of
     the block that the container rendered last. A voice of another generator reads the container's voice of the same index.
 */
-class GlobalModulatorContainer final : public ModulatorSynth, private Chain::Handler::Listener
+class GlobalModulatorContainer final : public ModulatorSynth, public HostModulationProvider, private Chain::Handler::Listener
 {
 public:
     static constexpr auto typeId = "GlobalModulatorContainer";
@@ -52,6 +53,15 @@ public:
         thread. Voice-start values go out at note-on, time-variant ones once per block, envelope ones per voice and block.
     */
     void setModulatorCallback (Modulator*, juce::var cable, bool add);
+
+    //==============================================================================
+    // For the nodes of networks that read the modulators by their place in the chain, on the audio thread.
+    Kind getHostModulationKind() const noexcept override { return Kind::GlobalModulators; }
+    int getHostBlockSize() const noexcept override { return blockSize; }
+    double getHostSampleRate() const noexcept override { return getSampleRate(); }
+
+    /** A voice-start modulator's value for the note's last note-on; any other's value at that sample of the block. */
+    double getHostModulationValue (int sourceIndex, int position, int noteNumber) const noexcept override;
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

@@ -219,6 +219,19 @@ TEST_F (Global, CablesGetTheValuesOfTheirModulators)
     EXPECT_EQ (first->values, std::vector<double> ({ 0.5, 0.5, 0.5 }));
 }
 
+TEST_F (Global, NodesReadEachModulatorByItsPlaceInTheChain)
+{
+    prepare();
+    render ({ noteOn (60, 0, 50) });
+
+    EXPECT_EQ (container.getHostModulationKind(), HostModulationProvider::Kind::GlobalModulators);
+    EXPECT_EQ (container.getHostBlockSize(), blockSize);
+    EXPECT_FLOAT_EQ ((float) container.getHostModulationValue (0, 10, 60), 0.25f);
+    EXPECT_FLOAT_EQ ((float) container.getHostModulationValue (1, 10, 60), 0.5f);
+    EXPECT_FLOAT_EQ ((float) container.getHostModulationValue (2, -1, 60), 0.5f) << "the value of the note's start";
+    EXPECT_EQ (container.getHostModulationValue (3, 10, 60), 0.0) << "no modulator there";
+}
+
 /** Says that it plays four unison copies of each voice, as a synthesiser group does with its seventh attribute. */
 struct UnisonGroup : PitchAsLevelSynth
 {

@@ -1,5 +1,6 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/graph/node/HostModulationBinding.h"
 #include "nodes/library/core/ClockRamp.h"
 #include "nodes/library/core/Faust.h"
 #include "nodes/library/core/FilePlayer.h"
@@ -40,6 +41,27 @@ constexpr NodeFactory::Row polyNodeWithSlot() noexcept
                     WithSlot<Node, Slot>::template Form>();
 }
 
+using Kind = vexa::HostModulationProvider::Kind;
+
+/** A reader of the host's modulation, bound to the module that serves it as it is built. */
+template <typename Reader, Kind kind>
+NodeBase* createHostModulationReader (DspNetwork* network, juce::ValueTree tree)
+{
+    using Wrapped = wrap::data<Reader, displaybuffer>;
+    auto* node = createInterpretedNode<InterpretedModNode, Wrapped> (network, std::move (tree));
+
+    if (auto* wrapped = static_cast<Wrapped*> (node->getObjectPtr()); wrapped != nullptr && network != nullptr)
+        HostModulationBinding::bind (*network, wrapped->node, kind);
+
+    return node;
+}
+
+template <typename Reader, Kind kind>
+constexpr NodeFactory::Row hostModulationReader() noexcept
+{
+    return { Reader::traits.id, &createHostModulationReader<Reader, kind> };
+}
+
 /** One voice, in monophonic and polyphonic networks alike. */
 using StretchPlayer = wrap::data<core::stretch_player<1>, audiofile>;
 } // namespace
@@ -58,9 +80,9 @@ void core::Family::registerTypes (NodeFactory& factory)
         polyNode<InterpretedNode, core::gain>(),
         polyNode<InterpretedNode, core::smoother>(),
         monoNode<InterpretedNode, core::faust>(),
-        monoNode<InterpretedModNode, wrap::data<core::extra_mod, displaybuffer>>(),
-        monoNode<InterpretedModNode, wrap::data<core::pitch_mod, displaybuffer>>(),
-        monoNode<InterpretedModNode, wrap::data<core::global_mod, displaybuffer>>(),
+        hostModulationReader<core::extra_mod, Kind::OwnChains>(),
+        hostModulationReader<core::pitch_mod, Kind::OwnChains>(),
+        hostModulationReader<core::global_mod, Kind::GlobalModulators>(),
         monoNode<InterpretedModNode, wrap::data<core::peak, displaybuffer>>(),
         polyNodeWithSlot<core::ramp, displaybuffer>(),
         polyNodeWithSlot<core::clock_ramp, displaybuffer>(),

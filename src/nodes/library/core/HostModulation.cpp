@@ -7,6 +7,12 @@ namespace nodalis::core
 {
 void vexa_mod_base::setHostSource (HostModulationSource* newSource) noexcept { source = newSource; }
 
+void vexa_mod_base::setHostSource (std::unique_ptr<HostModulationSource> newSource)
+{
+    source = newSource.get();
+    ownedSource = std::move (newSource);
+}
+
 void vexa_mod_base::initialise (NodeContext& nodeContext) { context = &nodeContext; }
 
 void vexa_mod_base::hostBlockLengthChanged (int numSamples) noexcept

@@ -19,6 +19,9 @@ public:
     /** Any thread; null takes the source away. */
     void setHostSource (HostModulationSource*) noexcept;
 
+    /** Keeps the source for as long as the reader lives or until the next source. Not while the network processes. */
+    void setHostSource (std::unique_ptr<HostModulationSource>);
+
     /** The host's blocks have another length: the readers hold still on it until the next prepare sets their step.
         For the binding, which hears of it on the audio thread.
     */
@@ -65,6 +68,7 @@ private:
 
     const char* missingSourceMessage;
     std::atomic<HostModulationSource*> source { nullptr };
+    std::unique_ptr<HostModulationSource> ownedSource;
     juce::WeakReference<NodeContext> context;
     double step = 0.0, wrapLength = 0.0;
     plyx::Types::PolyHandler* polyHandler = nullptr;

@@ -1,0 +1,66 @@
+#include "nodes/graph/node/HostModulationBinding.h"
+
+#include "core/controller/MainController.h"
+#include "core/processors/ProcessorIterator.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/library/core/HostModulation.h"
+
+namespace nodalis
+{
+using Kind = vexa::HostModulationProvider::Kind;
+
+HostModulationBinding::HostModulationBinding (vexa::HostModulationProvider& source, core::vexa_mod_base& r) : provider (&source), reader (r)
+{
+    source.addHostModulationListener (*this);
+}
+
+HostModulationBinding::~HostModulationBinding()
+{
+    if (auto* p = provider.get())
+        p->removeHostModulationListener (*this);
+}
+
+void HostModulationBinding::bind (DspNetwork& network, core::vexa_mod_base& reader, Kind kind)
+{
+    vexa::HostModulationProvider* found = nullptr;
+    auto* owner = network.getOwner();
+
+    if (kind == Kind::OwnChains)
+    {
+        if (auto* p = dynamic_cast<vexa::HostModulationProvider*> (owner); p != nullptr && p->getHostModulationKind() == kind)
+            found = p;
+    }
+    else if (owner != nullptr)
+    {
+        for (auto* processor : vexa::ProcessorIterator<vexa::Processor> (owner->getMainController()->getMainSynthChain()))
+            if (auto* p = dynamic_cast<vexa::HostModulationProvider*> (processor); p != nullptr && p->getHostModulationKind() == kind)
+            {
+                found = p;
+                break;
+            }
+    }
+
+    reader.setHostSource (found != nullptr ? std::make_unique<HostModulationBinding> (*found, reader) : nullptr);
+}
+
+int HostModulationBinding::getBlockSize() const
+{
+    auto* p = provider.get();
+    return p != nullptr ? p->getHostBlockSize() : 0;
+}
+
+double HostModulationBinding::getSampleRate() const
+{
+    auto* p = provider.get();
+    return p != nullptr ? p->getHostSampleRate() : 0.0;
+}
+
+double HostModulationBinding::getValue (int sourceIndex, int position, int noteNumber) const
+{
+    auto* p = provider.get();
+    return p != nullptr ? p->getHostModulationValue (sourceIndex, position, noteNumber) : 0.0;
+}
+
+void HostModulationBinding::hostBlockLengthChanged (int numSamples) noexcept { reader.hostBlockLengthChanged (numSamples); }
+} // namespace nodalis

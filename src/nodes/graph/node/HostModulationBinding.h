@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/processors/HostModulationProvider.h"
+#include "nodes/runtime/HostModulationSource.h"
+
+namespace nodalis
+{
+class DspNetwork;
+
+namespace core
+{
+class vexa_mod_base;
+}
+
+/** Hands a modulation reader the values of the module that serves it, and the changes of the module's block length.
+    The reader owns it; it leaves the module's listeners as it goes.
+*/
+class HostModulationBinding final : public HostModulationSource, private vexa::HostModulationProvider::Listener
+{
+public:
+    HostModulationBinding (vexa::HostModulationProvider&, core::vexa_mod_base& reader);
+    ~HostModulationBinding() override;
+
+    /** Gives the reader of a network's node the module of that kind: the one that runs the network for its own chains,
+        the first in the module tree for global modulators. A reader without one reads 0, and says why when prepared.
+        For the thread that builds the network.
+    */
+    static void bind (DspNetwork&, core::vexa_mod_base& reader, vexa::HostModulationProvider::Kind);
+
+    bool isAlive() const override { return provider != nullptr; }
+    int getBlockSize() const override;
+    double getSampleRate() const override;
+    double getValue (int sourceIndex, int position, int noteNumber) const override;
+
+private:
+    void hostBlockLengthChanged (int numSamples) noexcept override;
+
+    const juce::WeakReference<vexa::HostModulationProvider> provider;
+    core::vexa_mod_base& reader;
+};
+} // namespace nodalis
