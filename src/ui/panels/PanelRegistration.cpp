@@ -10,6 +10,7 @@
 #include "ui/panels/modules/ComplexDataEditorPanel.h"
 #include "ui/panels/modules/FilterDisplayPanel.h"
 #include "ui/panels/modules/PlotterPanel.h"
+#include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/panels/presets/PresetBrowserPanel.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
 #include "ui/panels/tools/RLottieDevPanel.h"
@@ -30,6 +31,7 @@ void registerPanels (MainController& controller)
 {
     addAll<MidiKeyboardPanel, PresetBrowserPanel, CustomSettingsWindowPanel, TooltipPanel, PerformanceLabelPanel, Note, PlotterPanel,
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
-           RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel> (controller.getService<PanelRegistry>());
+           RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
+           SampleMapPoolTable, MidiFilePoolTable> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

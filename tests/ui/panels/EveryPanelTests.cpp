@@ -17,8 +17,7 @@ namespace
 const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowser" };
 
 /** Still to come. */
-const juce::StringArray notBuiltYet { "ExpansionEditBar", "ImagePool", "MidiFilePool", "AudioFilePool", "SampleMapPool",
-                                      "MidiOverlayPanel", "MidiLearnPanel", "FrontendMacroPanel", "Waveform",
+const juce::StringArray notBuiltYet { "ExpansionEditBar", "MidiOverlayPanel", "MidiLearnPanel", "FrontendMacroPanel", "Waveform",
                                       "DraggableFilterPanel", "WavetableWaterfall", "MPEPanel", "GlobalConnector" };
 
 /** What a panel that shows a module is connected to. */

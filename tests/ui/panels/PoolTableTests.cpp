@@ -1,0 +1,64 @@
+#include "pools/PoolCollection.h"
+#include "support/Painting.h"
+#include "support/TemporaryFolder.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/pools/ExternalFileTableBase.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct PoolTables : TileFixture
+{
+    PoolTables()
+    {
+        registerPanels (controller);
+        root.setSize (400, 300);
+
+        juce::Image image (juce::Image::ARGB, 8, 8, true);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (image, png);
+        EXPECT_TRUE (file.replaceWithData (png.getData(), png.getDataSize()));
+        entry = controller.getPools().getImagePool().loadFromReference ({ &controller, file, FileHandlerBase::Images },
+                                                                          PoolLoadMode::ReuseKeep);
+    }
+
+    TemporaryFolder folder;
+    const juce::File file = folder / "Knob.png";
+    PooledImage entry;
+};
+
+TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
+{
+    ASSERT_TRUE (entry);
+    root.setContent (json (R"({ "Type": "ImagePool" })"));
+    auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (table.getNumRows(), 1);
+    EXPECT_EQ (table.getTable().getHeader().getColumnName (2), "Size");
+    savePicture (paintToImage (root), "image-pool-table");
+
+    const auto text = ImagePoolTable::PreviewComponent::getMarkdownDescription (entry);
+    EXPECT_TRUE (text.contains ("**Reference:** `")) << text;
+    EXPECT_TRUE (text.contains ("**Hashcode:** " + juce::String (entry.getRef().getHashCode()))) << text;
+    EXPECT_TRUE (ImagePoolTable::PreviewComponent::getMarkdownDescription ({}).isEmpty());
+
+    const auto findBox = [] () -> juce::CallOutBox* {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+                return box;
+
+        return nullptr;
+    };
+
+    prompts.choice = 1;
+    table.showRowMenu (0);
+    ASSERT_TRUE (pumpUntil ([&] { return findBox() != nullptr; })) << "the call-out box";
+    EXPECT_EQ (prompts.numMenus, 1);
+    findBox()->dismiss();
+    EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
+}
+} // namespace
+} // namespace vexa::test
