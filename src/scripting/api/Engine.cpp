@@ -1,5 +1,7 @@
 #include "scripting/api/Engine.h"
 
+#include "scripting/api/EngineRendering.h"
+
 namespace vexa::ScriptingApi
 {
 Engine::Engine (ScriptHost* owner, MainController& mainController) : ScriptingObject (owner), controller (mainController)
@@ -15,6 +17,8 @@ Engine::Engine (ScriptHost* owner, MainController& mainController) : ScriptingOb
     addInfoMethods();
     addMacroMethods();
     addFactoryMethods();
+    addUndoMethods();
+    addRenderingMethods();
     addSoundObjectMethods();
     addLookAndFeelMethods();
 }

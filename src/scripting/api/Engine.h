@@ -22,6 +22,8 @@ public:
 
     MainController& controller;
 
+    class PreviewHandler;
+
 private:
     void addPoolMethods();
     void addDataMethods();
@@ -34,10 +36,16 @@ private:
     void addInfoMethods();
     void addMacroMethods();
     void addFactoryMethods();
+    void addUndoMethods();
+    void addRenderingMethods();
     void addSoundObjectMethods();
     void addLookAndFeelMethods();
 
     /** A name that is not a full path is below the current user-presets folder. */
     juce::File getJsonFile (const juce::String& fileName) const;
+
+    // The preview goes first.
+    std::unique_ptr<class AudioRenderer> renderer;
+    std::unique_ptr<PreviewHandler> previewHandler;
 };
 } // namespace vexa::ScriptingApi

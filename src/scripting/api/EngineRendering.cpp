@@ -1,0 +1,193 @@
+#include "scripting/api/EngineRendering.h"
+
+#include "core/controller/MainController.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "scripting/objects/ScriptingMessageHolder.h"
+
+namespace vexa::ScriptingApi
+{
+AudioRenderer::AudioRenderer (ScriptHost* host, MainController& controller, const juce::var& eventList, const juce::var& finishCallback)
+    : AudioRendererBase (&controller), callback (host, nullptr, finishCallback, 1)
+{
+    callback.holdCallableStrongly();
+    callback.setHighPriority();
+
+    if (const auto* list = eventList.getArray())
+    {
+        for (const auto& element : *list)
+        {
+            if (const auto* holder = objectAs<ScriptingObjects::ScriptingMessageHolder> (element))
+            {
+                if (eventBuffers.empty() || eventBuffers.back().getNumUsed() == VexaEventBuffer::capacity)
+                    eventBuffers.emplace_back();
+
+                eventBuffers.back().addEvent (holder->getMessageCopy());
+            }
+        }
+    }
+
+    prepareAndStart();
+}
+
+AudioRenderer::~AudioRenderer() { stop(); }
+
+void AudioRenderer::reportProgress (bool finished, double progress)
+{
+    if (! callback)
+        return;
+
+    juce::Array<juce::var> channels;
+
+    for (const auto& buffer : channelBuffers)
+        channels.add (buffer.get());
+
+    auto* report = new juce::DynamicObject();
+    report->setProperty ("channels", channels);
+    report->setProperty ("finished", finished);
+    report->setProperty ("progress", progress);
+    callback.callWithOneArg (report);
+}
+
+//==============================================================================
+/** One playBuffer() call: the buffers, kept as the script gave them, and the function that hears of the position. */
+class Engine::PreviewHandler::Job final : private PooledUIUpdater::SimpleTimer
+{
+public:
+    Job (ScriptHost* host, MainController& mainController, const juce::var& bufferValue, const juce::var& function)
+        : SimpleTimer (mainController.getGlobalUIUpdater(), false), controller (mainController), buffers (bufferValue),
+          callback (host, nullptr, function, 2)
+    {
+        callback.holdCallableStrongly();
+
+        // Two channels at most, of the buffers among the values, at the length of the shortest.
+        const auto collect = [this] (const juce::var& value)
+        {
+            if (auto* buffer = VariantBuffer::fromVar (value); buffer != nullptr && numChannels < 2)
+            {
+                channels[(size_t) numChannels++] = buffer->getSamples().data();
+                numSamples = numSamples < 0 ? buffer->size() : std::min (numSamples, buffer->size());
+            }
+        };
+
+        if (const auto* list = bufferValue.getArray())
+            for (const auto& element : *list)
+                collect (element);
+        else
+            collect (bufferValue);
+
+        if (numChannels == 1)
+        {
+            channels[1] = channels[0];
+            numChannels = 2;
+        }
+    }
+
+    ~Job() override { startOrStop (false); }
+
+    bool canPlay() const noexcept { return numChannels > 0 && numSamples > 0; }
+
+    juce::AudioBuffer<float> getSamples() { return { channels.data(), numChannels, numSamples }; }
+
+    void start() { startOrStop (true); }
+
+    void sendUpdate (bool isPlaying, double position)
+    {
+        if (callback)
+        {
+            const juce::var arguments[] = { isPlaying, position };
+            callback.callWithArgs (arguments, 2);
+        }
+
+        if (! isPlaying)
+            startOrStop (false);
+    }
+
+private:
+    void timerCallback() override
+    {
+        const auto position = controller.getPreviewPlayer().getPreviewPosition();
+
+        if (position >= 0.0)
+            sendUpdate (true, std::trunc (position) / numSamples);
+    }
+
+    MainController& controller;
+    std::array<float*, 2> channels {};
+    int numChannels = 0, numSamples = -1;
+    const juce::var buffers;
+    WeakCallbackHolder callback;
+};
+
+Engine::PreviewHandler::PreviewHandler (ScriptHost* owner, MainController& controller) : ControlledObject (&controller), host (owner)
+{
+    controller.getPreviewPlayer().addPreviewListener (this);
+}
+
+Engine::PreviewHandler::~PreviewHandler()
+{
+    auto& player = getMainController()->getPreviewPlayer();
+    player.stopBufferToPlay();
+    player.removePreviewListener (this);
+    cancelPendingUpdate();
+}
+
+void Engine::PreviewHandler::startPreview (const juce::var& buffers, const juce::var& callback, double fileSampleRate)
+{
+    auto& player = getMainController()->getPreviewPlayer();
+    player.stopBufferToPlay();
+
+    auto job = std::make_unique<Job> (host, *getMainController(), buffers, callback);
+
+    if (! job->canPlay())
+        return;
+
+    isStarting = true;
+    player.setBufferToPlay (job->getSamples(), fileSampleRate);
+    isStarting = false;
+
+    job->start();
+
+    const juce::ScopedLock guard (jobLock);
+    std::swap (currentJob, job);
+}
+
+void Engine::PreviewHandler::previewStateChanged (bool isPlaying, const juce::AudioBuffer<float>& samples)
+{
+    if (isPlaying && isStarting)
+        currentSamples = &samples;
+    else if (! isPlaying && currentSamples.load() == &samples)
+        triggerAsyncUpdate();
+}
+
+void Engine::PreviewHandler::handleAsyncUpdate()
+{
+    const juce::ScopedLock guard (jobLock);
+
+    if (currentJob != nullptr)
+        currentJob->sendUpdate (false, 1.0);
+}
+
+//==============================================================================
+void Engine::addRenderingMethods()
+{
+    addMethod ("renderAudio",
+               [] (Engine& engine, const juce::var& events, const juce::var& callback)
+               {
+                   // The old render stops between two blocks and is joined before the new one starts.
+                   engine.renderer.reset();
+                   engine.renderer = std::make_unique<AudioRenderer> (engine.getScriptHost(), engine.controller, events, callback);
+               });
+
+    addMethod ("playBuffer",
+               [] (Engine& engine, const juce::var& buffers, const juce::var& callback, double fileSampleRate)
+               {
+                   if (fileSampleRate <= 0.0)
+                       fileSampleRate = engine.controller.getMainSynthChain()->getSampleRate();
+
+                   if (engine.previewHandler == nullptr)
+                       engine.previewHandler = std::make_unique<PreviewHandler> (engine.getScriptHost(), engine.controller);
+
+                   engine.previewHandler->startPreview (buffers, callback, fileSampleRate);
+               });
+}
+} // namespace vexa::ScriptingApi
