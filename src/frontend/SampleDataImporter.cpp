@@ -4,6 +4,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/services/PresetHandler.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 
 namespace vexa
 {
@@ -13,7 +14,7 @@ constexpr auto overwriteBox = "Overwrite";
 }
 
 SampleDataImporter::SampleDataImporter (MainController& mainController, std::function<void()> whenInstalled)
-    : DialogWindowWithBackgroundThread ("Install Samples"),
+    : DialogWindowWithBackgroundThread ("Install Samples", createAlertWindowLookAndFeel (mainController)),
       archiveChooser ("Sample archive", {}, true, false, false, "*.vr1", {}, "Choose the .vr1 file"),
       folderChooser ("Sample folder", mainController.getFrontendHandler().getSampleLocation(), true, true, true, {}, {}, "Choose a folder"),
       controller (mainController),

@@ -12,6 +12,7 @@
 #include "ui/style/look_and_feel/MatrixPeakMeterLookAndFeelMethods.h"
 #include "ui/style/look_and_feel/MidiFileDragAndDropperLookAndFeelMethods.h"
 #include "ui/style/look_and_feel/PresetBrowserLookAndFeelMethods.h"
+#include "ui/style/look_and_feel/WaterfallLookAndFeelMethods.h"
 #include "ui/widgets/audio/VexaAudioThumbnail.h"
 #include "ui/widgets/controls/NumberTag.h"
 #include "ui/widgets/dialogs/MessageWithIcon.h"
@@ -194,7 +195,8 @@ class ScriptedLookAndFeel::Laf : public GlobalVexaLookAndFeel,
                                  public SliderPack::LookAndFeelMethods,
                                  public CustomKeyboardLookAndFeelBase,
                                  public ScriptTableListModel::LookAndFeelMethods,
-                                 public MatrixPeakMeterLookAndFeelMethods
+                                 public MatrixPeakMeterLookAndFeelMethods,
+                                 public WaterfallLookAndFeelMethods
 {
 public:
     explicit Laf (MainController*);
@@ -298,6 +300,10 @@ public:
                           const MidiFileDragAndDropperLookAndFeelMethods::State&) override;
     void drawMatrixPeakMeter (juce::Graphics&, std::span<const float> peaks, std::span<const float> maxima, bool isVertical,
                               float segmentSize, float gap, juce::Component&) override;
+
+    void drawWavetableBackground (juce::Graphics&, juce::Component& waterfall, bool isEmpty) override;
+    void drawWavetablePath (juce::Graphics&, juce::Component& waterfall, const juce::Path&, int tableIndex, bool isStereo,
+                            int currentTableIndex, int numTables) override;
 
     // Audio thumbnails
     void drawThumbnailBackground (juce::Graphics&, VexaAudioThumbnail&, bool areaIsEnabled, juce::Rectangle<int>) override;

@@ -27,6 +27,15 @@ void putKey (juce::DynamicObject& o, int x, int y, int w, int h, int noteNumber,
     o.setProperty ("keyColour", colour (keyColour));
 }
 
+void putWaterfallColours (juce::DynamicObject& o, const juce::Component& waterfall)
+{
+    putComponentColours (o, waterfall,
+                         { { "bgColour", WaterfallLookAndFeelMethods::backgroundColourId },
+                           { "itemColour", WaterfallLookAndFeelMethods::lineColourId },
+                           { "itemColour2", WaterfallLookAndFeelMethods::frameColourId },
+                           { "textColour", WaterfallLookAndFeelMethods::textColourId } });
+}
+
 juce::var toArray (std::span<const float> values)
 {
     juce::Array<juce::var> list;
@@ -107,6 +116,41 @@ void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectang
             o.setProperty ("text", text);
         },
         [&] { MidiFileDragAndDropperLookAndFeelMethods::drawMidiDropper (g, dropArea, text, component, state); });
+}
+
+void ScriptedLookAndFeel::Laf::drawWavetableBackground (juce::Graphics& g, juce::Component& waterfall, bool isEmpty)
+{
+    draw (
+        *this, g, Hook::drawWavetableBackground, &waterfall,
+        [&] (juce::DynamicObject& o)
+        {
+            o.setProperty ("area", localArea (waterfall));
+            o.setProperty ("isEmpty", isEmpty);
+            putProcessorId (o, waterfall);
+            putParentTileType (waterfall, o);
+            putWaterfallColours (o, waterfall);
+        },
+        [&] { WaterfallLookAndFeelMethods::drawWavetableBackground (g, waterfall, isEmpty); });
+}
+
+void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, juce::Component& waterfall, const juce::Path& path, int tableIndex,
+                                                   bool isStereo, int currentTableIndex, int numTables)
+{
+    draw (
+        *this, g, Hook::drawWavetablePath, &waterfall,
+        [&] (juce::DynamicObject& o)
+        {
+            o.setProperty ("area", area (path.getBounds()));
+            o.setProperty ("path", makePath (*this, path));
+            o.setProperty ("tableIndex", tableIndex);
+            o.setProperty ("isStereo", isStereo);
+            o.setProperty ("currentTableIndex", currentTableIndex);
+            o.setProperty ("numTables", numTables);
+            putProcessorId (o, waterfall);
+            putParentTileType (waterfall, o);
+            putWaterfallColours (o, waterfall);
+        },
+        [&] { WaterfallLookAndFeelMethods::drawWavetablePath (g, waterfall, path, tableIndex, isStereo, currentTableIndex, numTables); });
 }
 
 void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, std::span<const float> peaks, std::span<const float> maxima,

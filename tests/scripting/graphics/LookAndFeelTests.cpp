@@ -489,7 +489,7 @@ TEST_F (LookAndFeelTest, TheDebuggerListsOneChildForEachFunction)
 }
 TEST_F (LookAndFeelTest, KeysDropAreasHandlesAndMetersHandTheirStateToTheScript)
 {
-    compileLook ("keep ('drawWhiteNote'); keep ('drawBlackNote'); keep ('drawMidiDropper'); keep ('drawFilterDragHandle'); keep ('drawMatrixPeakMeter');");
+    compileLook ("keep ('drawWhiteNote'); keep ('drawBlackNote'); keep ('drawMidiDropper'); keep ('drawFilterDragHandle'); keep ('drawMatrixPeakMeter'); keep ('drawWavetablePath');");
     auto look = makeLocal();
     juce::Component component;
     component.setSize (80, 40);
@@ -524,6 +524,48 @@ TEST_F (LookAndFeelTest, KeysDropAreasHandlesAndMetersHandTheirStateToTheScript)
     EXPECT_EQ ((int) last ("drawMatrixPeakMeter", "numChannels"), 2);
     EXPECT_EQ (text ("last.drawMatrixPeakMeter.maxPeaks.join (',')"), "0.75,0.5");
     EXPECT_FALSE (evaluate ("last.drawMatrixPeakMeter").getDynamicObject()->hasProperty ("processorId")) << "no panel above it";
+
+    juce::Path line;
+    line.addRectangle (0, 10, 80, 2);
+    look->drawWavetablePath (g, component, line, 2, true, 5, 8);
+    EXPECT_EQ ((int) last ("drawWavetablePath", "currentTableIndex"), 5);
+    EXPECT_EQ (text ("last.drawWavetablePath.area.join (',')"), "0.0,10.0,80.0,2.0");
+}
+
+TEST_F (LookAndFeelTest, PaintingWhileAnotherThreadChangesTheFunctionsUnderThePaintLockIsClean)
+{
+    compileLook ("keep ('drawToggleButton');\nconst var green = function (g, obj) { g.fillAll (0xFF00FF00); };");
+    auto look = makeLocal();
+    auto& target = object();
+    const auto green = evaluate ("green");
+
+    juce::ToggleButton button;
+    button.setSize (20, 20);
+    button.setLookAndFeel (look.get());
+
+    // As compilations do: the changes happen while the thread holds the lock for writing.
+    auto& lock = controller.getService<JavascriptThreadPool>().getLookupLock();
+    std::atomic<bool> done { false };
+    std::thread compiler (
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                const SpinReadWriteLock::ScopedWriteLock write (lock);
+                target.registerFunction ("drawToggleButton", green);
+                target.setGlobalFont ("Sans", 12.0f + (float) (i % 4));
+            }
+
+            done = true;
+        });
+
+    while (! done)
+        paintToImage (button);
+
+    compiler.join();
+    EXPECT_EQ (paintToImage (button).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+    EXPECT_TRUE (target.getLastDrawError().isEmpty());
+    button.setLookAndFeel (nullptr);
 }
 
 } // namespace
