@@ -9,7 +9,6 @@
 
 #include <juce_osc/juce_osc.h>
 
-#include <thread>
 
 namespace nodalis::routing
 {
@@ -19,9 +18,6 @@ using SlotType = GlobalRoutingManager::SlotBase::SlotType;
 
 namespace
 {
-/** How many broadcasts this thread is inside, so that a target that disconnects from within one does not wait for it. */
-thread_local int broadcastDepth = 0;
-
 /** The controller's hold on its manager. It lets the manager go with the controller's services; other holders may keep
     it a little longer.
 */
@@ -32,31 +28,20 @@ struct SharedManager
 } // namespace
 
 //==============================================================================
-GlobalRoutingManager::Cable::Cable (const juce::String& cableId) : SlotBase (cableId, SlotType::Cable), targets (new TargetList())
-{
-}
+GlobalRoutingManager::Cable::Cable (const juce::String& cableId) : SlotBase (cableId, SlotType::Cable) {}
 
-GlobalRoutingManager::Cable::~Cable()
-{
-    delete targets.exchange (nullptr);
-    retired.clear();
-}
+GlobalRoutingManager::Cable::~Cable() = default;
 
 void GlobalRoutingManager::Cable::broadcastValue (CableTargetBase* source, double value) noexcept
 {
     value = std::isfinite (value) ? std::clamp (value, 0.0, 1.0) : 0.0;
     lastValue = value;
 
-    // Counted before the list is read, so that a writer that swaps it knows whether the old one may still be in use.
-    ++activeBroadcasts;
-    ++broadcastDepth;
+    const decltype (targets)::Reader list (targets);
 
-    for (const auto& entry : *targets.load())
+    for (const auto& entry : *list)
         if (auto* target = entry.get(); target != nullptr && target != source)
             target->sendValue (value);
-
-    --broadcastDepth;
-    --activeBroadcasts;
 }
 
 void GlobalRoutingManager::Cable::connectTarget (CableTargetBase* target)
@@ -64,16 +49,15 @@ void GlobalRoutingManager::Cable::connectTarget (CableTargetBase* target)
     if (target == nullptr)
         return;
 
-    {
-        const WriteLock guard (lock);
-
-        if (! containsTarget (target))
+    targets.modify (
+        [target] (auto& list)
         {
-            auto list = *targets.load();
+            if (std::any_of (list.begin(), list.end(), [target] (const auto& entry) { return entry.get() == target; }))
+                return false;
+
             list.emplace_back (target);
-            replaceTargets (std::move (list));
-        }
-    }
+            return true;
+        });
 
     target->sendValue (lastValue.load());
 }
@@ -85,54 +69,26 @@ void GlobalRoutingManager::Cable::disconnectTarget (CableTargetBase* target)
 
 void GlobalRoutingManager::Cable::removeTargetsIf (const std::function<bool (CableTargetBase*)>& shouldRemove)
 {
-    {
-        const WriteLock guard (lock);
-        auto list = *targets.load();
-        const auto removed = std::erase_if (list, [&] (const auto& entry) { return shouldRemove (entry.get()); });
-
-        if (removed == 0)
-            return;
-
-        replaceTargets (std::move (list));
-    }
-
     // The caller may free what it removed as soon as this returns: no broadcast on another thread may still call it.
-    freeRetiredLists (broadcastDepth == 0);
+    if (targets.modify ([&] (auto& list) { return std::erase_if (list, [&] (const auto& entry) { return shouldRemove (entry.get()); }) > 0; }))
+        targets.waitForReaders();
 }
 
 bool GlobalRoutingManager::Cable::containsTarget (const CableTargetBase* target) const noexcept
 {
-    const auto& list = *targets.load();
-    return std::any_of (list.begin(), list.end(), [target] (const auto& entry) { return entry.get() == target; });
+    const decltype (targets)::Reader list (targets);
+    return std::any_of (list->begin(), list->end(), [target] (const auto& entry) { return entry.get() == target; });
 }
 
-int GlobalRoutingManager::Cable::getNumTargets() const noexcept { return (int) targets.load()->size(); }
+int GlobalRoutingManager::Cable::getNumTargets() const noexcept
+{
+    const decltype (targets)::Reader list (targets);
+    return (int) list->size();
+}
 
 std::vector<juce::WeakReference<GlobalRoutingManager::CableTargetBase>> GlobalRoutingManager::Cable::getTargets() const
 {
-    const vexa::SpinReadWriteLock::ScopedReadLock guard (lock);
-    return *targets.load();
-}
-
-void GlobalRoutingManager::Cable::replaceTargets (TargetList newList)
-{
-    auto* previous = targets.exchange (new TargetList (std::move (newList)));
-    retired.emplace_back (previous);
-    freeRetiredLists (false);
-}
-
-void GlobalRoutingManager::Cable::freeRetiredLists (bool waitForBroadcasts)
-{
-    // Outside the lock, since a target called by a broadcast on another thread may connect to this cable.
-    if (waitForBroadcasts)
-        while (activeBroadcasts.load() != 0)
-            std::this_thread::yield();
-
-    const WriteLock guard (lock);
-
-    // A broadcast that starts from now on reads the current list, so none can be inside a retired one.
-    if (activeBroadcasts.load() == 0)
-        retired.clear();
+    return targets.copy();
 }
 
 bool GlobalRoutingManager::Cable::cleanup()

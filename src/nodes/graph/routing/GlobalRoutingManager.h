@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/LambdaBroadcaster.h"
+#include "base/containers/SnapshotList.h"
 #include "base/debug/WeakErrorHandler.h"
 #include "base/threads/SpinReadWriteLock.h"
 #include "base/values/RuntimeTarget.h"
@@ -97,8 +98,8 @@ public:
     //==============================================================================
     /** One value from 0 to 1, sent to every target but the one that sent it.
 
-        Broadcasts read an immutable list of the targets, which connecting and disconnecting replace under the write lock:
-        a broadcast never waits or allocates, and so may come from the audio thread. A target that has been disconnected
+        Broadcasts read an immutable list of the targets, which connecting and disconnecting replace: a broadcast never
+        waits or allocates, and so may come from the audio thread. A target that has been disconnected
         is not called any more once disconnectTarget() returns, unless that was called from within a broadcast.
     */
     class Cable final : public SlotBase, public vexa::runtime_target::source_base
@@ -143,16 +144,8 @@ public:
         std::vector<void*> getRuntimeTargets() const;
 
     private:
-        using TargetList = std::vector<juce::WeakReference<CableTargetBase>>;
-
-        /** Under the write lock. */
-        void replaceTargets (TargetList);
-        void freeRetiredLists (bool waitForBroadcasts);
-
         std::atomic<double> lastValue { 0.0 };
-        std::atomic<const TargetList*> targets;
-        std::vector<std::unique_ptr<const TargetList>> retired;
-        std::atomic<int> activeBroadcasts { 0 };
+        vexa::SnapshotList<juce::WeakReference<CableTargetBase>> targets;
 
         mutable std::mutex runtimeTargetLock;
         std::vector<void*> runtimeTargets;
