@@ -3,7 +3,12 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "core/controller/ScriptTaskQueue.h"
+#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/ProcessorIterator.h"
+#include "core/processors/modulators/TimeVariantModulator.h"
+#include "core/processors/modulators/VoiceStartModulator.h"
+#include "modules/modulators/GlobalModulator.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "scripting/language/objects/ScriptingObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
@@ -73,6 +78,37 @@ Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, con
 
     return module;
 }
+Processor* ModuleHandler::addConnectedGlobalModulator (Chain& chain, Processor* globalModulator, const juce::String& id, bool isStatic)
+{
+    if (globalModulator == nullptr)
+        ScriptingObject::raiseScriptError ("Global Modulator does not exist");
+
+    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findParentProcessorInTree (globalModulator, true));
+
+    if (container == nullptr)
+        ScriptingObject::raiseScriptError ("The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+
+    const char* type = nullptr;
+
+    if (dynamic_cast<VoiceStartModulator*> (globalModulator) != nullptr)
+        type = "GlobalVoiceStartModulator";
+    else if (dynamic_cast<TimeVariantModulator*> (globalModulator) != nullptr)
+        type = isStatic ? "GlobalStaticTimeVariantModulator" : "GlobalTimeVariantModulator";
+    else
+        ScriptingObject::raiseScriptError ("Not a global modulator");
+
+    auto* module = addModule (chain, type, id, -1);
+    auto* receiver = dynamic_cast<GlobalModulator*> (module);
+
+    if (receiver == nullptr)
+        ScriptingObject::raiseScriptError ("Global modulator can't be created");
+
+    if (! receiver->connectToGlobalModulator (GlobalModulator::getItemEntryFor (container, globalModulator)) || ! receiver->isConnected())
+        ScriptingObject::raiseScriptError ("Can't connect to global modulator");
+
+    return module;
+}
+
 void ModuleHandler::removeModule (Processor& module)
 {
     if (module.isWaitingForDeletion() || dynamic_cast<Chain*> (module.getParentProcessor()) == nullptr)

@@ -23,6 +23,11 @@ public:
     */
     static Processor* addModule (Chain& chain, const juce::String& type, const juce::String& id, int index);
 
+    /** A receiver of the global modulator in the chain, connected to it: voice-start, time-variant, or static time-variant
+        if asked. Stops the script when the modulator lies in no global modulator container or is neither kind.
+    */
+    static Processor* addConnectedGlobalModulator (Chain& chain, Processor* globalModulator, const juce::String& id, bool isStatic);
+
     /** Takes the module out of its chain; it dies on the message thread once no script holds the script lock. */
     static void removeModule (Processor& module);
 };

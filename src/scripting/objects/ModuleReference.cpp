@@ -138,6 +138,22 @@ void ModuleReference::addModulatorChainMethods()
 {
     addMethod<&ModuleReference::getModulatorChain> ("getModulatorChain");
     addMethod<&ModuleReference::addModulator> ("addModulator");
+    addMethod ("addGlobalModulator", [] (ModuleReference& r, int chainIndex, const juce::var& source, const juce::String& id)
+               { return r.addGlobalModulator (chainIndex, source, id, false); });
+    addMethod ("addStaticGlobalModulator", [] (ModuleReference& r, int chainIndex, const juce::var& source, const juce::String& id)
+               { return r.addGlobalModulator (chainIndex, source, id, true); });
+}
+
+juce::var ModuleReference::addGlobalModulator (int chainIndex, const juce::var& source, const juce::String& id, bool isStatic)
+{
+    auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
+
+    if (chain == nullptr)
+        return {};
+
+    const auto* reference = dynamic_cast<ScriptingModulator*> (source.getObject());
+    auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference != nullptr ? reference->getModule() : nullptr, id, isStatic);
+    return new ScriptingModulator (getScriptHost(), module);
 }
 
 juce::var ModuleReference::getModulatorChain (int chainIndex) const

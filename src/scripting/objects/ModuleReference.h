@@ -57,6 +57,7 @@ private:
     void restoreState (const juce::String&);
     juce::var getModulatorChain (int chainIndex) const;
     juce::var addModulator (int chainIndex, const juce::String& type, const juce::String& id);
+    juce::var addGlobalModulator (int chainIndex, const juce::var& source, const juce::String& id, bool isStatic);
 
     const juce::WeakReference<Processor> module;
     juce::NotificationType attributeNotification = juce::sendNotificationAsync;

@@ -2,6 +2,8 @@
 
 #include "core/processors/data/LookupTableProcessor.h"
 #include "core/processors/modulators/Modulation.h"
+#include "modules/modulators/GlobalModulator.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "scripting/objects/DataModuleReferences.h"
 
 namespace vexa::ScriptingObjects
@@ -26,6 +28,27 @@ ScriptingModulator::ScriptingModulator (ScriptHost* owner, Processor* processor)
     addMethod<&ScriptingModulator::getIntensity> ("getIntensity");
     addMethod<&ScriptingModulator::getCurrentLevel> ("getCurrentLevel");
     addMethod<&ScriptingModulator::asTableProcessor> ("asTableProcessor");
+
+    addMethod ("connectToGlobalModulator",
+               [] (ScriptingModulator& r, const juce::String& containerId, const juce::String& modulatorId)
+               {
+                   auto* receiver = r.getModule<GlobalModulator>();
+                   return receiver != nullptr && receiver->connectToGlobalModulator (containerId + ":" + modulatorId) && receiver->isConnected();
+               });
+
+    // The container's id, ":" and the source's, for a connected receiver; else empty.
+    addMethod ("getGlobalModulatorId",
+               [] (ScriptingModulator& r) -> juce::String
+               {
+                   const auto* module = r.getModule();
+
+                   if (module == nullptr || ! module->getType().toString().startsWith ("Global"))
+                       return {};
+
+                   const auto* receiver = r.getModule<GlobalModulator>();
+                   return receiver != nullptr ? GlobalModulator::getItemEntryFor (receiver->getConnectedContainer(), receiver->getOriginalModulator())
+                                              : juce::String();
+               });
 }
 
 int ScriptingModulator::toIndex (const juce::var& subscript) const

@@ -1,0 +1,37 @@
+#include "core/processors/registry/ModuleRegistry.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "modules/synths/SineSynth.h"
+#include "scripting/processors/ScriptFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+using GlobalModulatorReferences = ScriptFixture;
+} // namespace
+
+TEST_F (GlobalModulatorReferences, AReceiverIsAddedConnectedToItsSource)
+{
+    registerModulatorModules (controller.getModuleRegistry());
+    add<GlobalModulatorContainer> (chain(), "GC", 4);
+    add<SineSynth> (chain(), "Sine", 4);
+
+    compile ("const var gc = Synth.getChildSynth(\"GC\");\n"
+             "const var lfo = gc.addModulator(1, \"LFO\", \"Lfo\");\n"
+             "const var env = gc.addModulator(1, \"SimpleEnvelope\", \"Env\");\n"
+             "const var sine = Synth.getChildSynth(\"Sine\");\n"
+             "const var rx = sine.addGlobalModulator(1, lfo, \"Rx\");\n"
+             "const var still = sine.addStaticGlobalModulator(2, lfo, \"Still\");");
+
+    expectInOrder ({ { "[rx.getType(), rx.getGlobalModulatorId()]", "[GlobalTimeVariantModulator, GC:Lfo]" },
+                     { "[still.getType(), still.getGlobalModulatorId()]", "[GlobalStaticTimeVariantModulator, GC:Lfo]" },
+                     { "lfo.getGlobalModulatorId()", "" },
+                     { "[rx.connectToGlobalModulator(\"GC\", \"Nope\"), rx.connectToGlobalModulator(\"GC\", \"Lfo\")]", "[false, true]" } });
+
+    EXPECT_EQ (run ("sine.addGlobalModulator(1, env, \"Rx2\");"), "Not a global modulator");
+    EXPECT_EQ (run ("sine.addGlobalModulator(1, sine, \"Rx3\");"), "Global Modulator does not exist");
+    EXPECT_EQ (run ("sine.addGlobalModulator(1, rx, \"Rx4\");"),
+               "The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+}
+} // namespace vexa::test
