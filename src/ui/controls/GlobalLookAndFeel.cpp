@@ -40,10 +40,11 @@ void GlobalLookAndFeel::attach (juce::Component& component)
 
 void GlobalLookAndFeel::update (bool hasScriptObject)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
+    // Nothing to change: this is also what a controller built off the message thread hears first.
     if (! hasScriptObject && scripted == nullptr)
         return;
+
+    JUCE_ASSERT_MESSAGE_THREAD
 
     auto* old = &get();
     auto next = hasScriptObject ? createScriptLookAndFeel (controller) : nullptr;
