@@ -120,19 +120,28 @@ void CurveEq::bandsChanged()
     updateParameterSlots();
 }
 
-void CurveEq::addFilterBand (double frequency, double gainDecibels)
+void CurveEq::addFilterBand (double frequency, double gainDecibels, int index)
 {
     auto band = std::make_unique<Band> (lastSampleRate, frequency, juce::Decibels::decibelsToGain (gainDecibels, -100.0));
-    int index = 0;
     {
         const LockHelpers::ScopedTypeLock audioLock (getMainController(), LockHelpers::Type::AudioLock, isOnAir());
         const SpinReadWriteLock::ScopedWriteLock guard (bandLock);
-        index = (int) bands.size();
-        bands.push_back (std::move (band));
+
+        if (! juce::isPositiveAndBelow (index, (int) bands.size()))
+            index = (int) bands.size();
+
+        bands.insert (bands.begin() + index, std::move (band));
     }
 
     eventBroadcaster.sendMessage (juce::sendNotificationSync, "BandAdded", index);
     bandsChanged();
+}
+
+FilterDisplayCoefficients CurveEq::getBandCoefficients (int index) const
+{
+    const SpinReadWriteLock::ScopedReadLock guard (bandLock);
+    return juce::isPositiveAndBelow (index, (int) bands.size()) ? bands[(size_t) index]->filter.getApproximateCoefficients()
+                                                                 : FilterDisplayCoefficients();
 }
 
 void CurveEq::removeFilterBand (int index)

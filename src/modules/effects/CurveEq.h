@@ -49,12 +49,15 @@ public:
     float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float value) override;
 
-    /** A peak band, with its gain in decibels. */
-    void addFilterBand (double frequency, double gainDecibels);
+    /** A peak band, with its gain in decibels, at the index or, for -1, after the others. */
+    void addFilterBand (double frequency, double gainDecibels, int index = -1);
 
     /** -1 removes the last band. */
     void removeFilterBand (int index);
     int getNumFilterBands() const;
+
+    /** What a display draws of a band; nothing for an index out of range. Message thread. */
+    FilterDisplayCoefficients getBandCoefficients (int index) const;
 
     void enableSpectrumAnalyser (bool shouldBeEnabled);
 

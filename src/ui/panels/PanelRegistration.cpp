@@ -9,6 +9,7 @@
 #include "ui/panels/modules/AudioAnalyserPanel.h"
 #include "ui/panels/modules/ComplexDataEditorPanel.h"
 #include "ui/panels/modules/FilterDisplayPanel.h"
+#include "ui/panels/modules/FilterDragOverlay.h"
 #include "ui/panels/modules/PlotterPanel.h"
 #include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/panels/presets/PresetBrowserPanel.h"
@@ -32,6 +33,6 @@ void registerPanels (MainController& controller)
     addAll<MidiKeyboardPanel, PresetBrowserPanel, CustomSettingsWindowPanel, TooltipPanel, PerformanceLabelPanel, Note, PlotterPanel,
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
-           SampleMapPoolTable, MidiFilePoolTable> (controller.getService<PanelRegistry>());
+           SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ui/style/look_and_feel/FilterDragOverlayLookAndFeelMethods.h"
+#include "ui/style/look_and_feel/PopupLookAndFeel.h"
+#include "ui/tiles/panels/PanelWithProcessorConnection.h"
+#include "ui/widgets/displays/FilterGraph.h"
+
+namespace vexa
+{
+class CurveEq;
+
+/** Edits a parametric equaliser: the response of its bands, with one numbered handle a band. Dragging a handle sets
+    frequency and gain, shift-dragging or the wheel its Q, a press on an empty spot adds a band, and menus delete, enable
+    and retype bands. Every edit can go through an undo manager. Message thread only.
+*/
+class FilterDragOverlay : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+{
+public:
+    using LookAndFeelMethods = FilterDragOverlayLookAndFeelMethods;
+    using DragData = LookAndFeelMethods::DragData;
+
+    /** One band's handle, 24 pixels square; the overlay draws it. */
+    class FilterDragComponent;
+
+    /** Adds or removes one band, and puts it back where it was. */
+    class FilterResizeAction;
+
+    /** The "DraggableFilterPanel". */
+    class Panel;
+
+    explicit FilterDragOverlay (CurveEq&);
+    ~FilterDragOverlay() override;
+
+    void setUndoManager (juce::UndoManager* manager) noexcept { undoManager = manager; }
+    void setAllowFilterResizing (bool shouldAllow) noexcept { allowFilterResizing = shouldAllow; }
+    void setAllowContextMenu (bool shouldAllow) noexcept { allowContextMenu = shouldAllow; }
+    void setResetOnDoubleClick (bool shouldReset) noexcept { resetOnDoubleClick = shouldReset; }
+    void setGainRange (double range);
+    void setFont (const juce::Font& newFont) { font = newFont; }
+
+    int getNumHandles() const noexcept { return (int) handles.size(); }
+    juce::Point<int> getPosition (int bandIndex) const;
+
+    /** In the overlay's coordinates. */
+    double xToFreq (float x) const;
+    double gainFromY (float y) const;
+    juce::String getTooltipFor (juce::Point<float>) const;
+
+    void setEqAttribute (int parameter, int bandIndex, float value);
+    float getEqAttribute (int parameter, int bandIndex) const;
+
+    void selectDragger (int index);
+    int getSelectedIndex() const noexcept { return selectedIndex; }
+
+    /** The menus, -1 for the global one; the answer comes later. */
+    void fillPopupMenu (juce::PopupMenu&, int bandIndex);
+    void popupMenuAction (int result, int bandIndex);
+
+    void addBandAt (juce::Point<float>);
+    void removeBand (int index);
+
+    void updateFilters();
+    void updatePositions();
+    void updateCoefficients();
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    FilterGraph& getGraph() noexcept { return filterGraph; }
+
+private:
+    friend class FilterDragComponent;
+
+    void timerCallback() override;
+    void showMenu (int bandIndex, juce::Component& target);
+    LookAndFeelMethods& getHandleLookAndFeel();
+
+    const int offset = 12;
+    juce::Font font;
+    PopupLookAndFeel popupLookAndFeel;
+    juce::WeakReference<Processor> eq;
+    FilterGraph filterGraph;
+    juce::UndoManager* undoManager = nullptr;
+    bool allowContextMenu = true, resetOnDoubleClick = false, allowFilterResizing = true;
+    double gainRange = 24.0;
+    LookAndFeelMethods defaultHandleLookAndFeel;
+    int selectedIndex = -1;
+    juce::ComponentBoundsConstrainer constrainer;
+    std::vector<std::unique_ptr<FilterDragComponent>> handles;
+};
+
+class FilterDragOverlay::Panel final : public PanelWithProcessorConnection
+{
+public:
+    static constexpr auto typeId = "DraggableFilterPanel";
+
+    enum SpecialPanelIds
+    {
+        AllowFilterResizing = numConnectionProperties,
+        AllowDynamicSpectrumAnalyser,
+        UseUndoManager,
+        ResetOnDoubleClick,
+        AllowContextMenu,
+        GainRange,
+        numSpecialPanelIds
+    };
+
+    explicit Panel (FloatingTile* parent);
+
+    juce::Identifier getPanelTypeId() const override { return typeId; }
+    juce::Identifier getProcessorTypeId() const override { return "CurveEq"; }
+
+    juce::var toDynamicObject() const override;
+    void fromDynamicObject (const juce::var&) override;
+
+protected:
+    std::unique_ptr<juce::Component> createContentComponent (int index) override;
+    void fillModuleList (juce::StringArray& ids) override;
+};
+} // namespace vexa
