@@ -16,15 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::FloatEq;
 using Effect = test::Node;
 
-juce::AudioBuffer<float> impulse (int numChannels, int numSamples)
-{
-    auto buffer = test::silence (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        buffer.setSample (c, 0, 1.0f);
-
-    return buffer;
-}
+using test::impulse;
 
 /** Where the first sample of at least half the impulse comes out, or -1. */
 int findImpulse (const juce::AudioBuffer<float>& buffer, int channel)

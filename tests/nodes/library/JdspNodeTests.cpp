@@ -11,15 +11,7 @@ namespace
 {
 using JuceNode = test::Node;
 
-juce::AudioBuffer<float> impulse (int numChannels, int numSamples)
-{
-    auto buffer = test::silence (numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        buffer.setSample (c, 0, 1.0f);
-
-    return buffer;
-}
+using test::impulse;
 
 /** The sample where most of an impulse comes out. */
 int findPeak (const juce::AudioBuffer<float>& buffer, int channel)

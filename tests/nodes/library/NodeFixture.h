@@ -15,6 +15,17 @@ inline juce::AudioBuffer<float> silence (int numChannels, int numSamples)
     return vexa::test::makeConstant (numChannels, numSamples, 0.0f);
 }
 
+/** A 1 at the start of every channel. */
+inline juce::AudioBuffer<float> impulse (int numChannels, int numSamples)
+{
+    auto buffer = silence (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        buffer.setSample (c, 0, 1.0f);
+
+    return buffer;
+}
+
 /** Holds the object's write lock on another thread for as long as it lives. */
 struct WriterElsewhere
 {

@@ -48,29 +48,13 @@ public:
     void setAttack (double milliseconds) noexcept
     {
         displayAttack = milliseconds;
-        notifyDisplay (0);
-
-        forEachVoice (
-            [milliseconds] (State& state)
-            {
-                state.attackMs = (float) milliseconds;
-                state.calculateCoefficients();
-                state.calculateLinearRates();
-            });
+        setTime (&State::attackMs, 0, milliseconds);
     }
 
     void setRelease (double milliseconds) noexcept
     {
         displayRelease = milliseconds;
-        notifyDisplay (1);
-
-        forEachVoice (
-            [milliseconds] (State& state)
-            {
-                state.releaseMs = (float) milliseconds;
-                state.calculateCoefficients();
-                state.calculateLinearRates();
-            });
+        setTime (&State::releaseMs, 1, milliseconds);
     }
 
     /** A gate that is already where the value says changes nothing. */
@@ -173,6 +157,20 @@ public:
     const State& getState() noexcept { return voices.get(); }
 
 private:
+    /** Tells the display, and computes each voice's coefficients and steps again. */
+    void setTime (float State::*time, int displayIndex, double milliseconds) noexcept
+    {
+        notifyDisplay (displayIndex);
+
+        forEachVoice (
+            [time, milliseconds] (State& state)
+            {
+                state.*time = (float) milliseconds;
+                state.calculateCoefficients();
+                state.calculateLinearRates();
+            });
+    }
+
     template <bool steep>
     static void render (State& state, const ProcessDataDyn& block) noexcept
     {
