@@ -6,6 +6,7 @@
 #include "scripting/api/TransportHandler.h"
 #include "scripting/language/fixobj/Factory.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "scripting/objects/GlobalRoutingManagerReference.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptFFT.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
@@ -79,6 +80,8 @@ void Engine::addFactoryMethods()
                [] (Engine& engine, const juce::var& layout) { return new fixobj::Factory (engine.getScriptHost(), layout); });
     addMethod<&createDspNetwork> ("createDspNetwork");
     addMethod<&getDspNetworkReference> ("getDspNetworkReference");
+    addMethod ("getGlobalRoutingManager",
+               [] (Engine& engine) { return new GlobalRoutingManagerReference (engine.getScriptHost(), &engine.controller); });
     addMethod ("getLorisManager", [] { return juce::var(); });
 }
 } // namespace vexa::ScriptingApi

@@ -1,0 +1,114 @@
+#include "core/controller/automation/MacroControlBroadcaster.h"
+#include "core/controller/automation/MacroManager.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "nodes/graph/routing/GlobalRoutingManager.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+#include <juce_osc/juce_osc.h>
+
+namespace vexa::test
+{
+namespace
+{
+struct GlobalCables : ScriptFixture
+{
+    GlobalCables()
+    {
+        registerTestModules (controller.getModuleRegistry());
+        gain = &addModule<GainEffect> (chain().getEffectChain(), "SimpleGain", "Gain");
+        compile ("const m = Engine.getGlobalRoutingManager(); const c = m.getCable ('c'); const d = Engine.getGlobalRoutingManager().getCable ('c');"
+                 "var heard = [];");
+        controller.render (64);
+    }
+
+    /** A port that nothing listens on just now. */
+    static int findFreePort()
+    {
+        juce::DatagramSocket probe;
+        probe.bindToPort (0, "127.0.0.1");
+        return probe.getBoundPort();
+    }
+
+    GainEffect* gain = nullptr;
+};
+} // namespace
+
+TEST_F (GlobalCables, SendsInTheRangeAndReadsThroughAnyReference)
+{
+    expectAfterRunning ({ { "c.setRange (0, 100); c.setValue (50); [c.getValueNormalised(), c.getValue(), d.getValueNormalised()]",
+                            "[0.5, 50.0, 0.5]" },
+                          { "c.setValue (500); c.getValueNormalised()", "1.0" },
+                          { "c.setRangeWithSkew (0, 100, 25); c.setValue (25); Math.round (c.getValueNormalised() * 1000)", "500" } });
+}
+
+TEST_F (GlobalCables, GathersTheValuesOfOneTickIntoOneCall)
+{
+    ASSERT_EQ (run ("c.setRange (0, 100); c.registerCallback (function (v) { heard.push (v); }, false);"
+                    "c.registerCallback (function (v) { heard.push (-1); }, true);"),
+               "");
+
+    for (int i = 0; i < 3; ++i)
+        run ("d.setValueNormalised (0.5);");
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("heard.length") == "1"; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (evaluate ("heard"), "[50.0]");
+}
+
+TEST_F (GlobalCables, DrivesMacrosAndParameters)
+{
+    auto& macro = *controller.getMacroManager().getMacroChain()->getMacroControlData (2);
+    ASSERT_EQ (run ("c.connectToMacroControl (2, true, true); c.setValueNormalised (0.5);"), "");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 63.5f);
+
+    macro.setValue (0.0f);
+    run ("c.setValueNormalised (0.5);");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 0.0f);
+
+    run ("c.connectToMacroControl (-1, false, true); c.setValueNormalised (0.75);");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 95.25f);
+    run ("c.connectToMacroControl (-1, true, true); c.setValueNormalised (0.25);");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 95.25f);
+
+    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 'Gain', { MinValue: 10, MaxValue: 0 }); c.setValueNormalised (0.2);"), "");
+    EXPECT_FLOAT_EQ (gain->gain, 8.0f);
+
+    // With a ramp, the value is reached in steps, from a single send.
+    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 0, { MinValue: 0, MaxValue: 1, SmoothingTime: 100 }); c.setValueNormalised (0.8);"),
+               "");
+    EXPECT_LT (gain->gain, 0.8f);
+    ASSERT_TRUE (pumpUntil ([this] { return std::abs (gain->gain - 0.8f) < 1.0e-4f; }));
+
+    run ("c.connectToModuleParameter ('', -1, {}); c.setValueNormalised (0.1);");
+    EXPECT_NEAR (gain->gain, 0.8f, 1.0e-4f);
+}
+
+TEST_F (GlobalCables, HearsOSCMessagesOnItsOwnAddress)
+{
+    const auto port = findFreePort();
+    const auto connect = "m.connectToOSC ({ Domain: '/ctl', SourceURL: '127.0.0.1', SourcePort: " + juce::String (port)
+                         + " }, function (e) {})";
+
+    ASSERT_EQ (run ("m.addOSCCallback ('/volume', function (a, v) { heard.push ([a, v]); });"), "");
+    EXPECT_EQ (evaluate (connect), "true");
+    EXPECT_EQ (evaluate ("m.sendOSCMessage ('/x', 1)"), "false");
+
+    const auto* receiver = nodalis::routing::GlobalRoutingManager::obtainShared (&controller)->getOSCReceiver();
+    ASSERT_NE (receiver, nullptr);
+    juce::DatagramSocket elsewhere;
+    EXPECT_TRUE (elsewhere.bindToPort (port, "127.0.0.2"));
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+    ASSERT_TRUE (sender.send ("/ctl/pan", 0.25f));
+    ASSERT_TRUE (sender.send ("/ctl/volume", 0.5f));
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("heard.length") == "1"; }));
+    EXPECT_EQ (evaluate ("heard"), "[[null, 0.5]]");
+
+    const auto withTarget = "m.connectToOSC ({ Domain: '/ctl', SourceURL: '127.0.0.1', SourcePort: " + juce::String (port)
+                            + ", TargetPort: " + juce::String (findFreePort()) + " }, 0);";
+    ASSERT_EQ (run (withTarget), "");
+    EXPECT_EQ (run ("m.sendOSCMessage ('/x', {});"), "illegal var type for OSC data");
+}
+} // namespace vexa::test
