@@ -128,7 +128,7 @@ void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindo
 juce::Image ScriptedLookAndFeel::Laf::createIconImage (MessageWithIcon::Kind kind)
 {
     auto image = MessageWithIcon::LookAndFeelMethods::createIconImage (kind);
-    auto* object = getScriptObject();
+    const auto object = getScriptObject();
 
     if (object == nullptr)
         return image;

@@ -380,19 +380,11 @@ juce::var ScriptedLookAndFeel::invokeValueFunction (const juce::Identifier& name
     if (paintLock != nullptr)
         reading.emplace (*paintLock);
 
-    try
-    {
-        const juce::var arguments[] = { argument };
-        return engine->invokeRaw (function, juce::var::NativeFunctionArgs (juce::var (this), arguments, 1));
-    }
-    catch (const juce::String&)
-    {
-    }
-    catch (const juce::Result&)
-    {
-    }
-
-    return {};
+    // A failed run gives void, and its message goes nowhere: value functions never stop the object from drawing.
+    const juce::var arguments[] = { argument };
+    auto result = juce::Result::ok();
+    const auto value = engine->invokeWithThisObject (function, juce::var::NativeFunctionArgs (juce::var (this), arguments, 1), &result);
+    return result.wasOk() ? value : juce::var();
 }
 
 //==============================================================================
@@ -443,7 +435,7 @@ ScriptedLookAndFeel::Laf::Laf (MainController* controller) : ControlledObject (c
 
 ScriptedLookAndFeel::Laf::~Laf() = default;
 
-ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::getScriptObject() const
+ScriptedLookAndFeel::Ptr ScriptedLookAndFeel::Laf::getScriptObject() const
 {
     auto* controller = getMainController();
 
@@ -453,10 +445,10 @@ ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::getScriptObject() const
     return dynamic_cast<ScriptedLookAndFeel*> (controller->getCurrentScriptLookAndFeel().get());
 }
 
-ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::findFunction (Hook hook) const
+ScriptedLookAndFeel::Ptr ScriptedLookAndFeel::Laf::findFunction (Hook hook) const
 {
-    auto* object = getScriptObject();
-    return object != nullptr && object->hasFunction (getName (hook)) ? object : nullptr;
+    auto object = getScriptObject();
+    return object != nullptr && object->hasFunction (getName (hook)) ? object : Ptr();
 }
 
 void ScriptedLookAndFeel::Laf::putComponentColour (juce::DynamicObject& drawObject, const juce::Identifier& key,
@@ -487,7 +479,7 @@ juce::Font ScriptedLookAndFeel::Laf::getAlertWindowMessageFont() { return getAle
 
 juce::Font ScriptedLookAndFeel::Laf::getAlertWindowFont()
 {
-    auto* object = getScriptObject();
+    const auto object = getScriptObject();
     return object != nullptr ? object->getGlobalFont() : juce::Font (14.0f);
 }
 

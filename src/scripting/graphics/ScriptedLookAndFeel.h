@@ -106,6 +106,8 @@ public:
         numHooks
     };
 
+    using Ptr = juce::ReferenceCountedObjectPtr<ScriptedLookAndFeel>;
+
     class Laf;
     class LocalLaf;
 
@@ -202,11 +204,12 @@ public:
     explicit Laf (MainController*);
     ~Laf() override;
 
-    /** The object whose functions draw, or null: then everything draws its defaults. */
-    virtual ScriptedLookAndFeel* getScriptObject() const;
+    /** The object whose functions draw, or null: then everything draws its defaults. Held for the call, since another
+        thread may drop the controller's object meanwhile. */
+    virtual Ptr getScriptObject() const;
 
     /** The object, if it has a function of that name. */
-    ScriptedLookAndFeel* findFunction (Hook) const;
+    Ptr findFunction (Hook) const;
     bool hasDrawFunction (Hook hook) const { return findFunction (hook) != nullptr; }
 
     /** The component's colour of that id, or 0 if it has none set. */
@@ -333,7 +336,7 @@ public:
     explicit LocalLaf (ScriptedLookAndFeel&);
     ~LocalLaf() override;
 
-    ScriptedLookAndFeel* getScriptObject() const override { return object.get(); }
+    Ptr getScriptObject() const override { return object.get(); }
 
 private:
     const juce::WeakReference<ScriptedLookAndFeel> object;

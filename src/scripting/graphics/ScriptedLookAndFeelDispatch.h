@@ -24,7 +24,7 @@ inline juce::var colour (juce::Colour c) { return (juce::int64) c.getARGB(); }
 /** A new script path that holds a copy of the path, for the script of the look's object. */
 inline juce::var makePath (const ScriptedLookAndFeel::Laf& laf, const juce::Path& path)
 {
-    auto* object = laf.getScriptObject();
+    const auto object = laf.getScriptObject();
     auto* copy = new PathObject (object != nullptr ? object->getScriptHost() : nullptr);
     const juce::var held (copy);
     copy->setPath (path);
@@ -61,7 +61,7 @@ template <typename AddKeys, typename DrawDefault>
 void draw (const ScriptedLookAndFeel::Laf& laf, juce::Graphics& g, Hook hook, juce::Component* component, AddKeys&& addKeys,
            DrawDefault&& drawDefault, Ask ask = Ask::ifRegistered)
 {
-    if (auto* object = ask == Ask::always ? laf.getScriptObject() : laf.findFunction (hook))
+    if (const auto object = ask == Ask::always ? laf.getScriptObject() : laf.findFunction (hook))
     {
         auto* drawObject = new PlainObject();
         const juce::var held (drawObject);
@@ -78,7 +78,7 @@ void draw (const ScriptedLookAndFeel::Laf& laf, juce::Graphics& g, Hook hook, ju
 template <typename AddKeys>
 juce::var askValue (const ScriptedLookAndFeel::Laf& laf, Hook hook, AddKeys&& addKeys)
 {
-    auto* object = laf.findFunction (hook);
+    const auto object = laf.findFunction (hook);
 
     if (object == nullptr)
         return {};

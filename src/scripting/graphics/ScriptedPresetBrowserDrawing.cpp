@@ -18,7 +18,7 @@ void putBrowserColours (juce::DynamicObject& o, const PresetBrowserLookAndFeelMe
 
 juce::Path ScriptedLookAndFeel::Laf::createPresetBrowserIcons (const juce::String& id)
 {
-    auto* object = findFunction (Hook::createPresetBrowserIcons);
+    const auto object = findFunction (Hook::createPresetBrowserIcons);
 
     if (object != nullptr)
         if (const auto* path = objectAs<PathObject> (object->invokeValueFunction (getName (Hook::createPresetBrowserIcons), id)))

@@ -208,7 +208,8 @@ TEST_F (LookAndFeelTest, PopupMenuItemSizesFollowTheValueFunction)
     makeLocal ("plain")->getIdealPopupMenuItemSize ("Item", false, 20, usualWidth, usualHeight);
 
     for (const auto& c : { Case { "[120, 24]", 120, 24 }, Case { "30", 77, 30 }, Case { "[40]", usualWidth, usualHeight },
-                           Case { "'tall'", usualWidth, usualHeight }, Case { "undefined", usualWidth, usualHeight } })
+                           Case { "'tall'", usualWidth, usualHeight }, Case { "undefined", usualWidth, usualHeight },
+                           Case { "{ size: 5 }", usualWidth, usualHeight } })
     {
         run (juce::String ("answer = ") + c.answer + ";");
         int width = 77, height = 0;
@@ -268,10 +269,16 @@ TEST_F (LookAndFeelTest, AfterAFailedDrawFunctionTheObjectDrawsDefaultsWhileAnot
     slider.setLookAndFeel (otherLook.get());
     EXPECT_EQ (paintToImage (slider).getPixelAt (2, 2), juce::Colour (0xff0000ff));
 
-    // Value functions go on working.
+    // Value functions go on working, and one that fails gives the default.
     int width = 0, height = 0;
     look->getIdealPopupMenuItemSize ("Item", false, 20, width, height);
     EXPECT_EQ (width, 120);
+
+    run ("laf.registerFunction ('getIdealPopupMenuItemSize', function (obj) { return noSuchFunction (obj); });");
+    int usualWidth = 0, usualHeight = 0, failedWidth = 0, failedHeight = 0;
+    otherLook->getIdealPopupMenuItemSize ("Item", false, 20, usualWidth, usualHeight);
+    look->getIdealPopupMenuItemSize ("Item", false, 20, failedWidth, failedHeight);
+    EXPECT_EQ (failedHeight, usualHeight);
 
     button.setLookAndFeel (nullptr);
     slider.setLookAndFeel (nullptr);
@@ -353,7 +360,7 @@ TEST_F (LookAndFeelTest, ALocalLookWhoseObjectHasGoneDrawsDefaultsInTheDefaultFo
     EXPECT_FLOAT_EQ (look->getAlertWindowFont().getHeight(), 20.0f);
 
     module->dropEngineAndContent();
-    EXPECT_EQ (look->getScriptObject(), nullptr);
+    EXPECT_EQ (look->getScriptObject().get(), nullptr);
     EXPECT_FLOAT_EQ (look->getAlertWindowFont().getHeight(), 14.0f);
 
     juce::ToggleButton button;
@@ -566,6 +573,39 @@ TEST_F (LookAndFeelTest, PaintingWhileAnotherThreadChangesTheFunctionsUnderThePa
     EXPECT_EQ (paintToImage (button).getPixelAt (2, 2), juce::Colour (0xff00ff00));
     EXPECT_TRUE (target.getLastDrawError().isEmpty());
     button.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, DataEditorsAndTagsHandTheirStateToTheScript)
+{
+    compileLook ("keep ('drawNumberTag'); keep ('drawTablePoint'); keep ('drawSliderPackRightClickLine'); keep ('drawThumbnailRuler');");
+    auto look = makeLocal();
+    juce::Image image (juce::Image::ARGB, 80, 40, true);
+    juce::Graphics g (image);
+
+    NumberTag tag (3.0f, 14.0f, juce::Colours::green);
+    tag.setColour ((int) 0xff123533, juce::Colour (0xff445566));
+    look->drawNumberTag (g, tag, juce::Colours::green, { 0, 0, 20, 20 }, 3, 14, 1);
+    EXPECT_EQ ((int) last ("drawNumberTag", "macroIndex"), 0);
+    EXPECT_EQ ((juce::int64) last ("drawNumberTag", "itemColour1"), 0xff445566);
+
+    // The table editor's "itemColour" is its colour 0x402, as scripts know it.
+    TableEditor editor;
+    editor.setColour (0x402, juce::Colour (0xff010203));
+    look->drawTablePoint (g, editor, { 0, 0, 8, 8 }, true, false, true);
+    EXPECT_TRUE ((bool) last ("drawTablePoint", "isEdge"));
+    EXPECT_FALSE ((bool) last ("drawTablePoint", "clicked"));
+    EXPECT_EQ ((juce::int64) last ("drawTablePoint", "itemColour"), 0xff010203);
+
+    SliderPack pack;
+    pack.setName ("Pack");
+    look->drawSliderPackRightClickLine (g, pack, { 1.0f, 2.0f, 30.0f, 4.0f });
+    EXPECT_EQ ((double) last ("drawSliderPackRightClickLine", "x2"), 30.0);
+    EXPECT_EQ (text ("last.drawSliderPackRightClickLine.id"), "Pack");
+
+    VexaAudioThumbnail thumbnail;
+    thumbnail.setSize (80, 40);
+    look->drawThumbnailRuler (g, thumbnail, 12);
+    EXPECT_EQ ((int) last ("drawThumbnailRuler", "xPosition"), 12);
 }
 
 } // namespace
