@@ -1,5 +1,6 @@
 #include "scripting/api/GlobalServer.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "scripting/processors/ScriptInController.h"
 #include "scripting/processors/ThreadProbe.h"
 #include "support/LoopbackServer.h"
 #include "support/MessageLoop.h"
@@ -196,13 +197,8 @@ TEST (GlobalServers, EndTheirThreadByRequestWhileARequestWaits)
 
     {
         TestController controller;
-        registerScriptProcessors (controller);
-        auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
-            std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
-        script->getSnippet (JavascriptMidiProcessor::onInit)
-            ->replaceContent ("Server.setBaseURL('" + web.getBaseText() + "'); Server.callWithGET('a', {}, function(s, r) {});");
-        script->compileScript();
-        ASSERT_EQ (script->getLastErrorMessage(), "");
+        const ScriptInController script (controller, "Server.setBaseURL('" + web.getBaseText()
+                                                         + "'); Server.callWithGET('a', {}, function(s, r) {});");
         controller.getService<GlobalServer>().setInitialised();
         ASSERT_TRUE (pumpUntil ([&web] { return web.getRequests().size() == 1; }));
     }
@@ -236,15 +232,8 @@ TEST (ServerOnlineChecks, AskTheProjectsAddressesInTurn)
     auto project = makeTestProject();
     project.onlineCheckAddresses = { gone, web.getBaseText() + "ping" };
     TestController controller (project);
-    registerScriptProcessors (controller);
-    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
-        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
-    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("const online = Server.isOnline();");
-    script->compileScript();
-    ASSERT_EQ (script->getLastErrorMessage(), "");
-
-    const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
-    EXPECT_TRUE ((bool) script->getScriptEngine()->evaluate ("online"));
+    ScriptInController script (controller, "const online = Server.isOnline();");
+    EXPECT_EQ (script.evaluate ("online"), "true");
     EXPECT_EQ (web.getRequests(), juce::StringArray ("/docs/ping"));
 }
 } // namespace vexa::test

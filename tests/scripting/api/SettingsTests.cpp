@@ -2,6 +2,7 @@
 #include "core/support/FakeDevice.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "scripting/processors/ScriptInController.h"
 #include "support/TemporaryFolder.h"
 
 namespace vexa::test
@@ -83,17 +84,8 @@ TEST (SettingsWithDevices, ReadAndChangeTheOpenDevice)
     driver.initialiseDevices (nullptr);
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
 
-    registerScriptProcessors (controller);
-    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
-        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
-    script->compileScript();
-    ASSERT_EQ (script->getLastErrorMessage(), "");
-
-    const auto evaluate = [&] (const juce::String& expression)
-    {
-        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
-        return juce::JSON::toString (script->getScriptEngine()->evaluate (expression), true);
-    };
+    ScriptInController script (controller, "");
+    const auto evaluate = [&script] (const juce::String& expression) { return script.evaluate (expression); };
 
     EXPECT_EQ (evaluate ("Settings.getAvailableDeviceTypes()"), "[\"Fake\"]");
     EXPECT_EQ (evaluate ("[Settings.getCurrentAudioDeviceType(), Settings.getCurrentAudioDevice()]"), "[\"Fake\", \"Fake\"]");

@@ -1,5 +1,6 @@
+#include "core/support/TestController.h"
 #include "pools/expansions/ExpansionHandler.h"
-#include "scripting/processors/ScriptFixture.h"
+#include "scripting/processors/ScriptInController.h"
 #include "support/MessageLoop.h"
 #include "support/SampleArchives.h"
 #include "support/TemporaryFolder.h"
@@ -19,24 +20,13 @@ ProjectInfo makeProjectWithExpansions()
 TEST (ScriptExpansions, AreListedAndGoneOnceUnloadedAndDeleted)
 {
     TestController controller (makeProjectWithExpansions());
-    registerScriptProcessors (controller);
-    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
-        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
-
     const auto folder = controller.getExpansionHandler().getExpansionFolder().getChildFile ("Strings");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_NE (controller.getExpansionHandler().createNewExpansion (folder), nullptr);
 
-    script->getSnippet (JavascriptMidiProcessor::onInit)
-        ->replaceContent ("const handler = Engine.createExpansionHandler(); const list = handler.getExpansionList(); const e = list[0];");
-    script->compileScript();
-    ASSERT_EQ (script->getLastErrorMessage(), "");
-
-    const auto evaluate = [&] (const juce::String& expression)
-    {
-        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
-        return juce::JSON::toString (script->getScriptEngine()->evaluate (expression), true);
-    };
+    ScriptInController script (controller,
+                               "const handler = Engine.createExpansionHandler(); const list = handler.getExpansionList(); const e = list[0];");
+    const auto evaluate = [&script] (const juce::String& expression) { return script.evaluate (expression); };
 
     EXPECT_EQ (evaluate ("list.length"), "1");
     EXPECT_EQ (evaluate ("e.getWildcardReference('a.wav')"), "\"{EXP::Strings}a.wav\"");
@@ -72,24 +62,12 @@ namespace vexa::test
 TEST (ScriptExpansions, TellTheInstallCallbackAndTheErrorFunction)
 {
     TestController controller (makeProjectWithExpansions());
-    registerScriptProcessors (controller);
-    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
-        std::make_unique<JavascriptMidiProcessor> (&controller, "Script")));
-
     TemporaryFolder folder;
     const auto archive = ArchiveBuilder ("{\"Name\": \"Pack\"}").writeTo (folder.get());
-    script->getSnippet (JavascriptMidiProcessor::onInit)
-        ->replaceContent ("var states = []; var errors = []; const handler = Engine.createExpansionHandler();"
-                          "handler.setInstallCallback(function(s) { states.push(s); });"
-                          "handler.setErrorFunction(function(e) { errors.push(e); });");
-    script->compileScript();
-    ASSERT_EQ (script->getLastErrorMessage(), "");
-
-    const auto evaluate = [&] (const juce::String& expression)
-    {
-        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
-        return juce::JSON::toString (script->getScriptEngine()->evaluate (expression), true);
-    };
+    ScriptInController script (controller, "var states = []; var errors = []; const handler = Engine.createExpansionHandler();"
+                                           "handler.setInstallCallback(function(s) { states.push(s); });"
+                                           "handler.setErrorFunction(function(e) { errors.push(e); });");
+    const auto evaluate = [&script] (const juce::String& expression) { return script.evaluate (expression); };
 
     EXPECT_EQ (evaluate ("handler.installExpansionFromPackage(FileSystem.fromAbsolutePath('" + archive.getFullPathName() + "'), 0)"),
                "false");
