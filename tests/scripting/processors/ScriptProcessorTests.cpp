@@ -1,7 +1,10 @@
 #include "core/controller/CodeHandler.h"
+#include "scripting/graphics/GraphicsRegistration.h"
+#include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Painting.h"
 
 namespace vexa::test
 {
@@ -327,4 +330,41 @@ TEST_F (ScriptProcessor, ShutsDownUnderAScriptThatNeverEnds)
     controller.shutDown();
     EXPECT_EQ (controller.getScriptTaskQueue(), nullptr);
 }
+TEST_F (ScriptProcessor, ControlsPaintThroughItsGlobalLookWhileItRecompilesOnItsThread)
+{
+    registerScriptGraphics (controller);
+    compile ("var colour = 0xFF00FF00;\nconst var look = Engine.createGlobalScriptLookAndFeel();\n"
+             "look.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
+
+    ScriptingObjects::ScriptedLookAndFeel::Laf look (&controller);
+    juce::ToggleButton button;
+    button.setSize (20, 20);
+    button.setLookAndFeel (&look);
+    EXPECT_EQ (paintToImage (button).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+
+    {
+        const TestAudioThread audio (controller);
+        int compiled = 0;
+
+        for (int i = 0; i < 10; ++i)
+        {
+            bool done = false;
+            script->compileScript ([&] (const auto&) { done = true; });
+
+            while (! done)
+            {
+                paintToImage (button);
+                pumpPending();
+            }
+
+            ++compiled;
+        }
+
+        EXPECT_EQ (compiled, 10);
+    }
+
+    EXPECT_EQ (paintToImage (button).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+    button.setLookAndFeel (nullptr);
+}
+
 } // namespace vexa::test
