@@ -1,14 +1,17 @@
 #include "core/controller/MainController.h"
+#include "dsp/neural/NeuralNetwork.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "scripting/api/Engine.h"
 #include "scripting/api/TransportHandler.h"
 #include "scripting/language/fixobj/Factory.h"
+#include "scripting/language/values/ScriptValues.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "scripting/objects/GlobalRoutingManagerReference.h"
 #include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/objects/ScriptFFT.h"
+#include "scripting/objects/ScriptNeuralNetwork.h"
 #include "scripting/objects/ScriptThreadSafeStorage.h"
 #include "scripting/objects/ScriptedMacroHandler.h"
 #include "scripting/objects/ScriptedMidiAutomationHandler.h"
@@ -82,6 +85,12 @@ void Engine::addFactoryMethods()
     addMethod<&getDspNetworkReference> ("getDspNetworkReference");
     addMethod ("getGlobalRoutingManager",
                [] (Engine& engine) { return new GlobalRoutingManagerReference (engine.getScriptHost(), &engine.controller); });
+    addMethod ("createNeuralNetwork",
+               [] (Engine& engine, const juce::String& id)
+               {
+                   auto network = engine.controller.getService<NeuralNetwork::Holder>().getOrCreate (toIdentifier (id));
+                   return new ScriptNeuralNetwork (engine.getScriptHost(), network);
+               });
     addMethod ("getLorisManager", [] { return juce::var(); });
 }
 } // namespace vexa::ScriptingApi
