@@ -7,6 +7,7 @@
 #include "scripting/api/Synth.h"
 #include "scripting/objects/EffectReferences.h"
 #include "scripting/objects/ModuleHandler.h"
+#include "scripting/objects/ScriptBuilder.h"
 #include "scripting/objects/ScriptingModulator.h"
 
 // The rows that change the owner synth: its attributes, its modulators' attributes, the macros, and the modules it holds.
@@ -159,5 +160,13 @@ void Synth::addBuildingMethods()
     addMethod<&addEffect> ("addEffect");
     addMethod<&removeModule<ScriptingObjects::ScriptingModulator>> ("removeModulator");
     addMethod<&removeModule<ScriptingObjects::ScriptingEffect>> ("removeEffect");
+
+    addMethod ("createBuilder",
+               [] (Synth& synth) -> juce::var
+               {
+                   const auto* script = synth.getScriptProcessor<Processor>();
+                   return script != nullptr ? juce::var (new ScriptingObjects::ScriptBuilder (synth.getScriptHost(), *script->getMainController()))
+                                            : juce::var();
+               });
 }
 } // namespace vexa::ScriptingApi

@@ -1,0 +1,66 @@
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/registry/ModuleRegistry.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "modules/effects/EffectModules.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SamplerModules.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+
+namespace vexa::test
+{
+namespace
+{
+class Builders : public ScriptFixture
+{
+protected:
+    Builders()
+    {
+        registerSamplerModules (controller);
+        registerModulatorModules (controller.getModuleRegistry());
+        registerEffectModules (controller.getModuleRegistry());
+    }
+};
+} // namespace
+
+TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
+{
+    compile ("const var b = Synth.createBuilder();\n"
+             "const var s = b.create(b.SoundGenerators.StreamingSampler, \"Built\", 0, b.ChainIndexes.Direct);\n"
+             "const var l = b.create(b.Modulators.LFO, \"Lfo\", s, b.ChainIndexes.Gain);\n"
+             "const var again = b.create(\"Whatever\", \"Lfo\", s, b.ChainIndexes.Gain);\n"
+             "const var refused = b.create(\"Nope\", \"N\", s, b.ChainIndexes.Gain);\n"
+             "b.setAttributes(s, { \"Gain\": 0.5, \"NoSuchAttribute\": 1, \"Balance\": 0.25 });\n"
+             "b.flush();\n"
+             "const var sampler = b.get(s, b.InterfaceTypes.Sampler);\n"
+             "const var synth = b.get(s, \"ChildSynth\");\n"
+             "const var lfo = b.get(l, \"Modulator\");\n"
+             "const var notAnEffect = b.get(l, \"Effect\");");
+
+    expectInOrder ({ { "[s, l, again, refused, notAnEffect]", "[1, 2, 3, -1, undefined]" },
+                     { "b.create(\"LFO\", \"Late\", 1, 1)", "-1" },
+                     { "[synth.getId(), lfo.getId(), sampler.getNumAttributes() > 0]", "[Built, Lfo, true]" },
+                     { "[synth.getAttribute(synth.Gain), synth.getAttribute(synth.Balance)]", "[0.5, 0.0]" },
+                     { "b.getExisting(\"Built\")", "1" },
+                     { "b.getExisting(\"Nowhere\")", "4" },
+                     { "[b.get(4, \"Modulator\"), b.InterfaceTypes.SlotFX, b.ChainIndexes.GlobalMod]", "[undefined, SlotFX, 1]" } });
+
+    auto* built = dynamic_cast<ModulatorSampler*> (ProcessorHelpers::findProcessorWithId (&chain(), "Built"));
+    ASSERT_NE (built, nullptr);
+    ASSERT_EQ (built->getGainChain().getHandler()->getNumProcessors(), 1);
+
+    run ("sampler.setAttribute(sampler.getAttributeIndex(\"OneShot\"), 1); lfo.setAttribute(lfo.getAttributeIndex(\"Frequency\"), 2);");
+    EXPECT_EQ (built->getAttribute (ModulatorSampler::OneShot), 1.0f);
+
+    run ("b.clearChildren(1, 1);");
+    EXPECT_EQ (built->getGainChain().getHandler()->getNumProcessors(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("lfo.getId()") == ""; }));
+
+    add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    run ("b.clear();");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("synth.getId()") == ""; }));
+    EXPECT_EQ (chain().getHandler()->getNumProcessors(), 0);
+    ASSERT_EQ (chain().getMidiProcessorChain().getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (chain().getMidiProcessorChain().getHandler()->getProcessor (0), script);
+}
+} // namespace vexa::test
