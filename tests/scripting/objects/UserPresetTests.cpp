@@ -171,3 +171,32 @@ TEST_F (UserPresets, APreprocessingPreCallbackChangesWhatIsRestored)
     EXPECT_EQ (evaluate ("seen"), "[0.25]");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (UserPresets, TellTheScriptAroundALoadAndASave)
+{
+    compile ("Content.makeFrontInterface(600, 400); const knob = Content.addKnob('Knob', 0, 0);"
+             "var h = Engine.createUserPresetHandler(); var during = []; var after = []; var saved = [];"
+             "h.setUseCustomUserPresetModel(function(state) { during.push(h.isCurrentlyLoadingPreset()); },"
+             "                              function(name) { return {}; }, false);"
+             "h.setPostCallback(function(file) { after.push(file.toString(3)); });"
+             "h.setPostSaveCallback(function(file) { saved.push(file.toString(3)); });");
+    PresetHandler::saveUserPresetFile (controller, folder.getChildFile ("K.preset"), true);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("saved.length") == "1"; }));
+    EXPECT_EQ (evaluate ("saved"), "[K.preset]");
+
+    const TestAudioThread audio (controller);
+    run ("Engine.loadUserPreset('K');");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("after.length") == "1"; }));
+
+    // Only the thread that loads the preset, which restores the custom state, is loading it.
+    EXPECT_EQ (evaluate ("[during, after, h.isCurrentlyLoadingPreset()]"), "[[true], [K.preset], false]");
+
+    // Without a default preset, a reset does nothing.
+    run ("h.resetToDefaultUserPreset();");
+    pumpPending();
+    EXPECT_EQ (evaluate ("after.length"), "1");
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+} // namespace vexa::test
