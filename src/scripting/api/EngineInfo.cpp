@@ -11,6 +11,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/synths/WavetableSynth.h"
 #include "pools/PoolCollection.h"
 #include "pools/expansions/Expansion.h"
 #include "pools/expansions/ExpansionHandler.h"
@@ -132,6 +133,24 @@ void reloadAllSamples (Engine& engine)
     controller.getKillStateHandler().deferToThread (controller.getMainSynthChain(), reload, TargetThread::SampleLoadingThread);
 }
 
+juce::var getWavetableList (Engine& engine)
+{
+    const auto* synth = ProcessorHelpers::getFirstProcessorWithType<WavetableSynth> (engine.controller.getMainSynthChain());
+
+    if (synth == nullptr)
+    {
+        engine.reportSoftError ("You need at least one Wavetable synthesiser in your signal chain for this method");
+        return {};
+    }
+
+    juce::Array<juce::var> names;
+
+    for (const auto& name : synth->getWavetableList())
+        names.add (name);
+
+    return names;
+}
+
 void extendTimeOut (Engine& engine, int milliseconds)
 {
     if (auto* scriptEngine = engine.getScriptHost() != nullptr ? engine.getScriptHost()->getScriptEngine() : nullptr)
@@ -179,6 +198,7 @@ void Engine::addInfoMethods()
     addMethod ("getPreloadProgress", [] (Engine& engine) { return engine.controller.getSampleManager().getPreloadProgress(); });
     addMethod ("getPreloadMessage", [] (Engine& engine) { return engine.controller.getSampleManager().getPreloadMessage(); });
     addMethod<&reloadAllSamples> ("reloadAllSamples");
+    addMethod<&getWavetableList> ("getWavetableList");
 
     addMethod ("getSettingsWindowObject", [] { return juce::var(); });
     addMethod ("getZoomLevel", [] (Engine& engine) { return Settings::getZoomLevel (engine.controller); });

@@ -1,6 +1,7 @@
 #include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "modules/synths/WavetableSynth.h"
 #include "scripting/processors/ScriptFixture.h"
 
 namespace vexa::test
@@ -123,6 +124,17 @@ TEST_F (EngineInfo, NamesTheMacrosAndFindsTheLearnedControllers)
 
     expectAfterRunning ({ { "[Engine.isControllerUsedByAutomation(1), Engine.isControllerUsedByAutomation(7)]", "[0, 2]" },
                           { "Engine.isControllerUsedByAutomation(64)", "-1" } });
+}
+
+TEST_F (EngineInfo, ListsTheTablesOfTheFirstWavetableSynthesiser)
+{
+    compile ("");
+    EXPECT_EQ (evaluate ("Engine.getWavetableList()"), "null");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("You need at least one Wavetable synthesiser in your signal chain for this method"));
+
+    add<WavetableSynth> (chain(), "Wave", 4);
+    EXPECT_EQ (evaluate ("Engine.getWavetableList()"), "[]");
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
 TEST_F (EngineInfo, MakesObjectsAndFindsDataSlots)
