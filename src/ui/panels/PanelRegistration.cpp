@@ -6,6 +6,7 @@
 #include "ui/panels/info/InfoPanels.h"
 #include "ui/panels/keyboards/MidiKeyboardPanel.h"
 #include "ui/panels/midi/MidiPanels.h"
+#include "ui/panels/midi/MidiPlayerOverlays.h"
 #include "ui/panels/modules/AudioAnalyserPanel.h"
 #include "ui/panels/modules/ComplexDataEditorPanel.h"
 #include "ui/panels/modules/FilterDisplayPanel.h"
@@ -33,6 +34,6 @@ void registerPanels (MainController& controller)
     addAll<MidiKeyboardPanel, PresetBrowserPanel, CustomSettingsWindowPanel, TooltipPanel, PerformanceLabelPanel, Note, PlotterPanel,
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
-           SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel> (controller.getService<PanelRegistry>());
+           SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

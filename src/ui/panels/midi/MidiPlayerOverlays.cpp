@@ -1,0 +1,405 @@
+#include "ui/panels/midi/MidiPlayerOverlays.h"
+
+#include "base/async/Prompts.h"
+#include "core/controller/MainController.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+
+namespace vexa
+{
+MidiPlayerBaseType::MidiPlayerBaseType (MidiPlayer* owner) : player (owner)
+{
+    if (owner != nullptr)
+        owner->addSequenceListener (this);
+}
+
+MidiPlayerBaseType::~MidiPlayerBaseType()
+{
+    if (auto* owner = getPlayer())
+        owner->removeSequenceListener (this);
+}
+
+//==============================================================================
+namespace
+{
+struct OverlayType
+{
+    const char* name;
+    std::unique_ptr<MidiPlayerBaseType> (*create) (MidiPlayer*);
+};
+
+template <typename Overlay>
+std::unique_ptr<MidiPlayerBaseType> make (MidiPlayer* player)
+{
+    return std::make_unique<Overlay> (player);
+}
+
+constexpr OverlayType overlayTypes[] = {
+    { "Drag 'n Drop", make<MidiFileDragAndDropper> },
+    { "Midi Viewer", make<SimpleMidiViewer> },
+    { "Looper", make<MidiLooper> },
+    { "CC Viewer", make<SimpleCCViewer> },
+};
+} // namespace
+
+juce::StringArray MidiOverlayFactory::getTypeNames()
+{
+    juce::StringArray names;
+
+    for (const auto& type : overlayTypes)
+        names.add (type.name);
+
+    return names;
+}
+
+std::unique_ptr<MidiPlayerBaseType> MidiOverlayFactory::create (int index, MidiPlayer* player)
+{
+    return juce::isPositiveAndBelow (index, (int) std::size (overlayTypes)) ? overlayTypes[index].create (player) : nullptr;
+}
+
+std::unique_ptr<MidiPlayerBaseType> MidiOverlayFactory::create (const juce::String& name, MidiPlayer* player)
+{
+    return create (getTypeNames().indexOf (name), player);
+}
+
+//==============================================================================
+MidiFileDragAndDropper::MidiFileDragAndDropper (MidiPlayer* player) : MidiPlayerBaseType (player)
+{
+    setColour (backgroundColourId, juce::Colour (0x11000000));
+    setColour (itemColour3Id, juce::Colours::white);
+    setColour (textColourId, juce::Colours::white);
+}
+
+bool MidiFileDragAndDropper::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && juce::File (files[0]).hasFileExtension (".mid");
+}
+
+void MidiFileDragAndDropper::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (auto* player = getPlayer(); player != nullptr && isInterestedInFileDrag (files))
+        load ({ player->getMainController(), juce::File (files[0]), FileHandlerBase::MidiFiles });
+
+    setHover (false);
+}
+
+bool MidiFileDragAndDropper::isInterestedInDragSource (const SourceDetails& details)
+{
+    return PoolHelpers::Reference (details.description).getKind() == FileHandlerBase::MidiFiles;
+}
+
+void MidiFileDragAndDropper::itemDropped (const SourceDetails& details)
+{
+    load (PoolHelpers::Reference (details.description));
+    setHover (false);
+}
+
+void MidiFileDragAndDropper::load (const PoolHelpers::Reference& reference)
+{
+    if (auto* player = getPlayer(); player != nullptr && reference.isValid())
+        player->loadMidiFile (reference);
+}
+
+void MidiFileDragAndDropper::setHover (bool shouldHover)
+{
+    hover = shouldHover;
+    repaint();
+}
+
+std::optional<juce::File> MidiFileDragAndDropper::createDragFile() const
+{
+    auto* player = getPlayer();
+    const auto sequence = player != nullptr ? player->getCurrentSequence() : nullptr;
+    return sequence != nullptr ? sequence->writeToTempFile() : std::nullopt;
+}
+
+void MidiFileDragAndDropper::removeLater (const juce::File& file)
+{
+    juce::Timer::callAfterDelay (2000, [file] { file.deleteFile(); });
+}
+
+void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
+{
+    auto* player = getPlayer();
+
+    if (! e.mods.isPopupMenu() || player == nullptr)
+        return;
+
+    Prompts::FileRequest request;
+    request.title = "Open MIDI File";
+    request.wildcard = "*.mid";
+
+    player->getMainController()->getPrompts().chooseFile (request, [safe = juce::Component::SafePointer (this)] (std::optional<juce::File> file) {
+        if (safe != nullptr && file && file->existsAsFile())
+            safe->filesDropped ({ file->getFullPathName() }, 0, 0);
+    });
+}
+
+void MidiFileDragAndDropper::mouseDrag (const juce::MouseEvent&)
+{
+    if (externalDrag)
+        return;
+
+    if (const auto file = createDragFile())
+    {
+        externalDrag = true;
+        repaint();
+
+        performExternalDragDropOfFiles ({ file->getFullPathName() }, false, this,
+                                        [safe = juce::Component::SafePointer (this), path = *file] {
+                                            removeLater (path);
+
+                                            if (safe != nullptr)
+                                            {
+                                                safe->externalDrag = false;
+                                                safe->repaint();
+                                            }
+                                        });
+    }
+}
+
+void MidiFileDragAndDropper::paint (juce::Graphics& g)
+{
+    auto* player = getPlayer();
+    const auto active = player != nullptr && player->getCurrentSequence() != nullptr;
+    const auto text = active ? "Drop MIDI file or Drag to external target" : "Drop MIDI file here";
+
+    auto* look = dynamic_cast<MidiFileDragAndDropperLookAndFeelMethods*> (&getLookAndFeel());
+    (look != nullptr ? *look : defaultLookAndFeel).drawMidiDropper (g, getLocalBounds().toFloat(), text, *this, { hover, active, externalDrag, font });
+}
+
+//==============================================================================
+SimpleMidiViewer::SimpleMidiViewer (MidiPlayer* player) : MidiPlayerBaseType (player)
+{
+    setColour (backgroundColourId, juce::Colour (0x22000000));
+    setColour (itemColourId, juce::Colours::white.withAlpha (0.5f));
+    setColour (itemColour2Id, juce::Colours::white);
+    setColour (itemColour3Id, juce::Colours::white.withAlpha (0.2f));
+    startTimer (50);
+}
+
+void SimpleMidiViewer::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (backgroundColourId));
+    auto* player = getPlayer();
+    const auto sequence = player != nullptr ? player->getCurrentSequence() : nullptr;
+
+    if (sequence == nullptr)
+        return;
+
+    const auto notes = sequence->getRectangleList (getLocalBounds().toFloat());
+    g.setColour (findColour (itemColourId));
+    g.fillRectList (notes);
+    g.setColour (findColour (itemColour3Id));
+
+    for (const auto& note : notes)
+        g.drawRect (note, 1.0f);
+
+    g.setColour (findColour (itemColour2Id));
+    g.drawVerticalLine ((int) (player->getPlaybackPosition() * getWidth()), 0.0f, (float) getHeight());
+}
+
+//==============================================================================
+MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerBaseType (player)
+{
+    setColour (backgroundColourId, juce::Colour (0x22000000));
+    setColour (itemColourId, juce::Colours::white.withAlpha (0.6f));
+    setColour (itemColour2Id, juce::Colours::red.withAlpha (0.6f));
+
+    lengthSelector.addItem ("1 Bar", 1);
+    lengthSelector.addItem ("2 Bars", 2);
+    lengthSelector.addItem ("4 Bars", 4);
+    lengthSelector.setSelectedId (1, juce::dontSendNotification);
+
+    // The selector sets the current loop; it does not follow when another becomes current.
+    lengthSelector.onChange = [this] {
+        if (auto* owner = getPlayer())
+            if (auto sequence = owner->getCurrentSequence())
+                applyLength (*sequence);
+    };
+
+    addButton.onClick = [this] { addLoop(); };
+    clearButton.onClick = [this] {
+        if (auto* owner = getPlayer())
+            owner->flushEdit ({}, VexaMidiSequence::TimestampFormat::Ticks);
+    };
+    undoButton.onClick = [this] {
+        if (auto* owner = getPlayer(); owner != nullptr && owner->getUndoManager() != nullptr)
+            owner->getUndoManager()->undo();
+    };
+
+    for (auto* child : std::initializer_list<juce::Component*> { &lengthSelector, &addButton, &clearButton, &undoButton })
+        addAndMakeVisible (child);
+
+    startTimer (50);
+}
+
+void MidiLooper::applyLength (VexaMidiSequence& sequence) const
+{
+    const auto bars = std::max (1, lengthSelector.getSelectedId());
+    sequence.setLengthInQuarters (4.0 * bars);
+    sequence.changeTimeSignature ([bars] (auto& signature) { signature.numBars = 4.0 * bars * signature.denominator * 0.25 / signature.nominator; });
+}
+
+void MidiLooper::addLoop()
+{
+    auto* owner = getPlayer();
+
+    if (owner == nullptr)
+        return;
+
+    VexaMidiSequence::Ptr loop = new VexaMidiSequence();
+    loop->setId ("Loop " + juce::String (loopCounter++));
+    loop->createEmptyTrack();
+    applyLength (*loop);
+    owner->addSequence (loop, true);
+}
+
+void MidiLooper::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (backgroundColourId));
+    auto* owner = getPlayer();
+    const auto sequence = owner != nullptr ? owner->getCurrentSequence() : nullptr;
+
+    if (sequence == nullptr)
+        return;
+
+    const auto area = getLocalBounds().withTrimmedTop (28).toFloat();
+    g.setColour (findColour (itemColourId));
+    g.fillRectList (sequence->getRectangleList (area));
+    g.drawVerticalLine ((int) (owner->getPlaybackPosition() * getWidth()), area.getY(), area.getBottom());
+}
+
+void MidiLooper::resized()
+{
+    auto top = getLocalBounds().removeFromTop (24);
+    lengthSelector.setBounds (top.removeFromLeft (std::min (top.getWidth(), 128)));
+
+    for (auto* button : { &addButton, &clearButton, &undoButton })
+        button->setBounds (top.removeFromLeft (std::min (top.getWidth(), 70)));
+}
+
+//==============================================================================
+SimpleCCViewer::SimpleCCViewer (MidiPlayer* player) : MidiPlayerBaseType (player)
+{
+    setColour (backgroundColourId, juce::Colour (0x22000000));
+    setColour (itemColourId, juce::Colours::white.withAlpha (0.6f));
+    rebuild();
+}
+
+void SimpleCCViewer::rebuild()
+{
+    numbers.clear();
+    lanes.clear();
+
+    auto* owner = getPlayer();
+    const auto sequence = owner != nullptr ? owner->getCurrentSequence() : nullptr;
+    const auto* track = sequence != nullptr ? sequence->getReadPointer() : nullptr;
+    const auto quarters = sequence != nullptr ? std::max (sequence->getLengthInQuarters(), 1.0e-6) : 1.0;
+
+    if (track != nullptr)
+    {
+        for (const auto* holder : *track)
+        {
+            const auto& message = holder->message;
+
+            if (! message.isController())
+                continue;
+
+            auto index = numbers.indexOf (message.getControllerNumber());
+
+            if (index < 0)
+            {
+                index = numbers.size();
+                numbers.add (message.getControllerNumber());
+                lanes.emplace_back();
+            }
+
+            const auto x = (float) (message.getTimeStamp() / 960.0 / quarters);
+            const auto y = 1.0f - (float) message.getControllerValue() / 127.0f;
+            auto& lane = lanes[(size_t) index];
+            lane.isEmpty() ? lane.startNewSubPath (x, y) : lane.lineTo (x, y);
+        }
+    }
+
+    shownLane = std::clamp (shownLane, 0, std::max (0, numbers.size() - 1));
+    repaint();
+}
+
+juce::PopupMenu SimpleCCViewer::createLaneMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Add MIDI CC lane");
+    menu.addSeparator();
+
+    for (int i = 0; i < numbers.size(); ++i)
+        menu.addItem (i + 1, "CC #" + juce::String (numbers[i]), true, i == shownLane);
+
+    return menu;
+}
+
+void SimpleCCViewer::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* owner = getPlayer())
+        owner->getMainController()->getPrompts().chooseFromMenu (createLaneMenu(), this, [safe = juce::Component::SafePointer (this)] (int result) {
+            if (safe != nullptr && result > 0)
+            {
+                safe->shownLane = result - 1;
+                safe->repaint();
+            }
+        });
+}
+
+void SimpleCCViewer::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (backgroundColourId));
+
+    if (! juce::isPositiveAndBelow (shownLane, (int) lanes.size()))
+        return;
+
+    auto lane = lanes[(size_t) shownLane];
+    lane.applyTransform (juce::AffineTransform::scale ((float) getWidth(), (float) getHeight()));
+    g.setColour (findColour (itemColourId));
+    g.strokePath (lane, juce::PathStrokeType (1.5f));
+    g.drawText ("CC #" + juce::String (numbers[shownLane]), getLocalBounds().reduced (4), juce::Justification::topLeft, false);
+}
+
+//==============================================================================
+int MidiOverlayPanel::getFixedHeight() const
+{
+    const auto* overlay = getContent<MidiPlayerBaseType>();
+    return overlay != nullptr ? overlay->getPreferredOverlayHeight() : 0;
+}
+
+void MidiOverlayPanel::fillModuleList (juce::StringArray& ids)
+{
+    if (auto* controller = getMainController())
+        ids.addArray (ProcessorHelpers::getIdsOfType<MidiPlayer> (controller->getMainSynthChain()));
+}
+
+std::unique_ptr<juce::Component> MidiOverlayPanel::createContentComponent (int index)
+{
+    auto* player = dynamic_cast<MidiPlayer*> (getCurrentProcessor());
+
+    if (player == nullptr)
+        return nullptr;
+
+    auto overlay = MidiOverlayFactory::create (index, player);
+    auto* component = dynamic_cast<juce::Component*> (overlay.get());
+
+    if (component == nullptr)
+        return nullptr;
+
+    const std::pair<int, PanelColour> colours[] = {
+        { MidiPlayerBaseType::backgroundColourId, PanelColour::bgColour },    { MidiPlayerBaseType::itemColourId, PanelColour::itemColour1 },
+        { MidiPlayerBaseType::itemColour2Id, PanelColour::itemColour2 },      { MidiPlayerBaseType::itemColour3Id, PanelColour::itemColour3 },
+        { MidiPlayerBaseType::textColourId, PanelColour::textColour },
+    };
+
+    for (const auto& [id, colour] : colours)
+        component->setColour (id, findPanelColour (colour));
+
+    overlay->setFont (getFont());
+    overlay.release();
+    return std::unique_ptr<juce::Component> (component);
+}
+} // namespace vexa

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "modules/midi/MidiPlayer.h"
+#include "ui/style/look_and_feel/MidiFileDragAndDropperLookAndFeelMethods.h"
+#include "ui/tiles/panels/PanelWithProcessorConnection.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The overlays that show and edit a MIDI player's sequences, and the panel that shows one of them.
+namespace vexa
+{
+/** The base of an overlay: it hears when the player's sequences change. */
+class MidiPlayerBaseType : public MidiPlayer::SequenceListener
+{
+public:
+    /** The overlay colour ids, which the panel sets from its colours. */
+    enum ColourIds
+    {
+        backgroundColourId = (int) 0xff123532,
+        itemColourId = (int) 0xff123533,
+        itemColour2Id = (int) 0xff123534,
+        itemColour3Id = (int) 0xff123535,
+        textColourId = (int) 0xff123536
+    };
+
+    explicit MidiPlayerBaseType (MidiPlayer*);
+    ~MidiPlayerBaseType() override;
+
+    MidiPlayer* getPlayer() const noexcept { return dynamic_cast<MidiPlayer*> (player.get()); }
+    virtual int getPreferredOverlayHeight() const { return 0; }
+
+    void setFont (const juce::Font& newFont) { font = newFont; }
+
+protected:
+    juce::Font font { 14.0f };
+
+private:
+    juce::WeakReference<Processor> player;
+};
+
+/** The overlay types, by index and by name: "Drag 'n Drop", "Midi Viewer", "Looper", "CC Viewer". */
+namespace MidiOverlayFactory
+{
+juce::StringArray getTypeNames();
+
+/** Null for an index or name that names no type. */
+std::unique_ptr<MidiPlayerBaseType> create (int index, MidiPlayer*);
+std::unique_ptr<MidiPlayerBaseType> create (const juce::String& name, MidiPlayer*);
+} // namespace MidiOverlayFactory
+
+/** Drop a MIDI file on it, from the system or as a pool reference, to load it; drag the current sequence out as a file. */
+class MidiFileDragAndDropper final : public juce::Component,
+                                     public MidiPlayerBaseType,
+                                     public juce::FileDragAndDropTarget,
+                                     public juce::DragAndDropContainer,
+                                     public juce::DragAndDropTarget
+{
+public:
+    explicit MidiFileDragAndDropper (MidiPlayer*);
+
+    int getPreferredOverlayHeight() const override { return 40; }
+    void sequenceLoaded (VexaMidiSequence::Ptr) override { repaint(); }
+    void sequencesCleared() override { repaint(); }
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override { setHover (true); }
+    void fileDragExit (const juce::StringArray&) override { setHover (false); }
+    void filesDropped (const juce::StringArray&, int, int) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override { setHover (true); }
+    void itemDragExit (const SourceDetails&) override { setHover (false); }
+    void itemDropped (const SourceDetails&) override;
+
+    /** The current sequence as a file in the temporary folder, named legally after it. */
+    std::optional<juce::File> createDragFile() const;
+
+    /** The file of a drag-out goes two seconds after the drag ends. */
+    static void removeLater (const juce::File&);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void load (const PoolHelpers::Reference&);
+    void setHover (bool);
+
+    bool hover = false, externalDrag = false;
+    MidiFileDragAndDropperLookAndFeelMethods defaultLookAndFeel;
+};
+
+/** The notes of the current sequence, with the playhead. */
+class SimpleMidiViewer final : public juce::Component, public MidiPlayerBaseType, private juce::Timer
+{
+public:
+    explicit SimpleMidiViewer (MidiPlayer*);
+
+    int getPreferredOverlayHeight() const override { return 80; }
+    void sequenceLoaded (VexaMidiSequence::Ptr) override { repaint(); }
+    void sequencesCleared() override { repaint(); }
+    void paint (juce::Graphics&) override;
+
+private:
+    void timerCallback() override { repaint(); }
+};
+
+/** A loop recorder: empty loops of one, two or four bars, cleared and undone. */
+class MidiLooper final : public juce::Component, public MidiPlayerBaseType, private juce::Timer
+{
+public:
+    explicit MidiLooper (MidiPlayer*);
+
+    int getPreferredOverlayHeight() const override { return 92; }
+    void sequenceLoaded (VexaMidiSequence::Ptr) override { repaint(); }
+    void sequencesCleared() override { repaint(); }
+
+    void addLoop();
+    juce::ComboBox& getLengthSelector() noexcept { return lengthSelector; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void timerCallback() override { repaint(); }
+    void applyLength (VexaMidiSequence&) const;
+
+    int loopCounter = 1;
+    juce::ComboBox lengthSelector { "Loop Length" };
+    juce::TextButton addButton { "Add" }, clearButton { "Clear" }, undoButton { "Undo" };
+};
+
+/** The controller lanes of the current sequence: one table per controller number found. */
+class SimpleCCViewer final : public juce::Component, public MidiPlayerBaseType
+{
+public:
+    explicit SimpleCCViewer (MidiPlayer*);
+
+    int getPreferredOverlayHeight() const override { return 200; }
+    void sequenceLoaded (VexaMidiSequence::Ptr) override { rebuild(); }
+    void sequencesCleared() override { rebuild(); }
+
+    /** The controller numbers in order of first use. */
+    const juce::Array<int>& getControllerNumbers() const noexcept { return numbers; }
+
+    /** "CC #7" and the like, one item a controller, ticked when shown. */
+    juce::PopupMenu createLaneMenu() const;
+
+    void rebuild();
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    juce::Array<int> numbers;
+    std::vector<juce::Path> lanes;
+    int shownLane = 0;
+};
+
+/** The "MidiOverlayPanel": the overlay of its index for a MIDI player. */
+class MidiOverlayPanel final : public PanelWithProcessorConnection
+{
+public:
+    static constexpr auto typeId = "MidiOverlayPanel";
+
+    explicit MidiOverlayPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+
+    juce::Identifier getPanelTypeId() const override { return typeId; }
+    juce::Identifier getProcessorTypeId() const override { return MidiPlayer::typeId; }
+    bool hasSubIndex() const override { return true; }
+    int getFixedHeight() const override;
+
+protected:
+    std::unique_ptr<juce::Component> createContentComponent (int index) override;
+    void fillModuleList (juce::StringArray& ids) override;
+    void fillIndexList (juce::StringArray& names) override { names = MidiOverlayFactory::getTypeNames(); }
+};
+} // namespace vexa

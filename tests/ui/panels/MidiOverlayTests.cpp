@@ -1,0 +1,114 @@
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/midi/MidiModules.h"
+#include "support/Painting.h"
+#include "support/TemporaryFolder.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/midi/MidiPlayerOverlays.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct MidiOverlays : TileFixture
+{
+    MidiOverlays()
+    {
+        registerMidiModules (controller.getModuleRegistry());
+        registerPanels (controller);
+        player = &addModule<MidiPlayer> (controller.getMainSynthChain()->getMidiProcessorChain(), "MidiPlayer", "Player");
+        root.setSize (400, 200);
+    }
+
+    template <typename Overlay>
+    Overlay& open (int index)
+    {
+        root.setContent (json (R"({ "Type": "MidiOverlayPanel", "ProcessorId": "Player", "Index": )" + juce::String (index)
+                               + R"(, "ColourData": { "bgColour": "0xff202020", "textColour": "0xffffffff", "itemColour1": "0xff90ffb1" } })"));
+        auto* overlay = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<Overlay>();
+        EXPECT_NE (overlay, nullptr);
+        return *overlay;
+    }
+
+    /** A file of one track, with a note and the controllers given. */
+    juce::File writeMidiFile (const juce::String& name, std::initializer_list<int> controllers)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+        auto time = 0.0;
+
+        for (const auto number : controllers)
+            track.addEvent (juce::MidiMessage::controllerEvent (1, number, 64), time += 100.0);
+
+        track.updateMatchedPairs();
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (track);
+
+        const auto target = folder / name;
+        juce::FileOutputStream out (target);
+        file.writeTo (out);
+        return target;
+    }
+
+    TemporaryFolder folder;
+    MidiPlayer* player = nullptr;
+};
+
+TEST_F (MidiOverlays, ADroppedReferenceLoadsAndADragOutFileGoesAfterTwoSeconds)
+{
+    auto& dropper = open<MidiFileDragAndDropper> (0);
+    EXPECT_EQ (root.getCurrentFloatingPanel()->getFixedHeight(), 40);
+
+    const auto file = writeMidiFile ("Groove.mid", {});
+    const PoolHelpers::Reference reference (&controller, file, FileHandlerBase::MidiFiles);
+    dropper.itemDropped ({ reference.createDragDescription(), nullptr, {} });
+    ASSERT_NE (player->getCurrentSequence(), nullptr);
+    savePicture (paintToImage (dropper), "midi-drop-area");
+
+    player->getCurrentSequence()->setId ("../../Bad/Name");
+    const auto dragged = dropper.createDragFile();
+    ASSERT_TRUE (dragged.has_value());
+    EXPECT_TRUE (dragged->existsAsFile());
+    EXPECT_EQ (dragged->getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+    EXPECT_FALSE (dragged->getFileName().containsAnyOf ("/\\"));
+    EXPECT_TRUE (dragged->hasFileExtension (".mid"));
+
+    MidiFileDragAndDropper::removeLater (*dragged);
+    EXPECT_TRUE (dragged->existsAsFile());
+    EXPECT_TRUE (pumpUntil ([&] { return ! dragged->existsAsFile(); }));
+}
+
+TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
+{
+    auto& looper = open<MidiLooper> (2);
+    looper.addLoop();
+    looper.addLoop();
+
+    ASSERT_EQ (player->getNumSequences(), 2);
+    EXPECT_EQ (player->getSequenceAt (1)->getId(), "Loop 1");
+    EXPECT_EQ (player->getCurrentSequence()->getId(), "Loop 2");
+    EXPECT_EQ (player->getSequenceAt (1)->getLengthInQuarters(), 4.0);
+    EXPECT_EQ (player->getCurrentSequence()->getLengthInQuarters(), 4.0);
+    EXPECT_EQ (looper.getLengthSelector().getText(), "1 Bar");
+}
+
+TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
+{
+    ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Lanes.mid", { 7, 1, 7 }), FileHandlerBase::MidiFiles }));
+    auto& viewer = open<SimpleCCViewer> (3);
+    EXPECT_EQ (viewer.getControllerNumbers(), juce::Array<int> ({ 7, 1 }));
+
+    juce::StringArray items;
+    const auto menu = viewer.createLaneMenu();
+
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        if (item.getItem().itemID > 0)
+            items.add (item.getItem().text);
+
+    EXPECT_EQ (items.joinIntoString (","), "CC #7,CC #1");
+    savePicture (paintToImage (viewer), "midi-cc-viewer");
+}
+} // namespace
+} // namespace vexa::test
