@@ -27,7 +27,12 @@ TEST_F (Dynamics, TheCompressorSettlesAtItsRatioAndReportsItsReductionOnce)
     set ("Threshhold", -20);
     set ("Ratio", 4);
 
-    juce::AudioBuffer<float> output;
+    // The display is given the block's ducking, once a sample.
+    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    auto output = process (vexa::test::makeConstant (2, 512, 1.0f));
+    EXPECT_FLOAT_EQ (display->getWriteBuffer()->getSample (0, 0), (float) (1.0 - comp.getProcessor().getGain()));
+    EXPECT_FLOAT_EQ (display->getWriteBuffer()->getSample (0, 511), (float) (1.0 - comp.getProcessor().getGain()));
 
     for (int block = 0; block < 60; ++block)
         output = process (vexa::test::makeConstant (2, 512, 1.0f));

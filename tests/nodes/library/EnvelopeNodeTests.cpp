@@ -1,4 +1,5 @@
 #include "nodes/library/NodeFixture.h"
+#include "data/ring/ShapeProperties.h"
 #include "nodes/library/envelope/Ahdsr.h"
 #include "nodes/library/envelope/SilentKiller.h"
 #include "nodes/library/envelope/SimpleAr.h"
@@ -139,6 +140,38 @@ TEST_F (Envelope, AhdsrShowsItsLevelsInDecibels)
 
     set ("Release", 120);
     EXPECT_EQ (env.getDisplayValue (MonoAhdsr::Release), 120.0f);
+}
+
+TEST_F (Envelope, TheDisplaysDrawTheSettingsOfTheirEnvelope)
+{
+    using vexa::SimpleRingBuffer;
+
+    create<MonoAhdsr>();
+    SimpleRingBuffer::Ptr display = new SimpleRingBuffer();
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    display->ensurePropertyObjectType();
+    ASSERT_EQ (display->getPropertyObject()->getTypeIndex(), SimpleRingBuffer::DisplayType::Ahdsr);
+
+    set ("Sustain", 0.5);
+    set ("Decay", 250);
+    juce::AudioBuffer<float> drawn (1, vexa::AhdsrRingBufferProperties::numSlots);
+    display->getPropertyObject()->postProcessReadBuffer (drawn);
+    EXPECT_NEAR (drawn.getSample (0, vexa::AhdsrRingBufferProperties::Sustain), -6.0206f, 1.0e-3f);
+    EXPECT_EQ (drawn.getSample (0, vexa::AhdsrRingBufferProperties::Decay), 250.0f);
+
+    create<MonoAr>();
+    display = new SimpleRingBuffer();
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    display->ensurePropertyObjectType();
+    ASSERT_EQ (display->getPropertyObject()->getTypeIndex(), SimpleRingBuffer::DisplayType::AttackRelease);
+
+    // A longer attack draws a curve that is lower early on.
+    juce::AudioBuffer<float> fast (1, 1024), slow (1, 1024);
+    set ("Attack", 10);
+    display->getPropertyObject()->postProcessReadBuffer (fast);
+    set ("Attack", 500);
+    display->getPropertyObject()->postProcessReadBuffer (slow);
+    EXPECT_GT (fast.getSample (0, 20), slow.getSample (0, 20));
 }
 
 TEST_F (Envelope, AhdsrHoldsForTheHoldTimeAtTheRateOfTheLastPrepare)
