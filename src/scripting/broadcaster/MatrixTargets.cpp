@@ -9,6 +9,7 @@
 #include "modules/modulators/GlobalModulator.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "scripting/broadcaster/ModulatorTargetData.h"
+#include "scripting/broadcaster/ParameterTargetData.h"
 #include "scripting/content/Content.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/content/components/ScriptComboBox.h"
@@ -193,7 +194,7 @@ void ScriptModulationMatrix::ModulatorTargetData::initFromJson (const juce::var&
 
     if (isFrequencyTarget())
     {
-        auto mode = getValueMode (declaration["Mode"].toString());
+        auto mode = ScriptModulationMatrix::getValueMode (declaration["Mode"].toString());
         mode = mode == ValueMode::Undefined ? ValueMode::Scale : mode;
         m->setAttribute (5, 1.0f, juce::sendNotificationAsync);
 
@@ -664,5 +665,271 @@ float ScriptModulationMatrix::ModulatorTargetData::getDisplayValue() const
 
     auto* scriptComponent = objectAs<ScriptComponent> (component);
     return scriptComponent != nullptr ? (float) (double) scriptComponent->getValue() * c : c;
+}
+//==============================================================================
+using ParameterTargetCable = ScriptModulationMatrix::ParameterTargetData::ParameterTargetCable;
+
+ParameterTargetCable::ParameterTargetCable (ParameterTargetData& owner, const juce::String& source, Cable::Ptr sourceCable)
+    : sourceId (source), cable (std::move (sourceCable)), target (owner)
+{
+}
+
+ParameterTargetCable::~ParameterTargetCable() { disconnect(); }
+
+void ParameterTargetCable::disconnect()
+{
+    if (cable != nullptr)
+        cable->disconnectTarget (this);
+}
+
+void ParameterTargetCable::sendValue (double newValue)
+{
+    if (! isConnecting && value.exchange (newValue) != newValue)
+        target.updateModulatedValue();
+}
+
+ScriptModulationMatrix::ParameterTargetData::~ParameterTargetData()
+{
+    // The cables leave their sources before the target goes, since a source may be sending to them.
+    cables.modify ([] (auto& list) { return ! std::exchange (list, {}).empty(); });
+    cables.waitForReaders();
+}
+
+void ScriptModulationMatrix::ParameterTargetData::initFromJson (const juce::var& declaration)
+{
+    TargetDataBase::initFromJson (declaration);
+
+    if (auto* m = module.get(); m != nullptr && declaration["Parameter"].isString())
+        index = m->getParameterIndexForIdentifier (declaration["Parameter"].toString());
+
+    valueMode = ScriptModulationMatrix::getValueMode (declaration["Mode"].toString());
+
+    if (auto* c = objectAs<ScriptComponent> (component))
+        c->setModulationData (getModulationData());
+}
+
+ScriptModulationMatrix::PopupData::Ptr ScriptModulationMatrix::ParameterTargetData::getModulationData()
+{
+    auto data = TargetDataBase::getModulationData();
+    const juce::WeakReference<TargetDataBase> self (this);
+
+    data->valueFunction = [self] (double v)
+    {
+        if (auto* target = static_cast<ParameterTargetData*> (self.get()))
+        {
+            target->baseValue = (float) target->range.toNormalised (v);
+            target->updateModulatedValue();
+        }
+    };
+
+    return data;
+}
+
+float ScriptModulationMatrix::ParameterTargetData::getDisplayValue() const
+{
+    auto* m = module.get();
+    return m != nullptr && index >= 0 ? (float) range.toNormalised (m->getAttribute (index)) : 0.0f;
+}
+
+ScriptModulationMatrix::ValueMode ScriptModulationMatrix::ParameterTargetData::getEffectiveMode (const ParameterTargetCable& c) const noexcept
+{
+    const auto own = c.mode.load();
+    return own == ValueMode::Default || own == ValueMode::Undefined ? valueMode : own;
+}
+
+void ScriptModulationMatrix::ParameterTargetData::updateModulatedValue() noexcept
+{
+    auto* m = module.get();
+
+    if (m == nullptr || index < 0)
+        return;
+
+    auto b = (double) baseValue.load();
+
+    {
+        const decltype (cables)::Reader list (cables);
+
+        for (const auto& c : *list)
+        {
+            const auto v = c->value.load();
+            const auto l = c->inverted.load() ? 1.0 - v : v;
+            const auto g = c->intensity.load();
+
+            switch (getEffectiveMode (*c))
+            {
+                case ValueMode::Scale: b = b * (g * l + (1.0 - g)); break;
+                case ValueMode::Unipolar: b = std::clamp (g * l + b, 0.0, 1.0); break;
+                case ValueMode::Bipolar: b = std::clamp (2.0 * g * (l - 0.5) + b, 0.0, 1.0); break;
+                case ValueMode::Default:
+                case ValueMode::Undefined: break;
+            }
+        }
+    }
+
+    const auto x = (float) range.fromNormalised (b);
+
+    if (lastWrittenValue.exchange (x) == x)
+        return;
+
+    m->setAttribute (index, x, juce::sendNotificationAsync);
+    repaintComponent();
+}
+
+ParameterTargetCable::Ptr ScriptModulationMatrix::ParameterTargetData::findCable (const juce::String& sourceId) const
+{
+    const decltype (cables)::Reader list (cables);
+
+    for (const auto& c : *list)
+        if (c->sourceId == sourceId && c->cable != nullptr && c->cable->containsTarget (c.get()))
+            return c;
+
+    return nullptr;
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::canConnect (const juce::String& sourceId) const
+{
+    return findCable (sourceId) == nullptr;
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::connect (const juce::String& sourceId, bool add)
+{
+    auto* owner = matrix.get();
+
+    if (owner == nullptr)
+        return false;
+
+    if (! add)
+    {
+        if (auto existing = findCable (sourceId))
+        {
+            existing->disconnect();
+            cables.modify ([&] (auto& list) { return std::erase (list, existing) > 0; });
+            repaintComponent();
+            owner->sendConnectionEvent (sourceId, id, ConnectionEvent::Delete);
+        }
+
+        updateModulatedValue();
+        return true;
+    }
+
+    if (findCable (sourceId) != nullptr)
+        return true;
+
+    const auto sourceIndex = owner->getSourceIndex (sourceId);
+
+    // A source that the matrix lacks has no cable to connect to.
+    if (sourceIndex < 0 || owner->getSources()[(size_t) sourceIndex].cable == nullptr)
+        return false;
+
+    ParameterTargetCable::Ptr c = new ParameterTargetCable (*this, sourceId, owner->getSources()[(size_t) sourceIndex].cable);
+    c->isConnecting = true;
+    c->cable->connectTarget (c.get());
+    c->isConnecting = false;
+    cables.modify ([&] (auto& list) { list.push_back (c); return true; });
+    owner->sendConnectionEvent (sourceId, id, ConnectionEvent::Add);
+    updateModulatedValue();
+    return true;
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::updateIntensity (const juce::String& sourceId, float intensity)
+{
+    auto c = findCable (sourceId);
+
+    if (c == nullptr)
+        return false;
+
+    c->intensity = std::isfinite (intensity) ? (double) intensity : 0.0;
+    updateModulatedValue();
+    return true;
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::updateValueMode (const juce::String& sourceId, ValueMode mode)
+{
+    auto c = findCable (sourceId);
+
+    if (c == nullptr || c->mode.load() == mode)
+        return false;
+
+    c->mode = mode;
+    updateModulatedValue();
+    return true;
+}
+
+juce::var ScriptModulationMatrix::ParameterTargetData::getIntensitySliderData (const juce::String& sourceId) const
+{
+    if (auto c = findCable (sourceId))
+    {
+        const auto mode = getEffectiveMode (*c);
+        auto data = makeRange (mode == ValueMode::Unipolar || mode == ValueMode::Bipolar ? -1.0 : 0.0, 1.0, 0.0);
+        data.getDynamicObject()->setProperty ("Value", c->intensity.load());
+        return data;
+    }
+
+    auto data = makeRange (valueMode == ValueMode::Bipolar ? -1.0 : 0.0, 1.0, 0.0);
+    data.getDynamicObject()->setProperty ("Value", 0);
+    return data;
+}
+
+juce::var ScriptModulationMatrix::ParameterTargetData::getValueModeData (const juce::String& sourceId) const
+{
+    auto data = makeObject ({ { "items", juce::Array<juce::var> { "Default", "Scale", "Unipolar", "Bipolar" } } });
+
+    if (auto c = findCable (sourceId))
+        data.getDynamicObject()->setProperty ("Value", getValueModeName (c->mode.load()));
+
+    return data;
+}
+
+void ScriptModulationMatrix::ParameterTargetData::clear()
+{
+    for (const auto& c : cables.copy())
+        c->disconnect();
+
+    cables.modify ([] (auto& list) { return ! std::exchange (list, {}).empty(); });
+    repaintComponent();
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::queryFunction (int sourceIndex, bool connectedQuery) const
+{
+    auto* owner = matrix.get();
+
+    if (! connectedQuery)
+        return true;
+
+    return owner != nullptr && juce::isPositiveAndBelow (sourceIndex, (int) owner->getSources().size())
+           && findCable (owner->getSources()[(size_t) sourceIndex].id) != nullptr;
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::checkActiveConnections (const juce::String& sourceId)
+{
+    return findCable (sourceId) != nullptr;
+}
+
+bool ScriptModulationMatrix::ParameterTargetData::updateConnectionData (const juce::var& connection)
+{
+    auto c = findCable (connection["Source"].toString());
+
+    if (c == nullptr)
+        return false;
+
+    c->intensity = (double) readIntensity (connection);
+    c->inverted = (bool) connection.getProperty ("Inverted", false);
+    c->mode = connection.hasProperty ("Mode") ? ScriptModulationMatrix::getValueMode (connection["Mode"].toString()) : ValueMode::Default;
+    updateModulatedValue();
+    return true;
+}
+
+juce::Array<juce::var> ScriptModulationMatrix::ParameterTargetData::getConnectionData() const
+{
+    juce::Array<juce::var> list;
+
+    for (const auto& c : cables.copy())
+        list.add (makeObject ({ { "Source", c->sourceId },
+                                { "Target", id },
+                                { "Intensity", c->intensity.load() },
+                                { "Inverted", c->inverted.load() },
+                                { "Mode", getValueModeName (getEffectiveMode (*c)) } }));
+
+    return list;
 }
 } // namespace vexa::ScriptingObjects

@@ -9,6 +9,8 @@
 #include "core/services/presets/UserPresetHandler.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "scripting/broadcaster/ModulatorTargetData.h"
+#include "scripting/broadcaster/ParameterTargetData.h"
+#include "scripting/objects/GlobalCableValueReceiver.h"
 #include "scripting/content/ScriptComponent.h"
 #include "scripting/language/values/ScriptValues.h"
 
@@ -132,13 +134,22 @@ ScriptModulationMatrix::ScriptModulationMatrix (ScriptHost* owner, MainControlle
 
     if (auto* c = getContainer())
     {
-        // The values reach the parameter targets through global cables, which are not here yet; modulator targets read
-        // the container themselves.
+        // The values reach the parameter targets through a global cable of each source; modulator targets read the
+        // container themselves.
         auto& chain = c->getModulatorChain();
+        auto manager = nodalis::routing::GlobalRoutingManager::obtainShared (&mc);
 
         for (int i = 0; i < chain.getHandler()->getNumProcessors(); ++i)
+        {
             if (auto* modulator = chain.getHandler()->getProcessor (i))
-                sources.push_back ({ modulator, modulator->getId() });
+            {
+                auto slot = manager->findOrAddSlot (modulator->getId(), nodalis::routing::GlobalRoutingManager::SlotBase::SlotType::Cable);
+                nodalis::routing::GlobalRoutingManager::Cable::Ptr cable (dynamic_cast<nodalis::routing::GlobalRoutingManager::Cable*> (slot.get()));
+                juce::var receiver (new GlobalCableValueReceiver (cable));
+                c->setModulatorCallback (dynamic_cast<Modulator*> (modulator), receiver, true);
+                sources.push_back ({ modulator, modulator->getId(), cable, receiver });
+            }
+        }
     }
 
     eventBroadcaster.addListener (
@@ -161,6 +172,10 @@ ScriptModulationMatrix::~ScriptModulationMatrix()
     controller.getUserPresetHandler().removeStateManager (this);
     eventBroadcaster.removeAllListeners();
     targets.clear();
+
+    if (auto* c = getContainer())
+        for (const auto& source : sources)
+            c->setModulatorCallback (dynamic_cast<Modulator*> (source.modulator.get()), source.receiver, false);
 }
 
 GlobalModulatorContainer* ScriptModulationMatrix::getContainer() const { return dynamic_cast<GlobalModulatorContainer*> (container.get()); }
@@ -199,6 +214,14 @@ bool ScriptModulationMatrix::perform (std::unique_ptr<juce::UndoableAction> acti
 void ScriptModulationMatrix::addModulatorTarget (const juce::var& targetData)
 {
     auto target = std::make_unique<ModulatorTargetData> (*this);
+    target->initFromJson (targetData);
+    targets.push_back (std::move (target));
+    updateActiveConnections();
+}
+
+void ScriptModulationMatrix::addParameterTarget (const juce::var& targetData)
+{
+    auto target = std::make_unique<ParameterTargetData> (*this);
     target->initFromJson (targetData);
     targets.push_back (std::move (target));
     updateActiveConnections();
@@ -536,6 +559,9 @@ void ScriptModulationMatrix::updateActiveConnections()
 
         if (auto* modulator = source.modulator.get())
             modulator->setBypassed (! connected, juce::sendNotificationAsync);
+
+        if (source.cable != nullptr)
+            source.cable->cleanup();
     }
 
     for (size_t i = 0; i < targets.size(); ++i)
@@ -548,6 +574,7 @@ void ScriptModulationMatrix::addMethods()
     using Self = ScriptModulationMatrix;
 
     addMethod<&Self::addModulatorTarget> ("addModulatorTarget");
+    addMethod<&Self::addParameterTarget> ("addParameterTarget");
     addMethod<&Self::setNumModulationSlots> ("setNumModulationSlots");
     addMethod<&Self::connect> ("connect");
     addMethod<&Self::getModValue> ("getModValue");

@@ -4,6 +4,7 @@
 #include "base/async/PooledUIUpdater.h"
 #include "base/values/ParameterRange.h"
 #include "core/controller/automation/UserPresetModel.h"
+#include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "scripting/language/objects/WeakCallbackHolder.h"
 #include "ui/controls/MacroControlledComponent.h"
 
@@ -57,10 +58,13 @@ public:
     using PopupData = MacroControlledComponent::ModulationPopupData;
 
     /** One modulator of the container, which the matrix reads when it is made. */
+    /** A modulator of the container, and the global cable of its id, into which the container sends its values. */
     struct SourceData
     {
         juce::WeakReference<Processor> modulator;
         juce::String id;
+        nodalis::routing::GlobalRoutingManager::Cable::Ptr cable;
+        juce::var receiver; ///< The container's link to the cable.
     };
 
     /** What every kind of target shares: its id, module, component and popup, and a display timer. */
@@ -104,6 +108,7 @@ public:
     };
 
     class ModulatorTargetData;
+    class ParameterTargetData;
     class MatrixUndoAction;
 
     ScriptModulationMatrix (ScriptHost*, MainController&, const juce::String& containerId);
@@ -115,6 +120,7 @@ public:
 
     //==============================================================================
     void addModulatorTarget (const juce::var& targetData);
+    void addParameterTarget (const juce::var& targetData);
     void setNumModulationSlots (const juce::var& numSlotArray);
     bool connect (const juce::String& sourceId, const juce::String& targetId, bool addConnection);
     double getModValue (const juce::var& component) const;

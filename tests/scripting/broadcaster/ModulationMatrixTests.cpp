@@ -271,4 +271,129 @@ TEST_F (ModulationMatrix, WithoutItsContainerOrATargetItIsInert)
     EXPECT_FALSE (chainIds (1).joinIntoString (",").contains ("T VS"));
 }
 } // namespace
+//==============================================================================
+namespace
+{
+/** A parameter target on the generator's gain, and the cables of the sources. */
+class ParameterTargets : public ModulationMatrix
+{
+protected:
+    void compileTarget (const juce::String& mode)
+    {
+        compileMatrix (R"(var level = Content.addKnob("LevelKnob", 0, 0);
+                          m.addParameterTarget({"ID": "Level", "Target": "Synth", "Component": "LevelKnob", "Parameter": "Gain", "Mode": ")"
+                       + mode + "\"});");
+    }
+
+    nodalis::routing::GlobalRoutingManager::Cable::Ptr cable (const juce::String& id)
+    {
+        auto manager = nodalis::routing::GlobalRoutingManager::obtainShared (&controller);
+        return dynamic_cast<nodalis::routing::GlobalRoutingManager::Cable*> (
+            manager->findOrAddSlot (id, nodalis::routing::GlobalRoutingManager::SlotBase::SlotType::Cable).get());
+    }
+
+    void setBase (double value)
+    {
+        auto* knob = script->getScriptingContent()->getComponentByName ("LevelKnob").get();
+        ASSERT_NE (knob, nullptr);
+        ASSERT_NE (knob->getModulationData(), nullptr);
+        knob->getModulationData()->valueFunction (value);
+    }
+
+    float gain() const { return synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain")); }
+};
+} // namespace
+
+TEST_F (ParameterTargets, CombinesTheBaseValueWithEachConnectionInTheirModes)
+{
+    compileTarget ("Unipolar");
+    setBase (0.5);
+    EXPECT_FLOAT_EQ (gain(), 0.5f);
+
+    // Until its source sends, a new connection counts with the value 1.
+    run ("m.connect('LFO1', 'Level', true); m.updateIntensity('LFO1', 'Level', 0.5);");
+    EXPECT_FLOAT_EQ (gain(), 1.0f);
+    EXPECT_EQ (evaluate ("m.canConnect('LFO1', 'Level')"), "false");
+
+    cable ("LFO1")->broadcastValue (nullptr, 0.0);
+    EXPECT_FLOAT_EQ (gain(), 0.5f);
+
+    run ("m.updateValueMode('LFO1', 'Level', 'Bipolar'); m.updateIntensity('LFO1', 'Level', 1.0);");
+    const std::pair<double, float> bipolar[] { { 0.0, 0.0f }, { 0.5, 0.5f }, { 1.0, 1.0f } };
+
+    for (const auto& [sent, expected] : bipolar)
+    {
+        cable ("LFO1")->broadcastValue (nullptr, sent);
+        EXPECT_FLOAT_EQ (gain(), expected) << sent;
+    }
+
+    EXPECT_EQ (evaluate ("m.updateValueMode('LFO1', 'Level', 'Bipolar')"), "false");
+}
+
+TEST_F (ParameterTargets, ScalesInvertsAndAppliesConnectionsInOrder)
+{
+    compileTarget ("Scale");
+    setBase (0.8);
+    run ("m.connect('LFO1', 'Level', true); m.updateIntensity('LFO1', 'Level', 0.5);");
+    cable ("LFO1")->broadcastValue (nullptr, 0.0);
+    EXPECT_NEAR (gain(), 0.4f, 1.0e-6f);
+
+    run ("m.updateConnectionData([{'Source': 'LFO1', 'Target': 'Level', 'Intensity': 0.5, 'Inverted': true}]);");
+    EXPECT_NEAR (gain(), 0.8f, 1.0e-6f);
+
+    // A second connection, "Unipolar", acts on what the first made of the base.
+    run ("m.updateConnectionData([{'Source': 'LFO1', 'Target': 'Level', 'Intensity': 0.5, 'Inverted': false}]);"
+         "m.connect('LFO2', 'Level', true); m.updateValueMode('LFO2', 'Level', 'Unipolar'); m.updateIntensity('LFO2', 'Level', 0.2);");
+    cable ("LFO2")->broadcastValue (nullptr, 0.5);
+    EXPECT_NEAR (gain(), 0.4f + 0.1f, 1.0e-6f);
+
+    run ("m.connect('LFO2', 'Level', false);");
+    EXPECT_NEAR (gain(), 0.4f, 1.0e-6f) << "the first stays in effect";
+    EXPECT_EQ (cable ("LFO2")->getNumTargets(), 0);
+}
+
+TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
+{
+    struct Counter final : nodalis::routing::GlobalRoutingManager::CableTargetBase
+    {
+        void selectCallback (juce::Component*) override {}
+        juce::String getTargetId() const override { return "counter"; }
+        void sendValue (double) override { ++count; }
+        juce::Path getTargetIcon() const override { return {}; }
+
+        std::atomic<int> count { 0 };
+    } counter;
+
+    compileTarget ("Unipolar");
+    setBase (0.0);
+    run ("m.connect('LFO1', 'Level', true);");
+
+    auto lfo = cable ("LFO1");
+    lfo->connectTarget (&counter);
+    const auto before = counter.count.load();
+
+    // The time-variant source sends its value once a block, into the cable named after it.
+    controller.setBufferSpecifications (44100.0, 64);
+    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    ASSERT_NE (container, nullptr);
+    juce::AudioSampleBuffer silent (2, 64);
+    const VexaEventBuffer none;
+
+    for (int i = 0; i < 2; ++i)
+        container->renderBlockWithModulators (silent, none);
+
+    EXPECT_GT (counter.count.load(), before);
+    EXPECT_NEAR (gain(), lfo->getValue(), 0.005) << "snapped to the knob's step";
+    lfo->disconnectTarget (&counter);
+}
+
+TEST_F (ParameterTargets, ADeclarationWithoutModeIgnoresConnectionsThatDefer)
+{
+    compileTarget ("");
+    setBase (0.3);
+    run ("m.connect('LFO1', 'Level', true);");
+    cable ("LFO1")->broadcastValue (nullptr, 0.0);
+    EXPECT_NEAR (gain(), 0.3f, 1.0e-6f);
+    EXPECT_TRUE (evaluate ("m.getIntensitySliderData('LFO1', 'Level')").contains ("MinValue"));
+}
 } // namespace vexa::test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "modules/modulators/GlobalModulatorContainer.h"
+#include "nodes/graph/routing/GlobalRoutingManager.h"
+
+namespace vexa
+{
+/** Lets a global modulator container send a modulator's values into a global cable, which the modules can't see. */
+class GlobalCableValueReceiver final : public GlobalModulatorContainer::ValueReceiver
+{
+public:
+    explicit GlobalCableValueReceiver (nodalis::routing::GlobalRoutingManager::Cable::Ptr target) : cable (std::move (target)) {}
+
+    /** Audio thread: to every target of the cable. */
+    void broadcastValue (double value) override
+    {
+        if (cable != nullptr)
+            cable->broadcastValue (nullptr, value);
+    }
+
+    const nodalis::routing::GlobalRoutingManager::Cable::Ptr cable;
+};
+} // namespace vexa
