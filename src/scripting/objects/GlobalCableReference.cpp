@@ -1,4 +1,5 @@
 #include "scripting/objects/GlobalCableReference.h"
+#include "scripting/objects/GlobalCableValueReceiver.h"
 
 #include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/controller/automation/MacroManager.h"
@@ -353,8 +354,14 @@ void GlobalCableReference::connectToGlobalModulator (const juce::String& modulat
                                                                    ? parent
                                                                    : ProcessorHelpers::findParentProcessor (parent, true));
 
-    if (container != nullptr)
-        container->setModulatorCallback (modulator, juce::var (cable.get()), addToMod);
+    if (container == nullptr)
+        return;
+
+    // The container sends to a ValueReceiver, which a cable itself is not.
+    if (modulatorReceiver.isVoid())
+        modulatorReceiver = juce::var (new GlobalCableValueReceiver (cable));
+
+    container->setModulatorCallback (modulator, modulatorReceiver, addToMod);
 }
 
 void GlobalCableReference::connectToModuleParameter (const juce::String& processorId, const juce::var& parameterIndexOrId,

@@ -114,5 +114,10 @@ private:
     std::vector<std::unique_ptr<MacroCableTarget>> macroTargets;
     std::vector<std::unique_ptr<ProcessorParameterTarget>> parameterTargets;
     std::unique_ptr<DummyTarget> dummyTarget;
+
+    /** What a global modulator container sends this cable's values to: one for the reference, so that it can also
+        remove the links that it made.
+    */
+    juce::var modulatorReceiver;
 };
 } // namespace vexa::ScriptingObjects

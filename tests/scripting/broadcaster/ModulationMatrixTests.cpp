@@ -274,6 +274,17 @@ TEST_F (ModulationMatrix, WithoutItsContainerOrATargetItIsInert)
 //==============================================================================
 namespace
 {
+/** Counts the values that a cable sends it. */
+struct RecordingCounter final : nodalis::routing::GlobalRoutingManager::CableTargetBase
+{
+    void selectCallback (juce::Component*) override {}
+    juce::String getTargetId() const override { return "counter"; }
+    void sendValue (double) override { ++count; }
+    juce::Path getTargetIcon() const override { return {}; }
+
+    std::atomic<int> count { 0 };
+};
+
 /** A parameter target on the generator's gain, and the cables of the sources. */
 class ParameterTargets : public ModulationMatrix
 {
@@ -354,15 +365,7 @@ TEST_F (ParameterTargets, ScalesInvertsAndAppliesConnectionsInOrder)
 
 TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
 {
-    struct Counter final : nodalis::routing::GlobalRoutingManager::CableTargetBase
-    {
-        void selectCallback (juce::Component*) override {}
-        juce::String getTargetId() const override { return "counter"; }
-        void sendValue (double) override { ++count; }
-        juce::Path getTargetIcon() const override { return {}; }
-
-        std::atomic<int> count { 0 };
-    } counter;
+    RecordingCounter counter;
 
     compileTarget ("Unipolar");
     setBase (0.0);
@@ -395,5 +398,26 @@ TEST_F (ParameterTargets, ADeclarationWithoutModeIgnoresConnectionsThatDefer)
     cable ("LFO1")->broadcastValue (nullptr, 0.0);
     EXPECT_NEAR (gain(), 0.3f, 1.0e-6f);
     EXPECT_TRUE (evaluate ("m.getIntensitySliderData('LFO1', 'Level')").contains ("MinValue"));
+}
+TEST_F (ParameterTargets, ACableReferenceTakesTheValuesOfAGlobalModulatorUntilItLetsGo)
+{
+    compile ("const g = Engine.getGlobalRoutingManager().getCable ('fromLfo'); g.connectToGlobalModulator ('LFO2', true);");
+
+    RecordingCounter counter;
+    auto fromLfo = cable ("fromLfo");
+    fromLfo->connectTarget (&counter);
+
+    controller.setBufferSpecifications (44100.0, 64);
+    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    juce::AudioSampleBuffer silent (2, 64);
+    const VexaEventBuffer none;
+    const auto before = counter.count.load();
+    container->renderBlockWithModulators (silent, none);
+    EXPECT_EQ (counter.count.load(), before + 1);
+
+    run ("g.connectToGlobalModulator ('LFO2', false);");
+    container->renderBlockWithModulators (silent, none);
+    EXPECT_EQ (counter.count.load(), before + 1);
+    fromLfo->disconnectTarget (&counter);
 }
 } // namespace vexa::test
