@@ -110,10 +110,19 @@ void updown_comp::reset() noexcept
         ramp.jumpTo (ramp.getTarget());
 }
 
-float updown_comp::computeGain (float l) noexcept
+float updown_comp::computeGain (float l) noexcept { return gainFor<true> (l); }
+
+bool updown_comp::isGliding() const noexcept
 {
-    const auto lt = ramps[LowThreshold].advance(), lr = ramps[LowRatio].advance(), ht = ramps[HighThreshold].advance(),
-               hr = ramps[HighRatio].advance(), kn = ramps[Knee].advance();
+    return std::any_of (ramps.begin(), ramps.end(), [] (const auto& ramp) { return ramp.isRamping(); });
+}
+
+template <bool gliding>
+float updown_comp::gainFor (float l) noexcept
+{
+    const auto valueOf = [this] (Ramp ramp) { return gliding ? ramps[(size_t) ramp].advance() : ramps[(size_t) ramp].getCurrentValue(); };
+    const auto lt = valueOf (LowThreshold), lr = valueOf (LowRatio), ht = valueOf (HighThreshold), hr = valueOf (HighRatio),
+               kn = valueOf (Knee);
 
     const auto w = std::min (kn, (ht - lt) * 0.5f), h = w * 0.5f;
     const auto d = l - lt;
@@ -143,7 +152,7 @@ float updown_comp::computeGain (float l) noexcept
     return l;
 }
 
-template <size_t numChannels, typename Channels>
+template <size_t numChannels, bool gliding, typename Channels>
 void updown_comp::processChannels (Channels&& channels) noexcept
 {
     auto level = 0.0;
@@ -165,7 +174,7 @@ void updown_comp::processChannels (Channels&& channels) noexcept
     else
         envelope = level + (level > envelope ? attackCoefficient : releaseCoefficient) * (envelope - level);
 
-    const auto y = computeGain ((float) envelope);
+    const auto y = gainFor<gliding> ((float) envelope);
     const auto gain = envelope > 0.0 ? juce::jlimit (-24.0f, 24.0f, (float) (y / envelope)) : 0.0f;
 
     changed = true;
@@ -175,21 +184,22 @@ void updown_comp::processChannels (Channels&& channels) noexcept
         channels (c) *= gain;
 }
 
-template <size_t numChannels>
+template <size_t numChannels, bool gliding>
 void updown_comp::processBlock (const ProcessDataDyn& block) noexcept
 {
     for (int i = 0; i < block.numSamples; ++i)
-        processChannels<numChannels> ([&] (size_t c) -> float& { return block.channels[c][i]; });
+        processChannels<numChannels, gliding> ([&] (size_t c) -> float& { return block.channels[c][i]; });
 }
 
 void updown_comp::process (const ProcessDataDyn& block) noexcept
 {
     takeUpTargets();
+    const auto gliding = isGliding();
 
     if (block.getNumChannels() == 1)
-        processBlock<1> (block);
+        gliding ? processBlock<1, true> (block) : processBlock<1, false> (block);
     else if (block.getNumChannels() > 1)
-        processBlock<2> (block);
+        gliding ? processBlock<2, true> (block) : processBlock<2, false> (block);
 
     writeDisplayValue (modulationValue, block.numSamples);
 }
@@ -197,11 +207,12 @@ void updown_comp::process (const ProcessDataDyn& block) noexcept
 void updown_comp::processFrame (Frame frame) noexcept
 {
     takeUpTargets();
+    const auto channel = [&] (size_t c) -> float& { return frame[c]; };
 
     if (frame.size() == 1)
-        processChannels<1> ([&] (size_t c) -> float& { return frame[c]; });
+        processChannels<1, true> (channel);
     else if (frame.size() > 1)
-        processChannels<2> ([&] (size_t c) -> float& { return frame[c]; });
+        processChannels<2, true> (channel);
 }
 
 bool updown_comp::handleModulation (double& value) noexcept

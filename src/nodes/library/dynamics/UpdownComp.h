@@ -62,11 +62,17 @@ private:
     void takeUpTargets() noexcept;
     void updateCoefficients() noexcept;
 
+    /** The gain computer; only while a setting glides are the glides advanced. */
+    template <bool gliding>
+    float gainFor (float l) noexcept;
+
+    bool isGliding() const noexcept;
+
     /** One frame of one or two channels, which the compiler sees. */
-    template <size_t numChannels, typename Channels>
+    template <size_t numChannels, bool gliding, typename Channels>
     void processChannels (Channels&& channels) noexcept;
 
-    template <size_t numChannels>
+    template <size_t numChannels, bool gliding>
     void processBlock (const ProcessDataDyn&) noexcept;
 
     std::array<std::atomic<float>, numRamps> targets {};
