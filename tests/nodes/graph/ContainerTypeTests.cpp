@@ -4,7 +4,10 @@
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/containers/EventContainers.h"
 #include "nodes/graph/node/Parameter.h"
+#include "support/MessageLoop.h"
 #include "support/Signals.h"
+
+#include <thread>
 
 namespace vexa::test
 {
@@ -269,6 +272,19 @@ TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForI
         lengths.push_back (b.numSamples);
 
     EXPECT_EQ (lengths, (std::vector { 64, 64, 64, 8 }));
+}
+
+TEST_F (NetworkFixture, ABypassSwitchedOnAnotherThreadPreparesTheChildrenOnTheMessageThread)
+{
+    Rig rig (holder, 1);
+    auto* fix = rig.add (makeNode ("container.fix16_block", "fix", { probe() }));
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 16);
+
+    std::thread other ([fix] { fix->setBypassed (true); });
+    other.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return rig.getProbe().preparedSpecs.blockSize == 512; }));
+    EXPECT_TRUE (rig.getProbe().preparedOnMessageThread);
 }
 
 TEST_F (NetworkFixture, AMidiChainCutsTheBlockAtEachEvent)

@@ -24,6 +24,7 @@ struct ProbeNode final : nodalis::NodeBase
     {
         NodeBase::prepare (specs);
         preparedSpecs = specs;
+        preparedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     }
 
     void process (const nodalis::ProcessDataDyn& block) noexcept override
@@ -65,6 +66,7 @@ struct ProbeNode final : nodalis::NodeBase
     std::vector<std::pair<int, int>> handledEvents; ///< Time, and how many blocks came before.
     std::vector<int> frameWidths;
     int numFrames = 0, numResets = 0, maxSamples = 0;
+    bool preparedOnMessageThread = false;
 };
 
 struct ProbeFamily
