@@ -15,6 +15,7 @@
 #include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/panels/presets/PresetBrowserPanel.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
+#include "ui/panels/tables/TableFloatingTileBase.h"
 #include "ui/panels/tools/RLottieDevPanel.h"
 #include "ui/tiles/PanelRegistry.h"
 
@@ -34,6 +35,7 @@ void registerPanels (MainController& controller)
     addAll<MidiKeyboardPanel, PresetBrowserPanel, CustomSettingsWindowPanel, TooltipPanel, PerformanceLabelPanel, Note, PlotterPanel,
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
-           SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel> (controller.getService<PanelRegistry>());
+           SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel, MidiLearnPanel,
+           FrontendMacroPanel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

@@ -17,7 +17,7 @@ namespace
 const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowser" };
 
 /** Still to come. */
-const juce::StringArray notBuiltYet { "ExpansionEditBar", "MidiLearnPanel", "FrontendMacroPanel", "Waveform",
+const juce::StringArray notBuiltYet { "ExpansionEditBar", "Waveform",
                                       "WavetableWaterfall", "MPEPanel", "GlobalConnector" };
 
 /** What a panel that shows a module is connected to. */

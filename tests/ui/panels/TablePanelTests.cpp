@@ -1,0 +1,57 @@
+#include "core/controller/automation/MacroManager.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "support/Painting.h"
+#include "ui/panels/PanelRegistration.h"
+#include "ui/panels/tables/TableFloatingTileBase.h"
+#include "ui/tiles/TileFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+struct TablePanels : TileFixture
+{
+    TablePanels()
+    {
+        registerPanels (controller);
+        root.setSize (500, 200);
+    }
+
+    Processor& gain = addModule (effects(), "SimpleGain", "Gain");
+};
+
+TEST_F (TablePanels, TheMidiLearnTableShowsEditsAndRemovesAnAssignment)
+{
+    auto& handler = controller.getMidiAutomationHandler();
+    handler.activateMidiLearning (&gain, 0, { 0.0, 1.0 });
+    handler.assignLearnedController (7);
+    ASSERT_EQ (handler.getNumActiveConnections(), 1);
+
+    root.setContent (json (R"({ "Type": "MidiLearnPanel", "ColourData": { "textColour": "0xffffffff" } })"));
+    auto& table = dynamic_cast<MidiLearnPanel&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (table.getNumRows(), 1);
+    EXPECT_EQ (table.getCellText (0, TableFloatingTileBase::SourceColumn), "7");
+    EXPECT_NE (table.getCellText (0, TableFloatingTileBase::ParameterColumn), "");
+    EXPECT_EQ (table.getTable().getHeader().getColumnName (1), "CC #");
+    savePicture (paintToImage (root), "midi-learn-table");
+
+    table.setRowInverted (0, true);
+    EXPECT_TRUE (handler.getDataFromIndex (0).inverted);
+    EXPECT_TRUE (table.setRowRange (0, { 0.25, 0.75 }));
+    EXPECT_EQ (table.getRowRange (0).start, 0.25);
+
+    table.removeRow (0);
+    EXPECT_EQ (handler.getNumActiveConnections(), 0);
+}
+
+TEST_F (TablePanels, TheMacroTableSaysWhenMacrosAreOff)
+{
+    controller.getMacroManager().setEnableMacrosOnFrontend (false);
+    root.setContent (json (R"({ "Type": "FrontendMacroPanel" })"));
+    auto& table = dynamic_cast<FrontendMacroPanel&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (table.getNumRows(), 0);
+    const auto image = paintToImage (root);
+    EXPECT_GT (countPixels (image, image.getBounds(), juce::Colour (0xff682222), 40), 10) << "the notice";
+}
+} // namespace
+} // namespace vexa::test
