@@ -6,6 +6,7 @@
 #include "data/VariantBuffer.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/language/VexaJavascriptEngine.h"
+#include "scripting/language/debug/DebugEntries.h"
 
 namespace vexa::ScriptingObjects
 {
@@ -57,6 +58,20 @@ ScriptingSamplerSound::~ScriptingSamplerSound() = default;
 juce::String ScriptingSamplerSound::describeValue() const
 {
     return sound != nullptr ? sound->getSampleProperty (SampleIds::FileName).toString() : juce::String();
+}
+
+juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptingSamplerSound::getChildElement (int index)
+{
+    if (index == numProperties && customProperties.isObject())
+        return new LambdaValueInformation ([custom = customProperties] { return custom; }, "%PARENT%.CustomProperties", {},
+                                           DebugInformation::Constant);
+
+    if (! juce::isPositiveAndBelow (index, numProperties))
+        return nullptr;
+
+    const auto id = getProperties()[(size_t) index];
+    return new LambdaValueInformation ([held = sound, id] { return held != nullptr ? held->getSampleProperty (id) : juce::var(); },
+                                       "%PARENT%." + id.toString(), {}, DebugInformation::Constant);
 }
 
 int ScriptingSamplerSound::toIndex (const juce::var& subscript) const

@@ -29,6 +29,10 @@ public:
     bool objectDeleted() const override { return sound == nullptr; }
     juce::String describeValue() const override;
 
+    /** A child for each property, and one for the custom properties once they exist. */
+    int getChildCount() const override { return numProperties + (customProperties.isObject() ? 1 : 0); }
+    juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
+
     ModulatorSamplerSound* getSound() const noexcept { return sound.get(); }
 
     void assign (int index, const juce::var& value) override { set (index, value); }

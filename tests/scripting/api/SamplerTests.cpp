@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SamplerModules.h"
 #include "scripting/api/Sampler.h"
+#include "scripting/objects/ScriptingSamplerSound.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 #include "support/SampleArchives.h"
@@ -256,5 +257,36 @@ TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
 
     expectAfterRunning ({ { "stereo.set(stereo.Root, 999); stereo.get(stereo.Root)", "127" },
                           { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "4" } });
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerApi, AnSfzFileBecomesTheMapUnderItsOwnId)
+{
+    const auto sfz = folder / "kit.sfz";
+    sfz.replaceWithText ("<global>\n<group>\n<region> sample=kick_x.wav lokey=30 hikey=40\n");
+    compile ("var unused;");
+
+    EXPECT_EQ (evaluate ("Sampler.loadSfzFile(\"" + sfz.getFullPathName() + "\")"), "null");
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 1; }));
+    EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "CustomSFZ");
+    EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::HiKey), 40);
+}
+
+TEST_F (SamplerApi, ASampleShowsItsPropertiesAndCustomPropertiesToTheDebugger)
+{
+    compile ("const var first = Sampler.createSelectionFromIndexes(0)[0];");
+
+    auto* sample = dynamic_cast<ScriptingObjects::ScriptingSamplerSound*> (script->getScriptEngine()->evaluate ("first").getObject());
+    ASSERT_NE (sample, nullptr);
+    EXPECT_EQ (sample->describeName(), "Sample");
+    EXPECT_EQ (sample->getChildCount(), 23);
+    EXPECT_EQ (sample->getChildElement (3)->getNameText(), "%PARENT%.HiKey");
+    EXPECT_EQ (sample->getChildElement (3)->getValueText(), "80");
+
+    evaluate ("first.getCustomProperties().tag = 5");
+    ASSERT_EQ (sample->getChildCount(), 24);
+    EXPECT_EQ (sample->getChildElement (23)->getNameText(), "%PARENT%.CustomProperties");
 }
 } // namespace vexa::test
