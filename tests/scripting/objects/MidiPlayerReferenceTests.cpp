@@ -2,6 +2,7 @@
 #include "modules/midi/MidiPlayer.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
 
 namespace vexa::test
 {
@@ -75,6 +76,23 @@ TEST_F (MidiPlayerReference, AFlushedListComesBackWithOneIdForANoteAndCanBeUndon
     // In samples at 120 BPM and 44100 Hz a quarter is 22050 samples.
     expectAfterRunning ({ { "player.setUseTimestampInTicks(false); player.getEventList()[1].getTimestamp()", "22050" },
                           { "player.undo(); player.getEventList().length", "0" } });
+}
+
+TEST_F (MidiPlayerReference, ASavedSequenceLoadsBackAsTheSameEvents)
+{
+    const TemporaryFolder folder;
+    const auto target = (folder / "Saved.mid").getFullPathName();
+    compileWithPlayer (juce::String (oneNote) + "player.create(4, 4, 1);\nplayer.setUseTimestampInTicks(true);\nplayer.flushMessageList([on, off]);");
+
+    EXPECT_EQ (evaluate ("player.saveAsMidiFile(\"" + target + "\", 0)"), "true");
+    EXPECT_EQ (evaluate ("player.saveAsMidiFile(5, 0)"), "false");
+
+    const auto describe = "function(list) { var t = []; for (e in list) t.push([e.isNoteOn(), e.getNoteNumber(), e.getTimestamp()]); return t; }";
+    expectAfterRunning ({ { juce::String ("const var describe = " + juce::String (describe) + "; const var loaded = FileSystem.fromAbsolutePath(\"" + target
+                                          + "\").loadAsMidiFile(0); describe(loaded.Events) == describe(player.getEventList())")
+                                .toRawUTF8(),
+                            "true" },
+                          { "describe(loaded.Events)", "[[true, 60, 0], [false, 60, 960]]" } });
 }
 
 TEST_F (MidiPlayerReference, APlaybackFunctionOfTheNextTickIsCalledOnceForSeveralChanges)
