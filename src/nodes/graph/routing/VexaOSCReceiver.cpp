@@ -32,12 +32,13 @@ VexaOSCReceiver::VexaOSCReceiver (const juce::String& domainToUse, const juce::S
 
 VexaOSCReceiver::~VexaOSCReceiver()
 {
-    if (listener != nullptr)
-        removeListener (listener.get());
-
-    // The receiving thread reads the socket, which goes before the base does.
+    // The receiving thread reads the socket, which goes before the base does, and the listener list, which JUCE does not
+    // guard: it stops first.
     disconnect();
     socket.shutdown();
+
+    if (listener != nullptr)
+        removeListener (listener.get());
 }
 
 juce::StringArray VexaOSCReceiver::getCableIds (const juce::OSCMessage& message, const juce::String& rootAddress)

@@ -55,8 +55,8 @@ struct Peer final : juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCa
 
     ~Peer() override
     {
-        receiver.removeListener (this);
         receiver.disconnect();
+        receiver.removeListener (this);
     }
 
     void oscMessageReceived (const juce::OSCMessage& message) override { messages.push_back (message); }
