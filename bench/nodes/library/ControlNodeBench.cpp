@@ -99,6 +99,24 @@ void compare (benchmark::State& state, NodeRun&& runNode, LoopRun&& runLoop)
     state.counters["ratio"] = nodeTime / loopTime;
 }
 
+/** The crossfader's linear fade for each of the writes, by hand. */
+void writeByHand (Outputs& direct)
+{
+    for (int i = 0; i < numWrites; ++i)
+    {
+        const auto x = (double) i / numWrites;
+
+        for (int k = 0; k < numOutputs; ++k)
+            direct.call (k, std::clamp (1.0 - std::abs ((double) k - x * (numOutputs - 1)), 0.0, 1.0));
+    }
+}
+
+void writeThroughNode (const ParameterCallback& setValue)
+{
+    for (int i = 0; i < numWrites; ++i)
+        setValue ((double) i / numWrites);
+}
+
 void xfader (benchmark::State& state)
 {
     Targets targets;
@@ -112,21 +130,8 @@ void xfader (benchmark::State& state)
 
     compare (
         state,
-        [&]
-        {
-            for (int i = 0; i < numWrites; ++i)
-                setValue ((double) i / numWrites);
-        },
-        [&]
-        {
-            for (int i = 0; i < numWrites; ++i)
-            {
-                const auto x = (double) i / numWrites;
-
-                for (int k = 0; k < numOutputs; ++k)
-                    direct.call (k, std::clamp (1.0 - std::abs ((double) k - x * (numOutputs - 1)), 0.0, 1.0));
-            }
-        });
+        [&] { writeThroughNode (setValue); },
+        [&] { writeByHand (direct); });
 
     benchmark::DoNotOptimize (targets.sum);
 }
@@ -150,21 +155,8 @@ void xfaderOverTheOutputList (benchmark::State& state)
 
     compare (
         state,
-        [&]
-        {
-            for (int i = 0; i < numWrites; ++i)
-                setValue ((double) i / numWrites);
-        },
-        [&]
-        {
-            for (int i = 0; i < numWrites; ++i)
-            {
-                const auto x = (double) i / numWrites;
-
-                for (int k = 0; k < numOutputs; ++k)
-                    direct.call (k, std::clamp (1.0 - std::abs ((double) k - x * (numOutputs - 1)), 0.0, 1.0));
-            }
-        });
+        [&] { writeThroughNode (setValue); },
+        [&] { writeByHand (direct); });
 
     benchmark::DoNotOptimize (targets.sum);
 }

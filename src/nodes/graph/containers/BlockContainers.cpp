@@ -43,13 +43,6 @@ namespace
         std::copy_n (local.begin(), numShared, frame.begin());
     }
 
-    void processFrameByWidth (SerialNode::DynamicSerialProcessor& serial, Frame frame) noexcept
-    {
-        if (frame.size() == 1)
-            serial.processMonoFrame (frame.first<1>());
-        else if (frame.size() == 2)
-            serial.processStereoFrame (frame.first<2>());
-    }
 } // namespace
 
 void ReblockingSerialNode::setBypassed (bool shouldBeBypassed)
@@ -139,12 +132,6 @@ SingleSampleBlockX::SingleSampleBlockX (DspNetwork* network, juce::ValueTree tre
     attachTreeListeners (true);
 }
 
-void SingleSampleBlockX::prepare (PrepareSpecs specs)
-{
-    NodeBase::prepare (specs);
-    prepareChildren (specs);
-}
-
 void SingleSampleBlockX::process (const ProcessDataDyn& block) noexcept
 {
     const ScopedCpuMeter meter (*this, block.numSamples);
@@ -158,7 +145,7 @@ void SingleSampleBlockX::process (const ProcessDataDyn& block) noexcept
         processFrames<2> (serial, block.channels, block.numSamples);
 }
 
-void SingleSampleBlockX::processFrame (Frame frame) noexcept { processFrameByWidth (serial, frame); }
+void SingleSampleBlockX::processFrame (Frame frame) noexcept { serial.processFrame (frame); }
 
 //==============================================================================
 template <int Factor>
@@ -190,10 +177,7 @@ void OversampleNode<Factor>::setOversamplingFactor (double value)
 template <int Factor>
 void OversampleNode<Factor>::prepare (PrepareSpecs specs)
 {
-    checkNoFrameProcessing (specs);
-
-    if (auto* network = getRootNetwork())
-        checkSampleRate (specs, network->getCurrentSpecs().sampleRate);
+    checkBlocksAtNetworkRate (specs);
 
     NodeBase::prepare (specs);
     prepareChildren (specs);
@@ -253,13 +237,6 @@ int FixedBlockNode<ChunkSize>::getChildBlockSize() const
 }
 
 template <int ChunkSize>
-void FixedBlockNode<ChunkSize>::prepare (PrepareSpecs specs)
-{
-    NodeBase::prepare (specs);
-    prepareChildren (specs);
-}
-
-template <int ChunkSize>
 void FixedBlockNode<ChunkSize>::process (const ProcessDataDyn& block) noexcept
 {
     const ScopedCpuMeter meter (*this, block.numSamples);
@@ -273,7 +250,7 @@ void FixedBlockNode<ChunkSize>::process (const ProcessDataDyn& block) noexcept
 template <int ChunkSize>
 void FixedBlockNode<ChunkSize>::processFrame (Frame frame) noexcept
 {
-    processFrameByWidth (serial, frame);
+    serial.processFrame (frame);
 }
 
 template class FixedBlockNode<8>;
@@ -306,12 +283,6 @@ int FixedBlockXNode::getChildBlockSize() const
     return isBypassed() || receivedSpecs.blockSize == 1 ? receivedSpecs.blockSize : blockSize.load();
 }
 
-void FixedBlockXNode::prepare (PrepareSpecs specs)
-{
-    NodeBase::prepare (specs);
-    prepareChildren (specs);
-}
-
 void FixedBlockXNode::process (const ProcessDataDyn& block) noexcept
 {
     const ScopedCpuMeter meter (*this, block.numSamples);
@@ -332,7 +303,7 @@ void FixedBlockXNode::process (const ProcessDataDyn& block) noexcept
     }
 }
 
-void FixedBlockXNode::processFrame (Frame frame) noexcept { processFrameByWidth (serial, frame); }
+void FixedBlockXNode::processFrame (Frame frame) noexcept { serial.processFrame (frame); }
 
 //==============================================================================
 RepitchNode::RepitchNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))

@@ -47,7 +47,6 @@ public:
 
     void process (const ProcessDataDyn&) noexcept override;
     void processFrame (Frame) noexcept override;
-    void prepare (PrepareSpecs) override;
     int getChildBlockSize() const override { return isBypassed() ? receivedSpecs.blockSize : 1; }
     juce::String getNodeDescription() const override { return "Enables per sample processing for the child nodes."; }
 };
@@ -91,7 +90,6 @@ public:
 
     void process (const ProcessDataDyn&) noexcept override;
     void processFrame (Frame) noexcept override;
-    void prepare (PrepareSpecs) override;
     int getChildBlockSize() const override;
     juce::String getNodeDescription() const override;
 };
@@ -104,7 +102,6 @@ public:
 
     void process (const ProcessDataDyn&) noexcept override;
     void processFrame (Frame) noexcept override;
-    void prepare (PrepareSpecs) override;
     int getChildBlockSize() const override;
     juce::String getNodeDescription() const override { return "Split the audio signal into adjustable fixed length chunks"; }
 

@@ -51,6 +51,15 @@ namespace
         return {};
     }
 
+    juce::ValueTree findEquivalentChild (const juce::ValueTree& parent, const juce::ValueTree& wanted)
+    {
+        for (const auto& child : parent)
+            if (child.isEquivalentTo (wanted))
+                return child;
+
+        return {};
+    }
+
     /** "1,3-4;6" as the 0-based clones 0, 2, 3 and 5. */
     juce::BigInteger parseCloneList (const juce::String& text)
     {
@@ -319,12 +328,12 @@ juce::ValueTree CloneNode::translateConnection (const juce::ValueTree& connectio
     return copy;
 }
 
-void CloneNode::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+void CloneNode::mirrorConnection (const juce::ValueTree& list, const juce::ValueTree& connection, bool wasAdded)
 {
-    if (mirroringConnections || ! child.hasType (PropertyIds::Connection) || ! isConnectionList (parent))
+    if (mirroringConnections || ! connection.hasType (PropertyIds::Connection) || ! isConnectionList (list))
         return;
 
-    const auto path = getIndexPath (parent);
+    const auto path = getIndexPath (list);
 
     if (path.empty())
         return;
@@ -334,43 +343,23 @@ void CloneNode::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& c
 
     for (int i = 0; i < nodesTree.getNumChildren(); ++i)
     {
-        if (i == sourceClone)
-            continue;
-
-        if (auto twin = getTreeAtPath (nodesTree.getChild (i), std::span (path).subspan (1)); twin.isValid())
-            twin.appendChild (translateConnection (child, sourceClone, i), getUndoManager());
-    }
-}
-
-void CloneNode::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
-{
-    if (mirroringConnections || ! child.hasType (PropertyIds::Connection) || ! isConnectionList (parent))
-        return;
-
-    const auto path = getIndexPath (parent);
-
-    if (path.empty())
-        return;
-
-    const juce::ScopedValueSetter mirroring (mirroringConnections, true);
-    const auto sourceClone = path.front();
-
-    for (int i = 0; i < nodesTree.getNumChildren(); ++i)
-    {
-        if (i == sourceClone)
-            continue;
-
         auto twin = getTreeAtPath (nodesTree.getChild (i), std::span (path).subspan (1));
-        const auto expected = translateConnection (child, sourceClone, i);
 
-        for (int c = 0; c < twin.getNumChildren(); ++c)
-            if (twin.getChild (c).isEquivalentTo (expected))
-            {
-                twin.removeChild (c, getUndoManager());
-                break;
-            }
+        if (i == sourceClone || ! twin.isValid())
+            continue;
+
+        const auto copy = translateConnection (connection, sourceClone, i);
+
+        if (wasAdded)
+            twin.appendChild (copy, getUndoManager());
+        else if (auto match = findEquivalentChild (twin, copy); match.isValid())
+            twin.removeChild (match, getUndoManager());
     }
 }
+
+void CloneNode::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) { mirrorConnection (parent, child, true); }
+
+void CloneNode::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int) { mirrorConnection (parent, child, false); }
 
 //==============================================================================
 std::vector<parameter::dynamic_base::Ptr> CloneNode::findCloneTargets (const parameter::dynamic_base& target)

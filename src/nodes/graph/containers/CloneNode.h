@@ -69,6 +69,9 @@ private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
+    /** A connection added to or removed from a list inside one clone is added or removed at the same place in the others. */
+    void mirrorConnection (const juce::ValueTree& list, const juce::ValueTree& connection, bool wasAdded);
+
     /** Applies the change to the same place in every other clone. */
     void forEachTwin (const juce::ValueTree& tree, const std::function<void (juce::ValueTree)>&);
     juce::ValueTree translateConnection (const juce::ValueTree& connection, int sourceClone, int targetClone) const;

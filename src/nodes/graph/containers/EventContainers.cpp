@@ -4,25 +4,11 @@
 
 namespace nodalis
 {
-namespace
-{
-    void processFrameByWidth (SerialNode::DynamicSerialProcessor& serial, Frame frame) noexcept
-    {
-        if (frame.size() == 1)
-            serial.processMonoFrame (frame.first<1>());
-        else if (frame.size() == 2)
-            serial.processStereoFrame (frame.first<2>());
-    }
-} // namespace
-
 MidiChainNode::MidiChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree)) { attachTreeListeners (true); }
 
 void MidiChainNode::prepare (PrepareSpecs specs)
 {
-    checkNoFrameProcessing (specs);
-
-    if (auto* network = getRootNetwork())
-        checkSampleRate (specs, network->getCurrentSpecs().sampleRate);
+    checkBlocksAtNetworkRate (specs);
 
     NodeBase::prepare (specs);
     prepareChildren (specs);
@@ -65,18 +51,12 @@ void MidiChainNode::process (const ProcessDataDyn& block) noexcept
     processUpTo (block.numSamples);
 }
 
-void MidiChainNode::processFrame (Frame frame) noexcept { processFrameByWidth (serial, frame); }
+void MidiChainNode::processFrame (Frame frame) noexcept { serial.processFrame (frame); }
 
 //==============================================================================
 NoMidiChainNode::NoMidiChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))
 {
     attachTreeListeners (true);
-}
-
-void NoMidiChainNode::prepare (PrepareSpecs specs)
-{
-    NodeBase::prepare (specs);
-    prepareChildren (specs);
 }
 
 void NoMidiChainNode::process (const ProcessDataDyn& block) noexcept
@@ -85,18 +65,12 @@ void NoMidiChainNode::process (const ProcessDataDyn& block) noexcept
     serial.process (block);
 }
 
-void NoMidiChainNode::processFrame (Frame frame) noexcept { processFrameByWidth (serial, frame); }
+void NoMidiChainNode::processFrame (Frame frame) noexcept { serial.processFrame (frame); }
 
 //==============================================================================
 OfflineChainNode::OfflineChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))
 {
     attachTreeListeners (true);
-}
-
-void OfflineChainNode::prepare (PrepareSpecs specs)
-{
-    NodeBase::prepare (specs);
-    prepareChildren (specs);
 }
 
 void OfflineChainNode::process (const ProcessDataDyn& block) noexcept { const ScopedCpuMeter meter (*this, block.numSamples); }

@@ -32,7 +32,6 @@ public:
     void processFrame (Frame) noexcept override;
     void handleVexaEvent (vexa::VexaEvent&) noexcept override {}
     void reset() noexcept override { serial.reset(); }
-    void prepare (PrepareSpecs) override;
     juce::String getNodeDescription() const override { return "Prevents child nodes from processing MIDI events"; }
 };
 
@@ -45,7 +44,6 @@ public:
     void process (const ProcessDataDyn&) noexcept override;
     void processFrame (Frame) noexcept override {}
     void reset() noexcept override { serial.reset(); }
-    void prepare (PrepareSpecs) override;
 };
 
 /** "soft_bypass": its bypass fades over "SmoothingTime" milliseconds. */

@@ -125,6 +125,14 @@ void NodeContainer::refreshChannelLayout()
     }
 }
 
+void NodeContainer::checkBlocksAtNetworkRate (const PrepareSpecs& specs) const
+{
+    checkNoFrameProcessing (specs);
+
+    if (auto* network = self.getRootNetwork())
+        checkSampleRate (specs, network->getCurrentSpecs().sampleRate);
+}
+
 void NodeContainer::prepareAgain()
 {
     auto* network = self.getRootNetwork();

@@ -62,6 +62,11 @@ public:
     /** A parameter over each of the node's built-in descriptions, over the stored tree of that name or a new one. */
     void createBuiltInParameters();
 
+    /** Throws unless the specs are for blocks at the network's own rate, as containers need that cut blocks at events
+        or change the rate.
+    */
+    void checkBlocksAtNetworkRate (const PrepareSpecs&) const;
+
     /** What the container was last given to prepare; empty before. */
     const PrepareSpecs& getReceivedSpecs() const noexcept { return receivedSpecs; }
 
@@ -110,6 +115,9 @@ public:
         void process (const ProcessDataDyn&) noexcept;
         void processMonoFrame (std::span<float, 1>) noexcept;
         void processStereoFrame (std::span<float, 2>) noexcept;
+
+        /** A frame of one or two channels to the mono or stereo pass; wider ones pass unchanged. */
+        void processFrame (Frame) noexcept;
         void reset() noexcept;
         void handleVexaEvent (vexa::VexaEvent&) noexcept;
 
@@ -120,6 +128,9 @@ public:
     };
 
     SerialNode (DspNetwork*, juce::ValueTree);
+
+    /** The node's own prepare, then the children's with what getChildBlockSize and getChildSampleRate give. */
+    void prepare (PrepareSpecs) override;
 
     bool forEach (const std::function<bool (WeakPtr)>& f) override { return visitChildren (f); }
     juce::var addConnectionTo (const juce::var& sourceInfo, Parameter* target) override

@@ -9,6 +9,12 @@ SerialNode::SerialNode (DspNetwork* network, juce::ValueTree tree)
     serial.initialise (*this);
 }
 
+void SerialNode::prepare (PrepareSpecs specs)
+{
+    NodeBase::prepare (specs);
+    prepareChildren (specs);
+}
+
 std::span<NodeBase* const> SerialNode::DynamicSerialProcessor::children() const noexcept
 {
     return container != nullptr ? container->getChildren() : std::span<NodeBase* const> {};
@@ -30,6 +36,14 @@ void SerialNode::DynamicSerialProcessor::processStereoFrame (std::span<float, 2>
 {
     for (auto* child : children())
         child->processStereoFrame (frame);
+}
+
+void SerialNode::DynamicSerialProcessor::processFrame (Frame frame) noexcept
+{
+    if (frame.size() == 1)
+        processMonoFrame (frame.first<1>());
+    else if (frame.size() == 2)
+        processStereoFrame (frame.first<2>());
 }
 
 void SerialNode::DynamicSerialProcessor::reset() noexcept
