@@ -4,6 +4,7 @@
 #include "ui/panels/docs/MarkdownPreviewPanel.h"
 #include "ui/panels/info/AboutPagePanel.h"
 #include "ui/panels/info/InfoPanels.h"
+#include "ui/panels/keyboards/MPEPanel.h"
 #include "ui/panels/keyboards/MidiKeyboardPanel.h"
 #include "ui/panels/midi/MidiPanels.h"
 #include "ui/panels/midi/MidiPlayerOverlays.h"
@@ -36,6 +37,6 @@ void registerPanels (MainController& controller)
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
            SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel, MidiLearnPanel,
-           FrontendMacroPanel> (controller.getService<PanelRegistry>());
+           FrontendMacroPanel, MPEPanel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

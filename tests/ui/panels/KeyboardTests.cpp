@@ -3,7 +3,10 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "support/Painting.h"
 #include "ui/panels/PanelRegistration.h"
+#include "modules/modulators/ModulatorModules.h"
+#include "modules/synths/SynthModules.h"
 #include "ui/panels/keyboards/CustomKeyboard.h"
+#include "ui/panels/keyboards/MPEPanel.h"
 #include "ui/panels/keyboards/MPEKeyboard.h"
 #include "ui/panels/keyboards/MidiKeyboardPanel.h"
 #include "ui/tiles/TileFixture.h"
@@ -169,6 +172,31 @@ TEST_F (Keyboards, EachStyleDrawsKeysAndColours)
     EXPECT_GT (countPixels (image, image.getBounds(), juce::Colours::white, 4), 20) << "black keys in the panel's second item colour";
     EXPECT_GT (countPixels (image, image.getBounds(), juce::Colour (0xff90ffb1), 4), 20) << "a pressed key in the third";
     controller.getKeyboardState().allNotesOff (1);
+}
+TEST_F (Keyboards, TheMpePanelSwitchesTheModeAndListsTheModulators)
+{
+    registerSynthModules (controller.getModuleRegistry());
+    registerModulatorModules (controller.getModuleRegistry());
+    auto& synth = addModule<ModulatorSynth> (*controller.getMainSynthChain(), "SineSynth", "Synth");
+    auto& modulator = addModule (synth.getGainChain(), "MPEModulator", "MPEGain");
+
+    root.setContent (json (R"({ "Type": "MPEPanel" })"));
+    auto& panel = dynamic_cast<MPEPanel&> (*root.getCurrentFloatingPanel());
+    showInWindow (root);
+    auto& mpe = controller.getMidiAutomationHandler().getMPEData();
+
+    WindowMouse (panel.getEnableButton()).click (panel.getEnableButton().getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return mpe.isMpeEnabled(); }));
+    EXPECT_TRUE (panel.getEnableButton().getToggleState());
+
+    mpe.addConnection (&modulator);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getList().isVisible() && panel.getRowNames().size() == 1; }));
+    EXPECT_EQ (panel.getRowNames()[0], "Gain");
+    savePicture (paintToImage (panel), "mpe-panel");
+
+    WindowMouse (panel.getEnableButton()).click (panel.getEnableButton().getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return ! mpe.isMpeEnabled(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! panel.getList().isVisible(); }));
 }
 } // namespace
 } // namespace vexa::test

@@ -1,0 +1,178 @@
+#include "ui/panels/keyboards/MPEPanel.h"
+
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/MainController.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+
+namespace vexa
+{
+namespace
+{
+/** A connected modulator's row: its name, and a button that takes it out of MPE. */
+class ModulatorRow final : public juce::Component
+{
+public:
+    explicit ModulatorRow (MidiControllerAutomationHandler::MPEData& mpe) : data (mpe)
+    {
+        removeButton.onClick = [this] {
+            if (auto* modulator = data.getModulator (row))
+                data.removeConnection (modulator);
+        };
+        addAndMakeVisible (removeButton);
+        setInterceptsMouseClicks (false, true);
+    }
+
+    void setRow (int newRow, juce::Colour colour)
+    {
+        row = newRow;
+        textColour = colour;
+        auto* modulator = data.getModulator (row);
+        name = modulator != nullptr ? MidiControllerAutomationHandler::MPEData::getPrettyName (modulator->getId()) : juce::String();
+        repaint();
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (textColour);
+        g.drawText (name, getLocalBounds().reduced (6, 0), juce::Justification::centredLeft, true);
+    }
+
+    void resized() override { removeButton.setBounds (getLocalBounds().removeFromRight (80).reduced (4)); }
+
+private:
+    MidiControllerAutomationHandler::MPEData& data;
+    juce::TextButton removeButton { "Remove" };
+    juce::String name;
+    juce::Colour textColour { juce::Colours::white };
+    int row = -1;
+};
+} // namespace
+
+MPEPanel::MPEPanel (FloatingTile* parent)
+    : FloatingTileContent (parent), data (getMainController()->getMidiAutomationHandler().getMPEData())
+{
+    setDefaultPanelColour (PanelColour::bgColour, juce::Colours::transparentBlack);
+    setDefaultPanelColour (PanelColour::textColour, juce::Colours::white);
+    setDefaultPanelColour (PanelColour::itemColour1, juce::Colour (0x80ffffff));
+    setDefaultPanelColour (PanelColour::itemColour2, juce::Colour (0x1affffff));
+
+    enableButton.setClickingTogglesState (true);
+    enableButton.setLookAndFeel (&lookAndFeel);
+    enableButton.onClick = [this] {
+        auto& controller = *getMainController();
+        const auto shouldEnable = enableButton.getToggleState();
+        controller.getKillStateHandler().deferToThread (
+            controller.getMainSynthChain(),
+            [shouldEnable] (Processor* chain) {
+                chain->getMainController()->getMidiAutomationHandler().getMPEData().setMpeMode (shouldEnable);
+                return SafeFunctionCall::Status::OK;
+            },
+            TargetThread::SampleLoadingThread);
+    };
+
+    list.setModel (this);
+    list.setRowHeight (36);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list.setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (enableButton);
+    addChildComponent (list);
+
+    data.addListener (this);
+    startTimer (50);
+}
+
+MPEPanel::~MPEPanel()
+{
+    data.removeListener (this);
+    enableButton.setLookAndFeel (nullptr);
+}
+
+void MPEPanel::fromDynamicObject (const juce::var& object)
+{
+    FloatingTileContent::fromDynamicObject (object);
+    list.setRowHeight (std::max (1, juce::roundToInt (getFont().getHeight() * 2.2f)));
+    list.updateContent();
+}
+
+void MPEPanel::mpeModeChanged (bool isEnabled)
+{
+    mode = isEnabled;
+    dirty = true;
+}
+
+void MPEPanel::timerCallback()
+{
+    // The notifications say that something changed; the data itself says what, also when one was missed.
+    const auto changed = dirty.exchange (false) || enableButton.getToggleState() != data.isMpeEnabled()
+                         || list.isVisible() != data.isMpeEnabled() || shownRows != data.getNumConnected();
+
+    if (! changed)
+        return;
+
+    shownRows = data.getNumConnected();
+
+    enableButton.setToggleState (data.isMpeEnabled(), juce::dontSendNotification);
+    list.updateContent();
+    resized();
+    repaint();
+}
+
+juce::StringArray MPEPanel::getRowNames() const
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < data.getNumConnected(); ++i)
+        if (auto* modulator = data.getModulator (i))
+            names.add (MidiControllerAutomationHandler::MPEData::getPrettyName (modulator->getId()));
+
+    return names;
+}
+
+int MPEPanel::getNumRows() { return data.getNumConnected(); }
+
+void MPEPanel::paintListBoxItem (int, juce::Graphics& g, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (findPanelColour (PanelColour::itemColour2));
+}
+
+juce::Component* MPEPanel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    if (row >= getNumRows())
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    auto* component = dynamic_cast<ModulatorRow*> (existing);
+
+    if (component == nullptr)
+    {
+        delete existing;
+        component = new ModulatorRow (data);
+    }
+
+    component->setRow (row, findPanelColour (PanelColour::textColour));
+    return component;
+}
+
+void MPEPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (findPanelColour (PanelColour::bgColour));
+
+    if (enableButton.getToggleState() && getNumRows() == 0)
+    {
+        g.setColour (findPanelColour (PanelColour::itemColour1));
+        g.drawText ("No MPE modulators", list.getBounds(), juce::Justification::centred, true);
+    }
+}
+
+void MPEPanel::resized()
+{
+    auto area = getLocalBounds();
+    enableButton.setBounds (area.removeFromTop (std::min (area.getHeight(), 32)).reduced (2));
+    list.setVisible (enableButton.getToggleState());
+    list.setBounds (area.reduced (2));
+}
+} // namespace vexa
