@@ -45,8 +45,9 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
                      { "b.getExisting(\"Nowhere\")", "4" },
                      { "[b.get(4, \"Modulator\"), b.InterfaceTypes.SlotFX, b.ChainIndexes.GlobalMod]", "[undefined, SlotFX, 1]" } });
 
-    auto* built = dynamic_cast<ModulatorSampler*> (ProcessorHelpers::findProcessorWithId (&chain(), "Built"));
-    ASSERT_NE (built, nullptr);
+    // The master chain holds script processors, so a module joins it between the scripting thread's tasks.
+    ModulatorSampler* built = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (built = dynamic_cast<ModulatorSampler*> (ProcessorHelpers::findProcessorWithId (&chain(), "Built"))) != nullptr; }));
     ASSERT_EQ (built->getGainChain().getHandler()->getNumProcessors(), 1);
 
     run ("sampler.setAttribute(sampler.getAttributeIndex(\"OneShot\"), 1); lfo.setAttribute(lfo.getAttributeIndex(\"Frequency\"), 2);");
