@@ -3,6 +3,7 @@
 #include "core/controller/CustomKeyboardState.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/WaitGuard.h"
 
 namespace vexa::test
 {
@@ -73,6 +74,11 @@ TEST_F (EngineDialogs, DecodeAPackedTreeAsXml)
 
     EXPECT_EQ (evaluate ("Engine.decodeBase64ValueTree('plain words')"), "");
     EXPECT_EQ (evaluate ("Engine.decodeBase64ValueTree('')"), "");
+
+    // A count that the text does not hold is not allocated.
+    const auto before = getHeapBytesInUse();
+    EXPECT_EQ (evaluate ("Engine.decodeBase64ValueTree('2000000000.abc')"), "");
+    EXPECT_LT (getHeapBytesInUse() - before, (size_t) 1 << 20);
 }
 
 TEST_F (EngineDialogs, CopyToTheClipboardAndBack)
