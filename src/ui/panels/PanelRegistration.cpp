@@ -13,6 +13,7 @@
 #include "ui/panels/modules/FilterDisplayPanel.h"
 #include "ui/panels/modules/FilterDragOverlay.h"
 #include "ui/panels/modules/PlotterPanel.h"
+#include "ui/panels/modules/WaterfallComponent.h"
 #include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/panels/presets/PresetBrowserPanel.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
@@ -37,6 +38,6 @@ void registerPanels (MainController& controller)
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
            SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel, MidiLearnPanel,
-           FrontendMacroPanel, MPEPanel> (controller.getService<PanelRegistry>());
+           FrontendMacroPanel, MPEPanel, WaterfallComponent::Panel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

@@ -18,7 +18,7 @@ const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowse
 
 /** Still to come. */
 const juce::StringArray notBuiltYet { "ExpansionEditBar", "Waveform",
-                                      "WavetableWaterfall", "GlobalConnector" };
+                                      "GlobalConnector" };
 
 /** What a panel that shows a module is connected to. */
 const std::map<juce::String, juce::String> connections {
