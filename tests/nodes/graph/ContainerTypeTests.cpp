@@ -428,6 +428,35 @@ TEST_F (NetworkFixture, CloneCountBypassesTheRestAndEditsReachEveryClone)
     EXPECT_TRUE (wrong.getError ("bad").contains ("clone root element must be a container")) << wrong.getError ("bad");
 }
 
+TEST_F (NetworkFixture, ClonesAreMadeFromTheFirstWithIdsOfTheirOwnAndRemovedDownToIt)
+{
+    Rig rig (holder, 1);
+    auto* clone = dynamic_cast<CloneNode*> (rig.add (makeNode ("container.clone", "clone", { makeNode ("container.chain", "c", { gainNode ("g", 0.0) }) })));
+    ASSERT_NE (clone, nullptr);
+
+    clone->createClones (4);
+    const auto nodes = clone->getValueTree().getChildWithName ("Nodes");
+    ASSERT_EQ (nodes.getNumChildren(), 4);
+    EXPECT_EQ (clone->getChildren().size(), 4u);
+
+    juce::StringArray gainIds;
+
+    for (const auto& c : nodes)
+        gainIds.addIfNotAlreadyThere (c.getChildWithName ("Nodes").getChild (0)["ID"].toString());
+
+    EXPECT_EQ (gainIds.size(), 4);
+    EXPECT_EQ (clone->findParameterById ("NumClones")->getTreeWithValue()["MaxValue"], juce::var (4));
+
+    clone->getValueTree().setProperty ("DisplayedClones", "2", nullptr);
+    clone->removeAllButFirstClone();
+    EXPECT_EQ (nodes.getNumChildren(), 1);
+    EXPECT_FALSE (clone->getValueTree().hasProperty ("DisplayedClones"));
+    EXPECT_NE (rig.network->getNodeWithId (gainIds[1]), nullptr);
+
+    EXPECT_TRUE (pumpUntil ([&] { return rig.network->getNodeWithId (gainIds[1]) == nullptr; }));
+    EXPECT_NE (rig.network->getNodeWithId ("g"), nullptr);
+}
+
 TEST_F (NetworkFixture, SoftBypassFadesOverItsSmoothingTime)
 {
     Rig rig (holder, 1);

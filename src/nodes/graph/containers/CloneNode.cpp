@@ -234,6 +234,61 @@ void CloneNode::checkStructure (bool wasAdded)
     }
 }
 
+void CloneNode::createClones (int numClones)
+{
+    auto* network = getRootNetwork();
+
+    if (network == nullptr || nodesTree.getNumChildren() == 0)
+        return;
+
+    const vexa::SpinReadWriteLock::ScopedWriteLock guard (network->getNetworkLock());
+
+    for (int i = 1; i < std::clamp (numClones, 1, 128); ++i)
+    {
+        juce::Array<DspNetwork::IdChange> changes;
+        nodesTree.appendChild (network->cloneValueTreeWithNewIds (nodesTree.getChild (0), changes, true), getUndoManager());
+    }
+}
+
+void CloneNode::removeAllButFirstClone()
+{
+    auto* network = getRootNetwork();
+
+    if (network == nullptr)
+        return;
+
+    juce::StringArray removedIds;
+
+    {
+        const vexa::SpinReadWriteLock::ScopedWriteLock guard (network->getNetworkLock());
+        data.removeProperty (PropertyIds::DisplayedClones, getUndoManager());
+
+        while (nodesTree.getNumChildren() > 1)
+        {
+            const auto clone = nodesTree.getChild (1);
+            const std::function<void (const juce::ValueTree&)> collect = [&] (const juce::ValueTree& t)
+            {
+                if (t.hasType (PropertyIds::Node))
+                    removedIds.add (t[PropertyIds::ID].toString());
+
+                for (const auto& child : t)
+                    collect (child);
+            };
+
+            collect (clone);
+            nodesTree.removeChild (1, getUndoManager());
+        }
+    }
+
+    juce::MessageManager::callAsync (
+        [weakNetwork = juce::WeakReference<DspNetwork> (network), removedIds]
+        {
+            if (auto* n = weakNetwork.get())
+                for (const auto& id : removedIds)
+                    n->deleteIfUnused (id);
+        });
+}
+
 void CloneNode::updateDisplayedClones() { displayedClones = parseCloneList (data[PropertyIds::DisplayedClones].toString()); }
 
 bool CloneNode::isShowingClone (int index) const

@@ -49,6 +49,16 @@ public:
     void setNumClones (double) noexcept;
     void setSplitSignal (double) noexcept;
 
+    /** Appends copies of the first clone, with ids of their own, until there are as many more as the count (clamped to
+        1 to 128) minus 1. Through the undo manager; for the thread that edits the network.
+    */
+    void createClones (int numClones);
+
+    /** Leaves only the first clone, and forgets "DisplayedClones". The removed nodes are deleted on a later turn of
+        the message loop, if nothing uses them by then.
+    */
+    void removeAllButFirstClone();
+
     /** "ShowClones", or else the clones that "DisplayedClones" names, 1-based ("1,3-4"); only the first if it names none. */
     bool isShowingClone (int index) const;
 
