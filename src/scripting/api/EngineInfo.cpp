@@ -151,6 +151,30 @@ juce::var getWavetableList (Engine& engine)
     return names;
 }
 
+/** The last block's position, in one object that the engine keeps. */
+juce::var getPlayHead (Engine& engine, juce::var& hostInfo)
+{
+    if (hostInfo.getDynamicObject() == nullptr)
+        hostInfo = new juce::DynamicObject();
+
+    const auto position = engine.controller.getLastPosition();
+    auto& info = *hostInfo.getDynamicObject();
+    info.setProperty ("bpm", position.bpm);
+    info.setProperty ("timeSigNumerator", position.timeSigNumerator);
+    info.setProperty ("timeSigDenominator", position.timeSigDenominator);
+    info.setProperty ("timeInSamples", position.timeInSamples);
+    info.setProperty ("timeInSeconds", position.timeInSeconds);
+    info.setProperty ("editOriginTime", position.editOriginTime);
+    info.setProperty ("ppqPosition", position.ppqPosition);
+    info.setProperty ("ppqPositionOfLastBarStart", position.ppqPositionOfLastBarStart);
+    info.setProperty ("isPlaying", position.isPlaying);
+    info.setProperty ("isRecording", position.isRecording);
+    info.setProperty ("ppqLoopStart", position.ppqLoopStart);
+    info.setProperty ("ppqLoopEnd", position.ppqLoopEnd);
+    info.setProperty ("isLooping", position.isLooping);
+    return hostInfo;
+}
+
 void extendTimeOut (Engine& engine, int milliseconds)
 {
     if (auto* scriptEngine = engine.getScriptHost() != nullptr ? engine.getScriptHost()->getScriptEngine() : nullptr)
@@ -209,5 +233,6 @@ void Engine::addInfoMethods()
     // No script processor of this runtime shows its compile progress, so there is nothing to record it in.
     addMethod ("setCompileProgress", [] (const juce::var&) {});
     addMethod<&extendTimeOut> ("extendTimeOut");
+    addMethod ("getPlayHead", [] (Engine& engine) { return getPlayHead (engine, engine.hostInfo); });
 }
 } // namespace vexa::ScriptingApi

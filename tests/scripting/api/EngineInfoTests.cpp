@@ -50,6 +50,21 @@ TEST_F (EngineInfo, FollowsTheTempoOverride)
     EXPECT_EQ (evaluate ("Engine.getHostBpm()"), "120.0");
 }
 
+TEST_F (EngineInfo, ShowsTheHostsPositionInOneObject)
+{
+    compile ("const first = Engine.getPlayHead();");
+    juce::AudioPlayHead::PositionInfo position;
+    position.setBpm (90.0);
+    position.setIsPlaying (true);
+    position.setPpqPosition (8.0);
+    controller.testHost.position = position;
+    controller.testHost.hasPlayHead = true;
+    controller.render (64);
+
+    expectAfterRunning ({ { "const now = Engine.getPlayHead(); [now == first, now.bpm, now.isPlaying, now.ppqPosition >= 8]",
+                            "[true, 90.0, true, true]" } });
+}
+
 TEST_F (EngineInfo, TellsWhereItRunsAndChangesTheEngineSettings)
 {
     compile ("");
