@@ -89,6 +89,14 @@ void TempoBroadcaster::addTempoListener (TempoListener* listener)
     listener->onTransportChange (position.isPlaying, position.ppqPosition);
 }
 
+void TempoBroadcaster::applyInternalClockChange (int numSamples)
+{
+    currentGrid = clock.processAndCheckGrid (numSamples, clock.createPositionInfo());
+    const auto position = clock.createPositionInfo();
+    sendTransportMessages (position, currentGrid);
+    storePosition (position);
+}
+
 void TempoBroadcaster::sendTransportStateToListeners (bool isPlaying)
 {
     tempoListeners.call ([isPlaying] (TempoListener& listener) { listener.onTransportChange (isPlaying, 0.0); });

@@ -33,6 +33,11 @@ public:
     void addTransportListener (TempoListener* listener) { pulseListeners.add (listener); }
     void removeTransportListener (TempoListener* listener) { pulseListeners.remove (listener); }
 
+    /** Audio thread, inside a block: takes up a start or stop of the internal clock asked for in it, as if the block were
+        rendered now, and tells the listeners.
+    */
+    void applyInternalClockChange (int numSamples);
+
     /** Starts or stops the tempo listeners at position 0, around an offline render. */
     void sendTransportStateToListeners (bool isPlaying);
 

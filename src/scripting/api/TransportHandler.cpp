@@ -141,10 +141,8 @@ TransportHandler::TransportHandler (ScriptHost* owner, MainController* controlle
                    const auto known = juce::isPositiveAndNotGreaterThan (mode, (int) SyncMode::SyncInternal);
                    t.getMainController()->getInternalClock().setSyncMode (known ? (SyncMode) mode : SyncMode::Inactive);
                });
-    addMethod ("startInternalClock",
-               [] (Self& t, int timestamp) { t.getMainController()->getInternalClock().changeState (timestamp, true, true); });
-    addMethod ("stopInternalClock",
-               [] (Self& t, int timestamp) { t.getMainController()->getInternalClock().changeState (timestamp, true, false); });
+    addMethod ("startInternalClock", [] (Self& t, int timestamp) { t.changeClockState (timestamp, true); });
+    addMethod ("stopInternalClock", [] (Self& t, int timestamp) { t.changeClockState (timestamp, false); });
     addMethod<&Self::setEnableGrid> ("setEnableGrid");
     addMethod ("sendGridSyncOnNextCallback", [] (Self& t) { t.getMainController()->getInternalClock().setNextGridIsFirst(); });
     addMethod ("stopInternalClockOnExternalStop",
@@ -214,6 +212,15 @@ void TransportHandler::setOnBypass (const juce::var& function)
                             if (auto* callback = handler.getSlot (Kind::Bypass, Mode::Asynchronous))
                                 callback->call (bypassed ? 1.0 : 0.0, 0.0, 0.0, true);
                         });
+}
+
+void TransportHandler::changeClockState (int timestamp, bool start)
+{
+    auto& controller = *getMainController();
+
+    // Asked for from within a block, by a synchronous function, the change can't wait for the next one.
+    if (controller.getInternalClock().changeState (timestamp, true, start) && controller.isInsideAudioRendering())
+        controller.applyInternalClockChange (controller.getCurrentBufferSize());
 }
 
 void TransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFactor)

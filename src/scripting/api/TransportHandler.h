@@ -53,6 +53,7 @@ private:
     void setCallback (Kind, const juce::var& sync, const juce::var& function);
     void setOnBypass (const juce::var& function);
     void setEnableGrid (bool shouldBeEnabled, int tempoFactor);
+    void changeClockState (int timestamp, bool start);
 
     /** The synchronous slot first, then the asynchronous one. */
     void call (Kind, double a, double b = 0.0, double c = 0.0);

@@ -63,6 +63,19 @@ TEST_F (TransportHandler, StepsTheInternalClockOnItsGrid)
     EXPECT_EQ (controller.getInternalClock().getSyncMode(), InternalClock::SyncMode::Inactive);
 }
 
+TEST_F (TransportHandler, StartsTheClockAtOnceFromWithinABlock)
+{
+    compile ("const t = Engine.createTransportHandler(); var started = [];"
+             "inline function onTempo (bpm) { if (bpm == 100) t.startInternalClock (0); }"
+             "inline function onTransport (playing) { started.push ([playing, Engine.getHostBpm()]); }"
+             "t.setSyncMode (t.InternalOnly); t.setOnTempoChange (true, onTempo); t.setOnTransportChange (true, onTransport);"
+             "Engine.setHostBpm (100);");
+
+    controller.render (64);
+    EXPECT_EQ (evaluate ("started"), "[[false, 120.0], [true, 100.0]]");
+    EXPECT_TRUE (controller.getInternalClock().isPlaying());
+}
+
 TEST_F (TransportHandler, TellsTheBypassStateThroughOneRegistration)
 {
     compile ("const t = Engine.createTransportHandler(); var states = []; var others = [];"
