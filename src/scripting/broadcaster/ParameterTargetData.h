@@ -42,7 +42,7 @@ public:
         const Cable::Ptr cable;
         std::atomic<double> value { 1.0 }, intensity { 1.0 };
         std::atomic<bool> inverted { false };
-        bool isConnecting = false; ///< The cable's value on connection is not taken: a new connection counts as 1.
+        std::atomic<bool> isConnecting { false }; ///< The value on connection is not taken: a new connection counts as 1.
         std::atomic<ValueMode> mode { ValueMode::Default };
 
     private:

@@ -9,6 +9,8 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 
+#include <thread>
+
 namespace vexa::test
 {
 namespace
@@ -419,5 +421,24 @@ TEST_F (ParameterTargets, ACableReferenceTakesTheValuesOfAGlobalModulatorUntilIt
     container->renderBlockWithModulators (silent, none);
     EXPECT_EQ (counter.count.load(), before + 1);
     fromLfo->disconnectTarget (&counter);
+}
+TEST_F (ParameterTargets, ASourceSendsWhileTheScriptConnectsAndDisconnects)
+{
+    compileTarget ("Unipolar");
+    auto lfo = cable ("LFO1");
+    std::atomic<bool> done { false };
+
+    std::thread sender ([&]
+                        {
+                            for (int i = 0; ! done; ++i)
+                                lfo->broadcastValue (nullptr, (i % 100) * 0.01);
+                        });
+
+    for (int i = 0; i < 300; ++i)
+        run ("m.connect('LFO1', 'Level', true); m.updateIntensity('LFO1', 'Level', 0.5); m.connect('LFO1', 'Level', false);");
+
+    done = true;
+    sender.join();
+    EXPECT_EQ (lfo->getNumTargets(), 0);
 }
 } // namespace vexa::test
