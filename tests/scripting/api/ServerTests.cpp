@@ -232,9 +232,18 @@ TEST (ServerOnlineChecks, AskTheProjectsAddressesInTurn)
     auto project = makeTestProject();
     project.onlineCheckAddresses = { gone, web.getBaseText() + "ping" };
     TestController controller (project);
-    ScriptInController script (controller, "const online = Server.isOnline();");
+    ScriptInController script (controller, "const online = Server.isOnline(); var answers = [];");
     EXPECT_EQ (script.evaluate ("online"), "true");
     EXPECT_EQ (web.getRequests(), juce::StringArray ("/docs/ping"));
+
+    // Online, the last call goes out again, to the same function.
+    controller.getService<GlobalServer>().setInitialised();
+    script.evaluate ("Server.setBaseURL('" + web.getBaseText() + "')");
+    script.evaluate ("Server.callWithGET('ping', { n: 1 }, function(s, r) { answers.push(s); })");
+    ASSERT_TRUE (pumpUntil ([&] { return script.evaluate ("answers.length") == "1"; }));
+    EXPECT_EQ (script.evaluate ("Server.resendLastCall()"), "true");
+    ASSERT_TRUE (pumpUntil ([&] { return script.evaluate ("answers.length") == "2"; }));
+    EXPECT_EQ (web.getRequests(), juce::StringArray ({ "/docs/ping", "/docs/ping?n=1", "/docs/ping", "/docs/ping?n=1" }));
 }
 } // namespace vexa::test
 
