@@ -60,7 +60,7 @@ public:
     void setBypassed (bool) override;
     juce::String getNodeDescription() const override { return "Allows soft bypassing without clicks"; }
 
-    int getNumFadeSamples() const noexcept { return bypasser.getNumRampSteps(); }
+    int getNumFadeSamples() noexcept { return bypasser.getNumRampSteps(); }
 
 private:
     bypass::smoothed<-1, DynamicSerialProcessor> bypasser;

@@ -31,19 +31,24 @@ public:
         ramp.jumpTo (rampIsBypassed ? 0.0f : 1.0f);
     }
 
-    /** Clamped to 0 to 1000 ms; it counts once a sample rate is known. */
-    void setSmoothingTime (int milliseconds)
+    /** Clamped to 0 to 1000 ms; it counts once a sample rate is known. Any thread: the audio thread takes it at its
+        next block or frame.
+    */
+    void setSmoothingTime (int milliseconds) noexcept
     {
         smoothingTime = std::clamp (milliseconds, 0, 1000);
-
-        if (sampleRate > 0.0)
-            applyTime();
+        timeChanged = true;
     }
 
     void setBypassed (bool shouldBeBypassed) noexcept { requestedBypass = shouldBeBypassed; }
     bool isBypassed() const noexcept { return requestedBypass.load(); }
 
-    int getNumRampSteps() const noexcept { return ramp.getRampLength(); }
+    /** For the thread that prepares, or the audio thread. */
+    int getNumRampSteps() noexcept
+    {
+        takeTimeChange();
+        return ramp.getRampLength();
+    }
 
     /** The ramp ends at once; the wrapped object is reset. */
     void reset() noexcept
@@ -134,11 +139,22 @@ private:
             obj.processStereoFrame (frame);
     }
 
-    void applyTime() noexcept { ramp.prepare (sampleRate, (double) smoothingTime); }
+    void applyTime() noexcept
+    {
+        timeChanged = false;
+        ramp.prepare (sampleRate, (double) smoothingTime.load());
+    }
+
+    void takeTimeChange() noexcept
+    {
+        if (sampleRate > 0.0 && timeChanged.load())
+            applyTime();
+    }
 
     /** Starts the fade towards a new state; leaving the bypass resets what it wraps first. */
     void takeBypassChange() noexcept
     {
+        takeTimeChange();
         const bool wanted = requestedBypass.load();
 
         if (wanted == rampIsBypassed)
@@ -156,7 +172,8 @@ private:
     std::atomic<bool> requestedBypass { false };
     bool rampIsBypassed = false;
     double sampleRate = 0.0;
-    int smoothingTime = SmoothingTime < 0 ? 20 : SmoothingTime;
+    std::atomic<int> smoothingTime { SmoothingTime < 0 ? 20 : SmoothingTime };
+    std::atomic<bool> timeChanged { false };
     std::vector<float> scratch;
 };
 } // namespace nodalis::bypass
