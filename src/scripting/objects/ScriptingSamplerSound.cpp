@@ -5,6 +5,7 @@
 #include "core/controller/MainController.h"
 #include "data/VariantBuffer.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "scripting/api/Sampler.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/language/debug/DebugEntries.h"
 
@@ -12,20 +13,10 @@ namespace vexa::ScriptingObjects
 {
 namespace
 {
-const std::array<juce::Identifier, ScriptingSamplerSound::numProperties>& getProperties()
-{
-    using namespace SampleIds;
-    static const std::array<juce::Identifier, ScriptingSamplerSound::numProperties> ids {
-        ID,        FileName,    Root,        HiKey,   LoKey,     LoVel,          HiVel,     RRGroup,
-        Volume,    Pan,         Normalized,  Pitch,   SampleStart, SampleEnd,    SampleStartMod, LoopStart,
-        LoopEnd,   LoopXFade,   LoopEnabled, LowerVelocityXFade, UpperVelocityXFade, SampleState, Reversed
-    };
-    return ids;
-}
-
+/** The sampler's list of sample properties without its last, "NumQuarters". */
 juce::Identifier getProperty (int index)
 {
-    return juce::isPositiveAndBelow (index, ScriptingSamplerSound::numProperties) ? getProperties()[(size_t) index] : juce::Identifier();
+    return juce::isPositiveAndBelow (index, ScriptingSamplerSound::numProperties) ? ScriptingApi::Sampler::getSampleProperty (index) : juce::Identifier();
 }
 
 /** How long a duplicate waits for the audio to stop, in milliseconds. */
@@ -50,7 +41,7 @@ ScriptingSamplerSound::ScriptingSamplerSound (ScriptHost* host, ModulatorSampler
     addMethod<&Self::getCustomProperties> ("getCustomProperties");
 
     for (int index = 1; index < numProperties; ++index)
-        addConstant (getProperties()[(size_t) index], index);
+        addConstant (getProperty (index), index);
 }
 
 ScriptingSamplerSound::~ScriptingSamplerSound() = default;
@@ -69,7 +60,7 @@ juce::ReferenceCountedObjectPtr<DebugInformationBase> ScriptingSamplerSound::get
     if (! juce::isPositiveAndBelow (index, numProperties))
         return nullptr;
 
-    const auto id = getProperties()[(size_t) index];
+    const auto id = getProperty (index);
     return new LambdaValueInformation ([held = sound, id] { return held != nullptr ? held->getSampleProperty (id) : juce::var(); },
                                        "%PARENT%." + id.toString(), {}, DebugInformation::Constant);
 }
@@ -82,7 +73,7 @@ int ScriptingSamplerSound::toIndex (const juce::var& subscript) const
     const juce::Identifier name (subscript.toString());
 
     for (int index = 0; index < numProperties; ++index)
-        if (getProperties()[(size_t) index] == name)
+        if (getProperty (index) == name)
             return index;
 
     reportSoftError ([&name] { return "Can't find property " + name.toString(); });

@@ -290,3 +290,37 @@ TEST_F (SamplerApi, ASampleShowsItsPropertiesAndCustomPropertiesToTheDebugger)
     EXPECT_EQ (sample->getChildElement (23)->getNameText(), "%PARENT%.CustomProperties");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerApi, ASingleMicrophoneIsNamedAndPurgedOnlyWithAStaticMatrix)
+{
+    compile ("var unused;");
+
+    expectAfterRunning ({ { "[Sampler.getNumMicPositions(), Sampler.getMicPositionName(0), Sampler.isMicPositionPurged(1)]", "[1, , false]" },
+                          { "Sampler.purgeMicPosition(\"close\", true)", "undefined" },
+                          { "Sampler.setUseStaticMatrix(true); Sampler.purgeMicPosition(\"close\", true)", "undefined" },
+                          { "[Sampler.getMicPositionName(-1), Sampler.isMicPositionPurged(0)]", "[, false]" } });
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "getMicPositionName() only works with multi mic Samplers.",
+                                                      "purgeMicPosition() only works with multi mic Samplers.",
+                                                      "Channel not found. Use getMicPositionName()" }));
+}
+
+TEST_F (SamplerApi, APurgedSelectionRestoresEveryOtherSound)
+{
+    compile ("const var all = Sampler.createSelectionFromIndexes(-1);");
+
+    run ("Sampler.purgeSampleSelection([all[0], \"x\", all[0]]);");
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getSoundAt (0)->isPurged(); }));
+    EXPECT_FALSE (sampler->getSoundAt (1)->isPurged());
+    const auto reports = takeSoftErrors();
+    ASSERT_EQ (reports.size(), 2);
+    EXPECT_EQ (reports[0], "the array must contain only Sound objects");
+    EXPECT_TRUE (reports[1].startsWith ("the sound ") && reports[1].endsWith ("kick_x.wav exists more than once in the selection")) << reports[1];
+
+    run ("Sampler.purgeSampleSelection(5);");
+    ASSERT_TRUE (pumpUntil ([&] { return ! sampler->getSoundAt (0)->isPurged(); }));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+} // namespace vexa::test
