@@ -12,8 +12,10 @@
 #include "ui/panels/modules/ComplexDataEditorPanel.h"
 #include "ui/panels/modules/FilterDisplayPanel.h"
 #include "ui/panels/modules/FilterDragOverlay.h"
+#include "ui/panels/modules/GlobalConnectorPanel.h"
 #include "ui/panels/modules/PlotterPanel.h"
 #include "ui/panels/modules/WaterfallComponent.h"
+#include "ui/panels/modules/WaveformComponentPanel.h"
 #include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/panels/presets/PresetBrowserPanel.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
@@ -38,6 +40,7 @@ void registerPanels (MainController& controller)
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
            SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel, MidiLearnPanel,
-           FrontendMacroPanel, MPEPanel, WaterfallComponent::Panel> (controller.getService<PanelRegistry>());
+           FrontendMacroPanel, MPEPanel, WaterfallComponent::Panel, WaveformComponentPanel,
+           GlobalConnectorPanel> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

@@ -17,15 +17,14 @@ namespace
 const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowser" };
 
 /** Still to come. */
-const juce::StringArray notBuiltYet { "ExpansionEditBar", "Waveform",
-                                      "GlobalConnector" };
+const juce::StringArray notBuiltYet { "ExpansionEditBar" };
 
 /** What a panel that shows a module is connected to. */
 const std::map<juce::String, juce::String> connections {
     { "Plotter", "LFO" },          { "AudioAnalyser", "Analyser" },     { "FilterDisplay", "Filter" },
     { "AHDSRGraph", "Envelope" },  { "TableEditor", "Shaper" },         { "SliderPackEditor", "LFO" },
     { "DraggableFilterPanel", "Eq" }, { "WavetableWaterfall", "Wavetable" }, { "MidiOverlayPanel", "Player" },
-    { "Waveform", "LFO" },         { "MatrixPeakMeter", "Synth" },
+    { "Waveform", "Wavetable" },         { "MatrixPeakMeter", "Synth" },
 };
 
 struct EveryPanel : TileFixture

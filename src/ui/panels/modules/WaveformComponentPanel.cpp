@@ -1,0 +1,35 @@
+#include "ui/panels/modules/WaveformComponentPanel.h"
+
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/synths/WavetableSynth.h"
+#include "ui/widgets/displays/WaveformComponent.h"
+
+namespace vexa
+{
+WaveformComponentPanel::WaveformComponentPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    setDefaultPanelColour (PanelColour::bgColour, juce::Colours::transparentBlack);
+    setDefaultPanelColour (PanelColour::itemColour1, juce::Colours::white);
+    setDefaultPanelColour (PanelColour::itemColour2, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+}
+
+void WaveformComponentPanel::fillModuleList (juce::StringArray& ids)
+{
+    if (auto* controller = getMainController())
+        ids.addArray (ProcessorHelpers::getIdsOfType<WavetableSynth> (controller->getMainSynthChain()));
+}
+
+std::unique_ptr<juce::Component> WaveformComponentPanel::createContentComponent (int)
+{
+    auto* broadcaster = dynamic_cast<WaveformBroadcaster*> (getCurrentProcessor());
+
+    if (broadcaster == nullptr)
+        return nullptr;
+
+    auto waveform = std::make_unique<WaveformComponent> (broadcaster, 0);
+    waveform->setColour (RingBufferComponentBase::backgroundColour, findPanelColour (PanelColour::bgColour));
+    waveform->setColour (RingBufferComponentBase::fillColour, findPanelColour (PanelColour::itemColour2));
+    waveform->setColour (RingBufferComponentBase::lineColour, findPanelColour (PanelColour::itemColour1));
+    return waveform;
+}
+} // namespace vexa
