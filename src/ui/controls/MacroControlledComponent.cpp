@@ -23,23 +23,31 @@ void MacroControlledComponent::setup (Processor* processor, int parameterIndex, 
         addToProcessor (*processor, std::array { parameterIndex }, dispatch::DispatchType::async);
 
     updateValue (juce::sendNotificationSync);
-    updateTagLookAndFeel();
+    takeLooksFromController();
 }
 
-void MacroControlledComponent::updateTagLookAndFeel()
+void MacroControlledComponent::takeLooksFromController()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
         juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (&component), this]
                                          {
                                              if (self != nullptr)
-                                                 updateTagLookAndFeel();
+                                                 takeLooksFromController();
                                          });
         return;
     }
 
-    // The tag keeps its own look unless the controller holds a script look-and-feel object.
     auto* controller = findController();
+
+    // A control made before it knew its controller takes the global look once it is bound.
+    if (wantsGlobalLookAndFeel && ! followsGlobalLookAndFeel && controller != nullptr)
+    {
+        controller->getService<GlobalLookAndFeel>().attach (component);
+        followsGlobalLookAndFeel = true;
+    }
+
+    // The tag keeps its own look unless the controller holds a script look-and-feel object.
     auto next = controller != nullptr ? createScriptLookAndFeel (*controller) : nullptr;
     numberTag.useLookAndFeel (next.get());
     tagLookAndFeel = std::move (next);
@@ -178,8 +186,13 @@ void MacroControlledComponent::applyControlDefaults()
 
 void MacroControlledComponent::useGlobalLookAndFeel()
 {
+    wantsGlobalLookAndFeel = true;
+
     if (auto* controller = findController())
+    {
         controller->getService<GlobalLookAndFeel>().attach (component);
+        followsGlobalLookAndFeel = true;
+    }
 
     GlobalVexaLookAndFeel::setDefaultColours (component);
 }

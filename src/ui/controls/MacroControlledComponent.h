@@ -82,13 +82,14 @@ protected:
 private:
     void onAttributeUpdate (Processor*, std::uint16_t attributeIndex) override;
     void showMacroConnection();
-    void updateTagLookAndFeel();
+    void takeLooksFromController();
 
     juce::Component& component;
     std::unique_ptr<juce::LookAndFeel> tagLookAndFeel;
     NumberTag numberTag;
     ModulationPopupData::Ptr modulationData;
     bool midiLearnEnabled = true, useUndoManager = true, controlEnabled = true;
+    bool wantsGlobalLookAndFeel = false, followsGlobalLookAndFeel = false;
     MessageThreadCall macroChange { [this] { showMacroConnection(); } };
 };
 } // namespace vexa

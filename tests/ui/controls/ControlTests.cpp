@@ -1,6 +1,7 @@
 #include "core/controller/automation/MacroManager.h"
 #include "core/processors/AttributeModulationSource.h"
 #include "support/Painting.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/controls/VxComboBox.h"
 #include "ui/controls/VxSlider.h"
 #include "ui/controls/VxToggleButton.h"
@@ -67,6 +68,37 @@ struct Controls : TileFixture
     VxComboBox box { {} };
     VxToggleButton button { {} };
 };
+
+TEST_F (Controls, BoundControlsFollowTheGlobalLookAndTheirTagsTakeAScriptedOne)
+{
+    struct Marked final : juce::LookAndFeel_V4
+    {
+    };
+
+    struct Held final : juce::ReferenceCountedObject
+    {
+    };
+
+    controller.getService<ScriptLookAndFeelMaker>().create = [] (MainController&) { return std::make_unique<Marked>(); };
+    auto& global = controller.getService<GlobalLookAndFeel>();
+
+    for (auto* control : std::initializer_list<juce::Component*> { &slider, &box, &button })
+        EXPECT_EQ (&control->getLookAndFeel(), &global.get());
+
+    controller.setCurrentScriptLookAndFeel (new Held());
+
+    for (auto* control : std::initializer_list<juce::Component*> { &slider, &box, &button })
+        EXPECT_NE (dynamic_cast<Marked*> (&control->getLookAndFeel()), nullptr);
+
+    // A control bound while the object is held gives its number tag a scripted look of its own.
+    VxSlider late ({});
+    late.setup (&module, 3, "Late");
+    EXPECT_NE (dynamic_cast<Marked*> (&late.getNumberTag().getLookAndFeel()), nullptr);
+    EXPECT_NE (&late.getNumberTag().getLookAndFeel(), &late.getLookAndFeel());
+
+    controller.setCurrentScriptLookAndFeel (nullptr);
+    EXPECT_EQ (&slider.getLookAndFeel(), &global.get());
+}
 
 TEST_F (Controls, EachDragIsOneUndoStep)
 {
