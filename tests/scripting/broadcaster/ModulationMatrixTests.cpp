@@ -5,6 +5,7 @@
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
+#include "nodes/graph/routing/TestCableTargets.h"
 #include "scripting/broadcaster/ScriptModulationMatrix.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
@@ -276,17 +277,6 @@ TEST_F (ModulationMatrix, WithoutItsContainerOrATargetItIsInert)
 //==============================================================================
 namespace
 {
-/** Counts the values that a cable sends it. */
-struct RecordingCounter final : nodalis::routing::GlobalRoutingManager::CableTargetBase
-{
-    void selectCallback (juce::Component*) override {}
-    juce::String getTargetId() const override { return "counter"; }
-    void sendValue (double) override { ++count; }
-    juce::Path getTargetIcon() const override { return {}; }
-
-    std::atomic<int> count { 0 };
-};
-
 /** A parameter target on the generator's gain, and the cables of the sources. */
 class ParameterTargets : public ModulationMatrix
 {
@@ -367,7 +357,7 @@ TEST_F (ParameterTargets, ScalesInvertsAndAppliesConnectionsInOrder)
 
 TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
 {
-    RecordingCounter counter;
+    CountingTarget counter;
 
     compileTarget ("Unipolar");
     setBase (0.0);
@@ -405,7 +395,7 @@ TEST_F (ParameterTargets, ACableReferenceTakesTheValuesOfAGlobalModulatorUntilIt
 {
     compile ("const g = Engine.getGlobalRoutingManager().getCable ('fromLfo'); g.connectToGlobalModulator ('LFO2', true);");
 
-    RecordingCounter counter;
+    CountingTarget counter;
     auto fromLfo = cable ("fromLfo");
     fromLfo->connectTarget (&counter);
 

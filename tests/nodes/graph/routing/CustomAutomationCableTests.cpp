@@ -2,6 +2,7 @@
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/graph/routing/CustomAutomationCableConnection.h"
 #include "nodes/graph/routing/GlobalRoutingNodes.h"
+#include "nodes/graph/routing/TestCableTargets.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
 namespace vexa::test
@@ -12,16 +13,6 @@ using SlotType = Manager::SlotBase::SlotType;
 
 namespace
 {
-struct RecordingTarget final : Manager::CableTargetBase
-{
-    void selectCallback (juce::Component*) override {}
-    juce::String getTargetId() const override { return "recorder"; }
-    void sendValue (double value) override { values.push_back (value); }
-    juce::Path getTargetIcon() const override { return {}; }
-
-    std::vector<double> values;
-};
-
 CustomAutomationData::Ptr makeSlot (MainController& controller, const juce::String& json)
 {
     return new CustomAutomationData ({}, controller, 0, juce::JSON::parse (json));

@@ -1,6 +1,7 @@
 #include "core/support/TestController.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "nodes/graph/routing/OSCConnectionData.h"
+#include "nodes/graph/routing/TestCableTargets.h"
 #include "support/MessageLoop.h"
 #include "support/Threads.h"
 
@@ -14,16 +15,6 @@ using SlotType = Manager::SlotBase::SlotType;
 
 namespace
 {
-struct RecordingTarget final : Manager::CableTargetBase
-{
-    void selectCallback (juce::Component*) override {}
-    juce::String getTargetId() const override { return "recorder"; }
-    void sendValue (double value) override { values.push_back (value); }
-    juce::Path getTargetIcon() const override { return {}; }
-
-    std::vector<double> values;
-};
-
 Manager::Cable::Ptr cableOf (Manager& manager, const juce::String& id)
 {
     return dynamic_cast<Manager::Cable*> (manager.findOrAddSlot (id, SlotType::Cable).get());
@@ -33,16 +24,6 @@ Manager::Signal::Ptr signalOf (Manager& manager, const juce::String& id)
 {
     return dynamic_cast<Manager::Signal*> (manager.findOrAddSlot (id, SlotType::Signal).get());
 }
-
-struct CountingTarget final : Manager::CableTargetBase
-{
-    void selectCallback (juce::Component*) override {}
-    juce::String getTargetId() const override { return "counter"; }
-    void sendValue (double) override { ++count; }
-    juce::Path getTargetIcon() const override { return {}; }
-
-    std::atomic<int> count { 0 };
-};
 
 struct Sender final : Manager::SelectableTargetBase
 {
