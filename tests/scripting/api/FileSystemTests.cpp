@@ -81,7 +81,9 @@ TEST_F (FileSystemApi, ReportsALocationTypeThatNamesNoFolderKind)
     EXPECT_EQ (takeSoftErrors(),
                juce::StringArray ("You need to pass in a constant from FileSystem (eg. FileSystem.AudioFiles) as locationType)"));
 
-    expectAfterRunning ({ { "FileSystem.fromReferenceString('{AUDIO_FILES}a.wav', FileSystem.AudioFiles).isSameFileAs("
+    // The plug-in's own audio files are embedded, and have no file.
+    expectAfterRunning ({ { "FileSystem.fromReferenceString('{PROJECT_FOLDER}a.wav', FileSystem.AudioFiles)", "null" },
+                          { "FileSystem.fromReferenceString('{AUDIO_FILES}a.wav', FileSystem.AudioFiles).isSameFileAs("
                             "FileSystem.getFolder(FileSystem.AppData).getChildFile('AudioFiles/a.wav'))",
                             "true" } });
     EXPECT_TRUE (takeSoftErrors().isEmpty());
