@@ -94,7 +94,7 @@ GlobalRoutingManagerReference::~GlobalRoutingManagerReference()
 {
     // The receiver that this listens to may have been replaced meanwhile, and gone with its listeners.
     if (manager != nullptr && receiver != nullptr && manager->getOSCReceiver() == receiver)
-        receiver->removeListener (this);
+        receiver->removeMessageListener (this);
 }
 
 juce::var GlobalRoutingManagerReference::getCable (const juce::String& cableId)
@@ -140,7 +140,7 @@ void GlobalRoutingManagerReference::listenToReceiver()
     if (auto* current = manager->getOSCReceiver(); current != nullptr && current != receiver)
     {
         receiver = current;
-        receiver->addListener (this);
+        receiver->addMessageListener (this);
     }
 }
 

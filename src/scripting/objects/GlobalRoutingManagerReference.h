@@ -7,6 +7,11 @@
 
 #include <juce_osc/juce_osc.h>
 
+namespace nodalis::routing
+{
+class VexaOSCReceiver;
+}
+
 namespace vexa::ScriptingObjects
 {
 /** A script's handle on its controller's routing manager: cables by id, the OSC connection, and script functions for
@@ -51,6 +56,6 @@ private:
 
     mutable std::mutex callbackLock; // the list is replaced, so that the receiver's thread walks one that stays as it is
     std::shared_ptr<const CallbackList> oscCallbacks = std::make_shared<CallbackList>();
-    juce::OSCReceiver* receiver = nullptr;
+    nodalis::routing::VexaOSCReceiver* receiver = nullptr;
 };
 } // namespace vexa::ScriptingObjects

@@ -9,8 +9,25 @@ class VexaOSCReceiver::InternalListener final : public juce::OSCReceiver::Listen
 public:
     explicit InternalListener (VexaOSCReceiver& r) : receiver (r) {}
 
-    void oscMessageReceived (const juce::OSCMessage& message) override { receiver.handleMessage (message); }
-    void oscBundleReceived (const juce::OSCBundle& bundle) override { receiver.handleBundle (bundle); }
+    void oscMessageReceived (const juce::OSCMessage& message) override
+    {
+        receiver.handleMessage (message);
+
+        const std::scoped_lock guard (receiver.messageListenerLock);
+
+        for (auto* other : receiver.messageListeners)
+            other->oscMessageReceived (message);
+    }
+
+    void oscBundleReceived (const juce::OSCBundle& bundle) override
+    {
+        receiver.handleBundle (bundle);
+
+        const std::scoped_lock guard (receiver.messageListenerLock);
+
+        for (auto* other : receiver.messageListeners)
+            other->oscBundleReceived (bundle);
+    }
 
 private:
     VexaOSCReceiver& receiver;
@@ -39,6 +56,20 @@ VexaOSCReceiver::~VexaOSCReceiver()
 
     if (listener != nullptr)
         removeListener (listener.get());
+}
+
+void VexaOSCReceiver::addMessageListener (MessageListener* newListener)
+{
+    const std::scoped_lock guard (messageListenerLock);
+
+    if (std::find (messageListeners.begin(), messageListeners.end(), newListener) == messageListeners.end())
+        messageListeners.push_back (newListener);
+}
+
+void VexaOSCReceiver::removeMessageListener (MessageListener* oldListener)
+{
+    const std::scoped_lock guard (messageListenerLock);
+    std::erase (messageListeners, oldListener);
 }
 
 juce::StringArray VexaOSCReceiver::getCableIds (const juce::OSCMessage& message, const juce::String& rootAddress)

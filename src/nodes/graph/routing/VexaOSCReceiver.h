@@ -4,6 +4,8 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <mutex>
+
 namespace nodalis::routing
 {
 /** Turns the OSC messages that arrive at one address and port into cable values: a message to the domain followed by
@@ -28,6 +30,14 @@ public:
 
     const juce::DatagramSocket& getSocket() const noexcept { return socket; }
 
+    using MessageListener = juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>;
+
+    /** Also told of each message and bundle, on the receiver's thread. Unlike JUCE's own list this one may change while
+        messages arrive: once removeMessageListener() returns, the listener is not called any more.
+    */
+    void addMessageListener (MessageListener*);
+    void removeMessageListener (MessageListener*);
+
     /** Receiver thread. */
     void handleMessage (const juce::OSCMessage&);
     void handleBundle (const juce::OSCBundle&);
@@ -41,5 +51,8 @@ private:
     const int sourcePort;
     juce::DatagramSocket socket;
     std::unique_ptr<InternalListener> listener;
+
+    std::mutex messageListenerLock;
+    std::vector<MessageListener*> messageListeners;
 };
 } // namespace nodalis::routing
