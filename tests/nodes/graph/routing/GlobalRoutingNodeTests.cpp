@@ -16,7 +16,7 @@ struct GlobalNodes : NetworkFixture
 {
     DspNetwork::Ptr makeNetworkWith (NetworkHolderEffect& owner, std::initializer_list<juce::ValueTree> nodes, int numChannels = 2)
     {
-        DspNetwork::Ptr network (new DspNetwork (owner, makeNetwork ("net", makeNode ("container.chain", "root", nodes)), false));
+        DspNetwork::Ptr network (new DspNetwork (owner, makeNetwork ("net", makeNode ("container.chain", "root", nodes)), owner.isPolyphonic()));
         network->setNumChannels (numChannels);
         return network;
     }
@@ -141,6 +141,43 @@ TEST_F (GlobalNodes, FramesAreRefused)
         network->getNodeWithId (id)->prepare ({ 44100.0, 1, 2 });
         EXPECT_TRUE (network->getErrorList().getErrorMessage (network->getNodeWithId (id)).contains ("frame processing")) << id;
     }
+}
+
+TEST_F (GlobalNodes, EachVoiceOfAPolyphonicReceiverStartsReadingAtItsNoteOn)
+{
+    NetworkHolderEffect poly { &controller, true };
+    auto sending = makeNetworkWith (holder, { withConnection (makeNode ("routing.global_send", "tx"), "bus") });
+    auto receiving = makeNetworkWith (poly, { withConnection (makeNode ("routing.global_receive", "rx"), "bus") });
+    sending->prepareToPlay (44100.0, 512.0);
+    receiving->prepareToPlay (44100.0, 256.0);
+
+    auto* rx = receiving->getNodeWithId ("rx");
+    ASSERT_TRUE (rx->isPolyphonic());
+
+    auto sent = ramp (2, 512);
+    sending->process (sent);
+
+    const auto readVoice = [&] (int voice, int noteTime)
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (*receiving->getRootPolyHandler(), voice);
+
+        if (noteTime >= 0)
+        {
+            vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 60, 100);
+            note.setTimeStamp (noteTime);
+            rx->handleVexaEvent (note);
+        }
+
+        juce::AudioBuffer<float> block (2, 128);
+        block.clear();
+        std::array<float*, 2> channels { block.getWritePointer (0), block.getWritePointer (1) };
+        rx->process ({ channels, 128 });
+        return block.getSample (0, 0);
+    };
+
+    EXPECT_EQ (readVoice (3, 100), 100.0f);
+    EXPECT_EQ (readVoice (3, -1), 228.0f) << "and goes on from there";
+    EXPECT_EQ (readVoice (0, -1), 0.0f) << "another voice has its own place";
 }
 
 //==============================================================================
