@@ -59,7 +59,6 @@ public:
 
     juce::Result saveInfoFile() const;
 
-protected:
     /** Fails for a tree that is no description of an expansion. */
     juce::Result setData (const juce::ValueTree&);
 

@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "ui/panels/docs/MarkdownPreviewPanel.h"
+#include "ui/panels/expansions/ExpansionPanels.h"
 #include "ui/panels/info/AboutPagePanel.h"
 #include "ui/panels/info/InfoPanels.h"
 #include "ui/panels/keyboards/MPEPanel.h"
@@ -41,6 +42,6 @@ void registerPanels (MainController& controller)
            RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
            SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel, MidiLearnPanel,
            FrontendMacroPanel, MPEPanel, WaterfallComponent::Panel, WaveformComponentPanel,
-           GlobalConnectorPanel> (controller.getService<PanelRegistry>());
+           GlobalConnectorPanel, ExpansionEditBar> (controller.getService<PanelRegistry>());
 }
 } // namespace vexa

@@ -51,6 +51,7 @@ constexpr IconDrawing drawings[] = {
     { "error", VEXA_RING "M8.5 8.5l7 7M15.5 8.5l-7 7" },
     { "search", "M3 10A7 7 0 1 1 17 10A7 7 0 1 1 3 10ZM15 15l6 6" },
     { "cross", "M6 6l12 12M18 6L6 18" },
+    { "add", "M12 4v16M4 12h16" },
     { "tick", "M5 13l5 5l9-12" },
     { "loop", "M11 16H6A4 4 0 0 1 6 8h6M13 8h5A4 4 0 0 1 18 16h-2M10 5l3 3l-3 3" },
     { "star", "",

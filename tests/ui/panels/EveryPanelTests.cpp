@@ -16,9 +16,6 @@ namespace
 /** The rooms above register these two. */
 const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowser" };
 
-/** Still to come. */
-const juce::StringArray notBuiltYet { "ExpansionEditBar" };
-
 /** What a panel that shows a module is connected to. */
 const std::map<juce::String, juce::String> connections {
     { "Plotter", "LFO" },          { "AudioAnalyser", "Analyser" },     { "FilterDisplay", "Filter" },
@@ -72,7 +69,7 @@ TEST_F (EveryPanel, EachTypePaintsAndWritesWhatItReads)
 
     for (const auto& id : PanelRegistry::getTypeIds())
     {
-        if (registeredElsewhere.contains (id) || notBuiltYet.contains (id))
+        if (registeredElsewhere.contains (id))
             continue;
 
         SCOPED_TRACE (id);
