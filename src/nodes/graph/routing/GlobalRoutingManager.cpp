@@ -18,14 +18,20 @@ using SlotType = GlobalRoutingManager::SlotBase::SlotType;
 
 namespace
 {
-/** The controller's hold on its manager. It lets the manager go with the controller's services; other holders may keep
-    it a little longer.
-*/
-struct SharedManager
-{
-    GlobalRoutingManager::Ptr manager { new GlobalRoutingManager() };
-};
 } // namespace
+
+/** The controller's hold on its manager. It lets the manager go with the controller's services; other holders may keep
+    it a little longer, without the controller.
+*/
+struct SharedManagerAccess
+{
+    explicit SharedManagerAccess (vexa::MainController* owner) { manager->controller = owner; }
+    ~SharedManagerAccess() { manager->controller = nullptr; }
+
+    const GlobalRoutingManager::Ptr manager { new GlobalRoutingManager() };
+};
+
+using SharedManager = SharedManagerAccess;
 
 //==============================================================================
 GlobalRoutingManager::Cable::Cable (const juce::String& cableId) : SlotBase (cableId, SlotType::Cable) {}

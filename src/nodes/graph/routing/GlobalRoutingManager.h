@@ -274,6 +274,9 @@ public:
     */
     VexaOSCReceiver* getOSCReceiver() const;
 
+    /** The controller whose manager this is, while it exists; null for a manager of no controller. */
+    vexa::MainController* getController() const noexcept { return controller.load(); }
+
     /** The cables whose id is this one, for the receiver. */
     juce::ReferenceCountedArray<Cable> findCables (const juce::String& id) const;
 
@@ -285,7 +288,11 @@ public:
     vexa::LambdaBroadcaster<juce::ReferenceCountedObjectPtr<OSCConnectionData>> connectionBroadcaster;
 
 private:
+    friend struct SharedManagerAccess;
+
     void sendSlotList (SlotBase::SlotType);
+
+    std::atomic<vexa::MainController*> controller { nullptr };
 
     mutable std::recursive_mutex slotLock;
     juce::ReferenceCountedArray<SlotBase> signalSlots, cableSlots;

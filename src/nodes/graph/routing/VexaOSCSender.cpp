@@ -1,5 +1,7 @@
 #include "nodes/graph/routing/VexaOSCSender.h"
 
+#include "core/controller/KillStateHandler.h"
+#include "core/controller/LockFreeDispatcher.h"
 #include "nodes/graph/routing/OSCConnectionData.h"
 
 namespace nodalis::routing
@@ -17,6 +19,29 @@ VexaOSCSender::OSCCableTarget::OSCCableTarget (VexaOSCSender& owner, GlobalRouti
 VexaOSCSender::OSCCableTarget::~OSCCableTarget() { cable->disconnectTarget (this); }
 
 void VexaOSCSender::OSCCableTarget::sendValue (double value)
+{
+    auto* s = sender.get();
+    auto* m = s != nullptr ? s->getManager() : nullptr;
+    auto* controller = m != nullptr ? m->getController() : nullptr;
+
+    // A socket is no business of the audio thread.
+    if (controller == nullptr || controller->getKillStateHandler().getCurrentThread() != vexa::TargetThread::AudioThread)
+        return send (value);
+
+    pendingValue = value;
+
+    if (! sendPending.exchange (true))
+        controller->getLockFreeDispatcher().postToMessageThread (this,
+                                                                 [] (vexa::Dispatchable* object)
+                                                                 {
+                                                                     auto& target = *static_cast<OSCCableTarget*> (object);
+                                                                     target.sendPending = false;
+                                                                     target.send (target.pendingValue.load());
+                                                                     return vexa::Dispatchable::Status::OK;
+                                                                 });
+}
+
+void VexaOSCSender::OSCCableTarget::send (double value)
 {
     // A failed send is dropped: the next value tries again.
     if (auto* s = sender.get())

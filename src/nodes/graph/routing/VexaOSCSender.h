@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/values/ParameterRange.h"
+#include "core/controller/Dispatchable.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 
 #include <juce_osc/juce_osc.h>
@@ -14,7 +15,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<VexaOSCSender>;
 
     /** Hangs on one cable and sends each of its values, mapped by the connection's range for that cable, as one float. */
-    class OSCCableTarget final : public GlobalRoutingManager::CableTargetBase
+    class OSCCableTarget final : public GlobalRoutingManager::CableTargetBase, private vexa::Dispatchable
     {
     public:
         /** Throws the juce::OSCFormatError of an id that makes no OSC address. */
@@ -23,6 +24,7 @@ public:
 
         void selectCallback (juce::Component*) override {}
         juce::String getTargetId() const override { return "OSC Output"; }
+        /** On the audio thread the value goes out from the message thread: the last of those that came meanwhile. */
         void sendValue (double value) override;
         juce::Path getTargetIcon() const override { return {}; }
 
@@ -31,7 +33,11 @@ public:
         const vexa::ParameterRange& getRange() const noexcept { return range; }
 
     private:
+        void send (double value);
+
         juce::WeakReference<VexaOSCSender> sender;
+        std::atomic<double> pendingValue { 0.0 };
+        std::atomic<bool> sendPending { false };
         const GlobalRoutingManager::Cable::Ptr cable;
         const juce::String address;
         const juce::OSCAddressPattern pattern;

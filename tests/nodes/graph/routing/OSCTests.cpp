@@ -1,3 +1,5 @@
+#include "core/controller/KillStateHandler.h"
+#include "core/support/TestController.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "nodes/graph/routing/OSCConnectionData.h"
 #include "nodes/graph/routing/VexaOSCReceiver.h"
@@ -9,6 +11,8 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <thread>
 
 namespace vexa::test
 {
@@ -255,6 +259,34 @@ TEST_F (OSC, ScriptMessagesAreTypedByTheirValues)
     }
 
     EXPECT_THROW (manager->sendOSCMessage ("/bad address", 1), juce::String);
+}
+
+TEST (OSCSender, AValueFromTheAudioThreadGoesOutFromTheMessageThread)
+{
+    TestController controller;
+    auto manager = Manager::obtainShared (&controller);
+    Peer peer;
+    const auto json = "{\"SourcePort\": " + juce::String (findFreePort()) + ", \"TargetPort\": " + juce::String (peer.socket.getBoundPort()) + "}";
+    ASSERT_TRUE (manager->connectToOSC (new OSCConnectionData (juce::JSON::parse (json))));
+
+    auto level = dynamic_cast<Manager::Cable*> (manager->findOrAddSlot ("/level", SlotType::Cable).get());
+    ASSERT_TRUE (pumpUntil ([&] { return peer.messages.size() == 1; }, 10000));
+
+    std::thread audio ([&]
+                       {
+                           controller.getKillStateHandler().registerAudioThread();
+                           level->broadcastValue (nullptr, 0.25);
+                           level->broadcastValue (nullptr, 0.5);
+                       });
+    audio.join();
+
+    // A value sent from here afterwards comes last; the two of the audio thread went out as one, the last.
+    ASSERT_TRUE (pumpUntil ([&] { return peer.messages.size() >= 2; }, 10000));
+    level->broadcastValue (nullptr, 0.75);
+    ASSERT_TRUE (pumpUntil ([&] { return peer.messages.back()[0].getFloat32() == 0.75f; }, 10000));
+
+    ASSERT_EQ (peer.messages.size(), 3u);
+    EXPECT_EQ (peer.messages[1][0].getFloat32(), 0.5f);
 }
 
 TEST (OSCReceiver, NamesCablesAfterTheAddressAndReportsUnreadablePackets)
