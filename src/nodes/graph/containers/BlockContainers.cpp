@@ -52,16 +52,11 @@ void ReblockingSerialNode::setBypassed (bool shouldBeBypassed)
 
     NodeBase::setBypassed (shouldBeBypassed);
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        return prepareAgain();
-
     // Elsewhere the thread may be inside the network's processing, which a prepare would wait for.
-    juce::MessageManager::callAsync (
-        [weakNode = WeakPtr (this)]
-        {
-            if (auto* node = dynamic_cast<ReblockingSerialNode*> (weakNode.get()))
-                node->prepareAgain();
-        });
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        prepareAgain();
+    else
+        triggerAsyncUpdate();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/LockfreeAsyncUpdater.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/runtime/containers/OversampleBase.h"
 #include "nodes/runtime/containers/Resampler.h"
@@ -8,9 +9,9 @@
 namespace nodalis
 {
 /** A serial container whose children get another block size or rate than it does, which depends on its bypass: a
-    change of the bypass prepares it again.
+    change of the bypass prepares it again, at once on the message thread, else on the message thread's next look.
 */
-class ReblockingSerialNode : public SerialNode
+class ReblockingSerialNode : public SerialNode, private vexa::LockfreeAsyncUpdater
 {
 public:
     using SerialNode::SerialNode;
@@ -18,6 +19,9 @@ public:
     void setBypassed (bool) override;
     void handleVexaEvent (vexa::VexaEvent& event) noexcept override { serial.handleVexaEvent (event); }
     void reset() noexcept override { serial.reset(); }
+
+private:
+    void handleAsyncUpdate() override { prepareAgain(); }
 };
 
 /** "frame1_block", "frame2_block": each sample of the first N channels goes through the children as one frame.
