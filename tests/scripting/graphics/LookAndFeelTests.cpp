@@ -1,4 +1,5 @@
 #include "core/controller/MainController.h"
+#include "support/TemporaryFolder.h"
 #include "scripting/api/Engine.h"
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/PathObject.h"
@@ -606,6 +607,40 @@ TEST_F (LookAndFeelTest, DataEditorsAndTagsHandTheirStateToTheScript)
     thumbnail.setSize (80, 40);
     look->drawThumbnailRuler (g, thumbnail, 12);
     EXPECT_EQ ((int) last ("drawThumbnailRuler", "xPosition"), 12);
+}
+
+TEST_F (LookAndFeelTest, ImagesAreKeptByTheirPrettyNameAndDrawnByTheFunctions)
+{
+    const TemporaryFolder folder;
+    const auto write = [&] (const char* name, juce::Colour colour)
+    {
+        juce::Image image (juce::Image::RGB, 20, 20, true);
+        image.clear (image.getBounds(), colour);
+        juce::PNGImageFormat().writeImageToStream (image, *(folder / name).createOutputStream());
+        return (folder / name).getFullPathName();
+    };
+
+    const auto red = write ("red.png", juce::Colours::red), blue = write ("blue.png", juce::Colours::blue);
+    compileLook ("laf.loadImage ('" + red + "', 'face');\nlaf.loadImage ('" + (folder / "none.png").getFullPathName()
+                 + "', 'missing');\nlaf.registerFunction ('drawToggleButton', function (g, obj) { g.drawImage ('face', obj.area, 0, 0); });");
+    auto look = makeLocal();
+
+    EXPECT_TRUE ((bool) evaluate ("laf.isImageLoaded ('face')"));
+    EXPECT_FALSE ((bool) evaluate ("laf.isImageLoaded ('Face')"));
+    EXPECT_FALSE ((bool) evaluate ("laf.isImageLoaded ('missing')"));
+
+    juce::ToggleButton button;
+    button.setSize (20, 20);
+    button.setLookAndFeel (look.get());
+    EXPECT_EQ (paintToImage (button).getPixelAt (5, 5), juce::Colours::red);
+
+    // Another file under the same name takes the entry's place.
+    run ("laf.loadImage ('" + blue + "', 'face');");
+    EXPECT_EQ (paintToImage (button).getPixelAt (5, 5), juce::Colours::blue);
+
+    run ("laf.unloadAllImages();");
+    EXPECT_FALSE ((bool) evaluate ("laf.isImageLoaded ('face')"));
+    button.setLookAndFeel (nullptr);
 }
 
 } // namespace
