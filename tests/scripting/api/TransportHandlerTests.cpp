@@ -1,5 +1,8 @@
 #include "core/controller/PluginBypassHandler.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "scripting/api/TransportHandler.h"
+#include "scripting/language/values/ScriptValues.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
 namespace vexa::test
@@ -29,8 +32,16 @@ TEST_F (TransportHandler, GathersTheNoticesBetweenTwoTicksIntoOneCall)
     controller.render (64);
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("tempi.length") == "1"; }));
 
-    for (int bpm = 91; bpm <= 100; ++bpm)
-        controller.setBpm (bpm);
+    auto* handler = objectAs<ScriptingApi::TransportHandler> (script->getScriptEngine()->evaluate ("t"));
+    ASSERT_NE (handler, nullptr);
+
+    {
+        // As the audio thread would tell it: the values are stored and the slot marked, nothing more.
+        const AllocationGuard guard;
+
+        for (int bpm = 91; bpm <= 100; ++bpm)
+            handler->tempoChanged (bpm);
+    }
 
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("tempi.length") == "2"; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);

@@ -3,6 +3,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
 #include <juce_osc/juce_osc.h>
@@ -48,8 +49,16 @@ TEST_F (GlobalCables, GathersTheValuesOfOneTickIntoOneCall)
                     "c.registerCallback (function (v) { heard.push (-1); }, true);"),
                "");
 
-    for (int i = 0; i < 3; ++i)
-        run ("d.setValueNormalised (0.5);");
+    auto slot = nodalis::routing::GlobalRoutingManager::obtainShared (&controller)->findOrAddSlot ("c", nodalis::routing::GlobalRoutingManager::SlotBase::SlotType::Cable);
+    auto& cable = dynamic_cast<nodalis::routing::GlobalRoutingManager::Cable&> (*slot);
+
+    {
+        // A send from the audio thread only stores the value for the next tick.
+        const AllocationGuard guard;
+
+        for (int i = 0; i < 3; ++i)
+            cable.broadcastValue (nullptr, 0.5);
+    }
 
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("heard.length") == "1"; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
