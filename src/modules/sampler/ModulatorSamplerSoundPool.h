@@ -44,6 +44,9 @@ public:
     /** Message thread (any thread may call it). Drops the entries whose samples have gone. */
     void removeUnusedEntries();
 
+    /** Tells the pool's listeners that its entries have changed, unless messages are held back. */
+    void sendChangeMessage();
+
     /** Any thread: the clean-up runs within 300 ms. */
     void requestCleanup() noexcept { cleanupRequested = true; }
 
@@ -97,7 +100,6 @@ private:
         ModulatorSamplerSoundPool& pool;
     };
 
-    void sendChangeMessage();
 
     mutable std::mutex entryLock;
     std::vector<Entry> entries;

@@ -1,6 +1,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
@@ -78,7 +79,10 @@ void Sampler::refreshInterface()
     constexpr int interfaceSlot = 4;
 
     if (auto* owner = findSampler ("refreshInterface"))
+    {
         owner->sendOtherChangeMessage (interfaceSlot);
+        owner->getSampleMap().getSoundPool().sendChangeMessage();
+    }
 }
 
 bool Sampler::isNoteNumberMapped (int noteNumber) const

@@ -3,6 +3,7 @@
 #include "scripting/api/Sampler.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/SampleArchives.h"
 #include "support/TemporaryFolder.h"
@@ -321,6 +322,30 @@ TEST_F (SamplerApi, APurgedSelectionRestoresEveryOtherSound)
 
     run ("Sampler.purgeSampleSelection(5);");
     ASSERT_TRUE (pumpUntil ([&] { return ! sampler->getSoundAt (0)->isPurged(); }));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerApi, RefusedGroupCallsInANoteCallbackFormNoTextWhileNothingListens)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn, "Sampler.setActiveGroup(99); Sampler.setActiveGroupForEventId(Message.getEventId(), 99);"
+                                                    "Sampler.getRRGroupsForMessage(200, 1); Sampler.setRRGroupVolume(1, -6);");
+    compile ("Sampler.enableRoundRobin(false);");
+
+    VexaEvent warmUp (VexaEvent::Type::NoteOn, 60, 100);
+    script->processVexaEvent (warmUp);
+    EXPECT_FALSE (takeSoftErrors().isEmpty());
+
+    script->setSoftErrorObserver (nullptr);
+
+    {
+        const AllocationGuard guard;
+        VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
+        script->processVexaEvent (note);
+    }
+
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test

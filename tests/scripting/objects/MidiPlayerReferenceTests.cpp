@@ -110,6 +110,26 @@ TEST_F (MidiPlayerReference, APlaybackFunctionOfTheNextTickIsCalledOnceForSevera
     EXPECT_EQ (evaluate ("calls"), "[1]");
 }
 
+TEST_F (MidiPlayerReference, ASynchronousPlaybackFunctionRunsOnTheChangingThread)
+{
+    compileWithPlayer ("player.create(4, 4, 1);\n"
+                       "var calls = [];\n"
+                       "player.setPlaybackCallback(function(timestamp, state) { calls.push([timestamp, state]); }, SyncNotification);");
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        player->play (12);
+        player->stop (0);
+    }
+
+    EXPECT_EQ (evaluate ("calls"), "[[12, 1], [0, 0]]");
+
+    // A value that can't be called removes the function.
+    run ("player.setPlaybackCallback(0, SyncNotification);");
+    player->play (0);
+    EXPECT_EQ (evaluate ("calls.length"), "2");
+}
+
 TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
 {
     compileWithPlayer ("player.create(4, 4, 1);\n"
