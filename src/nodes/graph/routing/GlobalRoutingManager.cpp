@@ -26,7 +26,15 @@ namespace
 struct SharedManagerAccess
 {
     explicit SharedManagerAccess (vexa::MainController* owner) { manager->controller = owner; }
-    ~SharedManagerAccess() { manager->controller = nullptr; }
+
+    ~SharedManagerAccess()
+    {
+        const std::scoped_lock guard (manager->slotLock);
+
+        if (auto* owner = manager->controller.exchange (nullptr))
+            for (auto* cable : manager->cableSlots)
+                owner->removeRuntimeSource (static_cast<GlobalRoutingManager::Cable*> (cable));
+    }
 
     const GlobalRoutingManager::Ptr manager { new GlobalRoutingManager() };
 };
@@ -383,7 +391,13 @@ GlobalRoutingManager::SlotBase::Ptr GlobalRoutingManager::findOrAddSlot (const j
             slot = new Signal (id);
 
         if (type == SlotType::Cable)
+        {
             addOSCTargetToCable (slot.get());
+
+            // Compiled networks reach the cable as a runtime source.
+            if (auto* owner = controller.load())
+                owner->addRuntimeSource (static_cast<Cable*> (slot.get()));
+        }
 
         list.add (slot);
     }
@@ -414,6 +428,10 @@ void GlobalRoutingManager::removeIdleSlots (SlotBase::SlotType type)
         for (int i = list.size(); --i >= 0;)
             if (list[i]->cleanup())
                 removed.add (list.removeAndReturn (i));
+
+        if (auto* owner = controller.load(); owner != nullptr && type == SlotType::Cable)
+            for (auto* cable : removed)
+                owner->removeRuntimeSource (static_cast<Cable*> (cable));
 
         if (removed.isEmpty())
             return;

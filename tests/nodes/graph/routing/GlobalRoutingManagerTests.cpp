@@ -42,6 +42,38 @@ TEST (GlobalRoutingManager, IsOneForEachControllerAndIsMadeOnFirstUse)
     EXPECT_NE (Manager::obtainShared (&second), a);
 }
 
+TEST (GlobalRoutingManager, CompiledNetworksReachItsCablesAsRuntimeSources)
+{
+    TestController controller;
+    auto manager = Manager::obtainShared (&controller);
+    auto gain = cableOf (*manager, "gain");
+    RecordingTarget target;
+    gain->connectTarget (&target);
+
+    std::vector<vexa::runtime_target::connection> offered;
+    controller.connectToRuntimeTargets ([&] (bool, const vexa::runtime_target::connection& c) { offered.push_back (c); }, true);
+    ASSERT_EQ (offered.size(), 1u);
+    EXPECT_EQ (offered[0].sourceType(), Manager::Cable::runtimeType);
+    EXPECT_EQ (offered[0].sourceHash(), juce::String ("gain").hashCode());
+
+    int node = 0;
+    EXPECT_TRUE (offered[0].connect (offered[0].source, &node));
+    EXPECT_FALSE (offered[0].connect (offered[0].source, &node));
+    EXPECT_EQ (gain->getRuntimeTargets(), std::vector<void*> { &node });
+
+    offered[0].send (offered[0].source, 0.5);
+    EXPECT_EQ (target.values.back(), 0.5) << "a compiled node's value reaches every target";
+    EXPECT_TRUE (offered[0].disconnect (offered[0].source, &node));
+
+    // An idle cable leaves the controller's sources as it goes.
+    gain->disconnectTarget (&target);
+    gain = nullptr;
+    manager->removeIdleSlots (SlotType::Cable);
+    offered.clear();
+    controller.connectToRuntimeTargets ([&] (bool, const vexa::runtime_target::connection& c) { offered.push_back (c); }, true);
+    EXPECT_TRUE (offered.empty());
+}
+
 TEST (GlobalRoutingManager, FindsSlotsByExactIdAndTypeAndTellsListenersOfNewOnes)
 {
     Manager::Ptr manager = new Manager();
