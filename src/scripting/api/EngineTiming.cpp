@@ -3,6 +3,8 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "scripting/api/Date.h"
 #include "scripting/api/Engine.h"
+#include "scripting/api/Synth.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace vexa::ScriptingApi
 {
@@ -57,6 +59,15 @@ int getMidiNoteFromName (const juce::String& name)
             return noteNumber;
 
     return -1;
+}
+
+/** Inside an event callback of a MIDI script, the event's place in its block counts too. */
+double getUptime (Engine& engine)
+{
+    const auto* midiScript = engine.getScriptProcessor<JavascriptMidiProcessor>();
+    const auto* synth = midiScript != nullptr ? midiScript->getSynthObject() : nullptr;
+    const auto offset = synth != nullptr ? synth->getEventTimestamp() : 0;
+    return engine.controller.getUptime() + (offset > 0 ? offset / getSampleRate (engine) : 0.0);
 }
 
 double getDecibelsForGainFactor (double gain)
@@ -118,7 +129,7 @@ void Engine::addTimingMethods()
     addMethod<&getMidiNoteName> ("getMidiNoteName", Purity::Pure);
     addMethod<&getMidiNoteFromName> ("getMidiNoteFromName", Purity::Pure);
 
-    addMethod ("getUptime", [] (Engine& engine) { return engine.controller.getUptime(); });
+    addMethod<&getUptime> ("getUptime");
     addMethod<&Date::getSystemTimeISO8601> ("getSystemTime");
 }
 } // namespace vexa::ScriptingApi

@@ -66,6 +66,9 @@ public:
         return getActiveParameterHandler().getParameterId (index);
     }
 
+    /** Null until the first compilation. */
+    ScriptingApi::Synth* getSynthObject() const noexcept { return synthObject.get(); }
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
 

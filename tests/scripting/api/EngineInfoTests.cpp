@@ -38,6 +38,20 @@ TEST_F (EngineInfo, ConvertsTimeTempoPitchAndLevelAtTheDefaultTempo)
     EXPECT_TRUE (evaluate ("Engine.getSystemTime(true)").contains (":"));
 }
 
+TEST_F (EngineInfo, CountsTheEventsPlaceInItsBlockIntoTheUptime)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn, "inCallback = Engine.getUptime();");
+    compile ("var inCallback = -1;");
+    controller.render (64);
+
+    VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
+    note.setTimeStamp (32);
+    script->processVexaEvent (note);
+
+    EXPECT_NEAR (evaluate ("inCallback").getDoubleValue(), controller.getUptime() + 32.0 / 44100.0, 1.0e-9);
+    EXPECT_NEAR (evaluate ("Engine.getUptime()").getDoubleValue(), controller.getUptime(), 1.0e-9);
+}
+
 TEST_F (EngineInfo, FollowsTheTempoOverride)
 {
     compile ("");
