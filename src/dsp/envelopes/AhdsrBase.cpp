@@ -132,8 +132,8 @@ void ahdsr_base::AhdsrState::setAttackTime (float milliseconds) noexcept
 
     if (factor == 0.0f)
     {
-        attackCoef = 0.0f;
-        attackBase = 1.0f;
+        attackCoef = 0.0;
+        attackBase = 1.0;
         return;
     }
 
@@ -190,15 +190,19 @@ void ahdsr_base::AhdsrState::calculateStageCoefficient() noexcept
 {
     if (attackTime < 1.0f)
     {
-        attackCoef = 0.0f;
-        attackBase = 1.0f;
+        attackCoef = 0.0;
+        attackBase = 1.0;
         return;
     }
 
-    const auto base = envelope->curveBase;
-    const auto numSamples = (float) envelope->sampleRate * attackTime / 1000.0f;
-    attackCoef = sanitise (std::pow (base, 1.0f / numSamples));
-    attackBase = sanitise ((attackCoef - 1.0f) / (base - 1.0f) * attackLevel);
+    // In double precision: single-precision steps would reach the level a few samples early.
+    const auto base = (double) envelope->curveBase;
+    const auto numSamples = envelope->sampleRate * (double) attackTime / 1000.0;
+    attackCoef = std::pow (base, 1.0 / numSamples);
+    attackBase = (attackCoef - 1.0) / (base - 1.0) * (double) attackLevel;
+
+    if (! std::isfinite (attackCoef) || ! std::isfinite (attackBase))
+        attackCoef = attackBase = 0.0;
 }
 
 void ahdsr_base::AhdsrState::calculateDecayCoefficient() noexcept
@@ -234,13 +238,17 @@ float ahdsr_base::AhdsrState::tick() noexcept
             {
                 value = attackCoef * value + attackBase;
 
-                if (sustainLevel < attackLevel && value >= attackLevel)
+                // The steps reach the level exactly after the attack time, give or take the rounding of as many
+                // steps, which lies far below one step.
+                const auto reached = [this] (float level) { return value >= (double) level * (1.0 - 1.0e-9); };
+
+                if (sustainLevel < attackLevel && reached (attackLevel))
                 {
                     value = attackLevel;
                     holdCounter = 0;
                     stage = Stage::Hold;
                 }
-                else if (sustainLevel >= attackLevel && value >= sustainLevel)
+                else if (sustainLevel >= attackLevel && reached (sustainLevel))
                 {
                     value = sustainLevel;
                     stage = Stage::Sustain;
@@ -277,7 +285,7 @@ float ahdsr_base::AhdsrState::tick() noexcept
                 if (std::abs (value - sustainLevel) >= 0.001f)
                     break;
 
-                decayEndValue = value;
+                decayEndValue = (float) value;
                 stage = Stage::Sustain;
             }
 
@@ -302,8 +310,12 @@ float ahdsr_base::AhdsrState::tick() noexcept
     }
 
     active = stage != Stage::Idle;
-    value = sanitise (value);
-    return value;
+    const auto result = sanitise ((float) value);
+
+    if (result == 0.0f)
+        value = 0.0;
+
+    return result;
 }
 
 float ahdsr_base::AhdsrState::getUIPosition (double elapsedMilliseconds) const noexcept

@@ -54,11 +54,12 @@ public:
 
         const ahdsr_base* envelope;
         int holdCounter = 0;
-        float value = 0.0f;
+        double value = 0.0; // in double precision, so that a stage lasts its time to the sample
 
         float attackTimeFactor = 1.0f, decayTimeFactor = 1.0f, sustainFactor = 1.0f, releaseTimeFactor = 1.0f;
 
-        float attackTime = 0.0f, attackLevel = 1.0f, attackCoef = 0.0f, attackBase = 1.0f;
+        float attackTime = 0.0f, attackLevel = 1.0f;
+        double attackCoef = 0.0, attackBase = 1.0;
         float decayTime = 0.0f, decayCoef = 0.0f, decayBase = 1.0f;
         float releaseTime = 0.0f, releaseCoef = 0.0f, releaseBase = 1.0f;
         float decayEndValue = 0.0f;

@@ -119,10 +119,26 @@ TEST_F (Envelope, AhdsrReachesItsAttackLevelAfterItsAttackTime)
     set ("Attack", 100);
     set ("Gate", 1);
 
-    // The state takes 200 ms and halves it by the voice's factor; its single-precision steps end a few samples early.
-    EXPECT_NEAR (framesUntil ([&] { return env.getState().stage != Stage::Attack; }), 4410, 4);
+    // The state takes 200 ms and halves it by the voice's factor.
+    EXPECT_EQ (framesUntil ([&] { return env.getState().stage != Stage::Attack; }), 4410);
     EXPECT_EQ (env.getState().stage, Stage::Hold);
     EXPECT_NEAR (env.getState().value, 1.0f, 1.0e-6f);
+}
+
+TEST_F (Envelope, AhdsrAttacksLastTheirTimeAtEveryCurve)
+{
+    for (const auto curve : { 0.1, 0.5, 0.9 })
+    {
+        for (const auto& [milliseconds, samples] : { std::pair { 10, 441 }, { 1000, 44100 } })
+        {
+            auto& env = create<MonoAhdsr> (44100.0, 512, 1);
+            set ("AttackCurve", curve);
+            set ("Attack", milliseconds);
+            set ("Gate", 1);
+
+            EXPECT_EQ (framesUntil ([&] { return env.getState().stage != Stage::Attack; }), samples) << curve << " " << milliseconds;
+        }
+    }
 }
 
 TEST_F (Envelope, AhdsrShowsItsLevelsInDecibels)

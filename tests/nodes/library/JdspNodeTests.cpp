@@ -102,6 +102,11 @@ TEST_F (JuceNode, TheCompressorAtARatioOfOneLeavesEveryLevel)
     auto& comp = create<jdsp::jcompressor> (44100.0, 512, 2);
     set ("Treshold", -40);
 
+    // Before a sample has passed, nothing was reduced.
+    double before = -1.0;
+    EXPECT_TRUE (node.handleModulation (before));
+    EXPECT_EQ (before, 0.0);
+
     const auto input = vexa::test::makeNoise (2, 512, 3);
     EXPECT_EQ (vexa::test::getLargestDifference (process (input), input), 0.0f);
     EXPECT_EQ (comp.getLastGain(), 1.0f);

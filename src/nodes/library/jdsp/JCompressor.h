@@ -46,6 +46,6 @@ private:
     std::atomic<double> thresholdDecibels { 0.0 }, ratio { 1.0 }, attackMs { 1.0 }, releaseMs { 100.0 };
     std::atomic<bool> changed { true };
     float threshold = 1.0f, thresholdInverse = 1.0f, ratioInverse = 1.0f;
-    std::atomic<float> lastGain { 0.0f };
+    std::atomic<float> lastGain { 1.0f }; // nothing reduced before the first sample
 };
 } // namespace nodalis::jdsp
