@@ -6,14 +6,18 @@
 
 namespace vexa
 {
+double AttackReleaseState::coefficientFor (double milliseconds, double sampleRate) noexcept
+{
+    return milliseconds > 0.0 ? std::exp (std::log (0.01) / (milliseconds * sampleRate * 0.001)) : 0.0;
+}
+
 void AttackReleaseState::calculateCoefficients() noexcept
 {
     if (sampleRate <= 0.0)
         return;
 
-    const auto coefficientFor = [this] (double ms) { return ms > 0.0 ? std::exp (std::log (0.01) / (ms * sampleRate * 0.001)) : 0.0; };
-    attackCoef = coefficientFor (attackMs);
-    releaseCoef = coefficientFor (releaseMs);
+    attackCoef = coefficientFor (attackMs, sampleRate);
+    releaseCoef = coefficientFor (releaseMs, sampleRate);
 }
 
 void AttackReleaseState::calculateLinearRates() noexcept

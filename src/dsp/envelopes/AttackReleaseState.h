@@ -12,6 +12,9 @@ struct AttackReleaseState
     void calculateCoefficients() noexcept;
     void calculateLinearRates() noexcept;
 
+    /** The one-pole factor that covers 99 % of the way in that many milliseconds; 0 for a time of 0 or less. */
+    static double coefficientFor (double milliseconds, double sampleRate) noexcept;
+
     /** The envelope goes on from wherever it is. */
     void setGate (bool isOn) noexcept;
 

@@ -1,6 +1,6 @@
 #include "nodes/library/dynamics/EnvelopeFollower.h"
 
-#include "nodes/library/dynamics/UpdownComp.h"
+#include "dsp/envelopes/AttackReleaseState.h"
 
 namespace nodalis::dynamics
 {
@@ -31,8 +31,8 @@ void envelope_follower::updateCoefficients() noexcept
 
     if (coefficientsChanged.exchange (false) && sampleRate > 0.0)
     {
-        attackCoefficient = followerCoefficient (attackMs, sampleRate);
-        releaseCoefficient = followerCoefficient (releaseMs, sampleRate);
+        attackCoefficient = vexa::AttackReleaseState::coefficientFor (attackMs, sampleRate);
+        releaseCoefficient = vexa::AttackReleaseState::coefficientFor (releaseMs, sampleRate);
     }
 }
 

@@ -2,12 +2,6 @@
 
 namespace nodalis::dynamics
 {
-double followerCoefficient (double milliseconds, double sampleRate) noexcept
-{
-    const auto samples = milliseconds * 0.001 * sampleRate;
-    return samples > 0.0 ? std::exp (std::log (0.01) / samples) : 0.0;
-}
-
 namespace
 {
 float thresholdGain (double decibels) noexcept { return decibels > -100.0 ? std::pow (10.0f, 0.05f * (float) decibels) : 0.0f; }
@@ -62,8 +56,8 @@ void updown_comp::updateCoefficients() noexcept
 {
     if (sampleRate > 0.0)
     {
-        attackCoefficient = followerCoefficient (attackMs, sampleRate);
-        releaseCoefficient = followerCoefficient (releaseMs, sampleRate);
+        attackCoefficient = vexa::AttackReleaseState::coefficientFor (attackMs, sampleRate);
+        releaseCoefficient = vexa::AttackReleaseState::coefficientFor (releaseMs, sampleRate);
     }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "dsp/LinearRamp.h"
+#include "dsp/envelopes/AttackReleaseState.h"
 #include "nodes/runtime/data/DisplayBufferBase.h"
 
 #include <vector>
 
 namespace nodalis::dynamics
 {
-/** The one-pole factor that covers 99 % of the way in that many milliseconds; 0 for a time of 0 or less. */
-double followerCoefficient (double milliseconds, double sampleRate) noexcept;
-
 /** A compressor with a soft knee, peak or RMS detection, and a lower threshold below which it compresses upwards. Its
     modulation value is the gain, limited to 0 to 1. Thresholds, ratios and knee glide over 50 ms.
 
