@@ -200,9 +200,9 @@ TEST_F (Envelope, AhdsrHoldsForTheHoldTimeAtTheRateOfTheLastPrepare)
 
     EXPECT_EQ (env.getHoldSamples(), 4800.0f);
 
+    // The attack of 0 takes the gate's first sample into the hold.
     set ("Gate", 1);
-    framesUntil ([&] { return env.getState().stage == Stage::Hold; });
-    EXPECT_NEAR (framesUntil ([&] { return env.getState().stage != Stage::Hold; }), 4800, 1);
+    EXPECT_EQ (framesUntil ([&] { return env.getState().stage != Stage::Hold; }), 4800);
 }
 
 TEST_F (Envelope, AMonophonicAhdsrOpensOnceForOverlappingNotesAndWaitsForThePedal)
