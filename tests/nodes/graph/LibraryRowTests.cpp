@@ -4,6 +4,8 @@
 #include "nodes/graph/node/Parameter.h"
 #include "support/Signals.h"
 
+#include <map>
+
 namespace vexa::test
 {
 using namespace nodalis;
@@ -13,6 +15,18 @@ using namespace nodalis;
 */
 TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
 {
+    std::map<juce::String, juce::StringArray> monophonicParameters;
+
+    const auto parameterIds = [] (const NodeBase& node)
+    {
+        juce::StringArray ids;
+
+        for (auto* parameter : node.getParameters())
+            ids.add (parameter->getId());
+
+        return ids;
+    };
+
     for (const auto polyphonic : { false, true })
     {
         DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), polyphonic));
@@ -70,10 +84,13 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
             EXPECT_EQ (error.isNotEmpty(), mayFail) << path << ": " << error;
 
             // A stand-in keeps the parameters of the type that it stands for.
-            if (polyphonic && cannotBePolyphonic.contains (path))
+            if (! polyphonic)
+                monophonicParameters[path] = parameterIds (*node);
+            else if (cannotBePolyphonic.contains (path))
             {
-                EXPECT_TRUE (error.contains ("Can't use this node in a polyphonic network")) << path << ": " << error;
+                EXPECT_TRUE (error.contains (Error { Error::ErrorCode::PolyphonicNotAllowed }.toString())) << path << ": " << error;
                 EXPECT_GT (node->getNumParameters(), 0) << path;
+                EXPECT_EQ (parameterIds (*node), monophonicParameters[path]) << path;
             }
         }
 
