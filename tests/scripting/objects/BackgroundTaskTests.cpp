@@ -52,6 +52,27 @@ TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
 #endif
 }
 
+TEST_F (BackgroundTask, KeepsQuotedArgumentsWhole)
+{
+#if ! JUCE_WINDOWS
+    ASSERT_EQ (run ("task.runProcess ('printf', \"'<%s>' a 'b c'\", function (t, finished, text) { logged.push(text); });"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (evaluate ("logged[0]"), "'<a>''<'b c'>'");
+#endif
+}
+
+TEST_F (BackgroundTask, RunsAFunctionOnTheLoadingThreadWithTheAudioSuspended)
+{
+    compile ("const task = Engine.createBackgroundTask('Worker'); var where = ''; var running = true;");
+    const TestAudioThread audio (controller);
+
+    EXPECT_EQ (evaluate ("task.killVoicesAndCall (function() { where = Threads.getCurrentThreadName(); "
+                         "running = Threads.isAudioRunning(); })"),
+               "false");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("where") != ""; }));
+    EXPECT_EQ (evaluate ("[where, running]"), "[Sample Thread, false]");
+}
+
 TEST_F (BackgroundTask, KeepsProgressStatusAndProperties)
 {
     expectAfterRunning ({ { "task.setProgress(1.5); task.getProgress()", "1.0" },
