@@ -4,6 +4,7 @@
 #include "base/platform/Platform.h"
 #include "core/controller/MainController.h"
 #include "pools/PoolCollection.h"
+#include "pools/PoolDataProvider.h"
 #include "pools/expansions/Expansion.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/style/Fonts.h"
@@ -154,9 +155,14 @@ void ExternalFileTableBase<Data>::performRowMenuItem (int row, int itemId)
             if (! reference.isEmbedded())
                 platform::revealFile (reference.getFile());
             break;
-        case reloadFile:
+        case reloadFile: pool->loadFromReference (reference, PoolLoadMode::ReloadWeak); break;
         case loadAll:
-            // The buttons and items for reloading are laid out but have no action.
+            // A product keeps its files embedded; a project has them in its folder.
+            if (pool->getDataProvider().collectEmbeddedReferences().isEmpty())
+                pool->loadAllFilesFromFolder();
+            else
+                pool->loadAllFromEmbeddedData();
+
             break;
         default: break;
     }
