@@ -436,15 +436,16 @@ bool ModulatorSampler::setActiveGroup (int group, int eventId)
     if (group > rrGroupAmount)
         return false;
 
+    // No lower bound: 0 and negative groups are taken as their low 8 bits.
     if (eventId == -1)
     {
-        groupState.currentGroup = (std::uint8_t) std::clamp (group, 1, 255);
+        groupState.currentGroup = (std::uint8_t) group;
         currentGroup = groupState.currentGroup;
         return true;
     }
 
     GroupState state;
-    state.currentGroup = (std::uint8_t) std::clamp (group, 1, 255);
+    state.currentGroup = (std::uint8_t) group;
     appendEventGroup (eventId, state);
     return true;
 }

@@ -124,7 +124,9 @@ TEST_F (SamplerApi, RoundRobinGroupsAreRefusedWhileTheSamplerCycles)
                      { "[Sampler.getRRGroupsForMessage(60, 128), Sampler.getRRGroupsForMessage(-1, 64)]", "[-1, -1]" },
                      { "[Sampler.refreshRRMap(), Sampler.getRRGroupsForMessage(60, 100), Sampler.getRRGroupsForMessage(20, 100)]",
                        "[undefined, 2, 0]" },
-                     { "Sampler.setMultiGroupIndex([1, 2, 99], true)", "undefined" } });
+                     { "Sampler.setMultiGroupIndex([1, 2, 99], true)", "undefined" },
+                     { "[Sampler.setActiveGroup(0), Sampler.getActiveRRGroup(), Sampler.setActiveGroup(-1), Sampler.getActiveRRGroup()]",
+                       "[undefined, 0, undefined, 255]" } });
 
     const auto roundRobin = "Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.";
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ roundRobin, roundRobin, "99 is not a valid group index.",
