@@ -1,4 +1,5 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModules.h"
 #include "support/Painting.h"
@@ -72,6 +73,27 @@ TEST_F (FilterDrag, DraggingPastTheEdgeKeepsTheFrequencyInRange)
 
     WindowMouse (*overlay).down (overlay->getPosition (0).toFloat()).drag ({ -3000.0f, start.y }).up();
     EXPECT_GE (attribute (0, CurveEq::Freq), 20.0f);
+}
+TEST_F (FilterDrag, TheGlobalMenuOffersTheAnalyserUnlessItsModeSaysNo)
+{
+    const auto itemsOf = [&] {
+        juce::PopupMenu menu;
+        overlay->fillPopupMenu (menu, -1);
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            items.add (item.getItem().text);
+
+        return items.joinIntoString (",");
+    };
+
+    EXPECT_EQ (itemsOf(), "Delete all bands,Enable Spectrum Analyser,Cancel");
+    overlay->popupMenuAction (2, -1);
+    EXPECT_TRUE (dynamic_cast<SimpleRingBuffer&> (*eq->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0)).isActive());
+
+    overlay->setSpectrumAnalyserMode (2);
+    overlay->setAllowFilterResizing (false);
+    EXPECT_EQ (itemsOf(), "Cancel");
 }
 } // namespace
 } // namespace vexa::test

@@ -4,6 +4,7 @@
 #include "core/controller/MainController.h"
 #include "core/controller/automation/MacroControlledObject.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ExternalDataHolder.h"
 #include "modules/effects/CurveEq.h"
 #include "ui/style/Fonts.h"
 
@@ -207,9 +208,45 @@ private:
 };
 
 //==============================================================================
+FilterDragOverlay::FFTDisplay::FFTDisplay (FilterDragOverlay& owner) : overlay (owner)
+{
+    setColour (fillColour, juce::Colours::white.withAlpha (0.6f));
+
+    if (auto* holder = dynamic_cast<plyx::ExternalDataHolder*> (overlay.eq.get()))
+        setEditedObject (holder->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0));
+}
+
+double FilterDragOverlay::FFTDisplay::getSampleRate() const
+{
+    const auto* target = overlay.eq.get();
+    return target != nullptr && target->getSampleRate() > 0.0 ? target->getSampleRate() : 44100.0;
+}
+
+juce::Colour FilterDragOverlay::FFTDisplay::getColourFor (int colourId)
+{
+    switch (colourId)
+    {
+        case backgroundColour: return juce::Colours::transparentBlack;
+        case fillColour: return findColour (fillColour);
+        case lineColour: return juce::Colours::white.withAlpha (0.2f);
+        default: return juce::Colour (0xff0000ff);
+    }
+}
+
+void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
+{
+    const auto* target = overlay.eq.get();
+
+    if (target != nullptr && ! target->isBypassed() && getRingBuffer() != nullptr && getRingBuffer()->isActive())
+        drawSpectrum (g);
+}
+
 FilterDragOverlay::FilterDragOverlay (CurveEq& target) : font (fonts::bold (11.0f)), eq (&target)
 {
     setLookAndFeel (&popupLookAndFeel);
+    fftDisplay = std::make_unique<FFTDisplay> (*this);
+    fftDisplay->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*fftDisplay);
     addAndMakeVisible (filterGraph);
     filterGraph.setInterceptsMouseClicks (false, false);
     filterGraph.setOpaque (false);
@@ -228,6 +265,12 @@ FilterDragOverlay::~FilterDragOverlay()
 {
     handles.clear();
     setLookAndFeel (nullptr);
+}
+
+void FilterDragOverlay::setSpectrumAnalyserMode (int mode)
+{
+    spectrumAnalyserMode = mode;
+    fftDisplay->setVisible (mode != 2);
 }
 
 void FilterDragOverlay::setGainRange (double range)
@@ -349,6 +392,13 @@ void FilterDragOverlay::fillPopupMenu (juce::PopupMenu& menu, int bandIndex)
         if (allowFilterResizing)
             menu.addItem (deleteAllBands, "Delete all bands");
 
+        if (spectrumAnalyserMode == 0)
+        {
+            auto* holder = dynamic_cast<plyx::ExternalDataHolder*> (eq.get());
+            auto* buffer = holder != nullptr ? dynamic_cast<SimpleRingBuffer*> (holder->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0)) : nullptr;
+            menu.addItem (enableSpectrum, "Enable Spectrum Analyser", true, buffer != nullptr && buffer->isActive());
+        }
+
         menu.addItem (cancel, "Cancel");
         return;
     }
@@ -380,8 +430,15 @@ void FilterDragOverlay::popupMenuAction (int result, int bandIndex)
     {
         // One undo step per band, as each removal is its own action.
         if (result == deleteAllBands)
+        {
             while (target->getNumFilterBands() > 0)
                 removeBand (0);
+        }
+        else if (result == enableSpectrum)
+        {
+            auto* buffer = dynamic_cast<SimpleRingBuffer*> (target->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0));
+            target->enableSpectrumAnalyser (buffer == nullptr || ! buffer->isActive());
+        }
 
         return;
     }
@@ -467,6 +524,7 @@ void FilterDragOverlay::timerCallback()
 
     updateCoefficients();
     updatePositions();
+    fftDisplay->repaint();
 }
 
 void FilterDragOverlay::mouseMove (const juce::MouseEvent& e) { setTooltip (getTooltipFor (e.position)); }
@@ -564,7 +622,9 @@ void FilterDragOverlay::paintOverChildren (juce::Graphics& g)
 void FilterDragOverlay::resized()
 {
     constrainer.setMinimumOnscreenAmounts (handleSize, handleSize, handleSize, handleSize);
-    filterGraph.setBounds (offset, offset, std::max (0, getWidth() - 2 * offset), std::max (0, getHeight() - 2 * offset));
+    const auto inner = juce::Rectangle<int> (offset, offset, std::max (0, getWidth() - 2 * offset), std::max (0, getHeight() - 2 * offset));
+    fftDisplay->setBounds (inner);
+    filterGraph.setBounds (inner);
     updatePositions();
 }
 
@@ -620,11 +680,13 @@ std::unique_ptr<juce::Component> FilterDragOverlay::Panel::createContentComponen
     overlay->setAllowContextMenu (property (AllowContextMenu));
     overlay->setGainRange (property (GainRange));
     overlay->setFont (getFont());
+    overlay->setSpectrumAnalyserMode (property (AllowDynamicSpectrumAnalyser));
 
     overlay->setColour (LookAndFeelMethods::backgroundColourId, findPanelColour (PanelColour::bgColour));
     overlay->setColour (LookAndFeelMethods::handleColourId, findPanelColour (PanelColour::textColour));
     overlay->getGraph().setColour (FilterGraph::fillColourId, findPanelColour (PanelColour::itemColour1));
     overlay->getGraph().setColour (FilterGraph::lineColourId, findPanelColour (PanelColour::itemColour2));
+    overlay->fftDisplay->setColour (RingBufferComponentBase::fillColour, findPanelColour (PanelColour::itemColour3));
     overlay->setOpaque (findPanelColour (PanelColour::bgColour).isOpaque());
     return overlay;
 }

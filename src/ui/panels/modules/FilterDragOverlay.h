@@ -3,6 +3,7 @@
 #include "ui/style/look_and_feel/FilterDragOverlayLookAndFeelMethods.h"
 #include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
+#include "ui/widgets/displays/AnalyserDisplays.h"
 #include "ui/widgets/displays/FilterGraph.h"
 
 namespace vexa
@@ -28,6 +29,20 @@ public:
     /** The "DraggableFilterPanel". */
     class Panel;
 
+    /** The spectrum of the equaliser's analyser buffer, under the response. */
+    class FFTDisplay final : public juce::Component, public FFTDisplayBase
+    {
+    public:
+        explicit FFTDisplay (FilterDragOverlay&);
+
+        double getSampleRate() const override;
+        juce::Colour getColourFor (int colourId) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        FilterDragOverlay& overlay;
+    };
+
     explicit FilterDragOverlay (CurveEq&);
     ~FilterDragOverlay() override;
 
@@ -36,6 +51,9 @@ public:
     void setAllowContextMenu (bool shouldAllow) noexcept { allowContextMenu = shouldAllow; }
     void setResetOnDoubleClick (bool shouldReset) noexcept { resetOnDoubleClick = shouldReset; }
     void setGainRange (double range);
+
+    /** 0 offers the analyser in the menu, 1 does not, 2 hides the spectrum as well. */
+    void setSpectrumAnalyserMode (int mode);
     void setFont (const juce::Font& newFont) { font = newFont; }
 
     int getNumHandles() const noexcept { return (int) handles.size(); }
@@ -84,8 +102,10 @@ private:
     juce::Font font;
     PopupLookAndFeel popupLookAndFeel;
     juce::WeakReference<Processor> eq;
+    std::unique_ptr<FFTDisplay> fftDisplay;
     FilterGraph filterGraph;
     juce::UndoManager* undoManager = nullptr;
+    int spectrumAnalyserMode = 0;
     bool allowContextMenu = true, resetOnDoubleClick = false, allowFilterResizing = true;
     double gainRange = 24.0;
     LookAndFeelMethods defaultHandleLookAndFeel;
