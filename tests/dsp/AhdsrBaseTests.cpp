@@ -94,9 +94,33 @@ TEST_F (Ahdsr, AttackFollowsTheCurveToItsLevelInTheSetTime)
         }
     }
 
+    // The 441st step reaches the level.
     EXPECT_EQ (voice.stage, Stage::Attack);
-    EXPECT_LE (ticksUntil (Stage::Hold), 2);
+    EXPECT_EQ (ticksUntil (Stage::Hold), 1);
     EXPECT_EQ (voice.value, 1.0f);
+}
+
+TEST_F (Ahdsr, ShowsItsLevelsInDecibelsWhenAskedTo)
+{
+    struct Case
+    {
+        int slot;
+        float value;
+        bool convert;
+        float expected;
+    };
+
+    for (const auto& c : std::initializer_list<Case> { { 4, 0.5f, true, -6.0206f },
+                                                      { 4, 0.0f, true, -100.0f },
+                                                      { 1, -1.0f, true, -100.0f },
+                                                      { 4, 2.0f, true, 0.0f },
+                                                      { 1, 1.0e-6f, true, -100.0f },
+                                                      { 2, 0.5f, true, 0.5f },
+                                                      { 4, 0.5f, false, 0.5f } })
+    {
+        envelope.setDisplayValue (c.slot, c.value, c.convert);
+        EXPECT_NEAR (envelope.getDisplayValue (c.slot), c.expected, 1.0e-3f) << c.slot << " " << c.value;
+    }
 }
 
 TEST_F (Ahdsr, ASustainOfZeroEndsTheDecayIdle)
