@@ -111,18 +111,10 @@ public:
 
     void process (const ProcessDataDyn& block) noexcept
     {
-        // On a copy, which the compiler can keep in registers while it writes the samples.
         auto& voice = voices.get();
-        auto state = voice;
-        const auto wasActive = state.sounding;
-
-        if (state.curve <= 0.5f)
-            render<false> (state, block);
-        else
-            render<true> (state, block);
-
-        voice = state;
-        this->sendOutputs (wasActive, state.sounding, state.output);
+        const auto wasActive = voice.sounding;
+        voice = voice.curve <= 0.5f ? render<false> (voice, block) : render<true> (voice, block);
+        this->sendOutputs (wasActive, voice.sounding, voice.output);
     }
 
     void processFrame (Frame frame) noexcept
@@ -171,8 +163,9 @@ private:
             });
     }
 
+    /** On a copy, which no sample that it writes can alias, so that the compiler keeps it in registers. */
     template <bool steep>
-    static void render (State& state, const ProcessDataDyn& block) noexcept
+    static State render (State state, const ProcessDataDyn& block) noexcept
     {
         if (block.getNumChannels() == 1)
         {
@@ -184,13 +177,18 @@ private:
         }
         else if (block.getNumChannels() > 1)
         {
+            auto* const left = block.channels[0];
+            auto* const right = block.channels[1];
+
             for (int i = 0; i < block.numSamples; ++i)
             {
                 const auto value = state.template tickWith<steep>();
-                block.channels[0][i] *= value;
-                block.channels[1][i] *= value;
+                left[i] *= value;
+                right[i] *= value;
             }
         }
+
+        return state;
     }
 
     void notifyDisplay (int index) noexcept
