@@ -2,6 +2,7 @@
 #include "nodes/library/control/ClockNodes.h"
 #include "nodes/library/control/CloneNodes.h"
 #include "nodes/library/control/Converter.h"
+#include "nodes/library/control/FileAnalyser.h"
 #include "nodes/library/control/MidiNodes.h"
 #include "nodes/library/control/MultiOutputNodes.h"
 #include "nodes/library/control/MultiParameter.h"
@@ -202,6 +203,25 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
         { make<control::pack_writer<4>>(),
           { { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 }, { "Value3", 0, 1, 0, 1, 0 }, { "Value4", 0, 1, 0, 1, 0 } } },
         { make<control::pack_resizer>(), { { "NumSliders", 0, 128, 1, 1, 0 } } },
+        { make<control::pack_writer<2>>(), { { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 } } },
+        { make<control::pack_writer<8>>(),
+          { { "Value1", 0, 1, 0, 1, 0 }, { "Value2", 0, 1, 0, 1, 0 }, { "Value3", 0, 1, 0, 1, 0 }, { "Value4", 0, 1, 0, 1, 0 },
+            { "Value5", 0, 1, 0, 1, 0 }, { "Value6", 0, 1, 0, 1, 0 }, { "Value7", 0, 1, 0, 1, 0 }, { "Value8", 0, 1, 0, 1, 0 } } },
+        { make<control::cable_pack<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::normaliser<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::resetter<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::voice_bang<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::file_analyser<parameter::dynamic_base_holder, file_analysers::dynamic>>(), {} },
+        { make<control::smoothed_parameter<1>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "SmoothingTime", 0.1, 1000, 0.1, 1, 100 }, { "Enabled", 0, 1, 1, 1, 1 } } },
+        { make<control::multilogic::node<control::multilogic::pma>::type<1>>(),
+          { { "Value", 0, 1, 0, 1, 0 }, { "Multiply", -1, 1, 0, 1, 1 }, { "Add", -1, 1, 0, 1, 0 } } },
+        { make<control::tempo_sync<1>>(),
+          { { "Tempo", 0, 18, 1, 1, 0, vexa::TempoDivisions::getNames() },
+            { "Multiplier", 1, 16, 1, 1, 1 },
+            { "Enabled", 0, 1, 1, 1, 0 },
+            { "UnsyncedTime", 0, 1000, 0.1, 1, 200 } } },
+        { make<control::timer<1, control::plyx_timer>>(), { { "Active", 0, 1, 1, 1, 1 }, { "Interval", 0, 2000, 0.1, 1, 500 } } },
         { make<control::cable_table<parameter::dynamic_base_holder>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::clone_forward<ControlOutputs>>(), { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::clone_cable<ControlOutputs, duplilogic::dynamic>>(),
@@ -315,5 +335,86 @@ TEST (NodeFlags, AreRecordedAsTheirTypesAreMade)
 
     EXPECT_FALSE (registry->getNodeIds (PropertyIds::UncompileableNode).contains ("oscillator"));
 }
+/** What a control node type records about itself as it is made: its flags, the inputs it takes unscaled, and the
+    namespace of the logics that its "Mode" chooses from. */
+struct ControlFlags
+{
+    std::function<void (OpaqueNode&)> create;
+    const char* id;
+    std::vector<juce::Identifier> flags;
+    std::vector<juce::Identifier> unscaled {};
+    juce::String modeNamespace {};
+};
+
+TEST (ControlNodeFlags, AreThoseOfTheirParts)
+{
+    namespace ml = control::multilogic;
+    using Holder = parameter::dynamic_base_holder;
+    using namespace PropertyIds;
+
+    const std::vector<ControlFlags> cases {
+        { make<ml::node<ml::bipolar>::type<256>>(), "bipolar", { IsControlNode, IsPolyphonic } },
+        { make<ml::node<ml::blend>::type<1>>(), "blend", { IsControlNode, IsPolyphonic } },
+        { make<ml::node<ml::pma>::type<1>>(), "pma", { IsControlNode, IsPolyphonic } },
+        { make<ml::node<ml::pma_unscaled>::type<256>>(), "pma_unscaled", { IsControlNode, IsPolyphonic, UseUnnormalisedModulation }, { "Value", "Add" } },
+        { make<ml::node<ml::minmax>::type<1>>(), "minmax", { IsControlNode, IsPolyphonic, UseUnnormalisedModulation } },
+        { make<ml::node<ml::logic_op>::type<1>>(), "logic_op", { IsControlNode, IsPolyphonic } },
+        { make<ml::node<ml::bang>::type<1>>(), "bang", { IsControlNode, IsPolyphonic, UseUnnormalisedModulation }, { "Value" } },
+        { make<ml::node<ml::change>::type<256>>(), "change", { IsControlNode, IsPolyphonic, UseUnnormalisedModulation }, { "Value" } },
+        { make<ml::node<ml::delay_cable>::type<1>>(), "delay_cable", { IsControlNode, IsPolyphonic, UseUnnormalisedModulation }, { "Value" } },
+        { make<control::pack_resizer>(), "pack_resizer", {} },
+        { make<control::pack_writer<2>>(), "pack2_writer", {} },
+        { make<control::sliderbank<ControlOutputs>>(), "sliderbank", { IsControlNode } },
+        { make<control::cable_pack<Holder>>(), "cable_pack", { IsControlNode } },
+        { make<control::cable_table<Holder>>(), "cable_table", { IsControlNode } },
+        { make<control::normaliser<Holder>>(), "normaliser", { IsControlNode } },
+        { make<control::random<Holder>>(), "random", { IsControlNode } },
+        { make<control::input_toggle<Holder>>(), "input_toggle", { IsControlNode, UseUnnormalisedModulation }, { "Value1", "Value2" } },
+        { make<control::converter<Holder, conversion_logic::dynamic>>(), "converter",
+          { IsControlNode, UseUnnormalisedModulation, HasModeTemplateArgument }, { "Value" }, "conversion_logic" },
+        { make<control::clone_forward<ControlOutputs>>(), "clone_forward", { IsControlNode, IsCloneCableNode, UseUnnormalisedModulation }, { "Value" } },
+        { make<control::clone_cable<ControlOutputs, duplilogic::dynamic>>(), "clone_cable",
+          { IsControlNode, IsCloneCableNode, IsProcessingVexaEvent, HasModeTemplateArgument }, {}, "duplilogic" },
+        { make<control::clone_pack<ControlOutputs>>(), "clone_pack", { IsControlNode, IsCloneCableNode } },
+        { make<control::xfader<ControlOutputs, faders::dynamic>>(), "xfader", { IsControlNode, HasModeTemplateArgument }, {}, "faders" },
+        { make<control::xy<ControlOutputs>>(), "xy", { IsControlNode } },
+        { make<control::resetter<Holder>>(), "resetter", { IsControlNode } },
+        { make<control::smoothed_parameter<1>>(), "smoothed_parameter",
+          { IsPolyphonic, HasModeTemplateArgument, TemplateArgumentIsPolyphonic }, {}, "smoothers" },
+        { make<control::smoothed_parameter_unscaled<256>>(), "smoothed_parameter_unscaled",
+          { IsPolyphonic, HasModeTemplateArgument, TemplateArgumentIsPolyphonic, UseUnnormalisedModulation }, { "Value" }, "smoothers" },
+        { make<control::midi<midi_logic::dynamic>>(), "midi",
+          { HasModeTemplateArgument, IsProcessingVexaEvent, TemplateArgumentIsPolyphonic }, {}, "midi_logic" },
+        { make<control::timer<256, control::plyx_timer>>(), "timer",
+          { IsPolyphonic, HasModeTemplateArgument, TemplateArgumentIsPolyphonic, IsOptionalPlyxNode }, {}, "timer_logic" },
+        { make<control::midi_cc<Holder>>(), "midi_cc", { IsControlNode } },
+        { make<control::voice_bang<Holder>>(), "voice_bang", { IsControlNode } },
+        { make<control::file_analyser<Holder, file_analysers::dynamic>>(), "file_analyser",
+          { IsControlNode, UseUnnormalisedModulation, HasModeTemplateArgument }, {}, "file_analysers" },
+        { make<control::tempo_sync<1>>(), "tempo_sync", { IsPolyphonic, IsProcessingVexaEvent, UseUnnormalisedModulation } },
+        { make<control::transport<256>>(), "transport", { IsPolyphonic } },
+        { make<control::ppq<1>>(), "ppq", { IsPolyphonic } },
+    };
+
+    const NodePropertyRegistry::Handle registry;
+
+    for (const auto& c : cases)
+    {
+        OpaqueNode node;
+        c.create (node);
+        EXPECT_EQ (juce::String (node.getTraits().id), c.id);
+
+        for (const auto& flag : { IsControlNode, IsPolyphonic, IsCloneCableNode, UseUnnormalisedModulation, HasModeTemplateArgument,
+                                  TemplateArgumentIsPolyphonic, IsOptionalPlyxNode, IsProcessingVexaEvent })
+        {
+            const auto expected = std::find (c.flags.begin(), c.flags.end(), flag) != c.flags.end();
+            EXPECT_EQ (registry->getNodeIds (flag).contains (c.id), expected) << c.id << " " << flag.toString();
+        }
+
+        EXPECT_EQ (registry->getIdList (c.id), juce::Array<juce::Identifier> (c.unscaled.data(), (int) c.unscaled.size())) << c.id;
+        EXPECT_EQ (registry->getModeNamespace (c.id), c.modeNamespace) << c.id;
+    }
+}
+
 } // namespace
 } // namespace nodalis
