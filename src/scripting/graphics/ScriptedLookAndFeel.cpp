@@ -149,8 +149,9 @@ void ScriptedLookAndFeel::registerFunction (const juce::var& name, const juce::v
     if (! isCallableObject (function) || name.toString().isEmpty())
         return;
 
+    const ScopedWriter writer (getPaintLock());
+
     {
-        const ScopedWriter writer (getPaintLock());
         const juce::SpinLock::ScopedLockType guard (dataLock);
 
         if (auto* table = functions.getDynamicObject())
@@ -244,7 +245,21 @@ std::unique_ptr<juce::LookAndFeel> ScriptedLookAndFeel::createLocalLookAndFeel()
 bool ScriptedLookAndFeel::hasFunction (const juce::Identifier& name) const
 {
     const juce::SpinLock::ScopedLockType guard (dataLock);
-    return isCallableObject (functions.getProperty (name, {}));
+    return hasFunctionLocked (name);
+}
+
+bool ScriptedLookAndFeel::hasFunctionLocked (const juce::Identifier& name) const
+{
+    // No copy: the last reference to a function of an old engine must not go on this thread while a compilation runs.
+    auto* table = functions.getDynamicObject();
+    const auto* function = table != nullptr ? table->getProperties().getVarPointer (name) : nullptr;
+    return function != nullptr && isCallableObject (*function);
+}
+
+juce::var ScriptedLookAndFeel::copyFunction (const juce::Identifier& name) const
+{
+    const juce::SpinLock::ScopedLockType guard (dataLock);
+    return functions.getProperty (name, {});
 }
 
 juce::Font ScriptedLookAndFeel::getGlobalFont() const
@@ -262,18 +277,12 @@ juce::String ScriptedLookAndFeel::getLastDrawError() const
 bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Identifier& name, const juce::var& drawObject,
                                               juce::Component* component)
 {
-    juce::var function;
     juce::ReferenceCountedObjectPtr<GraphicsObject> graphics;
 
     {
         const juce::SpinLock::ScopedLockType guard (dataLock);
 
-        if (lastDrawError.isNotEmpty())
-            return false;
-
-        function = functions.getProperty (name, {});
-
-        if (! isCallableObject (function))
+        if (lastDrawError.isNotEmpty() || ! hasFunctionLocked (name))
             return false;
 
         for (const auto& entry : graphicsCache)
@@ -316,7 +325,8 @@ bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Ide
 
         auto result = juce::Result::ok();
 
-        if (engine != nullptr)
+        // The function is held only while no compilation can run.
+        if (const auto function = copyFunction (name); engine != nullptr && isCallableObject (function))
         {
             graphics->getHandler().beginDrawing();
             const juce::var arguments[] = { juce::var (graphics.get()), drawObject };
@@ -358,20 +368,7 @@ bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Ide
 
 juce::var ScriptedLookAndFeel::invokeValueFunction (const juce::Identifier& name, const juce::var& argument)
 {
-    juce::var function;
-
-    {
-        const juce::SpinLock::ScopedLockType guard (dataLock);
-        function = functions.getProperty (name, {});
-    }
-
-    if (! isCallableObject (function))
-        return {};
-
-    auto* host = getScriptHost();
-    auto* engine = host != nullptr ? host->getScriptEngine() : nullptr;
-
-    if (engine == nullptr)
+    if (! hasFunction (name))
         return {};
 
     auto* paintLock = getPaintLock();
@@ -379,6 +376,13 @@ juce::var ScriptedLookAndFeel::invokeValueFunction (const juce::Identifier& name
 
     if (paintLock != nullptr)
         reading.emplace (*paintLock);
+
+    auto* host = getScriptHost();
+    auto* engine = host != nullptr ? host->getScriptEngine() : nullptr;
+    const auto function = copyFunction (name);
+
+    if (engine == nullptr || ! isCallableObject (function))
+        return {};
 
     // A failed run gives void, and its message goes nowhere: value functions never stop the object from drawing.
     const juce::var arguments[] = { argument };

@@ -166,6 +166,10 @@ private:
 
     SpinReadWriteLock* getPaintLock() const;
 
+    /** With the data lock held. */
+    bool hasFunctionLocked (const juce::Identifier& name) const;
+    juce::var copyFunction (const juce::Identifier& name) const;
+
     /** Null for an out-of-range index. */
     juce::var getFunctionAt (int index, juce::Identifier* name = nullptr) const;
 
