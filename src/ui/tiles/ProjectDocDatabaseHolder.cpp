@@ -1,11 +1,13 @@
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 
+#include "base/async/Prompts.h"
 #include "core/controller/MainController.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "ui/markdown/MarkdownContentProcessor.h"
 #include "ui/markdown/MarkdownImageProviders.h"
 #include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/docs/DatabaseCrawler.h"
+#include "ui/markdown/docs/DocUpdater.h"
 
 namespace vexa
 {
@@ -14,6 +16,18 @@ ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* controller) 
 juce::File ProjectDocDatabaseHolder::getCacheFolder() const
 {
     return ProjectHandler::getAppDataDirectory (getMainController()->getProjectInfo()).getChildFile ("Documentation");
+}
+
+void ProjectDocDatabaseHolder::setProjectURL (juce::URL newURL)
+{
+    if (newURL == projectURL)
+        return;
+
+    projectURL = newURL;
+    setBaseUrl (projectURL);
+
+    // The window deletes itself when its job is done.
+    updater = new DocUpdater (*this, true, false, &getMainController()->getPrompts());
 }
 
 void ProjectDocDatabaseHolder::addResolversTo (MarkdownContentProcessor& processor)

@@ -22,7 +22,18 @@ public:
     bool shouldUseCache() const override { return true; }
 
     void addResolversTo (MarkdownContentProcessor&) override;
+
+    /** A new address becomes the server of the documentation and starts one update from it at once. Message thread. */
+    void setProjectURL (juce::URL newURL);
+    const juce::URL& getProjectURL() const noexcept { return projectURL; }
+
+    /** Whether the update that the address started is still under way. */
+    bool isUpdating() const noexcept { return updater != nullptr; }
     void createItemGenerators (MarkdownDataBase&) override;
+
+private:
+    juce::URL projectURL;
+    juce::Component::SafePointer<juce::Component> updater;
 };
 
 /** Makes the controller's documentation holder and reads its database once. Message thread. */

@@ -35,6 +35,9 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     parts |= (bool) getPropertyWithDefault (object, ShowBack) ? (int) MarkdownPreview::BackButtons : 0;
     preview->setVisibleParts (parts);
 
+    if (const auto address = getPropertyWithDefault (object, ServerUpdateURL).toString(); juce::URL::isProbablyAWebsiteURL (address))
+        getMainController()->getService<ProjectDocDatabaseHolder>().setProjectURL (juce::URL (address));
+
     if (const auto content = getPropertyWithDefault (object, CustomContent).toString(); content.isNotEmpty())
         preview->setText (content, true);
 }
