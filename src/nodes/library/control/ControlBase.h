@@ -27,6 +27,39 @@ struct parameter_node_base : flags_base
     ParameterType holder;
 };
 
+/** The modulation value of a node that the host takes after each block, and whether it is new since the last take. */
+struct mod_value
+{
+    void set (float newValue) noexcept
+    {
+        value = newValue;
+        changed = true;
+    }
+
+    /** A value equal to the last one is not sent again. */
+    void setIfDifferent (float newValue) noexcept
+    {
+        if (newValue != value)
+            set (newValue);
+    }
+
+    void withdraw() noexcept { changed = false; }
+
+    /** True, once, after each new value. */
+    bool take (double& result) noexcept
+    {
+        if (! changed)
+            return false;
+
+        changed = false;
+        result = value;
+        return true;
+    }
+
+    float value = 0.0f;
+    bool changed = false;
+};
+
 /** Registers a node whose output is passed on unscaled, with the names of its inputs that take unscaled values. */
 struct no_mod_normalisation
 {

@@ -30,7 +30,7 @@ public:
     void prepare (const PrepareSpecs& specs) { logic.checkMidiChainParent (specs.polyHandler != nullptr && specs.polyHandler->isEnabled()); }
 
     /** Withdraws a value that waits. */
-    void reset() noexcept { modChanged = false; }
+    void reset() noexcept { output.withdraw(); }
 
     void handleVexaEvent (vexa::VexaEvent& event) noexcept
     {
@@ -47,30 +47,17 @@ public:
             displayChanged = true;
         }
 
-        if (v != modValue)
-        {
-            modValue = v;
-            modChanged = true;
-        }
+        output.setIfDifferent (v);
     }
 
-    bool handleModulation (double& value) noexcept
-    {
-        if (! modChanged)
-            return false;
-
-        modChanged = false;
-        value = modValue;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept { return output.take (value); }
 
     MidiType logic;
     float displayValue = 0.0f;
     bool displayChanged = false; ///< An editor clears it.
 
 private:
-    bool modChanged = false;
-    float modValue = 0.0f;
+    pimpl::mod_value output;
 };
 
 /** Sends the value of one controller, of pitch bend, of aftertouch or of note velocities. */

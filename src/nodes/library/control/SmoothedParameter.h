@@ -65,40 +65,23 @@ public:
     void reset() noexcept
     {
         smoother.reset();
-        modValue = smoother.get();
-        modChanged = true;
+        output.set (smoother.get());
     }
 
     void process (const ProcessDataDyn&) noexcept { step(); }
     void processFrame (Frame) noexcept { step(); }
 
-    bool handleModulation (double& value) noexcept
-    {
-        if (! modChanged)
-            return false;
-
-        modChanged = false;
-        value = modValue;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept { return output.take (value); }
 
     SmootherType& getSmoother() noexcept { return smoother; }
 
 private:
     static constexpr std::array<const char*, 1> unscaledInputs { "Value" };
 
-    void step() noexcept
-    {
-        if (const auto value = smoother.advance(); value != modValue)
-        {
-            modValue = value;
-            modChanged = true;
-        }
-    }
+    void step() noexcept { output.setIfDifferent (smoother.advance()); }
 
     SmootherType smoother;
-    bool modChanged = false;
-    float modValue = 0.0f;
+    pimpl::mod_value output;
 };
 
 template <int NumVoices>

@@ -85,8 +85,7 @@ public:
             {
                 voice.active = shouldBeActive;
                 voice.samplesLeft = voice.samplesBetweenTicks;
-                voice.modValue = tick;
-                voice.modChanged = true;
+                voice.output.set (tick);
             }
     }
 
@@ -119,25 +118,14 @@ public:
         for (auto& voice : voices)
         {
             voice.samplesLeft = voice.samplesBetweenTicks;
-            voice.modValue = tick;
-            voice.modChanged = true;
+            voice.output.set (tick);
         }
     }
 
     void process (const ProcessDataDyn& block) noexcept { countDown (block.numSamples); }
     void processFrame (Frame) noexcept { countDown (1); }
 
-    bool handleModulation (double& value) noexcept
-    {
-        auto& voice = voices.get();
-
-        if (! voice.modChanged)
-            return false;
-
-        voice.modChanged = false;
-        value = voice.modValue;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept { return voices.get().output.take (value); }
 
     TimerLogic logic;
 
@@ -147,8 +135,7 @@ private:
         bool active = false;
         double intervalMs = 500.0;
         int samplesBetweenTicks = 22050, samplesLeft = 22050;
-        bool modChanged = false;
-        float modValue = 0.0f;
+        pimpl::mod_value output;
         double toggle = 0.0;
     };
 
@@ -165,8 +152,7 @@ private:
 
         if (voice.samplesLeft <= 0)
         {
-            voice.modValue = (float) logic.getTimerValue (voices);
-            voice.modChanged = true;
+            voice.output.set ((float) logic.getTimerValue (voices));
             voice.samplesLeft = std::max (voice.samplesLeft, -voice.samplesBetweenTicks) + voice.samplesBetweenTicks;
         }
     }
