@@ -317,7 +317,7 @@ void ahdsr<NumVoices, ParameterType>::processFrame (Frame frame) noexcept
 template <int NumVoices, typename ParameterType>
 void ahdsr<NumVoices, ParameterType>::afterProcessing (State& state, bool wasActive, int numSamples) noexcept
 {
-    this->sendOutputs (wasActive, state.active, state.value);
+    this->sendOutputs (wasActive, state.active, (float) state.value);
 
     if ((displayCounter += numSamples) >= displayInterval)
     {
