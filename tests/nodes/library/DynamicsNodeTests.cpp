@@ -171,6 +171,17 @@ TEST_F (Dynamics, TheUpDownCompressorWithRatiosOfOneLeavesTheSignal)
     EXPECT_NEAR (output.getSample (0, 511), 0.1f + (0.5f - 0.1f) / 4.0f, 1.0e-3f);
 }
 
+TEST_F (Dynamics, TheUpDownCompressorStartsItsWindowAgainWhenARateChangesItsLength)
+{
+    auto& comp = create<dynamics::updown_comp> (48000.0, 512, 2);
+    process (vexa::test::makeConstant (2, 1000, 0.5f));
+
+    // Without the reset that a slot adds, a shorter window must not be read where the longer one stood.
+    comp.prepare ({ 22050.0, 512, 2, &handler });
+    const auto output = process (vexa::test::makeConstant (2, 512, 0.5f));
+    EXPECT_TRUE (std::isfinite (output.getSample (0, 511)));
+}
+
 TEST_F (Dynamics, TheEnvelopeFollowerReplacesEveryChannelByTheEnvelope)
 {
     create<dynamics::envelope_follower> (44100.0, 512, 2);

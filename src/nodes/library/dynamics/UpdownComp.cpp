@@ -84,7 +84,11 @@ void updown_comp::prepare (const PrepareSpecs& specs)
     const auto windowSize = specs.sampleRate > 0.0 ? (size_t) std::max (1L, std::lrint (specs.sampleRate * 0.03)) : (size_t) 1;
 
     if (window.size() != windowSize)
+    {
         window.assign (windowSize, 0.0);
+        windowPosition = 0;
+        windowSum = 0.0;
+    }
 
     inverseWindowSize = 1.0 / (double) windowSize;
     sampleRate = specs.sampleRate;
