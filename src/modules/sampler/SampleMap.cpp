@@ -278,14 +278,14 @@ void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
     notifier->queuePropertyChange (data.indexOf (tree), id, tree[id]);
 }
 
-ModulatorSamplerSound* SampleMap::addSampleNow (const juce::ValueTree& sample)
+ModulatorSamplerSound* SampleMap::addSampleNow (const juce::ValueTree& sample, juce::UndoManager* undoManager)
 {
     const juce::ScopedValueSetter<bool> immediately (addingNow, true);
     const auto before = sampler.getNumSamplerSounds();
 
     try
     {
-        data.appendChild (sample, nullptr);
+        data.appendChild (sample, undoManager);
     }
     catch (const juce::String&)
     {

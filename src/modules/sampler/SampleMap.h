@@ -51,9 +51,10 @@ public:
     void clear();
 
     /** Appends a "sample" child and makes its sound at once on the calling thread, rather than on the loading thread. The
-        caller holds the sample lock with the audio suspended. The new sound, or null if none could be made.
+        caller holds the sample lock with the audio suspended. Undoable with an undo manager; an undo or redo takes the
+        usual way through the loading thread. The new sound, or null if none could be made.
     */
-    ModulatorSamplerSound* addSampleNow (const juce::ValueTree& sample);
+    ModulatorSamplerSound* addSampleNow (const juce::ValueTree& sample, juce::UndoManager* = nullptr);
 
     const juce::ValueTree& getValueTree() const noexcept { return data; }
     const PoolReference& getReference() const noexcept { return reference; }

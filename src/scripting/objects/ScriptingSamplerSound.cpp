@@ -161,7 +161,7 @@ juce::var ScriptingSamplerSound::duplicateSample() const
 
     {
         const LockHelpers::ScopedTypeLock sampleLock (controller, LockHelpers::Type::SampleLock);
-        copy = owner->getSampleMap().addSampleNow (sound->getData().createCopy());
+        copy = owner->getSampleMap().addSampleNow (sound->getData().createCopy(), controller->getControlUndoManager());
     }
 
     owner->requestPreloadRefresh();

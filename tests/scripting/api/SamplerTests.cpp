@@ -1,5 +1,6 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SamplerModules.h"
+#include "core/controller/MainController.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 #include "scripting/processors/ScriptFixture.h"
@@ -258,8 +259,13 @@ TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
     EXPECT_EQ (sampler->getNumSamplerSounds(), 4);
     EXPECT_EQ (sampler->getSampleMap().getValueTree().getNumChildren(), 4);
 
+    // The copy is an edit of the map that can be undone.
+    controller.getControlUndoManager()->undo();
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 3; }));
+    EXPECT_EQ (sampler->getSampleMap().getValueTree().getNumChildren(), 3);
+
     expectAfterRunning ({ { "stereo.set(stereo.Root, 999); stereo.get(stereo.Root)", "127" },
-                          { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "4" } });
+                          { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "3" } });
 }
 } // namespace vexa::test
 
