@@ -130,6 +130,25 @@ TEST_F (MidiPlayerReference, ASynchronousPlaybackFunctionRunsOnTheChangingThread
     EXPECT_EQ (evaluate ("calls.length"), "2");
 }
 
+TEST_F (MidiPlayerReference, TheSequenceFunctionAndThePanelHearOfClearedSequences)
+{
+    compileWithPlayer ("const var panel = Content.addPanel(\"P\", 0, 0);\n"
+                       "var paints = 0; var updates = 0;\n"
+                       "panel.setPaintRoutine(function(g) { paints++; });\n"
+                       "player.create(4, 4, 1);\n"
+                       "player.connectToPanel(panel);\n"
+                       "player.connectToPanel(5);\n"
+                       "player.setSequenceCallback(function(p) { updates++; });");
+
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates") == "1"; }));
+    pumpPending();
+    const auto paintsBefore = evaluate ("paints").getIntValue();
+
+    run ("player.clearAllSequences();");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates") == "2" && evaluate ("paints").getIntValue() > paintsBefore; }));
+    EXPECT_EQ (evaluate ("[player.getNumSequences(), player.isEmpty(), player.getPlaybackPosition()]"), "[0, true, 0.0]");
+}
+
 TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
 {
     compileWithPlayer ("player.create(4, 4, 1);\n"
