@@ -265,12 +265,29 @@ TEST_F (Envelope, TheOutputsAnnounceTheStartAndTheEndOfAVoice)
     node.reset();
     EXPECT_THAT (outputs.take(), ElementsAre (Pair (1, 0.0), Pair (0, 0.0)));
 
-    // Before the list has made its outputs, nothing is sent.
+    // Before the list has made its outputs, nothing is sent; with one, only its value.
     outputs.numOutputs = 0;
     set ("Gate", 1);
     framesUntil ([] { return true; });
     node.reset();
     EXPECT_TRUE (outputs.take().empty());
+
+    outputs.numOutputs = 1;
+    set ("Gate", 1);
+    framesUntil ([] { return true; });
+    node.reset();
+    EXPECT_THAT (outputs.take(), ElementsAre (Pair (0, 1.0), Pair (0, 0.0), Pair (0, 0.0)));
+
+    // The attack-release envelope sends through the same guard.
+    auto& ar = create<MonoAr> (44100.0, 512, 1);
+    ar.holder.numOutputs = 1;
+    ar.holder.take();
+    set ("Gate", 1);
+    framesUntil ([] { return true; });
+    node.reset();
+
+    for (const auto& [index, value] : ar.holder.take())
+        EXPECT_EQ (index, 0) << value;
 }
 
 TEST_F (Envelope, APolyphonicAhdsrGatesEachVoiceByItsNotesAndItsResetSendsNothing)
