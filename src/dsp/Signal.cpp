@@ -67,7 +67,8 @@ double getOverlapGain (double input, int outputIndex, int numOutputs) noexcept
 {
     auto gain = 0.0;
 
-    if (numOutputs == 2 || numOutputs == 3)
+    // Only the first two outputs fade; a third stays silent.
+    if ((numOutputs == 2 || numOutputs == 3) && (outputIndex == 0 || outputIndex == 1))
         gain = numOutputs * (outputIndex == 0 ? 1.0 - input : input);
     else if (numOutputs == 4 && outputIndex == 1)
         gain = 1.0 - std::abs (4.0 * (input + 0.66));

@@ -25,6 +25,7 @@ TEST (Signal, SmallRoutines)
     EXPECT_FLOAT_EQ (cubicInterpolation (1.0f, 0.0f, 1.0f, 4.0f, 0.5f), 0.25f);
     EXPECT_DOUBLE_EQ (getSyncedLoopPosition (-1.0, 4.0, 1000.0), 750.0);
     EXPECT_EQ (std::pair (getOverlapGain (0.25, 0, 2), getOverlapGain (0.25, 1, 2)), std::pair (1.0, 0.5));
+    EXPECT_EQ (getOverlapGain (0.25, 2, 3), 0.0) << "a third output stays silent";
 
     auto audio = makeConstant (2, 4, 1.0f);
     audio.setSample (1, 2, std::nanf (""));

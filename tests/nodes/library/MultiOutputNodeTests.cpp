@@ -66,6 +66,8 @@ TEST_F (ControlNode, TheCrossfaderSendsItsCurveToEachOutput)
         { "RMS", 3, 0.25, { 0.70710678, 0.70710678, 0 } },
         { "Harmonics", 3, 0.25, { 0.25, 0.5, 0.75 } },
         { "Overlap", 2, 0.25, { 1, 0.5 } },
+        { "Overlap", 3, 0.25, { 1, 0.75, 0 } },
+        { "Overlap", 3, 0.5, { 1, 1, 0 } },
         { "Overlap", 1, 0.25, { 0 } },
         { "Overlap", 4, 0.25, { 0, 0, 0, 0 } },
         { "Unknown", 2, 0.25, { 0, 0 } },
