@@ -170,7 +170,7 @@ TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
 
 TEST_F (MidiPlayerReference, AMetronomeIsFoundByIdAndAModuleThatIsNoPlayerDoesNothing)
 {
-    add<MidiMetronome> (chain().getEffectChain(), "M");
+    auto* metronome = add<MidiMetronome> (chain().getEffectChain(), "M");
     compileWithPlayer ("const var other = Synth.getMidiPlayer(\"Script\");\n"
                        "const var viaProcessor = Synth.getMidiProcessor(\"Player\").asMidiPlayer();");
 
@@ -178,6 +178,7 @@ TEST_F (MidiPlayerReference, AMetronomeIsFoundByIdAndAModuleThatIsNoPlayerDoesNo
                      { "player.connectToMetronome(\"Nope\")", "false" },
                      { "[other.getPlayState(), other.play(0), other.getNumSequences(), other.getEventList()]", "[0, false, 0, []]" },
                      { "[viaProcessor.getNumSequences(), Synth.getMidiProcessor(\"Script\").asMidiPlayer()]", "[0, null]" } });
+    EXPECT_TRUE (metronome->isConnected());
     EXPECT_EQ (takeSoftErrors()[0], "Script is not a MIDI Player");
 }
 } // namespace vexa::test
