@@ -147,6 +147,10 @@ TEST_F (ControlNode, CloneCableFollowsThePitchAndIgnoresTheContainerInToggleMode
     EXPECT_THAT (node.holder.sent, IsEmpty());
     set ("NumClones", 2);
     EXPECT_EQ (node.holder.takeClones().size(), 2u) << "its own parameter still counts";
+
+    setMode ("Not a mode");
+    node.numClonesChanged (5);
+    EXPECT_THAT (node.holder.sent, IsEmpty()) << "nor in a mode that is not in the list";
 }
 
 TEST_F (ControlNode, ClonePackSendsEachCloneItsSlider)

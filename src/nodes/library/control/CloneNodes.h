@@ -69,7 +69,7 @@ private:
 };
 
 /** Spreads its value over the clones by its mode. In the modes that follow the pitch a note-on sets the value, and in
-    "Random" it draws again. In "Toggle" the container's clone count is ignored.
+    "Random" it draws again.
 */
 template <typename ParameterType, typename DupliType>
 class clone_cable : public VexaDspBase, public mothernode, pimpl::templated_mode, public pimpl::parameter_node_base<ParameterType>
@@ -105,9 +105,12 @@ public:
         }
     }
 
+    /** The container's count is followed in the modes that spread over the clones: not in "Toggle", nor in a mode
+        that is not in the list.
+    */
     void numClonesChanged (int newNumClones) noexcept
     {
-        if (logic.getMode() != duplilogic::dynamic::toggle)
+        if (const auto mode = logic.getMode(); mode >= 0 && mode < duplilogic::dynamic::toggle)
             setNumClones (newNumClones);
     }
 
