@@ -149,6 +149,24 @@ TEST_F (MidiPlayerReference, TheSequenceFunctionAndThePanelHearOfClearedSequence
     EXPECT_EQ (evaluate ("[player.getNumSequences(), player.isEmpty(), player.getPlaybackPosition()]"), "[0, true, 0.0]");
 }
 
+TEST_F (MidiPlayerReference, SyncToTheMasterClockNeedsAClockAndHoldsTheTransport)
+{
+    compileWithPlayer ("player.create(4, 4, 1);");
+
+    run ("player.setSyncToMasterClock(true);");
+    EXPECT_FALSE (player->isSyncedToMasterClock());
+
+    controller.getInternalClock().setSyncMode (InternalClock::SyncMode::InternalOnly);
+    run ("player.setSyncToMasterClock(true);");
+    ASSERT_TRUE (player->isSyncedToMasterClock());
+
+    expectInOrder ({ { "[player.play(0), player.getPlayState()]", "[false, 0]" },
+                     { "[player.record(0), player.getPlayState(), player.stop(0)]", "[false, 0, false]" } });
+
+    run ("player.setSyncToMasterClock(false);");
+    expectInOrder ({ { "[player.play(0), player.getPlayState()]", "[true, 1]" } });
+}
+
 TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
 {
     compileWithPlayer ("player.create(4, 4, 1);\n"
