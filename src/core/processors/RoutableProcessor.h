@@ -74,6 +74,8 @@ public:
 
         /** The share of a new peak when the level rises, and of the old one when it falls. */
         void setPeakCoefficients (float attack, float release) noexcept;
+        float getAttackCoefficient() const noexcept { return attackCoefficient; }
+        float getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
         void setGainValues (std::span<const float> peaks, bool isSource) noexcept;
         void setGainValuesFromBuffers (const juce::AudioSampleBuffer& source, const juce::AudioSampleBuffer& destination,
