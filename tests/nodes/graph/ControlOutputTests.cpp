@@ -327,4 +327,45 @@ TEST_F (NetworkFixture, AConnectionMadeInOneCloneIsMadeAtTheSamePlaceInTheOthers
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (network->getNodeWithId ("a" + juce::String (i))->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 0) << i;
 }
+TEST_F (NetworkFixture, TheControlFamilyListsItsTypesInOrderWithTheirPolyphonicForms)
+{
+    const juce::StringArray ids { "bipolar", "blend", "intensity", "pma", "pma_unscaled", "minmax", "logic_op", "bang", "change",
+                                  "delay_cable", "pack_resizer", "pack2_writer", "pack3_writer", "pack4_writer", "pack5_writer",
+                                  "pack6_writer", "pack7_writer", "pack8_writer", "sliderbank", "cable_pack", "cable_table",
+                                  "normaliser", "random", "input_toggle", "converter", "clone_forward", "clone_cable", "clone_pack",
+                                  "xfader", "xy", "resetter", "smoothed_parameter", "smoothed_parameter_unscaled", "midi", "timer",
+                                  "midi_cc", "voice_bang", "file_analyser", "tempo_sync", "transport", "ppq" };
+    const juce::StringArray polyphonicIds { "bipolar", "blend", "intensity", "pma", "pma_unscaled", "minmax", "logic_op", "bang",
+                                            "change", "delay_cable", "smoothed_parameter", "smoothed_parameter_unscaled", "timer",
+                                            "tempo_sync", "transport", "ppq" };
+
+    for (const auto polyphonic : { false, true })
+    {
+        DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), polyphonic));
+        juce::StringArray listed;
+
+        for (const auto& path : network->getListOfAllAvailableModuleIds())
+            if (path.startsWith ("control."))
+                listed.add (path.fromFirstOccurrenceOf (".", false, false));
+
+        EXPECT_EQ (listed, ids);
+
+        for (const auto& id : ids)
+        {
+            auto* node = dynamic_cast<NodeBase*> (network->create ("control." + id, "").getObject());
+            ASSERT_NE (node, nullptr) << id;
+            // A cable node's wrapper says it is monophonic; the type that it hosts tells.
+            const auto isPoly = [&]
+            {
+                if (auto* cable = dynamic_cast<InterpretedCableNode*> (node))
+                    return cable->getHostedTraits().isPoly;
+
+                return node->isPolyphonic();
+            }();
+
+            EXPECT_EQ (isPoly, polyphonic && polyphonicIds.contains (id)) << id;
+        }
+    }
+}
+
 } // namespace vexa::test
