@@ -139,8 +139,10 @@ ScriptedLookAndFeel::~ScriptedLookAndFeel()
 
 SpinReadWriteLock* ScriptedLookAndFeel::getPaintLock() const
 {
+    // Found, never made: an object that goes while the controller shuts down must not start a new pool.
     auto* controller = getMainController();
-    return controller != nullptr ? &controller->getService<JavascriptThreadPool>().getLookupLock() : nullptr;
+    auto* pool = controller != nullptr ? controller->getServices().find<JavascriptThreadPool>() : nullptr;
+    return pool != nullptr ? &pool->getLookupLock() : nullptr;
 }
 
 //==============================================================================
