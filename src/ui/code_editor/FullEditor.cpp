@@ -195,4 +195,10 @@ juce::Path FullEditor::createPath (const juce::String& name) const
 
     return p;
 }
+
+void FullEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (hasKeyboardFocus (true) && onFocusGained)
+        onFocusGained();
+}
 } // namespace vxed

@@ -25,6 +25,11 @@ public:
     void buttonClicked (juce::Button*) override;
     bool keyPressed (const juce::KeyPress&) override;
     juce::Path createPath (const juce::String& name) const override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
+
+    /** Called when the editor, or a part of it, takes the keyboard focus: whoever shows it may remember it as the one
+        that last had it. */
+    std::function<void()> onFocusGained;
 
     TextEditor editor;
     int mapWidth = 150;

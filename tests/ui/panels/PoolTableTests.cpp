@@ -2,7 +2,9 @@
 #include "support/Painting.h"
 #include "support/TemporaryFolder.h"
 #include "ui/panels/PanelRegistration.h"
+#include "ui/code_editor/FullEditor.h"
 #include "ui/panels/pools/ExternalFileTableBase.h"
+#include "ui/panels/pools/LastActiveCodeEditor.h"
 #include "ui/tiles/TileFixture.h"
 
 namespace vexa::test
@@ -59,6 +61,22 @@ TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
     EXPECT_EQ (prompts.numMenus, 1);
     findBox()->dismiss();
     EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
+}
+TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFocus)
+{
+    juce::CodeDocument code;
+    vxed::TextDocument document (code);
+    vxed::FullEditor editor (document, folder / "editor.json");
+    editor.onFocusGained = [&] { controller.getService<LastActiveCodeEditor>().editor = &editor; };
+    editor.setSize (300, 200);
+    showInWindow (editor);
+    editor.editor.grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return controller.getService<LastActiveCodeEditor>().editor != nullptr; }));
+
+    root.setContent (json (R"({ "Type": "ImagePool" })"));
+    auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
+    table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
+    EXPECT_EQ (code.getAllContent(), "\"" + entry.getRef().getReferenceString() + "\"");
 }
 } // namespace
 } // namespace vexa::test

@@ -6,7 +6,9 @@
 #include "pools/PoolCollection.h"
 #include "pools/PoolDataProvider.h"
 #include "pools/expansions/Expansion.h"
+#include "ui/code_editor/EditorLookup.h"
 #include "ui/markdown/MarkdownRenderer.h"
+#include "ui/panels/pools/LastActiveCodeEditor.h"
 #include "ui/style/Fonts.h"
 #include "ui/tiles/FloatingTile.h"
 
@@ -116,6 +118,16 @@ void ExternalFileTableBase<Data>::cellClicked (int row, int, const juce::MouseEv
 {
     if (e.mods.isPopupMenu())
         showRowMenu (row);
+}
+
+template <typename Data>
+void ExternalFileTableBase<Data>::cellDoubleClicked (int row, int, const juce::MouseEvent&)
+{
+    if (pool == nullptr || ! juce::isPositiveAndBelow (row, pool->getNumLoadedEntries()))
+        return;
+
+    auto* editor = getMainController()->getService<LastActiveCodeEditor>().editor.getComponent();
+    vxed::insertIntoTargetEditor (editor, "\"" + pool->getEntryReference (row).getReferenceString() + "\"");
 }
 
 template <typename Data>

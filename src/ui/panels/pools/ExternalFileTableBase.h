@@ -89,6 +89,9 @@ public:
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+
+    /** Inserts the row's reference, in quotes, into the code editor that last had the focus. */
+    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
     void paint (juce::Graphics&) override;
