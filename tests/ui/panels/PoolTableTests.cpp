@@ -5,6 +5,7 @@
 #include "ui/code_editor/FullEditor.h"
 #include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/panels/pools/LastActiveCodeEditor.h"
+#include "ui/panels/pools/PoolPreviews.h"
 #include "ui/tiles/TileFixture.h"
 
 namespace vexa::test
@@ -44,6 +45,8 @@ TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
     EXPECT_TRUE (text.contains ("**Reference:** `")) << text;
     EXPECT_TRUE (text.contains ("**Hashcode:** " + juce::String (entry.getRef().getHashCode()))) << text;
     EXPECT_TRUE (ImagePoolTable::PreviewComponent::getMarkdownDescription ({}).isEmpty());
+    ImagePoolTable::PreviewComponent preview (entry);
+    savePicture (paintToImage (preview), "pool-preview");
 
     const auto findBox = [] () -> juce::CallOutBox* {
         auto& desktop = juce::Desktop::getInstance();
@@ -77,6 +80,20 @@ TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFo
     auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
     table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
     EXPECT_EQ (code.getAllContent(), "\"" + entry.getRef().getReferenceString() + "\"");
+}
+TEST (PoolPreviews, ImagesAndSampleMapsAreDrawnToTheWidthAsked)
+{
+    const juce::Image tall (juce::Image::ARGB, 300, 5000, true), high (juce::Image::ARGB, 300, 1000, true);
+    EXPECT_EQ (PoolPreviews::createImagePreview (&tall, 400).getBounds(), juce::Rectangle<int> (300, 600));
+    EXPECT_EQ (PoolPreviews::createImagePreview (&high, 400).getBounds(), juce::Rectangle<int> (150, 500));
+    EXPECT_EQ (PoolPreviews::createImagePreview (nullptr, 400).getBounds(), juce::Rectangle<int> (400, 150));
+
+    const juce::ValueTree map { "samplemap", {}, { { "sample", { { "LoKey", 0 }, { "HiKey", 127 }, { "LoVel", 0 }, { "HiVel", 127 } } } } };
+    const auto picture = PoolPreviews::createSampleMapPreviewImage (&map, 256);
+    EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (256, 128));
+    EXPECT_EQ (picture.getPixelAt (0, 0).getAlpha(), 0x33) << "the frame";
+    EXPECT_GT (picture.getPixelAt (128, 64).getAlpha(), 0) << "the sample";
+    EXPECT_EQ (picture.getPixelAt (128, 0).getAlpha(), 0x33) << "above the sample only the frame";
 }
 } // namespace
 } // namespace vexa::test

@@ -7,7 +7,9 @@
 #include "pools/PoolDataProvider.h"
 #include "pools/expansions/Expansion.h"
 #include "ui/code_editor/EditorLookup.h"
+#include "ui/markdown/MarkdownImageProviders.h"
 #include "ui/markdown/MarkdownRenderer.h"
+#include "ui/panels/pools/PoolPreviews.h"
 #include "ui/panels/pools/LastActiveCodeEditor.h"
 #include "ui/style/Fonts.h"
 #include "ui/tiles/FloatingTile.h"
@@ -28,6 +30,44 @@ SharedPoolBase<Data>& choosePool (PoolCollection& pools)
     else
         return pools.getMidiFilePool();
 }
+
+template <typename Data>
+juce::Image createPreview (const Data* data, int width)
+{
+    if constexpr (std::is_same_v<Data, juce::Image>)
+        return PoolPreviews::createImagePreview (data, width);
+    else if constexpr (std::is_same_v<Data, juce::AudioBuffer<float>>)
+        return PoolPreviews::createAudioPreviewImage (data, width);
+    else if constexpr (std::is_same_v<Data, juce::ValueTree>)
+        return PoolPreviews::createSampleMapPreviewImage (data, width);
+    else
+        return PoolPreviews::createMidiFilePreviewImage (data, width);
+}
+
+/** Answers the preview's image link with the entry's picture, while the entry lives. */
+template <typename Data>
+class TypedImageProvider final : public MarkdownParser::ImageProvider
+{
+public:
+    TypedImageProvider (MarkdownParser* parser, PoolEntryHandle<Data> handle) : ImageProvider (parser), entry (std::move (handle)) {}
+
+    int getPriority() const override { return 2; }
+
+    juce::Image createImageFor (const DocLink&, float width) override
+    {
+        return entry ? createPreview<Data> (entry.getData(), (int) width) : juce::Image();
+    }
+
+    std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser& other) const override
+    {
+        return std::make_unique<TypedImageProvider> (&other, entry);
+    }
+
+    juce::Identifier getTypeId() const override { return "PoolPreviewProvider"; }
+
+private:
+    PoolEntryHandle<Data> entry;
+};
 
 enum MenuItem
 {
@@ -248,6 +288,8 @@ juce::String ExternalFileTableBase<Data>::PreviewComponent::getMarkdownDescripti
             text << "**" << property.name.toString() << "**: " << property.value.toString() << nl;
     }
 
+    text << "### Preview" << nl;
+    text << "![preview](/images/preview)" << nl;
     return text;
 }
 
@@ -255,6 +297,7 @@ template <typename Data>
 ExternalFileTableBase<Data>::PreviewComponent::PreviewComponent (const typename Pool::Handle& entry) : text (getMarkdownDescription (entry))
 {
     renderer = std::make_unique<MarkdownRenderer> (text);
+    renderer->setImageProvider (std::make_unique<TypedImageProvider<Data>> (renderer.get(), entry));
     auto style = renderer->getStyleData();
     style.fontSize = 14.0f;
     style.textColour = juce::Colours::white;
