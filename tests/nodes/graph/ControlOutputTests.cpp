@@ -1,5 +1,6 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/containers/CloneNode.h"
+#include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/library/control/CloneNodes.h"
@@ -366,6 +367,44 @@ TEST_F (NetworkFixture, TheControlFamilyListsItsTypesInOrderWithTheirPolyphonicF
             EXPECT_EQ (isPoly, polyphonic && polyphonicIds.contains (id)) << id;
         }
     }
+}
+
+TEST_F (NetworkFixture, ASliderBankHasASliderForEachOutputAndScalesItsValueByThem)
+{
+    auto bank = makeNode ("control.sliderbank", "bank");
+    juce::ValueTree switchTargets ("SwitchTargets");
+
+    for (const auto* target : { "a", "b", "c" })
+        switchTargets.appendChild (withConnection (juce::ValueTree ("SwitchTarget"), target), nullptr);
+
+    bank.appendChild (switchTargets, nullptr);
+    juce::ValueTree properties ("Properties");
+    properties.appendChild (juce::ValueTree ("Property", { { "ID", "NumParameters" }, { "Value", 3 } }), nullptr);
+    bank.appendChild (properties, nullptr);
+
+    auto root = makeNode ("container.chain", "net", { bank, valueNode ("a"), valueNode ("b"), valueNode ("c") });
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", root), false));
+    network->prepareToPlay (44100.0, 512.0);
+
+    auto* node = network->getNodeWithId ("bank");
+    auto* pack = dynamic_cast<SliderPackData*> (dynamic_cast<WrapperNode&> (*node).getDataSlot()->getCurrentlyUsedData());
+    ASSERT_NE (pack, nullptr);
+    EXPECT_EQ (pack->getNumSliders(), 3) << "as many sliders as outputs";
+
+    for (int i = 0; i < 3; ++i)
+        pack->setValue (i, 0.2f * (float) (i + 1), juce::sendNotificationSync);
+
+    node->findParameterById ("Value")->setValueWithUndo (0.5);
+
+    for (const auto& [id, expected] : { std::pair { "a", 0.1 }, { "b", 0.2 }, { "c", 0.3 } })
+        EXPECT_NEAR (receivedValue (*network, id), expected, 1.0e-6) << id;
+
+    pack->setValue (1, 1.0f, juce::sendNotificationSync);
+    EXPECT_NEAR (receivedValue (*network, "b"), 0.5, 1.0e-6) << "a moved slider resends its output";
+    EXPECT_NEAR (receivedValue (*network, "a"), 0.1, 1.0e-6);
+
+    node->setPropertyValue ("NumParameters", 5);
+    EXPECT_EQ (pack->getNumSliders(), 5) << "the sliders follow the outputs";
 }
 
 } // namespace vexa::test
