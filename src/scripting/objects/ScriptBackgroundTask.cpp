@@ -106,6 +106,7 @@ void ScriptBackgroundTask::callOnBackgroundThread (const juce::var& function)
     }
 
     setCurrentTask (function, 1);
+    keepAlive = juce::var (this);
     start (8);
 }
 
@@ -129,6 +130,7 @@ void ScriptBackgroundTask::runProcess (const juce::var& command, const juce::var
         job = std::move (newJob);
     }
 
+    keepAlive = juce::var (this);
     start (8);
 }
 
@@ -337,5 +339,8 @@ void ScriptBackgroundTask::run()
     }
 
     callFinishCallback (true, threadShouldExit());
+
+    // The last reference may be this one, and a task can't be destroyed on its own thread, which it joins.
+    juce::MessageManager::callAsync ([last = std::move (keepAlive)] {});
 }
 } // namespace vexa::ScriptingObjects

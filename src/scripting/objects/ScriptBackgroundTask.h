@@ -64,6 +64,9 @@ private:
 
     WeakCallbackHolder currentTask, finishCallback;
 
+    /** Set by whoever starts the thread, and let go of at its end: a task that works is not destroyed. */
+    juce::var keepAlive;
+
     std::mutex jobLock; // the job, which the thread that aborts kills
     std::unique_ptr<ChildProcessJob> job;
 

@@ -1,6 +1,7 @@
 #include "core/controller/SampleManager.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/ProcessThreads.h"
 
 namespace vexa::test
 {
@@ -52,6 +53,16 @@ TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
 #endif
 }
 
+TEST_F (BackgroundTask, ATaskLetGoOfWhileItWorksEndsAfterItsWork)
+{
+    const ThreadCount threads;
+    ASSERT_EQ (run ("const gate = Engine.createThreadSafeStorage(); var dropped = Engine.createBackgroundTask ('Dropped');"
+                    "dropped.callOnBackgroundThread (function (t) { while (gate.load() != 1) {} }); dropped = undefined; gate.store (1);"),
+               "");
+
+    ASSERT_TRUE (pumpUntil ([&] { return threads.isBack(); }));
+}
+
 TEST_F (BackgroundTask, KeepsQuotedArgumentsWhole)
 {
 #if ! JUCE_WINDOWS
@@ -63,7 +74,7 @@ TEST_F (BackgroundTask, KeepsQuotedArgumentsWhole)
 
 TEST_F (BackgroundTask, RunsAFunctionOnTheLoadingThreadWithTheAudioSuspended)
 {
-    compile ("const task = Engine.createBackgroundTask('Worker'); var where = ''; var running = true;");
+    ASSERT_EQ (run ("var where = ''; var running = true;"), "");
     const TestAudioThread audio (controller);
 
     EXPECT_EQ (evaluate ("task.killVoicesAndCall (function() { where = Threads.getCurrentThreadName(); "
