@@ -50,6 +50,9 @@ public:
     /** The value of the constant at that place in listConstantNames(). */
     virtual juce::var getConstantAt (int /*index*/) const { return {}; }
 
+    /** What a double click on the object's row in a debugger does; most objects do nothing. */
+    virtual void onDoubleClick() {}
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (DebugableObjectBase)
     JUCE_DECLARE_NON_COPYABLE (DebugableObjectBase)

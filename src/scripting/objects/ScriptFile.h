@@ -34,6 +34,9 @@ public:
     juce::Identifier getObjectName() const override { return "File"; }
     juce::String describeValue() const override { return location.getFullPathName(); }
 
+    /** Shows the file in its folder, as `show` does. */
+    void onDoubleClick() override;
+
     /** The one reading of a file argument: a text is the path itself, a file object gives its full path, and anything
         else the empty path. The caller decides what a path that is not absolute means.
     */

@@ -170,9 +170,14 @@ void ScriptFile::addFileSystemMethods()
                    return path && f.location.copyFileTo (*path);
                });
 
-    addMethod ("show", [] (File& f) { juce::MessageManager::callAsync ([path = f.location] { platform::revealFile (path); }); });
+    addMethod ("show", [] (File& f) { f.onDoubleClick(); });
 
     addMethod ("setReadOnly", [] (File& f, bool readOnly, bool recursively) { f.location.setReadOnly (readOnly, recursively); });
+}
+
+void ScriptFile::onDoubleClick()
+{
+    juce::MessageManager::callAsync ([path = location] { platform::revealFile (path); });
 }
 
 bool ScriptFile::startAsProcess (const juce::String& parameters) const

@@ -125,6 +125,12 @@ TEST_F (ScriptFiles, StartAndShowWithoutAShell)
     ASSERT_TRUE ((folder / "xdg-open.log").deleteFile());
     run ("hostile.getChildFile('a;hackme.txt').show();");
     EXPECT_TRUE (pumpUntil ([&] { return (folder / "xdg-open.log").loadFileAsString() == hostile.getFullPathName() + "|"; }));
+
+    // A double click on the file's row in a debugger shows it in the same way.
+    ASSERT_TRUE ((folder / "xdg-open.log").deleteFile());
+    juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptFile> inDebugger (new ScriptingObjects::ScriptFile (script, folder / "runner"));
+    static_cast<DebugableObjectBase&> (*inDebugger).onDoubleClick();
+    EXPECT_TRUE (pumpUntil ([&] { return (folder / "xdg-open.log").loadFileAsString() == folder.get().getFullPathName() + "|"; }));
     setenv ("PATH", searchPath.toRawUTF8(), 1);
 
     EXPECT_FALSE ((folder / "hackme.ran").exists());
