@@ -4,6 +4,7 @@
 #include "core/services/presets/UserPresetFiles.h"
 #include "frontend/FrontendProcessor.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace vexa
@@ -31,7 +32,8 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& owner)
       plugin (owner),
       controller (owner.getMainController()),
       rootTile (std::make_unique<FloatingTile> (&controller, nullptr)),
-      debugLoggerComponent (controller.getDebugLogger())
+      debugLoggerComponent (controller.getDebugLogger()),
+      progressOverlay (createAlertWindowLookAndFeel (controller))
 {
     auto& settings = controller.getSettingManager();
     const auto area = getInterfaceBounds (controller);

@@ -3,13 +3,16 @@
 #include "core/support/TestController.h"
 #include "frontend/DeactiveOverlay.h"
 #include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendPrompts.h"
 #include "frontend/SampleDataImporter.h"
 #include "frontend/ScriptedControlAudioParameter.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SampleArchives.h"
+#include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +179,50 @@ TEST (SampleDataImporter, InstallsAnArchiveAndReportsABrokenOne)
     install ("Export Error");
     EXPECT_EQ (numInstalled, 1);
 }
+TEST (FrontendPrompts, EachInstancesDialogsTakeThatInstancesLook)
+{
+    struct Scripted final : juce::LookAndFeel_V4
+    {
+    };
+
+    struct Held final : juce::ReferenceCountedObject
+    {
+    };
+
+    TestController scripted, plain;
+
+    for (auto* controller : { &scripted, &plain })
+        controller->getService<ScriptLookAndFeelMaker>().create = [] (MainController&) { return std::make_unique<Scripted>(); };
+
+    scripted.setCurrentScriptLookAndFeel (new Held());
+
+    const auto showAndRead = [] (MainController& controller)
+    {
+        FrontendPrompts prompts (controller);
+        juce::Component window;
+        window.setSize (400, 300);
+        showInWindow (window);
+        prompts.setWindow (&window);
+        prompts.showMessage ("Title", "Text", Prompts::Severity::Info);
+
+        juce::AlertWindow* alert = nullptr;
+
+        for (auto* child : window.getChildren())
+            if (auto* found = dynamic_cast<juce::AlertWindow*> (child))
+                alert = found;
+
+        const auto isScripted = alert != nullptr && dynamic_cast<Scripted*> (&alert->getLookAndFeel()) != nullptr;
+
+        if (alert != nullptr)
+            alert->exitModalState (1);
+
+        pumpPending();
+        return isScripted;
+    };
+
+    EXPECT_TRUE (showAndRead (scripted));
+    EXPECT_FALSE (showAndRead (plain));
+    scripted.setCurrentScriptLookAndFeel (nullptr);
+}
+
 } // namespace vexa::test

@@ -114,9 +114,10 @@ void Job::Holder::updateOverlay()
         overlay->show (jobs.isEmpty() ? nullptr : &jobs.getFirst()->window, (double) numFinished / std::max (1, numFinished + jobs.size()));
 }
 
-Job::Overlay::Overlay()
+Job::Overlay::Overlay (std::unique_ptr<juce::LookAndFeel> look)
+    : laf (look != nullptr ? std::move (look) : std::make_unique<AlertWindowLookAndFeel>())
 {
-    setLookAndFeel (&laf);
+    setLookAndFeel (laf.get());
     addAndMakeVisible (totalProgressBar);
 }
 

@@ -13,7 +13,8 @@ public:
     class Overlay final : public juce::Component
     {
     public:
-        Overlay();
+        /** The job windows take its look: the one given, else an AlertWindowLookAndFeel. */
+        explicit Overlay (std::unique_ptr<juce::LookAndFeel> = {});
         ~Overlay() override { setLookAndFeel (nullptr); }
 
         /** Null hides the overlay. */
@@ -21,7 +22,7 @@ public:
         void resized() override;
 
     private:
-        AlertWindowLookAndFeel laf;
+        const std::unique_ptr<juce::LookAndFeel> laf;
         SafePointer<juce::AlertWindow> window;
         double totalProgress = 0.0;
         juce::ProgressBar totalProgressBar { totalProgress };
