@@ -167,6 +167,30 @@ TEST_F (MidiPlayerReference, SyncToTheMasterClockNeedsAClockAndHoldsTheTransport
     expectInOrder ({ { "[player.play(0), player.getPlayState()]", "[true, 1]" } });
 }
 
+TEST_F (MidiPlayerReference, APanelIsRepaintedWhileThePositionMoves)
+{
+    compileWithPlayer ("const var panel = Content.addPanel(\"P\", 0, 0);\n"
+                       "var paints = 0;\n"
+                       "panel.setPaintRoutine(function(g) { paints++; });\n"
+                       "player.create(4, 4, 1);\n"
+                       "player.connectToPanel(panel);\n"
+                       "player.setRepaintOnPositionChange(true);\n"
+                       "player.setRepaintOnPositionChange(true);");
+
+    pumpPending();
+    const auto paintsBefore = evaluate ("paints").getIntValue();
+    player->play (0);
+
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            controller.render (64);
+            return evaluate ("paints").getIntValue() > paintsBefore;
+        }));
+
+    EXPECT_GT (player->getPlaybackPosition(), 0.0);
+}
+
 TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
 {
     compileWithPlayer ("player.create(4, 4, 1);\n"
