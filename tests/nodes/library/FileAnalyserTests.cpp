@@ -1,6 +1,7 @@
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "nodes/library/ControlNodeFixture.h"
 #include "nodes/library/control/FileAnalyser.h"
+#include "support/MessageLoop.h"
 
 #include <gmock/gmock.h>
 
@@ -53,5 +54,35 @@ TEST_F (ControlNode, TheFileAnalyserSendsWhatItFindsInEachFile)
     load();
     EXPECT_THAT (take(), IsEmpty()) << "a silent file gives 0, which is not sent";
 }
+TEST_F (ControlNode, AFileAnalyserTellsTheViewsOfItsFileOfANewMode)
+{
+    struct Events : vexa::ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType type, juce::var) override
+        {
+            contentChanges += type == vexa::ComplexDataUIUpdaterBase::EventType::ContentChange ? 1 : 0;
+        }
+
+        int contentChanges = 0;
+    };
+
+    vexa::PooledUIUpdater updater;
+    juce::ReferenceCountedObjectPtr<vexa::MultiChannelAudioBuffer> file = new vexa::MultiChannelAudioBuffer();
+    file->loadFromEmbeddedData (sine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+    file->setGlobalUIUpdater (&updater);
+
+    createControl<Analyser>();
+    node.setExternalData (plyx::ExternalData (file.get()), 0);
+    setMode ("Peak");
+    take();
+
+    Events events;
+    file->getUpdater().addEventListener (&events);
+    setMode ("Length");
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return events.contentChanges > 0; }, 5000));
+    EXPECT_THAT (take(), IsEmpty()) << "and sends nothing until the next file";
+    file->getUpdater().removeEventListener (&events);
+}
+
 } // namespace
 } // namespace nodalis

@@ -43,7 +43,17 @@ public:
 
     using pimpl::parameter_node_base<ParameterType>::getParameterHolder;
 
-    void initialise (NodeContext& context) { analyser.initialise (context); }
+    /** A new mode tells the views of the file, which show what it analyses. */
+    void initialise (NodeContext& context)
+    {
+        analyser.onModeChange = [this]
+        {
+            if (auto* file = externalData.obj)
+                file->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+        };
+
+        analyser.initialise (context);
+    }
 
     void setExternalData (const plyx::ExternalData& data, int slotIndex)
     {

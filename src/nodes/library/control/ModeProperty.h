@@ -2,6 +2,7 @@
 
 #include "nodes/runtime/properties/NodeProperty.h"
 
+#include <functional>
 #include <span>
 
 namespace nodalis::control::pimpl
@@ -26,7 +27,13 @@ public:
     /** Binds the property to the node's, and takes its text. */
     void initialise (NodeContext& context)
     {
-        modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value) { setMode (id, value); };
+        modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value)
+        {
+            setMode (id, value);
+
+            if (onModeChange)
+                onModeChange();
+        };
         modeProperty.initialise (context);
     }
 
@@ -42,6 +49,9 @@ public:
     }
 
     int getMode() const noexcept { return mode; }
+
+    /** Called after each change of the property's text, once bound. */
+    std::function<void()> onModeChange;
 
 private:
     const std::span<const char* const> names;
