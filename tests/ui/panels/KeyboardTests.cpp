@@ -3,6 +3,7 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "support/Painting.h"
 #include "ui/panels/PanelRegistration.h"
+#include "modules/modulators/MPEModulator.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
 #include "ui/panels/keyboards/CustomKeyboard.h"
@@ -192,6 +193,10 @@ TEST_F (Keyboards, TheMpePanelSwitchesTheModeAndListsTheModulators)
     mpe.addConnection (&modulator);
     ASSERT_TRUE (pumpUntil ([&] { return panel.getList().isVisible() && panel.getRowNames().size() == 1; }));
     EXPECT_EQ (panel.getRowNames()[0], "Gain");
+
+    auto& gesture = find<juce::ComboBox> (panel.getList(), "Gesture");
+    gesture.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ ((int) modulator.getAttribute (MPEModulator::GestureCC), 3) << "Glide";
     savePicture (paintToImage (panel), "mpe-panel");
 
     WindowMouse (panel.getEnableButton()).click (panel.getEnableButton().getLocalBounds().getCentre().toFloat());

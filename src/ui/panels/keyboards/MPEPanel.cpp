@@ -3,22 +3,39 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/modulators/MPEModulator.h"
 
 namespace vexa
 {
 namespace
 {
-/** A connected modulator's row: its name, and a button that takes it out of MPE. */
+/** A connected modulator's row: its name, its gesture, smoothing and default, and a button that takes it out of MPE. */
 class ModulatorRow final : public juce::Component
 {
 public:
     explicit ModulatorRow (MidiControllerAutomationHandler::MPEData& mpe) : data (mpe)
     {
+        gesture.addItemList ({ "Press", "Slide", "Glide", "Stroke", "Lift" }, 1);
+        gesture.onChange = [this] { set (MPEModulator::GestureCC, (float) gesture.getSelectedId()); };
+
+        smoothing.setSliderStyle (juce::Slider::LinearBar);
+        smoothing.setRange (0.0, 2000.0, 0.1);
+        smoothing.setSkewFactorFromMidPoint (200.0);
+        smoothing.setTextValueSuffix (" ms");
+        smoothing.onValueChange = [this] { set (MPEModulator::SmoothingTime, (float) smoothing.getValue()); };
+
+        defaultValue.setSliderStyle (juce::Slider::LinearBar);
+        defaultValue.setRange (0.0, 1.0, 0.01);
+        defaultValue.onValueChange = [this] { set (MPEModulator::DefaultValue, (float) defaultValue.getValue()); };
+
         removeButton.onClick = [this] {
             if (auto* modulator = data.getModulator (row))
                 data.removeConnection (modulator);
         };
-        addAndMakeVisible (removeButton);
+
+        for (auto* child : std::initializer_list<juce::Component*> { &gesture, &smoothing, &defaultValue, &removeButton })
+            addAndMakeVisible (child);
+
         setInterceptsMouseClicks (false, true);
     }
 
@@ -28,19 +45,45 @@ public:
         textColour = colour;
         auto* modulator = data.getModulator (row);
         name = modulator != nullptr ? MidiControllerAutomationHandler::MPEData::getPrettyName (modulator->getId()) : juce::String();
+
+        if (modulator != nullptr)
+        {
+            gesture.setSelectedId ((int) modulator->getAttribute (MPEModulator::GestureCC), juce::dontSendNotification);
+            smoothing.setValue (modulator->getAttribute (MPEModulator::SmoothingTime), juce::dontSendNotification);
+            defaultValue.setValue (modulator->getAttribute (MPEModulator::DefaultValue), juce::dontSendNotification);
+        }
+
         repaint();
     }
+
+    juce::ComboBox& getGestureSelector() noexcept { return gesture; }
 
     void paint (juce::Graphics& g) override
     {
         g.setColour (textColour);
-        g.drawText (name, getLocalBounds().reduced (6, 0), juce::Justification::centredLeft, true);
+        g.drawText (name, getLocalBounds().withWidth (100).reduced (6, 0), juce::Justification::centredLeft, true);
     }
 
-    void resized() override { removeButton.setBounds (getLocalBounds().removeFromRight (80).reduced (4)); }
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (0, 4);
+        area.removeFromLeft (100);
+        gesture.setBounds (area.removeFromLeft (80));
+        smoothing.setBounds (area.removeFromLeft (100).reduced (2, 0));
+        defaultValue.setBounds (area.removeFromLeft (100).reduced (2, 0));
+        removeButton.setBounds (area.removeFromRight (80).reduced (2, 0));
+    }
 
 private:
+    void set (int attribute, float value)
+    {
+        if (auto* modulator = data.getModulator (row))
+            modulator->setAttribute (attribute, value, juce::sendNotificationAsync);
+    }
+
     MidiControllerAutomationHandler::MPEData& data;
+    juce::ComboBox gesture { "Gesture" };
+    juce::Slider smoothing { "Smoothing" }, defaultValue { "Default" };
     juce::TextButton removeButton { "Remove" };
     juce::String name;
     juce::Colour textColour { juce::Colours::white };
