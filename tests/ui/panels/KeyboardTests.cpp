@@ -197,6 +197,8 @@ TEST_F (Keyboards, TheMpePanelSwitchesTheModeAndListsTheModulators)
     auto& gesture = find<juce::ComboBox> (panel.getList(), "Gesture");
     gesture.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ ((int) modulator.getAttribute (MPEModulator::GestureCC), 3) << "Glide";
+    find<juce::Slider> (panel.getList(), "Intensity").setValue (0.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (dynamic_cast<Modulation&> (modulator).getDisplayIntensity(), 0.5f);
     savePicture (paintToImage (panel), "mpe-panel");
 
     WindowMouse (panel.getEnableButton()).click (panel.getEnableButton().getLocalBounds().getCentre().toFloat());

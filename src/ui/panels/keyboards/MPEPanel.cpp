@@ -4,6 +4,7 @@
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/modulators/MPEModulator.h"
+#include "ui/widgets/editors/TableEditor.h"
 
 namespace vexa
 {
@@ -24,6 +25,13 @@ public:
         smoothing.setTextValueSuffix (" ms");
         smoothing.onValueChange = [this] { set (MPEModulator::SmoothingTime, (float) smoothing.getValue()); };
 
+        intensity.setSliderStyle (juce::Slider::LinearBar);
+        intensity.setRange (0.0, 1.0, 0.01);
+        intensity.onValueChange = [this] {
+            if (auto* modulation = dynamic_cast<Modulation*> (data.getModulator (row)))
+                modulation->setIntensityFromSlider ((float) intensity.getValue());
+        };
+
         defaultValue.setSliderStyle (juce::Slider::LinearBar);
         defaultValue.setRange (0.0, 1.0, 0.01);
         defaultValue.onValueChange = [this] { set (MPEModulator::DefaultValue, (float) defaultValue.getValue()); };
@@ -33,7 +41,7 @@ public:
                 data.removeConnection (modulator);
         };
 
-        for (auto* child : std::initializer_list<juce::Component*> { &gesture, &smoothing, &defaultValue, &removeButton })
+        for (auto* child : std::initializer_list<juce::Component*> { &gesture, &intensity, &smoothing, &defaultValue, &removeButton })
             addAndMakeVisible (child);
 
         setInterceptsMouseClicks (false, true);
@@ -51,6 +59,14 @@ public:
             gesture.setSelectedId ((int) modulator->getAttribute (MPEModulator::GestureCC), juce::dontSendNotification);
             smoothing.setValue (modulator->getAttribute (MPEModulator::SmoothingTime), juce::dontSendNotification);
             defaultValue.setValue (modulator->getAttribute (MPEModulator::DefaultValue), juce::dontSendNotification);
+
+            if (auto* modulation = dynamic_cast<Modulation*> (modulator))
+                intensity.setValue (modulation->getDisplayIntensity(), juce::dontSendNotification);
+
+            auto* table = dynamic_cast<LookupTableProcessor*> (modulator);
+            curve = std::make_unique<TableEditor> (nullptr, table != nullptr ? table->getTable (0) : nullptr);
+            addAndMakeVisible (*curve);
+            resized();
         }
 
         repaint();
@@ -69,6 +85,13 @@ public:
         auto area = getLocalBounds().reduced (0, 4);
         area.removeFromLeft (100);
         gesture.setBounds (area.removeFromLeft (80));
+
+        if (curve != nullptr)
+            curve->setBounds (area.removeFromLeft (50).reduced (2, 0));
+        else
+            area.removeFromLeft (50);
+
+        intensity.setBounds (area.removeFromLeft (100).reduced (2, 0));
         smoothing.setBounds (area.removeFromLeft (100).reduced (2, 0));
         defaultValue.setBounds (area.removeFromLeft (100).reduced (2, 0));
         removeButton.setBounds (area.removeFromRight (80).reduced (2, 0));
@@ -83,7 +106,8 @@ private:
 
     MidiControllerAutomationHandler::MPEData& data;
     juce::ComboBox gesture { "Gesture" };
-    juce::Slider smoothing { "Smoothing" }, defaultValue { "Default" };
+    juce::Slider intensity { "Intensity" }, smoothing { "Smoothing" }, defaultValue { "Default" };
+    std::unique_ptr<TableEditor> curve;
     juce::TextButton removeButton { "Remove" };
     juce::String name;
     juce::Colour textColour { juce::Colours::white };
