@@ -61,6 +61,10 @@ TEST_F (ControlNode, ATimersModesGiveItsTickValues)
     EXPECT_THAT (tickingBlocks (*this, 50), IsEmpty()) << "inactive, nothing ticks";
     node.reset();
     EXPECT_EQ (modulationAfterBlock(), 1.0) << "an inactive timer sends on reset";
+    setMode ("Ping");
+    setMode ("Toggle");
+    set ("Active", 1.0);
+    EXPECT_EQ (modulationAfterBlock(), 1.0) << "a change of mode starts the toggle from 0";
 
     setMode ("Custom");
     node.reset();

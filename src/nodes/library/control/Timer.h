@@ -98,7 +98,12 @@ public:
         }
     }
 
-    void initialise (NodeContext& context) { logic.initialise (context); }
+    /** A new mode resets the logic, so that a toggle starts from 0 in every voice. */
+    void initialise (NodeContext& context)
+    {
+        logic.onModeChange = [this] { logic.reset (voices); };
+        logic.initialise (context);
+    }
 
     void prepare (const PrepareSpecs& specs) noexcept
     {
