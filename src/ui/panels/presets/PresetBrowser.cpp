@@ -169,6 +169,9 @@ PresetBrowser::~PresetBrowser()
 {
     controller.getUserPresetHandler().removeListener (this);
     modalWindow.reset();
+
+    // Taken first, so that the change of look below does not give it back to the browser as it goes.
+    const auto own = std::move (ownLookAndFeel);
     setLookAndFeel (nullptr);
 }
 
