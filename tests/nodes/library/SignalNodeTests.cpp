@@ -275,6 +275,19 @@ TEST_F (Node, SmootherReachesTwoThirdsOfAStepAfterItsTimeConstant)
     EXPECT_EQ (process (makeConstant (1, 10, 0.3f)).getSample (0, 0), 0.3f);
 }
 
+TEST_F (Node, SmootherAtTimeZeroJumpsToANewDefaultValueAndStartsFromItLater)
+{
+    create<core::smoother<1>>();
+    set ("DefaultValue", 0.5);
+    EXPECT_EQ (process (makeConstant (1, 4, 0.0f)).getSample (0, 0), 0.0f) << "while smoothing, the value waits for a reset";
+
+    set ("SmoothingTime", 0.0);
+    set ("DefaultValue", 0.8);
+    set ("SmoothingTime", 100.0);
+    const auto b0 = std::exp (-2.0 * juce::MathConstants<double>::pi * 10.0 / 44100.0);
+    EXPECT_NEAR (process (makeConstant (1, 4, 0.0f)).getSample (0, 0), 0.8 * b0, 1.0e-6);
+}
+
 TEST_F (Node, PeakReportsTheLargestMagnitudeAndShowsIt)
 {
     create<core::peak>();

@@ -19,6 +19,16 @@ void smoother<NumVoices>::setSmoothingTime (double milliseconds) noexcept
 }
 
 template <int NumVoices>
+void smoother<NumVoices>::setDefaultValue (double value) noexcept
+{
+    defaultValue = (float) value;
+
+    if (smoothingTime.load() == 0.0)
+        for (auto& voice : voices)
+            voice.resetToValue ((float) value);
+}
+
+template <int NumVoices>
 void smoother<NumVoices>::prepare (const PrepareSpecs& specs) noexcept
 {
     voices.prepare (specs);

@@ -22,7 +22,8 @@ public:
 
     void createParameters (NodeParameterDataList&);
     void setSmoothingTime (double milliseconds) noexcept;
-    void setDefaultValue (double value) noexcept { defaultValue = (float) value; }
+    /** With a smoothing time of 0 the outputs jump to the value at once. */
+    void setDefaultValue (double value) noexcept;
 
     void prepare (const PrepareSpecs&) noexcept;
     void reset() noexcept;
