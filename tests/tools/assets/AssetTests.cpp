@@ -1,4 +1,4 @@
-#include "Acoustics.h"
+#include "assets/Acoustics.h"
 #include "assets/Artwork.h"
 #include "assets/ImpulseSynthesis.h"
 #include "assets/Spectrograms.h"
@@ -7,7 +7,7 @@
 #include "support/Painting.h"
 #include "support/Signals.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <future>
 
@@ -70,7 +70,9 @@ double measureWetLevel (const Buffer& impulse)
 }
 
 /** Clean apart from what the test gives it: a diffuse hall without walls, made to show one fault at a time. */
-constexpr ImpulseRecipe diffuseHall { .name = "Fixture", .decay = { 2.4, 2.0, 1.4 }, .tone = { 0, -6 }, .predelay = 0.02, .swell = 0.05, .diffusion = 0.1 };
+constexpr ImpulseRecipe diffuseHall {
+    .name = "Fixture", .decay = { 2.4, 2.0, 1.4 }, .tone = { 0, -6 }, .predelay = 0.02, .swell = 0.05, .diffusion = 0.1
+};
 
 /** The figures that the maker's own files have: each response is made once for all the tests. */
 const std::vector<Acoustics>& measureAll()
@@ -80,7 +82,8 @@ const std::vector<Acoustics>& measureAll()
         std::vector<std::future<Acoustics>> pending;
 
         for (const auto& recipe : impulseRecipes)
-            pending.push_back (std::async (std::launch::async, [&] { return measureAcoustics (synthesiseImpulse (recipe), impulseSampleRate); }));
+            pending.push_back (
+                std::async (std::launch::async, [&] { return measureAcoustics (synthesiseImpulse (recipe), impulseSampleRate); }));
 
         std::vector<Acoustics> measured;
 
@@ -146,58 +149,63 @@ TEST (ImpulseResponses, DecayAsRealSpacesDo)
         const auto& recipe = impulseRecipes[index];
         const auto& a = measureAll()[index];
         SCOPED_TRACE (recipe.name);
-        const auto isPlate = std::string_view (recipe.name) == "Covered In Light";
-
-        for (size_t octave = 0; octave < octaves.size(); ++octave)
-        {
-            SCOPED_TRACE (octaves[octave]);
-            EXPECT_LT (a.onset[octave], 0.2) << "late to arrive";
-            EXPECT_LT (std::abs (a.tailCorrelation[octave]), 0.3) << "narrow";
-            EXPECT_GT (a.decayTime[octave], 0.3);
-        }
-
-        EXPECT_LE (a.decayTime[6], 2.5) << "8 kHz outlasts the air";
-
-        EXPECT_TRUE (isPlate || a.decayTime[6] <= a.decayTime[3]) << "8 kHz outlasts 1 kHz";
-
-        EXPECT_LT (a.level[4], 1.0) << "tilted up at 2 kHz";
-        EXPECT_LT (a.level[5], a.level[4] + 1.0) << "tilted up at 4 kHz";
-        EXPECT_LT (a.level[6], a.level[5] + 1.0) << "tilted up at 8 kHz";
-
-        EXPECT_LT (a.repeat, 0.3) << "a train of repeats";
-        EXPECT_LT (a.sway, 0.3) << "a tremolo";
-        EXPECT_LT (a.ringing, 8.0) << "a ringing mode";
+        EXPECT_THAT (describeFaults (a, std::string_view (recipe.name) == "Covered In Light"), testing::IsEmpty());
     }
 }
 
 TEST (ImpulseResponses, AreDistinctSpaces)
 {
-    const auto countDifferences = [] (const Acoustics& a, const Acoustics& b)
-    {
-        const auto ratio = [] (double x, double y) { return std::abs (std::log (x / y)); };
-        return (ratio (a.decayTime[0], b.decayTime[0]) > 0.15) + (ratio (a.decayTime[3], b.decayTime[3]) > 0.15)
-               + (ratio (a.decayTime[6], b.decayTime[6]) > 0.15) + (std::abs (a.level[0] - b.level[0]) > 2.0)
-               + (std::abs (a.level[6] - b.level[6]) > 2.0) + (std::abs (a.firstArrival - b.firstArrival) > 0.008)
-               + (ratio (a.peakTime + 0.01, b.peakTime + 0.01) > 0.3);
-    };
-
     for (size_t first = 0; first < impulseRecipes.size(); ++first)
         for (auto second = first + 1; second < impulseRecipes.size(); ++second)
             EXPECT_GE (countDifferences (measureAll()[first], measureAll()[second]), 4)
                 << impulseRecipes[first].name << " against " << impulseRecipes[second].name;
 }
 
+TEST (ImpulseResponses, MeasuresFindEachFaultThatWasHeard)
+{
+    auto airless = diffuseHall, tilted = diffuseHall, sweep = diffuseHall;
+    airless.decay.high = 3.2;
+    tilted.tone.high = 6.0;
+    sweep.sweep = 1.2;
+
+    for (const auto& [recipe, fault] : { std::pair (airless, "8 kHz outlasts the air"),
+                                         { airless, "8 kHz outlasts 1 kHz" },
+                                         { tilted, "tilted up at 8 kHz" },
+                                         { sweep, "8000 Hz late to arrive" } })
+    {
+        const auto faults = describeFaults (measureAcoustics (synthesiseImpulse (recipe), impulseSampleRate), false);
+        EXPECT_TRUE (std::ranges::any_of (faults, [&] (const juce::String& each) { return each.startsWith (fault); })) << fault;
+    }
+}
+
 TEST (ImpulseResponses, MeasuresFindARepeatTrainAndASway)
 {
-    auto train = diffuseHall, sway = diffuseHall;
-    train.echo = { 0.23, 2.0 };
-    sway.ripple = { 4.5, 0.5 };
+    auto shortHall = diffuseHall;
+    shortHall.decay = { 1.4, 1.2, 0.9 };
 
-    const auto clean = measureAcoustics (synthesiseImpulse (diffuseHall), impulseSampleRate);
-    EXPECT_LT (clean.repeat, 0.3);
-    EXPECT_LT (clean.sway, 0.3);
-    EXPECT_GT (measureAcoustics (synthesiseImpulse (train), impulseSampleRate).repeat, 0.3);
-    EXPECT_GT (measureAcoustics (synthesiseImpulse (sway), impulseSampleRate).sway, 0.3);
+    for (const auto& hall : { diffuseHall, shortHall })
+    {
+        SCOPED_TRACE (hall.decay.mid);
+        const auto clean = measureAcoustics (synthesiseImpulse (hall), impulseSampleRate);
+        EXPECT_LT (clean.repeat, 0.25);
+        EXPECT_LT (clean.sway, 0.3);
+
+        // The two trains that were heard, and one between them, each repeat louder by about 6 dB on its side.
+        for (const auto& [interval, level] : { std::pair (0.19, 1.0), { 0.23, 2.0 }, { 0.31, 1.0 } })
+        {
+            auto train = hall;
+            train.echo = { interval, level };
+            const auto measured = measureAcoustics (synthesiseImpulse (train), impulseSampleRate).repeat;
+            EXPECT_GT (measured, 0.25) << interval << " s at " << level;
+        }
+
+        for (const auto depth : { 0.2, 0.5 })
+        {
+            auto sway = hall;
+            sway.ripple = { 4.5, depth };
+            EXPECT_GT (measureAcoustics (synthesiseImpulse (sway), impulseSampleRate).sway, 0.3) << depth;
+        }
+    }
 }
 
 TEST (Artwork, KnobsMeetTheBackgroundWithoutASeam)

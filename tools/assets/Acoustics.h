@@ -28,12 +28,13 @@ struct Acoustics
     std::array<double, octaves.size()> tailCorrelation {};
 
     /** The largest autocorrelation of the detrended envelope of the tail, from 300 ms after the first arrival, past the
-        first reflections, at lags from 60 to 600 ms: a train of repeats reads high, a diffuse decay about 0.2.
+        first reflections, until it has all but died away, at lags from 60 to 600 ms. Each octave's is taken apart and
+        the seven are averaged lag by lag: a train of repeats reads high, a diffuse decay about 0.1.
     */
     double repeat = 0.0;
 
     /** The largest share, in any octave, of the detrended envelope's fluctuation that lies between 3 and 6 Hz, over the
-        same part of the tail.
+        same part of the tail: a tremolo reads high, a diffuse decay about 0.1.
     */
     double sway = 0.0;
 
@@ -42,7 +43,19 @@ struct Acoustics
 
     /** When the whole response is loudest, after the first arrival, over 10 ms. */
     double peakTime = 0.0;
+
+    /** The response's whole energy for pink noise, in decibels: each octave's energy weighed by the inverse of its
+        middle frequency. Only differences between responses mean anything. */
+    double pinkLoudness = 0.0;
 };
 
 Acoustics measureAcoustics (const juce::AudioBuffer<float>&, double sampleRate);
+
+/** What a space that a musician keeps must not do, each with its figure: empty for a response without a fault. The
+    plate alone may hold its highs longer than its middle, as a plate does. */
+std::vector<juce::String> describeFaults (const Acoustics&, bool isPlate);
+
+/** On how many of seven measures two responses differ clearly: decay at 125 Hz, 1 kHz and 8 kHz, balance at 125 Hz and
+    8 kHz, first arrival and the time of the peak. */
+int countDifferences (const Acoustics&, const Acoustics&);
 } // namespace assets

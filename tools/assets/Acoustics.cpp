@@ -1,6 +1,6 @@
 // The measures are taken as a listener's ear would weigh them: on envelopes of 10 ms frames, in decibels, in octave bands.
 
-#include "Acoustics.h"
+#include "assets/Acoustics.h"
 
 #include "dsp/Fft.h"
 
@@ -15,6 +15,10 @@ using Samples = std::vector<float>;
 using Envelope = std::vector<double>;
 
 constexpr double frameLength = 0.01;
+
+/** How far the energy still to come has fallen where the repeat and the sway stop being measured: the tail is read until
+    it is all but gone, so that a short one still gives enough frames to show a repeat of a third of a second. */
+constexpr double tailFall = 60.0;
 
 double toDecibels (double power) { return 10.0 * std::log10 (power + 1e-30); }
 
@@ -68,7 +72,8 @@ Envelope smoothed (const Envelope& frames, size_t halfWidth)
     for (size_t i = 0; i < frames.size(); ++i)
     {
         const auto from = i - std::min (i, halfWidth), to = std::min (frames.size(), i + halfWidth + 1);
-        result[i] = std::accumulate (frames.begin() + (std::ptrdiff_t) from, frames.begin() + (std::ptrdiff_t) to, 0.0) / (double) (to - from);
+        result[i] =
+            std::accumulate (frames.begin() + (std::ptrdiff_t) from, frames.begin() + (std::ptrdiff_t) to, 0.0) / (double) (to - from);
     }
 
     return result;
@@ -118,9 +123,10 @@ Envelope detrend (const Envelope& frames, size_t begin, size_t end)
     return result;
 }
 
-double findLargestAutocorrelation (const Envelope& residual, size_t shortestLag, size_t longestLag)
+/** The autocorrelation of the residual at each lag from the shortest to the longest, as far as a third of its length. */
+std::vector<double> getAutocorrelations (const Envelope& residual, size_t shortestLag, size_t longestLag)
 {
-    auto largest = 0.0;
+    std::vector<double> result;
 
     for (auto lag = shortestLag; lag <= std::min (longestLag, residual.size() / 3); ++lag)
     {
@@ -133,10 +139,10 @@ double findLargestAutocorrelation (const Envelope& residual, size_t shortestLag,
             late += juce::square (residual[i + lag]);
         }
 
-        largest = std::max (largest, product / std::sqrt (std::max (1e-30, early * late)));
+        result.push_back (product / std::sqrt (std::max (1e-30, early * late)));
     }
 
-    return largest;
+    return result;
 }
 
 double getShareOfModulation (const Envelope& residual, double lowest, double highest)
@@ -226,9 +232,9 @@ Acoustics measureAcoustics (const juce::AudioBuffer<float>& audio, double sample
     auto firstSample = numSamples;
 
     for (const auto& samples : channels)
-        firstSample = std::min (firstSample, (size_t) std::distance (samples.begin(), std::ranges::find_if (samples, [&] (float x) {
-                                                                         return std::abs (x) > 1e-3f * peak;
-                                                                     })));
+        firstSample = std::min (
+            firstSample, (size_t) std::distance (samples.begin(),
+                                                 std::ranges::find_if (samples, [&] (float x) { return std::abs (x) > 1e-3f * peak; })));
 
     result.firstArrival = (double) firstSample / sampleRate;
     const auto firstFrame = firstSample / frameSize, tailFrame = firstFrame + 30;
@@ -236,6 +242,7 @@ Acoustics measureAcoustics (const juce::AudioBuffer<float>& audio, double sample
     const auto toSeconds = [&] (size_t frame) { return (double) frame * frameLength; };
     const auto bands = splitIntoOctaves (audio, sampleRate);
     std::array<double, octaves.size()> energies {};
+    std::vector<std::vector<double>> autocorrelations;
 
     for (size_t octave = 0; octave < octaves.size(); ++octave)
     {
@@ -248,15 +255,28 @@ Acoustics measureAcoustics (const juce::AudioBuffer<float>& audio, double sample
 
         const auto envelope = smoothed (frames, 2);
         const auto loudest = *std::max_element (envelope.begin() + (std::ptrdiff_t) firstFrame, envelope.end());
-        const auto arrival = std::find_if (envelope.begin() + (std::ptrdiff_t) firstFrame, envelope.end(), [&] (double e) { return e >= 0.01 * loudest; });
+        const auto arrival =
+            std::find_if (envelope.begin() + (std::ptrdiff_t) firstFrame, envelope.end(), [&] (double e) { return e >= 0.01 * loudest; });
         result.onset[octave] = toSeconds ((size_t) std::distance (envelope.begin(), arrival)) + 0.5 * frameLength - result.firstArrival;
 
         const auto tailStart = (std::ptrdiff_t) ((firstFrame + 10) * frameSize);
-        result.tailCorrelation[octave] = getCorrelation (std::span (band[0]).subspan ((size_t) tailStart), std::span (band[1]).subspan ((size_t) tailStart));
+        result.tailCorrelation[octave] =
+            getCorrelation (std::span (band[0]).subspan ((size_t) tailStart), std::span (band[1]).subspan ((size_t) tailStart));
 
-        if (const auto end = findRemainingFall (frames, 30.0); end > tailFrame + 20)
-            result.sway = std::max (result.sway, getShareOfModulation (detrend (frames, tailFrame, end), 3.0, 6.0));
+        if (const auto end = findRemainingFall (frames, tailFall); end > tailFrame + 20)
+        {
+            const auto residual = detrend (frames, tailFrame, end);
+            autocorrelations.push_back (getAutocorrelations (residual, 6, 60));
+            result.sway = std::max (result.sway, getShareOfModulation (residual, 3.0, 6.0));
+        }
     }
+
+    auto pinkEnergy = 0.0;
+
+    for (size_t octave = 0; octave < octaves.size(); ++octave)
+        pinkEnergy += energies[octave] * octaves[3] / octaves[octave];
+
+    result.pinkLoudness = toDecibels (pinkEnergy);
 
     for (size_t octave = 0; octave < octaves.size(); ++octave)
         result.level[octave] = toDecibels (energies[octave] / octaves[octave]) - toDecibels (energies[3] / octaves[3]);
@@ -264,13 +284,69 @@ Acoustics measureAcoustics (const juce::AudioBuffer<float>& audio, double sample
     const std::array whole { Samples (channels[0].begin(), channels[0].end()), Samples (channels[1].begin(), channels[1].end()) };
     const auto frames = getFrameEnergies (whole, frameSize);
     const auto envelope = smoothed (frames, 0);
-    result.peakTime = toSeconds ((size_t) std::distance (envelope.begin(), std::max_element (envelope.begin(), envelope.end()))) - result.firstArrival;
+    result.peakTime =
+        toSeconds ((size_t) std::distance (envelope.begin(), std::max_element (envelope.begin(), envelope.end()))) - result.firstArrival;
 
-    if (const auto end = findRemainingFall (frames, 35.0); end > tailFrame + 20)
-        result.repeat = findLargestAutocorrelation (detrend (frames, tailFrame, end), 6, 60);
+    // The octaves' envelopes fluctuate apart from one another in a diffuse tail, and a repeat runs through them all. A lag
+    // that fewer than half of them reach is left out: the average of so few would read their noise.
+    for (size_t lag = 0;; ++lag)
+    {
+        auto sum = 0.0;
+        auto count = 0;
+
+        for (const auto& each : autocorrelations)
+            if (lag < each.size())
+                sum += each[lag], ++count;
+
+        if (count == 0 || 2 * count < (int) autocorrelations.size())
+            break;
+
+        result.repeat = std::max (result.repeat, sum / count);
+    }
 
     const auto ringingStart = firstSample + (size_t) (0.3 * sampleRate);
-    result.ringing = std::max (measureRinging (channels[0].subspan (ringingStart), sampleRate), measureRinging (channels[1].subspan (ringingStart), sampleRate));
+    result.ringing = std::max (measureRinging (channels[0].subspan (ringingStart), sampleRate),
+                               measureRinging (channels[1].subspan (ringingStart), sampleRate));
     return result;
+}
+
+std::vector<juce::String> describeFaults (const Acoustics& a, bool isPlate)
+{
+    std::vector<juce::String> faults;
+    const auto check = [&] (bool holds, const juce::String& fault, double figure)
+    {
+        if (! holds)
+            faults.push_back (fault + " (" + juce::String (figure, 3) + ")");
+    };
+
+    for (size_t octave = 0; octave < octaves.size(); ++octave)
+    {
+        const auto band = juce::String (octaves[octave]) + " Hz ";
+        check (a.onset[octave] < 0.2, band + "late to arrive, in seconds", a.onset[octave]);
+        check (std::abs (a.tailCorrelation[octave]) < 0.3, band + "narrow: left and right correlate", a.tailCorrelation[octave]);
+        check (a.decayTime[octave] > 0.3, band + "gone at once: T30 in seconds", a.decayTime[octave]);
+    }
+
+    check (a.decayTime[6] <= 2.5, "8 kHz outlasts the air: T30 in seconds", a.decayTime[6]);
+    check (isPlate || a.decayTime[6] <= a.decayTime[3], "8 kHz outlasts 1 kHz: T30 in seconds", a.decayTime[6]);
+
+    // Above 1 kHz each octave is no louder than the one below it nor than 1 kHz, give or take a decibel.
+    for (size_t octave = 4; octave < octaves.size(); ++octave)
+        check (a.level[octave] < std::min (0.0, a.level[octave - 1]) + 1.0,
+               "tilted up at " + juce::String (octaves[octave] / 1000.0) + " kHz, in decibels against 1 kHz", a.level[octave]);
+
+    check (a.repeat < 0.25, "a train of repeats", a.repeat);
+    check (a.sway < 0.3, "a tremolo", a.sway);
+    check (a.ringing < 8.0, "a ringing mode, in decibels", a.ringing);
+    return faults;
+}
+
+int countDifferences (const Acoustics& a, const Acoustics& b)
+{
+    const auto ratio = [] (double x, double y) { return std::abs (std::log (x / y)); };
+    return (ratio (a.decayTime[0], b.decayTime[0]) > 0.15) + (ratio (a.decayTime[3], b.decayTime[3]) > 0.15)
+           + (ratio (a.decayTime[6], b.decayTime[6]) > 0.15) + (std::abs (a.level[0] - b.level[0]) > 2.0)
+           + (std::abs (a.level[6] - b.level[6]) > 2.0) + (std::abs (a.firstArrival - b.firstArrival) > 0.008)
+           + (ratio (a.peakTime + 0.01, b.peakTime + 0.01) > 0.3);
 }
 } // namespace assets

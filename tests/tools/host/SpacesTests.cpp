@@ -1,0 +1,76 @@
+#include "assets/Acoustics.h"
+#include "assets/ImpulseRecipes.h"
+#include "host/Options.h"
+#include "host/Render.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+
+namespace host
+{
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** What the binary makes of a unit impulse in a space, with the dry path off and the wet path's filters wide open, for
+    as long as the tail that it reports. */
+juce::AudioBuffer<float> renderSpace (int index)
+{
+    const auto plugin = HostedPlugin::load (Format::vst3);
+    Options options;
+    options.impulseIndex = index;
+    options.settings = { { "DryOut", 0.0f }, { "LPWet", 1.0f }, { "HPWet", 0.0f } };
+    options.applyTo (*plugin);
+    prepareSettled (*plugin, sampleRate, blockSize);
+
+    const auto length = (int) (plugin->getTailSeconds() * sampleRate);
+    juce::AudioBuffer<float> output (2, length);
+    output.clear();
+    output.setSample (0, 0, 1.0f);
+    output.setSample (1, 0, 1.0f);
+
+    for (int start = 0; start + blockSize <= length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+        plugin->process (block);
+    }
+
+    return output;
+}
+} // namespace
+
+/** The same limits as the asset tests hold on the files that are packed, here on what a musician hears: the binary at
+    another rate than the files', so that resampling and the wet path can't bring a fault back. */
+TEST (Spaces, HoldTheirLimitsThroughTheBinaryAt48kHz)
+{
+    const vexa::test::TemporaryHome home;
+    std::vector<assets::Acoustics> measured;
+
+    for (int index = 0; index < (int) assets::impulseRecipes.size(); ++index)
+    {
+        const auto* name = assets::impulseRecipes[(size_t) index].name;
+        SCOPED_TRACE (name);
+        const auto response = renderSpace (index);
+        const auto& a = measured.emplace_back (assets::measureAcoustics (response, sampleRate));
+        EXPECT_THAT (assets::describeFaults (a, std::string_view (name) == "Covered In Light"), testing::IsEmpty());
+
+        constexpr int window = 2400;
+        auto loudest = 0.0f;
+
+        for (int start = 0; start + window <= response.getNumSamples(); start += window)
+            loudest = std::max (loudest, response.getRMSLevel (0, start, window));
+
+        EXPECT_LT (juce::Decibels::gainToDecibels (response.getRMSLevel (0, response.getNumSamples() - window, window) / loudest), -70.0f)
+            << "goes on past the reported tail";
+    }
+
+    for (size_t first = 0; first < measured.size(); ++first)
+        for (auto second = first + 1; second < measured.size(); ++second)
+            EXPECT_GE (assets::countDifferences (measured[first], measured[second]), 4)
+                << assets::impulseRecipes[first].name << " against " << assets::impulseRecipes[second].name;
+
+    const auto [quietest, loudest] = std::ranges::minmax (measured, {}, &assets::Acoustics::pinkLoudness);
+    EXPECT_LT (loudest.pinkLoudness - quietest.pinkLoudness, 1.5) << "loudness on pink noise";
+}
+} // namespace host
