@@ -1,6 +1,7 @@
 #include "core/processors/RoutableProcessor.h"
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/routing/MatrixOwner.h"
 #include "nodes/graph/node/Parameter.h"
 #include "support/Signals.h"
 
@@ -189,5 +190,11 @@ TEST_F (NetworkFixture, AMatrixRoutesAsItsStoredMatrixSays)
 
     const auto stored = network->getNodeWithId ("matrix")->getValueTree().getChildWithName ("Properties").getChild (0)["Value"].toString();
     EXPECT_TRUE (stored.contains ("Channel0=\"1\"")) << stored;
+
+    auto* hosted = dynamic_cast<InterpretedNode*> (network->getNodeWithId ("matrix"));
+    ASSERT_NE (hosted, nullptr);
+    auto* routable = dynamic_cast<RoutableProcessor*> (static_cast<routing::MatrixOwner*> (hosted->getOpaqueNode().getObjectPtr()));
+    ASSERT_NE (routable, nullptr);
+    EXPECT_EQ (routable->getMatrix().getTargetProcessor(), &holder) << "the module that hosts the network";
 }
 } // namespace vexa::test

@@ -1,10 +1,19 @@
 #include "nodes/graph/routing/MatrixOwner.h"
 
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/NodeBase.h"
+
 namespace nodalis::routing
 {
 void MatrixOwner::initialise (NodeContext& context)
 {
     undoManager = context.getUndoManager();
+
+    // The channels are the hosting module's; without one the matrix stays its own.
+    if (auto* hosted = dynamic_cast<NodeBase*> (&context))
+        if (auto* network = hosted->getRootNetwork())
+            getMatrix().setTargetProcessor (network->getOwner());
+
     embeddedData.onChange = [this] (const juce::Identifier&, const juce::var& value) { restore (value.toString()); };
     embeddedData.initialise (context);
     update (nullptr);
