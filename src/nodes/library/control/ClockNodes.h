@@ -26,6 +26,20 @@ protected:
         return handler == nullptr || handler->getVoiceIndex() != plyx::Types::PolyHandler::allVoices;
     }
 
+    /** Sends the shared state once to each voice: true, with the value, when it differs from what that voice last sent. */
+    template <typename T, int NumVoices>
+    static bool sendOnceEachVoice (PolyData<T, NumVoices>& lastSent, T current, double& value) noexcept
+    {
+        auto& sent = lastSent.get();
+
+        if (sent == current)
+            return false;
+
+        sent = current;
+        value = (double) current;
+        return true;
+    }
+
     std::atomic<plyx::Types::PolyHandler*> polyHandler { nullptr };
 
 private:
@@ -154,18 +168,7 @@ public:
         lastSent.prepare (specs);
     }
 
-    bool handleModulation (double& value) noexcept
-    {
-        auto& sent = lastSent.get();
-        const bool isPlaying = playing;
-
-        if (sent == isPlaying)
-            return false;
-
-        sent = isPlaying;
-        value = isPlaying ? 1.0 : 0.0;
-        return true;
-    }
+    bool handleModulation (double& value) noexcept { return sendOnceEachVoice (lastSent, playing.load(), value); }
 
 private:
     std::atomic<bool> playing { false };
@@ -228,17 +231,7 @@ public:
         lastSent.prepare (specs);
     }
 
-    bool handleModulation (double& result) noexcept
-    {
-        auto& sent = lastSent.get();
-        const double current = value;
-
-        if (sent == current)
-            return false;
-
-        result = sent = current;
-        return true;
-    }
+    bool handleModulation (double& result) noexcept { return sendOnceEachVoice (lastSent, value.load(), result); }
 
 private:
     void updateLoop() noexcept
