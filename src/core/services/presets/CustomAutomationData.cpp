@@ -67,8 +67,15 @@ CustomAutomationData::CustomAutomationData (const List& earlierSlots, MainContro
         range.setSkewForCentre (middle);
 
     if (const auto* list = description["connections"].getArray())
+    {
         for (int i = 0; i < list->size() && result.wasOk(); ++i)
             result = addConnection (earlierSlots, controller, list->getReference (i));
+
+        // After a failed connection the cables that were connected before it still hear the slot, but it does not hear them.
+        if (result.wasOk())
+            for (const auto& connection : connections)
+                connection->setOwningSlot (*this);
+    }
     else
         result = juce::Result::fail ("No connections");
 
@@ -111,7 +118,7 @@ juce::Result CustomAutomationData::addConnection (const List& earlierSlots, Main
     if (cableId.isEmpty() || cables == nullptr || cables->create == nullptr)
         return juce::Result::fail ("unknown target type: " + juce::JSON::toString (description, true));
 
-    connections.push_back (cables->create (controller, cableId, *this));
+    connections.push_back (cables->create (controller, cableId));
     return juce::Result::ok();
 }
 

@@ -24,6 +24,11 @@ public:
         virtual juce::String getConnectionName() const = 0;
         virtual float getTargetValue() const = 0;
         virtual void setTargetValue (float, dispatch::DispatchType) = 0;
+
+        /** Given once every connection of the slot's description was made. A cable's values reach only a slot that owns the
+            connection; the others reach their targets without it.
+        */
+        virtual void setOwningSlot (CustomAutomationData&) {}
     };
 
     using ConnectionFilter = std::function<bool (const ConnectionBase&)>;
@@ -32,11 +37,11 @@ public:
     class CableConnection;
 
     /** A service that makes the connection of a "cableId" to the global cable of that id, which the node graph owns.
-        Without it, or without its function, a "cableId" is an unknown target.
+        Without it, or without its function, a "cableId" is an unknown target. The connection starts without an owning slot.
     */
     struct CableConnections
     {
-        std::function<std::unique_ptr<ConnectionBase> (MainController&, const juce::String& cableId, CustomAutomationData& owner)> create;
+        std::function<std::unique_ptr<ConnectionBase> (MainController&, const juce::String& cableId)> create;
     };
 
     /** The description has "ID", "min", "max", "middlePosition", "stepSize", "allowMidiAutomation", "allowHostAutomation" and

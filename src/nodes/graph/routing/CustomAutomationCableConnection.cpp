@@ -18,12 +18,8 @@ struct ScopedFlag
 };
 } // namespace
 
-CustomAutomationData::CableConnection::CableConnection (GlobalRoutingManager::Cable::Ptr target, CustomAutomationData& slot)
-    : cable (std::move (target)), owner (&slot)
+CustomAutomationData::CableConnection::CableConnection (GlobalRoutingManager::Cable::Ptr target) : cable (std::move (target))
 {
-    // Connected without the cable's value reaching the slot while the slot is still being made.
-    const ScopedFlag connecting (sending);
-
     if (cable != nullptr)
         cable->connectTarget (this);
 }
@@ -37,11 +33,11 @@ CustomAutomationData::CableConnection::~CableConnection()
 void CustomAutomationData::CableConnection::registerMaker (MainController& controller)
 {
     controller.getService<CableConnections>().create =
-        [] (MainController& c, const juce::String& cableId, CustomAutomationData& slot) -> std::unique_ptr<ConnectionBase>
+        [] (MainController& c, const juce::String& cableId) -> std::unique_ptr<ConnectionBase>
     {
         auto manager = GlobalRoutingManager::obtainShared (&c);
         auto slotOfId = manager->findOrAddSlot (cableId, GlobalRoutingManager::SlotBase::SlotType::Cable);
-        return std::make_unique<CableConnection> (dynamic_cast<GlobalRoutingManager::Cable*> (slotOfId.get()), slot);
+        return std::make_unique<CableConnection> (dynamic_cast<GlobalRoutingManager::Cable*> (slotOfId.get()));
     };
 }
 
@@ -52,7 +48,7 @@ void CustomAutomationData::CableConnection::setTargetValue (float value, dispatc
 
     // The slot's range maps both ways, so that a value that goes out comes back as itself.
     const auto* slot = owner.get();
-    auto normalised = value;
+    auto normalised = std::clamp (value, 0.0f, 1.0f);
 
     if (slot != nullptr)
     {

@@ -12,7 +12,7 @@ class CustomAutomationData::CableConnection final : public CustomAutomationData:
                                                     public nodalis::routing::GlobalRoutingManager::CableTargetBase
 {
 public:
-    CableConnection (nodalis::routing::GlobalRoutingManager::Cable::Ptr, CustomAutomationData& owner);
+    explicit CableConnection (nodalis::routing::GlobalRoutingManager::Cable::Ptr);
     ~CableConnection() override;
 
     /** Lets every controller's custom automation make these. For the frontend. */
@@ -23,6 +23,7 @@ public:
     juce::String getConnectionName() const override { return cable != nullptr ? "Cable: " + cable->id : "Unknown cable"; }
     float getTargetValue() const override { return cable != nullptr ? (float) cable->getValue() : 0.0f; }
     void setTargetValue (float value, dispatch::DispatchType) override;
+    void setOwningSlot (CustomAutomationData& slot) override { owner = &slot; }
 
     // CableTargetBase
     void selectCallback (juce::Component*) override {}
@@ -32,7 +33,7 @@ public:
 
 private:
     const nodalis::routing::GlobalRoutingManager::Cable::Ptr cable;
-    const juce::WeakReference<CustomAutomationData> owner;
+    juce::WeakReference<CustomAutomationData> owner;
     std::atomic<bool> sending { false };
 };
 } // namespace vexa

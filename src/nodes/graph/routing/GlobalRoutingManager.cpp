@@ -459,8 +459,13 @@ juce::Colour GlobalRoutingManager::getSlotColour (const juce::String& id)
 
 void GlobalRoutingManager::setErrorHandler (vexa::WeakErrorHandler* handler)
 {
+    setOwnerReference (handler);
+}
+
+void GlobalRoutingManager::setOwnerReference (vexa::WeakErrorHandler* owner)
+{
     const std::scoped_lock guard (slotLock);
-    errorHandler = handler;
+    errorHandler = owner;
 }
 
 void GlobalRoutingManager::reportError (const juce::String& error) const

@@ -246,6 +246,11 @@ public:
 
     /** Where OSC errors go; they are dropped while there is none. Null clears it. */
     void setErrorHandler (vexa::WeakErrorHandler*);
+
+    /** Makes the object the manager's one listening owner, held weakly, which is also where OSC errors go: a script's
+        routing reference sets itself when it registers a callback. Null clears it.
+    */
+    void setOwnerReference (vexa::WeakErrorHandler*);
     void reportError (const juce::String& error) const;
 
     //==============================================================================

@@ -62,6 +62,26 @@ TEST_F (NetworkFixture, ASlotAndItsCableFollowEachOtherThroughTheSlotsRangeWitho
     EXPECT_EQ (cable->getNumTargets(), 0) << "the slot's connection leaves the cable with it";
 }
 
+TEST_F (NetworkFixture, AfterAFailedConnectionTheSlotStillSendsToItsCablesButNoLongerHearsThem)
+{
+    CustomAutomationData::CableConnection::registerMaker (controller);
+    auto slot = makeSlot (controller, R"({"ID": "A", "connections": [{"cableId": "gain"}, {"automationId": "missing"}]})");
+    EXPECT_EQ (slot->getResult().getErrorMessage(), "Can't find automation ID for meta automation: missing");
+    ASSERT_EQ (slot->getConnections().size(), 1u);
+
+    auto cable = cableOf (controller, "gain");
+    RecordingTarget other;
+    cable->connectTarget (&other);
+
+    cable->broadcastValue (&other, 0.25);
+    EXPECT_EQ (slot->getValue(), 0.0f) << "the cable's value is ignored";
+
+    slot->setValue (0.5f, dispatch::DispatchType::sync);
+    EXPECT_EQ (cable->getValue(), 0.5);
+    EXPECT_EQ (other.values.back(), 0.5);
+    cable->disconnectTarget (&other);
+}
+
 TEST_F (NetworkFixture, ASlotsValueMovesTheOutputOfACableNode)
 {
     CustomAutomationData::CableConnection::registerMaker (controller);

@@ -344,3 +344,36 @@ TEST (OSCConnectionData, ReadsParameterRangesAndComparesWithoutTheIdentityFlag)
     EXPECT_FALSE (data == other);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (GlobalRoutingManager, ItsOwnerReferenceIsOneWeakListenerThatHearsItsErrors)
+{
+    struct Listener final : WeakErrorHandler
+    {
+        void handleErrorMessage (const juce::String& error) override { heard.add (error); }
+        juce::StringArray heard;
+    };
+
+    Manager manager;
+    Listener first, second;
+
+    manager.setOwnerReference (&first);
+    manager.reportError ("one");
+    manager.setErrorHandler (&second);
+    manager.reportError ("two");
+
+    {
+        Listener gone;
+        manager.setOwnerReference (&gone);
+    }
+
+    manager.reportError ("to nobody");
+    manager.setOwnerReference (&first);
+    manager.setOwnerReference (nullptr);
+    manager.reportError ("cleared");
+
+    EXPECT_EQ (first.heard, juce::StringArray ("one"));
+    EXPECT_EQ (second.heard, juce::StringArray ("two")) << "the error handler replaces the owner: the manager holds one";
+}
+} // namespace vexa::test
