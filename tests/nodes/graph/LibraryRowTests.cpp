@@ -2,6 +2,7 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/routing/MatrixOwner.h"
+#include "nodes/library/routing/SendReceive.h"
 #include "nodes/graph/node/Parameter.h"
 #include "support/Signals.h"
 
@@ -128,11 +129,17 @@ TEST_F (NetworkFixture, ASignalChainPlaysTheSameOnceSavedAndRebuilt)
     auto tree =
         makeNetwork ("net", makeNode ("container.chain", "net",
                                       { makeNode ("core.oscillator", "osc"), makeNode ("core.ramp", "ramp"), makeNode ("math.mul", "mul"),
-                                        makeNode ("core.peak", "peak"), makeNode ("analyse.oscilloscope", "scope") }));
+                                        makeNode ("routing.send", "tx"), makeNode ("routing.receive", "rx"), makeNode ("core.peak", "peak"),
+                                        makeNode ("analyse.oscilloscope", "scope") }));
 
     DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
     network->getNodeWithId ("mul")->findParameterById ("Value")->setValueWithUndo (0.5);
     network->getNodeWithId ("osc")->findParameterById ("Frequency")->setValueWithUndo (441.0);
+    network->getNodeWithId ("rx")->findParameterById ("Feedback")->setValueWithUndo (1.0);
+    using Send = routing::send<cable::dynamic>;
+    using Receive = routing::receive<cable::dynamic>;
+    cable::dynamic::connect (static_cast<Send*> (network->getNodeWithId ("tx")->getObjectPtr())->cable,
+                             *static_cast<Receive*> (network->getNodeWithId ("rx")->getObjectPtr()), true);
     const auto saved = network->getValueTree().createCopy();
     network = nullptr;
 
@@ -142,10 +149,11 @@ TEST_F (NetworkFixture, ASignalChainPlaysTheSameOnceSavedAndRebuilt)
     EXPECT_GT (first.getMagnitude (0, 0, first.getNumSamples()), 0.5f);
     EXPECT_EQ (getLargestDifference (first, second), 0.0f);
 
-    // The ramp adds from 0, the oscillator a sine, both to the ones, and mul halves it all.
-    EXPECT_NEAR (first.getSample (0, 0), 0.5f, 1.0e-6f);
+    // The ramp adds from 0, the oscillator a sine, both to the ones, mul halves it all, and the receive, which runs
+    // after its send and is connected only through the stored connection, adds the same block again.
+    EXPECT_NEAR (first.getSample (0, 0), 1.0f, 1.0e-6f);
     EXPECT_NEAR (first.getSample (1, 100),
-                 0.5f * (1.0f + (float) std::sin (2.0 * std::numbers::pi * 441.0 * 100 / 44100.0) + 100.0f / 4410.0f), 1.0e-5f);
+                 1.0f * (1.0f + (float) std::sin (2.0 * std::numbers::pi * 441.0 * 100 / 44100.0) + 100.0f / 4410.0f), 1.0e-5f);
 }
 
 TEST_F (NetworkFixture, AHostModulationReaderWithoutItsHostSaysSoAndTheNetworkPlays)
