@@ -140,6 +140,9 @@ TEST_F (NetworkFixture, EveryContainerTypeIsListedInItsOrderAndDescribesItself)
             ASSERT_NE (node, nullptr) << row.id;
             EXPECT_EQ (node->getNodeDescription(), row.description) << row.id;
             EXPECT_EQ (dynamic_cast<NodeContainer*> (node)->getContainerColour(), row.colour) << row.id;
+
+            const juce::StringArray fixedTypes { "oversample", "repitch", "clone", "branch" };
+            EXPECT_EQ (dynamic_cast<NodeContainer*> (node)->parametersAreFixed(), fixedTypes.contains (row.id)) << row.id;
         }
     }
 }
@@ -423,6 +426,22 @@ TEST_F (NetworkFixture, CloneCountBypassesTheRestAndEditsReachEveryClone)
 
     clone->getCloneManager()->removeNumClonesListener (&listener);
 
+    // A clone of another shape is recorded, and goes on running with the others.
+    EXPECT_TRUE (rig.getError ("clone").isEmpty()) << rig.getError ("clone");
+    cloneTree.getChildWithName ("Nodes").appendChild (makeNode ("container.chain", "odd"), nullptr);
+    EXPECT_TRUE (rig.getError ("clone").contains ("clone doesn't match")) << rig.getError ("clone");
+    cloneTree.getChildWithName ("Nodes").removeChild (5, nullptr);
+    EXPECT_TRUE (rig.getError ("clone").isEmpty()) << rig.getError ("clone");
+
+    // An empty clone container starts with a chain of its own as the first clone.
+    auto* fresh = rig.add (makeNode ("container.clone", "fresh"));
+    ASSERT_NE (fresh, nullptr);
+    const auto firstClone = fresh->getValueTree().getChildWithName ("Nodes").getChild (0);
+    EXPECT_EQ (firstClone["ID"].toString(), "fresh_child");
+    EXPECT_EQ (firstClone["FactoryPath"].toString(), "container.chain");
+    EXPECT_EQ ((juce::int64) firstClone["NodeColour"], (juce::int64) 0xff949494);
+    EXPECT_EQ (fresh->findParameterById ("SplitSignal")->getValue(), 2.0);
+
     Rig wrong (holder, 1);
     wrong.add (makeNode ("container.clone", "bad", { gainNode ("root", 0.0) }));
     EXPECT_TRUE (wrong.getError ("bad").contains ("clone root element must be a container")) << wrong.getError ("bad");
@@ -490,8 +509,9 @@ TEST_F (NetworkFixture, SoftBypassFadesOverItsSmoothingTime)
 TEST_F (NetworkFixture, ASidechainGivesItsChildrenSilentChannelsOfTheirOwn)
 {
     Rig rig (holder, 2);
-    rig.add (makeNode ("container.sidechain", "side", { probe() }));
+    auto* side = rig.add (makeNode ("container.sidechain", "side", { probe() }));
     EXPECT_EQ (rig.getProbe().preparedSpecs.numChannels, 4);
+    EXPECT_EQ (side->getNumChannelsToProcess(), 4);
     rig.getProbe().getValueTree().setProperty ("Write", 0.75, nullptr);
 
     for (int pass = 0; pass < 2; ++pass)

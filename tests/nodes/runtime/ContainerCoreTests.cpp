@@ -1,5 +1,6 @@
 #include "nodes/runtime/containers/ChannelPointers.h"
 #include "nodes/runtime/containers/CloneBase.h"
+#include "nodes/runtime/containers/OversampleBase.h"
 #include "nodes/runtime/containers/SmoothedBypass.h"
 
 #include <gtest/gtest.h>
@@ -131,5 +132,31 @@ TEST (ContainerCores, TheCloneCoreRunsItsActiveClonesInEachMode)
     EXPECT_FLOAT_EQ (run (Core::Mode::parallel, 5, 0.5f), 0.5f);
     EXPECT_TRUE (calls.empty());
     EXPECT_FLOAT_EQ (run (Core::Mode::serial, 5, 0.5f), 3.5f);
+}
+
+TEST (ContainerCores, TheOversamplerTellsItsPrepareCallbackTheRaisedSpecsAndRunsTheLongerBlock)
+{
+    wrap::oversample_base oversampler (4);
+    std::vector<PrepareSpecs> told;
+    oversampler.setPrepareCallback ([&] (const PrepareSpecs& specs) { told.push_back (specs); });
+
+    std::array<float, 64> left {}, right {};
+    std::array<float*, 2> channels { left.data(), right.data() };
+    const ProcessDataDyn block { channels, 64, {} };
+    EXPECT_FALSE (oversampler.process (block, [] (const ProcessDataDyn&) {})) << "nothing to run on before a prepare";
+
+    oversampler.prepare ({ .sampleRate = 44100.0, .blockSize = 64, .numChannels = 2 });
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_EQ (told[0].sampleRate, 176400.0);
+    EXPECT_EQ (told[0].blockSize, 256);
+    EXPECT_EQ (told[0].numChannels, 2);
+
+    int numSamples = 0;
+    EXPECT_TRUE (oversampler.process (block, [&] (const ProcessDataDyn& upsampled) { numSamples = upsampled.numSamples; }));
+    EXPECT_EQ (numSamples, 256);
+
+    oversampler.setOversamplingIndex (0);
+    oversampler.prepare ({ .sampleRate = 44100.0, .blockSize = 64, .numChannels = 2 });
+    EXPECT_EQ (told.back().blockSize, 64);
 }
 } // namespace vexa::test

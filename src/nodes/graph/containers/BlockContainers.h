@@ -73,7 +73,7 @@ public:
     double getChildSampleRate() const override { return receivedSpecs.sampleRate * getEffectiveFactor(); }
     juce::String getNodeDescription() const override { return "Processes the child nodes with a higher samplerate"; }
 
-    bool hasBuiltInParameters() const override { return Factor == -1; }
+    bool parametersAreFixed() const override { return Factor == -1; }
     NodeParameterDataList createInternalParameterList() override;
 
     /** The variable type's factor: 2 to the power of the value, truncated and clamped to 0 to 4. */
@@ -142,7 +142,7 @@ public:
         return "Resamples the audio signal and processes its child nodes with a different sample rate";
     }
 
-    bool hasBuiltInParameters() const override { return true; }
+    bool parametersAreFixed() const override { return true; }
     NodeParameterDataList createInternalParameterList() override;
 
     void setRepitchFactor (double) noexcept;

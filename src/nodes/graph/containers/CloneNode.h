@@ -40,7 +40,7 @@ public:
     juce::String getNodeDescription() const override { return "An array of equal nodes with dynamic resizing"; }
     juce::uint32 getContainerColour() const override { return 0xff949494; }
 
-    bool hasBuiltInParameters() const override { return true; }
+    bool parametersAreFixed() const override { return true; }
     NodeParameterDataList createInternalParameterList() override;
 
     wrap::clone_manager* getCloneManager() noexcept override { return &cloneData; }

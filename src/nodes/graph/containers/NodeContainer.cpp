@@ -233,7 +233,7 @@ juce::Array<NodeBase::WeakPtr> NodeContainer::collectDescendants() const
 
 void NodeContainer::createBuiltInParameters()
 {
-    if (! hasBuiltInParameters())
+    if (! parametersAreFixed())
         return;
 
     auto parameterTree = self.getParameterTree();

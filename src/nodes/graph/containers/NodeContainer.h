@@ -52,7 +52,8 @@ public:
 
     std::span<NodeBase* const> getChildren() const noexcept { return { children.data(), children.size() }; }
 
-    virtual bool hasBuiltInParameters() const { return false; }
+    /** True where the type makes its own parameter list and takes no macro parameters. */
+    virtual bool parametersAreFixed() const { return false; }
 
     /** The header colour as ARGB; transparent for a container without one of its own. */
     virtual juce::uint32 getContainerColour() const { return 0; }
@@ -245,7 +246,7 @@ public:
     void prepare (PrepareSpecs) override;
     juce::String getNodeDescription() const override { return "Processes a single child based on the branch index"; }
 
-    bool hasBuiltInParameters() const override { return true; }
+    bool parametersAreFixed() const override { return true; }
     NodeParameterDataList createInternalParameterList() override;
 
     void setIndex (double value) noexcept;

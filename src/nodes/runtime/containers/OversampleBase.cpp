@@ -20,6 +20,14 @@ void oversample_base::prepare (const PrepareSpecs& newSpecs)
     if (specs.polyHandler != nullptr && specs.polyHandler->isEnabled())
         throwNodeError (ErrorCode::PolyphonicNotAllowed);
 
+    if (prepareCallback)
+    {
+        auto raised = specs;
+        raised.sampleRate *= factor.load();
+        raised.blockSize *= factor.load();
+        prepareCallback (raised);
+    }
+
     rebuild();
 }
 

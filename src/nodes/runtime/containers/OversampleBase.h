@@ -4,6 +4,7 @@
 #include "nodes/runtime/PrepareSpecs.h"
 #include "nodes/runtime/ProcessDataDyn.h"
 
+#include <functional>
 #include <memory>
 
 namespace juce::dsp
@@ -27,8 +28,15 @@ public:
     explicit oversample_base (int initialFactor);
     ~oversample_base();
 
-    /** Throws PolyphonicNotAllowed in a polyphonic network. Builds the oversampler for the block size. */
+    /** Throws PolyphonicNotAllowed in a polyphonic network. Tells the prepare callback the specs at the raised rate, and
+        builds the oversampler for the block size.
+    */
     void prepare (const PrepareSpecs&);
+
+    /** Called by prepare() with the sample rate and block size times the factor, for an owner whose processing does not
+        prepare itself. Set it before the first prepare.
+    */
+    void setPrepareCallback (std::function<void (const PrepareSpecs&)> callback) { prepareCallback = std::move (callback); }
 
     /** 2 to the power of the index, which is clamped to 0 to 4, and the oversampler made again if it was prepared.
         False if the factor stays.
@@ -63,5 +71,6 @@ private:
     PrepareSpecs specs;
     std::atomic<int> factor;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::function<void (const PrepareSpecs&)> prepareCallback;
 };
 } // namespace nodalis::wrap
