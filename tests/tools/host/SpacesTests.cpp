@@ -13,14 +13,19 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** What the binary makes of a unit impulse in a space, with the dry path off and the wet path's filters wide open, for
-    as long as the tail that it reports. */
-juce::AudioBuffer<float> renderSpace (int index)
+/** The dry path off, the rest as stored. */
+const std::vector<Options::Setting> wetAlone { { "DryOut", 0.0f } };
+
+/** The dry path off and the wet path's filters wide open. */
+const std::vector<Options::Setting> wetAtItsWidest { { "DryOut", 0.0f }, { "LPWet", 1.0f }, { "HPWet", 0.0f } };
+
+/** What the binary makes of a unit impulse in a space, for as long as the tail that it reports. */
+juce::AudioBuffer<float> renderSpace (int index, const std::vector<Options::Setting>& settings)
 {
     const auto plugin = HostedPlugin::load (Format::vst3);
     Options options;
     options.impulseIndex = index;
-    options.settings = { { "DryOut", 0.0f }, { "LPWet", 1.0f }, { "HPWet", 0.0f } };
+    options.settings = settings;
     options.applyTo (*plugin);
     prepareSettled (*plugin, sampleRate, blockSize);
 
@@ -46,12 +51,13 @@ TEST (Spaces, HoldTheirLimitsThroughTheBinaryAt48kHz)
 {
     const vexa::test::TemporaryHome home;
     std::vector<assets::Acoustics> measured;
+    std::vector<double> loudness;
 
     for (int index = 0; index < (int) assets::impulseRecipes.size(); ++index)
     {
         const auto* name = assets::impulseRecipes[(size_t) index].name;
         SCOPED_TRACE (name);
-        const auto response = renderSpace (index);
+        const auto response = renderSpace (index, wetAtItsWidest);
         const auto& a = measured.emplace_back (assets::measureAcoustics (response, sampleRate));
         EXPECT_THAT (assets::describeFaults (a, std::string_view (name) == "Covered In Light"), testing::IsEmpty());
 
@@ -63,6 +69,8 @@ TEST (Spaces, HoldTheirLimitsThroughTheBinaryAt48kHz)
 
         EXPECT_LT (juce::Decibels::gainToDecibels (response.getRMSLevel (0, response.getNumSamples() - window, window) / loudest), -70.0f)
             << "goes on past the reported tail";
+
+        loudness.push_back (assets::measureAcoustics (renderSpace (index, wetAlone), sampleRate).pinkLoudness);
     }
 
     for (size_t first = 0; first < measured.size(); ++first)
@@ -70,7 +78,6 @@ TEST (Spaces, HoldTheirLimitsThroughTheBinaryAt48kHz)
             EXPECT_GE (assets::countDifferences (measured[first], measured[second]), 4)
                 << assets::impulseRecipes[first].name << " against " << assets::impulseRecipes[second].name;
 
-    const auto [quietest, loudest] = std::ranges::minmax (measured, {}, &assets::Acoustics::pinkLoudness);
-    EXPECT_LT (loudest.pinkLoudness - quietest.pinkLoudness, 1.5) << "loudness on pink noise";
+    EXPECT_LT (std::ranges::max (loudness) - std::ranges::min (loudness), 1.5) << "loudness on pink noise at the stored values";
 }
 } // namespace host
