@@ -172,6 +172,21 @@ TEST_F (NetworkFixture, AHostModulationReaderWithoutItsHostSaysSoAndTheNetworkPl
     network->process (buffer);
     EXPECT_NEAR (buffer.getSample (0, 511), 1.0f, 1.0e-4f);
 }
+TEST_F (NetworkFixture, APitchReaderSaysWhetherItsHostIsTheMasterContainerOrNoSoundGenerator)
+{
+    const auto messageIn = [] (vexa::Processor& owner)
+    {
+        auto tree = makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.pitch_mod", "pitch") }));
+        DspNetwork::Ptr network (new DspNetwork (owner, tree, false));
+        network->setNumChannels (2);
+        network->prepareToPlay (44100.0, 512.0);
+        return network->getErrorList().getErrorMessage (network->getNodeWithId ("pitch"));
+    };
+
+    EXPECT_EQ (messageIn (*controller.getMainSynthChain()), "pitch - the pitch_mod node cannot be used in a container");
+    EXPECT_EQ (messageIn (holder), "pitch - the pitch_mod node must only be used in a sound generator with a pitch chain");
+}
+
 TEST_F (NetworkFixture, AMatrixRoutesAsItsStoredMatrixSays)
 {
     RoutableProcessor owner;

@@ -1,4 +1,6 @@
+#include "core/processors/synths/ModulatorSynthChain.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
+#include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/factories/NodeCreators.h"
 #include "nodes/graph/node/HostModulationBinding.h"
 #include "nodes/library/core/ClockRamp.h"
@@ -51,7 +53,13 @@ NodeBase* createHostModulationReader (DspNetwork* network, juce::ValueTree tree)
     auto* node = createInterpretedNode<InterpretedModNode, Wrapped> (network, std::move (tree));
 
     if (auto* wrapped = static_cast<Wrapped*> (node->getObjectPtr()); wrapped != nullptr && network != nullptr)
+    {
         HostModulationBinding::bind (*network, wrapped->node, kind);
+
+        if constexpr (std::same_as<Reader, core::pitch_mod>)
+            if (dynamic_cast<vexa::ModulatorSynthChain*> (network->getOwner()) != nullptr)
+                wrapped->node.hostIsContainer();
+    }
 
     return node;
 }

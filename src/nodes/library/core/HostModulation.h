@@ -42,6 +42,9 @@ protected:
     {
     }
 
+    /** For the thread that builds the network, before the node is prepared. */
+    void setMissingSourceMessage (const char* text) noexcept { missingSourceMessage = text; }
+
     /** The chain or modulator to read, or -1 for none yet. */
     std::atomic<int> sourceIndex { -1 };
 
@@ -106,6 +109,9 @@ public:
                                          .hasModulationOutput = true };
 
     pitch_mod();
+
+    /** The network runs in the master container, whose voices have no pitch chain: prepare says so. */
+    void hostIsContainer() noexcept { setMissingSourceMessage ("the pitch_mod node cannot be used in a container"); }
 };
 
 /** A modulator of the first global modulator container of the module tree, by its place in the container's chain. */
