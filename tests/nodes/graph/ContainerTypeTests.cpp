@@ -529,4 +529,34 @@ TEST_F (NetworkFixture, ASidechainGivesItsChildrenSilentChannelsOfTheirOwn)
     render (*offline.network, 1, 64, 0.5f);
     EXPECT_TRUE (offline.getProbe().blocks.empty());
 }
+
+TEST_F (NetworkFixture, AContainerWalkStopsWhereItsFunctionSaysAndACloneIsFoundAboveANode)
+{
+    Rig rig (holder, 1);
+    auto* outer = rig.add (makeNode ("container.chain", "outer",
+                                     { makeNode ("container.split", "first", { gainNode ("a", 0.0), gainNode ("b", 0.0), gainNode ("c", 0.0) }),
+                                       gainNode ("d", 0.0) }));
+    ASSERT_NE (outer, nullptr);
+
+    for (auto [stopAt, expected] : { std::pair { "outer", "outer" }, std::pair { "b", "outer first a b" }, std::pair { "none", "outer first a b c d" } })
+    {
+        juce::StringArray visited;
+        const auto stopped = outer->forEach ([&, stop = juce::String (stopAt)] (NodeBase::WeakPtr node)
+                                             {
+                                                 visited.add (node->getId());
+                                                 return node->getId() == stop;
+                                             });
+        EXPECT_EQ (visited.joinIntoString (" "), expected) << stopAt;
+        EXPECT_EQ (stopped, juce::String (stopAt) != "none") << stopAt;
+    }
+
+    auto* clone = rig.add (
+        makeNode ("container.clone", "clone", { makeNode ("container.chain", "c1", { makeNode ("container.chain", "inner", { gainNode ("g", 0.0) }) }) }));
+    ASSERT_NE (clone, nullptr);
+    EXPECT_EQ (rig.network->getNodeWithId ("g")->findParentCloneNode(), clone);
+    EXPECT_EQ (rig.network->getNodeWithId ("c1")->findParentCloneNode(), clone);
+    EXPECT_EQ (clone->findParentCloneNode(), nullptr) << "never the node itself";
+    EXPECT_EQ (rig.network->getNodeWithId ("d")->findParentCloneNode(), nullptr);
+}
 } // namespace vexa::test
+
