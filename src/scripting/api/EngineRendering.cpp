@@ -136,7 +136,7 @@ void Engine::PreviewHandler::startPreview (const juce::var& buffers, const juce:
     auto& player = getMainController()->getPreviewPlayer();
     player.stopBufferToPlay();
 
-    auto job = std::make_unique<Job> (host, *getMainController(), buffers, callback);
+    std::shared_ptr<Job> job = std::make_unique<Job> (host, *getMainController(), buffers, callback);
 
     if (! job->canPlay())
         return;
@@ -161,10 +161,16 @@ void Engine::PreviewHandler::previewStateChanged (bool isPlaying, const juce::Au
 
 void Engine::PreviewHandler::handleAsyncUpdate()
 {
-    const juce::ScopedLock guard (jobLock);
+    // The script function is called outside the lock, which the script's own thread takes while it holds its locks.
+    std::shared_ptr<Job> job;
 
-    if (currentJob != nullptr)
-        currentJob->sendUpdate (false, 1.0);
+    {
+        const juce::ScopedLock guard (jobLock);
+        job = currentJob;
+    }
+
+    if (job != nullptr)
+        job->sendUpdate (false, 1.0);
 }
 
 //==============================================================================

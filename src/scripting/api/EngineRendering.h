@@ -42,7 +42,7 @@ private:
 
     ScriptHost* const host;
     juce::CriticalSection jobLock;
-    std::unique_ptr<Job> currentJob;
+    std::shared_ptr<Job> currentJob;
 
     /** The copy that the player makes of the current job's samples: the stop notices of other previews are not its own. */
     std::atomic<const void*> currentSamples { nullptr };

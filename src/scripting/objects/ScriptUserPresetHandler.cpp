@@ -253,8 +253,9 @@ void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juc
     made.registerCallSource (this, name);
     made.setSourceObject (this);
 
+    // The old function goes when this returns, outside the lock: releasing it may take the script's locks.
     const std::scoped_lock guard (callbackLock);
-    holder = made;
+    std::swap (holder, made);
 }
 
 void ScriptUserPresetHandler::setUseCustomUserPresetModel (const juce::var& load, const juce::var& save, bool usePersistentObject)
@@ -306,18 +307,28 @@ bool ScriptUserPresetHandler::setAutomationValue (int index, double value)
 
 void ScriptUserPresetHandler::presetLoaded (const juce::File& file)
 {
-    const std::scoped_lock guard (callbackLock);
+    WeakCallbackHolder callback;
 
-    if (postCallback)
-        postCallback.callWithOneArg (new ScriptFile (getScriptHost(), file));
+    {
+        const std::scoped_lock guard (callbackLock);
+        callback = postCallback;
+    }
+
+    if (callback)
+        callback.callWithOneArg (new ScriptFile (getScriptHost(), file));
 }
 
 void ScriptUserPresetHandler::presetSaved (const juce::File& file)
 {
-    const std::scoped_lock guard (callbackLock);
+    WeakCallbackHolder callback;
 
-    if (postSaveCallback)
-        postSaveCallback.callWithOneArg (new ScriptFile (getScriptHost(), file));
+    {
+        const std::scoped_lock guard (callbackLock);
+        callback = postSaveCallback;
+    }
+
+    if (callback)
+        callback.callWithOneArg (new ScriptFile (getScriptHost(), file));
 }
 
 juce::ValueTree ScriptUserPresetHandler::preprocessPresetData (const juce::ValueTree& preset, const juce::File& file)
