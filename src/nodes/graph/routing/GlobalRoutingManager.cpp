@@ -9,16 +9,11 @@
 
 #include <juce_osc/juce_osc.h>
 
-
 namespace nodalis::routing
 {
 using WriteLock = vexa::SpinReadWriteLock::ScopedWriteLock;
 using TryReadLock = vexa::SpinReadWriteLock::ScopedTryReadLock;
 using SlotType = GlobalRoutingManager::SlotBase::SlotType;
-
-namespace
-{
-} // namespace
 
 /** The controller's hold on its manager. It lets the manager go with the controller's services; other holders may keep
     it a little longer, without the controller.
@@ -425,8 +420,10 @@ void GlobalRoutingManager::removeIdleSlots (SlotBase::SlotType type)
         const std::scoped_lock guard (slotLock);
         auto& list = type == SlotType::Cable ? cableSlots : signalSlots;
 
+        // A slot that someone still holds, a script's cable reference for one, stays: removing it would leave that holder
+        // on a slot that a later one of the same id is not.
         for (int i = list.size(); --i >= 0;)
-            if (list[i]->cleanup())
+            if (auto* slot = list.getObjectPointerUnchecked (i); slot->cleanup() && slot->getReferenceCount() == 1)
                 removed.add (list.removeAndReturn (i));
 
         if (auto* owner = controller.load(); owner != nullptr && type == SlotType::Cable)

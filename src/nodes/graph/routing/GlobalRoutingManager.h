@@ -238,7 +238,7 @@ public:
     /** The ids of the slots of that type, in order, each once. */
     juce::StringArray getIdList (SlotBase::SlotType) const;
 
-    /** Removes the slots of that type that nothing uses, and tells the listeners if there were any. */
+    /** Removes the slots of that type that nothing uses or holds, and tells the listeners if there were any. */
     void removeIdleSlots (SlotBase::SlotType);
 
     /** The colour of every view of the slot. */

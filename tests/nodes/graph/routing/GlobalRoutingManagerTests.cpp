@@ -302,8 +302,25 @@ TEST (GlobalSignalSlot, AnEmptySlotIsRemovedOnceItsNodesHaveGone)
         EXPECT_EQ (manager.getIdList (SlotType::Signal).size(), 1);
     }
 
+    signal = nullptr;
     manager.removeIdleSlots (SlotType::Signal);
     EXPECT_TRUE (manager.getIdList (SlotType::Signal).isEmpty());
+}
+
+TEST (GlobalRoutingManager, ASlotWithoutTargetsStaysWhileSomeoneHoldsIt)
+{
+    Manager manager;
+    auto held = cableOf (manager, "gain");
+    auto signal = signalOf (manager, "bus");
+
+    manager.removeIdleSlots (SlotType::Cable);
+    manager.removeIdleSlots (SlotType::Signal);
+    EXPECT_EQ (cableOf (manager, "gain"), held) << "whoever holds the cable and whoever finds it later share it";
+    EXPECT_EQ (signalOf (manager, "bus"), signal);
+
+    held = nullptr;
+    manager.removeIdleSlots (SlotType::Cable);
+    EXPECT_TRUE (manager.getIdList (SlotType::Cable).isEmpty());
 }
 
 //==============================================================================
