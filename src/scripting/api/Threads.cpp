@@ -48,11 +48,8 @@ bool killVoicesAndCall (Threads& threads, const juce::var& function)
 
     return Threads::killVoicesAndCall (threads.controller,
                                        threads.getScriptProcessor<Processor>(),
-                                       [callback]
-                                       {
-                                           if (callback)
-                                               callback.callSynchronously (nullptr, 0);
-                                       });
+                                       [callback] { callback.callSynchronously (nullptr, 0); },
+                                       [callback] { return (bool) callback; });
 }
 } // namespace
 
@@ -94,10 +91,15 @@ juce::String Threads::toString (int id)
     }
 }
 
-bool Threads::killVoicesAndCall (MainController& controller, Processor* processor, std::function<void()> function)
+bool Threads::killVoicesAndCall (MainController& controller, Processor* processor, std::function<void()> function,
+                                 std::function<bool()> isStillThere)
 {
-    const auto job = [&controller, function = std::move (function)] (Processor*)
+    const auto job = [&controller, function = std::move (function), isStillThere = std::move (isStillThere)] (Processor*)
     {
+        // A function whose script has gone meanwhile is not called, and takes no lock.
+        if (isStillThere != nullptr && ! isStillThere())
+            return SafeFunctionCall::Status::noProcessor;
+
         // The script lock comes first, before anything in the function takes a later one.
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
         function();

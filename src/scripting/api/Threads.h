@@ -35,9 +35,10 @@ public:
     static juce::String toString (int id);
 
     /** Runs the function on the loading thread with the audio suspended, holding the script lock while it runs; at once if
-        it may. True if it has run.
+        it may. True if it has run. A job whose function has gone by then, as isStillThere tells, ends as noProcessor
+        without the lock.
     */
-    static bool killVoicesAndCall (MainController&, Processor*, std::function<void()>);
+    static bool killVoicesAndCall (MainController&, Processor*, std::function<void()>, std::function<bool()> isStillThere = {});
 
     MainController& controller;
 };

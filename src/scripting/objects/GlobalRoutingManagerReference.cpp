@@ -41,7 +41,9 @@ public:
     {
         try
         {
-            pattern = juce::OSCAddressPattern (domain + subAddress);
+            juce::OSCAddressPattern replacement (domain + subAddress);
+            const std::scoped_lock guard (patternLock);
+            pattern = std::move (replacement);
         }
         catch (const juce::OSCFormatError& error)
         {
@@ -49,10 +51,16 @@ public:
         }
     }
 
+    bool matches (const juce::OSCAddress& address) const
+    {
+        const std::scoped_lock guard (patternLock);
+        return pattern.matches (address);
+    }
+
     /** Receiver thread. The first argument is left undefined; the second has the value, or an array of them. */
     void invoke (const juce::OSCMessage& message, const juce::OSCAddress& address) const
     {
-        if (! callback || message.isEmpty() || ! pattern.matches (address))
+        if (! callback || message.isEmpty() || ! matches (address))
             return;
 
         juce::var value;
@@ -77,6 +85,8 @@ public:
 
 private:
     const juce::String subAddress;
+    // A new connection rewrites it on the scripting thread while the receiver's thread may be matching.
+    mutable std::mutex patternLock;
     juce::OSCAddressPattern pattern { "/*" };
     WeakCallbackHolder callback;
 };

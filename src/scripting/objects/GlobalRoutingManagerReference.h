@@ -7,6 +7,8 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <mutex>
+
 namespace nodalis::routing
 {
 class VexaOSCReceiver;
