@@ -288,6 +288,28 @@ TEST_F (Node, SmootherAtTimeZeroJumpsToANewDefaultValueAndStartsFromItLater)
     EXPECT_NEAR (process (makeConstant (1, 4, 0.0f)).getSample (0, 0), 0.8 * b0, 1.0e-6);
 }
 
+TEST_F (Node, ANoteOnRestartsOnlyItsOwnVoicesSmootherFromTheDefaultValue)
+{
+    using Scope = plyx::Types::PolyHandler::VoiceScope;
+    create<core::smoother<numPolyphonicVoices>>();
+    set ("DefaultValue", 1.0);
+
+    const auto firstAfterNote = [this] (int voice, bool withNote)
+    {
+        const Scope scope (handler, voice);
+        vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 60, 100);
+
+        if (withNote)
+            node.handleVexaEvent (note);
+
+        return process (makeConstant (1, 1, 0.0f)).getSample (0, 0);
+    };
+
+    EXPECT_EQ (firstAfterNote (3, false), 0.0f);
+    EXPECT_GT (firstAfterNote (4, true), 0.99f) << "voice 4 starts again from 1";
+    EXPECT_EQ (firstAfterNote (3, false), 0.0f) << "voice 3 keeps its own state";
+}
+
 TEST_F (Node, PeakReportsTheLargestMagnitudeAndShowsIt)
 {
     create<core::peak>();
