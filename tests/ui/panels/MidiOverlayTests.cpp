@@ -110,5 +110,26 @@ TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
     EXPECT_EQ (items.joinIntoString (","), "CC #7,CC #1");
     savePicture (paintToImage (viewer), "midi-cc-viewer");
 }
+TEST (MidiTransportPaths, StartStopAndRecordAreTheUnitTriangleSquareAndCircle)
+{
+    const MidiPlayerOverlay::TransportPaths paths;
+    EXPECT_EQ (paths.getId(), "MIDI Transport");
+    EXPECT_EQ (paths.getIds().joinIntoString (","), "start,stop,record");
+
+    const auto start = paths.createPath ("start");
+    EXPECT_EQ (start.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_TRUE (start.contains (0.1f, 0.5f));
+    EXPECT_FALSE (start.contains (0.9f, 0.1f));
+
+    const auto stop = paths.createPath ("stop");
+    EXPECT_TRUE (stop.contains (0.95f, 0.05f));
+
+    const auto record = paths.createPath ("record");
+    EXPECT_EQ (record.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_TRUE (record.contains (0.5f, 0.5f));
+    EXPECT_FALSE (record.contains (0.05f, 0.05f));
+
+    EXPECT_TRUE (paths.createPath ("pause").isEmpty());
+}
 } // namespace
 } // namespace vexa::test

@@ -6,16 +6,20 @@
 
 namespace vexa
 {
-MidiPlayerBaseType::MidiPlayerBaseType (MidiPlayer* owner) : player (owner)
-{
-    if (owner != nullptr)
-        owner->addSequenceListener (this);
-}
+MidiPlayerOverlay::TransportPaths::TransportPaths() { ids = { "start", "stop", "record" }; }
 
-MidiPlayerBaseType::~MidiPlayerBaseType()
+juce::Path MidiPlayerOverlay::TransportPaths::createPath (const juce::String& name) const
 {
-    if (auto* owner = getPlayer())
-        owner->removeSequenceListener (this);
+    juce::Path path;
+
+    if (name == "start")
+        path.addTriangle (0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
+    else if (name == "stop")
+        path.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
+    else if (name == "record")
+        path.addEllipse (0.0f, 0.0f, 1.0f, 1.0f);
+
+    return path;
 }
 
 //==============================================================================
@@ -24,11 +28,11 @@ namespace
 struct OverlayType
 {
     const char* name;
-    std::unique_ptr<MidiPlayerBaseType> (*create) (MidiPlayer*);
+    std::unique_ptr<MidiPlayerOverlay> (*create) (MidiPlayer*);
 };
 
 template <typename Overlay>
-std::unique_ptr<MidiPlayerBaseType> make (MidiPlayer* player)
+std::unique_ptr<MidiPlayerOverlay> make (MidiPlayer* player)
 {
     return std::make_unique<Overlay> (player);
 }
@@ -51,18 +55,18 @@ juce::StringArray MidiOverlayFactory::getTypeNames()
     return names;
 }
 
-std::unique_ptr<MidiPlayerBaseType> MidiOverlayFactory::create (int index, MidiPlayer* player)
+std::unique_ptr<MidiPlayerOverlay> MidiOverlayFactory::create (int index, MidiPlayer* player)
 {
     return juce::isPositiveAndBelow (index, (int) std::size (overlayTypes)) ? overlayTypes[index].create (player) : nullptr;
 }
 
-std::unique_ptr<MidiPlayerBaseType> MidiOverlayFactory::create (const juce::String& name, MidiPlayer* player)
+std::unique_ptr<MidiPlayerOverlay> MidiOverlayFactory::create (const juce::String& name, MidiPlayer* player)
 {
     return create (getTypeNames().indexOf (name), player);
 }
 
 //==============================================================================
-MidiFileDragAndDropper::MidiFileDragAndDropper (MidiPlayer* player) : MidiPlayerBaseType (player)
+MidiFileDragAndDropper::MidiFileDragAndDropper (MidiPlayer* player) : MidiPlayerOverlay (player)
 {
     setColour (backgroundColourId, juce::Colour (0x11000000));
     setColour (itemColour3Id, juce::Colours::white);
@@ -168,7 +172,7 @@ void MidiFileDragAndDropper::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-SimpleMidiViewer::SimpleMidiViewer (MidiPlayer* player) : MidiPlayerBaseType (player)
+SimpleMidiViewer::SimpleMidiViewer (MidiPlayer* player) : MidiPlayerOverlay (player)
 {
     setColour (backgroundColourId, juce::Colour (0x22000000));
     setColour (itemColourId, juce::Colours::white.withAlpha (0.5f));
@@ -199,7 +203,7 @@ void SimpleMidiViewer::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerBaseType (player)
+MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerOverlay (player)
 {
     setColour (backgroundColourId, juce::Colour (0x22000000));
     setColour (itemColourId, juce::Colours::white.withAlpha (0.6f));
@@ -279,7 +283,7 @@ void MidiLooper::resized()
 }
 
 //==============================================================================
-SimpleCCViewer::SimpleCCViewer (MidiPlayer* player) : MidiPlayerBaseType (player)
+SimpleCCViewer::SimpleCCViewer (MidiPlayer* player) : MidiPlayerOverlay (player)
 {
     setColour (backgroundColourId, juce::Colour (0x22000000));
     setColour (itemColourId, juce::Colours::white.withAlpha (0.6f));
@@ -366,7 +370,7 @@ void SimpleCCViewer::paint (juce::Graphics& g)
 //==============================================================================
 int MidiOverlayPanel::getFixedHeight() const
 {
-    const auto* overlay = getContent<MidiPlayerBaseType>();
+    const auto* overlay = getContent<MidiPlayerOverlay>();
     return overlay != nullptr ? overlay->getPreferredOverlayHeight() : 0;
 }
 
@@ -390,9 +394,9 @@ std::unique_ptr<juce::Component> MidiOverlayPanel::createContentComponent (int i
         return nullptr;
 
     const std::pair<int, PanelColour> colours[] = {
-        { MidiPlayerBaseType::backgroundColourId, PanelColour::bgColour },    { MidiPlayerBaseType::itemColourId, PanelColour::itemColour1 },
-        { MidiPlayerBaseType::itemColour2Id, PanelColour::itemColour2 },      { MidiPlayerBaseType::itemColour3Id, PanelColour::itemColour3 },
-        { MidiPlayerBaseType::textColourId, PanelColour::textColour },
+        { MidiPlayerOverlay::backgroundColourId, PanelColour::bgColour },    { MidiPlayerOverlay::itemColourId, PanelColour::itemColour1 },
+        { MidiPlayerOverlay::itemColour2Id, PanelColour::itemColour2 },      { MidiPlayerOverlay::itemColour3Id, PanelColour::itemColour3 },
+        { MidiPlayerOverlay::textColourId, PanelColour::textColour },
     };
 
     for (const auto& [id, colour] : colours)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "modules/midi/MidiPlayer.h"
+#include "modules/midi/MidiPlayerBaseType.h"
+#include "ui/style/PathFactory.h"
 #include "ui/style/look_and_feel/MidiFileDragAndDropperLookAndFeelMethods.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 
@@ -9,8 +10,8 @@
 // The overlays that show and edit a MIDI player's sequences, and the panel that shows one of them.
 namespace vexa
 {
-/** The base of an overlay: it hears when the player's sequences change. */
-class MidiPlayerBaseType : public MidiPlayer::SequenceListener
+/** The base of an overlay: a follower of the player's sequences with the colours and the font that its panel sets. */
+class MidiPlayerOverlay : public MidiPlayerBaseType
 {
 public:
     /** The overlay colour ids, which the panel sets from its colours. */
@@ -23,19 +24,22 @@ public:
         textColourId = (int) 0xff123536
     };
 
-    explicit MidiPlayerBaseType (MidiPlayer*);
-    ~MidiPlayerBaseType() override;
+    /** The icons of transport buttons, "MIDI Transport": "start", "stop" and "record". */
+    class TransportPaths final : public PathFactory
+    {
+    public:
+        TransportPaths();
 
-    MidiPlayer* getPlayer() const noexcept { return dynamic_cast<MidiPlayer*> (player.get()); }
-    virtual int getPreferredOverlayHeight() const { return 0; }
+        juce::String getId() const override { return "MIDI Transport"; }
+        juce::Path createPath (const juce::String& name) const override;
+    };
+
+    using MidiPlayerBaseType::MidiPlayerBaseType;
 
     void setFont (const juce::Font& newFont) { font = newFont; }
 
 protected:
     juce::Font font { 14.0f };
-
-private:
-    juce::WeakReference<Processor> player;
 };
 
 /** The overlay types, by index and by name: "Drag 'n Drop", "Midi Viewer", "Looper", "CC Viewer". */
@@ -44,13 +48,13 @@ namespace MidiOverlayFactory
 juce::StringArray getTypeNames();
 
 /** Null for an index or name that names no type. */
-std::unique_ptr<MidiPlayerBaseType> create (int index, MidiPlayer*);
-std::unique_ptr<MidiPlayerBaseType> create (const juce::String& name, MidiPlayer*);
+std::unique_ptr<MidiPlayerOverlay> create (int index, MidiPlayer*);
+std::unique_ptr<MidiPlayerOverlay> create (const juce::String& name, MidiPlayer*);
 } // namespace MidiOverlayFactory
 
 /** Drop a MIDI file on it, from the system or as a pool reference, to load it; drag the current sequence out as a file. */
 class MidiFileDragAndDropper final : public juce::Component,
-                                     public MidiPlayerBaseType,
+                                     public MidiPlayerOverlay,
                                      public juce::FileDragAndDropTarget,
                                      public juce::DragAndDropContainer,
                                      public juce::DragAndDropTarget
@@ -91,7 +95,7 @@ private:
 };
 
 /** The notes of the current sequence, with the playhead. */
-class SimpleMidiViewer final : public juce::Component, public MidiPlayerBaseType, private juce::Timer
+class SimpleMidiViewer final : public juce::Component, public MidiPlayerOverlay, private juce::Timer
 {
 public:
     explicit SimpleMidiViewer (MidiPlayer*);
@@ -106,7 +110,7 @@ private:
 };
 
 /** A loop recorder: empty loops of one, two or four bars, cleared and undone. */
-class MidiLooper final : public juce::Component, public MidiPlayerBaseType, private juce::Timer
+class MidiLooper final : public juce::Component, public MidiPlayerOverlay, private juce::Timer
 {
 public:
     explicit MidiLooper (MidiPlayer*);
@@ -131,7 +135,7 @@ private:
 };
 
 /** The controller lanes of the current sequence: one table per controller number found. */
-class SimpleCCViewer final : public juce::Component, public MidiPlayerBaseType
+class SimpleCCViewer final : public juce::Component, public MidiPlayerOverlay
 {
 public:
     explicit SimpleCCViewer (MidiPlayer*);
