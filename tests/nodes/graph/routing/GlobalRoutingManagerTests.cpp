@@ -234,6 +234,34 @@ TEST (GlobalSignalSlot, OneSenderWritesUntilItGivesTheSlotUp)
     EXPECT_EQ (signal->setSource (&second, { 44100.0, 512, 2 }), "");
 }
 
+TEST (GlobalSignalSlot, EveryCountUpTo16ChannelsPassesAndMoreAreRefused)
+{
+    Manager manager;
+    auto signal = signalOf (manager, "bus");
+    Sender sender;
+
+    for (int numChannels : { 1, 7, 9, 16 })
+    {
+        ASSERT_EQ (signal->setSource (&sender, { 44100.0, 64, numChannels }), "") << numChannels;
+        Block ramp (numChannels, 64, -1.0f);
+        signal->push (&sender, ramp.data(), 1.0f);
+
+        Block read (numChannels, 64, 0.0f);
+        signal->pull (read.data(), 1.0f, 0);
+        EXPECT_EQ (read.buffer.getSample (numChannels - 1, 63), 63.0f) << numChannels;
+    }
+
+    const auto refused = signal->setSource (&sender, { 44100.0, 64, 17 });
+    EXPECT_TRUE (refused.contains ("Channel amount mismatch")) << refused;
+    EXPECT_FALSE (signal->hasValidSpecs());
+
+    Block wide (17, 64, 1.0f);
+    signal->push (&sender, wide.data(), 1.0f);
+    Block read (2, 64, 0.0f);
+    EXPECT_EQ (signal->pull (read.data(), 1.0f, 0), 0);
+    EXPECT_EQ (read.buffer.getMagnitude (0, 64), 0.0f);
+}
+
 TEST (GlobalSignalSlot, ReceiversAreCheckedAgainstTheSendersSpecs)
 {
     Manager manager;
