@@ -187,6 +187,28 @@ TEST_F (NetworkFixture, APitchReaderSaysWhetherItsHostIsTheMasterContainerOrNoSo
     EXPECT_EQ (messageIn (holder), "pitch - the pitch_mod node must only be used in a sound generator with a pitch chain");
 }
 
+TEST_F (NetworkFixture, AFaustNodeSaysItIsDisabledOnEveryPrepareAndTheRestPrepares)
+{
+    auto tree = makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.faust", "dsp"), makeNode ("core.gain", "gain") }));
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    network->setNumChannels (2);
+
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        network->prepareToPlay (rate, 512.0);
+        EXPECT_TRUE (network->isPrepared()) << rate;
+        EXPECT_EQ (network->getErrorList().getErrorMessage (network->getNodeWithId ("dsp")),
+                   "dsp - Faust is disabled. Enable faust and recompile VEXA.")
+            << rate;
+        EXPECT_EQ (network->getErrorList().getErrorMessage (network->getNodeWithId ("gain")), "") << rate;
+
+        auto buffer = makeNoise (2, 512, 3);
+        const auto input = buffer;
+        network->process (buffer);
+        EXPECT_EQ (getLargestDifference (buffer, input), 0.0f) << "no effect on the signal";
+    }
+}
+
 TEST_F (NetworkFixture, AMatrixRoutesAsItsStoredMatrixSays)
 {
     RoutableProcessor owner;
