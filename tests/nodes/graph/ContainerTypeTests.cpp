@@ -275,6 +275,25 @@ TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForI
         lengths.push_back (b.numSamples);
 
     EXPECT_EQ (lengths, (std::vector { 64, 64, 64, 8 }));
+
+    // 1024 is a power of two that no chunked pass runs: it is kept, and the block passes untouched.
+    fix->setPropertyValue ("BlockSize", "1024");
+    EXPECT_EQ (dynamic_cast<FixedBlockXNode*> (fix)->getFixedBlockSize(), 1024);
+    rig.getProbe().blocks.clear();
+    render (*rig.network, 1, 512, 0.0f);
+    EXPECT_TRUE (rig.getProbe().blocks.empty());
+
+    // Per sample further out, the children get frames whatever the chunk.
+    rig.add (makeNode ("container.framex_block", "frames", { makeNode ("container.fix32_block", "inner", { probe ("framed") }) }));
+    EXPECT_EQ (rig.getProbe ("framed").preparedSpecs.blockSize, 1);
+
+    // Never prepared, a valid size is only kept.
+    DspNetwork::Ptr idle (new DspNetwork (holder, makeNetwork ("idle", makeNode ("container.chain", "idle", { makeNode ("container.fix_blockx", "x") })), false));
+    auto* unprepared = dynamic_cast<FixedBlockXNode*> (idle->getNodeWithId ("x"));
+    ASSERT_NE (unprepared, nullptr);
+    unprepared->setPropertyValue ("BlockSize", "128");
+    EXPECT_EQ (unprepared->getFixedBlockSize(), 128);
+    EXPECT_EQ (unprepared->getLastSpecs().blockSize, 0);
 }
 
 TEST_F (NetworkFixture, ABypassSwitchedOnAnotherThreadPreparesTheChildrenOnTheMessageThread)
@@ -328,11 +347,16 @@ TEST_F (NetworkFixture, RepitchNeverHandsAChildMoreThanItWasPreparedFor)
         EXPECT_LE (rig.getProbe().blocks[0].numSamples, rig.getProbe().preparedSpecs.blockSize) << factor;
     }
 
-    // Cubic resampling of a constant leaves it, once past the first samples.
+    // Each interpolation of a constant leaves it, once past the first samples.
     setParameter (*repitch, "RepitchFactor", 0.5);
-    render (*rig.network, 2, 512, 0.5f);
-    const auto out = render (*rig.network, 2, 512, 0.5f);
-    EXPECT_NEAR (out.getSample (1, 400), 0.5f, 1.0e-3f);
+
+    for (auto mode : { 0.0, 1.0, 2.0 })
+    {
+        setParameter (*repitch, "Interpolation", mode);
+        render (*rig.network, 2, 512, 0.5f);
+        const auto out = render (*rig.network, 2, 512, 0.5f);
+        EXPECT_NEAR (out.getSample (1, 400), 0.5f, 1.0e-3f) << mode;
+    }
 }
 
 TEST_F (NetworkFixture, PerSampleContainersRunFramesAndPadAMissingChannel)
