@@ -173,6 +173,14 @@ public:
     /** Merges what was recorded. At a flush position in ticks, notes still held end there; -1 leaves them open. */
     void flushOverdub (double flushPosition = -1.0);
 
+    /** A copy of the recording pass that the next flush merges, for drawing: each note-on, followed by its note-off once
+        that has come, then the other events; times in ticks. The audio thread never touches what it reads. Message thread.
+    */
+    juce::Array<VexaEvent> getRecordedEvents();
+
+    /** Forgets what was recorded and not yet merged. Message thread. */
+    void clearRecordedEvents();
+
     //==============================================================================
     void addSequenceListener (SequenceListener* listener) { sequenceListeners.add (listener); }
     void removeSequenceListener (SequenceListener* listener) { sequenceListeners.remove (listener); }

@@ -100,6 +100,32 @@ void MidiPlayer::takeRecordedEvents()
         });
 }
 
+juce::Array<VexaEvent> MidiPlayer::getRecordedEvents()
+{
+    takeRecordedEvents();
+    juce::Array<VexaEvent> events;
+
+    for (const auto& pair : overdubNotes)
+    {
+        events.add (pair.noteOn);
+
+        if (! pair.noteOff.isEmpty())
+            events.add (pair.noteOff);
+    }
+
+    for (const auto& event : overdubEvents)
+        events.add (event);
+
+    return events;
+}
+
+void MidiPlayer::clearRecordedEvents()
+{
+    takeRecordedEvents();
+    overdubNotes.clear();
+    overdubEvents.clear();
+}
+
 void MidiPlayer::flushOverdub (double flushPosition)
 {
     takeRecordedEvents();

@@ -1,5 +1,6 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/midi/MidiModules.h"
+#include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/TemporaryFolder.h"
 #include "ui/panels/PanelRegistration.h"
@@ -92,6 +93,56 @@ TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
     EXPECT_EQ (player->getSequenceAt (1)->getLengthInQuarters(), 4.0);
     EXPECT_EQ (player->getCurrentSequence()->getLengthInQuarters(), 4.0);
     EXPECT_EQ (looper.getLengthSelector().getText(), "1 Bar");
+}
+
+TEST_F (MidiOverlays, TheLooperDrawsTheRecordedNotesThatLieOnTheLoopAndClearForgetsThem)
+{
+    auto& looper = open<MidiLooper> (2);
+    looper.setColour (MidiPlayerOverlay::itemColour2Id, juce::Colours::red);
+    looper.addLoop();
+    player->prepareToPlay (44100.0, 512);
+
+    // The loop holds note 64 over the first two quarters.
+    juce::Array<VexaEvent> loop;
+    VexaEvent on (VexaEvent::Type::NoteOn, 64, 100, 1), off (VexaEvent::Type::NoteOff, 64, 0, 1);
+    off.setTimeStamp (1920);
+    loop.add (on, off);
+    player->flushEdit (loop, VexaMidiSequence::TimestampFormat::Ticks);
+
+    ASSERT_TRUE (player->record (0) || player->isRecording());
+    const auto quarter = (int) VexaMidiSequence::getSamplesPerQuarter (44100.0, 120.0);
+
+    // 64 inside the loop's note, 70 on no note of the loop.
+    for (const auto note : { 64, 70 })
+    {
+        VexaEvent down (VexaEvent::Type::NoteOn, note, 100, 1), up (VexaEvent::Type::NoteOff, note, 0, 1);
+        down.setEventId ((juce::uint16) note);
+        up.setEventId ((juce::uint16) note);
+        down.setTimeStamp (quarter / 4);
+        up.setTimeStamp (quarter);
+        player->processVexaEvent (down);
+        player->processVexaEvent (up);
+    }
+
+    const auto recorded = player->getRecordedEvents();
+    EXPECT_EQ (recorded.size(), 4) << "the copy holds both notes and their ends";
+
+    const auto area = looper.getLocalBounds().withTrimmedTop (32).toFloat();
+    const auto onLoop = looper.getRecordedNotesOnLoop (area);
+    ASSERT_EQ (onLoop.getNumRectangles(), 1);
+    EXPECT_NEAR (onLoop.getRectangle (0).getY(), area.getY() + area.getHeight() * (127 - 64) / 128.0f, 0.01f);
+    EXPECT_GT (onLoop.getRectangle (0).getX(), area.getX());
+
+    const auto picture = paintToImage (looper);
+    const auto spot = onLoop.getRectangle (0).getCentre().toInt();
+    const auto loopOnly = juce::Point<float> (area.getX() + area.getWidth() * 0.4f, (float) spot.y).toInt();
+    EXPECT_NE (picture.getPixelAt (spot.x, spot.y), picture.getPixelAt (loopOnly.x, loopOnly.y)) << "drawn over the loop's note";
+    EXPECT_NE (picture.getPixelAt (loopOnly.x, loopOnly.y), picture.getPixelAt (loopOnly.x, loopOnly.y - 20)) << "the loop's note is drawn";
+    savePicture (picture, "midi-looper-recording");
+
+    dynamic_cast<juce::Button*> (looper.getChildComponent (2))->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return player->getRecordedEvents().isEmpty(); }));
+    EXPECT_TRUE (looper.getRecordedNotesOnLoop (area).isEmpty());
 }
 
 TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)

@@ -3,6 +3,7 @@
 #include "base/async/Prompts.h"
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/midi/MidiEventListWriter.h"
 
 namespace vexa
 {
@@ -224,7 +225,10 @@ MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerOverlay (player)
     addButton.onClick = [this] { addLoop(); };
     clearButton.onClick = [this] {
         if (auto* owner = getPlayer())
+        {
+            owner->clearRecordedEvents();
             owner->flushEdit ({}, VexaMidiSequence::TimestampFormat::Ticks);
+        }
     };
     undoButton.onClick = [this] {
         if (auto* owner = getPlayer(); owner != nullptr && owner->getUndoManager() != nullptr)
@@ -234,7 +238,13 @@ MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerOverlay (player)
     for (auto* child : std::initializer_list<juce::Component*> { &lengthSelector, &addButton, &clearButton, &undoButton })
         addAndMakeVisible (child);
 
-    startTimer (50);
+    startTimer (30);
+}
+
+void MidiLooper::timerCallback()
+{
+    if (auto* owner = getPlayer(); owner != nullptr && owner->getPlayState() != MidiPlayer::PlayState::Stop && owner->getCurrentSequence() != nullptr)
+        repaint();
 }
 
 void MidiLooper::applyLength (VexaMidiSequence& sequence) const
@@ -258,19 +268,72 @@ void MidiLooper::addLoop()
     owner->addSequence (loop, true);
 }
 
-void MidiLooper::paint (juce::Graphics& g)
+namespace
 {
-    g.fillAll (findColour (backgroundColourId));
+/** A sequence's notes in an area; the sequence scales them to its size only. */
+juce::RectangleList<float> notesIn (const VexaMidiSequence& sequence, juce::Rectangle<float> area)
+{
+    auto list = sequence.getRectangleList (area);
+    list.offsetAll (area.getPosition());
+    return list;
+}
+} // namespace
+
+juce::RectangleList<float> MidiLooper::getRecordedNotesOnLoop (juce::Rectangle<float> noteArea) const
+{
+    juce::RectangleList<float> onLoop;
     auto* owner = getPlayer();
     const auto sequence = owner != nullptr ? owner->getCurrentSequence() : nullptr;
 
     if (sequence == nullptr)
+        return onLoop;
+
+    const auto loop = notesIn (*sequence, noteArea);
+    auto recorded = owner->getRecordedEvents();
+
+    if (loop.isEmpty() || recorded.isEmpty())
+        return onLoop;
+
+    VexaMidiSequence::Ptr pass = new VexaMidiSequence();
+    pass->createEmptyTrack();
+    pass->setLengthInQuarters (sequence->getLengthInQuarters());
+    writeEventListToSequence (pass, recorded, owner->getMainController()->getBpm(), owner->getSampleRate(),
+                              VexaMidiSequence::TimestampFormat::Ticks);
+
+    for (const auto& note : notesIn (*pass, noteArea))
+    {
+        juce::RectangleList<float> uncovered (note);
+        uncovered.subtract (loop);
+
+        if (uncovered.isEmpty())
+            onLoop.addWithoutMerging (note);
+    }
+
+    return onLoop;
+}
+
+void MidiLooper::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (backgroundColourId));
+    auto* owner = getPlayer();
+    const auto noteArea = getLocalBounds().withTrimmedTop (std::min (getHeight(), 32)).toFloat();
+
+    if (owner == nullptr)
         return;
 
-    const auto area = getLocalBounds().withTrimmedTop (28).toFloat();
+    if (const auto sequence = owner->getCurrentSequence())
+    {
+        g.setColour (findColour (itemColourId));
+        g.fillRectList (notesIn (*sequence, noteArea));
+        g.setColour (findColour (itemColour2Id));
+        g.fillRectList (getRecordedNotesOnLoop (noteArea));
+    }
+
+    auto position = owner->getPlaybackPosition();
+    position = std::isnan (position) ? 0.0 : position - std::floor (position);
+    const auto x = (float) (getWidth() * position);
     g.setColour (findColour (itemColourId));
-    g.fillRectList (sequence->getRectangleList (area));
-    g.drawVerticalLine ((int) (owner->getPlaybackPosition() * getWidth()), area.getY(), area.getBottom());
+    g.drawLine (x, noteArea.getY(), x, (float) getHeight(), 2.0f);
 }
 
 void MidiLooper::resized()

@@ -122,11 +122,14 @@ public:
     void addLoop();
     juce::ComboBox& getLengthSelector() noexcept { return lengthSelector; }
 
+    /** The notes of the recording pass that the loop's notes cover whole, in the note area; others are not drawn. */
+    juce::RectangleList<float> getRecordedNotesOnLoop (juce::Rectangle<float> noteArea) const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override;
     void applyLength (VexaMidiSequence&) const;
 
     int loopCounter = 1;
