@@ -35,5 +35,32 @@ TEST_F (DocPanels, TheMarkdownPanelStartsOneUpdateForEachNewServerAddress)
     EXPECT_EQ (requests, 1) << server.getRequests().joinIntoString ("\n");
     EXPECT_EQ (holder.getProjectURL().toString (false), server.getBaseText());
 }
+TEST_F (DocPanels, TheBoldFontTheTocWidthAndTheStartPageAreApplied)
+{
+    registerPanels (controller);
+    root.setSize (600, 400);
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "Font": "Sans", "FontSize": 15, "BoldFontName": "Serif Bold",
+                                "FixTocWidth": 123, "StartURL": "/getting-started", "ColourData": { "textColour": "0xffeeeeee" } })"));
+    auto* panel = dynamic_cast<MarkdownPreviewPanel*> (root.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    auto& preview = *panel->getPreview();
+
+    const auto& style = preview.getRenderer().getStyleData();
+    EXPECT_TRUE (style.useSpecialBoldFont);
+    EXPECT_EQ (style.boldFont.getTypefaceName(), "Serif");
+    EXPECT_TRUE (style.boldFont.isBold());
+    EXPECT_FLOAT_EQ (style.fontSize, 15.0f);
+    EXPECT_FLOAT_EQ (style.boldFont.getHeight(), 15.0f);
+    EXPECT_EQ (style.textColour, juce::Colour (0xffeeeeee));
+
+    EXPECT_EQ (preview.getFixedTocWidth(), 123);
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly), "/getting-started");
+
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "CustomContent": "# Hello" })"));
+    auto& plain = *dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel()).getPreview();
+    EXPECT_FALSE (plain.getRenderer().getStyleData().useSpecialBoldFont) << "no bold font name, no special bold font";
+    EXPECT_EQ (plain.getFixedTocWidth(), -1);
+    EXPECT_TRUE (plain.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly).isEmpty()) << "the text is shown, no page";
+}
 } // namespace
 } // namespace vexa::test

@@ -160,6 +160,12 @@ void MarkdownPreview::setSearchResults (std::unique_ptr<juce::Component> newResu
 
 void MarkdownPreview::paint (juce::Graphics& g) { g.fillAll (page->getStyleData().bgColour); }
 
+void MarkdownPreview::setFixedTocWidth (int width)
+{
+    fixedTocWidth = juce::jmax (-1, width);
+    resized();
+}
+
 void MarkdownPreview::resized()
 {
     auto area = getLocalBounds();
@@ -174,7 +180,7 @@ void MarkdownPreview::resized()
         tree->setVisible (false);
 
     if (showTree)
-        tree->setBounds (area.removeFromLeft (juce::jmin (area.getWidth(), tree->getPreferredWidth())));
+        tree->setBounds (area.removeFromLeft (juce::jmin (area.getWidth(), fixedTocWidth >= 0 ? fixedTocWidth : tree->getPreferredWidth())));
 
     renderer.placeChildComponents();
 

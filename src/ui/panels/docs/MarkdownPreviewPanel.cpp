@@ -4,6 +4,7 @@
 #include "ui/markdown/docs/MarkdownPreview.h"
 #include "ui/panels/PanelProperties.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
+#include "core/controller/FontRegistry.h"
 
 namespace vexa
 {
@@ -38,8 +39,37 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     if (const auto address = getPropertyWithDefault (object, ServerUpdateURL).toString(); juce::URL::isProbablyAWebsiteURL (address))
         getMainController()->getService<ProjectDocDatabaseHolder>().setProjectURL (juce::URL (address));
 
+    auto style = preview->getRenderer().getStyleData();
+    style.font = getFont();
+    style.fontSize = style.font.getHeight();
+    style.useSpecialBoldFont = false;
+
+    if (const auto boldName = getPropertyWithDefault (object, BoldFontName).toString(); boldName.isNotEmpty())
+    {
+        style.useSpecialBoldFont = true;
+        style.boldFont = getMainController()->getFonts().getFontFromString (boldName, style.fontSize);
+    }
+
+    style.bgColour = findPanelColour (PanelColour::bgColour);
+    style.textColour = findPanelColour (PanelColour::textColour);
+    style.headlineColour = findPanelColour (PanelColour::itemColour1);
+    style.linkColour = findPanelColour (PanelColour::itemColour2);
+    preview->getRenderer().setStyleData (style);
+
+    preview->setFixedTocWidth ((int) getPropertyWithDefault (object, FixTocWidth));
+
     if (const auto content = getPropertyWithDefault (object, CustomContent).toString(); content.isNotEmpty())
+    {
         preview->setText (content, true);
+    }
+    else
+    {
+        auto& holder = preview->getDatabaseHolder();
+        holder.rebuildDatabase();
+        preview->getRenderer().gotoLink (DocLink (holder.getPagesRootFolder(), getPropertyWithDefault (object, StartURL).toString()));
+    }
+
+    resized();
 }
 
 juce::var MarkdownPreviewPanel::toDynamicObject() const
