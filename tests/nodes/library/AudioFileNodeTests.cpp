@@ -251,5 +251,64 @@ TEST_F (AudioFileNode, AStretchedFileKeepsItsPitch)
     EXPECT_NEAR (frequency, 441.0, 10.0);
     EXPECT_GT (heard.getMagnitude (0, 0, heard.getNumSamples()), 0.3f);
 }
+TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndWrapsEveryPosition)
+{
+    const auto playedTo = [this] { return (double) file->getUpdater().getLastDisplayValue(); };
+
+    // 3000 samples, and the same three times over: read round the loop, the short file must sound as the long one does
+    // read straight through, and each block of 1024 file samples that crosses the end comes from the scratch.
+    const auto noise = makeNoise (2, 3000, 7);
+    juce::AudioBuffer<float> thrice (2, 9000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 9000; ++i)
+            thrice.setSample (c, i, noise.getSample (c, i % 3000));
+
+    const auto play = [&] (const juce::AudioBuffer<float>& content, bool checkPositions)
+    {
+        file->loadFromEmbeddedData (content, 44100.0);
+        create<core::stretch_player<1>> (44100.0, 512, 2);
+        bind();
+        set ("TimeRatio", 2.0);
+
+        juce::AudioBuffer<float> heard (2, 512 * 8);
+
+        for (int block = 1; block <= 8; ++block)
+        {
+            const auto out = process (silence (2, 512));
+
+            for (int c = 0; c < 2; ++c)
+                heard.copyFrom (c, (block - 1) * 512, out, c, 0, 512);
+
+            if (checkPositions)
+            {
+                EXPECT_EQ (playedTo(), std::fmod (block * 1024.0, 3000.0)) << block;
+            }
+        }
+
+        return heard;
+    };
+
+    const auto wrapped = play (noise, true);
+    const auto straight = play (thrice, false);
+    EXPECT_GT (straight.getMagnitude (0, 512 * 8), 0.1f);
+    EXPECT_EQ (getLargestDifference (wrapped, straight), 0.0f);
+
+    // A clock-synced start near the end: 3.875 of 4 beats is 85443.75, and the restart's 4096 go round the loop.
+    plyx::Types::DllBoundaryTempoSyncer clock;
+    clock.tempoChanged (120.0);
+    plyx::Types::PolyHandler withClock (false, &clock);
+
+    file->loadFromEmbeddedData (makeNoise (2, 88200, 11), 44100.0);
+    node.create<core::stretch_player<1>>();
+    node.getParameters().applyDefaults();
+    node.prepare ({ 44100.0, 512, 2, &withClock });
+    bind();
+    set ("ClockSync", 1.0);
+
+    clock.onTransportChange (true, 3.875);
+    process (silence (2, 512));
+    EXPECT_NEAR (playedTo(), 85443.75 + 4096.0 + 512.0 - 88200.0, 0.01);
+}
 } // namespace
 } // namespace nodalis
