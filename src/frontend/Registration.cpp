@@ -12,6 +12,7 @@
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/SampleMapBrowser.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
@@ -33,6 +34,8 @@ void registerRuntime (MainController& controller)
     registerXYZProviderEditors();
     registerScriptGraphics (controller);
     registerGlobalCables (controller);
-    installProjectDocumentation (controller);
+
+    // The documentation's update window follows the instance's script look like its other dialogs.
+    installProjectDocumentation (controller).createDialogLookAndFeel = [&controller] { return createAlertWindowLookAndFeel (controller); };
 }
 } // namespace vexa

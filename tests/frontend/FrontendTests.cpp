@@ -4,8 +4,10 @@
 #include "frontend/DeactiveOverlay.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/FrontendPrompts.h"
+#include "frontend/Registration.h"
 #include "frontend/SampleDataImporter.h"
 #include "frontend/ScriptedControlAudioParameter.h"
+#include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
@@ -13,6 +15,8 @@
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+#include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +229,38 @@ TEST (FrontendPrompts, EachInstancesDialogsTakeThatInstancesLook)
     scripted.setCurrentScriptLookAndFeel (nullptr);
 }
 
+TEST (FrontendPrompts, TheDocumentationUpdateWindowTakesItsInstancesLook)
+{
+    struct Held final : juce::ReferenceCountedObject
+    {
+    };
+
+    TemporaryHome home;
+    TestController scripted, plain;
+
+    for (auto* controller : { &scripted, &plain })
+        registerRuntime (*controller);
+
+    scripted.setCurrentScriptLookAndFeel (new Held());
+
+    // Which look the update window takes: 1 scripted, 0 the plain alert look, -1 neither or no window.
+    const auto lookOfUpdate = [] (MainController& controller)
+    {
+        auto& holder = controller.getService<ProjectDocDatabaseHolder>();
+
+        // Nothing listens there, so the quiet update ends at once.
+        holder.setProjectURL (juce::URL ("http://127.0.0.1:1/docs"));
+        auto* window = holder.getUpdateWindow();
+        auto* look = window != nullptr ? &window->getLookAndFeel() : nullptr;
+        const auto kind = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::Laf*> (look) != nullptr ? 1
+                          : dynamic_cast<AlertWindowLookAndFeel*> (look) != nullptr                   ? 0
+                                                                                                      : -1;
+        EXPECT_TRUE (pumpUntil ([&] { return ! holder.isUpdating(); }));
+        return kind;
+    };
+
+    EXPECT_EQ (lookOfUpdate (scripted), 1);
+    EXPECT_EQ (lookOfUpdate (plain), 0);
+    scripted.setCurrentScriptLookAndFeel (nullptr);
+}
 } // namespace vexa::test

@@ -27,7 +27,8 @@ void ProjectDocDatabaseHolder::setProjectURL (juce::URL newURL)
     setBaseUrl (projectURL);
 
     // The window deletes itself when its job is done.
-    updater = new DocUpdater (*this, true, false, &getMainController()->getPrompts());
+    updater = new DocUpdater (*this, true, false, &getMainController()->getPrompts(),
+                              createDialogLookAndFeel != nullptr ? createDialogLookAndFeel() : nullptr);
 }
 
 void ProjectDocDatabaseHolder::addResolversTo (MarkdownContentProcessor& processor)
@@ -50,7 +51,8 @@ void ProjectDocDatabaseHolder::addResolversTo (MarkdownContentProcessor& process
 void ProjectDocDatabaseHolder::createItemGenerators (MarkdownDataBase& database)
 {
     if (! shouldUseCache())
-        database.addItemGenerator (std::make_unique<MarkdownDataBase::DirectoryItemGenerator> (getPagesRootFolder(), juce::Colour (0xff8cacd3)));
+        database.addItemGenerator (
+            std::make_unique<MarkdownDataBase::DirectoryItemGenerator> (getPagesRootFolder(), juce::Colour (0xff8cacd3)));
 }
 
 ProjectDocDatabaseHolder& installProjectDocumentation (MainController& controller)

@@ -3,6 +3,9 @@
 #include "core/controller/ControlledObject.h"
 #include "ui/markdown/docs/MarkdownDatabaseHolder.h"
 
+#include <functional>
+#include <memory>
+
 namespace vexa
 {
 class MainController;
@@ -29,6 +32,12 @@ public:
 
     /** Whether the update that the address started is still under way. */
     bool isUpdating() const noexcept { return updater != nullptr; }
+    juce::Component* getUpdateWindow() const noexcept { return updater.getComponent(); }
+
+    /** Makes the look of the update window, which the front end points at its instance's alert look; without it the
+        window takes the plain alert look. */
+    std::function<std::unique_ptr<juce::LookAndFeel>()> createDialogLookAndFeel;
+
     void createItemGenerators (MarkdownDataBase&) override;
 
 private:

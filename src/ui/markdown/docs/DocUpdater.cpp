@@ -35,9 +35,15 @@ const juce::String baseUrlHelp =
     "```\n";
 } // namespace
 
-DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bool isEditingAllowed, Prompts* promptsToUse)
-    : DialogWindowWithBackgroundThread ("Update documentation"), MarkdownContentProcessor (holderToUpdate), quiet (isQuiet),
-      editingAllowed (isEditingAllowed), holder (holderToUpdate), prompts (promptsToUse), crawler (holderToUpdate)
+DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bool isEditingAllowed, Prompts* promptsToUse,
+                        std::unique_ptr<juce::LookAndFeel> look)
+    : DialogWindowWithBackgroundThread ("Update documentation", std::move (look)),
+      MarkdownContentProcessor (holderToUpdate),
+      quiet (isQuiet),
+      editingAllowed (isEditingAllowed),
+      holder (holderToUpdate),
+      prompts (promptsToUse),
+      crawler (holderToUpdate)
 {
     installedDatabase = holder.getDatabasePointer().get();
     holder.addContentProcessor (this);
@@ -64,11 +70,12 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bo
     MarkdownHelpButton::createAndAttach (*getTextEditor ("baseURL"), baseUrlHelp);
 
     const auto root = holder.getDatabase().getRoot();
-    repositoryChooser = std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false, juce::String(), juce::String(),
-                                                                  "No markdown repository specified");
+    repositoryChooser = std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false, juce::String(),
+                                                                   juce::String(), "No markdown repository specified");
     repositoryChooser->setSize (400, 32);
-    targetChooser = std::make_unique<juce::FilenameComponent> ("Target directory", root.getParentDirectory().getChildFile ("html"),
-                                                              true, true, true, juce::String(), juce::String(), "Select a HTML target directory");
+    targetChooser =
+        std::make_unique<juce::FilenameComponent> ("Target directory", root.getParentDirectory().getChildFile ("html"), true, true, true,
+                                                   juce::String(), juce::String(), "Select a HTML target directory");
     targetChooser->setSize (400, 32);
     targetChooser->setEnabled (false);
     addCustomComponent (repositoryChooser.get());
@@ -400,7 +407,8 @@ bool DocUpdater::writeLocalCaches()
     zstd::ZCompressor<> compressor;
     auto ok = true;
 
-    for (const auto& [tree, name] : { std::pair { &crawler.getContentTree(), "content.dat" }, std::pair { &crawler.getImageTree(), "images.dat" } })
+    for (const auto& [tree, name] :
+         { std::pair { &crawler.getContentTree(), "content.dat" }, std::pair { &crawler.getImageTree(), "images.dat" } })
     {
         juce::MemoryBlock data;
 

@@ -41,8 +41,9 @@ public:
         aborted = 24
     };
 
-    /** The quiet form starts at once and asks nothing. Messages go to the prompts, when there are any. */
-    DocUpdater (MarkdownDatabaseHolder&, bool quiet, bool editingAllowed, Prompts* = nullptr);
+    /** The quiet form starts at once and asks nothing. Messages go to the prompts, when there are any. Without a look the
+        dialog takes the plain alert look. */
+    DocUpdater (MarkdownDatabaseHolder&, bool quiet, bool editingAllowed, Prompts* = nullptr, std::unique_ptr<juce::LookAndFeel> = {});
     ~DocUpdater() override;
 
     void run() override;
