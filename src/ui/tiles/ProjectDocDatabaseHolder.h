@@ -40,7 +40,14 @@ public:
 
     void createItemGenerators (MarkdownDataBase&) override;
 
+    /** The local copy of the documentation's repository that the pages are edited in. Kept for the session only: the
+        settings data has no place for it. Message thread.
+    */
+    void setLocalRepositoryFolder (const juce::File& folder) { localRepositoryFolder = folder; }
+    const juce::File& getLocalRepositoryFolder() const noexcept { return localRepositoryFolder; }
+
 private:
+    juce::File localRepositoryFolder;
     juce::URL projectURL;
     juce::Component::SafePointer<juce::Component> updater;
 };

@@ -1,4 +1,7 @@
 #include "support/LoopbackServer.h"
+#include "support/Painting.h"
+#include "support/TemporaryFolder.h"
+#include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "support/ProcessThreads.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
 #include "ui/panels/PanelRegistration.h"
@@ -12,6 +15,14 @@ namespace
 {
 struct DocPanels : TileFixture
 {
+    VexaMarkdownPreview& openPreview()
+    {
+        registerPanels (controller);
+        root.setContent (json (R"({ "Type": "MarkdownPanel", "CustomContent": "# Page" })"));
+        return *dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel()).getPreview();
+    }
+
+    bool editButtonIsOn (VexaMarkdownPreview& preview) { return preview.getToolbar().editButton.getToggleState(); }
 };
 
 TEST_F (DocPanels, TheMarkdownPanelStartsOneUpdateForEachNewServerAddress)
@@ -61,6 +72,70 @@ TEST_F (DocPanels, TheBoldFontTheTocWidthAndTheStartPageAreApplied)
     EXPECT_FALSE (plain.getRenderer().getStyleData().useSpecialBoldFont) << "no bold font name, no special bold font";
     EXPECT_EQ (plain.getFixedTocWidth(), -1);
     EXPECT_TRUE (plain.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly).isEmpty()) << "the text is shown, no page";
+}
+TEST_F (DocPanels, EditingNeedsARepositoryFolderThatHoldsTheModulesFolder)
+{
+    auto& preview = openPreview();
+    auto& holder = controller.getService<ProjectDocDatabaseHolder>();
+    TemporaryFolder folder;
+
+    // Declined: the button goes off again and the mode stays off.
+    preview.getToolbar().editButton.setToggleState (true, juce::dontSendNotification);
+    preview.enableEditing (true);
+    ASSERT_TRUE (pumpUntil ([&] { return ! editButtonIsOn (preview); }));
+    EXPECT_FALSE (preview.editingEnabled);
+    EXPECT_EQ (prompts.titles, juce::StringArray ({ "Setup documentation repository for editing" }));
+
+    // A folder without "vexa-modules" is refused.
+    prompts.agrees = true;
+    prompts.file = folder.get();
+    preview.getToolbar().editButton.setToggleState (true, juce::dontSendNotification);
+    preview.enableEditing (true);
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("Invalid folder"); }));
+    EXPECT_FALSE (editButtonIsOn (preview));
+    EXPECT_FALSE (preview.editingEnabled);
+    EXPECT_EQ (holder.getLocalRepositoryFolder(), juce::File());
+
+    // The repository's root is taken, and editing starts without asking about the cache.
+    ASSERT_TRUE (folder.get().getChildFile ("vexa-modules").createDirectory());
+    prompts.titles.clear();
+    preview.enableEditing (true);
+    ASSERT_TRUE (pumpUntil ([&] { return preview.editingEnabled; }));
+    EXPECT_EQ (prompts.titles, juce::StringArray ({ "Setup documentation repository for editing", "Select vexa_documentation repository folder", "Success" }));
+    EXPECT_EQ (holder.getLocalRepositoryFolder(), folder.get());
+    EXPECT_TRUE (editButtonIsOn (preview));
+    ASSERT_NE (preview.getUpdater(), nullptr);
+    savePicture (paintToImage (preview), "markdown-editing-updater");
+
+    // Switching off asks about the cache; on again, with the folder known, asks nothing.
+    prompts.titles.clear();
+    prompts.agrees = false;
+    preview.enableEditing (false);
+    EXPECT_FALSE (preview.editingEnabled);
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("Update local cached documentation"); }));
+    preview.enableEditing (true);
+    EXPECT_TRUE (preview.editingEnabled);
+    EXPECT_EQ (prompts.titles, juce::StringArray ({ "Update local cached documentation" }));
+}
+
+TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)
+{
+    auto& preview = openPreview();
+    const DocLink link (preview.getRootFolder(), "/guide/new-page");
+    const auto file = link.getMarkdownFile (preview.getRootFolder());
+    ASSERT_FALSE (file.existsAsFile());
+
+    preview.editCurrentPage (link, false);
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("No file found"); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    EXPECT_FALSE (file.existsAsFile()) << "declined";
+
+    prompts.agrees = true;
+    preview.editCurrentPage (link, false);
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+    EXPECT_TRUE (file.loadFileAsString().contains ("Please enter a brief description."));
+    EXPECT_FALSE (prompts.titles.contains ("File not found"));
+    file.getParentDirectory().deleteRecursively();
 }
 } // namespace
 } // namespace vexa::test
