@@ -243,6 +243,18 @@ void KillStateHandler::registerAudioThread() noexcept
         audioThreads[numAudioThreadsSeen++ % audioThreads.size()] = id;
 }
 
+bool KillStateHandler::unregisterAudioThread() noexcept
+{
+    const auto id = juce::Thread::getCurrentThreadId();
+
+    for (auto& thread : audioThreads)
+        if (thread == id)
+            thread = nullptr;
+
+    auto expected = id;
+    return offlineRenderThread.compare_exchange_strong (expected, nullptr);
+}
+
 //==============================================================================
 juce::String KillStateHandler::getOperationName (IllegalOperation operation)
 {

@@ -81,6 +81,12 @@ public:
     */
     void registerAudioThread() noexcept;
 
+    /** The calling thread stops counting as an audio thread, as the offline render thread or as one that has rendered.
+        Returns whether it was the offline render thread. An export thread does so while it hands a report to the script
+        threads, which take nothing from an audio thread.
+    */
+    bool unregisterAudioThread() noexcept;
+
     /** Notes the calling thread as the message thread. Only code that is known to run there calls this: the dispatcher on
         each tick, the handler when it is made there, the editor when it opens. An audio thread outside its blocks is told
         its role from this note, since asking JUCE would take JUCE's lock.

@@ -1,5 +1,6 @@
 #include "scripting/api/EngineRendering.h"
 
+#include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
@@ -45,7 +46,20 @@ void AudioRenderer::reportProgress (bool finished, double progress)
     report->setProperty ("channels", channels);
     report->setProperty ("finished", finished);
     report->setProperty ("progress", progress);
+
+    // The script threads take nothing from an audio thread, which the export thread is while it renders: it stops being one
+    // for the report, and becomes one again for the blocks still to come.
+    auto& killState = getMainController()->getKillStateHandler();
+    const auto isMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const auto wasOfflineRenderThread = ! isMessageThread && killState.unregisterAudioThread();
+
     callback.callWithOneArg (report);
+
+    if (! finished && ! isMessageThread && wasOfflineRenderThread)
+    {
+        killState.registerAudioThread();
+        killState.setOfflineRenderThread (juce::Thread::getCurrentThreadId());
+    }
 }
 
 //==============================================================================

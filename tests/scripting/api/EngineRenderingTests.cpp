@@ -63,6 +63,22 @@ TEST_F (EngineRendering, RendersTheNotesThroughTheTreeIntoBuffers)
     ASSERT_TRUE (pumpUntil ([this] { return controller.getKillStateHandler().isAudioRunning(); }));
 }
 
+TEST_F (EngineRendering, ReportsTheProgressWhileItRenders)
+{
+    // A minute of audio takes the export thread well over the 90 ms between two reports.
+    const TestAudioThread audio (controller);
+    ASSERT_EQ (run ("const late = h.clone(); late.setTimestamp (44100 * 60); Engine.renderAudio ([late], onRender);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("result != undefined") == "true"; }));
+
+    EXPECT_EQ (evaluate ("reports.length > 2"), "true") << evaluate ("reports.length");
+    EXPECT_EQ (evaluate ("reports.filter (function (r, i) { return i > 0 && i < reports.length - 1 && "
+                         "(r[0] || r[1] <= reports[i - 1][1] || r[1] >= 1.0); }).length"),
+               "0")
+        << evaluate ("reports");
+    EXPECT_EQ (lastReport(), "[true, 1.0, 2]");
+    ASSERT_TRUE (pumpUntil ([this] { return controller.getKillStateHandler().isAudioRunning(); }));
+}
+
 TEST_F (EngineRendering, PreviewsABufferAndTellsThePosition)
 {
     const TestAudioThread audio (controller);
