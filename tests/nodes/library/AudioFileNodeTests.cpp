@@ -310,5 +310,36 @@ TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndW
     process (silence (2, 512));
     EXPECT_NEAR (playedTo(), 85443.75 + 4096.0 + 512.0 - 88200.0, 0.01);
 }
+TEST (StretchTempoSyncer, MapsTheSongPositionIntoTheLoopAndReportsEachNewPlaceOnce)
+{
+    // Two seconds at 120 bpm span four beats.
+    core::tempo_syncer<1> syncer;
+    syncer.setFile (88200.0, 44100.0);
+    EXPECT_EQ (syncer.getFileTempo(), 120.0);
+
+    struct Case
+    {
+        double ppq;
+        std::optional<double> position;
+    };
+
+    for (const auto& [ppq, position] : { Case { 1.0, 22050.0 }, Case { 1.0, {} }, Case { 4.0, 0.0 }, Case { 9.0, 22050.0 },
+                                         Case { -1.0, 66150.0 }, Case { -4.0, 0.0 } })
+    {
+        syncer.onResync (ppq);
+        EXPECT_EQ (syncer.takeResyncPosition(), position) << ppq;
+    }
+
+    syncer.onTransportChange (true, 2.0);
+    EXPECT_TRUE (syncer.isPlaying());
+    EXPECT_EQ (syncer.takeResyncPosition(), 44100.0);
+
+    syncer.onTransportChange (false, 3.0);
+    EXPECT_FALSE (syncer.isPlaying());
+    EXPECT_EQ (syncer.takeResyncPosition(), std::nullopt);
+
+    syncer.tempoChanged (90.0);
+    EXPECT_EQ (syncer.getHostTempo(), 90.0);
+}
 } // namespace
 } // namespace nodalis

@@ -507,6 +507,27 @@ TEST_F (Node, OscilloscopeSyncsToOnePeriodOfANote)
     node.setExternalData (ExternalData (display.get()), 0);
     node.handleVexaEvent (note);
     EXPECT_EQ (display->getDisplayLength(), 100);
+
+    // 44100 / 440 = 100.227: samples 0 to 100 fill the period, and sample 101 starts it again at its beginning. A note
+    // that comes later starts the period again from the first sample.
+    juce::AudioBuffer<float> ramp (2, 120);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 120; ++i)
+            ramp.setSample (c, i, (float) i);
+
+    process (ramp);
+    const auto& written = *display->getWriteBuffer();
+    EXPECT_EQ (std::tuple (written.getSample (0, 0), written.getSample (0, 100), written.getSample (1, 18)),
+               std::tuple (101.0f, 100.0f, 119.0f));
+
+    node.handleVexaEvent (note);
+    process (makeConstant (2, 10, -1.0f));
+    EXPECT_EQ (std::tuple (written.getSample (0, 9), written.getSample (0, 10)), std::tuple (-1.0f, 111.0f));
+
+    display->setSamplerate (22050.0);
+    node.handleVexaEvent (note);
+    EXPECT_EQ (display->getDisplayLength(), 50);
 }
 
 TEST_F (Node, FaustCannotBePrepared)

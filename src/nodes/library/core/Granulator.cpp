@@ -134,12 +134,17 @@ void granulator::startGrain (const Timing& timing) noexcept
     vexa::NotePlayData play;
     const auto& note = heldNotes[(size_t) (noteIndex % numHeld)];
 
-    if (! vexa::MultiChannelAudioBuffer::findXYZSample (externalData, play, note))
+    const auto found = vexa::MultiChannelAudioBuffer::findXYZSample (externalData, play, note);
+
+    // The next start picks its note afresh also when this one found no sample, so that a held note outside the set
+    // does not keep the others from sounding.
+    noteIndex = (int) (random.nextFloat() * 190.0f);
+
+    if (! found)
         return;
 
     const auto root = externalData.isXYZ ? play.rootNote : 64.0;
     speed *= std::pow (2.0, (play.noteNumber - root) / 12.0);
-    noteIndex = (int) (random.nextFloat() * 190.0f);
 
     const auto numSamples = (int) play.channels[0].size();
     const auto window = (int) timing.grainLength;
@@ -159,7 +164,6 @@ void granulator::startGrain (const Timing& timing) noexcept
     start = std::clamp (start, 0, numSamples - window);
 
     auto& grain = *free;
-    const auto pan = (random.nextFloat() - 0.5f) * 2.0f * spread;
 
     grain.readPosition = 0.0;
     grain.envelope = 0.0f;
@@ -169,6 +173,7 @@ void granulator::startGrain (const Timing& timing) noexcept
     grain.fadeLength = window / 4;
     grain.fadeStep = grain.fadeLength > 0 ? 1.0f / (float) grain.fadeLength : 1.0f;
     grain.speed = speed * std::pow (2.0, (2.0 * random.nextFloat() - 1.0) * detune);
+    const auto pan = (random.nextFloat() - 0.5f) * 2.0f * spread;
     grain.gain = 1.0f;
     grain.leftGain = 1.0f + pan;
     grain.rightGain = 1.0f - pan;
