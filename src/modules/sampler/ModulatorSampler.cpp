@@ -465,17 +465,18 @@ bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
         return true;
     }
 
-    if (! juce::isPositiveAndBelow (group, 64))
-        return false;
+    // Every call counts, also one for a group that has no bit or whose bit is already in that state.
+    if (juce::isPositiveAndBelow (group, 64))
+    {
+        const auto bit = std::uint64_t (1) << group;
+        state.mask = enabled ? (state.mask | bit) : (state.mask & ~bit);
+    }
 
-    const auto bit = std::uint64_t (1) << group;
-
-    if (enabled && (state.mask & bit) == 0)
-        ++state.numActive;
-    else if (! enabled && (state.mask & bit) != 0 && state.numActive > 0)
+    if (enabled)
+        state.numActive = (std::uint8_t) std::min (state.numActive + 1, 255);
+    else if (state.numActive > 0)
         --state.numActive;
 
-    state.mask = enabled ? (state.mask | bit) : (state.mask & ~bit);
     return group <= rrGroupAmount;
 }
 
@@ -599,7 +600,8 @@ void ModulatorSampler::setNumChannels (int count)
     for (int i = 0; i < maxMicPositions; ++i)
     {
         auto& data = channelData[(size_t) i];
-        data.enabled = data.enabled && i < numMics;
+        // A position beyond the count starts enabled, so that a later map with more positions plays them all.
+        data.enabled = data.enabled || i >= numMics;
         data.suffix = {};
         data.level = data.enabled ? 1.0f : 0.0f;
     }

@@ -746,11 +746,12 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         selection.clear();
     }
 
+    // The whole text is split, its prefix included: a first part of "sub:" finds nothing, so nothing is added.
     if (pattern.containsChar ('&'))
     {
         std::vector<juce::Array<Ptr>> parts;
 
-        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
+        for (const auto& part : juce::StringArray::fromTokens (fullPattern, "&", ""))
         {
             parts.emplace_back();
             selectSoundsByPattern (part, sampler, parts.back());

@@ -21,6 +21,7 @@ TEST_F (SampleMapTest, ATreeBecomesTheMapWithItsCrossfadeGammaAndMicPositions)
     load (named);
     EXPECT_EQ (sampler.getNumMicPositions(), 2);
     EXPECT_EQ (sampler.getChannelData (1).suffix, "Room");
+    EXPECT_TRUE (sampler.getChannelData (1).enabled);
 
     auto threeMics = mapOf ({ juce::ValueTree ("sample") });
 

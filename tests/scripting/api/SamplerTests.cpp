@@ -69,6 +69,9 @@ TEST_F (SamplerApi, PatternsSelectAddSubtractAndIntersect)
                           { "Sampler.selectSounds(\"add:snare_y\"); Sampler.getNumSelectedSounds()", "3" },
                           { "Sampler.selectSounds(\"sub:kick_x\"); Sampler.getNumSelectedSounds()", "2" },
                           { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
+                          { "Sampler.selectSounds(\"sub:kick&kick_x\"); Sampler.getNumSelectedSounds()", "1" },
+                          { "Sampler.selectSounds(\"add:snare&y\"); Sampler.getNumSelectedSounds()", "2" },
+                          { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"add:[\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"[\"); Sampler.getNumSelectedSounds()", "0" },
                           { "Sampler.createSelection(\"sub:kick\").length", "0" },
@@ -135,6 +138,18 @@ TEST_F (SamplerApi, RoundRobinGroupsAreRefusedWhileTheSamplerCycles)
                                                       "99 is not a valid group index." }));
 }
 
+TEST_F (SamplerApi, EveryMultiGroupCallCountsAndOnlyGroupsBeyondTheAmountAreRefused)
+{
+    compile ("var unused;");
+
+    // Two groups: 1 twice and 99 count three, though 99 has no bit; -5 has none either and is within the amount.
+    EXPECT_EQ (run ("Sampler.enableRoundRobin(false); Sampler.setMultiGroupIndex(-1, false); Sampler.setMultiGroupIndex([1, 1, 99], true);"), "");
+    EXPECT_EQ (sampler->getNumActiveGroups(), 3);
+    EXPECT_EQ (run ("Sampler.setMultiGroupIndex(-5, false);"), "");
+    EXPECT_EQ (sampler->getNumActiveGroups(), 2);
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("99 is not a valid group index."));
+}
+
 TEST_F (SamplerApi, AttributesAndTimeStretching)
 {
     compile ("var unused;");
@@ -152,6 +167,29 @@ TEST_F (SamplerApi, AttributesAndTimeStretching)
     EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 2.0);
     evaluate ("Sampler.setTimestretchOptions({\"Mode\": \"temposynced\"})");
     EXPECT_EQ (evaluate ("Sampler.getTimestretchOptions().Mode"), "");
+}
+
+TEST_F (SamplerApi, ASetAttributeIsAnnouncedLaterInItsOwnSlot)
+{
+    compile ("var unused;");
+
+    struct Listener final : Processor::AttributeListener
+    {
+        void onAttributeUpdate (Processor*, std::uint16_t index) override { heard.push_back (index); }
+        std::vector<int> heard;
+    } listener;
+
+    const std::array indexes { (int) ModulatorSampler::OneShot, (int) ModulatorSampler::Reversed };
+    listener.addToProcessor (*sampler, indexes, dispatch::DispatchType::async);
+
+    evaluate ("Sampler.setAttribute(Sampler.getAttributeIndex(\"OneShot\"), 1)");
+    EXPECT_EQ (sampler->getAttribute (ModulatorSampler::OneShot), 1.0f);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! listener.heard.empty(); }));
+    const auto heard = [&] (int index) { return std::ranges::find (listener.heard, index) != listener.heard.end(); };
+    EXPECT_TRUE (heard (ModulatorSampler::OneShot));
+    EXPECT_FALSE (heard (ModulatorSampler::Reversed));
+    listener.removeFromProcessor (*sampler);
 }
 
 TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
@@ -314,6 +352,43 @@ TEST_F (SamplerApi, ASingleMicrophoneIsNamedAndPurgedOnlyWithAStaticMatrix)
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "getMicPositionName() only works with multi mic Samplers.",
                                                       "purgeMicPosition() only works with multi mic Samplers.",
                                                       "Channel not found. Use getMicPositionName()" }));
+}
+
+TEST_F (SamplerApi, AMicrophoneOfATwoMicMapIsNamedPurgedAndRestoredByName)
+{
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "TwoMics", nullptr);
+    map.setProperty ("SaveMode", 0, nullptr);
+    map.setProperty ("MicPositions", "Close;Room;", nullptr);
+    juce::ValueTree sample ("sample", { { "LoKey", 40 }, { "HiKey", 80 }, { "Root", 60 } });
+
+    for (const auto* name : { "close.wav", "room.wav" })
+    {
+        const auto file = folder / name;
+        const auto data = encodeAudio (juce::WavAudioFormat(), makeNote (2, fileLength));
+        file.replaceWithData (data.getData(), data.getSize());
+        sample.appendChild (juce::ValueTree ("file", { { "FileName", file.getFullPathName() } }), nullptr);
+    }
+
+    map.appendChild (sample, nullptr);
+    sampler->getSampleMap().readSamplesFromTree (map);
+    ASSERT_EQ (sampler->getNumMicPositions(), 2);
+    compile ("var unused;");
+
+    expectAfterRunning ({ { "[Sampler.getMicPositionName(1), Sampler.getMicPositionName(2), Sampler.getMicPositionName(-1)]", "[Room, Close, Close]" },
+                          { "Sampler.createSelectionFromIndexes(0)[0].loadIntoBufferArray().length", "4" },
+                          { "Sampler.purgeMicPosition(\"room\", true); Sampler.isMicPositionPurged(1)", "false" },
+                          { "Sampler.purgeMicPosition(\"Room\", true); [Sampler.isMicPositionPurged(0), Sampler.isMicPositionPurged(1), Sampler.isMicPositionPurged(2)]",
+                            "[false, true, false]" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Channel not found. Use getMicPositionName()"));
+
+    // The sound's own stream of that microphone follows once the purger has run.
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getSoundAt (0)->getSampleForMic (1)->isPurged(); }));
+    EXPECT_FALSE (sampler->getSoundAt (0)->getSampleForMic (0)->isPurged());
+
+    run ("Sampler.purgeMicPosition(\"Room\", false);");
+    EXPECT_EQ (evaluate ("Sampler.isMicPositionPurged(1)"), "false");
+    ASSERT_TRUE (pumpUntil ([&] { return ! sampler->getSoundAt (0)->getSampleForMic (1)->isPurged(); }));
 }
 
 TEST_F (SamplerApi, APurgedSelectionRestoresEveryOtherSound)
