@@ -61,9 +61,11 @@ TEST_F (UnorderedStacks, EventStacksMatchByTheirCompareMode)
                           { "[s.size(), s.storeEvent(0, query), query.getNoteNumber(), s.storeEvent(0, 3)]", "[1, true, 60, false]" },
                           { "s.setIsEventStack(true, s.EqualData); s.contains(a)", "false" },
                           { "s.setIsEventStack(true, function(stored, given) { return stored.getNoteNumber() == given.getNoteNumber(); }); s.contains(a)", "true" },
-                          { "[s.copyTo(Buffer.create(8)), s.remove(a), s.isEmpty()]", "[false, true, true]" } });
+                          { "s.setIsEventStack(true, 9); s.contains(a)", "false" },
+                          { "s.setIsEventStack(true, s.EventId); [s.copyTo(Buffer.create(8)), s.remove(a), s.isEmpty()]", "[false, true, true]" } });
 
-    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "holder must be a MessageHolder", "Can't copy event stack to buffer" }));
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "holder must be a MessageHolder", "eventCompareFunction is not a valid compare constant",
+                                                      "Can't copy event stack to buffer" }));
 }
 
 TEST_F (UnorderedStacks, InsertsRemovalsAndLookupsInANoteCallbackAllocateNothing)
