@@ -1,4 +1,5 @@
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/SamplerModules.h"
 #include "core/controller/MainController.h"
 #include "scripting/api/Sampler.h"
@@ -190,6 +191,28 @@ TEST_F (SamplerApi, ASetAttributeIsAnnouncedLaterInItsOwnSlot)
     EXPECT_TRUE (heard (ModulatorSampler::OneShot));
     EXPECT_FALSE (heard (ModulatorSampler::Reversed));
     listener.removeFromProcessor (*sampler);
+}
+
+TEST_F (SamplerApi, ARefreshedInterfaceTellsTheSamplersDisplaysAndTheSoundPool)
+{
+    compile ("var unused;");
+
+    struct Heard final : Processor::OtherListener, PoolBase::Listener
+    {
+        explicit Heard (ModulatorSampler& sampler) : OtherListener (&sampler, 4) {}
+        void otherChange (Processor*) override { ++displays; }
+        void poolEntryChanged (const PoolBase::Reference&) override { ++pool; }
+        int displays = 0, pool = 0;
+    } heard (*sampler);
+
+    auto& pool = sampler->getSampleMap().getSoundPool();
+    pool.addListener (&heard);
+
+    EXPECT_EQ (run ("Sampler.refreshInterface();"), "");
+    ASSERT_TRUE (pumpUntil ([&] { return heard.displays > 0 && heard.pool > 0; }));
+
+    pool.removeListener (&heard);
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
 TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
