@@ -270,7 +270,7 @@ struct TensorFlowModel final : LoadedModel
             Layer dense (Layer::Kind::Dense, size, outputs, "dense");
 
             // The kernel stands as inputs rows of outputs values: the transpose of ours.
-            std::vector<float> kernel ((size_t) (size * outputs));
+            std::vector<float> kernel ((size_t) size * (size_t) std::max (0, outputs));
             readValues (entry.at ("weights").at (0), kernel, size, outputs, "dense.weights");
             readValues (entry.at ("weights").at (1), dense.bias, outputs, 0, "dense.bias");
 
@@ -422,6 +422,11 @@ juce::String NeuralNetwork::replaceModels (std::function<std::unique_ptr<ModelBa
     catch (const Failure& failure)
     {
         return failure.message;
+    }
+    catch (const std::exception& e)
+    {
+        // Sizes past what memory can hold, for one.
+        return e.what();
     }
 
     {

@@ -97,6 +97,33 @@ TEST_F (HostModulation, ANoteStartsItsVoiceAtItsOwnPlaceInTheHostBlock)
     EXPECT_THAT (host.reads.back(), ::testing::ElementsAre (4, 31, 60));
 }
 
+TEST_F (HostModulation, AResetHandsTheHostsVoiceStartValueToTheVoicesInScope)
+{
+    createReader<core::global_mod>();
+    set ("Index", 1.0);
+    host.values = { 0.25 };
+    node.reset();
+    EXPECT_EQ (host.reads.back()[1], -1);
+
+    for (const auto index : { 3, 4 })
+    {
+        const plyx::Types::PolyHandler::VoiceScope voice (handler, index);
+        EXPECT_EQ (modulation(), 0.25) << index;
+    }
+
+    host.values = { 0.75 };
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope voice (handler, 3);
+        node.reset();
+        EXPECT_EQ (modulation(), 0.75);
+        EXPECT_EQ (modulation(), std::nullopt);
+    }
+
+    const plyx::Types::PolyHandler::VoiceScope voice (handler, 4);
+    EXPECT_EQ (modulation(), std::nullopt);
+}
+
 TEST_F (HostModulation, PitchFactorsShowOnAScaleOfOctaves)
 {
     createReader<core::pitch_mod>();
