@@ -159,7 +159,31 @@ TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
             items.add (item.getItem().text);
 
     EXPECT_EQ (items.joinIntoString (","), "CC #7,CC #1");
+
+    // Each table starts flat at 0 and takes a point per event, in time order; CC #7 came at 100 and 300 ticks.
+    const auto points = viewer.getTables()[0]->table->getCopyOfGraphPoints();
+    const auto quarters = player->getCurrentSequence()->getLengthInQuarters();
+    ASSERT_EQ (points.size(), 4);
+    EXPECT_EQ (points[3].x, 1.0f);
+    EXPECT_EQ (points[3].y, 0.0f);
+    EXPECT_NEAR (points[1].x, 100.0 / 960.0 / quarters, 1.0e-4);
+    EXPECT_NEAR (points[2].x, 300.0 / 960.0 / quarters, 1.0e-4);
+    EXPECT_NEAR (points[1].y, 64.0f / 127.0f, 1.0e-4);
+
+    // Two lanes share the height; choosing a shown lane again removes it and the table stays.
+    viewer.setSize (400, 201);
+    viewer.toggleLane (1);
+    viewer.toggleLane (2);
+    ASSERT_EQ (viewer.getLanes().size(), 2u);
+    EXPECT_EQ (viewer.getLanes()[1]->getBounds(), juce::Rectangle<int> (30, 100, 370, 100));
+    EXPECT_TRUE (viewer.isLaneShown (*viewer.getTables()[0]));
     savePicture (paintToImage (viewer), "midi-cc-viewer");
+
+    viewer.toggleLane (1);
+    ASSERT_EQ (viewer.getLanes().size(), 1u);
+    EXPECT_FALSE (viewer.isLaneShown (*viewer.getTables()[0]));
+    EXPECT_EQ (viewer.getLanes()[0]->getTable(), viewer.getTables()[1]->table.get());
+    EXPECT_EQ (viewer.getTables()[0]->table->getCopyOfGraphPoints().size(), 4);
 }
 TEST (MidiTransportPaths, StartStopAndRecordAreTheUnitTriangleSquareAndCircle)
 {

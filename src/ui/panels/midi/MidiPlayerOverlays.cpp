@@ -346,49 +346,71 @@ void MidiLooper::resized()
 }
 
 //==============================================================================
-SimpleCCViewer::SimpleCCViewer (MidiPlayer* player) : MidiPlayerOverlay (player)
+SimpleCCViewer::CCTable::CCTable (int number) : controllerNumber (number), table (new SampleLookupTable()) { clear(); }
+
+void SimpleCCViewer::CCTable::clear()
 {
-    setColour (backgroundColourId, juce::Colour (0x22000000));
-    setColour (itemColourId, juce::Colours::white.withAlpha (0.6f));
+    table->reset();
+    table->setTablePoint (1, 1.0f, 0.0f, 0.5f);
+}
+
+SimpleCCViewer::SimpleCCViewer (MidiPlayer* player) : MidiPlayerOverlay (player), noteViewer (player)
+{
+    addAndMakeVisible (noteViewer);
     rebuild();
+}
+
+SimpleCCViewer::~SimpleCCViewer() { lanes.clear(); }
+
+juce::Array<int> SimpleCCViewer::getControllerNumbers() const
+{
+    juce::Array<int> numbers;
+
+    for (const auto* entry : tables)
+        numbers.add (entry->controllerNumber);
+
+    return numbers;
+}
+
+SimpleCCViewer::CCTable& SimpleCCViewer::getOrCreateTable (int controllerNumber)
+{
+    for (auto* entry : tables)
+        if (entry->controllerNumber == controllerNumber)
+            return *entry;
+
+    return *tables.add (new CCTable (controllerNumber));
+}
+
+bool SimpleCCViewer::isLaneShown (const CCTable& entry) const
+{
+    return std::any_of (lanes.begin(), lanes.end(), [&] (const auto& lane) { return lane->getTable() == entry.table.get(); });
 }
 
 void SimpleCCViewer::rebuild()
 {
-    numbers.clear();
-    lanes.clear();
-
     auto* owner = getPlayer();
     const auto sequence = owner != nullptr ? owner->getCurrentSequence() : nullptr;
-    const auto* track = sequence != nullptr ? sequence->getReadPointer() : nullptr;
-    const auto quarters = sequence != nullptr ? std::max (sequence->getLengthInQuarters(), 1.0e-6) : 1.0;
 
-    if (track != nullptr)
+    // Without a sequence the tables keep their points.
+    if (sequence == nullptr)
+        return;
+
+    const auto events = sequence->getEventList (44100.0, 120.0, VexaMidiSequence::TimestampFormat::Ticks);
+    const auto quarters = sequence->getLengthInQuarters();
+
+    for (auto* entry : tables)
+        entry->clear();
+
+    for (const auto& event : events)
     {
-        for (const auto* holder : *track)
-        {
-            const auto& message = holder->message;
+        if (! event.isController())
+            continue;
 
-            if (! message.isController())
-                continue;
-
-            auto index = numbers.indexOf (message.getControllerNumber());
-
-            if (index < 0)
-            {
-                index = numbers.size();
-                numbers.add (message.getControllerNumber());
-                lanes.emplace_back();
-            }
-
-            const auto x = (float) (message.getTimeStamp() / 960.0 / quarters);
-            const auto y = 1.0f - (float) message.getControllerValue() / 127.0f;
-            auto& lane = lanes[(size_t) index];
-            lane.isEmpty() ? lane.startNewSubPath (x, y) : lane.lineTo (x, y);
-        }
+        const auto ticks = (double) (event.getTimeStamp() & 0x0fffffff);
+        const auto x = quarters > 0.0 ? (float) (ticks / 960.0 / quarters) : 0.0f;
+        getOrCreateTable (event.getControllerNumber()).table->addTablePoint (x, (float) event.getControllerValue() / 127.0f, 0.5f);
     }
 
-    shownLane = std::clamp (shownLane, 0, std::max (0, numbers.size() - 1));
     repaint();
 }
 
@@ -398,10 +420,33 @@ juce::PopupMenu SimpleCCViewer::createLaneMenu() const
     menu.addSectionHeader ("Add MIDI CC lane");
     menu.addSeparator();
 
-    for (int i = 0; i < numbers.size(); ++i)
-        menu.addItem (i + 1, "CC #" + juce::String (numbers[i]), true, i == shownLane);
+    for (int i = 0; i < tables.size(); ++i)
+        menu.addItem (i + 1, "CC #" + juce::String (tables[i]->controllerNumber), true, isLaneShown (*tables[i]));
 
     return menu;
+}
+
+void SimpleCCViewer::toggleLane (int menuResult)
+{
+    auto* entry = tables[menuResult - 1].get();
+
+    if (entry == nullptr)
+        return;
+
+    if (const auto shown = std::find_if (lanes.begin(), lanes.end(), [&] (const auto& lane) { return lane->getTable() == entry->table.get(); });
+        shown != lanes.end())
+    {
+        lanes.erase (shown);
+    }
+    else
+    {
+        auto* owner = getPlayer();
+        auto lane = std::make_unique<TableEditor> (owner != nullptr ? owner->getMainController()->getControlUndoManager() : nullptr, entry->table.get());
+        addAndMakeVisible (*lane);
+        lanes.push_back (std::move (lane));
+    }
+
+    resized();
 }
 
 void SimpleCCViewer::mouseDown (const juce::MouseEvent&)
@@ -409,25 +454,54 @@ void SimpleCCViewer::mouseDown (const juce::MouseEvent&)
     if (auto* owner = getPlayer())
         owner->getMainController()->getPrompts().chooseFromMenu (createLaneMenu(), this, [safe = juce::Component::SafePointer (this)] (int result) {
             if (safe != nullptr && result > 0)
-            {
-                safe->shownLane = result - 1;
-                safe->repaint();
-            }
+                safe->toggleLane (result);
         });
+}
+
+void SimpleCCViewer::resized()
+{
+    const auto w = getWidth(), h = getHeight(), c = std::min (w, 30);
+    noteViewer.setBounds (c, 0, w - c, h);
+
+    if (! lanes.empty())
+    {
+        const auto laneHeight = h / (int) lanes.size();
+        auto y = 0;
+
+        for (auto& lane : lanes)
+        {
+            const auto height = std::max (0, std::min (h - y, laneHeight));
+            lane->setBounds (c, y, w - c, height);
+            y += height;
+        }
+    }
+
+    repaint();
 }
 
 void SimpleCCViewer::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (backgroundColourId));
+    const auto c = std::min (getWidth(), 30), h = getHeight();
+    g.setColour (juce::Colour (0x66000000));
 
-    if (! juce::isPositiveAndBelow (shownLane, (int) lanes.size()))
+    if (lanes.empty())
+    {
+        g.fillRect (2, 2, std::max (0, c - 4), std::max (0, h - 4));
         return;
+    }
 
-    auto lane = lanes[(size_t) shownLane];
-    lane.applyTransform (juce::AffineTransform::scale ((float) getWidth(), (float) getHeight()));
-    g.setColour (findColour (itemColourId));
-    g.strokePath (lane, juce::PathStrokeType (1.5f));
-    g.drawText ("CC #" + juce::String (numbers[shownLane]), getLocalBounds().reduced (4), juce::Justification::topLeft, false);
+    g.setFont (juce::Font (14.0f));
+
+    for (const auto& lane : lanes)
+    {
+        const auto y = lane->getY(), height = std::min (lane->getHeight(), h - y);
+        const juce::Rectangle<int> box (1, y + 1, std::max (0, c - 2), std::max (0, height - 2));
+        g.drawRect (box.toFloat(), 1.0f);
+
+        for (const auto* entry : tables)
+            if (lane->getTable() == entry->table.get())
+                g.drawText ("#" + juce::String (entry->controllerNumber), box, juce::Justification::centred, true);
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "modules/midi/MidiPlayerBaseType.h"
 #include "ui/style/PathFactory.h"
+#include "ui/widgets/editors/TableEditor.h"
 #include "ui/style/look_and_feel/MidiFileDragAndDropperLookAndFeelMethods.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 
@@ -141,26 +142,50 @@ private:
 class SimpleCCViewer final : public juce::Component, public MidiPlayerOverlay
 {
 public:
+    /** The curve of one controller number, refilled from the sequence; a lane's edits change only it. */
+    struct CCTable final : juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<CCTable>;
+
+        explicit CCTable (int number);
+
+        /** Back to flat at 0. */
+        void clear();
+
+        const int controllerNumber;
+        const Table::Ptr table;
+    };
+
     explicit SimpleCCViewer (MidiPlayer*);
+    ~SimpleCCViewer() override;
 
     int getPreferredOverlayHeight() const override { return 200; }
     void sequenceLoaded (VexaMidiSequence::Ptr) override { rebuild(); }
     void sequencesCleared() override { rebuild(); }
 
     /** The controller numbers in order of first use. */
-    const juce::Array<int>& getControllerNumbers() const noexcept { return numbers; }
+    juce::Array<int> getControllerNumbers() const;
 
-    /** "CC #7" and the like, one item a controller, ticked when shown. */
+    CCTable& getOrCreateTable (int controllerNumber);
+    const juce::ReferenceCountedArray<CCTable>& getTables() const noexcept { return tables; }
+    bool isLaneShown (const CCTable&) const;
+
+    /** "CC #7" and the like, one item a table, ticked when its lane is shown. */
     juce::PopupMenu createLaneMenu() const;
+
+    /** A menu answer: shows the lane of the table i + 1, or removes it when it is shown. */
+    void toggleLane (int menuResult);
+    const std::vector<std::unique_ptr<TableEditor>>& getLanes() const noexcept { return lanes; }
 
     void rebuild();
     void paint (juce::Graphics&) override;
+    void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
-    juce::Array<int> numbers;
-    std::vector<juce::Path> lanes;
-    int shownLane = 0;
+    SimpleMidiViewer noteViewer;
+    juce::ReferenceCountedArray<CCTable> tables;
+    std::vector<std::unique_ptr<TableEditor>> lanes;
 };
 
 /** The "MidiOverlayPanel": the overlay of its index for a MIDI player. */
