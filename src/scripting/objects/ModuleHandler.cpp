@@ -111,6 +111,10 @@ Processor* ModuleHandler::addConnectedGlobalModulator (Chain& chain, Processor* 
 
 void ModuleHandler::removeModule (Processor& module)
 {
+    // The same text for every kind of module.
+    if (module.getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
+        ScriptingObject::raiseScriptError ("Effects can't be removed from the audio thread!");
+
     if (module.isWaitingForDeletion() || dynamic_cast<Chain*> (module.getParentProcessor()) == nullptr)
         return;
 

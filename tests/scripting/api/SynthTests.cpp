@@ -319,3 +319,20 @@ TEST_F (SynthApi, EventsMadeInANoteCallbackAllocateNothing)
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, AModuleIsNotRemovedFromTheAudioThread)
+{
+    registerEffectModules (controller.getModuleRegistry());
+    setCallback (JavascriptMidiProcessor::onNoteOn, "seen = 1; Synth.removeEffect(fx); removed = 1;");
+    compile ("const var fx = Synth.addEffect('SimpleGain', 'G', 0); var seen = 0; var removed = 0;");
+    ASSERT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
+
+    controller.getKeyboardState().noteOn (1, 60, 1.0f);
+    controller.render (64);
+    ASSERT_EQ (evaluate ("seen"), "1");
+    EXPECT_EQ (evaluate ("removed"), "0");
+    EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
+}
+} // namespace vexa::test
