@@ -30,7 +30,8 @@ int Sampler::getNumSelectedSounds() const { return findSampler ("getNumSelectedS
 
 void Sampler::setSoundPropertyForSelection (int propertyIndex, const juce::var& value)
 {
-    if (auto* owner = findSampler ("setSoundsProperty"))
+    // An index that names no property sets nothing.
+    if (auto* owner = findSampler ("setSoundsProperty"); owner != nullptr && getSampleProperty (propertyIndex).isValid())
         owner->runWhenNoJobsPending (
             [id = getSampleProperty (propertyIndex), value, sounds = selection] (ModulatorSampler&)
             {
@@ -41,7 +42,7 @@ void Sampler::setSoundPropertyForSelection (int propertyIndex, const juce::var& 
 
 void Sampler::setSoundPropertyForAllSamples (int propertyIndex, const juce::var& value)
 {
-    if (auto* owner = findSampler ("setSoundsProperty"))
+    if (auto* owner = findSampler ("setSoundsProperty"); owner != nullptr && getSampleProperty (propertyIndex).isValid())
         owner->runWhenNoJobsPending (
             [id = getSampleProperty (propertyIndex), value] (ModulatorSampler& target)
             {
@@ -56,7 +57,10 @@ juce::var Sampler::getSoundProperty (int propertyIndex, int soundIndex) const
         return {};
 
     if (const auto* sound = getSelected (selection, soundIndex))
-        return sound->getSampleProperty (getSampleProperty (propertyIndex));
+    {
+        const auto id = getSampleProperty (propertyIndex);
+        return id.isValid() ? sound->getSampleProperty (id) : juce::var();
+    }
 
     reportSoftError ([soundIndex] { return "no sound with index " + juce::String (soundIndex); });
     return {};
@@ -68,7 +72,12 @@ void Sampler::setSoundProperty (int soundIndex, int propertyIndex, const juce::v
         return;
 
     if (auto* sound = getSelected (selection, soundIndex))
-        return sound->setSampleProperty (getSampleProperty (propertyIndex), value, false);
+    {
+        if (const auto id = getSampleProperty (propertyIndex); id.isValid())
+            sound->setSampleProperty (id, value, false);
+
+        return;
+    }
 
     reportSoftError ([soundIndex] { return "no sound with index " + juce::String (soundIndex); });
 }

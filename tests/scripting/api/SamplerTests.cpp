@@ -103,7 +103,9 @@ TEST_F (SamplerApi, PropertiesReachTheSoundsOnceTheJobsHaveRun)
                      { "[Sampler.getSoundProperty(Sampler.Root, 0), Sampler.getSoundProperty(Sampler.Root, 1)]", "[64, 64]" },
                      { "Sampler.setSoundPropertyForAllSamples(Sampler.HiKey, 70)", "undefined" },
                      { "Sampler.getSoundProperty(Sampler.Root, 2)", "null" },
-                     { "Sampler.setSoundProperty(0, Sampler.LoKey, 50)", "undefined" } });
+                     { "Sampler.setSoundProperty(0, Sampler.LoKey, 50)", "undefined" },
+                     { "[Sampler.setSoundProperty(0, 24, 5), Sampler.setSoundPropertyForAllSamples(-1, 5), Sampler.getSoundProperty(99, 0)]",
+                       "[undefined, undefined, null]" } });
 
     ASSERT_TRUE (pumpUntil ([&] { return ! controller.getSampleManager().hasPendingFunction (sampler); }));
 
@@ -112,6 +114,7 @@ TEST_F (SamplerApi, PropertiesReachTheSoundsOnceTheJobsHaveRun)
 
     EXPECT_EQ ((int) sampler->getSoundAt (1)->getSampleProperty (SampleIds::Root), 60);
     EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::LoKey), 50);
+    EXPECT_FALSE (sampler->getSoundAt (0)->getData().hasProperty (juce::Identifier()));
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("no sound with index 2"));
 }
 
