@@ -22,6 +22,9 @@ public:
 
     MainController& controller;
 
+    /** "getUptime": seconds since the controller started, counting the current event's place in its block. */
+    double getUptime() const;
+
     class PreviewHandler;
 
 private:

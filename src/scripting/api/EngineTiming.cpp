@@ -4,6 +4,7 @@
 #include "scripting/api/Date.h"
 #include "scripting/api/Engine.h"
 #include "scripting/api/Synth.h"
+#include "scripting/processors/HardcodedScriptProcessor.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
 namespace vexa::ScriptingApi
@@ -62,10 +63,11 @@ int getMidiNoteFromName (const juce::String& name)
 }
 
 /** Inside an event callback of a MIDI script, the event's place in its block counts too. */
-double getUptime (Engine& engine)
+double getUptime (const Engine& engine)
 {
     const auto* midiScript = engine.getScriptProcessor<JavascriptMidiProcessor>();
-    const auto* synth = midiScript != nullptr ? midiScript->getSynthObject() : nullptr;
+    const auto* builtIn = engine.getScriptProcessor<HardcodedScriptProcessor>();
+    const auto* synth = midiScript != nullptr ? midiScript->getSynthObject() : builtIn != nullptr ? builtIn->getSynthObject() : nullptr;
     const auto offset = synth != nullptr ? synth->getEventTimestamp() : 0;
     return engine.controller.getUptime() + (offset > 0 ? offset / getSampleRate (engine) : 0.0);
 }
@@ -129,7 +131,9 @@ void Engine::addTimingMethods()
     addMethod<&getMidiNoteName> ("getMidiNoteName", Purity::Pure);
     addMethod<&getMidiNoteFromName> ("getMidiNoteFromName", Purity::Pure);
 
-    addMethod<&getUptime> ("getUptime");
+    addMethod ("getUptime", [] (Engine& e) { return ScriptingApi::getUptime (e); });
     addMethod<&Date::getSystemTimeISO8601> ("getSystemTime");
 }
+
+double Engine::getUptime() const { return ScriptingApi::getUptime (*this); }
 } // namespace vexa::ScriptingApi

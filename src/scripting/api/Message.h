@@ -35,6 +35,15 @@ public:
 
     juce::Result callAllNotesOffCallback() const { return allNotesOffHandler.callSynchronously (nullptr, 0); }
 
+    /** The event under work while a callback may change it, else null. */
+    VexaEvent* getWritableEvent() noexcept { return writable ? &event : nullptr; }
+
+    /** "ignoreEvent": a consumed event goes no further down the chain. */
+    void ignoreEvent (bool);
+
+    /** "makeArtificial" (local: "makeArtificialOrLocal"): the event's new id, or the id it has if it is artificial already. */
+    int applyArtificial (bool local) noexcept;
+
 private:
     void addSetters();
     void addGetters();
@@ -45,12 +54,9 @@ private:
     void setNoteNumber (int);
     void delayEvent (int numSamples) noexcept;
     void setPolyAftertouch (int noteNumber, int pressure);
-    void ignoreEvent (bool);
-
     /** Copies the event into a message holder. Anything else, or no event yet, is ignored. */
     void store (const juce::var& messageHolder) const noexcept;
     void setAllNotesOffCallback (const juce::var& function);
-    int applyArtificial (bool local) noexcept;
     void sendToMidiOut() noexcept;
     std::uint16_t& getArtificialNoteId (const VexaEvent& note) noexcept { return artificialNoteIds[(size_t) note.getNoteNumber() % 128]; }
 

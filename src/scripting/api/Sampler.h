@@ -39,6 +39,11 @@ public:
     /** A "samplemap" tree of the JSON sample list, each sample with the mapping defaults it lacks; invalid for no array. */
     static juce::ValueTree convertSampleListToTree (const juce::var& sampleList);
 
+    // Groups: what native processors call as a script would.
+    void enableRoundRobin (bool);
+    void setActiveGroup (int group) { setActiveGroupForEventId (-1, group); }
+    void setActiveGroupForEventId (int eventId, int group);
+
 private:
     /** The sampler, or null after reporting that "name()" only works with samplers. */
     ModulatorSampler* findSampler (const char* methodName) const;
@@ -47,10 +52,7 @@ private:
     juce::var createSoundObjects (const juce::Array<ModulatorSamplerSound::Ptr>&) const;
 
     // Groups
-    void enableRoundRobin (bool);
-    void setActiveGroup (int group) { setActiveGroupForEventId (-1, group); }
     int getActiveRRGroup() const;
-    void setActiveGroupForEventId (int eventId, int group);
     int getActiveRRGroupForEventId (int eventId) const;
     void setMultiGroupIndexForEventId (int eventId, const juce::var& groupIndex, bool enabled);
     void setMultiGroupIndex (const juce::var& groupIndex, bool enabled) { setMultiGroupIndexForEventId (-1, groupIndex, enabled); }

@@ -48,6 +48,19 @@ public:
     bool isKeyDown (int noteNumber) const noexcept { return juce::isPositiveAndBelow (noteNumber, 128) && keysDown[(size_t) noteNumber]; }
     bool isSustainPedalDown() const noexcept { return sustainPedalDown; }
 
+    // The methods that native processors call as a script would: they check and report alike.
+    /** "addNoteOn": the new note's event id, or -1 if refused. */
+    int addNoteOn (int channel, int noteNumber, int velocity, int timestamp);
+
+    /** "playNote" on channel 1: the new note's event id, or -1 if refused. */
+    int playNote (int noteNumber, int velocity);
+
+    /** "noteOffDelayedByEventId" ("noteOffByEventId" with no delay). */
+    void noteOffDelayedByEventId (std::uint16_t eventId, int timestamp);
+
+    /** "addMessageFromHolder": a note-on gives its new id, a note-off its timestamp, anything else 0. */
+    int addMessageFromHolder (const juce::var& holder);
+
 private:
     void addLookupMethods();
     void addTimerMethods();

@@ -330,21 +330,35 @@ void setVoiceValue (Synth& synth, int voiceIndex, Value value)
 }
 } // namespace
 
+int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timestamp)
+{
+    return ScriptingApi::addNoteOn (*this, channel, noteNumber, velocity, timestamp);
+}
+
+int Synth::playNote (int noteNumber, int velocity) { return ScriptingApi::playNote (*this, noteNumber, velocity); }
+
+void Synth::noteOffDelayedByEventId (std::uint16_t eventId, int timestamp)
+{
+    ScriptingApi::noteOffDelayedByEventId (*this, eventId, timestamp);
+}
+
+int Synth::addMessageFromHolder (const juce::var& holder) { return ScriptingApi::addMessageFromHolder (*this, holder); }
+
 void Synth::addEventMethods()
 {
-    addMethod<&playNote> ("playNote");
+    addMethod<&ScriptingApi::playNote> ("playNote");
     addMethod<&playNoteWithStartOffset> ("playNoteWithStartOffset");
-    addMethod<&addNoteOn> ("addNoteOn");
+    addMethod<&ScriptingApi::addNoteOn> ("addNoteOn");
     addMethod ("noteOff", [] (Synth& s, int noteNumber) { addNoteOff (s, 1, noteNumber, 0); });
     addMethod<&addNoteOff> ("addNoteOff");
-    addMethod ("noteOffByEventId", [] (Synth& s, std::uint16_t eventId) { noteOffDelayedByEventId (s, eventId, 0); });
-    addMethod<&noteOffDelayedByEventId> ("noteOffDelayedByEventId");
+    addMethod ("noteOffByEventId", [] (Synth& s, std::uint16_t eventId) { ScriptingApi::noteOffDelayedByEventId (s, eventId, 0); });
+    addMethod<&ScriptingApi::noteOffDelayedByEventId> ("noteOffDelayedByEventId");
     addMethod<&addController> ("addController");
     addMethod<&sendController> ("sendController");
     addMethod<&sendController> ("sendControllerToChildSynths");
     addMethod<&addVolumeFade> ("addVolumeFade");
     addMethod<&addPitchFade> ("addPitchFade");
-    addMethod<&addMessageFromHolder> ("addMessageFromHolder");
+    addMethod<&ScriptingApi::addMessageFromHolder> ("addMessageFromHolder");
     addMethod<&attachNote> ("attachNote");
     addMethod<&setFixNoteOnAfterNoteOff> ("setFixNoteOnAfterNoteOff");
     addMethod<&playNoteFromUI> ("playNoteFromUI");

@@ -148,6 +148,7 @@ public:
     int getContentWidth() const noexcept { return width; }
     int getContentHeight() const noexcept { return height; }
     juce::String getContentName() const { return name.get(); }
+    void setContentName (const juce::String& newName) { name.set (newName); }
     juce::String getTooltip() const { return tooltip.get(); }
     juce::Colour getColour() const noexcept { return juce::Colour (0xff777777); }
     bool usesHighResolutionForPanels() const noexcept { return useHighResolutionForPanels; }

@@ -19,6 +19,7 @@
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ComplexDataReferences.h"
+#include "scripting/processors/HardcodedScriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 
 namespace vexa
@@ -27,6 +28,7 @@ void registerScriptProcessors (MainController& controller)
 {
     controller.getService<JavascriptThreadPool>();
     controller.getModuleRegistry().add<JavascriptMidiProcessor> (JavascriptMidiProcessor::typeId);
+    registerHardcodedScriptProcessors (controller);
 }
 
 JavascriptMidiProcessor::JavascriptMidiProcessor (MainController* owner, const juce::String& initialId)

@@ -1,0 +1,185 @@
+#include "core/processors/midi/MidiProcessorChain.h"
+#include "core/processors/registry/FactoryType.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/support/TestController.h"
+#include "scripting/processors/BuiltInMidiProcessors.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+/** One built-in processor, created by its type id through the factory of the master chain's MIDI chain. */
+struct BuiltIn : testing::Test
+{
+    BuiltIn()
+    {
+        registerScriptProcessors (controller);
+        controller.setBufferSpecifications (44100.0, 64);
+    }
+
+    HardcodedScriptProcessor& create (const juce::Identifier& type)
+    {
+        auto* factory = midiChain().getFactoryType();
+        auto created = factory->createProcessor (factory->getProcessorTypeIndex (type), type.toString());
+        EXPECT_NE (created, nullptr) << type.toString();
+        auto* added = midiChain().getHandler()->add (std::move (created), nullptr);
+        return *dynamic_cast<HardcodedScriptProcessor*> (added);
+    }
+
+    MidiProcessorChain& midiChain() { return controller.getMainSynthChain()->getMidiProcessorChain(); }
+
+    static VexaEvent note (bool on, int number, int velocity, int channel = 1)
+    {
+        return { on ? VexaEvent::Type::NoteOn : VexaEvent::Type::NoteOff, number, velocity, channel };
+    }
+
+    /** What passes the chain in one block, and what its processors schedule for it: "on60/100@1 off64@3 cc7". */
+    juce::String render (std::initializer_list<VexaEvent> input)
+    {
+        VexaEventBuffer events;
+
+        for (auto event : input)
+            events.addEvent (event);
+
+        midiChain().renderNextBuffer (events, 64);
+        VexaEventBuffer later;
+        midiChain().renderNextBuffer (later, 64);
+
+        juce::StringArray passed;
+
+        for (auto* buffer : { &events, &later })
+            for (const auto& event : *buffer)
+                if (! event.isIgnored())
+                    passed.add (event.isNoteOn()    ? "on" + juce::String (event.getNoteNumber()) + "/" + juce::String (event.getVelocity()) + "@" + juce::String (event.getChannel())
+                                : event.isNoteOff() ? "off" + juce::String (event.getNoteNumber()) + "@" + juce::String (event.getChannel())
+                                                    : "cc" + juce::String (event.getControllerNumber()) + "@" + juce::String (event.getChannel()));
+
+        return passed.joinIntoString (" ");
+    }
+
+    TestController controller;
+};
+
+TEST_F (BuiltIn, EachKindIsMadeByItsTypeAndRestoresWithoutGrowing)
+{
+    for (const auto* type : { "LegatoWithRetrigger", "CCSwapper", "ReleaseTrigger", "CC2Note", "ChannelFilter", "ChannelSetter", "MidiMuter" })
+    {
+        auto& processor = create (type);
+        EXPECT_EQ (processor.getType().toString(), type);
+        const auto numComponents = processor.getScriptingContent()->getNumComponents();
+        EXPECT_EQ (processor.getNumParameters(), numComponents) << type;
+
+        if (numComponents > 0)
+            processor.setAttribute (0, 3.0f, juce::dontSendNotification);
+
+        const auto state = processor.exportAsValueTree();
+        processor.restoreFromValueTree (state);
+        processor.restoreFromValueTree (state);
+
+        EXPECT_EQ (processor.getScriptingContent()->getNumComponents(), numComponents) << type;
+
+        if (numComponents > 0)
+        {
+            EXPECT_EQ (processor.getAttribute (0), 3.0f) << type;
+        }
+
+        midiChain().getHandler()->release (&processor);
+    }
+}
+
+TEST_F (BuiltIn, LegatoRetriggersTheHeldKeyWithTheReleasedVelocity)
+{
+    create ("LegatoWithRetrigger");
+
+    EXPECT_EQ (render ({ note (true, 60, 100) }), "on60/100@1");
+    EXPECT_EQ (render ({ note (true, 64, 50) }), "on64/50@1 off60@1");
+    EXPECT_EQ (render ({ note (false, 64, 0) }), "off64@1 on60/50@1");
+    EXPECT_EQ (render ({ note (false, 60, 0) }), "off60@1");
+    EXPECT_EQ (render ({ note (false, 60, 0) }), "off60@1");
+}
+
+TEST_F (BuiltIn, ChannelFilterPassesOneChannelOrTheMpeRange)
+{
+    auto& filter = dynamic_cast<ChannelFilterScriptProcessor&> (create ("ChannelFilter"));
+    filter.setAttribute (0, 3.0f, juce::sendNotificationSync);
+
+    juce::String passed;
+
+    for (int channel = 1; channel <= 16; ++channel)
+        passed << render ({ note (true, 60, 100, channel) }) << " ";
+
+    EXPECT_EQ (passed.trim(), "on60/100@3");
+
+    filter.mpeModeChanged (true);
+    filter.setAttribute (1, 5.0f, juce::sendNotificationSync);
+    filter.setAttribute (2, 8.0f, juce::sendNotificationSync);
+    passed = {};
+
+    for (int channel = 1; channel <= 16; ++channel)
+        if (render ({ note (true, 60, 100, channel) }).isNotEmpty())
+            passed << channel << " ";
+
+    EXPECT_EQ (passed.trim(), "1 5 6 7 8");
+}
+
+TEST_F (BuiltIn, ChannelSetterSwapperAndMuter)
+{
+    auto& setter = create ("ChannelSetter");
+    setter.setAttribute (0, 9.0f, juce::sendNotificationSync);
+    EXPECT_EQ (render ({ note (true, 60, 100, 2), { VexaEvent::Type::Controller, 7, 10, 3 } }), "on60/100@9 cc7@9");
+    midiChain().getHandler()->release (&setter);
+
+    auto& swapper = create ("CCSwapper");
+    swapper.setAttribute (0, 1.0f, juce::sendNotificationSync);
+    swapper.setAttribute (1, 11.0f, juce::sendNotificationSync);
+    EXPECT_EQ (render ({ { VexaEvent::Type::Controller, 1, 10, 1 }, { VexaEvent::Type::Controller, 11, 10, 1 },
+                         { VexaEvent::Type::Controller, 7, 10, 1 } }),
+               "cc11@1 cc1@1 cc7@1");
+    midiChain().getHandler()->release (&swapper);
+
+    auto& muter = create ("MidiMuter");
+    EXPECT_EQ (render ({ note (true, 60, 100) }), "on60/100@1");
+    muter.setAttribute (0, 1.0f, juce::sendNotificationSync);
+    muter.setAttribute (1, 1.0f, juce::sendNotificationSync);
+    EXPECT_EQ (render ({ note (true, 62, 100), note (false, 60, 0), note (false, 62, 0) }), "off60@1 off62@1");
+    muter.setAttribute (1, 0.0f, juce::sendNotificationSync);
+    EXPECT_EQ (render ({ note (true, 64, 100), note (false, 64, 0) }), "");
+    muter.setAttribute (0, 0.0f, juce::sendNotificationSync);
+    EXPECT_EQ (render ({ note (true, 62, 100) }), "on62/100@1");
+}
+TEST_F (BuiltIn, ReleaseTriggerPlaysTheReleasedKey)
+{
+    auto& trigger = dynamic_cast<ReleaseTriggerScriptProcessor&> (create ("ReleaseTrigger"));
+
+    EXPECT_EQ (render ({ note (true, 60, 100) }), "");
+    EXPECT_EQ (render ({ note (false, 60, 30) }), "on60/100@1");
+
+    // A key that was never pressed has nothing to play.
+    EXPECT_EQ (render ({ note (false, 61, 30) }), "");
+
+    trigger.mpeModeChanged (true);
+    EXPECT_EQ (render ({ note (true, 62, 100, 3) }), "");
+    EXPECT_EQ (render ({ note (false, 62, 30, 3) }), "on62/30@3");
+}
+
+TEST_F (BuiltIn, CCToNotePlaysTheHeldKeyForItsController)
+{
+    auto& ccToNote = create ("CC2Note");
+    ccToNote.setAttribute (1, 1.0f, juce::sendNotificationSync);
+    const VexaEvent gesture (VexaEvent::Type::Controller, 1, 90, 1);
+
+    EXPECT_EQ (render ({ gesture }), "cc1@1");
+    EXPECT_EQ (render ({ note (true, 60, 100, 2) }), "");
+
+    // Each gesture plays, also where a new pair is drawn from the one there is.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (render ({ gesture, { VexaEvent::Type::Controller, 2, 90, 1 } }), "cc1@1 cc2@1 on60/90@1");
+
+    EXPECT_EQ (render ({ note (false, 60, 0, 2) }), "");
+    EXPECT_EQ (render ({ gesture }), "cc1@1");
+}
+} // namespace
+} // namespace vexa::test
