@@ -493,6 +493,14 @@ TEST_F (Node, AnalysersCopyOnlyTheChannelsThatExist)
     process (makeNoise (1, 64, 8));
     EXPECT_EQ (display->getWriteBuffer()->getSample (0, 64 + 20), makeNoise (1, 64, 8).getSample (0, 20));
     EXPECT_EQ (display->getWriteBuffer()->getSample (1, 64 + 20), makeNoise (1, 64, 8).getSample (0, 20));
+
+    // An inactive buffer is left alone, and a reset empties it.
+    display->setActive (false);
+    process (makeConstant (2, 64, 0.5f));
+    EXPECT_EQ (display->getWriteBuffer()->getSample (0, 128 + 20), 0.0f);
+
+    node.reset();
+    EXPECT_EQ (display->getWriteBuffer()->getMagnitude (0, 0, 8192), 0.0f);
 }
 
 TEST_F (Node, OscilloscopeSyncsToOnePeriodOfANote)
