@@ -95,5 +95,44 @@ TEST_F (FilterDrag, TheGlobalMenuOffersTheAnalyserUnlessItsModeSaysNo)
     overlay->setAllowFilterResizing (false);
     EXPECT_EQ (itemsOf(), "Cancel");
 }
+TEST_F (FilterDrag, TheBandMenuShowsATypeIconAndADrawingLookReachesTheGraph)
+{
+    WindowMouse (*overlay).move ({ 200.0f, 100.0f }).down ({ 200.0f, 100.0f }).up();
+    ASSERT_EQ (eq->getNumFilterBands(), 1);
+    juce::PopupMenu menu;
+    overlay->fillPopupMenu (menu, 0);
+    juce::StringArray withIcons;
+
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        if (item.getItem().itemID >= 8000 && item.getItem().itemID <= 8004 && item.getItem().image != nullptr
+            && ! item.getItem().image->getDrawableBounds().isEmpty())
+            withIcons.add (item.getItem().text);
+
+    EXPECT_EQ (withIcons.joinIntoString (","), "Low Pass,High Pass,Low Shelf,High Shelf,Peak");
+
+    const FilterDragOverlay::Factory icons;
+    EXPECT_EQ (icons.getIds().joinIntoString (","), "low-pass,high-pass,low-shelf,high-shelf,peak");
+    EXPECT_FALSE (icons.createPath ("High Shelf").isEmpty()) << "matched as a link name";
+    EXPECT_TRUE (icons.createPath ("band-pass").isEmpty());
+
+    juce::Image sheet (juce::Image::ARGB, 5 * 40, 40, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colours::black);
+    g.setColour (juce::Colours::white);
+
+    for (int i = 0; i < icons.getIds().size(); ++i)
+        fillPathWithin (g, icons.createPath (icons.getIds()[i]), juce::Rectangle<float> ((float) i * 40.0f, 0.0f, 40.0f, 40.0f).reduced (6.0f));
+
+    savePicture (sheet, "filter-type-icons");
+
+    struct DrawingLook : juce::LookAndFeel_V4, FilterGraph::LookAndFeelMethods
+    {
+    } look;
+
+    overlay->setLookAndFeel (&look);
+    EXPECT_EQ (overlay->getGraph().getEditorLookAndFeel<FilterGraph::LookAndFeelMethods>(), &look);
+    overlay->getGraph().setEditorLookAndFeel (nullptr, false);
+    overlay->setLookAndFeel (nullptr);
+}
 } // namespace
 } // namespace vexa::test

@@ -7,6 +7,7 @@
 #include "data/ExternalDataHolder.h"
 #include "modules/effects/CurveEq.h"
 #include "ui/style/Fonts.h"
+#include "base/text/LinkNames.h"
 
 namespace vexa
 {
@@ -385,6 +386,49 @@ void FilterDragOverlay::removeBand (int index)
     updateFilters();
 }
 
+FilterDragOverlay::Factory::Factory() { ids = { "low-pass", "high-pass", "low-shelf", "high-shelf", "peak" }; }
+
+juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) const
+{
+    const auto key = name.startsWith ("http") ? name : sanitizeMarkdownLinkPath (name);
+    juce::Path path;
+
+    // Each shape is the band's response drawn as an outline on a unit square.
+    const auto curve = [&path] (std::initializer_list<juce::Point<float>> points)
+    {
+        juce::Path line;
+        auto first = true;
+
+        for (const auto& point : points)
+        {
+            first ? line.startNewSubPath (point) : line.lineTo (point);
+            first = false;
+        }
+
+        juce::PathStrokeType (0.12f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (path, line);
+    };
+
+    if (key == "low-pass")
+        curve ({ { 0.0f, 0.4f }, { 0.5f, 0.4f }, { 0.65f, 0.35f }, { 1.0f, 1.0f } });
+    else if (key == "high-pass")
+        curve ({ { 0.0f, 1.0f }, { 0.35f, 0.35f }, { 0.5f, 0.4f }, { 1.0f, 0.4f } });
+    else if (key == "low-shelf")
+        curve ({ { 0.0f, 0.2f }, { 0.35f, 0.2f }, { 0.65f, 0.6f }, { 1.0f, 0.6f } });
+    else if (key == "high-shelf")
+        curve ({ { 0.0f, 0.6f }, { 0.35f, 0.6f }, { 0.65f, 0.2f }, { 1.0f, 0.2f } });
+    else if (key == "peak")
+        curve ({ { 0.0f, 0.7f }, { 0.3f, 0.7f }, { 0.5f, 0.1f }, { 0.7f, 0.7f }, { 1.0f, 0.7f } });
+
+    return path;
+}
+
+void FilterDragOverlay::lookAndFeelChanged()
+{
+    // A look that draws the response is handed on to the graph; the graph does not own it.
+    if (auto* methods = dynamic_cast<FilterGraph::LookAndFeelMethods*> (&getLookAndFeel()); methods != nullptr)
+        filterGraph.setEditorLookAndFeel (&getLookAndFeel(), false);
+}
+
 void FilterDragOverlay::fillPopupMenu (juce::PopupMenu& menu, int bandIndex)
 {
     if (bandIndex == -1)
@@ -412,8 +456,20 @@ void FilterDragOverlay::fillPopupMenu (juce::PopupMenu& menu, int bandIndex)
 
     const auto type = (int) getEqAttribute (CurveEq::Type, bandIndex);
 
+    const Factory icons;
+
     for (int i = 0; i < typeNames.size(); ++i)
-        menu.addItem (firstType + i, typeNames[i], true, type == i);
+    {
+        juce::PopupMenu::Item item (typeNames[i]);
+        item.itemID = firstType + i;
+        item.isTicked = type == i;
+
+        auto icon = std::make_unique<juce::DrawablePath>();
+        icon->setPath (icons.createPath (typeNames[i]));
+        icon->setFill (juce::Colours::white.withAlpha (0.8f));
+        item.image = std::move (icon);
+        menu.addItem (std::move (item));
+    }
 
     menu.addSeparator();
     menu.addItem (cancel, "Cancel");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/look_and_feel/FilterDragOverlayLookAndFeelMethods.h"
+#include "ui/style/PathFactory.h"
 #include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 #include "ui/widgets/displays/AnalyserDisplays.h"
@@ -18,6 +19,16 @@ class FilterDragOverlay : public juce::Component, public juce::SettableTooltipCl
 {
 public:
     using LookAndFeelMethods = FilterDragOverlayLookAndFeelMethods;
+
+    /** The icons of the band types: "low-pass", "high-pass", "low-shelf", "high-shelf" and "peak". A name is matched as a
+        documentation link is, so "Low Pass" finds "low-pass"; one that begins with "http" is taken as it stands.
+    */
+    class Factory final : public PathFactory
+    {
+    public:
+        Factory();
+        juce::Path createPath (const juce::String& name) const override;
+    };
     using DragData = LookAndFeelMethods::DragData;
 
     /** One band's handle, 24 pixels square; the overlay draws it. */
@@ -88,6 +99,7 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
     FilterGraph& getGraph() noexcept { return filterGraph; }
 
