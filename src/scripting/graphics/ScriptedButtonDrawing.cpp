@@ -50,7 +50,7 @@ void ScriptedLookAndFeel::Laf::drawToggleButton (juce::Graphics& g, juce::Toggle
 }
 
 void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
-                                                      bool isMouseOver, bool isDown)
+                                                     bool isMouseOver, bool isDown)
 {
     draw (
         *this, g, Hook::drawDialogButton, &button,
@@ -87,8 +87,8 @@ void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButt
         AlertWindowLookAndFeel::drawButtonText (g, button, isMouseOver, isDown);
 }
 
-void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                                               bool isVertical, int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
+void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,
+                                              int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
 {
     draw (
         *this, g, Hook::drawScrollbar, &bar,
@@ -108,11 +108,13 @@ void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar
                                    { "itemColour2", juce::ScrollBar::trackColourId } });
             putParentTileType (bar, o);
         },
-        [&] { juce::LookAndFeel_V3::drawScrollbar (g, bar, x, y, width, height, isVertical, thumbStart, thumbSize, isMouseOver, isMouseDown); });
+        [&] {
+            juce::LookAndFeel_V3::drawScrollbar (g, bar, x, y, width, height, isVertical, thumbStart, thumbSize, isMouseOver, isMouseDown);
+        });
 }
 
 void ScriptedLookAndFeel::Laf::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea,
-                                              juce::TextLayout& layout)
+                                             juce::TextLayout& layout)
 {
     draw (
         *this, g, Hook::drawAlertWindow, &window,
@@ -150,8 +152,9 @@ juce::Image ScriptedLookAndFeel::Laf::createIconImage (MessageWithIcon::Kind kin
             return image;
     }
 
-    // A script that sets "type" to -1 takes the icon away.
-    if (const auto type = drawObject->getProperty ("type"); (type.isInt() || type.isInt64() || type.isDouble()) && (int) type == -1)
+    // A script that sets "type" to anything that reads as the integer -1 (the number or its text) takes the icon away;
+    // the kind's own name reads as 0.
+    if ((int) drawObject->getProperty ("type") == -1)
         return {};
 
     return canvas;

@@ -407,11 +407,12 @@ TEST_F (LookAndFeelTest, TheGlobalObjectIsOneAndBecomesTheControllersLook)
 
 TEST_F (LookAndFeelTest, AnIconFunctionThatSetsTheTypeToMinusOneRemovesTheIcon)
 {
-    compileLook ("laf.registerFunction ('drawAlertWindowIcon', function (g, obj) { last.icon = obj.type; if (obj.type == 'Warning') obj.type = -1; g.fillAll (0xFFFF0000); });");
+    compileLook ("laf.registerFunction ('drawAlertWindowIcon', function (g, obj) { last.icon = obj.type; if (obj.type == 'Warning') obj.type = -1; if (obj.type == 'Info') obj.type = '-1'; g.fillAll (0xFFFF0000); });");
     auto look = makeLocal();
 
     EXPECT_FALSE (look->createIconImage (MessageWithIcon::Kind::Warning).isValid());
     EXPECT_EQ (text ("last.icon"), "Warning");
+    EXPECT_FALSE (look->createIconImage (MessageWithIcon::Kind::Info).isValid()) << "a text that reads as -1";
 
     const auto error = look->createIconImage (MessageWithIcon::Kind::Error);
     ASSERT_TRUE (error.isValid());
