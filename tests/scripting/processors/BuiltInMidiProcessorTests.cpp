@@ -63,6 +63,56 @@ struct BuiltIn : testing::Test
     TestController controller;
 };
 
+/** Notes each timer callback, and throws from one, as a kind's misuse would. */
+struct TimerKind final : HardcodedScriptProcessor
+{
+    TimerKind (MainController* controller, const juce::String& id) : HardcodedScriptProcessor (controller, id) {}
+    juce::Identifier getType() const override { return "TimerKind"; }
+
+    void onTimer (int offset) override
+    {
+        offsets.push_back (offset);
+
+        if (offset == 13)
+            throw juce::String ("refused");
+    }
+
+    std::vector<int> offsets;
+};
+
+TEST_F (BuiltIn, OwnTimerEventsAreDispatchedAndConsumedOthersPass)
+{
+    TimerKind kind (&controller, "Timer");
+    kind.setTimerIndex (2);
+
+    for (const auto& [timerIndex, offset, reached, consumed] : { std::tuple { 2, 7, true, true }, { 1, 9, false, false }, { 2, 13, true, true } })
+    {
+        auto event = VexaEvent::makeTimerEvent (timerIndex, offset);
+        const auto numBefore = kind.offsets.size();
+        kind.processVexaEvent (event);
+        EXPECT_EQ (kind.offsets.size() > numBefore, reached) << timerIndex;
+        EXPECT_EQ (event.isIgnored(), consumed) << timerIndex;
+
+        if (reached)
+        {
+            EXPECT_EQ (kind.offsets.back(), offset);
+        }
+    }
+}
+
+TEST_F (BuiltIn, TheMidiFactoryCreatesOwnTypesAndKindsByIndex)
+{
+    const auto& factory = *midiChain().getFactoryType();
+    const auto script = factory.createProcessor (0, "Script");
+    ASSERT_NE (script, nullptr);
+    EXPECT_EQ (script->getType().toString(), "ScriptProcessor");
+
+    const auto legato = factory.createProcessor (4, "Legato");
+    ASSERT_NE (legato, nullptr);
+    EXPECT_EQ (legato->getType().toString(), "LegatoWithRetrigger");
+    EXPECT_EQ (factory.createProcessor (12, "Beyond"), nullptr);
+}
+
 TEST_F (BuiltIn, EachKindIsMadeByItsTypeAndRestoresWithoutGrowing)
 {
     for (const auto* type : { "LegatoWithRetrigger", "CCSwapper", "ReleaseTrigger", "CC2Note", "ChannelFilter", "ChannelSetter", "MidiMuter" })
