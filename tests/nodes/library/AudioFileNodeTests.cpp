@@ -309,6 +309,14 @@ TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndW
     clock.onTransportChange (true, 3.875);
     process (silence (2, 512));
     EXPECT_NEAR (playedTo(), 85443.75 + 4096.0 + 512.0 - 88200.0, 0.01);
+
+    // Resampled at four file samples a step through a file of three, it stays inside the file.
+    file->loadFromEmbeddedData (makeNoise (2, 3, 5), 176400.0);
+    create<core::stretch_player<1>> (44100.0, 512, 2);
+    bind();
+    set ("Enable", 0.0);
+    process (silence (2, 512));
+    EXPECT_EQ (playedTo(), std::fmod (512.0 * 4.0, 3.0));
 }
 TEST (StretchTempoSyncer, MapsTheSongPositionIntoTheLoopAndReportsEachNewPlaceOnce)
 {

@@ -353,10 +353,8 @@ void stretch_player<NumVoices>::renderResampled (const ProcessDataDyn& block) no
                 rateRatio == 1.0 ? at (0) : vexa::cubicInterpolation (at (-1), at (0), at (1), at (2), (float) (readPosition - index));
         }
 
-        readPosition += rateRatio;
-
-        if (readPosition >= numSamples)
-            readPosition -= numSamples;
+        // A file shorter than one step goes round more than once.
+        readPosition = wrap (readPosition + rateRatio);
     }
 }
 
