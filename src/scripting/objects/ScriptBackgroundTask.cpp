@@ -60,7 +60,7 @@ ScriptBackgroundTask::ScriptBackgroundTask (ScriptHost* owner, MainController* c
             [] (Self& task, bool isGone)
             {
                 if (isGone)
-                    task.signalThreadShouldExit();
+                    task.requestStop();
             },
             false);
 }
@@ -71,17 +71,18 @@ ScriptBackgroundTask::~ScriptBackgroundTask()
     masterReference.clear();
 }
 
-void ScriptBackgroundTask::stopWork()
+void ScriptBackgroundTask::requestStop()
 {
     signalThreadShouldExit();
+    const std::scoped_lock guard (jobLock);
 
-    {
-        const std::scoped_lock guard (jobLock);
+    if (job != nullptr)
+        job->process.kill();
+}
 
-        if (job != nullptr)
-            job->process.kill();
-    }
-
+void ScriptBackgroundTask::stopWork()
+{
+    requestStop();
     stop();
 }
 
@@ -186,13 +187,7 @@ void ScriptBackgroundTask::sendAbortSignal (bool blockUntilStopped)
         return;
     }
 
-    signalThreadShouldExit();
-
-    // A child that prints nothing would keep the read waiting.
-    const std::scoped_lock guard (jobLock);
-
-    if (job != nullptr)
-        job->process.kill();
+    requestStop();
 }
 
 void ScriptBackgroundTask::setProperty (const juce::String& id, const juce::var& value)

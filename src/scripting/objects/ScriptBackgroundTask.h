@@ -48,7 +48,10 @@ private:
     void run() override;
     void runChildProcess (ChildProcessJob&);
 
-    /** Asks the thread to stop, ends a child, and joins. */
+    /** Asks the thread to stop, and ends a child, whose read would otherwise wait for output that may never come. */
+    void requestStop();
+
+    /** requestStop(), then joins. */
     void stopWork();
     void extendTimeLimit();
     void callFinishCallback (bool isFinished, bool wasCancelled) const;

@@ -41,11 +41,21 @@ ScriptFFT::ScriptFFT (ScriptHost* owner) : ConstScriptingObject (owner)
 
 ScriptFFT::~ScriptFFT() = default;
 
+bool ScriptFFT::refuseWhileProcessing()
+{
+    // A function that changes the object that is calling it would wait for the lock that its own call holds, or leave the
+    // buffers short of what the next call needs.
+    if (processingThread.load() != juce::Thread::getCurrentThreadId())
+        return false;
+
+    reportSoftError ("Can't prepare the FFT while it processes");
+    return true;
+}
+
 void ScriptFFT::prepare (int powerOfTwoSize, int maxNumChannels)
 {
-    // A function that prepares the object that is calling it would wait for the lock that its own call holds.
-    if (processingThread.load() == juce::Thread::getCurrentThreadId())
-        return reportSoftError ("Can't prepare the FFT while it processes");
+    if (refuseWhileProcessing())
+        return;
 
     sampleRate = 44100.0;
     size = powerOfTwoSize;
@@ -111,7 +121,7 @@ void ScriptFFT::setOverlap (double percentageOfOverlap)
 
 void ScriptFFT::setMagnitudeFunction (const juce::var& function, bool convertToDecibels)
 {
-    if (! isCallableObject (function))
+    if (! isCallableObject (function) || refuseWhileProcessing())
         return;
 
     {
@@ -126,7 +136,7 @@ void ScriptFFT::setMagnitudeFunction (const juce::var& function, bool convertToD
 
 void ScriptFFT::setPhaseFunction (const juce::var& function)
 {
-    if (! isCallableObject (function))
+    if (! isCallableObject (function) || refuseWhileProcessing())
         return;
 
     {
@@ -140,8 +150,11 @@ void ScriptFFT::setPhaseFunction (const juce::var& function)
 
 void ScriptFFT::setEnableInverseFFT (bool shouldBeEnabled)
 {
-    if (inverseEnabled.exchange (shouldBeEnabled) != shouldBeEnabled)
-        prepareAgain();
+    if (inverseEnabled.load() == shouldBeEnabled || refuseWhileProcessing())
+        return;
+
+    inverseEnabled = shouldBeEnabled;
+    prepareAgain();
 }
 
 juce::var ScriptFFT::getSpectrum2DParameters() const

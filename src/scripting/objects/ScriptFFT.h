@@ -61,6 +61,9 @@ private:
 
     bool isPrepared() const noexcept { return size > 0 && numChannels > 0 && sampleRate > 0.0; }
     void prepareAgain();
+
+    /** True, with a report, on the thread that is inside process(): what would prepare again must wait till it is out. */
+    bool refuseWhileProcessing();
     juce::Image makeImage (const juce::AudioBuffer<float>&) const;
     void setImage (juce::Image&, juce::Image) const;
 

@@ -53,6 +53,18 @@ TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
 #endif
 }
 
+TEST_F (BackgroundTask, EndsASilentChildWhenItsScriptGoes)
+{
+#if ! JUCE_WINDOWS
+    const ThreadCount threads;
+    ASSERT_EQ (run ("task.runProcess ('/bin/sh', '-c \"exec sleep 600\"', function (t, finished, text) {});"), "");
+
+    // A new engine takes the place of the old one, which tells the task to stop: the read must not wait for the child.
+    compile ("");
+    EXPECT_TRUE (pumpUntil ([&] { return threads.isBack(); }));
+#endif
+}
+
 TEST_F (BackgroundTask, ATaskLetGoOfWhileItWorksEndsAfterItsWork)
 {
     const ThreadCount threads;

@@ -44,6 +44,14 @@ TEST_F (FFT, RefusesAPrepareFromItsOwnFunction)
 
     expectAfterRunning ({ { "f.process (Buffer.create (512)); frames", "1" } });
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't prepare the FFT while it processes"));
+
+    // Each of these prepares again: from inside the function it would wait for the lock, or leave the buffers short.
+    compile ("const f = Engine.createFFT(); var frames = 0; function nothing (m, o) {}"
+             "f.setMagnitudeFunction (function (m, o) { frames++; f.setMagnitudeFunction (nothing, true); f.setPhaseFunction (nothing);"
+             "f.setEnableInverseFFT (true); }, false); f.prepare (512, 1);");
+
+    expectAfterRunning ({ { "f.process (Buffer.create (512)); f.process (Buffer.create (512)); frames", "2" } });
+    EXPECT_EQ (takeSoftErrors().size(), 6);
 }
 
 TEST_F (FFT, ResynthesisesWhatItAnalyses)
