@@ -65,6 +65,29 @@ TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
     findBox()->dismiss();
     EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
 }
+TEST_F (PoolTables, ADragShowsTheEntrysPreviewAndAMissingImageWithoutOne)
+{
+    ASSERT_TRUE (entry);
+    root.setContent (json (R"({ "Type": "ImagePool" })"));
+    auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel()).getTable();
+    auto x = 0, y = 0;
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 1 });
+    const auto snapshot = table.createSnapshotOfRows (rows, x, y);
+    EXPECT_EQ (x, 256);
+    EXPECT_EQ (y, 128);
+    EXPECT_EQ (snapshot.getImage().getBounds(), entry.getData()->getBounds()) << "an image is its own preview";
+    EXPECT_FALSE (snapshot.getImage().isNull());
+    savePicture (snapshot.getImage(), "pool-drag-snapshot");
+
+    // A row past the list has no valid reference.
+    rows.clear();
+    rows.addRange ({ 5, 6 });
+    const auto missing = table.createSnapshotOfRows (rows, x, y);
+    EXPECT_EQ (missing.getImage().getBounds(), juce::Rectangle<int> (0, 0, 256, 128));
+}
+
 TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFocus)
 {
     juce::CodeDocument code;

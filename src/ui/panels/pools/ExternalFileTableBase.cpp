@@ -1,4 +1,5 @@
 #include "ui/panels/pools/ExternalFileTableBase.h"
+#include "ui/style/MissingImage.h"
 
 #include "base/async/Prompts.h"
 #include "base/platform/Platform.h"
@@ -227,6 +228,27 @@ juce::var ExternalFileTableBase<Data>::getDragSourceDescription (const juce::Spa
         return {};
 
     return pool->getEntryReference (rows[0]).createDragDescription();
+}
+
+template <typename Data>
+juce::ScaledImage ExternalFileTableBase<Data>::CustomSnapshotTableListBox::createSnapshotOfRows (const juce::SparseSet<int>& rows, int& x, int& y)
+{
+    x = 256;
+    y = 128;
+    auto* pool = panel.getPool();
+
+    if (pool == nullptr)
+        return juce::ScaledImage (createMissingImage (256, 128), 1.0);
+
+    const auto reference = pool->getEntryReference (rows.isEmpty() ? 0 : rows[0]);
+
+    if (! reference.isValid())
+        return juce::ScaledImage (createMissingImage (256, 128), 1.0);
+
+    if (const auto entry = pool->getWeakHandle (reference); entry && entry.getData() != nullptr)
+        return juce::ScaledImage (createPreview<Data> (entry.getData(), 256), 1.0);
+
+    return juce::ScaledImage (createMissingImage (256, 150), 1.0);
 }
 
 template <typename Data>

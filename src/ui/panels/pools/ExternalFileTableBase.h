@@ -40,6 +40,18 @@ class ExternalFileTableBase final : public juce::Component,
 public:
     using Pool = SharedPoolBase<Data>;
 
+    /** Drags the entry's preview image in place of the rows. */
+    class CustomSnapshotTableListBox final : public juce::TableListBox
+    {
+    public:
+        explicit CustomSnapshotTableListBox (ExternalFileTableBase& owner) : panel (owner) {}
+
+        juce::ScaledImage createSnapshotOfRows (const juce::SparseSet<int>& rows, int& x, int& y) override;
+
+    private:
+        ExternalFileTableBase& panel;
+    };
+
     /** One entry as a short document: where it comes from, its reference and hash code, and its metadata. */
     class PreviewComponent final : public juce::Component
     {
@@ -103,7 +115,7 @@ private:
 
     Pool* pool = nullptr;
     PopupLookAndFeel popupLookAndFeel;
-    juce::TableListBox table;
+    CustomSnapshotTableListBox table { *this };
     juce::Font cellFont;
     TableHeaderLookAndFeel headerLookAndFeel;
 };
