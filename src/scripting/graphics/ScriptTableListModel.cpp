@@ -58,8 +58,12 @@ void selectInComboBox (juce::ComboBox& box, int valueMode, const juce::var& cell
 {
     const auto value = getDisplayedValue (cellValue);
 
+    // A cell without a value shows nothing chosen, also in a box that the list box reuses from another row.
     if (value.isUndefined() || value.isVoid())
+    {
+        box.setSelectedId (0, juce::dontSendNotification);
         return;
+    }
 
     // A box that the list box reuses for another row must not keep that row's choice.
     switch (valueMode)
@@ -79,7 +83,7 @@ void selectInComboBox (juce::ComboBox& box, int valueMode, const juce::var& cell
         }
 
         case 2: box.setText (value.toString(), juce::dontSendNotification); break;
-        default: box.setSelectedId (0, juce::dontSendNotification); break;
+        default: break; // a value mode that is none of the three leaves the box as it is
     }
 }
 

@@ -392,14 +392,28 @@ TEST_F (Table, CellsFollowTheirColumnsSettings)
 {
     compile ("const var V = Content.addViewport ('V', 0, 0);\nV.setTableMode ({});\n"
              "V.setTableColumns ([{ ID: 'mode', Type: 'ComboBox', ValueMode: 'index', items: ['A', 'B'] },"
-             "{ ID: 'level', Type: 'Slider', MinValue: 0, MaxValue: 10, suffix: ' dB', style: 'Knob', showTextBox: false }]);\n"
-             "V.setTableRowData ([{ mode: 1, level: 4 }]);");
+             "{ ID: 'level', Type: 'Slider', MinValue: 0, MaxValue: 10, suffix: ' dB', style: 'Knob', showTextBox: false },"
+             "{ ID: 'pick', Type: 'ComboBox', items: ['A', 'B'] }]);\n"
+             "V.setTableRowData ([{ mode: 1, level: 4, pick: {} }]);");
     model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
     ASSERT_NE (model, nullptr);
 
     // A value mode that is not one of the three, as written, leaves the box alone.
     std::unique_ptr<juce::Component> combo (model->refreshComponentForCell (0, 1, false, nullptr));
-    EXPECT_EQ (dynamic_cast<juce::ComboBox&> (*combo).getSelectedId(), 0);
+    auto& box = dynamic_cast<juce::ComboBox&> (*combo);
+    EXPECT_EQ (box.getSelectedId(), 0);
+
+    // Also a box reused with a choice keeps it.
+    box.setSelectedId (2, juce::dontSendNotification);
+    EXPECT_EQ (model->refreshComponentForCell (0, 1, false, &box), &box);
+    EXPECT_EQ (box.getSelectedId(), 2);
+
+    // A cell whose object holds no value shows nothing chosen, also in a box reused from another row.
+    std::unique_ptr<juce::Component> pick (model->refreshComponentForCell (0, 3, false, nullptr));
+    auto& picked = dynamic_cast<juce::ComboBox&> (*pick);
+    picked.setSelectedId (1, juce::dontSendNotification);
+    EXPECT_EQ (model->refreshComponentForCell (0, 3, false, &picked), &picked);
+    EXPECT_EQ (picked.getSelectedId(), 0);
 
     std::unique_ptr<juce::Component> slider (model->refreshComponentForCell (0, 2, false, nullptr));
     auto& knob = dynamic_cast<ComponentUpdateHelpers::ShiftSlider&> (*slider);
