@@ -21,6 +21,7 @@
 #include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/processors/HardcodedScriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/JavascriptVoiceStartModulator.h"
 
 namespace vexa
 {
@@ -28,6 +29,7 @@ void registerScriptProcessors (MainController& controller)
 {
     controller.getService<JavascriptThreadPool>();
     controller.getModuleRegistry().add<JavascriptMidiProcessor> (JavascriptMidiProcessor::typeId);
+    controller.getModuleRegistry().add<JavascriptVoiceStartModulator> (JavascriptVoiceStartModulator::typeId);
     registerHardcodedScriptProcessors (controller);
 }
 

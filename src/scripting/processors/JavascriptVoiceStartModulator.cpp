@@ -1,0 +1,119 @@
+#include "scripting/processors/JavascriptVoiceStartModulator.h"
+
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynth.h"
+#include "scripting/api/Console.h"
+#include "scripting/api/Engine.h"
+#include "scripting/api/Message.h"
+#include "scripting/api/ModulatorApi.h"
+#include "scripting/api/Synth.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+
+namespace vexa
+{
+JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* controller, const juce::String& initialId, int numVoices,
+                                                              Mode initialMode)
+    : VoiceStartModulator (controller, initialId, numVoices, initialMode),
+      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
+      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+{
+    addSnippet ("onInit");
+    addSnippet ("onVoiceStart", "voiceIndex");
+    addSnippet ("onVoiceStop", "voiceIndex");
+    addSnippet ("onController");
+    addSnippet ("onControl", "number value");
+    createContent (this, getContentPropertiesForDevice());
+
+    addEditorStates ({ "contentShown", "onInitOpen", "onVoiceStartOpen", "onVoiceStopOpen", "onControllerOpen", "onControlOpen",
+                       "externalPopupShown" });
+}
+
+JavascriptVoiceStartModulator::~JavascriptVoiceStartModulator()
+{
+    cleanupBeforeDeletion();
+    releaseContent();
+}
+
+void JavascriptVoiceStartModulator::registerApiClasses (VexaJavascriptEngine& engine)
+{
+    auto* owner = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::findParentProcessorInTree (this, true));
+    currentMessage = new ScriptingApi::Message (this, *getMainController());
+    synthObject = new ScriptingApi::Synth (this, owner);
+    synthObject->setMessage (currentMessage.get());
+
+    engine.addNativeObject ("Content", getScriptingContent());
+    engine.addApiClass (currentMessage);
+    engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
+    engine.addApiClass (new ScriptingApi::Console (this));
+    engine.addApiClass (new ScriptingApi::ModulatorApi (*this));
+    engine.addApiClass (synthObject);
+}
+
+int JavascriptVoiceStartModulator::getNumParameters() const
+{
+    const auto* content = getScriptingContent();
+    return content != nullptr ? content->getNumComponents() : 0;
+}
+
+float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
+{
+    auto* engine = getScriptEngine();
+
+    if (engine != nullptr && engine->isCallbackDefined (onVoiceStart))
+    {
+        auto* owner = synthObject != nullptr ? synthObject->getOwnerSynth() : nullptr;
+
+        if (owner != nullptr && voiceIndex < owner->getNumVoices())
+        {
+            owner->setVoiceGainValue (voiceIndex, 1.0f);
+            owner->setVoicePitchValue (voiceIndex, 1.0);
+        }
+
+        engine->setCallbackArgument (onVoiceStart, 0, voiceIndex);
+        auto result = juce::Result::ok();
+        const auto value = engine->runCallback (onVoiceStart, &result);
+        setLastResult (result);
+        setUnsavedValue (value.isUndefined() || value.isVoid() ? 0.0f : (float) (double) value);
+    }
+
+    return VoiceStartModulator::startVoice (voiceIndex);
+}
+
+void JavascriptVoiceStartModulator::handleVexaEvent (const VexaEvent& event)
+{
+    if (currentMessage == nullptr)
+        return;
+
+    // The script works on a copy: what it changes reaches no other module.
+    currentMessage->setCurrentEvent (event, true);
+    synthObject->trackEvent (event);
+
+    if (event.isNoteOff())
+    {
+        if (auto* engine = getScriptEngine(); engine != nullptr && engine->isCallbackDefined (onVoiceStop))
+            engine->setCallbackArgument (onVoiceStop, 0, 0);
+
+        runCallback (onVoiceStop);
+    }
+    else if (event.isController())
+        runCallback (onController);
+
+    currentMessage->finishEvent();
+    synthObject->eventFinished();
+}
+
+juce::ValueTree JavascriptVoiceStartModulator::exportAsValueTree() const
+{
+    auto state = VoiceStartModulator::exportAsValueTree();
+    saveContent (state);
+    saveScript (state);
+    return state;
+}
+
+void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& state)
+{
+    VoiceStartModulator::restoreFromValueTree (state);
+    restoreScript (state);
+    restoreContent (state);
+}
+} // namespace vexa
