@@ -21,6 +21,7 @@
 #include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/processors/HardcodedScriptProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/processors/JavascriptTimeVariantModulator.h"
 #include "scripting/processors/JavascriptVoiceStartModulator.h"
 
 namespace vexa
@@ -30,6 +31,7 @@ void registerScriptProcessors (MainController& controller)
     controller.getService<JavascriptThreadPool>();
     controller.getModuleRegistry().add<JavascriptMidiProcessor> (JavascriptMidiProcessor::typeId);
     controller.getModuleRegistry().add<JavascriptVoiceStartModulator> (JavascriptVoiceStartModulator::typeId);
+    controller.getModuleRegistry().add<JavascriptTimeVariantModulator> (JavascriptTimeVariantModulator::typeId);
     registerHardcodedScriptProcessors (controller);
 }
 

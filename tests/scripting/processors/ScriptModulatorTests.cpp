@@ -3,6 +3,7 @@
 #include "core/support/TestController.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/JavascriptTimeVariantModulator.h"
 #include "scripting/processors/JavascriptVoiceStartModulator.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,65 @@ TEST_F (VoiceStartScript, ControlsAreItsParametersAndItsStateHoldsTheScript)
     restored.compileScript();
     EXPECT_EQ (restored.getNumParameters(), 1);
     EXPECT_EQ (restored.getAttribute (0), 0.25f);
+}
+struct TimeVariantScript : testing::Test
+{
+    TimeVariantScript() { registerScriptProcessors (controller); }
+
+    /** Compiles the body of "processBlock" and renders one block of 8 over values of 0.25. */
+    std::vector<float> render (const juce::String& body)
+    {
+        auto& snippet = *modulator.getSnippet (JavascriptTimeVariantModulator::processBlock);
+        snippet.replaceContent (snippet.getHeader() + "buffer) { " + body + " }");
+        modulator.getSnippet (JavascriptTimeVariantModulator::onInit)->replaceContent ("var kept; var blocks = 0;");
+        modulator.compileScript();
+        EXPECT_EQ (modulator.getLastErrorMessage(), "");
+        modulator.prepareToPlay (44100.0, 8);
+        return renderAgain();
+    }
+
+    std::vector<float> renderAgain()
+    {
+        std::vector<float> values (8, 0.25f);
+        modulator.setInternalBufferTarget (values.data(), 8);
+        modulator.calculateBlock (2, 4);
+        return values;
+    }
+
+    juce::String evaluate (const juce::String& expression)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return modulator.getScriptEngine()->evaluate (expression).toString();
+    }
+
+    TestController controller;
+    JavascriptTimeVariantModulator modulator { &controller, "TimeVariant", ModulationMode::GainMode };
+};
+
+TEST_F (TimeVariantScript, ProcessBlockWritesItsRangeAndNothingElse)
+{
+    EXPECT_TRUE (controller.getModuleRegistry().canCreate (JavascriptTimeVariantModulator::typeId));
+    const auto values = render ("blocks++; for (i = 0; i < buffer.length; i++) buffer[i] = 0.5 * i;");
+    EXPECT_EQ (values, (std::vector<float> { 0.25f, 0.25f, 0.0f, 0.5f, 1.0f, 1.5f, 0.25f, 0.25f }));
+    EXPECT_EQ (evaluate ("blocks"), "1");
+}
+
+TEST_F (TimeVariantScript, ValuesThatAreNotFiniteBecomeZeroAndAKeptBufferIsEmpty)
+{
+    const auto values = render ("kept = buffer; buffer[0] = 0.0 / 0.0; buffer[1] = 1.0 / 0.0; buffer[2] = -1.0 / 0.0; buffer[3] = 2.0;");
+    EXPECT_EQ (values, (std::vector<float> { 0.25f, 0.25f, 0.0f, 0.0f, 0.0f, 2.0f, 0.25f, 0.25f }));
+    EXPECT_EQ (evaluate ("kept.length"), "0");
+}
+
+TEST_F (TimeVariantScript, AFailedProcessBlockIsNotCalledAgain)
+{
+    auto values = render ("blocks++; buffer[0] = 0.75; undefinedFunction();");
+    EXPECT_EQ (values[2], 0.75f);
+    EXPECT_NE (modulator.getLastErrorMessage(), "");
+
+    values = renderAgain();
+    EXPECT_EQ (values[2], 0.25f);
+    EXPECT_EQ (evaluate ("blocks"), "1");
 }
 } // namespace
 } // namespace vexa::test

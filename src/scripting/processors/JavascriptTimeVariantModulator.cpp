@@ -1,0 +1,130 @@
+#include "scripting/processors/JavascriptTimeVariantModulator.h"
+
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynth.h"
+#include "scripting/api/Console.h"
+#include "scripting/api/Engine.h"
+#include "scripting/api/Message.h"
+#include "scripting/api/ModulatorApi.h"
+#include "scripting/api/Synth.h"
+#include "scripting/language/VexaJavascriptEngine.h"
+
+#include <cmath>
+
+namespace vexa
+{
+JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* controller, const juce::String& initialId, Mode initialMode)
+    : TimeVariantModulator (controller, initialId, initialMode),
+      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
+      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+{
+    addSnippet ("onInit");
+    addSnippet ("prepareToPlay", "sampleRate samplesPerBlock");
+    addSnippet ("processBlock", "buffer");
+    addSnippet ("onNoteOn");
+    addSnippet ("onNoteOff");
+    addSnippet ("onController");
+    addSnippet ("onControl", "number value");
+    createContent (this, getContentPropertiesForDevice());
+
+    addEditorStates ({ "contentShown", "onInitOpen", "prepareToPlayOpen", "processBlockOpen", "onNoteOnOpen", "onNoteOffOpen",
+                       "onControllerOpen", "onControlOpen", "externalPopupShown" });
+}
+
+JavascriptTimeVariantModulator::~JavascriptTimeVariantModulator()
+{
+    cleanupBeforeDeletion();
+    releaseContent();
+}
+
+void JavascriptTimeVariantModulator::registerApiClasses (VexaJavascriptEngine& engine)
+{
+    auto* owner = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::findParentProcessorInTree (this, true));
+    currentMessage = new ScriptingApi::Message (this, *getMainController());
+    synthObject = new ScriptingApi::Synth (this, owner);
+    synthObject->setMessage (currentMessage.get());
+
+    engine.addNativeObject ("Content", getScriptingContent());
+    engine.addApiClass (currentMessage);
+    engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
+    engine.addApiClass (new ScriptingApi::Console (this));
+    engine.addApiClass (new ScriptingApi::ModulatorApi (*this));
+    engine.addApiClass (synthObject);
+    engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
+}
+
+void JavascriptTimeVariantModulator::postCompileHook()
+{
+    if (lastSampleRate > 0.0)
+        prepareToPlay (lastSampleRate, lastBlockSize);
+}
+
+void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
+    lastSampleRate = sampleRate;
+    lastBlockSize = samplesPerBlock;
+    bufferVar = juce::var (buffer.get());
+
+    if (auto* engine = getScriptEngine(); engine != nullptr && engine->isCallbackDefined (prepareToPlayCallback))
+    {
+        engine->setCallbackArgument (prepareToPlayCallback, 0, sampleRate);
+        engine->setCallbackArgument (prepareToPlayCallback, 1, samplesPerBlock);
+        runCallback (prepareToPlayCallback);
+    }
+}
+
+void JavascriptTimeVariantModulator::calculateBlock (int startSample, int numSamples)
+{
+    auto* engine = getScriptEngine();
+
+    if (engine == nullptr || ! engine->isCallbackDefined (processBlock) || hasFailed() || bufferVar.isVoid())
+        return;
+
+    auto* values = getCalculatedValues() + startSample;
+    buffer->setExternalData (values, numSamples);
+    engine->setCallbackArgument (processBlock, 0, bufferVar);
+    runCallback (processBlock);
+
+    // A script that keeps the buffer must not reach the block after it has gone.
+    buffer->detach();
+
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (values[i]))
+            values[i] = 0.0f;
+}
+
+void JavascriptTimeVariantModulator::handleVexaEvent (const VexaEvent& event)
+{
+    if (currentMessage == nullptr)
+        return;
+
+    currentMessage->setCurrentEvent (event, true);
+    synthObject->trackEvent (event);
+
+    if (event.isNoteOn())
+        runCallback (onNoteOn);
+    else if (event.isNoteOff())
+        runCallback (onNoteOff);
+    else if (event.isController())
+        runCallback (onController);
+
+    currentMessage->finishEvent();
+    synthObject->eventFinished();
+}
+
+juce::ValueTree JavascriptTimeVariantModulator::exportAsValueTree() const
+{
+    auto state = TimeVariantModulator::exportAsValueTree();
+    saveContent (state);
+    saveScript (state);
+    return state;
+}
+
+void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& state)
+{
+    TimeVariantModulator::restoreFromValueTree (state);
+    restoreScript (state);
+    restoreContent (state);
+}
+} // namespace vexa

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/processors/modulators/TimeVariantModulator.h"
+#include "data/VariantBuffer.h"
+#include "scripting/processors/JavascriptProcessor.h"
+
+namespace vexa
+{
+namespace ScriptingApi
+{
+class Message;
+class Synth;
+} // namespace ScriptingApi
+
+/** A monophonic modulation signal that the script's "processBlock" writes, block by block. */
+class JavascriptTimeVariantModulator final : public TimeVariantModulator, public ProcessorWithScriptingContent, public JavascriptProcessor
+{
+public:
+    enum Callback
+    {
+        onInit = 0,
+        prepareToPlayCallback,
+        processBlock,
+        onNoteOn,
+        onNoteOff,
+        onController,
+        onControl
+    };
+
+    static constexpr auto typeId = "ScriptTimeVariantModulator";
+
+    JavascriptTimeVariantModulator (MainController*, const juce::String& id, Mode);
+    ~JavascriptTimeVariantModulator() override;
+
+    juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "Creates a scriptable monophonic modulation signal."; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+
+    /** The script writes the range. Afterwards the buffer lets go of the block, and values that are not finite become 0. */
+    void calculateBlock (int startSample, int numSamples) override;
+    void handleVexaEvent (const VexaEvent&) override;
+
+    int getControlCallbackIndex() const override { return onControl; }
+    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
+    bool hasScript() const override { return true; }
+    void recompile() override { compileScript(); }
+
+    float getAttribute (int index) const override { return getActiveParameterHandler().getParameter (index); }
+    void setInternalAttribute (int index, float value) override { getActiveParameterHandler().setParameter (index, value); }
+    int getNumParameters() const override { return getActiveParameterHandler().getNumParameters(); }
+    juce::Identifier getIdentifierForParameterIndex (int index) const override { return getActiveParameterHandler().getParameterId (index); }
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree&) override;
+
+private:
+    void registerApiClasses (VexaJavascriptEngine&) override;
+    void postCompileHook() override;
+
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Message> currentMessage;
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    VariantBuffer::Ptr buffer { new VariantBuffer (0) };
+    juce::var bufferVar;
+    double lastSampleRate = 0.0;
+    int lastBlockSize = 0;
+};
+} // namespace vexa
