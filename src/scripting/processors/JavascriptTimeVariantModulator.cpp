@@ -1,11 +1,6 @@
 #include "scripting/processors/JavascriptTimeVariantModulator.h"
 
-#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynth.h"
-#include "scripting/api/Console.h"
-#include "scripting/api/Engine.h"
-#include "scripting/api/Message.h"
-#include "scripting/api/ModulatorApi.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 
@@ -39,18 +34,7 @@ JavascriptTimeVariantModulator::~JavascriptTimeVariantModulator()
 
 void JavascriptTimeVariantModulator::registerApiClasses (VexaJavascriptEngine& engine)
 {
-    auto* owner = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::findParentProcessorInTree (this, true));
-    currentMessage = new ScriptingApi::Message (this, *getMainController());
-    synthObject = new ScriptingApi::Synth (this, owner);
-    synthObject->setMessage (currentMessage.get());
-
-    engine.addNativeObject ("Content", getScriptingContent());
-    engine.addApiClass (currentMessage);
-    engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
-    engine.addApiClass (new ScriptingApi::Console (this));
-    engine.addApiClass (new ScriptingApi::ModulatorApi (*this));
-    engine.addApiClass (synthObject);
-    engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
+    objects.registerApiClasses (engine, *this, *this, *this, true);
 }
 
 void JavascriptTimeVariantModulator::postCompileHook()
@@ -96,11 +80,8 @@ void JavascriptTimeVariantModulator::calculateBlock (int startSample, int numSam
 
 void JavascriptTimeVariantModulator::handleVexaEvent (const VexaEvent& event)
 {
-    if (currentMessage == nullptr)
+    if (! objects.beginEvent (event))
         return;
-
-    currentMessage->setCurrentEvent (event, true);
-    synthObject->trackEvent (event);
 
     if (event.isNoteOn())
         runCallback (onNoteOn);
@@ -109,8 +90,7 @@ void JavascriptTimeVariantModulator::handleVexaEvent (const VexaEvent& event)
     else if (event.isController())
         runCallback (onController);
 
-    currentMessage->finishEvent();
-    synthObject->eventFinished();
+    objects.endEvent();
 }
 
 juce::ValueTree JavascriptTimeVariantModulator::exportAsValueTree() const

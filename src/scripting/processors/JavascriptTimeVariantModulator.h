@@ -3,15 +3,10 @@
 #include "core/processors/modulators/TimeVariantModulator.h"
 #include "data/VariantBuffer.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModulatorObjects.h"
 
 namespace vexa
 {
-namespace ScriptingApi
-{
-class Message;
-class Synth;
-} // namespace ScriptingApi
-
 /** A monophonic modulation signal that the script's "processBlock" writes, block by block. */
 class JavascriptTimeVariantModulator final : public TimeVariantModulator, public ProcessorWithScriptingContent, public JavascriptProcessor
 {
@@ -58,8 +53,7 @@ private:
     void registerApiClasses (VexaJavascriptEngine&) override;
     void postCompileHook() override;
 
-    juce::ReferenceCountedObjectPtr<ScriptingApi::Message> currentMessage;
-    juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    ScriptModulatorObjects objects;
     VariantBuffer::Ptr buffer { new VariantBuffer (0) };
     juce::var bufferVar;
     double lastSampleRate = 0.0;

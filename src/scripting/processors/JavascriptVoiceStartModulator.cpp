@@ -1,11 +1,6 @@
 #include "scripting/processors/JavascriptVoiceStartModulator.h"
 
-#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynth.h"
-#include "scripting/api/Console.h"
-#include "scripting/api/Engine.h"
-#include "scripting/api/Message.h"
-#include "scripting/api/ModulatorApi.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 
@@ -36,17 +31,7 @@ JavascriptVoiceStartModulator::~JavascriptVoiceStartModulator()
 
 void JavascriptVoiceStartModulator::registerApiClasses (VexaJavascriptEngine& engine)
 {
-    auto* owner = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::findParentProcessorInTree (this, true));
-    currentMessage = new ScriptingApi::Message (this, *getMainController());
-    synthObject = new ScriptingApi::Synth (this, owner);
-    synthObject->setMessage (currentMessage.get());
-
-    engine.addNativeObject ("Content", getScriptingContent());
-    engine.addApiClass (currentMessage);
-    engine.addApiClass (new ScriptingApi::Engine (this, *getMainController()));
-    engine.addApiClass (new ScriptingApi::Console (this));
-    engine.addApiClass (new ScriptingApi::ModulatorApi (*this));
-    engine.addApiClass (synthObject);
+    objects.registerApiClasses (engine, *this, *this, *this, false);
 }
 
 int JavascriptVoiceStartModulator::getNumParameters() const
@@ -61,7 +46,7 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
 
     if (engine != nullptr && engine->isCallbackDefined (onVoiceStart))
     {
-        auto* owner = synthObject != nullptr ? synthObject->getOwnerSynth() : nullptr;
+        auto* owner = objects.getSynth() != nullptr ? objects.getSynth()->getOwnerSynth() : nullptr;
 
         if (owner != nullptr && voiceIndex < owner->getNumVoices())
         {
@@ -81,12 +66,9 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
 
 void JavascriptVoiceStartModulator::handleVexaEvent (const VexaEvent& event)
 {
-    if (currentMessage == nullptr)
-        return;
-
     // The script works on a copy: what it changes reaches no other module.
-    currentMessage->setCurrentEvent (event, true);
-    synthObject->trackEvent (event);
+    if (! objects.beginEvent (event))
+        return;
 
     if (event.isNoteOff())
     {
@@ -98,8 +80,7 @@ void JavascriptVoiceStartModulator::handleVexaEvent (const VexaEvent& event)
     else if (event.isController())
         runCallback (onController);
 
-    currentMessage->finishEvent();
-    synthObject->eventFinished();
+    objects.endEvent();
 }
 
 juce::ValueTree JavascriptVoiceStartModulator::exportAsValueTree() const

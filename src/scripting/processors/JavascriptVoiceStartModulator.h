@@ -2,15 +2,10 @@
 
 #include "core/processors/modulators/VoiceStartModulator.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModulatorObjects.h"
 
 namespace vexa
 {
-namespace ScriptingApi
-{
-class Message;
-class Synth;
-} // namespace ScriptingApi
-
 /** A voice-start modulator whose value for each voice is what the script's "onVoiceStart" returns. It uses no network. */
 class JavascriptVoiceStartModulator final : public VoiceStartModulator, public ProcessorWithScriptingContent, public JavascriptProcessor
 {
@@ -57,7 +52,6 @@ public:
 private:
     void registerApiClasses (VexaJavascriptEngine&) override;
 
-    juce::ReferenceCountedObjectPtr<ScriptingApi::Message> currentMessage;
-    juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
+    ScriptModulatorObjects objects;
 };
 } // namespace vexa
