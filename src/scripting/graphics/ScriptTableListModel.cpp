@@ -87,6 +87,18 @@ void selectInComboBox (juce::ComboBox& box, int valueMode, const juce::var& cell
     }
 }
 
+/** A range of no length at the start, which JUCE's own constructors refuse: every value is the start, and its
+    position in the range is 0. */
+juce::NormalisableRange<double> makeEmptyRange (double start, double interval)
+{
+    juce::NormalisableRange<double> range (
+        start, start + 1.0, [] (double from, double, double) { return from; }, [] (double, double, double) { return 0.0; },
+        [] (double from, double, double) { return from; });
+    range.end = start;
+    range.interval = interval;
+    return range;
+}
+
 juce::var comboBoxValue (const juce::ComboBox& box, int valueMode)
 {
     switch (valueMode)
@@ -481,7 +493,12 @@ void ScriptTableListModel::applySliderSettings (ComponentUpdateHelpers::ShiftSli
         return;
 
     const auto range = ParameterRange::fromDynamicObject (source, (ParameterRange::Scheme) sliderRangeIdSet);
-    slider.setRange (range.start, std::max (range.start, range.end), range.interval);
+
+    if (range.end > range.start)
+        slider.setRange (range.start, range.end, range.interval);
+    else
+        slider.setNormalisableRange (makeEmptyRange (range.start, range.interval));
+
     slider.setSkewFactor (range.skew, false);
 
     if (const auto suffix = source.getProperty ("suffix", "").toString(); suffix != slider.getTextValueSuffix())

@@ -405,6 +405,31 @@ TEST_F (LookAndFeelTest, TheGlobalObjectIsOneAndBecomesTheControllersLook)
     EXPECT_FALSE (global.isScripted());
 }
 
+TEST_F (LookAndFeelTest, ALocalObjectReachesAComponentAndItsChildrenAndAnythingElseClearsIt)
+{
+    compileLook ("const var P = Content.addPanel ('P', 0, 0);\n"
+                 "const var B = Content.addButton ('B', 0, 0); B.set ('parentComponent', 'P');\n"
+                 "P.setLocalLookAndFeel (laf);");
+
+    EXPECT_FALSE (object().isGlobal());
+    EXPECT_EQ (controller.getCurrentScriptLookAndFeel(), nullptr) << "a local object installs nothing";
+
+    for (const auto* name : { "P", "B" })
+    {
+        auto made = get (name).createLocalLookAndFeel();
+        const auto* local = dynamic_cast<ScriptedLookAndFeel::LocalLaf*> (made.get());
+        ASSERT_NE (local, nullptr) << name;
+        EXPECT_EQ (local->getScriptObject().get(), &object()) << name;
+    }
+
+    for (const auto* other : { "5", "'laf'", "Content.createPath()", "undefined" })
+    {
+        run ("P.setLocalLookAndFeel (laf); P.setLocalLookAndFeel (" + juce::String (other) + ");");
+        EXPECT_EQ (get ("P").createLocalLookAndFeel(), nullptr) << other;
+        EXPECT_NE (get ("B").createLocalLookAndFeel(), nullptr) << "the child keeps what it was given";
+    }
+}
+
 TEST_F (LookAndFeelTest, AnIconFunctionThatSetsTheTypeToMinusOneRemovesTheIcon)
 {
     compileLook ("laf.registerFunction ('drawAlertWindowIcon', function (g, obj) { last.icon = obj.type; if (obj.type == 'Warning') obj.type = -1; if (obj.type == 'Info') obj.type = '-1'; g.fillAll (0xFFFF0000); });");

@@ -423,5 +423,54 @@ TEST_F (Table, CellsFollowTheirColumnsSettings)
     EXPECT_FALSE (knob.SliderWithShiftTextBox::showTextBox()) << "the column turned text entry off";
 }
 
+struct ComboCase
+{
+    const char* mode;
+    const char* value;
+    int expectedId;
+};
+
+TEST_F (Table, AComboCellShowsItsValueAndAnOutOfRangeValueChoosesNothingEvenInAReusedBox)
+{
+    // Each box is reused with the second item chosen, so a value that changes nothing would leave id 2.
+    for (const auto& c : { ComboCase { "ID", "1", 1 }, ComboCase { "ID", "0", 0 }, ComboCase { "ID", "4", 0 }, ComboCase { "ID", "{ Value: { Value: 3 } }", 3 },
+                           ComboCase { "Index", "0", 1 }, ComboCase { "Index", "2", 3 }, ComboCase { "Index", "3", 0 }, ComboCase { "Index", "-1", 0 },
+                           ComboCase { "Text", "'C'", 3 }, ComboCase { "ID", "{}", 0 } })
+    {
+        SCOPED_TRACE (juce::String (c.mode) + " " + c.value);
+        compile (juce::String ("const var V = Content.addViewport ('V', 0, 0);\nV.setTableMode ({});\n"
+                               "V.setTableColumns ([{ ID: 'pick', Type: 'ComboBox', ValueMode: '")
+                 + c.mode + "', items: ['A', 'B', 'C'] }]);\nV.setTableRowData ([{ pick: " + c.value + " }]);");
+        model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
+        ASSERT_NE (model, nullptr);
+
+        juce::ComboBox reused;
+        reused.addItem ("A", 1);
+        reused.addItem ("B", 2);
+        reused.addItem ("C", 3);
+        reused.setSelectedId (2, juce::dontSendNotification);
+        ASSERT_EQ (model->refreshComponentForCell (0, 1, false, &reused), &reused);
+        EXPECT_EQ (reused.getSelectedId(), c.expectedId);
+    }
+}
+
+TEST_F (Table, ASliderCellWhoseRangeEndsBelowItsStartHasAnEmptyRangeAtTheStart)
+{
+    // Under this naming the row holds the range, and an end below the start is not read as an inverted range.
+    compile ("const var V = Content.addViewport ('V', 0, 0);\nV.setTableMode ({ SliderRangeIdSet: 'ScriptComponent' });\n"
+             "V.setTableColumns ([{ ID: 'level', Type: 'Slider' }]);\nV.setTableRowData ([{ level: 3, min: 5, max: 1 }]);");
+    model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
+    ASSERT_NE (model, nullptr);
+
+    std::unique_ptr<juce::Component> cell (model->refreshComponentForCell (0, 1, false, nullptr));
+    auto& slider = dynamic_cast<juce::Slider&> (*cell);
+    EXPECT_EQ (slider.getMinimum(), 5.0);
+    EXPECT_EQ (slider.getMaximum(), 5.0);
+    EXPECT_EQ (slider.getValue(), 5.0);
+
+    slider.setSize (100, 20);
+    paintToImage (slider);
+}
+
 } // namespace
 } // namespace vexa::test
