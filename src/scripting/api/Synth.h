@@ -30,13 +30,10 @@ public:
     /** Follows the keys and the sustain pedal. Notes that scripts have made don't count. */
     void trackEvent (const VexaEvent&) noexcept;
 
-    /** Where the last event lies in its block, which is where a timer that a callback starts begins to count. */
-    int getCurrentTimestamp() const noexcept { return currentTimestamp; }
-
     /** The callback of the tracked event has returned: the notes made from now on are timed from the block's start. */
     void eventFinished() noexcept { inEventCallback = false; }
 
-    /** The timestamp of the event whose callback runs, 0 outside event callbacks. */
+    /** The timestamp of the event whose callback runs, 0 outside event callbacks. New events and timers count from there. */
     int getEventTimestamp() const noexcept { return inEventCallback ? currentTimestamp.load() : 0; }
 
     /** The processor's Message object, which remembers the notes that scripts make by number. */

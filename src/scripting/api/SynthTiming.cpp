@@ -50,7 +50,7 @@ void startTimer (Synth& synth, double seconds)
     }
 
     // One that is too short keeps a running slot, but silences it. A slot that never ran would look free to the others.
-    owner->startSynthTimer (processor->getTimerIndex(), seconds, synth.getCurrentTimestamp());
+    owner->startSynthTimer (processor->getTimerIndex(), seconds, synth.getEventTimestamp());
 
     if (owner->getTimerInterval (processor->getTimerIndex()) == 0.0)
         processor->setTimerIndex (-1);

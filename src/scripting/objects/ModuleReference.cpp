@@ -146,13 +146,14 @@ void ModuleReference::addModulatorChainMethods()
 
 juce::var ModuleReference::addGlobalModulator (int chainIndex, const juce::var& source, const juce::String& id, bool isStatic)
 {
+    // Only a modulator reference is a source; one whose modulator is gone stops the script.
+    const auto* reference = dynamic_cast<ScriptingModulator*> (source.getObject());
     auto* chain = ask (*this, [&] (Processor& p) { return dynamic_cast<ModulatorChain*> (p.getChildProcessor (chainIndex)); });
 
-    if (chain == nullptr)
+    if (reference == nullptr || chain == nullptr)
         return {};
 
-    const auto* reference = dynamic_cast<ScriptingModulator*> (source.getObject());
-    auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference != nullptr ? reference->getModule() : nullptr, id, isStatic);
+    auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference->getModule(), id, isStatic);
     return new ScriptingModulator (getScriptHost(), module);
 }
 

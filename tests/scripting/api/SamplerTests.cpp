@@ -458,3 +458,27 @@ TEST_F (SamplerApi, RefusedGroupCallsInANoteCallbackFormNoTextWhileNothingListen
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerApi, ASamplerIsFoundByIdInOnInitOrThroughItsSynthReference)
+{
+    script = unbound;
+    compile ("const var found = Synth.getSampler(\"Sampler\");\n"
+             "const var none = Synth.getSampler(\"Nope\");\n"
+             "const var viaSynth = Synth.getChildSynth(\"Sampler\").asSampler();\n"
+             "const var notASampler = Synth.getChildSynth(\""
+             + chain().getId()
+             + "\").asSampler();\n"
+               "const var fromNothing = Synth.getChildSynth(\"Nope\").asSampler();");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nope was not found. ", "Nope was not found. " }));
+
+    expectInOrder (
+        { { "[found.getNumSelectedSounds(), viaSynth.getNumSelectedSounds(), viaSynth.createSelection(\"kick\").length]", "[0, 0, 2]" },
+          { "[none.getNumSelectedSounds(), notASampler, fromNothing.getNumSelectedSounds()]", "[-1, null, -1]" },
+          { "Synth.getSampler(\"Sampler\").getNumSelectedSounds()", "-1" } });
+
+    const auto errors = takeSoftErrors();
+    EXPECT_TRUE (errors.contains ("Call of getSampler() outside of onInit callback")) << errors.joinIntoString (" | ");
+}
+} // namespace vexa::test

@@ -336,3 +336,77 @@ TEST_F (SynthApi, AModuleIsNotRemovedFromTheAudioThread)
     EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** Notes where each SongPosition event falls, counted from the first block it has seen. */
+struct ClockListener : Plain<MidiProcessor>
+{
+    ClockListener (MainController* controller, const juce::String& id) : Plain ("ClockListener", controller, id) {}
+
+    void processVexaEvent (VexaEvent& event) override
+    {
+        if (event.getType() == VexaEvent::Type::SongPosition)
+            ticks.push_back (blockStart + (int) event.getTimeStamp());
+    }
+
+    std::vector<int> ticks;
+    int blockStart = 0;
+};
+} // namespace
+
+TEST_F (SynthApi, ATimerStartedOutsideAnEventCallbackCountsFromTheBlocksStart)
+{
+    setCallback (Script::onTimer, "if (fired.length == 0) fired.push(Message.getTimestamp());");
+    compile ("const var fired = [];");
+
+    // The last event lay at 400 in its block; a timer started afterwards, from outside its callback, doesn't count from there.
+    VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
+    note.setTimeStamp (400);
+    script->processVexaEvent (note);
+    run ("Synth.startTimer(0.01);");
+
+    constexpr int blockSize = 64;
+    int firedAt = -1;
+
+    for (int block = 0; block < 20 && firedAt < 0; ++block)
+    {
+        controller.render (blockSize);
+
+        if (evaluate ("fired.length") == "1")
+            firedAt = block * blockSize + evaluate ("fired[0]").getIntValue();
+    }
+
+    EXPECT_EQ (firedAt, 441);
+}
+
+TEST_F (SynthApi, TheClockTicksOnEveryQuarterOfAPlayingHost)
+{
+    auto* listener = add<ClockListener> (chain().getMidiProcessorChain(), "Clock");
+    // A speed that isn't in the table leaves the one before.
+    compile ("Synth.setClockSpeed(4); Synth.setClockSpeed(3);");
+
+    controller.testHost.hasPlayHead = true;
+    auto& position = controller.testHost.position.emplace();
+    position.setBpm (120.0);
+    position.setIsPlaying (true);
+
+    constexpr int blockSize = 64;
+
+    for (int block = 0; block * blockSize < 3 * 22050; ++block)
+    {
+        position.setPpqPosition (block * blockSize / 22050.0);
+        position.setTimeInSamples (block * blockSize);
+        listener->blockStart = block * blockSize;
+        controller.render (blockSize);
+    }
+
+    // Three quarters at 120 BPM and 44100 Hz, each tick on a quarter's first sample (or the last one of its block before).
+    ASSERT_EQ (listener->ticks.size(), 3u) << testing::PrintToString (listener->ticks);
+    EXPECT_NEAR (listener->ticks[0], 22050, 1);
+    EXPECT_NEAR (listener->ticks[1] - listener->ticks[0], 22050, 1);
+    EXPECT_NEAR (listener->ticks[2] - listener->ticks[1], 22050, 1);
+}
+} // namespace vexa::test

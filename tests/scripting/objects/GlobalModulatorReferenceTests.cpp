@@ -3,6 +3,7 @@
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SineSynth.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
 
 namespace vexa::test
 {
@@ -22,7 +23,8 @@ TEST_F (GlobalModulatorReferences, AReceiverIsAddedConnectedToItsSource)
              "const var env = gc.addModulator(1, \"SimpleEnvelope\", \"Env\");\n"
              "const var sine = Synth.getChildSynth(\"Sine\");\n"
              "const var rx = sine.addGlobalModulator(1, lfo, \"Rx\");\n"
-             "const var still = sine.addStaticGlobalModulator(2, lfo, \"Still\");");
+             "const var still = sine.addStaticGlobalModulator(2, lfo, \"Still\");\n"
+             "const var gone = Synth.getModulator(\"Nowhere\");");
 
     expectInOrder ({ { "[rx.getType(), rx.getGlobalModulatorId()]", "[GlobalTimeVariantModulator, GC:Lfo]" },
                      { "[still.getType(), still.getGlobalModulatorId()]", "[GlobalStaticTimeVariantModulator, GC:Lfo]" },
@@ -30,8 +32,14 @@ TEST_F (GlobalModulatorReferences, AReceiverIsAddedConnectedToItsSource)
                      { "[rx.connectToGlobalModulator(\"GC\", \"Nope\"), rx.connectToGlobalModulator(\"GC\", \"Lfo\")]", "[false, true]" } });
 
     EXPECT_EQ (run ("sine.addGlobalModulator(1, env, \"Rx2\");"), "Not a global modulator");
-    EXPECT_EQ (run ("sine.addGlobalModulator(1, sine, \"Rx3\");"), "Global Modulator does not exist");
+    expectInOrder ({ { "[sine.addGlobalModulator(1, sine, \"Rx3\"), sine.addStaticGlobalModulator(1, 5, \"Rx3\")]", "[null, null]" } });
+    EXPECT_EQ (run ("sine.addGlobalModulator(1, gone, \"Rx3\");"), "Global Modulator does not exist");
     EXPECT_EQ (run ("sine.addGlobalModulator(1, rx, \"Rx4\");"),
                "The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+
+    // A receiver whose source has gone names none.
+    ASSERT_EQ (run ("Synth.removeModulator(lfo);"), "");
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("lfo.getId()").isEmpty(); }));
+    expectInOrder ({ { "rx.getGlobalModulatorId()", "" } });
 }
 } // namespace vexa::test
