@@ -23,15 +23,17 @@ struct TestHost : HostLink, juce::AudioPlayHead
 /** Notes the titles of what it is asked, and answers as it has been told to. */
 struct TestPrompts : Prompts
 {
-    void showMessage (const juce::String& title, const juce::String&, Severity severity) override
+    void showMessage (const juce::String& title, const juce::String& text, Severity severity) override
     {
         titles.add (title);
+        texts.add (text);
         severities.push_back (severity);
     }
 
-    void askQuestion (const juce::String& title, const juce::String&, Severity, Reply<bool> reply) override
+    void askQuestion (const juce::String& title, const juce::String& text, Severity, Reply<bool> reply) override
     {
         titles.add (title);
+        texts.add (text);
         juce::MessageManager::callAsync ([reply, answer = agrees] { reply (answer); });
     }
 
@@ -41,7 +43,7 @@ struct TestPrompts : Prompts
         juce::MessageManager::callAsync ([reply, answer = file] { reply (answer); });
     }
 
-    juce::StringArray titles;
+    juce::StringArray titles, texts; ///< of the messages and questions, in order
     std::vector<Severity> severities; ///< of the messages
     bool agrees = false;
     std::optional<juce::File> file;

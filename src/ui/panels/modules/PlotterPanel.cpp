@@ -2,29 +2,9 @@
 
 #include "core/processors/modulators/TimeModulation.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
-#include "ui/widgets/displays/Plotter.h"
 
 namespace vexa
 {
-namespace
-{
-/** A plotter that a modulation feeds. */
-class ModulationPlotter final : public Plotter, public Modulation::Plotter
-{
-public:
-    using vexa::Plotter::Plotter;
-
-    void connected (Modulation::Mode mode, Modulation::ValueTextConverter converter, std::function<void()> disconnect) override
-    {
-        setMode (mode == ModulationMode::PitchMode ? Mode::Pitch : mode == ModulationMode::PanMode ? Mode::Pan : Mode::Gain);
-        setValueToText (std::move (converter));
-        onDestroy = [disconnect] (vexa::Plotter*) { disconnect(); };
-    }
-
-    void addValues (std::span<const float> values) override { vexa::Plotter::addValues (values.data(), 0, (int) values.size()); }
-};
-} // namespace
-
 void PlotterPanel::fillModuleList (juce::StringArray& ids)
 {
     if (auto* controller = getMainController())

@@ -1,9 +1,27 @@
 #pragma once
 
+#include "core/processors/modulators/Modulation.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
+#include "ui/widgets/displays/Plotter.h"
 
 namespace vexa
 {
+/** A plotter that a modulation feeds: it takes the modulation's mode and value texts when it is connected. */
+class ModulationPlotter final : public Plotter, public Modulation::Plotter
+{
+public:
+    using vexa::Plotter::Plotter;
+
+    void connected (Modulation::Mode mode, Modulation::ValueTextConverter converter, std::function<void()> disconnect) override
+    {
+        setMode (mode == ModulationMode::PitchMode ? Mode::Pitch : mode == ModulationMode::PanMode ? Mode::Pan : Mode::Gain);
+        setValueToText (std::move (converter));
+        onDestroy = [disconnect] (vexa::Plotter*) { disconnect(); };
+    }
+
+    void addValues (std::span<const float> values) override { vexa::Plotter::addValues (values.data(), 0, (int) values.size()); }
+};
+
 /** The "Plotter" panel: the output of a time-variant modulator, scrolling. */
 class PlotterPanel final : public PanelWithProcessorConnection
 {
