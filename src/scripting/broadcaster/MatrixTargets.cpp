@@ -838,7 +838,7 @@ bool ScriptModulationMatrix::ParameterTargetData::updateIntensity (const juce::S
     if (c == nullptr)
         return false;
 
-    c->intensity = std::isfinite (intensity) ? (double) intensity : 0.0;
+    c->intensity = (double) ScriptModulationMatrix::toIntensity (intensity);
     updateModulatedValue();
     return true;
 }

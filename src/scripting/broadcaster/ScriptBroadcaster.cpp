@@ -357,6 +357,9 @@ juce::Result ScriptBroadcaster::deliverToTargets (const Values& values)
 
     for (auto* target : called)
     {
+        if (target->removed)
+            continue;
+
         if (const auto result = target->callSync (arguments); result.failed())
         {
             reportItemError (target, metadata.id.toString() + ": " + result.getErrorMessage());
@@ -367,7 +370,8 @@ juce::Result ScriptBroadcaster::deliverToTargets (const Values& values)
     const auto current = getCurrentValues();
 
     for (auto* source : followers)
-        source->followDelivery (current);
+        if (! source->removed)
+            source->followDelivery (current);
 
     return juce::Result::ok();
 }
@@ -468,8 +472,13 @@ void ScriptBroadcaster::addTarget (std::unique_ptr<TargetBase> target)
         if (! replayed.empty())
         {
             for (auto* source : replayed)
+            {
+                if (source->removed)
+                    continue;
+
                 if (const auto result = source->replayToTarget (*target); result.failed())
                     reportItemError (target.get(), result.getErrorMessage());
+            }
         }
         else
         {
@@ -511,7 +520,8 @@ void ScriptBroadcaster::runInitialCalls (ListenerBase& source)
         }
 
         for (auto* target : called)
-            target->callSync (values);
+            if (! target->removed)
+                target->callSync (values);
     }
 }
 
@@ -530,6 +540,10 @@ bool ScriptBroadcaster::hasSources() const
 
 void ScriptBroadcaster::retire (std::unique_ptr<ItemBase> item)
 {
+    if (item == nullptr)
+        return;
+
+    item->removed = true;
     std::unique_ptr<ItemBase> dead;
     {
         const juce::ScopedLock guard (itemLock);

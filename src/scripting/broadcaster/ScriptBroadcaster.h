@@ -67,6 +67,9 @@ public:
         virtual juce::Array<juce::var> createChildArray() const = 0;
 
         const ItemMetadata metadata;
+
+        /** Set when it is taken off its list; a delivery under way passes it over. */
+        std::atomic<bool> removed { false };
     };
 
     /** What the broadcaster calls as it delivers. */

@@ -42,9 +42,10 @@ float ScriptModulationMatrix::readIntensity (const juce::var& connectionData)
     if (intensity.getDynamicObject() != nullptr)
         intensity = intensity.getProperty ("Value", 0.0);
 
-    const auto value = isNumber (intensity) ? (float) (double) intensity : 0.0f;
-    return std::isnormal (value) ? value : 0.0f;
+    return toIntensity (isNumber (intensity) ? (float) (double) intensity : 0.0f);
 }
+
+float ScriptModulationMatrix::toIntensity (float value) noexcept { return std::isnormal (value) ? value : 0.0f; }
 
 //==============================================================================
 /** One undoable edit. It holds the matrix weakly, and does nothing once the matrix has gone. */
@@ -276,6 +277,8 @@ bool ScriptModulationMatrix::connect (const juce::String& sourceId, const juce::
 
 bool ScriptModulationMatrix::updateIntensityDirectly (const juce::String& sourceId, const juce::String& targetId, float intensity)
 {
+    // What is not a number would reach the parameter or the slot's modulator, and with it the audio.
+    intensity = toIntensity (intensity);
     const auto done = anyTargetWithId (targetId, [&] (TargetDataBase& target) { return target.updateIntensity (sourceId, intensity); });
 
     if (done)

@@ -55,9 +55,11 @@ public:
     /** "Intensity", or its "Value" if it is an object; 0 for what is not a normal finite number. */
     static float readIntensity (const juce::var& connectionData);
 
+    /** The value itself if it is a normal finite number, and else 0. */
+    static float toIntensity (float) noexcept;
+
     using PopupData = MacroControlledComponent::ModulationPopupData;
 
-    /** One modulator of the container, which the matrix reads when it is made. */
     /** A modulator of the container, and the global cable of its id, into which the container sends its values. */
     struct SourceData
     {

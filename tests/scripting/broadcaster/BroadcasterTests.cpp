@@ -134,6 +134,36 @@ TEST_F (Broadcaster, AsynchronousSendsCoalesceUnlessTheQueueIsOn)
     EXPECT_EQ (evaluate ("seen"), "[1, 2, 3]");
 }
 
+TEST_F (Broadcaster, ASendFromATargetOnTheScriptingThreadIsDeliveredToo)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.addListener("", "l", function(x) { seen.push(x); if (x < 3) b.sendAsyncMessage(x + 1); });)");
+
+    const TestAudioThread audio (controller);
+    run ("b.sendAsyncMessage(1);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") == "3"; })) << evaluate ("seen");
+    EXPECT_EQ (evaluate ("seen"), "[1, 2, 3]");
+}
+
+TEST_F (Broadcaster, ATargetThatRemovesTargetsWhileItRunsFinishesItsDelivery)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.addListener("", {"id": "first", "priority": 2}, function(x) { seen.push("first " + x); b.removeListener("first"); });
+                b.addListener("", {"id": "second", "priority": 1}, function(x) { seen.push("second " + x); b.removeAllListeners(); });
+                b.addListener("", {"id": "third", "priority": 0}, function(x) { seen.push("third " + x); });
+                seen = [];)");
+
+    // The targets taken off go once the delivery is over, and those that it had still to call are passed over.
+    run ("b.sendSyncMessage(1);");
+    EXPECT_EQ (evaluate ("seen"), "[first 1, second 1]");
+    EXPECT_TRUE (get ("b")->getTargets().empty());
+
+    run ("seen = []; b.sendSyncMessage(2);");
+    EXPECT_EQ (evaluate ("seen"), "[]");
+}
+
 TEST_F (Broadcaster, CallsItsTargetsByPriorityAndEqualOnesAsTheyWereInserted)
 {
     compile (R"(var order = [];

@@ -142,6 +142,32 @@ TEST_F (ModulationMatrix, ConnectsOneSourceToOneSlotAndSetsItsIntensityAndMode)
     EXPECT_TRUE (container.getModulatorChain().getHandler()->getProcessor (1)->isBypassed());
 }
 
+TEST_F (ModulationMatrix, ASourceHeldByALaterSlotTakesNoSecondOne)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Pitch', true); m.connect('LFO2', 'Pitch', true); m.connect('LFO1', 'Pitch', false);");
+    ASSERT_FALSE (slot ("Pitch TV0")->isConnected());
+
+    EXPECT_EQ (evaluate ("m.connect('LFO2', 'Pitch', true)"), "true");
+    EXPECT_FALSE (slot ("Pitch TV0")->isConnected());
+    EXPECT_EQ (evaluate ("m.getConnectionData('PitchKnob').length"), "1");
+}
+
+TEST_F (ModulationMatrix, AnIntensityThatIsNoNumberIsZero)
+{
+    compileMatrix ("var level = Content.addKnob('LevelKnob', 0, 0);"
+                   "m.addParameterTarget({'ID': 'Level', 'Target': 'Synth', 'Component': 'LevelKnob', 'Parameter': 'Gain', 'Mode': 'Scale'});");
+    run ("m.connect('LFO1', 'Cutoff', true); m.connect('LFO1', 'Level', true); m.updateIntensity('LFO1', 'Cutoff', 0.5);");
+
+    for (const auto* target : { "Cutoff", "Level" })
+    {
+        run (juce::String ("m.updateIntensity('LFO1', '") + target + "', Math.sqrt(-1));");
+        EXPECT_EQ (evaluate (juce::String ("m.getIntensitySliderData('LFO1', '") + target + "').Value"), "0.0") << target;
+    }
+
+    EXPECT_FALSE (std::isnan (synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain"))));
+}
+
 TEST_F (ModulationMatrix, RestoresItsBase64FormAndSendsOneRebuild)
 {
     compileMatrix();
