@@ -28,11 +28,12 @@ MidiProcessorChain* getChain (const Synth& synth)
 int fromCurrentBlock (const Synth& synth, int timestamp)
 {
     const auto* processor = getMidiView (synth);
+    const auto* chain = getChain (synth);
 
-    if (processor == nullptr || processor->getMainController()->getKillStateHandler().getCurrentThread() != TargetThread::AudioThread)
+    if (chain == nullptr || processor->getMainController()->getKillStateHandler().getCurrentThread() != TargetThread::AudioThread)
         return timestamp;
 
-    return std::max (0, timestamp - std::max (0, processor->getLargestBlockSize()));
+    return std::max (0, timestamp - std::max (0, chain->getCurrentBlockSize()));
 }
 
 int eventTime (const Synth& synth, int timestamp) { return std::clamp (timestamp + synth.getEventTimestamp(), 0, maxEventTime); }

@@ -410,3 +410,23 @@ TEST_F (SynthApi, TheClockTicksOnEveryQuarterOfAPlayingHost)
     EXPECT_NEAR (listener->ticks[2] - listener->ticks[1], 22050, 1);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, ANoteMadeOnTheAudioThreadCountsFromTheEndOfTheBlockBeingRendered)
+{
+    controller.setBufferSpecifications (44100.0, 512);
+    setCallback (Script::onNoteOn, "if (Message.getNoteNumber() == 60) { heardAt = Message.getTimestamp(); Synth.addNoteOn(1, 61, 100, 700); }");
+    compile ("var heardAt = -1;");
+
+    // In a block shorter than the longest, the timestamp given loses the length of this block, not that of the longest.
+    controller.getKeyboardState().noteOn (1, 60, 1.0f);
+    controller.render (256);
+    ASSERT_NE (evaluate ("heardAt"), "-1");
+
+    const auto scheduled = takeScheduled (chain());
+    ASSERT_EQ (scheduled.size(), 1u);
+    EXPECT_EQ (scheduled[0].getNoteNumber(), 61);
+    EXPECT_EQ ((int) scheduled[0].getTimeStamp(), 700 - 256 + evaluate ("heardAt").getIntValue() - 256);
+}
+} // namespace vexa::test

@@ -27,6 +27,8 @@ void MidiProcessorChain::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void MidiProcessorChain::renderNextBuffer (VexaEventBuffer& events, int numSamples)
 {
+    currentBlockSize = numSamples;
+
     if (allNotesOffPending.exchange (false))
     {
         events.clear();

@@ -17,6 +17,9 @@ public:
     /** Leaves the buffer holding the events that lie within this block. Audio thread. */
     void renderNextBuffer (VexaEventBuffer&, int numSamples);
 
+    /** The length of the block being rendered, or of the last one. Audio thread. */
+    int getCurrentBlockSize() const noexcept { return currentBlockSize; }
+
     /** The next block holds nothing but an all-notes-off. Any thread. */
     void sendAllNotesOff() noexcept { allNotesOffPending = true; }
 
@@ -68,6 +71,7 @@ private:
     juce::Array<MidiProcessor*> bufferPassList;
 
     VexaEventBuffer futureEvents;
+    int currentBlockSize = 0;
     AttachedNotes attachedNotes;
     std::atomic<bool> fixNoteOnAfterNoteOff { false }, attachmentsAreStale { false }, allNotesOffPending { false };
 };
