@@ -145,6 +145,39 @@ TEST_F (MidiOverlays, TheLooperDrawsTheRecordedNotesThatLieOnTheLoopAndClearForg
     EXPECT_TRUE (looper.getRecordedNotesOnLoop (area).isEmpty());
 }
 
+TEST_F (MidiOverlays, TheNoteViewerMovesAPlayingPlayerToWhereTheMouseIsReleased)
+{
+    controller.setBufferSpecifications (44100.0, 512);
+    auto& viewer = open<SimpleMidiViewer> (1);
+    EXPECT_TRUE (viewer.getNoteRectangles().isEmpty()) << "no sequence yet";
+    EXPECT_EQ (viewer.getPlayheadPosition(), 0.0);
+
+    ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Notes.mid", {}), FileHandlerBase::MidiFiles }));
+    ASSERT_TRUE (pumpUntil ([&] { return viewer.getNoteRectangles().getNumRectangles() == 1; }));
+    showInWindow (root);
+    const auto width = (float) viewer.getWidth(), middle = (float) viewer.getHeight() / 2.0f;
+
+    // Stopped: the line follows the mouse while it is held, and nothing changes.
+    WindowMouse (viewer).down ({ width * 0.2f, middle }).drag ({ width * 0.4f, middle });
+    EXPECT_NEAR (viewer.getPlayheadPosition(), 0.4, 0.01);
+    WindowMouse (viewer).up();
+    EXPECT_EQ (viewer.getPlayheadPosition(), 0.0);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::PlayState::Stop);
+
+    player->play (0);
+    controller.render (512);
+    ASSERT_EQ (player->getPlayState(), MidiPlayer::PlayState::Play);
+
+    WindowMouse (viewer).down ({ width * 0.1f, middle });
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::PlayState::Stop) << "held, the player stops";
+    WindowMouse (viewer).drag ({ width * 0.75f, middle }).up();
+    controller.render (512);
+    EXPECT_EQ (player->getPlayState(), MidiPlayer::PlayState::Play);
+    const auto oneBlock = 512.0 / 44100.0 * 2.0 / player->getCurrentSequence()->getLengthInQuarters(); // at 120 BPM
+    EXPECT_NEAR (player->getPlaybackPosition(), 0.75 + oneBlock, 0.005) << "it plays on from where the mouse was released";
+    savePicture (paintToImage (viewer), "midi-note-viewer");
+}
+
 TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
 {
     ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Lanes.mid", { 7, 1, 7 }), FileHandlerBase::MidiFiles }));

@@ -175,32 +175,87 @@ void MidiFileDragAndDropper::paint (juce::Graphics& g)
 //==============================================================================
 SimpleMidiViewer::SimpleMidiViewer (MidiPlayer* player) : MidiPlayerOverlay (player)
 {
-    setColour (backgroundColourId, juce::Colour (0x22000000));
-    setColour (itemColourId, juce::Colours::white.withAlpha (0.5f));
+    setColour (backgroundColourId, juce::Colour (0x1a000000));
+    setColour (itemColourId, juce::Colour (0x99000000));
+    setColour (itemColour3Id, juce::Colour (0x80000000));
     setColour (itemColour2Id, juce::Colours::white);
-    setColour (itemColour3Id, juce::Colours::white.withAlpha (0.2f));
     startTimer (50);
+}
+
+void SimpleMidiViewer::rebuildNotes()
+{
+    auto* player = getPlayer();
+    const auto sequence = player != nullptr ? player->getCurrentSequence() : nullptr;
+
+    if (sequence != nullptr)
+        notes = sequence->getRectangleList (getLocalBounds().toFloat());
+    else
+        notes.clear();
+
+    repaint();
+}
+
+double SimpleMidiViewer::getPlayheadPosition() const
+{
+    if (hoverPosition != -1.0)
+        return hoverPosition;
+
+    auto* player = getPlayer();
+    const auto position = player != nullptr ? player->getPlaybackPosition() : 0.0;
+    return std::isnan (position) ? 0.0 : position - std::floor (position);
 }
 
 void SimpleMidiViewer::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (backgroundColourId));
-    auto* player = getPlayer();
-    const auto sequence = player != nullptr ? player->getCurrentSequence() : nullptr;
-
-    if (sequence == nullptr)
-        return;
-
-    const auto notes = sequence->getRectangleList (getLocalBounds().toFloat());
-    g.setColour (findColour (itemColourId));
-    g.fillRectList (notes);
-    g.setColour (findColour (itemColour3Id));
 
     for (const auto& note : notes)
+    {
+        g.setColour (findColour (itemColourId));
+        g.fillRect (note);
+        g.setColour (findColour (itemColour3Id));
         g.drawRect (note, 1.0f);
+    }
 
+    const auto x = (int) std::nearbyint ((double) getWidth() * getPlayheadPosition());
     g.setColour (findColour (itemColour2Id));
-    g.drawVerticalLine ((int) (player->getPlaybackPosition() * getWidth()), 0.0f, (float) getHeight());
+
+    if (getHeight() > 0)
+        g.fillRect (x, 0, 1, getHeight());
+}
+
+void SimpleMidiViewer::hoverAt (const juce::MouseEvent& event)
+{
+    hoverPosition = getWidth() > 0 ? (double) event.position.x / (double) getWidth() : 0.0;
+    repaint();
+}
+
+void SimpleMidiViewer::mouseDown (const juce::MouseEvent& event)
+{
+    if (auto* player = getPlayer())
+    {
+        wasPlaying = player->getPlayState() == MidiPlayer::PlayState::Play;
+
+        // A player that follows the master clock only loses its pending start.
+        player->requestStop (0);
+    }
+
+    hoverAt (event);
+}
+
+void SimpleMidiViewer::mouseDrag (const juce::MouseEvent& event) { hoverAt (event); }
+
+void SimpleMidiViewer::mouseUp (const juce::MouseEvent& event)
+{
+    hoverAt (event);
+
+    if (auto* player = getPlayer(); player != nullptr && wasPlaying)
+    {
+        player->requestPlay (0);
+        player->setAttribute (MidiPlayer::CurrentPosition, (float) hoverPosition, juce::sendNotificationSync);
+    }
+
+    hoverPosition = -1.0;
 }
 
 //==============================================================================

@@ -95,19 +95,37 @@ private:
     MidiFileDragAndDropperLookAndFeelMethods defaultLookAndFeel;
 };
 
-/** The notes of the current sequence, with the playhead. */
+/** The notes of the current sequence, with the playhead. While the player plays, a click or a drag moves the playback
+    position to where the mouse is released; while it is stopped, the line follows the mouse and nothing changes.
+*/
 class SimpleMidiViewer final : public juce::Component, public MidiPlayerOverlay, private juce::Timer
 {
 public:
     explicit SimpleMidiViewer (MidiPlayer*);
 
     int getPreferredOverlayHeight() const override { return 80; }
-    void sequenceLoaded (VexaMidiSequence::Ptr) override { repaint(); }
-    void sequencesCleared() override { repaint(); }
+    void sequenceLoaded (VexaMidiSequence::Ptr) override { rebuildNotes(); }
+    void sequencesCleared() override { rebuildNotes(); }
+
+    const juce::RectangleList<float>& getNoteRectangles() const noexcept { return notes; }
+
+    /** Where the line is drawn, 0 to 1 of the width. */
+    double getPlayheadPosition() const;
+
     void paint (juce::Graphics&) override;
+    void resized() override { rebuildNotes(); }
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
     void timerCallback() override { repaint(); }
+    void rebuildNotes();
+    void hoverAt (const juce::MouseEvent&);
+
+    double hoverPosition = -1.0;
+    bool wasPlaying = false;
+    juce::RectangleList<float> notes;
 };
 
 /** A loop recorder: empty loops of one, two or four bars, cleared and undone. */
