@@ -46,8 +46,13 @@ public:
     void setLocalRepositoryFolder (const juce::File& folder) { localRepositoryFolder = folder; }
     const juce::File& getLocalRepositoryFolder() const noexcept { return localRepositoryFolder; }
 
+    /** The preview that a documentation panel showed last; it forgets it when it goes. */
+    void setCurrentPreview (juce::Component* preview) { currentPreview = preview; }
+    juce::Component* getCurrentPreview() const noexcept { return currentPreview.getComponent(); }
+
 private:
     juce::File localRepositoryFolder;
+    juce::Component::SafePointer<juce::Component> currentPreview;
     juce::URL projectURL;
     juce::Component::SafePointer<juce::Component> updater;
 };

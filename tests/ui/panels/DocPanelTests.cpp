@@ -3,7 +3,9 @@
 #include "support/TemporaryFolder.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "support/ProcessThreads.h"
+#include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
+#include "ui/tiles/containers/FloatingTileContainer.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/docs/MarkdownPreviewPanel.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
@@ -73,6 +75,46 @@ TEST_F (DocPanels, TheBoldFontTheTocWidthAndTheStartPageAreApplied)
     EXPECT_EQ (plain.getFixedTocWidth(), -1);
     EXPECT_TRUE (plain.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly).isEmpty()) << "the text is shown, no page";
 }
+TEST_F (DocPanels, ThePreviewIsSetUpOnceAndTakesTheTilesSize)
+{
+    registerPanels (controller);
+    root.setSize (500, 300);
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "ShowSearch": false, "ShowBack": false, "CustomContent": "# One" })"));
+    auto& panel = dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel());
+    auto* preview = panel.getPreview();
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->getVisibleParts(), 0x48) << "no top bar, the table of contents";
+    EXPECT_EQ (controller.getService<ProjectDocDatabaseHolder>().getCurrentPreview(), preview);
+    EXPECT_EQ (panel.findPanelColour (FloatingTileContent::PanelColour::itemColour2), juce::Colour (0xff708090));
+    EXPECT_EQ (preview->getRenderer().getStyleData().headlineColour, juce::Colour (0xff90ffb1));
+
+    // A layout that sets none of the panel's own properties writes none back.
+    root.setContent (json (R"({ "Type": "MarkdownPanel" })"));
+    auto& plain = dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (plain.getPreview()->getVisibleParts(), 0xce);
+    const auto written = plain.toDynamicObject();
+
+    for (const auto* id : { "ShowToc", "ShowSearch", "ShowBack", "BoldFontName", "FixTocWidth", "StartURL", "ServerUpdateURL", "CustomContent" })
+        EXPECT_FALSE (written.hasProperty (id)) << id;
+
+    // A second reading changes the properties, not the preview, its parts or its page.
+    auto* first = plain.getPreview();
+    const auto page = first->getRenderer().getLastLink().toString (DocLink::Format::UrlOnly);
+    plain.fromDynamicObject (json (R"({ "Type": "MarkdownPanel", "ShowToc": false, "StartURL": "/elsewhere", "CustomContent": "# Two" })"));
+    EXPECT_EQ (plain.getPreview(), first);
+    EXPECT_EQ (first->getVisibleParts(), 0xce);
+    EXPECT_EQ (first->getRenderer().getLastLink().toString (DocLink::Format::UrlOnly), page);
+    EXPECT_FALSE ((bool) plain.toDynamicObject()["ShowToc"]);
+
+    // The preview has the tile's size below its title bar, and none while the tile is folded.
+    root.resized();
+    const auto top = root.isTitleBarShown() ? 18 : 0;
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (0, 0, 500, 300 - top));
+    root.setFolded (true);
+    plain.resized();
+    EXPECT_TRUE (first->getBounds().isEmpty());
+}
+
 TEST_F (DocPanels, EditingNeedsARepositoryFolderThatHoldsTheModulesFolder)
 {
     auto& preview = openPreview();
@@ -104,8 +146,6 @@ TEST_F (DocPanels, EditingNeedsARepositoryFolderThatHoldsTheModulesFolder)
     EXPECT_EQ (prompts.titles, juce::StringArray ({ "Setup documentation repository for editing", "Select vexa_documentation repository folder", "Success" }));
     EXPECT_EQ (holder.getLocalRepositoryFolder(), folder.get());
     EXPECT_TRUE (editButtonIsOn (preview));
-    ASSERT_NE (preview.getUpdater(), nullptr);
-    savePicture (paintToImage (preview), "markdown-editing-updater");
 
     // Switching off asks about the cache; on again, with the folder known, asks nothing.
     prompts.titles.clear();
@@ -116,6 +156,40 @@ TEST_F (DocPanels, EditingNeedsARepositoryFolderThatHoldsTheModulesFolder)
     preview.enableEditing (true);
     EXPECT_TRUE (preview.editingEnabled);
     EXPECT_EQ (prompts.titles, juce::StringArray ({ "Update local cached documentation" }));
+}
+
+TEST_F (DocPanels, EditingShowsTheTilesInFrontAndRenamesItsTile)
+{
+    registerPanels (controller);
+    TemporaryFolder folder;
+    ASSERT_TRUE (folder.get().getChildFile ("vexa-modules").createDirectory());
+    auto& holder = controller.getService<ProjectDocDatabaseHolder>();
+    holder.setLocalRepositoryFolder (folder.get());
+
+    root.setContent (json (R"({ "Type": "HorizontalTile", "Content": [ { "Type": "Spacer" }, { "Type": "Spacer" },
+                                { "Type": "MarkdownPanel", "CustomContent": "# Page" } ] })"));
+    auto& container = dynamic_cast<FloatingTileContainer&> (*root.getCurrentFloatingPanel());
+    auto& docTile = *container.getTile (2);
+    auto& preview = *dynamic_cast<MarkdownPreviewPanel&> (*docTile.getCurrentFloatingPanel()).getPreview();
+
+    preview.enableEditing (true);
+    ASSERT_TRUE (preview.editingEnabled);
+    EXPECT_EQ (docTile.getDisplayTitle(), "Preview");
+    EXPECT_TRUE (container.getTile (0)->getLayoutData().isVisible());
+    EXPECT_TRUE (container.getTile (1)->getLayoutData().isVisible());
+    ASSERT_NE (dynamic_cast<DocUpdater*> (preview.getUpdater()), nullptr);
+    EXPECT_TRUE (dynamic_cast<DocUpdater*> (preview.getUpdater())->isQuiet()) << "switching on never updates from the edits";
+
+    prompts.agrees = true;
+    preview.enableEditing (false);
+    ASSERT_TRUE (pumpUntil ([&] { return docTile.getDisplayTitle() == "VEXA Documentation"; }));
+    EXPECT_FALSE (container.getTile (0)->getLayoutData().isVisible());
+    EXPECT_FALSE (container.getTile (1)->getLayoutData().isVisible());
+    EXPECT_TRUE (docTile.getLayoutData().isVisible());
+    ASSERT_NE (dynamic_cast<DocUpdater*> (preview.getUpdater()), nullptr);
+    EXPECT_FALSE (dynamic_cast<DocUpdater*> (preview.getUpdater())->isQuiet()) << "from the edits it offers its actions";
+    savePicture (paintToImage (root), "markdown-editing-updater");
+    ASSERT_TRUE (pumpUntil ([&] { return ! holder.isUpdating(); }));
 }
 
 TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)

@@ -58,6 +58,7 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
     int getResult() const noexcept { return result; }
+    bool isQuiet() const noexcept { return quiet; }
     static juce::String getResultMessage (int result);
 
     /** The base address for the HTML copy: the field's text, or the target folder as a file address. */

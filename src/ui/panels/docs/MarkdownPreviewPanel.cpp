@@ -4,8 +4,11 @@
 #include "base/async/Prompts.h"
 #include "ui/markdown/FrontMatter.h"
 #include "ui/markdown/docs/DocUpdater.h"
+#include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "ui/panels/PanelProperties.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/containers/FloatingTileContainer.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 #include "core/controller/FontRegistry.h"
 
@@ -133,7 +136,7 @@ void VexaMarkdownPreview::applyEditing (bool shouldEdit)
     setEditButton (shouldEdit);
 
     juce::WeakReference<VexaMarkdownPreview> safe (this);
-    const auto openUpdater = [safe] (bool /*fromEdits*/)
+    const auto openUpdater = [safe] (bool fromEdits)
     {
         if (safe == nullptr)
             return;
@@ -141,7 +144,8 @@ void VexaMarkdownPreview::applyEditing (bool shouldEdit)
         if (auto* old = safe->updater.getComponent())
             delete old;
 
-        auto* dialog = new DocUpdater (safe->docHolder, false, safe->editingEnabled, &safe->controller.getPrompts());
+        // From the edits the dialog offers its choice of actions; otherwise it starts its update at once.
+        auto* dialog = new DocUpdater (safe->docHolder, ! fromEdits, safe->editingEnabled, &safe->controller.getPrompts());
         safe->updater = dialog;
 
         // Outside a window that shows such dialogs, it is shown over the preview.
@@ -150,6 +154,8 @@ void VexaMarkdownPreview::applyEditing (bool shouldEdit)
             safe->addAndMakeVisible (dialog);
             dialog->setCentrePosition (safe->getLocalBounds().getCentre());
         }
+
+        safe->showEditingInTiles();
     };
 
     if (shouldEdit)
@@ -158,6 +164,25 @@ void VexaMarkdownPreview::applyEditing (bool shouldEdit)
         controller.getPrompts().askQuestion ("Update local cached documentation",
                                              "Do you want to update the local cached documentation from your edited files",
                                              Prompts::Severity::Question, openUpdater);
+}
+
+void VexaMarkdownPreview::showEditingInTiles()
+{
+    auto* tile = findParentComponentOfClass<FloatingTile>();
+
+    if (tile == nullptr)
+        return;
+
+    if (auto* panel = tile->getCurrentFloatingPanel())
+        panel->setTitleText (editingEnabled ? "Preview" : "VEXA Documentation");
+
+    // The tiles in front of it hold the pages and their editor while the documentation is edited.
+    if (auto* container = tile->getParentContainer())
+        for (int i = 0; i < std::min (2, container->getNumTiles()); ++i)
+            container->getTile (i)->getLayoutData().setVisible (editingEnabled);
+
+    tile->refreshRootLayout();
+    tile->repaint();
 }
 
 MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTileContent (parent)
@@ -171,8 +196,11 @@ MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTile
     registerProperty ("ServerUpdateURL", "");
     registerProperty ("CustomContent", "");
 
-    preview = std::make_unique<VexaMarkdownPreview> (*getMainController(), getMainController()->getService<ProjectDocDatabaseHolder>());
-    addAndMakeVisible (*preview);
+    setDefaultPanelColour (PanelColour::bgColour, juce::Colour (0x00000000));
+    setDefaultPanelColour (PanelColour::textColour, juce::Colour (0xffffffff));
+    setDefaultPanelColour (PanelColour::itemColour1, juce::Colour (0xff90ffb1));
+    setDefaultPanelColour (PanelColour::itemColour2, juce::Colour (0xff708090));
+    setDefaultPanelColour (PanelColour::itemColour3, juce::Colour (0xff222222));
 }
 
 MarkdownPreviewPanel::~MarkdownPreviewPanel() { preview.reset(); }
@@ -182,46 +210,72 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     FloatingTileContent::fromDynamicObject (object);
     PanelProperties::read (*this, object);
 
-    auto parts = (int) MarkdownPreview::Toolbar;
-    parts |= (bool) getPropertyWithDefault (object, ShowToc) ? (int) MarkdownPreview::Toc : 0;
-    parts |= (bool) getPropertyWithDefault (object, ShowSearch) ? (int) MarkdownPreview::Search : 0;
-    parts |= (bool) getPropertyWithDefault (object, ShowBack) ? (int) MarkdownPreview::BackButtons : 0;
-    preview->setVisibleParts (parts);
+    styleData.font = getFont();
+    styleData.fontSize = styleData.font.getHeight();
+    styleData.useSpecialBoldFont = false;
 
-    if (const auto address = getPropertyWithDefault (object, ServerUpdateURL).toString(); juce::URL::isProbablyAWebsiteURL (address))
-        getMainController()->getService<ProjectDocDatabaseHolder>().setProjectURL (juce::URL (address));
-
-    auto style = preview->getRenderer().getStyleData();
-    style.font = getFont();
-    style.fontSize = style.font.getHeight();
-    style.useSpecialBoldFont = false;
-
-    if (const auto boldName = getPropertyWithDefault (object, BoldFontName).toString(); boldName.isNotEmpty())
+    if (const auto boldName = getPropertyValue (BoldFontName).toString(); boldName.isNotEmpty())
     {
-        style.useSpecialBoldFont = true;
-        style.boldFont = getMainController()->getFonts().getFontFromString (boldName, style.fontSize);
+        styleData.useSpecialBoldFont = true;
+        styleData.boldFont = getMainController()->getFonts().getFontFromString (boldName, styleData.fontSize);
     }
 
-    style.bgColour = findPanelColour (PanelColour::bgColour);
-    style.textColour = findPanelColour (PanelColour::textColour);
-    style.headlineColour = findPanelColour (PanelColour::itemColour1);
-    style.linkColour = findPanelColour (PanelColour::itemColour2);
-    preview->getRenderer().setStyleData (style);
+    styleData.bgColour = findPanelColour (PanelColour::bgColour);
+    styleData.textColour = findPanelColour (PanelColour::textColour);
+    styleData.headlineColour = findPanelColour (PanelColour::itemColour1);
+    styleData.linkColour = findPanelColour (PanelColour::itemColour2);
 
-    preview->setFixedTocWidth ((int) getPropertyWithDefault (object, FixTocWidth));
+    initPanel();
+}
 
-    if (const auto content = getPropertyWithDefault (object, CustomContent).toString(); content.isNotEmpty())
+int MarkdownPreviewPanel::getViewOptions()
+{
+    const auto search = (bool) getPropertyValue (ShowSearch).getValue(), back = (bool) getPropertyValue (ShowBack).getValue();
+    auto options = (int) MarkdownPreview::EditButtons;
+    options |= search || back ? (int) MarkdownPreview::Toolbar : 0;
+    options |= search ? (int) MarkdownPreview::Search : 0;
+    options |= back ? (int) MarkdownPreview::BackButtons : 0;
+    options |= (bool) getPropertyValue (ShowToc).getValue() ? (int) MarkdownPreview::Toc : 0;
+    return options;
+}
+
+void MarkdownPreviewPanel::initPanel()
+{
+    // The preview is made once: later readings change the properties, not what it shows.
+    if (preview != nullptr)
+        return;
+
+    auto& holder = getMainController()->getService<ProjectDocDatabaseHolder>();
+    preview = std::make_unique<VexaMarkdownPreview> (*getMainController(), holder);
+    addAndMakeVisible (*preview);
+
+    preview->setVisibleParts (getViewOptions());
+    preview->setFixedTocWidth ((int) getPropertyValue (FixTocWidth).getValue());
+    preview->getTree().setBackgroundColour (findPanelColour (PanelColour::itemColour3));
+    preview->getRenderer().setStyleData (styleData);
+    holder.setCurrentPreview (preview.get());
+
+    if (const auto content = getPropertyValue (CustomContent).toString(); content.isNotEmpty())
     {
         preview->setText (content, true);
     }
     else
     {
-        auto& holder = preview->getDatabaseHolder();
         holder.rebuildDatabase();
-        preview->getRenderer().gotoLink (DocLink (holder.getPagesRootFolder(), getPropertyWithDefault (object, StartURL).toString()));
+        preview->getRenderer().gotoLink (DocLink (holder.getPagesRootFolder(), getPropertyValue (StartURL).toString()));
     }
 
+    visibilityChanged();
     resized();
+}
+
+void MarkdownPreviewPanel::visibilityChanged()
+{
+    if (preview == nullptr || ! isVisible())
+        return;
+
+    if (const auto address = getPropertyValue (ServerUpdateURL).toString(); juce::URL::isProbablyAWebsiteURL (address))
+        getMainController()->getService<ProjectDocDatabaseHolder>().setProjectURL (juce::URL (address));
 }
 
 juce::var MarkdownPreviewPanel::toDynamicObject() const
@@ -231,5 +285,24 @@ juce::var MarkdownPreviewPanel::toDynamicObject() const
     return object;
 }
 
-void MarkdownPreviewPanel::resized() { preview->setBounds (getLocalBounds()); }
+void MarkdownPreviewPanel::paint (juce::Graphics& g) { g.fillAll (findPanelColour (PanelColour::bgColour)); }
+
+void MarkdownPreviewPanel::resized()
+{
+    if (preview == nullptr)
+        return;
+
+    auto* tile = getParentTile();
+
+    if (tile == nullptr)
+    {
+        preview->setBounds (getLocalBounds());
+        return;
+    }
+
+    // The tile's size, not the panel's; the panel already sits below the tile's title bar.
+    const auto top = tile->isTitleBarShown() ? 18 : 0;
+    preview->setBounds (tile->getLayoutData().isFolded() ? juce::Rectangle<int>()
+                                                         : juce::Rectangle<int> (0, 0, tile->getWidth(), std::max (0, tile->getHeight() - top)));
+}
 } // namespace vexa

@@ -29,7 +29,8 @@ public:
     void editPageRequested (const DocLink& link, bool showRawContent) override { editCurrentPage (link, showRawContent); }
     void editingModeChanged (bool isEditing) override { enableEditing (isEditing); }
 
-    /** The dialog that the last switch opened, while it is shown. */
+    /** The dialog that the last switch opened, while it is shown: with its choice of actions after edits, otherwise
+        updating at once. */
     juce::Component* getUpdater() const noexcept { return updater.getComponent(); }
 
     /** A repository root holds the folder "vexa-modules". */
@@ -37,6 +38,9 @@ public:
 
 private:
     void applyEditing (bool shouldEdit);
+
+    /** In a tile: its title, and the first two tiles of its container shown while editing. */
+    void showEditingInTiles();
     void setEditButton (bool on);
 
     MainController& controller;
@@ -73,11 +77,21 @@ public:
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var&) override;
 
+    /** Null until the properties are read first. */
     VexaMarkdownPreview* getPreview() const noexcept { return preview.get(); }
 
+    /** The preview's parts, from "ShowSearch", "ShowBack" and "ShowToc"; the edit buttons always. */
+    int getViewOptions();
+
+    void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
+    /** Makes the preview and shows the text or the start page, the first time only. */
+    void initPanel();
+
+    MarkdownStyleData styleData;
     std::unique_ptr<VexaMarkdownPreview> preview;
 };
 } // namespace vexa
