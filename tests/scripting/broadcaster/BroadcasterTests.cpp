@@ -254,7 +254,14 @@ TEST_F (Broadcaster, ADelayedListenerFiresOnceWithTheLastValues)
                 b.addDelayedListener(200, "", "late", function(x) { seen.push(x); });)");
 
     EXPECT_EQ (evaluate ("seen"), "[]");
-    run ("b.sendSyncMessage(1); b.sendSyncMessage(2); b.sendSyncMessage(3);");
+
+    // Each send, while the message loop runs, starts the wait again.
+    for (const auto* send : { "b.sendSyncMessage(1);", "b.sendSyncMessage(2);", "b.sendSyncMessage(3);" })
+    {
+        run (send);
+        pumpPending();
+    }
+
     ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "0"; }));
     pumpPending();
     EXPECT_EQ (evaluate ("seen"), "[3]");
@@ -340,16 +347,20 @@ TEST_F (Broadcaster, SurvivesARecompileWhileItsJobsAreQueued)
 {
     compile ("const b = Engine.createBroadcaster(['x']); var seen = 0; b.addListener('', 'l', function(x) { seen = x; });");
     const TestAudioThread audio (controller);
+    juce::WeakReference<ScriptBroadcaster> old;
     auto compiled = false;
     {
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        old = get ("b").get();
         script->getScriptEngine()->runCode ("b.sendAsyncMessage(1); b.sendAsyncMessage(2);");
         script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var seen = 'new';");
         script->compileScript ([&] (const auto&) { compiled = true; });
     }
 
+    // The compilation drops what was queued for the old script, and the old broadcaster with it.
     ASSERT_TRUE (pumpUntil ([&] { return compiled; }));
     EXPECT_EQ (evaluate ("seen"), "new");
+    EXPECT_EQ (old.get(), nullptr);
 }
 } // namespace
 } // namespace vexa::test

@@ -408,6 +408,32 @@ TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
     lfo->disconnectTarget (&counter);
 }
 
+TEST_F (ParameterTargets, ARenderedSourceAtZeroScalesTheBaseByWhatItsIntensityLeaves)
+{
+    // A controller at 0, unsmoothed, sends 0 once a block.
+    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    ASSERT_NE (container, nullptr);
+    auto& controllerSource = addModule<Modulator> (container->getModulatorChain(), "MidiController", "CC");
+
+    for (const auto* parameter : { "SmoothTime", "DefaultValue" })
+        controllerSource.setAttribute (controllerSource.getParameterIndexForIdentifier (parameter), 0.0f, juce::dontSendNotification);
+
+    compileTarget ("Scale");
+    setBase (0.8);
+    run ("m.connect('CC', 'Level', true); m.updateIntensity('CC', 'Level', 0.5);");
+    EXPECT_NEAR (gain(), 0.8f, 1.0e-6f) << "a new connection counts as 1 until its source sends";
+
+    controller.setBufferSpecifications (44100.0, 64);
+    juce::AudioSampleBuffer silent (2, 64);
+    const VexaEventBuffer none;
+
+    for (int i = 0; i < 2; ++i)
+        container->renderBlockWithModulators (silent, none);
+
+    EXPECT_NEAR (cable ("CC")->getValue(), 0.0, 1.0e-9);
+    EXPECT_NEAR (gain(), 0.4f, 1.0e-6f);
+}
+
 TEST_F (ParameterTargets, ADeclarationWithoutModeIgnoresConnectionsThatDefer)
 {
     compileTarget ("");
