@@ -58,6 +58,10 @@ public:
     /** "addMessageFromHolder": a note-on gives its new id, a note-off its timestamp, anything else 0. */
     int addMessageFromHolder (const juce::var& holder);
 
+    /** "startTimer" and "stopTimer": the processor's slot of the owner's four timers. */
+    void startTimer (double seconds);
+    void stopTimer();
+
 private:
     void addLookupMethods();
     void addTimerMethods();

@@ -116,10 +116,14 @@ void setClockSpeed (Synth& synth, int ticksPerWholeNote)
 }
 } // namespace
 
+void Synth::startTimer (double seconds) { ScriptingApi::startTimer (*this, seconds); }
+
+void Synth::stopTimer() { ScriptingApi::stopTimer (*this); }
+
 void Synth::addTimerMethods()
 {
-    addMethod<&startTimer> ("startTimer");
-    addMethod<&stopTimer> ("stopTimer");
+    addMethod<&ScriptingApi::startTimer> ("startTimer");
+    addMethod<&ScriptingApi::stopTimer> ("stopTimer");
     addMethod<&isTimerRunning> ("isTimerRunning");
     addMethod<&getTimerInterval> ("getTimerInterval");
     addMethod<&deferCallbacks> ("deferCallbacks");

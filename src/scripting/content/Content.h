@@ -150,7 +150,9 @@ public:
     juce::String getContentName() const { return name.get(); }
     void setContentName (const juce::String& newName) { name.set (newName); }
     juce::String getTooltip() const { return tooltip.get(); }
-    juce::Colour getColour() const noexcept { return juce::Colour (0xff777777); }
+    /** The colour that the module's views show the interface in. */
+    juce::Colour getColour() const noexcept { return juce::Colour (colour.load()); }
+    void setColour (juce::Colour newColour) noexcept { colour = newColour.getARGB(); }
     bool usesHighResolutionForPanels() const noexcept { return useHighResolutionForPanels; }
     juce::var getValuePopupData() const { return valuePopupData.get(); }
 
@@ -231,6 +233,7 @@ private:
     bool isRebuilding = false;
 
     std::atomic<int> width { 600 }, height { 50 };
+    std::atomic<juce::uint32> colour { 0xff777777 };
     std::atomic<bool> useHighResolutionForPanels { false }, isDesktopWanted { false };
     Guarded<juce::String> name, tooltip;
     Guarded<juce::var> valuePopupData;

@@ -139,6 +139,7 @@ void ReleaseTriggerScriptProcessor::onInit()
     attenuation = 1.0f;
 
     content().setHeight (100);
+    content().setColour (juce::Colour (0xff8c78c8));
     content().setContentName ("Release Trigger");
     content().addComponent<ScriptButton> ("TimeAttenuate", 0, 0);
 

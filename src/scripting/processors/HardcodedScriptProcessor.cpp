@@ -5,7 +5,7 @@
 #include "core/processors/synths/ModulatorSynth.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "scripting/objects/ComplexDataReferences.h"
-#include "scripting/processors/BuiltInMidiProcessors.h"
+#include "scripting/processors/Arpeggiator.h"
 
 namespace vexa
 {
@@ -142,5 +142,6 @@ void registerHardcodedScriptProcessors (MainController& controller)
     addKind<ChannelFilterScriptProcessor> (registry);
     addKind<ChannelSetterScriptProcessor> (registry);
     addKind<MuteAllScriptProcessor> (registry);
+    addKind<Arpeggiator> (registry);
 }
 } // namespace vexa

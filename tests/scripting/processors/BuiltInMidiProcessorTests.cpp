@@ -110,6 +110,9 @@ TEST_F (BuiltIn, TheMidiFactoryCreatesOwnTypesAndKindsByIndex)
     const auto legato = factory.createProcessor (4, "Legato");
     ASSERT_NE (legato, nullptr);
     EXPECT_EQ (legato->getType().toString(), "LegatoWithRetrigger");
+    const auto arpeggiator = factory.createProcessor (11, "Arp");
+    ASSERT_NE (arpeggiator, nullptr);
+    EXPECT_EQ (arpeggiator->getType().toString(), "Arpeggiator");
     EXPECT_EQ (factory.createProcessor (12, "Beyond"), nullptr);
 }
 
@@ -203,6 +206,7 @@ TEST_F (BuiltIn, ChannelSetterSwapperAndMuter)
 TEST_F (BuiltIn, ReleaseTriggerPlaysTheReleasedKey)
 {
     auto& trigger = dynamic_cast<ReleaseTriggerScriptProcessor&> (create ("ReleaseTrigger"));
+    EXPECT_EQ (trigger.getScriptingContent()->getColour(), juce::Colour (0xff8c78c8));
 
     EXPECT_EQ (render ({ note (true, 60, 100) }), "");
     EXPECT_EQ (render ({ note (false, 60, 30) }), "on60/100@1");

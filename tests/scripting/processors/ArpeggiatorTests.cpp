@@ -1,0 +1,261 @@
+#include "core/controller/CustomKeyboardState.h"
+#include "core/processors/midi/MidiProcessorChain.h"
+#include "core/processors/registry/FactoryType.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/support/TestController.h"
+#include "data/SliderPackData.h"
+#include "scripting/content/components/ScriptSliderPack.h"
+#include "scripting/processors/Arpeggiator.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+constexpr double sampleRate = 44100.0;
+constexpr int blockSize = 64;
+
+/** An arpeggiator in the master chain, fed and read block by block as the controller renders. */
+struct Arp : testing::Test
+{
+    Arp()
+    {
+        registerScriptProcessors (controller);
+        controller.setBufferSpecifications (sampleRate, blockSize);
+
+        auto& chain = controller.getMainSynthChain()->getMidiProcessorChain();
+        auto* factory = chain.getFactoryType();
+        auto created = factory->createProcessor (factory->getProcessorTypeIndex (Arpeggiator::typeId), "Arp");
+        arp = dynamic_cast<Arpeggiator*> (chain.getHandler()->add (std::move (created), nullptr));
+
+        // The arpeggiator's first reset asks for an all-notes-off, which empties the first block.
+        renderUntil (blockSize);
+        played.clear();
+    }
+
+    void set (const char* parameter, float value)
+    {
+        arp->setAttribute (arp->getParameterIndexForIdentifier (parameter), value, juce::sendNotificationSync);
+    }
+
+    /** Renders whole blocks until the sample, the events going into the first one. What the master chain passes on is
+        noted as "on60@0" and "off60@4134", in samples since the test began.
+    */
+    void renderUntil (int sample, const std::vector<VexaEvent>& input = {})
+    {
+        for (auto first = true; blockStart + blockSize <= sample; first = false)
+        {
+            juce::AudioBuffer<float> audio (2, blockSize);
+            audio.clear();
+            juce::MidiBuffer midi;
+
+            // What is played on the keyboard starts the block.
+            if (first)
+                for (const auto& event : input)
+                    controller.getKeyboardState().injectMessage (event.toMidiMessage());
+
+            controller.renderBlock (audio, midi);
+
+            for (const auto& event : controller.getMainSynthChain()->getEventBuffer())
+                if (! event.isIgnored() && (event.isNoteOn() || event.isNoteOff()))
+                    played.push_back ({ event.isNoteOn(), event.getNoteNumber(), blockStart + event.getTimeStamp(), event.getChannel() });
+
+            blockStart += blockSize;
+        }
+    }
+
+    struct Played
+    {
+        bool on;
+        int note, sample, channel;
+    };
+
+    std::vector<Played> noteOns() const
+    {
+        std::vector<Played> ons;
+        std::copy_if (played.begin(), played.end(), std::back_inserter (ons), [] (const Played& p) { return p.on; });
+        return ons;
+    }
+
+    /** Where the note-off of the note-on at the index lies, or -1. */
+    int findNoteOff (size_t onIndex) const
+    {
+        const auto on = noteOns()[onIndex];
+
+        for (const auto& p : played)
+            if (! p.on && p.note == on.note && p.sample > on.sample)
+                return p.sample;
+
+        return -1;
+    }
+
+    static VexaEvent note (bool on, int number, int channel = 1)
+    {
+        return { on ? VexaEvent::Type::NoteOn : VexaEvent::Type::NoteOff, number, on ? 100 : 0, channel };
+    }
+
+    TestController controller;
+    Arpeggiator* arp = nullptr;
+    std::vector<Played> played;
+    int blockStart = 0;
+};
+
+TEST_F (Arp, UpOverAnOctavePlaysEachNoteOnASixteenthAndHoldsItThreeQuarters)
+{
+    set ("OctaveRange", 1.0f);
+    const auto start = blockStart;
+    renderUntil (start + 13 * 5513, { note (true, 60), note (true, 64), note (true, 67) });
+
+    const auto ons = noteOns();
+    ASSERT_GE (ons.size(), 12u);
+    const std::array<int, 6> expected { 60, 64, 67, 72, 76, 79 };
+
+    // 120 BPM: a sixteenth is 0.125 s, 5512.5 samples; 75 % of it is 4134 samples. Each step restarts the timer from
+    // the sample of its tick. A delay that the Synth object is given on the audio thread counts less the block's length.
+    EXPECT_EQ (ons[0].sample, start);
+
+    for (size_t i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (ons[i].note, expected[i % 6]) << i;
+        EXPECT_EQ (findNoteOff (i) - ons[i].sample, 4134 - blockSize) << i;
+        EXPECT_EQ (ons[i].channel, 1);
+
+        if (i > 0)
+        {
+            EXPECT_NEAR (ons[i].sample - ons[i - 1].sample, 5512.5, 1.0) << i;
+        }
+    }
+
+    EXPECT_TRUE (std::none_of (played.begin(), played.end(), [&] (const Played& p) { return p.sample < start + 4000 && p.on && p.note != 60; }))
+        << "the keys themselves are consumed";
+}
+
+TEST_F (Arp, DirectionsAndOctaves)
+{
+    struct Case
+    {
+        const char* name;
+        float direction, octaves;
+        std::vector<int> keys, expected;
+    };
+
+    const std::vector<Case> cases {
+        { "Up-Down", 3.0f, 0.0f, { 60, 64, 67 }, { 60, 64, 67, 64, 60, 64, 67 } },
+        { "Down-Up", 4.0f, 0.0f, { 60, 64, 67 }, { 60, 67, 64, 60, 64, 67, 64 } },
+        { "Down", 2.0f, 0.0f, { 60, 64, 67 }, { 60, 67, 64, 60, 67 } },
+        { "octave -1", 1.0f, -1.0f, { 60, 64 }, { 60, 64, 48, 52, 60, 64 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        set ("Reset", 1.0f);
+        set ("Direction", c.direction);
+        set ("OctaveRange", c.octaves);
+        played.clear();
+
+        std::vector<VexaEvent> keys;
+
+        for (auto key : c.keys)
+            keys.push_back (note (true, key));
+
+        renderUntil (blockStart + blockSize);
+        played.clear();
+        const auto start = blockStart;
+        renderUntil (start + blockSize, keys);
+        renderUntil (start + (int) (c.expected.size() - 1) * 5513 + blockSize);
+
+        std::vector<int> ons;
+
+        for (const auto& on : noteOns())
+            ons.push_back (on.note);
+
+        EXPECT_EQ (ons, c.expected) << c.name;
+
+        for (auto key : c.keys)
+            renderUntil (blockStart + blockSize, { note (false, key) });
+
+        renderUntil (blockStart + 2 * 5513);
+        played.clear();
+        renderUntil (blockStart + 2 * 5513);
+        EXPECT_TRUE (noteOns().empty()) << c.name << ": releasing every key stops it";
+    }
+}
+
+TEST_F (Arp, ItsParametersAreTheControlsThatTheyName)
+{
+    EXPECT_EQ (arp->getNumParameters(), 16);
+
+    const std::array<std::pair<const char*, const char*>, 4> named { {
+        { "InputChannel", "ChannelSelector" },
+        { "OutputChannel", "OutputChannelSelector" },
+        { "MPEStartChannel", "MPEStartChannel" },
+        { "Hold", "Hold" },
+    } };
+
+    for (const auto& [parameter, component] : named)
+    {
+        const auto index = arp->getParameterIndexForIdentifier (parameter);
+        ASSERT_GE (index, 12) << parameter;
+        EXPECT_EQ (arp->getIdentifierForParameterIndex (index).toString(), parameter);
+        arp->setAttribute (index, 3.0f, juce::sendNotificationSync);
+        EXPECT_EQ ((double) arp->getScriptingContent()->getComponentByName (component)->getValue(), 3.0) << parameter;
+        EXPECT_EQ (arp->getAttribute (index), 3.0f) << parameter;
+        arp->setAttribute (index, parameter == juce::String ("Hold") ? 0.0f : 1.0f, juce::sendNotificationSync);
+    }
+
+    // Input channel 3: a key on channel 2 passes untouched, one on channel 3 is arpeggiated.
+    set ("InputChannel", 4.0f);
+    renderUntil (blockStart + blockSize);
+    played.clear();
+    renderUntil (blockStart + blockSize, { note (true, 50, 2) });
+    ASSERT_EQ (noteOns().size(), 1u);
+    EXPECT_EQ (noteOns()[0].channel, 2);
+
+    renderUntil (blockStart + blockSize, { note (true, 62, 3) });
+    ASSERT_EQ (noteOns().size(), 2u);
+    EXPECT_EQ (noteOns()[1].note, 62);
+    EXPECT_EQ (noteOns()[1].channel, 3);
+    EXPECT_TRUE (played.back().on) << "the key's own note-on is consumed, and the arpeggio's note-off comes later";
+}
+
+TEST_F (Arp, RestoresTwiceWithoutGrowing)
+{
+    set ("NumSteps", 8.0f);
+    set ("Direction", 5.0f);
+    const auto numComponents = arp->getScriptingContent()->getNumComponents();
+    const auto state = arp->exportAsValueTree();
+    arp->restoreFromValueTree (state);
+    arp->restoreFromValueTree (state);
+
+    EXPECT_EQ (arp->getScriptingContent()->getNumComponents(), numComponents);
+    EXPECT_EQ (arp->getNumParameters(), 16);
+    EXPECT_EQ (arp->getAttribute (arp->getParameterIndexForIdentifier ("NumSteps")), 8.0f);
+    EXPECT_EQ (arp->getAttribute (arp->getParameterIndexForIdentifier ("Direction")), 5.0f);
+
+    auto* pack = dynamic_cast<ScriptSliderPack*> (arp->getScriptingContent()->getComponentByName ("LengthSliderPack").get());
+    ASSERT_NE (pack, nullptr);
+    EXPECT_EQ (pack->getSliderPack (0)->getNumSliders(), 8) << "the step count reached the packs again";
+}
+
+TEST_F (Arp, ASingleTiedKeySoundsOnceUntilARest)
+{
+    auto* pack = dynamic_cast<ScriptSliderPack*> (arp->getScriptingContent()->getComponentByName ("LengthSliderPack").get());
+    auto& lengths = *pack->getSliderPack (0);
+
+    for (int i = 0; i < 4; ++i)
+        lengths.setValue (i, i == 3 ? 0.0f : 100.0f);
+
+    const auto start = blockStart;
+    renderUntil (start + 8 * 5513, { note (true, 60) });
+
+    // Steps 0 to 2 are tied and step 3 is a rest: one note, which ends after step 2's length; then again at step 4.
+    const auto ons = noteOns();
+    ASSERT_GE (ons.size(), 2u);
+    EXPECT_NEAR (ons[0].sample - start, 0, 1);
+    EXPECT_NEAR (ons[1].sample - start, 4 * 5512.5, 3);
+    EXPECT_NEAR (findNoteOff (0) - start, 3 * 5512 - blockSize, 2);
+}
+} // namespace
+} // namespace vexa::test
