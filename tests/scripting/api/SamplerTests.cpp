@@ -463,6 +463,11 @@ namespace vexa::test
 {
 TEST_F (SamplerApi, ASamplerIsFoundByIdInOnInitOrThroughItsSynthReference)
 {
+    // A sampler is no container of sound generators.
+    compile ("var unused;");
+    expectInOrder ({ { "Synth.getNumChildSynths()", "-1" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("getNumChildSynths() can only be called on Chains!"));
+
     script = unbound;
     compile ("const var found = Synth.getSampler(\"Sampler\");\n"
              "const var none = Synth.getSampler(\"Nope\");\n"

@@ -430,3 +430,35 @@ TEST_F (SynthApi, ANoteMadeOnTheAudioThreadCountsFromTheEndOfTheBlockBeingRender
     EXPECT_EQ ((int) scheduled[0].getTimeStamp(), 700 - 256 + evaluate ("heardAt").getIntValue() - 256);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, AnEffectGoesBeforeTheIndexOrAtTheEndAndAnIdThatIsTakenGivesItsModule)
+{
+    registerEffectModules (controller.getModuleRegistry());
+    registerModulatorModules (controller.getModuleRegistry());
+    compile ("const var a = Synth.addEffect('SimpleGain', 'A', -1); const var b = Synth.addEffect('SimpleGain', 'B', 0);"
+             "const var c = Synth.addEffect('SimpleGain', 'C', 99); const var d = Synth.addEffect('SimpleGain', 'D', 1);"
+             "const var lfo = Synth.addModulator(1, 'LFO', 'L'); const var sameId = Synth.addModulator(1, 'SimpleEnvelope', 'L');");
+
+    juce::StringArray ids;
+
+    for (int i = 0; i < chain().getEffectChain().getHandler()->getNumProcessors(); ++i)
+        ids.add (chain().getEffectChain().getHandler()->getProcessor (i)->getId());
+
+    EXPECT_EQ (ids.joinIntoString (" "), "B D A C");
+    expectInOrder ({ { "[sameId.getType(), Synth.addModulator(3, 'LFO', 'X')]", "[LFO, null]" } });
+    EXPECT_EQ (chain().getGainChain().getHandler()->getNumProcessors(), 1);
+}
+
+TEST_F (SynthApi, AModuleAddedFromTheMessageThreadWhileAudioRunsJoinsTheTreeLater)
+{
+    registerEffectModules (controller.getModuleRegistry());
+    compile ("var late;");
+
+    const TestAudioThread audio (controller);
+    ASSERT_EQ (run ("late = Synth.addEffect('SimpleGain', 'Late', -1);"), "");
+    EXPECT_EQ (evaluate ("late.getId()"), "Late");
+    EXPECT_TRUE (pumpUntil ([&] { return chain().getEffectChain().getHandler()->getNumProcessors() == 1; }));
+}
+} // namespace vexa::test

@@ -224,3 +224,35 @@ TEST_F (MidiPlayerReference, AMetronomeIsFoundByIdAndAModuleThatIsNoPlayerDoesNo
     EXPECT_EQ (takeSoftErrors()[0], "Script is not a MIDI Player");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (MidiPlayerReference, AConnectedMetronomeClicksOnThePlayersBeats)
+{
+    add<MidiMetronome> (chain().getEffectChain(), "M");
+    compileWithPlayer ("player.create(4, 4, 1);");
+
+    constexpr int blockSize = 64, quarter = 22050;
+    const auto renderQuarters = [&] (double quarters)
+    {
+        juce::AudioBuffer<float> output (1, (int) (quarters * quarter));
+        output.clear();
+
+        for (int start = 0; start + blockSize <= output.getNumSamples(); start += blockSize)
+            output.copyFrom (0, start, controller.render (blockSize, 0.0f), 0, 0, blockSize);
+
+        return output;
+    };
+
+    expectInOrder ({ { "player.play(0)", "true" } });
+    const auto unconnected = renderQuarters (1.5);
+    EXPECT_EQ (unconnected.getMagnitude (0, 0, unconnected.getNumSamples()), 0.0f);
+
+    expectInOrder ({ { "[player.stop(0), player.connectToMetronome(\"M\"), player.play(0)]", "[true, true, true]" } });
+    const auto clicks = renderQuarters (1.5);
+
+    // Between the beats it is silent; the second beat clicks.
+    EXPECT_EQ (clicks.getMagnitude (0, quarter / 4, quarter / 2), 0.0f);
+    EXPECT_GT (clicks.getMagnitude (0, quarter - blockSize, 2000), 0.1f);
+}
+} // namespace vexa::test
