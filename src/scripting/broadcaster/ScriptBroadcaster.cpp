@@ -41,6 +41,17 @@ std::unique_ptr<Item> takeFirstWith (std::vector<std::unique_ptr<Item>>& list, c
     return item;
 }
 
+template <typename Item>
+std::vector<juce::WeakReference<Item>> weakCopies (const std::vector<std::unique_ptr<Item>>& list)
+{
+    std::vector<juce::WeakReference<Item>> copies;
+
+    for (const auto& item : list)
+        copies.emplace_back (item.get());
+
+    return copies;
+}
+
 /** Element i of an array, or the value itself for one that is not. */
 juce::var getElement (const juce::var& args, int index)
 {
@@ -558,32 +569,23 @@ void ScriptBroadcaster::retire (std::unique_ptr<ItemBase> item)
 std::vector<juce::WeakReference<ScriptBroadcaster::TargetBase>> ScriptBroadcaster::getTargets() const
 {
     const juce::ScopedLock guard (itemLock);
-    std::vector<juce::WeakReference<TargetBase>> list;
-
-    for (const auto& target : targets)
-        list.emplace_back (target.get());
-
-    return list;
+    return weakCopies (targets);
 }
 
 std::vector<juce::WeakReference<ScriptBroadcaster::ListenerBase>> ScriptBroadcaster::getSources() const
 {
     const juce::ScopedLock guard (itemLock);
-    std::vector<juce::WeakReference<ListenerBase>> list;
-
-    for (const auto& source : sources)
-        list.emplace_back (source.get());
-
-    return list;
+    return weakCopies (sources);
 }
 
 //==============================================================================
-bool ScriptBroadcaster::removeListener (const juce::var& idFromMetadata)
+template <typename Item>
+bool ScriptBroadcaster::removeFirst (std::vector<std::unique_ptr<Item>>& list, const juce::var& data)
 {
-    std::unique_ptr<TargetBase> removed;
+    std::unique_ptr<Item> removed;
     {
         const juce::ScopedLock guard (itemLock);
-        removed = takeFirstWith (targets, ItemMetadata::fromVar (idFromMetadata, true));
+        removed = takeFirstWith (list, ItemMetadata::fromVar (data, true));
     }
 
     const auto wasRemoved = removed != nullptr;
@@ -591,42 +593,23 @@ bool ScriptBroadcaster::removeListener (const juce::var& idFromMetadata)
     return wasRemoved;
 }
 
-bool ScriptBroadcaster::removeSource (const juce::var& data)
+template <typename Item>
+void ScriptBroadcaster::removeAll (std::vector<std::unique_ptr<Item>>& list)
 {
-    std::unique_ptr<ListenerBase> removed;
+    std::vector<std::unique_ptr<Item>> removed;
     {
         const juce::ScopedLock guard (itemLock);
-        removed = takeFirstWith (sources, ItemMetadata::fromVar (data, true));
+        removed.swap (list);
     }
 
-    const auto wasRemoved = removed != nullptr;
-    retire (std::move (removed));
-    return wasRemoved;
+    for (auto& item : removed)
+        retire (std::move (item));
 }
 
-void ScriptBroadcaster::removeAllListeners()
-{
-    std::vector<std::unique_ptr<TargetBase>> removed;
-    {
-        const juce::ScopedLock guard (itemLock);
-        removed.swap (targets);
-    }
-
-    for (auto& target : removed)
-        retire (std::move (target));
-}
-
-void ScriptBroadcaster::removeAllSources()
-{
-    std::vector<std::unique_ptr<ListenerBase>> removed;
-    {
-        const juce::ScopedLock guard (itemLock);
-        removed.swap (sources);
-    }
-
-    for (auto& source : removed)
-        retire (std::move (source));
-}
+bool ScriptBroadcaster::removeListener (const juce::var& idFromMetadata) { return removeFirst (targets, idFromMetadata); }
+bool ScriptBroadcaster::removeSource (const juce::var& data) { return removeFirst (sources, data); }
+void ScriptBroadcaster::removeAllListeners() { removeAll (targets); }
+void ScriptBroadcaster::removeAllSources() { removeAll (sources); }
 
 //==============================================================================
 void ScriptBroadcaster::reset() { deliverToTargets (defaultValues); }

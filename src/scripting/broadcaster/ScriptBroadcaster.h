@@ -265,6 +265,11 @@ private:
     void setCurrentValues (Values);
     bool hasSources() const;
     void retire (std::unique_ptr<ItemBase>);
+
+    template <typename Item>
+    bool removeFirst (std::vector<std::unique_ptr<Item>>&, const juce::var& metadata);
+    template <typename Item>
+    void removeAll (std::vector<std::unique_ptr<Item>>&);
     void appendSource (std::unique_ptr<ListenerBase>);
     void runInitialCalls (ListenerBase&);
     juce::Result deliverRealtime (const Values&);

@@ -156,6 +156,7 @@ TEST_F (BroadcasterSource, TableContent)
     const auto text = evaluate ("table.getTablePointsAsArray().length");
     ASSERT_TRUE (pumpUntil ([&] { return seen().startsWith ("Script 0 ") && seen() != evaluate ("initial"); }));
     EXPECT_EQ (text, "3");
+    EXPECT_EQ (seen(), "Script 0 " + script->getComplexBaseType (plyx::ExternalData::DataType::Table, 0)->toBase64String());
     expectSilentAfterRemoval ([this] { run ("table.addTablePoint(0.75, 0.25);"); });
 }
 

@@ -297,6 +297,23 @@ TEST_F (Broadcaster, NotesThePlacesThatSendItsMessages)
     EXPECT_EQ (get ("b")->getSources().size(), 1u);
 }
 
+TEST_F (Broadcaster, AnObjectThatCallsItIsASourceThatReplaysOnlyDefinedValues)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                const t = Engine.createTimerObject();
+                t.setTimerCallback(b);
+                b.addListener("", "early", function(x) { seen.push("early " + x); });)");
+
+    const auto sources = get ("b")->getSources();
+    ASSERT_EQ (sources.size(), 1u);
+    EXPECT_EQ (sources.front()->getItemKind().toString(), "onTimerCallback");
+    EXPECT_EQ (evaluate ("seen"), "[]");
+
+    runSteps ({ { "b.sendSyncMessage(1);", "seen", "[early 1]" },
+                { "b.addListener('', 'late', function(x) { seen.push('late ' + x); });", "seen", "[early 1, late 1]" } });
+}
+
 TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
 {
     compile (R"(var seen = [];
