@@ -65,6 +65,60 @@ TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
     findBox()->dismiss();
     EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
 }
+TEST_F (PoolTables, ThePropertiesPreviewDrawsTheEntrysPictureBelowItsText)
+{
+    const auto wave = folder / "Tone.wav";
+    {
+        juce::AudioBuffer<float> tone (1, 4410);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.9f * std::sin ((float) i * 0.05f));
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (wave), 44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+
+    auto audio = controller.getPools().getAudioFilePool().loadFromReference ({ &controller, wave, FileHandlerBase::AudioFiles }, PoolLoadMode::ReuseKeep);
+    ASSERT_TRUE (audio);
+    AudioFilePoolTable::PreviewComponent preview (audio);
+    EXPECT_EQ (preview.getWidth(), 256);
+    const auto image = paintToImage (preview);
+    juce::Image shown (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+    {
+        juce::Graphics g (shown);
+        g.fillAll (juce::Colour (0xff262626)); // as the call-out box shows it
+        g.drawImageAt (image, 0, 0);
+    }
+    savePicture (shown, "pool-preview-audio");
+
+    // The picture comes last, below the text; the text starts inside a margin of 10 pixels.
+    const auto lowest = image.getBounds().removeFromBottom (100);
+    EXPECT_GT (countPixels (image, lowest, juce::Colours::white.withAlpha (0.7f), 40), 200) << "the waveform";
+    EXPECT_EQ (countPixels (image, image.getBounds().removeFromLeft (9), juce::Colours::white, 120), 0) << "nothing in the margin";
+
+    AudioFilePoolTable::PreviewComponent empty ({});
+    EXPECT_EQ (empty.getHeight(), 20);
+}
+
+TEST_F (PoolTables, TheTopBarShowsThePreviewButtonOnly)
+{
+    root.setContent (json (R"({ "Type": "ImagePool" })"));
+    auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
+    const auto top = root.isTitleBarShown() ? 18 : 0;
+    EXPECT_EQ (table.getPreviewButton().getBounds(), juce::Rectangle<int> (368, 4, 28, 24));
+    EXPECT_EQ (table.getReloadButton().getBounds(), juce::Rectangle<int> (340, 4, 28, 24));
+    EXPECT_TRUE (table.getPreviewButton().isVisible() && table.getPreviewButton().getParentComponent() == &table);
+    savePicture (paintToImage (root), "image-pool-top-bar");
+    EXPECT_EQ (table.getReloadButton().getParentComponent(), nullptr) << "laid out, never shown";
+    EXPECT_EQ (table.getTable().getBounds(), juce::Rectangle<int> (0, 32, 400, 300 - top - 32));
+
+    root.setSize (20, 300);
+    EXPECT_EQ (table.getPreviewButton().getWidth(), 12);
+    EXPECT_EQ (table.getReloadButton().getWidth(), 0);
+    EXPECT_EQ (table.getTable().getHeader().getColumnWidth (1), 30) << "the header's minimum";
+}
+
 TEST_F (PoolTables, ADragShowsTheEntrysPreviewAndAMissingImageWithoutOne)
 {
     ASSERT_TRUE (entry);
@@ -107,16 +161,38 @@ TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFo
 TEST (PoolPreviews, ImagesAndSampleMapsAreDrawnToTheWidthAsked)
 {
     const juce::Image tall (juce::Image::ARGB, 300, 5000, true), high (juce::Image::ARGB, 300, 1000, true);
-    EXPECT_EQ (PoolPreviews::createImagePreview (&tall, 400).getBounds(), juce::Rectangle<int> (300, 600));
-    EXPECT_EQ (PoolPreviews::createImagePreview (&high, 400).getBounds(), juce::Rectangle<int> (150, 500));
-    EXPECT_EQ (PoolPreviews::createImagePreview (nullptr, 400).getBounds(), juce::Rectangle<int> (400, 150));
+    EXPECT_EQ (PoolTableHelpers::createImagePreview (&tall, 400).getBounds(), juce::Rectangle<int> (300, 600));
+    EXPECT_EQ (PoolTableHelpers::createImagePreview (&high, 400).getBounds(), juce::Rectangle<int> (150, 500));
+    EXPECT_EQ (PoolTableHelpers::createImagePreview (nullptr, 400).getBounds(), juce::Rectangle<int> (400, 150));
 
     const juce::ValueTree map { "samplemap", {}, { { "sample", { { "LoKey", 0 }, { "HiKey", 127 }, { "LoVel", 0 }, { "HiVel", 127 } } } } };
-    const auto picture = PoolPreviews::createSampleMapPreviewImage (&map, 256);
+    const auto picture = PoolTableHelpers::createSampleMapPreviewImage (&map, 256);
     EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (256, 128));
     EXPECT_EQ (picture.getPixelAt (0, 0).getAlpha(), 0x33) << "the frame";
     EXPECT_GT (picture.getPixelAt (128, 64).getAlpha(), 0) << "the sample";
     EXPECT_EQ (picture.getPixelAt (128, 0).getAlpha(), 0x33) << "above the sample only the frame";
+
+    // A sample over the upper half of the velocities: 64 velocities make 63 rows, below row 0.
+    const juce::ValueTree upper { "samplemap", {}, { { "sample", { { "LoKey", 0 }, { "HiKey", 63 }, { "LoVel", 64 }, { "HiVel", 127 } } } } };
+    const auto half = PoolTableHelpers::createSampleMapPreviewImage (&upper, 256);
+    EXPECT_GT (half.getPixelAt (64, 63).getAlpha(), 0x33);
+    EXPECT_EQ (half.getPixelAt (64, 65).getAlpha(), 0) << "rows 1 to 63 and their frame";
+
+    juce::AudioBuffer<float> stereo (2, 100);
+    stereo.clear();
+    EXPECT_EQ (PoolTableHelpers::createAudioPreviewImage (&stereo, 300).getBounds(), juce::Rectangle<int> (300, 150));
+}
+
+TEST (PoolTableIcons, TheFactoryKnowsPreviewAndReloadByTheirLinkNames)
+{
+    const PoolTableHelpers::Factory icons;
+    EXPECT_EQ (icons.getId(), "Pool Table Icons");
+    EXPECT_EQ (icons.getIds(), juce::StringArray ({ "preview", "reload" }));
+    EXPECT_FALSE (icons.createPath ("reload").isEmpty());
+    EXPECT_EQ (icons.createPath ("Reload").getBounds(), icons.createPath ("reload").getBounds());
+    EXPECT_NE (icons.createPath ("preview").getBounds(), icons.createPath ("reload").getBounds());
+    EXPECT_TRUE (icons.createPath ("http://reload").isEmpty());
+    EXPECT_TRUE (icons.createPath ("other").isEmpty());
 }
 } // namespace
 } // namespace vexa::test

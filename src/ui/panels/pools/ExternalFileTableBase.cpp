@@ -36,13 +36,13 @@ template <typename Data>
 juce::Image createPreview (const Data* data, int width)
 {
     if constexpr (std::is_same_v<Data, juce::Image>)
-        return PoolPreviews::createImagePreview (data, width);
+        return PoolTableHelpers::createImagePreview (data, width);
     else if constexpr (std::is_same_v<Data, juce::AudioBuffer<float>>)
-        return PoolPreviews::createAudioPreviewImage (data, width);
+        return PoolTableHelpers::createAudioPreviewImage (data, width);
     else if constexpr (std::is_same_v<Data, juce::ValueTree>)
-        return PoolPreviews::createSampleMapPreviewImage (data, width);
+        return PoolTableHelpers::createSampleMapPreviewImage (data, width);
     else
-        return PoolPreviews::createMidiFilePreviewImage (data, width);
+        return PoolTableHelpers::createMidiFilePreviewImage (data, width);
 }
 
 /** Answers the preview's image link with the entry's picture, while the entry lives. */
@@ -64,7 +64,7 @@ public:
         return std::make_unique<TypedImageProvider> (&other, entry);
     }
 
-    juce::Identifier getTypeId() const override { return "PoolPreviewProvider"; }
+    juce::Identifier getTypeId() const override { return "PoolPreviewImageProvider"; }
 
 private:
     PoolEntryHandle<Data> entry;
@@ -84,6 +84,7 @@ ExternalFileTableBase<Data>::ExternalFileTableBase (FloatingTile* parent) : Floa
 {
     getMainController()->getExpansionHandler().addListener (this);
 
+    addAndMakeVisible (previewButton);
     addAndMakeVisible (table);
     table.setModel (this);
     table.getHeader().setLookAndFeel (&headerLookAndFeel);
@@ -279,6 +280,9 @@ void ExternalFileTableBase<Data>::resized()
 {
     const auto area = getContentArea();
     const auto barHeight = std::min (area.getHeight(), 32);
+    auto inner = area.withHeight (barHeight).reduced (4);
+    previewButton.setBounds (inner.removeFromRight (std::min (inner.getWidth(), 28)));
+    reloadButton.setBounds (inner.removeFromRight (std::min (inner.getWidth(), 28)));
     table.setBounds (0, barHeight, area.getWidth(), area.getHeight() - barHeight);
 
     auto& header = table.getHeader();
@@ -325,7 +329,7 @@ ExternalFileTableBase<Data>::PreviewComponent::PreviewComponent (const typename 
     style.textColour = juce::Colours::white;
     renderer->setStyleData (style);
     renderer->parse();
-    setSize (256, text.isEmpty() ? 20 : (int) renderer->getHeightForWidth (256.0f) + 10);
+    setSize (256, text.isEmpty() ? 20 : (int) renderer->getHeightForWidth (256.0f) + 20);
 }
 
 template <typename Data>
@@ -335,7 +339,7 @@ template <typename Data>
 void ExternalFileTableBase<Data>::PreviewComponent::paint (juce::Graphics& g)
 {
     if (text.isNotEmpty())
-        renderer->draw (g, getLocalBounds().toFloat());
+        renderer->draw (g, getLocalBounds().reduced (10).toFloat());
 }
 
 template class ExternalFileTableBase<juce::Image>;

@@ -2,7 +2,9 @@
 
 #include "pools/SharedPoolBase.h"
 #include "pools/expansions/ExpansionHandler.h"
+#include "ui/panels/pools/PoolPreviews.h"
 #include "ui/style/look_and_feel/PopupLookAndFeel.h"
+#include "ui/widgets/controls/VexaShapeButton.h"
 #include "ui/style/look_and_feel/TableHeaderLookAndFeel.h"
 #include "ui/tiles/FloatingTileContent.h"
 
@@ -35,6 +37,7 @@ class ExternalFileTableBase final : public juce::Component,
                                     public juce::TableListBoxModel,
                                     public PoolBase::Listener,
                                     public juce::DragAndDropContainer,
+                                    public juce::Button::Listener,
                                     public ExpansionHandler::Listener
 {
 public:
@@ -88,6 +91,11 @@ public:
     Pool* getPool() const noexcept { return pool; }
     juce::TableListBox& getTable() noexcept { return table; }
 
+    /** The reload button is laid out but never shown; neither button acts. */
+    juce::Button& getPreviewButton() noexcept { return previewButton; }
+    juce::Button& getReloadButton() noexcept { return reloadButton; }
+    void buttonClicked (juce::Button*) override {}
+
     /** The row's menu; the answer is acted on when it comes. */
     void showRowMenu (int row);
     void performRowMenuItem (int row, int itemId);
@@ -116,6 +124,8 @@ private:
     Pool* pool = nullptr;
     PopupLookAndFeel popupLookAndFeel;
     CustomSnapshotTableListBox table { *this };
+    PoolTableHelpers::Factory icons;
+    VexaShapeButton reloadButton { "Reload", this, icons }, previewButton { "Preview", this, icons };
     juce::Font cellFont;
     TableHeaderLookAndFeel headerLookAndFeel;
 };

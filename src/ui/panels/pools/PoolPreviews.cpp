@@ -1,10 +1,24 @@
 #include "ui/panels/pools/PoolPreviews.h"
 
 #include "modules/midi/VexaMidiSequence.h"
+#include "base/text/LinkNames.h"
+#include "ui/style/Icons.h"
 #include "ui/style/MissingImage.h"
 
-namespace vexa::PoolPreviews
+namespace vexa::PoolTableHelpers
 {
+Factory::Factory() { ids.addArray ({ "preview", "reload" }); }
+
+juce::Path Factory::createPath (const juce::String& name) const
+{
+    const auto id = normaliseLinkPath (name);
+
+    if (id == "preview")
+        return createIcon ("eye");
+
+    return id == "reload" ? createIcon ("rebuild") : juce::Path();
+}
+
 juce::Image createImagePreview (const juce::Image* image, int width)
 {
     if (image == nullptr || ! image->isValid())
@@ -36,7 +50,7 @@ juce::Image createSampleMapPreviewImage (const juce::ValueTree* map, int width)
     {
         const int lowKey = sample["LoKey"], highKey = sample["HiKey"], lowVelocity = sample["LoVel"], highVelocity = sample["HiVel"];
         const auto area = juce::Rectangle<int> (width * lowKey / 128, 128 - highVelocity, (highKey - lowKey + 1) * width / 128,
-                                                highVelocity - lowVelocity);
+                                                (highVelocity - lowVelocity + 1) * 127 / 128);
         g.fillRect (area);
         g.drawRect (area, 1);
     }
@@ -65,24 +79,27 @@ juce::Image createAudioPreviewImage (const juce::AudioBuffer<float>* buffer, int
     if (buffer == nullptr || buffer->getNumSamples() == 0)
         return createMissingImage (width, 150);
 
-    const auto channels = buffer->getNumChannels();
-    juce::Image image (juce::Image::ARGB, std::max (1, width), 100 * std::max (1, channels), true);
+    constexpr int height = 150;
+    const auto channels = std::min (2, buffer->getNumChannels());
+    juce::Image image (juce::Image::ARGB, std::max (1, width), height, true);
     juce::Graphics g (image);
     g.setColour (juce::Colours::white.withAlpha (0.7f));
 
     for (int channel = 0; channel < channels; ++channel)
     {
-        const auto centre = 50.0f + 100.0f * (float) channel;
+        const auto laneHeight = (float) height / (float) channels;
+        const auto centre = laneHeight * ((float) channel + 0.5f), halfRange = laneHeight * 0.48f;
 
         for (int x = 0; x < width; ++x)
         {
             const auto start = (int) ((juce::int64) buffer->getNumSamples() * x / width);
             const auto end = std::max (start + 1, (int) ((juce::int64) buffer->getNumSamples() * (x + 1) / width));
             const auto range = juce::FloatVectorOperations::findMinAndMax (buffer->getReadPointer (channel, start), end - start);
-            g.drawVerticalLine (x, centre - 48.0f * std::clamp (range.getEnd(), -1.0f, 1.0f), centre - 48.0f * std::clamp (range.getStart(), -1.0f, 1.0f) + 1.0f);
+            g.drawVerticalLine (x, centre - halfRange * std::clamp (range.getEnd(), -1.0f, 1.0f),
+                                centre - halfRange * std::clamp (range.getStart(), -1.0f, 1.0f) + 1.0f);
         }
     }
 
     return image;
 }
-} // namespace vexa::PoolPreviews
+} // namespace vexa::PoolTableHelpers
