@@ -17,6 +17,9 @@ struct Synth : TreeFixture
         controller.getSettingManager().voiceAmountMultiplier = 1;
         synth.setVoiceLimit (maxNumVoices);
         synth.setGain (1.0f);
+
+        // The tests render the generator themselves; the controller's block only keeps its uptime going.
+        root.setRendersChildren (false);
     }
 
     /** Renders a block, which must not allocate, and returns its last sample on the left. */
@@ -299,5 +302,85 @@ TEST_F (Synth, ABypassedGeneratorFallsSilent)
     ASSERT_TRUE (pumpUntil ([&] { return controller.render (blockSize), synth.isSoftBypassed(); }));
     EXPECT_FALSE (synth.isActive());
     EXPECT_EQ (render(), 0.0f);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** The root as the controller renders it: over the host's input, with its children and its effects. */
+struct Container : TreeFixture
+{
+    static constexpr int blockSize = 256;
+
+    Container()
+    {
+        controller.setBufferSpecifications (44100.0, blockSize);
+        controller.render (blockSize);
+    }
+
+    /** Renders a block over an input of 0.5 and returns the left side. */
+    std::vector<float> render (std::initializer_list<VexaEvent> input = {})
+    {
+        juce::AudioSampleBuffer buffer (2, blockSize);
+        fill (buffer, 0.5f);
+        const auto events = bufferOf (input);
+
+        {
+            const AllocationGuard guard;
+            root.renderBlockWithModulators (buffer, events);
+        }
+
+        EXPECT_EQ (buffer.getSample (1, blockSize - 1), buffer.getSample (0, blockSize - 1));
+        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize };
+    }
+
+    ModulatorSynth& addSynth (const juce::String& id)
+    {
+        auto& synth = addModule<ModulatorSynth> (root, "SineSynth", id);
+        addModule<GateEnvelope> (synth.getGainChain(), "SimpleEnvelope", id + " Envelope");
+        return synth;
+    }
+};
+} // namespace
+
+TEST_F (Container, AnEmptyTreeLeavesTheInputAsItWas)
+{
+    for (const auto sample : render ({ noteOn (60, 10) }))
+        ASSERT_EQ (sample, 0.5f);
+}
+
+TEST_F (Container, ItsGeneratorsAddTheirNotesToTheInputBeforeItsEffects)
+{
+    auto& first = addSynth ("First");
+    addSynth ("Second").setGain (0.5f);
+    auto& effect = addGain ("Gain");
+    effect.gain = 2.0f;
+
+    // Each adds itself at its gain, 0.25 by default.
+    auto left = render ({ noteOn (60, 100) });
+    EXPECT_EQ (left[99], 1.0f);
+    EXPECT_EQ (left[100], 2.5f);
+    EXPECT_EQ (root.getNumActiveVoices(), 2);
+
+    first.setBypassed (true);
+    ASSERT_TRUE (pumpUntil ([&] { return controller.render (blockSize), first.isSoftBypassed(); }));
+    left = render();
+    EXPECT_EQ (left[0], 2.0f);
+}
+
+TEST_F (Container, ItsGeneratorsPlayTheEventsThatItsMidiProcessorsLeave)
+{
+    addSynth ("Synth");
+    addModule<LambdaMidiProcessor> (root.getMidiProcessorChain(), "Transposer", "Filter").onEvent = [] (VexaEvent& event)
+    {
+        if (event.getNoteNumber() == 61)
+            event.ignoreEvent (true);
+    };
+
+    const auto left = render ({ noteOn (61, 0), noteOn (62, 200) });
+    EXPECT_EQ (left[199], 0.5f);
+    EXPECT_EQ (left[200], 0.75f);
 }
 } // namespace vexa::test

@@ -21,6 +21,9 @@ struct Global : WithPlainSources
         gate.level = 0.5f;
         synth.setVoiceLimit (maxNumVoices);
         synth.setGain (1.0f);
+
+        // The tests render the generators themselves; the controller's block only keeps the audio going.
+        root.setRendersChildren (false);
     }
 
     template <typename Follower>
@@ -39,7 +42,7 @@ struct Global : WithPlainSources
     /** Renders the container and then the generator, as their chain would, and returns the generator's last sample. */
     float render (std::initializer_list<VexaEvent> input = {})
     {
-        // The controller's own block keeps the audio running; it renders both without events.
+        // The controller's own block keeps the audio running.
         controller.render (blockSize);
 
         const auto events = bufferOf (input);

@@ -20,6 +20,9 @@ struct SynthFixture : TreeFixture
         registerMidiModules (controller.getModuleRegistry());
         controller.setBufferSpecifications (sampleRate, blockSize);
         controller.getSettingManager().voiceAmountMultiplier = 1;
+
+        // The tests render each generator themselves; the controller's block only keeps the audio going.
+        root.setRendersChildren (false);
     }
 
     template <typename Synth = ModulatorSynth>

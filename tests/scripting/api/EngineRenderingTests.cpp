@@ -63,6 +63,23 @@ TEST_F (EngineRendering, RendersTheNotesThroughTheTreeIntoBuffers)
     ASSERT_TRUE (pumpUntil ([this] { return controller.getKillStateHandler().isAudioRunning(); }));
 }
 
+TEST_F (EngineRendering, TheChannelsHoldTheNotesOfTheGeneratorsInTheTree)
+{
+    auto& synth = addModule<ModulatorSynth> (chain(), "SineSynth", "Sine");
+    addModule (synth.getGainChain(), "SimpleEnvelope", "Gate");
+    const TestAudioThread audio (controller);
+
+    ASSERT_EQ (run ("Engine.renderAudio ([h, early], onRender);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("result != undefined") == "true"; }));
+    EXPECT_EQ (lastReport(), "[true, 1.0, 2]");
+
+    // The effect halves and adds 0.25; the generator adds its note, at its gain of 0.25, from the note's sample on.
+    EXPECT_EQ (evaluate ("[result.channels[0].length, result.channels[0][999], result.channels[0][1000], result.channels[1][1000], "
+                         "result.channels[0][44099]]"),
+               "[44100, 0.25, 0.375, 0.375, 0.375]");
+    ASSERT_TRUE (pumpUntil ([this] { return controller.getKillStateHandler().isAudioRunning(); }));
+}
+
 TEST_F (EngineRendering, ReportsTheProgressWhileItRenders)
 {
     // A minute of audio takes the export thread well over the 90 ms between two reports.

@@ -56,11 +56,28 @@ void ModulatorSynthChain::renderBlockWithModulators (juce::AudioSampleBuffer& bu
         return;
 
     const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::SynthChainRendering);
+    const auto numSamples = buffer.getNumSamples();
     auto& effects = getEffectChain();
-    effects.renderNextBlock (buffer, 0, buffer.getNumSamples());
-    effects.renderMasterEffects (buffer);
 
-    preprocessEventBuffer (filterChannels (events), buffer.getNumSamples());
+    // The children play this block's events as the container's MIDI processors leave them, so those run first; without
+    // children they run after the effects' pass, as they always did.
+    if (synths.size() == 0 || ! rendersChildren)
+    {
+        effects.renderNextBlock (buffer, 0, numSamples);
+        effects.renderMasterEffects (buffer);
+        preprocessEventBuffer (filterChannels (events), numSamples);
+    }
+    else
+    {
+        preprocessEventBuffer (filterChannels (events), numSamples);
+
+        // Each child adds itself, through its routing and gain, to what the buffer holds: the input and earlier children.
+        for (auto* synth : synths)
+            synth->renderBlockWithModulators (buffer, eventBuffer);
+
+        effects.renderNextBlock (buffer, 0, numSamples);
+        effects.renderMasterEffects (buffer);
+    }
 
     for (VexaEventBuffer::Iterator it (eventBuffer); auto* event = it.getNextEventPointer (true);)
         effects.handleVexaEvent (*event);

@@ -8,8 +8,8 @@ namespace vexa
 {
 /** A container of sound generators, and the root of every tree.
 
-    This is an effect plug-in, so its block is its effect chain run over the audio that it is given. Its children are kept,
-    prepared and stored, but not rendered.
+    Its block is its effect chain run over the audio that it is given, after each child sound generator has added what it
+    plays to that audio.
 */
 class ModulatorSynthChain final : public ModulatorSynth, public MacroControlBroadcaster, public Chain
 {
@@ -17,8 +17,11 @@ public:
     ModulatorSynthChain (MainController*, const juce::String& id, int numVoices);
     ~ModulatorSynthChain() override;
 
-    /** Processes the buffer in place, without gain or balance. The effects get the block's events after its audio. */
+    /** Processes the buffer in place, without its own gain or balance. The effects get the block's events after its audio. */
     void renderBlockWithModulators (juce::AudioSampleBuffer&, const VexaEventBuffer& events) override;
+
+    /** On by default. Off, the block leaves the children out, for a caller that renders them itself, one by one. */
+    void setRendersChildren (bool shouldRender) noexcept { rendersChildren = shouldRender; }
 
     /** Removes every module, and returns the attributes, the routing and the macros to their defaults. */
     void reset();
@@ -77,6 +80,7 @@ private:
     MidiChannelFilter channelFilter;
     VexaEventBuffer filteredEvents;
     juce::String packageName;
+    std::atomic<bool> rendersChildren { true };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModulatorSynthChain)
 };
