@@ -189,9 +189,45 @@ void ScriptedMacroHandler::setUpdateCallback (const juce::var& function)
     updateCallback.callSynchronously (&connections, 1);
 }
 
+void ScriptedMacroHandler::sendUpdate (UpdateMode mode)
+{
+    if (mode == UpdateMode::dontSend || ! updateCallback)
+        return;
+
+    const auto connections = getMacroDataObject();
+
+    if (mode == UpdateMode::sendSync)
+        updateCallback.callSynchronously (&connections, 1);
+    else
+        updateCallback.callWithOneArg (connections);
+}
+
+void ScriptedMacroHandler::setSuspended (bool shouldBeSuspended, UpdateMode modeOnResume)
+{
+    pendingSuspension = (shouldBeSuspended ? suspendingBit : 0) | (int) modeOnResume;
+}
+
+void ScriptedMacroHandler::applyPendingSuspension()
+{
+    const auto pending = pendingSuspension.exchange (noPendingSuspension);
+
+    if (pending == noPendingSuspension)
+        return;
+
+    suspended = (pending & suspendingBit) != 0;
+
+    if (! suspended)
+    {
+        changed = false;
+        sendUpdate ((UpdateMode) (pending & ~suspendingBit));
+    }
+}
+
 void ScriptedMacroHandler::UpdateTimer::timerCallback()
 {
-    if (owner.changed.exchange (false) && owner.updateCallback)
-        owner.updateCallback.callWithOneArg (owner.getMacroDataObject());
+    owner.applyPendingSuspension();
+
+    if (! owner.suspended && owner.changed.exchange (false))
+        owner.sendUpdate (UpdateMode::sendAsync);
 }
 } // namespace vexa::ScriptingObjects

@@ -31,6 +31,23 @@ public:
     /** Called at once with the connections, and then after each change. */
     void setUpdateCallback (const juce::var& function);
 
+    /** How an update reaches the update function. */
+    enum class UpdateMode
+    {
+        dontSend = 0,
+        sendAsync = 1, // later, on the scripting thread
+        sendSync = 2   // at once, on the calling thread
+    };
+
+    /** Calls the update function with the connections, if it is still there. */
+    void sendUpdate (UpdateMode);
+
+    /** Any thread; acted on at the updater's next tick, on the message thread. While suspended, changes send nothing;
+        the end of a suspension sends one update in the mode given with it, which stands for the changes meanwhile.
+    */
+    void setSuspended (bool shouldBeSuspended, UpdateMode modeOnResume);
+    bool isSuspended() const noexcept { return suspended; }
+
 private:
     juce::var makeConnectionObject (int macroIndex, const MacroControlBroadcaster::MacroControlledParameterData&) const;
     void addConnectionFromObject (const juce::var& element);
@@ -48,8 +65,13 @@ private:
 
     MacroControlBroadcaster* getMacroChain() const;
 
+    void applyPendingSuspension();
+
     WeakCallbackHolder updateCallback;
-    std::atomic<bool> changed { false };
+    std::atomic<bool> changed { false }, suspended { false };
+
+    static constexpr int noPendingSuspension = -1, suspendingBit = 4;
+    std::atomic<int> pendingSuspension { noPendingSuspension }; // the flag as suspendingBit, with the mode
     UpdateTimer updateTimer;
 };
 } // namespace vexa::ScriptingObjects

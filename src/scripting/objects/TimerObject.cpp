@@ -1,5 +1,7 @@
 #include "scripting/objects/TimerObject.h"
 
+#include "scripting/language/debug/DebugEntries.h"
+
 namespace vexa::ScriptingObjects
 {
 // The counter starts with the object, so that a fresh timer already reads a defined time.
@@ -42,6 +44,26 @@ void TimerObject::setTimerCallback (const juce::var& function)
 juce::int64 TimerObject::getMilliSecondsSinceCounterReset() const noexcept
 {
     return (juce::int64) (juce::uint32) (juce::Time::getMillisecondCounter() - counterStart.load());
+}
+
+int TimerObject::getChildCount() const
+{
+    const juce::ScopedLock guard (internalTimer.callbackLock);
+    return internalTimer.callback ? 2 : 1;
+}
+
+DebugInformationBase::Ptr TimerObject::getChildElement (int index)
+{
+    if (index == 0)
+    {
+        auto read = [weak = juce::WeakReference<TimerObject> (this)]
+        { return weak != nullptr ? juce::var (weak->getMilliSecondsSinceCounterReset()) : juce::var (0); };
+
+        return new LambdaValueInformation (read, "%PARENT%.durationSinceReset", {}, DebugInformation::Variables);
+    }
+
+    const juce::ScopedLock guard (internalTimer.callbackLock);
+    return index == 1 && internalTimer.callback ? internalTimer.callback.createDebugEntry ("timerCallback") : nullptr;
 }
 
 void TimerObject::InternalTimer::timerCallback()

@@ -30,6 +30,10 @@ public:
 
     void mainControllerShuttingDown() override { stopTimer(); }
 
+    /** The time since the last reset, and the function while there is one. */
+    int getChildCount() const override;
+    DebugInformationBase::Ptr getChildElement (int index) override;
+
 private:
     struct InternalTimer final : juce::Timer
     {

@@ -94,4 +94,59 @@ TEST_F (TransportHandler, TellsTheBypassStateThroughOneRegistration)
 
     expectAfterRunning ({ { "[others, states]", "[[false], [false]]" } });
 }
+
+TEST_F (TransportHandler, AFunctionSetInTheOtherModeMovesToIt)
+{
+    compile ("const t = Engine.createTransportHandler(); const u = Engine.createTransportHandler(); var tempi = []; var marks = 0;"
+             "inline function onTempo (bpm) { tempi.push (bpm); }"
+             "u.setOnTempoChange (false, function (bpm) { marks++; });"
+             "t.setOnTempoChange (false, onTempo); t.setOnTempoChange (true, onTempo);");
+    controller.render (64);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("[tempi.length, marks]") == "[2, 1]"; }));
+
+    auto* handler = objectAs<ScriptingApi::TransportHandler> (script->getScriptEngine()->evaluate ("t"));
+    auto* marker = objectAs<ScriptingApi::TransportHandler> (script->getScriptEngine()->evaluate ("u"));
+    ASSERT_TRUE (handler != nullptr && marker != nullptr);
+
+    // Only the synchronous slot holds it now: one call at once, and none from the tick that brings the marker's.
+    handler->tempoChanged (130.0);
+    marker->tempoChanged (130.0);
+    EXPECT_EQ (evaluate ("tempi"), "[120.0, 120.0, 130.0]");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("marks") == "2"; }));
+    EXPECT_EQ (evaluate ("tempi.length"), "3");
+
+    // And back: only the asynchronous slot.
+    ASSERT_EQ (run ("t.setOnTempoChange (false, onTempo);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("tempi.length") == "4"; }));
+    handler->tempoChanged (140.0);
+    EXPECT_EQ (evaluate ("tempi.length"), "4");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("tempi.length") == "5"; }));
+    EXPECT_EQ (evaluate ("tempi[4]"), "140.0");
+}
+
+TEST_F (TransportHandler, AnUndefinedGridFunctionSilencesTheBeatsToo)
+{
+    controller.setBufferSpecifications (48000.0, 512);
+    compile ("const t = Engine.createTransportHandler(); var steps = 0; var beats = 0;"
+             "inline function onGrid (index, timestamp, first) { steps++; }"
+             "inline function onBeat (beat, isNewBar) { beats++; }"
+             "t.setSyncMode (t.InternalOnly); t.setEnableGrid (true, 8);"
+             "t.setOnGridChange (true, onGrid); t.setOnBeatChange (true, onBeat); t.startInternalClock (0);");
+
+    const auto renderSeconds = [this] (int seconds)
+    {
+        for (int block = 0; block < seconds * 48000 / 512; ++block)
+            controller.render (512);
+    };
+
+    renderSeconds (2);
+    const auto before = evaluate ("[steps > 0, beats > 0]");
+    EXPECT_EQ (before, "[true, true]");
+
+    const auto counts = evaluate ("[steps, beats]");
+    ASSERT_EQ (run ("t.setOnGridChange (true, undefined);"), "");
+    renderSeconds (2);
+    EXPECT_EQ (evaluate ("[steps, beats]"), counts);
+    EXPECT_TRUE (controller.getInternalClock().isPlaying());
+}
 } // namespace vexa::test

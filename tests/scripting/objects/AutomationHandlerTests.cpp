@@ -2,6 +2,7 @@
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/processors/ProcessorHelpers.h"
+#include "scripting/objects/ScriptedMacroHandler.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 
@@ -73,5 +74,73 @@ TEST_F (AutomationHandlers, MidiAssignmentsRoundTripAndTheMenuSkipsNegativeNumbe
     run ("h.setControllerNumbersInPopup ([1, -3, 64]);");
     EXPECT_TRUE (automation.isControllerNumberShown (1) && automation.isControllerNumberShown (64));
     EXPECT_FALSE (automation.isControllerNumberShown (2) || automation.isControllerNumberShown (3));
+}
+
+TEST_F (AutomationHandlers, MacroUpdatesGoOutInTheirModeAndWaitWhileSuspended)
+{
+    using Mode = ScriptingObjects::ScriptedMacroHandler::UpdateMode;
+
+    compile (R"(const h = Engine.createMacroHandler(); const other = Engine.createMacroHandler(); var updates = []; var others = 0;
+        h.setUpdateCallback (function (data) { updates.push ([data.length, Threads.getCurrentThreadName()]); });
+        other.setUpdateCallback (function (data) { others++; });)");
+    controller.render (64);
+
+    auto* handler = objectAs<ScriptingObjects::ScriptedMacroHandler> (script->getScriptEngine()->evaluate ("h"));
+    ASSERT_NE (handler, nullptr);
+
+    handler->sendUpdate (Mode::dontSend);
+    handler->sendUpdate (Mode::sendSync);
+    EXPECT_EQ (evaluate ("updates.length"), "2");
+    EXPECT_EQ (evaluate ("updates[1]"), "[0, Message Thread]");
+
+    handler->sendUpdate (Mode::sendAsync);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("updates.length") == "3"; }));
+    EXPECT_EQ (evaluate ("updates[2]"), "[0, Scripting Thread]");
+
+    // While suspended, a change reaches the other handler only; the end of the suspension sends it once, in its mode.
+    handler->setSuspended (true, Mode::sendSync);
+    ASSERT_TRUE (pumpUntil ([handler] { return handler->isSuspended(); }));
+    run (R"(h.setMacroDataFromObject ([ { MacroIndex: 0, Processor: "Gain", Attribute: "Gain" } ]);)");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("others") == "2"; }));
+    EXPECT_EQ (evaluate ("updates.length"), "3");
+
+    handler->setSuspended (false, Mode::sendSync);
+    ASSERT_TRUE (pumpUntil ([handler] { return ! handler->isSuspended(); }));
+    EXPECT_EQ (evaluate ("updates"), "[[0, Message Thread], [0, Message Thread], [0, Scripting Thread], [1, Message Thread]]");
+
+    // Ending it without an update drops what it held back; later changes are sent again.
+    handler->setSuspended (true, Mode::dontSend);
+    ASSERT_TRUE (pumpUntil ([handler] { return handler->isSuspended(); }));
+    run ("h.setMacroDataFromObject ([]);");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("others") == "3"; }));
+    handler->setSuspended (false, Mode::dontSend);
+    ASSERT_TRUE (pumpUntil ([handler] { return ! handler->isSuspended(); }));
+    EXPECT_EQ (evaluate ("updates.length"), "4");
+
+    run (R"(h.setMacroDataFromObject ([ { MacroIndex: 1, Processor: "Other", Attribute: "Gain" } ]);)");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("updates.length") == "5"; }));
+    EXPECT_EQ (evaluate ("updates[4]"), "[1, Scripting Thread]");
+}
+
+TEST_F (AutomationHandlers, AMidiAutomationHandlerStartsWithAnEmptyTableAndKeepsItsFunction)
+{
+    compile (R"(const h = Engine.createMidiAutomationHandler(); var updates = [];
+        h.setUpdateCallback (function (data) { updates.push (data); });
+        h.setUpdateCallback (5);)");
+    controller.render (64);
+
+    EXPECT_EQ (evaluate ("updates"), "[[]]");
+
+    auto& automation = controller.getMidiAutomationHandler();
+    automation.activateMidiLearning (ProcessorHelpers::findProcessorWithId (&chain(), "Gain"), 0, { 0.0, 1.0 });
+    automation.assignLearnedController (7);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("updates.length") == "2"; }));
+    EXPECT_EQ (evaluate ("updates[1][0].Controller"), "7");
+
+    // Anything but an array leaves the set empty, which the menu reads as every controller.
+    run ("h.setControllerNumbersInPopup ([5]);");
+    EXPECT_FALSE (automation.isControllerNumberShown (1));
+    run ("h.setControllerNumbersInPopup (64);");
+    EXPECT_TRUE (automation.isControllerNumberShown (1) && automation.isControllerNumberShown (64));
 }
 } // namespace vexa::test

@@ -1,4 +1,5 @@
 #include "scripting/objects/ScriptThreadSafeStorage.h"
+#include "scripting/objects/TimerObject.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "scripting/language/values/ScriptValues.h"
 #include "support/MessageLoop.h"
@@ -63,5 +64,26 @@ TEST_F (SmallObjects, TimersCallOnTheScriptingThreadAndStopWithoutAFunction)
     const auto elapsed = evaluate ("t.getMilliSecondsSinceCounterReset()").getIntValue();
     EXPECT_GE (elapsed, 0);
     expectAfterRunning ({ { "t.resetCounter(); t.getMilliSecondsSinceCounterReset() < 1000", "true" } });
+}
+
+TEST_F (SmallObjects, ATimerShowsItsTimeAndItsFunctionInTheDebugger)
+{
+    compile ("const t = Engine.createTimerObject();");
+    auto* timer = objectAs<ScriptingObjects::TimerObject> (script->getScriptEngine()->evaluate ("t"));
+    ASSERT_NE (timer, nullptr);
+
+    ASSERT_EQ (timer->getChildCount(), 1);
+    const auto duration = timer->getChildElement (0);
+    ASSERT_NE (duration, nullptr);
+    EXPECT_EQ (duration->getNameText(), "%PARENT%.durationSinceReset");
+    EXPECT_GE (duration->getValueText().getIntValue(), 0);
+    EXPECT_TRUE (duration->getValueText().containsOnly ("0123456789"));
+    EXPECT_EQ (timer->getChildElement (1), nullptr);
+
+    ASSERT_EQ (run ("t.setTimerCallback (function() {});"), "");
+    ASSERT_EQ (timer->getChildCount(), 2);
+    const auto function = timer->getChildElement (1);
+    ASSERT_NE (function, nullptr);
+    EXPECT_EQ (function->getNameText(), "%PARENT%.timerCallback");
 }
 } // namespace vexa::test
