@@ -17,6 +17,11 @@ GlobalConnectorPanel::~GlobalConnectorPanel()
         controller->getLockFreeDispatcher().removePresetLoadListener (this);
 }
 
+bool GlobalConnectorPanel::followsWorkspace (const juce::Identifier& processorType) const
+{
+    return PanelWithProcessorConnection::followsWorkspace ("Skip") && processorType == juce::Identifier (ModulatorSampler::typeId);
+}
+
 void GlobalConnectorPanel::fillModuleList (juce::StringArray& ids) { addModuleIdsOfType<ModulatorSampler> (ids); }
 
 void GlobalConnectorPanel::contentChanged()

@@ -21,6 +21,9 @@ public:
     bool wantsTitleBar() const override { return false; }
     int getFixedHeight() const override { return 18; }
 
+    /** It follows the workspace to samplers only, though it shows none itself. */
+    bool followsWorkspace (const juce::Identifier& processorType) const override;
+
     void presetLoadStateChanged (bool loading) override;
 
 protected:
