@@ -8,6 +8,7 @@
 #include "ui/tiles/PanelRegistry.h"
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
+#include "ui/widgets/displays/AhdsrGraph.h"
 
 namespace vexa::test
 {
@@ -92,6 +93,29 @@ TEST_F (EveryPanel, EachTypePaintsAndWritesWhatItReads)
         pumpPending();
         EXPECT_EQ (juce::JSON::toString (root.getCurrentFloatingPanel()->toDynamicObject(), true), written);
     }
+}
+
+TEST_F (EveryPanel, TheEnvelopeGraphTakesThePanelsColoursAndIsOpaqueOnlyOnAnOpaqueBackground)
+{
+    const auto graphOf = [this] (const juce::String& colours) -> AhdsrGraph* {
+        root.setContent (json (R"({ "Type": "AHDSRGraph", "ProcessorId": "Envelope", "Index": 0, "ColourData": { )" + colours + " } }"));
+        return dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<AhdsrGraph>();
+    };
+
+    auto* graph = graphOf (R"("bgColour": "0x80101010")");
+    ASSERT_NE (graph, nullptr);
+    EXPECT_FALSE (graph->isOpaque());
+    EXPECT_EQ (graph->findColour (AhdsrGraph::backgroundColourId), juce::Colour (0x80101010));
+    EXPECT_EQ (graph->findColour (AhdsrGraph::fillColourId), juce::Colour (0x1affffff));
+    EXPECT_EQ (graph->findColour (AhdsrGraph::lineColourId), juce::Colour (0x80ffffff));
+    EXPECT_EQ (graph->findColour (AhdsrGraph::outlineColourId), juce::Colour (0x0dffffff));
+
+    graph = graphOf (R"("bgColour": "0xff101010", "itemColour2": "0xffff0000")");
+    ASSERT_NE (graph, nullptr);
+    EXPECT_TRUE (graph->isOpaque());
+    EXPECT_EQ (graph->findColour (AhdsrGraph::lineColourId), juce::Colour (0xffff0000));
+    graph->setSize (200, 100);
+    savePicture (paintToImage (*graph), "ahdsr-graph-panel");
 }
 
 TEST_F (EveryPanel, AnUnknownTypeMakesASpacer)

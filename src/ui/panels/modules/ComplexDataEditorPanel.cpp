@@ -2,6 +2,10 @@
 
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "data/ExternalDataHolder.h"
+#include "data/ring/SimpleRingBuffer.h"
+#include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/controls/OwnedLookAndFeel.h"
+#include "ui/widgets/displays/AhdsrGraph.h"
 #include "ui/widgets/editors/ComplexDataEditors.h"
 
 namespace vexa
@@ -64,5 +68,49 @@ std::unique_ptr<juce::Component> ComplexDataEditorPanel::createContentComponent 
     auto editor = makeEditorComponent (holder->getComplexBaseType (kind.dataType, objectIndex));
 
     return editor;
+}
+
+//==============================================================================
+namespace
+{
+/** Keeps the scripted look that it is given. */
+struct PanelAhdsrGraph final : AhdsrGraph
+{
+    OwnedLookAndFeel look { *this };
+};
+} // namespace
+
+AhdsrGraphPanel::AhdsrGraphPanel (FloatingTile* parent) : ComplexDataEditorPanel (parent, { typeId, DataType::DisplayBuffer, "AHDSR" })
+{
+    setDefaultPanelColour (PanelColour::itemColour1, juce::Colour (0x1affffff));
+    setDefaultPanelColour (PanelColour::itemColour2, juce::Colour (0x80ffffff));
+    setDefaultPanelColour (PanelColour::itemColour3, juce::Colour (0x0dffffff));
+}
+
+std::unique_ptr<juce::Component> AhdsrGraphPanel::createContentComponent (int)
+{
+    auto* holder = findHolder (getCurrentProcessor());
+    auto* ring = holder != nullptr && holder->getNumDataObjects (DataType::DisplayBuffer) > 0
+                     ? dynamic_cast<SimpleRingBuffer*> (holder->getComplexBaseType (DataType::DisplayBuffer, 0))
+                     : nullptr;
+
+    if (ring == nullptr)
+        return nullptr;
+
+    auto graph = std::make_unique<PanelAhdsrGraph>();
+    graph->setEditedObject (ring);
+    graph->setFlatStyle (true);
+
+    const std::pair<int, PanelColour> colours[] = { { AhdsrGraph::backgroundColourId, PanelColour::bgColour },
+                                                    { AhdsrGraph::fillColourId, PanelColour::itemColour1 },
+                                                    { AhdsrGraph::lineColourId, PanelColour::itemColour2 },
+                                                    { AhdsrGraph::outlineColourId, PanelColour::itemColour3 } };
+
+    for (const auto& [id, colour] : colours)
+        graph->setColour (id, findPanelColour (colour));
+
+    graph->setOpaque (findPanelColour (PanelColour::bgColour).isOpaque());
+    graph->look.reset (createScriptLookAndFeel (*getMainController()));
+    return graph;
 }
 } // namespace vexa

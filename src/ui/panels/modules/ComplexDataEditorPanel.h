@@ -50,10 +50,14 @@ struct SliderPackPanel final : ComplexDataEditorPanel
     explicit SliderPackPanel (FloatingTile* parent) : ComplexDataEditorPanel (parent, { typeId, DataType::SliderPack }) {}
 };
 
-/** An envelope's display ring buffer, drawn as its curve. An envelope without one shows nothing. */
-struct AhdsrGraphPanel final : ComplexDataEditorPanel
+/** An envelope's display ring buffer, drawn as its curve in the panel's colours. An envelope without one shows nothing. */
+class AhdsrGraphPanel final : public ComplexDataEditorPanel
 {
+public:
     static constexpr auto typeId = "AHDSRGraph";
-    explicit AhdsrGraphPanel (FloatingTile* parent) : ComplexDataEditorPanel (parent, { typeId, DataType::DisplayBuffer, "AHDSR" }) {}
+    explicit AhdsrGraphPanel (FloatingTile* parent);
+
+protected:
+    std::unique_ptr<juce::Component> createContentComponent (int index) override;
 };
 } // namespace vexa
