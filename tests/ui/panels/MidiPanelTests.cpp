@@ -4,6 +4,7 @@
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/midi/MidiPanels.h"
 #include "ui/tiles/TileFixture.h"
+#include "ui/tiles/containers/FloatingTileContainer.h"
 
 namespace vexa::test
 {
@@ -71,6 +72,36 @@ TEST_F (MidiPanels, TheChannelListSetsTheMasterChainsFilter)
     EXPECT_EQ (filter.isChannelEnabled (2), find (panel.getList(), "Channel 3").getToggleState());
     click (find (panel.getList(), "All Channels"));
     EXPECT_EQ (filter.areAllChannelsEnabled(), find (panel.getList(), "All Channels").getToggleState());
+
+    // A new panel shows what the filter holds: only channel 10.
+    filter.setAllChannelsEnabled (false);
+
+    for (int channel = 0; channel < 16; ++channel)
+        filter.setChannelEnabled (channel, channel == 9);
+
+    root.setSize (200, 100);
+    auto& fresh = open<MidiChannelPanel> (R"({ "Type": "MidiChannelList" })");
+    EXPECT_TRUE (find (fresh.getList(), "Channel 10").getToggleState());
+    EXPECT_FALSE (find (fresh.getList(), "Channel 3").getToggleState());
+    EXPECT_FALSE (find (fresh.getList(), "All Channels").getToggleState());
+
+    click (find (fresh.getList(), "Channel 3"));
+    EXPECT_TRUE (filter.isChannelEnabled (2));
+    EXPECT_TRUE (filter.isChannelEnabled (9)) << "the others stay";
+    EXPECT_FALSE (filter.areAllChannelsEnabled());
+
+    // The viewport sits 5 pixels inside the tile, below its title bar when it shows one.
+    EXPECT_EQ (fresh.getViewport().getBounds(), juce::Rectangle<int> (5, 5, 190, 90));
+    root.setContent (json (R"({ "Type": "VerticalTile", "Content": [ { "Type": "MidiChannelList" } ] })"));
+    auto& inner = *dynamic_cast<FloatingTileContainer&> (*root.getCurrentFloatingPanel()).getTile (0);
+    auto& titled = dynamic_cast<MidiChannelPanel&> (*inner.getCurrentFloatingPanel());
+    ASSERT_TRUE (inner.isTitleBarShown());
+    EXPECT_EQ (inner.getLocalArea (&titled, titled.getViewport().getBounds()),
+               juce::Rectangle<int> (5, 23, inner.getWidth() - 10, inner.getHeight() - 28));
+
+    auto& sources = open<MidiSourcePanel> (R"({ "Type": "MidiSources" })");
+    EXPECT_EQ (sources.getList().getNumChildComponents(), 0) << "no rows";
+    EXPECT_EQ (sources.getViewport().getBounds(), juce::Rectangle<int> (5, 5, 190, 90)) << "no title bar";
 }
 } // namespace
 } // namespace vexa::test

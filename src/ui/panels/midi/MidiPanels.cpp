@@ -1,5 +1,7 @@
 #include "ui/panels/midi/MidiPanels.h"
 
+#include "ui/tiles/FloatingTile.h"
+
 #include "base/files/Decoding.h"
 #include "core/controller/MainController.h"
 #include "core/processors/RoutableProcessor.h"
@@ -284,8 +286,20 @@ MidiTogglePanel::~MidiTogglePanel() { viewport.setLookAndFeel (nullptr); }
 
 void MidiTogglePanel::resized()
 {
-    viewport.setBounds (getLocalBounds());
-    list.setSize (std::max (0, getWidth() - viewport.getScrollBarThickness()), list.getHeight());
+    // The tile's size counts; the tile already places the panel below its title bar.
+    auto width = getWidth(), height = getHeight();
+
+    if (auto* tile = getParentTile())
+    {
+        const auto folded = tile->getLayoutData().isFolded();
+        width = folded ? 0 : tile->getWidth();
+        height = folded ? 0 : tile->getHeight() - (tile->isTitleBarShown() ? FloatingTile::titleBarHeight : 0);
+    }
+
+    viewport.setBounds (5, 5, std::max (0, width - 10), std::max (0, height - 10));
+    const auto scrollBar = viewport.isVerticalScrollBarShown() ? viewport.getScrollBarThickness() : 0;
+    list.setSize (std::max (0, width - scrollBar - 5), list.getHeight());
+    list.setTextColourAndFont (findPanelColour (PanelColour::textColour), getFont());
 }
 
 namespace

@@ -92,6 +92,7 @@ public:
     ~MidiTogglePanel() override;
 
     ToggleButtonList& getList() noexcept { return list; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
     void resized() override;
     void paint (juce::Graphics& g) override { g.fillAll (findPanelColour (PanelColour::bgColour)); }
 
