@@ -1,3 +1,4 @@
+#include "core/controller/CustomKeyboardState.h"
 #include "core/processors/RoutableProcessor.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "support/Painting.h"
@@ -48,6 +49,19 @@ TEST_F (MidiPanels, TheLedReadsItsPathCheckedAndABadTextGivesNone)
         EXPECT_TRUE (damaged.getPath().isEmpty()) << bad;
         paintToImage (damaged);
     }
+
+    // Without a path: a circle as high as the panel at its right edge, dark until MIDI comes in, and the label at the left.
+    auto& plain = open<ActivityLedPanel> (R"({ "Type": "ActivityLed", "ColourData": { "bgColour": "0xff808080" } })");
+    auto image = paintToImage (plain);
+    savePicture (image, "activity-led");
+    EXPECT_EQ (image.getPixelAt (180, 20), juce::Colour (0xff000000));
+    EXPECT_EQ (image.getPixelAt (150, 2), juce::Colour (0xff808080)) << "outside the circle";
+    EXPECT_GT (countPixels (image, { 0, 0, 60, 40 }, juce::Colours::black, 40), 10) << "the label";
+
+    controller.setBufferSpecifications (44100.0, 512);
+    controller.getKeyboardState().noteOn (1, 60, 1.0f);
+    controller.render (512);
+    ASSERT_TRUE (pumpUntil ([&] { return paintToImage (plain).getPixelAt (180, 20) == juce::Colour (0xff008000); }));
 }
 
 TEST_F (MidiPanels, TheMeterRisesByTheFactorOfItsTime)

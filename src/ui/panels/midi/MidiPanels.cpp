@@ -18,6 +18,9 @@ ActivityLedPanel::ActivityLedPanel (FloatingTile* parent) : FloatingTileContent 
     registerProperty ("MidiLabel", "MIDI");
     registerProperty ("UseMidiPath", false);
     registerProperty ("Base64MidiPath", "");
+    setDefaultPanelColour (PanelColour::bgColour, juce::Colours::transparentBlack);
+    setDefaultPanelColour (PanelColour::itemColour1, juce::Colour (0xff008000));
+    setDefaultPanelColour (PanelColour::itemColour2, juce::Colour (0xff000000));
     startTimer (100);
 }
 
@@ -127,9 +130,8 @@ private:
                     holds[(size_t) i] = 40;
                     needsRepaint = true;
                 }
-                else if (--holds[(size_t) i] <= 0)
+                else if (holds[(size_t) i] > 0 && --holds[(size_t) i] == 0)
                 {
-                    holds[(size_t) i] = 0;
                     maxima[(size_t) i] = 0.0f;
                     needsRepaint = true;
                 }
