@@ -20,6 +20,7 @@
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/processors/HardcodedScriptProcessor.h"
+#include "scripting/processors/JavascriptMasterEffect.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/JavascriptTimeVariantModulator.h"
 #include "scripting/processors/JavascriptVoiceStartModulator.h"
@@ -32,6 +33,7 @@ void registerScriptProcessors (MainController& controller)
     controller.getModuleRegistry().add<JavascriptMidiProcessor> (JavascriptMidiProcessor::typeId);
     controller.getModuleRegistry().add<JavascriptVoiceStartModulator> (JavascriptVoiceStartModulator::typeId);
     controller.getModuleRegistry().add<JavascriptTimeVariantModulator> (JavascriptTimeVariantModulator::typeId);
+    controller.getModuleRegistry().add<JavascriptMasterEffect> (JavascriptMasterEffect::typeId);
     registerHardcodedScriptProcessors (controller);
 }
 

@@ -34,7 +34,7 @@ JavascriptTimeVariantModulator::~JavascriptTimeVariantModulator()
 
 void JavascriptTimeVariantModulator::registerApiClasses (VexaJavascriptEngine& engine)
 {
-    objects.registerApiClasses (engine, *this, *this, *this, true);
+    objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::timeVariantModulator (*this));
 }
 
 void JavascriptTimeVariantModulator::postCompileHook()

@@ -3,7 +3,7 @@
 #include "core/processors/modulators/TimeVariantModulator.h"
 #include "data/VariantBuffer.h"
 #include "scripting/processors/JavascriptProcessor.h"
-#include "scripting/processors/ScriptModulatorObjects.h"
+#include "scripting/processors/ScriptModuleObjects.h"
 
 namespace vexa
 {
@@ -53,7 +53,7 @@ private:
     void registerApiClasses (VexaJavascriptEngine&) override;
     void postCompileHook() override;
 
-    ScriptModulatorObjects objects;
+    ScriptModuleObjects objects;
     VariantBuffer::Ptr buffer { new VariantBuffer (0) };
     juce::var bufferVar;
     double lastSampleRate = 0.0;

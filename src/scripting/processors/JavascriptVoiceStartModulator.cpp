@@ -31,7 +31,7 @@ JavascriptVoiceStartModulator::~JavascriptVoiceStartModulator()
 
 void JavascriptVoiceStartModulator::registerApiClasses (VexaJavascriptEngine& engine)
 {
-    objects.registerApiClasses (engine, *this, *this, *this, false);
+    objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::voiceStartModulator (*this));
 }
 
 int JavascriptVoiceStartModulator::getNumParameters() const

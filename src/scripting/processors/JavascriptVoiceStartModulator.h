@@ -2,7 +2,7 @@
 
 #include "core/processors/modulators/VoiceStartModulator.h"
 #include "scripting/processors/JavascriptProcessor.h"
-#include "scripting/processors/ScriptModulatorObjects.h"
+#include "scripting/processors/ScriptModuleObjects.h"
 
 namespace vexa
 {
@@ -52,6 +52,6 @@ public:
 private:
     void registerApiClasses (VexaJavascriptEngine&) override;
 
-    ScriptModulatorObjects objects;
+    ScriptModuleObjects objects;
 };
 } // namespace vexa
