@@ -462,3 +462,71 @@ TEST_F (SynthApi, AModuleAddedFromTheMessageThreadWhileAudioRunsJoinsTheTreeLate
     EXPECT_TRUE (pumpUntil ([&] { return chain().getEffectChain().getHandler()->getNumProcessors() == 1; }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, StartOffsetsAndPitchFadesAreCheckedAndScheduled)
+{
+    compile ("const var id = Synth.playNoteWithStartOffset(2, 60, 100, 500);");
+
+    struct Case
+    {
+        const char* call;
+        const char* result;
+        const char* error;
+    };
+
+    for (const auto& [call, result, error] : { Case { "Synth.playNoteWithStartOffset(1, 60, 0, 5)", "-1", "A velocity of 0 is not valid!" },
+                                               Case { "Synth.playNoteWithStartOffset(1, 60, 100, 65536)", "-1", "Max start offset is 65536 (2^16)" },
+                                               Case { "Synth.addPitchFade(0, 100, 2, 50)", "undefined", "Event ID must be positive" },
+                                               Case { "Synth.addPitchFade(id, -1, 2, 50)", "undefined", "Fade time must be positive" } })
+    {
+        EXPECT_EQ (evaluate (call), result) << call;
+        EXPECT_EQ (takeSoftErrors(), juce::StringArray (error)) << call;
+    }
+
+    run ("Synth.addPitchFade(id, 100, -2, 50);");
+    const auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].getChannel(), 2);
+    EXPECT_EQ (events[0].getStartOffset(), 500);
+    EXPECT_TRUE (events[1].isPitchFade() && events[1].isArtificial());
+    EXPECT_EQ ((int) events[1].getEventId(), evaluate ("id").getIntValue());
+    EXPECT_EQ (events[1].getFadeTime(), 100);
+    EXPECT_EQ (events[1].getCoarseDetune(), -2);
+    EXPECT_EQ (events[1].getFineDetune(), 50);
+}
+
+TEST_F (SynthApi, TheSustainPedalIsDownAboveSixtyFourAlsoForScriptedControllers)
+{
+    setCallback (Script::onController, "seen.push(Synth.isSustainPedalDown());");
+    compile ("const var seen = [];");
+
+    VexaEvent scripted (VexaEvent::Type::Controller, 64, 127);
+    scripted.setArtificial();
+
+    for (auto event : { VexaEvent (VexaEvent::Type::Controller, 64, 65), VexaEvent (VexaEvent::Type::Controller, 64, 64), scripted,
+                        VexaEvent (VexaEvent::Type::Controller, 1, 0) })
+        script->processVexaEvent (event);
+
+    expectInOrder ({ { "seen", "[true, false, true, true]" } });
+}
+
+TEST_F (SynthApi, VoiceValuesReachTheVoicesOfTheOwnerAndUniformVoicesItsContainer)
+{
+    auto* sine = add<SineSynth> (chain(), "Sine", 4);
+    auto* inner = add<JavascriptMidiProcessor> (sine->getMidiProcessorChain(), "Inner");
+    inner->setSoftErrorObserver ([this] (const juce::String& text) { softErrors.add (text); });
+    inner->getSnippet (JavascriptMidiProcessor::onInit)
+        ->replaceContent ("Synth.setVoiceGainValue(-3, 0.5); Synth.setVoiceGainValue(4, 0.25); Synth.setVoicePitchValue(1, 1.1);"
+                          "Synth.setUseUniformVoiceHandler(\"" + chain().getId() + "\", true); Synth.setUseUniformVoiceHandler(\"Sine\", true);");
+    inner->compileScript();
+    ASSERT_EQ (inner->getLastErrorMessage(), "");
+
+    EXPECT_EQ (sine->getSynthVoice (0)->scriptGainValue.load(), 0.5f);
+    EXPECT_EQ (sine->getSynthVoice (3)->scriptGainValue.load(), 1.0f);
+    EXPECT_EQ (sine->getSynthVoice (1)->scriptPitchValue.load(), 1.1f);
+    EXPECT_NE (chain().getUniformVoiceHandler(), nullptr);
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't find Container with ID Sine"));
+}
+} // namespace vexa::test
