@@ -54,6 +54,38 @@ TEST_F (ExpansionPanels, TheBarListsSelectsAndEncodesNothingWithoutACurrentOne)
     EXPECT_EQ (handler.getCurrentExpansion()->getName(), "Fresh");
 }
 
+TEST_F (ExpansionPanels, TheBarLaysOutFollowsTheHandlerAndCreatesOnlyInTheExpansionsFolder)
+{
+    TestPrompts prompts;
+    controller.setPrompts (&prompts);
+    root.setSize (300, 28);
+    auto& bar = open();
+    ASSERT_EQ (bar.getSelector().getNumItems(), 1);
+    EXPECT_EQ (bar.getSelector().getItemId (0), 4096);
+
+    EXPECT_EQ (bar.getButton ("New").getBounds(), juce::Rectangle<int> (3, 3, 28, 22));
+    EXPECT_EQ (bar.getButton ("Encode").getBounds(), juce::Rectangle<int> (269, 3, 28, 22));
+    EXPECT_EQ (bar.getButton ("Edit").getBounds(), juce::Rectangle<int> (241, 3, 28, 22));
+    EXPECT_EQ (bar.getButton ("Rebuild").getBounds(), juce::Rectangle<int> (213, 3, 28, 22));
+    EXPECT_EQ (bar.getSelector().getBounds(), juce::Rectangle<int> (45, 2, 154, 24));
+
+    // A folder outside the expansions folder is refused; one inside becomes an expansion and an item.
+    prompts.file = handler.getExpansionFolder().getParentDirectory().getChildFile ("Elsewhere");
+    bar.buttonClicked (&bar.getButton ("New"));
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("Invalid location"); }));
+    EXPECT_EQ (bar.getSelector().getNumItems(), 1);
+
+    prompts.file = handler.getExpansionFolder().getChildFile ("Second");
+    bar.buttonClicked (&bar.getButton ("New"));
+    ASSERT_TRUE (pumpUntil ([&] { return bar.getSelector().getNumItems() == 2; }));
+
+    handler.setCurrentExpansion (handler.getExpansions()[0], juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return bar.getSelector().getText() == "Second"; })) << "the text follows the handler";
+    bar.getSelector().setSelectedId (4096, juce::sendNotificationSync);
+    EXPECT_EQ (handler.getCurrentExpansion(), nullptr);
+    controller.setPrompts (nullptr);
+}
+
 TEST_F (ExpansionPanels, TheEditPopupWritesTheDescription)
 {
     auto* fresh = handler.createNewExpansion (handler.getExpansionFolder().getChildFile ("Fresh"));

@@ -5,6 +5,7 @@
 #include "pools/expansions/Expansion.h"
 #include "pools/expansions/ScriptEncryptedExpansion.h"
 #include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 
 namespace vexa
@@ -159,6 +160,7 @@ ExpansionEditBar::ExpansionEditBar (FloatingTile* parent) : FloatingTileContent 
     selector.setTextWhenNothingSelected ("Select Expansion");
     selector.setTextWhenNoChoicesAvailable ("No Expansions available");
     selector.setLookAndFeel (&getGlobalLookAndFeel (*getMainController()));
+    GlobalVexaLookAndFeel::setDefaultColours (selector);
     selector.addListener (this);
     refresh();
     getMainController()->getExpansionHandler().addListener (this);
@@ -224,9 +226,12 @@ void ExpansionEditBar::buttonClicked (juce::Button* button)
         request.title = "Create new Expansion";
         request.start = handler.getExpansionFolder();
 
-        controller.getPrompts().chooseFile (request, [alive = juce::WeakReference (&controller)] (std::optional<juce::File> folder) {
-            if (alive != nullptr && folder)
-                alive->getExpansionHandler().createNewExpansion (*folder);
+        controller.getPrompts().chooseFile (request, [bar = juce::Component::SafePointer (this)] (std::optional<juce::File> folder) {
+            if (bar == nullptr || ! folder)
+                return;
+
+            bar->getMainController()->getExpansionHandler().createNewExpansion (*folder);
+            bar->refresh();
         });
     }
     else if (name == "Edit" && tile != nullptr)
