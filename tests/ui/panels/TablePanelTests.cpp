@@ -44,6 +44,47 @@ TEST_F (TablePanels, TheMidiLearnTableShowsEditsAndRemovesAnAssignment)
     EXPECT_EQ (handler.getNumActiveConnections(), 0);
 }
 
+TEST_F (TablePanels, TheRangeSlidersStayInOrderAndTheButtonAndDeleteKeyAct)
+{
+    auto& handler = controller.getMidiAutomationHandler();
+    handler.activateMidiLearning (&gain, 0, { 0.0, 1.0 });
+    handler.assignLearnedController (74);
+    ASSERT_TRUE (handler.setParameterRange (0, { 0.2, 0.6 }));
+
+    root.setContent (json (R"({ "Type": "MidiLearnPanel", "ColourData": { "textColour": "0xffeeeeee", "itemColour1": "0xff90ffb1" } })"));
+    auto& panel = dynamic_cast<MidiLearnPanel&> (*root.getCurrentFloatingPanel());
+    showInWindow (root);
+    auto& list = panel.getTable();
+    list.updateContent();
+    pumpPending();
+    EXPECT_EQ (panel.getCellText (0, TableFloatingTileBase::SourceColumn), "74");
+
+    auto* minimum = list.getCellComponent (TableFloatingTileBase::MinColumn, 0);
+    ASSERT_NE (minimum, nullptr);
+    auto& minSlider = *dynamic_cast<juce::Slider*> (minimum->getChildComponent (0));
+    EXPECT_EQ (minSlider.getMinimum(), handler.getDataFromIndex (0).fullRange.start) << "over the parameter's full range";
+    EXPECT_EQ (minSlider.getMaximum(), handler.getDataFromIndex (0).fullRange.end);
+    EXPECT_EQ (minSlider.findColour (juce::Slider::thumbColourId), juce::Colour (0xff90ffb1));
+
+    minSlider.setValue (0.9, juce::sendNotificationSync);
+    EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.start, 0.2) << "above the maximum: nothing stored";
+    EXPECT_EQ (minSlider.getValue(), 0.6) << "the slider stops at the maximum";
+    minSlider.setValue (0.4, juce::sendNotificationSync);
+    EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.start, 0.4);
+
+    auto& button = *dynamic_cast<juce::Button*> (list.getCellComponent (TableFloatingTileBase::InvertedColumn, 0)->getChildComponent (0));
+    EXPECT_EQ (button.getButtonText(), "Normal");
+    WindowMouse (button).click (button.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (button.getButtonText(), "Inverted");
+    EXPECT_TRUE (handler.getDataFromIndex (0).inverted);
+    savePicture (paintToImage (root), "midi-learn-row");
+
+    list.selectRow (0);
+    EXPECT_TRUE (pressKey (list, juce::KeyPress::deleteKey));
+    EXPECT_EQ (handler.getNumActiveConnections(), 0);
+    EXPECT_EQ (list.getNumRows(), 0);
+}
+
 TEST_F (TablePanels, TheMacroTableSaysWhenMacrosAreOff)
 {
     controller.getMacroManager().setEnableMacrosOnFrontend (false);

@@ -33,22 +33,44 @@ public:
     {
         row = newRow;
         column = newColumn;
-        const auto full = table.getRowFullRange (row);
+        slider.setColour (juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+        slider.setColour (juce::Slider::thumbColourId, table.itemColour);
+        slider.setColour (juce::Slider::textBoxTextColourId, table.textColour);
+
+        auto full = table.getRowFullRange (row);
+        full.end = std::max (full.end, full.start + 1.0e-6); // JUCE refuses an empty range
+        slider.setNormalisableRange (full);
         const auto range = table.getRowRange (row);
-        slider.setRange (full.start, std::max (full.end, full.start + 1.0e-6), full.interval);
         slider.setValue (column == MinColumn ? range.start : range.end, juce::dontSendNotification);
-        slider.setEnabled (table.isRowValid (row));
     }
 
     juce::Slider& getSlider() noexcept { return slider; }
     void resized() override { slider.setBounds (getLocalBounds().reduced (1)); }
 
 private:
+    /** The start stays below the end: a value past the other end stops there and stores nothing. */
     void sliderValueChanged (juce::Slider*) override
     {
-        auto range = table.getRowRange (row);
-        (column == MinColumn ? range.start : range.end) = slider.getValue();
-        table.setRowRange (row, range);
+        const auto value = slider.getValue();
+        auto chosen = value;
+
+        if (table.isRowValid (row) && (column == MinColumn || column == MaxColumn))
+        {
+            auto range = table.getRowRange (row);
+
+            if (column == MinColumn && value >= range.end)
+                chosen = range.end;
+            else if (column == MaxColumn && value <= range.start)
+                chosen = range.start;
+            else
+            {
+                (column == MinColumn ? range.start : range.end) = value;
+                table.setRowRange (row, range);
+            }
+        }
+
+        if (chosen != value)
+            slider.setValue (chosen, juce::dontSendNotification);
     }
 
     TableFloatingTileBase& table;
@@ -71,7 +93,10 @@ public:
         button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x88ffffff));
         button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xaa000000));
         button.setColour (juce::TextButton::textColourOffId, juce::Colour (0x99ffffff));
-        button.onClick = [this] { table.setRowInverted (row, button.getToggleState()); };
+        button.onClick = [this] {
+            button.setButtonText (button.getToggleState() ? "Inverted" : "Normal");
+            table.setRowInverted (row, button.getToggleState());
+        };
         addAndMakeVisible (button);
     }
 
@@ -80,6 +105,10 @@ public:
     void setRow (int newRow)
     {
         row = newRow;
+        button.setColour (juce::TextButton::buttonOnColourId, table.itemColour);
+        button.setColour (juce::TextButton::textColourOnId, table.textColour);
+        button.setColour (juce::TextButton::textColourOffId, table.textColour);
+        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
         button.setToggleState (table.isRowInverted (row), juce::dontSendNotification);
         button.setButtonText (button.getToggleState() ? "Inverted" : "Normal");
     }
@@ -135,22 +164,25 @@ void TableFloatingTileBase::fromDynamicObject (const juce::var& object)
     itemColour2 = findPanelColour (PanelColour::itemColour2);
     textColour = findPanelColour (PanelColour::textColour);
     font = getFont();
+    if (headerLookAndFeel != nullptr)
+    {
+        headerLookAndFeel->font = font;
+        headerLookAndFeel->bgColour = itemColour;
+        headerLookAndFeel->textColour = textColour;
+    }
     table.updateContent();
     repaint();
 }
 
-void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
+void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
 {
-    if (row % 2 == 1)
-        g.fillAll (juce::Colours::white.withAlpha (0.05f));
-
     if (selected)
-        g.fillAll (itemColour.withAlpha (0.2f));
+        g.fillAll (juce::Colour (0x33ffffff));
 }
 
 void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    g.setColour (textColour.withMultipliedAlpha (isRowValid (row) ? 1.0f : 0.5f));
+    g.setColour (textColour);
     g.setFont (font);
     g.drawText (getCellText (row, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
 }
@@ -191,8 +223,11 @@ juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int co
 
 void TableFloatingTileBase::deleteKeyPressed (int lastRowSelected)
 {
-    removeRow (lastRowSelected);
+    if (isRowValid (lastRowSelected))
+        removeRow (lastRowSelected);
+
     table.updateContent();
+    repaint();
 }
 
 //==============================================================================
