@@ -1,5 +1,5 @@
 #include "modules/effects/CurveEq.h"
-#include "scripting/broadcaster/ScriptBroadcaster.h"
+#include "scripting/broadcaster/BroadcasterItems.h"
 #include "scripting/content/ScriptComponent.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
@@ -196,6 +196,34 @@ TEST_F (BroadcasterSource, RadioGroupSendsTheIndexOfTheButtonSwitchedOnAndFollow
     expectSilentAfterRemoval ([this] { component ("r0")->setValue (true); });
 }
 
+TEST_F (BroadcasterSource, ARadioGroupWithNoButtonOnStartsAtTheDefaultValue)
+{
+    compile (R"(for (i = 0; i < 3; i++) Content.addButton('r' + i, 0, 0).set('radioGroup', 2);
+                const b = Engine.createBroadcaster({"id": "radio", "args": {"index": 2}});
+                b.attachToRadioGroup(2, 'src');)");
+
+    auto broadcaster = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("b"));
+    auto* radio = broadcaster->findSource<ScriptBroadcaster::RadioGroupListener>();
+    ASSERT_NE (radio, nullptr);
+    EXPECT_EQ (radio->currentIndex.load(), 2);
+    EXPECT_EQ (radio->getInitialArguments (0), juce::Array<juce::var> { 2 });
+}
+
+TEST_F (BroadcasterSource, ModuleParametersGivenAsNumbersAreSentAsNumbersAndReplayedByName)
+{
+    auto* gain = add<GainEffect> (chain().getEffectChain(), "Gain1");
+    compileWith (R"(["processorId", "parameterId", "value"])", "", "b.attachToModuleParameter('Gain1', [0], 'src');");
+    EXPECT_EQ (evaluate ("initial"), "Gain1 Gain 0.5") << "a target added later hears the name";
+
+    gain->setAttribute (0, 0.25f, juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntilSeen ("Gain1 0 0.25"));
+
+    auto broadcaster = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("b"));
+    auto* source = broadcaster->findSource<ScriptBroadcaster::ModuleParameterListener>();
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (source->getInitialArguments (0), (juce::Array<juce::var> { "Gain1", 0, 0.25 }));
+}
+
 TEST_F (BroadcasterSource, ContextMenuPicksAndItemStates)
 {
     compileWith (R"(["component", "menuItemIndex"])", "var k = Content.addKnob('k', 0, 0);",
@@ -277,6 +305,32 @@ TEST_F (BroadcasterSource, ComponentTargetsSetValuesPropertiesAndRefresh)
 
     auto empty = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("empty"));
     EXPECT_EQ (empty->getLastDeliveryResult().getErrorMessage(), "You need to return a value");
+}
+
+TEST_F (BroadcasterSource, AValueFunctionOfOneComponentGetsTheIndexMinusOneAndARefreshCallsTheControlCallback)
+{
+    setCallback (JavascriptMidiProcessor::onControl, "changes.push(number.getId());");
+    compile (R"(var changes = [];
+                var indexes = [];
+                var a = Content.addKnob('a', 0, 0);
+                const values = Engine.createBroadcaster(["value"]);
+                values.addComponentValueListener(['a'], 'list of one', function(index, value) { indexes.push(index); return value; });
+                const refresh = Engine.createBroadcaster(["value"]);
+                refresh.addComponentRefreshListener(['a'], 'changed', 'refresh');)");
+
+    run ("indexes = []; changes = []; values.sendSyncMessage(0.3);");
+    EXPECT_EQ (evaluate ("indexes"), "[-1]");
+    EXPECT_EQ (evaluate ("a.getValue()"), "0.3");
+
+    // A component coalesces the changes it is told of before its callback runs: each send waits for the last one's.
+    for (const auto* send : { "refresh.sendSyncMessage(1);", "refresh.sendSyncMessage(2);" })
+    {
+        const auto before = evaluate ("changes.length").getIntValue();
+        run (send);
+        ASSERT_TRUE (pumpUntil ([&] { return evaluate ("changes.length").getIntValue() == before + 1; })) << send;
+    }
+
+    EXPECT_EQ (evaluate ("changes"), "[a, a]");
 }
 
 TEST_F (BroadcasterSource, MisuseIsReportedAndTheCallGoesOn)

@@ -229,6 +229,27 @@ TEST_F (Broadcaster, BypassUndefinedValuesAndResends)
                 { "", "b.isBypassed()", "false" } });
 }
 
+TEST_F (Broadcaster, ItsFlagsResetAndThisObject)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster({"id": "flags", "args": {"x": 1, "y": 2}});
+                b.addListener({"name": "me"}, "l", function(x, y) { seen.push(this.name + " " + x + y); });
+                b.setReplaceThisReference(false);
+                b.addDelayedListener(0, {"name": "now"}, "d", function(x, y) { seen.push(this.name + " " + x + y); });)");
+
+    runSteps ({ { "", "seen", "[me 12, now 12]" },
+                { "seen = []; b.sendSyncMessage([3, 4]);", "seen", "[me 34, now 34]" },
+                { "seen = []; b.reset();", "seen", "[me 12, now 12]" },
+                { "", "[b.x, b.y]", "[3, 4]" },
+                { "seen = []; b.setBypassed(true, false, false); b.setBypassed(false, false, true);", "seen", "[]" },
+                { "b.setForceSynchronousExecution(true); b.sendMessageWithDelay([5, 6], 1000);", "seen", "[me 56, now 56]" },
+                { "seen = []; b.setEnableQueue(true); b.y = 6;", "seen", "[me 56, now 56]" },
+                { "seen = []; b.removeAllSources(); b.removeAllListeners(); b.sendSyncMessage([7, 8]);", "seen", "[]" } });
+
+    EXPECT_EQ (get ("b")->getChildElement (1)->getCodeExpression(), "%PARENT%.y");
+    EXPECT_GT (get ("b")->getActivity(), 0);
+}
+
 TEST_F (Broadcaster, AsAFunctionItSendsItsArgumentsOrFails)
 {
     compile (R"(var seen = [];

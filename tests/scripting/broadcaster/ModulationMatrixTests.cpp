@@ -168,6 +168,41 @@ TEST_F (ModulationMatrix, AnIntensityThatIsNoNumberIsZero)
     EXPECT_FALSE (std::isnan (synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain"))));
 }
 
+TEST_F (ModulationMatrix, EventsAreCoalescedToTheLastAndOnlySentWithACallback)
+{
+    addModule<Processor> (synth->getEffectChain(), "SimpleGain", "Gain");
+    compile (R"(var events = [];
+                var k = Content.addKnob("k", 0, 0);
+                const m = Engine.createModulationMatrix("Global");
+                m.setNumModulationSlots([0, 2, 0]);
+                m.addModulatorTarget({"ID": "Pan", "Target": "Gain", "Component": "k", "Chain": 3});)");
+
+    // Without a callback nothing is kept for one set later.
+    run ("m.connect('LFO1', 'Pan', true); m.setConnectionCallback(function(s, t, e) { events.push([s, t, e].join(' ')); });"
+         "m.updateIntensity('LFO1', 'Pan', 50); m.updateIntensity('LFO1', 'Pan', 25);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("events.length") != "0"; }));
+    pumpPending();
+    EXPECT_EQ (evaluate ("events"), "[LFO1 Pan Intensity]");
+    EXPECT_EQ (evaluate ("m.getIntensitySliderData('LFO1', 'Pan').Value"), "25.0");
+
+    // A pan slot that is cleared reads nothing and has no intensity left.
+    run ("m.clearAllConnections();");
+    EXPECT_EQ (evaluate ("m.getConnectionData('k')"), "[]");
+    EXPECT_FLOAT_EQ (dynamic_cast<Modulation*> (slot ("Pan TV0"))->getIntensity(), 0.0f);
+}
+
+TEST_F (ModulationMatrix, ConnectionDataWithoutAModeMakesAPitchSlotUnipolar)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Pitch', true); m.updateValueMode('LFO1', 'Pitch', 'Bipolar');"
+         "m.updateConnectionData({'Source': 'LFO1', 'Target': 'Pitch', 'Intensity': 1});");
+
+    EXPECT_EQ (evaluate ("m.getValueModeData('LFO1', 'Pitch').Value"), "Unipolar");
+    EXPECT_EQ (evaluate ("m.getIntensitySliderData('LFO1', 'Pitch').Value"), "1.0");
+    EXPECT_EQ (evaluate ("m.getConnectionData('PitchKnob').length"), "1");
+    EXPECT_EQ (evaluate ("m.getConnectionData('CutoffKnob').length"), "0");
+}
+
 TEST_F (ModulationMatrix, RestoresItsBase64FormAndSendsOneRebuild)
 {
     compileMatrix();
@@ -432,6 +467,19 @@ TEST_F (ParameterTargets, ARenderedSourceAtZeroScalesTheBaseByWhatItsIntensityLe
 
     EXPECT_NEAR (cable ("CC")->getValue(), 0.0, 1.0e-9);
     EXPECT_NEAR (gain(), 0.4f, 1.0e-6f);
+}
+
+TEST_F (ParameterTargets, ConnectingAConnectedSourceAnswersTrueAndSendsNoEvent)
+{
+    compileTarget ("Scale");
+    run ("m.connect('LFO1', 'Level', true);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("events.length") == "1"; }));
+
+    run ("events = [];");
+    EXPECT_EQ (evaluate ("m.connect('LFO1', 'Level', true)"), "true");
+    pumpPending();
+    EXPECT_EQ (evaluate ("events"), "[]");
+    EXPECT_EQ (cable ("LFO1")->getNumTargets(), 1);
 }
 
 TEST_F (ParameterTargets, ADeclarationWithoutModeIgnoresConnectionsThatDefer)
