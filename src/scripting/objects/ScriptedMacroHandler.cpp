@@ -180,26 +180,39 @@ void ScriptedMacroHandler::setUpdateCallback (const juce::var& function)
     if (! isCallableObject (function))
         return;
 
-    updateCallback = WeakCallbackHolder (getScriptHost(), this, function, 1);
-    updateCallback.holdCallableStrongly();
-    updateCallback.setSourceObject (this);
-    updateCallback.registerCallSource (this, "onMacroConnectionUpdate");
+    WeakCallbackHolder replacement (getScriptHost(), this, function, 1);
+    replacement.holdCallableStrongly();
+    replacement.setSourceObject (this);
+    replacement.registerCallSource (this, "onMacroConnectionUpdate");
+
+    {
+        const juce::ScopedLock guard (callbackLock);
+        updateCallback = replacement;
+    }
 
     const auto connections = getMacroDataObject();
-    updateCallback.callSynchronously (&connections, 1);
+    replacement.callSynchronously (&connections, 1);
+}
+
+WeakCallbackHolder ScriptedMacroHandler::getUpdateCallback() const
+{
+    const juce::ScopedLock guard (callbackLock);
+    return updateCallback;
 }
 
 void ScriptedMacroHandler::sendUpdate (UpdateMode mode)
 {
-    if (mode == UpdateMode::dontSend || ! updateCallback)
+    const auto callback = getUpdateCallback();
+
+    if (mode == UpdateMode::dontSend || ! callback)
         return;
 
     const auto connections = getMacroDataObject();
 
     if (mode == UpdateMode::sendSync)
-        updateCallback.callSynchronously (&connections, 1);
+        callback.callSynchronously (&connections, 1);
     else
-        updateCallback.callWithOneArg (connections);
+        callback.callWithOneArg (connections);
 }
 
 void ScriptedMacroHandler::setSuspended (bool shouldBeSuspended, UpdateMode modeOnResume)

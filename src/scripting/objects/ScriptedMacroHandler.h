@@ -66,7 +66,10 @@ private:
     MacroControlBroadcaster* getMacroChain() const;
 
     void applyPendingSuspension();
+    WeakCallbackHolder getUpdateCallback() const;
 
+    // The script's thread replaces the function while the message thread sends.
+    juce::CriticalSection callbackLock;
     WeakCallbackHolder updateCallback;
     std::atomic<bool> changed { false }, suspended { false };
 

@@ -59,18 +59,29 @@ void ScriptedMidiAutomationHandler::setUpdateCallback (const juce::var& function
     if (! isCallableObject (function))
         return;
 
-    updateCallback = WeakCallbackHolder (getScriptHost(), this, function, 1);
-    updateCallback.holdCallableStrongly();
-    updateCallback.setSourceObject (this);
-    updateCallback.registerCallSource (this, "onMidiAutomationUpdate");
+    WeakCallbackHolder replacement (getScriptHost(), this, function, 1);
+    replacement.holdCallableStrongly();
+    replacement.setSourceObject (this);
+    replacement.registerCallSource (this, "onMidiAutomationUpdate");
+
+    {
+        const juce::ScopedLock guard (callbackLock);
+        updateCallback = replacement;
+    }
 
     const auto data = getAutomationDataObject();
-    updateCallback.callSynchronously (&data, 1);
+    replacement.callSynchronously (&data, 1);
 }
 
 void ScriptedMidiAutomationHandler::changeListenerCallback (SafeChangeBroadcaster*)
 {
-    if (updateCallback)
-        updateCallback.callWithOneArg (getAutomationDataObject());
+    const auto callback = [this]
+    {
+        const juce::ScopedLock guard (callbackLock);
+        return updateCallback;
+    }();
+
+    if (callback)
+        callback.callWithOneArg (getAutomationDataObject());
 }
 } // namespace vexa::ScriptingObjects

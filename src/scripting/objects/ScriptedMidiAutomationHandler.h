@@ -37,6 +37,9 @@ private:
     void changeListenerCallback (SafeChangeBroadcaster*) override;
 
     MidiControllerAutomationHandler& handler;
+
+    // The script's thread replaces the function while the message thread hears of changes.
+    juce::CriticalSection callbackLock;
     WeakCallbackHolder updateCallback;
 };
 } // namespace vexa::ScriptingObjects

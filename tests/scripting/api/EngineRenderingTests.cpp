@@ -11,7 +11,8 @@ struct EngineRendering : ScriptFixture
     EngineRendering()
     {
         registerTestModules (controller.getModuleRegistry());
-        addModule<GainEffect> (chain().getEffectChain(), "SimpleGain", "Level").offset = 0.25f;
+        level = &addModule<GainEffect> (chain().getEffectChain(), "SimpleGain", "Level");
+        level->offset = 0.25f;
         addModule<LambdaMidiProcessor> (chain().getMidiProcessorChain(), "Transposer", "Notes").onEvent = [this] (VexaEvent& event)
         {
             if (event.isNoteOn())
@@ -28,6 +29,7 @@ struct EngineRendering : ScriptFixture
     }
 
     std::atomic<int> numNotes { 0 };
+    GainEffect* level = nullptr;
 
     juce::String lastReport() { return evaluate ("reports[reports.length - 1]"); }
 };
@@ -78,6 +80,17 @@ TEST_F (EngineRendering, TheChannelsHoldTheNotesOfTheGeneratorsInTheTree)
                          "result.channels[0][44099]]"),
                "[44100, 0.25, 0.375, 0.375, 0.375]");
     ASSERT_TRUE (pumpUntil ([this] { return controller.getKillStateHandler().isAudioRunning(); }));
+}
+
+TEST_F (EngineRendering, RendersItsPreRollItsBlocksAndATailOfFiftyBlocks)
+{
+    // Without live audio every block that the effect sees is the renderer's: 12 of pre-roll, 87 up to the note, and 50 more.
+    const auto before = level->numCalls;
+    ASSERT_EQ (run ("Engine.renderAudio ([h], onRender);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("result != undefined") == "true"; }));
+
+    EXPECT_EQ (level->numCalls - before, 12 + 87 + 50);
+    EXPECT_EQ (evaluate ("[reports[0], result.channels[0].length, result.channels[1][44099]]"), "[[false, 0.0, 2], 44100, 0.25]");
 }
 
 TEST_F (EngineRendering, ReportsTheProgressWhileItRenders)
