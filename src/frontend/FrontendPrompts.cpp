@@ -1,6 +1,7 @@
 #include "frontend/FrontendPrompts.h"
 
 #include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/markdown/MarkdownMessageRenderer.h"
 
 namespace vexa
 {
@@ -11,10 +12,14 @@ class Alert final : public juce::AlertWindow
 public:
     using Answer = std::function<void (Alert&, bool agreed)>;
 
-    Alert (MainController& controller, const juce::String& title, const juce::String& message, bool canCancel)
-        : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon), ownLookAndFeel (createAlertWindowLookAndFeel (controller))
+    /** The message is set as markdown beside the severity's icon. */
+    Alert (MainController& controller, const juce::String& title, const juce::String& message, Prompts::Severity severity, bool canCancel)
+        : AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon),
+          ownLookAndFeel (createAlertWindowLookAndFeel (controller)),
+          body (severity, *ownLookAndFeel, message, std::make_unique<MarkdownMessageRenderer>())
     {
         setLookAndFeel (ownLookAndFeel.get());
+        addCustomComponent (&body);
         addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
 
         if (canCancel)
@@ -35,13 +40,14 @@ public:
 
 private:
     const std::unique_ptr<juce::LookAndFeel> ownLookAndFeel;
+    MessageWithIcon body;
 };
 } // namespace
 
-void FrontendPrompts::showMessage (const juce::String& title, const juce::String& text, Severity)
+void FrontendPrompts::showMessage (const juce::String& title, const juce::String& text, Severity severity)
 {
     if (window != nullptr)
-        Alert::show (std::make_unique<Alert> (controller, title, text, false), *window, [] (Alert&, bool) {});
+        Alert::show (std::make_unique<Alert> (controller, title, text, severity, false), *window, [] (Alert&, bool) {});
 }
 
 void FrontendPrompts::askQuestion (const juce::String& title, const juce::String& text, Severity severity, Reply<bool> reply)
@@ -49,7 +55,7 @@ void FrontendPrompts::askQuestion (const juce::String& title, const juce::String
     if (window == nullptr)
         return Prompts::askQuestion (title, text, severity, std::move (reply));
 
-    Alert::show (std::make_unique<Alert> (controller, title, text, true), *window, [reply] (Alert&, bool agreed) { reply (agreed); });
+    Alert::show (std::make_unique<Alert> (controller, title, text, severity, true), *window, [reply] (Alert&, bool agreed) { reply (agreed); });
 }
 
 void FrontendPrompts::askForText (const juce::String& title, const juce::String& text, const juce::String& suggestion,
@@ -58,7 +64,7 @@ void FrontendPrompts::askForText (const juce::String& title, const juce::String&
     if (window == nullptr)
         return Prompts::askForText (title, text, suggestion, std::move (reply));
 
-    auto alert = std::make_unique<Alert> (controller, title, text, true);
+    auto alert = std::make_unique<Alert> (controller, title, text, Severity::Question, true);
     alert->addTextEditor ("Name", suggestion);
 
     Alert::show (std::move (alert), *window,

@@ -107,6 +107,10 @@ struct TableView
     virtual void attach (juce::TableListBox&) = 0;
     virtual void detach (juce::TableListBox&) = 0;
     virtual void setStyle (const ListStyle&) = 0;
+
+    /** Rows and cells draw through this look where it has the drawing the model asks for; it is held weakly, and null
+        or any other look gives the model's own drawing. */
+    virtual void setCellLookAndFeel (juce::LookAndFeel*) = 0;
 };
 
 /** A component's place on a global cable, which it leaves when this is deleted. */

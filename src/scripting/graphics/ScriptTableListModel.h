@@ -134,6 +134,7 @@ public:
 
     /** Null gives the model's own look back. */
     void setLookAndFeel (LookAndFeelMethods*);
+    void setCellLookAndFeel (juce::LookAndFeel*) override;
     const LookAndFeelData& getLookAndFeelData() const noexcept { return lookAndFeelData; }
 
     int getNumRows() override;

@@ -164,6 +164,8 @@ void ScriptTableListModel::setStyle (const ListStyle& style)
 
 void ScriptTableListModel::setLookAndFeel (LookAndFeelMethods* methods) { customLookAndFeel = methods; }
 
+void ScriptTableListModel::setCellLookAndFeel (juce::LookAndFeel* look) { setLookAndFeel (dynamic_cast<LookAndFeelMethods*> (look)); }
+
 ScriptTableListModel::LookAndFeelMethods& ScriptTableListModel::getLookAndFeel()
 {
     if (auto* custom = customLookAndFeel.get())

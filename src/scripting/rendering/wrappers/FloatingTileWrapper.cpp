@@ -2,6 +2,7 @@
 #include "scripting/rendering/wrappers/Wrappers.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/editors/EditorBase.h"
 
 namespace vexa::ScriptCreatedComponentWrappers
 {
@@ -48,7 +49,12 @@ private:
             callRecursive (control,
                            [scripted] (juce::Component& part)
                            {
-                               part.setLookAndFeel (scripted);
+                               // Editors and displays of data draw through a look of their own choosing.
+                               if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&part))
+                                   editor->setEditorLookAndFeel (scripted, false);
+                               else
+                                   part.setLookAndFeel (scripted);
+
                                return false;
                            });
     }

@@ -1,6 +1,7 @@
 #include "core/controller/LockHelpers.h"
 #include "scripting/content/components/ScriptedViewport.h"
 #include "scripting/rendering/wrappers/Wrappers.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 
 namespace vexa::ScriptCreatedComponentWrappers
 {
@@ -97,6 +98,19 @@ public:
         : ViewportWrapper (parent, component, std::make_unique<ScrollingViewport> (*this))
     {
         viewport.setViewedComponent (new DummyComponent());
+
+        // While the controller holds a script look-and-feel object, the scroll bars draw through it.
+        if (auto scripted = createScriptLookAndFeel (getController()))
+        {
+            viewport.setLookAndFeel (scripted.get());
+            globalLookAndFeel = std::move (scripted);
+        }
+    }
+
+    ~PlainViewportWrapper() override
+    {
+        if (&viewport.getLookAndFeel() == globalLookAndFeel.get())
+            viewport.setLookAndFeel (nullptr);
     }
 
 private:
@@ -112,6 +126,8 @@ private:
 
         PlainViewportWrapper& wrapper;
     };
+
+    std::unique_ptr<juce::LookAndFeel> globalLookAndFeel;
 
     /** Shown until there is such a component. */
     struct DummyComponent final : juce::Component
@@ -248,6 +264,14 @@ public:
     ~TableListWrapper() override { table->detach (static_cast<juce::TableListBox&> (list)); }
 
 private:
+    /** The rows and cells draw through the component's local scripted look, which the header and scroll bars take
+        from the list box. */
+    void initialise() override
+    {
+        ListWrapper::initialise();
+        table->setCellLookAndFeel (getOwnLookAndFeel());
+    }
+
     void applyStyle (const ListStyle& style) override { table->setStyle (style); }
 
     const std::shared_ptr<TableView> table;
