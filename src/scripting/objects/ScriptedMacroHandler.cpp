@@ -177,32 +177,12 @@ void ScriptedMacroHandler::addConnectionFromObject (const juce::var& element)
 
 void ScriptedMacroHandler::setUpdateCallback (const juce::var& function)
 {
-    if (! isCallableObject (function))
-        return;
-
-    WeakCallbackHolder replacement (getScriptHost(), this, function, 1);
-    replacement.holdCallableStrongly();
-    replacement.setSourceObject (this);
-    replacement.registerCallSource (this, "onMacroConnectionUpdate");
-
-    {
-        const juce::ScopedLock guard (callbackLock);
-        updateCallback = replacement;
-    }
-
-    const auto connections = getMacroDataObject();
-    replacement.callSynchronously (&connections, 1);
-}
-
-WeakCallbackHolder ScriptedMacroHandler::getUpdateCallback() const
-{
-    const juce::ScopedLock guard (callbackLock);
-    return updateCallback;
+    updateCallback.set (*this, function, "onMacroConnectionUpdate", [this] { return getMacroDataObject(); });
 }
 
 void ScriptedMacroHandler::sendUpdate (UpdateMode mode)
 {
-    const auto callback = getUpdateCallback();
+    const auto callback = updateCallback.get();
 
     if (mode == UpdateMode::dontSend || ! callback)
         return;

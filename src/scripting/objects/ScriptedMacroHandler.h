@@ -3,7 +3,7 @@
 #include "core/controller/ControlledObject.h"
 #include "base/async/PooledUIUpdater.h"
 #include "core/controller/automation/MacroControlBroadcaster.h"
-#include "scripting/language/objects/WeakCallbackHolder.h"
+#include "scripting/objects/UpdateCallback.h"
 
 namespace vexa::ScriptingObjects
 {
@@ -66,11 +66,8 @@ private:
     MacroControlBroadcaster* getMacroChain() const;
 
     void applyPendingSuspension();
-    WeakCallbackHolder getUpdateCallback() const;
 
-    // The script's thread replaces the function while the message thread sends.
-    juce::CriticalSection callbackLock;
-    WeakCallbackHolder updateCallback;
+    UpdateCallback updateCallback;
     std::atomic<bool> changed { false }, suspended { false };
 
     static constexpr int noPendingSuspension = -1, suspendingBit = 4;

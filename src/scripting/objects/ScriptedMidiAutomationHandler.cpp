@@ -56,32 +56,12 @@ void ScriptedMidiAutomationHandler::setControllerNumberNames (const juce::String
 
 void ScriptedMidiAutomationHandler::setUpdateCallback (const juce::var& function)
 {
-    if (! isCallableObject (function))
-        return;
-
-    WeakCallbackHolder replacement (getScriptHost(), this, function, 1);
-    replacement.holdCallableStrongly();
-    replacement.setSourceObject (this);
-    replacement.registerCallSource (this, "onMidiAutomationUpdate");
-
-    {
-        const juce::ScopedLock guard (callbackLock);
-        updateCallback = replacement;
-    }
-
-    const auto data = getAutomationDataObject();
-    replacement.callSynchronously (&data, 1);
+    updateCallback.set (*this, function, "onMidiAutomationUpdate", [this] { return getAutomationDataObject(); });
 }
 
 void ScriptedMidiAutomationHandler::changeListenerCallback (SafeChangeBroadcaster*)
 {
-    const auto callback = [this]
-    {
-        const juce::ScopedLock guard (callbackLock);
-        return updateCallback;
-    }();
-
-    if (callback)
+    if (const auto callback = updateCallback.get())
         callback.callWithOneArg (getAutomationDataObject());
 }
 } // namespace vexa::ScriptingObjects

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/async/SafeChangeBroadcaster.h"
-#include "scripting/language/objects/WeakCallbackHolder.h"
+#include "scripting/objects/UpdateCallback.h"
 
 namespace vexa
 {
@@ -37,9 +37,6 @@ private:
     void changeListenerCallback (SafeChangeBroadcaster*) override;
 
     MidiControllerAutomationHandler& handler;
-
-    // The script's thread replaces the function while the message thread hears of changes.
-    juce::CriticalSection callbackLock;
-    WeakCallbackHolder updateCallback;
+    UpdateCallback updateCallback;
 };
 } // namespace vexa::ScriptingObjects
