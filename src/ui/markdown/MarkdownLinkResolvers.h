@@ -24,6 +24,9 @@ public:
 
     /** True when it has handled the click itself, so the page stays. */
     virtual bool onLinkClicked (const DocLink&) { return false; }
+
+    /** The file that holds the page of the link, for editing it; none unless the resolver reads pages from files. */
+    virtual juce::File getFileToEdit (const DocLink&) { return {}; }
 };
 
 /** Opens web links in the browser. */

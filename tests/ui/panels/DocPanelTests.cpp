@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "support/ProcessThreads.h"
+#include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
 #include "ui/tiles/containers/FloatingTileContainer.h"
@@ -210,6 +211,28 @@ TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)
     EXPECT_TRUE (file.loadFileAsString().contains ("Please enter a brief description."));
     EXPECT_FALSE (prompts.titles.contains ("File not found"));
     file.getParentDirectory().deleteRecursively();
+
+    // A resolver that knows the page's file answers first: nothing is asked.
+    struct FileResolver final : MarkdownParser::LinkResolver
+    {
+        explicit FileResolver (juce::File f) : known (std::move (f)) {}
+        juce::String getMarkdownFor (const DocLink&) override { return {}; }
+        std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return std::make_unique<FileResolver> (known); }
+        juce::Identifier getTypeId() const override { return "FileResolver"; }
+        int getPriority() const override { return 1; }
+        juce::File getFileToEdit (const DocLink&) override { return known; }
+        juce::File known;
+    };
+
+    TemporaryFolder folder;
+    const auto known = folder / "known.md";
+    ASSERT_TRUE (known.replaceWithText ("# Known"));
+    preview.getRenderer().setLinkResolver (std::make_unique<FileResolver> (known));
+    prompts.titles.clear();
+    preview.editCurrentPage (link, false);
+    pumpPending();
+    EXPECT_TRUE (prompts.titles.isEmpty()) << prompts.titles.joinIntoString (", ");
+    EXPECT_FALSE (file.existsAsFile());
 }
 } // namespace
 } // namespace vexa::test

@@ -3,6 +3,7 @@
 #include "core/controller/MainController.h"
 #include "base/async/Prompts.h"
 #include "ui/markdown/FrontMatter.h"
+#include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
@@ -37,7 +38,11 @@ void VexaMarkdownPreview::editCurrentPage (const DocLink& link, bool showExactCo
     if (showExactContent)
         return; // there is no editor tile to show the text in
 
-    // No resolver of this documentation knows a file of its own, so the page's file is the link's below the root.
+    // The first resolver that knows an existing file for the page has it; else it is the link's below the root.
+    for (const auto& resolver : getRenderer().getLinkResolvers())
+        if (resolver->getFileToEdit (link).existsAsFile())
+            return; // there is no editor tile to open it in
+
     const auto candidate = link.getMarkdownFile (getRootFolder());
 
     if (candidate.existsAsFile())
