@@ -45,6 +45,13 @@ public:
     /** In order of index. Values reach the node through these. */
     const NodeParameterDataList& getParameters() const noexcept { return parameters; }
 
+    /** For a node whose parameters are known only after it was made: replaces the list, sorted by index and name. */
+    void setParameters (NodeParameterDataList newParameters)
+    {
+        parameters = std::move (newParameters);
+        parameters.sort();
+    }
+
     /** Prepares and then resets. An Error from the node passes through. */
     void prepare (const PrepareSpecs&);
 

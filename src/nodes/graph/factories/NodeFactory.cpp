@@ -10,7 +10,10 @@ NodeFactory::~NodeFactory() = default;
 
 void NodeFactory::setNetworkToUse (DspNetwork* n) { network = n; }
 
-void NodeFactory::registerMonoNode (Creator creator, const juce::Identifier& nodeId) { monoNodes.add ({ creator, nodeId }); }
+void NodeFactory::registerMonoNode (CreatorFunction creator, const juce::Identifier& nodeId)
+{
+    monoNodes.add ({ std::move (creator), nodeId });
+}
 
 void NodeFactory::registerPolyNodePair (Creator poly, Creator mono, const juce::Identifier& nodeId)
 {
@@ -59,16 +62,16 @@ NodeBase* NodeFactory::createNode (const juce::ValueTree& nodeTree, bool createP
 
     auto* n = network.get();
     const auto& nodeId = parts->second;
-    const auto find = [&nodeId] (const juce::Array<CreatorItem>& list) -> Creator
+    const auto find = [&nodeId] (const juce::Array<CreatorItem>& list) -> const CreatorFunction*
     {
         for (const auto& item : list)
             if (item.id.toString() == nodeId)
-                return item.creator;
+                return &item.creator;
 
         return nullptr;
     };
 
-    Creator creator = nullptr;
+    const CreatorFunction* creator = nullptr;
 
     if (createPolyIfAvailable && n != nullptr && n->isPolyphonic())
         creator = find (polyNodes);
@@ -76,7 +79,7 @@ NodeBase* NodeFactory::createNode (const juce::ValueTree& nodeTree, bool createP
     if (creator == nullptr)
         creator = find (monoNodes);
 
-    return creator != nullptr ? creator (n, nodeTree) : nullptr;
+    return creator != nullptr && *creator ? (*creator) (n, nodeTree) : nullptr;
 }
 
 juce::StringArray NodeFactory::getModuleList() const

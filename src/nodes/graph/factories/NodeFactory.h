@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <span>
 
 namespace nodalis
@@ -16,9 +17,12 @@ public:
     /** Returns a new node that the caller owns, or null. May throw what the node's constructor throws. */
     using Creator = NodeBase* (*) (DspNetwork*, juce::ValueTree);
 
+    /** A creator that carries state, such as the entry of a factory that it makes. */
+    using CreatorFunction = std::function<NodeBase* (DspNetwork*, juce::ValueTree)>;
+
     struct CreatorItem
     {
-        Creator creator = nullptr;
+        CreatorFunction creator;
         juce::Identifier id;
     };
 
@@ -35,7 +39,7 @@ public:
 
     virtual juce::Identifier getId() const = 0;
 
-    void registerMonoNode (Creator, const juce::Identifier& nodeId);
+    void registerMonoNode (CreatorFunction, const juce::Identifier& nodeId);
 
     /** The polyphonic form goes to its list, and the monophonic one to the other, which every type is in. */
     void registerPolyNodePair (Creator poly, Creator mono, const juce::Identifier& nodeId);

@@ -5,6 +5,8 @@
 #include "core/processors/Processor.h"
 #include "data/ExternalDataHolder.h"
 #include "data/VariantBuffer.h"
+#include "nodes/graph/compiled/FrontendHostFactory.h"
+#include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/network/FaustManager.h"
@@ -27,6 +29,7 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
       data (std::move (networkTree)),
       polyphonic (isPolyphonic),
       faustManager (std::make_unique<FaustManager> (ownerProcessor)),
+      projectNodeHolder (std::make_unique<ProjectNodeHolder> (*this)),
       polyHandler (isPolyphonic, &tempoSyncer)
 {
     const ScopedLoading building (*this);
@@ -63,9 +66,24 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
     factories.add (new filters::Factory (this));
     factories.add (new jdsp::Factory (this));
 
+    // The product's compiled networks, for a network that a holder owns.
+    std::shared_ptr<dll::FactoryBase> projectFactory;
+
+    if (holder != nullptr)
+        if (auto* controller = ownerProcessor.getMainController())
+            if ((projectFactory = controller->getProjectInfo().networkFactory) != nullptr)
+                factories.add (new vexa::FrontendHostFactory (this, projectFactory));
+
     setRootNode (createNodeFromTree (data.getChild (0), true, true));
     parameterHandler.root = getRootNode();
     networkId = data[PropertyIds::ID].toString();
+
+    // A network that the product also has compiled starts frozen, from the values of the root just built.
+    if (projectFactory != nullptr)
+    {
+        projectNodeHolder->init (projectFactory);
+        projectNodeHolder->setEnabled (true);
+    }
 
     if (auto* root = getRootNode())
         rootIdListener.setCallback (root->getValueTree(), { PropertyIds::ID }, vexa::valuetree::AsyncMode::Coalesced,
@@ -115,6 +133,7 @@ DspNetwork::~DspNetwork()
 
     rootNode = nullptr;
     nodes.clear();
+    projectNodeHolder.reset();
     masterReference.clear();
 }
 
@@ -192,6 +211,10 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
         root->prepare (currentSpecs);
         runPendingCallbacks();
         root->reset();
+
+        if (projectNodeHolder->isEnabled())
+            projectNodeHolder->prepare (currentSpecs);
+
         prepared = true;
     }
     catch (const Error& error)
@@ -219,9 +242,13 @@ void DspNetwork::renderBlock (const ProcessDataDyn& block) noexcept
 
     auto& lock = getNetworkLock();
 
-    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
-        if (auto* root = getRootNode(); root != nullptr && errorList.getNumErrors() == 0)
+    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard && errorList.getNumErrors() == 0)
+    {
+        if (projectNodeHolder->isEnabled())
+            projectNodeHolder->process (block);
+        else if (auto* root = getRootNode())
             root->process (block);
+    }
 }
 
 void DspNetwork::process (juce::AudioBuffer<float>& buffer, std::span<vexa::VexaEvent> events) noexcept
@@ -238,18 +265,66 @@ void DspNetwork::handleEvent (vexa::VexaEvent& event) noexcept
     auto& lock = getNetworkLock();
 
     if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
-        if (auto* root = getRootNode())
+    {
+        if (projectNodeHolder->isEnabled())
+            projectNodeHolder->getNode().handleVexaEvent (event);
+        else if (auto* root = getRootNode())
             root->handleVexaEvent (event);
+    }
 }
 
-bool DspNetwork::handleModulation (double& value) noexcept { return modulationValue.getChangedValue (value); }
+bool DspNetwork::handleModulation (double& value) noexcept
+{
+    if (projectNodeHolder->isEnabled())
+    {
+        if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&getNetworkLock()); guard)
+            return projectNodeHolder->handleModulation (value);
+
+        return false;
+    }
+
+    return modulationValue.getChangedValue (value);
+}
 
 void DspNetwork::resetNetwork()
 {
     const WriteLock guard (getNetworkLock());
 
-    if (auto* root = getRootNode())
+    if (projectNodeHolder->isEnabled())
+        projectNodeHolder->getNode().reset();
+    else if (auto* root = getRootNode())
         root->reset();
+}
+
+vexa::ScriptParameterHandler* DspNetwork::getCurrentParameterHandler()
+{
+    if (projectNodeHolder->isEnabled())
+        return projectNodeHolder.get();
+
+    return &parameterHandler;
+}
+
+bool DspNetwork::hasCompiledNode() const noexcept { return projectNodeHolder->isLoaded(); }
+bool DspNetwork::isFrozen() const noexcept { return projectNodeHolder->isEnabled(); }
+
+void DspNetwork::setUseFrozenNode (bool shouldBeFrozen)
+{
+    if (! hasCompiledNode() || shouldBeFrozen == isFrozen())
+        return;
+
+    {
+        // The compiled node is prepared while the audio thread keeps away.
+        const WriteLock guard (getNetworkLock());
+        projectNodeHolder->setEnabled (shouldBeFrozen);
+    }
+
+    resetNetwork();
+}
+
+void DspNetwork::setExternalData (const plyx::ExternalData& block, int index)
+{
+    if (projectNodeHolder->isEnabled())
+        projectNodeHolder->getNode().setExternalData (block, index);
 }
 
 bool DspNetwork::hasTail() const { return data.getProperty (PropertyIds::HasTail, true); }
@@ -870,6 +945,7 @@ DspNetwork::Holder::~Holder()
 {
     masterReference.clear();
     networks.clear();
+    embeddedNetworks.clear();
 }
 
 DspNetwork* DspNetwork::Holder::getOrCreate (vexa::Processor& ownerProcessor, const juce::String& id)
@@ -897,6 +973,24 @@ DspNetwork* DspNetwork::Holder::addNetwork (vexa::Processor& ownerProcessor, con
     networks.add (network);
     setActiveNetwork (network);
     return network;
+}
+
+DspNetwork* DspNetwork::Holder::addEmbeddedNetwork (DspNetwork* parent, const juce::ValueTree& tree, plyx::ExternalDataHolder* dataHolder)
+{
+    auto* ownerProcessor = parent != nullptr ? parent->getOwner() : nullptr;
+
+    if (ownerProcessor == nullptr)
+        return nullptr;
+
+    DspNetwork::Ptr network (new DspNetwork (*ownerProcessor, tree, parent->isPolyphonic(), dataHolder));
+    network->setParentNetwork (parent);
+
+    {
+        const WriteLock guard (networkLock);
+        embeddedNetworks.add (network);
+    }
+
+    return network.get();
 }
 
 void DspNetwork::Holder::setActiveNetwork (DspNetwork* network)
@@ -941,9 +1035,12 @@ void DspNetwork::Holder::clearAllNetworks()
 {
     juce::ReferenceCountedArray<DspNetwork> leaving;
 
+    juce::ReferenceCountedArray<DspNetwork> leavingEmbedded;
+
     {
         const WriteLock guard (networkLock);
         leaving.swapWith (networks);
+        leavingEmbedded.swapWith (embeddedNetworks);
         activeNetwork = nullptr;
     }
 }

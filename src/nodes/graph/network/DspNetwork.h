@@ -2,6 +2,7 @@
 
 #include "base/threads/SpinReadWriteLock.h"
 #include "core/processors/VoiceResetterHolder.h"
+#include "data/ExternalData.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
 #include "nodes/runtime/NodeErrorList.h"
@@ -71,13 +72,21 @@ public:
         */
         void restoreNetworks (vexa::Processor& owner, const juce::ValueTree& state);
 
+        /** A network that runs as one node of the parent: of the same processor, polyphonic if the parent is, and
+            rendered with the voices of the parent's outermost network. Without a data holder it uses the processor's
+            data. The holder keeps it, apart from the networks that it saves; null if the parent has no owner.
+        */
+        DspNetwork* addEmbeddedNetwork (DspNetwork* parent, const juce::ValueTree& tree, plyx::ExternalDataHolder* dataHolder);
+
+        int getNumEmbeddedNetworks() const noexcept { return embeddedNetworks.size(); }
+
     private:
         DspNetwork* addNetwork (vexa::Processor& owner, const juce::ValueTree& tree);
 
         vexa::SpinReadWriteLock networkLock;
         juce::WeakReference<plyx::Types::VoiceResetter> voiceResetter;
         juce::WeakReference<DspNetwork> fallbackNetwork, activeNetwork;
-        juce::ReferenceCountedArray<DspNetwork> networks;
+        juce::ReferenceCountedArray<DspNetwork> networks, embeddedNetworks;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };
@@ -125,6 +134,12 @@ public:
         NodeBase::WeakPtr root;
     };
 
+    /** The compiled counterpart of a network: the node that the product's factory offers under the network's id. While
+        it is enabled ("frozen") it runs in place of the root, and its parameters are the network's. Defined in
+        nodes/graph/compiled/ProjectNodeHolder.h.
+    */
+    class ProjectNodeHolder;
+
     DspNetwork (vexa::Processor& owner, juce::ValueTree networkTree, bool isPolyphonic, plyx::ExternalDataHolder* dataHolder = nullptr);
     ~DspNetwork() override;
 
@@ -151,6 +166,9 @@ public:
     plyx::ExternalDataHolder* getExternalDataHolder() const { return externalDataHolder.get(); }
     plyx::Types::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
     plyx::Types::DllBoundaryTempoSyncer& getTempoSyncer() noexcept { return tempoSyncer; }
+
+    /** Where the network's "public_mod" nodes write the value of its modulation output. */
+    plyx::Types::DllBoundaryTempoSyncer::ModValue& getModulationValue() noexcept { return modulationValue; }
 
     /** The handler of the outermost network. */
     plyx::Types::PolyHandler* getRootPolyHandler();
@@ -196,7 +214,26 @@ public:
     bool hasTail() const;
     bool isSuspendedOnSilence() const;
 
-    vexa::ScriptParameterHandler* getCurrentParameterHandler() { return &parameterHandler; }
+    /** The compiled node's holder while the network is frozen, else the root's parameters. */
+    vexa::ScriptParameterHandler* getCurrentParameterHandler();
+
+    //==============================================================================
+    /** Whether the product's factory has a compiled node of this network's id. */
+    bool hasCompiledNode() const noexcept;
+
+    /** Whether the compiled node runs in place of the graph. */
+    bool isFrozen() const noexcept;
+
+    /** Switches between the compiled node and the graph, and moves the parameter values across by index. Nothing
+        without a compiled node. Prepares the compiled node first if the network is prepared; an Error that it throws
+        there passes, and the network stays as it was. Not for the audio thread.
+    */
+    void setUseFrozenNode (bool shouldBeFrozen);
+
+    ProjectNodeHolder& getProjectNodeHolder() noexcept { return *projectNodeHolder; }
+
+    /** Hands a data object to the compiled node while it is frozen; the graph's nodes bind theirs through their slots. */
+    void setExternalData (const plyx::ExternalData&, int index);
 
     /** Hands every polyphonic node the host's way of ending voices. */
     void setVoiceResetter (plyx::Types::VoiceResetter*);
@@ -356,6 +393,7 @@ private:
 
     std::unique_ptr<FaustManager> faustManager;
     NetworkParameterHandler parameterHandler;
+    std::unique_ptr<ProjectNodeHolder> projectNodeHolder;
     std::vector<std::function<bool()>> pendingFunctions;
     std::atomic<bool> cpuProfiling { false }, forwardControls { true };
     plyx::Types::DllBoundaryTempoSyncer::ModValue modulationValue;

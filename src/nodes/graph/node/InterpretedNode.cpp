@@ -1,5 +1,6 @@
 #include "nodes/graph/node/InterpretedNode.h"
 
+#include "nodes/graph/compiled/OpaqueNodeDataHolder.h"
 #include "nodes/graph/connections/ConnectionBase.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
@@ -7,6 +8,8 @@
 
 namespace nodalis
 {
+void OpaqueNodeDataHolderDeleter::operator() (OpaqueNodeDataHolder* holder) const noexcept { delete holder; }
+
 namespace
 {
 /** Records the errors of the hosted prepare for the node, instead of letting them leave it. */

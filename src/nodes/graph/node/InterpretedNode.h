@@ -3,9 +3,17 @@
 #include "nodes/graph/connections/ConnectionSourceManager.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/runtime/SingleWrapper.h"
+#include "nodes/runtime/factory/FactoryBase.h"
 
 namespace nodalis
 {
+class OpaqueNodeDataHolder;
+
+/** Deletes a data holder where its class is known. */
+struct OpaqueNodeDataHolderDeleter
+{
+    void operator() (OpaqueNodeDataHolder*) const noexcept;
+};
 namespace data::pimpl
 {
 class dynamic_base;
@@ -65,7 +73,14 @@ template <typename T>
 class InterpretedNodeBase
 {
 public:
-    virtual ~InterpretedNodeBase() = default;
+    /** A factory that filled the node releases the compiled object first; then the data holder goes, then the node. */
+    virtual ~InterpretedNodeBase()
+    {
+        if (factory != nullptr && ! getOpaqueNode().isEmpty())
+            factory->deInitOpaqueNode (getOpaqueNode());
+
+        dataHolder.reset();
+    }
 
     OpaqueNode& getOpaqueNode() noexcept
     {
@@ -94,7 +109,12 @@ public:
         return list;
     }
 
+    /** The factory whose code fills the hosted node, kept alive as long as the node. */
+    std::shared_ptr<dll::FactoryBase> factory;
     T obj;
+
+    /** The slots of a compiled node's data objects, if it declares any. */
+    std::unique_ptr<OpaqueNodeDataHolder, OpaqueNodeDataHolderDeleter> dataHolder;
 };
 
 /** An audio node: hosted code without an output, behind a bypass switch. */

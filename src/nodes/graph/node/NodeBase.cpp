@@ -585,3 +585,37 @@ juce::var NodeBase::getChildNodes (bool recursive)
     return list;
 }
 } // namespace nodalis
+
+namespace nodalis
+{
+void NodeBase::setEmbeddedNetwork (DspNetwork* network)
+{
+    embeddedNetwork = network;
+
+    if (network == nullptr || ! network->hasCompiledNode())
+        return;
+
+    setDefaultValue (PropertyIds::Frozen, true);
+
+    frozenListener.setCallback (data, { PropertyIds::Frozen }, vexa::valuetree::AsyncMode::Synchronous,
+                                [this] (const juce::Identifier&, const juce::var& value)
+                                {
+                                    auto* nested = embeddedNetwork.get();
+
+                                    if (nested == nullptr || ! nested->hasCompiledNode())
+                                        return;
+
+                                    try
+                                    {
+                                        nested->setUseFrozenNode ((bool) value);
+                                    }
+                                    catch (const Error& error)
+                                    {
+                                        if (auto* own = getRootNetwork())
+                                            own->getErrorList().recordError (*this, error);
+                                    }
+                                });
+}
+
+DspNetwork* NodeBase::getEmbeddedNetwork() const { return embeddedNetwork.get(); }
+} // namespace nodalis

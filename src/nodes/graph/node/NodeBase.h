@@ -103,6 +103,12 @@ public:
     /** The hosted signal code, for an editor, or null. */
     virtual void* getObjectPtr() { return nullptr; }
 
+    /** The network that runs nested inside this node. If it has a compiled counterpart, the node property "Frozen"
+        (true unless the tree has it already) switches between the two; an Error from switching is recorded for the node.
+    */
+    void setEmbeddedNetwork (DspNetwork*);
+    DspNetwork* getEmbeddedNetwork() const;
+
     juce::Identifier getObjectName() const override { return "Node"; }
 
     //==============================================================================
@@ -249,7 +255,8 @@ private:
     bool beingMovedByParent = false, currentlyMoved = false;
     std::atomic<bool> bypassed { false };
 
-    vexa::valuetree::PropertyListener bypassListener;
+    vexa::valuetree::PropertyListener bypassListener, frozenListener;
+    juce::WeakReference<DspNetwork> embeddedNetwork;
     juce::WeakReference<DspNetwork> rootNetwork;
     juce::WeakReference<Holder> nodeHolder;
     juce::String initialId;

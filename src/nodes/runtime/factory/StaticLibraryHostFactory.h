@@ -12,25 +12,36 @@ public:
     template <typename Node>
     void registerNode()
     {
-        entries.push_back ({ Node::traits, create<Node>, nullptr });
+        entries.push_back ({ Node::traits, create<Node>, nullptr, {}, {}, false });
     }
 
     template <typename MonoNode, typename PolyNode>
     void registerPolyNode()
     {
-        entries.push_back ({ MonoNode::traits, create<MonoNode>, create<PolyNode> });
+        entries.push_back ({ MonoNode::traits, create<MonoNode>, create<PolyNode>, {}, {}, false });
     }
 
+    /** An entry that runs a whole network, nested in the one that asks for it. The tree is the base-64 text of a
+        MemoryBlock that holds one zstd frame made without a dictionary.
+    */
+    void registerEmbeddedNetwork (const juce::String& id, const juce::String& networkData, bool hasModulationOutput);
+
+    /** The stored network of an entry, or nothing for compiled code. */
+    juce::String getEmbeddedNetworkData (int index) const;
+
     int getNumNodes() const override { return (int) entries.size(); }
-    juce::String getNodeId (int index) const override { return getEntry (index).traits.id; }
+    juce::String getNodeId (int index) const override;
     int getNumDataObjects (int index, plyx::ExternalData::DataType type) const override
     {
         return getEntry (index).traits.numDataObjects[type];
     }
-    int getWrapperType (int index) const override { return getEntry (index).traits.hasModulationOutput ? 1 : 0; }
+    int getWrapperType (int index) const override;
     int getHash (int) const override { return -1; }
     bool isThirdPartyNode (int) const override { return false; }
     bool initOpaqueNode (OpaqueNode&, int index, bool polyphonicIfPossible) override;
+
+    /** Destroys the compiled object, which this code made. */
+    void deInitOpaqueNode (OpaqueNode&) override;
     Error getError() const override { return {}; }
     void clearError() override {}
 
@@ -41,6 +52,8 @@ private:
     {
         NodeTraits traits;
         Creator monoCreator = nullptr, polyCreator = nullptr;
+        juce::String embeddedId {}, networkData {};
+        bool embeddedModulation = false;
     };
 
     template <typename Node>

@@ -1,0 +1,140 @@
+#include "nodes/graph/compiled/ProjectNodeHolder.h"
+
+#include "data/ExternalDataHolder.h"
+#include "nodes/runtime/factory/FactoryBase.h"
+#include "nodes/runtime/properties/PropertyIds.h"
+
+namespace nodalis
+{
+DspNetwork::ProjectNodeHolder::ProjectNodeHolder (DspNetwork& owner) : network (owner) {}
+
+DspNetwork::ProjectNodeHolder::~ProjectNodeHolder()
+{
+    // The code that made the compiled object destroys it.
+    if (factory != nullptr && ! node.isEmpty())
+        factory->deInitOpaqueNode (node);
+}
+
+void DspNetwork::ProjectNodeHolder::init (std::shared_ptr<dll::FactoryBase> newFactory)
+{
+    if (newFactory == nullptr)
+        return;
+
+    const auto id = network.getValueTree()[PropertyIds::ID].toString();
+
+    for (int i = 0; i < newFactory->getNumNodes(); ++i)
+        if (newFactory->getNodeId (i) == id)
+        {
+            if (factory != nullptr && ! node.isEmpty())
+                factory->deInitOpaqueNode (node);
+
+            factory = newFactory;
+            loaded = factory->initOpaqueNode (node, i, network.isPolyphonic());
+        }
+
+    // A last value for every parameter, however many there are.
+    numValues = node.getParameters().size();
+    lastValues = std::make_unique<std::atomic<float>[]> ((size_t) std::max (1, numValues));
+
+    for (int i = 0; i < numValues; ++i)
+        lastValues[(size_t) i] = node.getParameters()[i].defaultValue;
+
+    if (loaded)
+        sendExternalData();
+}
+
+void DspNetwork::ProjectNodeHolder::sendExternalData()
+{
+    auto* holder = network.getExternalDataHolder();
+
+    if (holder == nullptr)
+        return;
+
+    plyx::ExternalData::forEachDataType (
+        [&] (plyx::ExternalData::DataType type)
+        {
+            for (int i = 0; i < node.getTraits().numDataObjects[type]; ++i)
+            {
+                const auto data = holder->getData (type, i);
+                std::optional<vexa::SpinReadWriteLock::ScopedWriteLock> guard;
+
+                if (auto* dataLock = data.getDataLock())
+                    guard.emplace (*dataLock);
+
+                node.setExternalData (data, i);
+            }
+        });
+}
+
+void DspNetwork::ProjectNodeHolder::setEnabled (bool shouldBeEnabled)
+{
+    if (! loaded || shouldBeEnabled == enabled)
+        return;
+
+    if (shouldBeEnabled)
+    {
+        const auto& specs = network.getCurrentSpecs();
+
+        // An Error here leaves the holder as it was.
+        if (specs.numChannels > 0 && specs.sampleRate > 0.0 && specs.blockSize > 0)
+        {
+            auto withVoices = specs;
+            withVoices.polyHandler = network.getRootPolyHandler();
+            prepare (withVoices);
+        }
+    }
+
+    enabled = shouldBeEnabled;
+
+    auto& target = shouldBeEnabled ? static_cast<vexa::ScriptParameterHandler&> (*this) : network.parameterHandler;
+    auto& source = shouldBeEnabled ? network.parameterHandler : static_cast<vexa::ScriptParameterHandler&> (*this);
+
+    // A graph without parameters, such as one whose root is not built yet, would hand over only zeros.
+    if (source.getNumParameters() == 0)
+        return;
+
+    for (int i = 0; i < target.getNumParameters(); ++i)
+        if (i < source.getNumParameters())
+            target.setParameter (i, source.getParameter (i));
+}
+
+void DspNetwork::ProjectNodeHolder::prepare (const PrepareSpecs& specs) { node.prepare (specs); }
+
+void DspNetwork::ProjectNodeHolder::process (const ProcessDataDyn& block) noexcept
+{
+    if (auto* root = network.getRootNode())
+    {
+        const NodeBase::ScopedCpuMeter meter (*root, block.numSamples);
+        node.process (block);
+    }
+    else
+        node.process (block);
+}
+
+bool DspNetwork::ProjectNodeHolder::handleModulation (double& value) noexcept { return node.handleModulation (value); }
+
+int DspNetwork::ProjectNodeHolder::getNumParameters() const { return node.getParameters().size(); }
+
+juce::Identifier DspNetwork::ProjectNodeHolder::getParameterId (int index) const { return network.parameterHandler.getParameterId (index); }
+
+int DspNetwork::ProjectNodeHolder::getParameterIndex (const juce::Identifier& id) const
+{
+    return network.parameterHandler.getParameterIndex (id);
+}
+
+void DspNetwork::ProjectNodeHolder::setParameter (int index, float value)
+{
+    if (! juce::isPositiveAndBelow (index, getNumParameters()))
+        return;
+
+    if (index < numValues)
+        lastValues[(size_t) index] = value;
+
+    node.getParameters()[index].callback ((double) value);
+}
+
+float DspNetwork::ProjectNodeHolder::getParameter (int index) const
+{
+    return juce::isPositiveAndBelow (index, numValues) ? lastValues[(size_t) index].load() : 0.0f;
+}
+} // namespace nodalis
