@@ -43,6 +43,12 @@ juce::String NodeErrorList::getErrorMessage (const NodeContext* node) const
     return entry->node->getId() + " - " + (entry->message.isNotEmpty() ? entry->message : entry->error.toString());
 }
 
+Error NodeErrorList::getError (const NodeContext& node) const
+{
+    const auto entry = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e) { return e.node.get() == &node; });
+    return entry != entries.end() ? entry->error : Error {};
+}
+
 void NodeErrorList::announceLastEntry()
 {
     numErrors = (int) entries.size();

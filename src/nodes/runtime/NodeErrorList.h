@@ -26,6 +26,9 @@ public:
 
     int getNumErrors() const noexcept { return numErrors; }
 
+    /** The node's error, or an OK one. */
+    Error getError (const NodeContext&) const;
+
     /** Sends a new entry, and after a removal the last one that is left. Asynchronous. */
     vexa::LambdaBroadcaster<NodeRef, Error>& getBroadcaster() noexcept { return broadcaster; }
 

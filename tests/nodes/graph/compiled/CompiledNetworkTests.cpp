@@ -1,0 +1,361 @@
+#include "compression/zstd/ZCompressor.h"
+#include "core/support/TestController.h"
+#include "nodes/graph/NetworkHolder.h"
+#include "nodes/graph/compiled/OpaqueNodeDataHolder.h"
+#include "nodes/graph/compiled/ProjectNodeHolder.h"
+#include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/factory/StaticLibraryHostFactory.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+constexpr int numProbeParameters = 20;
+
+/** Compiled code that adds its parameter 0 to every sample, and keeps what reaches it. */
+template <const char* id>
+struct CompiledProbe : VexaDspBase
+{
+    static constexpr NodeTraits traits { .id = id, .numDataObjects = { .tables = 1, .audioFiles = 1 } };
+
+    void createParameters (NodeParameterDataList& list) { addAll (list, std::make_index_sequence<numProbeParameters>()); }
+
+    template <size_t... I>
+    void addAll (NodeParameterDataList& list, std::index_sequence<I...>)
+    {
+        static const juce::StringArray names = []
+        {
+            juce::StringArray n;
+
+            for (int i = 0; i < numProbeParameters; ++i)
+                n.add ("p" + juce::String (i));
+
+            return n;
+        }();
+
+        (list.add<&CompiledProbe::template set<I>> (this, { .name = names[(int) I].toRawUTF8() }), ...);
+    }
+
+    template <size_t I>
+    void set (double value)
+    {
+        values[I] = value;
+    }
+
+    void setExternalData (const plyx::ExternalData& data, int index) { received.push_back ({ data.dataType, index, data.obj }); }
+
+    void process (const ProcessDataDyn& block) noexcept
+    {
+        for (auto* channel : block.channels)
+            juce::FloatVectorOperations::add (channel, (float) values[0].load(), block.numSamples);
+    }
+
+    struct Received
+    {
+        plyx::ExternalData::DataType type;
+        int index;
+        ComplexDataUIBase* object;
+    };
+
+    std::array<std::atomic<double>, numProbeParameters> values {};
+    std::vector<Received> received;
+};
+
+constexpr char probeId[] = "probe", nestedId[] = "nested";
+
+/** Counts the compiled objects that it is asked to release, and whether each was still there. */
+struct TestFactory : dll::StaticLibraryHostFactory
+{
+    void deInitOpaqueNode (OpaqueNode& node) override
+    {
+        releasedWhileFull += node.isEmpty() ? 0 : 1;
+        StaticLibraryHostFactory::deInitOpaqueNode (node);
+    }
+
+    int releasedWhileFull = 0;
+};
+
+ProjectInfo makeProject (std::shared_ptr<TestFactory> factory)
+{
+    auto project = makeTestProject();
+    project.networkFactory = std::move (factory);
+    return project;
+}
+
+/** A chain whose root has these parameters, with the values 0.01 × their index. */
+juce::ValueTree makeNetworkWithParameters (const juce::String& id, int numParameters, std::initializer_list<juce::ValueTree> children = {})
+{
+    auto root = makeNode ("container.chain", id, children);
+    juce::ValueTree parameters ("Parameters");
+
+    for (int i = 0; i < numParameters; ++i)
+        parameters.addChild (juce::ValueTree ("Parameter", { { "ID", "p" + juce::String (i) }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.01 * i } }),
+                             -1, nullptr);
+
+    root.addChild (parameters, -1, nullptr);
+    return makeNetwork (id, root);
+}
+
+juce::String encode (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE (zstd::ZCompressor<>().compressValueTreeToMemoryBlock (tree, block).wasOk());
+    return block.toBase64Encoding();
+}
+
+struct CompiledNetworks : ::testing::Test
+{
+    std::shared_ptr<TestFactory> factory = std::make_shared<TestFactory>();
+    TestController controller { makeProject (factory) };
+    NetworkHolderEffect holder { &controller };
+
+    DspNetwork& restore (const juce::ValueTree& tree)
+    {
+        juce::ValueTree state ("State");
+        juce::ValueTree list ("Networks");
+        list.addChild (tree.createCopy(), -1, nullptr);
+        state.addChild (list, -1, nullptr);
+        holder.restoreNetworks (holder, state);
+        return *holder.getActiveNetwork();
+    }
+
+    template <const char* id>
+    static CompiledProbe<id>& probeIn (OpaqueNode& node)
+    {
+        return *static_cast<CompiledProbe<id>*> (node.getObjectPtr());
+    }
+};
+} // namespace
+
+/** A node "project." + id hosts the compiled code with its parameters and data slots; its objects arrive with their
+    index within their kind, and the factory releases the code before the node goes.
+*/
+TEST_F (CompiledNetworks, AProjectNodeHostsTheCompiledCodeWithItsSlots)
+{
+    factory->registerNode<CompiledProbe<probeId>>();
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.probe", "hosted") })));
+    EXPECT_TRUE (network.getFactoryList().contains ("project"));
+    EXPECT_TRUE (network.getListOfAllAvailableModuleIds().contains ("project.probe"));
+    EXPECT_FALSE (network.hasCompiledNode());
+
+    auto* node = dynamic_cast<InterpretedNode*> (network.getNodeWithId ("hosted"));
+    ASSERT_NE (node, nullptr);
+    ASSERT_EQ (node->getNumParameters(), numProbeParameters);
+
+    for (int i = 0; i < numProbeParameters; ++i)
+        EXPECT_EQ (node->getParameterAt (i)->getId(), "p" + juce::String (i));
+
+    auto& probe = probeIn<probeId> (node->getOpaqueNode());
+    ASSERT_NE (node->dataHolder, nullptr);
+    EXPECT_EQ (node->dataHolder->getNumSlots(), 2);
+    EXPECT_EQ (node->dataHolder->getTable (1), nullptr);
+
+    // The audio file is the second slot of all, and the first of its kind.
+    ASSERT_FALSE (probe.received.empty());
+    EXPECT_EQ (probe.received.back().type, plyx::ExternalData::DataType::AudioFile);
+    EXPECT_EQ (probe.received.back().index, 0);
+
+    // The slot given the holder's audio file 0.
+    node->setComplexDataIndex ("AudioFile", 0, 0);
+    EXPECT_EQ (probe.received.back().object, holder.audioFile.get());
+    EXPECT_EQ (probe.received.back().index, 0);
+    EXPECT_EQ (node->dataHolder->getAudioFile (0), holder.audioFile.get());
+
+    node->getParameterAt (0)->setValueAsync (0.5);
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.clear();
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 16.0);
+    network.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 15), 0.5f);
+
+    network.getRootNode()->getValueTree().getChildWithName ("Nodes").removeAllChildren (nullptr);
+    network.deleteIfUnused ("hosted");
+    EXPECT_EQ (factory->releasedWhileFull, 1);
+}
+
+/** A network that the factory also has starts frozen from its root's values; switching moves them across both ways,
+    for every parameter, and the compiled code renders while frozen.
+*/
+TEST_F (CompiledNetworks, ANetworkWithACompiledFormStartsFrozenAndSwitchesWithItsValues)
+{
+    factory->registerNode<CompiledProbe<probeId>>();
+
+    auto& network = restore (makeNetworkWithParameters ("probe", 18));
+    ASSERT_TRUE (network.hasCompiledNode());
+    ASSERT_TRUE (network.isFrozen());
+
+    auto& probe = probeIn<probeId> (network.getProjectNodeHolder().getNode());
+    auto* handler = network.getCurrentParameterHandler();
+    EXPECT_EQ (handler, &network.getProjectNodeHolder());
+    EXPECT_EQ (handler->getNumParameters(), numProbeParameters);
+    EXPECT_EQ (handler->getParameterId (17), juce::Identifier ("p17"));
+
+    // Started from the stored root values, not from zeros.
+    EXPECT_NEAR (probe.values[17].load(), 0.17, 1.0e-6);
+    EXPECT_NEAR (handler->getParameter (17), 0.17f, 1.0e-6f);
+
+    handler->setParameter (0, 0.25f);
+    handler->setParameter (17, 0.75f);
+    EXPECT_NEAR (probe.values[17].load(), 0.75, 1.0e-6);
+
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 8.0);
+    juce::AudioBuffer<float> buffer (2, 8);
+    buffer.clear();
+    network.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 7), 0.25f);
+
+    network.setUseFrozenNode (false);
+    EXPECT_FALSE (network.isFrozen());
+    auto* root = network.getRootNode();
+    EXPECT_NEAR (root->getParameterAt (17)->getValue(), 0.75, 1.0e-6);
+    EXPECT_NEAR (root->getParameterAt (0)->getValue(), 0.25, 1.0e-6);
+
+    // The graph (an empty chain) now renders: the block stays as it was.
+    buffer.clear();
+    network.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 7), 0.0f);
+
+    root->getParameterAt (17)->setValueAsync (0.5);
+    network.setUseFrozenNode (true);
+    EXPECT_NEAR (probe.values[17].load(), 0.5, 1.0e-6);
+}
+
+TEST_F (CompiledNetworks, ANetworkThatTheFactoryLacksRunsInterpreted)
+{
+    factory->registerNode<CompiledProbe<probeId>>();
+
+    auto& network = restore (makeNetworkWithParameters ("other", 2));
+    EXPECT_FALSE (network.hasCompiledNode());
+    network.setUseFrozenNode (true);
+    EXPECT_FALSE (network.isFrozen());
+    EXPECT_EQ (network.getCurrentParameterHandler()->getNumParameters(), 2);
+}
+
+/** An embedded entry makes a node that runs the stored network: every root parameter in stored order, each reaching
+    the nested root, and through its compiled form while that is frozen.
+*/
+TEST_F (CompiledNetworks, AnEmbeddedEntryRunsItsNetworkWithEveryParameter)
+{
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 16)), false);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.nested_entry", "embedded") })));
+    auto* node = dynamic_cast<InterpretedNode*> (network.getNodeWithId ("embedded"));
+    ASSERT_NE (node, nullptr);
+    EXPECT_EQ (network.getErrorList().getNumErrors(), 0);
+    EXPECT_EQ (node->getNodeDescription(), "");
+    EXPECT_FALSE (node->isPolyphonic());
+    EXPECT_FALSE (node->getValueTree().hasProperty ("Frozen"));
+
+    auto* nested = node->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+    EXPECT_EQ (nested->getParentNetwork(), &network);
+    ASSERT_EQ (node->getNumParameters(), 16);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ (node->getParameterAt (i)->getId(), "p" + juce::String (i));
+        EXPECT_NEAR (node->getParameterAt (i)->getValue(), 0.01 * i, 1.0e-6);
+        node->getParameterAt (i)->setValueAsync (0.5 + 0.01 * i);
+        EXPECT_NEAR (nested->getRootNode()->getParameterAt (i)->getValue(), 0.5 + 0.01 * i, 1.0e-6) << i;
+    }
+}
+
+TEST_F (CompiledNetworks, AnEmbeddedNetworkWithACompiledFormFreezesThroughItsNode)
+{
+    factory->registerNode<CompiledProbe<nestedId>>();
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 16)), false);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.nested_entry", "embedded") })));
+    auto* node = network.getNodeWithId ("embedded");
+    ASSERT_NE (node, nullptr);
+    auto* nested = node->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+    ASSERT_TRUE (nested->isFrozen());
+    EXPECT_TRUE ((bool) node->getValueTree()["Frozen"]);
+
+    auto& probe = probeIn<nestedId> (nested->getProjectNodeHolder().getNode());
+
+    for (int i = 0; i < 16; ++i)
+        node->getParameterAt (i)->setValueAsync (0.3 + 0.01 * i);
+
+    EXPECT_NEAR (probe.values[15].load(), 0.45, 1.0e-6);
+
+    node->getValueTree().setProperty ("Frozen", false, nullptr);
+    EXPECT_FALSE (nested->isFrozen());
+    EXPECT_NEAR (nested->getRootNode()->getParameterAt (15)->getValue(), 0.45, 1.0e-6);
+
+    node->getParameterAt (15)->setValueAsync (0.9);
+    EXPECT_NEAR (nested->getRootNode()->getParameterAt (15)->getValue(), 0.9, 1.0e-6);
+
+    node->getValueTree().setProperty ("Frozen", true, nullptr);
+    EXPECT_TRUE (nested->isFrozen());
+    EXPECT_NEAR (probe.values[15].load(), 0.9, 1.0e-6);
+}
+
+/** A frame goes through the nested network as a block of one sample; the output entry reports the nested
+    "public_mod" value once per change.
+*/
+TEST_F (CompiledNetworks, AnEmbeddedNodeRendersFramesAndReportsTheNestedModulation)
+{
+    auto inner = makeNetworkWithParameters ("nested", 0, { makeNode ("math.add", "add"), makeNode ("routing.public_mod", "mod") });
+    inner.getChild (0).getChildWithName ("Nodes").getChild (0).addChild (
+        juce::ValueTree ("Parameters", {}, { juce::ValueTree ("Parameter", { { "ID", "Value" }, { "Value", 0.25 } }) }), -1, nullptr);
+    factory->registerEmbeddedNetwork ("with_output", encode (inner), true);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.with_output", "embedded") })));
+    auto* node = dynamic_cast<InterpretedModNode*> (network.getNodeWithId ("embedded"));
+    ASSERT_NE (node, nullptr);
+
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 1.0);
+
+    std::array<float, 2> frame { 0.5f, -0.5f };
+    node->processStereoFrame (frame);
+
+    juce::AudioBuffer<float> block (2, 1);
+    block.setSample (0, 0, 0.5f);
+    block.setSample (1, 0, -0.5f);
+    node->getEmbeddedNetwork()->process (block);
+
+    EXPECT_FLOAT_EQ (frame[0], block.getSample (0, 0));
+    EXPECT_FLOAT_EQ (frame[1], block.getSample (1, 0));
+    EXPECT_FLOAT_EQ (frame[0], 0.75f);
+
+    auto* publicMod = node->getEmbeddedNetwork()->getNodeWithId ("mod");
+    ASSERT_NE (publicMod, nullptr);
+    double value = 0.0;
+    EXPECT_FALSE (node->getOpaqueNode().handleModulation (value));
+    publicMod->getParameterAt (0)->setValueAsync (0.625);
+    EXPECT_TRUE (node->getOpaqueNode().handleModulation (value));
+    EXPECT_DOUBLE_EQ (value, 0.625);
+    EXPECT_FALSE (node->getOpaqueNode().handleModulation (value));
+}
+
+TEST_F (CompiledNetworks, StoredDataThatDoesNotDecodeIsAnErrorAndTheAudioPasses)
+{
+    factory->registerEmbeddedNetwork ("broken", "12.notbase64atall", false);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.broken", "embedded") })));
+    auto* node = network.getNodeWithId ("embedded");
+    ASSERT_NE (node, nullptr);
+    EXPECT_EQ (node->getEmbeddedNetwork(), nullptr);
+
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 8.0);
+    EXPECT_GT (network.getErrorList().getNumErrors(), 0);
+
+    juce::AudioBuffer<float> buffer (2, 8);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.5f);
+    network.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 3), 0.5f);
+}
+} // namespace vexa::test
