@@ -1,0 +1,277 @@
+#include "base/platform/Platform.h"
+#include "core/controller/files/ProjectHandler.h"
+#include "core/support/TestController.h"
+#include "nodes/graph/NetworkHolder.h"
+#include "data/VariantBuffer.h"
+#include "nodes/graph/modules/DspFactory.h"
+#include "nodes/graph/modules/DspInstance.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 512;
+
+juce::var makeBuffer (int numSamples, float value)
+{
+    auto* buffer = new VariantBuffer (numSamples);
+    buffer->fill (value);
+    return juce::var (buffer);
+}
+
+juce::var makeStereo (int numSamples, float value) { return juce::Array<juce::var> { makeBuffer (numSamples, value), makeBuffer (numSamples, value) }; }
+
+std::span<float> samplesOf (const juce::var& buffers, int channel) { return VariantBuffer::fromVar ((*buffers.getArray())[channel])->getSamples(); }
+
+juce::String errorOf (const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const juce::String& message)
+    {
+        return message;
+    }
+
+    return {};
+}
+
+struct DspModules : ::testing::Test
+{
+    juce::ReferenceCountedObjectPtr<DspInstance> create (const juce::String& name)
+    {
+        const auto module = load ("core")->createModule (name);
+        juce::ReferenceCountedObjectPtr<DspInstance> instance (dynamic_cast<DspInstance*> (module.getObject()));
+        EXPECT_NE (instance, nullptr);
+        return instance;
+    }
+
+    DspFactory* load (const juce::String& name, const juce::String& args = {})
+    {
+        return dynamic_cast<DspFactory*> (loader->load (name, args).getObject());
+    }
+
+    TemporaryHome home;
+    TestController controller;
+    NetworkHolderEffect processor { &controller };
+    juce::ReferenceCountedObjectPtr<DspFactory::LibraryLoader> loader { new DspFactory::LibraryLoader (&processor) };
+};
+} // namespace
+
+TEST_F (DspModules, TheCoreLibraryListsItsTwelveModulesInOrder)
+{
+    auto* core = load ("core");
+    ASSERT_NE (core, nullptr);
+    EXPECT_EQ (core->getErrorCode(), 0);
+    EXPECT_EQ (core, load ("core"));
+
+    juce::StringArray ids;
+    const auto list = core->getModuleList();
+
+    for (const auto& id : *list.getArray())
+        ids.add (id.toString());
+
+    EXPECT_EQ (ids.joinIntoString (","),
+               "delay,smoother,smoothed_gainer,stereo,sine,noise,allpass,ms_encoder,peak_meter,additive_synth,glitch_creator,biquad");
+
+    for (const auto& id : ids)
+        EXPECT_NE (create (id), nullptr) << id;
+
+    EXPECT_EQ (errorOf ([&] { core->createModule ("nothing"); }), "The module nothing wasn't found in the Library.");
+    EXPECT_EQ (loader->list(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n");
+}
+
+/** The gainer's constants name its parameters; in fast mode it reaches 99 % of a new gain in about 460 samples. */
+TEST_F (DspModules, TheSmoothedGainerAnswersByItsParameterList)
+{
+    auto gainer = create ("smoothed_gainer");
+    EXPECT_EQ (gainer->getConstant (0), juce::var (0));
+    EXPECT_EQ (gainer->getConstantId (3), "TargetValue");
+    EXPECT_EQ ((int) *gainer->findConstant ("Gain"), 0);
+    EXPECT_EQ (gainer->toIndex ("SmoothingTime"), 1);
+
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (makeStereo (blockSize, 1.0f)); }),
+               "smoothed_gainer: prepareToPlay must be called before processing buffers.");
+
+    gainer->prepareToPlay (0.0, blockSize);
+    EXPECT_FALSE (gainer->isPrepared());
+    gainer->prepareToPlay (rate, blockSize);
+    ASSERT_TRUE (gainer->isPrepared());
+
+    EXPECT_FLOAT_EQ ((float) gainer->getParameter (2), 1.0f);
+    EXPECT_FLOAT_EQ ((float) gainer->getParameter (3), 1.0f);
+    EXPECT_FLOAT_EQ ((float) gainer->getParameter (7), -1.0f);
+
+    auto buffers = makeStereo (blockSize, 1.0f);
+    gainer->processBlock (buffers);
+    const auto left = samplesOf (buffers, 0);
+    const auto reached = std::find_if (left.begin(), left.end(), [] (float x) { return x >= 0.99f; }) - left.begin();
+    EXPECT_NEAR ((double) reached, 460.0, 5.0);
+    EXPECT_EQ (samplesOf (buffers, 1)[300], left[300]);
+
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (juce::Array<juce::var> { makeBuffer (512, 0.0f), makeBuffer (256, 0.0f) }); }),
+               "Buffer size mismatch");
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (5); }), "Data Buffer is not valid");
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (juce::Array<juce::var> { 1, 2 }); }), "processBlock must be called on array of buffers");
+
+    juce::Array<juce::var> many;
+
+    for (int i = 0; i < 17; ++i)
+        many.add (makeBuffer (16, 1.0f));
+
+    EXPECT_FALSE (errorOf ([&] { gainer->processBlock (many); }).isEmpty());
+    EXPECT_FLOAT_EQ (VariantBuffer::fromVar (many[16])->getSamples()[0], 1.0f);
+}
+
+/** A bypass fades the processed signal out over one block; after that the buffers pass untouched. */
+TEST_F (DspModules, ABypassFadesOverOneBlockAndThenLeavesTheBuffers)
+{
+    auto gainer = create ("smoothed_gainer");
+    gainer->prepareToPlay (rate, 64);
+    gainer->setParameter (2, 0.0f);
+    gainer->setParameter (1, 0.0f);
+    gainer->setParameter (0, 0.5f);
+
+    auto buffers = makeStereo (64, 1.0f);
+    gainer->processBlock (buffers);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[10], 0.5f);
+
+    gainer->setBypassed (true);
+    EXPECT_TRUE (gainer->isBypassed());
+    buffers = makeStereo (64, 1.0f);
+    gainer->processBlock (buffers);
+    EXPECT_NEAR (samplesOf (buffers, 0)[0], 0.5f, 1.0e-6f);
+    EXPECT_NEAR (samplesOf (buffers, 1)[32], 0.5f + 0.5f * 32.0f / 64.0f, 0.02f);
+    EXPECT_GT (samplesOf (buffers, 0)[63], 0.98f);
+
+    buffers = makeStereo (64, 1.0f);
+    gainer->processBlock (buffers);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[0], 1.0f);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[63], 1.0f);
+}
+
+/** The delay's output replaces the caller's channels once the line's change has faded in. */
+TEST_F (DspModules, TheDelayDelaysTheCallersChannels)
+{
+    auto delay = create ("delay");
+    delay->prepareToPlay (rate, blockSize);
+    delay->setParameter (0, 100.0f);
+
+    // Silence while the change fades in.
+    for (int i = 0; i < 4; ++i)
+        delay->processBlock (makeStereo (blockSize, 0.0f));
+
+    auto buffers = makeStereo (blockSize, 0.0f);
+    samplesOf (buffers, 0)[10] = 1.0f;
+    samplesOf (buffers, 1)[20] = -1.0f;
+    delay->processBlock (buffers);
+
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[110], 1.0f);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[10], 0.0f);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[120], -1.0f);
+}
+
+/** A NaN reaches the module as 0, and what the module makes of it leaves as a number. */
+TEST_F (DspModules, SamplesThatAreNoNumbersBecomeZero)
+{
+    auto encoder = create ("ms_encoder");
+    encoder->prepareToPlay (rate, 8);
+    auto buffers = makeStereo (8, 0.5f);
+    samplesOf (buffers, 0)[3] = std::numeric_limits<float>::quiet_NaN();
+    encoder->processBlock (buffers);
+
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[3], 0.0f);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[3], 0.5f);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[4], 0.5f);
+    EXPECT_TRUE (encoder->getInfo().startsWith ("Name: ms_encoder\nParameters: 1\nParameter #0: current value: 1\n"));
+}
+
+TEST_F (DspModules, FreshModulesStartAsTheirCreatorsSay)
+{
+    auto stereo = create ("stereo");
+    EXPECT_FLOAT_EQ ((float) stereo->getParameter (0), 0.5f);
+
+    // The encoder inside uses width 1: the signal stays as it was.
+    stereo->prepareToPlay (rate, 16);
+    juce::Array<juce::var> pair { makeBuffer (16, 0.25f), makeBuffer (16, -0.25f) };
+    stereo->processBlock (pair);
+    EXPECT_NEAR (samplesOf (pair, 0)[5], 0.25f, 1.0e-6f);
+
+    auto biquad = create ("biquad");
+    EXPECT_FLOAT_EQ ((float) biquad->getParameter (1), 1.0f);
+    EXPECT_FLOAT_EQ ((float) biquad->getParameter (9), -1.0f);
+    biquad->prepareToPlay (rate, 4096);
+    auto low = makeStereo (4096, 1.0f);
+    biquad->processBlock (low);
+    EXPECT_NEAR (samplesOf (low, 0)[4000], 1.0f, 1.0e-3f);
+
+    auto noise = create ("noise");
+    auto silence = juce::var (juce::Array<juce::var> { makeBuffer (881, 0.0f) });
+    noise->prepareToPlay (rate, 881);
+    noise->setParameter (0, 1.0f);
+    auto other = create ("noise");
+    other->prepareToPlay (rate, 881);
+    auto otherSilence = juce::var (juce::Array<juce::var> { makeBuffer (881, 0.0f) });
+    noise->processBlock (silence);
+    other->processBlock (otherSilence);
+    EXPECT_LT (std::abs (samplesOf (silence, 0)[0]), 1.0f / 881.0f + 1.0e-6f);
+    EXPECT_NE (samplesOf (silence, 0)[500], samplesOf (otherSilence, 0)[500]);
+}
+
+/** A library of the data folder's "lib/": it loads once, lists its modules, and refuses names that leave the folder. */
+TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
+{
+    const auto folder = ProjectHandler::getAppDataDirectory (controller.getProjectInfo()).getChildFile ("lib");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto* name : { "alpha", "beta" })
+        ASSERT_TRUE (juce::File (VEXA_TEST_DSP_LIBRARY).copyFileTo (folder.getChildFile (juce::String (name) + platform::getLibrarySuffix())));
+
+    auto* alpha = load ("alpha");
+    ASSERT_NE (alpha, nullptr);
+    EXPECT_EQ (alpha->getErrorCode(), 0);
+    EXPECT_EQ (alpha, load ("alpha"));
+    EXPECT_EQ (alpha->getModuleList(), juce::var (juce::Array<juce::var> { "offset" }));
+
+    auto* beta = load ("beta");
+    EXPECT_EQ (beta->getId().toString(), "beta");
+    EXPECT_EQ (alpha->getId().toString(), "alpha");
+    EXPECT_EQ (loader->list(), "Available static libraries: \ncore\nAvailable dynamic libraries: \nalpha\nbeta");
+
+    for (const auto* name : { "../x", "a/b", "missing" })
+    {
+        auto* refused = load (name);
+        ASSERT_NE (refused, nullptr);
+        EXPECT_EQ (refused->getErrorCode(), 2) << name;
+        EXPECT_EQ (errorOf ([&] { refused->createModule ("offset"); }), "Library is not correctly loaded. Error code: 2");
+    }
+
+    const auto module = alpha->createModule ("offset");
+    juce::ReferenceCountedObjectPtr<DspInstance> instance (dynamic_cast<DspInstance*> (module.getObject()));
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (rate, 8);
+    instance->setParameter (0, 0.5f);
+    auto buffers = makeStereo (8, 0.0f);
+    instance->processBlock (buffers);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[7], 0.5f);
+
+    auto* dynamic = dynamic_cast<DynamicDspFactory*> (alpha);
+    ASSERT_NE (dynamic, nullptr);
+    dynamic->unloadToRecompile();
+    EXPECT_FALSE (instance->hasModule());
+    EXPECT_EQ (instance->getNumParameters(), 0);
+    instance->processBlock (buffers);
+    EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[7], 0.5f);
+    EXPECT_EQ (errorOf ([&] { alpha->createModule ("offset"); }), "Can't load modules for \"unloaded for recompile\" Libraries");
+
+    dynamic->reloadAfterRecompile();
+    EXPECT_EQ (alpha->getErrorCode(), 0);
+    EXPECT_NE (alpha->createModule ("offset").getObject(), nullptr);
+    EXPECT_EQ (alpha->getModuleList(), juce::var (juce::Array<juce::var> { "offset" }));
+}
+} // namespace vexa::test
