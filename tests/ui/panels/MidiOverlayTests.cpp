@@ -95,6 +95,70 @@ TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
     EXPECT_EQ (looper.getLengthSelector().getText(), "1 Bar");
 }
 
+TEST_F (MidiOverlays, TheLooperLaysItsRowOutAndStartsInItsOwnColours)
+{
+    const MidiLooper fresh (player);
+    EXPECT_EQ (fresh.findColour (MidiPlayerOverlay::backgroundColourId), juce::Colour (0x4c000000));
+    EXPECT_EQ (fresh.findColour (MidiPlayerOverlay::itemColourId), juce::Colours::white);
+    EXPECT_EQ (fresh.findColour (MidiPlayerOverlay::itemColour2Id), juce::Colours::red);
+
+    auto& looper = open<MidiLooper> (2);
+    looper.setSize (90, 92);
+    EXPECT_EQ (looper.getLengthSelector().getBounds(), juce::Rectangle<int> (0, 0, 90, 32));
+    EXPECT_EQ (find (looper, "Add").getWidth(), 0);
+    EXPECT_EQ (find (looper, "Undo").getWidth(), 0);
+    looper.setSize (400, 92);
+    EXPECT_EQ (find (looper, "Clear").getBounds(), juce::Rectangle<int> (198, 0, 70, 32));
+}
+
+TEST_F (MidiOverlays, TheDropAreaTakesOneMidiFileAndDragsOutTheCurrentTrackOnly)
+{
+    auto& dropper = open<MidiFileDragAndDropper> (0);
+    EXPECT_TRUE (dropper.isInterestedInFileDrag ({ (folder / "song.midi").getFullPathName() }));
+    EXPECT_TRUE (dropper.isInterestedInFileDrag ({ (folder / "song.mid").getFullPathName() }));
+    EXPECT_FALSE (dropper.isInterestedInFileDrag ({ (folder / "song.txt").getFullPathName() }));
+    EXPECT_FALSE (dropper.isInterestedInFileDrag ({ (folder / "a.mid").getFullPathName(), (folder / "b.mid").getFullPathName() }));
+
+    const auto subfolder = folder / "Folder.mid";
+    ASSERT_TRUE (subfolder.createDirectory());
+    const PoolHelpers::Reference toFolder (&controller, subfolder, FileHandlerBase::MidiFiles);
+    EXPECT_FALSE (dropper.isInterestedInDragSource ({ toFolder.createDragDescription(), nullptr, {} })) << "a folder is no file";
+    EXPECT_EQ (dropper.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::ParentCursor));
+
+    // Two tracks, of which the player plays the second.
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+
+    for (const auto note : { 60, 72 })
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, note), 480.0);
+        track.updateMatchedPairs();
+        file.addTrack (track);
+    }
+
+    const auto two = folder / "Two.mid";
+    {
+        juce::FileOutputStream out (two);
+        file.writeTo (out);
+    }
+
+    dropper.filesDropped ({ two.getFullPathName() }, 0, 0);
+    ASSERT_NE (player->getCurrentSequence(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return dropper.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::DraggingHandCursor); }));
+    player->setAttribute (MidiPlayer::CurrentTrack, 2.0f, juce::sendNotificationSync);
+
+    const auto dragged = dropper.createDragFile();
+    ASSERT_TRUE (dragged.has_value());
+    juce::MidiFile written;
+    juce::FileInputStream in (*dragged);
+    ASSERT_TRUE (written.readFrom (in));
+    ASSERT_EQ (written.getNumTracks(), 1);
+    EXPECT_EQ (written.getTrack (0)->getEventPointer (0)->message.getNoteNumber(), 72);
+    dragged->deleteFile();
+}
+
 TEST_F (MidiOverlays, TheLooperDrawsTheRecordedNotesThatLieOnTheLoopAndClearForgetsThem)
 {
     auto& looper = open<MidiLooper> (2);

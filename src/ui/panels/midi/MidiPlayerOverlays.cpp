@@ -2,8 +2,11 @@
 
 #include "base/async/Prompts.h"
 #include "core/controller/MainController.h"
+#include "core/controller/files/FrontendHandler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/midi/MidiEventListWriter.h"
+#include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 
 namespace vexa
 {
@@ -72,11 +75,25 @@ MidiFileDragAndDropper::MidiFileDragAndDropper (MidiPlayer* player) : MidiPlayer
     setColour (backgroundColourId, juce::Colour (0x11000000));
     setColour (itemColour3Id, juce::Colours::white);
     setColour (textColourId, juce::Colours::white);
+    sequenceLoaded (player != nullptr ? player->getCurrentSequence() : nullptr);
+}
+
+void MidiFileDragAndDropper::sequenceLoaded (VexaMidiSequence::Ptr sequence)
+{
+    setMouseCursor (sequence != nullptr ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::ParentCursor);
+    repaint();
+}
+
+void MidiFileDragAndDropper::sequencesCleared()
+{
+    setMouseCursor (juce::MouseCursor::ParentCursor);
+    repaint();
 }
 
 bool MidiFileDragAndDropper::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return files.size() == 1 && juce::File (files[0]).hasFileExtension (".mid");
+    // "song.midi" is taken as well as "song.mid".
+    return files.size() == 1 && juce::File (files[0]).getFileExtension().contains ("mid");
 }
 
 void MidiFileDragAndDropper::filesDropped (const juce::StringArray& files, int, int)
@@ -89,7 +106,8 @@ void MidiFileDragAndDropper::filesDropped (const juce::StringArray& files, int, 
 
 bool MidiFileDragAndDropper::isInterestedInDragSource (const SourceDetails& details)
 {
-    return PoolHelpers::Reference (details.description).getKind() == FileHandlerBase::MidiFiles;
+    const PoolHelpers::Reference reference (details.description);
+    return reference.isValid() && reference.getKind() == FileHandlerBase::MidiFiles;
 }
 
 void MidiFileDragAndDropper::itemDropped (const SourceDetails& details)
@@ -114,7 +132,15 @@ std::optional<juce::File> MidiFileDragAndDropper::createDragFile() const
 {
     auto* player = getPlayer();
     const auto sequence = player != nullptr ? player->getCurrentSequence() : nullptr;
-    return sequence != nullptr ? sequence->writeToTempFile() : std::nullopt;
+
+    if (sequence == nullptr)
+        return std::nullopt;
+
+    // Only the track that the player plays goes out.
+    const auto copy = sequence->clone();
+    copy->setCurrentTrackIndex ((int) player->getAttribute (MidiPlayer::CurrentTrack) - 1);
+    copy->keepOnlyCurrentTrack();
+    return copy->writeToTempFile();
 }
 
 void MidiFileDragAndDropper::removeLater (const juce::File& file)
@@ -132,6 +158,7 @@ void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
     Prompts::FileRequest request;
     request.title = "Open MIDI File";
     request.wildcard = "*.mid";
+    request.start = player->getMainController()->getFrontendHandler().getSubDirectory (FileHandlerBase::MidiFiles);
 
     player->getMainController()->getPrompts().chooseFile (request, [safe = juce::Component::SafePointer (this)] (std::optional<juce::File> file) {
         if (safe != nullptr && file && file->existsAsFile())
@@ -261,9 +288,18 @@ void SimpleMidiViewer::mouseUp (const juce::MouseEvent& event)
 //==============================================================================
 MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerOverlay (player)
 {
-    setColour (backgroundColourId, juce::Colour (0x22000000));
-    setColour (itemColourId, juce::Colours::white.withAlpha (0.6f));
-    setColour (itemColour2Id, juce::Colours::red.withAlpha (0.6f));
+    setColour (backgroundColourId, juce::Colour (0x4c000000));
+    setColour (itemColourId, juce::Colours::white);
+    setColour (itemColour2Id, juce::Colours::red);
+    setColour (textColourId, juce::Colours::white);
+
+    if (player != nullptr)
+        lengthSelector.setLookAndFeel (&getGlobalLookAndFeel (*player->getMainController()));
+
+    GlobalVexaLookAndFeel::setDefaultColours (lengthSelector);
+
+    for (auto* button : { &addButton, &clearButton, &undoButton })
+        button->setLookAndFeel (&buttonLookAndFeel);
 
     lengthSelector.addItem ("1 Bar", 1);
     lengthSelector.addItem ("2 Bars", 2);
@@ -294,6 +330,14 @@ MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerOverlay (player)
         addAndMakeVisible (child);
 
     startTimer (30);
+}
+
+MidiLooper::~MidiLooper()
+{
+    lengthSelector.setLookAndFeel (nullptr);
+
+    for (auto* button : { &addButton, &clearButton, &undoButton })
+        button->setLookAndFeel (nullptr);
 }
 
 void MidiLooper::timerCallback()
@@ -393,7 +437,7 @@ void MidiLooper::paint (juce::Graphics& g)
 
 void MidiLooper::resized()
 {
-    auto top = getLocalBounds().removeFromTop (24);
+    auto top = getLocalBounds().removeFromTop (std::min (getHeight(), 32));
     lengthSelector.setBounds (top.removeFromLeft (std::min (top.getWidth(), 128)));
 
     for (auto* button : { &addButton, &clearButton, &undoButton })

@@ -3,6 +3,7 @@
 #include "modules/midi/MidiPlayerBaseType.h"
 #include "ui/style/PathFactory.h"
 #include "ui/widgets/editors/TableEditor.h"
+#include "ui/style/look_and_feel/BlackTextButtonLookAndFeel.h"
 #include "ui/style/look_and_feel/MidiFileDragAndDropperLookAndFeelMethods.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 
@@ -64,8 +65,10 @@ public:
     explicit MidiFileDragAndDropper (MidiPlayer*);
 
     int getPreferredOverlayHeight() const override { return 40; }
-    void sequenceLoaded (VexaMidiSequence::Ptr) override { repaint(); }
-    void sequencesCleared() override { repaint(); }
+
+    /** Holding a sequence, it shows the dragging hand. */
+    void sequenceLoaded (VexaMidiSequence::Ptr) override;
+    void sequencesCleared() override;
 
     bool isInterestedInFileDrag (const juce::StringArray&) override;
     void fileDragEnter (const juce::StringArray&, int, int) override { setHover (true); }
@@ -77,7 +80,7 @@ public:
     void itemDragExit (const SourceDetails&) override { setHover (false); }
     void itemDropped (const SourceDetails&) override;
 
-    /** The current sequence as a file in the temporary folder, named legally after it. */
+    /** The current track of the current sequence as a file in the temporary folder, named legally after it. */
     std::optional<juce::File> createDragFile() const;
 
     /** The file of a drag-out goes two seconds after the drag ends. */
@@ -133,6 +136,7 @@ class MidiLooper final : public juce::Component, public MidiPlayerOverlay, priva
 {
 public:
     explicit MidiLooper (MidiPlayer*);
+    ~MidiLooper() override;
 
     int getPreferredOverlayHeight() const override { return 92; }
     void sequenceLoaded (VexaMidiSequence::Ptr) override { repaint(); }
@@ -152,6 +156,7 @@ private:
     void applyLength (VexaMidiSequence&) const;
 
     int loopCounter = 1;
+    BlackTextButtonLookAndFeel buttonLookAndFeel;
     juce::ComboBox lengthSelector { "Loop Length" };
     juce::TextButton addButton { "Add" }, clearButton { "Clear" }, undoButton { "Undo" };
 };
