@@ -19,6 +19,7 @@
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/presets/PresetBrowser.h"
 #include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/dialogs/MessageWithIcon.h"
 
 namespace vexa::test
 {
@@ -360,5 +361,38 @@ TEST_F (EveryScriptedName, EachNameIsReachedFromItsRealComponentWithItsKeys)
 
     pumpPending();
 }
+TEST_F (Interface, APromptShowsTheIconOfItsSeverityUnlessTheIconFunctionSetsTheTypeToMinusOne)
+{
+    open (R"(const var look = Engine.createGlobalScriptLookAndFeel();
+             look.registerFunction ("drawAlertWindowIcon", function (g, obj) { if (obj.type == "Warning") obj.type = -1; g.fillAll (0xFFFF0000); });)");
+
+    FrontendPrompts prompts (controller);
+    prompts.setWindow (window.get());
+
+    // The body's width is the icon's and the text's; the same text, so only the icon can differ.
+    const auto widthOfBody = [&] (Prompts::Severity severity)
+    {
+        prompts.showMessage ("Title", "Text", severity);
+        int width = -1;
+
+        for (auto* child : window->getChildren())
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (child))
+            {
+                EXPECT_NE (dynamic_cast<ScriptedLookAndFeel::Laf*> (&alert->getLookAndFeel()), nullptr);
+                callRecursive (*alert, [&] (juce::Component& c) { return dynamic_cast<MessageWithIcon*> (&c) != nullptr && (width = c.getWidth()) >= 0; });
+                alert->exitModalState (0);
+            }
+
+        pumpPending();
+        return width;
+    };
+
+    const auto withIcon = widthOfBody (Prompts::Severity::Info);
+    const auto withoutIcon = widthOfBody (Prompts::Severity::Warning);
+    ASSERT_GT (withoutIcon, 0);
+    EXPECT_GT (withIcon, withoutIcon);
+    controller.setCurrentScriptLookAndFeel (nullptr);
+}
+
 } // namespace
 } // namespace vexa::test

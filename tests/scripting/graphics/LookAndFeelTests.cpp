@@ -487,6 +487,27 @@ TEST_F (LookAndFeelTest, PresetBrowserIconsComeFromTheScriptWhenItReturnsAPath)
                PresetBrowserLookAndFeelMethods().createPresetBrowserIcons ("favorite_on").getBounds());
 }
 
+TEST_F (LookAndFeelTest, TheDefaultSearchBarDrawsThePathThatTheIconFunctionReturns)
+{
+    compileLook ("const var square = Content.createPath(); square.addRectangle ([0, 0, 10, 10]);\n"
+                 "laf.registerFunction ('createPresetBrowserIcons', function (id) { return id == 'searchIcon' ? square : undefined; });\n"
+                 "const var plain = Content.createLocalLookAndFeel();");
+
+    const auto drawBar = [] (ScriptedLookAndFeel::Laf& look)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 30, true);
+        juce::Graphics g (image);
+        look.drawPresetBrowserSearchBar (g, { 0, 0, 200, 30 });
+        return image;
+    };
+
+    // The icon is scaled into 6, 5, 18 by 18: the square fills it, the framework's magnifier does not.
+    auto look = makeLocal();
+    const juce::Colour highlight = look->highlightColour;
+    EXPECT_GT (countPixels (drawBar (*look), { 7, 6, 16, 16 }, highlight), 250);
+    EXPECT_LT (countPixels (drawBar (*makeLocal ("plain")), { 7, 6, 16, 16 }, highlight), 200);
+}
+
 TEST_F (LookAndFeelTest, TableCellsAndHeadersCountColumnsFromZero)
 {
     compileLook ("keep ('drawTableCell'); keep ('drawTableHeaderColumn');");
