@@ -256,3 +256,15 @@ TEST_F (MidiPlayerReference, AConnectedMetronomeClicksOnThePlayersBeats)
     EXPECT_GT (clicks.getMagnitude (0, quarter - blockSize, 2000), 0.1f);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (MidiPlayerReference, APlayerIsFoundAnywhereInTheTreeAtAnyTime)
+{
+    compileWithPlayer();
+    takeSoftErrors();
+
+    expectInOrder ({ { "Synth.getMidiPlayer(\"Player\").getNumSequences()", "0" }, { "Synth.getMidiPlayer(\"Nowhere\").play(0)", "false" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nowhere was not found", "Nowhere is not a MIDI Player" }));
+}
+} // namespace vexa::test

@@ -153,3 +153,18 @@ TEST_F (DisplaySources, ADisplaySourceHandsOutItsBuffersAndTheirPaths)
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nowhere was not found. ", "Can't find buffer at index 2", "Can't find buffer at index -1" }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (DisplaySources, AModuleWithoutDisplayBuffersIsReportedAndPassedOver)
+{
+    ASSERT_EQ (script->getNumDataObjects (plyx::ExternalData::DataType::DisplayBuffer), 0);
+    compile ("const var source = Synth.getDisplayBufferSource(\"Script\");");
+
+    expectInOrder ({ { "source.getDisplayBuffer(0)", "null" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "No display buffer available", "Script was not found. " }));
+
+    run ("Synth.getDisplayBufferSource(\"Script\");");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Call of getDisplayBufferSource() outside of onInit callback"));
+}
+} // namespace vexa::test
