@@ -4,6 +4,7 @@
 #include "core/processors/synths/ModulatorSynth.h"
 #include "core/services/log/DebugLogger.h"
 #include "data/VariantBuffer.h"
+#include "nodes/graph/modules/DspFactory.h"
 #include "scripting/api/Colours.h"
 #include "scripting/api/Console.h"
 #include "scripting/api/Date.h"
@@ -80,6 +81,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (new ScriptingApi::Colours());
     engine.addApiClass (synthObject);
     engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
+    engine.addApiClass (new DspFactory::LibraryLoader (this));
     engine.addApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
 }
 

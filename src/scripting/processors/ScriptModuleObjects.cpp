@@ -3,6 +3,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynth.h"
 #include "data/VariantBuffer.h"
+#include "nodes/graph/modules/DspFactory.h"
 #include "scripting/api/Console.h"
 #include "scripting/api/Engine.h"
 #include "scripting/api/FileSystem.h"
@@ -37,6 +38,7 @@ void ScriptModuleObjects::registerApiClasses (VexaJavascriptEngine& engine, Scri
 
     engine.addApiClass (new ScriptingApi::Engine (&host, controller));
     engine.addApiClass (new ScriptingApi::Console (&host));
+    engine.addApiClass (new DspFactory::LibraryLoader (&module));
 
     if (kind.modulation != nullptr)
         engine.addApiClass (new ScriptingApi::ModulatorApi (*kind.modulation));
