@@ -530,3 +530,18 @@ TEST_F (SynthApi, VoiceValuesReachTheVoicesOfTheOwnerAndUniformVoicesItsContaine
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't find Container with ID Sine"));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, ANoteOffForAnEndedNoteMovesTheFirstEventOfItsIdThatStillWaits)
+{
+    compile ("const var id = Synth.addNoteOn(1, 60, 100, 0); Synth.noteOffByEventId(id);");
+    run ("Synth.noteOffDelayedByEventId(id, 300); Synth.noteOffDelayedByEventId(id + 1, 400);");
+
+    const auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[0].isNoteOff());
+    EXPECT_TRUE (events[1].isNoteOn() && events[1].isArtificial());
+    EXPECT_EQ (events[1].getTimeStamp(), 300);
+}
+} // namespace vexa::test
