@@ -21,7 +21,9 @@
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/processors/HardcodedScriptProcessor.h"
+#include "scripting/processors/JavascriptEnvelopeModulator.h"
 #include "scripting/processors/JavascriptMasterEffect.h"
+#include "scripting/processors/JavascriptPolyphonicEffect.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/JavascriptTimeVariantModulator.h"
 #include "scripting/processors/JavascriptVoiceStartModulator.h"
@@ -34,7 +36,9 @@ void registerScriptProcessors (MainController& controller)
     controller.getModuleRegistry().add<JavascriptMidiProcessor> (JavascriptMidiProcessor::typeId);
     controller.getModuleRegistry().add<JavascriptVoiceStartModulator> (JavascriptVoiceStartModulator::typeId);
     controller.getModuleRegistry().add<JavascriptTimeVariantModulator> (JavascriptTimeVariantModulator::typeId);
+    controller.getModuleRegistry().add<JavascriptEnvelopeModulator> (JavascriptEnvelopeModulator::typeId);
     controller.getModuleRegistry().add<JavascriptMasterEffect> (JavascriptMasterEffect::typeId);
+    controller.getModuleRegistry().add<JavascriptPolyphonicEffect> (JavascriptPolyphonicEffect::typeId);
     registerHardcodedScriptProcessors (controller);
 }
 

@@ -398,6 +398,12 @@ void JavascriptProcessor::setDeviceTypeForInterface (int deviceType)
 
 ScriptParameterHandler& JavascriptProcessor::getActiveParameterHandler() { return *getCurrentParameterHandler (&contentParameters); }
 
+ScriptParameterHandler& JavascriptProcessor::getNetworkFirstParameterHandler()
+{
+    auto* network = getActiveOrFallbackNetwork();
+    return network != nullptr ? *network->getCurrentParameterHandler() : contentParameters;
+}
+
 void JavascriptProcessor::saveScript (juce::ValueTree& state) const
 {
     const ScriptLock lock (controller);

@@ -77,6 +77,13 @@ public:
     {
         return const_cast<JavascriptProcessor*> (this)->getActiveParameterHandler();
     }
+
+    /** What serves the parameters of a module that hands them to its network whenever it has one, forwarding or not. */
+    ScriptParameterHandler& getNetworkFirstParameterHandler();
+    const ScriptParameterHandler& getNetworkFirstParameterHandler() const
+    {
+        return const_cast<JavascriptProcessor*> (this)->getNetworkFirstParameterHandler();
+    }
     JavascriptThreadPool& getThreadPool() const noexcept { return threadPool; }
 
     /** Told of each soft error. The product leaves it empty, and so the texts are dropped; a test collects them.

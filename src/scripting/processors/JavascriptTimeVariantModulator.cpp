@@ -3,6 +3,7 @@
 #include "core/processors/synths/ModulatorSynth.h"
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
+#include "scripting/processors/ScriptVoiceTable.h"
 
 #include <cmath>
 
@@ -50,6 +51,12 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
     lastBlockSize = samplesPerBlock;
     bufferVar = juce::var (buffer.get());
 
+    if (auto* network = getActiveNetwork())
+    {
+        network->prepareToPlay (sampleRate, samplesPerBlock);
+        network->setNumChannels (1);
+    }
+
     if (auto* engine = getScriptEngine(); engine != nullptr && engine->isCallbackDefined (prepareToPlayCallback))
     {
         engine->setCallbackArgument (prepareToPlayCallback, 0, sampleRate);
@@ -60,6 +67,18 @@ void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int sampl
 
 void JavascriptTimeVariantModulator::calculateBlock (int startSample, int numSamples)
 {
+    if (auto* network = getActiveNetwork())
+    {
+        auto* values = getCalculatedValues() + startSample;
+        ScriptVoiceTable::renderModulation (*network, -1, values, numSamples);
+
+        // Written so that what is not a number becomes 0 too.
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = values[i] > 0.0f ? (values[i] < 1.0f ? values[i] : 1.0f) : 0.0f;
+
+        return;
+    }
+
     auto* engine = getScriptEngine();
 
     if (engine == nullptr || ! engine->isCallbackDefined (processBlock) || hasFailed() || bufferVar.isVoid())
@@ -80,6 +99,12 @@ void JavascriptTimeVariantModulator::calculateBlock (int startSample, int numSam
 
 void JavascriptTimeVariantModulator::handleVexaEvent (const VexaEvent& event)
 {
+    if (auto* network = getActiveNetwork())
+    {
+        auto copy = event;
+        network->handleEvent (copy);
+    }
+
     if (! objects.beginEvent (event))
         return;
 

@@ -32,7 +32,9 @@ public:
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
 
-    /** The script writes the range. Afterwards the buffer lets go of the block, and values that are not finite become 0. */
+    /** A network renders the range, held to [0, 1]. Else the script writes it; afterwards the buffer lets go of the block,
+        and values that are not finite become 0.
+    */
     void calculateBlock (int startSample, int numSamples) override;
     void handleVexaEvent (const VexaEvent&) override;
 
@@ -41,10 +43,17 @@ public:
     bool hasScript() const override { return true; }
     void recompile() override { compileScript(); }
 
-    float getAttribute (int index) const override { return getActiveParameterHandler().getParameter (index); }
-    void setInternalAttribute (int index, float value) override { getActiveParameterHandler().setParameter (index, value); }
-    int getNumParameters() const override { return getActiveParameterHandler().getNumParameters(); }
-    juce::Identifier getIdentifierForParameterIndex (int index) const override { return getActiveParameterHandler().getParameterId (index); }
+    float getAttribute (int index) const override { return getNetworkFirstParameterHandler().getParameter (index); }
+    void setInternalAttribute (int index, float value) override { getNetworkFirstParameterHandler().setParameter (index, value); }
+    int getNumParameters() const override { return getNetworkFirstParameterHandler().getNumParameters(); }
+    juce::Identifier getIdentifierForParameterIndex (int index) const override
+    {
+        return getNetworkFirstParameterHandler().getParameterId (index);
+    }
+    int getParameterIndexForIdentifier (const juce::Identifier& id) const override
+    {
+        return getNetworkFirstParameterHandler().getParameterIndex (id);
+    }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;

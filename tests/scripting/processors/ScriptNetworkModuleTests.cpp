@@ -1,0 +1,271 @@
+#include "core/support/TestController.h"
+#include "nodes/graph/NetworkHolder.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/Parameter.h"
+#include "scripting/processors/JavascriptEnvelopeModulator.h"
+#include "scripting/processors/JavascriptMasterEffect.h"
+#include "scripting/processors/JavascriptMidiProcessor.h"
+#include "scripting/processors/JavascriptPolyphonicEffect.h"
+#include "scripting/processors/JavascriptTimeVariantModulator.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+namespace
+{
+constexpr int blockSize = 64;
+
+/** Adds 1, shapes it with an envelope of 30 ms release, whose end asks the voice manager to end the voice. */
+juce::ValueTree makeVoiceNetwork()
+{
+    auto envelope = makeNode ("envelope.ahdsr", "env");
+    juce::ValueTree switches ("SwitchTargets");
+    switches.appendChild (juce::ValueTree ("SwitchTarget", {}, { juce::ValueTree ("Connections") }), nullptr);
+    switches.appendChild (juce::ValueTree ("SwitchTarget", {},
+                                           { juce::ValueTree ("Connections", {},
+                                                              { juce::ValueTree ("Connection", { { "NodeId", "voices" }, { "ParameterId", "Kill Voice" } }) }) }),
+                          nullptr);
+    envelope.appendChild (switches, nullptr);
+
+    return makeNetwork ("dsp", makeNode ("container.chain", "dsp", { makeNode ("math.add", "add"), envelope, makeNode ("envelope.voice_manager", "voices") }));
+}
+
+juce::ValueTree withNetworks (std::initializer_list<juce::ValueTree> networks)
+{
+    juce::ValueTree state ("State");
+    juce::ValueTree list ("Networks");
+
+    for (const auto& network : networks)
+        list.addChild (network, -1, nullptr);
+
+    state.addChild (list, -1, nullptr);
+    return state;
+}
+
+void setParameter (nodalis::DspNetwork& network, const char* node, const char* parameter, double value)
+{
+    auto* p = network.getNodeWithId (node)->findParameterById (parameter);
+    ASSERT_NE (p, nullptr) << node << "." << parameter;
+    p->setValueWithUndo (value);
+}
+
+VexaEvent noteWithId (bool on, int number, int id)
+{
+    VexaEvent event (on ? VexaEvent::Type::NoteOn : VexaEvent::Type::NoteOff, number, on ? 100 : 0);
+    event.setEventId ((std::uint16_t) id);
+    return event;
+}
+
+float peakOf (const float* samples, int numSamples)
+{
+    float peak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+
+    return peak;
+}
+
+struct ScriptNetworks : testing::Test
+{
+    ScriptNetworks()
+    {
+        registerScriptProcessors (controller);
+        controller.setBufferSpecifications (44100.0, blockSize);
+    }
+
+    template <typename Module>
+    nodalis::DspNetwork& addVoiceNetwork (Module& module, int numChannels)
+    {
+        module.restoreNetworks (module, withNetworks ({ makeVoiceNetwork() }));
+        auto& network = *module.getActiveNetwork();
+        setParameter (network, "add", "Value", 1.0);
+        setParameter (network, "env", "Release", 30.0);
+        network.setNumChannels (numChannels);
+        module.prepareToPlay (44100.0, blockSize);
+        return network;
+    }
+
+    /** Two voices started at block 0, with note-ons of event ids 5 and 6, released at blocks 10 and 20. The function
+        renders a voice's block and says whether it sounded; each block also reports which voices are still active.
+    */
+    template <typename Render, typename Handle, typename IsActive>
+    void playTwoVoices (Render&& render, Handle&& handle, IsActive&& isActive)
+    {
+        for (int block = 0; block < 60; ++block)
+        {
+            if (block == 10)
+                handle (noteWithId (false, 60, 5));
+
+            if (block == 20)
+                handle (noteWithId (false, 61, 6));
+
+            for (const auto voice : { 1, 2 })
+            {
+                if (! isActive (voice))
+                    continue;
+
+                const auto sounded = render (voice);
+
+                if (block == 0)
+                {
+                    EXPECT_TRUE (sounded) << "voice " << voice << " hears its note-on at its first block";
+                }
+            }
+
+            for (const auto voice : { 1, 2 })
+                if (isActive (voice))
+                    lastActiveBlock[(size_t) voice] = block;
+        }
+    }
+
+    TestController controller;
+    std::array<int, 3> lastActiveBlock {};
+};
+
+TEST_F (ScriptNetworks, APolyphonicEffectsNetworkHearsEachVoiceAndEndsIt)
+{
+    JavascriptPolyphonicEffect effect (&controller, "Poly", 8);
+    EXPECT_FALSE (effect.hasTail()) << "without a network";
+    addVoiceNetwork (effect, 2);
+    EXPECT_TRUE (effect.hasTail());
+
+    effect.startVoice (1, noteWithId (true, 60, 5));
+    effect.startVoice (2, noteWithId (true, 61, 6));
+    EXPECT_EQ (effect.getNumActiveVoices(), 2);
+
+    std::array<bool, 3> keptAlive { true, true, true };
+    juce::AudioSampleBuffer buffer (2, blockSize);
+
+    playTwoVoices (
+        [&] (int voice)
+        {
+            buffer.clear();
+            effect.renderVoice (voice, buffer, 0, blockSize);
+            keptAlive[(size_t) voice] = effect.isTailActive();
+            return peakOf (buffer.getReadPointer (0), blockSize) > 0.0f;
+        },
+        [&] (const VexaEvent& event) { effect.handleVexaEvent (event); },
+        [&] (int voice) { return keptAlive[(size_t) voice]; });
+
+    // 30 ms of release is 21 blocks: each voice ends after its own note-off, and only then.
+    EXPECT_GT (lastActiveBlock[1], 10);
+    EXPECT_LT (lastActiveBlock[1], 20 + 1) << "the second note-off did not end the first voice";
+    EXPECT_GT (lastActiveBlock[2], 20);
+    EXPECT_LT (lastActiveBlock[2], 20 + 24);
+    EXPECT_EQ (effect.getNumActiveVoices(), 0);
+}
+
+TEST_F (ScriptNetworks, AnEnvelopesNetworkIsItsSignalAndEndsItsVoices)
+{
+    JavascriptEnvelopeModulator envelope (&controller, "Env", 8, ModulationMode::GainMode);
+    std::vector<float> values (blockSize);
+    envelope.setInternalBufferTarget (values.data(), blockSize);
+    addVoiceNetwork (envelope, 1);
+
+    for (const auto& [voice, note, id] : { std::tuple { 1, 60, 5 }, { 2, 61, 6 } })
+    {
+        envelope.handleVexaEvent (noteWithId (true, note, id));
+        envelope.startVoice (voice);
+    }
+
+    playTwoVoices (
+        [&] (int voice)
+        {
+            envelope.setCurrentVoice (voice);
+            envelope.calculateBlock (0, blockSize);
+            return peakOf (envelope.getCalculatedValues(), blockSize) > 0.0f;
+        },
+        [&] (const VexaEvent& event)
+        {
+            envelope.handleVexaEvent (event);
+
+            // The synth tells its envelopes of the note-off; that alone ends nothing.
+            envelope.stopVoice (event.getEventId() == 5 ? 1 : 2);
+        },
+        [&] (int voice) { return envelope.isPlaying (voice); });
+
+    EXPECT_GT (lastActiveBlock[1], 10);
+    EXPECT_LT (lastActiveBlock[1], 20 + 1);
+    EXPECT_GT (lastActiveBlock[2], 20);
+    EXPECT_LT (lastActiveBlock[2], 20 + 24);
+    EXPECT_EQ (envelope.getNumActiveVoices(), 0);
+}
+
+TEST_F (ScriptNetworks, AnEnvelopeWithoutANetworkPlaysUntilItIsReset)
+{
+    JavascriptEnvelopeModulator envelope (&controller, "Env", 8, ModulationMode::GainMode);
+    envelope.prepareToPlay (44100.0, blockSize);
+    envelope.startVoice (0);
+    envelope.startVoice (3);
+    envelope.stopVoice (0);
+
+    EXPECT_TRUE (envelope.isPlaying (0));
+    EXPECT_EQ (envelope.getNumActiveVoices(), 2);
+
+    envelope.onVoiceReset (false, 3);
+    EXPECT_FALSE (envelope.isPlaying (3));
+    envelope.onVoiceReset (true, -1);
+    EXPECT_EQ (envelope.getNumActiveVoices(), 0);
+
+    EXPECT_EQ (envelope.getIdentifierForParameterIndex (0).toString(), "Monophonic");
+    EXPECT_EQ (envelope.getIdentifierForParameterIndex (1).toString(), "Retrigger");
+}
+
+TEST_F (ScriptNetworks, ATimeVariantNetworkIsHeldBetweenZeroAndOne)
+{
+    JavascriptTimeVariantModulator modulator (&controller, "LFO", ModulationMode::GainMode);
+    modulator.restoreNetworks (modulator, withNetworks ({ makeNetwork ("dsp", makeNode ("container.chain", "dsp", { makeNode ("math.add", "add") })) }));
+    modulator.prepareToPlay (44100.0, blockSize);
+    std::vector<float> values (blockSize);
+    modulator.setInternalBufferTarget (values.data(), blockSize);
+    auto& network = *modulator.getActiveNetwork();
+    EXPECT_EQ (network.getNumChannels(), 1);
+
+    for (const auto& [value, expected] : { std::pair { 3.0, 1.0f }, { -2.0, 0.0f }, { 0.25, 0.25f } })
+    {
+        setParameter (network, "add", "Value", value);
+        modulator.calculateBlock (0, blockSize);
+        EXPECT_EQ (modulator.getCalculatedValues()[blockSize - 1], expected) << value;
+    }
+
+    // Its attributes are the network's, and the first one is the network's first parameter.
+    EXPECT_EQ (modulator.getNumParameters(), network.getCurrentParameterHandler()->getNumParameters());
+}
+
+TEST_F (ScriptNetworks, AMasterEffectsNetworkRendersItsConnectedChannels)
+{
+    JavascriptMasterEffect effect (&controller, "FX");
+    effect.restoreNetworks (effect, withNetworks ({ makeNetwork ("dsp", makeNode ("container.chain", "dsp", { makeNode ("math.add", "add") })) }));
+    auto& matrix = effect.getMatrix();
+    matrix.setNumSourceChannels (4);
+    matrix.setNumDestinationChannels (4);
+    matrix.clearAllConnections();
+    matrix.addConnection (1, 1);
+    matrix.addConnection (3, 3);
+    matrix.addConnection (2, 2);
+    effect.prepareToPlay (44100.0, blockSize);
+
+    auto& network = *effect.getActiveNetwork();
+    EXPECT_EQ (network.getNumChannels(), 3);
+    setParameter (network, "add", "Value", 0.5);
+
+    juce::AudioSampleBuffer buffer (4, blockSize);
+    buffer.clear();
+
+    {
+        const AllocationGuard guard;
+        effect.renderWholeBuffer (buffer);
+    }
+
+    EXPECT_EQ (buffer.getSample (0, 10), 0.0f);
+
+    for (const auto channel : { 1, 2, 3 })
+    {
+        EXPECT_EQ (buffer.getSample (channel, 10), 0.5f) << channel;
+    }
+}
+} // namespace
+} // namespace vexa::test
