@@ -545,3 +545,32 @@ TEST_F (SynthApi, ANoteOffForAnEndedNoteMovesTheFirstEventOfItsIdThatStillWaits)
     EXPECT_EQ (events[1].getTimeStamp(), 300);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, EventsMadeInANoteCallbackOfARenderedBlockAllocateNothing)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn,
+                 "Synth.addVolumeFade(Synth.addNoteOn(1, 61, 100, 0), 10, -6);"
+                 "Synth.noteOffDelayedByEventId(Synth.addNoteOn(1, 62, 100, 0), 100);"
+                 "Synth.addController(1, 1, 64, 0); calls++;");
+    compile ("var calls = 0;");
+
+    controller.getKeyboardState().noteOn (1, 60, 1.0f);
+    controller.render (64);
+    controller.getKeyboardState().noteOn (1, 64, 1.0f);
+
+    // The block and its MIDI are made beforehand: the test's own buffers are not the audio thread's to allocate.
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+
+    {
+        const AllocationGuard guard;
+        controller.renderBlock (block, midi);
+    }
+
+    EXPECT_EQ (evaluate ("calls"), "2");
+}
+} // namespace vexa::test
