@@ -15,6 +15,8 @@
 #include "modules/synths/SynthModules.h"
 #include "modules/synths/WavetableSynth.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
+#include "scripting/language/objects/ApiHelpers.h"
+#include "ui/widgets/displays/AhdsrGraph.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/presets/PresetBrowser.h"
@@ -361,6 +363,43 @@ TEST_F (EveryScriptedName, EachNameIsReachedFromItsRealComponentWithItsKeys)
 
     pumpPending();
 }
+TEST_F (EveryScriptedName, TheEnvelopeNamesItsStageAndDrawsTheActiveSectionAndBallOnlyInAStageThatHasThem)
+{
+    compile ("Content.makeFrontInterface (400, 300);\n" + recordEveryName() + R"(
+        const var env = Content.addFloatingTile ("Env", 10, 20);
+        Content.setPropertiesFromJSON ("Env", { width: 200, height: 100 });
+        env.setContentData ({ Type: "AHDSRGraph", ProcessorId: "Envelope", Index: 0 });
+        env.setLocalLookAndFeel (laf);
+        laf.registerFunction ("drawAhdsrPath", function (g, obj) { if (obj.isActive) seen.activePath = obj; else seen.wholePath = obj; });)");
+
+    window = std::make_unique<FloatingTile> (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
+    window->setSize (400, 300);
+    showInWindow (*window);
+    EXPECT_TRUE (reaches ({ "drawAhdsrBackground" }));
+
+    // The background has the graph's place in its parent, the ball the graph's own area.
+    auto& graph = find<AhdsrGraph>();
+    EXPECT_EQ (evaluate ("seen.drawAhdsrBackground.area"), juce::JSON::toString (ApiHelpers::rectangleToVar (graph.getBounds().toFloat()), true));
+
+    auto& envelope = dynamic_cast<plyx::ExternalDataHolder&> (*ProcessorHelpers::findProcessorWithId (&chain(), "Envelope"));
+    const auto showStage = [&] (float position, int stage)
+    {
+        run ("seen.wholePath = undefined; seen.activePath = undefined; seen.drawAhdsrBall = undefined;");
+        envelope.getDisplayBuffer (0)->sendDisplayIndexMessage (position);
+        return pumpUntil ([&] { return evaluate ("seen.wholePath.currentState") == juce::String (stage); }, 20000);
+    };
+
+    ASSERT_TRUE (showStage (2.7f, 2));
+    EXPECT_EQ (evaluate ("seen.activePath.currentState"), "2");
+    EXPECT_EQ (evaluate ("seen.drawAhdsrBall.currentState"), "2");
+    EXPECT_EQ (evaluate ("seen.drawAhdsrBall.area"), juce::JSON::toString (ApiHelpers::rectangleToVar (graph.getLocalBounds().toFloat()), true));
+
+    // Stage 4 has no section of its own: the whole envelope only, and no ball.
+    ASSERT_TRUE (showStage (4.5f, 4));
+    EXPECT_EQ (evaluate ("seen.activePath == undefined"), "true");
+    EXPECT_EQ (evaluate ("seen.drawAhdsrBall == undefined"), "true");
+}
+
 TEST_F (Interface, APromptShowsTheIconOfItsSeverityUnlessTheIconFunctionSetsTheTypeToMinusOne)
 {
     open (R"(const var look = Engine.createGlobalScriptLookAndFeel();

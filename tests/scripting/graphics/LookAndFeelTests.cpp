@@ -508,6 +508,31 @@ TEST_F (LookAndFeelTest, TheDefaultSearchBarDrawsThePathThatTheIconFunctionRetur
     EXPECT_LT (countPixels (drawBar (*makeLocal ("plain")), { 7, 6, 16, 16 }, highlight), 200);
 }
 
+TEST_F (LookAndFeelTest, DotSetsFadeByTheirIndexWhichIsKeptWithinTheSixSets)
+{
+    compileLook ("");
+    auto look = makeLocal();
+    AhdsrGraph display;
+
+    struct Case
+    {
+        int index;
+        juce::uint8 alpha;
+    };
+
+    // The display's colour 13 with its alpha replaced by 1.0, 0.5, 0.3, 0.2, 0.1 or 0.05, rounded half to even.
+    for (const auto& c : { Case { 0, 255 }, Case { 1, 128 }, Case { 2, 76 }, Case { 3, 51 }, Case { 4, 26 }, Case { 5, 13 }, Case { 9, 13 },
+                           Case { -2, 255 } })
+    {
+        juce::Image image (juce::Image::ARGB, 10, 10, true);
+        juce::Graphics g (image);
+        juce::RectangleList<float> dots;
+        dots.add ({ 2.0f, 2.0f, 4.0f, 4.0f });
+        look->drawGonioMeterDots (g, display, dots, c.index);
+        EXPECT_EQ (image.getPixelAt (3, 3).getAlpha(), c.alpha) << c.index;
+    }
+}
+
 TEST_F (LookAndFeelTest, TableCellsAndHeadersCountColumnsFromZero)
 {
     compileLook ("keep ('drawTableCell'); keep ('drawTableHeaderColumn');");
