@@ -40,7 +40,7 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
                 continue;
 
             // A node class of its own, with its own test.
-            if (path == "analyse.specs")
+            if (path == "analyse.specs" || path == "math.neural")
                 continue;
 
             walked.add (path);

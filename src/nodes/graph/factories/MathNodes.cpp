@@ -1,5 +1,6 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/factories/NodeCreators.h"
+#include "nodes/graph/node/NeuralNode.h"
 #include "nodes/library/math/ComplexDataLut.h"
 #include "nodes/library/math/OpNode.h"
 
@@ -57,6 +58,7 @@ void math::Family::registerTypes (NodeFactory& factory)
         monoNode<InterpretedNode, math::map>(),
         monoNode<InterpretedNode, wrap::data<math::complex_data_lut<512>, data::dynamic::table>>(),
         monoNode<InterpretedNode, wrap::data<math::complex_data_lut<0>, data::dynamic::sliderpack>>(),
+        { "neural", &createNodeOfClass<math::NeuralNode<1>>, &createNodeOfClass<math::NeuralNode<numPolyphonicVoices>> },
     };
 
     factory.registerRows (rows);
