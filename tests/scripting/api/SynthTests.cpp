@@ -408,6 +408,17 @@ TEST_F (SynthApi, TheClockTicksOnEveryQuarterOfAPlayingHost)
     EXPECT_NEAR (listener->ticks[0], 22050, 1);
     EXPECT_NEAR (listener->ticks[1] - listener->ticks[0], 22050, 1);
     EXPECT_NEAR (listener->ticks[2] - listener->ticks[1], 22050, 1);
+
+    // 0 stops the clock.
+    ASSERT_EQ (run ("Synth.setClockSpeed(0);"), "");
+
+    for (int block = 3 * 22050 / blockSize + 1; block * blockSize < 5 * 22050; ++block)
+    {
+        position.setPpqPosition (block * blockSize / 22050.0);
+        controller.render (blockSize);
+    }
+
+    EXPECT_EQ (listener->ticks.size(), 3u);
 }
 } // namespace vexa::test
 
