@@ -469,6 +469,27 @@ TEST_F (ParameterTargets, ARenderedSourceAtZeroScalesTheBaseByWhatItsIntensityLe
     EXPECT_NEAR (gain(), 0.4f, 1.0e-6f);
 }
 
+TEST_F (ParameterTargets, AMiddlePositionAtTheMinimumOrUnsetLeavesTheRangeLinear)
+{
+    // The unset marker -1 lies inside -2..2, and a middle at the minimum would give a skew of 0.
+    compileMatrix (R"(var unset = Content.addKnob("Unset", 0, 0);
+                      unset.set("min", -2); unset.set("max", 2);
+                      var atMin = Content.addKnob("AtMin", 0, 0);
+                      atMin.set("middlePosition", 0);
+                      m.addParameterTarget({"ID": "U", "Target": "Synth", "Component": "Unset", "Parameter": "Gain", "Mode": "Scale"});
+                      m.addParameterTarget({"ID": "A", "Target": "Synth", "Component": "AtMin", "Parameter": "Gain", "Mode": "Scale"});)");
+
+    const std::pair<const char*, const char*> cases[] { { "Unset", "0.625" }, { "AtMin", "0.5" } };
+
+    for (const auto& [name, expected] : cases)
+    {
+        auto* knob = script->getScriptingContent()->getComponentByName (name).get();
+        ASSERT_NE (knob->getModulationData(), nullptr) << name;
+        knob->getModulationData()->valueFunction (0.5);
+        EXPECT_EQ (evaluate (juce::String ("m.getModValue('") + name + "')"), expected) << name;
+    }
+}
+
 TEST_F (ParameterTargets, ConnectingAConnectedSourceAnswersTrueAndSendsNoEvent)
 {
     compileTarget ("Scale");
