@@ -8,6 +8,7 @@
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/sampler/SamplerModules.h"
 #include "modules/synths/SynthModules.h"
+#include "nodes/editor/NodeComponentTable.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
@@ -34,6 +35,7 @@ void registerRuntime (MainController& controller)
     registerXYZProviderEditors();
     registerScriptGraphics (controller);
     registerGlobalCables (controller);
+    nodalis::registerNodeComponents();
 
     // The documentation's update window follows the instance's script look like its other dialogs.
     installProjectDocumentation (controller).createDialogLookAndFeel = [&controller] { return createAlertWindowLookAndFeel (controller); };

@@ -18,6 +18,52 @@ bool callRecursive (juce::Component& root, Function&& function)
     return false;
 }
 
+/** Whether it and every ancestor below the top-level component are visible: showing, but without a window. */
+inline bool isVisibleUpToTop (const juce::Component& component)
+{
+    for (auto* c = &component; c->getParentComponent() != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    return true;
+}
+
+/** Depth first, parents first: true as soon as the predicate accepts a component of that type. */
+template <typename Type, typename Predicate>
+bool searchComponentTree (juce::Component& root, Predicate&& predicate)
+{
+    if (auto* typed = dynamic_cast<Type*> (&root); typed != nullptr && predicate (*typed))
+        return true;
+
+    for (int i = 0; i < root.getNumChildComponents(); ++i)
+        if (searchComponentTree<Type> (*root.getChildComponent (i), predicate))
+            return true;
+
+    return false;
+}
+
+/** Appends the showing components of that type below the root, each before those inside it. A hidden one is skipped
+    with everything inside it.
+*/
+template <typename Type>
+void collectShowingComponents (juce::Array<Type*>& list, juce::Component& root)
+{
+    for (int i = 0; i < root.getNumChildComponents(); ++i)
+    {
+        auto* child = root.getChildComponent (i);
+
+        if (auto* typed = dynamic_cast<Type*> (child))
+        {
+            if (! isVisibleUpToTop (*child))
+                continue;
+
+            list.add (typed);
+        }
+
+        collectShowingComponents (list, *child);
+    }
+}
+
 /** The component itself or its nearest ancestor of that type. */
 template <typename Type>
 Type* findEnclosing (juce::Component* component)

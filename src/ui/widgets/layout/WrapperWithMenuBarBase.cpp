@@ -64,6 +64,14 @@ void WrapperWithMenuBarBase::refreshBookmarks()
     bookmarkBox->setSelectedId (selectedId <= id ? selectedId : 0, juce::dontSendNotification);
 }
 
+void WrapperWithMenuBarBase::setSelectedBookmark (int index)
+{
+    refreshBookmarks();
+
+    if (bookmarkBox != nullptr)
+        bookmarkBox->setSelectedId (index + 1, juce::dontSendNotification);
+}
+
 void WrapperWithMenuBarBase::bookmarkPicked()
 {
     if (bookmarkBox->getSelectedItemIndex() == bookmarkBox->getNumItems() - 1)

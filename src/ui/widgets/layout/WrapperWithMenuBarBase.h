@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/async/SafeAsyncCall.h"
 #include "base/valuetree/Listeners.h"
+#include "ui/style/PathFactory.h"
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
 
@@ -15,6 +17,97 @@ public:
     {
         virtual ~ButtonWithStateFunction() = default;
         virtual bool hasChanged() = 0;
+    };
+
+    /** A 24 by 24 icon of the bar that runs a command on the content when pressed. Its look asks two queries, which
+        the bar's timer re-evaluates.
+    */
+    template <typename ContentType, typename Factory>
+    class ActionButtonBase : public juce::Component, public ButtonWithStateFunction, public juce::SettableTooltipClient
+    {
+    public:
+        using Function = std::function<bool (ContentType&)>;
+
+        ActionButtonBase (juce::Component* contentComponent, const juce::String& id) : content (contentComponent)
+        {
+            setName (id);
+            icon = Factory().createPath (id);
+            setSize (24, 24);
+            setRepaintsOnMouseActivity (true);
+            setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff90ffb1));
+            setColour (juce::TextButton::buttonColourId, juce::Colour (0xffaaaaaa));
+        }
+
+        ContentType* getContent() const { return dynamic_cast<ContentType*> (content.getComponent()); }
+
+        bool hasChanged() override
+        {
+            auto* c = getContent();
+
+            if (c == nullptr)
+                return false;
+
+            auto changed = false;
+
+            if (stateQuery)
+                changed = std::exchange (lastState, stateQuery (*c)) != lastState;
+
+            if (enabledQuery)
+                changed = (std::exchange (lastEnabled, enabledQuery (*c)) != lastEnabled) || changed;
+
+            return changed;
+        }
+
+        bool isOn() const
+        {
+            auto* c = getContent();
+            return c != nullptr && stateQuery && stateQuery (*c);
+        }
+
+        bool isUsable() const
+        {
+            auto* c = getContent();
+            return c != nullptr && (! enabledQuery || enabledQuery (*c));
+        }
+
+        void mouseDown (const juce::MouseEvent&) override
+        {
+            if (! isUsable())
+                return;
+
+            if (action)
+                action (*getContent());
+
+            SafeAsyncCall::call (*this, [] (ActionButtonBase& b) { b.repaint(); });
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            const auto enabled = isUsable();
+            const auto down = isMouseButtonDown();
+            auto alpha = ! enabled ? 0.3f : (isMouseOver() ? 0.9f : 0.7f);
+
+            if (down)
+                alpha += 0.1f;
+
+            g.setColour (findColour (isOn() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId).withAlpha (alpha));
+
+            const auto m = down && enabled ? 5.0f : 4.0f;
+            const auto area =
+                juce::Rectangle<float> (m, m, std::max (0.0f, (float) getWidth() - 2 * m), std::max (0.0f, (float) getHeight() - 2 * m));
+
+            if (PathFactory::canScalePathToArea (icon, area))
+                PathFactory::scalePath (icon, area);
+
+            g.fillPath (icon);
+        }
+
+        juce::Path icon;
+        Function stateQuery, enabledQuery, action;
+
+    private:
+        juce::Component::SafePointer<juce::Component> content;
+        bool lastState = false, lastEnabled = false;
     };
 
     explicit WrapperWithMenuBarBase (std::unique_ptr<juce::Component> content);
@@ -36,6 +129,12 @@ public:
     void addBookmarkComboBox();
 
     ZoomableViewport& getCanvas() noexcept { return canvas; }
+
+    /** The items of the bar, left to right. */
+    const juce::OwnedArray<juce::Component>& getActionButtons() const noexcept { return actionButtons; }
+
+    /** Shows the bookmark of that index as chosen, without telling anybody. */
+    void setSelectedBookmark (int index);
 
     /** Called with the content after every layout. */
     std::function<void (juce::Component*)> layoutFunction;

@@ -106,6 +106,8 @@ public:
     void childBoundsChanged (juce::Component*) override { repaint(); }
     void mouseDown (const juce::MouseEvent&) override { owner.showPopup (nullptr); }
 
+    juce::Component* getBody() const noexcept { return holder.getBody(); }
+
 private:
     class Holder final : public juce::Component
     {
@@ -157,6 +159,8 @@ private:
 
         void mouseDown (const juce::MouseEvent& e) override { dragger.startDraggingComponent (this, e); }
         void mouseDrag (const juce::MouseEvent& e) override { dragger.dragComponent (this, e, nullptr); }
+
+        juce::Component* getBody() const noexcept { return body.get(); }
 
     private:
         static constexpr int titleHeight = 32, margin = 10;
@@ -241,9 +245,49 @@ void ZoomableViewport::finishContentSwap()
     zoomToArea (content->getLocalBounds());
 }
 
+void ZoomableViewport::freezeContentImage (float scale)
+{
+    if (content == nullptr || snapshotHeld)
+        return;
+
+    snapshot = content->createComponentSnapshot (content->getLocalBounds(), true, zoom);
+    snapshotArea = content->getBoundsInParent().toFloat();
+    snapshotOpacity = 1.0f;
+    snapshotScale = scale;
+    snapshotHeld = true;
+    content->setVisible (false);
+    startTimer (30);
+}
+
+void ZoomableViewport::releaseContentImage()
+{
+    if (! std::exchange (snapshotHeld, false))
+        return;
+
+    stopTimer();
+    snapshot = {};
+    snapshotScale = 1.005f;
+    content->setVisible (true);
+    content->setAlpha (1.0f);
+    repaint();
+}
+
+juce::Component* ZoomableViewport::getPopupContent() const noexcept
+{
+    return popup != nullptr ? popup->getBody() : nullptr;
+}
+
 void ZoomableViewport::timerCallback()
 {
-    snapshotArea = snapshotArea.withSizeKeepingCentre (snapshotArea.getWidth() * 1.005f, snapshotArea.getHeight() * 1.005f);
+    snapshotArea = snapshotArea.withSizeKeepingCentre (snapshotArea.getWidth() * snapshotScale, snapshotArea.getHeight() * snapshotScale);
+
+    // A held snapshot only grows until it is released.
+    if (snapshotHeld)
+    {
+        repaint();
+        return;
+    }
+
     snapshotOpacity = std::min (1.0f, snapshotOpacity * (content->isVisible() ? 1.2f : 0.9f));
 
     if (content->isVisible())

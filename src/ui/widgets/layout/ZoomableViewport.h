@@ -42,7 +42,19 @@ public:
     /** Darkens all but the area that the popup belongs to. Null closes it, as does a click beside it. */
     void showPopup (std::unique_ptr<juce::Component>, juce::Rectangle<int> sourceArea = {});
 
+    /** The body of the popup that is shown, or null. */
+    juce::Component* getPopupContent() const noexcept;
+
+    /** Shows a still image of the content in its place, growing by the scale every 30 ms, until it is released. */
+    void freezeContentImage (float scale);
+    void releaseContentImage();
+    bool isShowingContentImage() const noexcept { return snapshotHeld; }
+
+    /** A zoom of 1, with the content in the middle. */
+    void resetZoomAndCentre() { centreContent(); }
+
     float getZoom() const noexcept { return zoom; }
+    float getMaximumZoom() const noexcept { return maximumZoom; }
 
     /** Takes effect with the next zoom. */
     void setMaximumZoom (float newMaximum) noexcept { maximumZoom = newMaximum; }
@@ -101,6 +113,7 @@ private:
 
     juce::Image snapshot;
     juce::Rectangle<float> snapshotArea;
-    float snapshotOpacity = 1.0f;
+    float snapshotOpacity = 1.0f, snapshotScale = 1.005f;
+    bool snapshotHeld = false;
 };
 } // namespace vexa

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/async/PooledUIUpdater.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace nodalis
+{
+/** The base of a node editor: a component on the pooled timer with a weak reference to the object that it shows. */
+template <typename ObjectType>
+class NodalisExtraComponent : public juce::Component, public vexa::PooledUIUpdater::SimpleTimer
+{
+public:
+    NodalisExtraComponent (ObjectType* object, vexa::PooledUIUpdater* updater) : SimpleTimer (updater), weakObject (object) {}
+
+    ObjectType* getObject() const { return weakObject.get(); }
+
+    /** Node editors take their node's colour on every tick. */
+    void timerCallback() override { setColour (0xff123532, findNodeColour()); }
+
+protected:
+    /** The colour of the enclosing node component's header, or grey. */
+    juce::Colour findNodeColour() const;
+
+private:
+    juce::WeakReference<ObjectType> weakObject;
+};
+
+/** The colour of the node component around a component; transparent becomes 0xffaaaaaa. */
+juce::Colour findNodeColourOf (const juce::Component&);
+
+template <typename ObjectType>
+juce::Colour NodalisExtraComponent<ObjectType>::findNodeColour() const
+{
+    return findNodeColourOf (*this);
+}
+} // namespace nodalis

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/style/PathFactory.h"
+
+namespace nodalis
+{
+/** The icons of node headers, overlays and the node search: the power, delete, parameter and freeze buttons, one icon
+    for each container type, and the clone, MIDI and copy markers. Names are matched in sanitised form, so
+    "Oversample(4x)" finds "oversample4x"; a name starting with "fix" gives the fixed-block icon, one containing "frame"
+    the frame icon.
+*/
+class NodeComponentFactory final : public vexa::PathFactory
+{
+public:
+    NodeComponentFactory();
+
+    juce::String getId() const override { return "Nodalis"; }
+    juce::Path createPath (const juce::String& name) const override;
+    juce::Array<Description> getDescriptions() const override;
+};
+
+/** The icons of the bar of a node that wraps another network: "freeze", "goto" and "warning", matched exactly. */
+class EmbeddedNetworkBarFactory final : public vexa::PathFactory
+{
+public:
+    EmbeddedNetworkBarFactory();
+    juce::Path createPath (const juce::String& name) const override;
+};
+
+/** The icons of the canvas and its toolbar. */
+class DspNetworkPathFactory final : public vexa::IconPathFactory
+{
+public:
+    DspNetworkPathFactory();
+};
+} // namespace nodalis
