@@ -91,6 +91,7 @@ TEST_F (Presets, ShowsThreeColumnsAndAClickLoadsAPreset)
     EXPECT_EQ (browser.getColumn (0).getNames().joinIntoString (","), "Bank");
     EXPECT_EQ (browser.getColumn (1).getNames().joinIntoString (","), "Category");
     EXPECT_EQ (presets (browser).joinIntoString (","), "A,B");
+    EXPECT_EQ (browser.getColumn (1).getName(), "Categories") << "what an empty column names";
 
     interface.knob = 0;
     showInWindow (root);

@@ -776,7 +776,7 @@ void PresetBrowser::resized()
 PresetBrowserColumn::PresetBrowserColumn (PresetBrowser& owner, PresetBrowser::ColumnKind columnKind, int index)
     : browser (owner), kind (columnKind), columnIndex (index)
 {
-    setName (getKindName (kind) + "s");
+    setName (kind == PresetBrowser::ColumnKind::Categories ? juce::String ("Categories") : getKindName (kind) + "s");
     list.setModel (this);
     list.setRowHeight (30);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
