@@ -384,3 +384,20 @@ TEST_F (Container, ItsGeneratorsPlayTheEventsThatItsMidiProcessorsLeave)
     EXPECT_EQ (left[200], 0.75f);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Container, ANestedContainerAddsItsChildrenThroughItsOwnEffectsAndGain)
+{
+    auto& nested = addModule<ModulatorSynthChain> (root, "SynthChain", "Nested");
+    auto& synth = addModule<ModulatorSynth> (nested, "SineSynth", "Synth");
+    addModule<GateEnvelope> (synth.getGainChain(), "SimpleEnvelope", "Envelope");
+    addModule<GainEffect> (nested.getEffectChain(), "SimpleGain", "Doubler").gain = 2.0f;
+    nested.setGain (0.5f);
+
+    // The input stays as it is; the note, at the generator's 0.25, is doubled by the nested effect and halved by its gain.
+    const auto left = render ({ noteOn (60, 100) });
+    EXPECT_EQ (left[99], 0.5f);
+    EXPECT_EQ (left[100], 0.75f);
+}
+} // namespace vexa::test

@@ -246,6 +246,9 @@ private:
     SynthClock clock;
 
 protected:
+    /** Adds what was rendered to the output through the routing, at the gain and balance, and notes the routing's levels. */
+    void addToOutput (const juce::AudioSampleBuffer& rendered, juce::AudioSampleBuffer& output);
+
     VexaEventBuffer eventBuffer;
     juce::AudioSampleBuffer internalBuffer { 2, 0 };
     ModChainList modChains;
@@ -260,7 +263,6 @@ private:
 
     void renderRange (int startSample, int numSamples);
     void checkSamples (LogLocation, int startSample, int numSamples) const noexcept;
-    void addToOutput (const juce::AudioSampleBuffer& rendered, juce::AudioSampleBuffer& output);
     void handlePedal (const VexaEvent&);
 
     ModulatorSynthVoice* chooseVoice (const VexaEvent&);

@@ -57,6 +57,28 @@ void ModulatorSynthChain::renderBlockWithModulators (juce::AudioSampleBuffer& bu
 
     const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::SynthChainRendering);
     const auto numSamples = buffer.getNumSamples();
+
+    // The root works on the host's audio in place. A nested container plays into a buffer of its own, which joins its
+    // parent's through its routing and gain as any generator's does.
+    if (isMainSynthChain())
+    {
+        renderInPlace (buffer, events);
+    }
+    else if (numSamples <= internalBuffer.getNumSamples())
+    {
+        clearInternalBuffers();
+        juce::AudioSampleBuffer own (internalBuffer.getArrayOfWritePointers(), internalBuffer.getNumChannels(), numSamples);
+        renderInPlace (own, events);
+        addToOutput (own, buffer);
+    }
+
+    if (ownVoiceHandler != nullptr)
+        ownVoiceHandler->cleanupAfterProcessing();
+}
+
+void ModulatorSynthChain::renderInPlace (juce::AudioSampleBuffer& buffer, const VexaEventBuffer& events)
+{
+    const auto numSamples = buffer.getNumSamples();
     auto& effects = getEffectChain();
 
     // The children play this block's events as the container's MIDI processors leave them, so those run first; without
@@ -81,9 +103,6 @@ void ModulatorSynthChain::renderBlockWithModulators (juce::AudioSampleBuffer& bu
 
     for (VexaEventBuffer::Iterator it (eventBuffer); auto* event = it.getNextEventPointer (true);)
         effects.handleVexaEvent (*event);
-
-    if (ownVoiceHandler != nullptr)
-        ownVoiceHandler->cleanupAfterProcessing();
 }
 
 const VexaEventBuffer& ModulatorSynthChain::filterChannels (const VexaEventBuffer& events) noexcept

@@ -17,7 +17,9 @@ public:
     ModulatorSynthChain (MainController*, const juce::String& id, int numVoices);
     ~ModulatorSynthChain() override;
 
-    /** Processes the buffer in place, without its own gain or balance. The effects get the block's events after its audio. */
+    /** The root processes the buffer in place, without its own gain or balance; a nested container adds to it as any
+        generator does. The effects get the block's events after its audio.
+    */
     void renderBlockWithModulators (juce::AudioSampleBuffer&, const VexaEventBuffer& events) override;
 
     /** On by default. Off, the block leaves the children out, for a caller that renders them itself, one by one. */
@@ -71,6 +73,7 @@ private:
         ModulatorSynthChain& chain;
     };
 
+    void renderInPlace (juce::AudioSampleBuffer&, const VexaEventBuffer& events);
     const VexaEventBuffer& filterChannels (const VexaEventBuffer&) noexcept;
 
     ModulatorSynthChainHandler handler { *this };

@@ -35,7 +35,6 @@ void ModulatorSynth::renderBlockWithModulators (juce::AudioSampleBuffer& output,
     effectChain->renderMasterEffects (rendered);
 
     addToOutput (rendered, output);
-    getMatrix().setGainValuesFromBuffers (rendered, output, true);
     updateOutputPeakValues (numSamples);
 }
 
@@ -55,6 +54,8 @@ void ModulatorSynth::addToOutput (const juce::AudioSampleBuffer& rendered, juce:
         if (const auto destination = getMatrix().getConnectionForSourceChannel (source);
             juce::isPositiveAndBelow (destination, output.getNumChannels()))
             output.addFrom (destination, 0, rendered, source, 0, rendered.getNumSamples(), gain * getBalance (source));
+
+    getMatrix().setGainValuesFromBuffers (rendered, output, true);
 }
 
 void ModulatorSynth::updateOutputPeakValues (int numSamples)
