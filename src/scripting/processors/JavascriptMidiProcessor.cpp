@@ -24,6 +24,7 @@
 #include "scripting/processors/JavascriptEnvelopeModulator.h"
 #include "scripting/processors/JavascriptMasterEffect.h"
 #include "scripting/processors/JavascriptPolyphonicEffect.h"
+#include "scripting/processors/JavascriptSynthesiser.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/JavascriptTimeVariantModulator.h"
 #include "scripting/processors/JavascriptVoiceStartModulator.h"
@@ -39,6 +40,7 @@ void registerScriptProcessors (MainController& controller)
     controller.getModuleRegistry().add<JavascriptEnvelopeModulator> (JavascriptEnvelopeModulator::typeId);
     controller.getModuleRegistry().add<JavascriptMasterEffect> (JavascriptMasterEffect::typeId);
     controller.getModuleRegistry().add<JavascriptPolyphonicEffect> (JavascriptPolyphonicEffect::typeId);
+    controller.getModuleRegistry().add<JavascriptSynthesiser> (JavascriptSynthesiser::typeId);
     registerHardcodedScriptProcessors (controller);
 }
 

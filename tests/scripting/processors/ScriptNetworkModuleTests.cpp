@@ -6,7 +6,10 @@
 #include "scripting/processors/JavascriptMasterEffect.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/JavascriptPolyphonicEffect.h"
+#include "scripting/processors/JavascriptSynthesiser.h"
 #include "scripting/processors/JavascriptTimeVariantModulator.h"
+#include "modules/synths/NodalisVoiceKiller.h"
+#include "modules/synths/SynthFixture.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +269,65 @@ TEST_F (ScriptNetworks, AMasterEffectsNetworkRendersItsConnectedChannels)
     {
         EXPECT_EQ (buffer.getSample (channel, 10), 0.5f) << channel;
     }
+}
+
+/** A script synthesiser under the root, whose voices its network renders, with a voice killer in its gain chain. */
+struct ScriptSynthesiser : SynthFixture
+{
+    JavascriptSynthesiser& synth = (registerScriptProcessors (controller), addSynth<JavascriptSynthesiser> ("ScriptSynth", "Synth", false));
+};
+
+TEST_F (ScriptSynthesiser, ItsNetworkHearsEachVoiceAndEndsItThroughTheVoiceKiller)
+{
+    addModule (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+    auto& network = *synth.getActiveNetwork();
+    setParameter (network, "add", "Value", 0.5);
+    setParameter (network, "env", "Release", 30.0);
+    synth.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (network.getNumChannels(), 2);
+
+    // The note-ons have the event ids 60 and 61.
+    const auto first = render (synth, 1, { noteOn (60), noteOn (61) });
+    EXPECT_GT (peak (first), 0.5f) << "both voices sound from their first block";
+    EXPECT_EQ (synth.getNumActiveVoices(), 2);
+
+    std::array<int, 3> counts {};
+    int block = 1;
+
+    for (; block < 60; ++block)
+    {
+        const auto input = block == 10 ? std::initializer_list<VexaEvent> { noteOff (60) }
+                           : block == 20 ? std::initializer_list<VexaEvent> { noteOff (61) }
+                                         : std::initializer_list<VexaEvent> {};
+        render (synth, 1, input);
+        ++counts[(size_t) std::clamp (synth.getNumActiveVoices(), 0, 2)];
+
+        if (block == 19)
+        {
+            EXPECT_EQ (synth.getNumActiveVoices(), 1) << "the first note-off ended its own voice alone";
+        }
+    }
+
+    EXPECT_EQ (synth.getNumActiveVoices(), 0);
+    EXPECT_GT (counts[2], 8);
+    EXPECT_GT (counts[1], 2);
+    EXPECT_LT (counts[2] + counts[1], 20 + 24);
+}
+
+TEST_F (ScriptSynthesiser, WithoutANetworkItsVoicesAreSilentAndItsAttributesComeAfterTheFour)
+{
+    addModule (synth.getGainChain(), "SimpleEnvelope", "Env");
+    const auto block = render (synth, 2, { noteOn (60) });
+    EXPECT_EQ (peak (block), 0.0f);
+    EXPECT_EQ (synth.getNumActiveVoices(), 1);
+
+    EXPECT_EQ (synth.getNumChildProcessors(), 6);
+    EXPECT_EQ (synth.getChildProcessor (JavascriptSynthesiser::Extra1)->getId(), "Extra1");
+    EXPECT_EQ (synth.getIdentifierForParameterIndex (3).toString(), "KillFadeTime");
+    synth.setAttribute (ModulatorSynth::Gain, 0.25f, juce::dontSendNotification);
+    EXPECT_EQ (synth.getAttribute (ModulatorSynth::Gain), 0.25f);
+    EXPECT_EQ (synth.getNumAttributes(), 4 + synth.getNumParameters());
 }
 } // namespace
 } // namespace vexa::test
