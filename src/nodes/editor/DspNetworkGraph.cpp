@@ -98,6 +98,8 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork* n) : networkTree (n->getValueTree(
     bypassListener.setCallback (networkTree, { "Bypassed" }, vexa::valuetree::AsyncMode::Asynchronous,
                                 [this] (const juce::ValueTree&, const juce::Identifier&) { repaint(); });
 
+    // Nodes come and go anywhere in the tree: in the "Nodes" of any container.
+    nodeListener.setTypeToWatch ("Nodes");
     nodeListener.setCallback (networkTree, vexa::valuetree::AsyncMode::Synchronous,
                               [this] (const juce::ValueTree& child, bool)
                               {

@@ -126,8 +126,7 @@ private:
     bool copyDraggedNode = false;
 
     vexa::valuetree::RecursivePropertyListener bypassListener, displayListener;
-    vexa::valuetree::ChildListener nodeListener;
-    vexa::valuetree::RecursiveTypedChildListener parameterListListener;
+    vexa::valuetree::RecursiveTypedChildListener nodeListener, parameterListListener;
 
     std::unique_ptr<NodeLayout> layout;
     std::unique_ptr<juce::Component> rootComponent;

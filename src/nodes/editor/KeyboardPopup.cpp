@@ -1,5 +1,6 @@
 #include "nodes/editor/KeyboardPopup.h"
 
+#include "base/async/SafeAsyncCall.h"
 #include "base/platform/Platform.h"
 #include "base/valuetree/Conversions.h"
 #include "core/controller/MainController.h"
@@ -59,6 +60,11 @@ public:
             node = network->getNodeWithId (text);
         else if (! text.startsWith ("project"))
         {
+            // Nothing of a preview goes into the network's history: its node never joins the network.
+            const auto undoWasOn = network->getUndoManager (true) != nullptr;
+            network->setEnableUndoManager (false);
+            const juce::ScopeGuard restoreUndo { [network, undoWasOn] { network->setEnableUndoManager (undoWasOn); } };
+
             const DspNetwork::ScopedNodeHolder scope (*network, this);
             const auto created = network->create (text, text.fromFirstOccurrenceOf (".", false, false));
             node = dynamic_cast<NodeBase*> (created.getObject());
@@ -67,7 +73,6 @@ public:
             {
                 network->getErrorList().clearErrors (n);
 
-                // Without undo: the preview's node never joins the network, so neither do its values.
                 auto& random = juce::Random::getSystemRandom();
 
                 for (auto* parameter : n->getParameters())
@@ -158,6 +163,17 @@ KeyboardPopup::~KeyboardPopup()
 }
 
 juce::String KeyboardPopup::getOneLiner() const { return oneLiner != nullptr ? oneLiner->text : juce::String(); }
+
+void KeyboardPopup::visibilityChanged()
+{
+    // Typing goes to the search as soon as the popup shows.
+    vexa::SafeAsyncCall::callAsync (*this,
+                                    [] (KeyboardPopup& popup)
+                                    {
+                                        if (popup.isShowing())
+                                            popup.searchField.grabKeyboardFocus();
+                                    });
+}
 
 void KeyboardPopup::textEditorTextChanged (juce::TextEditor&) { setSearchText (searchField.getText()); }
 

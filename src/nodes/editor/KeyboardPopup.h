@@ -55,6 +55,8 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override { visibilityChanged(); }
 
     /** The base address of the online documentation and the path of the selected entry; empty without an address. */
     juce::String getHelpLink() const;

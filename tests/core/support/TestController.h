@@ -37,6 +37,21 @@ struct TestPrompts : Prompts
         juce::MessageManager::callAsync ([reply, answer = agrees] { reply (answer); });
     }
 
+    /** Takes the next of the text answers, or cancels when there is none. */
+    void askForText (const juce::String& title, const juce::String&, const juce::String&, Reply<std::optional<juce::String>> reply) override
+    {
+        titles.add (title);
+        std::optional<juce::String> answer;
+
+        if (! textAnswers.isEmpty())
+        {
+            answer = textAnswers[0];
+            textAnswers.remove (0);
+        }
+
+        juce::MessageManager::callAsync ([reply, answer] { reply (answer); });
+    }
+
     void chooseFile (const FileRequest& request, Reply<std::optional<juce::File>> reply) override
     {
         titles.add (request.title);
@@ -47,6 +62,7 @@ struct TestPrompts : Prompts
     std::vector<Severity> severities; ///< of the messages
     bool agrees = false;
     std::optional<juce::File> file;
+    juce::StringArray textAnswers;
 };
 
 /** A product whose data folder nothing else in the test program uses. */

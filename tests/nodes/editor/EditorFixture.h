@@ -2,15 +2,33 @@
 
 #include "core/support/TestController.h"
 #include "nodes/editor/DspNetworkGraph.h"
+#include "nodes/editor/DspNetworkGraphActions.h"
 #include "nodes/editor/DspNetworkGraphWindow.h"
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "support/MessageLoop.h"
+#include "support/SyntheticInput.h"
+#include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
 
 #include <gtest/gtest.h>
 
 namespace vexa::test
 {
+/** A window that gives the editor its keys, as a window that shows it does. */
+struct EditorWindow : juce::Component, TopLevelWindowWithKeyMappings
+{
+    explicit EditorWindow (std::unique_ptr<juce::Component> editor) : content (std::move (editor))
+    {
+        nodalis::addNetworkEditorShortcuts (*this);
+        addAndMakeVisible (*content);
+        setSize (1200, 800);
+    }
+
+    void resized() override { content->setBounds (getLocalBounds()); }
+
+    std::unique_ptr<juce::Component> content;
+};
+
 /** A network with undo, and an editor window around a canvas for it. */
 struct EditorFixture : ::testing::Test
 {
@@ -19,6 +37,7 @@ struct EditorFixture : ::testing::Test
     ~EditorFixture() override
     {
         window.reset();
+        host.reset();
         pumpPending();
         network = nullptr;
     }
@@ -40,12 +59,49 @@ struct EditorFixture : ::testing::Test
         return *getGraph();
     }
 
-    nodalis::DspNetworkGraph* getGraph() const { return window != nullptr ? window->getGraph() : nullptr; }
+    /** The editor in a window of its own, on the screen, with the keys of the editor. */
+    nodalis::DspNetworkGraph& showEditor()
+    {
+        openEditor();
+        host = std::make_unique<EditorWindow> (std::move (window));
+        showInWindow (*host);
+        getGraph()->grabKeyboardFocus();
+        pumpPending();
+        return *getGraph();
+    }
+
+    nodalis::DspNetworkGraph::WrapperWithMenuBar& getWindow() const
+    {
+        return window != nullptr ? *window : dynamic_cast<nodalis::DspNetworkGraph::WrapperWithMenuBar&> (*host->content);
+    }
+
+    /** A key through the window's peer, to whatever has the focus. */
+    bool press (int keyCode, juce::ModifierKeys mods = {}, juce::juce_wchar character = 0)
+    {
+        return host->getPeer()->handleKeyPress (juce::KeyPress (keyCode, mods, character));
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            press ((int) c, {}, c);
+    }
+
+    /** The component of a node, or null. */
+    nodalis::NodeComponent* componentOf (const juce::String& id) const
+    {
+        return nodalis::DspNetworkGraph::Actions::findNodeComponent (*getGraph(), node (id));
+    }
+
+    juce::UndoManager& undo() const { return *network->getUndoManager (true); }
+
+    nodalis::DspNetworkGraph* getGraph() const { return window != nullptr || host != nullptr ? getWindow().getGraph() : nullptr; }
     nodalis::NodeBase* node (const juce::String& id) const { return network->getNodeWithId (id); }
 
     TestController controller;
     NetworkHolderEffect holder { &controller };
     nodalis::DspNetwork::Ptr network;
     std::unique_ptr<nodalis::DspNetworkGraph::WrapperWithMenuBar> window;
+    std::unique_ptr<EditorWindow> host;
 };
 } // namespace vexa::test
