@@ -7,6 +7,7 @@
 #include "project/Factory.h"
 #include "project/ReverbModel.h"
 #include "project/ScriptFx1.h"
+#include "project/StoredNetwork.h"
 #include "support/Signals.h"
 #include "support/Threads.h"
 
@@ -21,12 +22,6 @@ using Buffer = juce::AudioBuffer<float>;
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
 
-juce::ValueTree loadStoredNetwork()
-{
-    const auto file = juce::File (HALVANE_DATA_FOLDER).getChildFile ("script_fx1.xml");
-    return juce::ValueTree::fromXml (file.loadFileAsString());
-}
-
 ProjectInfo withProductFactory()
 {
     auto project = makeTestProject();
@@ -36,12 +31,7 @@ ProjectInfo withProductFactory()
 
 Buffer render (nodalis::DspNetwork& network, Buffer audio)
 {
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        Buffer block (audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
-        network.process (block);
-    }
-
+    renderInBlocks (audio, blockSize, [&network] (Buffer& block) { network.process (block); });
     return audio;
 }
 
@@ -72,16 +62,7 @@ struct FrozenReverb : ::testing::Test
 {
     FrozenReverb() { holder.audioFile->loadFromEmbeddedData (impulse, rate); }
 
-    /** The stored network, restored as a script effect restores its state. */
-    nodalis::DspNetwork& restore (NetworkHolderEffect& owner, const juce::ValueTree& tree)
-    {
-        juce::ValueTree state ("State");
-        juce::ValueTree list ("Networks");
-        list.addChild (tree.createCopy(), -1, nullptr);
-        state.addChild (list, -1, nullptr);
-        owner.restoreNetworks (owner, state);
-        return *owner.getActiveNetwork();
-    }
+    static nodalis::DspNetwork& restore (NetworkHolderEffect& owner, const juce::ValueTree& tree) { return restoreNetwork (owner, tree); }
 
     TestController controller { withProductFactory() };
     NetworkHolderEffect holder { &controller };
@@ -125,11 +106,8 @@ TEST_F (FrozenReverb, StartsFrozenAndSoundsAsTheCompiledNetwork)
     const auto frozen = render (network, input);
     auto expected = input;
 
-    for (int start = 0; start < expected.getNumSamples(); start += blockSize)
-    {
-        Buffer block (expected.getArrayOfWritePointers(), 2, start, std::min (blockSize, expected.getNumSamples() - start));
-        compiled.process ({ { block.getArrayOfWritePointers(), 2 }, block.getNumSamples() });
-    }
+    renderInBlocks (expected, blockSize,
+                    [&compiled] (Buffer& block) { compiled.process ({ { block.getArrayOfWritePointers(), 2 }, block.getNumSamples() }); });
 
     ASSERT_GT (expected.getMagnitude (0, 0, expected.getNumSamples()), 0.01f);
     EXPECT_EQ (getLargestDifference (frozen, expected), 0.0f);

@@ -4,6 +4,7 @@
 #include "nodes/runtime/OpaqueNode.h"
 #include "project/ReverbModel.h"
 #include "project/ScriptFx1.h"
+#include "project/StoredNetwork.h"
 #include "support/AllocationGuard.h"
 #include "support/Signals.h"
 
@@ -18,23 +19,10 @@ using Buffer = juce::AudioBuffer<float>;
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
 
-juce::ValueTree loadStoredNetwork()
-{
-    const auto file = juce::File (HALVANE_DATA_FOLDER).getChildFile ("script_fx1.xml");
-    return juce::ValueTree::fromXml (file.loadFileAsString());
-}
-
-/** In place, in blocks, as a host calls. */
 template <typename Process>
 Buffer& render (Buffer& audio, Process&& process)
 {
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        Buffer block (audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
-        process (block);
-    }
-
-    return audio;
+    return renderInBlocks (audio, blockSize, std::forward<Process> (process));
 }
 
 /** Silence longer than the gains' ramps after a reset, then noise. */
@@ -62,13 +50,7 @@ struct InterpretedReverb : ::testing::Test
 
     nodalis::DspNetwork& build (NetworkHolderEffect& owner, const juce::ValueTree& tree)
     {
-        juce::ValueTree state ("State");
-        juce::ValueTree list ("Networks");
-        list.addChild (tree.createCopy(), -1, nullptr);
-        state.addChild (list, -1, nullptr);
-        owner.restoreNetworks (owner, state);
-
-        auto& network = *owner.getActiveNetwork();
+        auto& network = restoreNetwork (owner, tree);
         auto* handler = network.getCurrentParameterHandler();
 
         for (int index = 0; const auto value : storedValues)

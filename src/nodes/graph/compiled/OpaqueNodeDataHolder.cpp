@@ -81,34 +81,39 @@ data::pimpl::dynamic_base* OpaqueNodeDataHolder::getSlot (Type type, int index) 
     return getSlot (getAbsoluteIndex (type, index));
 }
 
+namespace
+{
+/** The object that the slot of that kind and index uses, through the slot's own getter. */
+template <auto getter>
+auto* objectOf (data::pimpl::dynamic_base* slot)
+{
+    return slot != nullptr ? (slot->*getter) (0) : nullptr;
+}
+} // namespace
+
 vexa::Table* OpaqueNodeDataHolder::getTable (int index)
 {
-    auto* slot = getSlot (Type::Table, index);
-    return slot != nullptr ? slot->getTable (0) : nullptr;
+    return objectOf<&data::pimpl::dynamic_base::getTable> (getSlot (Type::Table, index));
 }
 
 vexa::SliderPackData* OpaqueNodeDataHolder::getSliderPack (int index)
 {
-    auto* slot = getSlot (Type::SliderPack, index);
-    return slot != nullptr ? slot->getSliderPack (0) : nullptr;
+    return objectOf<&data::pimpl::dynamic_base::getSliderPack> (getSlot (Type::SliderPack, index));
 }
 
 vexa::MultiChannelAudioBuffer* OpaqueNodeDataHolder::getAudioFile (int index)
 {
-    auto* slot = getSlot (Type::AudioFile, index);
-    return slot != nullptr ? slot->getAudioFile (0) : nullptr;
+    return objectOf<&data::pimpl::dynamic_base::getAudioFile> (getSlot (Type::AudioFile, index));
 }
 
 vexa::FilterDataObject* OpaqueNodeDataHolder::getFilterData (int index)
 {
-    auto* slot = getSlot (Type::Filter, index);
-    return slot != nullptr ? slot->getFilterData (0) : nullptr;
+    return objectOf<&data::pimpl::dynamic_base::getFilterData> (getSlot (Type::Filter, index));
 }
 
 vexa::SimpleRingBuffer* OpaqueNodeDataHolder::getDisplayBuffer (int index)
 {
-    auto* slot = getSlot (Type::DisplayBuffer, index);
-    return slot != nullptr ? slot->getDisplayBuffer (0) : nullptr;
+    return objectOf<&data::pimpl::dynamic_base::getDisplayBuffer> (getSlot (Type::DisplayBuffer, index));
 }
 
 void OpaqueNodeDataHolder::setExternalData (const plyx::ExternalData& block, int index)

@@ -9,6 +9,7 @@
 #include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/factories/NodeFactory.h"
+#include "nodes/graph/modules/DspFactory.h"
 #include "nodes/graph/network/FaustManager.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/runtime/properties/PropertyIds.h"
@@ -91,6 +92,7 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
 
     checkRootId();
     registerScriptMethods();
+    libraryLoader = new vexa::DspFactory::LibraryLoader (&ownerProcessor);
 
     selectionUpdater.network = this;
     juce::MessageManager::callAsync (

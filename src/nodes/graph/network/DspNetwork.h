@@ -394,6 +394,9 @@ private:
     std::unique_ptr<FaustManager> faustManager;
     NetworkParameterHandler parameterHandler;
     std::unique_ptr<ProjectNodeHolder> projectNodeHolder;
+
+    /** The loader of DSP module libraries for the owning processor, which keeps the shared libraries alive. */
+    juce::ReferenceCountedObjectPtr<vexa::ApiClass> libraryLoader;
     std::vector<std::function<bool()>> pendingFunctions;
     std::atomic<bool> cpuProfiling { false }, forwardControls { true };
     plyx::Types::DllBoundaryTempoSyncer::ModValue modulationValue;

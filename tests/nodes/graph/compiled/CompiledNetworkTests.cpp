@@ -6,6 +6,7 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/runtime/factory/StaticLibraryHostFactory.h"
+#include "support/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,45 @@ TEST_F (CompiledNetworks, ANetworkWithACompiledFormStartsFrozenAndSwitchesWithIt
     root->getParameterAt (17)->setValueAsync (0.5);
     network.setUseFrozenNode (true);
     EXPECT_NEAR (probe.values[17].load(), 0.5, 1.0e-6);
+}
+
+/** The audio thread renders the frozen network, with events and its output, while another thread prepares it again. */
+TEST_F (CompiledNetworks, AFrozenNetworkRendersWhileAnotherThreadPrepares)
+{
+    factory->registerNode<CompiledProbe<probeId>>();
+    auto& network = restore (makeNetworkWithParameters ("probe", 2));
+    ASSERT_TRUE (network.isFrozen());
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 64.0);
+
+    std::atomic<bool> done { false };
+
+    runOnThreads (2,
+                  [&] (int index)
+                  {
+                      if (index == 0)
+                      {
+                          for (int i = 0; i < 50; ++i)
+                              network.prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, 64.0);
+
+                          done = true;
+                          return;
+                      }
+
+                      juce::AudioBuffer<float> block (2, 64);
+                      auto event = VexaEvent (VexaEvent::Type::NoteOn, 64, 127);
+
+                      while (! done)
+                      {
+                          block.clear();
+                          network.process (block);
+                          network.handleEvent (event);
+                          double value = 0.0;
+                          network.handleModulation (value);
+                      }
+                  });
+
+    EXPECT_TRUE (network.isFrozen());
 }
 
 TEST_F (CompiledNetworks, ANetworkThatTheFactoryLacksRunsInterpreted)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "nodes/graph/NetworkHolder.h"
+
+namespace vexa::test
+{
+/** The network that the graph stores for the product. */
+inline juce::ValueTree loadStoredNetwork()
+{
+    const auto file = juce::File (HALVANE_DATA_FOLDER).getChildFile ("script_fx1.xml");
+    return juce::ValueTree::fromXml (file.loadFileAsString());
+}
+
+/** The network, restored as a script effect restores its state, and made active. */
+inline nodalis::DspNetwork& restoreNetwork (NetworkHolderEffect& owner, const juce::ValueTree& tree)
+{
+    juce::ValueTree state ("State");
+    juce::ValueTree list ("Networks");
+    list.addChild (tree.createCopy(), -1, nullptr);
+    state.addChild (list, -1, nullptr);
+    owner.restoreNetworks (owner, state);
+    return *owner.getActiveNetwork();
+}
+
+/** In place, in blocks of that size, as a host calls. */
+template <typename Process>
+juce::AudioBuffer<float>& renderInBlocks (juce::AudioBuffer<float>& audio, int blockSize, Process&& process)
+{
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
+        process (block);
+    }
+
+    return audio;
+}
+} // namespace vexa::test
