@@ -315,6 +315,40 @@ TEST_F (ModulationMatrix, AComponentOfATargetWithAValueFunctionDrivesItInPlaceOf
     EXPECT_FALSE (knob->getModulationData()->queryFunction (0, true));
 }
 
+TEST_F (ModulationMatrix, OnlyTargetsAddedAfterTheEditCallbackOfferIt)
+{
+    compileMatrix (R"(var edits = [];
+                      m.setEditCallback(function(text) { edits.push(text); });
+                      var level = Content.addKnob("LevelKnob", 0, 0);
+                      m.addModulatorTarget({"ID": "Level", "Target": "Synth", "Component": "LevelKnob", "Chain": m.Gain});)");
+
+    auto popup = [this] (const char* name) { return script->getScriptingContent()->getComponentByName (name)->getModulationData(); };
+    EXPECT_FALSE (popup ("CutoffKnob")->editFunction);
+    ASSERT_TRUE (popup ("LevelKnob")->editFunction);
+
+    popup ("LevelKnob")->editFunction ("LFO1");
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("edits") == "[LFO1]"; })) << evaluate ("edits");
+}
+
+TEST_F (ModulationMatrix, AnEditLeftWithTheUndoManagerDoesNothingOnceTheMatrixHasGone)
+{
+    compile (R"(var k = Content.addKnob("k", 0, 0);
+                var gone = Engine.createModulationMatrix("Global");
+                gone.setNumModulationSlots([0, 1, 0]);
+                gone.addModulatorTarget({"ID": "T", "Target": "Synth", "Component": "k", "Chain": 1});
+                gone.setUseUndoManager(true);
+                gone.connect("LFO1", "T", true);)");
+
+    ASSERT_TRUE (slot ("T TV0")->isConnected());
+    juce::WeakReference<Matrix> matrix (objectAs<Matrix> (script->getScriptEngine()->evaluate ("gone")));
+    run ("gone = undefined;");
+    ASSERT_EQ (matrix.get(), nullptr);
+
+    // JUCE's manager answers true for any step it had; the step itself found no matrix, and left the slot as it was.
+    controller.getControlUndoManager()->undo();
+    EXPECT_TRUE (slot ("T TV0")->isConnected());
+}
+
 TEST_F (ModulationMatrix, WithoutItsContainerOrATargetItIsInert)
 {
     compile (R"(var k = Content.addKnob("k", 0, 0);
