@@ -1,0 +1,179 @@
+#include "nodes/editor/ContainerComponent.h"
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
+#include "nodes/editor/ParameterSlider.h"
+#include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+struct Drags : EditorFixture
+{
+    Drags()
+    {
+        build (makeNode ("container.chain", "net",
+                         { makeNode ("control.pma", "pma"), makeNode ("core.gain", "gain1"),
+                           makeNode ("container.chain", "other", { makeNode ("core.gain", "inside") }) }));
+    }
+
+    ParameterSlider* knob (const juce::String& nodeId, const juce::String& parameterId) const
+    {
+        juce::Array<ParameterSlider*> knobs;
+        collectShowingComponents (knobs, *getGraph());
+
+        for (auto* k : knobs)
+            if (k->getNode() == node (nodeId) && k->getName() == parameterId)
+                return k;
+
+        return nullptr;
+    }
+
+    ModulationSourceBaseComponent* strip() const
+    {
+        juce::Array<ModulationSourceBaseComponent*> strips;
+        collectShowingComponents (strips, *getGraph());
+        return strips.isEmpty() ? nullptr : strips.getFirst();
+    }
+
+    static juce::Point<float> centreOf (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); }
+
+    /** Drags from one component to another in steps, as a hand does. */
+    void dragFromTo (juce::Component& from, juce::Component& to, juce::ModifierKeys mods = {})
+    {
+        WindowMouse mouse (from, mods);
+        const auto start = centreOf (from);
+        mouse.down (start);
+
+        for (int i = 1; i <= 10; ++i)
+            mouse.drag (start + juce::Point<float> ((float) i * 3.0f, 0.0f));
+
+        WindowMouse target (to, mods);
+        const auto end = centreOf (to);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            target.drag (end + juce::Point<float> ((float) i, 0.0f));
+            pumpPending();
+        }
+    }
+
+    bool isAutomated (const juce::String& nodeId, const juce::String& parameterId) const
+    {
+        return (bool) node (nodeId)->findParameterById (parameterId)->getTreeWithValue()["Automated"];
+    }
+
+    juce::ValueTree targets() const { return node ("pma")->getValueTree().getChildWithName ("ModulationTargets"); }
+};
+} // namespace
+
+TEST_F (Drags, AModulationStripDroppedOnAKnobConnectsItAndADoubleClickDropsTheConnection)
+{
+    auto& graph = showEditor();
+    undo().beginNewTransaction();
+
+    auto* gain = knob ("gain1", "Gain");
+    ASSERT_NE (strip(), nullptr);
+    ASSERT_NE (gain, nullptr);
+
+    const auto before = paintToImage (graph);
+    dragFromTo (*strip(), *gain);
+    WindowMouse (*gain).drag (centreOf (*gain)).up();
+    ASSERT_TRUE (pumpUntil ([&] { return isAutomated ("gain1", "Gain"); }));
+
+    EXPECT_EQ (targets().getNumChildren(), 1);
+    EXPECT_EQ (targets().getChild (0)["NodeId"].toString(), "gain1");
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("gain1", "Gain") != nullptr && ! knob ("gain1", "Gain")->isEnabled(); }));
+
+    // The cable in the colour of modulation runs from the strip to the knob.
+    const auto after = paintToImage (graph);
+    EXPECT_GT (countPixels (after, after.getBounds(), juce::Colour (0xffbe952c), 24),
+               countPixels (before, before.getBounds(), juce::Colour (0xffbe952c), 24) + 20);
+
+    undo().beginNewTransaction();
+    gain = knob ("gain1", "Gain");
+    WindowMouse (*gain).click (centreOf (*gain)).click (centreOf (*gain));
+    ASSERT_TRUE (pumpUntil ([&] { return ! isAutomated ("gain1", "Gain"); }));
+    EXPECT_EQ (targets().getNumChildren(), 0);
+
+    EXPECT_TRUE (undo().undo());
+    EXPECT_EQ (targets().getNumChildren(), 1);
+    EXPECT_TRUE (undo().undo());
+    EXPECT_EQ (targets().getNumChildren(), 0);
+}
+
+TEST_F (Drags, AKnobOfTheSourcesOwnNodeRefusesTheDrop)
+{
+    showEditor();
+    auto* own = knob ("pma", "Value");
+    ASSERT_NE (own, nullptr);
+
+    dragFromTo (*strip(), *own);
+    EXPECT_TRUE (own->isDragRefused());
+
+    WindowMouse (*own).drag (centreOf (*own)).up();
+    pumpPending();
+    EXPECT_EQ (targets().getNumChildren(), 0);
+    EXPECT_FALSE (isAutomated ("pma", "Value"));
+}
+
+TEST_F (Drags, AHeaderDraggedPastTwentyFivePixelsMovesItsNodeAndWithAltCopiesIt)
+{
+    auto& graph = showEditor();
+    undo().beginNewTransaction();
+
+    auto& header = componentOf ("gain1")->getHeader();
+    const auto start = juce::Point<float> (60.0f, 12.0f);
+
+    WindowMouse short25 (header);
+    short25.down (start).drag (start + juce::Point<float> (0.0f, 25.0f));
+    EXPECT_EQ (graph.getDraggedComponent(), nullptr);
+    short25.drag (start + juce::Point<float> (0.0f, 26.0f));
+    EXPECT_NE (graph.getDraggedComponent(), nullptr);
+
+    // Into the other chain, below its child.
+    auto* inside = componentOf ("inside");
+    WindowMouse target (*inside);
+    target.drag ({ 30.0f, (float) inside->getHeight() + 4.0f });
+    target.drag ({ 32.0f, (float) inside->getHeight() + 4.0f });
+    target.up();
+    ASSERT_TRUE (pumpUntil ([&] { return node ("gain1")->findParentNode() == node ("other"); }));
+    EXPECT_EQ (node ("gain1")->getIndexInParent(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return componentOf ("gain1") != nullptr; }));
+    EXPECT_EQ (graph.getDraggedComponent(), nullptr);
+
+    EXPECT_TRUE (undo().undo());
+    EXPECT_EQ (node ("gain1")->findParentNode(), network->getRootNode());
+    ASSERT_TRUE (pumpUntil (
+        [&] { return componentOf ("gain1") != nullptr && componentOf ("gain1")->getParentComponent() == getGraph()->getRootComponent(); }));
+
+    // With Alt the drop leaves the node and inserts a copy with ids of its own.
+    undo().beginNewTransaction();
+    const auto numNodes = network->getNodeList().size();
+    auto& header2 = componentOf ("gain1")->getHeader();
+    WindowMouse copy (header2, juce::ModifierKeys::altModifier);
+    copy.down (start);
+
+    for (int i = 1; i <= 6; ++i)
+        copy.drag (start + juce::Point<float> (0.0f, (float) i * 6.0f));
+
+    inside = componentOf ("inside");
+    WindowMouse copyTarget (*inside, juce::ModifierKeys::altModifier);
+    copyTarget.drag ({ 30.0f, (float) inside->getHeight() + 4.0f });
+    copyTarget.drag ({ 32.0f, (float) inside->getHeight() + 4.0f });
+    copyTarget.up();
+
+    const auto otherNodes = node ("other")->getValueTree().getChildWithName ("Nodes");
+    ASSERT_TRUE (pumpUntil ([&] { return otherNodes.getNumChildren() == 2; }));
+    EXPECT_EQ (node ("gain1")->findParentNode(), network->getRootNode());
+    EXPECT_NE (otherNodes.getChild (1)["ID"].toString(), "gain1");
+    EXPECT_EQ (otherNodes.getChild (1)["FactoryPath"].toString(), "core.gain");
+    EXPECT_GT (network->getNodeList().size(), numNodes);
+
+    EXPECT_TRUE (undo().undo());
+    EXPECT_EQ (otherNodes.getNumChildren(), 1);
+}
+} // namespace vexa::test

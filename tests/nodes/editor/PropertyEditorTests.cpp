@@ -1,0 +1,152 @@
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/ParameterPopup.h"
+#include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/PropertyEditor.h"
+#include "support/Painting.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+using PropertyEditors = EditorFixture;
+
+TEST (PropertyRows, AColourShowsAsHexAndTypedHexIsStoredAsAnInteger)
+{
+    juce::ValueTree data ("Node", { { "NodeColour", "4278190335" } });
+    ColourSelectorPropertyComponent row (data, "NodeColour", nullptr);
+    auto& label = row.getColourComp().getLabel();
+
+    EXPECT_EQ (label.getText(), "#FF0000FF");
+
+    label.setText ("#80FF0000", juce::sendNotificationSync);
+    EXPECT_TRUE (data["NodeColour"].isInt64());
+    EXPECT_EQ ((juce::int64) data["NodeColour"], (juce::int64) 2164195328);
+
+    // Six digits give no alpha, and the row shows the stored colour only after its next refresh.
+    label.setText ("FF0000", juce::sendNotificationSync);
+    EXPECT_EQ ((juce::int64) data["NodeColour"], (juce::int64) 0x00ff0000);
+    row.refresh();
+    EXPECT_EQ (label.getText(), "#00FF0000");
+}
+
+TEST (PropertyRows, EachIdGetsItsKindOfRow)
+{
+    juce::ValueTree data (
+        "Node", { { "NodeColour", 0 }, { "MaxValue", 1.0 }, { "core.clone.SplitSignal", true }, { "Comment", "" }, { "Bypassed", false } });
+
+    EXPECT_NE (dynamic_cast<ColourSelectorPropertyComponent*> (createPropertyComponent (data, "NodeColour", nullptr).get()), nullptr);
+    EXPECT_NE (dynamic_cast<SliderWithLimit*> (createPropertyComponent (data, "MaxValue", nullptr).get()), nullptr);
+
+    auto toggle = createPropertyComponent (data, "core.clone.SplitSignal", nullptr);
+    ASSERT_NE (dynamic_cast<ToggleButtonPropertyComponent*> (toggle.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText(), "Enabled");
+    data.setProperty ("core.clone.SplitSignal", false, nullptr);
+    EXPECT_TRUE (
+        pumpUntil ([&] { return dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText() == "Disabled"; }));
+
+    auto comment = createPropertyComponent (data, "Comment", nullptr);
+    auto* text = dynamic_cast<juce::TextPropertyComponent*> (comment.get());
+    ASSERT_NE (text, nullptr);
+    EXPECT_TRUE (text->isTextEditorMultiLine());
+
+    auto bypass = createPropertyComponent (data, "Bypassed", nullptr);
+    ASSERT_NE (dynamic_cast<juce::TextPropertyComponent*> (bypass.get()), nullptr);
+    EXPECT_FALSE (dynamic_cast<juce::TextPropertyComponent&> (*bypass).isTextEditorMultiLine());
+    EXPECT_EQ (bypass->getName(), "Bypassed");
+}
+
+TEST (PropertyRows, ATypedMaximumBeyondTheRangeWidensTheSliderWithTheTypedPrecision)
+{
+    juce::ValueTree data ("Parameter", { { "MinValue", 20.0 }, { "MaxValue", 20000.0 }, { "StepSize", 0.01 } });
+    SliderWithLimit maxRow (data, "MaxValue", nullptr);
+    auto& slider = maxRow.getSlider();
+
+    EXPECT_EQ (slider.getMinimum(), 0.0);
+    EXPECT_EQ (slider.getMaximum(), 20000.0);
+
+    EXPECT_EQ (slider.getValueFromText ("25000"), 25000.0);
+    EXPECT_EQ (slider.getMaximum(), 25000.0);
+    EXPECT_DOUBLE_EQ (slider.getInterval(), 0.1);
+
+    slider.getValueFromText ("0.125");
+    EXPECT_DOUBLE_EQ (slider.getInterval(), 0.0001);
+
+    slider.getValueFromText ("-5");
+    EXPECT_EQ (slider.getMinimum(), -5.0);
+    EXPECT_EQ (slider.getTextFromValue (5.0), "5.0");
+}
+
+TEST (PropertyRows, TwoColumnsOfThreeRowsAreAsHighAsTheFirstAndTheThird)
+{
+    juce::ValueTree data ("Node", { { "A", "1" }, { "B", "2" }, { "C", "3" } });
+    PropertyEditor editor (nullptr, true, data, {}, false);
+    auto& rows = editor.getPanel().getProperties();
+    ASSERT_EQ (rows.size(), 3);
+
+    EXPECT_EQ (editor.getWidth(), 400);
+    EXPECT_EQ (editor.getHeight(), rows[0]->getPreferredHeight() + rows[2]->getPreferredHeight());
+
+    editor.resized();
+    EXPECT_EQ (rows[0]->getBounds(), juce::Rectangle<int> (0, 0, 200, 25));
+    EXPECT_EQ (rows[1]->getBounds(), juce::Rectangle<int> (200, 0, 200, 25));
+    EXPECT_EQ (rows[2]->getBounds(), juce::Rectangle<int> (0, 25, 400, 25));
+
+    PropertyEditor hidden (nullptr, false, data, { "A", "B", "C" }, false);
+    EXPECT_EQ (hidden.getHeight(), 0);
+}
+
+TEST_F (PropertyEditors, EscapeInATextRowRestoresTheStoredText)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1") }));
+    juce::ValueTree data ("Node", { { "Name", "stored" } });
+    auto row = createPropertyComponent (data, "Name", nullptr);
+    row->setSize (300, 25);
+    showInWindow (*row);
+
+    auto* label = dynamic_cast<juce::Label*> (row->getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    label->showEditor();
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("typed", false);
+
+    ASSERT_TRUE (row->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (label->getText(), "stored");
+    EXPECT_EQ (data["Name"].toString(), "stored");
+}
+
+TEST_F (PropertyEditors, TheParameterPopupHasAKnobForEachRootParameterAndFollowsTheRoot)
+{
+    auto root = makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1") });
+    juce::ValueTree parameters ("Parameters");
+
+    for (const auto* id : { "P1", "P2", "P3", "P4", "P5" })
+        parameters.addChild (juce::ValueTree ("Parameter", { { "ID", id }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.0 } }),
+                             -1, nullptr);
+
+    root.addChild (parameters, -1, nullptr);
+    build (root);
+
+    ParameterPopup popup (network.get());
+    EXPECT_EQ (popup.getName(), "net Parameters");
+    EXPECT_EQ (popup.getWidth(), 640);
+    EXPECT_EQ (popup.getHeight(), 96);
+    ASSERT_EQ (popup.getSliders().size(), 5);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (popup.getSliders()[i]->getBounds(), juce::Rectangle<int> (128 * i, 10, 128, 76));
+
+    network->getRootNode()->getParameterTree().addChild (
+        juce::ValueTree ("Parameter", { { "ID", "P6" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.0 } }), -1, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return popup.getSliders().size() == 6; }));
+    EXPECT_EQ (popup.getWidth(), 768);
+
+    network = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return popup.getSliders().isEmpty(); }));
+    // The note is the only thing it paints then.
+    const auto image = paintToImage (popup);
+    EXPECT_GT (
+        countPixels (image, image.getBounds().withSizeKeepingCentre (200, 20), juce::Colours::white.withAlpha ((juce::uint8) 0x4c), 40),
+        10);
+}
+} // namespace vexa::test
