@@ -118,6 +118,17 @@ TEST_F (EveryPanel, TheEnvelopeGraphTakesThePanelsColoursAndIsOpaqueOnlyOnAnOpaq
     savePicture (paintToImage (*graph), "ahdsr-graph-panel");
 }
 
+TEST_F (EveryPanel, TheWaveformTakesItsFillAndLineFromTheFirstAndSecondItemColours)
+{
+    root.setContent (json (R"({ "Type": "Waveform", "ProcessorId": "Wavetable", "Index": -1,
+                                "ColourData": { "bgColour": "0xff101010", "itemColour1": "0xffff0000", "itemColour2": "0xff00ff00" } })"));
+    auto* waveform = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<juce::Component>();
+    ASSERT_NE (waveform, nullptr);
+    EXPECT_EQ (waveform->findColour (13), juce::Colour (0xffff0000)) << "fill";
+    EXPECT_EQ (waveform->findColour (14), juce::Colour (0xff00ff00)) << "line";
+    EXPECT_TRUE (waveform->isOpaque());
+}
+
 TEST_F (EveryPanel, AnUnknownTypeMakesASpacer)
 {
     root.setContent (json (R"({ "Type": "NoSuchPanel" })"));

@@ -19,17 +19,19 @@ void WaveformComponentPanel::fillModuleList (juce::StringArray& ids)
         ids.addArray (ProcessorHelpers::getIdsOfType<WavetableSynth> (controller->getMainSynthChain()));
 }
 
-std::unique_ptr<juce::Component> WaveformComponentPanel::createContentComponent (int)
+std::unique_ptr<juce::Component> WaveformComponentPanel::createContentComponent (int index)
 {
     auto* broadcaster = dynamic_cast<WaveformBroadcaster*> (getCurrentProcessor());
 
     if (broadcaster == nullptr)
         return nullptr;
 
-    auto waveform = std::make_unique<WaveformComponent> (broadcaster, 0);
+    auto waveform = std::make_unique<WaveformComponent> (broadcaster, std::max (0, index));
     waveform->setColour (RingBufferComponentBase::backgroundColour, findPanelColour (PanelColour::bgColour));
-    waveform->setColour (RingBufferComponentBase::fillColour, findPanelColour (PanelColour::itemColour2));
-    waveform->setColour (RingBufferComponentBase::lineColour, findPanelColour (PanelColour::itemColour1));
+    waveform->setColour (RingBufferComponentBase::fillColour, findPanelColour (PanelColour::itemColour1));
+    waveform->setColour (RingBufferComponentBase::lineColour, findPanelColour (PanelColour::itemColour2));
+    waveform->setOpaque (findPanelColour (PanelColour::bgColour).isOpaque());
+    waveform->repaint();
     return waveform;
 }
 } // namespace vexa
