@@ -1,0 +1,260 @@
+#include "nodes/editor/ContainerComponent.h"
+#include "nodes/editor/DefaultParameterNodeComponent.h"
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/HelpManager.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
+#include "nodes/editor/NodeLayout.h"
+#include "nodes/editor/ParameterKnobLookAndFeel.h"
+#include "nodes/editor/ParameterSlider.h"
+#include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+using Geometry = EditorFixture;
+
+namespace
+{
+juce::ValueTree withParameters (juce::ValueTree node, int count)
+{
+    juce::ValueTree parameters ("Parameters");
+
+    for (int i = 0; i < count; ++i)
+        parameters.addChild (juce::ValueTree ("Parameter", { { "ID", "P" + juce::String (i) }, { "MinValue", 0.0 }, { "MaxValue", 1.0 } }),
+                             -1, nullptr);
+
+    node.addChild (parameters, -1, nullptr);
+    return node;
+}
+} // namespace
+
+TEST_F (Geometry, CableAnchorsSitAtTheBottomCentreOrSixtySixPixelsDown)
+{
+    build (makeNode ("container.chain", "net"));
+    auto& graph = openEditor();
+
+    juce::Component c;
+    c.setBounds (0, 0, 128, 48);
+    graph.addAndMakeVisible (c);
+    const auto origin = graph.getLocalPoint (&c, juce::Point<int>());
+
+    EXPECT_EQ (DspNetworkGraph::getCableDotArea (&c, false), juce::Rectangle<int> (61, 48, 6, 6) + origin);
+    EXPECT_EQ (DspNetworkGraph::getCableDotArea (&c, true), juce::Rectangle<int> (61, 66, 6, 6) + origin);
+
+    c.getProperties().set ("circleOffsetX", -114.0);
+    EXPECT_EQ (DspNetworkGraph::getCableDotArea (&c, false).getX(), 61 - 114 + origin.x);
+
+    juce::Component outside;
+    outside.setSize (128, 48);
+    EXPECT_TRUE (DspNetworkGraph::getCableDotArea (&outside, true).isEmpty());
+    graph.removeChildComponent (&c);
+}
+
+TEST (ModulationStrip, PlacesItsCableAnchorBesideItsDragIcon)
+{
+    ModulationSourceBaseComponent strip (nullptr);
+    strip.setSize (256, 28);
+
+    EXPECT_EQ ((double) strip.getProperties()["circleOffsetX"], -114.0);
+    EXPECT_EQ ((double) strip.getProperties()["circleOffsetY"], -17.0);
+    EXPECT_EQ ((bool) strip.createDragDescription()["Automated"], true);
+
+    // The text needs room: it shows at 256 and not at 100.
+    const auto wide = paintToImage (strip);
+    strip.setSize (100, 28);
+    const auto narrow = paintToImage (strip);
+    const auto textArea = [] (const juce::Image& image) { return image.getBounds().reduced (30, 6); };
+    EXPECT_GT (countPixels (wide, textArea (wide), juce::Colour (0xff717171), 40),
+               countPixels (narrow, textArea (narrow), juce::Colour (0xff717171), 40));
+}
+
+TEST_F (Geometry, KnobsStandInColumnsByTheirNumber)
+{
+    for (const auto& [parameters, columns] : std::initializer_list<std::pair<int, int>> {
+             { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 6, 3 }, { 7, 4 }, { 8, 4 }, { 10, 5 }, { 11, 5 }, { 12, 4 }, { 14, 2 } })
+        EXPECT_EQ (NodeLayout::getNumColumns (parameters), columns) << parameters;
+
+    build (makeNode ("container.chain", "net", { withParameters (makeNode ("container.chain", "seven"), 7) }));
+    NodeLayout layout;
+    auto& seven = *node ("seven");
+    ASSERT_EQ (seven.getNumParameters(), 7);
+
+    // Four columns of two rows: 400 wide, 24 + 2 * 66 high, with 10 all round.
+    EXPECT_EQ (layout.createRectangleForParameterSliders (seven, NodeLayout::getNumColumns (7)), juce::Rectangle<int> (-10, -10, 420, 176));
+
+    seven.getValueTree().setProperty ("Folded", true, nullptr);
+    EXPECT_EQ (layout.getBoundsToDisplay (seven, { 5, 5, 420, 176 }), juce::Rectangle<int> (5, 5, 128, 24));
+}
+
+TEST (KnobLook, DrawsAFixedSquareOfFortyEightPixels)
+{
+    EXPECT_EQ (ParameterKnobLookAndFeel::getKnobArea (100, 30), juce::Rectangle<int> (26, -6, 48, 48));
+    EXPECT_EQ (ParameterKnobLookAndFeel::getKnobArea (100, 66), juce::Rectangle<int> (26, 3, 48, 48));
+}
+
+TEST_F (Geometry, AKnobShowsTwoDecimalsOverASpanOfFourAndOneBeyond)
+{
+    build (withParameters (makeNode ("container.branch", "net"), 0));
+    auto& root = *network->getRootNode();
+    ParameterSlider knob (&root, 0);
+
+    for (const auto& [max, text] : std::initializer_list<std::pair<double, const char*>> { { 4.0, "1.25" }, { 5.0, "1.2" } })
+    {
+        knob.setRange (0.0, max);
+        EXPECT_EQ (knob.getTextFromValue (1.25), juce::String (text));
+    }
+}
+
+TEST_F (Geometry, ParameterNodesCentreTheirKnobsAndStaggerAnUnevenSecondRow)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1") }));
+    auto& graph = openEditor();
+    DefaultParameterNodeComponent component (graph, node ("gain1"));
+    ASSERT_EQ (component.getKnobs().size(), 3);
+
+    // A content area 250 wide: two knobs, then the third shifted by half a knob.
+    component.setSize (270, 24 + 20 + 66 * 2 + 60);
+    const auto& knobs = component.getKnobs();
+    EXPECT_EQ (knobs[0]->getX(), 35);
+    EXPECT_EQ (knobs[1]->getX(), 135);
+    EXPECT_EQ (knobs[2]->getX(), 85);
+    EXPECT_EQ (knobs[2]->getY(), knobs[0]->getY() + 66);
+}
+
+TEST_F (Geometry, SerialContainersFindTheIndexAndMarkerOfAPoint)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "a"), makeNode ("core.gain", "b") }));
+    auto& graph = openEditor();
+    auto& root = dynamic_cast<ContainerComponent&> (*graph.getRootComponent());
+    auto& children = root.getChildComponents();
+    ASSERT_EQ (children.size(), 2);
+
+    EXPECT_EQ (root.getDropIndex ({ 10, children[0]->getY() + 1 }), 0);
+    EXPECT_EQ (root.getDropIndex ({ 10, children[0]->getBottom() }), 1);
+    EXPECT_EQ (root.getDropIndex ({ 10, root.getHeight() }), 2);
+    EXPECT_EQ (root.getInsertMarker (1), juce::Rectangle<int> (10, children[1]->getY() - 7, root.getWidth() - 20, 5));
+    EXPECT_EQ (root.getInsertMarker (2), juce::Rectangle<int> (10, root.getHeight() - 31, root.getWidth() - 20, 5));
+
+    // (0, 0) hides the marker instead of pointing at index 0.
+    root.showDropMarker ({ 10, 30 });
+    EXPECT_EQ (root.getCurrentDropIndex(), 0);
+    root.showDropMarker ({});
+    EXPECT_EQ (root.getCurrentDropIndex(), -1);
+}
+
+TEST_F (Geometry, HeadersShowTheirNodesColourGreyOrRedAndTheirTypesPowerIcons)
+{
+    using Header = NodeComponent::Header;
+    EXPECT_EQ (Header::getPowerButtonIcons ("container.oversample4x"),
+               std::make_pair (juce::String ("chain"), juce::String ("oversample4x")));
+    EXPECT_EQ (Header::getPowerButtonIcons ("container.soft_bypass"), std::make_pair (juce::String ("on"), juce::String ("on")));
+    EXPECT_EQ (Header::getPowerButtonIcons ("core.gain"), std::make_pair (juce::String ("on"), juce::String ("on")));
+    EXPECT_EQ (Header::getPowerButtonIcons ("container.split"), std::make_pair (juce::String ("on"), juce::String ("split")));
+
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("core.gain", "plain"), makeNode ("core.gain", "broken"), makeNode ("container.modchain", "mod") }));
+    network->getErrorList().recordError (*node ("broken"), { Error::ErrorCode::InitialisationError }, "broken");
+    showEditor();
+
+    EXPECT_EQ (componentOf ("plain")->getHeaderColour(), juce::Colour (0xff555555));
+    EXPECT_EQ (componentOf ("broken")->getHeaderColour(), juce::Colour (0xffff0000));
+    EXPECT_EQ (componentOf ("mod")->getHeaderColour(), juce::Colour (0xffbe952c));
+    EXPECT_EQ (componentOf ("net")->getHeaderColour(), holder.getColour());
+    EXPECT_EQ (componentOf ("plain")->getMarkdownLink(), "nodalis/list/core/gain/");
+}
+
+TEST (NodeIcons, MatchNamesInAnyCaseAndByTheirFamily)
+{
+    NodeComponentFactory factory;
+
+    EXPECT_FALSE (factory.createPath ("FREEZE").isEmpty());
+    EXPECT_EQ (factory.createPath ("Freeze").toString(), factory.createPath ("freeze").toString());
+    EXPECT_EQ (factory.createPath ("branch").toString(), factory.createPath ("on").toString());
+    EXPECT_EQ (factory.createPath ("Oversample(4x)").toString(), factory.createPath ("oversample4x").toString());
+    EXPECT_EQ (factory.createPath ("fix32_block").toString(), factory.createPath ("fix").toString());
+    EXPECT_FALSE (factory.createPath ("frame2_block").isEmpty());
+    EXPECT_TRUE (factory.createPath ("nothing-of-this-name").isEmpty());
+
+    EmbeddedNetworkBarFactory bar;
+    EXPECT_FALSE (bar.createPath ("goto").isEmpty());
+    EXPECT_TRUE (bar.createPath ("Goto").isEmpty());
+}
+
+TEST_F (Geometry, TreeOrderPutsTheLaterNodeFirst)
+{
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("core.gain", "a"), makeNode ("container.chain", "c", { makeNode ("core.gain", "b") }) }));
+
+    juce::Array<NodeBase::WeakPtr> list { node ("a"), node ("b") };
+    NodeTreeOrder order;
+    list.sort (order);
+    EXPECT_EQ (list[0].get(), node ("b"));
+    EXPECT_EQ (NodeTreeOrder::getTreeIndex (network->getValueTree()), 1);
+    EXPECT_EQ (NodeTreeOrder::compareElements (node ("a"), node ("a")), 0);
+}
+
+TEST_F (Geometry, TheHelpBoxFollowsTheCommentAndTheColour)
+{
+    auto commented = makeNode ("core.gain", "commented");
+    commented.setProperty ("Comment", juce::String::repeatedString ("W", 60), nullptr);
+    commented.setProperty ("NodeColour", (juce::int64) 0x00ff0000, nullptr);
+    build (makeNode ("container.chain", "net", { commented, makeNode ("core.gain", "plain") }));
+
+    HelpManager none (node ("plain")->getValueTree(), nullptr);
+    HelpManager help (node ("commented")->getValueTree(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return help.hasRenderer(); }));
+
+    EXPECT_EQ (none.getHelpSize(), juce::Rectangle<float> (0.0f, 0.0f, 0.0f, 20.0f));
+    EXPECT_EQ (help.getHelpSize().getWidth(), 330.0f);
+    EXPECT_EQ (help.getColour(), juce::Colour (HelpManager::defaultColour));
+
+    node ("commented")->getValueTree().setProperty ("NodeColour", "0x80112233", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return help.getColour() == juce::Colour (0x80112233); }));
+}
+
+TEST_F (Geometry, TheBarHoldsTwentyFourItemsStartingWithDebugAndZoom)
+{
+    build (makeNode ("container.chain", "net"));
+    openEditor();
+    auto& items = window->getActionButtons();
+
+    ASSERT_EQ (items.size(), 24);
+    EXPECT_EQ (items[0]->getName(), "debug");
+    EXPECT_EQ (items[1]->getName(), "zoom");
+    EXPECT_EQ (items.getLast()->getName(), "properties");
+
+    // An id that no row knows is a blank that does nothing.
+    window->createActionButton ("unknown");
+    auto* blank = dynamic_cast<DspNetworkGraph::ActionButton*> (window->getActionButtons().getLast());
+    ASSERT_NE (blank, nullptr);
+    EXPECT_EQ (blank->getWidth(), 24);
+    EXPECT_FALSE (blank->action);
+    EXPECT_EQ (blank->getTooltip(), "");
+}
+
+TEST_F (Geometry, EveryRegisteredNodeTypeBuildsAndPaintsItsComponent)
+{
+    build (makeNode ("container.chain", "net"));
+    auto& graph = openEditor();
+    auto count = 0;
+
+    for (const auto& path : network->getListOfAllAvailableModuleIds())
+    {
+        const auto created = network->create (path, {});
+        auto* n = dynamic_cast<NodeBase*> (created.getObject());
+
+        if (n == nullptr)
+            continue;
+
+        auto component = NodeComponentTable::createComponent (graph, *n);
+        ASSERT_NE (component, nullptr) << path;
+        component->setBounds (graph.getLayout().getBoundsAt (*n, {}));
+        paintToImage (*component);
+        ++count;
+    }
+
+    EXPECT_GT (count, 100);
+}
+} // namespace vexa::test
