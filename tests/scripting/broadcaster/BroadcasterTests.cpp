@@ -1,5 +1,6 @@
 #include "scripting/broadcaster/BroadcasterItems.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
 namespace vexa::test
@@ -364,7 +365,12 @@ TEST_F (Broadcaster, SendsFromTheAudioThreadInRealtimeMode)
                                      [&] (const auto&)
                                      {
                                          if (numSent < 10)
-                                             broadcaster->sendMessageInternal (1, true), ++numSent;
+                                         {
+                                             // Into the slots it has, and to an inline function: nothing to allocate.
+                                             const AllocationGuard guard;
+                                             broadcaster->sendMessageInternal (1, true);
+                                             ++numSent;
+                                         }
                                      });
 
         ASSERT_TRUE (pumpUntil ([&] { return numSent == 10; }));
