@@ -101,6 +101,21 @@ TEST_F (NeuralNodes, EveryVoiceHasItsOwnInstances)
     }
 }
 
+/** A network marked as one model for all channels gives a stereo block one instance, which doesn't match: it passes. */
+TEST_F (NeuralNodes, OneModelForAllChannelsLeavesAStereoBlock)
+{
+    controller.getService<NeuralNetwork::Holder>().getOrCreate ("counter")->singleModel = 1;
+    auto network = makeNetworkWithNode (holder, "counter");
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 4.0);
+
+    juce::AudioBuffer<float> buffer (2, 4);
+    buffer.clear();
+    network->process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 3), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 3), 0.0f);
+}
+
 /** A model that no script has filled is an empty network in the registry, and the audio passes. */
 TEST_F (NeuralNodes, AnUnfilledModelPassesTheAudio)
 {

@@ -424,8 +424,8 @@ NoiseGenerator::NoiseGenerator()
 {
     random.setSeedRandomly();
 
-    // 0.02 s at 44100 Hz in single precision: 881.99998, so 881 samples.
-    gain.setRampLength ((int) (0.02f * 44100.0f));
+    // 0.02 s at 44100 Hz, with 0.02 in single precision: 881.99998, so 881 samples.
+    gain.setRampLength ((int) ((double) 0.02f * 44100.0));
     gain.setTarget (1.0f);
 }
 

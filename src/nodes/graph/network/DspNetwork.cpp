@@ -321,6 +321,10 @@ void DspNetwork::setUseFrozenNode (bool shouldBeFrozen)
     }
 
     resetNetwork();
+
+    // The compiled node may have more parameters than the root, and each needs its slot for changes.
+    if (auto* processor = owner.get())
+        processor->updateParameterSlots();
 }
 
 void DspNetwork::setExternalData (const plyx::ExternalData& block, int index)
