@@ -10,6 +10,9 @@ DspNetwork::ProjectNodeHolder::ProjectNodeHolder (DspNetwork& owner) : network (
 
 DspNetwork::ProjectNodeHolder::~ProjectNodeHolder()
 {
+    for (auto& d : dataObjects)
+        d.object->getUpdater().removeEventListener (this);
+
     // The code that made the compiled object destroys it.
     if (factory != nullptr && ! node.isEmpty())
         factory->deInitOpaqueNode (node);
@@ -45,6 +48,10 @@ void DspNetwork::ProjectNodeHolder::init (std::shared_ptr<dll::FactoryBase> newF
 
 void DspNetwork::ProjectNodeHolder::sendExternalData()
 {
+    for (auto& d : dataObjects)
+        d.object->getUpdater().removeEventListener (this);
+
+    dataObjects.clear();
     auto* holder = network.getExternalDataHolder();
 
     if (holder == nullptr)
@@ -62,8 +69,30 @@ void DspNetwork::ProjectNodeHolder::sendExternalData()
                     guard.emplace (*dataLock);
 
                 node.setExternalData (data, i);
+
+                if (data.obj != nullptr)
+                {
+                    data.obj->getUpdater().addEventListener (this);
+                    dataObjects.push_back ({ data.obj, type, i });
+                }
             }
         });
+}
+
+void DspNetwork::ProjectNodeHolder::onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType type, juce::var)
+{
+    using enum vexa::ComplexDataUIUpdaterBase::EventType;
+
+    if (type != ContentChange && type != ContentRedirected)
+        return;
+
+    // The node takes in the new content, such as another impulse, as it did the first.
+    for (auto& d : dataObjects)
+    {
+        const plyx::ExternalData data (d.object.get());
+        const vexa::SpinReadWriteLock::ScopedWriteLock guard (d.object->getDataLock());
+        node.setExternalData (data, d.index);
+    }
 }
 
 void DspNetwork::ProjectNodeHolder::setEnabled (bool shouldBeEnabled)

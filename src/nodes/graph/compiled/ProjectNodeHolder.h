@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ComplexDataUIBase.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/runtime/OpaqueNode.h"
 
@@ -16,7 +17,7 @@ namespace nodalis
     node's. The holder keeps the last value set for every parameter, so that switching back to the graph moves them over.
     Any thread may set a parameter; the network calls the rest under its lock.
 */
-class DspNetwork::ProjectNodeHolder final : public vexa::ScriptParameterHandler
+class DspNetwork::ProjectNodeHolder final : public vexa::ScriptParameterHandler, private vexa::ComplexDataUIUpdaterBase::EventListener
 {
 public:
     explicit ProjectNodeHolder (DspNetwork&);
@@ -53,13 +54,24 @@ public:
     float getParameter (int index) const override;
 
 private:
-    /** Passes the network's data objects to the node, each under its write lock. */
+    /** Passes the network's data objects to the node, each under its write lock, and again whenever their content
+        changes.
+    */
     void sendExternalData();
+    void onComplexDataEvent (vexa::ComplexDataUIUpdaterBase::EventType, juce::var) override;
+
+    struct DataObject
+    {
+        vexa::ComplexDataUIBase::Ptr object;
+        plyx::ExternalData::DataType type;
+        int index;
+    };
 
     DspNetwork& network;
     std::shared_ptr<dll::FactoryBase> factory;
     OpaqueNode node;
     std::unique_ptr<std::atomic<float>[]> lastValues;
+    std::vector<DataObject> dataObjects;
     int numValues = 0;
     bool loaded = false;
     std::atomic<bool> enabled { false };

@@ -227,6 +227,20 @@ TEST_F (CompiledNetworks, ANetworkWithACompiledFormStartsFrozenAndSwitchesWithIt
     root->getParameterAt (17)->setValueAsync (0.5);
     network.setUseFrozenNode (true);
     EXPECT_NEAR (probe.values[17].load(), 0.5, 1.0e-6);
+
+    // The processor's audio file reaches the compiled code, and so does each new content of it.
+    const auto hasAudioFile = [&]
+    {
+        return std::count_if (probe.received.begin(), probe.received.end(),
+                              [&] (const auto& r) { return r.object == holder.audioFile.get() && r.index == 0; });
+    };
+
+    const auto before = hasAudioFile();
+    EXPECT_GT (before, 0);
+    juce::AudioBuffer<float> impulse (2, 100);
+    impulse.clear();
+    holder.audioFile->loadFromEmbeddedData (impulse, 44100.0);
+    EXPECT_GT (hasAudioFile(), before);
 }
 
 /** The audio thread renders the frozen network, with events and its output, while another thread prepares it again. */
