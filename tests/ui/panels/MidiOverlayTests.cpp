@@ -282,6 +282,24 @@ TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
     EXPECT_EQ (viewer.getLanes()[0]->getTable(), viewer.getTables()[1]->table.get());
     EXPECT_EQ (viewer.getTables()[0]->table->getCopyOfGraphPoints().size(), 4);
 }
+TEST_F (MidiOverlays, TheControllerLanesShareTheHeightBesideTheirColumn)
+{
+    ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Three.mid", { 1, 2, 3 }), FileHandlerBase::MidiFiles }));
+    auto& viewer = open<SimpleCCViewer> (3);
+    viewer.setSize (400, 200);
+
+    for (int item = 1; item <= 3; ++item)
+        viewer.toggleLane (item);
+
+    ASSERT_EQ (viewer.getLanes().size(), 3u);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (viewer.getLanes()[(size_t) i]->getBounds(), juce::Rectangle<int> (30, 66 * i, 370, 66)) << "lane " << i;
+
+    viewer.setSize (20, 200);
+    EXPECT_EQ (viewer.getChildComponent (0)->getBounds(), juce::Rectangle<int> (20, 0, 0, 200)) << "the note viewer";
+}
+
 TEST (MidiTransportPaths, StartStopAndRecordAreTheUnitTriangleSquareAndCircle)
 {
     const MidiPlayerOverlay::TransportPaths paths;
