@@ -7,6 +7,8 @@
 #include "ui/panels/settings/CustomSettingsWindow.h"
 #include "ui/panels/settings/SettingWindows.h"
 #include "ui/tiles/TileFixture.h"
+#include "ui/widgets/controls/FileNameValuePropertyComponent.h"
+#include "ui/widgets/controls/ToggleButtonList.h"
 
 namespace vexa::test
 {
@@ -145,6 +147,52 @@ TEST_F (SettingsWindow, EachTabShowsItsCategoryAndUndoTakesBackOneEdit)
     click (window.getButton ("Undo"));
     EXPECT_EQ (value ("EnableOptimizations"), juce::var (false));
     EXPECT_EQ (value ("EnableCallstack"), juce::var (true));
+}
+} // namespace
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+TEST_F (SettingsWindow, EachSettingGetsTheRowItsKindAsksAndSavingSpellsOutYesAndNo)
+{
+    SettingWindows window (controller);
+    juce::OwnedArray<juce::PropertyComponent> owned;
+    const auto rowFor = [&] (const char* id, const juce::var& value) {
+        juce::Array<juce::PropertyComponent*> rows;
+        window.createPropertyComponent (juce::ValueTree (id, { { "value", value } }), rows);
+        EXPECT_EQ (rows.size(), 1) << id;
+        owned.add (rows.getFirst());
+        return rows.getFirst();
+    };
+
+    using Mode = FileNameValuePropertyComponent::Mode;
+    ASSERT_NE (dynamic_cast<FileNameValuePropertyComponent*> (rowFor ("ExternalEditorPath", "")), nullptr);
+    EXPECT_EQ (dynamic_cast<FileNameValuePropertyComponent*> (owned.getLast())->getMode(), Mode::Files);
+    EXPECT_EQ (dynamic_cast<FileNameValuePropertyComponent*> (rowFor ("GlobalSamplePath", ""))->getMode(), Mode::Folders);
+    EXPECT_NE (dynamic_cast<ToggleButtonListPropertyComponent*> (rowFor ("MidiInput", "")), nullptr);
+    EXPECT_NE (dynamic_cast<juce::BooleanPropertyComponent*> (rowFor ("EnableCallstack", false)), nullptr);
+    EXPECT_NE (dynamic_cast<juce::ChoicePropertyComponent*> (rowFor ("MidiChannels", "All channels")), nullptr);
+    EXPECT_NE (dynamic_cast<juce::TextPropertyComponent*> (rowFor ("SomeText", "abc")), nullptr);
+    EXPECT_EQ (owned.getLast()->getName(), VexaSettings::getSettingDisplayName ("SomeText"));
+    EXPECT_FALSE (dynamic_cast<juce::TextPropertyComponent*> (owned.getLast())->isTextEditorMultiLine());
+    ASSERT_TRUE (VexaSettings::getSettingDisplayName ("ExtraDefinitions").contains ("Extra"));
+    EXPECT_TRUE (dynamic_cast<juce::TextPropertyComponent*> (rowFor ("ExtraDefinitions", ""))->isTextEditorMultiLine());
+
+    // A category that reaches the conversion: true becomes "Yes", a real line break between the words is no match.
+    auto root = controller.getSettingManager().getSettingsObject().getRoot();
+    juce::ValueTree project ("ProjectSettings");
+    project.appendChild (juce::ValueTree ("Flag", { { "value", true }, { "options", "Yes&#10;No" } }), nullptr);
+    project.appendChild (juce::ValueTree ("Other", { { "value", true }, { "options", "Yes\nNo" } }), nullptr);
+    root.appendChild (project, nullptr);
+
+    window.saveCategory ("ProjectSettings");
+    EXPECT_EQ (project.getChild (0)["value"], juce::var ("Yes"));
+    EXPECT_EQ (project.getChild (1)["value"], juce::var (true));
+    window.saveCategory ("ProjectSettings");
+    EXPECT_EQ (project.getChild (0)["value"], juce::var ("Yes")) << "a second save keeps it";
+    root.removeChild (project, nullptr);
 }
 } // namespace
 } // namespace vexa::test

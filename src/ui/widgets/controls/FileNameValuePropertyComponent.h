@@ -16,6 +16,8 @@ public:
 
     FileNameValuePropertyComponent (const juce::String& name, Mode, const juce::Value& path);
 
+    Mode getMode() const noexcept { return mode; }
+
     void refresh() override { field.setText (value.toString(), false); }
     void resized() override;
 
