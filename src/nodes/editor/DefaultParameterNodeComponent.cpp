@@ -43,7 +43,7 @@ void DefaultParameterNodeComponent::resized()
     NodeComponent::resized();
 
     auto area = getLocalBounds().reduced (10);
-    area.removeFromTop (std::min (area.getHeight(), headerHeight));
+    area.removeFromTop (std::min (area.getHeight(), headerHeight + (embeddedNetworkBar != nullptr ? 24 : 0)));
 
     if (extraComponent != nullptr)
     {

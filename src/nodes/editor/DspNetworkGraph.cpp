@@ -264,6 +264,10 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
 {
     using Laf = vexa::GlobalVexaLookAndFeel;
 
+    // A network that runs its compiled node shows no cables at all.
+    if (network->isFrozen())
+        return;
+
     const auto highlightAlpha = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() ? 0.5f : 0.4f;
     const auto cableAlpha = showCables ? 1.0f : 0.1f;
 

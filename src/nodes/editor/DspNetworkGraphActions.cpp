@@ -277,6 +277,35 @@ bool DspNetworkGraph::Actions::swapContainerOrientation (DspNetworkGraph& graph)
     return true;
 }
 
+DspNetwork* DspNetworkGraph::Actions::getNetworkToFreeze (DspNetworkGraph& graph)
+{
+    if (auto* first = firstSelected (graph))
+        return first->getEmbeddedNetwork();
+
+    return graph.getNetwork();
+}
+
+bool DspNetworkGraph::Actions::flipFrozenState (DspNetworkGraph& graph)
+{
+    if (auto* first = firstSelected (graph))
+    {
+        if (auto* embedded = first->getEmbeddedNetwork(); embedded != nullptr && embedded->hasCompiledNode())
+        {
+            beginEdit (*graph.getNetwork());
+            const auto frozen = embedded->isFrozen();
+
+            for (const auto& weak : copySelection (graph))
+                if (auto* node = weak.get())
+                    node->setNodeProperty ("Frozen", ! frozen);
+        }
+    }
+    else if (auto* network = graph.getNetwork(); network->hasCompiledNode())
+        network->setUseFrozenNode (! network->isFrozen());
+
+    graph.repaint();
+    return true;
+}
+
 bool DspNetworkGraph::Actions::showWrapMenu (DspNetworkGraph& graph)
 {
     auto* first = firstSelected (graph);

@@ -27,6 +27,14 @@ struct DspNetworkGraph::Actions
     static bool randomizeSelectionColours (DspNetworkGraph&);
     static bool swapContainerOrientation (DspNetworkGraph&);
     static bool showWrapMenu (DspNetworkGraph&);
+
+    /** The "export" button: switches the compiled node of the first selected node's wrapped network, or else of the
+        canvas's own network.
+    */
+    static bool flipFrozenState (DspNetworkGraph&);
+
+    /** The network that flipFrozenState() switches: a selected node's wrapped one, or the canvas's. */
+    static DspNetwork* getNetworkToFreeze (DspNetworkGraph&);
     static bool selectNodesWithError (DspNetworkGraph&);
     static bool showNodeSearchPopup (DspNetworkGraph&);
     static bool editNodeProperties (DspNetworkGraph&);

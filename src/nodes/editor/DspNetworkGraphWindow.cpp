@@ -36,8 +36,11 @@ void DspNetworkGraph::WrapperWithMenuBar::rebuildAfterContentChange()
     if (auto* graph = getGraph(); graph != nullptr && graph->getNetwork() != network.get())
         network = graph->getNetwork();
 
-    // A compiled node of the network would put "export" second; networks here run interpreted.
     createActionButton ("debug");
+
+    if (network != nullptr && network->hasCompiledNode())
+        createActionButton ("export");
+
     createActionButton ("zoom");
     addBookmarkComboBox();
     addSpacer();
@@ -122,6 +125,18 @@ void DspNetworkGraph::WrapperWithMenuBar::createActionButton (const juce::String
         { "eject", "Unload this Network", {}, {}, doNothing },
         { "colour", "Randomize colours for selection", {}, selectionNotEmpty, &A::randomizeSelectionColours },
         { "cable", "Show / Hide cables [C]", [] (DspNetworkGraph& g) { return g.showCables; }, {}, &A::flipCableDisplay },
+        { "export", "",
+          [] (DspNetworkGraph& g)
+          {
+              auto* n = A::getNetworkToFreeze (g);
+              return n != nullptr && n->isFrozen();
+          },
+          [] (DspNetworkGraph& g)
+          {
+              auto* n = A::getNetworkToFreeze (g);
+              return n != nullptr && n->hasCompiledNode();
+          },
+          &A::flipFrozenState },
         { "swap-orientation", "Swap the orientation of the selected containers", {}, selectionNotEmpty, &A::swapContainerOrientation },
         { "profile",
           "Activate CPU profiling",

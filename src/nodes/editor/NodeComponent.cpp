@@ -8,6 +8,7 @@
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/layout/ZoomableViewport.h"
 
 namespace nodalis
 {
@@ -62,7 +63,8 @@ NodeComponent::Header::Header (NodeComponent& p)
       powerButton (getPowerButtonIcons (p.dataReference["FactoryPath"].toString()).first, this, factory,
                    getPowerButtonIcons (p.dataReference["FactoryPath"].toString()).second),
       deleteButton ("delete", this, factory),
-      parameterButton ("parameter", this, factory)
+      parameterButton ("parameter", this, factory),
+      freezeButton ("freeze", this, factory)
 {
     powerButton.enableToggleMode();
     parameterButton.enableToggleMode();
@@ -98,8 +100,11 @@ NodeComponent::Header::Header (NodeComponent& p)
     powerButton.setToggleStateAndUpdateIcon (! (bool) parent.dataReference["Bypassed"], true);
     powerButton.refreshButtonColours();
 
-    for (auto* b : { &powerButton, &deleteButton, &parameterButton })
+    for (auto* b : { &powerButton, &deleteButton, &parameterButton, &freezeButton })
         addAndMakeVisible (b);
+
+    freezeButton.enableToggleMode();
+    updateFreezeButton();
 
     parameterButton.setToggleStateAndUpdateIcon ((bool) parent.dataReference["ShowParameters"], true);
     parameterButton.setVisible (dynamic_cast<NodeContainer*> (parent.node.get()) != nullptr);
@@ -114,6 +119,17 @@ void NodeComponent::Header::updateBypassSource()
 
     if (auto* g = vexa::findEnclosing<DspNetworkGraph> (this))
         g->repaint();
+}
+
+void NodeComponent::Header::updateFreezeButton()
+{
+    auto* network = parent.node != nullptr ? parent.node->getRootNetwork() : nullptr;
+    const auto canFreeze = network != nullptr && network->hasCompiledNode();
+
+    freezeButton.setEnabled (canFreeze);
+    freezeButton.setAlpha (canFreeze ? 1.0f : 0.1f);
+    freezeButton.setToggleStateAndUpdateIcon (network != nullptr && network->isFrozen(), true);
+    freezeButton.refreshButtonColours();
 }
 
 void NodeComponent::Header::resized()
@@ -133,6 +149,8 @@ void NodeComponent::Header::resized()
     const auto bypassDriven = parent.node != nullptr && parent.node->getDynamicBypassSource (false).isNotEmpty();
     powerButton.setVisible (! root && ! bypassDriven);
     deleteButton.setVisible (! root);
+    freezeButton.setBounds (deleteButton.getBounds());
+    freezeButton.setVisible (root);
 }
 
 juce::String NodeComponent::Header::getTitle() const
@@ -168,7 +186,7 @@ void NodeComponent::Header::paint (juce::Graphics& g)
     g.setFont (vexa::fonts::bold (14.0f));
 
     const auto left = h + (parameterButton.isVisible() ? h : 0);
-    auto right = h;
+    auto right = h + (freezeButton.isVisible() ? h : 0);
     auto free = w - std::min (w, h);
     const auto bypassed = node->isBypassed();
 
@@ -305,6 +323,17 @@ void NodeComponent::Header::buttonClicked (juce::Button* b)
     }
     else if (b == &parameterButton)
         parent.dataReference.setProperty ("ShowParameters", parameterButton.getToggleState(), nullptr);
+    else if (b == &freezeButton)
+    {
+        if (auto* network = node->getRootNetwork())
+            network->setUseFrozenNode (freezeButton.getToggleState());
+
+        updateFreezeButton();
+        parent.repaint();
+
+        if (auto* canvas = vexa::findEnclosing<DspNetworkGraph> (this))
+            canvas->repaint();
+    }
 }
 
 bool NodeComponent::Header::isInterestedInDragSource (const SourceDetails&)
@@ -348,6 +377,12 @@ NodeComponent::NodeComponent (DspNetworkGraph& g, NodeBase* n)
 {
     if (auto* network = node != nullptr ? node->getRootNetwork() : nullptr)
         network->addSelectionListener (this);
+
+    if (node != nullptr && node->getEmbeddedNetwork() != nullptr)
+    {
+        embeddedNetworkBar = std::make_unique<EmbeddedNetworkBar> (node.get());
+        addAndMakeVisible (*embeddedNetworkBar);
+    }
 
     setName (dataReference["ID"].toString());
     addAndMakeVisible (header);
@@ -493,6 +528,34 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
 
     const auto h = std::min (getHeight(), headerHeight);
 
+    if (auto* network = node->getRootNetwork(); network != nullptr && isRoot() && network->isFrozen())
+    {
+        const auto w2 = std::max (0, getWidth() - 2), h2 = std::max (0, getHeight() - 2);
+        const auto e = std::min (h2, headerHeight);
+        juce::Rectangle<int> r (1, e + 1, w2, h2 - e);
+
+        if (header.getParameterButton().getToggleState())
+            r.removeFromTop (std::min (r.getHeight(), 86));
+
+        // The network does not say whether its compiled node still matches the graph; it is taken to.
+        g.setColour (juce::Colour (0xee171717));
+        g.fillRect (r);
+
+        const auto a = std::min (getHeight(), std::min (getWidth(), 200));
+        const juce::Rectangle<int> square ((w2 - a) / 2 + 1, r.getY() + (r.getHeight() - a) / 2, a, a);
+        auto icon = NodeComponentFactory().createPath ("freeze");
+        vexa::PathFactory::scalePath (icon, square.toFloat());
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+        g.strokePath (icon, juce::PathStrokeType (4.0f));
+        g.fillPath (icon);
+
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+        g.setFont (vexa::fonts::bold (14.0f));
+        g.drawText ("Using the project DLL node",
+                    juce::Rectangle<int> (square.getX(), square.getY() + a - std::min (a, 24) + 40, a, std::min (a, 24)),
+                    juce::Justification::centred, true);
+    }
+
     if (selected || isSelected())
     {
         g.setColour (juce::Colour (accent));
@@ -519,6 +582,81 @@ void NodeComponent::paintOverChildren (juce::Graphics& g)
         renderer.parse();
         renderer.getHeightForWidth ((float) (getWidth() - 20));
         renderer.draw (g, juce::Rectangle<int> (20, h + 20, std::max (0, getWidth() - 40), std::max (0, getHeight() - h - 40)).toFloat());
+    }
+}
+
+//==============================================================================
+NodeComponent::EmbeddedNetworkBar::EmbeddedNetworkBar (NodeBase* n)
+    : gotoButton ("goto", this, factory),
+      freezeButton ("freeze", this, factory),
+      warningButton ("warning", this, factory),
+      node (n),
+      network (n != nullptr ? n->getEmbeddedNetwork() : nullptr)
+{
+    // Nothing says whether the compiled node matches the wrapped graph, so the warning stays hidden.
+    addChildComponent (warningButton);
+    addAndMakeVisible (gotoButton);
+    addAndMakeVisible (freezeButton);
+    freezeButton.enableToggleMode();
+
+    if (auto* wrapped = network.get(); wrapped != nullptr && wrapped->hasCompiledNode())
+        propertyListener.setCallback (n->getValueTree(), { "Frozen" }, vexa::valuetree::AsyncMode::Asynchronous,
+                                      [this] (const juce::Identifier&, const juce::var& value)
+                                      {
+                                          freezeButton.setToggleStateAndUpdateIcon ((bool) value, true);
+                                          freezeButton.refreshButtonColours();
+                                      });
+    else
+    {
+        freezeButton.setEnabled (false);
+        freezeButton.setAlpha (0.1f);
+    }
+
+    freezeButton.setToggleStateAndUpdateIcon ((bool) n->getValueTree()["Frozen"], true);
+    setSize (100, 24);
+}
+
+void NodeComponent::EmbeddedNetworkBar::resized()
+{
+    const auto s = std::min (getWidth(), getHeight());
+    freezeButton.setBounds (getWidth() - s + 2, 2, std::max (0, s - 4), std::max (0, getHeight() - 4));
+    auto x = getWidth() - s;
+
+    if (warningButton.isVisible())
+    {
+        const auto t = std::min (x, getHeight());
+        x -= t;
+        warningButton.setBounds (x + 2, 2, std::max (0, t - 4), std::max (0, getHeight() - 4));
+    }
+
+    gotoButton.setBounds (4, 4, std::max (0, std::min (x, getHeight()) - 8), std::max (0, getHeight() - 8));
+}
+
+void NodeComponent::EmbeddedNetworkBar::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x1e));
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.drawHorizontalLine (getHeight() - 1, 0.0f, (float) getWidth());
+}
+
+void NodeComponent::EmbeddedNetworkBar::buttonClicked (juce::Button* b)
+{
+    auto* n = node.get();
+
+    if (n == nullptr)
+        return;
+
+    if (b == &freezeButton)
+    {
+        if (auto* um = n->getUndoManager())
+            um->beginNewTransaction();
+
+        n->setNodeProperty ("Frozen", freezeButton.getToggleState());
+    }
+    else if (b == &gotoButton)
+    {
+        if (auto* viewport = vexa::findEnclosing<vexa::ZoomableViewport> (this); viewport != nullptr && network != nullptr)
+            viewport->setNewContent (std::make_unique<DspNetworkGraph> (network.get()), this);
     }
 }
 

@@ -51,6 +51,10 @@ public:
         vexa::VexaShapeButton& getPowerButton() noexcept { return powerButton; }
         vexa::VexaShapeButton& getParameterButton() noexcept { return parameterButton; }
         vexa::VexaShapeButton& getDeleteButton() noexcept { return deleteButton; }
+        vexa::VexaShapeButton& getFreezeButton() noexcept { return freezeButton; }
+
+        /** Follows whether the network can run its compiled node, and whether it does. */
+        void updateFreezeButton();
 
     private:
         void buttonClicked (juce::Button*) override;
@@ -62,9 +66,31 @@ public:
         juce::Colour colour { 0x00000000 };
         std::array<vexa::valuetree::RecursiveTypedChildListener, 3> structureListeners;
         vexa::valuetree::PropertyListener bypassListener, colourListener;
-        vexa::VexaShapeButton powerButton, deleteButton, parameterButton;
+        vexa::VexaShapeButton powerButton, deleteButton, parameterButton, freezeButton;
         bool dragging = false, dragHover = false;
         juce::ComponentDragger dragger;
+    };
+
+    /** The bar of a node that wraps another network: go to it, switch it to its compiled node, and a warning. */
+    class EmbeddedNetworkBar final : public juce::Component, private juce::Button::Listener
+    {
+    public:
+        explicit EmbeddedNetworkBar (NodeBase*);
+
+        void resized() override;
+        void paint (juce::Graphics&) override;
+
+        vexa::VexaShapeButton& getGotoButton() noexcept { return gotoButton; }
+        vexa::VexaShapeButton& getFreezeButton() noexcept { return freezeButton; }
+
+    private:
+        void buttonClicked (juce::Button*) override;
+
+        EmbeddedNetworkBarFactory factory;
+        vexa::VexaShapeButton gotoButton, freezeButton, warningButton;
+        vexa::valuetree::PropertyListener propertyListener;
+        NodeBase::WeakPtr node;
+        juce::WeakReference<DspNetwork> network;
     };
 
     NodeComponent (DspNetworkGraph&, NodeBase*);
@@ -73,6 +99,7 @@ public:
     NodeBase* getNode() const noexcept { return node.get(); }
     DspNetworkGraph& getGraph() const noexcept { return graph; }
     Header& getHeader() noexcept { return header; }
+    EmbeddedNetworkBar* getEmbeddedNetworkBar() const noexcept { return embeddedNetworkBar.get(); }
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -110,6 +137,7 @@ protected:
     juce::ValueTree dataReference;
     NodeBase::Ptr node;
     Header header;
+    std::unique_ptr<EmbeddedNetworkBar> embeddedNetworkBar;
 
 private:
     bool selected = false;

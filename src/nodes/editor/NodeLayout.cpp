@@ -79,7 +79,7 @@ juce::Rectangle<int> NodeLayout::createRectangleForParameterSliders (NodeBase& n
     const auto n = node.getNumParameters();
 
     // A node that wraps a network shows the bar of that network under its header.
-    auto h = 24 + extra.getHeight();
+    auto h = (node.getEmbeddedNetwork() != nullptr ? 48 : 24) + extra.getHeight();
     auto w = 0;
 
     if (numColumns == 0)

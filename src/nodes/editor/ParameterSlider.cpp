@@ -6,6 +6,7 @@
 #include "nodes/editor/DspNetworkGraph.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
@@ -148,8 +149,9 @@ void ParameterSlider::updateOnConnectionChange (const juce::ValueTree& child, bo
 
 bool ParameterSlider::isControllingProjectParameter() const
 {
-    // Networks here always run their interpreted nodes.
-    return false;
+    auto* n = node.get();
+    auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+    return network != nullptr && network->getRootNode() == n && network->isFrozen();
 }
 
 double ParameterSlider::getValueToDisplay() const
@@ -217,6 +219,9 @@ void ParameterSlider::sliderValueChanged (juce::Slider*)
     auto* n = node.get();
     auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
     auto* um = network != nullptr ? network->getUndoManager (false) : nullptr;
+
+    if (isControllingProjectParameter())
+        network->getProjectNodeHolder().setParameter (parameterIndex, (float) getValue());
 
     parameterTree.setProperty ("Value", getValue(), um);
     refreshLabel();
