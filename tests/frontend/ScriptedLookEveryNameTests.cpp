@@ -400,6 +400,30 @@ TEST_F (EveryScriptedName, TheEnvelopeNamesItsStageAndDrawsTheActiveSectionAndBa
     EXPECT_EQ (evaluate ("seen.drawAhdsrBall == undefined"), "true");
 }
 
+TEST_F (EveryScriptedName, TheWaterfallNamesItsTileTypeAndProcessorAndTheMeterOnlyItsProcessor)
+{
+    compile ("Content.makeFrontInterface (400, 300);\n" + recordEveryName() + R"(
+        const var tables = Content.addFloatingTile ("Tables", 0, 0);
+        Content.setPropertiesFromJSON ("Tables", { width: 200, height: 100 });
+        tables.setContentData ({ Type: "WavetableWaterfall", ProcessorId: "Wavetable", Index: 0 });
+        tables.setLocalLookAndFeel (laf);
+        const var meter = Content.addFloatingTile ("Meter", 0, 150);
+        Content.setPropertiesFromJSON ("Meter", { width: 200, height: 40 });
+        meter.setContentData ({ Type: "MatrixPeakMeter", ProcessorId: "Synth", Index: 0 });
+        meter.setLocalLookAndFeel (laf);)");
+
+    window = std::make_unique<FloatingTile> (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
+    window->setSize (400, 300);
+    showInWindow (*window);
+    ASSERT_TRUE (reaches ({ "drawWavetableBackground", "drawMatrixPeakMeter" }));
+
+    EXPECT_EQ (evaluate ("seen.drawWavetableBackground.processorId"), "Wavetable");
+    EXPECT_EQ (evaluate ("seen.drawWavetableBackground.isEmpty"), "false");
+    EXPECT_EQ (evaluate ("seen.drawWavetableBackground.parentType"), "WavetableWaterfall");
+    EXPECT_EQ (evaluate ("seen.drawMatrixPeakMeter.processorId"), "Synth");
+    EXPECT_EQ (evaluate ("seen.drawMatrixPeakMeter.parentType == undefined"), "true");
+}
+
 TEST_F (Interface, APromptShowsTheIconOfItsSeverityUnlessTheIconFunctionSetsTheTypeToMinusOne)
 {
     open (R"(const var look = Engine.createGlobalScriptLookAndFeel();
