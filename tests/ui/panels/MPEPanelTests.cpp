@@ -85,6 +85,7 @@ TEST_F (MpePanel, TheLastRowAddsAModulatorAndSelectsItsCurveAndPlot)
     auto& panel = open();
     switchOn (panel);
     ASSERT_TRUE (pumpUntil ([&] { return rowKinds (panel) == juce::StringArray { "add" }; }));
+    savePicture (paintToImage (panel), "mpe-panel-add-row");
 
     prompts.choice = 1;
     WindowMouse (find (panel.getList(), "Add MPE Modulation")).click ({ 20.0f, 10.0f });
