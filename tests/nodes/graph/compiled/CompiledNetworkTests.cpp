@@ -69,6 +69,12 @@ struct CompiledProbe : VexaDspBase
 
 constexpr char probeId[] = "probe", nestedId[] = "nested";
 
+/** Refuses any width but two channels, as the product's reverb does. */
+struct StereoOnlyProbe : CompiledProbe<nestedId>
+{
+    void prepare (const PrepareSpecs& specs) { checkNumChannels (specs, 2); }
+};
+
 /** Counts the compiled objects that it is asked to release, and whether each was still there. */
 struct TestFactory : dll::StaticLibraryHostFactory
 {
@@ -352,6 +358,30 @@ TEST_F (CompiledNetworks, AnEmbeddedNetworkWithACompiledFormFreezesThroughItsNod
     node->getValueTree().setProperty ("Frozen", true, nullptr);
     EXPECT_TRUE (nested->isFrozen());
     EXPECT_NEAR (probe.values[15].load(), 0.9, 1.0e-6);
+}
+
+/** An error from switching "Frozen" on is recorded for the node, and the nested network stays as it was. */
+TEST_F (CompiledNetworks, AnErrorFromFreezingIsRecordedForTheNode)
+{
+    factory->registerNode<StereoOnlyProbe>();
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 2)), false);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.nested_entry", "embedded") })));
+    auto* node = network.getNodeWithId ("embedded");
+    ASSERT_NE (node, nullptr);
+    auto* nested = node->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+
+    node->getValueTree().setProperty ("Frozen", false, nullptr);
+    ASSERT_FALSE (nested->isFrozen());
+
+    network.setNumChannels (1);
+    network.prepareToPlay (44100.0, 16.0);
+    EXPECT_TRUE (network.getErrorList().getError (*node).isOk());
+
+    node->getValueTree().setProperty ("Frozen", true, nullptr);
+    EXPECT_EQ (network.getErrorList().getError (*node).code, ErrorCode::ChannelMismatch);
+    EXPECT_FALSE (nested->isFrozen());
 }
 
 /** A frame goes through the nested network as a block of one sample; the output entry reports the nested
