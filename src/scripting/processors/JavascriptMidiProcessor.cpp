@@ -88,6 +88,7 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (synthObject);
     engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
     engine.addApiClass (new DspFactory::LibraryLoader (this));
+    getMainController()->getService<DspLibraryKeepAlive>();
     engine.addApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
 }
 

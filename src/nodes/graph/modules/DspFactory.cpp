@@ -355,4 +355,6 @@ juce::String DspFactory::LibraryLoader::list() const
     return "Available static libraries: \n" + registry->getStaticLibraryIds().joinIntoString ("\n") + "\nAvailable dynamic libraries: " + "\n"
            + registry->getDynamicLibraryIds().joinIntoString ("\n");
 }
+
+DspLibraryKeepAlive::DspLibraryKeepAlive() : loader (new DspFactory::LibraryLoader (nullptr)) {}
 } // namespace vexa

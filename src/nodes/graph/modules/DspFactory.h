@@ -181,4 +181,13 @@ private:
     juce::SharedResourcePointer<DspLibraryRegistry> registry;
     juce::WeakReference<Processor> processor;
 };
+/** A service of each controller: a loader of no processor, so that the libraries that scripts loaded live as long as
+    any plug-in instance does, also while every script is compiled again.
+*/
+struct DspLibraryKeepAlive
+{
+    DspLibraryKeepAlive();
+
+    juce::ReferenceCountedObjectPtr<DspFactory::LibraryLoader> loader;
+};
 } // namespace vexa

@@ -93,6 +93,7 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
     checkRootId();
     registerScriptMethods();
     libraryLoader = new vexa::DspFactory::LibraryLoader (&ownerProcessor);
+    ownerProcessor.getMainController()->getService<vexa::DspLibraryKeepAlive>();
 
     selectionUpdater.network = this;
     juce::MessageManager::callAsync (

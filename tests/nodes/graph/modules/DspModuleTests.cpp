@@ -223,6 +223,18 @@ TEST_F (DspModules, FreshModulesStartAsTheirCreatorsSay)
     EXPECT_NE (samplesOf (silence, 0)[500], samplesOf (otherSilence, 0)[500]);
 }
 
+/** The controller keeps the libraries alive when no script holds a loader any longer. */
+TEST_F (DspModules, TheControllerKeepsTheLoadedLibrariesAlive)
+{
+    controller.getService<DspLibraryKeepAlive>();
+    DspFactory::Ptr missing (load ("kept"));
+    loader = nullptr;
+    missing = nullptr;
+
+    loader = new DspFactory::LibraryLoader (&processor);
+    EXPECT_TRUE (loader->list().contains ("\nkept"));
+}
+
 /** A library of the data folder's "lib/": it loads once, lists its modules, and refuses names that leave the folder. */
 TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
 {
