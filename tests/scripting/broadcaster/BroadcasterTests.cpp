@@ -306,6 +306,19 @@ TEST_F (Broadcaster, CallWithDelayRunsOnlyTheLastValidCall)
     EXPECT_EQ (evaluate ("seen"), "[2]");
 }
 
+TEST_F (Broadcaster, ABypassedBroadcasterDropsItsDelayedCall)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                const later = Engine.createBroadcaster(["x"]);
+                b.callWithDelay(10, [1], function(x) { seen.push("bypassed"); });
+                b.setBypassed(true, false, false);
+                later.callWithDelay(60, [2], function(x) { seen.push("later"); });)");
+
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "0"; }));
+    EXPECT_EQ (evaluate ("seen"), "[later]");
+}
+
 TEST_F (Broadcaster, NotesThePlacesThatSendItsMessages)
 {
     compile ("const b = Engine.createBroadcaster(['x']);\n"
