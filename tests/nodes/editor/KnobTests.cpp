@@ -1,0 +1,210 @@
+#include "nodes/editor/CloneOptionComponent.h"
+#include "nodes/editor/ComboBoxWithModeProperty.h"
+#include "nodes/editor/ContainerComponent.h"
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/MacroParameterSlider.h"
+#include "nodes/editor/ParameterSlider.h"
+#include "nodes/graph/containers/CloneNode.h"
+#include "ui/widgets/ComponentTree.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+struct Knobs : EditorFixture
+{
+    Knobs()
+    {
+        auto macros = makeNode ("container.chain", "macros", { makeNode ("core.gain", "gain1") });
+        macros.setProperty ("ShowParameters", true, nullptr);
+        macros.addChild (
+            juce::ValueTree (
+                "Parameters", {},
+                { juce::ValueTree (
+                    "Parameter", { { "ID", "Drive" }, { "MinValue", -100.0 }, { "MaxValue", 0.0 }, { "Value", -50.0 } },
+                    { juce::ValueTree ("Connections", {},
+                                       { juce::ValueTree ("Connection", { { "NodeId", "gain1" }, { "ParameterId", "Gain" } }) }) }) }),
+            -1, nullptr);
+
+        build (makeNode ("container.chain", "net", { macros }));
+    }
+
+    ContainerComponent& macroContainer() const { return dynamic_cast<ContainerComponent&> (*componentOf ("macros")); }
+
+    MacroParameterSlider* macroKnob() const
+    {
+        auto& knobs = macroContainer().getParameterComponent().getKnobs();
+        return knobs.isEmpty() ? nullptr : dynamic_cast<MacroParameterSlider*> (knobs.getFirst());
+    }
+
+    juce::ValueTree gainTree() const { return node ("gain1")->findParameterById ("Gain")->getTreeWithValue(); }
+};
+
+/** Counts the value changes that a slider announces. */
+struct ChangeCounter : juce::Slider::Listener
+{
+    void sliderValueChanged (juce::Slider*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST_F (Knobs, AKnobFollowsItsValueWithoutAnnouncingItAndIsDisabledWhileAConnectionDrivesIt)
+{
+    showEditor();
+    ParameterSlider knob (node ("gain1"), 0);
+    ChangeCounter counter;
+    knob.addListener (&counter);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! knob.isEnabled(); }));
+    EXPECT_TRUE (knob.isModulated());
+
+    undo().beginNewTransaction();
+    gainTree().setProperty ("Value", -12.0, &undo());
+    undo().beginNewTransaction();
+    EXPECT_TRUE (undo().undo());
+    ASSERT_TRUE (pumpUntil ([&] { return knob.getValue() == (double) gainTree()["Value"]; }));
+    EXPECT_EQ (counter.count, 0);
+
+    gainTree().setProperty ("Automated", false, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return knob.isEnabled(); }));
+    gainTree().setProperty ("Automated", true, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! knob.isEnabled(); }));
+
+    knob.removeListener (&counter);
+}
+
+TEST_F (Knobs, AMacroKnobWarnsOfARangeThatDiffersFromItsTargets)
+{
+    showEditor();
+    ASSERT_NE (macroKnob(), nullptr);
+
+    // -100 to 0 against the gain's own range.
+    const auto sameRange = vexa::ParameterRange::fromValueTree (gainTree())
+                           == vexa::ParameterRange::fromValueTree (macroKnob()->getSlider().getParameterTree());
+    macroKnob()->checkAllParametersForWarning();
+    EXPECT_EQ (macroKnob()->getWarningButton().isVisible(), ! sameRange);
+
+    auto macroTree = macroKnob()->getSlider().getParameterTree();
+    vexa::ParameterRange::fromValueTree (gainTree()).storeToValueTree (macroTree, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! macroKnob()->getWarningButton().isVisible(); }));
+
+    gainTree().setProperty ("SkewFactor", 2.0, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return macroKnob()->getWarningButton().isVisible(); }));
+}
+
+TEST_F (Knobs, DeleteOnAMacroKnobRemovesItsParameterUnlessShiftIsHeld)
+{
+    showEditor();
+    auto* knob = macroKnob();
+    ASSERT_NE (knob, nullptr);
+    undo().beginNewTransaction();
+
+    EXPECT_FALSE (knob->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey, juce::ModifierKeys::shiftModifier, 0)));
+    pumpPending();
+    EXPECT_EQ (node ("macros")->getNumParameters(), 1);
+
+    EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return node ("macros")->getNumParameters() == 0; }));
+
+    EXPECT_TRUE (undo().undo());
+    EXPECT_EQ (node ("macros")->getNumParameters(), 1);
+}
+
+TEST_F (Knobs, TheAddButtonAsksForANewNameUntilItIsFreeAndACancelledNameMakesNothing)
+{
+    showEditor();
+    auto* toolbar = dynamic_cast<ContainerComponent::MacroToolbar*> (macroContainer().getParameterComponent().getTabComponent());
+    ASSERT_NE (toolbar, nullptr);
+    auto& prompts = controller.testPrompts;
+
+    prompts.textAnswers.addArray ({ "Drive", "Drive", "Tone" });
+    toolbar->getAddButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return node ("macros")->findParameterById ("Tone") != nullptr; }));
+    EXPECT_EQ (prompts.titles.size(), 5); // three names and two alerts
+    EXPECT_EQ (prompts.titles[1], "Already there");
+    EXPECT_EQ (prompts.titles[3], "Already there");
+
+    // Cancelled: no parameter with an empty id. The new parameter has rebuilt the canvas.
+    const auto before = node ("macros")->getNumParameters();
+    pumpPending();
+    toolbar = dynamic_cast<ContainerComponent::MacroToolbar*> (macroContainer().getParameterComponent().getTabComponent());
+    ASSERT_NE (toolbar, nullptr);
+    toolbar->getAddButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.size() == 6; }));
+    pumpPending();
+    EXPECT_EQ (node ("macros")->getNumParameters(), before);
+    EXPECT_EQ (node ("macros")->findParameterById (""), nullptr);
+}
+
+TEST_F (Knobs, TheDragButtonMakesTheMacroKnobsDragSources)
+{
+    showEditor();
+    auto* toolbar = dynamic_cast<ContainerComponent::MacroToolbar*> (macroContainer().getParameterComponent().getTabComponent());
+    ASSERT_NE (toolbar, nullptr);
+
+    toolbar->getDragButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return macroKnob()->isInEditMode(); }));
+    EXPECT_FALSE (macroKnob()->getSlider().isEnabled());
+
+    toolbar->getDragButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! macroKnob()->isInEditMode(); }));
+}
+
+TEST_F (Knobs, ACancelledRangeOfClonesLeavesTheShownClonesAsTheyWere)
+{
+    auto clone = makeNode ("container.clone", "clones",
+                           { makeNode ("container.chain", "c1", { makeNode ("core.gain", "g1") }),
+                             makeNode ("container.chain", "c2", { makeNode ("core.gain", "g2") }) });
+    clone.setProperty ("ShowClones", false, nullptr);
+    clone.setProperty ("DisplayedClones", "1", nullptr);
+    build (makeNode ("container.chain", "net", { clone }));
+    showEditor();
+
+    auto* overlay = dynamic_cast<DuplicateComponent*> (dynamic_cast<ContainerComponent&> (*componentOf ("clones")).getCloneOverlay());
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getHiddenCount(), 1);
+
+    auto& prompts = controller.testPrompts;
+    Mouse (*overlay).click ({ 5.0f, 5.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.size() == 1; }));
+    pumpPending();
+    EXPECT_EQ (node ("clones")->getValueTree()["DisplayedClones"].toString(), "1");
+
+    prompts.textAnswers.add ("1-2");
+    Mouse (*overlay).click ({ 5.0f, 5.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return node ("clones")->getValueTree()["DisplayedClones"].toString() == "1-2"; }));
+}
+
+TEST_F (Knobs, AModeBoxWritesItsChoiceOnceBoundAndFollowsTheTreeLater)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("container.fix_blockx", "fix") }));
+    showEditor();
+
+    FixBlockXComponent tab (*node ("fix"));
+    auto& box = tab.getComboBox();
+    EXPECT_TRUE (box.isBound());
+    EXPECT_EQ (box.getNumItems(), 6);
+    ASSERT_TRUE (pumpUntil ([&] { return box.getText() == "64"; }));
+
+    undo().beginNewTransaction();
+    box.setSelectedId (5, juce::sendNotificationSync);
+
+    const auto entry = node ("fix")->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "BlockSize");
+    EXPECT_EQ (entry["Value"].toString(), "128");
+
+    EXPECT_TRUE (undo().undo());
+    EXPECT_EQ (entry["Value"].toString(), "64");
+    ASSERT_TRUE (pumpUntil ([&] { return box.getText() == "64"; }));
+
+    // A text that is no item is shown as it is.
+    node ("fix")
+        ->getValueTree()
+        .getChildWithName ("Properties")
+        .getChildWithProperty ("ID", "BlockSize")
+        .setProperty ("Value", "77", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return box.getText() == "77"; }));
+    EXPECT_EQ (box.getSelectedId(), 0);
+}
+} // namespace vexa::test
