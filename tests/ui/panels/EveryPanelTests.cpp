@@ -3,6 +3,8 @@
 #include "modules/midi/MidiModules.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
+#include "scripting/rendering/InterfaceContentPanel.h"
+#include "scripting/rendering/SampleMapBrowser.h"
 #include "support/Painting.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/PanelRegistry.h"
@@ -14,9 +16,6 @@ namespace vexa::test
 {
 namespace
 {
-/** The rooms above register these two. */
-const juce::StringArray registeredElsewhere { "InterfacePanel", "SampleMapBrowser" };
-
 /** What a panel that shows a module is connected to. */
 const std::map<juce::String, juce::String> connections {
     { "Plotter", "LFO" },          { "AudioAnalyser", "Analyser" },     { "FilterDisplay", "Filter" },
@@ -35,6 +34,8 @@ struct EveryPanel : TileFixture
         registerMidiModules (modules);
         registerSynthModules (modules);
         registerPanels (controller);
+        registerInterfacePanel (controller); // the scripting room's two
+        registerSampleMapBrowser (controller);
         controller.setBufferSpecifications (44100.0, 512);
 
         auto& chain = *controller.getMainSynthChain();
@@ -67,12 +68,10 @@ struct EveryPanel : TileFixture
 TEST_F (EveryPanel, EachTypePaintsAndWritesWhatItReads)
 {
     showInWindow (root);
+    EXPECT_EQ (PanelRegistry::getTypeIds().size(), 40);
 
     for (const auto& id : PanelRegistry::getTypeIds())
     {
-        if (registeredElsewhere.contains (id))
-            continue;
-
         SCOPED_TRACE (id);
         root.setContent (describe (id));
         pumpPending();
