@@ -226,8 +226,8 @@ TEST_F (BroadcasterSource, ModuleParametersGivenAsNumbersAreSentAsNumbersAndRepl
 
 TEST_F (BroadcasterSource, ContextMenuPicksAndItemStates)
 {
-    compileWith (R"(["component", "menuItemIndex"])", "var k = Content.addKnob('k', 0, 0);",
-                 R"(b.attachToContextMenu('k', function(what, index) { return what == "text" ? "Item " + index : index == 1; },
+    compileWith (R"(["component", "menuItemIndex"])", "var k = Content.addKnob('k', 0, 0); var ticked = 1;",
+                 R"(b.attachToContextMenu('k', function(what, index) { return what == "text" ? "Item " + index : index == ticked; },
                                           ["A", "B", "C"], 'src', false);)");
 
     auto* knob = component ("k");
@@ -248,8 +248,18 @@ TEST_F (BroadcasterSource, ContextMenuPicksAndItemStates)
     }
 
     EXPECT_TRUE (pumpUntilSeen ("k 2 undefined"));
+
+    // The states are asked again on demand, and after each delivery.
+    run ("ticked = 0; b.refreshContextMenuState();");
+    EXPECT_TRUE (listener.tickedFunction (0));
+    run ("ticked = 2; b.sendSyncMessage([k, 1]);");
+    EXPECT_TRUE (listener.tickedFunction (2));
+    EXPECT_FALSE (listener.tickedFunction (0));
+
     run ("b.removeSource('src');");
     EXPECT_EQ (knob->getMouseListeners().size(), 0);
+    EXPECT_FALSE (listener.tickedFunction (2)) << "no menu source is left to ask";
+    EXPECT_EQ (listener.textFunction (0), juce::var (false));
 }
 
 TEST_F (BroadcasterSource, MouseEventsRegisterAtTheirLevel)
@@ -305,6 +315,12 @@ TEST_F (BroadcasterSource, ComponentTargetsSetValuesPropertiesAndRefresh)
 
     auto empty = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("empty"));
     EXPECT_EQ (empty->getLastDeliveryResult().getErrorMessage(), "You need to return a value");
+
+    // A property target that the display switched off sets nothing.
+    auto props = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("props"));
+    props->getTargets().front()->enabled = false;
+    run ("props.sendSyncMessage([a, 'text', 'Off']);");
+    EXPECT_EQ (evaluate ("c.get('text')"), "Linked");
 }
 
 TEST_F (BroadcasterSource, AValueFunctionOfOneComponentGetsTheIndexMinusOneAndARefreshCallsTheControlCallback)
