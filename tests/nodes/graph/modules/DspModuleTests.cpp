@@ -223,6 +223,59 @@ TEST_F (DspModules, FreshModulesStartAsTheirCreatorsSay)
     EXPECT_NE (samplesOf (silence, 0)[500], samplesOf (otherSilence, 0)[500]);
 }
 
+/** What each of the simpler modules does to a block, one row a case. */
+TEST_F (DspModules, TheSimplerModulesProcessAsTheyShould)
+{
+    struct Case
+    {
+        const char* module;
+        std::vector<std::pair<int, float>> parameters;
+        float left, right; ///< The input, constant.
+        float expectedLeft, expectedRight;
+    };
+
+    const Case cases[] {
+        { "ms_encoder", { { 0, 1.0f } }, 0.5f, -0.25f, 0.5f, -0.25f },
+        { "ms_encoder", { { 0, 0.0f } }, 0.5f, -0.25f, 0.125f, 0.125f },
+        { "glitch_creator", { { 0, 0.0f } }, 0.5f, 0.25f, 0.5f, 0.25f },
+        { "smoothed_gainer", { { 2, 0.0f }, { 1, 0.0f }, { 0, 0.25f } }, 1.0f, 1.0f, 0.25f, 0.25f },
+        { "smoother", { { 0, 0.0f } }, 0.5f, 0.5f, 0.5f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto instance = create (c.module);
+        instance->prepareToPlay (rate, blockSize);
+
+        for (const auto& [index, value] : c.parameters)
+            instance->setParameter (index, value);
+
+        juce::Array<juce::var> buffers { makeBuffer (blockSize, c.left), makeBuffer (blockSize, c.right) };
+        instance->processBlock (buffers);
+        EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[blockSize - 1], c.expectedLeft) << c.module;
+        EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[blockSize - 1], c.expectedRight) << c.module;
+    }
+
+    // A peak held from a block of 1, then a silent block at the reference size: 0.3 of it.
+    auto meter = create ("peak_meter");
+    meter->prepareToPlay (rate, blockSize);
+    meter->processBlock (makeStereo (blockSize, 1.0f));
+    EXPECT_FLOAT_EQ ((float) meter->getParameter (5), 1.0f);
+    meter->processBlock (makeStereo (blockSize, 0.0f));
+    EXPECT_NEAR ((float) meter->getParameter (5), 0.3f, 1.0e-6f);
+    EXPECT_NEAR ((float) meter->getParameter (6), 0.3f, 1.0e-6f);
+
+    // Six partials, smoothed from 0: the first sample is 0.001 x sin (0) = 0, the second sums them at 0.03 radians.
+    auto synth = create ("additive_synth");
+    synth->setParameter (0, 1.0f);
+    synth->prepareToPlay (rate, 2);
+    auto pair = makeStereo (2, 0.0f);
+    synth->processBlock (pair);
+    EXPECT_FLOAT_EQ (samplesOf (pair, 0)[0], 0.0f);
+    EXPECT_NEAR (samplesOf (pair, 0)[1], (0.999f * 0.001f + 0.001f) * std::sin (0.03f), 1.0e-7f);
+    EXPECT_EQ (samplesOf (pair, 1)[1], samplesOf (pair, 0)[1]);
+}
+
 /** The controller keeps the libraries alive when no script holds a loader any longer. */
 TEST_F (DspModules, TheControllerKeepsTheLoadedLibrariesAlive)
 {
