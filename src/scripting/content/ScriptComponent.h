@@ -227,6 +227,15 @@ public:
     /** For the audio thread: has the script hear of the value from the message thread. */
     void deferScriptCallback() { scriptCallbackSender.triggerAsyncUpdate(); }
 
+    /** The owner's control callback runs with the value on the message thread, at the content's next tick. Any thread; it
+        neither allocates nor waits.
+    */
+    void deferControlCallback()
+    {
+        if (! controlCallbackPending.exchange (true))
+            controlCallbackSender.triggerAsyncUpdate();
+    }
+
     /** The listener is called with the component and its value: now, unless told not to, and after each change. It is
         held weakly.
     */

@@ -80,6 +80,10 @@ void reserveRoom (List& list)
 Arpeggiator::Arpeggiator (MainController* controller, const juce::String& initialId) : HardcodedScriptProcessor (controller, initialId)
 {
     random.setSeedRandomly();
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        parameterNames[i] = parameterTable[i].first;
+
     content().setContentName ("Arpeggiator");
     onInit();
     addBypassListener (this, dispatch::DispatchType::sync);
@@ -308,16 +312,16 @@ void Arpeggiator::onInit()
         }
     }
 
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        componentIndexes[i] = c.getComponentIndex (parameterTable[i].second);
+
     updateParameterSlots();
 }
 
 //==============================================================================
-int Arpeggiator::getComponentIndexForParameter (int parameterIndex) const
+int Arpeggiator::getComponentIndexForParameter (int parameterIndex) const noexcept
 {
-    if (! juce::isPositiveAndBelow (parameterIndex, (int) parameterTable.size()))
-        return -1;
-
-    return content().getComponentIndex (parameterTable[(size_t) parameterIndex].second);
+    return juce::isPositiveAndBelow (parameterIndex, (int) componentIndexes.size()) ? componentIndexes[(size_t) parameterIndex] : -1;
 }
 
 float Arpeggiator::getAttribute (int index) const { return getComponentValue (getComponentIndexForParameter (index)); }
@@ -334,17 +338,13 @@ int Arpeggiator::getNumParameters() const { return (int) parameterTable.size(); 
 
 juce::Identifier Arpeggiator::getIdentifierForParameterIndex (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) parameterTable.size()) ? juce::Identifier (parameterTable[(size_t) index].first)
-                                                                         : juce::Identifier();
+    return juce::isPositiveAndBelow (index, (int) parameterNames.size()) ? parameterNames[(size_t) index] : juce::Identifier();
 }
 
 int Arpeggiator::getParameterIndexForIdentifier (const juce::Identifier& name) const
 {
-    for (size_t i = 0; i < parameterTable.size(); ++i)
-        if (name == juce::Identifier (parameterTable[i].first))
-            return (int) i;
-
-    return -1;
+    const auto found = std::find (parameterNames.begin(), parameterNames.end(), name);
+    return found != parameterNames.end() ? (int) (found - parameterNames.begin()) : -1;
 }
 
 juce::String Arpeggiator::getPluginParameterName (int index) const

@@ -86,7 +86,7 @@ private:
     int getInt (ScriptComponent*) const;
     float getPackValue (ScriptSliderPack*, int index, bool markAsDisplayed) const;
     int getNumSliders (ScriptSliderPack*) const;
-    int getComponentIndexForParameter (int parameterIndex) const;
+    int getComponentIndexForParameter (int parameterIndex) const noexcept;
     void setCurrentValueDisplay (int value);
 
     std::atomic<bool> consumeInput { true };
@@ -121,6 +121,10 @@ private:
     double chordStartTime = 0.0;
 
     juce::Random random;
+
+    /** The names of the parameters, and the index of the component that each names, made off the audio thread. */
+    std::array<juce::Identifier, 16> parameterNames;
+    std::array<int, 16> componentIndexes {};
 
     ScriptComponent *bypassButton = nullptr, *resetButtonComponent = nullptr, *numStepSlider = nullptr, *stepReset = nullptr, *stepSkipSlider = nullptr,
                     *sortKeysButton = nullptr, *speedKnob = nullptr, *sequenceComboBox = nullptr, *octaveRange = nullptr,

@@ -92,6 +92,11 @@ void HardcodedScriptProcessor::processVexaEvent (VexaEvent& event)
 
 void HardcodedScriptProcessor::controlCallback (ScriptComponent* component, const juce::var& value)
 {
+    // What the kinds do with a control may allocate or change the interface: automation on the audio thread has it done on
+    // the message thread.
+    if (component != nullptr && getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::AudioThread)
+        return component->deferControlCallback();
+
     try
     {
         onControl (component, value);

@@ -26,7 +26,9 @@ public:
 
     void processVexaEvent (VexaEvent&) override;
 
-    /** Replaces the script path: a control's change goes to onControl() alone. */
+    /** Replaces the script path: a control's change goes to onControl() alone, on the message thread for a change that
+        the audio thread makes.
+    */
     void controlCallback (ScriptComponent*, const juce::var& value) override;
     int getControlCallbackIndex() const override { return -1; }
     juce::String getDescription() const override { return "Built-in MIDI processor"; }
