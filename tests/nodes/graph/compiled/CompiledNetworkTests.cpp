@@ -423,6 +423,36 @@ TEST_F (CompiledNetworks, AnEmbeddedNodeRendersFramesAndReportsTheNestedModulati
     EXPECT_FALSE (node->getOpaqueNode().handleModulation (value));
 }
 
+/** The nested network follows a polyphonic outer one, and the outer tempo syncer's public target is its own again after
+    the nested network has prepared.
+*/
+TEST_F (CompiledNetworks, ANestedNetworkFollowsTheOuterOne)
+{
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 1)), false);
+
+    NetworkHolderEffect polyphonic { &controller, true };
+    juce::ValueTree state ("State");
+    juce::ValueTree list ("Networks");
+    list.addChild (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.nested_entry", "embedded") })), -1, nullptr);
+    state.addChild (list, -1, nullptr);
+    polyphonic.restoreNetworks (polyphonic, state);
+
+    auto& network = *polyphonic.getActiveNetwork();
+    auto* node = network.getNodeWithId ("embedded");
+    ASSERT_NE (node, nullptr);
+    auto* nested = node->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+    EXPECT_TRUE (nested->isPolyphonic());
+    EXPECT_FALSE (node->isPolyphonic());
+    EXPECT_EQ (nested->getRootPolyHandler(), &network.getPolyHandler());
+
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 16.0);
+    EXPECT_TRUE (nested->isPrepared());
+    EXPECT_EQ (nested->getNumChannels(), 2);
+    EXPECT_EQ (network.getTempoSyncer().publicModValue, &network.getModulationValue());
+}
+
 TEST_F (CompiledNetworks, StoredDataThatDoesNotDecodeIsAnErrorAndTheAudioPasses)
 {
     factory->registerEmbeddedNetwork ("broken", "12.notbase64atall", false);
