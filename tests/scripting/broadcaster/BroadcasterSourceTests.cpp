@@ -83,6 +83,31 @@ TEST_F (BroadcasterSource, ComponentValue)
     expectSilentAfterRemoval ([this] { run ("k.setValue(0.75);"); });
 }
 
+TEST_F (BroadcasterSource, AValueSetOnTheAudioThreadReachesTheBroadcasterFromTheMessageThread)
+{
+    compile (R"(var threads = [];
+                var k = Content.addKnob('k', 0, 0);
+                const b = Engine.createBroadcaster(["component", "value"]);
+                b.attachToComponentValue('k', 'src');
+                b.addListener("", "log", function(c, v) { if (v == 0.9) threads.push(Threads.getCurrentThread() != Threads.Audio); });)");
+
+    auto* knob = component ("k");
+    std::atomic<bool> sent { false };
+    {
+        const TestAudioThread audio (controller,
+                                     [&] (const auto&)
+                                     {
+                                         if (! sent.exchange (true))
+                                             knob->setValue (0.9);
+                                     });
+
+        ASSERT_TRUE (pumpUntil ([&] { return sent.load(); }));
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("threads.length") != "0"; }));
+    EXPECT_EQ (evaluate ("threads"), "[true]");
+}
+
 TEST_F (BroadcasterSource, ComponentVisibilityFollowsTheParents)
 {
     compileWith (R"(["id", "isVisible"])",
