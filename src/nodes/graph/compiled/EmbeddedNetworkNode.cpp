@@ -139,10 +139,11 @@ Node* createEmbedded (DspNetwork* parent, juce::ValueTree nodeTree, const juce::
     auto& hosted = node->getOpaqueNode().template create<EmbeddedNetworkNode>();
 
     // The nested network has no data slots of its own, and so uses its processor's data.
+    auto* dataHolder = node->setupDataEditor (*node, std::same_as<Node, InterpretedModNode>);
     auto* owner = parent != nullptr ? dynamic_cast<DspNetwork::Holder*> (parent->getOwner()) : nullptr;
 
     if (owner != nullptr && networkTree.isValid() && networkTree.getNumChildren() > 0)
-        if (auto* nested = owner->addEmbeddedNetwork (parent, networkTree, nullptr))
+        if (auto* nested = owner->addEmbeddedNetwork (parent, networkTree, dataHolder))
         {
             hosted.setNetwork (nested);
 

@@ -24,8 +24,7 @@ NodeBase* createCompiledNode (const std::shared_ptr<dll::FactoryBase>& factory, 
 
     node->factory = factory;
 
-    if (OpaqueNodeDataHolder::isNeeded (node->getOpaqueNode()))
-        node->dataHolder.reset (new OpaqueNodeDataHolder (node->getOpaqueNode(), *node));
+    node->setupDataEditor (*node, std::same_as<Node, InterpretedModNode>);
 
     node->postInit();
     return node.release();

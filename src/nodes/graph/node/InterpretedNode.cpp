@@ -10,6 +10,26 @@ namespace nodalis
 {
 void OpaqueNodeDataHolderDeleter::operator() (OpaqueNodeDataHolder* holder) const noexcept { delete holder; }
 
+template <typename T>
+plyx::ExternalDataHolder* InterpretedNodeBase<T>::setupDataEditor (NodeBase& hostingNode, bool withDragArea)
+{
+    dataHolder.reset();
+
+    if (! OpaqueNodeDataHolder::isNeeded (getOpaqueNode()))
+    {
+        extraComponent = withDragArea ? ExtraComponent::ModulationDragger : ExtraComponent::None;
+        return nullptr;
+    }
+
+    dataHolder.reset (new OpaqueNodeDataHolder (getOpaqueNode(), hostingNode));
+    extraComponent = withDragArea ? ExtraComponent::DataEditorWithDragger : ExtraComponent::DataEditor;
+    return dataHolder.get();
+}
+
+template plyx::ExternalDataHolder* InterpretedNodeBase<bypass::simple<OpaqueNode>>::setupDataEditor (NodeBase&, bool);
+template plyx::ExternalDataHolder*
+    InterpretedNodeBase<bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>>>::setupDataEditor (NodeBase&, bool);
+
 namespace
 {
 /** Records the errors of the hosted prepare for the node, instead of letting them leave it. */

@@ -109,6 +109,22 @@ public:
         return list;
     }
 
+    /** What the graph editor shows below the node. */
+    enum class ExtraComponent
+    {
+        None,
+        ModulationDragger, ///< A handle to drag the output from.
+        DataEditor,        ///< An editor for each data slot of the hosted compiled node.
+        DataEditorWithDragger
+    };
+
+    /** Gives a hosted compiled node a data slot for each object that it declares, replacing the slots it had, and
+        chooses what the editor shows. The holder, or null if the node declares no data.
+    */
+    plyx::ExternalDataHolder* setupDataEditor (NodeBase& hostingNode, bool withDragArea);
+
+    ExtraComponent extraComponent = ExtraComponent::None;
+
     /** The factory whose code fills the hosted node, kept alive as long as the node. */
     std::shared_ptr<dll::FactoryBase> factory;
     T obj;

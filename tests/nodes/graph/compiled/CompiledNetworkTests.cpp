@@ -160,6 +160,7 @@ TEST_F (CompiledNetworks, AProjectNodeHostsTheCompiledCodeWithItsSlots)
 
     auto& probe = probeIn<probeId> (node->getOpaqueNode());
     ASSERT_NE (node->dataHolder, nullptr);
+    EXPECT_EQ (node->extraComponent, InterpretedNode::ExtraComponent::DataEditor);
     EXPECT_EQ (node->dataHolder->getNumSlots(), 2);
     EXPECT_EQ (node->dataHolder->getTable (1), nullptr);
 
@@ -397,6 +398,8 @@ TEST_F (CompiledNetworks, AnEmbeddedNodeRendersFramesAndReportsTheNestedModulati
     auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.with_output", "embedded") })));
     auto* node = dynamic_cast<InterpretedModNode*> (network.getNodeWithId ("embedded"));
     ASSERT_NE (node, nullptr);
+    EXPECT_EQ (node->dataHolder, nullptr);
+    EXPECT_EQ (node->extraComponent, InterpretedModNode::ExtraComponent::ModulationDragger);
 
     network.setNumChannels (2);
     network.prepareToPlay (44100.0, 1.0);
