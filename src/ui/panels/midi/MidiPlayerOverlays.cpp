@@ -180,11 +180,13 @@ void MidiFileDragAndDropper::mouseDrag (const juce::MouseEvent&)
                                         [safe = juce::Component::SafePointer (this), path = *file] {
                                             removeLater (path);
 
-                                            if (safe != nullptr)
-                                            {
-                                                safe->externalDrag = false;
-                                                safe->repaint();
-                                            }
+                                            juce::Timer::callAfterDelay (2000, [safe] {
+                                                if (safe != nullptr)
+                                                {
+                                                    safe->externalDrag = false;
+                                                    safe->repaint();
+                                                }
+                                            });
                                         });
     }
 }
@@ -195,7 +197,9 @@ void MidiFileDragAndDropper::paint (juce::Graphics& g)
     const auto active = player != nullptr && player->getCurrentSequence() != nullptr;
     const auto text = active ? "Drop MIDI file or Drag to external target" : "Drop MIDI file here";
 
-    auto* look = dynamic_cast<MidiFileDragAndDropperLookAndFeelMethods*> (&getLookAndFeel());
+    // Not its own look: the controller's global script object, whenever it has one.
+    const auto scripted = player != nullptr ? createScriptLookAndFeel (*player->getMainController()) : nullptr;
+    auto* look = dynamic_cast<MidiFileDragAndDropperLookAndFeelMethods*> (scripted.get());
     (look != nullptr ? *look : defaultLookAndFeel).drawMidiDropper (g, getLocalBounds().toFloat(), text, *this, { hover, active, externalDrag, font });
 }
 
