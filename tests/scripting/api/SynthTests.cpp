@@ -585,3 +585,37 @@ TEST_F (SynthApi, EventsMadeInANoteCallbackOfARenderedBlockAllocateNothing)
     EXPECT_EQ (evaluate ("calls"), "2");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, ANoteFromOnInitSoundsInTheChildAndAFadeToSilenceEndsIt)
+{
+    registerModulatorModules (controller.getModuleRegistry());
+    auto* sine = add<SineSynth> (chain(), "Sine", 4);
+    addModule (sine->getGainChain(), "SimpleEnvelope", "Envelope");
+    compile ("const var id = Synth.playNote(60, 100);");
+    ASSERT_NE (evaluate ("id"), "-1");
+
+    constexpr int blockSize = 64;
+    const auto firstLevel = controller.render (blockSize, 0.0f).getMagnitude (0, blockSize);
+    EXPECT_GT (firstLevel, 0.01f);
+    EXPECT_EQ (sine->getNumActiveVoices(), 1);
+
+    // A fade to -100 dB over 200 ms, and the note-off 8821 samples after it begins; then the child falls silent.
+    ASSERT_EQ (run ("Synth.addVolumeFade(id, 200, -100);"), "");
+    float levelAtNoteOff = 1.0f;
+    int rendered = 0;
+
+    for (; rendered < 8821 - blockSize; rendered += blockSize)
+        levelAtNoteOff = controller.render (blockSize, 0.0f).getMagnitude (0, blockSize);
+
+    EXPECT_LT (levelAtNoteOff, firstLevel * 0.05f);
+    EXPECT_EQ (sine->getNumActiveVoices(), 1);
+
+    for (; rendered < 44100 && sine->getNumActiveVoices() > 0; rendered += blockSize)
+        controller.render (blockSize, 0.0f);
+
+    EXPECT_EQ (sine->getNumActiveVoices(), 0);
+    EXPECT_EQ (controller.render (blockSize, 0.0f).getMagnitude (0, blockSize), 0.0f);
+}
+} // namespace vexa::test
