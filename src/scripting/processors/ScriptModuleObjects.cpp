@@ -38,7 +38,6 @@ void ScriptModuleObjects::registerApiClasses (VexaJavascriptEngine& engine, Scri
 
     engine.addApiClass (new ScriptingApi::Engine (&host, controller));
     engine.addApiClass (new ScriptingApi::Console (&host));
-    engine.addApiClass (new DspFactory::LibraryLoader (&module));
 
     if (kind.modulation != nullptr)
         engine.addApiClass (new ScriptingApi::ModulatorApi (*kind.modulation));
@@ -53,8 +52,11 @@ void ScriptModuleObjects::registerApiClasses (VexaJavascriptEngine& engine, Scri
     if (kind.modulation != nullptr)
         engine.addApiClass (synth);
 
-    if (kind.withBufferFactory)
+    if (kind.withLibrariesAndBuffer)
+    {
+        engine.addApiClass (new DspFactory::LibraryLoader (&module));
         engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
+    }
 }
 
 bool ScriptModuleObjects::beginEvent (const VexaEvent& event) noexcept

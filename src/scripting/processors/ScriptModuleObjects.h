@@ -30,8 +30,8 @@ public:
         /** Settings, FileSystem and Threads. */
         bool withFilesAndThreads = false;
 
-        /** The "Buffer" factory. */
-        bool withBufferFactory = false;
+        /** "Libraries" and the "Buffer" factory. */
+        bool withLibrariesAndBuffer = false;
     };
 
     static constexpr Kind voiceStartModulator (Modulation& m) { return { &m, false, false }; }

@@ -1,7 +1,10 @@
+#include "core/controller/LockHelpers.h"
+#include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
+#include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptEnvelopeModulator.h"
 #include "scripting/processors/JavascriptMasterEffect.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -269,6 +272,93 @@ TEST_F (ScriptNetworks, AMasterEffectsNetworkRendersItsConnectedChannels)
     {
         EXPECT_EQ (buffer.getSample (channel, 10), 0.5f) << channel;
     }
+}
+
+TEST_F (ScriptNetworks, EachModuleSeesTheObjectsOfItsKind)
+{
+    const juce::StringArray names { "Content", "Message", "Engine", "Console", "Synth", "Settings", "FileSystem", "Threads", "Libraries", "Buffer" };
+
+    const std::pair<const char*, const char*> seen[] {
+        { "ScriptVoiceStartModulator", "Content Message Engine Console Synth" },
+        { "ScriptTimeVariantModulator", "Content Message Engine Console Synth Libraries Buffer" },
+        { "ScriptEnvelopeModulator", "Content Message Engine Console Synth Settings FileSystem Threads Libraries Buffer" },
+        { "ScriptFX", "Content Engine Console Settings FileSystem Threads Libraries Buffer" },
+        { "PolyScriptFX", "Content Engine Console Settings FileSystem Threads Libraries Buffer" },
+        { "ScriptSynth", "Content Engine Console Settings FileSystem Threads Libraries Buffer" },
+    };
+
+    for (const auto& [type, expected] : seen)
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type, 8, ModulationMode::GainMode });
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        script.compileScript();
+
+        juce::StringArray found;
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+
+        for (const auto& name : names)
+            if (script.getScriptEngine()->evaluate ("typeof " + name).toString() != "undefined")
+                found.add (name);
+
+        EXPECT_EQ (found.joinIntoString (" "), expected) << type;
+    }
+}
+
+/** A network whose root has two parameters, "Depth" and "Rate". */
+juce::ValueTree makeParameterNetwork()
+{
+    auto root = makeNode ("container.chain", "dsp");
+    juce::ValueTree parameters ("Parameters");
+
+    for (const auto& [name, maximum, value] : { std::tuple { "Depth", 1.0, 0.25 }, { "Rate", 10.0, 2.0 } })
+        parameters.addChild (juce::ValueTree ("Parameter", { { "ID", name }, { "MinValue", 0.0 }, { "MaxValue", maximum }, { "Value", value } }), -1,
+                             nullptr);
+
+    root.addChild (parameters, -1, nullptr);
+    return makeNetwork ("dsp", root);
+}
+
+TEST_F (ScriptNetworks, AttributesGoToTheNetworkOrTheInterfaceByTheModulesRule)
+{
+    JavascriptSynthesiser synth (&controller, "Synth", 4);
+    synth.getSnippet (JavascriptSynthesiser::onInit)->replaceContent ("Content.addKnob (\"Knob\", 0, 0);");
+    synth.compileScript();
+    ASSERT_EQ (synth.getLastErrorMessage(), "");
+
+    // Without a network, attribute 4 is the first control.
+    synth.setAttribute (4, 0.75f, juce::dontSendNotification);
+    EXPECT_EQ ((double) synth.getScriptingContent()->getComponentByName ("Knob")->getValue(), 0.75);
+    EXPECT_EQ (synth.getIdentifierForParameterIndex (4).toString(), "Knob");
+
+    synth.restoreNetworks (synth, withNetworks ({ makeParameterNetwork() }));
+    auto& network = *synth.getActiveNetwork();
+    ASSERT_EQ (network.getCurrentParameterHandler()->getNumParameters(), 2);
+
+    // A network that does not forward leaves the attributes to the interface, but names its own parameters by index.
+    network.setForwardControlsToParameters (false);
+    EXPECT_EQ (synth.getIdentifierForParameterIndex (4).toString(), "Knob");
+    EXPECT_EQ (synth.getParameterIndexForIdentifier ("Rate"), 1);
+    EXPECT_EQ (synth.getNumParameters(), 2);
+
+    network.setForwardControlsToParameters (true);
+    EXPECT_EQ (synth.getIdentifierForParameterIndex (5).toString(), "Rate");
+    EXPECT_EQ (synth.getNumAttributes(), 4 + 2);
+    synth.setAttribute (4, 0.5f, juce::dontSendNotification);
+    EXPECT_EQ (network.getCurrentParameterHandler()->getParameter (0), 0.5f);
+    EXPECT_EQ (synth.getAttribute (ModulatorSynth::Gain), synth.ModulatorSynth::getAttribute (ModulatorSynth::Gain)) << "the own four stay";
+
+    // The envelope names the network's parameters by the network's index, and its own two come first.
+    JavascriptEnvelopeModulator envelope (&controller, "Env", 4, ModulationMode::GainMode);
+    envelope.restoreNetworks (envelope, withNetworks ({ makeParameterNetwork() }));
+    EXPECT_EQ (envelope.getParameterIndexForIdentifier ("Depth"), 0);
+    EXPECT_EQ (envelope.getIdentifierForParameterIndex (2).toString(), "Depth");
+    EXPECT_EQ (envelope.getAttribute (3), 2.0f);
+
+    // The time-variant modulator's attributes are its network's whenever it has one.
+    JavascriptTimeVariantModulator modulator (&controller, "LFO", ModulationMode::GainMode);
+    modulator.restoreNetworks (modulator, withNetworks ({ makeParameterNetwork() }));
+    EXPECT_EQ (modulator.getAttribute (0), 0.25f);
+    EXPECT_EQ (modulator.getAttribute (7), 0.0f) << "outside the root's parameters";
 }
 
 /** A script synthesiser under the root, whose voices its network renders, with a voice killer in its gain chain. */
