@@ -47,6 +47,9 @@ struct EditorFixture : ::testing::Test
     {
         network = new nodalis::DspNetwork (holder, makeNetwork ("net", root), false);
         network->setEnableUndoManager (true);
+
+        // The network starts telling of its selection once the message thread has its first turn.
+        pumpPending();
         return *network;
     }
 
