@@ -619,3 +619,19 @@ TEST_F (SynthApi, ANoteFromOnInitSoundsInTheChildAndAFadeToSilenceEndsIt)
     EXPECT_EQ (controller.render (blockSize, 0.0f).getMagnitude (0, blockSize), 0.0f);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SynthApi, AHeldNoteOnBeyondTheNoteRangeIsPlayedButNotRecordedByNumber)
+{
+    compile ("const var h = Engine.createMessageHolder(); h.setType(1); h.setChannel(1); h.setVelocity(100); h.setControllerNumber(200);");
+    const auto id = evaluate ("Synth.addMessageFromHolder(h)");
+    EXPECT_NE (id, "0");
+
+    const auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_TRUE (events[0].isNoteOn() && events[0].isArtificial());
+    EXPECT_EQ (events[0].getNoteNumber(), 200);
+    EXPECT_EQ (juce::String ((int) events[0].getEventId()), id);
+}
+} // namespace vexa::test
