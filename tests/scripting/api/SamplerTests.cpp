@@ -245,6 +245,7 @@ TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
     EXPECT_EQ (evaluate ("Sampler.clearSampleMap()"), "true");
     ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 0; }));
     EXPECT_EQ (evaluate ("Sampler.saveCurrentSampleMap(\"Sub/Map\")"), "false");
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Sub").exists());
     EXPECT_EQ (evaluate ("Sampler.loadSampleMap(\"\")"), "undefined");
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Trying to load a empty sample map...", "Samplemap  is not valid" }));
 }
