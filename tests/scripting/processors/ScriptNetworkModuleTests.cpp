@@ -14,6 +14,9 @@
 #include "modules/synths/NodalisVoiceKiller.h"
 #include "modules/synths/SynthFixture.h"
 #include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +406,66 @@ TEST_F (ScriptSynthesiser, ItsNetworkHearsEachVoiceAndEndsItThroughTheVoiceKille
     EXPECT_GT (counts[2], 8);
     EXPECT_GT (counts[1], 2);
     EXPECT_LT (counts[2] + counts[1], 20 + 24);
+}
+
+TEST_F (ScriptSynthesiser, RendersWhileTheInterfaceSetsTheControlsOfItsScriptModules)
+{
+    addModule (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+    auto& envelope = addModule<JavascriptEnvelopeModulator> (synth.getGainChain(), JavascriptEnvelopeModulator::typeId, "Env");
+    envelope.restoreNetworks (envelope, withNetworks ({ makeVoiceNetwork() }));
+    auto& lfo = addModule<JavascriptTimeVariantModulator> (synth.getGainChain(), JavascriptTimeVariantModulator::typeId, "LFO");
+    auto& poly = addModule<JavascriptPolyphonicEffect> (synth.getEffectChain(), JavascriptPolyphonicEffect::typeId, "Poly");
+    poly.restoreNetworks (poly, withNetworks ({ makeVoiceNetwork() }));
+    auto& fx = addModule<JavascriptMasterEffect> (synth.getEffectChain(), JavascriptMasterEffect::typeId, "FX");
+    auto& arp = addModule (synth.getMidiProcessorChain(), "Arpeggiator", "Arp");
+
+    for (auto* script : std::initializer_list<JavascriptProcessor*> { &synth, &envelope, &lfo, &poly, &fx })
+    {
+        script->getSnippet (0)->replaceContent ("Content.addKnob (\"Knob\", 0, 0); Content.addButton (\"Button\", 0, 50);");
+        script->compileScript();
+        ASSERT_EQ (script->getLastErrorMessage(), "");
+    }
+
+    auto& processBlock = *fx.getSnippet (JavascriptMasterEffect::processBlock);
+    processBlock.replaceContent (processBlock.getHeader()
+                                 + "channels) { for (var k = 0; k < channels.length; k++) { var c = channels[k]; "
+                                   "for (var i = 0; i < c.length; i++) c[i] = c[i] * 0.5; } }");
+    fx.compileScript();
+    synth.prepareToPlay (sampleRate, blockSize);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioSampleBuffer buffer (2, blockSize);
+
+                           for (int note = 0; ! stop; ++note, ++blocks)
+                           {
+                               controller.render (blockSize);
+                               buffer.clear();
+                               auto events = note % 8 == 0   ? bufferOf ({ noteOn (60 + (note / 8) % 12) })
+                                             : note % 8 == 4 ? bufferOf ({ noteOff (60 + (note / 8) % 12) })
+                                                             : bufferOf ({});
+                               synth.renderBlockWithModulators (buffer, events);
+                           }
+                       });
+
+    const std::initializer_list<Processor*> modules { &synth, &envelope, &lfo, &poly, &fx, &arp };
+
+    for (int round = 0; round < 200 || blocks < 100; ++round)
+    {
+        for (auto* module : modules)
+            if (const auto count = module->getNumAttributes(); count > 0)
+                module->setAttribute (round % count, (float) (round % 5) * 0.25f, juce::sendNotificationSync);
+
+        pumpPending();
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GE (blocks.load(), 100);
 }
 
 TEST_F (ScriptSynthesiser, WithoutANetworkItsVoicesAreSilentAndItsAttributesComeAfterTheFour)
