@@ -111,6 +111,14 @@ private:
         const auto scale = std::max ((float) component->getHeight() / (float) std::max (1, area.getHeight()),
                                      (float) component->getWidth() / (float) std::max (1, area.getWidth()));
 
+        // A node type's preview wears the colour of its family's tag, darkened.
+        if (text.containsChar ('.'))
+        {
+            const auto tag = popup.tags->getTagColour (text.upToFirstOccurrenceOf (".", false, false));
+            component->getHeader().setColour (
+                tag.isTransparent() ? tag : tag.withBrightness (std::min (1.0f, tag.getBrightness() * 0.6f)).withAlpha (1.0f));
+        }
+
         popup.previewImage = component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f / std::max (0.01f, scale));
         popup.repaint();
         component.reset();
@@ -140,6 +148,7 @@ KeyboardPopup::KeyboardPopup (DspNetworkGraph& g, NodeBase* containerNode, int i
     addAndMakeVisible (searchField);
 
     searchField.setFont (vexa::fonts::monospace (14.0f));
+    searchField.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     searchField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
     searchField.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x8090ffb1));
     searchField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));

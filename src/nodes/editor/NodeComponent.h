@@ -40,6 +40,13 @@ public:
         void itemDropped (const SourceDetails&) override;
 
         juce::Colour getColour() const noexcept { return colour; }
+
+        /** Until the node's "NodeColour" next changes. */
+        void setColour (juce::Colour newColour)
+        {
+            colour = newColour;
+            repaint();
+        }
         bool isDragging() const noexcept { return dragging; }
 
         /** The on and off icons of the power button for a factory path. */

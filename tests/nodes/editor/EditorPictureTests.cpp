@@ -1,6 +1,7 @@
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/DefaultParameterNodeComponent.h"
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/KeyboardPopup.h"
 #include "nodes/editor/MacroParameterSlider.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeLayout.h"
@@ -85,5 +86,24 @@ TEST_F (EditorPicture, ShowsHeadersKnobsCablesHelpAndErrors)
     auto* broken = *std::find_if (components.begin(), components.end(), [] (NodeComponent* c) { return c->getName() == "broken"; });
     EXPECT_EQ (broken->getHeaderColour(), juce::Colour (0xffff0000));
     EXPECT_GE (broken->getHeight(), 150);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (EditorPicture, ShowsTheNodeSearchOverTheCanvas)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1"), makeNode ("core.gain", "gain2") }));
+    showEditor();
+    network->getSelection().selectOnly (node ("gain1"));
+
+    ASSERT_TRUE (nodalis::DspNetworkGraph::Actions::showNodeSearchPopup (*getGraph()));
+    auto* search = dynamic_cast<nodalis::KeyboardPopup*> (getWindow().getCanvas().getPopupContent());
+    ASSERT_NE (search, nullptr);
+    EXPECT_EQ (search->getInsertIndex(), 1);
+
+    search->setSearchText ("core.gain");
+    ASSERT_TRUE (pumpUntil ([&] { return search->hasPreview(); }));
+    savePicture (paintToImage (*host), "NodeSearch");
 }
 } // namespace vexa::test
