@@ -52,6 +52,8 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
 
     run ("sampler.setAttribute(sampler.getAttributeIndex(\"OneShot\"), 1); lfo.setAttribute(lfo.getAttributeIndex(\"Frequency\"), 2);");
     EXPECT_EQ (built->getAttribute (ModulatorSampler::OneShot), 1.0f);
+    auto* builtLfo = built->getGainChain().getHandler()->getProcessor (0);
+    EXPECT_EQ (builtLfo->getAttribute (builtLfo->getParameterIndexForIdentifier ("Frequency")), 2.0f);
 
     run ("b.clearChildren(1, 1);");
     EXPECT_EQ (built->getGainChain().getHandler()->getNumProcessors(), 0);
