@@ -114,6 +114,27 @@ juce::Rectangle<int> getSelectionArea (DspNetworkGraph& graph, bool withEditedMa
     return area;
 }
 
+/** After the delay, if the canvas is still there: shows its content again, zooms to the area and takes the keys. */
+void releaseAndFitLater (DspNetworkGraph& graph, int milliseconds, std::function<juce::Rectangle<int> (DspNetworkGraph&)> getArea)
+{
+    juce::Timer::callAfterDelay (milliseconds,
+                                 [weak = juce::WeakReference<DspNetworkGraph> (&graph), getArea]
+                                 {
+                                     auto* g = weak.get();
+                                     auto* v = g != nullptr ? vexa::findEnclosing<vexa::ZoomableViewport> (g) : nullptr;
+
+                                     if (v == nullptr)
+                                         return;
+
+                                     v->releaseContentImage();
+                                     fitArea (*v, getArea (*g));
+                                     g->repaint();
+
+                                     if (g->isShowing())
+                                         g->grabKeyboardFocus();
+                                 });
+}
+
 void setFolded (NodeBase& node, bool folded, juce::UndoManager* um) { node.getValueTree().setProperty ("Folded", folded, um); }
 } // namespace
 
@@ -497,23 +518,12 @@ bool DspNetworkGraph::Actions::zoomFit (DspNetworkGraph& graph)
     for (auto* node : getNodesInTree (*graph.getNetwork()))
         setFolded (*node, false, um);
 
-    juce::Timer::callAfterDelay (400,
-                                 [weak = juce::WeakReference<DspNetworkGraph> (&graph)]
-                                 {
-                                     auto* g = weak.get();
-                                     auto* v = g != nullptr ? vexa::findEnclosing<vexa::ZoomableViewport> (g) : nullptr;
-
-                                     if (v == nullptr)
-                                         return;
-
-                                     v->releaseContentImage();
-
-                                     if (auto* root = g->getRootComponent())
-                                         fitArea (*v, root->getBounds());
-
-                                     g->repaint();
-                                     g->grabKeyboardFocus();
-                                 });
+    releaseAndFitLater (graph, 400,
+                        [] (DspNetworkGraph& g)
+                        {
+                            auto* root = g.getRootComponent();
+                            return root != nullptr ? root->getBounds() : juce::Rectangle<int>();
+                        });
     return true;
 }
 
@@ -556,20 +566,7 @@ bool DspNetworkGraph::Actions::foldUnselectedNodes (DspNetworkGraph& graph)
         if (node != network.getRootNode())
             setFolded (*node, ! isRelated (node), um);
 
-    juce::Timer::callAfterDelay (300,
-                                 [weak = juce::WeakReference<DspNetworkGraph> (&graph)]
-                                 {
-                                     auto* g = weak.get();
-                                     auto* v = g != nullptr ? vexa::findEnclosing<vexa::ZoomableViewport> (g) : nullptr;
-
-                                     if (v == nullptr)
-                                         return;
-
-                                     v->releaseContentImage();
-                                     fitArea (*v, getSelectionArea (*g, true).expanded (10));
-                                     g->repaint();
-                                     g->grabKeyboardFocus();
-                                 });
+    releaseAndFitLater (graph, 300, [] (DspNetworkGraph& g) { return getSelectionArea (g, true).expanded (10); });
     return true;
 }
 
