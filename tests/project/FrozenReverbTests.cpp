@@ -35,19 +35,6 @@ Buffer render (nodalis::DspNetwork& network, Buffer audio)
     return audio;
 }
 
-/** 100 ms of silence, then noise. */
-Buffer makeInput()
-{
-    Buffer input (2, 4410 + 22050);
-    input.clear();
-    const auto noise = makeNoise (2, 22050, 11, 0.5f);
-
-    for (int channel = 0; channel < 2; ++channel)
-        input.copyFrom (channel, 4410, noise, channel, 0, noise.getNumSamples());
-
-    return input;
-}
-
 Buffer after (const Buffer& buffer, int start)
 {
     Buffer tail (2, buffer.getNumSamples() - start);
@@ -102,7 +89,7 @@ TEST_F (FrozenReverb, StartsFrozenAndSoundsAsTheCompiledNetwork)
     network.setNumChannels (2);
     network.prepareToPlay (rate, blockSize);
 
-    const auto input = makeInput();
+    const auto input = makeLeadInAndNoise (22050, 11);
     const auto frozen = render (network, input);
     auto expected = input;
 

@@ -25,20 +25,6 @@ Buffer& render (Buffer& audio, Process&& process)
     return renderInBlocks (audio, blockSize, std::forward<Process> (process));
 }
 
-/** Silence longer than the gains' ramps after a reset, then noise. */
-Buffer makeInput()
-{
-    Buffer input (2, 4410 + 44100);
-    input.clear();
-
-    const auto noise = makeNoise (2, 44100, 7, 0.5f);
-
-    for (int channel = 0; channel < 2; ++channel)
-        input.copyFrom (channel, 4410, noise, channel, 0, noise.getNumSamples());
-
-    return input;
-}
-
 float getPeak (const Buffer& buffer)
 {
     return std::max (buffer.getMagnitude (0, 0, buffer.getNumSamples()), buffer.getMagnitude (1, 0, buffer.getNumSamples()));
@@ -108,7 +94,7 @@ TEST_F (InterpretedReverb, SoundsAsTheCompiledNetworkAndIsRestoredToTheSameSampl
     compiled.setExternalData (holder.getData (plyx::ExternalData::DataType::AudioFile, 0), 0);
     compiled.prepare ({ .sampleRate = rate, .blockSize = blockSize, .numChannels = 2 });
 
-    const auto input = makeInput();
+    const auto input = makeLeadInAndNoise (44100, 7);
     const auto interpreted = renderNetwork (network, input);
     auto expected = input;
     render (expected, [&] (Buffer& block) { compiled.process ({ { block.getArrayOfWritePointers(), 2 }, block.getNumSamples() }); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nodes/graph/NetworkHolder.h"
+#include "support/Signals.h"
 
 namespace vexa::test
 {
@@ -20,6 +21,21 @@ inline nodalis::DspNetwork& restoreNetwork (NetworkHolderEffect& owner, const ju
     state.addChild (list, -1, nullptr);
     owner.restoreNetworks (owner, state);
     return *owner.getActiveNetwork();
+}
+
+/** 100 ms of silence at 44100 Hz, longer than the gains' ramps after a reset, then noise. */
+inline juce::AudioBuffer<float> makeLeadInAndNoise (int numNoiseSamples, int seed)
+{
+    constexpr int leadIn = 4410;
+    juce::AudioBuffer<float> input (2, leadIn + numNoiseSamples);
+    input.clear();
+
+    const auto noise = makeNoise (2, numNoiseSamples, seed, 0.5f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        input.copyFrom (channel, leadIn, noise, channel, 0, numNoiseSamples);
+
+    return input;
 }
 
 /** In place, in blocks of that size, as a host calls. */

@@ -295,26 +295,29 @@ DspFactory::Ptr DspLibraryRegistry::findOrLoadLibrary (const juce::File& dataFol
     return library;
 }
 
-juce::StringArray DspLibraryRegistry::getStaticLibraryIds() const
+namespace
 {
-    const juce::ScopedLock sl (lock);
+juce::StringArray idsOf (const juce::ReferenceCountedArray<DspFactory>& libraries)
+{
     juce::StringArray ids;
 
-    for (auto* library : staticLibraries)
+    for (auto* library : libraries)
         ids.add (library->getId().toString());
 
     return ids;
+}
+} // namespace
+
+juce::StringArray DspLibraryRegistry::getStaticLibraryIds() const
+{
+    const juce::ScopedLock sl (lock);
+    return idsOf (staticLibraries);
 }
 
 juce::StringArray DspLibraryRegistry::getDynamicLibraryIds() const
 {
     const juce::ScopedLock sl (lock);
-    juce::StringArray ids;
-
-    for (auto* library : dynamicLibraries)
-        ids.add (library->getId().toString());
-
-    return ids;
+    return idsOf (dynamicLibraries);
 }
 
 void DspLibraryRegistry::setMainController (MainController* controller)
