@@ -8,6 +8,7 @@
 #include "project/ReverbModel.h"
 #include "project/ScriptFx1.h"
 #include "project/StoredNetwork.h"
+#include "support/AllocationGuard.h"
 #include "support/Signals.h"
 #include "support/Threads.h"
 
@@ -31,6 +32,7 @@ ProjectInfo withProductFactory()
 
 Buffer render (nodalis::DspNetwork& network, Buffer audio)
 {
+    const AllocationGuard guard;
     renderInBlocks (audio, blockSize, [&network] (Buffer& block) { network.process (block); });
     return audio;
 }

@@ -5,6 +5,7 @@
 #include "data/VariantBuffer.h"
 #include "nodes/graph/modules/DspFactory.h"
 #include "nodes/graph/modules/DspInstance.h"
+#include "support/AllocationGuard.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,25 @@ TEST_F (DspModules, ABypassFadesOverOneBlockAndThenLeavesTheBuffers)
     gainer->processBlock (buffers);
     EXPECT_FLOAT_EQ (samplesOf (buffers, 0)[0], 1.0f);
     EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[63], 1.0f);
+}
+
+/** Processing, with and without a bypass change, allocates nothing. */
+TEST_F (DspModules, ProcessingAllocatesNothing)
+{
+    auto stereo = create ("stereo");
+    stereo->prepareToPlay (rate, blockSize);
+    stereo->setParameter (1, 0.5f);
+    const auto buffers = makeStereo (blockSize, 0.25f);
+    const auto single = makeBuffer (blockSize, 0.25f);
+
+    {
+        const AllocationGuard guard;
+        stereo->processBlock (buffers);
+        stereo->processBlock (single);
+        stereo->setBypassed (true);
+        stereo->processBlock (buffers);
+        stereo->processBlock (buffers);
+    }
 }
 
 /** The delay's output replaces the caller's channels once the line's change has faded in. */
