@@ -45,6 +45,21 @@ TEST_F (FilterDrag, APressAddsABandWhereTheTooltipSaysAndUndoRemovesIt)
     EXPECT_EQ (eq->getNumFilterBands(), 0);
 }
 
+TEST_F (FilterDrag, ADoubleClickWithResetLeavesTheBandFlatAndDisabled)
+{
+    root.setContent (json (R"({ "Type": "DraggableFilterPanel", "ProcessorId": "Eq", "ResetOnDoubleClick": true })"));
+    overlay = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<FilterDragOverlay>();
+    ASSERT_NE (overlay, nullptr);
+    eq->addFilterBand (1000.0, 4.0);
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->getNumChildComponents() == 3; })) << "the EQ tells of its new band";
+
+    auto& handle = *overlay->getChildComponent (2);
+    const auto centre = handle.getLocalBounds().getCentre().toFloat();
+    WindowMouse (handle).click (centre).click (centre);
+    EXPECT_EQ (attribute (0, CurveEq::Gain), 0.0f);
+    EXPECT_EQ (attribute (0, CurveEq::Enabled), 0.0f);
+}
+
 TEST_F (FilterDrag, ADeletedBandComesBackAtItsIndex)
 {
     for (const auto frequency : { 100.0, 1000.0, 5000.0 })

@@ -58,6 +58,7 @@ public:
                 overlay.setEqAttribute (CurveEq::Enabled, index, 1.0f - overlay.getEqAttribute (CurveEq::Enabled, index));
 
             overlay.repaint();
+            overlay.updateEnabledStates();
             return;
         }
 
@@ -66,6 +67,7 @@ public:
         dragger.startDraggingComponent (this, e);
         overlay.setEqAttribute (CurveEq::Enabled, index, 1.0f);
         overlay.repaint();
+        overlay.updateEnabledStates();
     }
 
     void mouseDrag (const juce::MouseEvent& e) override
@@ -110,6 +112,12 @@ public:
         {
             overlay.setEqAttribute (CurveEq::Enabled, index, 1.0f - overlay.getEqAttribute (CurveEq::Enabled, index));
         }
+        else
+        {
+            return;
+        }
+
+        overlay.updateEnabledStates();
     }
 
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel) override
@@ -242,7 +250,8 @@ void FilterDragOverlay::FFTDisplay::paint (juce::Graphics& g)
         drawSpectrum (g);
 }
 
-FilterDragOverlay::FilterDragOverlay (CurveEq& target) : font (fonts::bold (11.0f)), eq (&target)
+FilterDragOverlay::FilterDragOverlay (CurveEq& target)
+    : OtherListener (&target, Processor::childrenChangedSlot), font (fonts::bold (11.0f)), eq (&target)
 {
     setLookAndFeel (&popupLookAndFeel);
     fftDisplay = std::make_unique<FFTDisplay> (*this);
@@ -569,6 +578,22 @@ void FilterDragOverlay::updateCoefficients()
         filterGraph.setCoefficients (i, sampleRate, target->getBandCoefficients (i));
         filterGraph.enableBand (i, getEqAttribute (CurveEq::Enabled, i) > 0.5f);
     }
+}
+
+void FilterDragOverlay::otherChange (Processor*)
+{
+    // The EQ says this when bands come or go.
+    updateEnabledStates();
+    updateFilters();
+    updatePositions();
+}
+
+void FilterDragOverlay::updateEnabledStates()
+{
+    for (int i = 0; i < filterGraph.getNumBands(); ++i)
+        filterGraph.enableBand (i, getEqAttribute (CurveEq::Enabled, i) > 0.5f);
+
+    filterGraph.repaint();
 }
 
 void FilterDragOverlay::timerCallback()

@@ -15,7 +15,7 @@ class CurveEq;
     frequency and gain, shift-dragging or the wheel its Q, a press on an empty spot adds a band, and menus delete, enable
     and retype bands. Every edit can go through an undo manager. Message thread only.
 */
-class FilterDragOverlay : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class FilterDragOverlay : public juce::Component, public juce::SettableTooltipClient, private Processor::OtherListener, private juce::Timer
 {
 public:
     using LookAndFeelMethods = FilterDragOverlayLookAndFeelMethods;
@@ -92,6 +92,9 @@ public:
     void updatePositions();
     void updateCoefficients();
 
+    /** The graph draws each band as enabled or not, as the EQ holds it now. */
+    void updateEnabledStates();
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -104,6 +107,7 @@ public:
     FilterGraph& getGraph() noexcept { return filterGraph; }
 
 private:
+    void otherChange (Processor*) override;
     friend class FilterDragComponent;
 
     void timerCallback() override;
