@@ -168,6 +168,17 @@ TEST_F (Presets, FavouritesAreKeptInTheDatabaseAndACorruptOneLosesNothingElse)
     again.setShowFavoritesOnly (true);
     EXPECT_EQ (presets (again).joinIntoString (","), "A");
 
+    // A renamed folder keeps the favourites of its presets.
+    again.selectRow (Kind::Categories, 0);
+    pumpPending();
+    click (find (*again.findColumn (Kind::Categories), "Rename"));
+    answer (again, true, "Moods");
+    const auto moved = folder.getChildFile ("Bank/Moods/A.preset");
+    ASSERT_TRUE (moved.existsAsFile());
+    EXPECT_TRUE (again.isFavorite (moved));
+    EXPECT_TRUE (openCategory().isFavorite (moved)) << "in the database too";
+    ASSERT_TRUE (folder.getChildFile ("Bank/Moods").moveFileTo (folder.getChildFile ("Bank/Category")));
+
     ASSERT_TRUE (folder.getChildFile ("db.json").replaceWithText ("{ \"Bank/Category/A.preset\": [[[[ "));
     auto& corrupt = openCategory();
     EXPECT_FALSE (corrupt.isFavorite (a));

@@ -574,6 +574,37 @@ void PresetBrowser::setFavorite (const juce::File& preset, bool shouldBeFavorite
     refreshColumnsFrom (ColumnKind::Presets);
 }
 
+void PresetBrowser::moveFavorites (const juce::File& from, const juce::File& to)
+{
+    // Favourites are kept by path: a renamed preset, or the presets of a renamed folder, keep theirs.
+    const auto oldKey = getDatabaseKey (from), newKey = getDatabaseKey (to);
+    auto* object = database.getDynamicObject();
+
+    if (object == nullptr || oldKey.isEmpty() || newKey.isEmpty())
+        return;
+
+    juce::Array<std::pair<juce::Identifier, juce::var>> moved;
+
+    for (const auto& entry : object->getProperties())
+    {
+        const auto key = entry.name.toString();
+
+        if (key == oldKey || key.startsWith (oldKey + "/"))
+            moved.add ({ entry.name, entry.value });
+    }
+
+    if (moved.isEmpty())
+        return;
+
+    for (const auto& [key, value] : moved)
+    {
+        object->removeProperty (key);
+        object->setProperty (newKey + key.toString().substring (oldKey.length()), value);
+    }
+
+    writeDatabase();
+}
+
 //==============================================================================
 void PresetBrowser::refreshNotes()
 {
@@ -665,6 +696,8 @@ void PresetBrowser::renameItem (ColumnKind kind)
                        controller.getPrompts().showMessage ("Can't rename", "\"" + name + "\" can't be used", Prompts::Severity::Warning);
                        return;
                    }
+
+                   moveFavorites (file, *target);
 
                    if (kind == ColumnKind::Banks)
                        selection.bank = *target;

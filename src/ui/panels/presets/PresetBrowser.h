@@ -83,6 +83,9 @@ public:
     /** The edit buttons of a column. */
     void addItem (ColumnKind);
     void renameItem (ColumnKind);
+
+    /** The favourites of a preset, or of the presets of a folder, that has a new path. */
+    void moveFavorites (const juce::File& from, const juce::File& to);
     void deleteItem (ColumnKind);
 
     /** Reads the folders again. */
