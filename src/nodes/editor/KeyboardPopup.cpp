@@ -154,6 +154,7 @@ KeyboardPopup::KeyboardPopup (DspNetworkGraph& g, NodeBase* containerNode, int i
     searchField.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
     searchField.addListener (this);
     searchField.addKeyListener (this);
+    searchField.setEscapeAndReturnKeysConsumed (false);
 
     viewport.setViewedComponent (list.get(), false);
     viewport.setScrollBarThickness (14);

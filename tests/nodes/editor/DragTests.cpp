@@ -1,5 +1,6 @@
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/MacroParameterSlider.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "support/Painting.h"
@@ -175,5 +176,38 @@ TEST_F (Drags, AHeaderDraggedPastTwentyFivePixelsMovesItsNodeAndWithAltCopiesIt)
 
     EXPECT_TRUE (undo().undo());
     EXPECT_EQ (otherNodes.getNumChildren(), 1);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Drags, AMacroKnobDroppedOnASoftBypassHeaderDrivesItsBypass)
+{
+    auto root = makeNode ("container.chain", "net", { makeNode ("container.soft_bypass", "soft", { makeNode ("core.gain", "g") }) });
+    root.setProperty ("ShowParameters", true, nullptr);
+    root.addChild (juce::ValueTree ("Parameters", {},
+                                    { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 } },
+                                                       { juce::ValueTree ("Connections") }) }),
+                   -1, nullptr);
+    build (root);
+    showEditor();
+
+    juce::Array<MacroParameterSlider*> macros;
+    collectShowingComponents (macros, *getGraph());
+    ASSERT_EQ (macros.size(), 1);
+    macros[0]->setDragMode (true);
+
+    auto& header = componentOf ("soft")->getHeader();
+    dragFromTo (macros[0]->getSlider(), header);
+    WindowMouse (header).drag (centreOf (header)).up();
+    ASSERT_TRUE (pumpUntil ([&] { return node ("soft")->getDynamicBypassSource (true).isNotEmpty(); }));
+    EXPECT_EQ (node ("soft")->getDynamicBypassSource (false), "net.Drive");
+
+    // The power button gives way to the cable, and a double-click on it removes the connection.
+    ASSERT_TRUE (
+        pumpUntil ([&] { return componentOf ("soft") != nullptr && ! componentOf ("soft")->getHeader().getPowerButton().isVisible(); }));
+    auto& soft = componentOf ("soft")->getHeader();
+    Mouse (soft).doubleClick (soft.getPowerButton().getBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return node ("soft")->getDynamicBypassSource (true).isEmpty(); }));
 }
 } // namespace vexa::test

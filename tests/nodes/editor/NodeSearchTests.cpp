@@ -155,3 +155,17 @@ TEST_F (NodeSearch, TagsFilterByTheirFactoryAndATypedTextKeepsTheEntryOrder)
     EXPECT_EQ (search.getHelpLink(), "");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (NodeSearch, EscapeClosesTheSearchButLeavesTheKeyUnused)
+{
+    showEditor();
+    clickBetweenTheNodes();
+    const auto before = network->getRootNode()->getValueTree().getChildWithName ("Nodes").getNumChildren();
+
+    EXPECT_FALSE (press (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (pumpUntil ([&] { return popup() == nullptr; }));
+    EXPECT_EQ (network->getRootNode()->getValueTree().getChildWithName ("Nodes").getNumChildren(), before);
+}
+} // namespace vexa::test
