@@ -110,7 +110,8 @@ void ContainerComponent::rebuildChildComponents()
     auto* container = getContainer();
     auto hidden = 0;
 
-    if (container != nullptr)
+    // A folded container shows its header alone: its children have no components until it opens.
+    if (container != nullptr && ! isFolded())
     {
         auto* clone = dynamic_cast<CloneNode*> (node.get());
         auto cloneIndex = 0;
