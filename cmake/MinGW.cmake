@@ -11,13 +11,14 @@ set(CMAKE_RC_COMPILER ${VEXA_WINDOWS_TRIPLE}-windres)
 
 cmake_path(SET VEXA_WINDOWS_PREFIX NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../build/windows-libraries/${VEXA_WINDOWS_TRIPLE}")
 
-# Libraries and headers only from Windows' own folders; programs from the build machine. JUCE's package (its module
-# sources and its tools) is the build machine's too, and is found after what the Windows folders hold.
+# Libraries, headers and packages only from Windows' own folders, so that a package of the build machine (whose
+# headers lie among glibc's) is never taken for a missing Windows one; programs from the build machine. JUCE's package
+# (its module sources and its tools) is the build machine's too, and is named by its folder below.
 set(CMAKE_FIND_ROOT_PATH "/usr/${VEXA_WINDOWS_TRIPLE}" "${VEXA_WINDOWS_PREFIX}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # JUCE's modules name some libraries by name alone (-lz).
 foreach(kind EXE SHARED MODULE)
