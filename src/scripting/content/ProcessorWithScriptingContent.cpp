@@ -216,6 +216,22 @@ int ProcessorWithScriptingContent::getScriptParameterIndex (const juce::Identifi
 }
 
 //==============================================================================
+juce::ValueTree ProcessorWithScriptingContent::exportContentValues() const
+{
+    // Without the script lock: a host that saves must not wait for a script, and the components guard their own values.
+    return content != nullptr ? content->exportAsValueTree() : juce::ValueTree();
+}
+
+void ProcessorWithScriptingContent::restoreContentValues (const juce::ValueTree& values)
+{
+    if (content == nullptr)
+        return;
+
+    const LockHelpers::ScopedTypeLock lock (thisModule.getMainController(), LockHelpers::Type::ScriptLock);
+    ++numRestores;
+    content->restoreControlValuesFromPreset (values);
+}
+
 void ProcessorWithScriptingContent::saveContent (juce::ValueTree& moduleState) const
 {
     if (content != nullptr)

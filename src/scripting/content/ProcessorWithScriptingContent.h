@@ -48,6 +48,12 @@ public:
     void saveContent (juce::ValueTree& moduleState) const;
     void restoreContent (const juce::ValueTree& moduleState);
 
+    /** The control values alone, for a module's export and restore of its script content: the restore takes the script
+        lock, and the controls' callbacks have run by the time that it returns.
+    */
+    juce::ValueTree exportContentValues() const;
+    void restoreContentValues (const juce::ValueTree&);
+
     /** Installs a layout. While a preset is being loaded, its components wait for Content::rebuildComponents(). */
     void restoreInterfaceData (const juce::ValueTree& contentProperties);
 

@@ -58,6 +58,8 @@ public:
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getActiveParameterHandler().getParameterId (index); }
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getActiveParameterHandler().getParameterIndex (id); }
 
+    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
+    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
 

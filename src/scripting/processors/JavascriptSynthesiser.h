@@ -94,6 +94,8 @@ public:
     }
     int getNumParameters() const override { return getNetworkFirstParameterHandler().getNumParameters(); }
 
+    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
+    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
 

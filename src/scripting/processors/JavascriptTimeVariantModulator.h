@@ -55,6 +55,8 @@ public:
         return getNetworkFirstParameterHandler().getParameterIndex (id);
     }
 
+    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
+    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
 

@@ -46,6 +46,8 @@ public:
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getScriptParameterId (index); }
     int getParameterIndexForIdentifier (const juce::Identifier& name) const override { return getScriptParameterIndex (name); }
 
+    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
+    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
 

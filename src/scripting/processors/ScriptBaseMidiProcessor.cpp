@@ -15,19 +15,6 @@ juce::String ScriptBaseMidiProcessor::getPluginParameterName (int index) const
     return component != nullptr ? component->getScriptObjectProperty (ScriptComponent::pluginParameterName).toString() : juce::String();
 }
 
-juce::ValueTree ScriptBaseMidiProcessor::exportScriptContent() const
-{
-    // Without the script lock: a host that saves must not wait for a script, and the components guard their own values.
-    return getScriptingContent()->exportAsValueTree();
-}
-
-void ScriptBaseMidiProcessor::restoreScriptContent (const juce::ValueTree& values)
-{
-    const LockHelpers::ScopedTypeLock lock (getMainController(), LockHelpers::Type::ScriptLock);
-    ++numRestores;
-    getScriptingContent()->restoreControlValuesFromPreset (values);
-}
-
 juce::ValueTree ScriptBaseMidiProcessor::exportAsValueTree() const
 {
     auto state = MidiProcessor::exportAsValueTree();

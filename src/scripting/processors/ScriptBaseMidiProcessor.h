@@ -21,8 +21,8 @@ public:
     juce::String getPluginParameterName (int index) const override;
 
     /** The controls' callbacks have run by the time that a restore returns. */
-    juce::ValueTree exportScriptContent() const override;
-    void restoreScriptContent (const juce::ValueTree&) override;
+    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
+    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;

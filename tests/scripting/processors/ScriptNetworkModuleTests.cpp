@@ -1,4 +1,5 @@
 #include "core/controller/LockHelpers.h"
+#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
 #include "nodes/graph/NetworkHolder.h"
@@ -304,6 +305,28 @@ TEST_F (ScriptNetworks, EachModuleSeesTheObjectsOfItsKind)
                 found.add (name);
 
         EXPECT_EQ (found.joinIntoString (" "), expected) << type;
+    }
+}
+
+TEST_F (ScriptNetworks, EachModuleExportsAndRestoresItsControlsAlone)
+{
+    for (const auto* type : { "ScriptVoiceStartModulator", "ScriptTimeVariantModulator", "ScriptEnvelopeModulator", "ScriptFX", "PolyScriptFX",
+                              "ScriptSynth" })
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type, 8, ModulationMode::GainMode });
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        script.getSnippet (0)->replaceContent ("Content.addKnob (\"Knob\", 0, 0);");
+        script.compileScript();
+
+        auto& content = *dynamic_cast<ProcessorWithScriptingContent&> (*module).getScriptingContent();
+        auto& knob = *content.getComponentByName ("Knob");
+        knob.setValue (0.25);
+        const auto saved = ProcessorHelpers::getBase64State (module.get(), true);
+        EXPECT_TRUE (saved.isNotEmpty()) << type;
+
+        knob.setValue (0.75);
+        EXPECT_TRUE (ProcessorHelpers::restoreFromBase64State (module.get(), saved, true)) << type;
+        EXPECT_EQ ((double) knob.getValue(), 0.25) << type;
     }
 }
 
