@@ -258,3 +258,17 @@ TEST_F (Geometry, EveryRegisteredNodeTypeBuildsAndPaintsItsComponent)
     EXPECT_GT (count, 100);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Geometry, ANewErrorGrowsItsNodeThroughTheCanvasErrorListener)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1") }));
+    openEditor();
+    ASSERT_LT (componentOf ("gain1")->getHeight(), 150);
+
+    network->getErrorList().recordError (*node ("gain1"), { Error::ErrorCode::InitialisationError }, "Broken since now");
+    ASSERT_TRUE (pumpUntil ([&] { return componentOf ("gain1")->getHeight() >= 150; }));
+    EXPECT_EQ (componentOf ("gain1")->getErrorMessage(), "Broken since now");
+}
+} // namespace vexa::test
