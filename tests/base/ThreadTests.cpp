@@ -33,8 +33,26 @@ TEST (SpinReadWriteLock, TheWriterMayNestWhileOthersAreTurnedAway)
         EXPECT_FALSE (canReadElsewhere());
     }
 
+    const auto canWriteElsewhere = [&]
+    {
+        auto canWrite = false;
+        runOnThreads (1, [&] (int) { canWrite = (bool) Lock::ScopedTryWriteLock (lock); });
+        return canWrite;
+    };
+
+    EXPECT_TRUE (canWriteElsewhere());
+
+    {
+        const Lock::ScopedTryWriteLock writer (lock);
+        EXPECT_TRUE (writer);
+        EXPECT_TRUE (Lock::ScopedTryWriteLock (lock));
+        EXPECT_FALSE (canReadElsewhere());
+        EXPECT_FALSE (canWriteElsewhere());
+    }
+
     const Lock::ScopedReadLock reader (lock);
     EXPECT_TRUE (canReadElsewhere());
+    EXPECT_FALSE (canWriteElsewhere());
 
     lock.setEnabled (false);
     EXPECT_FALSE (lock.enterWrite());

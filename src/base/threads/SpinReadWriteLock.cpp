@@ -44,6 +44,18 @@ bool SpinReadWriteLock::enterWrite() noexcept
     return true;
 }
 
+bool SpinReadWriteLock::tryEnterWrite() noexcept
+{
+    if (needsNoLocking())
+        return false;
+
+    if (int expected = 0; ! numReaders.compare_exchange_strong (expected, writing))
+        return false;
+
+    writerThread = juce::Thread::getCurrentThreadId();
+    return true;
+}
+
 void SpinReadWriteLock::exitWrite() noexcept
 {
     writerThread = nullptr;

@@ -21,6 +21,7 @@ public:
 
     /** True if the writer's role was taken, which exitWrite() must then give up. */
     bool enterWrite() noexcept;
+    bool tryEnterWrite() noexcept;
     void exitWrite() noexcept;
 
     bool isWrittenByThisThread() const noexcept { return writerThread.load() == juce::Thread::getCurrentThreadId(); }
@@ -81,6 +82,28 @@ public:
         const bool holdsLock;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedWriteLock)
+    };
+
+    /** The audio thread's way to write: it takes the writer's role only if nobody reads or writes. */
+    class ScopedTryWriteLock
+    {
+    public:
+        explicit ScopedTryWriteLock (SpinReadWriteLock& l) noexcept : lock (l), holdsLock (l.tryEnterWrite()) {}
+
+        ~ScopedTryWriteLock()
+        {
+            if (holdsLock)
+                lock.exitWrite();
+        }
+
+        /** False when another thread reads or writes: the data must then be left alone. */
+        explicit operator bool() const noexcept { return holdsLock || lock.needsNoLocking(); }
+
+    private:
+        SpinReadWriteLock& lock;
+        const bool holdsLock;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedTryWriteLock)
     };
 
 private:

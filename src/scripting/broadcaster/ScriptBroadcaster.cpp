@@ -266,7 +266,13 @@ void ScriptBroadcaster::sendMessageInternal (const juce::var& args, bool isSync)
 
     if (isSync && realtimeMode)
     {
-        // Writes into the existing slots, so that the audio thread neither locks nor allocates.
+        // Writes into the existing slots, so that the audio thread neither waits nor allocates. A send that meets
+        // another thread at the values costs this one message, instead of writing under that thread's feet.
+        const SpinReadWriteLock::ScopedTryWriteLock guard (currentValuesLock);
+
+        if (! guard)
+            return;
+
         for (int i = 0; i < currentValues.size(); ++i)
             currentValues.getReference (i) = getElement (args, i);
 

@@ -392,6 +392,35 @@ TEST_F (Broadcaster, SendsFromTheAudioThreadInRealtimeMode)
     EXPECT_EQ (evaluate ("count"), "10");
 }
 
+TEST_F (Broadcaster, ARealtimeSendLeavesTheValuesAloneWhileAnotherThreadChangesThem)
+{
+    compile (R"(reg count = 0;
+                const b = Engine.createBroadcaster(["x"]);
+                inline function onValue(x) { count = count + 1; }
+                b.setRealtimeMode(true);
+                b.addListener("", "l", onValue);)");
+
+    auto broadcaster = get ("b");
+    std::atomic<int> numSent { 0 };
+    {
+        const TestAudioThread audio (controller,
+                                     [&] (const auto&)
+                                     {
+                                         if (numSent < 200)
+                                         {
+                                             broadcaster->sendMessageInternal (1, true);
+                                             ++numSent;
+                                         }
+                                     });
+
+        // Each of these swaps in a new list of values, as the audio thread writes into the old one.
+        for (int i = 0; numSent < 200; ++i)
+            broadcaster->sendMessageInternal (juce::String ("value") + juce::String (i), false);
+    }
+
+    EXPECT_EQ (broadcaster->getCurrentValues().size(), 1);
+}
+
 TEST_F (Broadcaster, AJobQueuedForABroadcasterThatHasGoneIsDangling)
 {
     compile ("var b = Engine.createBroadcaster(['x']); b.addListener('', 'l', function(x) {});");
