@@ -471,7 +471,10 @@ TEST_F (ScriptSynthesiser, RendersWhileTheInterfaceSetsTheControlsOfItsScriptMod
                                auto events = note % 8 == 0   ? bufferOf ({ noteOn (60 + (note / 8) % 12) })
                                              : note % 8 == 4 ? bufferOf ({ noteOff (60 + (note / 8) % 12) })
                                                              : bufferOf ({});
-                               synth.renderBlockWithModulators (buffer, events);
+
+                               // As the controller renders: under the audio lock, which changes to the tree take.
+                               if (const juce::ScopedTryLock lock (controller.getLock()); lock.isLocked())
+                                   synth.renderBlockWithModulators (buffer, events);
                            }
                        });
 
