@@ -1,5 +1,8 @@
 #include "nodes/editor/PropertyEditor.h"
 
+#include "core/processors/Processor.h"
+#include "scripting/language/ScriptHost.h"
+#include "scripting/language/VexaJavascriptEngine.h"
 #include "ui/style/Fonts.h"
 
 #include "ui/widgets/layout/ZoomableViewport.h"
@@ -9,6 +12,12 @@ namespace nodalis
 {
 namespace
 {
+vexa::ScriptHost* findScriptHost (NodeBase* node)
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    return network != nullptr ? dynamic_cast<vexa::ScriptHost*> (network->getOwner()) : nullptr;
+}
+
 juce::String lastPart (const juce::String& id) { return id.containsChar ('.') ? id.fromLastOccurrenceOf (".", false, false) : id; }
 
 } // namespace
@@ -158,8 +167,13 @@ public:
         }
         else if (key == "Callback")
         {
-            // The callbacks are the one-argument functions of the node's script.
+            // The callbacks are the one-argument functions of the script of the node's processor.
             auto box = std::make_unique<juce::ComboBox>();
+
+            if (auto* host = findScriptHost (node))
+                if (auto* engine = host->getScriptEngine())
+                    box->addItemList (engine->listOneParameterInlineFunctions(), 1);
+
             box->addListener (this);
             box->setText (v.toString(), juce::dontSendNotification);
             v.addListener (this);

@@ -2,6 +2,7 @@
 #include "nodes/editor/ParameterPopup.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "nodes/editor/PropertyEditor.h"
+#include "scripting/language/VexaJavascriptEngine.h"
 #include "support/Painting.h"
 
 namespace vexa::test
@@ -148,5 +149,50 @@ TEST_F (PropertyEditors, TheParameterPopupHasAKnobForEachRootParameterAndFollows
     EXPECT_GT (
         countPixels (image, image.getBounds().withSizeKeepingCentre (200, 20), juce::Colours::white.withAlpha ((juce::uint8) 0x4c), 40),
         10);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** A holder whose processor runs a script with one-argument inline functions. */
+struct ScriptedHolder : NetworkHolderEffect
+{
+    using NetworkHolderEffect::NetworkHolderEffect;
+
+    VexaJavascriptEngine* getScriptEngine() override { return engine.get(); }
+
+    std::unique_ptr<VexaJavascriptEngine> engine = std::make_unique<VexaJavascriptEngine> (this);
+};
+} // namespace
+
+TEST_F (PropertyEditors, ACallbackEntryOffersTheScriptsOneArgumentFunctionsAndOtherEntriesAText)
+{
+    ScriptedHolder scripted (&controller);
+    ASSERT_TRUE (
+        scripted.engine->runCode ("inline function first (x) {}; inline function two (a, b) {}; namespace N { inline function one (a) {} }")
+            .wasOk());
+
+    nodalis::DspNetwork::Ptr own (new nodalis::DspNetwork (scripted, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    auto* root = own->getRootNode();
+    juce::ValueTree entry ("Property", { { "ID", "core.script.Callback" }, { "Value", "N.one" } });
+
+    nodalis::NodePropertyComponent row (root, entry);
+    EXPECT_EQ (row.getName(), "core.script.Callback");
+    auto* box = dynamic_cast<juce::ComboBox*> (row.getChildComponent (0)->getChildComponent (0));
+    ASSERT_NE (box, nullptr);
+    ASSERT_EQ (box->getNumItems(), 2);
+    EXPECT_EQ (box->getItemText (0), "first");
+    EXPECT_EQ (box->getItemText (1), "N.one");
+    EXPECT_EQ (box->getText(), "N.one");
+
+    juce::ValueTree toggleEntry ("Property", { { "ID", "core.oscillator.UseFreqDomain" }, { "Value", false } });
+    nodalis::NodePropertyComponent toggleRow (root, toggleEntry);
+    auto* button = dynamic_cast<juce::TextButton*> (toggleRow.getChildComponent (0)->getChildComponent (0));
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getButtonText(), "Enabled");
+    button->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) toggleEntry["Value"]; }));
 }
 } // namespace vexa::test
