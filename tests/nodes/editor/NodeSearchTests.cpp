@@ -169,3 +169,30 @@ TEST_F (NodeSearch, EscapeClosesTheSearchButLeavesTheKeyUnused)
     EXPECT_EQ (network->getRootNode()->getValueTree().getChildWithName ("Nodes").getNumChildren(), before);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (NodeSearch, UnplacedNodesAreOfferedAfterTheClipboardAndTheirDeleteButtonRemovesThem)
+{
+    openEditor();
+    ASSERT_NE (dynamic_cast<NodeBase*> (network->create ("core.gain", "loose").getObject()), nullptr);
+
+    KeyboardPopup search (*getGraph(), network->getRootNode(), 0);
+    auto& list = search.getList();
+    const auto& first = list.getEntries().getReference (0);
+    EXPECT_EQ (first.type, KeyboardPopup::ListEntry::unplacedNode);
+    EXPECT_EQ (first.label, "loose");
+    EXPECT_EQ (list.getEntries().getReference (1).type, KeyboardPopup::ListEntry::nodeType);
+
+    auto* item = list.getItem (0);
+    ASSERT_NE (item, nullptr);
+    auto* deleteButton = dynamic_cast<juce::Button*> (item->getChildComponent (0));
+    ASSERT_NE (deleteButton, nullptr);
+    EXPECT_TRUE (deleteButton->isVisible());
+    EXPECT_FALSE (dynamic_cast<juce::Button*> (list.getItem (1)->getChildComponent (0))->isVisible());
+
+    deleteButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return list.getEntries().getReference (0).type == KeyboardPopup::ListEntry::nodeType; }));
+    EXPECT_EQ (node ("loose"), nullptr);
+}
+} // namespace vexa::test
