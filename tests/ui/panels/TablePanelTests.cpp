@@ -85,6 +85,29 @@ TEST_F (TablePanels, TheRangeSlidersStayInOrderAndTheButtonAndDeleteKeyAct)
     EXPECT_EQ (list.getNumRows(), 0);
 }
 
+TEST_F (TablePanels, TheMacroTableListsEachMacrosParametersInMacroOrder)
+{
+    controller.getMacroManager().setEnableMacrosOnFrontend (true);
+    auto& other = addModule (effects(), "SimpleGain", "Other");
+    auto& macros = *controller.getMacroManager().getMacroChain();
+    macros.getMacroControlData (1)->setMacroName ("Second");
+    macros.getMacroControlData (1)->addParameter (&other, 0, "Other Gain", { -100.0, 0.0 });
+    macros.getMacroControlData (0)->setMacroName ("First");
+    macros.getMacroControlData (0)->addParameter (&gain, 0, "Gain", { -100.0, 0.0 });
+
+    root.setContent (json (R"({ "Type": "FrontendMacroPanel" })"));
+    auto& table = dynamic_cast<FrontendMacroPanel&> (*root.getCurrentFloatingPanel());
+    ASSERT_EQ (table.getNumRows(), 2);
+    EXPECT_EQ (table.getCellText (0, TableFloatingTileBase::SourceColumn), "First");
+    EXPECT_EQ (table.getCellText (0, TableFloatingTileBase::ParameterColumn), "Gain");
+    EXPECT_EQ (table.getCellText (1, TableFloatingTileBase::SourceColumn), "Second");
+    EXPECT_EQ (table.getTable().getHeader().getColumnName (1), "Source");
+
+    table.removeRow (0);
+    EXPECT_EQ (macros.getMacroControlData (0)->getNumParameters(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return table.getNumRows() == 1; }));
+}
+
 TEST_F (TablePanels, TheMacroTableSaysWhenMacrosAreOff)
 {
     controller.getMacroManager().setEnableMacrosOnFrontend (false);
