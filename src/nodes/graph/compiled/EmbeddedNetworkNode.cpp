@@ -125,7 +125,7 @@ void EmbeddedNetworkNode::setExternalData (const plyx::ExternalData& block, int 
 {
     if (network == nullptr)
         pendingData.add ({ block, slotIndex });
-    else if (network->isFrozen())
+    else if (network->hasCompiledNode())
         network->getProjectNodeHolder().getNode().setExternalData (block, slotIndex);
 }
 

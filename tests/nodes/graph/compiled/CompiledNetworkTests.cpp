@@ -329,6 +329,34 @@ TEST_F (CompiledNetworks, AnEmbeddedEntryRunsItsNetworkWithEveryParameter)
     }
 }
 
+/** An outer network restored with its embedded node's stored values and "Frozen" state hands both to the nested one. */
+TEST_F (CompiledNetworks, AnEmbeddedNodeRestoresItsStoredValuesAndFrozenState)
+{
+    factory->registerNode<CompiledProbe<nestedId>>();
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 4)), false);
+
+    auto embedded = makeNode ("project.nested_entry", "embedded");
+    embedded.setProperty ("Frozen", false, nullptr);
+    juce::ValueTree stored ("Parameters");
+
+    for (int i = 0; i < 4; ++i)
+        stored.addChild (juce::ValueTree ("Parameter", { { "ID", "p" + juce::String (i) }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", i == 3 ? 0.9 : 0.01 * i } }),
+                         -1, nullptr);
+
+    embedded.addChild (stored, -1, nullptr);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { embedded })));
+    auto* node = network.getNodeWithId ("embedded");
+    ASSERT_NE (node, nullptr);
+    auto* nested = node->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+    EXPECT_FALSE (nested->isFrozen());
+    ASSERT_EQ (node->getNumParameters(), 4);
+    EXPECT_NEAR (node->getParameterAt (3)->getValue(), 0.9, 1.0e-6);
+    EXPECT_NEAR (nested->getRootNode()->getParameterAt (3)->getValue(), 0.9, 1.0e-6);
+    EXPECT_NEAR (nested->getRootNode()->getParameterAt (2)->getValue(), 0.02, 1.0e-6);
+}
+
 TEST_F (CompiledNetworks, AnEmbeddedNetworkWithACompiledFormFreezesThroughItsNode)
 {
     factory->registerNode<CompiledProbe<nestedId>>();
