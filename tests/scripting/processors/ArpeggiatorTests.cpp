@@ -257,5 +257,73 @@ TEST_F (Arp, ASingleTiedKeySoundsOnceUntilARest)
     EXPECT_NEAR (ons[1].sample - start, 4 * 5512.5, 3);
     EXPECT_NEAR (findNoteOff (0) - start, 3 * 5512 - blockSize, 2);
 }
+
+TEST_F (Arp, ChordsPlayEveryKeyOnEachStepAndALateKeyJoinsTheFirstChord)
+{
+    set ("Direction", 6.0f);
+    renderUntil (blockStart + blockSize);
+    played.clear();
+    const auto start = blockStart;
+
+    // The second key comes in the next block, 1.5 ms later: it joins the chord that the first one began.
+    renderUntil (start + blockSize, { note (true, 60) });
+    renderUntil (start + 2 * blockSize, { note (true, 64) });
+    renderUntil (start + 2 * 5513 + blockSize);
+
+    std::vector<std::pair<int, int>> ons;
+
+    for (const auto& on : noteOns())
+        ons.emplace_back (on.note, (on.sample - start + 100) / 5512);
+
+    EXPECT_EQ (ons, (std::vector<std::pair<int, int>> { { 60, 0 }, { 64, 0 }, { 60, 1 }, { 64, 1 }, { 60, 2 }, { 64, 2 } }));
+}
+
+TEST_F (Arp, AnOutputChannelLetsTheKeysPassAndPlaysThere)
+{
+    set ("OutputChannel", 3.0f);
+    renderUntil (blockStart + blockSize);
+    played.clear();
+
+    renderUntil (blockStart + 5513 + blockSize, { note (true, 60), note (true, 64) });
+    const auto ons = noteOns();
+    ASSERT_GE (ons.size(), 4u);
+
+    // The keys themselves on channel 1, then the arpeggio on channel 2.
+    EXPECT_EQ (ons[0].channel, 1);
+    EXPECT_EQ (ons[1].channel, 1);
+    EXPECT_EQ (ons[2].channel, 2);
+    EXPECT_EQ (ons[3].channel, 2);
+}
+
+TEST_F (Arp, StepsWalkByTheStrideAndStartAgainAfterTheStepReset)
+{
+    auto* pack = dynamic_cast<ScriptSliderPack*> (arp->getScriptingContent()->getComponentByName ("SemiToneSliderPack").get());
+    auto& semitones = *pack->getSliderPack (0);
+
+    for (int i = 0; i < 4; ++i)
+        semitones.setValue (i, (float) i);
+
+    for (const auto& [stride, stepReset, expected] :
+         { std::tuple { 1.0f, 0.0f, std::vector<int> { 60, 61, 62, 63, 60, 61 } }, { -1.0f, 0.0f, std::vector<int> { 60, 63, 62, 61, 60, 63 } },
+           { 1.0f, 3.0f, std::vector<int> { 60, 61, 62, 60, 61, 62 } } })
+    {
+        set ("Reset", 1.0f);
+        set ("Stride", stride);
+        set ("StepReset", stepReset);
+        renderUntil (blockStart + blockSize);
+        played.clear();
+
+        const auto start = blockStart;
+        renderUntil (start + 5 * 5513 + blockSize, { note (true, 60) });
+
+        std::vector<int> notes;
+
+        for (const auto& on : noteOns())
+            notes.push_back (on.note);
+
+        EXPECT_EQ (notes, expected) << stride << " " << stepReset;
+        renderUntil (blockStart + blockSize, { note (false, 60) });
+    }
+}
 } // namespace
 } // namespace vexa::test
