@@ -99,6 +99,9 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
     checkEnabledState();
     setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
     setScrollWheelEnabled (false);
+
+    // A new colour makes the label again, with the value in it.
+    refreshLabel();
 }
 
 ParameterSlider::~ParameterSlider()
@@ -112,6 +115,7 @@ void ParameterSlider::updateRange()
     const auto range = vexa::ParameterRange::fromValueTree (parameterTree);
     setRange (range.start, std::max (range.start, range.end), range.interval);
     setSkewFactor (range.skew, false);
+    refreshLabel();
     repaint();
 }
 

@@ -50,6 +50,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
     juce::String getTextFromValue (double) override;
+
+    /** JUCE writes the value into the label on every change; the label decides what it shows. */
+    void valueChanged() override { refreshLabel(); }
     double getValueFromText (const juce::String&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;

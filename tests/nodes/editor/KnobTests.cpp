@@ -208,3 +208,28 @@ TEST_F (Knobs, AModeBoxWritesItsChoiceOnceBoundAndFollowsTheTreeLater)
     EXPECT_EQ (box.getSelectedId(), 0);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Knobs, TheLabelShowsTheNameAtRestAndTheValueUnderTheMouse)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "plain") }));
+    showEditor();
+
+    juce::Array<ParameterSlider*> knobs;
+    collectShowingComponents (knobs, *getGraph());
+    auto* knob = *std::find_if (knobs.begin(), knobs.end(), [] (ParameterSlider* k) { return k->getName() == "Gain"; });
+
+    juce::Array<ParameterKnobLookAndFeel::SliderLabel*> labels;
+    collectShowingComponents (labels, *knob);
+    ASSERT_EQ (labels.size(), 1);
+    EXPECT_EQ (labels[0]->getText(), "Gain");
+
+    WindowMouse mouse (*knob);
+    mouse.move (knob->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return labels[0]->getText() == knob->getTextFromValue (knob->getValue()); }));
+
+    mouse.move ({ -200.0f, -200.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return labels[0]->getText() == "Gain"; }));
+}
+} // namespace vexa::test
