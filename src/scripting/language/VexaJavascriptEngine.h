@@ -25,6 +25,9 @@ class VexaJavascriptEngine final : public ApiProviderBase
 public:
     using Breakpoint = script::Breakpoint;
 
+    /** Fills the code editor's completion from a script processor's engine; the editor's room defines it. */
+    class TokenProvider;
+
     /** The host may be null. */
     explicit VexaJavascriptEngine (ScriptHost*);
     ~VexaJavascriptEngine() override;

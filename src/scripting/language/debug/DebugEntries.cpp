@@ -199,6 +199,32 @@ DebugableObjectBase* DynamicObjectDebugInformation::getLiveObject()
     return wrapper.get();
 }
 
+DebugInformationBase& DynamicObjectDebugInformation::getChildLister() const
+{
+    const auto value = getValueCopy();
+
+    if (childLister == nullptr || ! listedValue.hasSameTypeAs (value) || listedValue != value)
+    {
+        listedValue = value;
+        childLister = new LambdaValueInformation ([owner = holder, property = name]
+                                                  { return owner != nullptr ? owner->getProperty (property) : juce::var::undefined(); },
+                                                  name.toString(), {}, kind);
+    }
+
+    return *childLister;
+}
+
+int DynamicObjectDebugInformation::countChildElements() const
+{
+    const auto value = getValueCopy();
+    return value.isObject() || value.isArray() ? getChildLister().countChildElements() : 0;
+}
+
+DebugInformationBase::Ptr DynamicObjectDebugInformation::getChildElement (int index)
+{
+    return juce::isPositiveAndBelow (index, countChildElements()) ? getChildLister().getChildElement (index) : nullptr;
+}
+
 bool DynamicObjectDebugInformation::isShownInWatchTable() const
 {
     return ! juce::StringArray { "Array", "String", "Buffer", "Libraries" }.contains (name.toString());

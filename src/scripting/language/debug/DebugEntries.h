@@ -109,10 +109,19 @@ public:
     juce::String getValueText() const override;
     bool isShownInWatchTable() const override;
 
+    /** The members of an object or the elements of an array that the property holds, named from the property's name. */
+    int countChildElements() const override;
+    Ptr getChildElement (int index) override;
+
 private:
+    /** Lists the children, and is made anew when the property holds another value. */
+    DebugInformationBase& getChildLister() const;
+
     const juce::DynamicObject::Ptr holder;
     const juce::Identifier name;
     std::unique_ptr<DynamicDebugableObjectWrapper> wrapper;
+    mutable Ptr childLister;
+    mutable juce::var listedValue;
 };
 
 /** The entry "%PARENT%[index]" of an object that can be subscripted. It holds the object weakly. */

@@ -1,0 +1,22 @@
+#include "ui/debugging/EntryIdentity.h"
+
+#include "scripting/language/debug/DebugEntries.h"
+
+namespace vexa
+{
+const void* getEntryIdentity (DebugInformationBase& entry)
+{
+    if (auto* information = dynamic_cast<DebugInformation*> (&entry))
+    {
+        const auto value = information->getValueCopy();
+
+        if (auto* array = value.getArray())
+            return array;
+
+        if (auto* object = value.getObject())
+            return object;
+    }
+
+    return entry.getLiveObject();
+}
+} // namespace vexa

@@ -1,0 +1,159 @@
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+#include "ui/debugging/TokenProvider.h"
+
+namespace vexa
+{
+namespace
+{
+using Provider = VexaJavascriptEngine::TokenProvider;
+
+juce::StringArray textsOf (const vxed::TokenCollection::Token::List& tokens)
+{
+    juce::StringArray texts;
+
+    for (auto* token : tokens)
+        texts.add (token->text);
+
+    return texts;
+}
+
+class TokenProviderTest : public test::ScriptFixture
+{
+protected:
+    juce::StringArray collect (const juce::File& scripts = {})
+    {
+        vxed::TokenCollection::Token::List tokens;
+        Provider provider (*script);
+        provider.setScriptsFolder (scripts);
+        provider.addTokens (tokens);
+        return textsOf (tokens);
+    }
+};
+} // namespace
+
+TEST (CompletionTokens, MakeMethodCallTextPutsFunctionBodiesInPlaceOfCallbackArguments)
+{
+    struct Case
+    {
+        const char *name, *arguments, *expected;
+    };
+
+    const Case cases[] {
+        { "setTimerCallback", "(var timerCallback)", "t.setTimerCallback(function()\n{\n\t \n});" },
+        { "showPanel", "(var callback)", "t.showPanel(function()\n{\t \n})" },
+        { "find", "(var testFunction)", "t.find(function(currentValue, index, arr)\n{\n\t \n});" },
+        { "setOnTempoChange", "(bool sync, var f)", "t.setOnTempoChange(bool sync, function(newTempo)\n{\n\t \n});" },
+        { "setValue", "(double value)", "t.setValue(double value)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree method ("method");
+        method.setProperty ("name", c.name, nullptr).setProperty ("arguments", c.arguments, nullptr);
+        EXPECT_EQ (makeMethodCallText (method, "t"), c.expected) << c.name;
+    }
+}
+
+TEST (CompletionTokens, TokensWithADotMatchAfterTheirObjectAndInsertWhatFollowsTheDot)
+{
+    TokenWithDot method ("Content.getComponent(name)", "Content");
+    EXPECT_TRUE (method.matches ("get", "Content.", 0));
+    EXPECT_FALSE (method.matches ("get", "Engine.", 0));
+    EXPECT_EQ (method.getInsertText ("Content.get"), "getComponent(name)");
+    EXPECT_EQ (method.getInsertText ("getComp"), "Content.getComponent(name)");
+
+    TokenWithDot plain ("obj", {});
+    EXPECT_TRUE (plain.matches ("ob", {}, 3));
+    EXPECT_FALSE (plain.matches ("ob", "x.", 3));
+
+    Provider::KeywordToken keyword ("while");
+    EXPECT_TRUE (keyword.matches ("wh", {}, 0));
+    EXPECT_FALSE (keyword.matches ("wh", "obj.", 0));
+
+    test::TemporaryFolder root;
+    const IncludeFileToken include (root.get(), root.get().getChildFile ("sub").getChildFile ("a.js"));
+    EXPECT_EQ (include.text, "include(\"sub/a.js\");");
+
+    LookAndFeelToken laf ("laf", "drawRotarySlider");
+    EXPECT_EQ (laf.text, "laf.registerFunction(\"drawRotarySlider\", function(g, obj)\n{\n\t \n});");
+    const auto ranges = laf.getArgumentRanges ({});
+    ASSERT_EQ (ranges.size(), 1);
+    EXPECT_EQ (laf.text.substring (ranges[0].getStart() - 1, ranges[0].getEnd()), "\t ");
+}
+
+TEST_F (TokenProviderTest, ARunGivesIncludesEntriesChildrenAndKeywordsButNoInnerParts)
+{
+    test::TemporaryFolder scripts;
+    scripts.get().getChildFile ("lib.js").replaceWithText ("var a = 1;");
+    scripts.get().getChildFile ("sub/more.js").create();
+    scripts.get().getChildFile (".hidden.js").create();
+    scripts.get().getChildFile ("ScriptProcessors/inner.js").create();
+    scripts.get().getChildFile ("ConnectedScripts/connected.js").create();
+
+    compile ("var obj = { x: 1, inner: { z: 2 } };\nconst arr = [1, 2, 3];\nnamespace N { const c = 5; }\n"
+             "var selfish = {}; selfish.me = selfish;");
+
+    const auto texts = collect (scripts.get());
+
+    EXPECT_TRUE (texts.contains ("include(\"lib.js\");"));
+    EXPECT_TRUE (texts.contains ("include(\"sub/more.js\");"));
+
+    for (const auto& text : texts)
+    {
+        EXPECT_FALSE (text.contains ("hidden") || text.contains ("inner.js") || text.contains ("connected.js")) << text;
+        EXPECT_FALSE (text.containsChar ('[') || text.endsWith (".locals") || text.contains ("%PARENT%")) << text;
+    }
+
+    for (const auto* expected : { "obj", "obj.x", "obj.inner", "obj.inner.z", "arr", "N.c", "selfish", "selfish.me" })
+        EXPECT_TRUE (texts.contains (expected)) << expected;
+
+    for (const auto& keyword : Provider::getKeywords())
+        EXPECT_TRUE (texts.contains (keyword)) << keyword;
+
+    EXPECT_EQ (Provider::getKeywords().size(), 31);
+
+    // The object that holds itself is walked once along each path.
+    int selfTokens = 0;
+
+    for (const auto& text : texts)
+        if (text.startsWith ("selfish.me"))
+            ++selfTokens;
+
+    EXPECT_GE (selfTokens, 1);
+    EXPECT_LE (selfTokens, Provider::maximumDepth);
+}
+
+TEST_F (TokenProviderTest, ARecompileWhileARunWaitsForTheScriptLockEndsWithoutADeadlock)
+{
+    compile ("var obj = { x: 1 };");
+
+    vxed::TokenCollection::Ptr collection = new vxed::TokenCollection (true);
+    std::atomic<int> rebuildsStarted { 0 };
+
+    struct Watcher final : vxed::TokenCollection::Listener
+    {
+        void tokenListChanged() override {}
+        void rebuildStateChanged (bool running) override { started += running ? 1 : 0; }
+        std::atomic<int>& started;
+        explicit Watcher (std::atomic<int>& s) : started (s) {}
+    } watcher (rebuildsStarted);
+
+    collection->addListener (&watcher);
+
+    {
+        // The compile holds the script lock, and the first rebuild waits for it.
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        collection->addTokenProvider (new Provider (*script));
+        ASSERT_TRUE (test::pumpUntil ([&] { return rebuildsStarted.load() > 0; }));
+
+        // What the compile sends: with the lock still held, the request must not wait for the rebuild.
+        controller.sendScriptCompileMessage (script);
+    }
+
+    // The posted request restarts the rebuild, which now takes the lock and finishes.
+    EXPECT_TRUE (test::pumpUntil ([&] { return textsOf (collection->copyTokens()).contains ("obj.x"); }));
+    collection->removeListener (&watcher);
+}
+} // namespace vexa
