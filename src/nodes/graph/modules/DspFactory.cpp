@@ -157,14 +157,9 @@ void DynamicDspFactory::loadLibrary()
         return;
     }
 
+    // A file that doesn't open as a library has no "initialise" either.
     library = std::make_unique<juce::DynamicLibrary>();
-
-    if (! library->open (file->getFullPathName()))
-    {
-        library.reset();
-        errorCode = (int) ErrorCode::MissingLibrary;
-        return;
-    }
+    library->open (file->getFullPathName());
 
     auto initialise = findExport<InitialiseFunction> (library.get(), "initialise");
 

@@ -1,4 +1,5 @@
 #include "base/platform/Platform.h"
+#include "core/services/log/DebugLogger.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "core/support/TestController.h"
 #include "nodes/graph/NetworkHolder.h"
@@ -8,6 +9,7 @@
 #include "support/AllocationGuard.h"
 #include "support/TemporaryFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace vexa::test
@@ -127,6 +129,49 @@ TEST_F (DspModules, TheSmoothedGainerAnswersByItsParameterList)
 
     EXPECT_FALSE (errorOf ([&] { gainer->processBlock (many); }).isEmpty());
     EXPECT_FLOAT_EQ (VariantBuffer::fromVar (many[16])->getSamples()[0], 1.0f);
+}
+
+/** While the debug log runs, a block that is not a stereo pair is an assertion, and samples beyond 32 going in or coming
+    out are reported for the instance's two locations, whether or not a bypass change is pending.
+*/
+TEST_F (DspModules, TheDebugLogChecksWhatGoesInAndComesOut)
+{
+    auto gainer = create ("smoothed_gainer");
+    gainer->prepareToPlay (rate, 16);
+    gainer->setParameter (2, 0.0f);
+    gainer->setParameter (1, 0.0f);
+
+    auto& logger = controller.getDebugLogger();
+    const auto readLog = [&]
+    {
+        logger.flush();
+        return logger.getLogFile().loadFileAsString().toStdString();
+    };
+
+    logger.startLogging();
+    gainer->processBlock (makeStereo (16, 1.0f));
+    EXPECT_THAT (readLog(), testing::Not (testing::AnyOf (testing::HasSubstr ("Assertion"), testing::HasSubstr ("DspInstanceRendering"))));
+
+    gainer->processBlock (juce::Array<juce::var> { makeBuffer (16, 1.0f), makeBuffer (16, 1.0f), makeBuffer (16, 1.0f) });
+    auto log = readLog();
+    EXPECT_THAT (log, testing::HasSubstr ("### Assertion\n"));
+    EXPECT_THAT (log, testing::HasSubstr ("ScriptFXRendering`  \n- AdditionalInfo: **165.000**"));
+    EXPECT_THAT (log, testing::Not (testing::HasSubstr ("DspInstanceRendering")));
+
+    // The input is reported where it goes in; with unit gain the same samples come out.
+    gainer->processBlock (juce::Array<juce::var> { makeBuffer (16, 40.0f), makeBuffer (16, 0.0f) });
+    log = readLog();
+    EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRendering`"));
+    EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRenderingPost`"));
+
+    // Through a bypass change, where the right channel is checked too.
+    logger.stopLogging();
+    logger.startLogging();
+    gainer->setBypassed (true);
+    gainer->processBlock (juce::Array<juce::var> { makeBuffer (16, 0.0f), makeBuffer (16, -40.0f) });
+    log = readLog();
+    EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRendering`"));
+    EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRenderingPost`"));
 }
 
 /** A bypass fades the processed signal out over one block; after that the buffers pass untouched. */
@@ -327,6 +372,13 @@ TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
     EXPECT_EQ (beta->getId().toString(), "beta");
     EXPECT_EQ (alpha->getId().toString(), "alpha");
     EXPECT_EQ (loader->list(), "Available static libraries: \ncore\nAvailable dynamic libraries: \nalpha\nbeta");
+
+    // A file of that name that is no library at all.
+    ASSERT_TRUE (folder.getChildFile (juce::String ("broken") + platform::getLibrarySuffix()).replaceWithText ("not a library"));
+    auto* broken = load ("broken");
+    ASSERT_NE (broken, nullptr);
+    EXPECT_EQ (broken->getErrorCode(), 3);
+    EXPECT_EQ (errorOf ([&] { broken->createModule ("offset"); }), "Library is not correctly loaded. Error code: 3");
 
     for (const auto* name : { "../x", "a/b", "missing" })
     {
