@@ -152,8 +152,14 @@ void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
 {
     auto* player = getPlayer();
 
-    if (! e.mods.isPopupMenu() || player == nullptr)
+    if (player == nullptr)
         return;
+
+    if (! e.mods.isRightButtonDown())
+    {
+        startDragOut();
+        return;
+    }
 
     Prompts::FileRequest request;
     request.title = "Open MIDI File";
@@ -166,7 +172,7 @@ void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
     });
 }
 
-void MidiFileDragAndDropper::mouseDrag (const juce::MouseEvent&)
+void MidiFileDragAndDropper::startDragOut()
 {
     if (externalDrag)
         return;
@@ -180,13 +186,11 @@ void MidiFileDragAndDropper::mouseDrag (const juce::MouseEvent&)
                                         [safe = juce::Component::SafePointer (this), path = *file] {
                                             removeLater (path);
 
-                                            juce::Timer::callAfterDelay (2000, [safe] {
-                                                if (safe != nullptr)
-                                                {
-                                                    safe->externalDrag = false;
-                                                    safe->repaint();
-                                                }
-                                            });
+                                            if (safe != nullptr)
+                                            {
+                                                safe->externalDrag = false;
+                                                safe->repaint();
+                                            }
                                         });
     }
 }

@@ -86,11 +86,12 @@ public:
     /** The file of a drag-out goes two seconds after the drag ends. */
     static void removeLater (const juce::File&);
 
+    /** The right button opens a file dialog; any other drags the current track out as a MIDI file. */
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
 private:
+    void startDragOut();
     void load (const PoolHelpers::Reference&);
     void setHover (bool);
 
