@@ -189,6 +189,15 @@ TEST_F (DspModules, ABypassFadesOverOneBlockAndThenLeavesTheBuffers)
 
     gainer->setBypassed (true);
     EXPECT_TRUE (gainer->isBypassed());
+
+    // A pending change can't fade a block longer than prepared, nor one without two channels: an error, and the
+    // buffers and the change stay as they were.
+    for (auto refused : { makeStereo (128, 1.0f), juce::var (juce::Array<juce::var> { makeBuffer (64, 1.0f) }) })
+    {
+        EXPECT_FALSE (errorOf ([&] { gainer->processBlock (refused); }).isEmpty());
+        EXPECT_FLOAT_EQ (samplesOf (refused, 0)[5], 1.0f);
+    }
+
     buffers = makeStereo (64, 1.0f);
     gainer->processBlock (buffers);
     EXPECT_NEAR (samplesOf (buffers, 0)[0], 0.5f, 1.0e-6f);
