@@ -80,13 +80,7 @@ TEST_F (FrozenReverb, StartsFrozenAndSoundsAsTheCompiledNetwork)
         EXPECT_FLOAT_EQ (handler->getParameter (index++), value);
 
     nodalis::OpaqueNode compiled;
-    compiled.create<project::ScriptFx1>();
-
-    for (int index = 0; const auto value : storedValues)
-        compiled.getParameters()[index++].callback (value);
-
-    compiled.setExternalData (holder.getData (plyx::ExternalData::DataType::AudioFile, 0), 0);
-    compiled.prepare ({ .sampleRate = rate, .blockSize = blockSize, .numChannels = 2 });
+    makeCompiledReverb (compiled, holder, rate, blockSize);
 
     network.setNumChannels (2);
     network.prepareToPlay (rate, blockSize);

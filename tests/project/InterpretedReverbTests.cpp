@@ -86,13 +86,7 @@ TEST_F (InterpretedReverb, SoundsAsTheCompiledNetworkAndIsRestoredToTheSameSampl
     auto& network = build (holder, loadStoredNetwork());
 
     nodalis::OpaqueNode compiled;
-    compiled.create<project::ScriptFx1>();
-
-    for (int index = 0; const auto value : storedValues)
-        compiled.getParameters()[index++].callback (value);
-
-    compiled.setExternalData (holder.getData (plyx::ExternalData::DataType::AudioFile, 0), 0);
-    compiled.prepare ({ .sampleRate = rate, .blockSize = blockSize, .numChannels = 2 });
+    makeCompiledReverb (compiled, holder, rate, blockSize);
 
     const auto input = makeLeadInAndNoise (44100, 7);
     const auto interpreted = renderNetwork (network, input);

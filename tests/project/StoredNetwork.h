@@ -1,6 +1,9 @@
 #pragma once
 
 #include "nodes/graph/NetworkHolder.h"
+#include "nodes/runtime/OpaqueNode.h"
+#include "project/ReverbModel.h"
+#include "project/ScriptFx1.h"
 #include "support/Signals.h"
 
 namespace vexa::test
@@ -21,6 +24,18 @@ inline nodalis::DspNetwork& restoreNetwork (NetworkHolderEffect& owner, const ju
     state.addChild (list, -1, nullptr);
     owner.restoreNetworks (owner, state);
     return *owner.getActiveNetwork();
+}
+
+/** Fills the node with the compiled reverb, set to the stored values with the holder's impulse, and prepares it. */
+inline void makeCompiledReverb (nodalis::OpaqueNode& compiled, NetworkHolderEffect& holder, double sampleRate, int blockSize)
+{
+    compiled.create<project::ScriptFx1>();
+
+    for (int index = 0; const auto value : storedValues)
+        compiled.getParameters()[index++].callback (value);
+
+    compiled.setExternalData (holder.getData (plyx::ExternalData::DataType::AudioFile, 0), 0);
+    compiled.prepare ({ .sampleRate = sampleRate, .blockSize = blockSize, .numChannels = 2 });
 }
 
 /** 100 ms of silence at 44100 Hz, longer than the gains' ramps after a reset, then noise. */
