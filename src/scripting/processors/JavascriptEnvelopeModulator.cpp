@@ -7,9 +7,7 @@ namespace vexa
 {
 JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* controller, const juce::String& initialId, int numVoices,
                                                           Mode initialMode)
-    : EnvelopeModulator (controller, initialId, numVoices, initialMode),
-      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
-      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+    : ScriptModule (controller, initialId, numVoices, initialMode)
 {
     addSnippet ("onInit");
     addSnippet ("onControl", "number value");
@@ -31,17 +29,9 @@ void JavascriptEnvelopeModulator::registerApiClasses (VexaJavascriptEngine& engi
     objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::envelopeModulator (*this));
 }
 
-void JavascriptEnvelopeModulator::postCompileHook()
-{
-    if (lastSampleRate > 0.0)
-        prepareToPlay (lastSampleRate, lastBlockSize);
-}
-
 void JavascriptEnvelopeModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     EnvelopeModulator::prepareToPlay (sampleRate, samplesPerBlock);
-    lastSampleRate = sampleRate;
-    lastBlockSize = samplesPerBlock;
 
     if (auto* network = getActiveNetwork())
     {
@@ -147,20 +137,5 @@ juce::Identifier JavascriptEnvelopeModulator::getIdentifierForParameterIndex (in
         return index == Monophonic ? "Monophonic" : "Retrigger";
 
     return getNetworkFirstParameterHandler().getParameterId (index - numParameters);
-}
-
-juce::ValueTree JavascriptEnvelopeModulator::exportAsValueTree() const
-{
-    auto state = EnvelopeModulator::exportAsValueTree();
-    saveContent (state);
-    saveScript (state);
-    return state;
-}
-
-void JavascriptEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& state)
-{
-    EnvelopeModulator::restoreFromValueTree (state);
-    restoreScript (state);
-    restoreContent (state);
 }
 } // namespace vexa

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/processors/modulators/EnvelopeModulator.h"
-#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModule.h"
 #include "scripting/processors/ScriptModuleObjects.h"
 #include "scripting/processors/ScriptVoiceTable.h"
 
@@ -10,10 +10,7 @@ namespace vexa
 /** A polyphonic envelope whose signal comes from its network alone; the script serves its interface. A voice plays from
     its start until the network ends it through the voice resetter, or the synth resets it: a note-off alone never ends it.
 */
-class JavascriptEnvelopeModulator final : public EnvelopeModulator,
-                                          public ProcessorWithScriptingContent,
-                                          public JavascriptProcessor,
-                                          public plyx::Types::VoiceResetter
+class JavascriptEnvelopeModulator final : public ScriptModule<EnvelopeModulator>, public plyx::Types::VoiceResetter
 {
 public:
     enum Callback
@@ -45,9 +42,6 @@ public:
     int getNumActiveVoices() const override;
 
     int getControlCallbackIndex() const override { return onControl; }
-    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
-    bool hasScript() const override { return true; }
-    void recompile() override { compileScript(); }
 
     /** "Monophonic" and "Retrigger" come first; the network's or the interface's attributes follow. */
     float getAttribute (int index) const override;
@@ -63,10 +57,6 @@ public:
     }
     int getNumParameters() const override { return getNetworkFirstParameterHandler().getNumParameters(); }
 
-    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
-    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
     struct ScriptEnvelopeState : ModulatorState
@@ -85,12 +75,9 @@ private:
     bool isVoice (int voiceIndex) const noexcept { return juce::isPositiveAndBelow (voiceIndex, (int) states.size()); }
 
     void registerApiClasses (VexaJavascriptEngine&) override;
-    void postCompileHook() override;
 
     ScriptModuleObjects objects;
     ScriptVoiceTable voices;
     VexaEvent lastNoteOn;
-    double lastSampleRate = 0.0;
-    int lastBlockSize = 0;
 };
 } // namespace vexa

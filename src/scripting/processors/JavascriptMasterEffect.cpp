@@ -21,9 +21,7 @@ void zeroNonFinite (float* samples, int numSamples) noexcept
 } // namespace
 
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* controller, const juce::String& initialId)
-    : MasterEffectProcessor (controller, initialId),
-      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
-      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+    : ScriptModule (controller, initialId)
 {
     addSnippet ("onInit");
     addSnippet ("prepareToPlay", "sampleRate blockSize");
@@ -54,12 +52,6 @@ void JavascriptMasterEffect::registerApiClasses (VexaJavascriptEngine& engine)
 {
     ScriptModuleObjects objects;
     objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::effectOrSynthesiser());
-}
-
-void JavascriptMasterEffect::postCompileHook()
-{
-    if (lastSampleRate > 0.0)
-        prepareToPlay (lastSampleRate, lastBlockSize);
 }
 
 //==============================================================================
@@ -107,8 +99,6 @@ std::vector<int> JavascriptMasterEffect::getConnectedChannels() const
 void JavascriptMasterEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
-    lastSampleRate = sampleRate;
-    lastBlockSize = samplesPerBlock;
     connectionChanged();
 
     if (auto* network = getActiveNetwork())
@@ -238,19 +228,4 @@ void JavascriptMasterEffect::applyEffect (juce::AudioSampleBuffer& buffer, int s
     runProcessBlock ({ pointers.data(), numChannels }, numSamples);
 }
 
-//==============================================================================
-juce::ValueTree JavascriptMasterEffect::exportAsValueTree() const
-{
-    auto state = MasterEffectProcessor::exportAsValueTree();
-    saveContent (state);
-    saveScript (state);
-    return state;
-}
-
-void JavascriptMasterEffect::restoreFromValueTree (const juce::ValueTree& state)
-{
-    MasterEffectProcessor::restoreFromValueTree (state);
-    restoreScript (state);
-    restoreContent (state);
-}
 } // namespace vexa

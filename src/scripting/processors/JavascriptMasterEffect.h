@@ -2,14 +2,14 @@
 
 #include "core/processors/effects/MasterEffectProcessor.h"
 #include "data/VariantBuffer.h"
-#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModule.h"
 
 namespace vexa
 {
 /** An effect on the whole signal of its chain, done by the script's "processBlock", which gets one buffer per connected
     channel, or by the network that it holds.
 */
-class JavascriptMasterEffect final : public MasterEffectProcessor, public ProcessorWithScriptingContent, public JavascriptProcessor
+class JavascriptMasterEffect final : public ScriptModule<MasterEffectProcessor>
 {
 public:
     enum Callback
@@ -48,20 +48,7 @@ public:
     std::vector<int> getConnectedChannels() const;
 
     int getControlCallbackIndex() const override { return onControl; }
-    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
-    bool hasScript() const override { return true; }
-    void recompile() override { compileScript(); }
 
-    float getAttribute (int index) const override { return getActiveParameterHandler().getParameter (index); }
-    void setInternalAttribute (int index, float value) override { getActiveParameterHandler().setParameter (index, value); }
-    int getNumParameters() const override { return getActiveParameterHandler().getNumParameters(); }
-    juce::Identifier getIdentifierForParameterIndex (int index) const override { return getActiveParameterHandler().getParameterId (index); }
-    int getParameterIndexForIdentifier (const juce::Identifier& id) const override { return getActiveParameterHandler().getParameterIndex (id); }
-
-    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
-    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
     struct ChannelLists
@@ -72,7 +59,6 @@ private:
     };
 
     void registerApiClasses (VexaJavascriptEngine&) override;
-    void postCompileHook() override;
 
     bool canRunScript();
 
@@ -84,7 +70,5 @@ private:
 
     std::array<VariantBuffer::Ptr, 16> channelBuffers;
     ChannelLists lists;
-    double lastSampleRate = 0.0;
-    int lastBlockSize = 0;
 };
 } // namespace vexa

@@ -9,9 +9,7 @@
 namespace vexa
 {
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* controller, const juce::String& initialId, int numVoices)
-    : VoiceEffectProcessor (controller, initialId, numVoices),
-      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
-      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+    : ScriptModule (controller, initialId, numVoices)
 {
     addSnippet ("onInit");
     addSnippet ("onControl");
@@ -33,21 +31,12 @@ void JavascriptPolyphonicEffect::registerApiClasses (VexaJavascriptEngine& engin
     objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::effectOrSynthesiser());
 }
 
-void JavascriptPolyphonicEffect::postCompileHook()
-{
-    if (lastSampleRate > 0.0)
-        prepareToPlay (lastSampleRate, lastBlockSize);
-}
-
 void JavascriptPolyphonicEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     VoiceEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
 
     if (sampleRate == -1.0)
         return;
-
-    lastSampleRate = sampleRate;
-    lastBlockSize = samplesPerBlock;
 
     if (auto* network = getActiveNetwork())
     {
@@ -131,19 +120,4 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
     tailActive = voices.contains (voiceIndex);
 }
 
-//==============================================================================
-juce::ValueTree JavascriptPolyphonicEffect::exportAsValueTree() const
-{
-    auto state = Processor::exportAsValueTree();
-    saveContent (state);
-    saveScript (state);
-    return state;
-}
-
-void JavascriptPolyphonicEffect::restoreFromValueTree (const juce::ValueTree& state)
-{
-    Processor::restoreFromValueTree (state);
-    restoreScript (state);
-    restoreContent (state);
-}
 } // namespace vexa

@@ -51,9 +51,7 @@ void JavascriptSynthesiser::Voice::resetVoice()
 
 //==============================================================================
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* controller, const juce::String& initialId, int numVoices)
-    : ModulatorSynth (controller, initialId, numVoices),
-      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
-      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+    : ScriptModule (controller, initialId, numVoices)
 {
     addSnippet ("onInit");
     addSnippet ("onControl", "number value");
@@ -91,12 +89,6 @@ void JavascriptSynthesiser::registerApiClasses (VexaJavascriptEngine& engine)
     objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::effectOrSynthesiser());
 }
 
-void JavascriptSynthesiser::postCompileHook()
-{
-    if (lastSampleRate > 0.0)
-        prepareToPlay (lastSampleRate, lastBlockSize);
-}
-
 void JavascriptSynthesiser::bindVoiceKiller()
 {
     const auto* handler = getGainChain().getHandler();
@@ -118,8 +110,6 @@ void JavascriptSynthesiser::prepareToPlay (double sampleRate, int samplesPerBloc
     if (sampleRate == -1.0)
         return;
 
-    lastSampleRate = sampleRate;
-    lastBlockSize = samplesPerBlock;
 
     if (std::exchange (announcedBlockSize, samplesPerBlock) != samplesPerBlock)
         sendHostBlockLengthChange (samplesPerBlock);
@@ -190,19 +180,10 @@ juce::Identifier JavascriptSynthesiser::getIdentifierForParameterIndex (int inde
                                                : getActiveParameterHandler().getParameterId (index - numModulatorSynthParameters);
 }
 
-juce::ValueTree JavascriptSynthesiser::exportAsValueTree() const
-{
-    auto state = ModulatorSynth::exportAsValueTree();
-    saveContent (state);
-    saveScript (state);
-    return state;
-}
-
 void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& state)
 {
     ModulatorSynth::restoreFromValueTree (state);
     bindVoiceKiller();
-    restoreScript (state);
-    restoreContent (state);
+    restoreScriptAndContent (state);
 }
 } // namespace vexa

@@ -3,7 +3,7 @@
 #include "core/processors/HostModulationProvider.h"
 #include "core/processors/synths/ModulatorSynth.h"
 #include "core/processors/synths/ModulatorSynthVoice.h"
-#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModule.h"
 #include "scripting/processors/ScriptVoiceTable.h"
 
 namespace vexa
@@ -12,10 +12,7 @@ namespace vexa
     chains, and its gain and pitch chains, are there for the network's nodes to read. A voice killer in its gain chain lets
     the network end voices.
 */
-class JavascriptSynthesiser final : public ModulatorSynth,
-                                    public ProcessorWithScriptingContent,
-                                    public JavascriptProcessor,
-                                    public HostModulationProvider
+class JavascriptSynthesiser final : public ScriptModule<ModulatorSynth>, public HostModulationProvider
 {
 public:
     enum Callback
@@ -76,9 +73,6 @@ public:
     void bindVoiceKiller();
 
     int getControlCallbackIndex() const override { return onControl; }
-    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
-    bool hasScript() const override { return true; }
-    void recompile() override { compileScript(); }
 
     /** "Gain", "Balance", "VoiceLimit" and "KillFadeTime" come first; the network's or the interface's attributes follow. */
     float getAttribute (int index) const override;
@@ -94,18 +88,14 @@ public:
     }
     int getNumParameters() const override { return getNetworkFirstParameterHandler().getNumParameters(); }
 
-    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
-    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
-    juce::ValueTree exportAsValueTree() const override;
+    /** Binds a voice killer of the restored gain chain before the script. */
     void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
     void registerApiClasses (VexaJavascriptEngine&) override;
-    void postCompileHook() override;
 
     ScriptVoiceTable voiceTable;
     std::atomic<int> currentVoiceStartSample { 0 };
-    double lastSampleRate = 0.0;
-    int lastBlockSize = 0, announcedBlockSize = 0;
+    int announcedBlockSize = 0;
 };
 } // namespace vexa

@@ -10,9 +10,7 @@
 namespace vexa
 {
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* controller, const juce::String& initialId, Mode initialMode)
-    : TimeVariantModulator (controller, initialId, initialMode),
-      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
-      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+    : ScriptModule (controller, initialId, initialMode)
 {
     addSnippet ("onInit");
     addSnippet ("prepareToPlay", "sampleRate samplesPerBlock");
@@ -38,17 +36,9 @@ void JavascriptTimeVariantModulator::registerApiClasses (VexaJavascriptEngine& e
     objects.registerApiClasses (engine, *this, *this, ScriptModuleObjects::timeVariantModulator (*this));
 }
 
-void JavascriptTimeVariantModulator::postCompileHook()
-{
-    if (lastSampleRate > 0.0)
-        prepareToPlay (lastSampleRate, lastBlockSize);
-}
-
 void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     TimeVariantModulator::prepareToPlay (sampleRate, samplesPerBlock);
-    lastSampleRate = sampleRate;
-    lastBlockSize = samplesPerBlock;
     bufferVar = juce::var (buffer.get());
 
     if (auto* network = getActiveNetwork())
@@ -116,20 +106,5 @@ void JavascriptTimeVariantModulator::handleVexaEvent (const VexaEvent& event)
         runCallback (onController);
 
     objects.endEvent();
-}
-
-juce::ValueTree JavascriptTimeVariantModulator::exportAsValueTree() const
-{
-    auto state = TimeVariantModulator::exportAsValueTree();
-    saveContent (state);
-    saveScript (state);
-    return state;
-}
-
-void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& state)
-{
-    TimeVariantModulator::restoreFromValueTree (state);
-    restoreScript (state);
-    restoreContent (state);
 }
 } // namespace vexa

@@ -2,13 +2,13 @@
 
 #include "core/processors/modulators/TimeVariantModulator.h"
 #include "data/VariantBuffer.h"
-#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModule.h"
 #include "scripting/processors/ScriptModuleObjects.h"
 
 namespace vexa
 {
 /** A monophonic modulation signal that the script's "processBlock" writes, block by block. */
-class JavascriptTimeVariantModulator final : public TimeVariantModulator, public ProcessorWithScriptingContent, public JavascriptProcessor
+class JavascriptTimeVariantModulator final : public ScriptModule<TimeVariantModulator>
 {
 public:
     enum Callback
@@ -39,9 +39,6 @@ public:
     void handleVexaEvent (const VexaEvent&) override;
 
     int getControlCallbackIndex() const override { return onControl; }
-    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
-    bool hasScript() const override { return true; }
-    void recompile() override { compileScript(); }
 
     float getAttribute (int index) const override { return getNetworkFirstParameterHandler().getParameter (index); }
     void setInternalAttribute (int index, float value) override { getNetworkFirstParameterHandler().setParameter (index, value); }
@@ -55,19 +52,12 @@ public:
         return getNetworkFirstParameterHandler().getParameterIndex (id);
     }
 
-    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
-    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
     void registerApiClasses (VexaJavascriptEngine&) override;
-    void postCompileHook() override;
 
     ScriptModuleObjects objects;
     VariantBuffer::Ptr buffer { new VariantBuffer (0) };
     juce::var bufferVar;
-    double lastSampleRate = 0.0;
-    int lastBlockSize = 0;
 };
 } // namespace vexa

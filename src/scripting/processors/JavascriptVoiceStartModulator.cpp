@@ -8,9 +8,7 @@ namespace vexa
 {
 JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* controller, const juce::String& initialId, int numVoices,
                                                               Mode initialMode)
-    : VoiceStartModulator (controller, initialId, numVoices, initialMode),
-      ProcessorWithScriptingContent (static_cast<Processor&> (*this)),
-      JavascriptProcessor (static_cast<ProcessorWithScriptingContent&> (*this))
+    : ScriptModule (controller, initialId, numVoices, initialMode)
 {
     addSnippet ("onInit");
     addSnippet ("onVoiceStart", "voiceIndex");
@@ -81,20 +79,5 @@ void JavascriptVoiceStartModulator::handleVexaEvent (const VexaEvent& event)
         runCallback (onController);
 
     objects.endEvent();
-}
-
-juce::ValueTree JavascriptVoiceStartModulator::exportAsValueTree() const
-{
-    auto state = VoiceStartModulator::exportAsValueTree();
-    saveContent (state);
-    saveScript (state);
-    return state;
-}
-
-void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& state)
-{
-    VoiceStartModulator::restoreFromValueTree (state);
-    restoreScript (state);
-    restoreContent (state);
 }
 } // namespace vexa

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/processors/modulators/VoiceStartModulator.h"
-#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/processors/ScriptModule.h"
 #include "scripting/processors/ScriptModuleObjects.h"
 
 namespace vexa
 {
 /** A voice-start modulator whose value for each voice is what the script's "onVoiceStart" returns. It uses no network. */
-class JavascriptVoiceStartModulator final : public VoiceStartModulator, public ProcessorWithScriptingContent, public JavascriptProcessor
+class JavascriptVoiceStartModulator final : public ScriptModule<VoiceStartModulator>
 {
 public:
     enum Callback
@@ -35,9 +35,6 @@ public:
     float calculateVoiceStartValue (const VexaEvent&) override { return 0.0f; }
 
     int getControlCallbackIndex() const override { return onControl; }
-    void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
-    bool hasScript() const override { return true; }
-    void recompile() override { compileScript(); }
 
     float getAttribute (int index) const override { return getComponentValue (index); }
     void setInternalAttribute (int index, float value) override { setComponentValue (index, value); }
@@ -46,13 +43,12 @@ public:
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getScriptParameterId (index); }
     int getParameterIndexForIdentifier (const juce::Identifier& name) const override { return getScriptParameterIndex (name); }
 
-    juce::ValueTree exportScriptContent() const override { return exportContentValues(); }
-    void restoreScriptContent (const juce::ValueTree& values) override { restoreContentValues (values); }
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
     void registerApiClasses (VexaJavascriptEngine&) override;
+
+    /** It has no preparation for a new script to receive. */
+    void postCompileHook() override {}
 
     ScriptModuleObjects objects;
 };
