@@ -64,6 +64,9 @@ public:
         */
         virtual juce::ValueTree getApiDescription() const { return {}; }
 
+        /** The height of the font of the editors of its scripts. */
+        virtual float getEditorFontSize() const { return 15.0f; }
+
         virtual void notifyProviderRebuilt();
         void notifyProviderCleared();
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "support/MessageLoop.h"
+#include "support/SyntheticInput.h"
+#include "ui/debugging/JavascriptCodeEditor.h"
+#include "ui/widgets/JavascriptTokeniser.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+/** A provider of plain entries, and an API description that a test fills. */
+struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
+{
+    ApiProviderBase* getProvider() override { return this; }
+    juce::ValueTree getApiDescription() const override { return api; }
+    float getEditorFontSize() const override { return 14.0f; }
+
+    int countDebugEntries() const override { return entries.size(); }
+    DebugInformationBase::Ptr getDebugEntry (int index) override { return entries[index]; }
+    TypeBadge getTypeBadge (int type) const override { return defaultTypeBadge (type); }
+
+    SettableDebugInfo& addEntry (const juce::String& name, const juce::String& value = "1")
+    {
+        auto* entry = new SettableDebugInfo();
+        entry->name = entry->codeToInsert = name;
+        entry->valueText = value;
+        entry->kindText = "Variables";
+        entry->type = 1;
+        entries.add (entry);
+        return *entry;
+    }
+
+    juce::ValueTree api { "Api" };
+    juce::ReferenceCountedArray<DebugInformationBase> entries;
+};
+
+/** A code editor in a window of its own, which takes keys through the window's peer. */
+class EditorWindow : public testing::Test
+{
+protected:
+    void open (const juce::String& text, ApiProviderBase::Holder* holder = nullptr)
+    {
+        document.setNewLineCharacters ("\n");
+        document.replaceAllContent (text);
+        document.clearUndoHistory();
+        document.newTransaction();
+        editor = std::make_unique<JavascriptCodeEditor> (document, &tokeniser, holder);
+        window.setSize (700, 500);
+        window.addAndMakeVisible (*editor);
+        editor->setBounds (0, 0, 700, 500);
+        showInWindow (window);
+        editor->grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([&] { return editor->hasKeyboardFocus (true); }));
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        window.removeFromDesktop();
+    }
+
+    bool key (int code, juce::ModifierKeys mods = {}, juce::juce_wchar character = 0)
+    {
+        return window.getPeer()->handleKeyPress (juce::KeyPress (code, mods, character));
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (c == '\n' ? juce::KeyPress::returnKey : (int) c, {}, c == '\n' ? 0 : c);
+    }
+
+    void caretTo (int line, int column) { editor->moveCaretTo (juce::CodeDocument::Position (document, line, column), false); }
+    void select (int start, int end) { editor->setHighlightedRegion ({ start, end }); }
+    std::string text() const { return document.getAllContent().toStdString(); }
+    int caret() const { return editor->getCaretPos().getPosition(); }
+
+    juce::CodeDocument document;
+    JavascriptTokeniser tokeniser;
+    juce::Component window;
+    std::unique_ptr<JavascriptCodeEditor> editor;
+};
+} // namespace vexa::test
