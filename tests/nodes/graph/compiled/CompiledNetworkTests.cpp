@@ -1,6 +1,7 @@
 #include "compression/zstd/ZCompressor.h"
 #include "core/support/TestController.h"
 #include "nodes/graph/NetworkHolder.h"
+#include "nodes/graph/compiled/EmbeddedNetworkNode.h"
 #include "nodes/graph/compiled/OpaqueNodeDataHolder.h"
 #include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -387,6 +388,34 @@ TEST_F (CompiledNetworks, AnEmbeddedNetworkWithACompiledFormFreezesThroughItsNod
     node->getValueTree().setProperty ("Frozen", true, nullptr);
     EXPECT_TRUE (nested->isFrozen());
     EXPECT_NEAR (probe.values[15].load(), 0.9, 1.0e-6);
+}
+
+/** Data that reaches the hosted object before its network waits for it; later data goes straight to the nested compiled
+    node, frozen or not.
+*/
+TEST_F (CompiledNetworks, DataReachesTheNestedCompiledNodeOnceItsNetworkIsSet)
+{
+    factory->registerNode<CompiledProbe<nestedId>>();
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 1)), false);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.nested_entry", "embedded") })));
+    auto* nested = network.getNodeWithId ("embedded")->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+    auto& probe = probeIn<nestedId> (nested->getProjectNodeHolder().getNode());
+
+    EmbeddedNetworkNode hosted;
+    const plyx::ExternalData block (holder.audioFile.get());
+    hosted.setExternalData (block, 3);
+    const auto before = probe.received.size();
+
+    hosted.setNetwork (nested);
+    ASSERT_EQ (probe.received.size(), before + 1);
+    EXPECT_EQ (probe.received.back().object, holder.audioFile.get());
+    EXPECT_EQ (probe.received.back().index, 3);
+
+    nested->setUseFrozenNode (false);
+    hosted.setExternalData (block, 4);
+    EXPECT_EQ (probe.received.back().index, 4);
 }
 
 /** An error from switching "Frozen" on is recorded for the node, and the nested network stays as it was. */
