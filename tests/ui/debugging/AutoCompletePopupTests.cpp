@@ -1,0 +1,163 @@
+#include "EditorTesting.h"
+#include "support/Painting.h"
+
+namespace vexa
+{
+namespace
+{
+class CompletionWindow : public test::EditorWindow
+{
+protected:
+    CompletionWindow()
+    {
+        juce::ValueTree content ("Content");
+        juce::ValueTree method ("method");
+        method.setProperty ("name", "getConstantValue", nullptr).setProperty ("arguments", "(int index)", nullptr);
+        method.setProperty ("description", "Gives a constant.", nullptr);
+        content.appendChild (method, nullptr);
+        holder.api.appendChild (content, nullptr);
+    }
+
+    JavascriptCodeEditor::AutoCompletePopup& openPopup()
+    {
+        key (juce::KeyPress::escapeKey);
+        auto* popup = editor->getCompletionPopup();
+
+        if (popup == nullptr)
+            throw std::runtime_error ("no popup");
+
+        return *popup;
+    }
+
+    juce::StringArray visibleLabels (JavascriptCodeEditor::AutoCompletePopup& popup)
+    {
+        juce::StringArray labels;
+
+        for (int i = 0; i < popup.getNumRows(); ++i)
+            labels.add (popup.getVisibleRow (i)->label);
+
+        return labels;
+    }
+
+    test::TestProviderHolder holder;
+};
+} // namespace
+
+TEST_F (CompletionWindow, EscapeListsEveryRowThatContainsTheTokenInAnyCase)
+{
+    for (auto* name : { "Console", "icon", "reconnect", "other", "CONFIG", "cone" })
+        holder.addEntry (name);
+
+    open ("Con", &holder);
+    caretTo (0, 3);
+    auto& popup = openPopup();
+
+    EXPECT_TRUE (popup.isVisible());
+    EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Console", "icon", "reconnect", "CONFIG", "cone", "Content.getConstantValue(int index)" }));
+
+    // The popup keeps the rows; typing only filters them.
+    const auto gathered = popup.getNumAllRows();
+    type ("s");
+    EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Console", "Content.getConstantValue(int index)" }));
+    EXPECT_EQ (popup.getHeight(), 84);
+    type ("o");
+    EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Console" }));
+    EXPECT_EQ (popup.getNumAllRows(), gathered);
+    EXPECT_EQ (popup.getWidth(), 456);
+    EXPECT_EQ (popup.getHeight(), 66);
+
+    test::savePicture (test::paintToImage (window), "CompletionPopupFiltered");
+}
+
+TEST_F (CompletionWindow, TwelveRowsCapTheHeightAt206)
+{
+    for (int i = 0; i < 12; ++i)
+        holder.addEntry ("control" + juce::String (i));
+
+    open ("co", &holder);
+    caretTo (0, 2);
+    auto& popup = openPopup();
+    EXPECT_EQ (popup.getNumRows(), 12);
+    EXPECT_EQ (popup.getWidth(), 456);
+    EXPECT_EQ (popup.getHeight(), 206);
+    test::savePicture (test::paintToImage (window), "CompletionPopupTwelveRows");
+}
+
+TEST_F (CompletionWindow, DownAndReturnInsertTheCallAndSelectItsArguments)
+{
+    open ("x = Con", &holder);
+    caretTo (0, 7);
+    auto& popup = openPopup();
+    ASSERT_EQ (visibleLabels (popup), (juce::StringArray { "Content.getConstantValue(int index)" }));
+
+    EXPECT_TRUE (key (juce::KeyPress::downKey));
+    EXPECT_EQ (popup.getSelectedIndex(), 0);
+    EXPECT_TRUE (key (juce::KeyPress::returnKey));
+
+    EXPECT_EQ (text(), "x = Content.getConstantValue(int index)");
+    EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (29, 38));
+    EXPECT_EQ (editor->getCompletionPopup(), nullptr);
+}
+
+TEST_F (CompletionWindow, ReturnWithoutASelectionClosesWithoutInsertingAndIsTyped)
+{
+    holder.addEntry ("counter");
+    open ("cou", &holder);
+    caretTo (0, 3);
+    openPopup();
+
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (editor->getCompletionPopup(), nullptr);
+    EXPECT_EQ (text(), "cou\n");
+}
+
+TEST_F (CompletionWindow, ADotRebuildsTheRowsForTheObjectBeforeIt)
+{
+    holder.addEntry ("Content");
+    open ("Content", &holder);
+    caretTo (0, 7);
+    auto& popup = openPopup();
+    EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Content" }));
+
+    // "Content." names a class of the API description: the rows are now its methods only.
+    type (".");
+    EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Content.getConstantValue(int index)" }));
+
+    key (juce::KeyPress::backspaceKey);
+    EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Content" }));
+}
+
+TEST_F (CompletionWindow, AnObjectThatHoldsItselfGivesAFiniteList)
+{
+    struct SelfHolding final : DebugInformationBase
+    {
+        juce::String getNameText() const override { return "%PARENT%.self"; }
+        juce::String getCodeExpression() const override { return "loop.self"; }
+        int countChildElements() const override { return 1; }
+        Ptr getChildElement (int) override { return this; }
+        DebugableObjectBase* getLiveObject() override { return nullptr; }
+    };
+
+    holder.entries.add (new SelfHolding());
+    open ("self", &holder);
+    caretTo (0, 4);
+    auto& popup = openPopup();
+    EXPECT_LE (popup.getNumAllRows(), JavascriptCodeEditor::AutoCompletePopup::maximumDepth + 1);
+}
+
+TEST_F (CompletionWindow, NothingIsGatheredWhileTheEntriesAreRebuilt)
+{
+    holder.addEntry ("counter");
+    open ("cou", &holder);
+    caretTo (0, 3);
+
+    {
+        const ApiProviderBase::Holder::ScopedDebugRebuild rebuild (holder);
+        key (juce::KeyPress::escapeKey);
+        EXPECT_EQ (editor->getCompletionPopup(), nullptr);
+    }
+
+    key (juce::KeyPress::escapeKey);
+    EXPECT_NE (editor->getCompletionPopup(), nullptr);
+}
+} // namespace vexa
