@@ -41,9 +41,8 @@ void CustomKeyboardState::addPending (const juce::MidiMessage& message)
     entry.size = message.getRawDataSize();
     entry.timeStamp = juce::Time::getMillisecondCounterHiRes();
 
-    const std::scoped_lock guard (writerLock);
-    const auto scope = pendingFifo.write (1);
-    scope.forEach ([&] (int index) { pending[(size_t) index] = entry; });
+    // A full queue drops the message: the block that empties it is late anyway.
+    pending.tryPush (std::move (entry));
 }
 
 void CustomKeyboardState::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "base/async/SafeChangeBroadcaster.h"
+#include "base/threads/ThreadTokenQueue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include <mutex>
+#include <array>
+#include <atomic>
 
 namespace vexa
 {
@@ -54,14 +56,14 @@ public:
     template <typename Function>
     void takePendingMessages (Function&& function)
     {
+        using enum MultithreadedQueueHelpers::ReturnStatus;
         const auto oldest = juce::Time::getMillisecondCounterHiRes() - maxAgeMs;
-        const auto scope = pendingFifo.read (pendingFifo.getNumReady());
 
-        scope.forEach ([&] (int index) {
-            const auto& message = pending[(size_t) index];
-
+        pending.callForEveryElementInQueue ([&] (const PendingMessage& message) {
             if (message.timeStamp >= oldest)
                 function (juce::MidiMessage (message.bytes.data(), message.size, 0.0));
+
+            return Continue;
         });
     }
 
@@ -86,10 +88,9 @@ private:
     std::array<std::atomic<juce::uint32>, numColouredKeys> colours {};
     std::atomic<int> lowestKey { 40 };
 
-    // Several threads may add; only the audio thread takes.
-    std::mutex writerLock;
-    juce::AbstractFifo pendingFifo { pendingCapacity };
-    std::array<PendingMessage, pendingCapacity> pending {};
+    // Several threads may add, the audio thread among them (a script that plays from the interface), and only the
+    // audio thread takes: neither side waits or allocates.
+    ThreadTokenQueue<PendingMessage> pending { pendingCapacity };
     WeakListenerList<MessageListener> messageListeners;
 };
 } // namespace vexa

@@ -166,25 +166,20 @@ void MPEKeyboard::handleMessage (const juce::MidiMessage& message) { push (messa
 
 void MPEKeyboard::push (const juce::MidiMessage& message)
 {
-    {
-        const juce::SpinLock::ScopedLockType guard (queueWriteLock);
-        const auto scope = queueFifo.write (1);
-        scope.forEach ([&] (int index) { queue[(size_t) index] = message; });
-    }
-
-    triggerAsyncUpdate();
+    // A full queue drops the message rather than wait for the message thread.
+    if (auto copy = message; queue.tryPush (std::move (copy)))
+        triggerAsyncUpdate();
 }
 
 void MPEKeyboard::handleAsyncUpdate()
 {
-    const auto scope = queueFifo.read (queueFifo.getNumReady());
+    queue.callForEveryElementInQueue ([this] (const juce::MidiMessage& message) {
+        using enum MultithreadedQueueHelpers::ReturnStatus;
 
-    scope.forEach ([this] (int index) {
-        const auto& message = queue[(size_t) index];
         const auto channel = message.getChannel();
 
         if (channel < channelStart || channel > channelEnd)
-            return;
+            return Continue;
 
         if (message.isNoteOn())
         {
@@ -207,6 +202,8 @@ void MPEKeyboard::handleAsyncUpdate()
             for (auto& note : notes)
                 updateNote (note, message);
         }
+
+        return Continue;
     });
 
     repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/LockfreeAsyncUpdater.h"
+#include "base/threads/ThreadTokenQueue.h"
 #include "core/controller/CustomKeyboardState.h"
 #include "ui/panels/keyboards/KeyboardBase.h"
 
@@ -104,10 +105,9 @@ private:
     DefaultLookAndFeel defaultLookAndFeel;
     CustomKeyboardState& state;
 
-    // Several threads may push; the message thread alone takes.
-    juce::SpinLock queueWriteLock;
-    juce::AbstractFifo queueFifo { 1024 };
-    std::array<juce::MidiMessage, 1024> queue;
+    // Any thread may push, the audio thread among them (a script that plays from the interface): no push waits or
+    // allocates. The message thread alone takes.
+    ThreadTokenQueue<juce::MidiMessage> queue { 1024 };
 
     int channelStart = 2, channelEnd = 16;
     bool showOctaveNumbers = false;
