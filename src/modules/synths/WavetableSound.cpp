@@ -2,8 +2,8 @@
 
 namespace vexa
 {
-WavetableSound::WavetableSound (const juce::AudioSampleBuffer& tables, int size, bool isReversed)
-    : tableSize (std::max (size, 0)), numTables (size > 0 ? tables.getNumSamples() / size : 0), reversed (isReversed)
+WavetableSound::WavetableSound (const juce::AudioSampleBuffer& tables, int size, bool isReversed, int note)
+    : tableSize (std::max (size, 0)), numTables (size > 0 ? tables.getNumSamples() / size : 0), noteNumber (note), reversed (isReversed)
 {
     data.setSize (std::clamp (tables.getNumChannels(), 1, 2), numTables * tableSize);
     data.clear();

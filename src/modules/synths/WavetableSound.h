@@ -10,8 +10,12 @@ class WavetableSound final : public ModulatorSynthSound
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<WavetableSound>;
 
-    /** The tables lie back to back in each channel; a trailing part shorter than a table is left out. */
-    WavetableSound (const juce::AudioSampleBuffer& tables, int tableSize, bool isReversed = false);
+    /** The tables lie back to back in each channel; a trailing part shorter than a table is left out. The note number
+        is the key the tables were made for.
+    */
+    WavetableSound (const juce::AudioSampleBuffer& tables, int tableSize, bool isReversed = false, int noteNumber = 60);
+
+    int getNoteNumber() const noexcept { return noteNumber; }
 
     int getNumTables() const noexcept { return numTables; }
     int getTableSize() const noexcept { return tableSize; }
@@ -31,7 +35,7 @@ public:
 
 private:
     juce::AudioSampleBuffer data;
-    int tableSize = 0, numTables = 0;
+    int tableSize = 0, numTables = 0, noteNumber = 60;
     bool reversed = false;
     std::vector<float> peaks;
     float maxPeak = 0.0f;

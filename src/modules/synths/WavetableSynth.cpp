@@ -92,9 +92,9 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& tree)
     loadAttribute (tree, TableIndexValue);
 }
 
-void WavetableSynth::loadWavetable (const juce::AudioSampleBuffer& tables, int tableSize, bool reversed)
+void WavetableSynth::loadWavetable (const juce::AudioSampleBuffer& tables, int tableSize, bool reversed, int noteNumber)
 {
-    juce::ReferenceCountedObjectPtr<juce::SynthesiserSound> newSound = new WavetableSound (tables, tableSize, reversed);
+    juce::ReferenceCountedObjectPtr<juce::SynthesiserSound> newSound = new WavetableSound (tables, tableSize, reversed, noteNumber);
 
     {
         const LockHelpers::ScopedTypeLock audioLock (getMainController(), LockHelpers::Type::AudioLock, isOnAir());

@@ -30,7 +30,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree&) override;
 
     /** Replaces the sound. Message thread; it silences the voices. */
-    void loadWavetable (const juce::AudioSampleBuffer& tables, int tableSize, bool reversed = false);
+    void loadWavetable (const juce::AudioSampleBuffer& tables, int tableSize, bool reversed = false, int noteNumber = 60);
 
     /** Null until a wavetable is loaded. */
     WavetableSound* getWavetableSound() const noexcept;

@@ -3,6 +3,7 @@
 #include "modules/midi/MidiModules.h"
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
+#include "modules/synths/WavetableSynth.h"
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/SampleMapBrowser.h"
 #include "support/Painting.h"
@@ -47,7 +48,13 @@ struct EveryPanel : TileFixture
         addModule (synth.getGainChain(), "AHDSR", "Envelope");
         addModule (synth.getGainChain(), "LFO", "LFO");
         addModule (synth.getMidiProcessorChain(), "MidiPlayer", "Player");
-        addModule (chain, "WavetableSynth", "Wavetable");
+        auto& wavetable = addModule<WavetableSynth> (chain, "WavetableSynth", "Wavetable");
+        juce::AudioSampleBuffer tables (1, 4 * 64);
+
+        for (int i = 0; i < tables.getNumSamples(); ++i)
+            tables.setSample (0, i, std::sin ((float) i / 64.0f * 6.2832f) * (float) (1 + i / 64) / 4.0f);
+
+        wavetable.loadWavetable (tables, 64);
         root.setSize (500, 300);
     }
 

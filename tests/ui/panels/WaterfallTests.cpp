@@ -21,7 +21,7 @@ struct Waterfall : TileFixture
     }
 
     /** Sines that grow louder from table to table, or silence. */
-    void load (int numTables, bool silent = false)
+    void load (int numTables, bool silent = false, int noteNumber = 60)
     {
         constexpr int size = 128;
         juce::AudioSampleBuffer tables (1, numTables * size);
@@ -30,13 +30,18 @@ struct Waterfall : TileFixture
             for (int i = 0; i < size; ++i)
                 tables.setSample (0, t * size + i, silent ? 0.0f : (float) (t + 1) / (float) numTables * std::sin ((float) i / size * 6.2832f));
 
-        synth->loadWavetable (tables, size);
+        synth->loadWavetable (tables, size, false, noteNumber);
+    }
+
+    PanelWithProcessorConnection& openPanel (const juce::String& extra)
+    {
+        root.setContent (json (R"({ "Type": "WavetableWaterfall", "ProcessorId": "Wavetable")" + extra + " }"));
+        return dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel());
     }
 
     WaterfallComponent& open (const juce::String& extra = {})
     {
-        root.setContent (json (R"({ "Type": "WavetableWaterfall", "ProcessorId": "Wavetable")" + extra + " }"));
-        auto* waterfall = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<WaterfallComponent>();
+        auto* waterfall = openPanel (R"(, "Index": 0)" + extra).getContent<WaterfallComponent>();
         EXPECT_NE (waterfall, nullptr);
         return *waterfall;
     }
@@ -70,6 +75,25 @@ TEST_F (Waterfall, AStoredDisplacementThatIsNoPairIsNone)
     EXPECT_EQ (open().getDisplacement(), juce::Point<float> (0.25f, 1.0f));
     EXPECT_EQ (open (R"(, "Displacement": 3)").getDisplacement(), juce::Point<float>());
     EXPECT_EQ (open (R"(, "Displacement": [0.5, 2])").getDisplacement(), juce::Point<float> (0.5f, 2.0f));
+}
+TEST_F (Waterfall, NamesEachSoundByItsKeyAndShowsTheOneOfItsIndex)
+{
+    load (10, false, 62);
+    auto& panel = openPanel (R"(, "Index": 0)");
+    ASSERT_NE (panel.getContent<WaterfallComponent>(), nullptr);
+    EXPECT_EQ (panel.getContent<WaterfallComponent>()->getNumPaths(), 10);
+
+    const IndexComboBox* sounds = nullptr;
+
+    for (auto* child : panel.getChildren())
+        if (auto* box = dynamic_cast<const IndexComboBox*> (child))
+            sounds = box;
+
+    ASSERT_NE (sounds, nullptr);
+    EXPECT_EQ (sounds->getText(), "D1") << "note 60 is in octave 1";
+
+    EXPECT_EQ (openPanel (R"(, "Index": 1)").getContent<WaterfallComponent>(), nullptr) << "the synth has one sound";
+    EXPECT_EQ (openPanel ({}).getContent<WaterfallComponent>(), nullptr) << "no sound is chosen";
 }
 } // namespace
 } // namespace vexa::test

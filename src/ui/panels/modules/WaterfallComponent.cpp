@@ -165,14 +165,36 @@ void WaterfallComponent::Panel::fillModuleList (juce::StringArray& ids)
         ids.addArray (ProcessorHelpers::getIdsOfType<WavetableSynth> (controller->getMainSynthChain()));
 }
 
-std::unique_ptr<juce::Component> WaterfallComponent::Panel::createContentComponent (int)
+namespace
+{
+WavetableSound* getWavetableSoundAt (const WavetableSynth& synth, int index)
+{
+    return juce::isPositiveAndBelow (index, synth.getNumSounds()) ? dynamic_cast<WavetableSound*> (synth.getSound (index).get())
+                                                                  : nullptr;
+}
+} // namespace
+
+void WaterfallComponent::Panel::fillIndexList (juce::StringArray& names)
+{
+    if (auto* synth = dynamic_cast<WavetableSynth*> (getCurrentProcessor()))
+        for (int i = 0; i < synth->getNumSounds(); ++i)
+            if (auto* sound = getWavetableSoundAt (*synth, i))
+                names.add (juce::MidiMessage::getMidiNoteName (sound->getNoteNumber(), true, true, 1));
+}
+
+std::unique_ptr<juce::Component> WaterfallComponent::Panel::createContentComponent (int index)
 {
     auto* synth = dynamic_cast<WavetableSynth*> (getCurrentProcessor());
 
     if (synth == nullptr)
         return nullptr;
 
-    auto waterfall = std::make_unique<WaterfallComponent> (*getMainController(), synth->getWavetableSound());
+    auto* sound = getWavetableSoundAt (*synth, index);
+
+    if (sound == nullptr)
+        return nullptr;
+
+    auto waterfall = std::make_unique<WaterfallComponent> (*getMainController(), sound);
     waterfall->setOpaque (findPanelColour (PanelColour::bgColour).isOpaque());
     waterfall->setColour (LookAndFeelMethods::backgroundColourId, findPanelColour (PanelColour::bgColour));
     waterfall->setColour (LookAndFeelMethods::lineColourId, findPanelColour (PanelColour::itemColour1));
@@ -180,12 +202,12 @@ std::unique_ptr<juce::Component> WaterfallComponent::Panel::createContentCompone
     waterfall->setColour (LookAndFeelMethods::textColourId, findPanelColour (PanelColour::textColour));
     waterfall->setDisplacement (displacement);
 
-    waterfall->getDisplayData = [weak = juce::WeakReference<Processor> (synth)] {
+    waterfall->getDisplayData = [weak = juce::WeakReference<Processor> (synth), index] {
         DisplayData data;
 
         if (auto* owner = dynamic_cast<WavetableSynth*> (weak.get()))
         {
-            data.sound = owner->getWavetableSound();
+            data.sound = getWavetableSoundAt (*owner, index);
             data.position = owner->getDisplayTableValue();
         }
 

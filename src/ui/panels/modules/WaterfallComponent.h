@@ -69,6 +69,7 @@ public:
 
     juce::Identifier getPanelTypeId() const override { return typeId; }
     juce::Identifier getProcessorTypeId() const override { return "WavetableSynth"; }
+    bool hasSubIndex() const override { return true; }
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var&) override;
@@ -76,6 +77,9 @@ public:
 protected:
     std::unique_ptr<juce::Component> createContentComponent (int index) override;
     void fillModuleList (juce::StringArray& ids) override;
+
+    /** The key of each wavetable sound, with note 60 in octave 1. */
+    void fillIndexList (juce::StringArray& names) override;
 
 private:
     juce::Point<float> displacement { 0.25f, 1.0f };
