@@ -115,34 +115,63 @@ def check_states(hosts):
     check(largest_difference(hosts.folder, "plain.wav", "restored-on-linux.wav") > tolerance, "the restored state is not the default")
 
 
+def write_wav(path, channels, rate, frames, sample_format=1, bits=16, cut=0):
+    """A WAV file of noise, with its header made by hand so that any rate and format can be written; "cut" bytes are
+    then taken from its end, as from a file whose writing stopped."""
+    width = bits // 8
+    data = bytes((i * 7919 + 13) % 251 for i in range(frames * channels * width))
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, sample_format, channels,
+                         rate, rate * channels * width, channels * width, bits, b"data", len(data))
+    Path(path).write_bytes((header + data)[:len(header) + len(data) - cut])
+
+
+def normalised_output(hosts, output):
+    """A Windows message with its paths named as on Linux: Wine shows the folder with a drive and backslashes."""
+    windows_folder = "Z:" + str(hosts.folder).replace("/", "\\")
+
+    if windows_folder in output:
+        start = output.index(windows_folder)
+        path_end = output.find(" ", start)
+        path_end = len(output.rstrip("\n")) if path_end < 0 else path_end
+        output = output[:start] + output[start:path_end].replace(windows_folder, str(hosts.folder)).replace("\\", "/") + output[path_end:]
+
+    return output
+
+
+def check_same_message(hosts, words, fails=True):
+    linux_code, linux_output = hosts.linux(*words.split(), display=False)
+    windows_code, windows_output = hosts.windows(*words.split())
+    windows_output = normalised_output(hosts, windows_output)
+    check(windows_code == linux_code and (linux_code != 0) == fails and windows_output == linux_output and linux_output != "",
+          f"{words!r} gives the same message on Windows: {windows_output.strip()!r}")
+
+
 def check_mistakes(hosts):
     Path(hosts.folder / "out.wav").write_text("precious")
+    inputs = hosts.folder / "in"
+    (inputs / "folder.wav").mkdir(parents=True)
+    write_wav(inputs / "surround.wav", 6, 44100, 4410)
+    write_wav(inputs / "slow.wav", 2, 1, 100)
+    write_wav(inputs / "fast.wav", 2, 1536000, 100)
+    write_wav(inputs / "double.wav", 2, 44100, 4410, sample_format=3, bits=64)
+    write_wav(inputs / "cut.wav", 2, 44100, 8000, cut=2000 * 4)
+
     mistakes = [
         "render missing.wav out.wav", "render out.wav out.wav", "demo out.wav --set Nonsense=0.5",
         "demo out.wav --set WetIn=1.5", "demo out.wav --set WetIn=nan", "demo out.wav --impulse Garage",
         "demo out.wav --block 12x", "demo out.wav --tail", "demo out.wav --format au", "demo out.wav --load-state missing",
         "demo out.wav --load-state out.wav", "demo out.wav --tail 0 --save-state missing/state", "demo missing/out.wav",
-        "paint",
+        "paint", "render in/folder.wav out.wav", "render in/surround.wav out.wav", "render in/slow.wav out.wav",
+        "render in/fast.wav out.wav", "render in/double.wav out.wav",
     ]
 
-    # A Windows path names the folder as Wine shows it, with a drive and backslashes.
-    windows_folder = "Z:" + str(hosts.folder).replace("/", "\\")
-
     for mistake in mistakes:
-        linux_code, linux_output = hosts.linux(*mistake.split(), display=False)
-        windows_code, windows_output = hosts.windows(*mistake.split())
-
-        if windows_folder in windows_output:
-            start = windows_output.index(windows_folder)
-            path_end = windows_output.find(" ", start)
-            path_end = len(windows_output.rstrip("\n")) if path_end < 0 else path_end
-            windows_output = (windows_output[:start] + windows_output[start:path_end].replace(windows_folder, str(hosts.folder))
-                              .replace("\\", "/") + windows_output[path_end:])
-
-        check(windows_code == linux_code != 0 and windows_output == linux_output,
-              f"{mistake!r} gives the same message on Windows: {windows_output.strip()!r}")
+        check_same_message(hosts, mistake)
 
     check(Path(hosts.folder / "out.wav").read_text() == "precious", "no mistake wrote over the output")
+
+    # A file cut short is rendered as far as it goes, with a warning.
+    check_same_message(hosts, "render in/cut.wav cut.wav --tail 0 --format vst2", fails=False)
 
 
 def wait_for(condition, what, seconds=120):
@@ -249,10 +278,10 @@ def window_size(window):
     return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
 
 
-def choose_next_space(window, height):
-    """Clicks the selector, and in its list the space after the first one shown, "Forest Flow". Nothing that this
-    changes is painted under Wine without a graphics adapter: JUCE paints a window again only on the adapter's vertical
-    blank. So the choice shows only in the state that closing the window saves."""
+def choose_next_space(window, picture, outcome):
+    """Clicks the selector, and in its list the space after the first one shown, "Forest Flow". The choice shows in
+    the state that closing the window saves; that the window paints it is held here."""
+    height = picture[1]
     before = visible_windows()
 
     def open_list():
@@ -272,6 +301,12 @@ def choose_next_space(window, height):
     subprocess.run(["xdotool", "mousemove", "--window", menu, str(width // 2), str(int(menu_height / len(impulses) * 4.5)),
                     "click", "1"], check=True)
     wait_for(lambda: menu not in visible_windows(), "the list stayed open")
+
+    try:
+        wait_for(lambda: (current := read_window(window)) is not None and current != picture, "", 30)
+        outcome["repainted"] = True
+    except TimeoutError:
+        outcome["repainted"] = False
 
 
 def run_window_session(hosts, action):
@@ -314,7 +349,8 @@ def check_window(hosts):
     # The list may take a click that comes too soon after it opened for one outside it, and close unchosen: the
     # state tells, and the choice is made again in a new window.
     for attempt in range(3):
-        saved = run_window_session(hosts, lambda window, picture: choose_next_space(window, picture[1]))
+        outcome = {}
+        saved = run_window_session(hosts, lambda window, picture: choose_next_space(window, picture, outcome))
         hosts.linux("demo", "chosen.wav", "--load-state", "chosen.state", "--tail", "0")
         difference = largest_difference(hosts.folder, "chosen.wav", "next.wav") if saved else float("inf")
 
@@ -322,6 +358,7 @@ def check_window(hosts):
             break
 
     check(difference < tolerance, f"the selector on Windows changed the space ({difference:.2g}, {attempt + 1} tries)")
+    check(outcome.get("repainted", False), "the window on Windows painted again after the choice")
 
 
 def main():

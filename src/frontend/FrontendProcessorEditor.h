@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/RepaintPump.h"
 #include "core/controller/settings/GlobalSettingManager.h"
 #include "frontend/DeactiveOverlay.h"
 #include "frontend/DebugLoggerComponent.h"
@@ -42,5 +43,6 @@ private:
     std::unique_ptr<DeactiveOverlay> deactiveOverlay;
     DebugLoggerComponent debugLoggerComponent;
     ThreadWithQuasiModalProgressWindow::Overlay progressOverlay;
+    platform::RepaintPump repaintPump { *this };
 };
 } // namespace vexa
