@@ -1,4 +1,5 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ExternalDataHolder.h"
 #include "modules/effects/EffectModules.h"
 #include "modules/midi/MidiModules.h"
 #include "modules/modulators/ModulatorModules.h"
@@ -12,6 +13,7 @@
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 #include "ui/widgets/displays/AhdsrGraph.h"
+#include "ui/widgets/editors/TableEditor.h"
 
 namespace vexa::test
 {
@@ -99,6 +101,23 @@ TEST_F (EveryPanel, EachTypePaintsAndWritesWhatItReads)
         pumpPending();
         EXPECT_EQ (juce::JSON::toString (root.getCurrentFloatingPanel()->toDynamicObject(), true), written);
     }
+}
+
+TEST_F (EveryPanel, TheTablePanelShowsTheFirstTableOfAModuleWithDataAndNothingForAnother)
+{
+    const auto tableShownFor = [this] (const juce::String& id) -> TableEditor* {
+        root.setContent (json (R"({ "Type": "TableEditor", "Index": 0, "ProcessorId": ")" + id + "\" }"));
+        return dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<TableEditor>();
+    };
+
+    auto* shaper = dynamic_cast<plyx::ExternalDataHolder*> (ProcessorHelpers::findProcessorWithId (controller.getMainSynthChain(), "Shaper"));
+    ASSERT_NE (shaper, nullptr);
+    ASSERT_GT (shaper->getNumDataObjects (plyx::ExternalData::DataType::Table), 0);
+
+    auto* editor = tableShownFor ("Shaper");
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getTable(), shaper->getComplexBaseType (plyx::ExternalData::DataType::Table, 0));
+    EXPECT_EQ (tableShownFor ("Synth"), nullptr) << "a sound generator holds no tables";
 }
 
 TEST_F (EveryPanel, TheEnvelopeGraphTakesThePanelsColoursAndIsOpaqueOnlyOnAnOpaqueBackground)
