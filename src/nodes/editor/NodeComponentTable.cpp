@@ -7,6 +7,7 @@
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeLayout.h"
+#include "nodes/editor/data/DataEditorRows.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -133,6 +134,8 @@ std::unique_ptr<juce::Component> NodeComponentTable::createParameterTab (NodeBas
 
 void registerNodeComponents()
 {
+    registerDataEditors();
+
     static std::once_flag once;
 
     std::call_once (

@@ -72,6 +72,7 @@ public:
     int getIndex() const;
     plyx::ExternalData::DataType getDataType() const noexcept { return type; }
     juce::ValueTree getSlotTree() const { return cTree; }
+    NodeBase* getParentNode() const noexcept { return parentNode.get(); }
 
     /** Editors register here, to be told of each new object. */
     vexa::ComplexDataUIBase::SourceWatcher& getSourceWatcher() noexcept { return sourceWatcher; }

@@ -1,0 +1,463 @@
+#include "nodes/editor/data/DataSlotEditor.h"
+
+#include "nodes/editor/EditorServices.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
+#include "nodes/editor/NodeComponent.h"
+#include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/NodeBase.h"
+#include "base/async/Prompts.h"
+#include "core/controller/MainController.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/JSONEditor.h"
+#include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/audio/XYZMultiChannelAudioBufferEditor.h"
+
+namespace nodalis::data::ui::pimpl
+{
+using Type = plyx::ExternalData::DataType;
+
+//==============================================================================
+juce::Colour complex_ui_laf::getNodeColour (const juce::Component* c)
+{
+    if (c != nullptr)
+        if (auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (c)))
+            if (const auto colour = nc->getHeader().getColour(); colour.getARGB() != 0)
+                return colour;
+
+    return juce::Colour (0xffdadada);
+}
+
+void complex_ui_laf::drawBox (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (juce::Colour (boxBackground));
+    g.fillRect (area);
+    g.setColour (juce::Colour (boxOutline));
+    g.drawRect (area, 1.0f);
+}
+
+void complex_ui_laf::drawTableBackground (juce::Graphics& g, vexa::TableEditor&, juce::Rectangle<float> area, double)
+{
+    drawBox (g, area);
+}
+
+void complex_ui_laf::drawFilterBackground (juce::Graphics& g, vexa::FilterGraph& fg)
+{
+    drawBox (g, fg.getLocalBounds().toFloat());
+}
+
+void complex_ui_laf::drawFilterPath (juce::Graphics& g, vexa::FilterGraph& fg, const juce::Path& response)
+{
+    g.setColour (getNodeColour (&fg).withAlpha ((juce::uint8) 0xff));
+    g.strokePath (response, juce::PathStrokeType (1.5f));
+}
+
+void complex_ui_laf::drawFilterGridLines (juce::Graphics& g, vexa::FilterGraph& fg, const juce::Path& grid)
+{
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+    g.strokePath (grid, juce::PathStrokeType (1.0f / juce::jmax (0.01f, juce::Component::getApproximateScaleFactorForComponent (&fg))));
+}
+
+void complex_ui_laf::drawAnalyserBackground (juce::Graphics& g, vexa::RingBufferComponentBase&, juce::Rectangle<float> area)
+{
+    drawBox (g, area);
+}
+
+void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, vexa::RingBufferComponentBase& display, const juce::Path& p)
+{
+    g.setColour (getNodeColour (dynamic_cast<juce::Component*> (&display)));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
+void complex_ui_laf::drawAnalyserGrid (juce::Graphics& g, vexa::RingBufferComponentBase& display, const juce::Path& grid)
+{
+    auto* c = dynamic_cast<juce::Component*> (&display);
+    const auto s = c != nullptr ? juce::Component::getApproximateScaleFactorForComponent (c) : 1.0f;
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
+    g.strokePath (grid, juce::PathStrokeType (1.0f / juce::jmax (0.01f, s)));
+}
+
+//==============================================================================
+editor_base::editor_base (data::pimpl::dynamic_base* slot, vexa::PooledUIUpdater* updater)
+    : NodalisExtraComponent (slot, updater), watchedSlot (slot)
+{
+    if (slot != nullptr)
+        slot->getSourceWatcher().addSourceListener (this);
+}
+
+editor_base::~editor_base()
+{
+    if (auto* slot = watchedSlot.get())
+        slot->getSourceWatcher().removeSourceListener (this);
+
+    startOrStop (false);
+}
+
+std::unique_ptr<juce::Component> editor_base::createPropertyEditor (vexa::SimpleRingBuffer& rb)
+{
+    auto* object = new juce::DynamicObject();
+    vexa::SimpleRingBuffer::PropertyObject::Ptr properties = rb.getPropertyObject();
+
+    if (properties != nullptr)
+        for (const auto& id : properties->getPropertyIds())
+            object->setProperty (id, properties->getProperty (id));
+
+    auto editor = std::make_unique<vexa::JSONEditor> (juce::var (object));
+    editor->setEditable (true);
+    editor->setSize (500, 400);
+    editor->setApplyCallback (
+        [properties] (const juce::var& v)
+        {
+            auto* applied = v.getDynamicObject();
+
+            if (properties == nullptr || applied == nullptr)
+                return;
+
+            for (const auto& nv : applied->getProperties())
+                properties->setProperty (nv.name, nv.value);
+        });
+
+    return editor;
+}
+
+juce::Component* editor_base::showProperties (vexa::SimpleRingBuffer& rb, juce::Component* attachedTo)
+{
+    auto* tile = vexa::findParentFloatingTile (attachedTo);
+
+    if (tile == nullptr)
+        return nullptr;
+
+    auto editor = createPropertyEditor (rb);
+    auto* shown = editor.get();
+    tile->showComponentInRootPopup (std::move (editor), attachedTo, { attachedTo->getWidth() / 2, attachedTo->getHeight() });
+    return shown;
+}
+
+//==============================================================================
+juce::String slot_editor::getKindName (Type type)
+{
+    switch (type)
+    {
+        case Type::Table: return "Table";
+        case Type::SliderPack: return "SliderPack";
+        case Type::AudioFile: return "AudioFile";
+        case Type::Filter: return "Filter";
+        case Type::DisplayBuffer: return "DisplayBuffer";
+        case Type::ConstantLookup: return "ConstantLookup";
+        case Type::None:
+        default: return {};
+    }
+}
+
+namespace
+{
+juce::String buttonNameFor (data::pimpl::dynamic_base* slot)
+{
+    if (slot == nullptr)
+        return {};
+
+    return slot_editor::getKindName (plyx::ExternalData::getDataTypeOf (slot->getCurrentlyUsedData())).toLowerCase();
+}
+} // namespace
+
+slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vexa::PooledUIUpdater* u, bool dragArea, bool isDisplayBuffer)
+    : editor_base (slot, u), slotButton (buttonNameFor (slot), this, iconFactory), updater (u), hasDragArea (dragArea),
+      displayBuffer (isDisplayBuffer)
+{
+}
+
+void slot_editor::initialise()
+{
+    addAndMakeVisible (slotButton);
+    refreshSlotButton();
+
+    auto* slot = getObject();
+    currentData = slot != nullptr ? slot->getCurrentlyUsedData() : nullptr;
+
+    if (auto* d = currentData.get())
+        setInnerEditor (*d);
+
+    if (hasDragArea)
+    {
+        dragArea = std::make_unique<ModulationSourceBaseComponent> (updater);
+        addAndMakeVisible (*dragArea);
+    }
+
+    juce::Rectangle<int> size (512, 130);
+
+    if (auto* defined = dynamic_cast<vexa::ComponentWithDefinedSize*> (dataEditor.get()))
+        size = defined->getFixedBounds();
+
+    setBounds (getX(), getY(), size.getWidth(), size.getHeight());
+}
+
+slot_editor::~slot_editor()
+{
+    masterReference.clear();
+    dragArea = nullptr;
+    dataEditor = nullptr;
+}
+
+void slot_editor::setInnerEditor (vexa::ComplexDataUIBase& d)
+{
+    auto newEditor = createInnerEditor (d);
+
+    if (newEditor == nullptr)
+        return;
+
+    if (auto* eb = dynamic_cast<vexa::ComplexDataUIBase::EditorBase*> (newEditor.get()))
+    {
+        eb->setEditedObject (&d);
+        eb->setEditorLookAndFeel (new complex_ui_laf(), true);
+    }
+
+    if (updater != nullptr && d.getUpdater().getGlobalUIUpdater() == nullptr)
+        d.setGlobalUIUpdater (updater);
+
+    dataEditor = std::move (newEditor);
+    addAndMakeVisible (*dataEditor);
+    refreshSlotButton();
+
+    if (getWidth() > 0 && getHeight() > 0)
+    {
+        resized();
+        repaint();
+    }
+}
+
+void slot_editor::sourceHasChanged (vexa::ComplexDataUIBase*, vexa::ComplexDataUIBase* newSource)
+{
+    currentData = newSource;
+
+    juce::MessageManager::callAsync (
+        [weak = juce::WeakReference<slot_editor> (this)]
+        {
+            if (auto* e = weak.get())
+                e->rebuildEditor();
+        });
+}
+
+void slot_editor::rebuildEditor()
+{
+    if (auto* d = currentData.get())
+        setInnerEditor (*d);
+}
+
+void slot_editor::refreshSlotButton()
+{
+    auto* slot = getObject();
+    const bool shared = slot != nullptr && slot->getIndex() != -1;
+
+    if (slotButton.getToggleState() != shared)
+        slotButton.setToggleStateAndUpdateIcon (shared);
+}
+
+void slot_editor::resized()
+{
+    auto area = getLocalBounds();
+    const auto w = area.getWidth(), h = area.getHeight();
+
+    if (dragArea != nullptr && dragArea->isVisible())
+    {
+        auto strip = area.removeFromBottom (juce::jmin (h, 28));
+        slotButton.setBounds (strip.removeFromRight (juce::jmin (w, 28)).reduced (3));
+
+        if (dynamic_cast<ModulationSourceBaseComponent*> (dragArea.get()) != nullptr)
+            strip.removeFromLeft (juce::jmin (strip.getWidth(), 28));
+
+        dragArea->setBounds (strip.reduced (2));
+        area.removeFromBottom (juce::jmin (area.getHeight(), 10));
+    }
+    else
+    {
+        area.removeFromLeft (juce::jmin (area.getWidth(), 28));
+        auto right = area.removeFromRight (juce::jmin (area.getWidth(), 28));
+        slotButton.setBounds (right.removeFromBottom (juce::jmin (h, 28)).reduced (3));
+    }
+
+    if (dataEditor == nullptr)
+        return;
+
+    area.removeFromTop (juce::jmin (area.getHeight(), 3));
+    dataEditor->setBounds (area);
+
+    juce::Path rect;
+    rect.addRectangle (dataEditor->getBounds().toFloat());
+    outline.clear();
+    const float dashes[] = { 3.0f, 2.0f };
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createDashedStroke (outline, rect, dashes, 2, juce::AffineTransform(), 1.0f);
+}
+
+void slot_editor::paintOverChildren (juce::Graphics& g)
+{
+    auto* slot = getObject();
+
+    if (slot == nullptr || slot->getIndex() == -1)
+        return;
+
+    g.setColour (juce::Colour (0xe6ffffff));
+    g.setFont (vexa::fonts::bold (14.0f));
+    g.fillPath (outline);
+
+    if (dataEditor != nullptr)
+        g.drawText ("#" + juce::String (slot->getIndex() + 1), dataEditor->getBounds().reduced (5), juce::Justification::topLeft, true);
+}
+
+void slot_editor::timerCallback()
+{
+    auto* nc = vexa::findEnclosing<NodeComponent> (this);
+
+    if (nc == nullptr)
+        return;
+
+    const auto colour = nc->getHeader().getColour();
+
+    if (dataEditor != nullptr)
+        dataEditor->setColour (0xff123532, colour);
+
+    if (dragArea != nullptr)
+        dragArea->setColour (1, colour);
+
+    const auto s = juce::Component::getApproximateScaleFactorForComponent (this);
+
+    if (s != lastScale)
+    {
+        lastScale = s;
+
+        if (dataEditor != nullptr)
+            dataEditor->resized();
+    }
+}
+
+juce::PopupMenu slot_editor::createSlotMenu() const
+{
+    juce::PopupMenu menu;
+    auto* slot = getObject();
+    const auto index = slot != nullptr ? slot->getIndex() : -1;
+    const auto type = slot != nullptr ? slot->getDataType() : Type::None;
+
+    juce::StringArray items { "Embedded" };
+
+    if (auto* node = slot != nullptr ? slot->getParentNode() : nullptr)
+        if (auto* network = node->getRootNetwork())
+            if (auto* holder = network->getExternalDataHolder())
+            {
+                const auto kind = getKindName (type);
+
+                for (int k = 1; k <= holder->getNumDataObjects (type); ++k)
+                    items.add ("External " + kind + " Slot #" + juce::String (k));
+
+                items.add ("Add new external " + kind);
+            }
+
+    for (int i = 0; i < items.size(); ++i)
+        menu.addItem (i + 1, items[i], true, i + 1 == index + 2);
+
+    if (displayBuffer)
+    {
+        menu.addSeparator();
+        menu.addItem (9000, "Edit Properties");
+    }
+
+    return menu;
+}
+
+void slot_editor::buttonClicked (juce::Button*)
+{
+    auto* slot = getObject();
+    auto* node = slot != nullptr ? slot->getParentNode() : nullptr;
+    auto* controller = findController (node);
+
+    if (controller == nullptr)
+        return;
+
+    controller->getPrompts().chooseFromMenu (createSlotMenu(), &slotButton,
+                                             [weak = juce::WeakReference<slot_editor> (this)] (int result)
+                                             {
+                                                 if (auto* e = weak.get())
+                                                     e->performSlotMenuResult (result);
+                                             });
+}
+
+void slot_editor::performSlotMenuResult (int result)
+{
+    if (result == 0)
+        return;
+
+    auto* slot = getObject();
+
+    if (slot == nullptr)
+        return;
+
+    if (result == 9000)
+    {
+        if (auto* rb = dynamic_cast<vexa::SimpleRingBuffer*> (slot->getCurrentlyUsedData()))
+            showProperties (*rb, &slotButton);
+
+        return;
+    }
+
+    auto* node = slot->getParentNode();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr)
+        return;
+
+    {
+        // The lock is not taken again by a thread that holds it already.
+        auto& lock = network->getNetworkLock();
+        std::optional<vexa::SpinReadWriteLock::ScopedWriteLock> sl;
+
+        if (! lock.isWrittenByThisThread())
+            sl.emplace (lock);
+
+        network->getErrorList().clearErrors (node, ErrorCode::BufferReused);
+
+        try
+        {
+            slot->getSlotTree().setProperty ("Index", result - 2, network->getUndoManager());
+        }
+        catch (Error& e)
+        {
+            network->getErrorList().recordError (*node, e);
+        }
+    }
+
+    if (auto* nc = vexa::findEnclosing<NodeComponent> (this))
+        nc->repaint();
+
+    repaint();
+}
+
+//==============================================================================
+std::unique_ptr<juce::Component> createDefaultSlotEditor (data::pimpl::dynamic_base& slot, vexa::PooledUIUpdater* updater, bool withDragArea)
+{
+    using namespace vexa;
+
+    switch (slot.getDataType())
+    {
+        case Type::Table:
+            if (withDragArea)
+                return std::make_unique<editorT<data::dynamic::table, Table, TableEditor, true>> (updater, &slot);
+            return std::make_unique<editorT<data::dynamic::table, Table, TableEditor, false>> (updater, &slot);
+        case Type::SliderPack:
+            if (withDragArea)
+                return std::make_unique<editorT<data::dynamic::sliderpack, SliderPackData, SliderPack, true>> (updater, &slot);
+            return std::make_unique<editorT<data::dynamic::sliderpack, SliderPackData, SliderPack, false>> (updater, &slot);
+        case Type::AudioFile:
+            if (withDragArea)
+                return std::make_unique<editorT<data::dynamic::audiofile, MultiChannelAudioBuffer, XYZMultiChannelAudioBufferEditor, true>> (
+                    updater, &slot);
+            return std::make_unique<editorT<data::dynamic::audiofile, MultiChannelAudioBuffer, XYZMultiChannelAudioBufferEditor, false>> (
+                updater, &slot);
+        case Type::Filter: return std::make_unique<editorT<data::dynamic::filter, FilterDataObject, FilterGraph, false>> (updater, &slot);
+        case Type::DisplayBuffer:
+            if (withDragArea)
+                return std::make_unique<editorT<data::dynamic::displaybuffer, SimpleRingBuffer, RingBufferComponentBase, true>> (updater, &slot);
+            return std::make_unique<editorT<data::dynamic::displaybuffer, SimpleRingBuffer, RingBufferComponentBase, false>> (updater, &slot);
+        case Type::None:
+        case Type::ConstantLookup:
+        default: return nullptr;
+    }
+}
+} // namespace nodalis::data::ui::pimpl

@@ -1,0 +1,282 @@
+#include "data/SliderPackData.h"
+#include "data/Table.h"
+#include "data/ring/SimpleRingBuffer.h"
+#include "nodes/editor/NodeComponentTable.h"
+#include "nodes/editor/data/DataSlotEditor.h"
+#include "nodes/graph/NetworkHolder.h"
+#include "nodes/graph/node/InterpretedNode.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/SyntheticInput.h"
+#include "core/support/TestController.h"
+#include "ui/tiles/JSONEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa::test
+{
+using namespace nodalis;
+using namespace nodalis::data::ui::pimpl;
+
+namespace
+{
+/** A holder of shared tables and slider packs that makes the one past the last when it is asked for it. */
+struct SharedDataHolder : NetworkHolderEffect
+{
+    using NetworkHolderEffect::NetworkHolderEffect;
+
+    int getNumDataObjects (plyx::ExternalData::DataType type) const override
+    {
+        switch (type)
+        {
+            case plyx::ExternalData::DataType::Table: return tables.size();
+            case plyx::ExternalData::DataType::SliderPack: return packs.size();
+            default: return NetworkHolderEffect::getNumDataObjects (type);
+        }
+    }
+
+    Table* getTable (int index) override
+    {
+        if (index == tables.size())
+            tables.add (new SampleLookupTable());
+
+        return tables[index].get();
+    }
+
+    SliderPackData* getSliderPack (int index) override
+    {
+        if (index == packs.size())
+            packs.add (new SliderPackData());
+
+        return packs[index].get();
+    }
+
+    juce::ReferenceCountedArray<Table> tables;
+    juce::ReferenceCountedArray<SliderPackData> packs;
+};
+
+/** Notes the menus that it is shown, and answers each with the next of its choices. */
+struct MenuPrompts : TestPrompts
+{
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+    {
+        juce::StringArray texts;
+        juce::Array<bool> ticks;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+            {
+                texts.add (it.getItem().text);
+                ticks.add (it.getItem().isTicked);
+            }
+
+        items.push_back (texts);
+        ticked.push_back (ticks);
+        const auto answer = choices.empty() ? 0 : choices.front();
+
+        if (! choices.empty())
+            choices.erase (choices.begin());
+
+        juce::MessageManager::callAsync ([reply, answer] { reply (answer); });
+    }
+
+    std::vector<juce::StringArray> items;
+    std::vector<juce::Array<bool>> ticked;
+    std::vector<int> choices;
+};
+
+/** The pixels of the area that are clearly brighter in the first image than in the second. */
+int countBrighter (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y).getPerceivedBrightness() > b.getPixelAt (x, y).getPerceivedBrightness() + 0.2f)
+                ++n;
+
+    return n;
+}
+
+struct DataSlotEditors : ::testing::Test
+{
+    DataSlotEditors() { controller.setPrompts (&prompts); }
+
+    ~DataSlotEditors() override
+    {
+        editor.reset();
+        pumpPending();
+        network = nullptr;
+    }
+
+    DspNetwork& build (const juce::ValueTree& node)
+    {
+        network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { node })), false);
+        network->setEnableUndoManager (true);
+        pumpPending();
+        return *network;
+    }
+
+    data::pimpl::dynamic_base& slotOf (const juce::String& id) const
+    {
+        return *dynamic_cast<WrapperNode&> (*network->getNodeWithId (id)).getDataSlot();
+    }
+
+    slot_editor& show (const juce::String& id, bool withDragArea = false)
+    {
+        editor = createDefaultSlotEditor (slotOf (id), controller.getGlobalUIUpdater(), withDragArea);
+        showInWindow (*editor);
+        pumpPending();
+        return dynamic_cast<slot_editor&> (*editor);
+    }
+
+    /** A real click on the slot button, and the menu's answer delivered. */
+    void openSlotMenu (slot_editor& e, int choice)
+    {
+        prompts.choices.push_back (choice);
+        const auto menusBefore = prompts.items.size();
+        WindowMouse (e).click (e.getSlotButton().getBounds().getCentre().toFloat());
+        ASSERT_TRUE (pumpUntil ([&] { return prompts.items.size() > menusBefore; }));
+        pumpPending();
+    }
+
+    TestController controller;
+    MenuPrompts prompts;
+    SharedDataHolder holder { &controller };
+    DspNetwork::Ptr network;
+    std::unique_ptr<juce::Component> editor;
+};
+} // namespace
+
+TEST_F (DataSlotEditors, ATableSlotSwitchesToANewSharedTableAndBackThroughUndo)
+{
+    build (makeNode ("core.table", "table"));
+    auto& slot = slotOf ("table");
+    auto& e = show ("table");
+    auto* embeddedEditor = e.getDataEditor();
+    ASSERT_NE (dynamic_cast<TableEditor*> (embeddedEditor), nullptr);
+    EXPECT_EQ (e.getBounds().getWidth(), 512);
+    EXPECT_EQ (e.getBounds().getHeight(), 130);
+    EXPECT_EQ (e.getSlotButton().getBounds(), juce::Rectangle<int> (512 - 25, 130 - 25, 22, 22));
+    EXPECT_EQ (embeddedEditor->getBounds(), juce::Rectangle<int> (28, 3, 512 - 56, 127));
+
+    const auto plain = paintToImage (e);
+    openSlotMenu (e, 2);
+    ASSERT_EQ (prompts.items.size(), 1u);
+    EXPECT_EQ (prompts.items[0], (juce::StringArray { "Embedded", "Add new external Table" }));
+    EXPECT_EQ (prompts.ticked[0], (juce::Array<bool> { true, false }));
+
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], 0);
+    ASSERT_EQ (holder.tables.size(), 1);
+    EXPECT_EQ (slot.getCurrentlyUsedData(), holder.tables[0].get());
+
+    // The posted rebuild shows the shared table, under the dashed frame and its number.
+    ASSERT_TRUE (pumpUntil ([&] { return e.getDataEditor() != embeddedEditor; }));
+    EXPECT_TRUE (e.getSlotButton().getToggleState());
+    EXPECT_FALSE (e.getOutline().isEmpty());
+    const auto shared = paintToImage (e);
+    savePicture (shared, "data_slot_editor_shared_table");
+    // The frame's dashes along the left edge, and the number in the top left corner.
+    const auto frameLine = juce::Rectangle<int> (27, 3, 2, 127);
+    EXPECT_GT (countBrighter (shared, plain, frameLine), 40);
+    EXPECT_GT (countBrighter (shared, plain, { 33, 8, 20, 16 }), 20);
+
+    network->getUndoManager (true)->beginNewTransaction();
+    ASSERT_TRUE (network->undo());
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], -1);
+    EXPECT_EQ (slot.getCurrentlyUsedData(), slot.getInternalData());
+    ASSERT_TRUE (pumpUntil ([&] { return ! e.getSlotButton().getToggleState() || e.getDataEditor() == nullptr; }));
+    EXPECT_EQ (countBrighter (paintToImage (e), plain, frameLine), 0);
+}
+
+TEST_F (DataSlotEditors, TheMenuOfTwoSharedSliderPacksTicksTheSecondForIndexOne)
+{
+    holder.packs.add (new SliderPackData());
+    holder.packs.add (new SliderPackData());
+    build (makeNode ("math.pack", "pack"));
+    auto& slot = slotOf ("pack");
+    slot.getSlotTree().setProperty ("Index", 1, nullptr);
+    EXPECT_EQ (slot.getCurrentlyUsedData(), holder.packs[1].get());
+
+    auto& e = show ("pack");
+    EXPECT_NE (dynamic_cast<SliderPack*> (e.getDataEditor()), nullptr);
+    openSlotMenu (e, 0);
+    EXPECT_EQ (prompts.items[0],
+               (juce::StringArray { "Embedded", "External SliderPack Slot #1", "External SliderPack Slot #2", "Add new external SliderPack" }));
+    EXPECT_EQ (prompts.ticked[0], (juce::Array<bool> { false, false, true, false }));
+
+    // Dismissed, the menu changes nothing; "Embedded" goes back to the node's own pack.
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], 1);
+    openSlotMenu (e, 1);
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], -1);
+    EXPECT_EQ (slot.getCurrentlyUsedData(), slot.getInternalData());
+}
+
+TEST_F (DataSlotEditors, ADisplayBufferMenuEndsWithEditPropertiesWhoseEditorAppliesOnlyObjects)
+{
+    build (makeNode ("analyse.oscilloscope", "scope"));
+    auto& slot = slotOf ("scope");
+    auto& e = show ("scope");
+    openSlotMenu (e, 0);
+    ASSERT_FALSE (prompts.items[0].isEmpty());
+    EXPECT_EQ (prompts.items[0][prompts.items[0].size() - 1], "Edit Properties");
+
+    auto* rb = dynamic_cast<SimpleRingBuffer*> (slot.getCurrentlyUsedData());
+    ASSERT_NE (rb, nullptr);
+    auto popup = editor_base::createPropertyEditor (*rb);
+    auto& json = dynamic_cast<JSONEditor&> (*popup);
+    EXPECT_EQ (popup->getWidth(), 500);
+    EXPECT_EQ (popup->getHeight(), 400);
+
+    const auto before = (int) rb->getProperty (SimpleRingBuffer::PropertyObject::bufferLengthId);
+    json.getDocument().replaceAllContent ("[1, 2]");
+    json.executeCallback();
+    EXPECT_EQ ((int) rb->getProperty (SimpleRingBuffer::PropertyObject::bufferLengthId), before);
+
+    const auto wanted = before == 4096 ? 8192 : 4096;
+    json.getDocument().replaceAllContent ("{ \"BufferLength\": " + juce::String (wanted) + " }");
+    json.executeCallback();
+    EXPECT_EQ ((int) rb->getProperty (SimpleRingBuffer::PropertyObject::bufferLengthId), wanted);
+    EXPECT_EQ (rb->getNumSamples(), wanted);
+}
+
+TEST_F (DataSlotEditors, TheNodeTypesWithASlotGetItsEditorFromTheTable)
+{
+    registerNodeComponents();
+    build (makeNode ("container.chain", "inner",
+                     { makeNode ("core.table", "table"), makeNode ("filters.svf", "svf"), makeNode ("filters.convolution", "conv"),
+                       makeNode ("analyse.fft", "fft") }));
+
+    const std::pair<const char*, bool (*) (juce::Component*)> cases[] = {
+        { "table", [] (juce::Component* c) { return dynamic_cast<TableEditor*> (c) != nullptr; } },
+        { "svf", [] (juce::Component* c) { return dynamic_cast<FilterGraph*> (c) != nullptr; } },
+        { "conv", [] (juce::Component* c) { return c != nullptr; } },
+        { "fft", [] (juce::Component* c) { return dynamic_cast<RingBufferComponentBase*> (c) != nullptr; } },
+    };
+
+    for (const auto& [id, isRightEditor] : cases)
+    {
+        auto extra = NodeComponentTable::createExtraComponent (*network->getNodeWithId (id));
+        auto* e = dynamic_cast<slot_editor*> (extra.get());
+        ASSERT_NE (e, nullptr) << id;
+        EXPECT_TRUE (isRightEditor (e->getDataEditor())) << id;
+
+        auto* eb = dynamic_cast<ComplexDataUIBase::EditorBase*> (e->getDataEditor());
+        ASSERT_NE (eb, nullptr) << id;
+        EXPECT_NE (eb->getEditorLookAndFeel<complex_ui_laf>(), nullptr) << id;
+    }
+}
+
+TEST_F (DataSlotEditors, ARebuildPostedForADeletedEditorDoesNothing)
+{
+    build (makeNode ("core.table", "table"));
+    auto& slot = slotOf ("table");
+    show ("table");
+    slot.getSlotTree().setProperty ("Index", 0, nullptr);
+    editor.reset();
+    pumpPending();
+    slot.getSlotTree().setProperty ("Index", -1, nullptr);
+    pumpPending();
+    EXPECT_EQ (slot.getCurrentlyUsedData(), slot.getInternalData());
+}
+} // namespace vexa::test
