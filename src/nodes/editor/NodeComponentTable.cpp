@@ -8,6 +8,7 @@
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeLayout.h"
 #include "nodes/editor/data/DataEditorRows.h"
+#include "nodes/editor/data/OpaqueNodeDataEditor.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -101,6 +102,9 @@ std::unique_ptr<juce::Component> NodeComponentTable::createExtraComponent (NodeB
 
     if (const auto row = findRow (node.getValueTree()["FactoryPath"].toString()); row.has_value() && row->extraComponent != nullptr)
         return row->extraComponent (node, findUpdater (&node));
+
+    if (auto hosted = createHostedNodeExtraComponent (node, findUpdater (&node)))
+        return hosted;
 
     // A source without a data slot shows the strip that its output is dragged from.
     if (auto* source = dynamic_cast<ModulationSourceNode*> (&node); source != nullptr && source->getDataSlot() == nullptr)

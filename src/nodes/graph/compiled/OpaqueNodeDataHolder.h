@@ -51,6 +51,9 @@ public:
     int getNumSlots() const noexcept { return (int) slots.size(); }
     data::pimpl::dynamic_base* getSlot (int position) const noexcept;
 
+    /** One editor for each slot. Defined with the editors of the graph. */
+    class Editor;
+
     /** The last object that a slot sent. */
     const plyx::ExternalData& getLastData() const noexcept { return lastData; }
 

@@ -3,6 +3,8 @@
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/data/DataSlotEditor.h"
+#include "nodes/editor/data/OpaqueNodeDataEditor.h"
+#include "nodes/runtime/OpaqueNode.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "support/MessageLoop.h"
@@ -278,5 +280,61 @@ TEST_F (DataSlotEditors, ARebuildPostedForADeletedEditorDoesNothing)
     slot.getSlotTree().setProperty ("Index", -1, nullptr);
     pumpPending();
     EXPECT_EQ (slot.getCurrentlyUsedData(), slot.getInternalData());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+template <int numTables, int numPacks, int numFiles>
+struct DataProbe : nodalis::VexaDspBase
+{
+    static constexpr nodalis::NodeTraits traits { .id = "probe",
+                                                  .numDataObjects = { .tables = numTables, .sliderPacks = numPacks, .audioFiles = numFiles } };
+
+    void createParameters (nodalis::NodeParameterDataList&) {}
+    void setExternalData (const plyx::ExternalData&, int) {}
+    void process (const nodalis::ProcessDataDyn&) noexcept {}
+};
+} // namespace
+
+TEST_F (DataSlotEditors, AHostedNodesEditorPairsAnEvenNumberOfSlotsAndStacksAnOddOne)
+{
+    build (makeNode ("core.gain", "host"));
+    auto& host = *network->getNodeWithId ("host");
+
+    nodalis::OpaqueNode two;
+    two.create<DataProbe<1, 0, 1>>();
+    nodalis::OpaqueNodeDataHolder twoSlots (two, host);
+    nodalis::OpaqueNodeDataHolder::Editor pairs (&twoSlots, controller.getGlobalUIUpdater(), false);
+    ASSERT_EQ (pairs.getNumEditors(), 2);
+    EXPECT_EQ (pairs.getWidth(), 440);
+    EXPECT_EQ (pairs.getEditor (0)->getBounds().withHeight (0), juce::Rectangle<int> (0, 0, 220, 0));
+    EXPECT_EQ (pairs.getEditor (1)->getBounds().withHeight (0), juce::Rectangle<int> (220, 0, 220, 0));
+    EXPECT_EQ (pairs.getHeight(), juce::jmax (pairs.getEditor (0)->getHeight(), pairs.getEditor (1)->getHeight()));
+    EXPECT_NE (dynamic_cast<TableEditor*> (dynamic_cast<slot_editor&> (*pairs.getEditor (0)).getDataEditor()), nullptr);
+
+    nodalis::OpaqueNode three;
+    three.create<DataProbe<1, 2, 0>>();
+    nodalis::OpaqueNodeDataHolder threeSlots (three, host);
+    nodalis::OpaqueNodeDataHolder::Editor stack (&threeSlots, controller.getGlobalUIUpdater(), true);
+    ASSERT_EQ (stack.getNumEditors(), 3);
+    int widest = 0, sum = 0;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        widest = juce::jmax (widest, stack.getEditor (i)->getWidth());
+        sum += stack.getEditor (i)->getHeight();
+    }
+
+    EXPECT_EQ (stack.getWidth(), widest);
+    EXPECT_EQ (stack.getHeight(), sum + 10 + 28);
+    ASSERT_NE (stack.getDragger(), nullptr);
+    EXPECT_EQ (stack.getDragger()->getBounds(), juce::Rectangle<int> (0, sum + 10, widest, 28));
+
+    stack.setSize (widest, sum + 38);
+    EXPECT_EQ (stack.getEditor (1)->getY(), stack.getEditor (0)->getHeight());
+    EXPECT_EQ (stack.getEditor (2)->getWidth(), widest);
 }
 } // namespace vexa::test
