@@ -276,6 +276,9 @@ TEST_F (ScriptNetworks, AMasterEffectsNetworkRendersItsConnectedChannels)
     {
         EXPECT_EQ (buffer.getSample (channel, 10), 0.5f) << channel;
     }
+
+    EXPECT_TRUE (effect.hasTail()) << "a network has a tail unless it says otherwise";
+    EXPECT_FALSE (effect.isSuspendedOnSilence());
 }
 
 TEST_F (ScriptNetworks, EachModuleSeesTheObjectsOfItsKind)
