@@ -1,0 +1,313 @@
+#include "base/async/Prompts.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
+#include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
+#include "ui/debugging/ScriptWatchTable.h"
+
+namespace vexa
+{
+namespace
+{
+/** Answers each menu with the next id of a queue, and remembers the menus. */
+struct MenuPrompts final : Prompts
+{
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+    {
+        menus.push_back (menu);
+        const auto answer = answers.empty() ? 0 : answers.front();
+
+        if (! answers.empty())
+            answers.erase (answers.begin());
+
+        juce::MessageManager::callAsync ([reply, answer] { reply (answer); });
+    }
+
+    void chooseFile (const FileRequest& request, Reply<std::optional<juce::File>> reply) override
+    {
+        titles.add (request.title);
+        juce::MessageManager::callAsync ([reply, answer = file] { reply (answer); });
+    }
+
+    std::vector<int> answers;
+    std::vector<juce::PopupMenu> menus;
+    juce::StringArray titles;
+    std::optional<juce::File> file;
+};
+
+/** The item of that id in a menu or its submenus. */
+std::optional<juce::PopupMenu::Item> findItem (const juce::PopupMenu& menu, int id, const juce::String& text = {})
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (auto& item = it.getItem(); item.itemID == id && (text.isEmpty() || item.text == text))
+            return item;
+
+    return std::nullopt;
+}
+
+class WatchTableTest : public test::ScriptFixture
+{
+protected:
+    void openTable (const juce::String& onInit)
+    {
+        compile (onInit);
+        table = std::make_unique<ScriptWatchTable> (script, prompts);
+        table->setSize (600, 400);
+        test::showInWindow (*table);
+    }
+
+    void TearDown() override
+    {
+        if (table != nullptr)
+            table->removeFromDesktop();
+
+        table.reset();
+    }
+
+    int findRow (const juce::String& name) const
+    {
+        for (int i = 0; i < table->getNumVisibleRows(); ++i)
+            if (table->getVisibleRow (i)->name == name)
+                return i;
+
+        return -1;
+    }
+
+    juce::StringArray rowNames() const
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < table->getNumVisibleRows(); ++i)
+            names.add (table->getVisibleRow (i)->name);
+
+        return names;
+    }
+
+    juce::Point<float> rowPosition (int row, float x) const
+    {
+        return { x, 24.0f + (float) table->getList().getHeaderHeight() + ((float) row + 0.5f) * (float) table->getList().getRowHeight() };
+    }
+
+    void clickRow (int row, float x) { test::WindowMouse (*table).click (rowPosition (row, x)); }
+
+    void chooseFromContextMenu (int row, int id)
+    {
+        table->getList().selectRow (row);
+        prompts.answers.push_back (id);
+        const auto menus = prompts.menus.size();
+        test::WindowMouse (*table, juce::ModifierKeys::rightButtonModifier).click (rowPosition (row, 200.0f));
+        ASSERT_EQ (prompts.menus.size(), menus + 1);
+        test::pumpPending();
+    }
+
+    void chooseFromSettingsMenu (int id)
+    {
+        prompts.answers.push_back (id);
+        table->showSettingsMenu();
+        test::pumpPending();
+    }
+
+    MenuPrompts prompts;
+    std::unique_ptr<ScriptWatchTable> table;
+};
+
+constexpr auto objScript = "var obj = { x: 1, inner: { deep: 3 } };\nconst arr = [1, 2, 3];\nnamespace N { const c = 5; }";
+} // namespace
+
+TEST_F (WatchTableTest, AChildRowIsNamedUnderItsParentAndShortenedInItsCell)
+{
+    openTable (objScript);
+    const auto objRow = findRow ("obj");
+    ASSERT_GE (objRow, 0);
+    EXPECT_EQ (findRow (" obj.x"), -1) << "children of a collapsed row are hidden";
+
+    clickRow (objRow, 10.0f);
+    const auto child = findRow (" obj.x");
+    ASSERT_GE (child, 0);
+    auto* row = table->getVisibleRow (child);
+    EXPECT_EQ (table->getCellText (ScriptWatchTable::NameColumn, row, false), " x");
+    EXPECT_EQ (table->getCellText (ScriptWatchTable::ValueColumn, row, false), "1");
+    EXPECT_EQ (findRow ("  obj.inner.deep"), -1);
+
+    chooseFromContextMenu (child, 1010);
+    EXPECT_EQ (rowNames()[0], " obj.x") << "a pinned row comes first";
+    EXPECT_EQ (rowNames().indexOf (" obj.x", false, 1), findRow ("obj") + 1) << "and stays at its place in the tree";
+    EXPECT_EQ (table->getCellText (ScriptWatchTable::NameColumn, table->getVisibleRow (0), false), "obj.x");
+
+    // A second click in the first 30 pixels collapses the row again.
+    clickRow (findRow ("obj"), 10.0f);
+    EXPECT_EQ (rowNames().indexOf (" obj.x", false, 1), -1);
+
+    test::savePicture (test::paintToImage (*table), "WatchTablePinned");
+}
+
+TEST_F (WatchTableTest, APlaceholderTakesTheParentRowsName)
+{
+    struct Child final : DebugInformationBase
+    {
+        juce::String getNameText() const override { return "%PARENT%.member"; }
+    };
+
+    struct Parent final : DebugInformationBase
+    {
+        juce::String getNameText() const override { return "owner"; }
+        int countChildElements() const override { return 3; }
+        Ptr getChildElement (int index) override { return index == 1 ? nullptr : new Child(); }
+    };
+
+    ScriptWatchTable::Info row (new Parent(), nullptr, 0);
+    ASSERT_EQ (row.children.size(), 2) << "a null child makes no row";
+    EXPECT_EQ (row.children[0]->name, " owner.member");
+}
+
+TEST_F (WatchTableTest, SearchFindsAChildOfACollapsedRow)
+{
+    openTable (objScript);
+    auto* search = dynamic_cast<juce::TextEditor*> (table->getChildComponent (0));
+    ASSERT_NE (search, nullptr);
+    search->grabKeyboardFocus();
+    ASSERT_TRUE (test::pumpUntil ([&] { return search->hasKeyboardFocus (false); }));
+
+    for (auto c : juce::String ("inner.de"))
+        table->getPeer()->handleKeyPress (juce::KeyPress (c, {}, c));
+
+    EXPECT_EQ (search->getText(), "inner.de");
+    EXPECT_TRUE (test::pumpUntil ([&] { return table->getNumVisibleRows() == 1; }));
+    EXPECT_EQ (rowNames().joinIntoString ("|"), "  obj.inner.deep");
+}
+
+TEST_F (WatchTableTest, ALoggedRowReportsEachChangeOnceAndMarksItsCell)
+{
+    openTable (objScript);
+    juce::StringArray log;
+    table->logFunction = [&log] (const juce::String& text) { log.add (text); };
+    clickRow (findRow ("obj"), 10.0f);
+    const auto child = findRow (" obj.x");
+    chooseFromContextMenu (child, 1000);
+
+    table->updateValues();
+    EXPECT_TRUE (log.isEmpty());
+
+    ASSERT_EQ (run ("obj.x = 2;"), "");
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! log.isEmpty(); }));
+    table->updateValues();
+    EXPECT_EQ (log, (juce::StringArray { " obj.x: 2" }));
+
+    const auto row = findRow (" obj.x");
+    EXPECT_EQ (table->getCellText (ScriptWatchTable::ValueColumn, table->getVisibleRow (row), false), "2*");
+    EXPECT_EQ (table->getCellText (ScriptWatchTable::ValueColumn, table->getVisibleRow (row), true), "2");
+}
+
+TEST_F (WatchTableTest, ViewSettingsGoToAFileAndComeBackAndOutliveARecompile)
+{
+    openTable (objScript);
+    clickRow (findRow ("obj"), 10.0f);
+    chooseFromContextMenu (findRow (" obj.x"), 1010);
+    chooseFromContextMenu (0, 1000);
+
+    test::TemporaryFolder folder;
+    prompts.file = folder.get().getChildFile ("view.json");
+    chooseFromSettingsMenu (1);
+    ASSERT_TRUE (test::pumpUntil ([&] { return prompts.file->existsAsFile(); }));
+
+    const auto saved = juce::JSON::parse (prompts.file->loadFileAsString());
+    EXPECT_EQ (saved["Root"].toString(), "");
+    EXPECT_EQ (juce::JSON::toString (saved["PinnedEntries"], true), "[\" obj.x\"]");
+    EXPECT_EQ (juce::JSON::toString (saved["DebugEntries"], true), "[\" obj.x\"]");
+    EXPECT_EQ (juce::JSON::toString (saved["ExpandedEntries"], true), "[\"obj\"]");
+    EXPECT_EQ (saved["DataTypes"].size(), 9);
+    EXPECT_FALSE (prompts.file->loadFileAsString().contains ("\r"));
+
+    chooseFromSettingsMenu (4);
+    EXPECT_TRUE (table->getViewSettings().pinnedEntries.isEmpty());
+    EXPECT_EQ (findRow (" obj.x"), -1);
+
+    chooseFromSettingsMenu (2);
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! table->getViewSettings().pinnedEntries.isEmpty(); }));
+    EXPECT_EQ (rowNames()[0], " obj.x");
+
+    // A file that holds no JSON object resets everything.
+    prompts.file->replaceWithText ("[1, 2");
+    chooseFromSettingsMenu (2);
+    ASSERT_TRUE (test::pumpUntil ([&] { return table->getViewSettings().pinnedEntries.isEmpty(); }));
+
+    prompts.file->replaceWithText (saved.isObject() ? juce::JSON::toString (saved) : juce::String());
+    chooseFromSettingsMenu (2);
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! table->getViewSettings().pinnedEntries.isEmpty(); }));
+
+    compile (objScript);
+    ASSERT_TRUE (test::pumpUntil ([&] { return findRow (" obj.x") >= 0; }));
+    EXPECT_EQ (rowNames()[0], " obj.x");
+    EXPECT_TRUE (table->getVisibleRow (findRow ("obj"))->expanded);
+}
+
+TEST_F (WatchTableTest, AnObjectThatHoldsItselfBuildsRowsToDepthTenOnly)
+{
+    openTable ("var loop = {}; loop.me = loop;");
+    table->getViewSettings().toggleExpandAll();
+
+    int deepest = 0;
+
+    for (int i = 0; i < table->getNumVisibleRows(); ++i)
+        deepest = std::max (deepest, table->getVisibleRow (i)->depth);
+
+    EXPECT_EQ (deepest, 10);
+}
+
+TEST_F (WatchTableTest, RefreshRateMenusFollowTheValueInterval)
+{
+    openTable (objScript);
+    chooseFromSettingsMenu (100);
+    EXPECT_EQ (table->valueRefreshInterval, 100);
+
+    auto menu = table->createSettingsMenu();
+    EXPECT_FALSE (findItem (menu, 51, "50 ms")->isEnabled);
+    EXPECT_TRUE (findItem (menu, 501, "500 ms")->isEnabled);
+    EXPECT_TRUE (findItem (menu, 49)->isTicked) << "only on compilation at first";
+
+    chooseFromSettingsMenu (501);
+    EXPECT_EQ (table->listRefreshTicks, 5);
+    EXPECT_TRUE (findItem (table->createSettingsMenu(), 501)->isTicked);
+
+    chooseFromSettingsMenu (10001);
+    EXPECT_EQ (table->listRefreshTicks, 100);
+
+    // Toggle all inverts each type on its own.
+    chooseFromSettingsMenu (70001);
+    chooseFromSettingsMenu (80000);
+    const auto& types = table->getViewSettings().dataTypes;
+    EXPECT_TRUE (types[1].shown);
+    EXPECT_FALSE (types[0].shown);
+}
+
+TEST_F (WatchTableTest, CtrlAndTheWheelKeepTheRowHeightWithinBounds)
+{
+    openTable (objScript);
+    auto& list = table->getList();
+
+    for (int i = 0; i < 50; ++i)
+        test::Mouse (*table, juce::ModifierKeys::ctrlModifier).wheel ({ 200.0f, 100.0f }, 1.0f);
+
+    EXPECT_EQ (list.getRowHeight(), 60);
+
+    for (int i = 0; i < 50; ++i)
+        test::Mouse (*table, juce::ModifierKeys::ctrlModifier).wheel ({ 200.0f, 100.0f }, -1.0f);
+
+    EXPECT_EQ (list.getRowHeight(), 24);
+}
+
+TEST_F (WatchTableTest, AnEmptyListSaysWhy)
+{
+    openTable (objScript);
+    table->getViewSettings().setPinnedOnly (true);
+    EXPECT_EQ (table->getNumVisibleRows(), 0);
+    const auto pinnedOnly = test::paintToImage (*table);
+    test::savePicture (pinnedOnly, "WatchTableNoPinnedValues");
+
+    ScriptWatchTable empty (nullptr, prompts);
+    empty.setSize (300, 200);
+    test::savePicture (test::paintToImage (empty), "WatchTableNoDataValues");
+    EXPECT_EQ (empty.getNumVisibleRows(), 0);
+}
+} // namespace vexa
