@@ -3,6 +3,7 @@
 #include "dsp/filters/FilterSubTypes.h"
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/data/DataSlotEditor.h"
+#include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/graph/node/InterpretedNode.h"
 
 #include <mutex>
@@ -47,6 +48,8 @@ void registerDataEditors()
                         addFilterRows<vexa::SimpleOnePoleSubType, vexa::StateVariableFilterSubType, vexa::StateVariableEqSubType,
                                       vexa::StaticBiquadSubType, vexa::MoogFilterSubType, vexa::LadderSubType, vexa::LinkwitzRiley,
                                       vexa::PhaseAllpassSubType, vexa::RingmodFilterSubType>();
+
+                        control::registerControlNodeEditors();
                     });
 }
 } // namespace nodalis
