@@ -86,6 +86,13 @@ TEST_F (DspModules, TheCoreLibraryListsItsTwelveModulesInOrder)
         EXPECT_NE (create (id), nullptr) << id;
 
     EXPECT_EQ (errorOf ([&] { core->createModule ("nothing"); }), "The module nothing wasn't found in the Library.");
+
+    auto smoother = create ("smoother");
+    smoother->setParameter (0, 25.0f);
+    EXPECT_EQ (smoother->getInfo(), "Name: smoother\nParameters: 1\nParameter #0: current value: 25\n\nConstants: 0\n");
+
+    auto gainer = create ("smoothed_gainer");
+    EXPECT_TRUE (gainer->getInfo().endsWith ("Constants: 4\nConstant #0: Gain = 0\nConstant #1: SmoothingTime = 1\nConstant #2: FastMode = 2\nConstant #3: TargetValue = 3\n"));
     EXPECT_EQ (loader->list(), "Available static libraries: \ncore\nAvailable dynamic libraries: \n");
 }
 
@@ -411,6 +418,10 @@ TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
     dynamic->unloadToRecompile();
     EXPECT_FALSE (instance->hasModule());
     EXPECT_EQ (instance->getNumParameters(), 0);
+    EXPECT_EQ (instance->getInfo(), "No module loaded");
+    EXPECT_TRUE (instance->getParameter (0).isUndefined());
+    EXPECT_EQ (instance->getConstant (0), juce::var (0));
+    EXPECT_EQ (instance->getStringParameter (0), "");
     instance->processBlock (buffers);
     EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[7], 0.5f);
     EXPECT_EQ (errorOf ([&] { alpha->createModule ("offset"); }), "Can't load modules for \"unloaded for recompile\" Libraries");
