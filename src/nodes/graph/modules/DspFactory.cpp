@@ -196,7 +196,7 @@ void DynamicDspFactory::destroyDspObject (DspBaseObject* object)
 juce::var DynamicDspFactory::getModuleList()
 {
     if (library == nullptr)
-        return {};
+        return juce::var::undefined();
 
     auto list = findExport<ModuleListFunction> (library.get(), "getModuleList");
 

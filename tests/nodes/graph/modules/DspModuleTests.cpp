@@ -402,6 +402,7 @@ TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
         ASSERT_NE (refused, nullptr);
         EXPECT_EQ (refused->getErrorCode(), 2) << name;
         EXPECT_EQ (errorOf ([&] { refused->createModule ("offset"); }), "Library is not correctly loaded. Error code: 2");
+        EXPECT_TRUE (refused->getModuleList().isUndefined());
     }
 
     const auto module = alpha->createModule ("offset");
@@ -425,6 +426,7 @@ TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
     instance->processBlock (buffers);
     EXPECT_FLOAT_EQ (samplesOf (buffers, 1)[7], 0.5f);
     EXPECT_EQ (errorOf ([&] { alpha->createModule ("offset"); }), "Can't load modules for \"unloaded for recompile\" Libraries");
+    EXPECT_EQ (errorOf ([&] { alpha->getModuleList(); }), "getModuleList not implemented in Dynamic Library alpha");
 
     dynamic->reloadAfterRecompile();
     EXPECT_EQ (alpha->getErrorCode(), 0);
