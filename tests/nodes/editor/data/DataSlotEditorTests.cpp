@@ -4,6 +4,7 @@
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/data/OpaqueNodeDataEditor.h"
+#include "nodes/editor/data/RingBufferPropertyEditor.h"
 #include "nodes/runtime/OpaqueNode.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -336,5 +337,33 @@ TEST_F (DataSlotEditors, AHostedNodesEditorPairsAnEvenNumberOfSlotsAndStacksAnOd
     stack.setSize (widest, sum + 38);
     EXPECT_EQ (stack.getEditor (1)->getY(), stack.getEditor (0)->getHeight());
     EXPECT_EQ (stack.getEditor (2)->getWidth(), widest);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (DataSlotEditors, ARingBufferPropertyEditorWritesTheChosenValueIntoTheSlotAndOnToTheBuffer)
+{
+    build (makeNode ("analyse.oscilloscope", "scope"));
+    auto& slot = dynamic_cast<nodalis::data::dynamic::displaybuffer&> (slotOf ("scope"));
+    auto* rb = dynamic_cast<SimpleRingBuffer*> (slot.getCurrentlyUsedData());
+    ASSERT_NE (rb, nullptr);
+
+    RingBufferPropertyEditor properties (slot);
+    const auto ids = rb->getPropertyIds();
+    ASSERT_EQ (properties.getNumItems(), ids.size());
+    ASSERT_TRUE (ids.contains (SimpleRingBuffer::PropertyObject::numChannelsId));
+
+    const auto index = ids.indexOf (SimpleRingBuffer::PropertyObject::numChannelsId);
+    auto& box = properties.getItem (index).getComboBox();
+    EXPECT_EQ (box.getNumItems(), 2);
+    EXPECT_EQ (box.getItemText (0), "1");
+    EXPECT_EQ (box.getItemText (1), "2");
+    EXPECT_EQ (properties.getItem (index).getHeight(), 28);
+
+    const auto wanted = rb->getNumChannels() == 2 ? 1 : 2;
+    box.setSelectedId (wanted, juce::sendNotificationSync);
+    EXPECT_EQ (slot.getSlotTree()[SimpleRingBuffer::PropertyObject::numChannelsId].toString(), juce::String (wanted));
+    EXPECT_EQ (rb->getNumChannels(), wanted);
 }
 } // namespace vexa::test
