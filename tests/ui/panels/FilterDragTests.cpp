@@ -149,5 +149,44 @@ TEST_F (FilterDrag, TheBandMenuShowsATypeIconAndADrawingLookReachesTheGraph)
     overlay->getGraph().setEditorLookAndFeel (nullptr, false);
     overlay->setLookAndFeel (nullptr);
 }
+TEST_F (FilterDrag, AHandleIsDrawnWithItsTypeNameAndWithoutHoverWhileItsMenuIsOpen)
+{
+    struct RecordingLook : juce::LookAndFeel_V4, FilterDragOverlay::LookAndFeelMethods
+    {
+        void drawFilterDragHandle (juce::Graphics&, juce::Component&, int, juce::Rectangle<float>, const DragData& data,
+                                   const juce::Font&) override
+        {
+            last = data;
+        }
+
+        DragData last;
+    } look;
+
+    eq->addFilterBand (1000.0, 4.0);
+    eq->setAttribute (CurveEq::Type, 0.0f, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->getNumChildComponents() == 3; }));
+    overlay->setLookAndFeel (&look);
+
+    auto& handle = *overlay->getChildComponent (2);
+    const auto centre = handle.getLocalBounds().getCentre().toFloat();
+    const auto drawn = [&] {
+        paintToImage (*overlay);
+        return look.last;
+    };
+
+    WindowMouse (handle).move (centre);
+    EXPECT_TRUE (drawn().hover);
+    EXPECT_EQ (drawn().type, "LowPass") << "the filter modes' own name";
+
+    WindowMouse (handle, juce::ModifierKeys::rightButtonModifier).down (centre).up();
+    ASSERT_EQ (prompts.numMenus, 1);
+    EXPECT_FALSE (drawn().hover) << "the band's menu is open";
+
+    pumpPending();
+    WindowMouse (handle).move (centre + juce::Point<float> (0.0f, 40.0f)).move (centre);
+    EXPECT_TRUE (drawn().hover) << "the closed menu hides it no longer";
+    overlay->getGraph().setEditorLookAndFeel (nullptr, false);
+    overlay->setLookAndFeel (nullptr);
+}
 } // namespace
 } // namespace vexa::test

@@ -5,6 +5,7 @@
 #include "core/controller/automation/MacroControlledObject.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "data/ExternalDataHolder.h"
+#include "dsp/filters/FilterSubTypes.h"
 #include "modules/effects/CurveEq.h"
 #include "ui/style/Fonts.h"
 #include "base/text/LinkNames.h"
@@ -26,6 +27,13 @@ enum MenuItem
 };
 
 const juce::StringArray typeNames { "Low Pass", "High Pass", "Low Shelf", "High Shelf", "Peak" };
+
+/** The name that the filter modes give a band's type, for its handle's drawing. */
+juce::String getTypeName (int type)
+{
+    const auto& modes = StaticBiquadSubType::modes;
+    return juce::isPositiveAndBelow (type, (int) std::size (modes)) ? juce::String (modes[type].name) : juce::String();
+}
 
 FilterDisplayType toDisplayType (int type)
 {
@@ -53,10 +61,24 @@ public:
         if (e.mods.isPopupMenu())
         {
             if (overlay.allowContextMenu)
-                overlay.showMenu (index, *this);
-            else
-                overlay.setEqAttribute (CurveEq::Enabled, index, 1.0f - overlay.getEqAttribute (CurveEq::Enabled, index));
+            {
+                down = over = false;
+                menuOpen = true;
+                overlay.repaint();
 
+                overlay.showMenu (index, *this, [safe = juce::Component::SafePointer (this)] {
+                    if (safe != nullptr)
+                    {
+                        safe->menuOpen = false;
+                        safe->over = safe->isMouseOver();
+                        safe->overlay.repaint();
+                    }
+                });
+
+                return;
+            }
+
+            overlay.setEqAttribute (CurveEq::Enabled, index, 1.0f - overlay.getEqAttribute (CurveEq::Enabled, index));
             overlay.repaint();
             overlay.updateEnabledStates();
             return;
@@ -85,7 +107,8 @@ public:
             return;
         }
 
-        dragging = true;
+        qAtPress = overlay.getEqAttribute (CurveEq::Q, index);
+        down = over = dragging = true;
         dragger.dragComponent (this, e, &overlay.constrainer);
 
         const auto centre = getBounds().getCentre().toFloat();
@@ -142,7 +165,7 @@ public:
 
     FilterDragOverlay& overlay;
     const int index;
-    bool down = false, over = false, dragging = false, selected = false;
+    bool down = false, over = false, dragging = false, selected = false, menuOpen = false;
     float qAtPress = 1.0f;
     juce::ComponentDragger dragger;
 };
@@ -516,7 +539,7 @@ void FilterDragOverlay::popupMenuAction (int result, int bandIndex)
         setEqAttribute (CurveEq::Type, bandIndex, (float) (result - firstType));
 }
 
-void FilterDragOverlay::showMenu (int bandIndex, juce::Component& target)
+void FilterDragOverlay::showMenu (int bandIndex, juce::Component& target, std::function<void()> onClosed)
 {
     auto* controller = eq != nullptr ? eq->getMainController() : nullptr;
 
@@ -526,10 +549,15 @@ void FilterDragOverlay::showMenu (int bandIndex, juce::Component& target)
     juce::PopupMenu menu;
     menu.setLookAndFeel (&popupLookAndFeel);
     fillPopupMenu (menu, bandIndex);
-    controller->getPrompts().chooseFromMenu (menu, &target, [safe = juce::Component::SafePointer (this), bandIndex] (int result) {
-        if (safe != nullptr)
-            safe->popupMenuAction (result, bandIndex);
-    });
+    controller->getPrompts().chooseFromMenu (menu, &target,
+                                             [safe = juce::Component::SafePointer (this), bandIndex, onClosed] (int result) {
+                                                 if (safe != nullptr && (bandIndex == -1 || result != 0))
+                                                     safe->popupMenuAction (result, bandIndex);
+
+                                                 // The band's handle may be gone: a deletion rebuilds them.
+                                                 if (safe != nullptr && onClosed)
+                                                     onClosed();
+                                             });
 }
 
 void FilterDragOverlay::updateFilters()
@@ -679,18 +707,18 @@ void FilterDragOverlay::paintOverChildren (juce::Graphics& g)
         DragData data;
         data.selected = handle.selected;
         data.enabled = getEqAttribute (CurveEq::Enabled, handle.index) > 0.5f;
-        data.drag = handle.dragging;
-        data.hover = handle.over;
+        data.drag = handle.dragging && ! handle.menuOpen;
+        data.hover = handle.over && ! handle.menuOpen;
         data.frequency = getEqAttribute (CurveEq::Freq, handle.index);
         data.q = getEqAttribute (CurveEq::Q, handle.index);
         data.gain = std::max (-100.0f, getEqAttribute (CurveEq::Gain, handle.index));
-        data.type = typeNames[(int) getEqAttribute (CurveEq::Type, handle.index)];
+        data.type = getTypeName ((int) getEqAttribute (CurveEq::Type, handle.index));
         look.drawFilterDragHandle (g, *this, handle.index, handle.getBounds().toFloat(), data, font);
     };
 
     for (auto& handle : handles)
     {
-        if (prominent == nullptr && (handle->selected || handle->over || handle->dragging))
+        if (prominent == nullptr && (handle->selected || (! handle->menuOpen && (handle->over || handle->dragging))))
             prominent = handle.get();
         else
             draw (*handle);

@@ -111,7 +111,7 @@ private:
     friend class FilterDragComponent;
 
     void timerCallback() override;
-    void showMenu (int bandIndex, juce::Component& target);
+    void showMenu (int bandIndex, juce::Component& target, std::function<void()> onClosed = {});
     LookAndFeelMethods& getHandleLookAndFeel();
 
     const int offset = 12;
