@@ -93,7 +93,8 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
     checkRootId();
     registerScriptMethods();
     libraryLoader = new vexa::DspFactory::LibraryLoader (&ownerProcessor);
-    ownerProcessor.getMainController()->getService<vexa::DspLibraryKeepAlive>();
+    if (auto* controller = ownerProcessor.getMainController())
+        controller->getService<vexa::DspLibraryKeepAlive>();
 
     selectionUpdater.network = this;
     juce::MessageManager::callAsync (
