@@ -14,6 +14,7 @@
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/SampleMapBrowser.h"
 #include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/debugging/DebugViewerRegistration.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
@@ -36,6 +37,7 @@ void registerRuntime (MainController& controller)
     registerScriptGraphics (controller);
     registerGlobalCables (controller);
     nodalis::registerNodeComponents();
+    registerDebugViewers();
 
     // The documentation's update window follows the instance's script look like its other dialogs.
     installProjectDocumentation (controller).createDialogLookAndFeel = [&controller] { return createAlertWindowLookAndFeel (controller); };

@@ -311,3 +311,44 @@ TEST_F (WatchTableTest, AnEmptyListSaysWhy)
     EXPECT_EQ (empty.getNumVisibleRows(), 0);
 }
 } // namespace vexa
+
+#include "ui/debugging/DebugViewerRegistration.h"
+#include "ui/debugging/FixObjectStackViewer.h"
+
+namespace vexa
+{
+TEST_F (WatchTableTest, ViewInPopupOpensTheStackViewerWhichFlashesAChangedCell)
+{
+    registerDebugViewers();
+    openTable ("const var f = Engine.createFixObjectFactory ({ key: 0, gain: 0.5 });\nconst var s = f.createStack (4);\n"
+               "const var o = f.create();");
+
+    std::unique_ptr<juce::Component> shown;
+    table->popupFunction = [&shown] (std::unique_ptr<juce::Component> viewer, juce::Component&, juce::Point<int>) { shown = std::move (viewer); };
+
+    const auto row = findRow ("s");
+    ASSERT_GE (row, 0);
+    chooseFromContextMenu (row, 10000);
+    ASSERT_TRUE (findItem (prompts.menus.back(), 10000, "View in popup")->isEnabled);
+
+    auto* viewer = dynamic_cast<fixobj::Stack::Viewer*> (shown.get());
+    ASSERT_NE (viewer, nullptr);
+    EXPECT_EQ (viewer->getName(), "FixObjectStack Viewer");
+    EXPECT_EQ (viewer->getWidth(), 2 * 100 + 32);
+    EXPECT_EQ (viewer->getHeight(), 4 * 24);
+
+    ASSERT_EQ (run ("o.key = 3; s.insert (o);"), "");
+    viewer->timerCallback();
+    EXPECT_EQ (viewer->getCellText (0, 0), "3");
+    EXPECT_FLOAT_EQ (viewer->getChangeLevel (0, 0), 1.0f);
+    EXPECT_FLOAT_EQ (viewer->getChangeLevel (0, 1), 0.0f);
+    test::savePicture (test::paintToImage (*viewer), "FixObjectStackViewer");
+
+    viewer->timerCallback();
+    EXPECT_FLOAT_EQ (viewer->getChangeLevel (0, 0), 0.95f);
+
+    // A row whose object has no viewer offers none.
+    chooseFromContextMenu (findRow ("o"), 0);
+    EXPECT_FALSE (findItem (prompts.menus.back(), 10000)->isEnabled);
+}
+} // namespace vexa

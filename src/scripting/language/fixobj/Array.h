@@ -55,6 +55,9 @@ private:
 class Stack final : public Array
 {
 public:
+    /** The debugger's table of the records; the views' room defines it. */
+    class Viewer;
+
     Stack (ScriptHost*, Layout::Ptr, std::shared_ptr<const Comparer>, int numElements);
 
     int size() const noexcept override { return position; }

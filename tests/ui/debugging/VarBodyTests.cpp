@@ -1,0 +1,71 @@
+#include "support/Painting.h"
+#include "ui/debugging/VarBodies.h"
+
+#include <gtest/gtest.h>
+
+namespace vexa
+{
+TEST (VarBodies, ALiveColourBodyDrawsItsNameAndABoxInTheColourAndFadesOutAfterAChange)
+{
+    juce::var colour ((juce::int64) 0xffff0000);
+    LiveUpdateVarBody body (nullptr, "bgColour", [&colour] (const juce::Identifier&) { return colour; });
+    body.setSize (body.getPreferredWidth() + 40, 40);
+
+    EXPECT_EQ (body.getDisplayType(), LiveUpdateVarBody::DisplayType::Colour);
+    EXPECT_EQ (body.getDisplayText(), "bgColour: ");
+
+    const auto image = test::paintToImage (body);
+    test::savePicture (image, "LiveUpdateVarBodyColour");
+    EXPECT_GT (test::countPixels (image, image.getBounds(), juce::Colour (0xffff0000)), 20);
+
+    body.timerCallback();
+    EXPECT_EQ (body.getFlashAlpha(), 0.0f) << "no change, no flash";
+
+    colour = (juce::int64) 0xff00ff00;
+    body.timerCallback();
+    EXPECT_FLOAT_EQ (body.getFlashAlpha(), 0.95f);
+    const auto flashed = test::paintToImage (body);
+    EXPECT_GT (test::countPixels (flashed, flashed.getBounds(), juce::Colour (0xff00ff00)), 20);
+
+    int ticks = 1;
+
+    while (body.getFlashAlpha() > 0.0f && ticks < 100)
+    {
+        body.timerCallback();
+        ++ticks;
+    }
+
+    EXPECT_EQ (ticks, 20);
+}
+
+TEST (VarBodies, ABooleanBodyFillsItsBoxWhileTrueAndATextBodyGrowsWithItsText)
+{
+    juce::var on (true);
+    LiveUpdateVarBody flag (nullptr, "visible", [&on] (const juce::Identifier&) { return on; });
+    EXPECT_EQ (flag.getDisplayType(), LiveUpdateVarBody::DisplayType::Bool);
+    EXPECT_EQ (flag.getDisplayText(), "visible: ");
+
+    juce::var text ("a");
+    LiveUpdateVarBody label (nullptr, "text", [&text] (const juce::Identifier&) { return text; });
+    const auto narrow = label.getPreferredWidth();
+    text = "a much longer text";
+    label.timerCallback();
+    EXPECT_GT (label.getPreferredWidth(), narrow);
+    EXPECT_EQ (label.getDisplayText(), "text: a much longer text");
+}
+
+TEST (VarBodies, SizesOfThePlainBodies)
+{
+    SimpleVarBody simple (juce::var (12));
+    EXPECT_EQ (simple.getPreferredWidth(), 128);
+    EXPECT_EQ (simple.getPreferredHeight(), 32);
+
+    PrimitiveArrayDisplay empty (nullptr, juce::Array<juce::var>());
+    EXPECT_EQ (empty.getPreferredHeight(), 16);
+
+    PrimitiveArrayDisplay three (nullptr, juce::Array<juce::var> { 1, 2, 3 });
+    EXPECT_GT (three.getPreferredHeight(), 16 + 3 * 10);
+    three.setSize (three.getPreferredWidth(), three.getPreferredHeight());
+    test::savePicture (test::paintToImage (three), "PrimitiveArrayDisplay");
+}
+} // namespace vexa
