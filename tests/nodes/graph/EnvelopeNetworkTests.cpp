@@ -33,17 +33,9 @@ void setParameter (DspNetwork& network, const char* node, const char* parameter,
 /** A chain of an oscillator and an envelope whose gate output drives a voice manager. */
 juce::ValueTree makeEnvelopeNetwork()
 {
-    auto envelope = makeNode ("envelope.ahdsr", "env");
-    juce::ValueTree switches ("SwitchTargets");
-    switches.appendChild (juce::ValueTree ("SwitchTarget", {}, { juce::ValueTree ("Connections") }), nullptr);
-    switches.appendChild (juce::ValueTree ("SwitchTarget", {},
-                                           { juce::ValueTree ("Connections", {},
-                                                              { juce::ValueTree ("Connection", { { "NodeId", "voices" }, { "ParameterId", "Kill Voice" } }) }) }),
-                          nullptr);
-    envelope.appendChild (switches, nullptr);
-
     return makeNetwork ("net", makeNode ("container.chain", "net",
-                                         { makeNode ("core.oscillator", "osc"), envelope, makeNode ("envelope.voice_manager", "voices") }));
+                                         { makeNode ("core.oscillator", "osc"), makeVoiceEndingEnvelope ("env", "voices"),
+                                           makeNode ("envelope.voice_manager", "voices") }));
 }
 
 struct Played

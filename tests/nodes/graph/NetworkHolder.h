@@ -61,6 +61,22 @@ inline juce::ValueTree makeNode (const juce::String& path, const juce::String& i
     return node;
 }
 
+/** An "envelope.ahdsr" whose second switch output, which fires when its release ends, sets "Kill Voice" of the voice
+    manager of that id: a voice's own envelope ends it.
+*/
+inline juce::ValueTree makeVoiceEndingEnvelope (const juce::String& id, const juce::String& voiceManagerId)
+{
+    auto envelope = makeNode ("envelope.ahdsr", id);
+    juce::ValueTree switches ("SwitchTargets");
+    switches.appendChild (juce::ValueTree ("SwitchTarget", {}, { juce::ValueTree ("Connections") }), nullptr);
+    switches.appendChild (juce::ValueTree ("SwitchTarget", {},
+                                           { juce::ValueTree ("Connections", {},
+                                                              { juce::ValueTree ("Connection", { { "NodeId", voiceManagerId }, { "ParameterId", "Kill Voice" } }) }) }),
+                          nullptr);
+    envelope.appendChild (switches, nullptr);
+    return envelope;
+}
+
 inline juce::ValueTree makeNetwork (const juce::String& id, const juce::ValueTree& root)
 {
     juce::ValueTree network ("Network", { { "ID", id } });

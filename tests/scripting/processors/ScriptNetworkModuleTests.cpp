@@ -30,16 +30,9 @@ constexpr int blockSize = 64;
 /** Adds 1, shapes it with an envelope of 30 ms release, whose end asks the voice manager to end the voice. */
 juce::ValueTree makeVoiceNetwork()
 {
-    auto envelope = makeNode ("envelope.ahdsr", "env");
-    juce::ValueTree switches ("SwitchTargets");
-    switches.appendChild (juce::ValueTree ("SwitchTarget", {}, { juce::ValueTree ("Connections") }), nullptr);
-    switches.appendChild (juce::ValueTree ("SwitchTarget", {},
-                                           { juce::ValueTree ("Connections", {},
-                                                              { juce::ValueTree ("Connection", { { "NodeId", "voices" }, { "ParameterId", "Kill Voice" } }) }) }),
-                          nullptr);
-    envelope.appendChild (switches, nullptr);
-
-    return makeNetwork ("dsp", makeNode ("container.chain", "dsp", { makeNode ("math.add", "add"), envelope, makeNode ("envelope.voice_manager", "voices") }));
+    return makeNetwork ("dsp", makeNode ("container.chain", "dsp",
+                                         { makeNode ("math.add", "add"), makeVoiceEndingEnvelope ("env", "voices"),
+                                           makeNode ("envelope.voice_manager", "voices") }));
 }
 
 juce::ValueTree withNetworks (std::initializer_list<juce::ValueTree> networks)
