@@ -279,10 +279,16 @@ void Popup::filterRows (const juce::String& input)
 {
     currentInput = input;
     visibleRows.clear();
+    const auto lowerInput = input.toLowerCase();
 
     for (auto* row : allRows)
-        if (input.isEmpty() || row->label.containsIgnoreCase (input))
+    {
+        if (row->searchText.isEmpty() && row->label.isNotEmpty())
+            row->searchText = row->label.toLowerCase();
+
+        if (input.isEmpty() || row->searchText.contains (lowerInput))
             visibleRows.add (row);
+    }
 
     listBox->updateContent();
 

@@ -119,6 +119,9 @@ public:
         juce::String codeToInsert, label, typeText, valueText, categoryText, className;
         int typeNumber = 0;
 
+        /** The label in lower case, made when the rows are gathered, so that typing only compares. */
+        juce::String searchText;
+
         JUCE_DECLARE_WEAK_REFERENCEABLE (RowInfo)
     };
 
