@@ -16,6 +16,8 @@
 #include "support/TemporaryFolder.h"
 #include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+#include "ui/panels/settings/CustomSettingsWindow.h"
+#include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,30 @@ TEST (FrontendProcessor, AProductWithoutItsPoolsSaysSoInItsWindow)
 
     pumpPending();
     savePicture (paintToImage (*editor), "overlay");
+}
+
+TEST (FrontendProcessor, TheSettingsPagesZoomResizesItsWindow)
+{
+    const TemporaryHome home;
+    Product product;
+    product.info = makeTestProject();
+    FrontendProcessor plugin (product);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    const auto& container = *editor->getChildComponent (0);
+
+    FloatingTile tile (&plugin.getMainController(), nullptr);
+    tile.setContent (juce::JSON::parse (R"({ "Type": "CustomSettings" })"));
+    auto& panel = dynamic_cast<CustomSettingsWindowPanel&> (*tile.getCurrentFloatingPanel());
+    auto& zoom = dynamic_cast<juce::ComboBox&> (panel.getWindow().getControl (CustomSettingsWindow::Row::ScaleFactor));
+
+    zoom.setText ("125%", juce::sendNotificationSync);
+    EXPECT_EQ (container.getTransform(), juce::AffineTransform::scale (1.25f));
+    EXPECT_EQ (editor->getWidth(), juce::roundToInt ((float) container.getWidth() * 1.25f));
+    EXPECT_EQ (editor->getHeight(), juce::roundToInt ((float) container.getHeight() * 1.25f));
+    EXPECT_GT (container.getWidth(), 0);
+
+    zoom.setText ("100%", juce::sendNotificationSync);
+    EXPECT_EQ (editor->getWidth(), container.getWidth());
 }
 
 TEST_F (Overlay, OneClickClearsBothMessagesAndANewOneOutlastsTheFade)
