@@ -86,7 +86,7 @@ void Popup::rebuildRows (const juce::String& token)
                     if (const auto entry = provider->getDebugEntry (i))
                     {
                         juce::Array<const void*> path;
-                        addDebugEntryRows (*entry, path);
+                        addDebugEntryRows (*entry, path, {});
                     }
                 }
 
@@ -104,7 +104,7 @@ void Popup::rebuildRows (const juce::String& token)
     filterRows (token);
 }
 
-void Popup::addDebugEntryRows (DebugInformationBase& entry, juce::Array<const void*>& path)
+void Popup::addDebugEntryRows (DebugInformationBase& entry, juce::Array<const void*>& path, const juce::String& parentName)
 {
     auto* live = entry.getLiveObject();
 
@@ -113,8 +113,9 @@ void Popup::addDebugEntryRows (DebugInformationBase& entry, juce::Array<const vo
 
     auto* row = allRows.add (new RowInfo());
     row->description = entry.getRichDescription();
-    row->codeToInsert = entry.getCodeExpression();
-    row->label = entry.getNameText();
+    // A child's name and code may start from its parent's: inserted as they stand they would not be code.
+    row->codeToInsert = parentName.isEmpty() ? entry.getCodeExpression() : replaceParentPlaceholder (entry.getCodeExpression(), parentName);
+    row->label = parentName.isEmpty() ? entry.getNameText() : replaceParentPlaceholder (entry.getNameText(), parentName);
     row->typeText = entry.getKindText();
     row->valueText = entry.getValueText();
     row->categoryText = entry.getAuxiliaryText();
@@ -132,7 +133,7 @@ void Popup::addDebugEntryRows (DebugInformationBase& entry, juce::Array<const vo
 
     for (int i = 0; i < entry.countChildElements(); ++i)
         if (const auto child = entry.getChildElement (i))
-            addDebugEntryRows (*child, path);
+            addDebugEntryRows (*child, path, row->label);
 
     path.removeLast();
 }

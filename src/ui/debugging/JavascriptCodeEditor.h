@@ -159,7 +159,7 @@ public:
     static constexpr int maximumDepth = 10;
 
 private:
-    void addDebugEntryRows (DebugInformationBase&, juce::Array<const void*>& path);
+    void addDebugEntryRows (DebugInformationBase&, juce::Array<const void*>& path, const juce::String& parentName);
     void addClassRows (const juce::ValueTree& api, const juce::String& token);
     void addDottedTokenRows (const juce::ValueTree& api, const juce::String& token);
     void addApiMethodRows (const juce::ValueTree& classTree, const juce::String& filter, bool aliasMode);

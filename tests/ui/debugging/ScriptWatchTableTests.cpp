@@ -112,6 +112,15 @@ protected:
     std::unique_ptr<ScriptWatchTable> table;
 };
 
+int findRowIn (ScriptWatchTable& table, const juce::String& name)
+{
+    for (int i = 0; i < table.getNumVisibleRows(); ++i)
+        if (table.getVisibleRow (i)->name == name)
+            return i;
+
+    return -1;
+}
+
 constexpr auto objScript = "var obj = { x: 1, inner: { deep: 3 } };\nconst arr = [1, 2, 3];\nnamespace N { const c = 5; }";
 } // namespace
 
@@ -350,5 +359,49 @@ TEST_F (WatchTableTest, ViewInPopupOpensTheStackViewerWhichFlashesAChangedCell)
     // A row whose object has no viewer offers none.
     chooseFromContextMenu (findRow ("o"), 0);
     EXPECT_FALSE (findItem (prompts.menus.back(), 10000)->isEnabled);
+}
+} // namespace vexa
+
+#include "ui/debugging/JavascriptCodeEditor.h"
+#include "ui/widgets/JavascriptTokeniser.h"
+
+namespace vexa
+{
+TEST_F (WatchTableTest, AWatchTableBesideACodeEditorWithItsCompletionOpen)
+{
+    compile (objScript);
+
+    juce::Component window;
+    window.setSize (1000, 500);
+    ScriptWatchTable watch (script, prompts);
+    juce::CodeDocument document;
+    document.setNewLineCharacters ("\n");
+    document.replaceAllContent ("var obj = { x: 1 };\nConsole.print (ob");
+    JavascriptTokeniser tokeniser;
+    JavascriptCodeEditor editor (document, &tokeniser, script);
+    window.addAndMakeVisible (watch);
+    window.addAndMakeVisible (editor);
+    watch.setBounds (0, 0, 480, 500);
+    editor.setBounds (480, 0, 520, 500);
+    test::showInWindow (window);
+
+    test::WindowMouse (watch).click ({ 10.0f, 24.0f + (float) watch.getList().getHeaderHeight() + ((float) findRowIn (watch, "obj") + 0.5f) * 24.0f });
+    ASSERT_GE (findRowIn (watch, " obj.x"), 0);
+
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
+    editor.moveCaretTo (juce::CodeDocument::Position (document, 1, 17), false);
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* popup = editor.getCompletionPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_TRUE (popup->isVisible());
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_EQ (popup->getSelectedIndex(), 0);
+    EXPECT_TRUE (popup->getVisibleRow (0)->label.containsIgnoreCase ("ob"));
+
+    for (int i = 0; i < popup->getNumRows(); ++i)
+        EXPECT_FALSE (popup->getVisibleRow (i)->codeToInsert.contains ("%PARENT%")) << popup->getVisibleRow (i)->label;
+
+    test::savePicture (test::paintToImage (window), "WatchTableAndCodeEditor");
 }
 } // namespace vexa
