@@ -108,6 +108,34 @@ TEST_F (Presets, ShowsThreeColumnsAndAClickLoadsAPreset)
         << "one column lists every preset below the folder";
 }
 
+TEST_F (Presets, ThePanelsLayoutOptionsPlaceAndHideTheBarAndTheColumns)
+{
+    root.setSize (810, 500);
+    auto& browser = open (R"("ShowSaveButton": false, "ShowFolderButton": false, "ShowNotes": false, "ShowFavoriteIcon": false,
+                             "SearchBarBounds": [20, 30, 100, 25], "MoreButtonBounds": [700, 5, 50, 20],
+                             "ColumnWidthRatio": [0.5, 0.25, 0.25])");
+
+    const auto child = [&] (const juce::String& text) -> juce::Component& {
+        for (auto* c : browser.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (c); button != nullptr && button->getButtonText() == text)
+                return *c;
+            else if (c->getName() == text)
+                return *c;
+
+        throw std::out_of_range (text.toStdString());
+    };
+
+    for (const auto* hidden : { "Save Preset", "Folder", "Notes", "Favorites" })
+        EXPECT_FALSE (child (hidden).isVisible()) << hidden;
+
+    EXPECT_EQ (child ("Search").getBounds(), juce::Rectangle<int> (20, 30, 100, 25));
+    EXPECT_EQ (child ("More").getBounds(), juce::Rectangle<int> (700, 5, 50, 20));
+
+    ASSERT_EQ (browser.getNumColumns(), 3);
+    EXPECT_NEAR ((double) browser.getColumn (0).getWidth() / browser.getColumn (1).getWidth(), 2.0, 0.05) << "half and a quarter";
+    EXPECT_NEAR (browser.getColumn (1).getWidth(), browser.getColumn (2).getWidth(), 2);
+}
+
 TEST_F (Presets, SearchTextAndTagsNarrowTheList)
 {
     auto& browser = openCategory();
