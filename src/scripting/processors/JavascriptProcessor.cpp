@@ -3,6 +3,7 @@
 #include "base/platform/DeviceSimulator.h"
 #include "core/controller/CodeHandler.h"
 #include "core/controller/LockFreeDispatcher.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "scripting/content/ScriptComponentEditBroadcaster.h"
@@ -275,6 +276,11 @@ void JavascriptProcessor::finishCompilation (const SnippetResult& outcome, const
 
 //==============================================================================
 ApiProviderBase* JavascriptProcessor::getProvider() { return scriptEngine.get(); }
+
+float JavascriptProcessor::getEditorFontSize() const
+{
+    return std::max (14.0f, (float) controller.getSettingManager().getSettingsObject().getSetting ("CodeFontSize"));
+}
 
 void JavascriptProcessor::abortScript()
 {

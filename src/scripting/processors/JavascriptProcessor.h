@@ -48,6 +48,9 @@ public:
     VexaJavascriptEngine* getScriptEngine() override { return scriptEngine.get(); }
     ApiProviderBase* getProvider() override;
 
+    /** The setting "CodeFontSize", and never below 14. */
+    float getEditorFontSize() const override;
+
     /** Ends whatever the script is doing now. Any thread but the audio thread. */
     void abortScript();
 

@@ -403,5 +403,7 @@ TEST_F (WatchTableTest, AWatchTableBesideACodeEditorWithItsCompletionOpen)
         EXPECT_FALSE (popup->getVisibleRow (i)->codeToInsert.contains ("%PARENT%")) << popup->getVisibleRow (i)->label;
 
     test::savePicture (test::paintToImage (window), "WatchTableAndCodeEditor");
+    EXPECT_EQ (editor.getFont().getHeight(), script->getEditorFontSize());
+    EXPECT_EQ (script->getEditorFontSize(), 17.0f);
 }
 } // namespace vexa
