@@ -136,6 +136,31 @@ TEST_F (Presets, ThePanelsLayoutOptionsPlaceAndHideTheBarAndTheColumns)
     EXPECT_NEAR (browser.getColumn (1).getWidth(), browser.getColumn (2).getWidth(), 2);
 }
 
+TEST_F (Presets, TheEditButtonOptionsChooseTheButtonsUnderEachColumnAndTheirGap)
+{
+    root.setSize (810, 500);
+    const auto buttonsOf = [] (PresetBrowserColumn& column) {
+        juce::StringArray names;
+
+        for (auto* c : column.getChildren())
+            if (dynamic_cast<juce::TextButton*> (c) != nullptr && c->isVisible())
+                names.add (c->getName());
+
+        return names.joinIntoString (",");
+    };
+
+    auto& browser = open (R"("ShowRenameButton": false, "EditButtonOffset": 20)");
+    auto& column = browser.getColumn (2);
+    EXPECT_EQ (buttonsOf (column), "Add,Delete");
+    const auto addButtonOf = [] (PresetBrowserColumn& c) { return &find (c, "Add"); };
+    EXPECT_EQ (addButtonOf (column)->getY() - column.getList().getBottom(), 20) << "the offset is the gap above the buttons";
+
+    auto& inside = open (R"("ShowRenameButton": false, "EditButtonOffset": 20, "ButtonsInsideBorder": true)").getColumn (2);
+    EXPECT_EQ (addButtonOf (inside)->getY(), inside.getList().getBottom());
+
+    EXPECT_EQ (buttonsOf (open (R"("ShowEditButtons": false)").getColumn (2)), "");
+}
+
 TEST_F (Presets, SearchTextAndTagsNarrowTheList)
 {
     auto& browser = openCategory();
