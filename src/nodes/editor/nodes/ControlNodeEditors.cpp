@@ -79,6 +79,7 @@ void resetter_editor::resized()
 
 void resetter_editor::timerCallback()
 {
+    NodalisExtraComponent::timerCallback();
     auto* o = getObject();
 
     if (o == nullptr || readCount == nullptr)

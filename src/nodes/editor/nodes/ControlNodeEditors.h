@@ -22,7 +22,11 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override { repaint(); }
+    void timerCallback() override
+    {
+        NodalisExtraComponent::timerCallback();
+        repaint();
+    }
 
 private:
     juce::WeakReference<NodeBase> node;
