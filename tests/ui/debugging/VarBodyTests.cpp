@@ -69,3 +69,41 @@ TEST (VarBodies, SizesOfThePlainBodies)
     test::savePicture (test::paintToImage (three), "PrimitiveArrayDisplay");
 }
 } // namespace vexa
+
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/content/ScriptComponent.h"
+#include "scripting/processors/ScriptFixture.h"
+#include "ui/debugging/ComponentValueDisplay.h"
+
+namespace vexa
+{
+using ComponentBodies = test::ScriptFixture;
+
+TEST_F (ComponentBodies, AValueBarIsAtLeastEightPixelsAndAtMostThirtyNine)
+{
+    compile ("const var k = Content.addKnob (\"Knob\", 0, 0); k.set (\"max\", 10); k.set (\"text\", \"Gain\");");
+    auto* knob = dynamic_cast<ScriptComponent*> (script->getScriptEngine()->evaluate ("k").getObject());
+    ASSERT_NE (knob, nullptr);
+
+    ComponentValueDisplay display (knob);
+    EXPECT_EQ (display.getPreferredWidth(), 170);
+    EXPECT_EQ (display.getPreferredHeight(), 52);
+    display.timerCallback();
+    EXPECT_EQ (display.getBarWidth(), 8);
+
+    ASSERT_EQ (run ("k.setValue (2);"), "");
+    display.timerCallback();
+    EXPECT_EQ (display.getBarWidth(), 39);
+    EXPECT_FLOAT_EQ (display.getFlashAlpha(), 0.95f);
+    test::savePicture (test::paintToImage (display), "ComponentValueDisplay");
+
+    ComponentPropertyMapItem properties (knob, { "text", "visible", "max" });
+    EXPECT_EQ (properties.children.size(), 3);
+    int rows = 0;
+
+    for (auto* row : properties.children)
+        rows += row->getPreferredHeight();
+
+    EXPECT_EQ (properties.getPreferredHeight(), rows + 24 + 5);
+}
+} // namespace vexa
