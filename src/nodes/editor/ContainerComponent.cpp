@@ -71,6 +71,10 @@ ContainerComponent::ContainerComponent (DspNetworkGraph& g, NodeBase* n) : NodeC
     updater = std::make_unique<Updater> (*this, findUpdater (n));
     parameterRow = std::make_unique<ParameterComponent> (*this);
 
+    // The timer only animates the signal dots, which show nothing while the signal display is off.
+    if (auto* network = n != nullptr ? n->getRootNetwork() : nullptr; network != nullptr && network->isSignalDisplayEnabled())
+        startOrStop (true);
+
     if (dynamic_cast<SerialNode*> (n) != nullptr)
     {
         orientationValue.referTo (dataReference.getPropertyAsValue ("IsVertical", nullptr));

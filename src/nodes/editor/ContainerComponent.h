@@ -91,6 +91,11 @@ public:
 
     virtual float getSignalDotSize() const = 0;
 
+    /** The size of the dots on a cable: of the container's own input or output for index -1, else of that child's; 0
+        while the network's signal display is off.
+    */
+    float getCableLevel (int childIndex, int channel, bool input) const;
+
     /** The index before which a node at that point lands; the number of children means the end. */
     virtual int getDropIndex (juce::Point<int>) const = 0;
     virtual juce::Rectangle<int> getInsertMarker (int /*index*/) const { return {}; }

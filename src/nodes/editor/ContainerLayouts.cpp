@@ -39,6 +39,41 @@ juce::Colour headerColourOf (const NodeComponent& c, NodeContainer* container, j
 float firstChildTop (const juce::ValueTree& tree) { return (float) ((bool) tree["ShowParameters"] ? bodyTopWithRow : bodyTopWithoutRow); }
 } // namespace
 
+float ContainerComponent::getCableLevel (int childIndex, int channel, bool input) const
+{
+    auto* network = getNode() != nullptr ? getNode()->getRootNetwork() : nullptr;
+
+    if (network == nullptr || ! network->isSignalDisplayEnabled())
+        return 0.0f;
+
+    auto* node = getNode();
+
+    if (childIndex != -1)
+    {
+        auto* container = getContainer();
+
+        if (container == nullptr || ! juce::isPositiveAndBelow (childIndex, (int) container->getChildren().size()))
+            return 0.0f;
+
+        node = container->getChildren()[(size_t) childIndex];
+    }
+
+    if (node == nullptr)
+        return 0.0f;
+
+    const auto level = node->getPeakLevel (channel, input);
+
+    if (level < 0.0f)
+        return 0.0f;
+
+    auto v = std::min (level, 1.0f);
+
+    if (v >= 0.001f)
+        v = 0.25f + 0.75f * v;
+
+    return v * getSignalDotSize();
+}
+
 int getChannelOffset (int channel, int numChannels) noexcept { return channel * 24 - (numChannels - 1) * 12; }
 
 void addCableArrows (juce::Path& path, juce::Line<float> line, float time, float size)
@@ -230,22 +265,25 @@ void SerialNodeComponent::paint (juce::Graphics& g)
 
         const auto inEnd =
             children.isEmpty() ? inPin.translated (0.0f, 22.0f) : juce::Point<float> (childX (0), (float) children[0]->getY());
-        p.startNewSubPath (inPin);
-        p.lineTo (inEnd);
+        const auto addSegment = [&] (juce::Point<float> a, juce::Point<float> b, float dotSize)
+        {
+            p.startNewSubPath (a);
+            p.lineTo (b);
+            addCableArrows (p, { a, b }, paintTime, dotSize);
+        };
+
+        addSegment (inPin, inEnd, getCableLevel (-1, c, true));
 
         for (int i = 0; i + 1 < children.size(); ++i)
-        {
-            p.startNewSubPath (childX (i), (float) children[i]->getBottom());
-            p.lineTo (childX (i + 1), (float) children[i + 1]->getY());
-        }
+            addSegment ({ childX (i), (float) children[i]->getBottom() }, { childX (i + 1), (float) children[i + 1]->getY() },
+                        getCableLevel (i, c, false));
 
         if (! isModChain)
         {
             const auto outStart = children.isEmpty()
                                       ? juce::Point<float> (cx, (float) getHeight() - 34.0f)
                                       : juce::Point<float> (childX (children.size() - 1), (float) children.getLast()->getBottom());
-            p.startNewSubPath (outStart);
-            p.lineTo (outPin);
+            addSegment (outStart, outPin, children.isEmpty() ? 0.0f : getCableLevel (children.size() - 1, c, false));
         }
 
         g.setColour (juce::Colour (0xff262626));
@@ -305,11 +343,12 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
         const juce::Point<float> outPin (cx, (float) (bodyTop + 5 + E - f2 + f2 / 2));
 
         juce::Path p;
-        const auto addLine = [&p] (juce::Point<float> a, juce::Point<float> b)
+        const auto addLine = [this, &p] (juce::Point<float> a, juce::Point<float> b, float dotSize = 0.0f)
         {
             juce::Path segment;
             segment.addLineSegment ({ a, b }, 2.0f);
             p.addPath (segment);
+            addCableArrows (p, { a, b }, paintTime, dotSize);
         };
 
         const auto top = [&] (int i)
@@ -325,23 +364,23 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
 
         if (splitsSignal && ! children.isEmpty())
         {
-            const auto connect = [&] (int i)
+            const auto connect = [&] (int i, bool withDots)
             {
-                addLine (inPin, top (i));
+                addLine (inPin, top (i), withDots ? getCableLevel (-1, c, true) : 0.0f);
 
                 if (! isModChain)
-                    addLine (bottom (i), outPin);
+                    addLine (bottom (i), outPin, withDots ? getCableLevel (i, c, false) : 0.0f);
             };
 
             if (children.size() > 7)
             {
-                connect (0);
-                connect (children.size() - 1);
+                connect (0, false);
+                connect (children.size() - 1, false);
                 addLine (inPin, outPin);
             }
             else
                 for (int i = 0; i < children.size(); ++i)
-                    connect (i);
+                    connect (i, true);
         }
         else if (auto* branch = dynamic_cast<BranchNode*> (n))
         {
@@ -383,8 +422,8 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
                 if (c >= start && c < start + width && childNode != nullptr && ! childNode->isBypassed())
                 {
                     const auto local = (float) getChannelOffset (c - start, width);
-                    addLine (inPin, top (i).translated (local, 0.0f));
-                    addLine (bottom (i).translated (local, 0.0f), outPin);
+                    addLine (inPin, top (i).translated (local, 0.0f), getCableLevel (-1, c, true));
+                    addLine (bottom (i).translated (local, 0.0f), outPin, getCableLevel (-1, c, false));
                 }
 
                 start += width;

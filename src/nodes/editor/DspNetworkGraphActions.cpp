@@ -698,6 +698,27 @@ bool DspNetworkGraph::Actions::flipCableDisplay (DspNetworkGraph& graph)
     return true;
 }
 
+bool DspNetworkGraph::Actions::flipSignalDisplay (DspNetworkGraph& graph)
+{
+    auto& network = *graph.getNetwork();
+    const auto on = ! network.isSignalDisplayEnabled();
+    network.setSignalDisplayEnabled (on);
+
+    juce::Array<ContainerComponent*> containers;
+    vexa::collectShowingComponents (containers, graph);
+
+    if (auto* root = dynamic_cast<ContainerComponent*> (graph.getRootComponent()); root != nullptr && ! containers.contains (root))
+        containers.insert (0, root);
+
+    for (auto* c : containers)
+    {
+        c->startOrStop (on);
+        c->repaint();
+    }
+
+    return true;
+}
+
 bool DspNetworkGraph::Actions::flipCpuProfiling (DspNetworkGraph& graph)
 {
     auto& network = *graph.getNetwork();

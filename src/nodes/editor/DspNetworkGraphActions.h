@@ -49,6 +49,7 @@ struct DspNetworkGraph::Actions
     static bool stepSelection (DspNetworkGraph&, const juce::KeyPress&);
     static bool goToSelectedNode (DspNetworkGraph&);
     static bool flipCableDisplay (DspNetworkGraph&);
+    static bool flipSignalDisplay (DspNetworkGraph&);
     static bool flipCpuProfiling (DspNetworkGraph&);
     static bool flipProbeMode (DspNetworkGraph&);
     static void focusOnNode (DspNetworkGraph&, NodeBase*);

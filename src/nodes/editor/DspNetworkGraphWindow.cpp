@@ -119,7 +119,8 @@ void DspNetworkGraph::WrapperWithMenuBar::createActionButton (const juce::String
     const Row rows[] = {
         { "probe", "Enable parameter list selection", [] (DspNetworkGraph& g) { return g.probeMode; }, {}, &A::flipProbeMode },
         { "save", "", {}, {}, doNothing },
-        { "signal", "Display the signal flow in the cables", {}, {}, doNothing },
+        { "signal", "Display the signal flow in the cables", [] (DspNetworkGraph& g) { return g.getNetwork()->isSignalDisplayEnabled(); },
+          {}, &A::flipSignalDisplay },
         { "export", "Export the node and all references PLYX files as snippet", {}, {}, doNothing },
         { "parameters", "Show all parameters in a popup", {}, {}, &A::openParameterPopup },
         { "eject", "Unload this Network", {}, {}, doNothing },

@@ -2,6 +2,7 @@
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/PropertyEditor.h"
+#include "support/Painting.h"
 
 namespace vexa::test
 {
@@ -90,5 +91,86 @@ TEST_F (Views, AShiftDragLassoesTheTopmostNodesUnderIt)
     EXPECT_TRUE (selection.isSelected (node ("box")));
     EXPECT_FALSE (selection.isSelected (node ("inside")));
     EXPECT_FALSE (selection.isSelected (node ("after")));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+using SignalDisplay = EditorFixture;
+
+TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnTheCables)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "a"), makeNode ("core.gain", "b") }));
+    auto& graph = openEditor();
+    auto* root = dynamic_cast<ContainerComponent*> (graph.getRootComponent());
+    ASSERT_NE (root, nullptr);
+
+    DspNetworkGraph::ActionButton* signal = nullptr;
+
+    for (auto* item : getWindow().getActionButtons())
+        if (auto* b = dynamic_cast<DspNetworkGraph::ActionButton*> (item); b != nullptr && b->getName() == "signal")
+            signal = b;
+
+    ASSERT_NE (signal, nullptr);
+
+    const auto processHalfLevel = [this]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), c == 0 ? 0.5f : -0.25f, 256);
+
+        network->process (buffer);
+    };
+
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 256.0);
+
+    // While the display is off nothing is recorded and the cables carry no dots.
+    processHalfLevel();
+    EXPECT_LT (node ("a")->getPeakLevel (0, true), 0.0f);
+    EXPECT_EQ (root->getCableLevel (-1, 0, true), 0.0f);
+    EXPECT_FALSE (root->isTimerRunning());
+
+    EXPECT_FALSE (signal->isOn());
+    Mouse (*signal).click ({ 12.0f, 12.0f });
+    ASSERT_TRUE (pumpUntil ([this] { return network->isSignalDisplayEnabled(); }));
+    EXPECT_TRUE (signal->isOn());
+    EXPECT_TRUE (root->isTimerRunning());
+
+    // A node that has not processed since shows no dots.
+    EXPECT_EQ (root->getCableLevel (0, 0, false), 0.0f);
+
+    processHalfLevel();
+    EXPECT_FLOAT_EQ (node ("net")->getPeakLevel (0, true), 0.5f);
+    EXPECT_FLOAT_EQ (node ("net")->getPeakLevel (1, true), 0.25f);
+    EXPECT_FLOAT_EQ (node ("a")->getPeakLevel (0, true), 0.5f);
+
+    // Serial dots are 4 pixels at full level: 0.25 + 0.75 v of it above 0.001, v itself below, and at most 1.
+    EXPECT_FLOAT_EQ (root->getCableLevel (-1, 0, true), (0.25f + 0.75f * 0.5f) * 4.0f);
+    EXPECT_FLOAT_EQ (root->getCableLevel (-1, 1, true), (0.25f + 0.75f * 0.25f) * 4.0f);
+
+    const struct
+    {
+        float level, size;
+    } cases[] = { { 3.0f, 4.0f }, { 0.001f, (0.25f + 0.75f * 0.001f) * 4.0f }, { 0.0005f, 0.002f }, { -1.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        node ("b")->setPeakLevel (3, false, c.level);
+        EXPECT_FLOAT_EQ (root->getCableLevel (1, 3, false), c.size) << c.level;
+    }
+
+    savePicture (paintToImage (getWindow()), "SignalDots");
+
+    EXPECT_EQ (root->getCableLevel (2, 0, false), 0.0f);
+    EXPECT_EQ (root->getCableLevel (0, ProcessDataDyn::maxNumChannels, false), 0.0f);
+
+    Mouse (*signal).click ({ 12.0f, 12.0f });
+    ASSERT_TRUE (pumpUntil ([this] { return ! network->isSignalDisplayEnabled(); }));
+    EXPECT_FALSE (root->isTimerRunning());
+    EXPECT_EQ (root->getCableLevel (-1, 0, true), 0.0f);
 }
 } // namespace vexa::test

@@ -133,7 +133,7 @@ void DspNetwork::ProjectNodeHolder::process (const ProcessDataDyn& block) noexce
 {
     if (auto* root = network.getRootNode())
     {
-        const NodeBase::ScopedCpuMeter meter (*root, block.numSamples);
+        const NodeBase::ScopedCpuMeter meter (*root, block);
         node.process (block);
     }
     else

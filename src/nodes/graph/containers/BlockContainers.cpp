@@ -89,7 +89,7 @@ void SingleSampleBlock<NumChannels>::prepare (PrepareSpecs specs)
 template <int NumChannels>
 void SingleSampleBlock<NumChannels>::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed())
         return serial.process (block);
@@ -129,7 +129,7 @@ SingleSampleBlockX::SingleSampleBlockX (DspNetwork* network, juce::ValueTree tre
 
 void SingleSampleBlockX::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed())
         return serial.process (block);
@@ -186,7 +186,7 @@ void OversampleNode<Factor>::process (const ProcessDataDyn& block) noexcept
 {
     if (isBypassed())
     {
-        const ScopedCpuMeter meter (*this, block.numSamples);
+        const ScopedCpuMeter meter (*this, block);
         return serial.process (block);
     }
 
@@ -194,7 +194,7 @@ void OversampleNode<Factor>::process (const ProcessDataDyn& block) noexcept
     std::optional<ScopedCpuMeter> meter;
 
     if constexpr (Factor != -1)
-        meter.emplace (*this, block.numSamples * Factor);
+        meter.emplace (*this, block, block.numSamples * Factor);
 
     oversampler.process (block, [this] (const ProcessDataDyn& upsampled) { serial.process (upsampled); });
 }
@@ -234,7 +234,7 @@ int FixedBlockNode<ChunkSize>::getChildBlockSize() const
 template <int ChunkSize>
 void FixedBlockNode<ChunkSize>::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed())
         return serial.process (block);
@@ -280,7 +280,7 @@ int FixedBlockXNode::getChildBlockSize() const
 
 void FixedBlockXNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed())
         return serial.process (block);
@@ -332,7 +332,7 @@ void RepitchNode::prepare (PrepareSpecs specs)
 
 void RepitchNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     resampler.process (block, [this] (const ProcessDataDyn& work) { serial.process (work); });
 }
 

@@ -168,7 +168,7 @@ void CloneNode::prepare (PrepareSpecs specs)
 
 void CloneNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed())
     {

@@ -16,7 +16,7 @@ void MidiChainNode::prepare (PrepareSpecs specs)
 
 void MidiChainNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed() || block.events.empty())
         return serial.process (block);
@@ -61,7 +61,7 @@ NoMidiChainNode::NoMidiChainNode (DspNetwork* network, juce::ValueTree tree) : S
 
 void NoMidiChainNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     serial.process (block);
 }
 
@@ -73,7 +73,7 @@ OfflineChainNode::OfflineChainNode (DspNetwork* network, juce::ValueTree tree) :
     attachTreeListeners (true);
 }
 
-void OfflineChainNode::process (const ProcessDataDyn& block) noexcept { const ScopedCpuMeter meter (*this, block.numSamples); }
+void OfflineChainNode::process (const ProcessDataDyn& block) noexcept { const ScopedCpuMeter meter (*this, block); }
 
 //==============================================================================
 SoftBypassNode::SoftBypassNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))
@@ -100,7 +100,7 @@ void SoftBypassNode::prepare (PrepareSpecs specs)
 
 void SoftBypassNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     bypasser.process (block);
 }
 
@@ -131,7 +131,7 @@ void SidechainNode::prepare (PrepareSpecs specs)
 
 void SidechainNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     const auto numChannels = block.getNumChannels();
 
     if (2 * numChannels > ProcessDataDyn::maxNumChannels || (size_t) (numChannels * block.numSamples) > sideChannels.size())

@@ -26,7 +26,7 @@ void SplitNode::prepare (PrepareSpecs specs)
 
 void SplitNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     const auto numChannels = block.getNumChannels();
     const auto numSamples = (size_t) block.numSamples;
 
@@ -158,7 +158,7 @@ void MultiChannelNode::prepare (PrepareSpecs specs)
 
 void MultiChannelNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed())
         return;
@@ -245,7 +245,7 @@ void BranchNode::prepare (PrepareSpecs specs)
 
 void BranchNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (auto* child = getCurrentChild(); child != nullptr && ! isBypassed())
         child->process (block);

@@ -68,7 +68,7 @@ void ChainNode::prepare (PrepareSpecs specs)
 
 void ChainNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (! isBypassed())
         serial.process (block);
@@ -118,7 +118,7 @@ void ModulationChainNode::prepare (PrepareSpecs specs)
 
 void ModulationChainNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (isBypassed() || (size_t) block.numSamples > modulationBuffer.size())
         return;

@@ -176,6 +176,10 @@ public:
     bool isCpuProfilingEnabled() const noexcept { return cpuProfiling; }
     void setCpuProfilingEnabled (bool shouldProfile) noexcept { cpuProfiling = shouldProfile; }
 
+    /** While on, the nodes record the peak levels of what they process, which the editor shows on its cables. */
+    bool isSignalDisplayEnabled() const noexcept { return signalDisplay; }
+    void setSignalDisplayEnabled (bool shouldDisplay) noexcept { signalDisplay = shouldDisplay; }
+
     bool isForwardingControlsToParameters() const noexcept { return forwardControls; }
     void setForwardControlsToParameters (bool shouldForward) noexcept { forwardControls = shouldForward; }
 
@@ -398,7 +402,7 @@ private:
     /** The loader of DSP module libraries for the owning processor, which keeps the shared libraries alive. */
     juce::ReferenceCountedObjectPtr<vexa::ApiClass> libraryLoader;
     std::vector<std::function<bool()>> pendingFunctions;
-    std::atomic<bool> cpuProfiling { false }, forwardControls { true };
+    std::atomic<bool> cpuProfiling { false }, signalDisplay { false }, forwardControls { true };
     plyx::Types::DllBoundaryTempoSyncer::ModValue modulationValue;
 
     juce::WeakReference<plyx::ExternalDataHolder> externalDataHolder;

@@ -191,7 +191,7 @@ void InterpretedNode::postInit()
 
 void InterpretedNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (! obj.isBypassed())
         getOpaqueNode().process (block);
@@ -252,7 +252,7 @@ void InterpretedModNode::postInit()
 
 void InterpretedModNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
 
     if (! obj.isBypassed())
     {

@@ -30,6 +30,9 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree tree)
       nodeHolder (network != nullptr ? &network->getCurrentHolder() : nullptr),
       initialId (data[PropertyIds::ID].toString())
 {
+    for (auto& level : peakLevels)
+        level = -1.0f;
+
     if (! data.hasProperty (PropertyIds::Bypassed))
         data.setProperty (PropertyIds::Bypassed, false, getUndoManager());
 
@@ -288,9 +291,30 @@ void NodeBase::checkMidiChainParent (const NodeBase* node)
 int NodeBase::getIndexInParent() const { return data.getParent().indexOf (data); }
 
 //==============================================================================
-NodeBase::ScopedCpuMeter::ScopedCpuMeter (NodeBase& n, int samples) noexcept
+float NodeBase::getPeakLevel (int channel, bool input) const noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, ProcessDataDyn::maxNumChannels))
+        return -1.0f;
+
+    return peakLevels[(size_t) (input ? channel : ProcessDataDyn::maxNumChannels + channel)];
+}
+
+void NodeBase::setPeakLevel (int channel, bool input, float level) noexcept
+{
+    if (juce::isPositiveAndBelow (channel, ProcessDataDyn::maxNumChannels))
+        peakLevels[(size_t) (input ? channel : ProcessDataDyn::maxNumChannels + channel)] = level;
+}
+
+NodeBase::ScopedCpuMeter::ScopedCpuMeter (NodeBase& n, const ProcessDataDyn& b, int numSamplesToReport) noexcept
     : node (n),
-      numSamples (samples),
+      block (b),
+      numSamples (numSamplesToReport < 0 ? b.numSamples : numSamplesToReport),
+      measuresPeaks (
+          [&n]
+          {
+              auto* network = n.getRootNetwork();
+              return network != nullptr && network->isSignalDisplayEnabled();
+          }()),
       start (
           [&n]
           {
@@ -298,16 +322,36 @@ NodeBase::ScopedCpuMeter::ScopedCpuMeter (NodeBase& n, int samples) noexcept
               return network != nullptr && network->isCpuProfilingEnabled() ? juce::Time::getMillisecondCounterHiRes() : -1.0;
           }())
 {
+    if (measuresPeaks)
+        recordPeaks (true);
 }
 
 NodeBase::ScopedCpuMeter::~ScopedCpuMeter()
 {
+    if (measuresPeaks)
+        recordPeaks (false);
+
     if (start < 0.0)
         return;
 
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     node.cpuTime = elapsed * 0.1 + node.cpuTime * 0.9;
     node.setLastProcessedBlock (node.cpuTime, numSamples);
+}
+
+void NodeBase::ScopedCpuMeter::recordPeaks (bool input) const noexcept
+{
+    const auto numChannels = std::min (block.getNumChannels(), ProcessDataDyn::maxNumChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto peak = 0.0f;
+
+        for (const auto sample : block[c])
+            peak = std::max (peak, std::abs (sample));
+
+        node.setPeakLevel (c, input, peak);
+    }
 }
 
 NodeBase::ScopedMoveFlag::ScopedMoveFlag (NodeBase& n) : node (n), previous (n.beingMovedByParent)

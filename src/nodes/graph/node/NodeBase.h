@@ -166,16 +166,26 @@ public:
     int getLastBlockSize() const noexcept { return lastBlockSize; }
     double getCpuUsage() const noexcept { return cpuTime; }
 
-    /** Measures the block while the network's profiling is on. Audio thread. */
+    /** The peak magnitude of the channel (0 to 15) before or after the node's last block, negative when none was recorded. */
+    float getPeakLevel (int channel, bool input) const noexcept;
+    void setPeakLevel (int channel, bool input, float level) noexcept;
+
+    /** Measures the block while the network's profiling is on, and records its input and output peaks while the
+        network's signal display is on. Audio thread. */
     class ScopedCpuMeter
     {
     public:
-        ScopedCpuMeter (NodeBase&, int numSamples) noexcept;
+        /** The sample count reported is the block's unless one is given (an oversampled block reports its own). */
+        ScopedCpuMeter (NodeBase&, const ProcessDataDyn&, int numSamplesToReport = -1) noexcept;
         ~ScopedCpuMeter();
 
     private:
+        void recordPeaks (bool input) const noexcept;
+
         NodeBase& node;
+        const ProcessDataDyn& block;
         const int numSamples;
+        const bool measuresPeaks;
         const double start;
     };
 
@@ -252,6 +262,7 @@ private:
     void registerScriptMethods();
 
     int lastBlockSize = 0;
+    std::array<std::atomic<float>, 2 * ProcessDataDyn::maxNumChannels> peakLevels;
     bool beingMovedByParent = false, currentlyMoved = false;
     std::atomic<bool> bypassed { false };
 

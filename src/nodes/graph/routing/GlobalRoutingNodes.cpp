@@ -149,7 +149,7 @@ NodeParameterDataList GlobalSendNode::createInternalParameterList()
 
 void GlobalSendNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     const TryReadLock guard (&connectionLock);
 
     if (guard && getSignal() != nullptr && ! isBypassed())
@@ -219,7 +219,7 @@ void GlobalReceiveNode<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noex
 template <int NumVoices>
 void GlobalReceiveNode<NumVoices>::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block.numSamples);
+    const ScopedCpuMeter meter (*this, block);
     const auto& own = getLastSpecs();
 
     tryReadConnection (
