@@ -121,15 +121,9 @@ void Popup::addDebugEntryRows (DebugInformationBase& entry, juce::Array<const vo
     row->categoryText = entry.getAuxiliaryText();
     row->typeNumber = entry.getEntryType();
 
-    if (! entry.isOfferedForCompletion() || path.size() >= maximumDepth)
+    if (! enterEntryChildren (entry, path, maximumDepth))
         return;
 
-    const auto* identity = getEntryIdentity (entry);
-
-    if (identity != nullptr && path.contains (identity))
-        return;
-
-    path.add (identity);
 
     for (int i = 0; i < entry.countChildElements(); ++i)
         if (const auto child = entry.getChildElement (i))

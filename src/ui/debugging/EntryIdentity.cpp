@@ -19,4 +19,18 @@ const void* getEntryIdentity (DebugInformationBase& entry)
 
     return entry.getLiveObject();
 }
+
+bool enterEntryChildren (DebugInformationBase& entry, juce::Array<const void*>& path, int maximumDepth)
+{
+    if (! entry.isOfferedForCompletion() || path.size() >= maximumDepth)
+        return false;
+
+    const auto* identity = getEntryIdentity (entry);
+
+    if (identity != nullptr && path.contains (identity))
+        return false;
+
+    path.add (identity);
+    return true;
+}
 } // namespace vexa

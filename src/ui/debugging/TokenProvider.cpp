@@ -340,15 +340,9 @@ void VexaJavascriptEngine::TokenProvider::addChildTokens (Token::List& tokens, D
                                                           const juce::ValueTree& api, bool topLevel, juce::Thread* thread,
                                                           juce::Array<const void*>& path)
 {
-    if (! entry.isOfferedForCompletion() || path.size() >= maximumDepth)
+    if (! enterEntryChildren (entry, path, maximumDepth))
         return;
 
-    const auto* identity = getEntryIdentity (entry);
-
-    if (identity != nullptr && path.contains (identity))
-        return;
-
-    path.add (identity);
     const auto isColours = entry.getNameText() == "Colours";
     auto* engine = getProcessor() != nullptr ? getProcessor()->getScriptEngine() : nullptr;
 

@@ -304,6 +304,11 @@ TEST_F (WatchTableTest, CtrlAndTheWheelKeepTheRowHeightWithinBounds)
         test::Mouse (*table, juce::ModifierKeys::ctrlModifier).wheel ({ 200.0f, 100.0f }, -1.0f);
 
     EXPECT_EQ (list.getRowHeight(), 24);
+
+    // A double click with no row selected has no entry to hand it to.
+    list.deselectAllRows();
+    test::Mouse (*table).doubleClick ({ 200.0f, 300.0f });
+    EXPECT_TRUE (list.getSelectedRows().isEmpty());
 }
 
 TEST_F (WatchTableTest, AnEmptyListSaysWhy)
