@@ -45,10 +45,23 @@ void complex_ui_laf::drawFilterBackground (juce::Graphics& g, vexa::FilterGraph&
     drawBox (g, fg.getLocalBounds().toFloat());
 }
 
+void complex_ui_laf::drawInsidePath (juce::Graphics& g, const juce::Component& c, const juce::Path& p, juce::Colour stroke, float thickness)
+{
+    juce::Graphics::ScopedSaveState ss (g);
+    auto b = c.getLocalBounds().expanded (2);
+    g.excludeClipRegion (b.removeFromLeft (4));
+    g.excludeClipRegion (b.removeFromRight (4));
+    g.excludeClipRegion (b.removeFromTop (4));
+    g.excludeClipRegion (b.removeFromBottom (4));
+    g.setColour (getNodeColour (&c).withAlpha ((juce::uint8) 0x1a));
+    g.fillPath (p);
+    g.setColour (stroke);
+    g.strokePath (p, juce::PathStrokeType (thickness));
+}
+
 void complex_ui_laf::drawFilterPath (juce::Graphics& g, vexa::FilterGraph& fg, const juce::Path& response)
 {
-    g.setColour (getNodeColour (&fg).withAlpha ((juce::uint8) 0xff));
-    g.strokePath (response, juce::PathStrokeType (1.5f));
+    drawInsidePath (g, fg, response, getNodeColour (&fg).withAlpha ((juce::uint8) 0xff), 1.5f);
 }
 
 void complex_ui_laf::drawFilterGridLines (juce::Graphics& g, vexa::FilterGraph& fg, const juce::Path& grid)
@@ -64,8 +77,87 @@ void complex_ui_laf::drawAnalyserBackground (juce::Graphics& g, vexa::RingBuffer
 
 void complex_ui_laf::drawAnalyserPath (juce::Graphics& g, vexa::RingBufferComponentBase& display, const juce::Path& p)
 {
-    g.setColour (getNodeColour (dynamic_cast<juce::Component*> (&display)));
-    g.strokePath (p, juce::PathStrokeType (1.0f));
+    if (auto* c = dynamic_cast<juce::Component*> (&display))
+        drawInsidePath (g, *c, p, getNodeColour (c), 1.0f);
+}
+
+void complex_ui_laf::drawGonioMeterDots (juce::Graphics& g, vexa::RingBufferComponentBase& display, const juce::RectangleList<float>& dots,
+                                         int index)
+{
+    static constexpr float alphas[] = { 1.0f, 0.5f, 0.25f, 0.125f, 0.075f, 0.03f };
+    g.setColour (getNodeColour (dynamic_cast<juce::Component*> (&display)).withAlpha (alphas[juce::jlimit (0, 5, index)]));
+    g.fillRectList (dots);
+}
+
+void complex_ui_laf::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                                       juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    if (style != juce::Slider::LinearBarVertical)
+        return;
+
+    const auto p = 1.0f / juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto m = 6.0f * p;
+    const auto h = (float) height;
+    const auto range = slider.getRange();
+    const auto proportion = range.getLength() > 0.0 ? (slider.getValue() - range.getStart()) / range.getLength() : 0.0;
+    const auto f = (float) std::pow (juce::jlimit (0.0, 1.0, proportion), slider.getSkewFactor());
+    const auto y = juce::jmin (h - (h - m) * f, h - m);
+    const auto b = getNodeColour (&slider).withBrightness (1.0f);
+
+    g.setColour (b.withAlpha ((juce::uint8) 0xff));
+    g.fillRoundedRectangle ({ 3.0f, y, juce::jmax ((float) width + 1.0f - 6.0f, 0.0f), m }, m / 2.0f);
+    g.setColour (b.withAlpha ((juce::uint8) 0x0d));
+    g.fillRect (juce::Rectangle<float> (m, y + m, juce::jmax ((float) width + 1.0f - 2.0f * m, 0.0f), juce::jmax (h - (y + m), 0.0f)));
+}
+
+void complex_ui_laf::drawSliderPackBackground (juce::Graphics& g, vexa::SliderPack& pack)
+{
+    drawBox (g, pack.getLocalBounds().toFloat());
+    const auto n = pack.getNumSliders();
+
+    if (n <= 0)
+        return;
+
+    const auto p = 1.0f / juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto w = (float) pack.getWidth() / (float) n;
+
+    for (int k = 0;; ++k)
+    {
+        const auto x = -1.0f + (float) k * w;
+
+        if (x >= (float) pack.getWidth() - 2.0f)
+            break;
+
+        g.fillRect (juce::Rectangle<float> (std::round (x / p) * p, 0.0f, p, (float) pack.getHeight()));
+    }
+}
+
+void complex_ui_laf::drawSliderPackFlashOverlay (juce::Graphics& g, vexa::SliderPack& pack, int, juce::Rectangle<int> bounds, float intensity)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.1f * intensity));
+    g.fillRect (bounds.getX(), 0, bounds.getWidth(), pack.getHeight());
+}
+
+void complex_ui_laf::drawAhdsrBackground (juce::Graphics& g, vexa::AhdsrGraph& graph)
+{
+    drawBox (g, graph.getLocalBounds().toFloat());
+}
+
+void complex_ui_laf::drawAhdsrPath (juce::Graphics& g, vexa::AhdsrGraph& graph, const juce::Path& p, bool isActive)
+{
+    if (isActive)
+    {
+        g.setColour (getNodeColour (&graph).withAlpha ((juce::uint8) 0x0d));
+        g.fillPath (p);
+    }
+    else
+        drawInsidePath (g, graph, p, getNodeColour (&graph), 1.0f);
+}
+
+void complex_ui_laf::drawAhdsrBall (juce::Graphics& g, vexa::AhdsrGraph& graph, juce::Point<float> position)
+{
+    g.setColour (getNodeColour (&graph).withAlpha ((juce::uint8) 0xff));
+    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (position));
 }
 
 void complex_ui_laf::drawAnalyserGrid (juce::Graphics& g, vexa::RingBufferComponentBase& display, const juce::Path& grid)

@@ -4,6 +4,7 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
 #include "ui/widgets/controls/VexaShapeButton.h"
+#include "ui/widgets/displays/AhdsrGraph.h"
 #include "ui/widgets/displays/FilterGraph.h"
 #include "ui/widgets/displays/RingBufferComponentBase.h"
 #include "ui/widgets/editors/ComplexDataEditors.h"
@@ -15,8 +16,10 @@ namespace nodalis::data::ui::pimpl
 /** The look-and-feel of the displays of a node's data: dark boxes, drawn in the colour of the node they belong to. */
 class complex_ui_laf : public vexa::NodalisComboBoxLookAndFeel,
                        public vexa::TableEditor::LookAndFeelMethods,
+                       public vexa::SliderPack::LookAndFeelMethods,
                        public vexa::FilterGraph::LookAndFeelMethods,
-                       public vexa::RingBufferComponentBase::LookAndFeelMethods
+                       public vexa::RingBufferComponentBase::LookAndFeelMethods,
+                       public vexa::AhdsrGraph::LookAndFeelMethods
 {
 public:
     /** The colour of the node component around the component, or 0xffdadada. */
@@ -24,6 +27,13 @@ public:
 
     static constexpr juce::uint32 boxBackground = 0xff262626, boxOutline = 0xff060609;
     static void drawBox (juce::Graphics&, juce::Rectangle<float>);
+
+    /** The text is part of the background. */
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override {}
+
+    /** Only the bars of a slider pack; other sliders stay blank. */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
 
     bool closesPath() const override { return false; }
     void drawTableBackground (juce::Graphics&, vexa::TableEditor&, juce::Rectangle<float> area, double rulerPosition) override;
@@ -35,6 +45,18 @@ public:
     void drawAnalyserBackground (juce::Graphics&, vexa::RingBufferComponentBase&, juce::Rectangle<float> area) override;
     void drawAnalyserPath (juce::Graphics&, vexa::RingBufferComponentBase&, const juce::Path&) override;
     void drawAnalyserGrid (juce::Graphics&, vexa::RingBufferComponentBase&, const juce::Path& grid) override;
+    void drawGonioMeterDots (juce::Graphics&, vexa::RingBufferComponentBase&, const juce::RectangleList<float>& dots, int index) override;
+
+    void drawSliderPackBackground (juce::Graphics&, vexa::SliderPack&) override;
+    void drawSliderPackFlashOverlay (juce::Graphics&, vexa::SliderPack&, int index, juce::Rectangle<int> bounds, float intensity) override;
+
+    void drawAhdsrBackground (juce::Graphics&, vexa::AhdsrGraph&) override;
+    void drawAhdsrPath (juce::Graphics&, vexa::AhdsrGraph&, const juce::Path&, bool isActive) override;
+    void drawAhdsrBall (juce::Graphics&, vexa::AhdsrGraph&, juce::Point<float> position) override;
+
+private:
+    /** Fills the path faintly and strokes it, two pixels inside the display. */
+    static void drawInsidePath (juce::Graphics&, const juce::Component&, const juce::Path&, juce::Colour stroke, float thickness);
 };
 
 /** What every editor of a slot's object shares: it is told of each object that the slot binds. */

@@ -367,3 +367,41 @@ TEST_F (DataSlotEditors, ARingBufferPropertyEditorWritesTheChosenValueIntoTheSlo
     EXPECT_EQ (rb->getNumChannels(), wanted);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (NodeDataLookAndFeel, ASliderPackOfFourSlidersIn100PixelsGetsSeparatorsAtAQuarterLessOne)
+{
+    juce::ReferenceCountedObjectPtr<SliderPackData> data (new SliderPackData());
+    data->setNumSliders (4);
+    SliderPack pack (data.get());
+    pack.setEditorLookAndFeel (new complex_ui_laf(), true);
+    pack.setSize (100, 60);
+
+    const auto image = paintToImage (pack);
+    savePicture (image, "slider_pack_with_node_look");
+    const juce::Colour outline (complex_ui_laf::boxOutline), background (complex_ui_laf::boxBackground);
+
+    for (const int x : { 24, 49, 74 })
+        EXPECT_EQ (countPixels (image, { x, 1, 1, 4 }, outline, 4), 4) << x;
+
+    for (const int x : { 12, 37, 62, 87 })
+        EXPECT_EQ (countPixels (image, { x, 1, 1, 4 }, outline, 4), 0) << x;
+
+    EXPECT_GT (countPixels (image, { 5, 1, 15, 4 }, background, 12), 0);
+}
+
+TEST (NodeDataLookAndFeel, AHorizontalSliderStaysBlankAndOutsideANodeTheColourIsTheGreyFallback)
+{
+    complex_ui_laf laf;
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&laf);
+    slider.setSize (100, 20);
+    const auto image = paintToImage (slider);
+    EXPECT_EQ (countPixels (image, image.getBounds(), juce::Colours::transparentBlack, 0), 100 * 20);
+    slider.setLookAndFeel (nullptr);
+
+    EXPECT_EQ (complex_ui_laf::getNodeColour (&slider), juce::Colour (0xffdadada));
+    EXPECT_FALSE (laf.closesPath());
+}
+} // namespace vexa::test
