@@ -1,5 +1,6 @@
 #include "nodes/editor/DspNetworkGraphWindow.h"
 
+#include "core/processors/Processor.h"
 #include "nodes/editor/DspNetworkGraphActions.h"
 
 namespace nodalis
@@ -144,7 +145,14 @@ void DspNetworkGraph::WrapperWithMenuBar::createActionButton (const juce::String
           [] (DspNetworkGraph& g) { return g.getNetwork()->isCpuProfilingEnabled(); },
           {},
           &A::flipCpuProfiling },
-        { "debug", "Debug this network", [] (DspNetworkGraph&) { return false; }, {}, doNothing },
+        { "debug", "Debug this network",
+          [] (DspNetworkGraph& g)
+          {
+              auto* n = g.getNetwork();
+              auto* holder = n != nullptr ? dynamic_cast<DspNetwork::Holder*> (n->getOwner()) : nullptr;
+              return holder != nullptr && holder->getActiveNetwork() == n;
+          },
+          {}, doNothing },
         { "add", "Create node after selection [N]", {}, selectionNotEmpty, &A::showNodeSearchPopup },
         { "wrap", "", {}, selectionNotEmpty, &A::showWrapMenu },
         { "error", "Select nodes with error", [] (DspNetworkGraph& g) { return g.getNetwork()->getErrorList().getNumErrors() > 0; },

@@ -50,10 +50,16 @@ public:
             auto changed = false;
 
             if (stateQuery)
-                changed = std::exchange (lastState, stateQuery (*c)) != lastState;
+            {
+                const auto s = stateQuery (*c);
+                changed = s != std::exchange (lastState, s);
+            }
 
             if (enabledQuery)
-                changed = (std::exchange (lastEnabled, enabledQuery (*c)) != lastEnabled) || changed;
+            {
+                const auto e = enabledQuery (*c);
+                changed = e != std::exchange (lastEnabled, e) || changed;
+            }
 
             return changed;
         }
