@@ -14,6 +14,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace vexa::test
 {
 namespace
@@ -154,6 +156,41 @@ TEST_F (Keyboards, TheMpeModeSwapsTheKeyboardAndItsPressesRotateAndBend)
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.getKeyboardBase().isMPEKeyboard(); }));
     EXPECT_FALSE (controller.getKeyboardState().isNoteOnForChannels (0xffff, 36 + 1));
     WindowMouse (*panel.getKeyboard()).up();
+}
+
+TEST_F (Keyboards, TheMpeKeyboardHoldsAtMost255NotesAndEachChannelsNoteOnce)
+{
+    MPEKeyboard mpe (controller);
+    auto& state = controller.getKeyboardState();
+
+    // From another thread too: the keyboard's callbacks may come from any.
+    std::thread player ([&] {
+        for (int note = 0; note < 128; ++note)
+            state.injectMessage (juce::MidiMessage::noteOn (2, note, (juce::uint8) 100));
+    });
+    player.join();
+
+    for (int channel = 3; channel <= 4; ++channel)
+        for (int note = 0; note < 128; ++note)
+            state.noteOn (channel, note, 0.8f);
+
+    ASSERT_TRUE (pumpUntil ([&] { return mpe.getNumNotes() == MPEKeyboard::maxNotes; }));
+    pumpPending();
+    EXPECT_EQ (mpe.getNumNotes(), 255) << "of 384 notes";
+
+    state.allNotesOff (0);
+    pumpPending();
+
+    MPEKeyboard fresh (controller);
+    state.noteOn (3, 60, 0.8f);
+    state.noteOn (3, 60, 0.8f);
+    state.noteOn (4, 60, 0.8f);
+    state.noteOn (16, 61, 0.8f);
+    ASSERT_TRUE (pumpUntil ([&] { return fresh.getNumNotes() >= 3; }));
+    pumpPending();
+    EXPECT_EQ (fresh.getNumNotes(), 3) << "a channel's note is held once";
+    state.allNotesOff (0);
+    pumpPending();
 }
 
 TEST_F (Keyboards, EachStyleDrawsKeysAndColours)
