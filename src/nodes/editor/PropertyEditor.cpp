@@ -408,6 +408,10 @@ SliderWithLimit::SliderWithLimitSetter::~SliderWithLimitSetter() { setLookAndFee
 
 juce::String SliderWithLimit::SliderWithLimitSetter::getTextFromValue (double value)
 {
+    // Above 10, a fraction below a thousandth is dropped.
+    if (std::abs (value) > 10.0 && std::abs (std::fmod (value, 1.0)) < 0.001)
+        value = std::trunc (value);
+
     auto text = juce::String (value);
 
     if (! text.containsAnyOf (".e"))

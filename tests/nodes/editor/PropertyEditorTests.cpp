@@ -75,6 +75,16 @@ TEST (PropertyRows, ATypedMaximumBeyondTheRangeWidensTheSliderWithTheTypedPrecis
     slider.getValueFromText ("-5");
     EXPECT_EQ (slider.getMinimum(), -5.0);
     EXPECT_EQ (slider.getTextFromValue (5.0), "5.0");
+    EXPECT_EQ (slider.getTextFromValue (0.25), "0.25");
+    EXPECT_EQ (slider.getTextFromValue (20000.0004), "20000.0");
+    EXPECT_EQ (slider.getTextFromValue (-12.0005), "-12.0");
+    EXPECT_EQ (slider.getTextFromValue (9.0005), "9.0005");
+
+    juce::ValueTree negative ("Parameter", { { "MinValue", -100.0 }, { "MaxValue", 0.0 }, { "Value", -50.0 } });
+    SliderWithLimit minRow (negative, "MinValue", nullptr);
+    EXPECT_EQ (minRow.getSlider().getMinimum(), -100.0);
+    EXPECT_EQ (minRow.getSlider().getMaximum(), 0.0);
+    EXPECT_EQ (minRow.getName(), "MinValue");
 }
 
 TEST (PropertyRows, TwoColumnsOfThreeRowsAreAsHighAsTheFirstAndTheThird)
