@@ -17,7 +17,11 @@ void HelpManager::propertyChanged (const juce::Identifier& id, const juce::var& 
 {
     if (id == juce::Identifier ("NodeColour"))
     {
-        const auto c = (juce::uint32) (value.isString() ? NodeBase::parseIntFromVar (value) : (int) (juce::int64) value);
+        // A colour stored as text holds the ARGB value in decimal, or in hexadecimal after "0x": above the range of an int.
+        const auto text = value.toString();
+        const auto c = (juce::uint32) (! value.isString()     ? (juce::int64) value
+                                       : text.startsWith ("0x") ? text.substring (2).getHexValue64()
+                                                                : text.getLargeIntValue());
         colour = c < 0x1000000u ? defaultColour : c;
 
         if (renderer != nullptr)

@@ -212,6 +212,56 @@ TEST_F (Geometry, TheHelpBoxFollowsTheCommentAndTheColour)
 
     node ("commented")->getValueTree().setProperty ("NodeColour", "0x80112233", nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return help.getColour() == juce::Colour (0x80112233); }));
+    node ("commented")->getValueTree().setProperty ("NodeColour", "4278190335", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return help.getColour() == juce::Colour (0xff0000ff); }));
+    node ("commented")->getValueTree().setProperty ("NodeColour", 4278255360.0, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return help.getColour() == juce::Colour (0xff00ff00); }));
+}
+
+TEST_F (Geometry, AHelpListenerHearsTheSizeAtOnceAndThenOnEachCommentChange)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "plain") }));
+    HelpManager help (node ("plain")->getValueTree(), nullptr);
+    pumpPending();
+
+    struct Recorder final : HelpManager::Listener
+    {
+        void helpChanged (float w, float h) override { sizes.add ({ w, h }); }
+        void repaintHelp() override { ++repaints; }
+
+        juce::Array<juce::Point<float>> sizes;
+        int repaints = 0;
+    } recorder;
+
+    help.addHelpListener (&recorder);
+    help.addHelpListener (&recorder);
+    ASSERT_EQ (recorder.sizes.size(), 2);
+    EXPECT_EQ (recorder.sizes[0], juce::Point<float> (30.0f, 20.0f));
+
+    node ("plain")->getValueTree().setProperty ("Comment", "Hi", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.sizes.size() == 3; }));
+    const auto width = juce::Font (14.0f).getStringWidthFloat ("Hi") + 10.0f;
+    EXPECT_FLOAT_EQ (recorder.sizes[2].x, width + 30.0f);
+    EXPECT_GT (recorder.sizes[2].y, 0.0f);
+    EXPECT_FLOAT_EQ (help.getHelpSize().getHeight(), recorder.sizes[2].y + 20.0f);
+
+    node ("plain")->getValueTree().setProperty ("NodeColour", (juce::int64) 0xff112233, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.repaints == 1; }));
+
+    // A box narrower than its stripe draws nothing.
+    juce::Image image (juce::Image::ARGB, 8, 40, true);
+    juce::Graphics g (image);
+    help.render (g, { 0.0f, 0.0f, 8.0f, 40.0f });
+
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+
+    help.removeHelpListener (&recorder);
+    node ("plain")->getValueTree().setProperty ("Comment", "", nullptr);
+    pumpPending();
+    EXPECT_FALSE (help.hasRenderer());
+    EXPECT_EQ (recorder.sizes.size(), 3);
 }
 
 TEST_F (Geometry, TheBarHoldsTwentyFourItemsStartingWithDebugAndZoom)
