@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace vexa::test
 {
 namespace
@@ -325,5 +327,179 @@ TEST_F (Arp, StepsWalkByTheStrideAndStartAgainAfterTheStepReset)
         renderUntil (blockStart + blockSize, { note (false, 60) });
     }
 }
+TEST_F (Arp, RandomNeverRepeatsAPositionOnceThreeKeysAreHeld)
+{
+    for (const auto& [keys, mayRepeat] : { std::pair { std::vector<int> { 60, 64, 67 }, false }, { std::vector<int> { 60, 64 }, true } })
+    {
+        set ("Reset", 1.0f);
+        set ("Direction", 5.0f);
+        renderUntil (blockStart + blockSize);
+        played.clear();
+
+        std::vector<VexaEvent> pressed;
+
+        for (auto key : keys)
+            pressed.push_back (note (true, key));
+
+        renderUntil (blockStart + 40 * 5513, pressed);
+        const auto ons = noteOns();
+        ASSERT_GE (ons.size(), 39u);
+        std::set<int> heard;
+        auto repeats = 0;
+
+        for (size_t i = 0; i < ons.size(); ++i)
+        {
+            heard.insert (ons[i].note);
+            EXPECT_TRUE (std::find (keys.begin(), keys.end(), ons[i].note) != keys.end()) << ons[i].note;
+
+            if (i > 0 && ons[i].note == ons[i - 1].note)
+                ++repeats;
+        }
+
+        EXPECT_EQ (heard.size(), keys.size());
+
+        if (mayRepeat)
+            EXPECT_GT (repeats, 0) << "two keys draw freely, so 39 steps repeat one";
+        else
+            EXPECT_EQ (repeats, 0);
+
+        for (auto key : keys)
+            renderUntil (blockStart + blockSize, { note (false, key) });
+    }
+}
+
+TEST_F (Arp, HoldKeepsReleasedKeysUntilItIsSwitchedOff)
+{
+    set ("Hold", 1.0f);
+    renderUntil (blockStart + blockSize);
+    played.clear();
+
+    // 60 is released under hold and 64 stays down: switching hold off drops 60 alone.
+    renderUntil (blockStart + blockSize, { note (true, 60), note (true, 64) });
+    renderUntil (blockStart + blockSize, { note (false, 60) });
+    renderUntil (blockStart + 4 * 5513);
+
+    std::vector<int> notes;
+
+    for (const auto& on : noteOns())
+        notes.push_back (on.note);
+
+    notes.resize (4);
+    EXPECT_EQ (notes, (std::vector<int> { 60, 64, 60, 64 })) << "the released key keeps playing";
+
+    set ("Hold", 0.0f);
+    played.clear();
+    renderUntil (blockStart + 4 * 5513);
+    notes.clear();
+
+    for (const auto& on : noteOns())
+        notes.push_back (on.note);
+
+    ASSERT_GE (notes.size(), 3u);
+    EXPECT_TRUE (std::all_of (notes.begin(), notes.end(), [] (int n) { return n == 64; })) << notes.front();
+
+    // Releasing the last key with hold off stops the arpeggio.
+    renderUntil (blockStart + blockSize, { note (false, 64) });
+    played.clear();
+    renderUntil (blockStart + 3 * 5513);
+    EXPECT_TRUE (noteOns().empty());
+
+    // Hold on, every key released, hold off: nothing is left, and it stops.
+    set ("Hold", 1.0f);
+    renderUntil (blockStart + blockSize, { note (true, 60) });
+    renderUntil (blockStart + blockSize, { note (false, 60) });
+    renderUntil (blockStart + 2 * 5513);
+    set ("Hold", 0.0f);
+    renderUntil (blockStart + 5513 + blockSize);
+    played.clear();
+    renderUntil (blockStart + 3 * 5513);
+    EXPECT_TRUE (noteOns().empty());
+}
+
+TEST_F (Arp, LeavingTheBypassForgetsTheKeysThatWereHeld)
+{
+    renderUntil (blockStart + blockSize, { note (true, 60), note (true, 64) });
+    renderUntil (blockStart + 2 * 5513);
+    ASSERT_FALSE (noteOns().empty());
+
+    // The keys are released while the processor is bypassed, so their note-offs never reach it.
+    arp->setBypassed (true, juce::sendNotificationSync);
+    renderUntil (blockStart + blockSize, { note (false, 60), note (false, 64) });
+    renderUntil (blockStart + 5513);
+    arp->setBypassed (false, juce::sendNotificationSync);
+    played.clear();
+
+    renderUntil (blockStart + 4 * 5513);
+    EXPECT_TRUE (noteOns().empty()) << noteOns().front().note;
+
+    // Pressed again, a key plays from the start.
+    renderUntil (blockStart + blockSize, { note (true, 67) });
+    ASSERT_FALSE (noteOns().empty());
+    EXPECT_EQ (noteOns().front().note, 67);
+}
+
+TEST_F (Arp, MpeKeepsEachKeysChannelAndSendsItsExpression)
+{
+    arp->mpeModeChanged (true);
+    set ("MPEStartChannel", 5.0f);
+    renderUntil (blockStart + blockSize);
+    played.clear();
+
+    // Channel 1 and 5 to 16 are arpeggiated, on their own channels; channel 3 passes untouched.
+    renderUntil (blockStart + blockSize, { note (true, 50, 3), note (true, 60, 1), note (true, 64, 6) });
+
+    std::vector<std::tuple<bool, int, int>> events;
+    std::vector<std::tuple<int, int, int>> expression;
+
+    for (const auto& e : controller.getMainSynthChain()->getEventBuffer())
+    {
+        if (e.isIgnored())
+            continue;
+
+        if (e.isNoteOn())
+            events.emplace_back (true, e.getNoteNumber(), e.getChannel());
+        else if (e.isController())
+            expression.emplace_back (e.getChannel(), e.getControllerNumber(), e.getControllerValue());
+        else if (e.isPitchWheel())
+            expression.emplace_back (e.getChannel(), -1, e.getPitchWheelValue());
+        else if (e.isAftertouch())
+            expression.emplace_back (e.getChannel(), -2, e.getControllerValue());
+    }
+
+    EXPECT_EQ (events, (std::vector<std::tuple<bool, int, int>> { { true, 50, 3 }, { true, 60, 1 } }));
+    EXPECT_EQ (expression, (std::vector<std::tuple<int, int, int>> { { 1, 74, 64 }, { 1, -1, 8192 }, { 1, -2, 0 } }));
+
+    // A key's slide, bend and pressure follow its next note on its channel.
+    std::vector<VexaEvent> moves { { VexaEvent::Type::Controller, 74, 100, 6 },
+                                   { VexaEvent::Type::PitchBend, 0, 80, 6 },
+                                   { VexaEvent::Type::Aftertouch, 33, 0, 6 } };
+    renderUntil (blockStart + blockSize, moves);
+    played.clear();
+    expression.clear();
+
+    for (auto sample = blockStart + 5513; blockStart < sample;)
+    {
+        renderUntil (blockStart + blockSize);
+
+        for (const auto& e : controller.getMainSynthChain()->getEventBuffer())
+        {
+            if (e.isIgnored() || e.getChannel() != 6)
+                continue;
+
+            if (e.isController())
+                expression.emplace_back (e.getChannel(), e.getControllerNumber(), e.getControllerValue());
+            else if (e.isPitchWheel())
+                expression.emplace_back (e.getChannel(), -1, e.getPitchWheelValue());
+            else if (e.isAftertouch())
+                expression.emplace_back (e.getChannel(), -2, e.getControllerValue());
+        }
+    }
+
+    ASSERT_EQ (noteOns().size(), 1u);
+    EXPECT_EQ (noteOns()[0].note, 64);
+    EXPECT_EQ (noteOns()[0].channel, 6);
+    EXPECT_EQ (expression, (std::vector<std::tuple<int, int, int>> { { 6, 74, 100 }, { 6, -1, 80 << 7 }, { 6, -2, 33 } }));
+}
+
 } // namespace
 } // namespace vexa::test

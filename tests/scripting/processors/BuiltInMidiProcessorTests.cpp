@@ -152,6 +152,11 @@ TEST_F (BuiltIn, LegatoRetriggersTheHeldKeyWithTheReleasedVelocity)
     EXPECT_EQ (render ({ note (false, 64, 0) }), "off64@1 on60/50@1");
     EXPECT_EQ (render ({ note (false, 60, 0) }), "off60@1");
     EXPECT_EQ (render ({ note (false, 60, 0) }), "off60@1");
+
+    // A note-off of the last note's number on another channel passes and stops nothing, but ends the legato state.
+    EXPECT_EQ (render ({ note (true, 60, 100) }), "on60/100@1");
+    EXPECT_EQ (render ({ note (false, 60, 0, 2) }), "off60@2");
+    EXPECT_EQ (render ({ note (true, 64, 80) }), "on64/80@1");
 }
 
 TEST_F (BuiltIn, ChannelFilterPassesOneChannelOrTheMpeRange)
