@@ -4,6 +4,8 @@
 #include "scripting/api/Synth.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 
+#include <cmath>
+
 namespace vexa
 {
 JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* controller, const juce::String& initialId, int numVoices,
@@ -56,7 +58,9 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
         auto result = juce::Result::ok();
         const auto value = engine->runCallback (onVoiceStart, &result);
         setLastResult (result);
-        setUnsavedValue (value.isUndefined() || value.isVoid() ? 0.0f : (float) (double) value);
+        // A value that is not finite would stay in the voice's gain or pitch: it counts as 0, like nothing returned.
+        const auto number = value.isUndefined() || value.isVoid() ? 0.0f : (float) (double) value;
+        setUnsavedValue (std::isfinite (number) ? number : 0.0f);
     }
 
     return VoiceStartModulator::startVoice (voiceIndex);

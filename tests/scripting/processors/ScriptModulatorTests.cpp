@@ -62,6 +62,16 @@ TEST_F (VoiceStartScript, EachVoiceGetsWhatOnVoiceStartReturns)
 
     EXPECT_EQ (modulator.startVoice (3), 0.0f);
     EXPECT_EQ (evaluate ("starts"), "4");
+
+    // What is not a finite number gives the voice 0, and the next voice gets its value again.
+    setCallback (JavascriptVoiceStartModulator::onVoiceStart, "return [0.0 / 0.0, 1.0 / 0.0, -1.0 / 0.0, 0.25][voiceIndex];");
+    compile ("");
+
+    for (const auto& [voice, expected] : { std::pair { 0, 0.0f }, { 1, 0.0f }, { 2, 0.0f }, { 3, 0.25f } })
+    {
+        EXPECT_EQ (modulator.startVoice (voice), expected) << voice;
+        EXPECT_EQ (modulator.getVoiceStartValue (voice), expected) << voice;
+    }
 }
 
 TEST_F (VoiceStartScript, NoteOffsRunOnVoiceStopWithZeroAndControllersOnController)
