@@ -11,6 +11,8 @@
 #include "nodes/editor/ParameterPopup.h"
 #include "nodes/editor/PropertyEditor.h"
 #include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 #include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/JSONEditor.h"
@@ -327,17 +329,32 @@ bool DspNetworkGraph::Actions::flipFrozenState (DspNetworkGraph& graph)
     return true;
 }
 
-bool DspNetworkGraph::Actions::showWrapMenu (DspNetworkGraph& graph)
+juce::PopupMenu DspNetworkGraph::Actions::createWrapMenu (DspNetworkGraph& graph)
 {
     auto* first = firstSelected (graph);
-    auto* controller = findController (graph.getNetwork());
 
-    if (controller == nullptr)
-        return true;
+    // A code node: a chain, a node of a type that may run compiled code while its "Mode" is "Custom", or a node
+    // named after such code.
+    const auto isCodeNode = [first]
+    {
+        if (first == nullptr)
+            return false;
 
-    const auto path = first != nullptr ? first->getValueTree()["FactoryPath"].toString() : juce::String();
-    const auto id = first != nullptr ? first->getId() : juce::String();
-    const auto isCodeNode = path == "container.chain" || id.contains ("plyx") || id.endsWith ("expr");
+        const auto path = first->getValueTree()["FactoryPath"].toString();
+
+        if (path == "container.chain")
+            return true;
+
+        const auto typeId = path.fromFirstOccurrenceOf (".", false, false);
+        const auto optional = NodePropertyRegistry::Handle()->getNodeIds (PropertyIds::IsOptionalPlyxNode);
+
+        if (typeId.isNotEmpty() && optional.contains (juce::Identifier (typeId)) && first->hasProperty ("Mode")
+            && first->getPropertyValue ("Mode").toString() == "Custom")
+            return true;
+
+        const auto id = first->getId();
+        return id.contains ("plyx") || id.endsWith ("expr");
+    }();
 
     juce::PopupMenu menu;
     menu.addItem (8, "Wrap into DSP Network", isCodeNode);
@@ -351,7 +368,18 @@ bool DspNetworkGraph::Actions::showWrapMenu (DspNetworkGraph& graph)
     menu.addItem (15, "Wrap into nomidi container");
     menu.addItem (17, "Wrap into soft bypass container");
     menu.addItem (18, "Wrap into 4x oversample container");
-    menu.addItem (6, "Explode DSP Network", false);
+    menu.addItem (6, "Explode DSP Network", first != nullptr && first->getEmbeddedNetwork() != nullptr);
+    return menu;
+}
+
+bool DspNetworkGraph::Actions::showWrapMenu (DspNetworkGraph& graph)
+{
+    auto* controller = findController (graph.getNetwork());
+
+    if (controller == nullptr)
+        return true;
+
+    const auto menu = createWrapMenu (graph);
 
     controller->getPrompts().chooseFromMenu (menu, nullptr,
                                              [weak = juce::WeakReference<DspNetworkGraph> (&graph)] (int result)

@@ -28,6 +28,9 @@ struct DspNetworkGraph::Actions
     static bool swapContainerOrientation (DspNetworkGraph&);
     static bool showWrapMenu (DspNetworkGraph&);
 
+    /** The menu of "wrap", for the first selected node. */
+    static juce::PopupMenu createWrapMenu (DspNetworkGraph&);
+
     /** The "export" button: switches the compiled node of the first selected node's wrapped network, or else of the
         canvas's own network.
     */

@@ -1,3 +1,4 @@
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/NodeLayout.h"
@@ -234,5 +235,52 @@ TEST_F (Commands, BookmarksStoreTheSelectionByNameAndRecallItFoldingTheRest)
     EXPECT_TRUE (isFolded ("outer"));
     EXPECT_FALSE (isFolded ("gain1"));
     juce::ignoreUnused (graph);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+using WrapMenu = EditorFixture;
+
+TEST_F (WrapMenu, OffersTheDspNetworkForChainsAndCodeNodesOnly)
+{
+    // The registry keeps what node types record while somebody holds it, as the plug-in's controller does.
+    const NodePropertyRegistry::Handle registry;
+
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("core.gain", "gain1"), makeNode ("container.chain", "inner"), makeNode ("core.gain", "my_plyx1"),
+                       makeNode ("control.timer", "timer1"), makeNode ("core.gain", "mathexpr") }));
+    auto& graph = openEditor();
+
+    const auto isEnabled = [&] (const juce::String& id, int itemId)
+    {
+        network->getSelection().deselectAll();
+        network->selectNodeWithModifiers (node (id), 0);
+        const auto menu = DspNetworkGraph::Actions::createWrapMenu (graph);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == itemId)
+                return it.getItem().isEnabled;
+
+        ADD_FAILURE() << "no item " << itemId;
+        return false;
+    };
+
+    EXPECT_FALSE (isEnabled ("gain1", 8));
+    EXPECT_TRUE (isEnabled ("gain1", 9));
+    EXPECT_TRUE (isEnabled ("inner", 8));
+    EXPECT_TRUE (isEnabled ("my_plyx1", 8));
+    EXPECT_TRUE (isEnabled ("mathexpr", 8));
+
+    // A type that may run code does so only in its "Custom" mode.
+    ASSERT_TRUE (node ("timer1")->hasProperty ("Mode"));
+    EXPECT_FALSE (isEnabled ("timer1", 8));
+    node ("timer1")->setPropertyValue ("Mode", "Custom");
+    EXPECT_TRUE (isEnabled ("timer1", 8));
+
+    // Only a node that wraps a network can be exploded.
+    EXPECT_FALSE (isEnabled ("inner", 6));
 }
 } // namespace vexa::test
