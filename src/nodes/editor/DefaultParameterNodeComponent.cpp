@@ -83,15 +83,13 @@ void DefaultParameterNodeComponent::resized()
 }
 
 //==============================================================================
-juce::Colour findNodeColourOf (const juce::Component& c)
+juce::Colour findNodeColourOf (const juce::Component& c, juce::Colour fallback)
 {
     if (auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (&c)))
-    {
-        const auto colour = nc->getHeader().getColour();
-        return colour.getARGB() == 0 ? juce::Colour (0xffaaaaaa) : colour;
-    }
+        if (const auto colour = nc->getHeader().getColour(); colour.getARGB() != 0)
+            return colour;
 
-    return juce::Colour (0xffaaaaaa);
+    return fallback;
 }
 
 juce::Colour MultiOutputDragSource::getFadeColour (int index, int numOutputs)

@@ -26,8 +26,8 @@ private:
     juce::WeakReference<ObjectType> weakObject;
 };
 
-/** The colour of the node component around a component; transparent becomes 0xffaaaaaa. */
-juce::Colour findNodeColourOf (const juce::Component&);
+/** The colour of the node component around a component, or the fallback where there is none or it is transparent. */
+juce::Colour findNodeColourOf (const juce::Component&, juce::Colour fallback = juce::Colour (0xffaaaaaa));
 
 template <typename ObjectType>
 juce::Colour NodalisExtraComponent<ObjectType>::findNodeColour() const

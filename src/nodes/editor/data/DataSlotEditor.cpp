@@ -19,12 +19,8 @@ using Type = plyx::ExternalData::DataType;
 //==============================================================================
 juce::Colour complex_ui_laf::getNodeColour (const juce::Component* c)
 {
-    if (c != nullptr)
-        if (auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (c)))
-            if (const auto colour = nc->getHeader().getColour(); colour.getARGB() != 0)
-                return colour;
-
-    return juce::Colour (0xffdadada);
+    const juce::Colour fallback (0xffdadada);
+    return c != nullptr ? findNodeColourOf (*c, fallback) : fallback;
 }
 
 void complex_ui_laf::drawBox (juce::Graphics& g, juce::Rectangle<float> area)

@@ -10,15 +10,6 @@
 
 namespace nodalis::control
 {
-juce::Colour getNodeColourOr (const juce::Component& c, juce::Colour fallback)
-{
-    if (auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (&c)))
-        if (const auto colour = nc->getHeader().getColour(); colour.getARGB() != 0)
-            return colour;
-
-    return fallback;
-}
-
 //==============================================================================
 input_toggle_editor::input_toggle_editor (mothernode* object, vexa::PooledUIUpdater* updater, NodeBase& n)
     : NodalisExtraComponent (object, updater), node (&n), dragger (updater)
@@ -48,7 +39,7 @@ void input_toggle_editor::paint (juce::Graphics& g)
     auto strip = getLocalBounds().removeFromBottom (juce::jmin (getHeight(), 25)).toFloat();
     const auto third = strip.getWidth() / 3.0f;
     strip.removeFromLeft (third);
-    const auto colour = getNodeColourOr (*this, juce::Colour (0xffadadad).withAlpha (getAlpha()));
+    const auto colour = findNodeColourOf (*this, juce::Colour (0xffadadad).withAlpha (getAlpha()));
     const bool first = isUsingValue1();
 
     for (int i = 0; i < 2; ++i)
@@ -96,7 +87,7 @@ void resetter_editor::timerCallback()
 
 void resetter_editor::paintOverChildren (juce::Graphics& g)
 {
-    const auto colour = getNodeColourOr (*this, juce::Colours::white);
+    const auto colour = findNodeColourOf (*this, juce::Colours::white);
     g.setColour (colour.withAlpha ((juce::uint8) 0x33));
     g.drawEllipse (flashArea.reduced (2.0f), 1.0f);
     g.setColour (colour.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (flashAlpha * 255.0f))));

@@ -59,9 +59,6 @@ private:
     ModulationSourceBaseComponent dragger;
 };
 
-/** The colour of the enclosing node component; transparent, or without one, the fallback. */
-juce::Colour getNodeColourOr (const juce::Component&, juce::Colour fallback);
-
 /** The rows of the control node editors. */
 void registerControlNodeEditors();
 } // namespace nodalis::control
