@@ -44,6 +44,17 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (juce::ValueTre
     return std::make_unique<juce::TextPropertyComponent> (value, name, 256, false);
 }
 
+bool showInZoomableViewport (juce::Component* source, std::unique_ptr<juce::Component> content)
+{
+    auto* viewport = source != nullptr ? source->findParentComponentOfClass<vexa::ZoomableViewport>() : nullptr;
+
+    if (viewport == nullptr)
+        return false;
+
+    viewport->showPopup (std::move (content), viewport->getLocalArea (source, source->getLocalBounds()));
+    return true;
+}
+
 //==============================================================================
 void MultiColumnPropertyPanel::addProperties (juce::Array<juce::PropertyComponent*> rows)
 {

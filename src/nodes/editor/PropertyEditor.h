@@ -10,6 +10,11 @@ namespace nodalis
 */
 std::unique_ptr<juce::PropertyComponent> createPropertyComponent (juce::ValueTree data, const juce::Identifier& id, juce::UndoManager*);
 
+/** Shows the content as the popup of the nearest zoomable viewport around the source, at the source's bounds. Without
+    such a viewport the content is deleted and false is returned.
+*/
+bool showInZoomableViewport (juce::Component* source, std::unique_ptr<juce::Component> content);
+
 /** Rows in one column, or two that share a line, in the order they were added. */
 class MultiColumnPropertyPanel final : public juce::Component
 {

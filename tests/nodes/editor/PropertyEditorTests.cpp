@@ -4,6 +4,7 @@
 #include "nodes/editor/PropertyEditor.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "support/Painting.h"
+#include "ui/widgets/layout/ZoomableViewport.h"
 
 namespace vexa::test
 {
@@ -204,5 +205,30 @@ TEST_F (PropertyEditors, ACallbackEntryOffersTheScriptsOneArgumentFunctionsAndOt
     EXPECT_EQ (button->getButtonText(), "Enabled");
     button->triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return (bool) toggleEntry["Value"]; }));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (PropertyRows, AnEditorOverTheGraphOpensInTheViewportAroundItsSource)
+{
+    auto canvas = std::make_unique<juce::Component>();
+    canvas->setSize (800, 600);
+    juce::Component knob;
+    knob.setBounds (100, 50, 48, 48);
+    canvas->addAndMakeVisible (knob);
+
+    ZoomableViewport viewport (std::move (canvas));
+    viewport.setSize (400, 300);
+
+    auto editor = std::make_unique<juce::Label>();
+    auto* shown = editor.get();
+    EXPECT_TRUE (nodalis::showInZoomableViewport (&knob, std::move (editor)));
+    EXPECT_EQ (viewport.getPopupContent(), shown);
+
+    juce::Component loose;
+    EXPECT_FALSE (nodalis::showInZoomableViewport (&loose, std::make_unique<juce::Label>()));
+    EXPECT_FALSE (nodalis::showInZoomableViewport (nullptr, std::make_unique<juce::Label>()));
+    EXPECT_EQ (viewport.getPopupContent(), shown);
 }
 } // namespace vexa::test
