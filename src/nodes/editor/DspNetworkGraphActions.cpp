@@ -771,7 +771,8 @@ bool DspNetworkGraph::Actions::flipProbeMode (DspNetworkGraph& graph)
 
     auto* tile = vexa::findParentFloatingTile (&graph);
 
-    if (tile == nullptr)
+    // A popup that is up already stays.
+    if (tile == nullptr || tile->getRootFloatingTile()->isShowingPopup())
         return true;
 
     auto data = new juce::DynamicObject();
@@ -792,7 +793,17 @@ bool DspNetworkGraph::Actions::flipProbeMode (DspNetworkGraph& graph)
     editor->setName ("Edit Parameter List");
     editor->setSize (600, 400);
 
-    tile->showComponentInRootPopup (std::move (editor), &graph, {});
+    // The list hangs from the corner of the bar's fourth item.
+    juce::Component* anchor = &graph;
+    juce::Point<int> position;
+
+    if (auto* window = vexa::findEnclosing<WrapperWithMenuBar> (&graph); window != nullptr && window->getActionButtons().size() > 3)
+    {
+        anchor = window->getActionButtons()[3];
+        position = { anchor->getWidth(), anchor->getHeight() };
+    }
+
+    tile->showComponentInRootPopup (std::move (editor), anchor, position);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/PropertyEditor.h"
 #include "support/Painting.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/FloatingTilePopup.h"
 
 namespace vexa::test
 {
@@ -172,5 +174,54 @@ TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnThe
     ASSERT_TRUE (pumpUntil ([this] { return ! network->isSignalDisplayEnabled(); }));
     EXPECT_FALSE (root->isTimerRunning());
     EXPECT_EQ (root->getCableLevel (-1, 0, true), 0.0f);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+using ProbeList = EditorFixture;
+
+TEST_F (ProbeList, EndingProbeModeOpensTheListAtTheFourthItemUnlessAPopupIsUp)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain1") }));
+    FloatingTile tile (&controller, nullptr);
+    tile.setSize (1200, 800);
+    openEditor();
+    tile.addAndMakeVisible (*window);
+    auto& graph = *getGraph();
+
+    const auto findPopup = [&tile]() -> FloatingTilePopup*
+    {
+        for (auto* c : tile.getChildren())
+            if (auto* p = dynamic_cast<FloatingTilePopup*> (c); p != nullptr && p->isVisible())
+                return p;
+
+        return nullptr;
+    };
+
+    EXPECT_TRUE (DspNetworkGraph::Actions::flipProbeMode (graph));
+    EXPECT_FALSE (tile.isShowingPopup());
+    EXPECT_TRUE (DspNetworkGraph::Actions::flipProbeMode (graph));
+    ASSERT_TRUE (tile.isShowingPopup());
+
+    juce::Component::SafePointer<FloatingTilePopup> first (findPopup());
+    ASSERT_NE (first.getComponent(), nullptr);
+    EXPECT_EQ (first->getContent().getName(), "Edit Parameter List");
+
+    // It hangs below the bar.
+    auto* item = getWindow().getActionButtons()[3];
+    EXPECT_GE (first->getY(), tile.getLocalArea (item, item->getLocalBounds()).getBottom());
+
+    // While it is up, ending probe mode again leaves it there.
+    DspNetworkGraph::Actions::flipProbeMode (graph);
+    DspNetworkGraph::Actions::flipProbeMode (graph);
+    pumpPending();
+    EXPECT_EQ (first.getComponent(), findPopup());
+    EXPECT_NE (first.getComponent(), nullptr);
+
+    tile.showComponentInRootPopup (nullptr, nullptr, {});
+    tile.removeChildComponent (window.get());
 }
 } // namespace vexa::test
