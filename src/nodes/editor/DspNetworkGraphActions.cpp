@@ -690,6 +690,8 @@ void DspNetworkGraph::Actions::focusOnNode (DspNetworkGraph& graph, NodeBase* no
         if (tree.hasType ("Node"))
             tree.setProperty ("Folded", false, um);
 
+    // Selecting the only selected node would deselect it.
+    graph.getNetwork()->getSelection().deselectAll();
     graph.getNetwork()->selectNodeWithModifiers (node, 0);
 
     if (auto* viewport = vexa::findEnclosing<vexa::ZoomableViewport> (&graph))

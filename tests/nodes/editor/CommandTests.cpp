@@ -166,6 +166,14 @@ TEST_F (Commands, UpOnAFirstChildSelectsItsContainerButNotWithShift)
 
     select ({ "sideGain" });
     EXPECT_FALSE (press (juce::KeyPress::downKey));
+
+    // Going to the one selected node keeps it selected, and opens what folds it.
+    node ("inner")->getValueTree().setProperty ("Folded", true, nullptr);
+    select ({ "deep" });
+    EXPECT_TRUE (DspNetworkGraph::Actions::goToSelectedNode (graph));
+    EXPECT_TRUE (network->getSelection().isSelected (node ("deep")));
+    EXPECT_EQ (network->getSelection().getNumSelected(), 1);
+    EXPECT_FALSE ((bool) node ("inner")->getValueTree()["Folded"]);
 }
 
 TEST_F (Commands, PropertiesWithoutASelectionEditTheNetworkAndPassTheKeyOn)
