@@ -2,6 +2,8 @@
 #include "core/processors/registry/FactoryType.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/support/TestController.h"
+#include "data/Table.h"
+#include "scripting/content/components/ScriptTable.h"
 #include "scripting/processors/BuiltInMidiProcessors.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 
@@ -222,6 +224,29 @@ TEST_F (BuiltIn, ReleaseTriggerPlaysTheReleasedKey)
     trigger.mpeModeChanged (true);
     EXPECT_EQ (render ({ note (true, 62, 100, 3) }), "");
     EXPECT_EQ (render ({ note (false, 62, 30, 3) }), "on62/30@3");
+    trigger.mpeModeChanged (false);
+
+    // With the attenuation on, a table falling from 1 to 0 and a "Time" of 0: a key released at once plays at the
+    // table's start, one held for any time plays at its end, which is silence.
+    auto* table = dynamic_cast<ScriptTable*> (trigger.getScriptingContent()->getComponentByName ("TimeTable").get());
+    ASSERT_NE (table, nullptr);
+    table->getTable (0)->setTablePoint (0, 0.0f, 1.0f, 0.5f);
+    table->getTable (0)->setTablePoint (1, 1.0f, 0.0f, 0.5f);
+    trigger.setAttribute (0, 1.0f, juce::sendNotificationSync);
+    EXPECT_EQ ((double) trigger.getScriptingContent()->getComponentByName ("Time")->getValue(), 0.0);
+
+    auto later = [] (VexaEvent e, int timestamp)
+    {
+        e.setTimeStamp (timestamp);
+        return e;
+    };
+
+    EXPECT_EQ (render ({ note (true, 64, 100), note (false, 64, 0) }), "on64/100@1");
+    EXPECT_EQ (render ({ note (true, 65, 100), later (note (false, 65, 0), 20) }), "");
+
+    trigger.setAttribute (0, 0.0f, juce::sendNotificationSync);
+    EXPECT_FALSE ((bool) trigger.getScriptingContent()->getComponentByName ("Time")->getScriptObjectProperty (ScriptComponent::visible));
+    EXPECT_EQ (render ({ note (true, 65, 100), later (note (false, 65, 0), 20) }), "on65/100@1");
 }
 
 TEST_F (BuiltIn, CCToNotePlaysTheHeldKeyForItsController)
