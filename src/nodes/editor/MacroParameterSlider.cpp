@@ -3,6 +3,7 @@
 #include "base/async/SafeAsyncCall.h"
 #include "core/services/PresetHandler.h"
 #include "nodes/editor/EditorServices.h"
+#include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "ui/widgets/ComponentTree.h"
 
@@ -40,6 +41,9 @@ MacroParameterSlider::MacroParameterSlider (NodeBase* node, int parameterIndex)
 
     warningButton.onClick = [this] { copyFirstTargetRange(); };
     warningButton.setTooltip ("Source / Target range mismatch. Click to copy the first target range");
+
+    if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (slider.getParameter()); macro != nullptr && macro->isInEditMode())
+        setDragMode (true);
 }
 
 MacroParameterSlider::~MacroParameterSlider() { slider.removeMouseListener (this); }
@@ -48,6 +52,9 @@ void MacroParameterSlider::setDragMode (bool on)
 {
     slider.setEnabled (! on);
     editMode = on;
+
+    if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (slider.getParameter()))
+        macro->setEditMode (on);
 
     if (on)
     {

@@ -211,3 +211,32 @@ TEST_F (Drags, AMacroKnobDroppedOnASoftBypassHeaderDrivesItsBypass)
     ASSERT_TRUE (pumpUntil ([&] { return node ("soft")->getDynamicBypassSource (true).isEmpty(); }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+using MacroEditMode = EditorFixture;
+
+TEST_F (MacroEditMode, AKnobMadeAgainForTheMacroKeepsItsEditMode)
+{
+    auto root = makeNode ("container.chain", "net", { makeNode ("core.gain", "g") });
+    root.addChild (juce::ValueTree ("Parameters", {},
+                                    { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 } },
+                                                       { juce::ValueTree ("Connections") }) }),
+                   -1, nullptr);
+    build (root);
+
+    auto first = std::make_unique<MacroParameterSlider> (node ("net"), 0);
+    EXPECT_FALSE (first->isInEditMode());
+    first->setDragMode (true);
+    first.reset();
+
+    MacroParameterSlider again (node ("net"), 0);
+    EXPECT_TRUE (again.isInEditMode());
+    EXPECT_FALSE (again.getSlider().isEnabled());
+
+    again.setDragMode (false);
+    EXPECT_FALSE (MacroParameterSlider (node ("net"), 0).isInEditMode());
+}
+} // namespace vexa::test

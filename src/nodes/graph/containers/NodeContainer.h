@@ -24,7 +24,12 @@ public:
         void setDynamicParameter (parameter::dynamic_base::Ptr) override;
         void rebuildConnections() override;
 
+        /** Whether the knob of the parameter is a source of new connections, so that a rebuilt knob stays one. */
+        bool isInEditMode() const noexcept { return editMode; }
+        void setEditMode (bool on) noexcept { editMode = on; }
+
     private:
+        bool editMode = false;
         juce::ReferenceCountedObjectPtr<parameter::dynamic_base_holder> holder;
         vexa::valuetree::PropertyListener rangeListener;
     };
