@@ -232,3 +232,26 @@ TEST (PropertyRows, AnEditorOverTheGraphOpensInTheViewportAroundItsSource)
     EXPECT_EQ (viewport.getPopupContent(), shown);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (PropertyRows, AnEntryTextKeepsWhatWasTypedWhenItsRowCloses)
+{
+    juce::ValueTree entry ("Property", { { "ID", "core.file.Name" }, { "Value", "stored" } });
+
+    {
+        nodalis::NodePropertyComponent row (nullptr, entry);
+        auto* text = dynamic_cast<juce::TextEditor*> (row.getChildComponent (0)->getChildComponent (0));
+        ASSERT_NE (text, nullptr);
+        EXPECT_EQ (text->getText(), "stored");
+
+        entry.setProperty ("Value", "elsewhere", nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return text->getText() == "elsewhere"; }));
+
+        text->setText ("typed", false);
+        EXPECT_EQ (entry["Value"].toString(), "elsewhere");
+    }
+
+    EXPECT_EQ (entry["Value"].toString(), "typed");
+}
+} // namespace vexa::test
