@@ -348,7 +348,7 @@ def check_window(hosts):
 
     # The list may take a click that comes too soon after it opened for one outside it, and close unchosen: the
     # state tells, and the choice is made again in a new window.
-    for attempt in range(3):
+    for attempt in range(5):
         outcome = {}
         saved = run_window_session(hosts, lambda window, picture: choose_next_space(window, picture, outcome))
         hosts.linux("demo", "chosen.wav", "--load-state", "chosen.state", "--tail", "0")
