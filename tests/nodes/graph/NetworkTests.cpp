@@ -64,6 +64,7 @@ TEST_F (NetworkFixture, ANodeDescribesItselfToTheGraph)
 
     EXPECT_EQ (NodeBase::parseIntFromVar ("0x7F"), 127);
     EXPECT_EQ (NodeBase::parseIntFromVar ("123"), 123);
+    EXPECT_EQ ((juce::uint32) NodeBase::parseIntFromVar ("4289374890"), 0xffaaaaaau) << "a colour stored as decimal text";
     EXPECT_EQ (NodeBase::parseIntFromVar (1.5), 0);
     EXPECT_EQ (NodeBase::parseIntFromVar (true), 0);
     EXPECT_EQ (NodeBase::getEffectiveNodeColour (gain->getValueTree()), 0x7F000000);

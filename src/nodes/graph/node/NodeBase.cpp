@@ -436,7 +436,8 @@ int NodeBase::parseIntFromVar (const juce::var& value)
     if (value.isString())
     {
         const auto text = value.toString();
-        return text.startsWith ("0x") ? (int) text.substring (2).getHexValue64() : text.getIntValue();
+        // Colours are stored as unsigned 32-bit numbers, which overflow a plain int parse.
+        return (int) (text.startsWith ("0x") ? text.substring (2).getHexValue64() : text.getLargeIntValue());
     }
 
     return 0;
