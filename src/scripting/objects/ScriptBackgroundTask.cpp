@@ -261,7 +261,15 @@ void ScriptBackgroundTask::runChildProcess (ChildProcessJob& childJob)
         childJob.logFunction.callSynchronously (arguments, 3);
     };
 
-    if (childJob.process.start (childJob.arguments))
+    bool started = false;
+    {
+        // Started under the lock that a stop kills under, and not at all once a stop was asked for: a stop that
+        // comes before the child exists would otherwise find nothing to kill, and the read below would wait for it.
+        const std::scoped_lock guard (jobLock);
+        started = ! threadShouldExit() && childJob.process.start (childJob.arguments);
+    }
+
+    if (started)
     {
         std::string line;
 
