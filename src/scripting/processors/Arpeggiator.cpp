@@ -354,7 +354,7 @@ juce::String Arpeggiator::getPluginParameterName (int index) const
 }
 
 //==============================================================================
-int Arpeggiator::getInt (ScriptComponent* component) const { return component != nullptr ? (int) (double) component->getValue() : 0; }
+int Arpeggiator::getInt (ScriptComponent* component) const { return component != nullptr ? toWholeNumber (component->getValue()) : 0; }
 
 bool Arpeggiator::isBypassOn() const { return bypassButton != nullptr && (double) bypassButton->getValue() > 0.5; }
 
@@ -635,7 +635,7 @@ void Arpeggiator::onControl (ScriptComponent* component, const juce::var& value)
     if (component == nullptr)
         return;
 
-    const auto number = (int) (double) value;
+    const auto number = toWholeNumber (value);
 
     if (component == numStepSlider)
     {

@@ -293,7 +293,7 @@ void CCToNoteProcessor::onControl (ScriptComponent* component, const juce::var& 
     if (component->getName() == juce::Identifier ("Bypass"))
         Sampler->enableRoundRobin ((double) value > 0.5);
     else if (component->getName() == juce::Identifier ("ccSelector"))
-        selectedController = (int) value;
+        selectedController = toWholeNumber (value);
 }
 
 //==============================================================================
@@ -347,7 +347,7 @@ void ChannelFilterScriptProcessor::onControl (ScriptComponent* component, const 
         return;
 
     if (component->getName() == juce::Identifier ("channelNumber"))
-        channel = (int) value;
+        channel = toWholeNumber (value);
     else if (component->getName() == juce::Identifier ("mpeStart") || component->getName() == juce::Identifier ("mpeEnd"))
     {
         const auto start = (int) getControlValue ("mpeStart");

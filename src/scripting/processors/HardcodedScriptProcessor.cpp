@@ -7,6 +7,9 @@
 #include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/processors/Arpeggiator.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vexa
 {
 HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* controller, const juce::String& initialId)
@@ -40,6 +43,12 @@ void HardcodedScriptProcessor::setOwnerSynth (ModulatorSynth* synth)
 juce::var HardcodedScriptProcessor::createDataReference (plyx::ExternalData::DataType type, int index)
 {
     return ScriptingObjects::createComplexDataReference (this, type, index);
+}
+
+int HardcodedScriptProcessor::toWholeNumber (const juce::var& value) noexcept
+{
+    const auto number = (double) value;
+    return std::isfinite (number) ? (int) std::clamp (number, -1.0e6, 1.0e6) : 0;
 }
 
 VexaEvent& HardcodedScriptProcessor::getEvent() noexcept

@@ -57,6 +57,10 @@ protected:
     /** The event under work, which the callbacks may change. */
     VexaEvent& getEvent() noexcept;
 
+    /** A control's value as a whole number: what isn't a finite number is 0, and the rest is held far enough inside
+        the range of int that the callbacks' arithmetic on it can't overflow. */
+    static int toWholeNumber (const juce::var& value) noexcept;
+
     Content& content() const noexcept { return *getScriptingContent(); }
 
     /** The value of the named control, 0 if there is none. */

@@ -409,10 +409,14 @@ TEST_F (ScriptSynthesiser, ItsNetworkHearsEachVoiceAndEndsItThroughTheVoiceKille
 
     for (; block < 60; ++block)
     {
-        const auto input = block == 10 ? std::initializer_list<VexaEvent> { noteOff (60) }
-                           : block == 20 ? std::initializer_list<VexaEvent> { noteOff (61) }
-                                         : std::initializer_list<VexaEvent> {};
-        render (synth, 1, input);
+        // Each list lives only as long as its call.
+        if (block == 10)
+            render (synth, 1, { noteOff (60) });
+        else if (block == 20)
+            render (synth, 1, { noteOff (61) });
+        else
+            render (synth, 1);
+
         ++counts[(size_t) std::clamp (synth.getNumActiveVoices(), 0, 2)];
 
         if (block == 19)
