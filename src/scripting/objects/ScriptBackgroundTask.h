@@ -17,6 +17,9 @@ namespace vexa::ScriptingObjects
 class ScriptBackgroundTask final : public ConstScriptingObject, public ControlledObject, private WorkerThread
 {
 public:
+    /** The debugger's view of one task; the views' room defines it. */
+    class TaskViewer;
+
     ScriptBackgroundTask (ScriptHost*, MainController*, const juce::String& name);
     ~ScriptBackgroundTask() override;
 

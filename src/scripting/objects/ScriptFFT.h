@@ -20,6 +20,9 @@ namespace vexa::ScriptingObjects
 class ScriptFFT final : public ConstScriptingObject, public Spectrum2D::Holder, public SpectrumImageSource
 {
 public:
+    /** The debugger's view of the spectrograms; the views' room defines it. */
+    class FFTDebugComponent;
+
     explicit ScriptFFT (ScriptHost*);
     ~ScriptFFT() override;
 

@@ -2,25 +2,39 @@
 
 #include "core/controller/MainController.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "ui/debugging/BackgroundTaskViewer.h"
+#include "ui/debugging/FFTDebugComponent.h"
 #include "ui/debugging/FixObjectStackViewer.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
 
 namespace vexa
 {
-void registerDebugViewers()
+namespace
+{
+/** The viewer of an object of that type, ticked by the updater of the holder's controller when the holder is a processor. */
+template <typename Object, typename Viewer>
+void registerViewer (const juce::Identifier& objectName)
 {
     DebugViewerTable::getInstance().registerViewer (
-        "FixObjectStack",
+        objectName,
         [] (DebugableObjectBase& object, const juce::String& expression, ApiProviderBase::Holder* holder) -> std::unique_ptr<juce::Component>
         {
-            auto* stack = dynamic_cast<fixobj::Stack*> (&object);
+            auto* shown = dynamic_cast<Object*> (&object);
 
-            if (stack == nullptr)
+            if (shown == nullptr)
                 return nullptr;
 
             auto* processor = dynamic_cast<JavascriptProcessor*> (holder);
             auto* updater = processor != nullptr ? processor->getScriptController().getGlobalUIUpdater() : nullptr;
-            return std::make_unique<fixobj::Stack::Viewer> (*stack, expression, holder, updater);
+            return std::make_unique<Viewer> (*shown, expression, holder, updater);
         });
+}
+} // namespace
+
+void registerDebugViewers()
+{
+    registerViewer<fixobj::Stack, fixobj::Stack::Viewer> ("FixObjectStack");
+    registerViewer<ScriptingObjects::ScriptBackgroundTask, ScriptingObjects::ScriptBackgroundTask::TaskViewer> ("BackgroundTask");
+    registerViewer<ScriptingObjects::ScriptFFT, ScriptingObjects::ScriptFFT::FFTDebugComponent> ("FFT");
 }
 } // namespace vexa
