@@ -65,12 +65,15 @@ struct ScriptBroadcaster::DelayedItem final : TargetBase
     juce::Identifier getItemKind() const override { return "Delayed Callback"; }
     juce::Result callSync (const Values&) override;
 
+    /** Whether a call waits for its delay. Any thread. */
+    bool hasPendingCall() const;
+
     const int delay;
     const juce::var function;
     WeakBroadcaster broadcaster;
 
 private:
-    std::mutex lock;
+    mutable std::mutex lock;
     std::unique_ptr<DelayedFunction> pending;
 };
 

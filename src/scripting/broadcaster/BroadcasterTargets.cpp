@@ -160,6 +160,12 @@ juce::Result ScriptBroadcaster::DelayedItem::callSync (const Values&)
     return juce::Result::ok();
 }
 
+bool ScriptBroadcaster::DelayedItem::hasPendingCall() const
+{
+    const std::scoped_lock guard (lock);
+    return pending != nullptr && pending->isPending();
+}
+
 bool ScriptBroadcaster::addDelayedListener (int delayInMilliSeconds, const juce::var& object, const juce::var& data,
                                             const juce::var& function)
 {

@@ -134,6 +134,9 @@ public:
     struct DebugableObjectListener;
     struct OtherBroadcasterListener;
 
+    /** Its viewer in the debugging views; the room of those views builds it. */
+    class Display;
+
     ScriptBroadcaster (ScriptHost*, const juce::var& defaultValues);
     ~ScriptBroadcaster() override;
 

@@ -5,6 +5,7 @@
 #include "ui/debugging/BackgroundTaskViewer.h"
 #include "ui/debugging/FFTDebugComponent.h"
 #include "ui/debugging/FixObjectStackViewer.h"
+#include "ui/debugging/ScriptBroadcasterDisplay.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
 
 namespace vexa
@@ -33,6 +34,7 @@ void registerViewer (const juce::Identifier& objectName)
 
 void registerDebugViewers()
 {
+    registerViewer<ScriptingObjects::ScriptBroadcaster, ScriptingObjects::ScriptBroadcaster::Display> ("Broadcaster");
     registerViewer<fixobj::Stack, fixobj::Stack::Viewer> ("FixObjectStack");
     registerViewer<ScriptingObjects::ScriptBackgroundTask, ScriptingObjects::ScriptBackgroundTask::TaskViewer> ("BackgroundTask");
     registerViewer<ScriptingObjects::ScriptFFT, ScriptingObjects::ScriptFFT::FFTDebugComponent> ("FFT");

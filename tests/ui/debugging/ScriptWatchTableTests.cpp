@@ -328,6 +328,7 @@ TEST_F (WatchTableTest, AnEmptyListSaysWhy)
 
 #include "ui/debugging/DebugViewerRegistration.h"
 #include "ui/debugging/FixObjectStackViewer.h"
+#include "ui/debugging/ScriptBroadcasterDisplay.h"
 
 namespace vexa
 {
@@ -364,6 +365,33 @@ TEST_F (WatchTableTest, ViewInPopupOpensTheStackViewerWhichFlashesAChangedCell)
     // A row whose object has no viewer offers none.
     chooseFromContextMenu (findRow ("o"), 0);
     EXPECT_FALSE (findItem (prompts.menus.back(), 10000)->isEnabled);
+}
+
+TEST_F (WatchTableTest, ViewInPopupOnABroadcasterOpensItsDisplay)
+{
+    registerDebugViewers();
+    openTable ("const var bc = Engine.createBroadcaster({ id: \"b\", args: [\"x\"] });\n"
+               "bc.addListener(\"t\", \"l\", function(x) {});");
+
+    std::unique_ptr<juce::Component> shown;
+    table->popupFunction = [&shown] (std::unique_ptr<juce::Component> viewer, juce::Component&, juce::Point<int>) { shown = std::move (viewer); };
+
+    const auto row = findRow ("bc");
+    ASSERT_GE (row, 0);
+    chooseFromContextMenu (row, 10000);
+    ASSERT_TRUE (findItem (prompts.menus.back(), 10000, "View in popup")->isEnabled);
+
+    auto* display = dynamic_cast<ScriptingObjects::ScriptBroadcaster::Display*> (shown.get());
+    ASSERT_NE (display, nullptr);
+    EXPECT_EQ (display->getName(), "Broadcaster: bc");
+    EXPECT_EQ (display->getNumRows(), 1);
+    EXPECT_EQ (display->getHeight(), 28 + 60);
+
+    // After a recompile the display finds the new broadcaster by its expression, and its rows follow.
+    compile ("const var bc = Engine.createBroadcaster({ id: \"b\", args: [\"x\"] });");
+    display->timerCallback();
+    EXPECT_EQ (display->getNumRows(), 0);
+    EXPECT_EQ (display->getHeight(), 60);
 }
 } // namespace vexa
 

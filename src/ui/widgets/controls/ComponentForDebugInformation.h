@@ -30,6 +30,9 @@ public:
 protected:
     virtual void onDebugObjectRebound() {}
 
+    /** Null once the holder has gone. */
+    ApiProviderBase::Holder* getHolder() const { return holder.get(); }
+
     template <typename Type>
     Type* getObject() const
     {
