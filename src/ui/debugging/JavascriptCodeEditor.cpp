@@ -13,13 +13,21 @@ juce::String lineBreakOf (const juce::CodeDocument& document) { return document.
 } // namespace
 
 JavascriptCodeEditor::JavascriptCodeEditor (juce::CodeDocument& document, juce::CodeTokeniser* tokeniser,
-                                            ApiProviderBase::Holder* providerHolder, const juce::String& editorId)
-    : CodeEditorComponent (document, tokeniser), ApiComponentBase (providerHolder), holder (providerHolder), editorIdentifier (editorId)
+                                            ApiProviderBase::Holder* providerHolder, const juce::String& editorId, Prompts* menuPrompts)
+    : CodeEditorComponent (document, tokeniser),
+      ApiComponentBase (providerHolder),
+      holder (providerHolder),
+      editorIdentifier (editorId),
+      prompts (menuPrompts)
 {
     setFont (fonts::monospace (providerHolder != nullptr ? providerHolder->getEditorFontSize() : 15.0f));
 }
 
-JavascriptCodeEditor::~JavascriptCodeEditor() { currentPopup.reset(); }
+JavascriptCodeEditor::~JavascriptCodeEditor()
+{
+    hoverTimer.stopTimer();
+    currentPopup.reset();
+}
 
 ScriptEditorHooks* JavascriptCodeEditor::getHooks() const
 {
@@ -202,6 +210,30 @@ juce::String JavascriptCodeEditor::findEnclosingNamespace (juce::CodeDocument::P
     return {};
 }
 
+juce::Range<int> JavascriptCodeEditor::findJSONBlockRange (const juce::String& id) const
+{
+    const auto text = getDocument().getAllContent();
+    const auto start = text.indexOf ("// [JSON " + id + "]");
+    const juce::String endMarker ("// [/JSON " + id + "]");
+    const auto end = start >= 0 ? text.indexOf (start, endMarker) : -1;
+
+    if (start < 0 || end < 0)
+        return {};
+
+    return { start, std::max (start, end + endMarker.length()) };
+}
+
+bool JavascriptCodeEditor::selectJSONBlock (const juce::String& id)
+{
+    const auto range = findJSONBlockRange (id);
+
+    if (range.isEmpty())
+        return false;
+
+    setHighlightedRegion (range);
+    return true;
+}
+
 juce::String JavascriptCodeEditor::resolveTokenAlias (const juce::String& token) const
 {
     if (! token.containsChar ('.'))
@@ -284,6 +316,12 @@ bool JavascriptCodeEditor::keyPressed (const juce::KeyPress& key)
     if (code == juce::KeyPress::backspaceKey && plain)
         mirrorBackspaceIntoExtraSelections();
 
+    if ((code == 88 || code == 120 || code == 67 || code == 99) && mods.isCtrlDown() && ! hasSelection)
+    {
+        cutOrCopyCaretLine (code == 88 || code == 120);
+        return true;
+    }
+
     return CodeEditorComponent::keyPressed (key);
 }
 
@@ -354,6 +392,31 @@ void JavascriptCodeEditor::toggleLineComments()
     const juce::CodeDocument::Position start (document, firstLine, 0);
     const juce::CodeDocument::Position end (document, lastLine, document.getLine (lastLine).trimEnd().length());
     setHighlightedRegion ({ start.getPosition(), end.getPosition() });
+}
+
+void JavascriptCodeEditor::cutOrCopyCaretLine (bool cut)
+{
+    const auto before = getCaretPos();
+    const auto column = before.getIndexInLine();
+
+    moveCaretToStartOfLine (false);
+    moveCaretDown (true);
+
+    if (! cut)
+    {
+        copyToClipboard();
+        moveCaretTo (before, false);
+        return;
+    }
+
+    cutToClipboard();
+
+    // The caret keeps its column on what is now its line, or goes to that line's end.
+    const auto start = getCaretPos();
+    const auto lineLength = getDocument().getLine (start.getLineNumber()).trimCharactersAtEnd ("\r\n").length();
+    moveCaretTo (juce::CodeDocument::Position (getDocument(), start.getLineNumber(),
+                                               std::min (lineLength, start.getIndexInLine() + column)),
+                 false);
 }
 
 void JavascriptCodeEditor::toggleCaretLineComment()
@@ -648,11 +711,95 @@ void JavascriptCodeEditor::paintOverChildren (juce::Graphics& g)
     }
 
     getHooks()->drawEditorGutter (editorIdentifier, g, this);
+    paintHoverBox (g);
+}
+
+void JavascriptCodeEditor::paintHoverBox (juce::Graphics& g) const
+{
+    if (hoverText.isEmpty())
+        return;
+
+    const auto font = fonts::regular (14.0f);
+    const auto width = (int) std::ceil (font.getStringWidthFloat (hoverText)) + 20;
+    const auto height = (int) font.getHeight() + 15;
+    const auto lineHeight = std::max (1, getLineHeight());
+    const auto lineTop = hoverPosition.y - hoverPosition.y % lineHeight;
+    const juce::Rectangle<int> box (hoverPosition.x - width / 2, lineTop + lineHeight + 5, width, height);
+
+    g.setColour (juce::Colour (0xeeaaaaaa));
+    g.fillRect (box);
+    g.setColour (juce::Colours::black);
+    g.setFont (font);
+    g.drawText (hoverText, box, juce::Justification::centred);
+    g.drawRect (box, 1);
+}
+
+void JavascriptCodeEditor::mouseMove (const juce::MouseEvent& event)
+{
+    CodeEditorComponent::mouseMove (event);
+    const auto token = getTokenAt (getPositionAt (event.x, event.y));
+
+    if (token == hoverTimer.token)
+        return;
+
+    hoverTimer.stopTimer();
+    hoverText.clear();
+    hoverPosition = {};
+    repaint();
+    hoverTimer.position = event.getPosition();
+    hoverTimer.token = token;
+    hoverTimer.startTimer (700);
+}
+
+void JavascriptCodeEditor::HoverTimer::timerCallback()
+{
+    auto* provider = editor.holder != nullptr ? editor.holder->getProvider() : nullptr;
+
+    if (provider == nullptr)
+        return;
+
+    editor.hoverText = provider->getHoverText (token);
+
+    if (editor.hoverText.isEmpty())
+    {
+        editor.hoverPosition = {};
+        stopTimer();
+        editor.repaint();
+        return;
+    }
+
+    editor.hoverPosition = position;
+    editor.repaint();
+    startTimer (300);
 }
 
 void JavascriptCodeEditor::mouseDown (const juce::MouseEvent& event)
 {
-    CodeEditorComponent::mouseDown (event);
+    if (event.mods.isPopupMenu() && prompts != nullptr)
+    {
+        // As JUCE opens its menu, but asked through the prompts: a click without a selection selects the token under it.
+        if (getHighlightedRegion().isEmpty())
+        {
+            juce::CodeDocument::Position start, end;
+            getDocument().findTokenContaining (getPositionAt (event.x, event.y), start, end);
+
+            if (start.getPosition() < end.getPosition())
+                selectRegion (start, end);
+        }
+
+        juce::PopupMenu menu;
+        addPopupMenuItems (menu, &event);
+        prompts->chooseFromMenu (menu, this,
+                                 [safe = juce::Component::SafePointer<JavascriptCodeEditor> (this)] (int chosen)
+                                 {
+                                     if (safe != nullptr && chosen != 0)
+                                         safe->performPopupMenuAction (chosen);
+                                 });
+    }
+    else
+    {
+        CodeEditorComponent::mouseDown (event);
+    }
 
     if (event.x <= 34)
         getHooks()->handleGutterClick (editorIdentifier, this, event);
@@ -664,6 +811,15 @@ void JavascriptCodeEditor::focusLost (FocusChangeType) { getHooks()->noteActiveE
 void JavascriptCodeEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent* event)
 {
     menu.setLookAndFeel (&menuLook);
+    rebuildBookmarks();
+    menu.addSectionHeader ("Code Bookmarks");
+
+    for (size_t i = 0; i < bookmarks.size(); ++i)
+        menu.addItem (bookmarkBaseId + (int) i, bookmarks[i].label, true);
+
+    if (! bookmarks.empty())
+        menu.addSeparator();
+
     CodeEditorComponent::addPopupMenuItems (menu, event);
 
     if (event != nullptr)
@@ -672,14 +828,60 @@ void JavascriptCodeEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce:
 
 void JavascriptCodeEditor::performPopupMenuAction (int menuItemID)
 {
-    if (! getHooks()->performEditorMenuAction (menuItemID, this))
-        CodeEditorComponent::performPopupMenuAction (menuItemID);
+    if (getHooks()->performEditorMenuAction (menuItemID, this))
+        return;
+
+    // A bookmark that the holder did not take puts the caret at the start of its line, scrolled into view.
+    if (const auto index = menuItemID - bookmarkBaseId; juce::isPositiveAndBelow (index, (int) bookmarks.size()))
+    {
+        moveCaretTo (juce::CodeDocument::Position (getDocument(), bookmarks[(size_t) index].line, 0), false);
+        scrollToKeepCaretOnScreen();
+        return;
+    }
+
+    CodeEditorComponent::performPopupMenuAction (menuItemID);
+}
+
+void JavascriptCodeEditor::rebuildBookmarks()
+{
+    bookmarks.clear();
+    auto& document = getDocument();
+
+    for (int line = 0; line < document.getNumLines(); ++line)
+        if (const auto text = document.getLine (line).trim(); text.startsWith ("//!"))
+            bookmarks.push_back ({ text.removeCharacters ("/!=-_"), line });
+}
+
+DocLink JavascriptCodeEditor::getDocumentationLink() const
+{
+    return currentPopup != nullptr ? currentPopup->getDocumentationLink() : DocLink();
 }
 
 //==============================================================================
 bool JavascriptCodeEditor::isInterestedInDragSource (const SourceDetails& details)
 {
-    return details.description.isArray() || details.description.isString();
+    // The second value names the JSON block that the drag highlights; a third, if any, is the text to drop.
+    const auto* values = details.description.getArray();
+    return values != nullptr && values->size() >= 2;
+}
+
+void JavascriptCodeEditor::itemDragEnter (const SourceDetails& details)
+{
+    const auto* values = details.description.getArray();
+    const auto id = values != nullptr && values->size() >= 2 ? (*values)[1].toString() : juce::String();
+    dragState = id.isNotEmpty() && selectJSONBlock (id) ? DragState::jsonBlock : DragState::insertion;
+    repaint();
+}
+
+void JavascriptCodeEditor::itemDragMove (const SourceDetails& details)
+{
+    if (dragState != DragState::insertion)
+        return;
+
+    const auto position = getPositionAt (details.localPosition.x, details.localPosition.y);
+    moveCaretTo (position, false);
+    setHighlightedRegion ({ position.getPosition(), position.getPosition() });
+    repaint();
 }
 
 void JavascriptCodeEditor::itemDropped (const SourceDetails& details)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/Prompts.h"
 #include "base/debug/ApiProviderBase.h"
 #include "ui/markdown/DocLink.h"
 #include "ui/widgets/editors/CopyPasteTarget.h"
@@ -36,8 +37,10 @@ class JavascriptCodeEditor : public juce::CodeEditorComponent,
 public:
     class AutoCompletePopup;
 
-    /** The tokeniser is not owned; the holder may be null. */
-    JavascriptCodeEditor (juce::CodeDocument&, juce::CodeTokeniser*, ApiProviderBase::Holder*, const juce::String& editorId = {});
+    /** The tokeniser is not owned; the holder may be null. With prompts the context menu is asked through them, else
+        JUCE shows it. */
+    JavascriptCodeEditor (juce::CodeDocument&, juce::CodeTokeniser*, ApiProviderBase::Holder*, const juce::String& editorId = {},
+                          Prompts* prompts = nullptr);
     ~JavascriptCodeEditor() override;
 
     //==============================================================================
@@ -46,6 +49,7 @@ public:
     void handleEscapeKey() override;
     void insertTextAtCaret (const juce::String&) override;
     void paintOverChildren (juce::Graphics&) override;
+    void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
@@ -53,6 +57,8 @@ public:
     void performPopupMenuAction (int menuItemID) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
     juce::String getObjectTypeName() override { return "Script Editor"; }
@@ -60,6 +66,9 @@ public:
     void pasteAction() override { pasteFromClipboard(); }
 
     void providerWasRebuilt() override { repaint(); }
+
+    /** The open popup's link while it is open, else none. */
+    DocLink getDocumentationLink() const;
 
     //==============================================================================
     static bool isTokenCharacter (juce::juce_wchar);
@@ -79,6 +88,10 @@ public:
     BlockIndentation findBlockIndentation (juce::CodeDocument::Position, const juce::String& indentUnit) const;
     juce::String findEnclosingNamespace (juce::CodeDocument::Position) const;
 
+    /** From "// [JSON id]" to the end of "// [/JSON id]"; empty at 0 without both markers. */
+    juce::Range<int> findJSONBlockRange (const juce::String& id) const;
+    bool selectJSONBlock (const juce::String& id);
+
     /** The prefix's text of tokenAliases, for a token with a dot; else empty. */
     juce::String resolveTokenAlias (const juce::String& token) const;
 
@@ -89,6 +102,29 @@ public:
     void addNextOccurrence();
     const juce::Array<juce::Range<int>>& getExtraSelections() const noexcept { return extraSelections; }
 
+    /** The text of the hover box, empty while none is shown, and the mouse position that it stands under. */
+    const juce::String& getHoverText() const noexcept { return hoverText; }
+    juce::Point<int> getHoverPosition() const noexcept { return hoverPosition; }
+
+    /** The bookmarks of the last context menu: a "//!" line's text without its marks, and its line index. */
+    struct Bookmark
+    {
+        juce::String label;
+        int line = 0;
+    };
+
+    const std::vector<Bookmark>& getBookmarks() const noexcept { return bookmarks; }
+    static constexpr int bookmarkBaseId = 0x7b000;
+
+    enum class DragState
+    {
+        none,
+        jsonBlock, ///< the JSON block that the dragged item names is selected
+        insertion  ///< the caret follows the drag
+    };
+
+    DragState getDragState() const noexcept { return dragState; }
+
     /** Pairs of a prefix and a text, which the completion offers; only the owner fills it. */
     juce::Array<std::pair<juce::String, juce::String>> tokenAliases;
 
@@ -97,6 +133,23 @@ private:
     void toggleLineComments();
     void toggleCaretLineComment();
     void mirrorBackspaceIntoExtraSelections();
+
+    /** Ctrl+X and Ctrl+C with no selection take the caret's whole line. */
+    void cutOrCopyCaretLine (bool cut);
+    void rebuildBookmarks();
+    void paintHoverBox (juce::Graphics&) const;
+
+    /** Asks the provider for the text of the token under the mouse once the mouse rests, and again while there is one. */
+    struct HoverTimer final : juce::Timer
+    {
+        explicit HoverTimer (JavascriptCodeEditor& e) : editor (e) {}
+        void timerCallback() override;
+
+        JavascriptCodeEditor& editor;
+        juce::Point<int> position;
+        juce::String token;
+    };
+
     juce::String getIndentUnit() const;
     ScriptEditorHooks* getHooks() const;
 
@@ -104,7 +157,13 @@ private:
     const juce::String editorIdentifier;
     std::unique_ptr<AutoCompletePopup> currentPopup;
     juce::Array<juce::Range<int>> extraSelections;
+    std::vector<Bookmark> bookmarks;
+    DragState dragState = DragState::none;
+    juce::String hoverText;
+    juce::Point<int> hoverPosition;
+    Prompts* const prompts;
     juce::LookAndFeel_V3 menuLook;
+    HoverTimer hoverTimer { *this };
 };
 
 /** The completion list of the editor. It never takes the focus: the editor passes it each key first. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/Prompts.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
@@ -14,6 +15,7 @@ struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
 {
     ApiProviderBase* getProvider() override { return this; }
     juce::ValueTree getApiDescription() const override { return api; }
+    juce::String getHoverText (const juce::String& token) override { return hoverTexts[token]; }
     float getEditorFontSize() const override { return 14.0f; }
 
     int countDebugEntries() const override { return entries.size(); }
@@ -32,7 +34,26 @@ struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
     }
 
     juce::ValueTree api { "Api" };
+    std::map<juce::String, juce::String> hoverTexts;
     juce::ReferenceCountedArray<DebugInformationBase> entries;
+};
+
+/** Answers each menu with the next id of a queue, and keeps the menus. */
+struct QueuedMenuPrompts final : Prompts
+{
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+    {
+        menus.push_back (menu);
+        const auto answer = answers.empty() ? 0 : answers.front();
+
+        if (! answers.empty())
+            answers.erase (answers.begin());
+
+        juce::MessageManager::callAsync ([reply, answer] { reply (answer); });
+    }
+
+    std::vector<int> answers;
+    std::vector<juce::PopupMenu> menus;
 };
 
 /** A code editor in a window of its own, which takes keys through the window's peer. */
@@ -45,7 +66,7 @@ protected:
         document.replaceAllContent (text);
         document.clearUndoHistory();
         document.newTransaction();
-        editor = std::make_unique<JavascriptCodeEditor> (document, &tokeniser, holder);
+        editor = std::make_unique<JavascriptCodeEditor> (document, &tokeniser, holder, "Editor", &prompts);
         window.setSize (700, 500);
         window.addAndMakeVisible (*editor);
         editor->setBounds (0, 0, 700, 500);
@@ -56,6 +77,7 @@ protected:
 
     void TearDown() override
     {
+        prompts.menus.clear(); // they point at the editor's look
         editor.reset();
         window.removeFromDesktop();
     }
@@ -76,6 +98,7 @@ protected:
     std::string text() const { return document.getAllContent().toStdString(); }
     int caret() const { return editor->getCaretPos().getPosition(); }
 
+    QueuedMenuPrompts prompts;
     juce::CodeDocument document;
     JavascriptTokeniser tokeniser;
     juce::Component window;

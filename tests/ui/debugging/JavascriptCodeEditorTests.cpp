@@ -1,4 +1,5 @@
 #include "EditorTesting.h"
+#include "support/Painting.h"
 
 namespace vexa
 {
@@ -118,5 +119,149 @@ TEST_F (EditorWindow, ADropInsertsTheThirdValueOfItsDescriptionOrNothing)
 
     editor->itemDropped ({ juce::Array<juce::var> { "a", "b", "Inserted" }, &source, {} });
     EXPECT_EQ (text(), "xInserted");
+}
+
+TEST_F (EditorWindow, CtrlXAndCtrlCWithoutASelectionTakeTheWholeLine)
+{
+    open ("abc\ndefgh\nij");
+    caretTo (0, 2);
+    key ('c', ctrl);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "abc\n");
+    EXPECT_EQ (text(), "abc\ndefgh\nij");
+    EXPECT_EQ (caret(), 2);
+    EXPECT_TRUE (editor->getHighlightedRegion().isEmpty());
+
+    key ('x', ctrl);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "abc\n");
+    EXPECT_EQ (text(), "defgh\nij");
+    EXPECT_EQ (caret(), 2);
+
+    // On a shorter line below, the caret stops at that line's end.
+    caretTo (0, 4);
+    key ('x', ctrl);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "defgh\n");
+    EXPECT_EQ (text(), "ij");
+    EXPECT_EQ (caret(), 2);
+
+    // With a selection the keys keep their usual meaning.
+    select (0, 1);
+    key ('x', ctrl);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "i");
+    EXPECT_EQ (text(), "j");
+}
+
+TEST_F (EditorWindow, TheContextMenuListsBookmarksAndOneTakesTheCaretToItsLine)
+{
+    std::string lines;
+
+    for (int i = 0; i < 80; ++i)
+        lines += i == 60 ? "    //! Setup\n" : (i == 70 ? "//!== Play_back --\n" : "x;\n");
+
+    open (lines);
+    caretTo (0, 0);
+    prompts.answers.push_back (JavascriptCodeEditor::bookmarkBaseId + 1);
+    test::WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click ({ 100.0f, 5.0f });
+    ASSERT_EQ (prompts.menus.size(), 1u);
+
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (prompts.menus[0]); it.next();)
+        if (! it.getItem().isSeparator)
+            items.add (it.getItem().text);
+
+    ASSERT_GE (items.size(), 3);
+    EXPECT_EQ (items[0], "Code Bookmarks");
+    EXPECT_EQ (items[1], " Setup");
+    EXPECT_EQ (items[2], " Playback ");
+    EXPECT_TRUE (items.contains ("Copy"));
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getCaretPos().getLineNumber() == 70; }));
+    EXPECT_EQ (editor->getCaretPos().getIndexInLine(), 0);
+    EXPECT_LE (editor->getFirstLineOnScreen(), 70);
+    EXPECT_GT (editor->getFirstLineOnScreen() + editor->getNumLinesOnScreen(), 70);
+
+    // Without bookmarks the header stands alone above JUCE's items.
+    document.replaceAllContent ("x;");
+    test::WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click ({ 100.0f, 5.0f });
+    ASSERT_EQ (prompts.menus.size(), 2u);
+    juce::PopupMenu::MenuItemIterator it (prompts.menus[1]);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Code Bookmarks");
+    ASSERT_TRUE (it.next());
+    EXPECT_NE (it.getItem().itemID, JavascriptCodeEditor::bookmarkBaseId);
+    test::pumpPending();
+}
+
+TEST_F (EditorWindow, RestingTheMouseOnAKnownWordShowsItsHoverBoxUntilItMovesOn)
+{
+    test::TestProviderHolder holder;
+    holder.hoverTexts["gain"] = "var gain: 0.5";
+    open ("var gain = 0.5;\nvar other = 2;", &holder);
+
+    const auto onGain = editor->getCharacterBounds (juce::CodeDocument::Position (document, 0, 5)).getCentre().toFloat();
+    test::WindowMouse (*editor).move (onGain);
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getHoverText() == "var gain: 0.5"; }));
+    EXPECT_EQ (editor->getHoverPosition(), onGain.toInt());
+
+    const auto picture = test::paintToImage (*editor);
+    test::savePicture (picture, "CodeEditorHoverBox");
+    const auto lineHeight = editor->getLineHeight();
+    const auto boxTop = onGain.toInt().y - onGain.toInt().y % lineHeight + lineHeight + 5;
+    EXPECT_GT (test::countPixels (picture, { onGain.toInt().x - 20, boxTop + 2, 40, 10 }, juce::Colour (0xffaaaaaa), 24), 40);
+
+    // Another word drops the box at once; a word without a text shows none.
+    const auto onOther = editor->getCharacterBounds (juce::CodeDocument::Position (document, 1, 6)).getCentre().toFloat();
+    test::WindowMouse (*editor).move (onOther);
+    EXPECT_EQ (editor->getHoverText(), "");
+    EXPECT_EQ (editor->getHoverPosition(), juce::Point<int>());
+}
+
+TEST_F (EditorWindow, ADragSelectsTheJSONBlockItNamesOrMovesTheCaretWithIt)
+{
+    open ("var a = 1;\n// [JSON Panel]\nconst data = {};\n// [/JSON Panel]\nvar b;");
+    const auto start = (int) juce::String ("var a = 1;\n").length();
+    const auto end = start + (int) juce::String ("// [JSON Panel]\nconst data = {};\n// [/JSON Panel]").length();
+    EXPECT_EQ (editor->findJSONBlockRange ("Panel"), juce::Range<int> (start, end));
+    EXPECT_EQ (editor->findJSONBlockRange ("Other"), juce::Range<int>());
+    EXPECT_FALSE (editor->selectJSONBlock ("Other"));
+
+    juce::Component source;
+    const juce::var named (juce::Array<juce::var> { "Panel", "Panel" });
+    EXPECT_TRUE (editor->isInterestedInDragSource ({ named, &source, {} }));
+    EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::var ("Panel"), &source, {} }));
+    EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::Array<juce::var> { "Panel" }, &source, {} }));
+
+    editor->itemDragEnter ({ named, &source, {} });
+    EXPECT_EQ (editor->getDragState(), JavascriptCodeEditor::DragState::jsonBlock);
+    EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (start, end));
+
+    // A block that is not in the text leaves the caret to follow the drag.
+    const juce::var unnamed (juce::Array<juce::var> { "x", "Missing", "inserted" });
+    editor->itemDragEnter ({ unnamed, &source, {} });
+    EXPECT_EQ (editor->getDragState(), JavascriptCodeEditor::DragState::insertion);
+    const auto onB = editor->getCharacterBounds (juce::CodeDocument::Position (document, 4, 4)).getCentre();
+    editor->itemDragMove ({ unnamed, &source, onB });
+    EXPECT_EQ (editor->getCaretPos().getLineNumber(), 4);
+    EXPECT_TRUE (editor->getHighlightedRegion().isEmpty());
+
+    editor->itemDropped ({ unnamed, &source, onB });
+    EXPECT_EQ (document.getLine (4).toStdString(), "var insertedb;");
+}
+
+TEST_F (EditorWindow, TheDocumentationLinkIsThePopupsWhileItIsOpen)
+{
+    test::TestProviderHolder holder;
+    holder.addEntry ("Console");
+    open ("Con", &holder);
+    caretTo (0, 3);
+    EXPECT_EQ (editor->getDocumentationLink().toString (DocLink::Format::Full), DocLink().toString (DocLink::Format::Full));
+
+    key (juce::KeyPress::escapeKey);
+    auto* popup = editor->getCompletionPopup();
+    ASSERT_NE (popup, nullptr);
+    key (juce::KeyPress::downKey);
+    const auto link = editor->getDocumentationLink().toString (DocLink::Format::Full);
+    EXPECT_TRUE (link.contains ("scripting-api")) << link;
+    EXPECT_EQ (link, popup->getDocumentationLink().toString (DocLink::Format::Full));
 }
 } // namespace vexa
