@@ -27,6 +27,7 @@ constexpr IconDrawing drawings[] = {
     { "time-variant-modulator", "M3 12C5 1 9 1 12 12S19 23 21 12",
       "M.5 12a2.5 2.5 0 1 1 5 0a2.5 2.5 0 1 1 -5 0ZM18.5 12a2.5 2.5 0 1 1 5 0a2.5 2.5 0 1 1 -5 0Z" },
     { "envelope", "M2 21L6 5h8Q15 19 22 21", "M3.5 5a2.5 2.5 0 1 1 5 0a2.5 2.5 0 1 1 -5 0ZM11.5 5a2.5 2.5 0 1 1 5 0a2.5 2.5 0 1 1 -5 0Z" },
+    { "voice-manager", "M2 6h9M2 12h9M2 18h9M14 8l8 8M22 8l-8 8" },
 
     // Complex data
     { "table", "M2 2v20h20M6 18Q17 18 21 4" },

@@ -4,6 +4,10 @@
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
+#include "nodes/editor/nodes/DynamicsNodeEditors.h"
+#include "nodes/editor/nodes/MathNodeEditors.h"
+#include "nodes/editor/nodes/SpecsNodeComponent.h"
+#include "nodes/editor/nodes/VoiceManagerEditor.h"
 #include "nodes/graph/node/InterpretedNode.h"
 
 #include <mutex>
@@ -50,6 +54,11 @@ void registerDataEditors()
                                       vexa::PhaseAllpassSubType, vexa::RingmodFilterSubType>();
 
                         control::registerControlNodeEditors();
+                        dynamics::registerDynamicsNodeEditors();
+                        fx::registerFxNodeEditors();
+                        math::registerMathNodeEditors();
+                        analyse::registerSpecNodeComponent();
+                        envelope::registerVoiceManagerEditor();
                     });
 }
 } // namespace nodalis

@@ -43,6 +43,9 @@ public:
     /** Not while the network runs. */
     void setVoiceResetter (VoiceResetter* newResetter) { resetter = newResetter; }
 
+    /** Null while none is registered. */
+    VoiceResetter* getVoiceResetter() const noexcept { return resetter.get(); }
+
     /** Asks the host to end the current voice. Ignored while that voice is being reset for its start. */
     void sendVoiceResetMessage() const;
 

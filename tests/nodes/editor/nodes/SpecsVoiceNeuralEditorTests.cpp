@@ -1,0 +1,158 @@
+#include "core/controller/MainController.h"
+#include "dsp/neural/NeuralNetwork.h"
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/nodes/MathNodeEditors.h"
+#include "nodes/editor/nodes/SpecsNodeComponent.h"
+#include "nodes/editor/nodes/VoiceManagerEditor.h"
+#include "nodes/runtime/voices/PolyHandler.h"
+#include "support/Painting.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+template <typename T>
+T* findChild (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+
+        if (auto* found = findChild<T> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
+struct Resets : plyx::Types::VoiceResetter
+{
+    void onVoiceReset (bool all, int voice) override { calls.push_back ({ all, voice }); }
+    int getNumActiveVoices() const override { return 3; }
+
+    std::vector<std::pair<bool, int>> calls;
+};
+
+using SpecsVoiceNeuralEditors = EditorFixture;
+} // namespace
+
+TEST_F (SpecsVoiceNeuralEditors, TheSpecsBoxShowsWhatTheNodeWasPreparedWithAndTheSignedPeaks)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("analyse.specs", "specs") }));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64.0);
+    showEditor();
+
+    auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
+    ASSERT_NE (box, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, -0.8f);
+    buffer.setSample (0, 9, 0.5f);
+    buffer.setSample (1, 3, -0.2f);
+    buffer.setSample (1, 9, 0.5f);
+    network->process (buffer);
+
+    EXPECT_EQ (box->createText().getText(), "Channel Amount: 2\nSamplerate: 44100 | Block Size: 64\nMIDI: false |Polyphony: false\n"
+                                            "Values: [ -0.8f, 0.5f ]\n");
+
+    box->setSize (256, 150);
+    pumpPending();
+    savePicture (paintToImage (*box), "specs_node");
+
+    node ("specs")->reset();
+    EXPECT_TRUE (box->createText().getText().endsWith ("Values: [ 0.0f, 0.0f ]\n"));
+}
+
+TEST (SpecsValues, AreFloatLiteralsWithAWholeNumberGivenAFraction)
+{
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = { { -0.8f, "-0.8f" }, { 0.5f, "0.5f" }, { 0.0f, "0.0f" }, { -3.0f, "-3.0f" }, { 1.0e-7f, "1e-07f" } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (analyse::SpecNodeComponent::formatValue (c.value), juce::String (c.text)) << c.text;
+}
+
+TEST_F (SpecsVoiceNeuralEditors, APolyphonicSpecsBoxCountsTheActiveVoices)
+{
+    network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("analyse.specs", "specs") })), true);
+    Resets resets;
+    network->setVoiceResetter (&resets);
+    network->setNumChannels (1);
+    network->prepareToPlay (48000.0, 32.0);
+    openEditor();
+
+    auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->createText().getText().contains ("Polyphony: true\nNumActiveVoices: 3\nValues: [ 0.0f ]"));
+    window.reset();
+    network->setVoiceResetter (nullptr);
+}
+
+TEST_F (SpecsVoiceNeuralEditors, PanicAsksTheVoiceResetterToEndAllVoicesOnceTheNodeIsPrepared)
+{
+    network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("envelope.voice_manager", "vm") })), true);
+    Resets resets;
+    network->setVoiceResetter (&resets);
+    showEditor();
+
+    auto* editor = findChild<envelope::voice_manager_editor> (*componentOf ("vm"));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getPanicButton().getTooltip(), "Send a reset message for all active voices");
+    EXPECT_FALSE (editor->getPanicButton().getBounds().isEmpty());
+
+    const auto clickPanic = [&]
+    {
+        WindowMouse (editor->getPanicButton()).click (editor->getPanicButton().getLocalBounds().getCentre().toFloat());
+        pumpPending();
+    };
+
+    clickPanic();
+    EXPECT_TRUE (resets.calls.empty()) << "nothing before the node is prepared";
+
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64.0);
+    clickPanic();
+    ASSERT_EQ (resets.calls.size(), 1u);
+    EXPECT_EQ (resets.calls[0], std::make_pair (true, -1));
+
+    savePicture (paintToImage (*editor), "voice_manager_editor");
+    host.reset();
+    network->setVoiceResetter (nullptr);
+}
+
+TEST_F (SpecsVoiceNeuralEditors, TheModelSelectorOffersTheControllersNetworksAndSetsModel)
+{
+    auto& networks = controller.getService<NeuralNetwork::Holder>();
+    networks.getOrCreate ("lead");
+    networks.getOrCreate ("bass");
+
+    build (makeNode ("container.chain", "net", { makeNode ("math.neural", "nn") }));
+    openEditor();
+
+    auto* selector = findChild<math::NeuralComp> (*componentOf ("nn"));
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector->getBounds().getWidth(), 128);
+    EXPECT_EQ (selector->getModelSelector().getBounds(), selector->getLocalBounds());
+
+    auto& box = selector->getModelSelector();
+    ASSERT_EQ (box.getNumItems(), 2);
+    juce::StringArray items;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i));
+
+    EXPECT_TRUE (items.contains ("lead") && items.contains ("bass"));
+
+    box.setSelectedItemIndex (items.indexOf ("bass"), juce::sendNotificationSync);
+    EXPECT_EQ (node ("nn")->getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Model")["Value"].toString(), "bass");
+}
+} // namespace vexa::test
