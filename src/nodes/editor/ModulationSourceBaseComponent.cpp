@@ -31,7 +31,7 @@ ModulationSourceNode* ModulationSourceBaseComponent::getSourceNode() const
     return dynamic_cast<ModulationSourceNode*> (sourceNode.get());
 }
 
-juce::Image ModulationSourceBaseComponent::createDragImage (bool withIcon) const
+juce::Image ModulationSourceBaseComponent::createDragImage (bool withIcon)
 {
     auto scale = 1.0;
 
@@ -44,7 +44,7 @@ juce::Image ModulationSourceBaseComponent::createDragImage (bool withIcon) const
     if (withIcon)
     {
         juce::Graphics g (image);
-        auto p = dragPath;
+        auto p = DspNetworkPathFactory().createPath ("drag");
         vexa::PathFactory::scalePath (p, image.getBounds().toFloat());
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 230));
         g.fillPath (p);
@@ -53,7 +53,7 @@ juce::Image ModulationSourceBaseComponent::createDragImage (bool withIcon) const
     return image;
 }
 
-juce::MouseCursor ModulationSourceBaseComponent::createMouseCursor() const
+juce::MouseCursor ModulationSourceBaseComponent::createMouseCursor()
 {
     return juce::MouseCursor (juce::ScaledImage (createDragImage (true), 1.0), { 14, 14 });
 }

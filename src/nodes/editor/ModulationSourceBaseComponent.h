@@ -21,9 +21,13 @@ public:
     /** The node of the enclosing node component, if it is a modulation source. */
     ModulationSourceNode* getSourceNode() const;
 
-    /** 28 pixels a side at the main display's scale; the icon fills it if asked for. */
-    juce::Image createDragImage (bool withIcon) const;
-    juce::MouseCursor createMouseCursor() const;
+    /** The image of a dragged modulation cable: 28 pixels a side at the main display's scale; the drag icon fills it
+        if asked for. Every handle that connects outputs to knobs uses it.
+    */
+    static juce::Image createDragImage (bool withIcon);
+
+    /** The drag image with its icon, hot spot (14, 14). */
+    static juce::MouseCursor createMouseCursor();
 
     void drawDragArea (juce::Graphics&, juce::Rectangle<float> area, juce::Colour, juce::String text = {});
 

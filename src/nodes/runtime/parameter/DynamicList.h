@@ -52,6 +52,9 @@ public:
     */
     void initialise (NodeContext&);
 
+    /** The node that the list was initialised with; null before that or once it has gone. */
+    NodeContext* getParentNode() const noexcept { return parentNode.get(); }
+
     /** Any thread. */
     int getNumOutputs() const noexcept { return numOutputs.load(); }
 
