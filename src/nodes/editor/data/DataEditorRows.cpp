@@ -5,6 +5,7 @@
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/editor/nodes/DynamicsNodeEditors.h"
+#include "nodes/editor/nodes/EnvelopeDisplays.h"
 #include "nodes/editor/nodes/MathNodeEditors.h"
 #include "nodes/editor/nodes/SpecsNodeComponent.h"
 #include "nodes/editor/nodes/VoiceManagerEditor.h"
@@ -59,6 +60,7 @@ void registerDataEditors()
                         math::registerMathNodeEditors();
                         analyse::registerSpecNodeComponent();
                         envelope::registerVoiceManagerEditor();
+                        envelope::dynamic::registerEnvelopeDisplays();
                     });
 }
 } // namespace nodalis

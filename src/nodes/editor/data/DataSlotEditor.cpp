@@ -367,10 +367,18 @@ void slot_editor::resized()
 
     area.removeFromTop (juce::jmin (area.getHeight(), 3));
     dataEditor->setBounds (area);
+    rebuildOutline();
+}
+
+void slot_editor::rebuildOutline()
+{
+    outline.clear();
+
+    if (dataEditor == nullptr)
+        return;
 
     juce::Path rect;
     rect.addRectangle (dataEditor->getBounds().toFloat());
-    outline.clear();
     const float dashes[] = { 3.0f, 2.0f };
     juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
         .createDashedStroke (outline, rect, dashes, 2, juce::AffineTransform(), 1.0f);

@@ -115,6 +115,9 @@ protected:
     /** Called by the constructor of the final class, once its editor maker works. */
     void initialise();
 
+    /** The dashed frame around the data editor where it now is; a layout of its own calls it after placing it. */
+    void rebuildOutline();
+
     virtual std::unique_ptr<juce::Component> createInnerEditor (vexa::ComplexDataUIBase&) = 0;
 
 private:

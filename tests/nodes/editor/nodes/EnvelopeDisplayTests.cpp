@@ -1,0 +1,174 @@
+#include "data/ring/SimpleRingBuffer.h"
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/nodes/EnvelopeDisplays.h"
+#include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/node/Parameter.h"
+#include "support/Painting.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+using namespace nodalis::envelope::dynamic;
+
+namespace
+{
+template <typename T>
+T* findChild (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+
+        if (auto* found = findChild<T> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** The x of the marker: the last sub-path, when there is one after the curve. */
+std::optional<juce::Line<float>> markerOf (const juce::Path& path)
+{
+    int moves = 0;
+    juce::Point<float> start, end;
+
+    for (juce::Path::Iterator i (path); i.next();)
+    {
+        if (i.elementType == juce::Path::Iterator::startNewSubPath)
+        {
+            ++moves;
+            start = { i.x1, i.y1 };
+        }
+        else if (i.elementType == juce::Path::Iterator::lineTo)
+            end = { i.x1, i.y1 };
+    }
+
+    if (moves < 2)
+        return std::nullopt;
+
+    return juce::Line<float> (start, end);
+}
+
+struct EnvelopeDisplays : EditorFixture
+{
+    template <typename Display>
+    Display& show (const juce::String& path)
+    {
+        build (makeNode ("container.chain", "net", { makeNode (path, "env") }));
+        openEditor();
+        auto* display = findChild<Display> (*componentOf ("env"));
+
+        if (display == nullptr)
+            throw std::runtime_error ("no display");
+
+        return *display;
+    }
+
+    data::pimpl::dynamic_base& slot() const { return *dynamic_cast<WrapperNode&> (*node ("env")).getDataSlot(); }
+};
+} // namespace
+
+TEST (EnvelopeMarker, SitsWhereTheCurveMeetsTheValueAndAtTheSustainPeakOnTheLastRise)
+{
+    // A rise over 10 samples, a hold, and a fall over 10.
+    std::vector<float> e;
+
+    for (int i = 0; i <= 10; ++i)
+        e.push_back ((float) i / 10.0f);
+
+    e.insert (e.end(), 5, 1.0f);
+
+    for (int i = 9; i >= 0; --i)
+        e.push_back ((float) i / 10.0f);
+
+    const struct
+    {
+        double value, displayValue;
+        std::optional<float> x;
+    } cases[] = {
+        { 0.0, 1.0, std::nullopt }, // at rest
+        { 1.0, 1.0, 10.0f },        // the sustain peak: the last rising sample
+        { 0.5, 1.0, 5.0f },         // the gate open: the first place of the value
+        { 0.5, 0.0, 20.0f },        // the gate closed: the last
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Path path;
+        env_display::visualiser::buildPath (path, e, c.value, c.displayValue);
+        const auto marker = markerOf (path);
+        ASSERT_EQ (marker.has_value(), c.x.has_value()) << c.value;
+
+        if (marker)
+        {
+            EXPECT_FLOAT_EQ (marker->getStartX(), *c.x) << c.value;
+            EXPECT_FLOAT_EQ (marker->getEndX(), *c.x);
+            EXPECT_FLOAT_EQ (marker->getStartY(), (float) (1.0 - c.value));
+            EXPECT_FLOAT_EQ (marker->getEndY(), 1.0f);
+        }
+    }
+}
+
+TEST_F (EnvelopeDisplays, TheAttackReleaseDisplayDrawsTheCurveOfTheNodesBuffer)
+{
+    auto& display = show<env_display> ("envelope.simple_ar");
+    EXPECT_EQ (NodeComponentTable::createExtraComponent (*node ("env"))->getBounds(), juce::Rectangle<int> (0, 0, 300, 84));
+
+    display.setSize (300, 84);
+    EXPECT_EQ (display.getVisualiser().getBounds(), juce::Rectangle<int> (0, 0, 200, 74));
+
+    node ("env")->getParameterAt (0)->setValueAsync (200.0);
+    node ("env")->getValueTree().setProperty ("NodeColour", (juce::int64) 0xffe0a040, nullptr);
+
+    // The curve comes with the buffer's next event, and the node's colour with the next tick.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* buffer = display.getRingBuffer();
+
+            if (buffer == nullptr || componentOf ("env")->getHeader().getColour() != juce::Colour (0xffe0a040))
+                return false;
+
+            const juce::ScopedLock guard (buffer->getReadBufferLock());
+            return buffer->getReadBuffer().getNumSamples() == 1024 && buffer->getReadBuffer().getMagnitude (0, 0, 1024) > 0.9f;
+        }));
+
+    display.getVisualiser().timerCallback();
+    const auto picture = paintToImage (display.getVisualiser());
+    EXPECT_GT (countPixels (picture, picture.getBounds(), juce::Colour (0xffe0a040), 40), 30);
+    savePicture (picture, "attack_release_display");
+}
+
+TEST_F (EnvelopeDisplays, TheAhdsrDisplayShowsTheNumberOfItsSharedBufferInTheTopRightCorner)
+{
+    auto& display = show<ahdsr_display> ("envelope.ahdsr");
+    EXPECT_EQ (NodeComponentTable::createExtraComponent (*node ("env"))->getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+
+    display.setSize (400, 130);
+    auto& inner = display.getDisplay();
+    EXPECT_EQ (inner.getBounds(), juce::Rectangle<int> (0, 0, 290, 120));
+    ASSERT_NE (dynamic_cast<AhdsrGraph*> (inner.getDataEditor()), nullptr);
+    EXPECT_EQ (inner.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 0, 262, 120));
+    EXPECT_EQ (inner.getSlotButton().getBounds(), juce::Rectangle<int> (265, 95, 22, 22));
+    EXPECT_EQ (inner.getSlotButton().getName(), "displaybuffer");
+
+    const auto corner = juce::Rectangle<int> (200, 5, 57, 16);
+    const auto before = paintToImage (inner);
+
+    slot().getSlotTree().setProperty ("Index", 2, nullptr);
+    ASSERT_EQ (slot().getIndex(), 2);
+    ASSERT_TRUE (pumpUntil ([&] { return inner.getDataEditor() != nullptr && inner.getOutline().getBounds().getWidth() > 260.0f; }));
+
+    const auto after = paintToImage (inner);
+    int brighter = 0;
+
+    for (int y = corner.getY(); y < corner.getBottom(); ++y)
+        for (int x = corner.getX(); x < corner.getRight(); ++x)
+            brighter += after.getPixelAt (x, y).getPerceivedBrightness() > before.getPixelAt (x, y).getPerceivedBrightness() + 0.3f ? 1 : 0;
+
+    EXPECT_GT (brighter, 20) << "\"#3\" in the top right";
+    savePicture (after, "ahdsr_display_shared");
+}
+} // namespace vexa::test
