@@ -9,7 +9,8 @@ using Popup = JavascriptCodeEditor::AutoCompletePopup;
 
 namespace
 {
-const juce::Colour darkPanelColour (0xff1d1d1d);
+// The rows' panel: a shade below the popup's frame, on which their black text reads and the dark selected row stands out.
+const juce::Colour darkPanelColour (0xff999999);
 
 struct AllToTheEditorTraverser final : juce::KeyboardFocusTraverser
 {
@@ -469,15 +470,16 @@ void Popup::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int h
 
     const auto font = fonts::monospace ((float) fontSize);
     g.setFont (font);
-    g.setColour (selected ? juce::Colours::white : juce::Colours::white.withAlpha (0.8f));
-    const auto labelWidth = (int) std::ceil (font.getStringWidthFloat (row->label));
-    g.drawText (row->label, height + 4, 0, width - height - 8, height, juce::Justification::centredLeft);
+    g.setColour (selected ? juce::Colours::white : juce::Colours::black.withAlpha ((juce::uint8) 0xb2));
+    g.drawText (row->label, height + 2, 1, width - height - 4, height - 2, juce::Justification::centredLeft, true);
 
-    if (row->categoryText.isNotEmpty())
+    const auto labelWidth = (int) font.getStringWidthFloat (row->label);
+
+    if (row->categoryText.isNotEmpty() && getWidth() - (labelWidth + 10) > 50)
     {
-        g.setColour (juce::Colours::white.withAlpha (0.4f));
-        g.drawText (row->categoryText, height + 12 + labelWidth, 0, width - height - labelWidth - 16, height,
-                    juce::Justification::centredLeft);
+        g.setFont (fonts::regular (13.0f));
+        g.setColour ((selected ? juce::Colours::white : juce::Colours::black).withAlpha ((juce::uint8) 0x80));
+        g.drawText (row->categoryText, height + labelWidth + 10, 1, width - height - 4, height - 2, juce::Justification::centredLeft, true);
     }
 }
 

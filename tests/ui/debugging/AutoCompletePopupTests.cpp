@@ -160,4 +160,37 @@ TEST_F (CompletionWindow, NothingIsGatheredWhileTheEntriesAreRebuilt)
     key (juce::KeyPress::escapeKey);
     EXPECT_NE (editor->getCompletionPopup(), nullptr);
 }
+
+TEST_F (CompletionWindow, ARowShowsItsLabelInDarkTextAndItsCategoryOnlyWhereThereIsRoom)
+{
+    holder.addEntry ("gainValue").kindText = "Variables";
+    open ("gain", &holder);
+    caretTo (0, 4);
+    auto& popup = openPopup();
+    ASSERT_EQ (popup.getNumRows(), 1);
+    popup.getVisibleRow (0)->categoryText = "Category";
+
+    const auto paintRow = [&popup] (bool selected)
+    {
+        juce::Image image (juce::Image::ARGB, 450, 18, true);
+        juce::Graphics g (image);
+        popup.paintListBoxItem (0, g, 450, 18, selected);
+        return image;
+    };
+
+    const auto plain = paintRow (false);
+    test::savePicture (plain, "CompletionRow");
+    EXPECT_EQ (plain.getPixelAt (440, 9), juce::Colour (0xff999999));
+    EXPECT_GT (test::countPixels (plain, { 20, 2, 90, 14 }, juce::Colour (0xff2e2e2e), 40), 10); // the label
+    EXPECT_GT (test::countPixels (plain, { 110, 2, 80, 14 }, juce::Colour (0xff4c4c4c), 50), 5); // the category
+
+    const auto selected = paintRow (true);
+    EXPECT_EQ (selected.getPixelAt (440, 9), juce::Colour (0xff333333));
+    EXPECT_GT (test::countPixels (selected, { 20, 2, 90, 14 }, juce::Colours::white, 40), 10);
+
+    // In a popup too narrow for it the category is left out.
+    popup.setSize (120, popup.getHeight());
+    const auto narrow = paintRow (false);
+    EXPECT_EQ (test::countPixels (narrow, { 110, 2, 80, 14 }, juce::Colour (0xff4c4c4c), 50), 0);
+}
 } // namespace vexa
