@@ -684,6 +684,7 @@ void JavascriptCodeEditor::closeCompletionPopup (const juce::String& textToInser
 void JavascriptCodeEditor::paintOverChildren (juce::Graphics& g)
 {
     CodeEditorComponent::paintOverChildren (g);
+    paintOutline (g);
 
     if (getHooks()->getActiveEditor() == this)
     {

@@ -264,4 +264,25 @@ TEST_F (EditorWindow, TheDocumentationLinkIsThePopupsWhileItIsOpen)
     EXPECT_TRUE (link.contains ("scripting-api")) << link;
     EXPECT_EQ (link, popup->getDocumentationLink().toString (DocLink::Format::Full));
 }
+
+TEST (JavascriptCodeEditor, IsFramedWhileItIsTheTargetOfCopyAndPaste)
+{
+    struct Window final : juce::Component, CopyPasteTarget::Handler
+    {
+    };
+
+    Window window;
+    juce::CodeDocument document;
+    JavascriptTokeniser tokeniser;
+    JavascriptCodeEditor editor (document, &tokeniser, nullptr);
+    window.addAndMakeVisible (editor);
+    window.setSize (300, 200);
+    editor.setBounds (window.getLocalBounds());
+
+    const auto corner = [&editor] { return test::paintToImage (editor).getPixelAt (150, 199); };
+    const auto before = corner();
+    editor.grabCopyAndPasteFocus();
+    EXPECT_NE (corner(), before);
+    EXPECT_EQ (editor.getObjectTypeName(), "Script Editor");
+}
 } // namespace vexa
