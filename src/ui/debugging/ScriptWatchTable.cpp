@@ -278,6 +278,7 @@ ScriptWatchTable::ScriptWatchTable (ApiProviderBase::Holder* providerHolder, Pro
     header.addColumn ("Kind", KindColumn, 80, 30, -1);
     header.addColumn ("Name", NameColumn, 120, 30, -1);
     header.addColumn ("Value", ValueColumn, 160, 30, -1);
+    header.setStretchToFitActive (true);
     list.setRowHeight (24);
     list.setMultipleSelectionEnabled (true);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -799,8 +800,9 @@ void ScriptWatchTable::paint (juce::Graphics& g)
 
 void ScriptWatchTable::resized()
 {
-    list.getHeader().resizeAllColumnsToFit (getWidth());
+    // The header stretches its columns only once it has a width of its own: the list goes first.
     list.setBounds (0, 24, getWidth(), std::max (0, getHeight() - 24));
+    list.getHeader().resizeAllColumnsToFit (getWidth());
 
     const auto barHeight = std::min (getHeight(), 23);
     const auto iconWidth = std::min (getWidth(), 24);
@@ -816,6 +818,109 @@ void ScriptWatchTable::resized()
     }
 
     searchField.setBounds (iconWidth, 0, rest, barHeight);
+}
+
+void ScriptWatchTable::mouseMove (const juce::MouseEvent& event)
+{
+    if (useStandardTooltips)
+        return;
+
+    const auto inList = event.getEventRelativeTo (&list).getPosition();
+    const auto rowIndex = list.getRowContainingPosition (inList.x, inList.y);
+
+    for (int columnId = 0; columnId <= ValueColumn; ++columnId)
+    {
+        const auto cell = list.getCellPosition (columnId, rowIndex, true);
+
+        if (! cell.contains (inList))
+            continue;
+
+        if (tooltip != nullptr)
+        {
+            if (tooltip->columnId == columnId && tooltip->row == rowIndex)
+                return;
+
+            tooltip.reset();
+            repaint();
+        }
+
+        const auto text = getCellText (columnId, visibleRows[rowIndex].get(), true);
+        const auto textWidth = std::ceil (fonts::monospace ((float) list.getRowHeight() * 0.7f).getStringWidthFloat (text));
+
+        if ((float) (cell.getWidth() - 30) < textWidth)
+            tooltip = std::make_unique<TooltipInfo> (*this, getLocalArea (&list, cell), columnId, rowIndex, text);
+
+        repaint();
+        return;
+    }
+}
+
+void ScriptWatchTable::mouseExit (const juce::MouseEvent& event)
+{
+    // The table hears its list's children too: leaving one of them for another part of the table keeps the box.
+    if (getLocalBounds().contains (event.getEventRelativeTo (this).getPosition()))
+        return;
+
+    tooltip.reset();
+    repaint();
+}
+
+void ScriptWatchTable::paintOverChildren (juce::Graphics& g)
+{
+    if (tooltip != nullptr)
+        tooltip->draw (g);
+}
+
+ScriptWatchTable::TooltipInfo::TooltipInfo (ScriptWatchTable& owner, juce::Rectangle<int> cellArea, int column, int rowNumber,
+                                            const juce::String& fullText)
+    : table (owner), text (fullText), columnId (column), row (rowNumber), area (cellArea)
+{
+    startTimer (800);
+}
+
+void ScriptWatchTable::TooltipInfo::timerCallback()
+{
+    shown = true;
+    table.repaint();
+    stopTimer();
+}
+
+juce::Font ScriptWatchTable::TooltipInfo::getFont() const
+{
+    return fonts::bold ((float) std::max (0, area.getHeight() + 6) * 0.7f);
+}
+
+juce::Rectangle<int> ScriptWatchTable::TooltipInfo::getBoxArea() const
+{
+    const auto width = (int) std::ceil (getFont().getStringWidthFloat (text)) + 10;
+    const auto height = area.getHeight() + 6;
+    auto x = area.getX() - 3 + (std::max (0, area.getWidth() + 6) - width) / 2;
+    const auto y = area.getY() <= table.getHeight() / 2 ? area.getY() - 3 + area.getHeight() + 6 : area.getY() - 3 - area.getHeight() - 6;
+
+    if (x + width > table.getWidth())
+        x = table.getWidth() - 2 - width;
+
+    if (x < 0)
+        x = 2;
+
+    return { x, y, width, height };
+}
+
+void ScriptWatchTable::TooltipInfo::draw (juce::Graphics& g) const
+{
+    if (! shown)
+        return;
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xb2));
+    g.fillRect (area);
+
+    const auto box = getBoxArea().toFloat();
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+    g.setFont (getFont());
+    g.drawText (text, box, juce::Justification::centred, true);
 }
 
 void ScriptWatchTable::mouseDown (const juce::MouseEvent& event)

@@ -107,6 +107,28 @@ public:
         std::array<juce::StringArray*, 3> lists { &loggedEntries, &pinnedEntries, &expandedEntries };
     };
 
+    /** The full text of a cell too narrow for it, shown in a box beside the cell once the mouse rested on it for 800 ms. */
+    class TooltipInfo final : public juce::Timer
+    {
+    public:
+        TooltipInfo (ScriptWatchTable&, juce::Rectangle<int> cellArea, int columnId, int row, const juce::String& text);
+
+        void timerCallback() override;
+        void draw (juce::Graphics&) const;
+
+        /** Where draw() puts the box, in table coordinates. */
+        juce::Rectangle<int> getBoxArea() const;
+
+        ScriptWatchTable& table;
+        const juce::String text;
+        const int columnId, row;
+        const juce::Rectangle<int> area;
+        bool shown = false;
+
+    private:
+        juce::Font getFont() const;
+    };
+
     enum ColumnId
     {
         IconColumn = 1,
@@ -140,6 +162,7 @@ public:
     juce::TableListBox& getList() noexcept { return list; }
     ViewSettings& getViewSettings() noexcept { return settings; }
     juce::Array<Info*> getSelectedRows() const;
+    const TooltipInfo* getHoverTooltip() const noexcept { return tooltip.get(); }
 
     //==============================================================================
     void timerCallback() override;
@@ -155,7 +178,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -187,6 +213,7 @@ private:
     const juce::WeakReference<ApiProviderBase::Holder> holder;
     Prompts& prompts;
     int tickCounter = 0;
+    std::unique_ptr<TooltipInfo> tooltip;
     juce::TextEditor searchField;
     IconFactory icons;
     juce::ReferenceCountedArray<Info> allRows, visibleRows;

@@ -440,3 +440,45 @@ TEST_F (WatchTableTest, AWatchTableBesideACodeEditorWithItsCompletionOpen)
     EXPECT_EQ (script->getEditorFontSize(), 17.0f);
 }
 } // namespace vexa
+
+namespace vexa
+{
+TEST_F (WatchTableTest, ACellTooNarrowForItsTextShowsItInABoxOnceTheMouseRests)
+{
+    openTable ("var longText = \"" + juce::String::repeatedString ("abcdefghij", 4) + "\";\nvar s = 1;");
+    const auto row = findRow ("longText");
+    ASSERT_GE (row, 0);
+
+    // The columns fill the table's width.
+    EXPECT_GE (table->getList().getHeader().getColumnPosition (4).getRight(), table->getWidth() - 2);
+
+    const auto valueCell = table->getLocalArea (&table->getList(), table->getList().getCellPosition (ScriptWatchTable::ValueColumn, row, true));
+    test::WindowMouse (*table).move (valueCell.getCentre().toFloat());
+    auto* tooltip = table->getHoverTooltip();
+    ASSERT_NE (tooltip, nullptr);
+    EXPECT_EQ (tooltip->text, juce::String::repeatedString ("abcdefghij", 4));
+    EXPECT_EQ (tooltip->area, valueCell);
+    EXPECT_FALSE (tooltip->shown);
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return table->getHoverTooltip() != nullptr && table->getHoverTooltip()->shown; }));
+    const auto box = table->getHoverTooltip()->getBoxArea();
+    EXPECT_EQ (box.getY(), valueCell.getBottom() + 3);
+    EXPECT_GE (box.getX(), 2);
+    EXPECT_LE (box.getRight(), table->getWidth());
+
+    const auto picture = test::paintToImage (*table);
+    test::savePicture (picture, "WatchTableTooltip");
+    EXPECT_GT (test::countPixels (picture, box.reduced (4).withWidth (20), juce::Colours::white.withAlpha ((juce::uint8) 0xe6), 30), 40);
+
+    // A cell whose text fits shows none, and the box goes as the mouse reaches it.
+    const auto nameCell = table->getLocalArea (&table->getList(), table->getList().getCellPosition (ScriptWatchTable::NameColumn, row, true));
+    test::WindowMouse (*table).move (nameCell.getCentre().toFloat());
+    EXPECT_EQ (table->getHoverTooltip(), nullptr);
+
+    // With the standard tooltips the cell offers its full text and the table draws no box.
+    table->useStandardTooltips = true;
+    test::WindowMouse (*table).move (valueCell.getCentre().toFloat());
+    EXPECT_EQ (table->getHoverTooltip(), nullptr);
+    EXPECT_EQ (table->getCellTooltip (row, ScriptWatchTable::ValueColumn), juce::String::repeatedString ("abcdefghij", 4));
+}
+} // namespace vexa
