@@ -6,6 +6,7 @@
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeLayout.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/widgets/ComponentTree.h"
@@ -77,8 +78,9 @@ TEST_F (EditorPicture, ShowsHeadersKnobsCablesHelpAndErrors)
 
     juce::Array<ModulationSourceBaseComponent*> strips;
     collectShowingComponents (strips, *getGraph());
-    EXPECT_EQ (strips.size(), 1);
-    EXPECT_EQ (strips[0]->getHeight(), 32);
+    ASSERT_EQ (strips.size(), 1);
+    EXPECT_NE (dynamic_cast<control::pma_editor<control::multilogic::pma>*> (strips[0]), nullptr) << "the multiply-add node's own";
+    EXPECT_EQ (strips[0]->getHeight(), 120);
 
     // The broken node's header is red.
     juce::Array<NodeComponent*> components;

@@ -178,7 +178,7 @@ TEST_F (ControlNode, PolyphonicFormSendsForTheVoiceThatRenders)
     unprepared.create<Combined<ml::bipolar, 256>>();
     unprepared.getParameters()[0].callback (0.9);
     using UnpreparedType = Combined<ml::bipolar, 256>;
-    EXPECT_EQ (static_cast<UnpreparedType*> (unprepared.getObjectPtr())->getUIData().value, 0.9) << "stored, and never sent";
+    EXPECT_EQ (static_cast<UnpreparedType*> (unprepared.getObjectPtr())->getDisplayState().value, 0.9) << "stored, and never sent";
 }
 
 TEST_F (ControlNode, WeakReferencesToADestroyedNodeReadNull)

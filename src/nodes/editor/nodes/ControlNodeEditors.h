@@ -59,6 +59,78 @@ private:
     ModulationSourceBaseComponent dragger;
 };
 
+/** The transport's state as a play or stop icon, beside the drag strip of the output. */
+class TransportDisplay final : public juce::Component, public vexa::PooledUIUpdater::SimpleTimer
+{
+public:
+    explicit TransportDisplay (vexa::PooledUIUpdater*);
+
+    bool isPlaying() const noexcept { return playing; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Reads the clock of the controller found above it; without one it keeps its last state. */
+    void timerCallback() override;
+
+private:
+    bool playing = false;
+    juce::Rectangle<float> iconArea;
+    ModulationSourceBaseComponent dragger;
+};
+
+/** The tempo node's duration in milliseconds, with a dot that blinks at that period. The whole display is the drag
+    source of the output.
+*/
+class TempoDisplay final : public ModulationSourceBaseComponent
+{
+public:
+    TempoDisplay (vexa::PooledUIUpdater*, mothernode* tempoNode);
+
+    /** The shown duration, truncated to whole milliseconds. */
+    juce::String getText() const;
+
+    bool isBlinkOn() const noexcept { return blinkOn; }
+
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+
+private:
+    juce::WeakReference<mothernode> node;
+    double lastDuration = 0.0;
+    bool blinkOn = false;
+    juce::uint32 lastBlinkTime = 0;
+    juce::Path icon;
+};
+
+/** A pad that sets the node's X and Y by dragging, with a dot at the last values of its two outputs and a trail of
+    where it has been.
+*/
+class xy_editor final : public NodalisExtraComponent<mothernode>
+{
+public:
+    static constexpr int maxTrailLength = 19;
+
+    xy_editor (mothernode*, vexa::PooledUIUpdater*, NodeBase&);
+
+    const std::vector<juce::Point<float>>& getTrail() const noexcept { return trail; }
+    juce::Point<float> getCurrentPoint() const noexcept { return current; }
+
+    juce::Rectangle<float> getPadArea() const noexcept;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+private:
+    juce::Rectangle<float> getDotArea (juce::Point<float> normalised) const noexcept;
+
+    juce::WeakReference<NodeBase> node;
+    std::vector<juce::Point<float>> trail;
+    juce::Point<float> current;
+};
+
 /** The rows of the control node editors. */
 void registerControlNodeEditors();
 } // namespace nodalis::control

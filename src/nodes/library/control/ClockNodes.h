@@ -46,9 +46,18 @@ private:
     TempoListenerRegistration registration { *this };
 };
 
+/** What the editor of a tempo node reads, whatever its voice count. */
+struct tempo_sync_base
+{
+    virtual ~tempo_sync_base() = default;
+
+    /** The duration that the first voice sends now, in milliseconds. Any thread; no lock. */
+    virtual double getDisplayTime() const noexcept = 0;
+};
+
 /** Sends a note value's length at the host's tempo, times the multiplier, in milliseconds; or, off, its unsynced time. */
 template <int NumVoices>
-class tempo_sync : public VexaDspBase, public clock_base, polyphonic_base, flags_base
+class tempo_sync : public VexaDspBase, public clock_base, public tempo_sync_base, polyphonic_base, flags_base
 {
 public:
     static constexpr NodeTraits traits { .id = "tempo_sync",
@@ -104,6 +113,8 @@ public:
         prepareClock (specs);
         states.prepare (specs);
     }
+
+    double getDisplayTime() const noexcept override { return states.getFirst().currentTime; }
 
     bool handleModulation (double& value) noexcept
     {

@@ -141,6 +141,11 @@ public:
         }
     }
 
+    /** What its editor draws. Any thread. */
+    int getNumClones() const noexcept { return numClones.load(); }
+    double getValue() const noexcept { return value.load(); }
+    double getGamma() const noexcept { return gamma.load(); }
+
     DupliType logic;
 
 private:

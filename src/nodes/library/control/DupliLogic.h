@@ -10,6 +10,9 @@ namespace nodalis::duplilogic
 class dynamic : public control::pimpl::mode_property
 {
 public:
+    /** Its editor in the graph, which the graph editor defines. */
+    class editor;
+
     static constexpr std::array<const char*, 9> modeNames { "Spread", "Scale",   "Harmonics", "Random", "Triangle",
                                                             "Fixed",  "Nyquist", "Ducker",    "Toggle" };
     enum Mode

@@ -10,6 +10,9 @@ namespace nodalis::faders
 class dynamic : public control::pimpl::mode_property
 {
 public:
+    /** Its editor in the graph, which the graph editor defines. */
+    class editor;
+
     static constexpr std::array<const char*, 9> modeNames { "Switch", "Linear",      "Overlap",   "Squared",  "RMS",
                                                             "Cosine", "Cosine Half", "Harmonics", "Threshold" };
 

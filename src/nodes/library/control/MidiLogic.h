@@ -12,6 +12,9 @@ namespace nodalis::midi_logic
 class dynamic : public control::pimpl::mode_property
 {
 public:
+    /** Its editor in the graph, which the graph editor defines. */
+    class editor;
+
     static constexpr std::array<const char*, 5> modeNames { "Gate", "Velocity", "NoteNumber", "Frequency", "Random" };
 
     dynamic() : mode_property (modeNames, 0, Unknown::keepMode) {}

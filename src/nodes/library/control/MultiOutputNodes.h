@@ -47,6 +47,9 @@ public:
             this->holder.call (k, fader.getFadeValue (k, numOutputs, value));
     }
 
+    /** The last value, for its editor. Any thread. */
+    double getLastInput() const noexcept { return lastInput.load(); }
+
     FaderClass fader;
     std::atomic<bool> changed { false }; ///< An editor clears it.
 

@@ -6,6 +6,19 @@
 
 namespace nodalis::control
 {
+namespace pimpl
+{
+/** What the editor of a combined-parameter node reads, whatever its voice count. */
+template <typename LogicType>
+struct combined_parameter_base
+{
+    virtual ~combined_parameter_base() = default;
+
+    /** A plain copy of the first voice's record; the node takes no lock for it. */
+    virtual LogicType getDisplayState() const noexcept = 0;
+};
+} // namespace pimpl
+
 /** Combines its parameters into one value by its logic, and sends it to what its output drives. It processes no audio.
 
     A write that makes the logic ready sends at once, in the voice that the writing thread renders. In a polyphonic form a
@@ -15,6 +28,7 @@ template <int NumVoices, typename ParameterType, typename LogicType>
 class multi_parameter : public VexaDspBase,
                         public mothernode,
                         polyphonic_base,
+                        public pimpl::combined_parameter_base<LogicType>,
                         public pimpl::parameter_node_base<ParameterType>
 {
 public:
@@ -65,8 +79,7 @@ public:
     void process (const ProcessDataDyn& block) noexcept { advanceAndSend (block.numSamples); }
     void processFrame (Frame) noexcept { advanceAndSend (1); }
 
-    /** The record of the first voice, for an editor. */
-    LogicType getUIData() const noexcept { return logicState.getFirst(); }
+    LogicType getDisplayState() const noexcept override { return logicState.getFirst(); }
 
 private:
     bool isVoiceCurrent() const noexcept

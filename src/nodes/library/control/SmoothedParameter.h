@@ -75,10 +75,19 @@ public:
 
     SmootherType& getSmoother() noexcept { return smoother; }
 
+    std::atomic<bool> changed { false }; ///< Set whenever the smoothed value moves; an editor clears it.
+
 private:
     static constexpr std::array<const char*, 1> unscaledInputs { "Value" };
 
-    void step() noexcept { output.setIfDifferent (smoother.advance()); }
+    void step() noexcept
+    {
+        if (const auto value = smoother.advance(); value != output.value)
+        {
+            output.set (value);
+            changed = true;
+        }
+    }
 
     SmootherType smoother;
     pimpl::mod_value output;

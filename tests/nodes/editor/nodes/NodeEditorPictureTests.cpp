@@ -2,7 +2,9 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/data/DataSlotEditor.h"
+#include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
+#include "nodes/editor/nodes/ModeEditors.h"
 #include "support/Painting.h"
 
 namespace vexa::test
@@ -19,8 +21,16 @@ juce::Component* findNodeEditor (juce::Component& c)
     for (auto* child : c.getChildren())
     {
         if (dynamic_cast<data::ui::pimpl::slot_editor*> (child) != nullptr || dynamic_cast<control::input_toggle_editor*> (child) != nullptr
-            || dynamic_cast<control::resetter_editor*> (child) != nullptr)
+            || dynamic_cast<control::resetter_editor*> (child) != nullptr || dynamic_cast<NodalisExtraComponent<mothernode>*> (child) != nullptr
+            || dynamic_cast<control::TempoDisplay*> (child) != nullptr || dynamic_cast<control::pma_editor<control::multilogic::pma>*> (child) != nullptr
+            || dynamic_cast<faders::dynamic::editor::FaderGraph*> (child) != nullptr)
+        {
+            // The crossfader's graph polls for it and takes the colour.
+            if (auto* fader = dynamic_cast<faders::dynamic::editor*> (child))
+                return &fader->getGraph();
+
             return child;
+        }
 
         if (auto* found = findNodeEditor (*child))
             return found;
@@ -33,7 +43,9 @@ juce::Component* findNodeEditor (juce::Component& c)
 TEST_F (NodeEditorPicture, EachNodeShowsItsEditorInItsNodesColourOnTheNextTick)
 {
     juce::StringArray paths { "core.table", "math.pack", "filters.svf", "analyse.fft", "analyse.oscilloscope", "analyse.goniometer",
-                              "filters.convolution", "control.input_toggle", "control.resetter" };
+                              "filters.convolution", "control.input_toggle", "control.resetter", "control.intensity",
+                              "control.bipolar", "control.minmax", "control.logic_op", "control.pma", "control.tempo_sync", "control.xy",
+                              "control.xfader", "control.smoothed_parameter", "control.midi", "control.clone_cable", "control.timer" };
     auto root = makeNode ("container.chain", "net");
     juce::ValueTree nodes ("Nodes");
     root.appendChild (nodes, nullptr);

@@ -1,0 +1,341 @@
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/nodes/CombinedParameterEditors.h"
+#include "nodes/editor/nodes/ControlNodeEditors.h"
+#include "nodes/editor/nodes/ModeEditors.h"
+#include "nodes/graph/node/NodeBase.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/library/control/MultiOutputNodes.h"
+#include "nodes/library/control/SmoothedParameter.h"
+#include "nodes/runtime/parameter/DynamicList.h"
+#include "support/Painting.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+template <typename Editor>
+Editor* findChild (juce::Component& c)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* found = dynamic_cast<Editor*> (child))
+            return found;
+
+        if (auto* found = findChild<Editor> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** The line segments of a path, without the single points that only widen its bounds. */
+std::vector<juce::Line<float>> getSegments (const juce::Path& p)
+{
+    std::vector<juce::Line<float>> lines;
+
+    for (juce::PathFlatteningIterator it (p); it.next();)
+        if (it.x1 != it.x2 || it.y1 != it.y2)
+            lines.emplace_back (it.x1, it.y1, it.x2, it.y2);
+
+    return lines;
+}
+
+struct Case
+{
+    const char* path;
+    std::vector<std::pair<const char*, double>> values;
+    std::function<void (juce::Component& nodeComponent, NodeBase&)> check;
+};
+
+using control::transfer_curve_display;
+
+template <typename Editor>
+Editor& editorIn (juce::Component& nc)
+{
+    auto* editor = findChild<Editor> (nc);
+    EXPECT_NE (editor, nullptr);
+    return *editor;
+}
+
+void expectFlatTop (juce::Component& nc, NodeBase&)
+{
+    auto& editor = editorIn<control::intensity_editor> (nc);
+    editor.timerCallback();
+    const auto top = editor.getDrawingArea().reduced (10.0f).getY();
+
+    for (const auto& line : getSegments (editor.getFullCurve()))
+    {
+        EXPECT_FLOAT_EQ (line.getStartY(), top);
+        EXPECT_FLOAT_EQ (line.getEndY(), top);
+    }
+}
+
+void expectDiagonal (juce::Component& nc, NodeBase&)
+{
+    auto& editor = editorIn<control::intensity_editor> (nc);
+    editor.timerCallback();
+    const auto inner = editor.getDrawingArea().reduced (10.0f);
+    const auto lines = getSegments (editor.getFullCurve());
+    ASSERT_EQ (lines.size(), 1u);
+    EXPECT_EQ (lines[0].getStart(), inner.getBottomLeft());
+    EXPECT_EQ (lines[0].getEnd(), inner.getTopRight());
+}
+} // namespace
+
+using NodeEditorRows = EditorFixture;
+
+TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
+{
+    const std::vector<Case> cases {
+        { "control.intensity", { { "Intensity", 0.0 }, { "Value", 0.3 } }, expectFlatTop },
+        { "control.intensity", { { "Intensity", 1.0 }, { "Value", 0.3 } }, expectDiagonal },
+        { "control.bipolar",
+          { { "Value", 0.75 }, { "Scale", 1.0 }, { "Gamma", 1.0 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& editor = editorIn<control::bipolar_editor> (nc);
+              editor.timerCallback();
+
+              // A linear transfer: the solid part runs from the centre to three quarters up.
+              const auto inner = editor.getDrawingArea().reduced (10.0f);
+              const auto lines = getSegments (editor.getValueCurve());
+              ASSERT_FALSE (lines.empty());
+              EXPECT_NEAR (lines.front().getStartX(), inner.getCentreX(), 0.01f);
+              EXPECT_NEAR (lines.back().getEndX(), inner.getX() + inner.getWidth() * 0.75f, 0.01f);
+              EXPECT_NEAR (lines.back().getEndY(), inner.getY() + inner.getHeight() * 0.25f, 0.01f);
+          } },
+        { "control.minmax",
+          { { "Value", 0.5 } },
+          [] (juce::Component& nc, NodeBase& node)
+          {
+              auto& editor = editorIn<control::minmax_editor> (nc);
+              auto& box = editor.getPresetBox();
+              ASSERT_EQ (box.getNumItems(), 10);
+              ASSERT_EQ (box.getItemText (1), "Inverted 0-1");
+              box.setSelectedItemIndex (1, juce::sendNotificationSync);
+
+              EXPECT_EQ (node.findParameterById ("Polarity")->getValue(), 1.0);
+              EXPECT_EQ (node.findParameterById ("Minimum")->getValue(), 0.0);
+              EXPECT_EQ (node.findParameterById ("Maximum")->getValue(), 1.0);
+              editor.timerCallback();
+
+              const auto lines = getSegments (editor.getFullCurve());
+              ASSERT_FALSE (lines.empty());
+              const auto inner = editor.getDrawingArea().reduced (10.0f);
+              EXPECT_NEAR (lines.front().getStartY(), inner.getY(), 0.5f) << "falls from the top";
+              EXPECT_NEAR (lines.back().getEndY(), inner.getBottom(), 0.5f);
+          } },
+        { "control.logic_op",
+          { { "Operator", 2.0 }, { "Left", 1.0 }, { "Right", 1.0 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& editor = editorIn<control::logic_op_editor> (nc);
+              editor.timerCallback();
+              const auto dots = editor.getDots();
+              EXPECT_TRUE (dots.left);
+              EXPECT_TRUE (dots.right);
+              EXPECT_FALSE (dots.output);
+          } },
+        { "control.pma",
+          { { "Value", 0.5 }, { "Multiply", 1.0 }, { "Add", 0.0 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              using Editor = control::pma_editor<control::multilogic::pma>;
+              auto& editor = editorIn<Editor> (nc);
+              const auto g = Editor::computeGeometry (*editor.getState(), editor.getDisplayRange());
+              EXPECT_TRUE (g.arcs[0].isEmpty());
+              EXPECT_FLOAT_EQ (g.arcs[1].from, -2.5f);
+              EXPECT_FLOAT_EQ (g.arcs[1].to, 0.0f);
+              EXPECT_FLOAT_EQ (g.arcs[2].to, 0.0f);
+              EXPECT_FLOAT_EQ (g.arcs[3].to, 0.0f);
+              EXPECT_EQ (g.addDotAlpha, 41);
+              EXPECT_EQ (g.multiplyDotAlpha, 41);
+              EXPECT_EQ (g.labels[1], "0.5");
+          } },
+        { "control.xfader",
+          {},
+          [] (juce::Component& nc, NodeBase& node)
+          {
+              auto& fader = *static_cast<control::xfader<parameter::dynamic_list, faders::dynamic>*> (node.getObjectPtr());
+              fader.holder.setNumOutputs (3);
+              node.findParameterById ("Value")->setValueAsync (0.5);
+
+              auto& graph = editorIn<faders::dynamic::editor> (nc).getGraph();
+              ASSERT_TRUE (pumpUntil ([&] { return graph.getNumCurves() == 3; }));
+              graph.timerCallback();
+              EXPECT_EQ (graph.getInputPosition(), 0.5);
+
+              for (int k = 0; k < 3; ++k)
+                  EXPECT_NEAR (graph.getCurveColour (k).getHue(), 0.2f + 0.2f * (float) k, 0.005f) << k;
+
+              // The input line, at half the width, lights the dark box.
+              const auto picture = paintToImage (graph);
+              EXPECT_GT (picture.getPixelAt (graph.getWidth() / 2, 3).getBrightness(), picture.getPixelAt (graph.getWidth() / 2 + 3, 3).getBrightness());
+          } },
+        { "control.tempo_sync",
+          { { "Enabled", 0.0 }, { "UnsyncedTime", 500.7 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& display = editorIn<control::TempoDisplay> (nc);
+              display.timerCallback();
+              EXPECT_EQ (display.getText(), "500 ms");
+          } },
+        { "control.xy",
+          { { "X", 0.25 }, { "Y", 0.75 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& editor = editorIn<control::xy_editor> (nc);
+
+              for (int tick = 0; tick < 25; ++tick)
+                  editor.timerCallback();
+
+              EXPECT_EQ (editor.getTrail().size(), 19u);
+              EXPECT_EQ (editor.getCurrentPoint(), juce::Point<float> (0.25f, 0.25f));
+          } },
+        { "control.clone_cable",
+          { { "NumClones", 4.0 }, { "Value", 0.5 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& editor = editorIn<duplilogic::dynamic::editor> (nc);
+              editor.timerCallback();
+              EXPECT_TRUE (editor.areModesBound());
+
+              const auto points = editor.getClonePoints();
+              ASSERT_EQ (points.size(), 4u);
+
+              for (size_t i = 1; i < points.size(); ++i)
+                  EXPECT_GT (points[i].x, points[i - 1].x);
+
+              // The four dots in the accent colour, and the line between them.
+              const auto picture = paintToImage (editor);
+              const auto colour = findNodeColourOf (editor);
+
+              for (const auto& p : points)
+              {
+                  const auto pixel = picture.getPixelAt ((int) p.x, (int) p.y);
+                  EXPECT_NEAR (pixel.getRed(), colour.getRed(), 3);
+                  EXPECT_NEAR (pixel.getGreen(), colour.getGreen(), 3);
+                  EXPECT_NEAR (pixel.getBlue(), colour.getBlue(), 3);
+              }
+          } },
+        { "control.smoothed_parameter",
+          {},
+          [] (juce::Component& nc, NodeBase& node)
+          {
+              auto& editor = editorIn<smoothers::dynamic_base::editor> (nc);
+              static_cast<control::smoothed_parameter<1>*> (node.getObjectPtr())->changed = true;
+              editor.timerCallback();
+              EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff90ffb1));
+              EXPECT_TRUE (editor.getModeBox().isBound());
+              EXPECT_EQ (editor.getModeBox().getText(), "Linear Ramp");
+              editor.timerCallback();
+              EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff808080));
+          } },
+    };
+
+    auto root = makeNode ("container.chain", "net");
+    juce::ValueTree nodes ("Nodes");
+    root.appendChild (nodes, nullptr);
+
+    for (int i = 0; i < (int) cases.size(); ++i)
+    {
+        auto n = makeNode (cases[(size_t) i].path, "n" + juce::String (i));
+        n.setProperty ("NodeColour", (juce::int64) juce::Colour::fromHSV ((float) i / (float) cases.size(), 0.5f, 0.9f, 1.0f).getARGB(), nullptr);
+        nodes.appendChild (n, nullptr);
+    }
+
+    build (root);
+    openEditor();
+    showInWindow (*window);
+    window->setSize (1400, 2400);
+    pumpPending();
+
+    for (int i = 0; i < (int) cases.size(); ++i)
+    {
+        const auto& c = cases[(size_t) i];
+        auto* n = node ("n" + juce::String (i));
+        auto* nc = componentOf ("n" + juce::String (i));
+        ASSERT_NE (nc, nullptr) << c.path;
+
+        for (const auto& [id, value] : c.values)
+        {
+            ASSERT_NE (n->findParameterById (id), nullptr) << c.path << " " << id;
+            n->findParameterById (id)->setValueAsync (value);
+        }
+
+        SCOPED_TRACE (c.path);
+        c.check (*nc, *n);
+        pumpPending();
+        savePicture (paintToImage (*nc), juce::String ("NodeEditor-") + c.path + "-" + juce::String (i));
+    }
+}
+
+TEST_F (NodeEditorRows, DraggingOnTheXYPadWritesItsParametersAndATinyPadWritesNothing)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("control.xy", "xy") }));
+    showEditor();
+    auto* nc = componentOf ("xy");
+    ASSERT_NE (nc, nullptr);
+    auto& editor = editorIn<control::xy_editor> (*nc);
+
+    WindowMouse (editor).down ({ 60.0f, 60.0f }).drag ({ 40.0f, 40.0f }).drag ({ 13.0f, 13.0f }).up();
+    EXPECT_NEAR (node ("xy")->findParameterById ("X")->getValue(), 0.0, 1e-6);
+    EXPECT_NEAR (node ("xy")->findParameterById ("Y")->getValue(), 1.0, 1e-6);
+
+    // The pad is 24 pixels across, which leaves nothing to divide by.
+    auto small = NodeComponentTable::createExtraComponent (*node ("xy"));
+    small->setSize (54, 64);
+    Mouse (*small).down ({ 10.0f, 10.0f }).drag ({ 20.0f, 30.0f }).up();
+    EXPECT_NEAR (node ("xy")->findParameterById ("X")->getValue(), 0.0, 1e-6);
+    EXPECT_TRUE (std::isfinite (node ("xy")->findParameterById ("Y")->getValue()));
+    EXPECT_NEAR (node ("xy")->findParameterById ("Y")->getValue(), 1.0, 1e-6);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (MultiplyAddEditor, LabelsTheRangeWithTheDecimalsOfItsStepAndLimitsTheOutputArc)
+{
+    using Editor = nodalis::control::pma_editor<nodalis::control::multilogic::pma>;
+    using Unscaled = nodalis::control::pma_editor<nodalis::control::multilogic::pma_unscaled>;
+
+    struct Row
+    {
+        double interval;
+        const char* start;
+        const char* middle;
+        const char* end;
+    };
+
+    for (const auto& row : { Row { 0.01, "0.00", "5.00", "10.00" }, Row { 0.0, "0.0", "5.0", "10.0" }, Row { 1.0, "0.0", "5.0", "10.0" } })
+    {
+        vexa::ParameterRange range;
+        range.end = 10.0;
+        range.interval = row.interval;
+        const auto g = Editor::computeGeometry ({}, range);
+        EXPECT_EQ (g.labels[0], row.start) << row.interval;
+        EXPECT_EQ (g.labels[1], row.middle) << row.interval;
+        EXPECT_EQ (g.labels[2], row.end) << row.interval;
+    }
+
+    // Value 1, Multiply 1, Add 0.5: the output stops at 1, and the add dot is lit.
+    nodalis::control::multilogic::pma limited;
+    limited.value = 1.0;
+    limited.addValue = 0.5;
+    const auto g = Editor::computeGeometry (limited, {});
+    EXPECT_FLOAT_EQ (g.arcs[1].to, 2.5f);
+    EXPECT_EQ (g.addDotAlpha, 204);
+
+    // Unscaled, Value 0.5 times -1: nothing to show of the product or the output.
+    nodalis::control::multilogic::pma_unscaled negative;
+    negative.value = 0.5;
+    negative.mulValue = -1.0;
+    const auto u = Unscaled::computeGeometry (negative, {});
+    EXPECT_TRUE (u.arcs[1].isEmpty());
+    EXPECT_TRUE (u.arcs[2].isEmpty());
+    EXPECT_EQ (u.multiplyDotAlpha, 204);
+}
+} // namespace vexa::test
