@@ -353,7 +353,8 @@ struct ScriptBroadcaster::ProcessingSpecSource final : ListenerBase
     ~ProcessingSpecSource() override;
 
     juce::Identifier getItemKind() const override { return "ProcessingSpecs"; }
-    juce::Array<juce::var> createChildArray() const override { return getCurrentList(); }
+    /** One entry: the list of the sample rate and the block size. */
+    juce::Array<juce::var> createChildArray() const override { return { juce::var (getCurrentList()) }; }
     juce::Result replayToTarget (TargetBase& target) override { return target.callSync (getCurrentList()); }
 
     Values getCurrentList() const;

@@ -19,6 +19,8 @@ struct ScriptEditorHooks
     virtual void noteActiveEditor (JavascriptCodeEditor*, juce::CodeDocument::Position) {}
     virtual JavascriptCodeEditor* getActiveEditor() { return nullptr; }
     virtual void gotoDefinition (const juce::String& /*token*/, const juce::String& /*namespaceId*/) {}
+    /** Shows that place of one of the holder's scripts in its editor: the "goto" buttons of the debugging views. */
+    virtual void gotoLocation (const DebugableObjectBase::Location&) {}
     virtual bool handleEditorKeyPress (const juce::KeyPress&, juce::Component*) { return false; }
     virtual void addEditorMenuItems (juce::PopupMenu&, juce::Component*, const juce::MouseEvent&) {}
     virtual bool performEditorMenuAction (int /*menuId*/, juce::Component*) { return false; }
