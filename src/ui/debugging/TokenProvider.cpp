@@ -229,6 +229,23 @@ void VexaJavascriptEngine::TokenProvider::addTokens (Token::List& tokens)
 
     if (engine != nullptr)
     {
+        // When the engine goes, the tokens that hold its entries go too. The clear is posted, as a compile is: the
+        // engine may go on a thread that holds the scripting lock, for which a running rebuild waits.
+        engine->getStateBroadcaster().removeListener (this);
+        engine->getStateBroadcaster().addListener (
+            *this,
+            [] (TokenProvider& provider, bool isGone)
+            {
+                if (isGone)
+                    juce::MessageManager::callAsync (
+                        [weakProvider = juce::WeakReference<TokenProvider> (&provider)]
+                        {
+                            if (weakProvider != nullptr)
+                                weakProvider->requestClear();
+                        });
+            },
+            false);
+
         for (const auto& method : api.getChildWithName ("Content"))
         {
             if (shouldAbortRebuild (thread))

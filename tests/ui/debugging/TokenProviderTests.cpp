@@ -156,4 +156,45 @@ TEST_F (TokenProviderTest, ARecompileWhileARunWaitsForTheScriptLockEndsWithoutAD
     EXPECT_TRUE (test::pumpUntil ([&] { return textsOf (collection->copyTokens()).contains ("obj.x"); }));
     collection->removeListener (&watcher);
 }
+
+TEST_F (TokenProviderTest, AStopRequestKeepsTheTokensSoFarAndAddsNoKeywords)
+{
+    test::TemporaryFolder scripts;
+    scripts.get().getChildFile ("lib.js").replaceWithText ("var a = 1;");
+    compile ("var obj = { x: 1 };");
+
+    // A rebuild thread that was asked to stop before it reached the entries.
+    struct StoppedRun final : juce::Thread
+    {
+        StoppedRun (Provider& p) : Thread ("Stopped run"), provider (p) {}
+
+        void run() override
+        {
+            signalThreadShouldExit();
+            provider.addTokens (tokens);
+        }
+
+        Provider& provider;
+        vxed::TokenCollection::Token::List tokens;
+    };
+
+    Provider provider (*script);
+    provider.setScriptsFolder (scripts.get());
+    StoppedRun run (provider);
+    run.startThread();
+    ASSERT_TRUE (run.waitForThreadToExit (10000));
+
+    EXPECT_EQ (textsOf (run.tokens), juce::StringArray ("include(\"lib.js\");"));
+}
+
+TEST_F (TokenProviderTest, TheTokensGoWhenTheEngineIsShutDown)
+{
+    compile ("var obj = { x: 1 };");
+    vxed::TokenCollection::Ptr collection = new vxed::TokenCollection (true);
+    collection->addTokenProvider (new Provider (*script));
+    ASSERT_TRUE (test::pumpUntil ([&] { return textsOf (collection->copyTokens()).contains ("obj.x"); }));
+
+    script->abortScript();
+    EXPECT_TRUE (test::pumpUntil ([&] { return collection->copyTokens().isEmpty(); }));
+}
 } // namespace vexa
