@@ -4,6 +4,7 @@
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/widgets/displays/AnalyserDisplays.h"
 #include "ui/widgets/displays/FilterGraph.h"
+#include "ui/widgets/displays/OscillatorDisplay.h"
 #include "ui/widgets/displays/Plotter.h"
 #include "ui/widgets/displays/VuMeter.h"
 #include "ui/widgets/displays/WaveformComponent.h"
@@ -115,6 +116,15 @@ TEST_F (RingDisplay, TheOscillatorShowsItsWaveform)
 
     EXPECT_NE (getBrightness (picture, 100, 20), getBrightness (picture, 100, 40));
     EXPECT_EQ (getBrightness (picture, 100, 20), getBrightness (picture, 200, 40));
+
+    const struct
+    {
+        int width, height;
+        juce::Rectangle<float> area;
+    } areas[] = { { 300, 60, { 60, 3, 180, 54 } }, { 21, 60, { -79, 3, 180, 54 } }, { 20, 60, { -80, 3, 180, 54 } }, { 300, 4, { 60, 2, 180, 0 } } };
+
+    for (const auto& a : areas)
+        EXPECT_EQ (OscillatorDisplay::getDrawingArea (a.width, a.height), a.area) << a.width << " by " << a.height;
 }
 
 TEST (FilterGraph, DrawsAtTheSampleRateOfItsData)

@@ -30,11 +30,16 @@ public:
             getMethods().drawAnalyserPath (g, *this, waveform);
     }
 
-private:
-    juce::Rectangle<float> getDrawingArea() const
+    /** 180 pixels wide in the middle, 3 from the top and bottom; a display too narrow for it keeps it at -80. */
+    static juce::Rectangle<float> getDrawingArea (int width, int height)
     {
-        return getLocalBounds().withSizeKeepingCentre (180, std::max (0, getHeight() - 6)).toFloat();
+        const auto x = width >= 21 ? (width - 200) / 2 + 10 : -80;
+        const auto y = height >= 7 ? 3 : height / 2;
+        return juce::Rectangle<int> (x, y, 180, std::max (0, height - 6)).toFloat();
     }
+
+private:
+    juce::Rectangle<float> getDrawingArea() const { return getDrawingArea (getWidth(), getHeight()); }
 
     juce::Path waveform;
 };
