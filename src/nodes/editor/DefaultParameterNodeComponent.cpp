@@ -130,6 +130,7 @@ double simple_visualiser::readParameterValue (int index) const
 
 void simple_visualiser::timerCallback()
 {
+    NodalisExtraComponent::timerCallback();
     dashPath.clear();
     guidePath.clear();
     curvePath.clear();

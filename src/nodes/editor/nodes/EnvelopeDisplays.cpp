@@ -11,8 +11,13 @@ namespace nodalis::envelope::dynamic
 {
 envelope_display_base::envelope_display_base (parameter::dynamic_list* outputs, data::dynamic::displaybuffer* s,
                                               vexa::PooledUIUpdater* updater)
-    : NodalisExtraComponent (outputs, updater), slot (s)
+    : NodalisExtraComponent (outputs, updater), slot (s), valueHandle (outputs, 0), gateHandle (outputs, 1)
 {
+    for (auto* handle : { &valueHandle, &gateHandle })
+    {
+        handle->setTextFunction ([] (int index) { return juce::String (index == 0 ? "CV" : "GT"); });
+        addAndMakeVisible (*handle);
+    }
 }
 
 double envelope_display_base::getOutputValue (int index) const
@@ -67,6 +72,9 @@ void ahdsr_display::resized()
     const auto w = getWidth(), h = getHeight();
     const auto m = juce::jmin (w, 100), a = h - juce::jmin (h, 10);
     display.setBounds (0, 0, w - m - juce::jmin (w - m, 10), a);
+    valueHandle.setBounds (w - m, 0, m, juce::jmin (a, 32));
+    const auto c = juce::jmin (a - juce::jmin (a, 32), 32);
+    gateHandle.setBounds (w - m, a - c, m, c);
 }
 
 //==============================================================================
@@ -134,6 +142,11 @@ void env_display::resized()
     const auto w = getWidth(), h = getHeight();
     const auto m = juce::jmin (w, 100), a = h - juce::jmin (h, 10);
     curve.setBounds (0, 0, w - m, a);
+
+    const auto g = juce::jmin (m, 10), top = juce::jmin (a, 32);
+    valueHandle.setBounds (w - m + g, 0, m - g, top);
+    const auto y = top + juce::jmin (a - top, 10);
+    gateHandle.setBounds (w - m + g, y, m - g, juce::jmin (32, juce::jmax (0, a - y)));
 }
 
 //==============================================================================

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "nodes/editor/DefaultParameterNodeComponent.h"
+#include "nodes/editor/connections/DynamicListEditor.h"
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/runtime/parameter/DynamicList.h"
 
 namespace nodalis::envelope::dynamic
 {
-/** What the displays of both envelopes share: the envelope's output list, of the value (0) and the gate (1), and the
-    display-buffer slot that the envelope draws its curve into.
+/** What the displays of both envelopes share: the envelope's output list, of the value (0) and the gate (1), with a
+    handle for each, "CV" and "GT", and the display-buffer slot that the envelope draws its curve into.
 */
 class envelope_display_base : public NodalisExtraComponent<parameter::dynamic_list>
 {
@@ -20,8 +21,12 @@ public:
     /** The ring buffer that the slot now uses, or null. */
     vexa::SimpleRingBuffer* getRingBuffer() const;
 
+    using DragComponent = parameter::ui::dynamic_list_editor::DragComponent;
+    DragComponent& getHandle (int index) noexcept { return index == 0 ? valueHandle : gateHandle; }
+
 protected:
     juce::WeakReference<data::pimpl::dynamic_base> slot;
+    DragComponent valueHandle, gateHandle;
 };
 
 /** The AHDSR envelope's curve, edited with its graph. */

@@ -1,6 +1,8 @@
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/DefaultParameterNodeComponent.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/ParameterSlider.h"
 #include "nodes/editor/nodes/EnvelopeDisplays.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
@@ -118,6 +120,10 @@ TEST_F (EnvelopeDisplays, TheAttackReleaseDisplayDrawsTheCurveOfTheNodesBuffer)
 
     display.setSize (300, 84);
     EXPECT_EQ (display.getVisualiser().getBounds(), juce::Rectangle<int> (0, 0, 200, 74));
+    EXPECT_EQ (display.getHandle (0).getBounds(), juce::Rectangle<int> (210, 0, 90, 32));
+    EXPECT_EQ (display.getHandle (1).getBounds(), juce::Rectangle<int> (210, 42, 90, 32));
+    EXPECT_EQ (display.getHandle (0).getText(), "CV");
+    EXPECT_EQ (display.getHandle (1).getText(), "GT");
 
     node ("env")->getParameterAt (0)->setValueAsync (200.0);
     node ("env")->getValueTree().setProperty ("NodeColour", (juce::int64) 0xffe0a040, nullptr);
@@ -153,6 +159,9 @@ TEST_F (EnvelopeDisplays, TheAhdsrDisplayShowsTheNumberOfItsSharedBufferInTheTop
     EXPECT_EQ (inner.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 0, 262, 120));
     EXPECT_EQ (inner.getSlotButton().getBounds(), juce::Rectangle<int> (265, 95, 22, 22));
     EXPECT_EQ (inner.getSlotButton().getName(), "displaybuffer");
+    EXPECT_EQ (display.getHandle (0).getBounds(), juce::Rectangle<int> (300, 0, 100, 32));
+    EXPECT_EQ (display.getHandle (1).getBounds(), juce::Rectangle<int> (300, 88, 100, 32));
+    EXPECT_EQ (display.getHandle (1).getText(), "GT");
 
     const auto corner = juce::Rectangle<int> (200, 5, 57, 16);
     const auto before = paintToImage (inner);
@@ -170,5 +179,45 @@ TEST_F (EnvelopeDisplays, TheAhdsrDisplayShowsTheNumberOfItsSharedBufferInTheTop
 
     EXPECT_GT (brighter, 20) << "\"#3\" in the top right";
     savePicture (after, "ahdsr_display_shared");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (EnvelopeDisplays, TheGateHandleDraggedOntoAKnobConnectsTheGateOutput)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("envelope.ahdsr", "env"), makeNode ("core.gain", "g") }));
+    showEditor();
+
+    auto* display = findChild<ahdsr_display> (*componentOf ("env"));
+    auto* gain = dynamic_cast<DefaultParameterNodeComponent*> (componentOf ("g"));
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (gain, nullptr);
+    ASSERT_FALSE (gain->getKnobs().isEmpty());
+    auto& knob = *gain->getKnobs()[0];
+    auto& handle = display->getHandle (1);
+
+    WindowMouse from (handle);
+    const auto start = handle.getLocalBounds().getCentre().toFloat();
+    from.down (start);
+
+    for (int i = 1; i <= 10; ++i)
+        from.drag (start + juce::Point<float> ((float) i * 3.0f, 0.0f));
+
+    WindowMouse to (knob);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        to.drag (knob.getLocalBounds().getCentre().toFloat() + juce::Point<float> ((float) i, 0.0f));
+        pumpPending();
+    }
+
+    to.up();
+    const auto connections = [&] (int output)
+    { return node ("env")->getValueTree().getChildWithName ("SwitchTargets").getChild (output).getChildWithName ("Connections"); };
+
+    ASSERT_TRUE (pumpUntil ([&] { return connections (1).getNumChildren() == 1; }));
+    EXPECT_EQ (connections (1).getChild (0)["NodeId"].toString(), "g");
+    EXPECT_EQ (connections (0).getNumChildren(), 0);
 }
 } // namespace vexa::test
