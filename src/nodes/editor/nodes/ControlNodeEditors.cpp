@@ -217,7 +217,28 @@ void TempoDisplay::paint (juce::Graphics& g)
 //==============================================================================
 xy_editor::xy_editor (mothernode* object, vexa::PooledUIUpdater* updater, NodeBase& n) : NodalisExtraComponent (object, updater), node (&n)
 {
+    if (object != nullptr)
+    {
+        auto& outputs = static_cast<xy<parameter::dynamic_list>*> (object)->holder;
+        xHandle = std::make_unique<parameter::ui::dynamic_list_editor::DragComponent> (&outputs, 0);
+        yHandle = std::make_unique<parameter::ui::dynamic_list_editor::DragComponent> (&outputs, 1);
+
+        // The trail starts where the outputs are, not in a corner.
+        current = { (float) juce::jlimit (0.0, 1.0, outputs.getLastValue (0)), 1.0f - (float) juce::jlimit (0.0, 1.0, outputs.getLastValue (1)) };
+
+        for (auto* handle : { xHandle.get(), yHandle.get() })
+        {
+            handle->setTextFunction ([] (int index) { return index == 0 ? "X" : "Y"; });
+            addAndMakeVisible (*handle);
+        }
+    }
+
     setSize (200, 210);
+}
+
+parameter::ui::dynamic_list_editor::DragComponent* xy_editor::getHandle (int outputIndex) const noexcept
+{
+    return outputIndex == 0 ? xHandle.get() : outputIndex == 1 ? yHandle.get() : nullptr;
 }
 
 juce::Rectangle<float> xy_editor::getPadArea() const noexcept
@@ -235,7 +256,20 @@ juce::Rectangle<float> xy_editor::getDotArea (juce::Point<float> p) const noexce
     return { (pad.getWidth() - dx) * p.x + 1.0f, (pad.getHeight() - dy) * p.y + 1.0f, dx, dy };
 }
 
-void xy_editor::resized() {}
+void xy_editor::resized()
+{
+    if (xHandle == nullptr)
+        return;
+
+    const auto w = getWidth();
+    const auto c = juce::jmin (w, 28);
+    const auto h = getHeight() - juce::jmin (getHeight(), 10);
+    const auto row = juce::jmin (h, 28);
+    const auto positive = [] (int x) { return juce::jmax (0, x); };
+
+    yHandle->setBounds (w - c + 2, 2, positive (c - 4), positive (h - row - 4));
+    xHandle->setBounds (2, h - row + 2, positive (w - c - 4), positive (row - 4));
+}
 
 void xy_editor::mouseDrag (const juce::MouseEvent& e)
 {

@@ -2,6 +2,7 @@
 
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodalisExtraComponent.h"
+#include "nodes/editor/connections/DynamicListEditor.h"
 #include "nodes/runtime/VexaDspBase.h"
 
 namespace nodalis
@@ -118,6 +119,9 @@ public:
 
     juce::Rectangle<float> getPadArea() const noexcept;
 
+    /** The handles of output 0, "X", and output 1, "Y"; null for a node that is gone. */
+    parameter::ui::dynamic_list_editor::DragComponent* getHandle (int outputIndex) const noexcept;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -129,6 +133,7 @@ private:
     juce::WeakReference<NodeBase> node;
     std::vector<juce::Point<float>> trail;
     juce::Point<float> current;
+    std::unique_ptr<parameter::ui::dynamic_list_editor::DragComponent> xHandle, yHandle;
 };
 
 /** The rows of the control node editors. */

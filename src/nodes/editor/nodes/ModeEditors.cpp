@@ -237,6 +237,9 @@ void faders::dynamic::editor::FaderGraph::paint (juce::Graphics& g)
 faders::dynamic::editor::editor (mothernode* object, vexa::PooledUIUpdater* updater, NodeBase& node)
     : NodalisExtraComponent (object, updater), modeBox ("Linear", PropertyIds::Mode), graph (object, updater, node)
 {
+    if (object != nullptr)
+        addAndMakeVisible (*(outputEditor = std::make_unique<parameter::ui::dynamic_list_editor> (&static_cast<Fader*> (object)->holder, updater)));
+
     addAndMakeVisible (modeBox);
     addAndMakeVisible (graph);
     modeBox.fillAndBindModes (toStringArray (faders::dynamic::modeNames), node);
@@ -253,6 +256,9 @@ void faders::dynamic::editor::resized()
     modeBox.setBounds (b.removeFromTop (juce::jmin (b.getHeight(), 24)));
     b.removeFromTop (juce::jmin (b.getHeight(), 10));
     graph.setBounds (b.removeFromTop (juce::jmin (b.getHeight(), 70)));
+
+    if (outputEditor != nullptr)
+        outputEditor->setBounds (b);
 }
 
 //==============================================================================

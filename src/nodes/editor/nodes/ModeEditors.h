@@ -4,6 +4,7 @@
 #include "nodes/editor/ComboBoxWithModeProperty.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodalisExtraComponent.h"
+#include "nodes/editor/connections/DynamicListEditor.h"
 #include "nodes/library/control/DupliLogic.h"
 #include "nodes/library/control/Faders.h"
 #include "nodes/library/control/MidiLogic.h"
@@ -98,11 +99,13 @@ public:
     ~editor() override;
 
     FaderGraph& getGraph() noexcept { return graph; }
+    parameter::ui::dynamic_list_editor* getOutputEditor() noexcept { return outputEditor.get(); }
     ComboBoxWithModeProperty& getModeBox() noexcept { return modeBox; }
 
     void resized() override;
 
 private:
+    std::unique_ptr<parameter::ui::dynamic_list_editor> outputEditor;
     ComboBoxWithModeProperty modeBox;
     FaderGraph graph;
 };

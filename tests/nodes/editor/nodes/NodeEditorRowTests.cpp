@@ -1,5 +1,6 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/ParameterSlider.h"
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/editor/nodes/ModeEditors.h"
@@ -9,6 +10,7 @@
 #include "nodes/library/control/SmoothedParameter.h"
 #include "nodes/runtime/parameter/DynamicList.h"
 #include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
 
 namespace vexa::test
 {
@@ -234,6 +236,16 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               editor.timerCallback();
               EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff808080));
           } },
+        { "control.midi",
+          {},
+          [] (juce::Component& nc, NodeBase& node)
+          {
+              auto& editor = editorIn<midi_logic::dynamic::editor> (nc);
+              node.getValueTree().setProperty ("NodeColour", 0, nullptr);
+              ASSERT_TRUE (pumpUntil ([&] { return findNodeColourOf (editor, juce::Colours::red) == juce::Colours::red; }));
+              editor.timerCallback();
+              EXPECT_EQ (editor.getMeter().findColour (vexa::VuMeter::ledColourId), juce::Colours::white);
+          } },
     };
 
     auto root = makeNode ("container.chain", "net");
@@ -285,6 +297,12 @@ TEST_F (NodeEditorRows, DraggingOnTheXYPadWritesItsParametersAndATinyPadWritesNo
     EXPECT_NEAR (node ("xy")->findParameterById ("X")->getValue(), 0.0, 1e-6);
     EXPECT_NEAR (node ("xy")->findParameterById ("Y")->getValue(), 1.0, 1e-6);
 
+    ASSERT_NE (editor.getHandle (0), nullptr);
+    EXPECT_EQ (editor.getHandle (0)->getText(), "X");
+    EXPECT_EQ (editor.getHandle (1)->getText(), "Y");
+    EXPECT_EQ (editor.getHandle (0)->getBounds(), juce::Rectangle<int> (2, 174, 168, 24));
+    EXPECT_EQ (editor.getHandle (1)->getBounds(), juce::Rectangle<int> (174, 2, 24, 168));
+
     // The pad is 24 pixels across, which leaves nothing to divide by.
     auto small = NodeComponentTable::createExtraComponent (*node ("xy"));
     small->setSize (54, 64);
@@ -297,6 +315,41 @@ TEST_F (NodeEditorRows, DraggingOnTheXYPadWritesItsParametersAndATinyPadWritesNo
 
 namespace vexa::test
 {
+TEST_F (NodeEditorRows, TheXYPadsXHandleDraggedOntoAKnobConnectsOutputZero)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("control.xy", "xy"), makeNode ("core.gain", "g") }));
+    showEditor();
+    auto* handle = editorIn<control::xy_editor> (*componentOf ("xy")).getHandle (0);
+    ASSERT_NE (handle, nullptr);
+
+    juce::Array<ParameterSlider*> knobs;
+    collectShowingComponents (knobs, *getGraph());
+    auto* knob = *std::find_if (knobs.begin(), knobs.end(), [this] (ParameterSlider* k) { return k->getNode() == node ("g") && k->getName() == "Gain"; });
+
+    WindowMouse from (*handle);
+    const auto start = handle->getLocalBounds().getCentre().toFloat();
+    from.down (start);
+
+    for (int i = 1; i <= 10; ++i)
+        from.drag (start + juce::Point<float> ((float) i * 3.0f, 0.0f));
+
+    WindowMouse to (*knob);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        to.drag (knob->getLocalBounds().getCentre().toFloat() + juce::Point<float> ((float) i, 0.0f));
+        pumpPending();
+    }
+
+    to.up();
+
+    const auto outputs = node ("xy")->getValueTree().getChildWithName ("SwitchTargets");
+    ASSERT_TRUE (pumpUntil ([&] { return outputs.getChild (0).getChildWithName ("Connections").getNumChildren() == 1; }));
+    EXPECT_EQ (outputs.getChild (0).getChildWithName ("Connections").getChild (0)["NodeId"].toString(), "g");
+    EXPECT_EQ (outputs.getChild (1).getChildWithName ("Connections").getNumChildren(), 0);
+    savePicture (paintToImage (*getGraph()), "xy_editor_connected");
+}
+
 TEST (MultiplyAddEditor, LabelsTheRangeWithTheDecimalsOfItsStepAndLimitsTheOutputArc)
 {
     using Editor = nodalis::control::pma_editor<nodalis::control::multilogic::pma>;
