@@ -1,6 +1,7 @@
 #include "nodes/editor/DspNetworkGraph.h"
 
 #include "base/async/SafeLambda.h"
+#include "core/controller/MainController.h"
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/DspNetworkGraphActions.h"
 #include "nodes/editor/EditorServices.h"
@@ -14,6 +15,7 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
+#include "ui/tiles/ProjectDocDatabaseHolder.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
@@ -27,6 +29,17 @@ constexpr juce::uint32 canvasColour = 0xff1d1d1d, plugGrey = 0xffaaaaaa;
 bool isMouseOverOrDragging (juce::Component& c) { return c.isMouseOverOrDragging (true); }
 
 juce::Colour holeColourOf (juce::Component& c) { return isMouseOverOrDragging (c) ? juce::Colours::red : juce::Colour (plugGrey); }
+
+/** The first knob of the parameter with that id in the node with that id whose parameter and node still exist. */
+ParameterSlider* findKnob (const juce::Array<ParameterSlider*>& knobs, const juce::String& nodeId, const juce::String& parameterId)
+{
+    for (auto* knob : knobs)
+        if (knob->getParameter() != nullptr && knob->getNode() != nullptr && knob->getNode()->getId() == nodeId
+            && knob->getParameter()->getId() == parameterId)
+            return knob;
+
+    return nullptr;
+}
 
 /** The node that really makes a value: a control node that passes values on stands for the source that drives it. */
 NodeBase* findProducer (NodeBase* node, int depth = 0)
@@ -84,9 +97,10 @@ void DspNetworkGraph::DragOverlay::timerCallback()
 //==============================================================================
 DspNetworkGraph::DspNetworkGraph (DspNetwork* n) : networkTree (n->getValueTree()), network (n)
 {
+    // Help boxes resolve their links through the product's documentation, if the controller has it.
     auto* controller = findController (n);
-    layout = std::make_unique<NodeLayout> (nullptr);
-    juce::ignoreUnused (controller);
+    layout =
+        std::make_unique<NodeLayout> (controller != nullptr ? controller->getServices().find<vexa::ProjectDocDatabaseHolder>() : nullptr);
 
     network->addSelectionListener (this);
 
@@ -444,16 +458,7 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
 
         for (const auto& connection : targets)
         {
-            ParameterSlider* targetKnob = nullptr;
-
-            for (auto* knob : knobs)
-                if (knob->getParameter() != nullptr && knob->getNode() != nullptr
-                    && knob->getNode()->getId() == connection["NodeId"].toString()
-                    && knob->getParameter()->getId() == connection["ParameterId"].toString())
-                {
-                    targetKnob = knob;
-                    break;
-                }
+            auto* targetKnob = findKnob (knobs, connection["NodeId"].toString(), connection["ParameterId"].toString());
 
             if (targetKnob == nullptr)
                 continue;
@@ -527,14 +532,9 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
             const auto nodeId = sourceText.upToFirstOccurrenceOf (".", false, false);
             const auto parameterId = sourceText.fromFirstOccurrenceOf (".", false, false);
 
-            for (auto* knob : knobs)
-                if (knob->getParameter() != nullptr && knob->getNode() != nullptr && knob->getNode()->getId() == nodeId
-                    && knob->getParameter()->getId() == parameterId)
-                {
-                    Laf::drawPlugCable (g, getCableDotArea (knob, true).toFloat(), end, getParentNodeColour (knob, colour), cableAlpha,
-                                        holeColourOf (*knob), false);
-                    break;
-                }
+            if (auto* knob = findKnob (knobs, nodeId, parameterId))
+                Laf::drawPlugCable (g, getCableDotArea (knob, true).toFloat(), end, getParentNodeColour (knob, colour), cableAlpha,
+                                    holeColourOf (*knob), false);
         }
         else
         {

@@ -166,13 +166,13 @@ bool DspNetworkGraph::Actions::deselectAllNodes (DspNetworkGraph& graph)
 
 bool DspNetworkGraph::Actions::undoLastAction (DspNetworkGraph& graph)
 {
-    auto* um = graph.getNetwork()->getUndoManager (true);
+    auto* um = graph.getNetwork()->getUndoManager();
     return um != nullptr && um->undo();
 }
 
 bool DspNetworkGraph::Actions::redoLastAction (DspNetworkGraph& graph)
 {
-    auto* um = graph.getNetwork()->getUndoManager (true);
+    auto* um = graph.getNetwork()->getUndoManager();
     return um != nullptr && um->redo();
 }
 

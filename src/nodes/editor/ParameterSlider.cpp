@@ -11,6 +11,7 @@
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/runtime/parameter/CloneHolder.h"
 #include "scripting/content/ScriptComponent.h"
 #include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "ui/widgets/ComponentTree.h"
@@ -64,6 +65,7 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
     setTooltip (n->getId() + "." + parameterTree["ID"].toString());
 
     valueNames = findValueNames (n, parameterTree["ID"].toString());
+    unscaled = Parameter::isUnscaled (parameterTree);
 
     if (network != nullptr)
     {
@@ -275,6 +277,13 @@ void ParameterSlider::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
 
+    if (unscaled)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        const auto w = (float) std::min (getWidth(), 10), h = (float) std::min (getHeight(), 10);
+        vexa::fillPathWithin (g, icons.createPath ("unscaled"), { (float) getWidth() - w, 0.0f, w, h });
+    }
+
     if (modulated && modulationFlash > 0.0f)
     {
         g.setColour (juce::Colours::white.withAlpha (0.7f * modulationFlash));
@@ -431,6 +440,11 @@ bool ParameterSlider::isInterestedInDragSource (const SourceDetails& details)
 
     if (sourceNode != n)
     {
+        // A clone cable sends a value to each clone; it is connected at the first.
+        if (auto* modSource = dynamic_cast<ModulationSourceNode*> (sourceNode);
+            modSource != nullptr && dynamic_cast<parameter::clone_holder*> (modSource->getParameterHolder()) != nullptr)
+            return getCloneIndex (n) == 0 ? true : refuse();
+
         const auto sourceInClone = sourceNode->findParentCloneNode() != nullptr;
         const auto targetInClone = n->findParentCloneNode() != nullptr;
 

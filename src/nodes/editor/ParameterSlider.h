@@ -37,6 +37,7 @@ public:
     bool isLearnable() const noexcept { return learnable; }
     bool isModulated() const noexcept { return modulated; }
     bool isDragRefused() const noexcept { return dragRefused; }
+    bool isUnscaled() const noexcept { return unscaled; }
     float getModulationFlash() const noexcept { return modulationFlash; }
 
     void paint (juce::Graphics&) override;
@@ -99,7 +100,7 @@ private:
     juce::var lastConnectionResult;
     const int parameterIndex;
     double lastDisplayValue = -1.0;
-    bool dragRefused = false, textEditing = false, learnable = false;
+    bool dragRefused = false, textEditing = false, learnable = false, unscaled = false;
     float modulationFlash = 0.0f;
     ParameterIcons icons;
     juce::StringArray valueNames;

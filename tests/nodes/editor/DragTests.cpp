@@ -121,6 +121,40 @@ TEST_F (Drags, AKnobOfTheSourcesOwnNodeRefusesTheDrop)
     EXPECT_FALSE (isAutomated ("pma", "Value"));
 }
 
+TEST_F (Drags, AClonesCableConnectsOnlyToTheFirstClone)
+{
+    auto clone = makeNode ("container.clone", "clones",
+                           { makeNode ("container.chain", "c1", { makeNode ("core.gain", "g1") }),
+                             makeNode ("container.chain", "c2", { makeNode ("core.gain", "g2") }) });
+    build (makeNode ("container.chain", "net", { makeNode ("control.clone_cable", "cc"), makeNode ("core.gain", "plain"), clone }));
+    showEditor();
+    ASSERT_NE (strip(), nullptr);
+    const auto cableTargets = [&] { return node ("cc")->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(); };
+
+    // Outside the clone container, and in the second clone, the knob refuses the cable.
+    for (const auto* id : { "plain", "g2" })
+    {
+        auto* target = knob (id, "Gain");
+        ASSERT_NE (target, nullptr) << id;
+        dragFromTo (*strip(), *target);
+        EXPECT_TRUE (target->isDragRefused()) << id;
+        WindowMouse (*target).drag (centreOf (*target)).up();
+        pumpPending();
+        EXPECT_EQ (cableTargets(), 0) << id;
+
+        // A refused drag image flies back to its source before another drag may start there.
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (strip());
+        ASSERT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+    }
+
+    auto* first = knob ("g1", "Gain");
+    ASSERT_NE (first, nullptr);
+    dragFromTo (*strip(), *first);
+    EXPECT_FALSE (first->isDragRefused());
+    WindowMouse (*first).drag (centreOf (*first)).up();
+    ASSERT_TRUE (pumpUntil ([&] { return cableTargets() == 1; }));
+}
+
 TEST_F (Drags, AHeaderDraggedPastTwentyFivePixelsMovesItsNodeAndWithAltCopiesIt)
 {
     auto& graph = showEditor();

@@ -5,6 +5,7 @@
 #include "nodes/editor/MacroParameterSlider.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "nodes/graph/containers/CloneNode.h"
+#include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 
 namespace vexa::test
@@ -231,5 +232,29 @@ TEST_F (Knobs, TheLabelShowsTheNameAtRestAndTheValueUnderTheMouse)
 
     mouse.move ({ -200.0f, -200.0f });
     ASSERT_TRUE (pumpUntil ([&] { return labels[0]->getText() == "Gain"; }));
+}
+
+TEST_F (Knobs, AKnobOfAnInputThatItsNodeTypeTakesUnscaledShowsTheUnscaledIcon)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("control.pma_unscaled", "pmu"), makeNode ("control.pma", "pm") }));
+    showEditor();
+
+    // Blank pixels in the corner that the icon takes; the knob's own square lies well inside a knob this wide.
+    const auto blankCorner = [&] (const juce::String& nodeId, const juce::String& parameterId)
+    {
+        auto* n = node (nodeId);
+        const auto index = n->getParameterTree().indexOf (n->findParameterById (parameterId)->getTreeWithValue());
+        ParameterSlider knob (n, index);
+        knob.setSize (100, 60);
+        EXPECT_EQ (knob.isUnscaled(), Parameter::isUnscaled (knob.getParameterTree()));
+        return countPixels (paintToImage (knob), { 90, 0, 10, 10 }, juce::Colours::transparentBlack, 0);
+    };
+
+    EXPECT_LT (blankCorner ("pmu", "Value"), 90);
+    EXPECT_LT (blankCorner ("pmu", "Add"), 90);
+    EXPECT_EQ (blankCorner ("pmu", "Multiply"), 100);
+    EXPECT_EQ (blankCorner ("pm", "Value"), 100);
+    EXPECT_FALSE (Parameter::isUnscaled (node ("pm")->findParameterById ("Value")->getTreeWithValue()));
+    EXPECT_TRUE (Parameter::isUnscaled (node ("pmu")->findParameterById ("Add")->getTreeWithValue()));
 }
 } // namespace vexa::test

@@ -3,10 +3,8 @@
 #include "nodes/graph/connections/ConnectionBase.h"
 
 #include "nodes/graph/containers/NodeContainer.h"
-#include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
-#include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis
@@ -32,16 +30,6 @@ juce::ValueTree findTargetNode (const juce::ValueTree& tree, const juce::ValueTr
             return found;
 
     return {};
-}
-
-bool isUnnormalisedTarget (NodeBase& node, const juce::String& parameterId)
-{
-    const auto nodeId = NodeFactory::splitPath (node.getValueTree()[PropertyIds::FactoryPath].toString());
-
-    if (! nodeId.has_value())
-        return false;
-
-    return NodePropertyRegistry::Handle()->getIdList (nodeId->second).contains (parameterId);
 }
 
 bool rangesAreEqual (const vexa::ParameterRange& a, const vexa::ParameterRange& b)
@@ -206,7 +194,7 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (No
             return nullptr;
 
         target = parameter->getDynamicParameter();
-        isUnnormalised = isUnnormalisedTarget (*targetNode, parameterId);
+        isUnnormalised = Parameter::isUnscaled (parameter->getTreeWithValue());
 
         if (list.getNumChildren() == 1)
         {

@@ -12,6 +12,7 @@
 #include "nodes/graph/modules/DspFactory.h"
 #include "nodes/graph/network/FaustManager.h"
 #include "nodes/graph/node/Parameter.h"
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 #include "pools/expansions/ExpansionHandler.h"
 
@@ -37,6 +38,9 @@ DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree network
 
     tempoSyncer.publicModValue = &modulationValue;
     ownerProcessor.getMainController()->addTempoListener (&tempoSyncer);
+
+    // What the nodes register as they are made (their unscaled inputs, their flags) has to last as long as the controller.
+    ownerProcessor.getMainController()->getService<NodePropertyRegistry::Handle>();
 
     holder = dynamic_cast<Holder*> (&ownerProcessor);
 

@@ -1,8 +1,10 @@
 #include "nodes/graph/node/Parameter.h"
 
 #include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
 namespace nodalis
@@ -159,6 +161,17 @@ juce::var Parameter::getRangeObject() const
     return juce::var (object);
 }
 
+bool Parameter::isUnscaled (const juce::ValueTree& parameterTree)
+{
+    const auto nodeTree = parameterTree.getParent().getParent();
+    const auto path = NodeFactory::splitPath (nodeTree[PropertyIds::FactoryPath].toString());
+
+    if (! nodeTree.hasType (PropertyIds::Node) || ! path.has_value())
+        return false;
+
+    return NodePropertyRegistry::Handle()->getIdList (path->second).contains (parameterTree[PropertyIds::ID].toString());
+}
+
 bool Parameter::matchesConnection (const juce::ValueTree& tree) const
 {
     auto* node = parent.get();
@@ -199,7 +212,8 @@ juce::var Parameter::addConnectionFrom (const juce::var& description)
     // A dragged modulation output names its node; anything else names a container's macro parameter.
     if ((bool) description.getProperty ("Automated", false))
         for (auto* candidate : network->getNodeList())
-            if (dynamic_cast<ModulationSourceNode*> (candidate) != nullptr && candidate->getId() == sourceId && network->isInSignalPath (candidate))
+            if (dynamic_cast<ModulationSourceNode*> (candidate) != nullptr && candidate->getId() == sourceId
+                && network->isInSignalPath (candidate))
                 return candidate->addConnectionTo (0, this);
 
     if (sourceId == node->getId() && parameterId == getId())

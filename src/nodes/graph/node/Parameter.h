@@ -46,6 +46,9 @@ public:
 
     bool isMarked = false;
 
+    /** Whether the node type of the parameter's node (its "FactoryPath") takes this input unscaled. */
+    static bool isUnscaled (const juce::ValueTree& parameterTree);
+
     /** Whether the tree is this parameter's connection, or the tree of its node or an ancestor. */
     bool matchesConnection (const juce::ValueTree&) const;
 
