@@ -9,6 +9,7 @@
 #include "core/controller/MainController.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/JSONEditor.h"
+#include "ui/style/Fonts.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/audio/XYZMultiChannelAudioBufferEditor.h"
 
@@ -34,6 +35,173 @@ void complex_ui_laf::drawBox (juce::Graphics& g, juce::Rectangle<float> area)
 void complex_ui_laf::drawTableBackground (juce::Graphics& g, vexa::TableEditor&, juce::Rectangle<float> area, double)
 {
     drawBox (g, area);
+}
+
+namespace
+{
+/** One physical pixel, in the context's units. */
+float physicalPixel (juce::Graphics& g)
+{
+    const auto p = 1.0f / g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite (p) && p > 0.0f ? p : 1.0f;
+}
+
+float snapped (float x, float p) { return std::round (x / p) * p; }
+
+void strokeDashed (juce::Graphics& g, const juce::Path& path, float p)
+{
+    juce::Path dashed;
+    const float dashes[] = { 4.0f * p, 4.0f * p };
+    juce::PathStrokeType (2.0f * p).createDashedStroke (dashed, path, dashes, 2);
+    g.fillPath (dashed);
+}
+} // namespace
+
+void complex_ui_laf::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool, bool isButtonDown)
+{
+    const auto t = getNodeColour (&b).withBrightness (isButtonDown ? 1.0f : 0.6f);
+    const juce::Rectangle<float> box (3.0f, 3.0f, (float) juce::jmax (b.getWidth() - 6, 0), (float) juce::jmax (b.getHeight() - 6, 0));
+    const auto corner = box.getHeight() / 2.0f;
+
+    g.setFont (vexa::fonts::bold (14.0f));
+    g.setColour (t);
+
+    if (b.getToggleState())
+    {
+        g.fillRoundedRectangle (box, corner);
+        g.setColour (t.contrasting (1.0f));
+    }
+    else
+        g.drawRoundedRectangle (box, corner, 2.0f);
+
+    g.drawText (b.getButtonText(), box, juce::Justification::centred, true);
+}
+
+void complex_ui_laf::drawTablePath (juce::Graphics& g, vexa::TableEditor& editor, const juce::Path& path, juce::Rectangle<float> area, float)
+{
+    const auto p = physicalPixel (g);
+
+    for (int i = 1; i <= 4; ++i)
+    {
+        g.fillRect (juce::Rectangle<float> (snapped (area.getX() + area.getWidth() * (float) i / 4.0f, p), area.getY(), p, area.getHeight()));
+        g.fillRect (juce::Rectangle<float> (area.getX(), snapped (area.getY() + area.getHeight() * (float) i / 4.0f, p), area.getWidth(), p));
+    }
+
+    const auto b = getNodeColour (&editor).withBrightness (1.0f);
+    auto alpha = 0.8f;
+
+    if (editor.isMouseOver (true))
+        alpha += 0.1f;
+
+    if (editor.isMouseButtonDown (true))
+        alpha += 0.1f;
+
+    g.setColour (b.withAlpha (alpha));
+    strokeDashed (g, path, p);
+
+    // Only the part left of where a lookup table is read is drawn bold.
+    if (dynamic_cast<vexa::SampleLookupTable*> (editor.getTable()) != nullptr)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        const auto q = juce::jlimit (0.0f, 1.0f, editor.getDisplayPosition());
+        const auto x = area.getX() + juce::jmin (area.getWidth(), area.getWidth() * q);
+        g.excludeClipRegion (juce::Rectangle<float> (x, area.getY(), area.getRight() - x, area.getHeight()).getSmallestIntegerContainer());
+        g.setColour (b.withAlpha ((juce::uint8) 0xe6));
+        g.strokePath (path, juce::PathStrokeType (3.0f * p));
+    }
+}
+
+void complex_ui_laf::drawTablePoint (juce::Graphics& g, vexa::TableEditor& editor, juce::Rectangle<float> area, bool isEdge, bool isHover,
+                                     bool isDragged)
+{
+    const auto p = physicalPixel (g);
+    auto brightness = editor.isMouseOver (true) ? 1.0f : 0.9f;
+
+    if (! editor.isMouseButtonDown (true))
+        brightness *= 0.9f;
+
+    const auto colour = getNodeColour (&editor).withBrightness (brightness);
+    const auto size = juce::jmin (isEdge ? 15.0f : 10.0f, area.getWidth());
+    const auto box = area.withSizeKeepingCentre (size, size);
+
+    g.setColour (colour);
+    g.drawRoundedRectangle (box, 3.0f * p, p);
+
+    if (isHover || isDragged)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0xb2));
+        g.fillRoundedRectangle (box, 3.0f * p);
+    }
+}
+
+void complex_ui_laf::drawTableRuler (juce::Graphics& g, vexa::TableEditor& editor, juce::Rectangle<float>, float, double rulerPosition)
+{
+    const auto p = physicalPixel (g);
+    const auto h = (float) editor.getHeight();
+    const auto x = (float) editor.getWidth() * (float) rulerPosition - 10.0f;
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x05));
+    g.fillRect (juce::Rectangle<float> (x, 0.0f, 20.0f, h));
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+    g.fillRect (juce::Rectangle<float> (snapped (x + 10.0f, p), 0.0f, p, h));
+}
+
+void complex_ui_laf::drawPointValueLabel (juce::Graphics& g, vexa::TableEditor& editor, const juce::Font& font, const juce::String& text,
+                                          juce::Rectangle<int> box)
+{
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
+    g.fillRoundedRectangle (box.toFloat(), (float) (box.getHeight() / 2));
+    g.setColour (getNodeColour (&editor));
+    g.setFont (font);
+    g.drawText (text, box, juce::Justification::centred, true);
+}
+
+void complex_ui_laf::drawThumbnailBackground (juce::Graphics& g, vexa::VexaAudioThumbnail&, bool, juce::Rectangle<int> area)
+{
+    const auto p = physicalPixel (g);
+    const auto a = area.toFloat();
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (snapped (a.getX(), p), snapped (a.getY(), p), snapped (a.getRight(), p),
+                                                            snapped (a.getBottom(), p)));
+    g.drawRect (a, 2.0f);
+}
+
+void complex_ui_laf::drawThumbnailPath (juce::Graphics& g, vexa::VexaAudioThumbnail& thumbnail, bool areaIsEnabled, const juce::Path& path)
+{
+    const auto p = physicalPixel (g);
+    const auto b = getNodeColour (&thumbnail).withBrightness (1.0f);
+
+    g.setColour (b.withAlpha ((juce::uint8) (areaIsEnabled ? 0x4c : 0x1a)));
+    g.fillPath (path);
+
+    if (areaIsEnabled)
+    {
+        g.setColour (b.withAlpha ((juce::uint8) 0xff));
+        g.strokePath (path, juce::PathStrokeType (p));
+    }
+    else
+    {
+        g.setColour (b.withAlpha ((juce::uint8) 0x66));
+        strokeDashed (g, path, p);
+    }
+}
+
+void complex_ui_laf::drawThumbnailText (juce::Graphics& g, vexa::VexaAudioThumbnail& thumbnail, const juce::String& text,
+                                        juce::Rectangle<float> area)
+{
+    const auto z = juce::jmax (juce::Component::getApproximateScaleFactorForComponent (&thumbnail), 1.0f);
+    juce::Rectangle<float> box (area.getWidth() / z, (area.getHeight() + 5.0f) / z);
+
+    if (text.startsWith ("Drop"))
+        box = box.withCentre (area.getCentre());
+    else
+        box = box.withPosition ((float) thumbnail.getWidth() - 10.0f - box.getWidth(), area.getY());
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+    g.fillRoundedRectangle (box, box.getHeight() / 2.0f);
+    g.setColour (getNodeColour (&thumbnail).withBrightness (1.0f));
+    g.setFont (vexa::fonts::bold (14.0f / z));
+    g.drawText (text, box, juce::Justification::centred, true);
 }
 
 void complex_ui_laf::drawFilterBackground (juce::Graphics& g, vexa::FilterGraph& fg)

@@ -4,6 +4,7 @@
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
 #include "ui/widgets/controls/VexaShapeButton.h"
+#include "ui/widgets/audio/VexaAudioThumbnail.h"
 #include "ui/widgets/displays/AhdsrGraph.h"
 #include "ui/widgets/displays/FilterGraph.h"
 #include "ui/widgets/displays/RingBufferComponentBase.h"
@@ -17,6 +18,7 @@ namespace nodalis::data::ui::pimpl
 class complex_ui_laf : public vexa::NodalisComboBoxLookAndFeel,
                        public vexa::TableEditor::LookAndFeelMethods,
                        public vexa::SliderPack::LookAndFeelMethods,
+                       public vexa::VexaAudioThumbnail::LookAndFeelMethods,
                        public vexa::FilterGraph::LookAndFeelMethods,
                        public vexa::RingBufferComponentBase::LookAndFeelMethods,
                        public vexa::AhdsrGraph::LookAndFeelMethods
@@ -28,6 +30,9 @@ public:
     static constexpr juce::uint32 boxBackground = 0xff262626, boxOutline = 0xff060609;
     static void drawBox (juce::Graphics&, juce::Rectangle<float>);
 
+    /** A rounded toggle box with its text: filled when on, outlined when off, brighter while pressed. */
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOver, bool isButtonDown) override;
+
     /** The text is part of the background. */
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override {}
 
@@ -37,6 +42,18 @@ public:
 
     bool closesPath() const override { return false; }
     void drawTableBackground (juce::Graphics&, vexa::TableEditor&, juce::Rectangle<float> area, double rulerPosition) override;
+
+    /** A quarter grid, the curve dashed, and bold up to where a lookup table is being read. */
+    void drawTablePath (juce::Graphics&, vexa::TableEditor&, const juce::Path&, juce::Rectangle<float> area, float lineThickness) override;
+    void drawTablePoint (juce::Graphics&, vexa::TableEditor&, juce::Rectangle<float> area, bool isEdge, bool isHover, bool isDragged) override;
+    void drawTableRuler (juce::Graphics&, vexa::TableEditor&, juce::Rectangle<float> area, float lineThickness, double rulerPosition) override;
+    void drawPointValueLabel (juce::Graphics&, vexa::TableEditor&, const juce::Font&, const juce::String& text, juce::Rectangle<int>) override;
+
+    void drawThumbnailBackground (juce::Graphics&, vexa::VexaAudioThumbnail&, bool areaIsEnabled, juce::Rectangle<int>) override;
+    void drawThumbnailPath (juce::Graphics&, vexa::VexaAudioThumbnail&, bool areaIsEnabled, const juce::Path&) override;
+
+    /** A text beginning with "Drop" sits in the middle, any other in the top right corner. */
+    void drawThumbnailText (juce::Graphics&, vexa::VexaAudioThumbnail&, const juce::String&, juce::Rectangle<float>) override;
 
     void drawFilterBackground (juce::Graphics&, vexa::FilterGraph&) override;
     void drawFilterPath (juce::Graphics&, vexa::FilterGraph&, const juce::Path& response) override;

@@ -87,6 +87,9 @@ public:
     /** The column of the segment under the mouse. */
     juce::Rectangle<int> getHoverArea() const noexcept { return hoverArea; }
 
+    /** Where the table is being read, 0 to 1, as the ruler shows it. */
+    float getDisplayPosition() const noexcept { return displayPosition; }
+
     /** As in "50% | 25%". */
     juce::String describePoint (float x, float y) const;
 

@@ -13,6 +13,7 @@
 #include "support/SyntheticInput.h"
 #include "core/support/TestController.h"
 #include "ui/tiles/JSONEditor.h"
+#include "ui/widgets/audio/VexaAudioThumbnail.h"
 
 #include <gtest/gtest.h>
 
@@ -403,5 +404,106 @@ TEST (NodeDataLookAndFeel, AHorizontalSliderStaysBlankAndOutsideANodeTheColourIs
 
     EXPECT_EQ (complex_ui_laf::getNodeColour (&slider), juce::Colour (0xffdadada));
     EXPECT_FALSE (laf.closesPath());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** The smallest rectangle of pixels that are not transparent. */
+juce::Rectangle<int> paintedArea (const juce::Image& image)
+{
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
+}
+} // namespace
+
+TEST (NodeDataLookAndFeel, AThumbnailTextThatOffersADropSitsInTheMiddleAndAnyOtherInTheTopRight)
+{
+    complex_ui_laf laf;
+    VexaAudioThumbnail thumbnail;
+    thumbnail.setSize (300, 100);
+
+    const auto draw = [&] (const juce::String& text, juce::Rectangle<float> area)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 100, true);
+        juce::Graphics g (image);
+        laf.drawThumbnailText (g, thumbnail, text, area);
+        return paintedArea (image);
+    };
+
+    // The box is as wide as the area and 5 pixels higher.
+    const auto drop = draw ("Drop audio file or Right click to open browser", { 50, 40, 200, 20 });
+    EXPECT_EQ (drop.getCentre(), juce::Point<int> (150, 50));
+    EXPECT_NEAR (drop.getWidth(), 200, 1);
+    EXPECT_NEAR (drop.getHeight(), 25, 1);
+
+    const auto name = draw ("Loop.wav", { 20, 5, 80, 20 });
+    EXPECT_NEAR (name.getRight(), 290, 1);
+    EXPECT_NEAR (name.getY(), 5, 1);
+}
+
+TEST (NodeDataLookAndFeel, APressedToggleIsDrawnAtFullBrightnessAndAnUnpressedOneAtSixTenths)
+{
+    complex_ui_laf laf;
+    juce::TextButton button ("On");
+    button.setLookAndFeel (&laf);
+    button.setSize (80, 30);
+    button.setToggleState (true, juce::dontSendNotification);
+
+    const auto fillAt = [&] (bool pressed)
+    {
+        juce::Image image (juce::Image::ARGB, 80, 30, true);
+        juce::Graphics g (image);
+        laf.drawButtonBackground (g, button, {}, false, pressed);
+        return image.getPixelAt (15, 15);
+    };
+
+    const auto grey = juce::Colour (0xffdadada);
+    EXPECT_EQ (fillAt (true), grey.withBrightness (1.0f));
+    EXPECT_EQ (fillAt (false), grey.withBrightness (0.6f));
+
+    // Off, only the outline of the box is drawn.
+    button.setToggleState (false, juce::dontSendNotification);
+    EXPECT_EQ (fillAt (false).getAlpha(), 0);
+    button.setLookAndFeel (nullptr);
+}
+
+TEST (NodeDataLookAndFeel, ALookupTableIsDrawnBoldOnlyLeftOfWhereItIsRead)
+{
+    juce::ReferenceCountedObjectPtr<Table> table (new SampleLookupTable());
+    TableEditor editor (nullptr, table.get());
+    editor.setSize (200, 100);
+    table->getUpdater().sendDisplayIndexMessage (0.5f, juce::sendNotificationSync);
+
+    complex_ui_laf laf;
+    juce::Path line;
+    line.startNewSubPath (0.0f, 50.0f);
+    line.lineTo (200.0f, 50.0f);
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    juce::Graphics g (image);
+    laf.drawTablePath (g, editor, line, { 0, 0, 200, 100 }, 2.0f);
+    savePicture (image, "table_path_read_half");
+
+    // Bold and solid left of the middle, dashed right of it.
+    const auto solidLeft = [&] (int x) { return image.getPixelAt (x, 49).getAlpha() > 0x80; };
+    int gapsLeft = 0, gapsRight = 0;
+
+    for (int x = 10; x < 95; ++x)
+        gapsLeft += solidLeft (x) ? 0 : 1;
+
+    for (int x = 105; x < 190; ++x)
+        gapsRight += solidLeft (x) ? 0 : 1;
+
+    EXPECT_EQ (gapsLeft, 0);
+    EXPECT_GT (gapsRight, 20);
 }
 } // namespace vexa::test
