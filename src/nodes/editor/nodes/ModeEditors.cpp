@@ -270,11 +270,8 @@ midi_logic::dynamic::editor::editor (mothernode* object, vexa::PooledUIUpdater* 
     meter.setValueSource (
         [weak = juce::WeakReference<mothernode> (object)]() -> std::optional<float>
         {
-            if (auto* midi = static_cast<Midi*> (weak.get()); midi != nullptr && midi->displayChanged)
-            {
-                midi->displayChanged = false;
-                return midi->displayValue;
-            }
+            if (auto* midi = static_cast<Midi*> (weak.get()); midi != nullptr && midi->displayChanged.exchange (false))
+                return midi->displayValue.load();
 
             return std::nullopt;
         });

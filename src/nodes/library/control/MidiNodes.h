@@ -41,7 +41,7 @@ public:
 
         const auto v = (float) *value;
 
-        if (v != displayValue)
+        if (v != displayValue.load())
         {
             displayValue = v;
             displayChanged = true;
@@ -53,8 +53,8 @@ public:
     bool handleModulation (double& value) noexcept { return output.take (value); }
 
     MidiType logic;
-    float displayValue = 0.0f;
-    bool displayChanged = false; ///< An editor clears it.
+    std::atomic<float> displayValue { 0.0f };
+    std::atomic<bool> displayChanged { false }; ///< An editor clears it.
 
 private:
     pimpl::mod_value output;

@@ -225,16 +225,56 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
           } },
         { "control.smoothed_parameter",
           {},
-          [] (juce::Component& nc, NodeBase& node)
+          [] (juce::Component& nc, NodeBase&)
           {
               auto& editor = editorIn<smoothers::dynamic_base::editor> (nc);
-              static_cast<control::smoothed_parameter<1>*> (node.getObjectPtr())->changed = true;
               editor.timerCallback();
-              EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff90ffb1));
               EXPECT_TRUE (editor.getModeBox().isBound());
               EXPECT_EQ (editor.getModeBox().getText(), "Linear Ramp");
+              EXPECT_EQ (editor.getModeBox().getNumItems(), 3);
+          } },
+        { "control.timer",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              // The same strip, without an activity dot.
+              auto& editor = editorIn<smoothers::dynamic_base::editor> (nc);
               editor.timerCallback();
-              EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff808080));
+              EXPECT_EQ (editor.getModeBox().getText(), "Ping");
+              EXPECT_EQ (editor.getModeBox().getNumItems(), 4);
+              EXPECT_EQ (editor.getDotColour(), juce::Colour());
+          } },
+        { "control.converter",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& editor = editorIn<smoothers::dynamic_base::editor> (nc);
+              editor.timerCallback();
+              EXPECT_EQ (editor.getModeBox().getText(), "Ms2Freq");
+          } },
+        { "control.bang",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& strip = editorIn<ModulationSourceBaseComponent> (nc);
+              EXPECT_EQ (typeid (strip), typeid (ModulationSourceBaseComponent));
+          } },
+        { "control.blend",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& strip = editorIn<ModulationSourceBaseComponent> (nc);
+              EXPECT_EQ (typeid (strip), typeid (ModulationSourceBaseComponent));
+          } },
+        { "control.transport",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& display = editorIn<control::TransportDisplay> (nc);
+              display.timerCallback();
+              EXPECT_FALSE (display.isPlaying()) << "the clock has not started";
+              const auto picture = paintToImage (display);
+              EXPECT_GT (countPixels (picture, picture.getBounds(), juce::Colours::white.withAlpha ((juce::uint8) 0xcc)), 0) << "the stop icon";
           } },
         { "control.midi",
           {},
@@ -348,6 +388,53 @@ TEST_F (NodeEditorRows, TheXYPadsXHandleDraggedOntoAKnobConnectsOutputZero)
     EXPECT_EQ (outputs.getChild (0).getChildWithName ("Connections").getChild (0)["NodeId"].toString(), "g");
     EXPECT_EQ (outputs.getChild (1).getChildWithName ("Connections").getNumChildren(), 0);
     savePicture (paintToImage (*getGraph()), "xy_editor_connected");
+}
+
+TEST_F (NodeEditorRows, TheSmootherEditorsDotIsGreenWhileTheOutputRampsAndGreyOnceItRests)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("control.smoothed_parameter", "s") }));
+    openEditor();
+    auto& editor = editorIn<smoothers::dynamic_base::editor> (*componentOf ("s"));
+
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 256.0);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto processBlocks = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.clear();
+            network->process (buffer);
+        }
+    };
+
+    // A ramp's first step gives the value from before it.
+    node ("s")->findParameterById ("Value")->setValueAsync (1.0);
+    processBlocks (2);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff90ffb1));
+
+    // 100 ms are 18 blocks of 256 samples.
+    processBlocks (40);
+    editor.timerCallback();
+    processBlocks (1);
+    editor.timerCallback();
+    EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff808080));
+}
+
+TEST (FaderGraph, ACurveRunsOver256StepsOfTheInputAndClosesAlongTheBottom)
+{
+    const nodalis::faders::dynamic fader;
+    const auto curve = nodalis::faders::dynamic::editor::FaderGraph::createCurve (fader, 0, 2);
+    int numElements = 0;
+
+    for (juce::Path::Iterator it (curve); it.next();)
+        ++numElements;
+
+    EXPECT_EQ (numElements, 1 + 258) << "the start, 256 steps, the corner at (255, 0) and the close";
+
+    // In "Linear" the first of two outputs falls from full gain at the left.
+    EXPECT_EQ (curve.getBounds(), juce::Rectangle<float> (0.0f, -1.0f, 255.0f, 1.0f));
 }
 
 TEST (MultiplyAddEditor, LabelsTheRangeWithTheDecimalsOfItsStepAndLimitsTheOutputArc)
