@@ -6,6 +6,7 @@
 #include "nodes/editor/DspNetworkGraph.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/ranges/RangeComponent.h"
 #include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/containers/NodeContainer.h"
@@ -50,6 +51,32 @@ ParameterSlider::ParameterIcons::ParameterIcons()
 {
 }
 
+ParameterSlider::RangeButton::RangeButton() : path (ParameterIcons().createPath ("range")) { setRepaintsOnMouseActivity (true); }
+
+void ParameterSlider::RangeButton::paint (juce::Graphics& g)
+{
+    auto alpha = 0.0f;
+
+    if (isMouseOver())
+        alpha = isMouseButtonDown() ? 0.6f : 0.4f;
+    else if (auto* knob = getParentComponent(); knob != nullptr && knob->isMouseOver (true))
+        alpha = 0.05f;
+
+    if (alpha == 0.0f)
+        return;
+
+    const auto d = isMouseButtonDown() ? 2.0f : 1.0f;
+    g.setColour (juce::Colours::white.withAlpha (alpha));
+    vexa::fillPathWithin (g, path, getLocalBounds().toFloat().reduced (d));
+}
+
+void ParameterSlider::RangeButton::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* knob = findParentComponentOfClass<ParameterSlider>())
+        knob->showRangeComponent (false);
+}
+
+//==============================================================================
 ParameterSlider::ParameterSlider (NodeBase* n, int index)
     : SimpleTimer (findUpdater (n), false),
       parameter (n->getParameterAt (index)),
@@ -58,6 +85,7 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
       parameterIndex (index)
 {
     jassert (index < n->getNumParameters());
+    addAndMakeVisible (rangeButton);
 
     auto* network = n->getRootNetwork();
     setName (parameterTree["ID"].toString());
@@ -109,7 +137,38 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
 ParameterSlider::~ParameterSlider()
 {
     removeListener (this);
+    rangeComponent.reset();
     setLookAndFeel (nullptr);
+}
+
+void ParameterSlider::showRangeComponent (bool temporary)
+{
+    if (temporary)
+        if (auto* graph = vexa::findEnclosing<DspNetworkGraph> (this))
+        {
+            juce::Array<RangeComponent*> open;
+            vexa::collectShowingComponents (open, *graph);
+
+            for (auto* other : open)
+                if (other->isTemporary() && ! other->isFadingOut())
+                    other->close (true);
+        }
+
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    rangeComponent = std::make_unique<RangeComponent> (temporary, *this);
+    parent->addAndMakeVisible (*rangeComponent);
+
+    rangeComponent->setBounds (getBoundsInParent());
+}
+
+void ParameterSlider::releaseRangeComponent (RangeComponent* editor)
+{
+    if (rangeComponent.get() == editor)
+        rangeComponent.reset();
 }
 
 void ParameterSlider::updateRange()
@@ -309,9 +368,25 @@ void ParameterSlider::paint (juce::Graphics& g)
     }
 }
 
-void ParameterSlider::resized() { juce::Slider::resized(); }
+void ParameterSlider::resized()
+{
+    if (getWidth() < 18 || getHeight() < 18)
+        rangeButton.setBounds (2, 2, std::max (0, getWidth() - 4), std::max (0, getHeight() - 4));
+    else
+        rangeButton.setBounds (2, 2, 14, 14);
 
-void ParameterSlider::mouseMove (const juce::MouseEvent& e) { juce::Slider::mouseMove (e); }
+    juce::Slider::resized();
+}
+
+void ParameterSlider::mouseMove (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown() && rangeComponent == nullptr)
+        showRangeComponent (true);
+    else
+        juce::Slider::mouseMove (e);
+
+    rangeButton.repaint();
+}
 
 void ParameterSlider::mouseEnter (const juce::MouseEvent& e)
 {
@@ -320,7 +395,10 @@ void ParameterSlider::mouseEnter (const juce::MouseEvent& e)
     if (! isEnabled())
         repaintParentGraph();
 
-    juce::Slider::mouseEnter (e);
+    if (e.mods.isAltDown() && rangeComponent == nullptr)
+        showRangeComponent (true);
+    else
+        juce::Slider::mouseEnter (e);
 }
 
 void ParameterSlider::mouseExit (const juce::MouseEvent& e)

@@ -25,8 +25,33 @@ public:
         ParameterIcons();
     };
 
+    class RangeComponent;
+
+    /** The icon in the top-left corner: a click opens a range editor that stays open. */
+    class RangeButton final : public juce::Component
+    {
+    public:
+        RangeButton();
+
+        void paint (juce::Graphics&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        juce::Path path;
+    };
+
     ParameterSlider (NodeBase* node, int parameterIndex);
     ~ParameterSlider() override;
+
+    /** Opens a range editor over the knob, in its parent, replacing the one it had. A temporary one first closes the other
+        temporary range editors of the graph.
+    */
+    void showRangeComponent (bool temporary);
+    RangeComponent* getRangeComponent() const noexcept { return rangeComponent.get(); }
+    RangeButton& getRangeButton() noexcept { return rangeButton; }
+
+    /** The last step of a range editor's close: the knob deletes it if it is still its own. */
+    void releaseRangeComponent (RangeComponent*);
 
     Parameter* getParameter() const noexcept { return parameter.get(); }
     NodeBase* getNode() const noexcept { return node.get(); }
@@ -89,6 +114,7 @@ private:
     void updateOnConnectionChange (const juce::ValueTree& child, bool wasAdded);
     void updateRange();
 
+    RangeButton rangeButton;
     vexa::valuetree::RecursiveTypedChildListener connectionListener, modulationListener;
     vexa::valuetree::PropertyListener valueListener, rangeListener, automationListener;
     int dragHoverState = -1;
@@ -97,6 +123,7 @@ private:
     juce::ValueTree parameterTree;
     ParameterKnobLookAndFeel laf;
     NodeBase::WeakPtr node;
+    std::unique_ptr<RangeComponent> rangeComponent;
     juce::var lastConnectionResult;
     const int parameterIndex;
     double lastDisplayValue = -1.0;

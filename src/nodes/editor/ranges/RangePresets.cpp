@@ -73,7 +73,9 @@ RangePresets::RangePresets() : fileToLoad (getRangePresetFile())
     createPreset ("Freq Ratio Detune Fine", make (1.0 / 1.1, 1.1, 0.0), 1.0);
 
     // A file that is there but does not parse may be the user's own work: it stays as it is.
-    if (! fileToLoad.exists())
+    fileIsUnreadable = fileToLoad.exists();
+
+    if (! fileIsUnreadable)
         (void) writeFile();
 }
 
@@ -99,6 +101,10 @@ void RangePresets::createPreset (const juce::String& name, vexa::ParameterRange 
 juce::Result RangePresets::savePreset (const juce::String& name, vexa::ParameterRange r, double midValue)
 {
     createPreset (name, r, midValue);
+
+    if (fileIsUnreadable)
+        return juce::Result::fail ("The file " + fileToLoad.getFullPathName() + " holds no range presets that can be read; it is left as it is.");
+
     return writeFile();
 }
 

@@ -38,7 +38,9 @@ public:
     /** Appends a preset; a mid value within the range sets the skew that puts it at the middle of the travel. */
     void createPreset (const juce::String& name, vexa::ParameterRange, double midValue);
 
-    /** Appends a preset and writes the list to the file at once, replacing it safely. */
+    /** Appends a preset and writes the list to the file at once, replacing it safely. A file that is there but did not
+        parse is left as it is, and the preset is only in this list.
+    */
     juce::Result savePreset (const juce::String& name, vexa::ParameterRange, double midValue);
 
     int size() const noexcept { return (int) presets.size(); }
@@ -51,5 +53,6 @@ private:
 
     juce::File fileToLoad;
     std::vector<Preset> presets;
+    bool fileIsUnreadable = false;
 };
 } // namespace nodalis

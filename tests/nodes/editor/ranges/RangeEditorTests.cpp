@@ -1,0 +1,295 @@
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/ranges/RangeComponent.h"
+#include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+using Range = ParameterSlider::RangeComponent;
+
+namespace
+{
+/** Answers each menu with the id of the item of a text, searched in its sub-menus too, and keeps the menus. */
+struct MenuPrompts final : TestPrompts
+{
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+    {
+        menus.push_back (menu);
+        const auto* item = findItem (menu, answer);
+        juce::MessageManager::callAsync ([reply, id = item != nullptr ? item->itemID : 0] { reply (id); });
+    }
+
+    static const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text && it.getItem().subMenu == nullptr)
+                return &it.getItem();
+
+        return nullptr;
+    }
+
+    juce::String answer;
+    std::vector<juce::PopupMenu> menus;
+};
+
+struct RangeEditors : EditorFixture
+{
+    RangeEditors()
+    {
+        presetFile.deleteFile();
+        controller.setPrompts (&prompts);
+
+        auto a = makeNode ("core.gain", "a"), b = makeNode ("core.gain", "b");
+        build (makeNode ("container.chain", "net", { a, b }));
+
+        // A linear 0..1 range makes the handles' arithmetic plain.
+        for (const auto* id : { "a", "b" })
+        {
+            auto tree = gainTree (id);
+            tree.setProperty ("MinValue", 0.0, nullptr);
+            tree.setProperty ("MaxValue", 1.0, nullptr);
+            tree.setProperty ("StepSize", 0.0, nullptr);
+            tree.setProperty ("SkewFactor", 1.0, nullptr);
+            tree.setProperty ("Value", 0.5, nullptr);
+        }
+
+        showEditor();
+    }
+
+    ~RangeEditors() override
+    {
+        prompts.menus.clear(); // they point at the knobs' look
+        window.reset();
+        host.reset();
+        pumpPending();
+        controller.setPrompts (&controller.testPrompts);
+        presetFile.deleteFile();
+    }
+
+    juce::ValueTree gainTree (const juce::String& id) const { return node (id)->findParameterById ("Gain")->getTreeWithValue(); }
+
+    ParameterSlider& knob (const juce::String& id) const
+    {
+        juce::Array<ParameterSlider*> knobs;
+        collectShowingComponents (knobs, *getGraph());
+
+        for (auto* k : knobs)
+            if (k->getNode() == node (id) && k->getName() == "Gain")
+                return *k;
+
+        ADD_FAILURE() << "no knob";
+        return *knobs.getFirst();
+    }
+
+    /** A sticky editor from a click on the range button, once it has faded in. */
+    Range& openSticky (const juce::String& id)
+    {
+        auto& button = knob (id).getRangeButton();
+        WindowMouse (button).click (button.getLocalBounds().getCentre().toFloat());
+        auto* editor = knob (id).getRangeComponent();
+        EXPECT_NE (editor, nullptr);
+        EXPECT_FALSE (editor->isTemporary());
+        EXPECT_TRUE (pumpUntil ([&] { return editor->getAlpha() == 1.0f; }));
+        return *editor;
+    }
+
+    /** A press at a point of the editor, a drag in steps by the offset, and the release. */
+    static void dragBy (Range& editor, juce::Point<float> start, juce::Point<float> offset, juce::ModifierKeys mods = {})
+    {
+        WindowMouse mouse (editor, mods);
+        mouse.move (start).down (start);
+
+        for (int i = 1; i <= 4; ++i)
+            mouse.drag (start + offset * ((float) i / 4.0f));
+
+        mouse.up();
+    }
+
+    double property (const juce::String& id, const char* name) const { return (double) gainTree (id)[name]; }
+
+    MenuPrompts prompts;
+    juce::File presetFile = RangePresets::getRangePresetFile();
+};
+
+bool isSelectionFull (const Range& editor) { return editor.getSelection().start == 0.0 && editor.getSelection().end == 1.0; }
+} // namespace
+
+TEST_F (RangeEditors, AltOverAKnobOpensATemporaryEditorAndClosesTheOtherTemporaryOne)
+{
+    auto& a = knob ("a");
+    WindowMouse (a, juce::ModifierKeys::altModifier).move ({ 50.0f, 20.0f }).move ({ 52.0f, 22.0f });
+    auto* first = a.getRangeComponent();
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->isTemporary());
+    EXPECT_EQ (first->getBounds(), a.getBounds());
+    EXPECT_EQ (first->getParentComponent(), a.getParentComponent());
+
+    auto& b = knob ("b");
+    WindowMouse (b, juce::ModifierKeys::altModifier).move ({ 50.0f, 20.0f }).move ({ 52.0f, 22.0f });
+    ASSERT_NE (b.getRangeComponent(), nullptr);
+    EXPECT_TRUE (b.getRangeComponent()->isTemporary());
+
+    ASSERT_TRUE (pumpUntil ([&] { return a.getRangeComponent() == nullptr; }));
+    EXPECT_NE (b.getRangeComponent(), nullptr);
+    EXPECT_EQ (a.getAlpha(), 1.0f);
+}
+
+TEST_F (RangeEditors, HandlesStopAFifthOfATenthApartMoveInQuartersWithCtrlAndGlideBack)
+{
+    auto& editor = openSticky ("a");
+    const auto area = editor.getSelectionArea (true);
+    const auto y = area.getCentreY();
+
+    undo().beginNewTransaction();
+    dragBy (editor, { area.getRight(), y }, { -300.0f, 0.0f });
+    EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), 0.05);
+    EXPECT_DOUBLE_EQ (property ("a", "MinValue"), 0.0);
+
+    // Released, the box glides back to the full width and stops there.
+    EXPECT_FALSE (isSelectionFull (editor));
+    ASSERT_TRUE (pumpUntil ([&] { return isSelectionFull (editor) && ! editor.isAnimating(); }));
+    ASSERT_TRUE (undo().undo());
+    EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getMaximum() == 1.0; }));
+
+    // 30 % of the width with Ctrl is a quarter of the range.
+    const auto width = (float) editor.getWidth() - 6.0f;
+    dragBy (editor, { editor.getSelectionArea (true).getX(), y }, { 0.3f * width, 0.0f }, juce::ModifierKeys::ctrlModifier);
+    EXPECT_DOUBLE_EQ (property ("a", "MinValue"), 0.25);
+    EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), 1.0);
+    EXPECT_DOUBLE_EQ (property ("a", "StepSize"), 0.0);
+}
+
+TEST_F (RangeEditors, ASkewDragUpByTheRangeAreasHeightDoublesTheSkew)
+{
+    auto& editor = openSticky ("a");
+    const auto area = editor.getSelectionArea (true);
+    const auto h = editor.getRangeArea().getHeight();
+    ASSERT_EQ (editor.getHoverZone (area.getCentre()), Range::Zone::skew);
+
+    dragBy (editor, area.getCentre(), { 0.0f, -h });
+    EXPECT_NEAR (property ("a", "SkewFactor"), 2.0, 1e-9);
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getSkewFactor() == 2.0; }));
+    savePicture (paintToImage (editor, 4.0f), "range_editor");
+
+    dragBy (editor, area.getCentre(), { 0.0f, h });
+    EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-9);
+}
+
+TEST_F (RangeEditors, TheMenuLoadsAPresetInOneStepTicksItInvertsAndResetsTheSkew)
+{
+    auto& editor = openSticky ("a");
+    const auto rightClick = [&]
+    {
+        WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+        pumpPending();
+    };
+
+    prompts.answer = "Decibel Gain";
+    undo().beginNewTransaction();
+    rightClick();
+    ASSERT_EQ (prompts.menus.size(), 1u);
+    EXPECT_FALSE (MenuPrompts::findItem (prompts.menus[0], "Reset skew")->isEnabled);
+    EXPECT_FALSE (MenuPrompts::findItem (prompts.menus[0], "Copy range to source")->isEnabled);
+    EXPECT_TRUE (MenuPrompts::findItem (prompts.menus[0], "Inverted 0-1") != nullptr);
+
+    ASSERT_TRUE (pumpUntil ([&] { return property ("a", "MinValue") == -100.0; }));
+    EXPECT_EQ (property ("a", "MaxValue"), 0.0);
+    EXPECT_EQ (property ("a", "StepSize"), 0.1);
+    EXPECT_NEAR (property ("a", "SkewFactor"), 5.42227, 1e-5);
+
+    // The next menu ticks it, and offers to reset the skew.
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getMinimum() == -100.0; }));
+    prompts.answer = "Invert range";
+    rightClick();
+    EXPECT_TRUE (MenuPrompts::findItem (prompts.menus[1], "Decibel Gain")->isTicked);
+    EXPECT_FALSE (MenuPrompts::findItem (prompts.menus[1], "0-1")->isTicked);
+    EXPECT_TRUE (MenuPrompts::findItem (prompts.menus[1], "Reset skew")->isEnabled);
+    ASSERT_TRUE (pumpUntil ([&] { return property ("a", "MinValue") == 0.0; }));
+    EXPECT_EQ (property ("a", "MaxValue"), -100.0);
+
+    // Each choice is one undo step.
+    ASSERT_TRUE (undo().undo());
+    EXPECT_EQ (property ("a", "MinValue"), -100.0);
+    EXPECT_EQ (property ("a", "MaxValue"), 0.0);
+    ASSERT_TRUE (undo().undo());
+    EXPECT_EQ (property ("a", "MinValue"), 0.0);
+    EXPECT_EQ (property ("a", "MaxValue"), 1.0);
+    EXPECT_EQ (property ("a", "StepSize"), 0.0);
+    EXPECT_EQ (property ("a", "SkewFactor"), 1.0);
+}
+
+TEST_F (RangeEditors, ATypedMidValueSetsTheSkewAndOneOutsideTheRangeIsIgnored)
+{
+    gainTree ("a").setProperty ("SkewFactor", 2.0, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getSkewFactor() == 2.0; }));
+    auto& editor = openSticky ("a");
+
+    const auto typeMid = [&] (const juce::String& text)
+    {
+        WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (editor.getSelectionArea (true).getCentre());
+        ASSERT_NE (editor.getTextEditor(), nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor()->hasKeyboardFocus (false); }));
+        type (text);
+        press (juce::KeyPress::returnKey);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor() == nullptr; }));
+    };
+
+    typeMid ("0.5");
+    EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-12);
+
+    for (const auto* outside : { "1", "0", "-3", "nonsense" })
+    {
+        typeMid (outside);
+        EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-12) << outside;
+    }
+}
+
+TEST_F (RangeEditors, ASavedPresetIsInTheFileAndInAnEditorOpenedLater)
+{
+    {
+        auto& editor = openSticky ("a");
+        prompts.answer = "Save Range Preset";
+        prompts.textAnswers.add ("X");
+        WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return presetFile.loadFileAsString().contains ("ID=\"X\""); }));
+        editor.close (false);
+        ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getRangeComponent() == nullptr; }));
+    }
+
+    auto& later = openSticky ("b");
+    prompts.answer = {};
+    WindowMouse (later, juce::ModifierKeys::rightButtonModifier).click (later.getSelectionArea (true).getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.menus.size() == 2u; }));
+    EXPECT_NE (MenuPrompts::findItem (prompts.menus[1], "X"), nullptr);
+}
+
+TEST_F (RangeEditors, SavingIntoAFileThatDoesNotParseLeavesItAndSaysSo)
+{
+    ASSERT_TRUE (presetFile.replaceWithText ("not <xml"));
+    auto& editor = openSticky ("a");
+    prompts.answer = "Save Range Preset";
+    prompts.textAnswers.add ("X");
+    WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("Range preset not saved"); }));
+    EXPECT_EQ (presetFile.loadFileAsString(), "not <xml");
+}
+
+TEST_F (RangeEditors, AKnobDeletedWhileItsEditorsCloseIsPostedIsLeftAlone)
+{
+    juce::Component parent;
+    parent.setSize (200, 100);
+    auto k = std::make_unique<ParameterSlider> (node ("a"), 0);
+    parent.addAndMakeVisible (*k);
+    k->setBounds (0, 0, 100, 66);
+    k->showRangeComponent (false);
+    ASSERT_NE (k->getRangeComponent(), nullptr);
+
+    k->getRangeComponent()->close (false);
+    k.reset();
+    pumpPending();
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
+}
+} // namespace vexa::test
