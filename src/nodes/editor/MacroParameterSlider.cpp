@@ -3,6 +3,7 @@
 #include "base/async/SafeAsyncCall.h"
 #include "core/services/PresetHandler.h"
 #include "nodes/editor/EditorServices.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "ui/widgets/ComponentTree.h"
@@ -59,7 +60,7 @@ void MacroParameterSlider::setDragMode (bool on)
     if (on)
     {
         slider.addMouseListener (this, true);
-        slider.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        slider.setMouseCursor (ModulationSourceBaseComponent::createMouseCursor());
     }
     else
     {
@@ -118,8 +119,8 @@ void MacroParameterSlider::mouseDrag (const juce::MouseEvent&)
     description->setProperty ("ID", node->getId());
     description->setProperty ("ParameterId", slider.getParameterTree()["ID"].toString());
 
-    juce::Image image (juce::Image::ARGB, 28, 28, true);
-    container->startDragging (juce::var (description), &slider, juce::ScaledImage (image), false);
+    container->startDragging (juce::var (description), &slider, juce::ScaledImage (ModulationSourceBaseComponent::createDragImage (false)),
+                              false);
     slider.repaintParentGraph();
 }
 
@@ -177,7 +178,7 @@ void MacroParameterSlider::checkParameterForWarning (const juce::ValueTree& targ
     for (const auto& c : slider.getParameterTree().getChildWithName ("Connections"))
     {
         if (target["ID"].toString() != c["ParameterId"].toString()
-            || target.getParent().getParent()["ID"].toString() != c["NodeId"].toString())
+            || target.getParent().getParent()["ID"].toString() != c["NodeId"].toString() || Parameter::isUnscaled (target))
             continue;
 
         const auto targetRange = vexa::ParameterRange::fromValueTree (target);

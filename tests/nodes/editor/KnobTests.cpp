@@ -236,7 +236,17 @@ TEST_F (Knobs, TheLabelShowsTheNameAtRestAndTheValueUnderTheMouse)
 
 TEST_F (Knobs, AKnobOfAnInputThatItsNodeTypeTakesUnscaledShowsTheUnscaledIcon)
 {
-    build (makeNode ("container.chain", "net", { makeNode ("control.pma_unscaled", "pmu"), makeNode ("control.pma", "pm") }));
+    // A macro whose range differs from both of its targets'.
+    auto macros = makeNode ("container.chain", "macros", { makeNode ("control.pma_unscaled", "pmu"), makeNode ("control.pma", "pm") });
+    macros.setProperty ("ShowParameters", true, nullptr);
+    macros.addChild (
+        juce::ValueTree ("Parameters", {},
+                         { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "MinValue", -100.0 }, { "MaxValue", 0.0 } },
+                                            { juce::ValueTree ("Connections", {},
+                                                               { juce::ValueTree ("Connection", { { "NodeId", "pmu" },
+                                                                                                  { "ParameterId", "Value" } }) }) }) }),
+        -1, nullptr);
+    build (makeNode ("container.chain", "net", { macros }));
     showEditor();
 
     // Blank pixels in the corner that the icon takes; the knob's own square lies well inside a knob this wide.
@@ -256,5 +266,17 @@ TEST_F (Knobs, AKnobOfAnInputThatItsNodeTypeTakesUnscaledShowsTheUnscaledIcon)
     EXPECT_EQ (blankCorner ("pm", "Value"), 100);
     EXPECT_FALSE (Parameter::isUnscaled (node ("pm")->findParameterById ("Value")->getTreeWithValue()));
     EXPECT_TRUE (Parameter::isUnscaled (node ("pmu")->findParameterById ("Add")->getTreeWithValue()));
+
+    // An unscaled target never warns of its range; a scaled one does.
+    ASSERT_NE (macroKnob(), nullptr);
+    macroKnob()->checkAllParametersForWarning();
+    EXPECT_FALSE (macroKnob()->getWarningButton().isVisible());
+
+    macroKnob()
+        ->getSlider()
+        .getParameterTree()
+        .getChildWithName ("Connections")
+        .appendChild (juce::ValueTree ("Connection", { { "NodeId", "pm" }, { "ParameterId", "Value" } }), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return macroKnob()->getWarningButton().isVisible(); }));
 }
 } // namespace vexa::test
