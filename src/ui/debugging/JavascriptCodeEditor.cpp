@@ -757,7 +757,10 @@ void JavascriptCodeEditor::HoverTimer::timerCallback()
     auto* provider = editor.holder != nullptr ? editor.holder->getProvider() : nullptr;
 
     if (provider == nullptr)
+    {
+        stopTimer();
         return;
+    }
 
     editor.hoverText = provider->getHoverText (token);
 
