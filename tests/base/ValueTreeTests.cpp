@@ -118,6 +118,28 @@ TEST_F (Trees, AListenerThatDeletesItselfHearsNoMore)
     EXPECT_EQ (takeLog(), "A A B");
 }
 
+TEST_F (Trees, ParentListenerTellsTheParentThatATreeHasWhenItIsCalled)
+{
+    const auto noteParent = [this] (juce::ValueTree parent) { note (parent.isValid() ? parent.getType().toString() : "none"); };
+
+    for (const auto& [mode, expected] : { std::pair (Synchronous, "none B none A"), { Asynchronous, "none B none A" }, { Coalesced, "A" } })
+    {
+        ParentListener listener;
+        auto child = a.getChild (0);
+        listener.setCallback (child, mode, noteParent);
+        EXPECT_EQ (takeLog(), "");
+
+        // Moving it into B, out, and back; a change below it is not its own.
+        a.removeChild (child, nullptr);
+        b.appendChild (child, nullptr);
+        child.appendChild (juce::ValueTree ("Below"), nullptr);
+        b.removeChild (child, nullptr);
+        a.appendChild (child, nullptr);
+        child.removeAllChildren (nullptr);
+        EXPECT_EQ (takeLog(), expected);
+    }
+}
+
 TEST_F (Trees, RemoveListenerWaitsForAParentAndCanWatchAncestors)
 {
     const auto noteRemoved = [this] (juce::ValueTree& tree) { note (tree.getType().toString()); };

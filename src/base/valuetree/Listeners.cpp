@@ -201,4 +201,28 @@ void RemoveListener::deliver (const Change& change)
     if (auto removed = change.tree; callback)
         callback (removed);
 }
+
+//==============================================================================
+void ParentListener::setCallback (const juce::ValueTree& tree, AsyncMode newMode, Callback newCallback)
+{
+    callback = std::move (newCallback);
+    attach (tree, callback ? newMode : AsyncMode::None);
+}
+
+void ParentListener::valueTreeParentChanged (juce::ValueTree& tree)
+{
+    if (tree != watchedTree)
+        return;
+
+    if (mode == AsyncMode::Coalesced)
+        report ({ .tree = watchedTree });
+    else
+        report ({ .tree = tree.getParent() }, Repeats::keep);
+}
+
+void ParentListener::deliver (const Change& change)
+{
+    if (callback)
+        callback (mode == AsyncMode::Coalesced ? watchedTree.getParent() : change.tree);
+}
 } // namespace vexa::valuetree

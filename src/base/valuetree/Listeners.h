@@ -148,6 +148,24 @@ private:
     bool watchesAncestors = false;
 };
 
+/** Reports that a tree was added to a parent or removed from one: a node's tree, say, that moved into another container.
+    The callback gets the new parent, which is invalid for a removal; coalesced, any number of moves is one call with the
+    parent that the tree has by then.
+*/
+class ParentListener final : public Base
+{
+public:
+    using Callback = std::function<void (juce::ValueTree newParent)>;
+
+    void setCallback (const juce::ValueTree&, AsyncMode, Callback);
+
+private:
+    void valueTreeParentChanged (juce::ValueTree&) override;
+    void deliver (const Change&) override;
+
+    Callback callback;
+};
+
 /** Asserts that nobody adds, removes or moves a tree's children while they are being walked. */
 class IterationProtector final : private juce::ValueTree::Listener
 {
