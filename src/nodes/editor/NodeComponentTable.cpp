@@ -9,6 +9,7 @@
 #include "nodes/editor/NodeLayout.h"
 #include "nodes/editor/data/DataEditorRows.h"
 #include "nodes/editor/data/OpaqueNodeDataEditor.h"
+#include "nodes/editor/routing/RoutingEditorRows.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -146,6 +147,8 @@ void registerNodeComponents()
         once,
         []
         {
+            routing::registerRoutingEditors();
+
             NodeComponentTable::addRow (
                 { "container.clone", {}, {}, [] (NodeBase& node) { return std::make_unique<CloneOptionComponent> (node); } });
 

@@ -128,6 +128,12 @@ constexpr IconDrawing drawings[] = {
     { "network-wrap", "M8 4H4v16h4M16 4h4v16h-4" },
     { "network-surround", "M3 12h4M17 12h4M8 6h8v12H8Z" },
     { "network-list", "M4 6h16M4 12h16M4 18h16" },
+
+    // Global routing
+    { "routing-goto", "M14 4h6v6M20 4l-9 9M18 14v6H4V6h6" },
+    { "routing-new", VEXA_RING "M12 7v10M7 12h10" },
+    { "routing-debug", "M3 6h10M3 11h6M3 16h5M11 14a4 4 0 1 0 8 0a4 4 0 1 0 -8 0ZM18 17l4 4" },
+    { "routing-cable", "M2 12h5M13 9h5M13 15h5", "M7 7h6v10H7Z" },
 };
 
 #undef VEXA_RING

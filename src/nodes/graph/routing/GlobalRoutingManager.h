@@ -226,6 +226,13 @@ public:
     };
 
     //==============================================================================
+    // The views of the graph editor: the base of everything that shows the manager, the icons of its buttons, and the
+    // viewer of all slots.
+    class EditorBase;
+    class RoutingIcons;
+    class DebugComponent;
+
+    //==============================================================================
     /** The instance's manager, made on first use. Not for the audio thread. */
     static Ptr obtainShared (vexa::MainController*);
 

@@ -122,6 +122,12 @@ void GlobalRoutingNodeBase::prepare (PrepareSpecs specs)
     lastResult = connectToSignal();
 }
 
+GlobalRoutingManager::Signal::Ptr GlobalRoutingNodeBase::readSignal() const
+{
+    const ReadLock guard (connectionLock);
+    return signal;
+}
+
 bool GlobalRoutingNodeBase::tryReadConnection (const std::function<void (GlobalRoutingManager::Signal&)>& function) const noexcept
 {
     const TryReadLock guard (&connectionLock);
@@ -324,6 +330,12 @@ void GlobalCableNode::prepare (PrepareSpecs specs)
 }
 
 juce::String GlobalCableNode::getTargetId() const { return targetNameOf (*this); }
+
+GlobalRoutingManager::Cable::Ptr GlobalCableNode::readCable() const
+{
+    const ReadLock guard (connectionLock);
+    return cable;
+}
 
 juce::Path GlobalCableNode::getTargetIcon() const
 {

@@ -16,6 +16,9 @@ namespace nodalis::routing
 class GlobalRoutingNodeBase : public WrapperNode, public GlobalRoutingManager::SelectableTargetBase
 {
 public:
+    /** Its slot selector and level meter in the graph. */
+    class Editor;
+
     GlobalRoutingNodeBase (DspNetwork*, juce::ValueTree, bool isSendNode);
     ~GlobalRoutingNodeBase() override;
 
@@ -32,6 +35,9 @@ public:
 
     /** Null while unconnected. */
     GlobalRoutingManager::Signal* getSignal() const noexcept { return signal.get(); }
+
+    /** The slot, held, for a view on another thread than the one that connects. Not for the audio thread. */
+    GlobalRoutingManager::Signal::Ptr readSignal() const;
     const GlobalRoutingManager::Ptr& getManager() const noexcept { return manager; }
 
     /** The gain of "Value", for a level meter. */
@@ -125,6 +131,9 @@ class GlobalCableNode final : public ModulationSourceNode, public GlobalRoutingM
 public:
     static constexpr auto nodeId = "global_cable";
 
+    /** Its cable selector, value meter and the strip that its output is dragged from. */
+    class Editor;
+
     GlobalCableNode (DspNetwork*, juce::ValueTree);
 
     /** Leaves its cable, and removes the cables that nothing uses any more. */
@@ -145,6 +154,10 @@ public:
 
     GlobalRoutingManager::Cable* getCable() const noexcept { return cable.get(); }
 
+    /** The cable, held, for a view on another thread than the one that connects. Not for the audio thread. */
+    GlobalRoutingManager::Cable::Ptr readCable() const;
+    const GlobalRoutingManager::Ptr& getManager() const noexcept { return manager; }
+
     // As the cable's target.
     void selectCallback (juce::Component*) override {}
     juce::String getTargetId() const override;
@@ -160,5 +173,7 @@ private:
     NodePropertyT<juce::String> connection;
     parameter::dynamic_base_holder output;
     std::atomic<double> currentValue { 0.0 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalCableNode)
 };
 } // namespace nodalis::routing

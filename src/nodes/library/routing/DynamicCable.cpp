@@ -198,11 +198,25 @@ void dynamic::write (const ProcessDataDyn& block) noexcept
         done += count;
         writePosition = (writePosition + count) % ringLength;
     }
+
+    for (int c = 0; c < std::min (channels, (int) peaks.size()); ++c)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (block.channels[(size_t) c], block.numSamples);
+        peaks[(size_t) c] = std::max (-range.getStart(), range.getEnd());
+    }
 }
 
 void dynamic::writeFrame (Frame input) noexcept
 {
     std::copy_n (input.begin(), std::min ((size_t) numChannels, input.size()), frame.begin());
+
+    for (size_t c = 0; c < std::min ({ (size_t) numChannels, input.size(), peaks.size() }); ++c)
+        peaks[c] = std::abs (input[c]);
+}
+
+float dynamic::getPeak (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, (int) peaks.size()) ? peaks[(size_t) channel].load() : 0.0f;
 }
 
 void dynamic::addTo (const ProcessDataDyn& block, float gain) const noexcept

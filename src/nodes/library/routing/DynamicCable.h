@@ -36,6 +36,9 @@ public:
         virtual void cableHasGone (dynamic&) = 0;
     };
 
+    /** The strip that send and receive nodes show in the graph, dragged from one onto the other to connect them. */
+    class editor;
+
     dynamic();
     ~dynamic();
 
@@ -77,6 +80,9 @@ public:
     void addReader (Reader&);
     void removeReader (Reader&);
 
+    /** The largest magnitude of the first or second channel in what was written last, for a meter. Any thread. */
+    float getPeak (int channel) const noexcept;
+
 private:
     void connectListedReceivers (const juce::var& ids);
     void checkSpecs();
@@ -86,6 +92,7 @@ private:
     std::vector<float> ring;
     std::array<float, maxNumChannels> frame {};
     std::vector<Reader*> readers;
+    std::array<std::atomic<float>, 2> peaks {};
 
     juce::WeakReference<NodeContext> owner;
     NodePropertyT<juce::String> connection;

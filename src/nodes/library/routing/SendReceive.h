@@ -41,6 +41,7 @@ public:
     void createParameters (NodeParameterDataList& list) { list.add<&receive::setFeedback> (this, { .name = "Feedback" }); }
 
     void setFeedback (double value) noexcept { feedback = (float) std::clamp (value, 0.0, 1.0); }
+    float getFeedback() const noexcept { return feedback.load(); }
 
     /** Reads that cable from now on, or its own for null. Never while the network processes. */
     void connect (Cable* source)
@@ -58,6 +59,7 @@ public:
     }
 
     Cable& getSource() noexcept { return connected != nullptr ? *connected : own; }
+    bool isConnected() const noexcept { return connected != nullptr; }
 
     /** That of the send node that it reads, or transparent while it reads none. */
     juce::Colour getColour() const { return connected != nullptr ? connected->getOwnerColour() : juce::Colour(); }

@@ -5,6 +5,8 @@
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/editor/nodes/ModeEditors.h"
+#include "nodes/editor/routing/DynamicCableEditor.h"
+#include "nodes/editor/routing/SlotBaseEditor.h"
 #include "support/Painting.h"
 
 namespace vexa::test
@@ -23,7 +25,10 @@ juce::Component* findNodeEditor (juce::Component& c)
         if (dynamic_cast<data::ui::pimpl::slot_editor*> (child) != nullptr || dynamic_cast<control::input_toggle_editor*> (child) != nullptr
             || dynamic_cast<control::resetter_editor*> (child) != nullptr || dynamic_cast<NodalisExtraComponent<mothernode>*> (child) != nullptr
             || dynamic_cast<control::TempoDisplay*> (child) != nullptr || dynamic_cast<control::pma_editor<control::multilogic::pma>*> (child) != nullptr
-            || dynamic_cast<faders::dynamic::editor::FaderGraph*> (child) != nullptr)
+            || dynamic_cast<faders::dynamic::editor::FaderGraph*> (child) != nullptr
+            || dynamic_cast<routing::SlotBaseEditor<routing::GlobalCableNode>*> (child) != nullptr
+            || dynamic_cast<routing::SlotBaseEditor<routing::GlobalRoutingNodeBase>*> (child) != nullptr
+            || dynamic_cast<cable::dynamic::editor*> (child) != nullptr)
         {
             // The crossfader's graph polls for it and takes the colour.
             if (auto* fader = dynamic_cast<faders::dynamic::editor*> (child))
@@ -45,7 +50,8 @@ TEST_F (NodeEditorPicture, EachNodeShowsItsEditorInItsNodesColourOnTheNextTick)
     juce::StringArray paths { "core.table", "math.pack", "filters.svf", "analyse.fft", "analyse.oscilloscope", "analyse.goniometer",
                               "filters.convolution", "control.input_toggle", "control.resetter", "control.intensity",
                               "control.bipolar", "control.minmax", "control.logic_op", "control.pma", "control.tempo_sync", "control.xy",
-                              "control.xfader", "control.smoothed_parameter", "control.midi", "control.clone_cable", "control.timer" };
+                              "control.xfader", "control.smoothed_parameter", "control.midi", "control.clone_cable", "control.timer",
+                              "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send", "routing.receive" };
     auto root = makeNode ("container.chain", "net");
     juce::ValueTree nodes ("Nodes");
     root.appendChild (nodes, nullptr);
