@@ -422,6 +422,71 @@ TEST_F (NodeEditorRows, TheSmootherEditorsDotIsGreenWhileTheOutputRampsAndGreyOn
     EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff808080));
 }
 
+TEST_F (NodeEditorRows, EditorsThatOutliveTheirNodesTickAndPaintNothingNew)
+{
+    const juce::StringArray paths { "control.intensity", "control.bipolar", "control.minmax", "control.logic_op", "control.pma",
+                                    "control.xfader", "control.tempo_sync", "control.xy", "control.clone_cable", "control.smoothed_parameter",
+                                    "control.midi", "control.timer", "control.transport" };
+    auto root = makeNode ("container.chain", "net");
+    juce::ValueTree nodes ("Nodes");
+    root.appendChild (nodes, nullptr);
+
+    for (int i = 0; i < paths.size(); ++i)
+        nodes.appendChild (makeNode (paths[i], "n" + juce::String (i)), nullptr);
+
+    build (root);
+    std::vector<std::unique_ptr<juce::Component>> editors;
+    juce::WeakReference<NodeBase> first = node ("n0");
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        editors.push_back (NodeComponentTable::createExtraComponent (*node ("n" + juce::String (i))));
+        ASSERT_NE (editors.back(), nullptr) << paths[i];
+    }
+
+    network = nullptr;
+    pumpPending();
+    ASSERT_EQ (first.get(), nullptr);
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        auto& editor = *editors[(size_t) i];
+
+        for (auto* timer : { dynamic_cast<PooledUIUpdater::SimpleTimer*> (&editor) })
+            if (timer != nullptr)
+                timer->timerCallback();
+
+        if (auto* fader = dynamic_cast<faders::dynamic::editor*> (&editor))
+        {
+            fader->getGraph().timerCallback();
+            fader->getGraph().rebuild();
+            EXPECT_EQ (fader->getGraph().getNumCurves(), 0);
+        }
+
+        (void) paintToImage (editor);
+    }
+}
+
+TEST_F (NodeEditorRows, ClosingTheWindowInTheMiddleOfAnXYHandleDragIsClean)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("control.xy", "xy"), makeNode ("core.gain", "g") }));
+    showEditor();
+    auto* handle = editorIn<control::xy_editor> (*componentOf ("xy")).getHandle (0);
+    ASSERT_NE (handle, nullptr);
+
+    WindowMouse mouse (*handle);
+    const auto start = handle->getLocalBounds().getCentre().toFloat();
+    mouse.down (start);
+
+    for (int i = 1; i <= 10; ++i)
+        mouse.drag (start + juce::Point<float> ((float) i * 3.0f, (float) i * -5.0f));
+
+    pumpPending();
+    host.reset();
+    pumpPending();
+    EXPECT_EQ (node ("xy")->getValueTree().getChildWithName ("SwitchTargets").getChild (0).getChildWithName ("Connections").getNumChildren(), 0);
+}
+
 TEST (FaderGraph, ACurveRunsOver256StepsOfTheInputAndClosesAlongTheBottom)
 {
     const nodalis::faders::dynamic fader;
