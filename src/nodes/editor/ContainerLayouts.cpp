@@ -26,13 +26,12 @@ void drawPin (juce::Graphics& g, juce::Point<float> centre)
     vexa::fillPathWithin (g, DspNetworkPathFactory().createPath ("pin"), juce::Rectangle<float> (10.0f, 10.0f).withCentre (centre));
 }
 
-juce::Colour headerColourOf (const NodeComponent& c, NodeContainer* container, juce::Colour fallback)
+juce::Colour headerColourOf (NodeContainer* container, juce::Colour fallback)
 {
     if (container != nullptr)
         if (const auto own = juce::Colour (container->getContainerColour()); own.getAlpha() != 0)
             return own;
 
-    juce::ignoreUnused (c);
     return fallback;
 }
 
@@ -105,12 +104,12 @@ void addCableArrows (juce::Path& path, juce::Line<float> line, float time, float
 //==============================================================================
 juce::Colour SerialNodeComponent::getHeaderColour() const
 {
-    return headerColourOf (*this, getContainer(), NodeComponent::getHeaderColour());
+    return headerColourOf (getContainer(), NodeComponent::getHeaderColour());
 }
 
 juce::Colour ParallelNodeComponent::getHeaderColour() const
 {
-    return headerColourOf (*this, getContainer(), NodeComponent::getHeaderColour());
+    return headerColourOf (getContainer(), NodeComponent::getHeaderColour());
 }
 
 int SerialNodeComponent::getDropIndex (juce::Point<int> p) const

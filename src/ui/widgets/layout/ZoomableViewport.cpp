@@ -352,7 +352,7 @@ void ZoomableViewport::enableDragScrolling (bool shouldScroll)
 
 juce::Point<float> ZoomableViewport::getPlacedSize() const { return content->getLocalBounds().getBottomRight().toFloat() * zoom; }
 
-void ZoomableViewport::centreContent()
+void ZoomableViewport::resetZoomAndCentre()
 {
     applyZoom (1.0f);
     horizontal->centre();
@@ -422,7 +422,7 @@ void ZoomableViewport::resized()
     if (std::exchange (firstLayoutDone, true))
         updateScrollBars();
     else
-        SafeAsyncCall::callAsync (*this, [] (ZoomableViewport& viewport) { viewport.centreContent(); });
+        SafeAsyncCall::callAsync (*this, [] (ZoomableViewport& viewport) { viewport.resetZoomAndCentre(); });
 }
 
 void ZoomableViewport::mouseDown (const juce::MouseEvent&)

@@ -51,7 +51,7 @@ public:
     bool isShowingContentImage() const noexcept { return snapshotHeld; }
 
     /** A zoom of 1, with the content in the middle. */
-    void resetZoomAndCentre() { centreContent(); }
+    void resetZoomAndCentre();
 
     float getZoom() const noexcept { return zoom; }
     float getMaximumZoom() const noexcept { return maximumZoom; }
@@ -95,7 +95,6 @@ private:
     juce::Point<float> getPlacedSize() const;
     void installContent (std::unique_ptr<juce::Component>);
     void finishContentSwap();
-    void centreContent();
     void setAnchor (juce::Point<float>);
     void updateScrollBars();
     void updateContentPosition();
