@@ -3,6 +3,8 @@
 #include "nodes/editor/DspNetworkGraph.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/NodeComponentFactory.h"
+#include "nodes/editor/PropertyEditor.h"
+#include "nodes/editor/connections/MacroPropertyEditor.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "ui/widgets/ComponentTree.h"
 
@@ -120,9 +122,16 @@ juce::var ModulationSourceBaseComponent::createDragDescription() const
     return juce::var (description);
 }
 
-void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent&)
+void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
 {
-    // The editor of a source's targets comes with the editors of what nodes hold.
+    auto* source = getSourceNode();
+
+    if (source == nullptr || ! e.mods.isRightButtonDown())
+        return;
+
+    auto editor = std::make_unique<MacroPropertyEditor> (source, source->getValueTree(), "ModulationTargets");
+    editor->setName ("Edit Modulation Targets");
+    showInZoomableViewport (this, std::move (editor));
 }
 
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent&)

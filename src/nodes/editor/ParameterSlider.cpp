@@ -6,6 +6,8 @@
 #include "nodes/editor/DspNetworkGraph.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/PropertyEditor.h"
+#include "nodes/editor/connections/MacroPropertyEditor.h"
 #include "nodes/editor/ranges/RangeComponent.h"
 #include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/containers/CloneNode.h"
@@ -443,9 +445,17 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // The connection editor of a knob comes with the editors of what nodes hold.
     if (e.mods.isRightButtonDown())
+    {
+        if (n != nullptr && parameter != nullptr)
+        {
+            auto editor = std::make_unique<MacroPropertyEditor> (n, parameterTree, "Connections");
+            editor->setName ("Edit Parameter");
+            showInZoomableViewport (this, std::move (editor));
+        }
+
         return;
+    }
 
     if (auto* graph = vexa::findEnclosing<DspNetworkGraph> (this); graph != nullptr && graph->probeMode && isEnabled())
     {

@@ -221,3 +221,76 @@ TEST_F (OutputLists, AHandleDraggedOntoAKnobConnectsItsOutputAndARightDragConnec
     EXPECT_NE (dynamic_cast<Connections::WrappedOutputEditor*> (viewport->getPopupContent()), nullptr);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (OutputLists, AnOutputsPopupListsItsConnectionsInItsHueAndFollowsDeleteAndUndo)
+{
+    build (makeFaderNetwork (4));
+    auto& editor = showListEditor();
+    auto& first = *editor.getDragComponents()[0];
+    WindowMouse (first, juce::ModifierKeys::rightButtonModifier).click (centreOf (first));
+
+    auto* viewport = getGraph()->findParentComponentOfClass<ZoomableViewport>();
+    auto* popup = dynamic_cast<Connections::WrappedOutputEditor*> (viewport->getPopupContent());
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getName(), "Output 1");
+    EXPECT_TRUE (popup->hasConnections());
+
+    const auto& rows = popup->getOutputEditor().getConnectionEditors();
+    ASSERT_EQ (rows.size(), 2);
+    EXPECT_EQ (rows[0]->getTitle(), "a.Gain");
+    EXPECT_EQ (rows[1]->getY(), rows[0]->getBottom());
+    EXPECT_EQ (popup->getWidth(), 416);
+    EXPECT_EQ (popup->getHeight(), popup->getOutputEditor().getHeight());
+    savePicture (paintToImage (*host), "output_connections");
+
+    undo().beginNewTransaction();
+    auto& deleteButton = rows[0]->getDeleteButton();
+    WindowMouse (deleteButton).click (deleteButton.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (connectionsOf (0).getNumChildren(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return popup->getOutputEditor().getConnectionEditors().size() == 1; }));
+    EXPECT_EQ (popup->getOutputEditor().getConnectionEditors()[0]->getTitle(), "b.Gain");
+
+    ASSERT_TRUE (undo().undo());
+    ASSERT_TRUE (pumpUntil ([&] { return popup->getOutputEditor().getConnectionEditors().size() == 2; }));
+
+    // The outputs of a node tell themselves apart by hue.
+    for (int i = 0; i < 4; ++i)
+    {
+        Connections::ConnectionEditor row (node ("fader"), connectionsOf (0).getChild (0), i, 4);
+        EXPECT_NEAR (row.getSwatchColour().getHue(), 0.2f + 0.15f * (float) i, 1e-3f) << i;
+        EXPECT_EQ (row.getSwatchColour().getAlpha(), 0x66);
+    }
+}
+
+TEST_F (OutputLists, TheConnectionsPopupKeepsOnlyOutputsWithConnectionsAndCapsItsHeight)
+{
+    build (makeFaderNetwork (3));
+
+    // An output in no list is "Output 0", empty and transparent.
+    juce::ValueTree loose ("SwitchTarget");
+    Connections::WrappedOutputEditor alone (node ("fader"), loose);
+    EXPECT_EQ (alone.getName(), "Output 0");
+    EXPECT_EQ (alone.getOutputIndex(), -1);
+    EXPECT_FALSE (alone.hasConnections());
+    EXPECT_EQ (alone.getHeight(), 0);
+    EXPECT_EQ (Connections::ConnectionEditor (node ("fader"), gainConnection ("a"), -1, 0).getSwatchColour().getAlpha(), 0);
+
+    Connections all (&list());
+    ASSERT_EQ (all.getOutputEditors().size(), 1);
+    EXPECT_EQ (all.getName(), "Edit Connections");
+    EXPECT_EQ (all.getWidth(), 416);
+
+    for (int i = 0; i < 30; ++i)
+        connectionsOf (2).appendChild (gainConnection ("c"), nullptr);
+
+    Connections many (&list());
+    ASSERT_EQ (many.getOutputEditors().size(), 2);
+    EXPECT_EQ (many.getWidth(), 832);
+    EXPECT_EQ (many.getHeight(), 500);
+    many.resized();
+    EXPECT_EQ (many.getOutputEditors()[1]->getBounds(), juce::Rectangle<int> (416, 0, 416, 500));
+    EXPECT_GT (many.getOutputEditors()[1]->getOutputEditor().getHeight(), 500);
+}
+} // namespace vexa::test

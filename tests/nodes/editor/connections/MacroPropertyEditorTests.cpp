@@ -1,0 +1,217 @@
+#include "nodes/editor/ContainerComponent.h"
+#include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/MacroParameterSlider.h"
+#include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/connections/MacroPropertyEditor.h"
+#include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/layout/ZoomableViewport.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+juce::ValueTree connection (const juce::String& nodeId, const juce::String& parameterId)
+{
+    return juce::ValueTree ("Connection", { { "NodeId", nodeId }, { "ParameterId", parameterId }, { "MinValue", -100.0 }, { "MaxValue", 0.0 } });
+}
+
+/** A container with macro parameters of these names, each with its connections. */
+juce::ValueTree withMacros (juce::ValueTree container, std::initializer_list<std::pair<const char*, std::vector<juce::ValueTree>>> macros)
+{
+    container.setProperty ("ShowParameters", true, nullptr);
+    juce::ValueTree parameters ("Parameters");
+
+    for (const auto& [id, connections] : macros)
+    {
+        juce::ValueTree list ("Connections");
+
+        for (const auto& c : connections)
+            list.appendChild (c, nullptr);
+
+        parameters.appendChild (
+            juce::ValueTree ("Parameter", { { "ID", id }, { "MinValue", -100.0 }, { "MaxValue", 0.0 }, { "Value", -20.0 } }, { list }), nullptr);
+    }
+
+    container.appendChild (parameters, nullptr);
+    return container;
+}
+
+/** Answers each menu with the item of a text and keeps the menus. */
+struct MenuPrompts final : TestPrompts
+{
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+    {
+        menus.push_back (menu);
+        auto id = 0;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == answer)
+                id = it.getItem().itemID;
+
+        juce::MessageManager::callAsync ([reply, id] { reply (id); });
+    }
+
+    juce::String answer;
+    std::vector<juce::PopupMenu> menus;
+};
+
+struct MacroEditors : EditorFixture
+{
+    MacroEditors()
+    {
+        controller.setPrompts (&prompts);
+
+        // "g" is driven by chain1's "Gain" and by the root's "Other"; "c" by nothing.
+        auto chain = withMacros (makeNode ("container.chain", "chain1", { makeNode ("core.gain", "g"), makeNode ("core.gain", "c") }),
+                                 { { "Gain", { connection ("g", "Gain"), connection ("g", "Smoothing") } }, { "Mix", {} } });
+        build (withMacros (makeNode ("container.chain", "net", { chain }), { { "Other", { connection ("g", "Gain") } } }));
+        showEditor();
+    }
+
+    ~MacroEditors() override
+    {
+        prompts.menus.clear();
+        window.reset();
+        host.reset();
+        pumpPending();
+        controller.setPrompts (&controller.testPrompts);
+    }
+
+    ParameterSlider* knob (const juce::String& nodeId, const juce::String& parameterId) const
+    {
+        juce::Array<ParameterSlider*> knobs;
+        collectShowingComponents (knobs, *getGraph());
+
+        for (auto* k : knobs)
+            if (k->getNode() == node (nodeId) && k->getName() == parameterId)
+                return k;
+
+        return nullptr;
+    }
+
+    ZoomableViewport& viewport() const { return *getGraph()->findParentComponentOfClass<ZoomableViewport>(); }
+    MacroPropertyEditor* popup() const { return dynamic_cast<MacroPropertyEditor*> (viewport().getPopupContent()); }
+
+    MacroPropertyEditor& rightClick (ParameterSlider& k)
+    {
+        WindowMouse (k, juce::ModifierKeys::rightButtonModifier).click (k.getLocalBounds().getCentre().toFloat());
+        EXPECT_TRUE (pumpUntil ([&] { return popup() != nullptr; }));
+        return *popup();
+    }
+
+    static juce::StringArray titles (const MacroPropertyEditor& editor)
+    {
+        juce::StringArray t;
+
+        for (auto* e : editor.getConnectionEditors())
+            t.add (MacroPropertyEditor::ConnectionEditor::getTitle (! editor.isListMode(), e->getConnection()));
+
+        return t;
+    }
+
+    juce::ValueTree macroConnections (const juce::String& containerId, const juce::String& macroId) const
+    {
+        return node (containerId)->findParameterById (macroId)->getTreeWithValue().getChildWithName ("Connections");
+    }
+
+    MenuPrompts prompts;
+};
+} // namespace
+
+TEST_F (MacroEditors, AKnobsEditorListsItsSourcesAndTheSearchKeepsTheMatchingOnes)
+{
+    auto* gain = knob ("g", "Gain");
+    ASSERT_NE (gain, nullptr);
+    auto& editor = rightClick (*gain);
+    EXPECT_EQ (editor.getName(), "Edit Parameter");
+    EXPECT_FALSE (editor.isListMode());
+    EXPECT_EQ (titles (editor), juce::StringArray ({ "chain1.Gain", "net.Other" }));
+    EXPECT_TRUE (editor.getAddButton().isVisible());
+    savePicture (paintToImage (*host), "macro_property_editor");
+
+    auto& search = editor.getContent().searchField;
+    WindowMouse (search).click (search.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return search.hasKeyboardFocus (false); }));
+    type ("GAIN");
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor) == juce::StringArray ({ "chain1.Gain" }); }));
+
+    for (int i = 0; i < 4; ++i)
+        press (juce::KeyPress::backspaceKey);
+
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor).size() == 2; }));
+}
+
+TEST_F (MacroEditors, AMacrosEditorFollowsItsListThroughDeleteUndoAndAdditions)
+{
+    auto& macros = dynamic_cast<ContainerComponent&> (*componentOf ("chain1"));
+    auto* macroKnob = dynamic_cast<MacroParameterSlider*> (macros.getParameterComponent().getKnobs().getFirst());
+    ASSERT_NE (macroKnob, nullptr);
+
+    auto& editor = rightClick (macroKnob->getSlider());
+    EXPECT_TRUE (editor.isListMode());
+    EXPECT_FALSE (editor.getAddButton().isVisible());
+    EXPECT_EQ (titles (editor), juce::StringArray ({ "g.Gain", "g.Smoothing" }));
+
+    undo().beginNewTransaction();
+    auto& deleteButton = editor.getConnectionEditors()[0]->getDeleteButton();
+    WindowMouse (deleteButton).click (deleteButton.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor) == juce::StringArray ({ "g.Smoothing" }); }));
+    EXPECT_EQ (macroConnections ("chain1", "Gain").getNumChildren(), 1);
+
+    ASSERT_TRUE (undo().undo());
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor) == juce::StringArray ({ "g.Gain", "g.Smoothing" }); }));
+
+    // A connection made while it is open joins the list.
+    macroConnections ("chain1", "Gain").appendChild (connection ("c", "Gain"), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor).size() == 3; }));
+    EXPECT_EQ (titles (editor)[2], "c.Gain");
+}
+
+TEST_F (MacroEditors, AddConnectionOffersTheEnclosingMacrosNearestFirstAndConnectsTheChosenOne)
+{
+    auto* free = knob ("c", "Gain");
+    ASSERT_NE (free, nullptr);
+    auto& editor = rightClick (*free);
+    EXPECT_TRUE (editor.getConnections().isEmpty());
+    EXPECT_FALSE (editor.getViewport().isVisible());
+    EXPECT_EQ (editor.getListHeight(), 10);
+
+    prompts.answer = "chain1Mix";
+    WindowMouse (editor.getAddButton()).click (editor.getAddButton().getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return macroConnections ("chain1", "Mix").getNumChildren() == 1; }));
+    EXPECT_EQ (macroConnections ("chain1", "Mix").getChild (0)["NodeId"].toString(), "c");
+
+    ASSERT_EQ (prompts.menus.size(), 1u);
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (prompts.menus[0], true); it.next();)
+        items.add (it.getItem().text);
+
+    EXPECT_EQ (items, juce::StringArray ({ "Connect to Macro Parameter", "chain1Gain", "chain1Mix", "netOther" }));
+}
+
+TEST_F (MacroEditors, TheListGrowsBy110AConnectionUpTo700AndShowsTheResizerFromThree)
+{
+    auto macro = node ("chain1")->findParameterById ("Mix")->getTreeWithValue();
+    auto list = macro.getChildWithName ("Connections");
+    const std::pair<int, int> heights[] { { 0, 10 }, { 1, 210 }, { 2, 320 }, { 5, 650 }, { 6, 700 } };
+    const char* targets[][2] { { "g", "Gain" }, { "g", "Smoothing" }, { "g", "ResetValue" }, { "c", "Gain" }, { "c", "Smoothing" }, { "c", "ResetValue" } };
+
+    for (const auto& [count, height] : heights)
+    {
+        list.removeAllChildren (nullptr);
+
+        for (int i = 0; i < count; ++i)
+            list.appendChild (connection (targets[i][0], targets[i][1]), nullptr);
+
+        MacroPropertyEditor editor (node ("chain1"), macro, "Connections");
+        EXPECT_EQ (editor.getListHeight(), height) << count;
+        EXPECT_EQ (editor.getHeight(), height + editor.getChildComponent (0)->getHeight()) << count;
+        EXPECT_EQ (editor.getResizer().isVisible(), count > 2) << count;
+        EXPECT_EQ (editor.getViewport().isVisible(), count > 0) << count;
+    }
+}
+} // namespace vexa::test
