@@ -34,6 +34,9 @@ public:
 
         /** The oversampling containers with a fixed factor show no tab at all. */
         bool hasParameterTab = true;
+
+        /** The size of the node's box on the canvas where its type fixes one; otherwise its knobs and editor decide. */
+        juce::Point<int> boxSize {};
     };
 
     /** Replaces a row of the same path. */

@@ -69,6 +69,9 @@ int NodeLayout::getNumColumns (int n) noexcept
 
 juce::Rectangle<int> NodeLayout::getPositionInCanvas (NodeBase& node, juce::Point<int> topLeft)
 {
+    if (const auto row = NodeComponentTable::findRow (node.getValueTree()["FactoryPath"].toString()); row && row->boxSize != juce::Point<int>())
+        return getBoundsToDisplay (node, { topLeft.x, topLeft.y, row->boxSize.x, row->boxSize.y });
+
     const auto r = createRectangleForParameterSliders (node, getNumColumns (node.getNumParameters()));
     return { topLeft.x, topLeft.y, r.getWidth(), r.getHeight() };
 }

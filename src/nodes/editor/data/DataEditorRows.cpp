@@ -44,7 +44,7 @@ void registerDataEditors()
     std::call_once (once,
                     []
                     {
-                        for (const auto* path : { "core.table", "core.file_player", "core.recorder", "core.granulator", "core.peak",
+                        for (const auto* path : { "core.table", "core.oscillator", "core.file_player", "core.recorder", "core.granulator", "core.peak",
                                                   "control.cable_table", "control.cable_pack", "control.pack_resizer", "control.sliderbank",
                                                   "control.file_analyser", "control.clone_pack", "math.table", "math.pack", "analyse.fft",
                                                   "analyse.oscilloscope", "analyse.goniometer", "filters.convolution", "jdsp.jlinkwitzriley" })

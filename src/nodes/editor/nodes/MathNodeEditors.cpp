@@ -65,6 +65,8 @@ void registerMathNodeEditors()
                                   {},
                                   [] (NodeBase& node, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
                                   { return std::make_unique<NeuralComp> (&node, updater); },
-                                  {} });
+                                  {},
+                                  true,
+                                  { 128, 100 } });
 }
 } // namespace nodalis::math

@@ -87,6 +87,8 @@ void registerSpecNodeComponent()
                                   [] (DspNetworkGraph& graph, NodeBase& node) -> std::unique_ptr<NodeComponent>
                                   { return std::make_unique<SpecNodeComponent> (graph, &node); },
                                   {},
-                                  {} });
+                                  {},
+                                  true,
+                                  SpecNode::getBoundsAt ({}).getBottomRight() });
 }
 } // namespace nodalis::analyse

@@ -4,6 +4,7 @@
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
+#include "nodes/editor/nodes/SpecsNodeComponent.h"
 #include "nodes/editor/nodes/ModeEditors.h"
 #include "nodes/editor/routing/DynamicCableEditor.h"
 #include "nodes/editor/routing/SlotBaseEditor.h"
@@ -89,5 +90,110 @@ TEST_F (NodeEditorPicture, EachNodeShowsItsEditorInItsNodesColourOnTheNextTick)
     }
 
     savePicture (paintToImage (*window), "NodeEditors");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** Whether the component or one inside it was given the colour as the node editors' colour. */
+bool takesColour (const juce::Component& c, juce::Colour colour)
+{
+    if (c.isColourSpecified (0xff123532) && c.findColour (0xff123532) == colour)
+        return true;
+
+    for (auto* child : c.getChildren())
+        if (takesColour (*child, colour))
+            return true;
+
+    return false;
+}
+} // namespace
+
+TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesColour)
+{
+    // Beside the network's own, each type of a family that an editor was built for.
+    const juce::StringArray paths { "core.table",          "math.pack",         "core.file_player",  "filters.svf",         "analyse.fft",
+                                    "core.oscillator",     "envelope.ahdsr",    "envelope.simple_ar", "control.xfader",     "control.smoothed_parameter",
+                                    "control.midi",        "control.intensity", "control.bipolar",   "control.minmax",      "control.logic_op",
+                                    "control.pma",         "control.xy",        "control.tempo_sync", "control.transport",  "control.resetter",
+                                    "control.input_toggle", "dynamics.updown_comp", "fx.bitcrush",   "fx.sampleandhold",    "fx.phase_delay",
+                                    "fx.reverb",           "math.map",          "math.neural",       "analyse.specs",       "envelope.voice_manager" };
+
+    // Shown beside them, with the bodies that their types have for now.
+    const juce::StringArray others { "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send", "routing.receive" };
+
+    // Its Part draws the transport's icon in white.
+    const juce::StringArray fixedColour { "control.transport" };
+
+    // Columns of eight, side by side.
+    auto root = makeNode ("container.chain", "net");
+    root.setProperty ("IsVertical", false, nullptr);
+    juce::ValueTree columns ("Nodes");
+    root.appendChild (columns, nullptr);
+
+    const auto addToColumn = [&] (juce::ValueTree n)
+    {
+        if (columns.getNumChildren() == 0 || columns.getChild (columns.getNumChildren() - 1).getChildWithName ("Nodes").getNumChildren() == 8)
+        {
+            auto column = makeNode ("container.chain", "column" + juce::String (columns.getNumChildren()));
+            column.appendChild (juce::ValueTree ("Nodes"), nullptr);
+            columns.appendChild (column, nullptr);
+        }
+
+        columns.getChild (columns.getNumChildren() - 1).getChildWithName ("Nodes").appendChild (n, nullptr);
+    };
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        auto n = makeNode (paths[i], "n" + juce::String (i));
+        n.setProperty ("NodeColour", (juce::int64) juce::Colour::fromHSV (i / (float) paths.size(), 0.6f, 0.9f, 1.0f).getARGB(), nullptr);
+        addToColumn (n);
+    }
+
+    for (int i = 0; i < others.size(); ++i)
+        addToColumn (makeNode (others[i], "o" + juce::String (i)));
+
+
+    build (root);
+    openEditor();
+    showInWindow (*window);
+    window->setSize (2400, 2200);
+    pumpPending();
+
+    juce::StringArray withoutEditor;
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto id = "n" + juce::String (i);
+        ASSERT_NE (node (id), nullptr) << paths[i];
+        auto* nc = componentOf (id);
+        ASSERT_NE (nc, nullptr) << paths[i];
+        const auto colour = nc->getHeader().getColour();
+
+        if (auto* specs = dynamic_cast<analyse::SpecNodeComponent*> (nc))
+        {
+            EXPECT_EQ (specs->getHeaderColour(), colour);
+            continue;
+        }
+
+        auto* box = dynamic_cast<DefaultParameterNodeComponent*> (nc);
+        auto* editor = box != nullptr ? box->getExtraComponent() : nullptr;
+
+        if (editor == nullptr)
+        {
+            withoutEditor.add (paths[i]);
+            continue;
+        }
+
+        if (! fixedColour.contains (paths[i]))
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return takesColour (*editor, colour); }, 3000)) << paths[i];
+        }
+    }
+
+    savePicture (paintToImage (*getGraph()), "EveryFamily");
+    EXPECT_TRUE (withoutEditor.isEmpty()) << withoutEditor.joinIntoString (", ");
 }
 } // namespace vexa::test

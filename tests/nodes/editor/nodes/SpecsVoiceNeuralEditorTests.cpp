@@ -49,6 +49,8 @@ TEST_F (SpecsVoiceNeuralEditors, TheSpecsBoxShowsWhatTheNodeWasPreparedWithAndTh
 
     auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
     ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getWidth(), 256);
+    EXPECT_EQ (box->getHeight(), 150);
 
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
@@ -138,9 +140,11 @@ TEST_F (SpecsVoiceNeuralEditors, TheModelSelectorOffersTheControllersNetworksAnd
     build (makeNode ("container.chain", "net", { makeNode ("math.neural", "nn") }));
     openEditor();
 
+    EXPECT_EQ (componentOf ("nn")->getBounds().getWidth(), 128);
+    EXPECT_EQ (componentOf ("nn")->getBounds().getHeight(), 100);
     auto* selector = findChild<math::NeuralComp> (*componentOf ("nn"));
     ASSERT_NE (selector, nullptr);
-    EXPECT_EQ (selector->getBounds().getWidth(), 128);
+    EXPECT_EQ (NodeComponentTable::createExtraComponent (*node ("nn"))->getBounds(), juce::Rectangle<int> (0, 0, 128, 32));
     EXPECT_EQ (selector->getModelSelector().getBounds(), selector->getLocalBounds());
 
     auto& box = selector->getModelSelector();
