@@ -170,10 +170,10 @@ bool MacroParameterSlider::keyPressed (const juce::KeyPress& k)
     return false;
 }
 
-void MacroParameterSlider::checkParameterForWarning (const juce::ValueTree& target)
+std::optional<bool> MacroParameterSlider::matchesMacroRange (const juce::ValueTree& target) const
 {
     const auto macroRange = vexa::ParameterRange::fromValueTree (slider.getParameterTree());
-    auto allEqual = true, compared = false;
+    std::optional<bool> allEqual;
 
     for (const auto& c : slider.getParameterTree().getChildWithName ("Connections"))
     {
@@ -181,13 +181,16 @@ void MacroParameterSlider::checkParameterForWarning (const juce::ValueTree& targ
             || target.getParent().getParent()["ID"].toString() != c["NodeId"].toString() || Parameter::isUnscaled (target))
             continue;
 
-        const auto targetRange = vexa::ParameterRange::fromValueTree (target);
-        allEqual = allEqual && targetRange == macroRange;
-        compared = true;
+        allEqual = allEqual.value_or (true) && vexa::ParameterRange::fromValueTree (target) == macroRange;
     }
 
-    if (compared)
-        warningButton.setVisible (! allEqual);
+    return allEqual;
+}
+
+void MacroParameterSlider::checkParameterForWarning (const juce::ValueTree& target)
+{
+    if (matchesMacroRange (target).has_value())
+        checkAllParametersForWarning();
 }
 
 void MacroParameterSlider::checkAllParametersForWarning (const juce::Identifier&, const juce::var&)
@@ -197,16 +200,25 @@ void MacroParameterSlider::checkAllParametersForWarning (const juce::Identifier&
     if (node == nullptr)
         return;
 
+    auto compared = false, anyDiffers = false;
+
     std::function<void (const juce::ValueTree&)> walk = [&] (const juce::ValueTree& tree)
     {
         if (tree.hasType ("Parameter"))
-            checkParameterForWarning (tree);
+            if (const auto matches = matchesMacroRange (tree))
+            {
+                compared = true;
+                anyDiffers = anyDiffers || ! *matches;
+            }
 
         for (const auto& child : tree)
             walk (child);
     };
 
     walk (node->getValueTree().getChildWithName ("Nodes"));
+
+    if (compared)
+        warningButton.setVisible (anyDiffers);
 }
 
 void MacroParameterSlider::copyFirstTargetRange()

@@ -3,6 +3,8 @@
 #include "nodes/editor/ParameterSlider.h"
 #include "ui/widgets/controls/VexaShapeButton.h"
 
+#include <optional>
+
 namespace nodalis
 {
 /** The knob of a container's macro parameter: a ParameterSlider that, in edit mode, is the drag source of new
@@ -30,14 +32,23 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** Checks every parameter of the container against the macro's connections. */
+    /** Checks every parameter of the container against the macro's connections: the warning shows while any connected
+        target's range differs from the macro's, and keeps its state when no target was found.
+    */
     void checkAllParametersForWarning (const juce::Identifier& = {}, const juce::var& = {});
+
+    /** After a change of one parameter's range: every target is checked again when it is one of them, so that a target
+        that matches never hides another that does not.
+    */
     void checkParameterForWarning (const juce::ValueTree& parameterTree);
 
     /** Asks whether to take the range of the first target. */
     void copyFirstTargetRange();
 
 private:
+    /** Empty when no connection of the macro drives that parameter, else whether their ranges are all the macro's. */
+    std::optional<bool> matchesMacroRange (const juce::ValueTree& parameterTree) const;
+
     vexa::IconPathFactory factory;
     bool editMode = false;
     ParameterSlider slider;

@@ -280,3 +280,44 @@ TEST_F (Knobs, AKnobOfAnInputThatItsNodeTypeTakesUnscaledShowsTheUnscaledIcon)
     ASSERT_TRUE (pumpUntil ([&] { return macroKnob()->getWarningButton().isVisible(); }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (EditorFixture, AMacroKnobWarnsWhileAnyTargetsRangeDiffersEvenIfALaterOneMatches)
+{
+    auto macros = makeNode ("container.chain", "macros", { makeNode ("core.gain", "g1"), makeNode ("core.gain", "g2") });
+    macros.setProperty ("ShowParameters", true, nullptr);
+    juce::ValueTree connections ("Connections");
+
+    for (const auto* id : { "g1", "g2" })
+        connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", id }, { "ParameterId", "Gain" } }), nullptr);
+
+    macros.appendChild (juce::ValueTree ("Parameters", {}, { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "Value", 0.5 } }, { connections }) }),
+                        nullptr);
+    build (makeNode ("container.chain", "net", { macros }));
+    showEditor();
+
+    auto& container = dynamic_cast<ContainerComponent&> (*componentOf ("macros"));
+    auto* knob = dynamic_cast<MacroParameterSlider*> (container.getParameterComponent().getKnobs().getFirst());
+    ASSERT_NE (knob, nullptr);
+
+    const auto gainTree = [&] (const char* id) { return node (id)->findParameterById ("Gain")->getTreeWithValue(); };
+    auto macroTree = knob->getSlider().getParameterTree();
+
+    // The second target takes the macro's range; the first keeps its own.
+    auto second = gainTree ("g2");
+    vexa::ParameterRange::fromValueTree (macroTree).storeToValueTree (second, nullptr);
+
+    knob->checkAllParametersForWarning();
+    EXPECT_TRUE (knob->getWarningButton().isVisible());
+
+    // A change of the matching one's range keeps the warning of the other.
+    gainTree ("g2").setProperty ("SkewFactor", 1.0, nullptr);
+    knob->checkParameterForWarning (gainTree ("g2"));
+    EXPECT_TRUE (knob->getWarningButton().isVisible());
+
+    auto first = gainTree ("g1");
+    vexa::ParameterRange::fromValueTree (macroTree).storeToValueTree (first, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! knob->getWarningButton().isVisible(); }));
+}
+} // namespace vexa::test
