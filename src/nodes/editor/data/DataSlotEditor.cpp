@@ -419,6 +419,7 @@ slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vexa::PooledUIUpdater
     : editor_base (slot, u), slotButton (buttonNameFor (slot), this, iconFactory), updater (u), hasDragArea (dragArea),
       displayBuffer (isDisplayBuffer)
 {
+    self = this;
 }
 
 void slot_editor::initialise()
@@ -482,13 +483,15 @@ void slot_editor::setInnerEditor (vexa::ComplexDataUIBase& d)
 
 void slot_editor::sourceHasChanged (vexa::ComplexDataUIBase*, vexa::ComplexDataUIBase* newSource)
 {
-    currentData = newSource;
-
+    // Any thread may rebind the slot: the new object is only taken up on the message thread, and kept until then.
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<slot_editor> (this)]
+        [weak = self, source = vexa::ComplexDataUIBase::Ptr (newSource)]
         {
             if (auto* e = weak.get())
+            {
+                e->currentData = source.get();
                 e->rebuildEditor();
+            }
         });
 }
 
@@ -669,10 +672,11 @@ void slot_editor::performSlotMenuResult (int result)
 
     {
         // The lock is not taken again by a thread that holds it already.
+        // Before the network runs nothing reads the slot.
         auto& lock = network->getNetworkLock();
         std::optional<vexa::SpinReadWriteLock::ScopedWriteLock> sl;
 
-        if (! lock.isWrittenByThisThread())
+        if (network->isPrepared() && ! lock.isWrittenByThisThread())
             sl.emplace (lock);
 
         network->getErrorList().clearErrors (node, ErrorCode::BufferReused);

@@ -152,6 +152,9 @@ private:
     const bool hasDragArea, displayBuffer;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (slot_editor)
+
+    // Made on the message thread, so that a rebinding on another thread only copies it.
+    juce::WeakReference<slot_editor> self;
 };
 
 /** How each kind of inner editor is made. The ring buffer's property object makes its display. */

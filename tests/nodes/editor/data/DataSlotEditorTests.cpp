@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vexa::test
 {
 using namespace nodalis;
@@ -505,5 +507,32 @@ TEST (NodeDataLookAndFeel, ALookupTableIsDrawnBoldOnlyLeftOfWhereItIsRead)
 
     EXPECT_EQ (gapsLeft, 0);
     EXPECT_GT (gapsRight, 20);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (DataSlotEditors, AnObjectSwappedInOnAnotherThreadIsShownOnTheNextTurnOfTheMessageLoop)
+{
+    build (makeNode ("math.table", "table"));
+    auto& slot = slotOf ("table");
+    auto& e = show ("table");
+    auto* before = e.getDataEditor();
+    ASSERT_NE (before, nullptr);
+
+    Table::Ptr other (new SampleLookupTable());
+    std::thread ([&] { slot.getSourceWatcher().setNewSource (other.get()); }).join();
+
+    // The old editor shows until the posted rebuild, which edits the new object.
+    EXPECT_EQ (e.getDataEditor(), before);
+    ASSERT_TRUE (pumpUntil ([&] { return e.getDataEditor() != before; }));
+    auto* table = dynamic_cast<TableEditor*> (e.getDataEditor());
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getTable(), other.get());
+
+    // Swapped again and gone before the rebuild runs, it is still kept until then.
+    std::thread ([&, fresh = Table::Ptr (new SampleLookupTable())] { slot.getSourceWatcher().setNewSource (fresh.get()); }).join();
+    editor.reset();
+    pumpPending();
 }
 } // namespace vexa::test
