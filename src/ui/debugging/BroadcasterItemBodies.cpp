@@ -11,6 +11,8 @@
 #include "ui/style/Fonts.h"
 #include "ui/widgets/editors/ComplexDataEditors.h"
 
+#include <utility>
+
 namespace vexa
 {
 using ScriptingObjects::ScriptBroadcaster;
@@ -28,6 +30,14 @@ PooledUIUpdater* updaterOf (Processor* module)
 ScriptComponent* componentIn (const juce::var& value) { return objectAs<ScriptComponent> (value); }
 
 int textWidth (const juce::String& text) { return (int) std::ceil (fonts::monospace (14.0f).getStringWidthFloat (text)); }
+
+/** Full strength on a change, else one step weaker down to none; whether the strength changed. */
+bool updateHighlight (float& highlight, bool changed)
+{
+    const auto before = highlight;
+    highlight = changed ? 1.0f : std::max (0.0f, highlight - highlightFallPerTick);
+    return highlight != before || changed;
+}
 
 /** Lights a box with the strength of a highlight, and draws its label over it. */
 void paintLitBox (juce::Graphics& g, juce::Rectangle<float> box, float highlight, const juce::String& label,
@@ -315,19 +325,10 @@ ComponentRefreshDisplay::ComponentRefreshDisplay (ScriptComponent* component, ju
 
 void ComponentRefreshDisplay::timerCallback()
 {
-    const auto now = time->lastTime.load();
+    const auto before = std::exchange (lastTime, time->lastTime.load());
 
-    if (now != lastTime)
-    {
-        lastTime = now;
-        highlight = 1.0f;
+    if (updateHighlight (highlight, before != lastTime))
         repaint();
-    }
-    else if (highlight > 0.0f)
-    {
-        highlight = std::max (0.0f, highlight - highlightFallPerTick);
-        repaint();
-    }
 }
 
 void ComponentRefreshDisplay::paint (juce::Graphics& g)
@@ -365,17 +366,10 @@ void ModuleParameterRow::timerCallback()
     if (shown == nullptr)
         return;
 
-    if (const auto value = shown->getAttribute (index); value != lastValue)
-    {
-        lastValue = value;
-        highlight = 1.0f;
+    const auto before = std::exchange (lastValue, shown->getAttribute (index));
+
+    if (updateHighlight (highlight, before != lastValue))
         repaint();
-    }
-    else if (highlight > 0.0f)
-    {
-        highlight = std::max (0.0f, highlight - highlightFallPerTick);
-        repaint();
-    }
 }
 
 void ModuleParameterRow::paint (juce::Graphics& g)

@@ -121,17 +121,27 @@ void ScriptBroadcaster::Display::labelTextChanged (juce::Label*)
     const auto text = valueField.getText();
     const auto parsed = parseJson ("[" + text + "]");
     auto* shown = getObject<ScriptBroadcaster>();
+    juce::String error;
 
-    if (parsed.isArray())
+    if (! parsed.isArray())
+        error = "Not a list of values: " + text;
+    else if (shown != nullptr)
     {
-        if (shown != nullptr)
+        try
+        {
             shown->sendMessageInternal (parsed, false);
-
-        return;
+        }
+        catch (const juce::String& message)
+        {
+            error = message;
+        }
     }
 
+    if (error.isEmpty())
+        return;
+
     if (auto* controller = shown != nullptr ? shown->getMainController() : nullptr)
-        controller->getPrompts().showMessage ("Error at evaluating input", "Not a list of values: " + text, Prompts::Severity::Error);
+        controller->getPrompts().showMessage ("Error at evaluating input", error, Prompts::Severity::Error);
 }
 
 void ScriptBroadcaster::Display::paint (juce::Graphics& g)

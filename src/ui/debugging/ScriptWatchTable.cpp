@@ -543,8 +543,10 @@ juce::PopupMenu ScriptWatchTable::createSettingsMenu() const
 
 void ScriptWatchTable::showSettingsMenu()
 {
-    prompts.chooseFromMenu (createSettingsMenu(), &menuButton,
-                            [weakThis = juce::WeakReference<ScriptWatchTable> (this)] (int result)
+    auto menu = createSettingsMenu();
+    menu.setLookAndFeel (&menuLook.get());
+    prompts.chooseFromMenu (menu, &menuButton,
+                            [weakThis = juce::WeakReference<ScriptWatchTable> (this), look = menuLook] (int result)
                             {
                                 if (weakThis != nullptr)
                                     weakThis->applySettingsMenuResult (result);
@@ -613,9 +615,10 @@ void ScriptWatchTable::showContextMenu (juce::Point<int> position)
     menu.addItem (logId, "Log value changes", first != nullptr, first != nullptr && settings.isInList (*first, ViewSettings::Logged));
     menu.addItem (clearLoggedId, "Clear all value changes", settings.hasItems (ViewSettings::Logged));
 
+    menu.setLookAndFeel (&menuLook.get());
     auto shared = std::make_shared<std::unique_ptr<juce::Component>> (std::move (viewer));
     prompts.chooseFromMenu (menu, this,
-                            [weakThis = juce::WeakReference<ScriptWatchTable> (this), position, shared] (int result)
+                            [weakThis = juce::WeakReference<ScriptWatchTable> (this), position, shared, look = menuLook] (int result)
                             {
                                 if (weakThis != nullptr)
                                     weakThis->applyContextMenuResult (result, position, std::move (*shared));

@@ -2,6 +2,7 @@
 
 #include "base/debug/ApiProviderBase.h"
 #include "ui/style/PathFactory.h"
+#include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/controls/VexaShapeButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -209,6 +210,11 @@ private:
     bool addIfInsideRoot (Info&);
     void applyContextMenuResult (int result, juce::Point<int> position, std::unique_ptr<juce::Component> viewer);
     void applySettingsMenuResult (int result);
+
+    /** Draws the menus. One look is shared by every table and kept alive by each open menu, so that a menu still
+        shown, or still held by whoever answers it, never points at a look that has gone with its table. */
+    using MenuLook = juce::SharedResourcePointer<PopupLookAndFeel>;
+    MenuLook menuLook;
 
     const juce::WeakReference<ApiProviderBase::Holder> holder;
     Prompts& prompts;

@@ -4,6 +4,7 @@
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
+#include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/JavascriptTokeniser.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,12 @@ struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
     juce::ReferenceCountedArray<DebugInformationBase> entries;
 };
 
-/** Answers each menu with the next id of a queue, and keeps the menus. */
+/** Answers each menu with the next id of a queue, and keeps the menus; answers each file dialog with one file. */
 struct QueuedMenuPrompts final : Prompts
 {
+    // The menus it keeps point at the look that draws a watch table's menus, which must outlive them.
+    juce::SharedResourcePointer<PopupLookAndFeel> menuLook;
+
     void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
     {
         menus.push_back (menu);
@@ -52,8 +56,16 @@ struct QueuedMenuPrompts final : Prompts
         juce::MessageManager::callAsync ([reply, answer] { reply (answer); });
     }
 
+    void chooseFile (const FileRequest& request, Reply<std::optional<juce::File>> reply) override
+    {
+        titles.add (request.title);
+        juce::MessageManager::callAsync ([reply, answer = file] { reply (answer); });
+    }
+
     std::vector<int> answers;
     std::vector<juce::PopupMenu> menus;
+    juce::StringArray titles;
+    std::optional<juce::File> file;
 };
 
 /** A code editor in a window of its own, which takes keys through the window's peer. */

@@ -1,41 +1,17 @@
 #include "base/async/Prompts.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "EditorTesting.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "ui/debugging/ScriptWatchTable.h"
+#include "ui/widgets/dialogs/WindowPrompts.h"
 
 namespace vexa
 {
 namespace
 {
-/** Answers each menu with the next id of a queue, and remembers the menus. */
-struct MenuPrompts final : Prompts
-{
-    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
-    {
-        menus.push_back (menu);
-        const auto answer = answers.empty() ? 0 : answers.front();
-
-        if (! answers.empty())
-            answers.erase (answers.begin());
-
-        juce::MessageManager::callAsync ([reply, answer] { reply (answer); });
-    }
-
-    void chooseFile (const FileRequest& request, Reply<std::optional<juce::File>> reply) override
-    {
-        titles.add (request.title);
-        juce::MessageManager::callAsync ([reply, answer = file] { reply (answer); });
-    }
-
-    std::vector<int> answers;
-    std::vector<juce::PopupMenu> menus;
-    juce::StringArray titles;
-    std::optional<juce::File> file;
-};
-
 /** The item of that id in a menu or its submenus. */
 std::optional<juce::PopupMenu::Item> findItem (const juce::PopupMenu& menu, int id, const juce::String& text = {})
 {
@@ -108,7 +84,7 @@ protected:
         test::pumpPending();
     }
 
-    MenuPrompts prompts;
+    test::QueuedMenuPrompts prompts;
     std::unique_ptr<ScriptWatchTable> table;
 };
 
@@ -480,5 +456,47 @@ TEST_F (WatchTableTest, ACellTooNarrowForItsTextShowsItInABoxOnceTheMouseRests)
     test::WindowMouse (*table).move (valueCell.getCentre().toFloat());
     EXPECT_EQ (table->getHoverTooltip(), nullptr);
     EXPECT_EQ (table->getCellTooltip (row, ScriptWatchTable::ValueColumn), juce::String::repeatedString ("abcdefghij", 4));
+}
+namespace
+{
+/** The window of a menu that JUCE shows, if one is open. */
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu")
+            return window;
+
+    return nullptr;
+}
+} // namespace
+
+TEST_F (WatchTableTest, MenusAreDrawnByThePopupLookWhichOutlivesATableThatDiesUnderAnOpenMenu)
+{
+    WindowPrompts shown;
+    compile (objScript);
+    table = std::make_unique<ScriptWatchTable> (script, shown);
+    table->setSize (600, 400);
+    test::showInWindow (*table);
+
+    for (const auto& open : std::initializer_list<std::function<void()>> {
+             [this] { table->showSettingsMenu(); },
+             [this] { test::WindowMouse (*table, juce::ModifierKeys::rightButtonModifier).click (rowPosition (0, 200.0f)); } })
+    {
+        open();
+        ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() != nullptr; }));
+        EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&findMenuWindow()->getLookAndFeel()), nullptr);
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() == nullptr; }));
+    }
+
+    // The table goes while its menu is still shown; the menu closes later, and its answer reaches nobody.
+    table->showSettingsMenu();
+    ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() != nullptr; }));
+    table->removeFromDesktop();
+    table.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() == nullptr; }));
 }
 } // namespace vexa
