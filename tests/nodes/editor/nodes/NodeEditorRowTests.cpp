@@ -1,6 +1,7 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/editor/nodes/ModeEditors.h"
@@ -265,6 +266,21 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
           {
               auto& strip = editorIn<ModulationSourceBaseComponent> (nc);
               EXPECT_EQ (typeid (strip), typeid (ModulationSourceBaseComponent));
+          } },
+        { "control.sliderbank",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              // The slider pack's slot editor, with the strip that the outputs are dragged from.
+              auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
+              EXPECT_NE (findChild<ModulationSourceBaseComponent> (editor), nullptr);
+          } },
+        { "control.file_analyser",
+          {},
+          [] (juce::Component& nc, NodeBase&)
+          {
+              auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
+              EXPECT_NE (findChild<ModulationSourceBaseComponent> (editor), nullptr);
           } },
         { "control.transport",
           {},
