@@ -391,6 +391,25 @@ TEST_F (RoutingEditors, ALocalSendDraggedOntoAReceiveConnectsAndARightClickDisco
     EXPECT_FALSE (tx->isConnected());
 }
 
+TEST_F (RoutingEditors, ClosingTheWindowInMidDragLeavesNothingBehind)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("routing.send", "tx"), makeNode ("routing.receive", "rx") }));
+    showEditor();
+    auto* tx = editorOf<cable::dynamic::editor> ("tx");
+    auto* rx = editorOf<cable::dynamic::editor> ("rx");
+    ASSERT_TRUE (tx != nullptr && rx != nullptr);
+
+    WindowMouse mouse (*tx);
+    const auto start = tx->getLocalBounds().getCentre().toFloat();
+    mouse.down (start).drag (start + juce::Point<float> (6.0f, 0.0f));
+    WindowMouse (*rx).drag (rx->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (juce::DragAndDropContainer::findParentDragContainerFor (tx)->isDragAndDropActive());
+
+    host.reset();
+    pumpPending();
+    EXPECT_EQ (node ("tx")->getPropertyTree().getChildWithProperty ("ID", "Connection")["Value"].toString(), "");
+}
+
 TEST_F (RoutingEditors, AReceiveOfOtherSpecsIsRefusedWithTheMismatchOnDragEnter)
 {
     build (makeNode ("container.chain", "net", { makeNode ("routing.send", "tx"), makeNode ("routing.receive", "rx") }));
