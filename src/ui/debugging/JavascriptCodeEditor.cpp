@@ -1,6 +1,7 @@
 #include "ui/debugging/JavascriptCodeEditor.h"
 
 #include "ui/style/Fonts.h"
+#include "ui/widgets/dialogs/WindowPrompts.h"
 #include "ui/widgets/layout/GlContextHolder.h"
 
 namespace vexa
@@ -779,7 +780,7 @@ void JavascriptCodeEditor::HoverTimer::timerCallback()
 
 void JavascriptCodeEditor::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.mods.isPopupMenu() && prompts != nullptr)
+    if (event.mods.isPopupMenu())
     {
         // As JUCE opens its menu, but asked through the prompts: a click without a selection selects the token under it.
         if (getHighlightedRegion().isEmpty())
@@ -793,12 +794,13 @@ void JavascriptCodeEditor::mouseDown (const juce::MouseEvent& event)
 
         juce::PopupMenu menu;
         addPopupMenuItems (menu, &event);
-        prompts->chooseFromMenu (menu, this,
-                                 [safe = juce::Component::SafePointer<JavascriptCodeEditor> (this)] (int chosen)
-                                 {
-                                     if (safe != nullptr && chosen != 0)
-                                         safe->performPopupMenuAction (chosen);
-                                 });
+        auto& asked = prompts != nullptr ? *prompts : WindowPrompts::findFor (*this);
+        asked.chooseFromMenu (menu, this,
+                              [safe = juce::Component::SafePointer<JavascriptCodeEditor> (this), look = menuLook] (int chosen)
+                              {
+                                  if (safe != nullptr && chosen != 0)
+                                      safe->performPopupMenuAction (chosen);
+                              });
     }
     else
     {
@@ -814,7 +816,7 @@ void JavascriptCodeEditor::focusLost (FocusChangeType) { getHooks()->noteActiveE
 
 void JavascriptCodeEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent* event)
 {
-    menu.setLookAndFeel (&menuLook);
+    menu.setLookAndFeel (&menuLook.get());
     rebuildBookmarks();
     menu.addSectionHeader ("Code Bookmarks");
 

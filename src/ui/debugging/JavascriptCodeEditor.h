@@ -3,6 +3,7 @@
 #include "base/async/Prompts.h"
 #include "base/debug/ApiProviderBase.h"
 #include "ui/markdown/DocLink.h"
+#include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/editors/CopyPasteTarget.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -39,8 +40,8 @@ class JavascriptCodeEditor : public juce::CodeEditorComponent,
 public:
     class AutoCompletePopup;
 
-    /** The tokeniser is not owned; the holder may be null. With prompts the context menu is asked through them, else
-        JUCE shows it. */
+    /** The tokeniser is not owned; the holder may be null. The context menu is asked through the prompts, or without
+        them through those of the window around the editor. */
     JavascriptCodeEditor (juce::CodeDocument&, juce::CodeTokeniser*, ApiProviderBase::Holder*, const juce::String& editorId = {},
                           Prompts* prompts = nullptr);
     ~JavascriptCodeEditor() override;
@@ -164,7 +165,8 @@ private:
     juce::String hoverText;
     juce::Point<int> hoverPosition;
     Prompts* const prompts;
-    juce::LookAndFeel_V3 menuLook;
+    // Shared, and kept alive by each open menu, so that a menu that outlives its editor never points at a look gone with it.
+    juce::SharedResourcePointer<PopupLookAndFeel> menuLook;
     HoverTimer hoverTimer { *this };
 };
 

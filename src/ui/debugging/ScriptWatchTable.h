@@ -211,8 +211,8 @@ private:
     void applyContextMenuResult (int result, juce::Point<int> position, std::unique_ptr<juce::Component> viewer);
     void applySettingsMenuResult (int result);
 
-    /** Draws the menus. One look is shared by every table and kept alive by each open menu, so that a menu still
-        shown, or still held by whoever answers it, never points at a look that has gone with its table. */
+    /** Draws the menus. One look is shared by every table and kept alive by the answer of each open menu, so that a
+        menu still shown after its table has gone never points at a look that went with it. */
     using MenuLook = juce::SharedResourcePointer<PopupLookAndFeel>;
     MenuLook menuLook;
 

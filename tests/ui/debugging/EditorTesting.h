@@ -4,7 +4,6 @@
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
-#include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/JavascriptTokeniser.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +38,10 @@ struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
     juce::ReferenceCountedArray<DebugInformationBase> entries;
 };
 
-/** Answers each menu with the next id of a queue, and keeps the menus; answers each file dialog with one file. */
+/** Answers each menu with the next id of a queue, and keeps the menus, which point at the look of their owner: they
+    must go before it. Answers each file dialog with one file. */
 struct QueuedMenuPrompts final : Prompts
 {
-    // The menus it keeps point at the look that draws a watch table's menus, which must outlive them.
-    juce::SharedResourcePointer<PopupLookAndFeel> menuLook;
-
     void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
     {
         menus.push_back (menu);
@@ -68,6 +65,18 @@ struct QueuedMenuPrompts final : Prompts
     std::optional<juce::File> file;
 };
 
+/** The window of a menu that JUCE shows, if one is open. */
+inline juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu")
+            return window;
+
+    return nullptr;
+}
+
 /** A code editor in a window of its own, which takes keys through the window's peer. */
 class EditorWindow : public testing::Test
 {
@@ -89,7 +98,7 @@ protected:
 
     void TearDown() override
     {
-        prompts.menus.clear(); // they point at the editor's look
+        prompts.menus.clear();
         editor.reset();
         window.removeFromDesktop();
     }

@@ -285,4 +285,22 @@ TEST (JavascriptCodeEditor, IsFramedWhileItIsTheTargetOfCopyAndPaste)
     EXPECT_NE (corner(), before);
     EXPECT_EQ (editor.getObjectTypeName(), "Script Editor");
 }
+TEST_F (EditorWindow, WithoutPromptsTheMenuIsTheWindowsAndOutlivesItsEditorInThePopupLook)
+{
+    open ("var x = 1;");
+    editor.reset();
+    editor = std::make_unique<JavascriptCodeEditor> (document, &tokeniser, nullptr, "Editor");
+    window.addAndMakeVisible (*editor);
+    editor->setBounds (0, 0, 700, 500);
+
+    test::WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click ({ 100.0f, 5.0f });
+    ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() != nullptr; }));
+    EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&test::findMenuWindow()->getLookAndFeel()), nullptr);
+    EXPECT_TRUE (prompts.menus.empty());
+
+    // The editor goes while its menu is shown; the menu closes later, and its answer reaches nobody.
+    editor.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() == nullptr; }));
+}
 } // namespace vexa

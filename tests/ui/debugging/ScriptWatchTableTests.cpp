@@ -1,6 +1,6 @@
+#include "EditorTesting.h"
 #include "base/async/Prompts.h"
 #include "scripting/processors/ScriptFixture.h"
-#include "EditorTesting.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
@@ -38,6 +38,7 @@ protected:
         if (table != nullptr)
             table->removeFromDesktop();
 
+        prompts.menus.clear();
         table.reset();
     }
 
@@ -457,21 +458,6 @@ TEST_F (WatchTableTest, ACellTooNarrowForItsTextShowsItInABoxOnceTheMouseRests)
     EXPECT_EQ (table->getHoverTooltip(), nullptr);
     EXPECT_EQ (table->getCellTooltip (row, ScriptWatchTable::ValueColumn), juce::String::repeatedString ("abcdefghij", 4));
 }
-namespace
-{
-/** The window of a menu that JUCE shows, if one is open. */
-juce::Component* findMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu")
-            return window;
-
-    return nullptr;
-}
-} // namespace
-
 TEST_F (WatchTableTest, MenusAreDrawnByThePopupLookWhichOutlivesATableThatDiesUnderAnOpenMenu)
 {
     WindowPrompts shown;
@@ -485,18 +471,18 @@ TEST_F (WatchTableTest, MenusAreDrawnByThePopupLookWhichOutlivesATableThatDiesUn
              [this] { test::WindowMouse (*table, juce::ModifierKeys::rightButtonModifier).click (rowPosition (0, 200.0f)); } })
     {
         open();
-        ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() != nullptr; }));
-        EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&findMenuWindow()->getLookAndFeel()), nullptr);
+        ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() != nullptr; }));
+        EXPECT_NE (dynamic_cast<PopupLookAndFeel*> (&test::findMenuWindow()->getLookAndFeel()), nullptr);
         juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() == nullptr; }));
+        ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() == nullptr; }));
     }
 
     // The table goes while its menu is still shown; the menu closes later, and its answer reaches nobody.
     table->showSettingsMenu();
-    ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() != nullptr; }));
+    ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() != nullptr; }));
     table->removeFromDesktop();
     table.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (test::pumpUntil ([] { return findMenuWindow() == nullptr; }));
+    ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() == nullptr; }));
 }
 } // namespace vexa
