@@ -177,7 +177,7 @@ GlobalRoutingNodeBase::Editor::Editor (GlobalRoutingNodeBase* node, vexa::Pooled
     // Only a sender names a new slot; a receiver reads one that exists.
     newButton.setVisible (node != nullptr && node->isSource());
     setSize (256, 130);
-    updateMeter();
+    updateMeter (true);
     refreshSlotList();
 }
 
@@ -261,10 +261,10 @@ void GlobalRoutingNodeBase::Editor::paint (juce::Graphics& g)
 void GlobalRoutingNodeBase::Editor::valueChanged (juce::Value& value)
 {
     SlotBaseEditor::valueChanged (value);
-    updateMeter();
+    updateMeter (true);
 }
 
-void GlobalRoutingNodeBase::Editor::updateMeter()
+void GlobalRoutingNodeBase::Editor::updateMeter (bool resetLevels)
 {
     auto* node = getObject();
     const auto signal = node != nullptr ? node->readSignal() : nullptr;
@@ -275,7 +275,7 @@ void GlobalRoutingNodeBase::Editor::updateMeter()
     const auto mono = signal->getSpecs().numChannels == 1;
     meter.setType (mono ? vexa::VuMeter::Type::MonoHorizontal : vexa::VuMeter::Type::StereoHorizontal);
 
-    if (! mono)
+    if (resetLevels && ! mono)
         meter.setPeak (0.0f, 0.0f);
 
     meter.setVisible (signal->isConnected());
@@ -287,8 +287,8 @@ void GlobalRoutingNodeBase::Editor::timerCallback()
 
     if (auto* node = getObject())
     {
-        // Other nodes connect and leave without telling this one.
-        updateMeter();
+        // Other nodes connect and leave without telling this one; the levels fall as they are set.
+        updateMeter (false);
 
         if (const auto signal = node->readSignal())
         {

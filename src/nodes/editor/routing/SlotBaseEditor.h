@@ -88,7 +88,8 @@ public:
 
 private:
     void valueChanged (juce::Value&) override;
-    void updateMeter();
+    /** Its type follows the slot's channels; it shows while the slot has a sender and readers. */
+    void updateMeter (bool resetLevels);
 
     int topBarHeight() const { return std::min (getHeight(), 32); }
 };
