@@ -73,6 +73,19 @@ juce::Image onDarkPanel (juce::Component& component)
     return image;
 }
 
+/** The pixels of the top bar's middle that are as bright as its text: where "Source: " would stand. */
+int countSourceTextPixels (juce::Component& display)
+{
+    const auto image = onDarkPanel (display);
+    auto count = 0;
+
+    for (int y = 4; y < 24; ++y)
+        for (int x = 100; x < 300; ++x)
+            count += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+    return count;
+}
+
 constexpr auto recordingScript = R"(var got = [];
 const var bc = Engine.createBroadcaster({ id: "bc", args: ["a", "b"] });
 bc.addListener("first", "record", function(a, b) { got = [a, b]; });)";
@@ -163,6 +176,7 @@ TEST_F (BroadcasterDisplay, FlashesOnAMessageAndFadesByAFifthEachTick)
     display->timerCallback();
     EXPECT_FLOAT_EQ (display->getFlashAlpha(), 1.0f);
     EXPECT_EQ (display->valueField.getText(), "2, 3");
+    EXPECT_EQ (countSourceTextPixels (*display), 0) << "a broadcaster without a source names none";
 }
 
 TEST_F (BroadcasterDisplay, APictureWithASourceAndADelayedTarget)
@@ -178,6 +192,7 @@ bc.addDelayedListener(100000, "delayed target", "second", function(a, b) {});)")
     auto* delayed = dynamic_cast<ScriptBroadcaster::DelayedItem*> (broadcaster->getTargets()[1].get());
     ASSERT_NE (delayed, nullptr);
     EXPECT_TRUE (delayed->hasPendingCall());
+    EXPECT_GT (countSourceTextPixels (*display), 20);
     test::savePicture (onDarkPanel (*display), "BroadcasterDisplay");
 }
 } // namespace
