@@ -26,7 +26,48 @@ bool isMouseOverSlider (juce::Slider& slider, bool needsButtonForTouch)
 }
 } // namespace
 
-ParameterKnobLookAndFeel::SliderLabel::SliderLabel (juce::Slider& s) : slider (&s) {}
+ParameterKnobLookAndFeel::SliderLabel::SliderLabel (juce::Slider& s) : slider (&s)
+{
+    juce::MessageManager::callAsync (
+        [weak = juce::WeakReference<SliderLabel> (this), name = s.getName()]
+        {
+            if (auto* label = weak.get())
+                label->setText (name, juce::dontSendNotification);
+        });
+}
+
+void ParameterKnobLookAndFeel::SliderLabel::resized()
+{
+    if (! isBeingEdited() && slider != nullptr)
+        setText (slider->getName(), juce::dontSendNotification);
+
+    NiceLabel::resized();
+}
+
+void ParameterKnobLookAndFeel::SliderLabel::mouseEnter (const juce::MouseEvent&) { updateText(); }
+
+void ParameterKnobLookAndFeel::SliderLabel::mouseExit (const juce::MouseEvent&) { updateText(); }
+
+void ParameterKnobLookAndFeel::SliderLabel::editorShown (juce::TextEditor* editor)
+{
+    updateTextFlag = false;
+    juce::Component::BailOutChecker checker (this);
+    NiceLabel::editorShown (editor);
+
+    if (checker.shouldBailOut() || editor == nullptr || slider == nullptr)
+        return;
+
+    editor->setJustification (juce::Justification::centred);
+    editor->setText (slider->getTextFromValue (slider->getValue()), false);
+    editor->selectAll();
+    editor->setBounds (getLocalBounds());
+}
+
+void ParameterKnobLookAndFeel::SliderLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+{
+    updateTextFlag = true;
+    NiceLabel::editorAboutToBeHidden (editor);
+}
 
 void ParameterKnobLookAndFeel::SliderLabel::updateText()
 {

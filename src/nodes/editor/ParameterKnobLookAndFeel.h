@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
+#include "ui/widgets/controls/NiceLabel.h"
 
 namespace nodalis
 {
@@ -8,19 +9,31 @@ namespace nodalis
 class ParameterKnobLookAndFeel final : public vexa::GlobalVexaLookAndFeel
 {
 public:
-    /** Shows the parameter's name at rest and its value while the mouse is over the knob. */
-    class SliderLabel final : public juce::Label
+    /** Shows the parameter's name at rest and its value while the mouse is over the knob; a click edits the value. */
+    class SliderLabel final : public vexa::NiceLabel
     {
     public:
+        /** The name arrives on the message loop's next turn, once the slider has one. */
         explicit SliderLabel (juce::Slider&);
 
         /** Does nothing while the flag is off (the value editor is open). */
         void updateText();
 
+        void resized() override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+
         bool updateTextFlag = true;
+
+    protected:
+        /** The editor shows the value's text, all of it selected; the label follows the mouse again once it goes. */
+        void editorShown (juce::TextEditor*) override;
+        void editorAboutToBeHidden (juce::TextEditor*) override;
 
     private:
         juce::Component::SafePointer<juce::Slider> slider;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (SliderLabel)
     };
 
     /** The square of the knob inside a slider of that size. */

@@ -208,10 +208,7 @@ TEST_F (Knobs, AModeBoxWritesItsChoiceOnceBoundAndFollowsTheTreeLater)
     ASSERT_TRUE (pumpUntil ([&] { return box.getText() == "77"; }));
     EXPECT_EQ (box.getSelectedId(), 0);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (Knobs, TheLabelShowsTheNameAtRestAndTheValueUnderTheMouse)
 {
     build (makeNode ("container.chain", "net", { makeNode ("core.gain", "plain") }));
@@ -279,10 +276,7 @@ TEST_F (Knobs, AKnobOfAnInputThatItsNodeTypeTakesUnscaledShowsTheUnscaledIcon)
         .appendChild (juce::ValueTree ("Connection", { { "NodeId", "pm" }, { "ParameterId", "Value" } }), nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return macroKnob()->getWarningButton().isVisible(); }));
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (EditorFixture, AMacroKnobWarnsWhileAnyTargetsRangeDiffersEvenIfALaterOneMatches)
 {
     auto macros = makeNode ("container.chain", "macros", { makeNode ("core.gain", "g1"), makeNode ("core.gain", "g2") });
@@ -292,8 +286,9 @@ TEST_F (EditorFixture, AMacroKnobWarnsWhileAnyTargetsRangeDiffersEvenIfALaterOne
     for (const auto* id : { "g1", "g2" })
         connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", id }, { "ParameterId", "Gain" } }), nullptr);
 
-    macros.appendChild (juce::ValueTree ("Parameters", {}, { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "Value", 0.5 } }, { connections }) }),
-                        nullptr);
+    macros.appendChild (
+        juce::ValueTree ("Parameters", {}, { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "Value", 0.5 } }, { connections }) }),
+        nullptr);
     build (makeNode ("container.chain", "net", { macros }));
     showEditor();
 
@@ -319,5 +314,44 @@ TEST_F (EditorFixture, AMacroKnobWarnsWhileAnyTargetsRangeDiffersEvenIfALaterOne
     auto first = gainTree ("g1");
     vexa::ParameterRange::fromValueTree (macroTree).storeToValueTree (first, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return ! knob->getWarningButton().isVisible(); }));
+}
+
+TEST_F (EditorFixture, TheKnobsLabelTakesItsNameLaterEditsTheValueTextAndIsLeftAloneOnceGone)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "g") }));
+    juce::Component parent;
+    parent.setSize (100, 66);
+    auto knob = std::make_unique<ParameterSlider> (node ("g"), 0);
+    parent.addAndMakeVisible (*knob);
+    knob->setBounds (0, 0, 100, 66);
+    showInWindow (parent);
+
+    ParameterKnobLookAndFeel::SliderLabel* label = nullptr;
+
+    for (auto* c : knob->getChildren())
+        if (auto* l = dynamic_cast<ParameterKnobLookAndFeel::SliderLabel*> (c))
+            label = l;
+
+    ASSERT_NE (label, nullptr);
+    pumpPending();
+    EXPECT_EQ (label->getText(), "Gain");
+
+    label->showEditor();
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_FALSE (label->updateTextFlag);
+    EXPECT_EQ (editor->getText(), knob->getTextFromValue (knob->getValue()));
+    EXPECT_EQ (editor->getHighlightedRegion().getLength(), editor->getText().length());
+    EXPECT_EQ (editor->getBounds(), label->getLocalBounds());
+
+    label->hideEditor (true);
+    EXPECT_TRUE (label->updateTextFlag);
+
+    // A label that goes before its posted name arrives is left alone.
+    ParameterKnobLookAndFeel laf;
+    juce::Slider other;
+    other.setName ("Other");
+    delete laf.createSliderTextBox (other);
+    pumpPending();
 }
 } // namespace vexa::test

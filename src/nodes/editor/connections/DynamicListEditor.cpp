@@ -24,7 +24,9 @@ juce::ValueTree getSwitchTarget (NodeBase* node, int index)
 }
 } // namespace
 
-Factory::Factory() : vexa::IconPathFactory ("dynamic_list_editor", { { "add", "add" }, { "delete", "node-delete" }, { "drag", "drag" }, { "edit", "edit" } })
+Factory::Factory()
+    : vexa::IconPathFactory ("dynamic_list_editor",
+                             { { "add", "add" }, { "delete", "node-delete" }, { "drag", "drag" }, { "edit", "edit" } })
 {
 }
 
@@ -164,8 +166,8 @@ void dynamic_list_editor::DragComponent::mouseDrag (const juce::MouseEvent& e)
     if (container == nullptr || container->isDragAndDropActive())
         return;
 
-    container->startDragging (createDragDescription(), this, juce::ScaledImage (ModulationSourceBaseComponent::createDragImage (false), 1.0),
-                              false);
+    container->startDragging (createDragDescription(), this,
+                              juce::ScaledImage (ModulationSourceBaseComponent::createDragImage (false), 1.0), false);
 
     if (auto* graph = vexa::findEnclosing<DspNetworkGraph> (this))
     {

@@ -1,11 +1,11 @@
 #include "nodes/editor/connections/MacroPropertyEditor.h"
 
+#include "base/async/Prompts.h"
 #include "core/controller/MainController.h"
 #include "nodes/editor/DspNetworkGraph.h"
 #include "nodes/editor/DspNetworkGraphActions.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponent.h"
-#include "base/async/Prompts.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -98,7 +98,8 @@ void MacroPropertyEditor::ConnectionEditor::buttonClicked (juce::Button* b)
         return;
 
     juce::MessageManager::callAsync (
-        [weakViewport = juce::Component::SafePointer<vexa::ZoomableViewport> (viewport), weakTarget = juce::WeakReference<NodeBase> (target)]
+        [weakViewport = juce::Component::SafePointer<vexa::ZoomableViewport> (viewport),
+         weakTarget = juce::WeakReference<NodeBase> (target)]
         {
             auto* v = weakViewport.getComponent();
             auto* t = weakTarget.get();
@@ -138,9 +139,11 @@ void MacroPropertyEditor::ConnectionEditor::paint (juce::Graphics& g)
 
         if (side > 0.0f)
         {
-            const auto left = juce::Rectangle<float> (3.0f + std::min (side, 20.0f), row.getY(), side - std::min (side, 20.0f), row.getHeight());
+            const auto left =
+                juce::Rectangle<float> (3.0f + std::min (side, 20.0f), row.getY(), side - std::min (side, 20.0f), row.getHeight());
             g.fillRoundedRectangle (left.getIntersection (row), 3.0f);
-            g.fillRoundedRectangle (juce::Rectangle<float> (row.getRight() - side, row.getY(), side, row.getHeight()).getIntersection (row), 3.0f);
+            g.fillRoundedRectangle (juce::Rectangle<float> (row.getRight() - side, row.getY(), side, row.getHeight()).getIntersection (row),
+                                    3.0f);
         }
     }
 
@@ -175,7 +178,8 @@ void MacroPropertyEditor::Content::paint (juce::Graphics& g)
     const auto w = getWidth(), h = getHeight();
     g.setColour (juce::Colours::white);
     g.setFont (vexa::fonts::bold (15.0f));
-    g.drawText ("Connections", juce::Rectangle<int> (std::min (w, 16), std::min (h, 5), w - std::min (w, 16), std::max (0, std::min (h - 5, 30))),
+    g.drawText ("Connections",
+                juce::Rectangle<int> (std::min (w, 16), std::min (h, 5), w - std::min (w, 16), std::max (0, std::min (h - 5, 30))),
                 juce::Justification::centred, true);
 
     auto p = icon;

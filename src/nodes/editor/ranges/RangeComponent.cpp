@@ -151,8 +151,7 @@ juce::String ParameterSlider::RangeComponent::getDisplayText (Zone zone) const
 
     switch (zone)
     {
-        case Zone::skew:
-            return "Mid: " + toPlainNumber (r.fromNormalised (0.5));
+        case Zone::skew: return "Mid: " + toPlainNumber (r.fromNormalised (0.5));
         case Zone::minimum:
         case Zone::maximum:
         {
@@ -161,8 +160,7 @@ juce::String ParameterSlider::RangeComponent::getDisplayText (Zone zone) const
                    + parent.getTextFromValue (referenceRange.start + w * selection.end);
         }
         case Zone::value:
-        case Zone::none:
-            break;
+        case Zone::none: break;
     }
 
     return {};
@@ -224,19 +222,11 @@ void ParameterSlider::RangeComponent::mouseMove (const juce::MouseEvent& e)
 
     switch (getHoverZone (e.position))
     {
-        case Zone::skew:
-            setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-            break;
-        case Zone::minimum:
-            setMouseCursor (juce::MouseCursor::LeftEdgeResizeCursor);
-            break;
-        case Zone::maximum:
-            setMouseCursor (juce::MouseCursor::RightEdgeResizeCursor);
-            break;
+        case Zone::skew: setMouseCursor (juce::MouseCursor::UpDownResizeCursor); break;
+        case Zone::minimum: setMouseCursor (juce::MouseCursor::LeftEdgeResizeCursor); break;
+        case Zone::maximum: setMouseCursor (juce::MouseCursor::RightEdgeResizeCursor); break;
         case Zone::value:
-        case Zone::none:
-            setMouseCursor (juce::MouseCursor::NormalCursor);
-            break;
+        case Zone::none: setMouseCursor (juce::MouseCursor::NormalCursor); break;
     }
 }
 
@@ -348,8 +338,7 @@ void ParameterSlider::RangeComponent::mouseDrag (const juce::MouseEvent& e)
             break;
         }
 
-        case Zone::none:
-            break;
+        case Zone::none: break;
     }
 
     repaint();
@@ -508,20 +497,11 @@ void ParameterSlider::RangeComponent::showTextEditor (Zone mode)
 
     switch (mode)
     {
-        case Zone::value:
-            text = parent.getTextFromValue (parent.getValue());
-            break;
-        case Zone::skew:
-            text = toPlainNumber (r.fromNormalised (0.5));
-            break;
-        case Zone::minimum:
-            text = parent.getTextFromValue (r.start);
-            break;
-        case Zone::maximum:
-            text = parent.getTextFromValue (r.end);
-            break;
-        case Zone::none:
-            break;
+        case Zone::value: text = parent.getTextFromValue (parent.getValue()); break;
+        case Zone::skew: text = toPlainNumber (r.fromNormalised (0.5)); break;
+        case Zone::minimum: text = parent.getTextFromValue (r.start); break;
+        case Zone::maximum: text = parent.getTextFromValue (r.end); break;
+        case Zone::none: break;
     }
 
     auto& t = *textEditor;
@@ -552,9 +532,7 @@ void ParameterSlider::RangeComponent::textEditorReturnKeyPressed (juce::TextEdit
 
         switch (editorMode)
         {
-            case Zone::value:
-                parent.setValue (a, juce::sendNotificationAsync);
-                break;
+            case Zone::value: parent.setValue (a, juce::sendNotificationAsync); break;
 
             case Zone::skew:
                 // Only a mid value strictly inside the range gives a finite, positive skew.
@@ -573,8 +551,7 @@ void ParameterSlider::RangeComponent::textEditorReturnKeyPressed (juce::TextEdit
                     r.end = a;
                 break;
 
-            case Zone::none:
-                break;
+            case Zone::none: break;
         }
 
         if (std::isfinite (r.skew) && r.skew > 0.0)
@@ -665,13 +642,9 @@ void ParameterSlider::RangeComponent::handleMenuResult (int result)
                 close (true);
             break;
 
-        case savePreset:
-            saveRangePreset();
-            break;
+        case savePreset: saveRangePreset(); break;
 
-        case resetRange:
-            setRange (initialRange, true);
-            break;
+        case resetRange: setRange (initialRange, true); break;
 
         case resetSkew:
             current.skew = 1.0;
@@ -773,8 +746,8 @@ void ParameterSlider::RangeComponent::paint (juce::Graphics& g)
 
         if (const auto b = full.getBounds(); b.getWidth() > 0.0f && b.getHeight() > 0.0f && ! target.isEmpty())
         {
-            const auto transform = juce::AffineTransform::fromTargetPoints (b.getTopLeft(), target.getTopLeft(), b.getTopRight(),
-                                                                            target.getTopRight(), b.getBottomLeft(), target.getBottomLeft());
+            const auto transform = juce::AffineTransform::fromTargetPoints (
+                b.getTopLeft(), target.getTopLeft(), b.getTopRight(), target.getTopRight(), b.getBottomLeft(), target.getBottomLeft());
             full.applyTransform (transform);
             value.applyTransform (transform);
         }

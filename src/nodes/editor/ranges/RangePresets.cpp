@@ -103,7 +103,8 @@ juce::Result RangePresets::savePreset (const juce::String& name, vexa::Parameter
     createPreset (name, r, midValue);
 
     if (fileIsUnreadable)
-        return juce::Result::fail ("The file " + fileToLoad.getFullPathName() + " holds no range presets that can be read; it is left as it is.");
+        return juce::Result::fail ("The file " + fileToLoad.getFullPathName()
+                                   + " holds no range presets that can be read; it is left as it is.");
 
     return writeFile();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/valuetree/RestorableObject.h"
 #include "base/values/ParameterRange.h"
+#include "base/valuetree/RestorableObject.h"
 
 namespace nodalis
 {

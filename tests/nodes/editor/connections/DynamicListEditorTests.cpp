@@ -20,17 +20,18 @@ namespace
 {
 juce::ValueTree gainConnection (const juce::String& gainId)
 {
-    return juce::ValueTree ("Connection", { { "NodeId", gainId }, { "ParameterId", "Gain" }, { "Enabled", true }, { "MinValue", -100.0 },
-                                            { "MaxValue", 0.0 } });
+    return juce::ValueTree (
+        "Connection",
+        { { "NodeId", gainId }, { "ParameterId", "Gain" }, { "Enabled", true }, { "MinValue", -100.0 }, { "MaxValue", 0.0 } });
 }
 
 /** A crossfader of some outputs, the first of which drives gain "a" and gain "b", beside gains "a", "b" and "c". */
 juce::ValueTree makeFaderNetwork (int numOutputs)
 {
     auto fader = makeNode ("control.xfader", "fader");
-    fader.appendChild (juce::ValueTree ("Properties", {},
-                                        { juce::ValueTree ("Property", { { "ID", "NumParameters" }, { "Value", numOutputs } }) }),
-                       nullptr);
+    fader.appendChild (
+        juce::ValueTree ("Properties", {}, { juce::ValueTree ("Property", { { "ID", "NumParameters" }, { "Value", numOutputs } }) }),
+        nullptr);
     juce::ValueTree outputs ("SwitchTargets");
 
     for (int i = 0; i < numOutputs; ++i)
@@ -45,7 +46,8 @@ juce::ValueTree makeFaderNetwork (int numOutputs)
     }
 
     fader.appendChild (outputs, nullptr);
-    return makeNode ("container.chain", "net", { fader, makeNode ("core.gain", "a"), makeNode ("core.gain", "b"), makeNode ("core.gain", "c") });
+    return makeNode ("container.chain", "net",
+                     { fader, makeNode ("core.gain", "a"), makeNode ("core.gain", "b"), makeNode ("core.gain", "c") });
 }
 
 struct OutputLists : EditorFixture
@@ -220,10 +222,7 @@ TEST_F (OutputLists, AHandleDraggedOntoAKnobConnectsItsOutputAndARightDragConnec
     ASSERT_NE (viewport, nullptr);
     EXPECT_NE (dynamic_cast<Connections::WrappedOutputEditor*> (viewport->getPopupContent()), nullptr);
 }
-} // namespace vexa::test
 
-namespace vexa::test
-{
 TEST_F (OutputLists, AnOutputsPopupListsItsConnectionsInItsHueAndFollowsDeleteAndUndo)
 {
     build (makeFaderNetwork (4));

@@ -1,6 +1,7 @@
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/MacroParameterSlider.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "nodes/editor/connections/MacroPropertyEditor.h"
 #include "support/Painting.h"
@@ -15,7 +16,8 @@ namespace
 {
 juce::ValueTree connection (const juce::String& nodeId, const juce::String& parameterId)
 {
-    return juce::ValueTree ("Connection", { { "NodeId", nodeId }, { "ParameterId", parameterId }, { "MinValue", -100.0 }, { "MaxValue", 0.0 } });
+    return juce::ValueTree ("Connection",
+                            { { "NodeId", nodeId }, { "ParameterId", parameterId }, { "MinValue", -100.0 }, { "MaxValue", 0.0 } });
 }
 
 /** A container with macro parameters of these names, each with its connections. */
@@ -32,7 +34,8 @@ juce::ValueTree withMacros (juce::ValueTree container, std::initializer_list<std
             list.appendChild (c, nullptr);
 
         parameters.appendChild (
-            juce::ValueTree ("Parameter", { { "ID", id }, { "MinValue", -100.0 }, { "MaxValue", 0.0 }, { "Value", -20.0 } }, { list }), nullptr);
+            juce::ValueTree ("Parameter", { { "ID", id }, { "MinValue", -100.0 }, { "MaxValue", 0.0 }, { "Value", -20.0 } }, { list }),
+            nullptr);
     }
 
     container.appendChild (parameters, nullptr);
@@ -198,7 +201,8 @@ TEST_F (MacroEditors, TheListGrowsBy110AConnectionUpTo700AndShowsTheResizerFromT
     auto macro = node ("chain1")->findParameterById ("Mix")->getTreeWithValue();
     auto list = macro.getChildWithName ("Connections");
     const std::pair<int, int> heights[] { { 0, 10 }, { 1, 210 }, { 2, 320 }, { 5, 650 }, { 6, 700 } };
-    const char* targets[][2] { { "g", "Gain" }, { "g", "Smoothing" }, { "g", "ResetValue" }, { "c", "Gain" }, { "c", "Smoothing" }, { "c", "ResetValue" } };
+    const char* targets[][2] { { "g", "Gain" }, { "g", "Smoothing" }, { "g", "ResetValue" },
+                               { "c", "Gain" }, { "c", "Smoothing" }, { "c", "ResetValue" } };
 
     for (const auto& [count, height] : heights)
     {
@@ -213,5 +217,30 @@ TEST_F (MacroEditors, TheListGrowsBy110AConnectionUpTo700AndShowsTheResizerFromT
         EXPECT_EQ (editor.getResizer().isVisible(), count > 2) << count;
         EXPECT_EQ (editor.getViewport().isVisible(), count > 0) << count;
     }
+}
+
+TEST_F (EditorFixture, AModulationSourcesRightClickListsItsTargets)
+{
+    auto pma = makeNode ("control.pma", "pma");
+    pma.appendChild (juce::ValueTree ("ModulationTargets", {}, { connection ("g", "Gain") }), nullptr);
+    build (makeNode ("container.chain", "net", { pma, makeNode ("core.gain", "g") }));
+    showEditor();
+
+    juce::Array<ModulationSourceBaseComponent*> strips;
+    collectShowingComponents (strips, *getGraph());
+    ASSERT_FALSE (strips.isEmpty());
+
+    WindowMouse (*strips[0]).click (strips[0]->getLocalBounds().getCentre().toFloat());
+    auto& viewport = *getGraph()->findParentComponentOfClass<ZoomableViewport>();
+    pumpPending();
+    EXPECT_EQ (viewport.getPopupContent(), nullptr);
+
+    WindowMouse (*strips[0], juce::ModifierKeys::rightButtonModifier).click (strips[0]->getLocalBounds().getCentre().toFloat());
+    auto* editor = dynamic_cast<MacroPropertyEditor*> (viewport.getPopupContent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Edit Modulation Targets");
+    EXPECT_TRUE (editor->isListMode());
+    ASSERT_EQ (editor->getConnectionEditors().size(), 1);
+    EXPECT_EQ (MacroPropertyEditor::ConnectionEditor::getTitle (false, editor->getConnectionEditors()[0]->getConnection()), "g.Gain");
 }
 } // namespace vexa::test
