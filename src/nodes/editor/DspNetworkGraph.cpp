@@ -11,6 +11,7 @@
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/NodeLayout.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/routing/DynamicCableEditor.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "ui/style/Fonts.h"
@@ -547,6 +548,29 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
                     Laf::drawPlugCable (g, getCableDotArea (&output->asComponent(), false).toFloat(), end, colour, cableAlpha,
                                         holeColourOf (*header), false);
         }
+    }
+
+    // Send and receive cables, from each send to the receives that read it.
+    juce::Array<cable::dynamic::editor*> cableEditors;
+    vexa::collectShowingComponents (cableEditors, *this);
+
+    const auto hasNode = [] (juce::Component* c)
+    {
+        auto* nc = vexa::findEnclosing<NodeComponent> (c);
+        return nc != nullptr && nc->getNode() != nullptr;
+    };
+
+    for (auto* send : cableEditors)
+    {
+        if (! send->isSendEditor() || ! hasNode (send))
+            continue;
+
+        const auto colour = getParentNodeColour (send, juce::Colours::white);
+
+        for (auto* receive : cableEditors)
+            if (! receive->isSendEditor() && hasNode (receive) && send->feeds (*receive))
+                Laf::drawPlugCable (g, getCableDotArea (send, false).toFloat(), getCableDotArea (receive, false).toFloat(), colour,
+                                    cableAlpha, holeColourOf (*receive), false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "nodes/editor/PropertyEditor.h"
 #include "nodes/editor/connections/MacroPropertyEditor.h"
 #include "nodes/editor/ranges/RangeComponent.h"
+#include "nodes/editor/routing/DynamicCableEditor.h"
 #include "nodes/graph/compiled/ProjectNodeHolder.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/containers/NodeContainer.h"
@@ -536,8 +537,9 @@ bool ParameterSlider::isInterestedInDragSource (const SourceDetails& details)
         const auto sourceInClone = sourceNode->findParentCloneNode() != nullptr;
         const auto targetInClone = n->findParentCloneNode() != nullptr;
 
+        // A local cable's strip connects send and receive nodes, and is no source of a value.
         if (sourceInClone == targetInClone)
-            return true;
+            return dynamic_cast<cable::dynamic::editor*> (source) == nullptr;
     }
 
     return refuse();

@@ -89,6 +89,13 @@ bool dynamic::editor::isConnected() const
     return false;
 }
 
+bool dynamic::editor::feeds (const editor& receiveEditor) const
+{
+    auto* s = getSendObject();
+    auto* r = receiveEditor.getReceiveObject();
+    return s != nullptr && r != nullptr && r->isConnected() && &r->getSource() == &s->cable;
+}
+
 void dynamic::editor::refresh()
 {
     meter.setVisible (isConnected());

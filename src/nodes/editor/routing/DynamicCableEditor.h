@@ -31,6 +31,9 @@ public:
     /** A receive node that reads a send node, or a send node that lists a receive node. */
     bool isConnected() const;
 
+    /** Whether this is the editor of a send node whose cable the other's receive node reads. */
+    bool feeds (const editor& receiveEditor) const;
+
     /** Whether a drag that is on would be taken here. */
     bool isMarkedAsTarget() const noexcept { return markedAsTarget; }
 

@@ -338,9 +338,17 @@ TEST_F (RoutingEditors, AnEditorWhoseNodeHasGoneIgnoresItsPostedRefresh)
 //==============================================================================
 TEST_F (RoutingEditors, ALocalSendDraggedOntoAReceiveConnectsAndARightClickDisconnects)
 {
-    build (makeNode ("container.chain", "net",
-                     { makeNode ("routing.send", "tx"), makeNode ("routing.receive", "rx"), makeNode ("routing.send", "other") }));
+    // The send's colour is what its cable to the receive is drawn in.
+    auto sendTree = makeNode ("routing.send", "tx");
+    sendTree.setProperty ("NodeColour", (juce::int64) 0xff22dd44, nullptr);
+    build (makeNode ("container.chain", "net", { sendTree, makeNode ("routing.receive", "rx"), makeNode ("routing.send", "other") }));
     showEditor();
+    const auto cablePixels = [this]
+    {
+        const auto image = paintToImage (*getGraph());
+        return countPixels (image, image.getBounds(), juce::Colour (0xff22dd44), 12);
+    };
+    const auto unconnected = cablePixels();
     using Editor = cable::dynamic::editor;
     auto* tx = editorOf<Editor> ("tx");
     auto* rx = editorOf<Editor> ("rx");
@@ -383,12 +391,23 @@ TEST_F (RoutingEditors, ALocalSendDraggedOntoAReceiveConnectsAndARightClickDisco
     EXPECT_TRUE (tx->isConnected());
     EXPECT_FALSE (rx->isMarkedAsTarget());
     savePicture (paintToImage (*getGraph()), "LocalCableEditors");
+    EXPECT_TRUE (tx->feeds (*rx));
+    EXPECT_FALSE (other->feeds (*rx));
+    EXPECT_GT (cablePixels(), unconnected + 30);
+
+    // The receive's knob takes no drag of a cable's strip, and shows no refusal for it.
+    juce::Array<ParameterSlider*> knobs;
+    collectShowingComponents (knobs, *getGraph());
+    auto* feedback = *std::find_if (knobs.begin(), knobs.end(), [this] (ParameterSlider* k) { return k->getNode() == node ("rx"); });
+    EXPECT_FALSE (feedback->isInterestedInDragSource ({ "cable", tx, {} }));
+    EXPECT_FALSE (feedback->isDragRefused());
 
     WindowMouse (*rx, juce::ModifierKeys::rightButtonModifier).click (end);
     pumpPending();
     EXPECT_FALSE (rx->isConnected());
     EXPECT_EQ (connectionOf ("tx"), "");
     EXPECT_FALSE (tx->isConnected());
+    EXPECT_EQ (cablePixels(), unconnected);
 }
 
 TEST_F (RoutingEditors, ClosingTheWindowInMidDragLeavesNothingBehind)
