@@ -142,6 +142,7 @@ Content::Content (ProcessorWithScriptingContent& processor, ScriptHost* scriptHo
 
 Content::~Content()
 {
+    treeWatcher.reset();
     detachFromProcessor();
 
     if (const std::scoped_lock guard (retiredLock); ! retired.empty())
@@ -264,7 +265,9 @@ void Content::updateParameterSlots() { getOwner()->asProcessor().updateParameter
 void Content::setContentProperties (const juce::ValueTree& layout, bool createComponents)
 {
     dropComponents();
+    treeWatcher.reset();
     layoutTree = layout.isValid() ? layout : juce::ValueTree ("ContentProperties");
+    treeWatcher = makeTreeWatcher();
 
     if (createComponents)
         rebuildComponents();
@@ -394,9 +397,15 @@ void Content::replaceComponentTree (const juce::Identifier& id, const juce::var&
 }
 
 //==============================================================================
+std::unique_ptr<ValueTreeUpdateWatcher> Content::makeTreeWatcher()
+{
+    return std::make_unique<ValueTreeUpdateWatcher> (layoutTree, static_cast<ValueTreeUpdateWatcher::Listener*> (this));
+}
+
 void Content::beginInitialization()
 {
     componentCreationAllowed = true;
+    treeWatcher.reset();
 
     const std::scoped_lock guard (callbackLock);
     visualGuides.clear();
@@ -407,6 +416,7 @@ void Content::endInitialization()
 {
     componentCreationAllowed = false;
     initialised = true;
+    treeWatcher = makeTreeWatcher();
 }
 
 void Content::releaseComponentCallbacks()

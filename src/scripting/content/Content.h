@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/valuetree/ValueTreeUpdateWatcher.h"
 #include "scripting/content/ContentSeams.h"
 #include "scripting/content/ScriptComponent.h"
 #include "scripting/content/TextInputData.h"
@@ -28,7 +29,11 @@ private:
 
     One thread at a time changes it: the one that compiles or restores. Any thread may look components up and read the settings.
 */
-class Content final : public ScriptingObject, public PlainObject, public RestorableObject, private PooledUIUpdater::SimpleTimer
+class Content final : public ScriptingObject,
+                      public PlainObject,
+                      public RestorableObject,
+                      private PooledUIUpdater::SimpleTimer,
+                      private ValueTreeUpdateWatcher::Listener
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Content>;
@@ -116,6 +121,12 @@ public:
     /** These bracket onInit. */
     void beginInitialization();
     void endInitialization();
+
+    /** Gathers the layout's changes of structure into one call. There is none during onInit, nor before the first one
+        ends or a layout is set; a new one comes with each. For the thread that changes the layout, which may delay its
+        calls with a ValueTreeUpdateWatcher::ScopedDelay.
+    */
+    ValueTreeUpdateWatcher* getUpdateWatcher() const noexcept { return treeWatcher.get(); }
     bool isComponentCreationAllowed() const noexcept { return componentCreationAllowed; }
     bool isInitialised() const noexcept { return initialised; }
 
@@ -220,11 +231,16 @@ private:
     void updateDesktopState();
     void timerCallback() override;
 
+    /** The components follow the layout at the next rebuild, so a change of its structure asks for nothing here. */
+    void valueTreeStructureChanged() override {}
+    std::unique_ptr<ValueTreeUpdateWatcher> makeTreeWatcher();
+
     std::atomic<ProcessorWithScriptingContent*> owner;
     MainController* const controller;
     UpdateDispatcher updateDispatcher;
 
     juce::ValueTree layoutTree;
+    std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;
     mutable SpinLock componentLock;
     ScriptComponent::List components, popupPanels;
     std::mutex retiredLock;

@@ -4,6 +4,8 @@
 #include "scripting/content/components/ScriptComboBox.h"
 #include "scripting/content/components/ScriptSlider.h"
 
+#include <optional>
+
 namespace vexa
 {
 class ScriptComponentEditBroadcaster::PropertyChange final : public juce::UndoableAction
@@ -132,6 +134,13 @@ void ScriptComponentEditBroadcaster::setPropertyOfSelection (const juce::Identif
 void ScriptComponentEditBroadcaster::applyComponentDescriptions (const juce::var& descriptions)
 {
     const auto components = getSelection();
+
+    // The layout's watcher hears of all the replacements at once.
+    std::optional<ValueTreeUpdateWatcher::ScopedDelay> delay;
+
+    if (! components.empty())
+        if (auto* content = components.front()->getContent())
+            delay.emplace (content->getUpdateWatcher());
 
     for (int i = 0; i < std::min (descriptions.size(), (int) components.size()); ++i)
         if (const auto& component = components[(size_t) i]; auto* content = component->getContent())

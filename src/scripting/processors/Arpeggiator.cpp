@@ -85,7 +85,13 @@ Arpeggiator::Arpeggiator (MainController* controller, const juce::String& initia
         parameterNames[i] = parameterTable[i].first;
 
     content().setContentName ("Arpeggiator");
-    onInit();
+
+    {
+        // The layout's watcher hears of the whole interface at once.
+        const ValueTreeUpdateWatcher::ScopedDelay delay (content().getUpdateWatcher());
+        onInit();
+    }
+
     addBypassListener (this, dispatch::DispatchType::sync);
 }
 

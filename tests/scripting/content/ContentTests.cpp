@@ -159,6 +159,29 @@ TEST_F (ContentTest, AnAddCallReusesTheStoredNodeAndIsSilentAfterOnInit)
     EXPECT_EQ (content().getNumComponents(), 4);
 }
 
+TEST_F (ContentTest, ALayoutWatcherComesWithTheEndOfEachOnInitAndWithEachLayout)
+{
+    EXPECT_EQ (content().getUpdateWatcher(), nullptr) << "none before the first onInit has ended";
+
+    compile ("Content.addKnob('Level', 0, 0);");
+    const auto* afterOnInit = content().getUpdateWatcher();
+    EXPECT_NE (afterOnInit, nullptr);
+
+    content().setContentProperties (juce::ValueTree::fromXml (storedLayout), false);
+    EXPECT_NE (content().getUpdateWatcher(), nullptr);
+
+    // One that a caller delays may go meanwhile: the delay's end then does nothing.
+    {
+        const ValueTreeUpdateWatcher::ScopedDelay delay (content().getUpdateWatcher());
+        content().beginInitialization();
+        EXPECT_EQ (content().getUpdateWatcher(), nullptr);
+        content().getContentProperties().appendChild (juce::ValueTree ("Component", { { "id", "Late" } }), nullptr);
+    }
+
+    content().endInitialization();
+    EXPECT_NE (content().getUpdateWatcher(), nullptr);
+}
+
 TEST_F (ContentTest, ClearKeepsTheMethods)
 {
     compile ("Content.addKnob('Knob', 0, 0); Content.clear(); Content.addButton('Button', 0, 0);");
