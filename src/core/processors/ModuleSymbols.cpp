@@ -15,6 +15,7 @@ juce::Path createModuleSymbol (ModuleSymbol symbol)
         "M6 5 H18 V19 H6 Z M1 12 H6 M18 12 H23",
         "M4 10 H15 V21 H4 Z M7 7 H18 V18 M10 4 H21 V15",
         "M3 5 H21 V19 H3 Z M9 5 V19 M15 5 V19",
+        "M8 6 L2 12 L8 18 M16 6 L22 12 L16 18 M14 4 L10 20",
     };
 
     juce::Path shape;

@@ -12,7 +12,8 @@ enum class ModuleSymbol
     masterEffect,
     monophonicEffect,
     voiceEffect,
-    midiProcessor
+    midiProcessor,
+    scriptModule
 };
 
 /** The icon of a family of modules, as a shape to fill within 24 by 24. */

@@ -98,7 +98,8 @@ void JavascriptEnvelopeModulator::calculateBlock (int startSample, int numSample
 
 void JavascriptEnvelopeModulator::handleVexaEvent (const VexaEvent& event)
 {
-    const auto seen = objects.beginEvent (event);
+    // Message sees the event; the envelope's Synth object counts no keys.
+    const auto seen = objects.beginEvent (event, false);
 
     if (event.isNoteOn())
         lastNoteOn = event;

@@ -23,7 +23,11 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
     }
 
     if (startPending.exchange (false))
+    {
+        // A network that became active since the voice killer was bound learns of it here, before it can end the voice.
+        synth.passVoiceResetter (*network);
         synth.voiceTable.startVoice (*network, getVoiceIndex(), getCurrentEvent());
+    }
 
     voiceBuffer.clear();
 
@@ -150,8 +154,9 @@ float JavascriptSynthesiser::getModValueForChain (int chainIndex, int sampleInde
     if (! juce::isPositiveAndBelow (chainIndex, modChains.size()))
         return 0.0f;
 
+    // The nodes may ask for any place: it is held within the block that the voice values were rendered for.
     const auto sample = sampleIndex == -1 ? currentVoiceStartSample.load() : sampleIndex;
-    return modChains[chainIndex].getValueAt (std::max (0, sample));
+    return modChains[chainIndex].getValueAt (std::clamp (sample, 0, std::max (0, getLargestBlockSize() - 1)));
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/processors/ModuleSymbols.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
 namespace vexa
@@ -21,6 +22,9 @@ public:
     }
 
     void controlCallbackFinished (const juce::Result& result) override { reportFailure (result); }
+
+    /** The six share one icon, whatever their family. */
+    juce::Path getSymbol() const override { return createModuleSymbol (ModuleSymbol::scriptModule); }
     bool hasScript() const override { return true; }
     void recompile() override { compileScript(); }
 

@@ -59,13 +59,16 @@ void ScriptModuleObjects::registerApiClasses (VexaJavascriptEngine& engine, Scri
     }
 }
 
-bool ScriptModuleObjects::beginEvent (const VexaEvent& event) noexcept
+bool ScriptModuleObjects::beginEvent (const VexaEvent& event, bool countKeys) noexcept
 {
     if (message == nullptr || synth == nullptr)
         return false;
 
     message->setCurrentEvent (event, true);
-    synth->trackEvent (event);
+
+    if (countKeys)
+        synth->trackEvent (event);
+
     return true;
 }
 

@@ -74,12 +74,14 @@ TEST_F (Voices, EveryVoiceIsEndedEvenAsTheTableShrinks)
     for (int voice = 0; voice < 256; ++voice)
         start (voice);
 
-    EXPECT_EQ (table.size(), 256) << "a voice can't be ended by the reset at its own start";
-    EXPECT_EQ (send (Type::NoteOff, 355), "255:NoteOff:9");
+    EXPECT_EQ (table.size(), 255) << "a voice can't be ended by the reset at its own start";
+    EXPECT_EQ (heard[255], "255:NoteOn:9") << "a voice that the full table leaves out still hears its note-on";
+    EXPECT_EQ (send (Type::NoteOff, 355), "") << "but nothing after it";
+    EXPECT_EQ (send (Type::NoteOff, 354), "254:NoteOff:9");
 
     endsVoices = true;
     send (Type::AllNotesOff);
-    EXPECT_EQ (heard.size(), 256);
+    EXPECT_EQ (heard.size(), 255);
     EXPECT_EQ (table.size(), 0);
 }
 

@@ -274,6 +274,149 @@ TEST_F (ScriptNetworks, AMasterEffectsNetworkRendersItsConnectedChannels)
     EXPECT_FALSE (effect.isSuspendedOnSilence());
 }
 
+TEST_F (ScriptNetworks, SwitchingAMasterEffectOnResetsItsNetworkAndSwitchingItOffDoesNot)
+{
+    JavascriptMasterEffect effect (&controller, "FX");
+    auto ramp = makeNode ("core.ramp", "ramp");
+    effect.restoreNetworks (effect, withNetworks ({ makeNetwork ("dsp", makeNode ("container.chain", "dsp", { ramp })) }));
+    auto& matrix = effect.getMatrix();
+    matrix.setNumSourceChannels (3);
+    matrix.setNumDestinationChannels (3);
+    matrix.clearAllConnections();
+    matrix.addConnection (0, 0);
+    effect.prepareToPlay (44100.0, blockSize);
+    setParameter (*effect.getActiveNetwork(), "ramp", "PeriodTime", 1000.0);
+
+    // The ramp rises from 0 after each reset of the network, and goes on rising otherwise.
+    juce::AudioSampleBuffer buffer (3, blockSize);
+    const auto renderFirstSample = [&]
+    {
+        buffer.clear();
+        effect.renderWholeBuffer (buffer);
+        return buffer.getSample (0, 0);
+    };
+
+    const auto first = renderFirstSample();
+    EXPECT_GT (renderFirstSample(), first);
+
+    effect.setBypassed (true);
+    const auto whileOff = renderFirstSample();
+    EXPECT_GT (whileOff, first) << "switching off does not reset";
+
+    effect.setBypassed (true);
+    effect.setBypassed (false);
+    EXPECT_EQ (renderFirstSample(), first);
+
+    effect.setBypassed (false);
+    EXPECT_GT (renderFirstSample(), first) << "only a change from off to on resets";
+}
+
+TEST_F (ScriptNetworks, APolyphonicEffectSuspendsASilentVoiceUntilItsInputSounds)
+{
+    JavascriptPolyphonicEffect effect (&controller, "Poly", 8);
+    auto network = makeNetwork ("dsp", makeNode ("container.chain", "dsp", { makeNode ("math.add", "add") }));
+    network.setProperty ("SuspendOnSilence", true, nullptr);
+    effect.restoreNetworks (effect, withNetworks ({ network }));
+    effect.getActiveNetwork()->setNumChannels (2);
+    effect.prepareToPlay (44100.0, blockSize);
+    ASSERT_TRUE (effect.isSuspendedOnSilence());
+    effect.startVoice (1, noteWithId (true, 60, 5));
+
+    juce::AudioSampleBuffer buffer (2, blockSize);
+    const auto render = [&] (float input)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), input, blockSize);
+
+        effect.renderVoice (1, buffer, 0, blockSize);
+        return buffer.getSample (1, blockSize - 1);
+    };
+
+    // The network adds nothing: the voice's output is silent, block after block.
+    setParameter (*effect.getActiveNetwork(), "add", "Value", 0.0);
+
+    for (int block = 0; block < 400; ++block)
+        ASSERT_EQ (render (0.0f), 0.0f) << block;
+
+    // Past the base's limit of silent blocks (half a second of them), silent input is left alone: the network does not run.
+    setParameter (*effect.getActiveNetwork(), "add", "Value", 1.0);
+    EXPECT_EQ (render (0.0f), 0.0f);
+    EXPECT_EQ (render (0.0f), 0.0f);
+
+    // Input that sounds wakes the voice at once.
+    EXPECT_EQ (render (0.5f), 1.5f);
+    EXPECT_EQ (render (0.0f), 1.0f) << "the count of silent blocks starts again";
+
+    // Without SuspendOnSilence a voice is never suspended.
+    effect.getActiveNetwork()->getValueTree().setProperty ("SuspendOnSilence", false, nullptr);
+    setParameter (*effect.getActiveNetwork(), "add", "Value", 0.0);
+
+    for (int block = 0; block < 400; ++block)
+        render (0.0f);
+
+    setParameter (*effect.getActiveNetwork(), "add", "Value", 1.0);
+    EXPECT_EQ (render (0.0f), 1.0f);
+}
+
+TEST_F (ScriptNetworks, AVoiceTableRecordsAtMost255Voices)
+{
+    JavascriptPolyphonicEffect effect (&controller, "Poly", 256);
+    addVoiceNetwork (effect, 2);
+
+    for (int voice = 0; voice < 256; ++voice)
+        effect.startVoice (voice, noteWithId (true, 60, 1000 + voice));
+
+    EXPECT_EQ (effect.getNumActiveVoices(), 255);
+
+    // The 256th voice gets no note-off through the table, and the network keeps none of them alive for it.
+    effect.handleVexaEvent (noteWithId (false, 60, 1255));
+    EXPECT_EQ (effect.getNumActiveVoices(), 255);
+
+    juce::AudioSampleBuffer buffer (2, blockSize);
+    buffer.clear();
+    effect.renderVoice (255, buffer, 0, blockSize);
+    EXPECT_FALSE (effect.isTailActive());
+
+    effect.onVoiceReset (true, -1);
+    EXPECT_EQ (effect.getNumActiveVoices(), 0);
+}
+
+TEST_F (ScriptNetworks, TheSixModulesShareOneIcon)
+{
+    juce::Path shared;
+
+    for (const auto* type : { "ScriptVoiceStartModulator", "ScriptTimeVariantModulator", "ScriptEnvelopeModulator", "ScriptFX",
+                              "PolyScriptFX", "ScriptSynth" })
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type, 8, ModulationMode::GainMode });
+        const auto symbol = module->getSymbol();
+        EXPECT_FALSE (symbol.isEmpty()) << type;
+
+        if (shared.isEmpty())
+            shared = symbol;
+
+        EXPECT_EQ (symbol, shared) << type;
+    }
+
+    JavascriptMasterEffect effect (&controller, "FX");
+    EXPECT_NE (shared, effect.MasterEffectProcessor::getSymbol()) << "not the icon of the effects";
+}
+
+TEST_F (ScriptNetworks, TheVoiceStartAndTimeVariantModulatorsCountKeysAndTheEnvelopeDoesNot)
+{
+    for (const auto& [type, expected] :
+         { std::pair { "ScriptVoiceStartModulator", "1" }, { "ScriptTimeVariantModulator", "1" }, { "ScriptEnvelopeModulator", "0" } })
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type, 8, ModulationMode::GainMode });
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        script.compileScript();
+        dynamic_cast<Modulator&> (*module).handleVexaEvent (noteWithId (true, 60, 5));
+
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        EXPECT_EQ (script.getScriptEngine()->evaluate ("Synth.getNumPressedKeys()").toString(), expected) << type;
+    }
+}
+
 TEST_F (ScriptNetworks, EachModuleSeesTheObjectsOfItsKind)
 {
     const juce::StringArray names { "Content", "Message", "Engine", "Console", "Synth", "Settings", "FileSystem", "Threads", "Libraries", "Buffer" };
@@ -429,6 +572,64 @@ TEST_F (ScriptSynthesiser, ItsNetworkHearsEachVoiceAndEndsItThroughTheVoiceKille
     EXPECT_GT (counts[2], 8);
     EXPECT_GT (counts[1], 2);
     EXPECT_LT (counts[2] + counts[1], 20 + 24);
+}
+
+TEST_F (ScriptSynthesiser, ANetworkLearnsOfTheVoiceKillerAsEachVoiceStarts)
+{
+    addModule (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+    auto& network = *synth.getActiveNetwork();
+    setParameter (network, "add", "Value", 0.5);
+    setParameter (network, "env", "Release", 30.0);
+    synth.prepareToPlay (sampleRate, blockSize);
+    ASSERT_NE (network.getVoiceResetter(), nullptr);
+
+    // A network that lost its resetter since the killer was bound gets the holder's again at the next voice start.
+    network.setVoiceResetter (nullptr);
+    render (synth, 1, { noteOn (60) });
+    EXPECT_EQ (network.getVoiceResetter(), synth.getVoiceResetter());
+    render (synth, 1, { noteOff (60) });
+
+    for (int block = 0; block < 40 && synth.getNumActiveVoices() > 0; ++block)
+        render (synth, 1);
+
+    EXPECT_EQ (synth.getNumActiveVoices(), 0) << "the network ended the voice through the killer";
+}
+
+TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoiceStarted)
+{
+    synth.restoreNetworks (synth,
+                           withNetworks ({ makeNetwork ("dsp", makeNode ("container.chain", "dsp", { makeNode ("math.add", "add") })) }));
+    synth.getActiveNetwork()->setNumChannels (2);
+
+    addModule<GateEnvelope> (synth.getGainChain(), "SimpleEnvelope", "Env").level = 0.75f;
+
+    // A ramp in the first extra chain, from 0.5 up by one thousandth a sample from the start of each range that the synth
+    // renders: the voice's range starts at its note-on.
+    auto& extra1 = dynamic_cast<Chain&> (*synth.getChildProcessor (JavascriptSynthesiser::Extra1));
+    auto& ramp = addModule<JavascriptTimeVariantModulator> (extra1, JavascriptTimeVariantModulator::typeId, "Ramp");
+    auto& processBlock = *ramp.getSnippet (JavascriptTimeVariantModulator::processBlock);
+    processBlock.replaceContent (processBlock.getHeader()
+                                 + "buffer) { for (var i = 0; i < buffer.length; i++) buffer[i] = 0.5 + i * 0.001; }");
+    ramp.compileScript();
+    ASSERT_EQ (ramp.getLastErrorMessage(), "");
+    synth.prepareToPlay (sampleRate, blockSize);
+
+    render (synth, 1, { noteOn (60, 100) });
+    ASSERT_EQ (synth.getNumActiveVoices(), 1);
+
+    // Chains by their place in the synthesiser's set: 0 gain, 1 pitch, 2 and 3 the extra ones.
+    const std::tuple<int, int, float> cases[] {
+        { 0, 150, 0.75f },             // the gain chain's envelope
+        { 2, -1, 0.5f },               // where the voice started in the block
+        { 2, 200, 0.6f },              // within the voice's range
+        { 2, blockSize + 50, 0.655f }, // beyond the block: its last sample
+        { 3, 200, 1.0f },              // an empty chain: its constant
+        { 4, 200, 0.0f },              // no such chain
+    };
+
+    for (const auto& [chain, sample, expected] : cases)
+        EXPECT_NEAR (synth.getModValueForChain (chain, sample), expected, 1.0e-6f) << chain << " " << sample;
 }
 
 TEST_F (ScriptSynthesiser, RendersWhileTheInterfaceSetsTheControlsOfItsScriptModules)

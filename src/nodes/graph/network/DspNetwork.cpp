@@ -348,6 +348,11 @@ void DspNetwork::setVoiceResetter (plyx::Types::VoiceResetter* resetter)
         getRootPolyHandler()->setVoiceResetter (resetter);
 }
 
+plyx::Types::VoiceResetter* DspNetwork::getVoiceResetter() noexcept
+{
+    return polyphonic ? getRootPolyHandler()->getVoiceResetter() : nullptr;
+}
+
 juce::UndoManager* DspNetwork::getUndoManager (bool ignorePending)
 {
     if (! undoEnabled)

@@ -61,8 +61,14 @@ public:
         /** The networks leave under the lock, and are deleted after it. */
         void clearAllNetworks();
 
-        /** Ignored unless the holder is polyphonic. */
+        /** Ignored unless the holder is polyphonic. The active network gets it too, now and whenever another becomes active. */
         void setVoiceResetter (plyx::Types::VoiceResetter*) override;
+        plyx::Types::VoiceResetter* getVoiceResetter() const noexcept { return voiceResetter.get(); }
+
+        /** Audio thread, as a voice starts: gives the network the holder's resetter if it has another one. Left for the
+            next voice while another thread binds one.
+        */
+        void passVoiceResetter (DspNetwork&) noexcept;
 
         /** Writes nothing without networks. */
         void saveNetworks (juce::ValueTree& state) const;
@@ -241,6 +247,9 @@ public:
 
     /** Hands every polyphonic node the host's way of ending voices. */
     void setVoiceResetter (plyx::Types::VoiceResetter*);
+
+    /** The resetter that a polyphonic network asks to end its voices; null for another network. */
+    plyx::Types::VoiceResetter* getVoiceResetter() noexcept;
 
     /** Null while undo is off; also, unless ignorePending, while the network loads and while the manager undoes or redoes. */
     juce::UndoManager* getUndoManager (bool ignorePending = false);

@@ -83,6 +83,9 @@ void DspNetwork::Holder::setActiveNetwork (DspNetwork* network)
     {
         const WriteLock guard (networkLock);
         activeNetwork = network;
+
+        if (auto* resetter = voiceResetter.get(); network != nullptr && resetter != nullptr)
+            network->setVoiceResetter (resetter);
     }
 
     // The active network's parameters may now be the processor's, and each needs its slot for changes.
@@ -135,10 +138,19 @@ void DspNetwork::Holder::setVoiceResetter (plyx::Types::VoiceResetter* resetter)
     if (! isPolyphonic())
         return;
 
+    // The audio thread reads it as voices start.
+    const WriteLock guard (networkLock);
     voiceResetter = resetter;
 
     if (auto* network = getActiveNetwork())
         network->setVoiceResetter (resetter);
+}
+
+void DspNetwork::Holder::passVoiceResetter (DspNetwork& network) noexcept
+{
+    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&networkLock); guard)
+        if (auto* resetter = voiceResetter.get(); resetter != network.getVoiceResetter())
+            network.setVoiceResetter (resetter);
 }
 
 void DspNetwork::Holder::saveNetworks (juce::ValueTree& state) const

@@ -68,6 +68,8 @@ private:
     /** What the voice that this note-on started hears of the event, if anything. */
     static std::optional<vexa::VexaEvent> translate (const vexa::VexaEvent&, vexa::VexaEvent noteOn) noexcept;
 
-    vexa::UnorderedStack<Voice, nodalis::numPolyphonicVoices> voices;
+    // The count stops one short of the voices there are: a voice started while 255 are recorded is not recorded, and
+    // hears nothing through the table but its own note-on.
+    vexa::UnorderedStack<Voice, nodalis::numPolyphonicVoices - 1> voices;
 };
 } // namespace plyx::Types
