@@ -47,10 +47,10 @@ struct Commands : EditorFixture
 
 TEST_F (Commands, DuplicatesFollowTheLastSelectedNodeInTreeOrderAndNameEachOther)
 {
-    auto& graph = openEditor();
+    showEditor();
     select ({ "B", "A" });
 
-    EXPECT_TRUE (DspNetworkGraph::Actions::duplicateSelectedNodes (graph));
+    EXPECT_TRUE (press ('d', juce::ModifierKeys::ctrlModifier));
 
     auto copyOfA = rootNodes().getChild (5), copyOfB = rootNodes().getChild (6);
     EXPECT_EQ (rootNodes().getChild (4)["ID"].toString(), "B");
