@@ -254,6 +254,13 @@ TEST_F (OutputLists, AnOutputsPopupListsItsConnectionsInItsHueAndFollowsDeleteAn
     ASSERT_TRUE (undo().undo());
     ASSERT_TRUE (pumpUntil ([&] { return popup->getOutputEditor().getConnectionEditors().size() == 2; }));
 
+    // "edit" shows every output that has connections.
+    viewport->showPopup (nullptr);
+    WindowMouse (editor.getEditButton()).click (editor.getEditButton().getLocalBounds().getCentre().toFloat());
+    auto* all = dynamic_cast<Connections*> (viewport->getPopupContent());
+    ASSERT_NE (all, nullptr);
+    EXPECT_EQ (all->getOutputEditors().size(), 1);
+
     // The outputs of a node tell themselves apart by hue.
     for (int i = 0; i < 4; ++i)
     {

@@ -134,6 +134,13 @@ TEST_F (RangeEditors, AltOverAKnobOpensATemporaryEditorAndClosesTheOtherTemporar
     ASSERT_TRUE (pumpUntil ([&] { return a.getRangeComponent() == nullptr; }));
     EXPECT_NE (b.getRangeComponent(), nullptr);
     EXPECT_EQ (a.getAlpha(), 1.0f);
+
+    // Once the pointer has left it, the temporary one goes too.
+    ASSERT_TRUE (pumpUntil ([&] { return b.getRangeComponent()->getAlpha() == 1.0f; }));
+    WindowMouse (*b.getRangeComponent(), juce::ModifierKeys::altModifier).move ({ 40.0f, 30.0f });
+    EXPECT_NE (b.getRangeComponent(), nullptr);
+    WindowMouse (*getGraph()).move ({ 5.0f, 5.0f }).move ({ 6.0f, 6.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return b.getRangeComponent() == nullptr; }));
 }
 
 TEST_F (RangeEditors, HandlesStopAFifthOfATenthApartMoveInQuartersWithCtrlAndGlideBack)
