@@ -5,10 +5,13 @@
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
 #include "nodes/editor/nodes/SpecsNodeComponent.h"
+#include "nodes/editor/routing/GlobalRoutingDebugComponent.h"
 #include "nodes/editor/nodes/ModeEditors.h"
 #include "nodes/editor/routing/DynamicCableEditor.h"
 #include "nodes/editor/routing/SlotBaseEditor.h"
 #include "support/Painting.h"
+
+#include <map>
 
 namespace vexa::test
 {
@@ -119,10 +122,13 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
                                     "control.midi",        "control.intensity", "control.bipolar",   "control.minmax",      "control.logic_op",
                                     "control.pma",         "control.xy",        "control.tempo_sync", "control.transport",  "control.resetter",
                                     "control.input_toggle", "dynamics.updown_comp", "fx.bitcrush",   "fx.sampleandhold",    "fx.phase_delay",
-                                    "fx.reverb",           "math.map",          "math.neural",       "analyse.specs",       "envelope.voice_manager" };
+                                    "fx.reverb",           "math.map",          "math.neural",       "analyse.specs",       "envelope.voice_manager",
+                                    "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send",     "routing.receive" };
 
-    // Shown beside them, with the bodies that their types have for now.
-    const juce::StringArray others { "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send", "routing.receive" };
+    // The global nodes use a cable and a signal slot, which the routing viewer beside the network lists.
+    const std::map<juce::String, juce::String> connections { { "routing.global_cable", "/level" },
+                                                              { "routing.global_send", "bus" },
+                                                              { "routing.global_receive", "bus" } };
 
     // Its Part draws the transport's icon in white.
     const juce::StringArray fixedColour { "control.transport" };
@@ -149,11 +155,16 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
     {
         auto n = makeNode (paths[i], "n" + juce::String (i));
         n.setProperty ("NodeColour", (juce::int64) juce::Colour::fromHSV (i / (float) paths.size(), 0.6f, 0.9f, 1.0f).getARGB(), nullptr);
+
+        if (const auto c = connections.find (paths[i]); c != connections.end())
+        {
+            juce::ValueTree properties ("Properties");
+            properties.appendChild ({ "Property", { { "ID", "Connection" }, { "Value", c->second } } }, nullptr);
+            n.appendChild (properties, nullptr);
+        }
+
         addToColumn (n);
     }
-
-    for (int i = 0; i < others.size(); ++i)
-        addToColumn (makeNode (others[i], "o" + juce::String (i)));
 
 
     build (root);
@@ -193,7 +204,28 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
         }
     }
 
-    savePicture (paintToImage (*getGraph()), "EveryFamily");
+    // The network, and the routing viewer open beside it.
+    using Manager = routing::GlobalRoutingManager;
+    Manager::DebugComponent viewer (&controller);
+    viewer.setSize (500, 400);
+
+    // A viewer learns of the cables and the signals at their next change, one change a turn.
+    auto manager = Manager::obtainShared (&controller);
+    auto cable = manager->findOrAddSlot ("/master", Manager::SlotBase::SlotType::Cable);
+    ASSERT_TRUE (pumpUntil ([&] { return viewer.getCableItems().size() == 2; }, 3000)) << viewer.getCableItems().size();
+    auto signal = manager->findOrAddSlot ("aux", Manager::SlotBase::SlotType::Signal);
+    ASSERT_TRUE (pumpUntil ([&] { return viewer.getSignalItems().size() == 2; }, 3000)) << viewer.getSignalItems().size();
+
+    const auto graphPicture = paintToImage (*getGraph()), viewerPicture = paintToImage (viewer);
+    juce::Image picture (juce::Image::ARGB, graphPicture.getWidth() + 20 + viewerPicture.getWidth(),
+                         juce::jmax (graphPicture.getHeight(), viewerPicture.getHeight()), true);
+    {
+        juce::Graphics g (picture);
+        g.drawImageAt (graphPicture, 0, 0);
+        g.drawImageAt (viewerPicture, graphPicture.getWidth() + 20, 0);
+    }
+
+    savePicture (picture, "EveryFamily");
     EXPECT_TRUE (withoutEditor.isEmpty()) << withoutEditor.joinIntoString (", ");
 }
 } // namespace vexa::test
