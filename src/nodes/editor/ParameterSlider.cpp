@@ -100,12 +100,15 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
 
     if (network != nullptr)
     {
-        connectionListener.setTypeToWatch ("Connections");
-        connectionListener.setCallback (network->getValueTree(), vexa::valuetree::AsyncMode::Asynchronous,
-                                        [this] (const juce::ValueTree& child, bool added) { updateOnConnectionChange (child, added); });
-        modulationListener.setTypeToWatch ("ModulationTargets");
-        modulationListener.setCallback (network->getValueTree(), vexa::valuetree::AsyncMode::Asynchronous,
-                                        [this] (const juce::ValueTree& child, bool added) { updateOnConnectionChange (child, added); });
+        const char* types[] = { "Connections", "ModulationTargets", "Nodes" };
+
+        for (size_t i = 0; i < connectionListeners.size(); ++i)
+        {
+            connectionListeners[i].setTypeToWatch (types[i]);
+            connectionListeners[i].setCallback (network->getValueTree(), vexa::valuetree::AsyncMode::Asynchronous,
+                                                [this] (const juce::ValueTree& child, bool added)
+                                                { updateOnConnectionChange (child, added); });
+        }
     }
 
     valueListener.setCallback (parameterTree, { "Value" }, vexa::valuetree::AsyncMode::Asynchronous,
@@ -209,10 +212,8 @@ void ParameterSlider::updateOnConnectionChange (const juce::ValueTree& child, bo
     if (wasAdded && child.hasType ("Node"))
         return;
 
-    if (parameter == nullptr)
-        return;
-
-    checkEnabledState();
+    if (matchesConnection (child))
+        checkEnabledState();
 }
 
 bool ParameterSlider::isControllingProjectParameter() const

@@ -7,6 +7,8 @@
 #include "nodes/graph/node/Parameter.h"
 #include "ui/style/PathFactory.h"
 
+#include <array>
+
 namespace nodalis
 {
 /** The knob of one parameter of one node: it edits the value, shows whether a connection drives it and flashes while
@@ -115,7 +117,8 @@ private:
     void updateRange();
 
     RangeButton rangeButton;
-    vexa::valuetree::RecursiveTypedChildListener connectionListener, modulationListener;
+    /** Children of any "Connections", "ModulationTargets" and "Nodes" of the network. */
+    std::array<vexa::valuetree::RecursiveTypedChildListener, 3> connectionListeners;
     vexa::valuetree::PropertyListener valueListener, rangeListener, automationListener;
     int dragHoverState = -1;
     bool modulated = false;
