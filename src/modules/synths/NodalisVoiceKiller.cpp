@@ -31,8 +31,9 @@ void NodalisVoiceKiller::registerWithSynth()
     if (synth == nullptr)
         return;
 
-    // A sound generator that runs networks takes this as the way to end its voices.
-    if (auto* holder = dynamic_cast<VoiceResetterHolder*> (synth))
+    // A sound generator that runs networks takes this as the way to end its voices, from its gain chain alone.
+    if (auto* holder = dynamic_cast<VoiceResetterHolder*> (synth);
+        holder != nullptr && parent == synth->getChildProcessor (ModulatorSynth::GainModulation))
         holder->setVoiceResetter (this);
 
     registeredWithSynth = true;

@@ -34,6 +34,10 @@ public:
 
     LegatoProcessor (MainController*, const juce::String& id);
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override
+    {
+        return "Enables monophonic mode and retriggers the pressed key if there was a key release. ";
+    }
 
 private:
     void onInit() override;
@@ -51,6 +55,7 @@ public:
 
     CCSwapper (MainController*, const juce::String& id);
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "Swaps two control change numbers."; }
 
 private:
     void onInit() override;
@@ -66,6 +71,10 @@ public:
     ReleaseTriggerScriptProcessor (MainController*, const juce::String& id);
     ~ReleaseTriggerScriptProcessor() override;
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override
+    {
+        return "Allows release trigger functionality with a time variant decrease of the velocity. ";
+    }
 
 private:
     void onInit() override;
@@ -88,6 +97,7 @@ public:
 
     CCToNoteProcessor (MainController*, const juce::String& id);
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "deprecated"; }
 
 private:
     void onInit() override;
@@ -110,6 +120,7 @@ public:
     ChannelFilterScriptProcessor (MainController*, const juce::String& id);
     ~ChannelFilterScriptProcessor() override;
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "Filters messages that do not fit the given channel."; }
 
 private:
     void onInit() override;
@@ -131,13 +142,14 @@ public:
 
     ChannelSetterScriptProcessor (MainController*, const juce::String& id);
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "Changes the MIDI channel of every incoming message."; }
 
 private:
     void onInit() override;
     void onNoteOn() override { setChannel(); }
     void onNoteOff() override { setChannel(); }
     void onController() override { setChannel(); }
-    void onControl (ScriptComponent*, const juce::var& value) override { channel = (int) value; }
+    void onControl (ScriptComponent*, const juce::var& value) override { channel = toWholeNumber (value); }
     void setChannel();
 
     int channel = 1;
@@ -151,6 +163,7 @@ public:
 
     MuteAllScriptProcessor (MainController*, const juce::String& id);
     juce::Identifier getType() const override { return typeId; }
+    juce::String getDescription() const override { return "Mutes the incoming note-on messages, but leaves everything else through."; }
 
 private:
     void onInit() override;

@@ -120,10 +120,21 @@ TEST_F (BuiltIn, TheMidiFactoryCreatesOwnTypesAndKindsByIndex)
 
 TEST_F (BuiltIn, EachKindIsMadeByItsTypeAndRestoresWithoutGrowing)
 {
-    for (const auto* type : { "LegatoWithRetrigger", "CCSwapper", "ReleaseTrigger", "CC2Note", "ChannelFilter", "ChannelSetter", "MidiMuter" })
+    const std::pair<const char*, const char*> kinds[] {
+        { "LegatoWithRetrigger", "Enables monophonic mode and retriggers the pressed key if there was a key release. " },
+        { "CCSwapper", "Swaps two control change numbers." },
+        { "ReleaseTrigger", "Allows release trigger functionality with a time variant decrease of the velocity. " },
+        { "CC2Note", "deprecated" },
+        { "ChannelFilter", "Filters messages that do not fit the given channel." },
+        { "ChannelSetter", "Changes the MIDI channel of every incoming message." },
+        { "MidiMuter", "Mutes the incoming note-on messages, but leaves everything else through." },
+    };
+
+    for (const auto& [type, description] : kinds)
     {
         auto& processor = create (type);
         EXPECT_EQ (processor.getType().toString(), type);
+        EXPECT_EQ (processor.getDescription(), description);
         const auto numComponents = processor.getScriptingContent()->getNumComponents();
         EXPECT_EQ (processor.getNumParameters(), numComponents) << type;
 

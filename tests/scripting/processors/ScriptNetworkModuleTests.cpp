@@ -596,6 +596,20 @@ TEST_F (ScriptSynthesiser, ANetworkLearnsOfTheVoiceKillerAsEachVoiceStarts)
     EXPECT_EQ (synth.getNumActiveVoices(), 0) << "the network ended the voice through the killer";
 }
 
+TEST_F (ScriptSynthesiser, AVoiceKillerBindsItselfFromTheGainChainAlone)
+{
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+
+    auto& inPitchChain = addModule<NodalisVoiceKiller> (synth.getPitchChain(), NodalisVoiceKiller::typeId, "Elsewhere");
+    ASSERT_TRUE (pumpUntil ([&] { return inPitchChain.isRegisteredWithSynth(); }));
+    EXPECT_EQ (synth.getVoiceResetter(), nullptr);
+
+    auto& killer = addModule<NodalisVoiceKiller> (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+    ASSERT_TRUE (pumpUntil ([&] { return killer.isRegisteredWithSynth(); }));
+    EXPECT_EQ (synth.getVoiceResetter(), static_cast<plyx::Types::VoiceResetter*> (&killer));
+    EXPECT_EQ (synth.getActiveNetwork()->getVoiceResetter(), synth.getVoiceResetter());
+}
+
 TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoiceStarted)
 {
     synth.restoreNetworks (synth,
