@@ -290,6 +290,19 @@ TEST_F (Engine, PlainFunctionsReportErrorsWhereTheyRiseAndEndWhenAborted)
     engine->abort();
     runner.join();
     EXPECT_EQ (error, "Execution aborted");
+
+    // The same from functions that call nothing, which keep their variables out of a scope object.
+    ASSERT_TRUE (engine->runCode ("function c (o) { var m = 1;\n  return m + missing++; }\nfunction b (o) { return c (o); }\n"
+                                  "function a() { var o = {}; return b (o); }\nfunction onControl (x, y) { a(); }",
+                                  false));
+    EXPECT_EQ (runCallback(), "onControl() - Line 2, column 14: Unqualified assignments are not supported anymore. Use `var` or "
+                              "`const var` or `reg` for definitions ");
+
+    std::thread spinner ([&] { error = run ("function spin() { var n = 0; while (true) n++; } Native.signal(); spin();"); });
+    native->reached.wait();
+    engine->abort();
+    spinner.join();
+    EXPECT_EQ (error, "Execution aborted");
 }
 
 TEST_F (Engine, APassMayReplaceTheNamesThatAFunctionReadsAndWrites)

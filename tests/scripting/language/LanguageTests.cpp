@@ -183,6 +183,28 @@ TEST (Language, PlainFunctionsFindTheirVariablesWhereverTheyRunFrom)
                                                                 "`reg` for definitions" } });
 }
 
+// None of these functions calls anything, so that they keep their variables out of a scope object.
+TEST (Language, FunctionsThatCallNothingSeeTheSameVariables)
+{
+    expectResults (
+        { { "function f (a, b, a) { var s = a + b; var s = s * 2; return [s, b]; } r = [f (1, 2, 3), f (1), f()];",
+            "[[10, 2], [0, undefined], [0, undefined]]" },
+          { "function g() { x = 5; var x = 1; x += 2; return x; } function h() { var x = 0; var got = g(); return [got, x]; } r = h();",
+            "[3, 5]" },
+          { "var late = 0; function g() { var before = late; var late = 1; late++; return [before, late]; } r = [g(), g(), late];",
+            "[[0, 2], [0, 2], 0]" },
+          { "var o = { v: 1 }; function self() { return this; } function m() { return this.v; } o.f = m; r = [typeof self(), o.f()];",
+            R"(["object", 1])" },
+          { "function loop() { var n = 0; var t = []; for (i = 0; i < 4; i++) { if (i % 2 == 0) continue; t[i] = i; n += i; }"
+            "var w = 0; while (n > 0) { n--; w++; } return [t.length, w, i]; } r = loop();",
+            "[4, 4, 4]" },
+          { "function keep() { var a = [1]; var o = { a: a }; a.push (2); return o; } r = keep();", R"({"a": [1, 2]})" },
+          { "function chain() { var a = []; for (k = 0; k < 100; k++) a = [a]; return 1; } r = chain() + chain();", "2" },
+          { "function bad() { var m = 1;\n  return m + missing++; } function mid() { return bad(); } function top() { return mid(); }"
+            "r = top();",
+            "Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions" } });
+}
+
 TEST (Language, CompileErrors)
 {
     expectResults ({ { "do r++; while (r)", "Found identifier when expecting '{'" },

@@ -259,6 +259,7 @@ ScriptParser::FunctionLiteral ScriptParser::parseFunctionDefinition()
     definition->body = parseBlock();
     definition->sourceText = getTextSince (definition->location.position).trimEnd();
     definition->hasCaptures = ! literal.captures.empty();
+    definition->arrangeVariables();
 
     literal.function = new FunctionObject (definition);
     return literal;

@@ -1,17 +1,82 @@
 #include "scripting/language/runtime/FunctionObject.h"
 
 #include "scripting/language/debug/DebugEntries.h"
+#include "scripting/language/syntax/References.h"
 
 namespace vexa::script
 {
 namespace
 {
 const juce::Identifier thisId ("this");
+
+template <typename Visit>
+void forEachNode (Statement& node, Visit&& visit)
+{
+    visit (node);
+
+    for (int i = 0; i < node.getNumChildren(); ++i)
+        forEachNode (*node.childAt (i), visit);
+}
+} // namespace
+
+void FunctionObject::Definition::arrangeVariables() const
+{
+    localNames.clearQuick();
+    parameterPlaces.clear();
+    thisPlace = -1;
+    keepsVariablesToItself = false;
+
+    // A function that captures, or that runs anything which could show its scope, keeps its variables where callees,
+    // "this" and the debugger find them by name.
+    auto keepsToItself = ! hasCaptures;
+    juce::Array<juce::Identifier> names (parameters);
+    auto readsThis = false;
+
+    forEachNode (*body,
+                 [&] (Statement& node)
+                 {
+                     keepsToItself = keepsToItself && ! node.mayShowScope();
+
+                     if (const auto* declaration = dynamic_cast<const VarStatement*> (&node))
+                         names.add (declaration->getName());
+                     else if (const auto* name = dynamic_cast<const UnqualifiedName*> (&node))
+                         readsThis = readsThis || name->name == thisId;
+                 });
+
+    juce::Array<juce::Identifier> places;
+
+    if (readsThis)
+        places.add (thisId);
+
+    for (const auto& name : names)
+        places.addIfNotAlreadyThere (name);
+
+    if (keepsToItself = keepsToItself && places.size() <= LocalVariables::capacity; keepsToItself)
+    {
+        keepsVariablesToItself = true;
+        localNames = places;
+        thisPlace = places.indexOf (thisId);
+
+        for (const auto& parameter : parameters)
+            parameterPlaces.push_back (places.indexOf (parameter));
+    }
+
+    forEachNode (*body,
+                 [&] (Statement& node)
+                 {
+                     if (auto* declaration = dynamic_cast<VarStatement*> (&node))
+                         declaration->localIndex = keepsToItself ? places.indexOf (declaration->getName()) : -1;
+                     else if (auto* name = dynamic_cast<UnqualifiedName*> (&node))
+                         name->setLocalIndex (keepsToItself ? places.indexOf (name->name) : -1);
+                 });
 }
 
 Value FunctionObject::invoke (const Scope& caller, const juce::var::NativeFunctionArgs& args,
                               const juce::NamedValueSet* capturedValues) const
 {
+    if (definition->keepsVariablesToItself)
+        return invokeWithLocals (caller, args);
+
     const juce::DynamicObject::Ptr variables = new PlainObject;
     variables->setProperty (thisId, args.thisObject);
 
@@ -49,6 +114,35 @@ catch (Breakpoint& hit)
         hit.localScope = &variables;
 
     throw;
+}
+
+Value FunctionObject::invokeWithLocals (const Scope& caller, const juce::var::NativeFunctionArgs& args) const
+{
+    const auto& body = *definition->body;
+    LocalVariables variables (definition->localNames.size());
+
+    try
+    {
+        caller.execution.checkStack (body.location);
+        caller.execution.checkAbort (body.location);
+
+        if (definition->thisPlace >= 0)
+            variables.declare (definition->thisPlace, args.thisObject);
+
+        for (int i = 0; const auto place : definition->parameterPlaces)
+            variables.declare (place, i < args.numArguments ? args.arguments[i++] : juce::var::undefined());
+
+        Value result;
+        body.execute (Scope (caller, variables), &result);
+        return result;
+    }
+    catch (Breakpoint& hit)
+    {
+        if (hit.localScope == nullptr)
+            hit.localScope = variables.toObject (definition->localNames);
+
+        throw;
+    }
 }
 
 void FunctionObject::setCapturedValues (juce::NamedValueSet values)

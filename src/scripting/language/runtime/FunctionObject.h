@@ -27,6 +27,17 @@ public:
         juce::String documentation;
         Location location;
         bool hasCaptures = false;
+
+        /** Looks at the body once it is parsed, and again after a pass rewrote it, whether it can keep its variables out of a
+            scope object, and if so gives its names their places. Never while it runs.
+        */
+        void arrangeVariables() const;
+
+        /** Set by arrangeVariables(): the names of the places, or none where the variables are kept in a scope object. */
+        mutable juce::Array<juce::Identifier> localNames;
+        mutable std::vector<int> parameterPlaces;
+        mutable int thisPlace = -1;
+        mutable bool keepsVariablesToItself = false;
     };
 
     explicit FunctionObject (std::shared_ptr<const Definition> shared) : definition (std::move (shared)) {}
@@ -43,6 +54,9 @@ public:
     /** Shows each captured value, without a copy of the set. */
     void forEachCapturedValue (const std::function<void (const juce::var&)>&) const;
     Statement* getBody() const noexcept { return definition->body.get(); }
+
+    /** After the body was rewritten. */
+    void arrangeVariables() const { definition->arrangeVariables(); }
 
     bool isRealtimeSafe() const override { return false; }
     bool isAnonymous() const override { return definition->name.isNull(); }
@@ -63,6 +77,8 @@ public:
     void writeAsJSON (juce::OutputStream& out, int, bool, int) override { out << "function " << definition->sourceText; }
 
 private:
+    Value invokeWithLocals (const Scope& caller, const juce::var::NativeFunctionArgs&) const;
+
     const std::shared_ptr<const Definition> definition;
 
     juce::CriticalSection captureLock;

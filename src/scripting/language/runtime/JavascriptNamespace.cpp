@@ -75,7 +75,14 @@ int JavascriptNamespace::optimiseFunction (OptimizationPass& pass, const juce::v
         return pass.executePass (function->getBody());
 
     const auto* function = objectAs<FunctionObject> (value);
-    return function != nullptr ? pass.executePass (function->getBody()) : 0;
+
+    if (function == nullptr)
+        return 0;
+
+    // A replaced node may name a variable afresh, or show the scope where nothing did.
+    const auto count = pass.executePass (function->getBody());
+    function->arrangeVariables();
+    return count;
 }
 
 int JavascriptNamespace::optimiseCallbacksOf (OptimizationPass& pass, const ApiClass* object)

@@ -28,6 +28,12 @@ std::uintptr_t getStackPosition() noexcept
     return reinterpret_cast<std::uintptr_t> (__builtin_frame_address (0));
 #endif
 }
+/** Stands in for the scope object of a function that keeps its variables elsewhere. Nothing writes to it or holds it. */
+juce::DynamicObject& getEmptyObject() noexcept
+{
+    static juce::DynamicObject empty;
+    return empty;
+}
 } // namespace
 
 Execution::Execution (RootObject& rootObject, const juce::var* self) noexcept
@@ -51,6 +57,11 @@ void Execution::checkStack (const SourceLocation& location) const
 }
 
 Scope::Scope (const Execution& entry) noexcept : execution (entry), object (entry.root) {}
+
+Scope::Scope (const Scope& caller, LocalVariables& variables) noexcept
+    : execution (caller.execution), parent (&caller), object (getEmptyObject()), loops (caller.loops), locals (&variables)
+{
+}
 
 juce::var* Scope::findSymbol (const juce::Identifier& name) const noexcept
 {

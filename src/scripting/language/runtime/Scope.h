@@ -5,6 +5,7 @@
 
 namespace vexa::script
 {
+class LocalVariables;
 class RootObject;
 class Statement;
 
@@ -89,6 +90,9 @@ struct Scope
     {
     }
 
+    /** The scope of a function that keeps its variables there, whose own scope object stays empty. */
+    Scope (const Scope& caller, LocalVariables& variables) noexcept;
+
     /** From this scope outwards. Null if there is no such variable. */
     juce::var* findSymbol (const juce::Identifier&) const noexcept;
     forcedinline juce::var* findSymbol (const juce::Identifier& name, const SymbolHint& hint) const noexcept
@@ -111,6 +115,9 @@ struct Scope
 
     /** The parameters and then the locals of the running inline function. */
     Value* frame = nullptr;
+
+    /** The variables of the running plain function, where it keeps them out of its scope object. */
+    LocalVariables* locals = nullptr;
 
 private:
     juce::var* findHintedSymbol (const juce::Identifier&, const SymbolHint&, SymbolHint::Place) const noexcept;

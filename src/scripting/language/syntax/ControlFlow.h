@@ -8,6 +8,7 @@ namespace vexa::script
 class BlockStatement final : public Statement
 {
 public:
+    bool mayShowScope() const override { return false; }
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value* returnSlot) const override;
@@ -29,6 +30,7 @@ private:
 class IfStatement final : public Statement
 {
 public:
+    bool mayShowScope() const override { return false; }
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value* returnSlot) const override;
@@ -41,6 +43,7 @@ public:
     CaseStatement (SourceLocation, Statement::Ptr body, std::vector<Expression::Ptr> labels);
 
     ExecutionResult execute (const Scope& scope, Value* returnSlot) const override { return children[0]->execute (scope, returnSlot); }
+    bool mayShowScope() const override { return false; }
     bool matches (const Scope&, const juce::var& switchValue) const;
 
 private:
@@ -60,6 +63,7 @@ private:
 class SwitchStatement final : public Statement
 {
 public:
+    bool mayShowScope() const override { return false; }
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value* returnSlot) const override;
@@ -77,6 +81,7 @@ private:
 class LoopStatement final : public Statement
 {
 public:
+    bool mayShowScope() const override { return false; }
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value* returnSlot) const override;
@@ -88,6 +93,7 @@ public:
 class ForInStatement final : public Statement
 {
 public:
+    bool mayShowScope() const override { return false; }
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value* returnSlot) const override;
@@ -102,6 +108,7 @@ public:
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
     bool mayAssign() const override { return false; }
+    bool mayShowScope() const override { return false; }
 
 private:
     const LoopFrame* findFrame (const Scope&) const noexcept;
@@ -113,6 +120,7 @@ private:
 class ReturnStatement final : public Statement
 {
 public:
+    bool mayShowScope() const override { return false; }
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value* returnSlot) const override;
@@ -125,6 +133,7 @@ public:
     using Statement::Statement;
 
     ExecutionResult execute (const Scope&, Value*) const override { return result; }
+    bool mayShowScope() const override { return false; }
 };
 
 using BreakStatement = JumpStatement<ExecutionResult::BreakHit>;

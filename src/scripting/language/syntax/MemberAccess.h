@@ -15,6 +15,7 @@ public:
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
+    bool mayShowScope() const override { return false; }
 
     const Expression& getParent() const noexcept { return operand (0); }
 
@@ -32,6 +33,7 @@ public:
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
+    bool mayShowScope() const override { return false; }
 
 private:
     /** The object where it is kept, if evaluating the index cannot replace it there. */
@@ -59,6 +61,7 @@ public:
     using Expression::Expression;
 
     Value evaluate (const Scope&) const override;
+    bool mayShowScope() const override { return false; }
     void addProperty (const juce::Identifier& name, Expression::Ptr value);
 
 private:
@@ -71,5 +74,6 @@ public:
     using Expression::Expression;
 
     Value evaluate (const Scope&) const override;
+    bool mayShowScope() const override { return false; }
 };
 } // namespace vexa::script

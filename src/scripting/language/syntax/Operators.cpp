@@ -147,6 +147,7 @@ public:
 
     bool hasConstantValue() const override { return areAllChildrenConstant(); }
     bool mayAssign() const override { return operandsMayAssign; }
+    bool mayShowScope() const override { return false; }
 
 protected:
     /** Whether a literal or a register on the left can be read where it is kept, after the right operand has run. */
@@ -170,6 +171,9 @@ public:
 
     Value evaluate (const Scope& scope) const override { return compute<Value> (scope); }
     bool test (const Scope& scope) const override { return compute<bool> (scope); }
+
+    // A shift into a module runs its processing, which is not the script's own.
+    bool mayShowScope() const override { return std::is_same_v<Operation, LeftShift> || std::is_same_v<Operation, RightShift>; }
 
     Value combineWithLeft (const Scope& scope, const Value& left) const override
     {

@@ -18,6 +18,7 @@ public:
     Value evaluate (const Scope& scope) const override { return choose (scope).read (scope); }
     void assignValue (const Scope& scope, const Value& value) const override { choose (scope).assignValue (scope, value); }
     bool hasConstantValue() const override { return areAllChildrenConstant(); }
+    bool mayShowScope() const override { return false; }
 
 private:
     const Expression& choose (const Scope& scope) const { return operand (operand (0).readTruth (scope) ? 1 : 2); }
@@ -30,6 +31,7 @@ public:
 
     Value evaluate (const Scope& scope) const override { return Value (operand (0).read (scope).isDefined()); }
     bool hasConstantValue() const override { return areAllChildrenConstant(); }
+    bool mayShowScope() const override { return false; }
 };
 
 /** target = value */
@@ -40,6 +42,7 @@ public:
 
     Value evaluate (const Scope&) const override;
     ExecutionResult execute (const Scope&, Value*) const override;
+    bool mayShowScope() const override { return false; }
 
     /** Leaves the node without its value, fit only to be destroyed. */
     Expression::Ptr releaseValue() { return Expression::Ptr (static_cast<Expression*> (children[1].release())); }
@@ -71,6 +74,7 @@ public:
 
     /** As a statement, which needs no result. */
     ExecutionResult execute (const Scope&, Value*) const override;
+    bool mayShowScope() const override { return false; }
 
 protected:
     const Expression& getTarget() const noexcept { return static_cast<const Expression&> (*operand (0).childAt (0)); }

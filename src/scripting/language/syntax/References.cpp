@@ -77,7 +77,11 @@ void GlobalReference::assignValue (const Scope& scope, const Value& value) const
 
 ExecutionResult VarStatement::execute (const Scope& scope, Value*) const
 {
-    setScriptProperty (scope.object.getProperties(), name, operand (0).read (scope).toVar());
+    if (auto value = operand (0).read (scope).toVar(); localIndex >= 0 && scope.locals != nullptr)
+        scope.locals->declare (localIndex, std::move (value));
+    else
+        setScriptProperty (scope.object.getProperties(), name, std::move (value));
+
     return ExecutionResult::Completed;
 }
 

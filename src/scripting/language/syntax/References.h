@@ -16,6 +16,7 @@ public:
 
     Value evaluate (const Scope&) const override { return value; }
     bool hasConstantValue() const override { return true; }
+    bool mayShowScope() const override { return false; }
 
     const Value value;
 };
@@ -34,6 +35,10 @@ public:
     void assignValue (const Scope&, const Value&) const override;
     juce::Identifier referencedName() const override { return name; }
     bool mayAssign() const override { return false; }
+    bool mayShowScope() const override { return false; }
+
+    /** Its place among the variables of a function that keeps them out of its scope object, or -1. */
+    void setLocalIndex (int index) noexcept { localIndex = index; }
 
     /** The variable that it names now, or null. */
     juce::var* findVariable (const Scope& scope) const noexcept { return findNamedVariable (scope); }
@@ -75,6 +80,7 @@ public:
     Value* getWritableStorage() const noexcept override { return isWritable() ? &variable.value : nullptr; }
     bool hasConstantValue() const override { return kind == Kind::Constant && ! variable.value.isArrayOrObject(); }
     juce::Identifier referencedName() const override { return kind == Kind::CallbackParameter ? juce::Identifier() : variable.name; }
+    bool mayShowScope() const override { return false; }
 
     const Kind kind;
 
@@ -99,6 +105,7 @@ public:
     juce::Identifier referencedName() const override { return name; }
     const Value* findStorage (const Scope&) const override;
     bool mayAssign() const override { return false; }
+    bool mayShowScope() const override { return false; }
 
 private:
     const juce::Identifier name;
@@ -113,6 +120,7 @@ public:
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
+    bool mayShowScope() const override { return false; }
 
 private:
     const juce::Identifier name;
@@ -128,6 +136,12 @@ public:
     }
 
     ExecutionResult execute (const Scope&, Value*) const override;
+    bool mayShowScope() const override { return false; }
+
+    const juce::Identifier& getName() const noexcept { return name; }
+
+    /** Its place among the variables of a function that keeps them out of its scope object, or -1. */
+    int localIndex = -1;
 
 private:
     const juce::Identifier name;
@@ -143,6 +157,7 @@ public:
     }
 
     ExecutionResult execute (const Scope&, Value*) const override;
+    bool mayShowScope() const override { return false; }
 
 private:
     Variable& constant;

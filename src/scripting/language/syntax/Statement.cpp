@@ -30,6 +30,8 @@ bool Statement::replaceChild (Ptr& newChild, const Statement* oldChild)
     return true;
 }
 
+bool Statement::mayShowScope() const { return typeid (*this) != typeid (Statement) && typeid (*this) != typeid (Expression); }
+
 bool Statement::areAllChildrenConstant() const
 {
     return std::all_of (children.begin(), children.end(), [] (const auto& child) { return child->hasConstantValue(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/language/runtime/LocalVariables.h"
 #include "scripting/language/runtime/Scope.h"
 
 namespace vexa::script
@@ -36,6 +37,12 @@ public:
 
     /** Whether its value could be worked out ahead of time. */
     virtual bool hasConstantValue() const { return false; }
+
+    /** Whether running the node itself, apart from its children, may call a function or hand the scope on, so that other code
+        could see the variables of the function that it is in by name. Each kind that can't, says so; the empty statement and
+        expression can't.
+    */
+    virtual bool mayShowScope() const;
 
     void addChild (Ptr);
     int getNumChildren() const noexcept { return (int) children.size(); }
@@ -115,7 +122,14 @@ public:
     */
     forcedinline juce::var* findNamedVariable (const Scope& scope) const noexcept
     {
-        return variableName != nullptr ? scope.findSymbol (*variableName, *variableHint) : nullptr;
+        if (variableName == nullptr)
+            return nullptr;
+
+        if (localIndex >= 0 && scope.locals != nullptr)
+            if (auto* local = scope.locals->find (localIndex))
+                return local;
+
+        return scope.findSymbol (*variableName, *variableHint);
     }
 
 protected:
@@ -124,6 +138,9 @@ protected:
     /** For a node that is a variable's name: the name, and where it was found last. */
     const juce::Identifier* variableName = nullptr;
     const SymbolHint* variableHint = nullptr;
+
+    /** For a name: its place among the variables of a function that keeps them out of its scope object, or -1. */
+    int localIndex = -1;
 };
 
 inline const Expression& Statement::operand (int index) const noexcept
