@@ -260,7 +260,7 @@ juce::String ParameterSlider::getTextFromValue (double value)
     if (parameter == nullptr)
         return "Empty";
 
-    if (valueNames.size() > 1)
+    if (! valueNames.isEmpty())
         return valueNames[(int) value];
 
     return juce::String (value, getMaximum() - getMinimum() <= 4.0 ? 2 : 1);
