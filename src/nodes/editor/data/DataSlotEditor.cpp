@@ -24,13 +24,7 @@ juce::Colour complex_ui_laf::getNodeColour (const juce::Component* c)
     return c != nullptr ? findNodeColourOf (*c, fallback) : fallback;
 }
 
-void complex_ui_laf::drawBox (juce::Graphics& g, juce::Rectangle<float> area)
-{
-    g.setColour (juce::Colour (boxBackground));
-    g.fillRect (area);
-    g.setColour (juce::Colour (boxOutline));
-    g.drawRect (area, 1.0f);
-}
+void complex_ui_laf::drawBox (juce::Graphics& g, juce::Rectangle<float> area) { drawDarkBackground (g, area, false); }
 
 void complex_ui_laf::drawTableBackground (juce::Graphics& g, vexa::TableEditor&, juce::Rectangle<float> area, double)
 {

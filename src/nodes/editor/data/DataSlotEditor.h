@@ -27,6 +27,7 @@ public:
     /** The colour of the node component around the component, or 0xffdadada. */
     static juce::Colour getNodeColour (const juce::Component*);
 
+    /** The dark box of every display, square-cornered. */
     static constexpr juce::uint32 boxBackground = 0xff262626, boxOutline = 0xff060609;
     static void drawBox (juce::Graphics&, juce::Rectangle<float>);
 

@@ -21,13 +21,10 @@ juce::ValueTree findConnectionEntry (NodeBase& node)
         .getChildWithProperty (PropertyIds::ID, PropertyIds::Connection.toString());
 }
 
+/** The dark box that frames an area, 5 pixels out from it. */
 void fillDarkBox (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    const auto box = area.expanded (5).toFloat();
-    g.setColour (juce::Colour (0xff262626));
-    g.fillRect (box);
-    g.setColour (juce::Colour (0xff060609));
-    g.drawRect (box, 1.0f);
+    vexa::NodalisComboBoxLookAndFeel::drawDarkBackground (g, area.expanded (5).toFloat(), false);
 }
 
 juce::String quoted (const juce::String& id) { return "`" + id + "`"; }
@@ -269,8 +266,12 @@ void GlobalRoutingNodeBase::Editor::updateMeter (bool resetLevels)
     auto* node = getObject();
     const auto signal = node != nullptr ? node->readSignal() : nullptr;
 
+    // A node that left its slot has nothing to meter.
     if (signal == nullptr)
+    {
+        meter.setVisible (false);
         return;
+    }
 
     const auto mono = signal->getSpecs().numChannels == 1;
     meter.setType (mono ? vexa::VuMeter::Type::MonoHorizontal : vexa::VuMeter::Type::StereoHorizontal);

@@ -273,7 +273,7 @@ TEST_F (DataSlotEditors, TheNodeTypesWithASlotGetItsEditorFromTheTable)
     }
 }
 
-TEST_F (DataSlotEditors, ARebuildPostedForADeletedEditorDoesNothing)
+TEST_F (DataSlotEditors, ARebuildPostedForADeletedEditorOrNodeDoesNothing)
 {
     build (makeNode ("core.table", "table"));
     auto& slot = slotOf ("table");
@@ -284,6 +284,18 @@ TEST_F (DataSlotEditors, ARebuildPostedForADeletedEditorDoesNothing)
     slot.getSlotTree().setProperty ("Index", -1, nullptr);
     pumpPending();
     EXPECT_EQ (slot.getCurrentlyUsedData(), slot.getInternalData());
+
+    // The node goes, with its slot, while the editor waits for its rebuild: it shows the shared table it was told of.
+    auto& e = show ("table");
+    slot.getSlotTree().setProperty ("Index", 0, nullptr);
+    network = nullptr;
+    ASSERT_EQ (e.getObject(), nullptr);
+    pumpPending();
+    e.timerCallback();
+    auto* table = dynamic_cast<TableEditor*> (e.getDataEditor());
+    ASSERT_NE (table, nullptr);
+    EXPECT_EQ (table->getTable(), holder.tables[0].get());
+    paintToImage (e);
 }
 } // namespace vexa::test
 

@@ -198,6 +198,13 @@ TEST_F (RoutingEditors, ASendEditorSaysWhatItIsConnectedToAndPlacesItsMeterAndTe
     node ("rx1")->setPropertyValue (PropertyIds::Connection, "");
     EXPECT_EQ (rx->getStatusText(), "Unconnected");
     EXPECT_EQ (tx->getStatusText(), "");
+
+    // Neither shows a meter once the slot has no reader, nor once the node has left it.
+    pumpPending();
+    tx->timerCallback();
+    rx->timerCallback();
+    EXPECT_FALSE (tx->getMeter().isVisible());
+    EXPECT_FALSE (rx->getMeter().isVisible());
 }
 
 TEST_F (RoutingEditors, AReceiverIsOfferedTheSlotsThatItCouldReadAndASenderAllOfThem)
@@ -258,6 +265,21 @@ TEST_F (RoutingEditors, AnEmptyCableIdTakesAnItemIdButShowsNoItem)
     auto editor = makeEditor<routing::GlobalCableNode::Editor> ("c");
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 256, 114));
     EXPECT_EQ (itemsOf (editor->getSlotSelector()).joinIntoString (" "), "a=1 b=3");
+}
+
+TEST_F (RoutingEditors, ASlotBoxIsFilledAgainWhenItsNodeMovesToAnotherContainer)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("routing.global_send", "tx"), makeNode ("container.chain", "inner") }));
+    auto held = manager()->findOrAddSlot ("bus", SlotType::Signal);
+    auto editor = makeEditor<routing::GlobalRoutingNodeBase::Editor> ("tx");
+    ASSERT_EQ (itemsOf (editor->getSlotSelector()).joinIntoString (" "), "bus=1");
+
+    // Emptied by hand, the box learns nothing from the manager; only the move can fill it.
+    pumpPending();
+    editor->getSlotSelector().clear (juce::dontSendNotification);
+    node ("tx")->setParent ("inner", 0);
+    ASSERT_EQ (node ("tx")->getValueTree().getParent().getParent(), node ("inner")->getValueTree());
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getSlotSelector().getNumItems() == 1; }));
 }
 
 TEST_F (RoutingEditors, NewAnsweredSetsTheConnectionUndoablyAndCancelledLeavesIt)
