@@ -177,6 +177,12 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               // The input line, at half the width, lights the dark box.
               const auto picture = paintToImage (graph);
               EXPECT_GT (picture.getPixelAt (graph.getWidth() / 2, 3).getBrightness(), picture.getPixelAt (graph.getWidth() / 2 + 3, 3).getBrightness());
+
+              // Nine outputs draw eight curves.
+              fader.holder.setNumOutputs (9);
+              ASSERT_TRUE (pumpUntil ([&] { return graph.getNumCurves() == 8; }));
+              fader.holder.setNumOutputs (3);
+              ASSERT_TRUE (pumpUntil ([&] { return graph.getNumCurves() == 3; }));
           } },
         { "control.tempo_sync",
           { { "Enabled", 0.0 }, { "UnsyncedTime", 500.7 } },
