@@ -206,6 +206,8 @@ TEST_F (RangeEditors, TheMenuLoadsAPresetInOneStepTicksItInvertsAndResetsTheSkew
     EXPECT_EQ (property ("a", "MaxValue"), 0.0);
     EXPECT_EQ (property ("a", "StepSize"), 0.1);
     EXPECT_NEAR (property ("a", "SkewFactor"), 5.42227, 1e-5);
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getSkewFactor() != 1.0; }));
+    EXPECT_NEAR (knob ("a").proportionOfLengthToValue (0.5), -12.0, 0.05);
 
     // The next menu ticks it, and offers to reset the skew.
     ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getMinimum() == -100.0; }));
@@ -252,6 +254,47 @@ TEST_F (RangeEditors, ATypedMidValueSetsTheSkewAndOneOutsideTheRangeIsIgnored)
         typeMid (outside);
         EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-12) << outside;
     }
+}
+
+TEST_F (RangeEditors, ShiftClicksTypeTheValueAndTheEndsAndAnEndPastTheOtherIsIgnored)
+{
+    auto& editor = openSticky ("a");
+    const auto area = editor.getSelectionArea (true);
+
+    const auto typeAt = [&] (juce::Point<float> where, const juce::String& text)
+    {
+        WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (where);
+        ASSERT_NE (editor.getTextEditor(), nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor()->hasKeyboardFocus (false); }));
+        type (text);
+        press (juce::KeyPress::returnKey);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor() == nullptr; }));
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            { return knob ("a").getMinimum() == property ("a", "MinValue") && knob ("a").getMaximum() == property ("a", "MaxValue"); }));
+    };
+
+    const juce::Point<float> minimum { area.getX(), area.getCentreY() }, maximum { area.getRight(), area.getCentreY() },
+        value { area.getCentreX(), (float) editor.getHeight() - 4.0f };
+
+    typeAt (value, "0.25");
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (property ("a", "Value") - 0.25) < 1e-9; }));
+
+    const struct
+    {
+        juce::Point<float> where;
+        const char* text;
+        double min, max;
+    } cases[] { { minimum, "0.3", 0.3, 1.0 }, { maximum, "0.2", 0.3, 1.0 }, { maximum, "0.8", 0.3, 0.8 }, { minimum, "0.9", 0.3, 0.8 } };
+
+    for (const auto& c : cases)
+    {
+        typeAt (c.where, c.text);
+        EXPECT_DOUBLE_EQ (property ("a", "MinValue"), c.min) << c.text;
+        EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), c.max) << c.text;
+    }
+
+    EXPECT_FALSE (editor.isTemporary());
 }
 
 TEST_F (RangeEditors, ASavedPresetIsInTheFileAndInAnEditorOpenedLater)
