@@ -2,6 +2,8 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
+#include "modules/synths/NodalisVoiceKiller.h"
+#include "modules/synths/SynthFixture.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
@@ -12,8 +14,7 @@
 #include "scripting/processors/JavascriptPolyphonicEffect.h"
 #include "scripting/processors/JavascriptSynthesiser.h"
 #include "scripting/processors/JavascriptTimeVariantModulator.h"
-#include "modules/synths/NodalisVoiceKiller.h"
-#include "modules/synths/SynthFixture.h"
+#include "scripting/processors/JavascriptVoiceStartModulator.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
@@ -524,6 +525,69 @@ TEST_F (ScriptNetworks, AttributesGoToTheNetworkOrTheInterfaceByTheModulesRule)
     modulator.restoreNetworks (modulator, withNetworks ({ makeParameterNetwork() }));
     EXPECT_EQ (modulator.getAttribute (0), 0.25f);
     EXPECT_EQ (modulator.getAttribute (7), 0.0f) << "outside the root's parameters";
+}
+
+/** A sine generator under the root, whose gain chain holds script modulators. */
+struct ScriptModulatorsInASynth : SynthFixture
+{
+    ModulatorSynth& synth = (registerScriptProcessors (controller), addSynth ("SineSynth", "Sine"));
+
+    template <typename Modulator>
+    Modulator& addScript (const juce::Identifier& type, int callback, const juce::String& arguments, const juce::String& body)
+    {
+        auto& modulator = addModule<Modulator> (synth.getGainChain(), type, type.toString());
+        auto& snippet = *modulator.getSnippet (callback);
+        snippet.replaceContent (snippet.getHeader() + arguments + ") { " + body + " }");
+        compile (modulator);
+        synth.prepareToPlay (sampleRate, blockSize);
+        return modulator;
+    }
+
+    void compile (JavascriptProcessor& script)
+    {
+        // Once blocks have been rendered, it runs on the script thread while the audio is suspended, which takes blocks.
+        bool compiled = false;
+        script.compileScript ([&] (const JavascriptProcessor::SnippetResult&) { compiled = true; });
+        const auto& killState = controller.getKillStateHandler();
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                controller.render (blockSize);
+                return compiled && killState.getState() == MainController::KillStateHandler::State::Running
+                       && ! killState.hasPendingTickets();
+            }));
+        EXPECT_EQ (script.getLastErrorMessage(), "");
+    }
+
+    /** The peak of a fresh note's first few blocks. */
+    float playNote()
+    {
+        const auto played = peak (render (synth, 4, { noteOn (60 + numNotes) }));
+        render (synth, 1, { noteOff (60 + numNotes++) });
+        return played;
+    }
+
+    int numNotes = 0;
+};
+
+TEST_F (ScriptModulatorsInASynth, AVoiceStartValueAndAProcessBlockScaleTheSynthsGain)
+{
+    const auto unmodulated = playNote();
+    ASSERT_GT (unmodulated, 0.5f);
+
+    auto& voiceStart = addScript<JavascriptVoiceStartModulator> (JavascriptVoiceStartModulator::typeId,
+                                                                 JavascriptVoiceStartModulator::onVoiceStart, "voiceIndex", "return 0.5;");
+    EXPECT_NEAR (playNote(), 0.5f * unmodulated, 0.01f);
+
+    addScript<JavascriptTimeVariantModulator> (JavascriptTimeVariantModulator::typeId, JavascriptTimeVariantModulator::processBlock,
+                                               "buffer", "for (var i = 0; i < buffer.length; i++) buffer[i] = 0.5;");
+    EXPECT_NEAR (playNote(), 0.25f * unmodulated, 0.01f);
+
+    // A voice-start callback that returns nothing gives its voices 0.
+    auto& snippet = *voiceStart.getSnippet (JavascriptVoiceStartModulator::onVoiceStart);
+    snippet.replaceContent (snippet.getHeader() + "voiceIndex) { voiceIndex + 1; }");
+    compile (voiceStart);
+    EXPECT_EQ (playNote(), 0.0f);
 }
 
 /** A script synthesiser under the root, whose voices its network renders, with a voice killer in its gain chain. */
