@@ -342,7 +342,9 @@ editor_base::~editor_base()
     startOrStop (false);
 }
 
-std::unique_ptr<juce::Component> editor_base::createPropertyEditor (vexa::SimpleRingBuffer& rb)
+namespace
+{
+std::unique_ptr<juce::Component> createPropertyEditor (vexa::SimpleRingBuffer& rb)
 {
     auto* object = new juce::DynamicObject();
     vexa::SimpleRingBuffer::PropertyObject::Ptr properties = rb.getPropertyObject();
@@ -368,6 +370,7 @@ std::unique_ptr<juce::Component> editor_base::createPropertyEditor (vexa::Simple
 
     return editor;
 }
+} // namespace
 
 juce::Component* editor_base::showProperties (vexa::SimpleRingBuffer& rb, juce::Component* attachedTo)
 {

@@ -89,9 +89,6 @@ public:
     */
     static juce::Component* showProperties (vexa::SimpleRingBuffer&, juce::Component* attachedTo);
 
-    /** The editor that showProperties() shows, for a popup of one's own. */
-    static std::unique_ptr<juce::Component> createPropertyEditor (vexa::SimpleRingBuffer&);
-
 private:
     juce::WeakReference<data::pimpl::dynamic_base> watchedSlot;
 };

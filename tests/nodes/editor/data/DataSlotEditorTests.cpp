@@ -12,7 +12,9 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "core/support/TestController.h"
+#include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/JSONEditor.h"
+#include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/audio/VexaAudioThumbnail.h"
 
 #include <gtest/gtest.h>
@@ -222,17 +224,34 @@ TEST_F (DataSlotEditors, ADisplayBufferMenuEndsWithEditPropertiesWhoseEditorAppl
 {
     build (makeNode ("analyse.oscilloscope", "scope"));
     auto& slot = slotOf ("scope");
-    auto& e = show ("scope");
-    openSlotMenu (e, 0);
+
+    // Inside a tile, whose root popup shows the properties.
+    FloatingTile root { &controller, nullptr };
+    root.setSize (900, 600);
+    editor = createDefaultSlotEditor (slot, controller.getGlobalUIUpdater(), false);
+    auto& e = dynamic_cast<slot_editor&> (*editor);
+    root.addAndMakeVisible (e);
+    showInWindow (root);
+    pumpPending();
+
+    openSlotMenu (e, 9000);
     ASSERT_FALSE (prompts.items[0].isEmpty());
     EXPECT_EQ (prompts.items[0][prompts.items[0].size() - 1], "Edit Properties");
 
+    juce::Array<JSONEditor*> shown;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            shown.clear();
+            collectShowingComponents (shown, root);
+            return shown.size() == 1;
+        }));
+    auto& json = *shown.getFirst();
+    EXPECT_EQ (json.getWidth(), 500);
+    EXPECT_EQ (json.getHeight(), 400);
+
     auto* rb = dynamic_cast<SimpleRingBuffer*> (slot.getCurrentlyUsedData());
     ASSERT_NE (rb, nullptr);
-    auto popup = editor_base::createPropertyEditor (*rb);
-    auto& json = dynamic_cast<JSONEditor&> (*popup);
-    EXPECT_EQ (popup->getWidth(), 500);
-    EXPECT_EQ (popup->getHeight(), 400);
 
     const auto before = (int) rb->getProperty (SimpleRingBuffer::PropertyObject::bufferLengthId);
     json.getDocument().replaceAllContent ("[1, 2]");
@@ -244,6 +263,9 @@ TEST_F (DataSlotEditors, ADisplayBufferMenuEndsWithEditPropertiesWhoseEditorAppl
     json.executeCallback();
     EXPECT_EQ ((int) rb->getProperty (SimpleRingBuffer::PropertyObject::bufferLengthId), wanted);
     EXPECT_EQ (rb->getNumSamples(), wanted);
+
+    root.showComponentInRootPopup (nullptr, nullptr, {});
+    root.removeChildComponent (&e);
 }
 
 TEST_F (DataSlotEditors, TheNodeTypesWithASlotGetItsEditorFromTheTable)
