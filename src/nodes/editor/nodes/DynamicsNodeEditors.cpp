@@ -32,7 +32,7 @@ fx::CurveTable makeSine()
     return x;
 }
 
-/** The editor of a node's display-buffer slot, which a wrapped node keeps beside its object. */
+/** The data slot that a wrapped node keeps beside its object, or null. */
 data::pimpl::dynamic_base* findSlot (NodeBase& node)
 {
     auto* wrapper = dynamic_cast<WrapperNode*> (&node);

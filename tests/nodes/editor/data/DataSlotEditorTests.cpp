@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace vexa::test
@@ -564,7 +565,28 @@ TEST_F (DataSlotEditors, AnObjectSwappedInOnAnotherThreadIsShownOnTheNextTurnOfT
     ASSERT_NE (table, nullptr);
     EXPECT_EQ (table->getTable(), other.get());
 
-    // Swapped again and gone before the rebuild runs, it is still kept until then.
+    // Swapped back and forth while the editor rebuilds, each object kept until its rebuild has run.
+    std::atomic<bool> done { false };
+    std::thread swapper (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                const Table::Ptr fresh (new SampleLookupTable());
+                slot.getSourceWatcher().setNewSource (i % 2 == 0 ? fresh.get() : other.get());
+            }
+
+            done = true;
+        });
+
+    while (! done)
+        pumpPending();
+
+    swapper.join();
+    pumpPending();
+    EXPECT_EQ (dynamic_cast<TableEditor*> (e.getDataEditor())->getTable(), other.get());
+
+    // Swapped once more and deleted before the rebuild runs: nothing happens.
     std::thread ([&, fresh = Table::Ptr (new SampleLookupTable())] { slot.getSourceWatcher().setNewSource (fresh.get()); }).join();
     editor.reset();
     pumpPending();
