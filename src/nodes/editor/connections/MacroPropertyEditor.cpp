@@ -232,11 +232,25 @@ MacroPropertyEditor::MacroPropertyEditor (NodeBase* n, juce::ValueTree data, con
                 break;
             }
 
-        if (auto* target = parameter.get())
-            for (auto* macro : target->getConnectedMacroParameters())
-                for (const auto& c : macro->getTreeWithValue().getChildWithName ("Connections"))
-                    if (target->matchesConnection (c))
-                        connections.add (c);
+        collectTargetConnections();
+
+        // A source's connection to this parameter that goes, or comes back through undo, is followed at once.
+        if (auto* network = n->getRootNetwork())
+        {
+            targetConnectionListener.setTypeToWatch ("Connections");
+            targetConnectionListener.setCallback (network->getValueTree(), vexa::valuetree::AsyncMode::Asynchronous,
+                                                  [this] (const juce::ValueTree& child, bool)
+                                                  {
+                                                      auto* target = parameter.get();
+
+                                                      if (target == nullptr || ! child.hasType ("Connection")
+                                                          || ! target->matchesConnection (child))
+                                                          return;
+
+                                                      collectTargetConnections();
+                                                      rebuildConnectionEditors();
+                                                  });
+        }
     }
 
     addAndMakeVisible (propertyEditor);
@@ -265,6 +279,17 @@ MacroPropertyEditor::~MacroPropertyEditor()
 {
     addButton.setLookAndFeel (nullptr);
     connectionEditors.clear();
+}
+
+void MacroPropertyEditor::collectTargetConnections()
+{
+    connections.clear();
+
+    if (auto* target = parameter.get())
+        for (auto* macro : target->getConnectedMacroParameters())
+            for (const auto& c : macro->getTreeWithValue().getChildWithName ("Connections"))
+                if (target->matchesConnection (c))
+                    connections.add (c);
 }
 
 int MacroPropertyEditor::getListHeight() const noexcept

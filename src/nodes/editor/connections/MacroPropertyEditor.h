@@ -14,8 +14,8 @@ class Parameter;
 
     In list mode (a container's macro parameter, or a node's "ModulationTargets") it lists what the source drives, and
     follows that list while open. In target mode (a plain parameter) it lists the macro connections that drive the
-    parameter, titled by their source, and "Add connection" connects it to a macro or a modulation source of an enclosing
-    container. Message thread.
+    parameter, titled by their source, follows them while open, and "Add connection" connects it to a macro or a
+    modulation source of an enclosing container. Message thread.
 */
 class MacroPropertyEditor : public juce::Component, private juce::TextEditor::Listener, private juce::Button::Listener
 {
@@ -102,12 +102,16 @@ private:
     void buttonClicked (juce::Button*) override;
     void collectSources (juce::Array<Source>& macros, juce::Array<Source>& modulators) const;
 
+    /** Target mode: the connections of every macro that drives the parameter, nearest container first. */
+    void collectTargetConnections();
+
     juce::String searchFilter;
     bool listMode = false;
     juce::WeakReference<Parameter> parameter;
     juce::WeakReference<NodeBase> node;
     juce::ValueTree connectionList;
     vexa::valuetree::ChildListener connectionListListener;
+    vexa::valuetree::RecursiveTypedChildListener targetConnectionListener;
     juce::Array<juce::ValueTree> connections;
     PropertyEditor propertyEditor;
     juce::OwnedArray<ConnectionEditor> connectionEditors;

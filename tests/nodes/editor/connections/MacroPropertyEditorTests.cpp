@@ -147,6 +147,22 @@ TEST_F (MacroEditors, AKnobsEditorListsItsSourcesAndTheSearchKeepsTheMatchingOne
     ASSERT_TRUE (pumpUntil ([&] { return titles (editor).size() == 2; }));
 }
 
+TEST_F (MacroEditors, AKnobsEditorFollowsADeletedSourceAndItsUndo)
+{
+    auto& editor = rightClick (*knob ("g", "Gain"));
+    ASSERT_EQ (titles (editor), juce::StringArray ({ "chain1.Gain", "net.Other" }));
+
+    undo().beginNewTransaction();
+    auto& deleteButton = editor.getConnectionEditors()[0]->getDeleteButton();
+    WindowMouse (deleteButton).click (deleteButton.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor) == juce::StringArray ({ "net.Other" }); }));
+    EXPECT_EQ (macroConnections ("chain1", "Gain").getNumChildren(), 1);
+    EXPECT_EQ (macroConnections ("chain1", "Gain").getChild (0)["ParameterId"].toString(), "Smoothing");
+
+    ASSERT_TRUE (undo().undo());
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor) == juce::StringArray ({ "chain1.Gain", "net.Other" }); }));
+}
+
 TEST_F (MacroEditors, AMacrosEditorFollowsItsListThroughDeleteUndoAndAdditions)
 {
     auto& macros = dynamic_cast<ContainerComponent&> (*componentOf ("chain1"));
