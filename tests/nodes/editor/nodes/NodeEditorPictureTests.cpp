@@ -121,7 +121,7 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
                                     "core.oscillator",     "envelope.ahdsr",    "envelope.simple_ar", "control.xfader",     "control.smoothed_parameter",
                                     "control.midi",        "control.intensity", "control.bipolar",   "control.minmax",      "control.logic_op",
                                     "control.pma",         "control.xy",        "control.tempo_sync", "control.transport",  "control.resetter",
-                                    "control.input_toggle", "dynamics.updown_comp", "fx.bitcrush",   "fx.sampleandhold",    "fx.phase_delay",
+                                    "control.input_toggle", "control.clone_cable", "dynamics.updown_comp", "fx.bitcrush",   "fx.sampleandhold",    "fx.phase_delay",
                                     "fx.reverb",           "math.map",          "math.neural",       "analyse.specs",       "envelope.voice_manager",
                                     "routing.global_cable", "routing.global_send", "routing.global_receive", "routing.send",     "routing.receive" };
 
