@@ -199,6 +199,9 @@ TEST (Language, FunctionsThatCallNothingSeeTheSameVariables)
             "var w = 0; while (n > 0) { n--; w++; } return [t.length, w, i]; } r = loop();",
             "[4, 4, 4]" },
           { "function keep() { var a = [1]; var o = { a: a }; a.push (2); return o; } r = keep();", R"({"a": [1, 2]})" },
+          { "function mix() { var x = 1; x += (x = 5); var t = [1, 2]; t[0] += t.length; var o = { a: [3] }; o.a[0]++; var u; u++;"
+            "var s = 'a'; s += 1; var d = 0.5; d *= 3; var f = false; f++; return [x, t, o.a, u, s, d, f]; } r = mix();",
+            R"([6, [3, 2], [4], 1, "a1", 1.5, 1])" },
           { "function chain() { var a = []; for (k = 0; k < 100; k++) a = [a]; return 1; } r = chain() + chain();", "2" },
           { "function bad() { var m = 1;\n  return m + missing++; } function mid() { return bad(); } function top() { return mid(); }"
             "r = top();",

@@ -127,10 +127,10 @@ Value FunctionObject::invokeWithLocals (const Scope& caller, const juce::var::Na
         caller.execution.checkAbort (body.location);
 
         if (definition->thisPlace >= 0)
-            variables.declare (definition->thisPlace, args.thisObject);
+            variables.declare (definition->thisPlace, Value (args.thisObject));
 
         for (int i = 0; const auto place : definition->parameterPlaces)
-            variables.declare (place, i < args.numArguments ? args.arguments[i++] : juce::var::undefined());
+            variables.declare (place, i < args.numArguments ? Value (args.arguments[i++]) : Value::undefined());
 
         Value result;
         body.execute (Scope (caller, variables), &result);

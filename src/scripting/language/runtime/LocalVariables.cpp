@@ -1,6 +1,5 @@
 #include "scripting/language/runtime/LocalVariables.h"
 
-#include "scripting/language/values/Release.h"
 #include "scripting/language/values/ScriptValues.h"
 
 namespace vexa::script
@@ -12,21 +11,12 @@ LocalVariables::LocalVariables (int numPlaces) noexcept : size (numPlaces)
     std::uninitialized_default_construct_n (values, size);
 }
 
-LocalVariables::~LocalVariables()
+// A value takes a chain of arrays or objects apart in a loop when it lets go of it, as a scope object does.
+LocalVariables::~LocalVariables() { std::destroy_n (values, size); }
+
+void LocalVariables::declare (int index, const Value& value)
 {
-    // As a scope object lets go of its variables: a chain of arrays or objects is taken apart in a loop.
-    for (int i = 0; i < size; ++i)
-        releaseInLoop (values[i]);
-
-    std::destroy_n (values, size);
-}
-
-void LocalVariables::declare (int index, juce::var value)
-{
-    if (declared[index])
-        return replaceValue (values[index], std::move (value));
-
-    values[index] = std::move (value);
+    values[index] = value;
     declared[index] = true;
 }
 
@@ -36,7 +26,7 @@ juce::DynamicObject::Ptr LocalVariables::toObject (const juce::Array<juce::Ident
 
     for (int i = 0; i < size; ++i)
         if (declared[i])
-            setScriptProperty (*object, names[i], values[i]);
+            setScriptProperty (*object, names[i], values[i].toVar());
 
     return object;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "scripting/language/values/Value.h"
 
 namespace vexa::script
 {
@@ -18,11 +18,13 @@ public:
     explicit LocalVariables (int numPlaces) noexcept;
     ~LocalVariables();
 
+    bool isDeclared (int index) const noexcept { return declared[index]; }
+
     /** Null where nothing was declared yet. */
-    juce::var* find (int index) noexcept { return declared[index] ? values + index : nullptr; }
+    Value* find (int index) noexcept { return declared[index] ? values + index : nullptr; }
 
     /** As a declaration in a scope object: the variable is made, or the one there takes the value. */
-    void declare (int index, juce::var value);
+    void declare (int index, const Value&);
 
     /** What a scope object of the function would hold now, with the names of the places, for the debugger. */
     juce::DynamicObject::Ptr toObject (const juce::Array<juce::Identifier>& names) const;
@@ -33,7 +35,7 @@ private:
 
     union
     {
-        juce::var values[capacity];
+        Value values[capacity];
     };
 
     JUCE_DECLARE_NON_COPYABLE (LocalVariables)

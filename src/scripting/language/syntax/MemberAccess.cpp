@@ -122,7 +122,13 @@ juce::Identifier ArraySubscript::getPropertyName (const Scope& scope) const
 
 juce::Array<juce::var>* ArraySubscript::borrowNamedArray (const Scope& scope) const
 {
-    const auto* variable = indexMayAssign ? nullptr : operand (0).findNamedVariable (scope);
+    if (indexMayAssign)
+        return nullptr;
+
+    if (const auto* local = operand (0).findLocal (scope))
+        return local->getArray();
+
+    const auto* variable = operand (0).findNamedVariable (scope);
 
     if (variable == nullptr)
         return nullptr;

@@ -382,6 +382,17 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
     // The variable is read once. It stays where it is while the value is worked out, unless that may assign to something.
     if (namedOperation != nullptr)
     {
+        // A place of the function stays where it is, whatever is assigned while the value is worked out.
+        if (auto* local = getTarget().findLocal (scope))
+        {
+            if (isStep && local->isIntegerLike())
+                *local = Value (Int (Bits (local->getInteger()) + Bits (step)));
+            else
+                *local = namedOperation->combineWithLeft (scope, Value (*local));
+
+            return ExecutionResult::Completed;
+        }
+
         if (auto* variable = getTarget().findNamedVariable (scope))
         {
             if (const Value current (*variable); isStep && current.isIntegerLike())

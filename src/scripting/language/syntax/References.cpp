@@ -12,6 +12,9 @@ const juce::Identifier thisId ("this");
 
 Value UnqualifiedName::evaluate (const Scope& scope) const
 {
+    if (const auto* local = findLocal (scope))
+        return *local;
+
     const juce::var* value = findVariable (scope);
 
     if (value == nullptr && name == thisId)
@@ -22,7 +25,9 @@ Value UnqualifiedName::evaluate (const Scope& scope) const
 
 void UnqualifiedName::assignValue (const Scope& scope, const Value& value) const
 {
-    if (auto* variable = findVariable (scope))
+    if (auto* local = findLocal (scope))
+        *local = value;
+    else if (auto* variable = findVariable (scope))
         value.storeInto (*variable);
     else if (mayCreateVariable)
         scope.getRoot().setProperty (name, value.toVar());
@@ -77,10 +82,10 @@ void GlobalReference::assignValue (const Scope& scope, const Value& value) const
 
 ExecutionResult VarStatement::execute (const Scope& scope, Value*) const
 {
-    if (auto value = operand (0).read (scope).toVar(); localIndex >= 0 && scope.locals != nullptr)
-        scope.locals->declare (localIndex, std::move (value));
+    if (const auto value = operand (0).read (scope); localIndex >= 0 && scope.locals != nullptr)
+        scope.locals->declare (localIndex, value);
     else
-        setScriptProperty (scope.object.getProperties(), name, std::move (value));
+        setScriptProperty (scope.object.getProperties(), name, value.toVar());
 
     return ExecutionResult::Completed;
 }

@@ -34,13 +34,14 @@ public:
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
     juce::Identifier referencedName() const override { return name; }
+    const Value* findStorage (const Scope& scope) const override { return findLocal (scope); }
     bool mayAssign() const override { return false; }
     bool mayShowScope() const override { return false; }
 
     /** Its place among the variables of a function that keeps them out of its scope object, or -1. */
     void setLocalIndex (int index) noexcept { localIndex = index; }
 
-    /** The variable that it names now, or null. */
+    /** The variable that it names now, or null; also null where that is one of the places of the running function. */
     juce::var* findVariable (const Scope& scope) const noexcept { return findNamedVariable (scope); }
 
     const juce::Identifier name;

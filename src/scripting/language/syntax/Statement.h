@@ -107,6 +107,9 @@ public:
         if (fixedStorage != nullptr)
             return *fixedStorage;
 
+        if (const auto* local = findLocal (scope))
+            return *local;
+
         if (const auto* variable = findNamedVariable (scope))
             return Value (*variable);
 
@@ -118,18 +121,21 @@ public:
     bool readTruth (const Scope& scope) const { return fixedStorage != nullptr ? fixedStorage->toBool() : test (scope); }
 
     /** For a name, the variable that it stands for now; null if there is none, and for any other node. Asked of the child
-        each time, since a pass may have replaced it.
+        each time, since a pass may have replaced it. Also null for a name of one of the running function's own places,
+        once it holds a variable: findLocal() gives that.
     */
     forcedinline juce::var* findNamedVariable (const Scope& scope) const noexcept
     {
-        if (variableName == nullptr)
+        if (variableName == nullptr || (localIndex >= 0 && scope.locals != nullptr && scope.locals->isDeclared (localIndex)))
             return nullptr;
 
-        if (localIndex >= 0 && scope.locals != nullptr)
-            if (auto* local = scope.locals->find (localIndex))
-                return local;
-
         return scope.findSymbol (*variableName, *variableHint);
+    }
+
+    /** For a name of one of the running function's places, its variable; null where it has none yet, and for any other node. */
+    forcedinline Value* findLocal (const Scope& scope) const noexcept
+    {
+        return localIndex >= 0 && scope.locals != nullptr ? scope.locals->find (localIndex) : nullptr;
     }
 
 protected:
