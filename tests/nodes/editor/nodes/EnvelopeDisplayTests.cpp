@@ -221,3 +221,32 @@ TEST_F (EnvelopeDisplays, TheGateHandleDraggedOntoAKnobConnectsTheGateOutput)
     EXPECT_EQ (connections (0).getNumChildren(), 0);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (EnvelopeDisplays, TinyDisplaysGiveNoPartANegativeSize)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("envelope.ahdsr", "a"), makeNode ("envelope.simple_ar", "s") }));
+    openEditor();
+    auto* ahdsr = findChild<ahdsr_display> (*componentOf ("a"));
+    auto* ar = findChild<env_display> (*componentOf ("s"));
+    ASSERT_NE (ahdsr, nullptr);
+    ASSERT_NE (ar, nullptr);
+
+    const std::function<void (juce::Component&)> expectNonNegative = [&] (juce::Component& c)
+    {
+        EXPECT_GE (c.getWidth(), 0) << c.getName();
+        EXPECT_GE (c.getHeight(), 0) << c.getName();
+
+        for (auto* child : c.getChildren())
+            expectNonNegative (*child);
+    };
+
+    for (auto [w, h] : { std::pair { 0, 0 }, { 5, 3 }, { 40, 20 }, { 105, 12 } })
+        for (auto* display : { (juce::Component*) ahdsr, (juce::Component*) ar })
+        {
+            display->setSize (w, h);
+            expectNonNegative (*display);
+        }
+}
+} // namespace vexa::test
