@@ -92,6 +92,12 @@ juce::Colour findNodeColourOf (const juce::Component& c, juce::Colour fallback)
     return fallback;
 }
 
+NodeBase* findEnclosingNodeOf (const juce::Component& c)
+{
+    auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (&c));
+    return nc != nullptr ? nc->getNode() : nullptr;
+}
+
 juce::Colour MultiOutputDragSource::getFadeColour (int index, int numOutputs)
 {
     if (numOutputs == 0)
@@ -106,11 +112,7 @@ simple_visualiser::simple_visualiser (NodeBase* n, vexa::PooledUIUpdater* update
     setSize (100, 60);
 }
 
-NodeBase* simple_visualiser::findNode() const
-{
-    auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<simple_visualiser*> (this));
-    return nc != nullptr ? nc->getNode() : nullptr;
-}
+NodeBase* simple_visualiser::findNode() const { return findEnclosingNodeOf (*this); }
 
 vexa::ParameterRange simple_visualiser::readParameterRange (int index) const
 {

@@ -29,6 +29,11 @@ private:
 /** The colour of the node component around a component, or the fallback where there is none or it is transparent. */
 juce::Colour findNodeColourOf (const juce::Component&, juce::Colour fallback = juce::Colour (0xffaaaaaa));
 
+class NodeBase;
+
+/** The node of the node component around a component, or null outside one. */
+NodeBase* findEnclosingNodeOf (const juce::Component&);
+
 template <typename ObjectType>
 juce::Colour NodalisExtraComponent<ObjectType>::findNodeColour() const
 {

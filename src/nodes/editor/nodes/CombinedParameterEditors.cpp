@@ -39,14 +39,6 @@ float getPhysicalPixel (const juce::Component& c, const juce::Graphics& g)
     return scale == 0.0f ? 1.0f : 1.0f / scale;
 }
 
-NodeBase* findEnclosingNode (const juce::Component& c)
-{
-    if (auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (&c)))
-        return nc->getNode();
-
-    return nullptr;
-}
-
 void addBoundsPoints (juce::Path& p, juce::Point<float> a, juce::Point<float> b)
 {
     p.startNewSubPath (a);
@@ -90,6 +82,12 @@ void transfer_curve_display::setCurves (juce::Path full, juce::Path value, juce:
     }
 
     repaint();
+}
+
+void transfer_curve_display::paint (juce::Graphics& g)
+{
+    paintGrid (g);
+    paintCurves (g);
 }
 
 void transfer_curve_display::paintGrid (juce::Graphics& g) const
@@ -163,12 +161,6 @@ void intensity_editor::rebuild()
     setCurves (std::move (full), std::move (value), { 0.0f, 0.0f, 1.0f, 1.0f });
 }
 
-void intensity_editor::paint (juce::Graphics& g)
-{
-    paintGrid (g);
-    paintCurves (g);
-}
-
 //==============================================================================
 bipolar_editor::bipolar_editor (mothernode* object, vexa::PooledUIUpdater* updater)
     : transfer_curve_display (object, updater, juce::Colours::white.withAlpha ((juce::uint8) 0xcc))
@@ -238,12 +230,6 @@ void bipolar_editor::rebuild()
     }
 
     setCurves (std::move (full), std::move (value), { 0.0f, 0.0f, 1.0f, 1.0f });
-}
-
-void bipolar_editor::paint (juce::Graphics& g)
-{
-    paintGrid (g);
-    paintCurves (g);
 }
 
 //==============================================================================
@@ -347,12 +333,13 @@ void minmax_editor::rebuild()
     if (last.value == 1.0)
         value.lineTo (1.0f, y1);
 
-    setCurves (std::move (full), std::move (value), full.getBounds());
+    const auto bounds = full.getBounds();
+    setCurves (std::move (full), std::move (value), bounds);
 }
 
 void minmax_editor::applyPreset()
 {
-    auto* node = findEnclosingNode (*this);
+    auto* node = findEnclosingNodeOf (*this);
 
     if (node == nullptr || node->getNumParameters() < 6)
         return;
@@ -484,7 +471,7 @@ std::optional<LogicType> pma_editor<LogicType>::getState() const
 template <typename LogicType>
 vexa::ParameterRange pma_editor<LogicType>::getDisplayRange() const
 {
-    if (auto* node = findEnclosingNode (*this))
+    if (auto* node = findEnclosingNodeOf (*this))
         if (auto* value = node->findParameterById ("Value"))
             return vexa::ParameterRange::fromValueTree (value->getTreeWithValue());
 

@@ -18,6 +18,9 @@ public:
     const juce::Path& getValueCurve() const noexcept { return valueCurve; }
     juce::Rectangle<float> getDrawingArea() const noexcept { return area; }
 
+    /** The dark box with its grid, then the curves. */
+    void paint (juce::Graphics&) override;
+
 protected:
     transfer_curve_display (mothernode*, vexa::PooledUIUpdater*, juce::Colour fallbackColour);
 
@@ -44,7 +47,6 @@ class intensity_editor final : public transfer_curve_display
 public:
     intensity_editor (mothernode*, vexa::PooledUIUpdater*);
 
-    void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
 
@@ -60,7 +62,6 @@ class bipolar_editor final : public transfer_curve_display
 public:
     bipolar_editor (mothernode*, vexa::PooledUIUpdater*);
 
-    void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
 

@@ -127,8 +127,8 @@ void TransportDisplay::timerCallback()
 
     if (auto* owner = vexa::findEnclosing<vexa::ControlledObject> (this))
         controller = owner->getMainController();
-    else if (auto* nc = vexa::findEnclosing<NodeComponent> (this))
-        controller = findController (nc->getNode());
+    else if (auto* node = findEnclosingNodeOf (*this))
+        controller = findController (node);
 
     if (controller == nullptr)
         return;

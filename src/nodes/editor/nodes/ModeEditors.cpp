@@ -31,14 +31,6 @@ juce::StringArray toStringArray (const std::array<const char*, N>& names)
     return result;
 }
 
-NodeBase* findEnclosingNode (juce::Component& c)
-{
-    if (auto* nc = vexa::findEnclosing<NodeComponent> (&c))
-        return nc->getNode();
-
-    return nullptr;
-}
-
 using Fader = control::xfader<parameter::dynamic_list, faders::dynamic>;
 using CloneCable = control::clone_cable<parameter::clone_holder, duplilogic::dynamic>;
 using Midi = control::midi<midi_logic::dynamic>;
@@ -84,7 +76,7 @@ void editor::timerCallback()
     NodalisExtraComponent::timerCallback();
 
     if (! modeBox.isBound())
-        if (auto* node = findEnclosingNode (*this))
+        if (auto* node = findEnclosingNodeOf (*this))
             modeBox.fillAndBindModes (modeNames, *node);
 
     if (auto* object = getObject(); object != nullptr && readChange != nullptr)
@@ -337,7 +329,7 @@ void duplilogic::dynamic::editor::timerCallback()
     NodalisExtraComponent::timerCallback();
 
     if (! modesBound)
-        if (auto* node = findEnclosingNode (*this))
+        if (auto* node = findEnclosingNodeOf (*this))
         {
             modeBox.fillAndBindModes (toStringArray (duplilogic::dynamic::modeNames), *node);
             modesBound = true;
