@@ -131,6 +131,16 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               EXPECT_NEAR (lines.front().getStartY(), inner.getY(), 0.5f) << "falls from the top";
               EXPECT_NEAR (lines.back().getEndY(), inner.getBottom(), 0.5f);
           } },
+        { "control.minmax",
+          { { "Minimum", 0.8 }, { "Maximum", 0.2 }, { "Value", 0.5 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              // A range that starts at or above its end has no curve to draw, only the box and its text.
+              auto& editor = editorIn<control::minmax_editor> (nc);
+              editor.timerCallback();
+              EXPECT_TRUE (editor.getFullCurve().isEmpty());
+              EXPECT_TRUE (editor.getValueCurve().isEmpty());
+          } },
         { "control.logic_op",
           { { "Operator", 2.0 }, { "Left", 1.0 }, { "Right", 1.0 } },
           [] (juce::Component& nc, NodeBase&)
@@ -229,6 +239,21 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
                   EXPECT_NEAR (pixel.getGreen(), colour.getGreen(), 3);
                   EXPECT_NEAR (pixel.getBlue(), colour.getBlue(), 3);
               }
+          } },
+        { "control.clone_cable",
+          { { "NumClones", 1.0 }, { "Value", 0.5 } },
+          [] (juce::Component& nc, NodeBase&)
+          {
+              // One clone: its line, but no column, dot or path.
+              auto& editor = editorIn<duplilogic::dynamic::editor> (nc);
+              editor.timerCallback();
+              const auto points = editor.getClonePoints();
+              ASSERT_EQ (points.size(), 1u);
+
+              const auto picture = paintToImage (editor);
+              const auto colour = findNodeColourOf (editor);
+              const auto pixel = picture.getPixelAt ((int) points[0].x + 1, (int) points[0].y);
+              EXPECT_GT (std::abs (pixel.getRed() - colour.getRed()) + std::abs (pixel.getGreen() - colour.getGreen()), 40);
           } },
         { "control.smoothed_parameter",
           {},
@@ -507,6 +532,44 @@ TEST_F (NodeEditorRows, ClosingTheWindowInTheMiddleOfAnXYHandleDragIsClean)
     host.reset();
     pumpPending();
     EXPECT_EQ (node ("xy")->getValueTree().getChildWithName ("SwitchTargets").getChild (0).getChildWithName ("Connections").getNumChildren(), 0);
+}
+
+TEST_F (NodeEditorRows, EditorsOutsideANodeComponentBindNoModeAndKeepTheirState)
+{
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("control.clone_cable", "c"), makeNode ("control.smoothed_parameter", "s"), makeNode ("control.transport", "t") }));
+
+    auto clone = NodeComponentTable::createExtraComponent (*node ("c"));
+    auto* cloneEditor = dynamic_cast<duplilogic::dynamic::editor*> (clone.get());
+    ASSERT_NE (cloneEditor, nullptr);
+    cloneEditor->timerCallback();
+    EXPECT_FALSE (cloneEditor->areModesBound());
+    EXPECT_EQ (findChild<ComboBoxWithModeProperty> (*cloneEditor)->getNumItems(), 0);
+
+    auto smoother = NodeComponentTable::createExtraComponent (*node ("s"));
+    auto* smootherEditor = dynamic_cast<smoothers::dynamic_base::editor*> (smoother.get());
+    ASSERT_NE (smootherEditor, nullptr);
+    smootherEditor->timerCallback();
+    EXPECT_FALSE (smootherEditor->getModeBox().isBound());
+
+    // With no controller above it, the transport display keeps what it showed; the one in the graph follows the clock.
+    auto& clock = controller.getInternalClock();
+    clock.setSyncMode (InternalClock::SyncMode::InternalOnly);
+    clock.prepareToPlay (44100.0);
+    ASSERT_TRUE (clock.changeState (0, true, true));
+    (void) clock.processAndCheckGrid (512, {});
+    ASSERT_TRUE (clock.isPlaying());
+
+    auto transport = NodeComponentTable::createExtraComponent (*node ("t"));
+    auto* display = dynamic_cast<control::TransportDisplay*> (transport.get());
+    ASSERT_NE (display, nullptr);
+    display->timerCallback();
+    EXPECT_FALSE (display->isPlaying());
+
+    showEditor();
+    auto& shown = editorIn<control::TransportDisplay> (*componentOf ("t"));
+    shown.timerCallback();
+    EXPECT_TRUE (shown.isPlaying());
 }
 
 TEST (FaderGraph, ACurveRunsOver256StepsOfTheInputAndClosesAlongTheBottom)
