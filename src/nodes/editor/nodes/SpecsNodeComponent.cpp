@@ -5,6 +5,7 @@
 #include "nodes/graph/node/SpecNode.h"
 #include "nodes/runtime/voices/PolyHandler.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
 
 #include <charconv>
 
@@ -73,11 +74,7 @@ void SpecNodeComponent::paint (juce::Graphics& g)
     const auto h0 = juce::jmin (getHeight(), headerHeight);
     const juce::Rectangle<int> panel (10, h0 + 10, juce::jmax (0, getWidth() - 20), juce::jmax (0, getHeight() - h0 - 20));
 
-    g.setColour (juce::Colour (0xff262626));
-    g.fillRect (panel);
-    g.setColour (juce::Colour (0xff060609));
-    g.drawRect (panel, 1);
-
+    vexa::NodalisComboBoxLookAndFeel::drawDarkBackground (g, panel.toFloat(), false);
     createText().draw (g, panel.reduced (10).toFloat());
 }
 

@@ -107,6 +107,16 @@ TEST (EffectCurves, TheStaircasesHeldSinesAndShiftedSinesOfTheEffectEditors)
     for (auto y : fx::bitcrush_editor::compute (4.0, false))
         EXPECT_NEAR (y * b4 + 0.5f, std::round (y * b4 + 0.5f), 1.0e-3f);
 
+    // The ramp runs from -50 to -49.01: each value is its input, crushed.
+    const auto b16 = std::pow (2.0, 16.0 / 2.5);
+    const auto fine = fx::bitcrush_editor::compute (16.0, true);
+
+    for (size_t i = 0; i < fine.size(); i += 33)
+        EXPECT_FLOAT_EQ (fine[i], (float) (std::ceil (b16 * ((double) i / 100.0 - 50.0)) / b16)) << i;
+
+    EXPECT_NEAR (fine[0], -50.0f, 0.02f);
+    EXPECT_NEAR (fine[99], -49.01f, 0.02f);
+
     const auto x = sine();
     EXPECT_EQ (fx::sampleandhold_editor::compute (5.0), x) << "a counter below 10 holds nothing";
 
@@ -232,6 +242,60 @@ TEST_F (EffectNodeEditors, TheMapOfEqualRangesDrawsTwoLevelLinesAndALevelMiddle)
     }
 
     nc->removeChildComponent (&paths);
+}
+
+TEST_F (EffectNodeEditors, TheReverbDrawsEightNestedRectanglesAsWideAsWidthAndAsHighAsSize)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("fx.reverb", "n") }));
+    openEditor();
+    Paths<fx::reverb_editor> paths (node ("n"), nullptr);
+    componentOf ("n")->addChildComponent (paths);
+
+    const struct
+    {
+        double damping, width, size;
+    } cases[] = { { 0.0, 0.5, 0.5 }, { 1.0, 0.25, 1.0 } };
+
+    for (const auto& c : cases)
+    {
+        for (auto [index, value] : { std::pair { 0, c.damping }, { 1, c.width }, { 2, c.size } })
+            node ("n")->getParameterAt (index)->setValueAsync (value);
+
+        paths.rebuild();
+
+        // After the two moves of the frame, each rectangle is a move and three lines, closed.
+        std::vector<juce::Rectangle<float>> rectangles;
+        std::vector<juce::Point<float>> corners;
+
+        for (juce::Path::Iterator i (paths.curvePath); i.next();)
+        {
+            if (i.elementType == juce::Path::Iterator::startNewSubPath)
+                corners.clear();
+
+            if (i.elementType == juce::Path::Iterator::startNewSubPath || i.elementType == juce::Path::Iterator::lineTo)
+                corners.push_back ({ i.x1, i.y1 });
+
+            if (i.elementType == juce::Path::Iterator::closePath)
+            {
+                const auto [left, right] = std::minmax_element (corners.begin(), corners.end(), [] (auto a, auto b) { return a.x < b.x; });
+                const auto [top, bottom] = std::minmax_element (corners.begin(), corners.end(), [] (auto a, auto b) { return a.y < b.y; });
+                rectangles.push_back ({ left->x, top->y, right->x - left->x, bottom->y - top->y });
+            }
+        }
+
+        ASSERT_EQ (rectangles.size(), 8u) << c.damping;
+
+        for (size_t r = 0; r < rectangles.size(); ++r)
+        {
+            const auto f = (float) std::pow ((double) r / 8.0, c.damping + 1.0);
+            EXPECT_NEAR (rectangles[r].getWidth(), 2.0f * (float) c.width * f, 1.0e-5f) << r;
+            EXPECT_NEAR (rectangles[r].getHeight(), (float) c.size * f, 1.0e-5f) << r;
+            EXPECT_NEAR (rectangles[r].getCentreX(), 0.5f, 1.0e-5f);
+            EXPECT_NEAR (rectangles[r].getCentreY(), 0.5f, 1.0e-5f);
+        }
+    }
+
+    componentOf ("n")->removeChildComponent (&paths);
 }
 
 TEST_F (EffectNodeEditors, EachEffectEditorDrawsItsCurveInTheNodesColour)

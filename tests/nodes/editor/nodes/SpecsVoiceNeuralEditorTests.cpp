@@ -65,10 +65,48 @@ TEST_F (SpecsVoiceNeuralEditors, TheSpecsBoxShowsWhatTheNodeWasPreparedWithAndTh
 
     box->setSize (256, 150);
     pumpPending();
-    savePicture (paintToImage (*box), "specs_node");
+    const auto picture = paintToImage (*box);
+    savePicture (picture, "specs_node");
+
+    // The text panel is the dark box, framed, 10 pixels inside the body.
+    const auto top = NodeComponent::headerHeight + 10;
+    EXPECT_EQ (picture.getPixelAt (10, top + 60), juce::Colour (0xff060609));
+    EXPECT_EQ (picture.getPixelAt (12, top + 60), juce::Colour (0xff262626));
+    EXPECT_EQ (picture.getPixelAt (245, 139), juce::Colour (0xff060609));
+    EXPECT_EQ (picture.getPixelAt (5, top + 60), juce::Colour (0xff353535));
 
     node ("specs")->reset();
     EXPECT_TRUE (box->createText().getText().endsWith ("Values: [ 0.0f, 0.0f ]\n"));
+}
+
+TEST_F (SpecsVoiceNeuralEditors, ASpecsBoxOfMoreChannelsThanSixteenListsTheFirstSixteen)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("analyse.specs", "specs") }));
+    openEditor();
+    auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
+    ASSERT_NE (box, nullptr);
+
+    // Twenty channels, each holding its own number as its peak.
+    constexpr int numChannels = 20;
+    juce::AudioBuffer<float> buffer (numChannels, 8);
+    std::vector<float*> channels;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), (float) (c + 1), 8);
+        channels.push_back (buffer.getWritePointer (c));
+    }
+
+    auto* specs = node ("specs");
+    specs->prepare ({ .sampleRate = 44100.0, .blockSize = 8, .numChannels = numChannels });
+    specs->process (ProcessDataDyn { .channels = channels, .numSamples = 8 });
+
+    const auto text = box->createText().getText();
+    EXPECT_TRUE (text.startsWith ("Channel Amount: 20\n")) << text;
+    EXPECT_TRUE (text.endsWith ("Values: [ 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, "
+                                "15.0f, 16.0f ]\n"))
+        << text;
+    EXPECT_EQ (buffer.getSample (19, 7), 20.0f) << "the channels beyond pass unchanged";
 }
 
 TEST (SpecsValues, AreFloatLiteralsWithAWholeNumberGivenAFraction)
