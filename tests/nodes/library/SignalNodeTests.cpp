@@ -111,6 +111,25 @@ TEST_F (Node, OscillatorDisplayDrawsOnePeriodOfTheWaveformChosen)
     display->getPropertyObject()->postProcessReadBuffer (drawn);
     EXPECT_NEAR (drawn.getSample (0, 64), -0.5f, 1.0e-6f);
     EXPECT_NEAR (drawn.getSample (0, 192), 0.5f, 1.0e-6f);
+
+    // A ratio of 4 draws four periods in the same 256 samples.
+    set ("Freq Ratio", 4.0);
+    display->getPropertyObject()->postProcessReadBuffer (drawn);
+
+    for (int i = 0; i < 192; i += 7)
+        EXPECT_NEAR (drawn.getSample (0, i), drawn.getSample (0, i + 64), 1.0e-5f) << i;
+
+    EXPECT_NEAR (drawn.getSample (0, 16), -0.5f, 1.0e-5f);
+
+    // Noise is drawn afresh each time, within -1..1, and the gain is left out of every mode.
+    set ("Mode", 4.0);
+    set ("Gain", 0.0);
+    display->getPropertyObject()->postProcessReadBuffer (drawn);
+    const auto first = juce::AudioBuffer<float> (drawn);
+    display->getPropertyObject()->postProcessReadBuffer (drawn);
+    EXPECT_LE (drawn.getMagnitude (0, 0, 256), 1.0f);
+    EXPECT_GT (drawn.getMagnitude (0, 0, 256), 0.5f);
+    EXPECT_NE (first.getSample (0, 10), drawn.getSample (0, 10));
 }
 
 TEST_F (Node, OscillatorFrequencySetBeforePrepareIsComputedForTheRealRate)
