@@ -2,7 +2,6 @@
 
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponentTable.h"
-#include "nodes/graph/node/SpecNode.h"
 #include "nodes/runtime/voices/PolyHandler.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
@@ -11,9 +10,9 @@
 
 namespace nodalis::analyse
 {
-SpecNodeComponent::SpecNodeComponent (DspNetworkGraph& graph, NodeBase* n) : NodeComponent (graph, n), SimpleTimer (findUpdater (n)) {}
+SpecNode::Comp::Comp (DspNetworkGraph& graph, NodeBase* n) : NodeComponent (graph, n), SimpleTimer (findUpdater (n)) {}
 
-juce::String SpecNodeComponent::formatValue (float value)
+juce::String SpecNode::Comp::formatValue (float value)
 {
     if (! std::isfinite (value))
         return juce::String (value) + "f";
@@ -29,7 +28,7 @@ juce::String SpecNodeComponent::formatValue (float value)
     return s + "f";
 }
 
-juce::AttributedString SpecNodeComponent::createText() const
+juce::AttributedString SpecNode::Comp::createText() const
 {
     juce::AttributedString text;
     auto* spec = dynamic_cast<SpecNode*> (getNode());
@@ -67,7 +66,7 @@ juce::AttributedString SpecNodeComponent::createText() const
     return text;
 }
 
-void SpecNodeComponent::paint (juce::Graphics& g)
+void SpecNode::Comp::paint (juce::Graphics& g)
 {
     NodeComponent::paint (g);
 
@@ -82,7 +81,7 @@ void registerSpecNodeComponent()
 {
     NodeComponentTable::addRow ({ "analyse.specs",
                                   [] (DspNetworkGraph& graph, NodeBase& node) -> std::unique_ptr<NodeComponent>
-                                  { return std::make_unique<SpecNodeComponent> (graph, &node); },
+                                  { return std::make_unique<SpecNode::Comp> (graph, &node); },
                                   {},
                                   {},
                                   true,

@@ -2,18 +2,17 @@
 
 #include "base/async/PooledUIUpdater.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/graph/node/SpecNode.h"
 
 namespace nodalis::analyse
 {
-class SpecNode;
-
 /** The box of a "specs" node: what the node was prepared with, whether it hears events and how many voices sound, and
     the signed peak of each channel, redrawn on every pooled tick.
 */
-class SpecNodeComponent final : public NodeComponent, public vexa::PooledUIUpdater::SimpleTimer
+class SpecNode::Comp final : public NodeComponent, public vexa::PooledUIUpdater::SimpleTimer
 {
 public:
-    SpecNodeComponent (DspNetworkGraph&, NodeBase*);
+    Comp (DspNetworkGraph&, NodeBase*);
 
     /** The lines of the panel, labels and values in turn. */
     juce::AttributedString createText() const;

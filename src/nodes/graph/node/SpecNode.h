@@ -16,6 +16,9 @@ class SpecNode final : public NodeBase
 public:
     static constexpr int maxNumChannels = 16;
 
+    /** Its box in the graph, which shows all of this. Defined with the editors of the graph. */
+    class Comp;
+
     SpecNode (DspNetwork*, juce::ValueTree);
 
     void process (const ProcessDataDyn&) noexcept override;

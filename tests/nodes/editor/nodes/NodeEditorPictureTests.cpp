@@ -183,7 +183,7 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
         ASSERT_NE (nc, nullptr) << paths[i];
         const auto colour = nc->getHeader().getColour();
 
-        if (auto* specs = dynamic_cast<analyse::SpecNodeComponent*> (nc))
+        if (auto* specs = dynamic_cast<analyse::SpecNode::Comp*> (nc))
         {
             EXPECT_EQ (specs->getHeaderColour(), colour);
             continue;

@@ -47,7 +47,7 @@ TEST_F (SpecsVoiceNeuralEditors, TheSpecsBoxShowsWhatTheNodeWasPreparedWithAndTh
     network->prepareToPlay (44100.0, 64.0);
     showEditor();
 
-    auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
+    auto* box = dynamic_cast<analyse::SpecNode::Comp*> (componentOf ("specs"));
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getWidth(), 256);
     EXPECT_EQ (box->getHeight(), 150);
@@ -83,7 +83,7 @@ TEST_F (SpecsVoiceNeuralEditors, ASpecsBoxOfMoreChannelsThanSixteenListsTheFirst
 {
     build (makeNode ("container.chain", "net", { makeNode ("analyse.specs", "specs") }));
     openEditor();
-    auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
+    auto* box = dynamic_cast<analyse::SpecNode::Comp*> (componentOf ("specs"));
     ASSERT_NE (box, nullptr);
 
     // Twenty channels, each holding its own number as its peak.
@@ -118,7 +118,7 @@ TEST (SpecsValues, AreFloatLiteralsWithAWholeNumberGivenAFraction)
     } cases[] = { { -0.8f, "-0.8f" }, { 0.5f, "0.5f" }, { 0.0f, "0.0f" }, { -3.0f, "-3.0f" }, { 1.0e-7f, "1e-07f" } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (analyse::SpecNodeComponent::formatValue (c.value), juce::String (c.text)) << c.text;
+        EXPECT_EQ (analyse::SpecNode::Comp::formatValue (c.value), juce::String (c.text)) << c.text;
 }
 
 TEST_F (SpecsVoiceNeuralEditors, APolyphonicSpecsBoxCountsTheActiveVoices)
@@ -130,7 +130,7 @@ TEST_F (SpecsVoiceNeuralEditors, APolyphonicSpecsBoxCountsTheActiveVoices)
     network->prepareToPlay (48000.0, 32.0);
     openEditor();
 
-    auto* box = dynamic_cast<analyse::SpecNodeComponent*> (componentOf ("specs"));
+    auto* box = dynamic_cast<analyse::SpecNode::Comp*> (componentOf ("specs"));
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->createText().getText().contains ("Polyphony: true\nNumActiveVoices: 3\nValues: [ 0.0f ]"));
     window.reset();
