@@ -327,6 +327,29 @@ TEST_F (RangeEditors, SavingIntoAFileThatDoesNotParseLeavesItAndSaysSo)
     EXPECT_EQ (presetFile.loadFileAsString(), "not <xml");
 }
 
+TEST_F (RangeEditors, ClosingTheWindowWhileAnEditorsMenuTextEditorAndCloseArePostedIsClean)
+{
+    auto& editor = openSticky ("a");
+    const auto before = property ("a", "MaxValue");
+
+    WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (editor.getSelectionArea (true).getCentre());
+    ASSERT_NE (editor.getTextEditor(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor()->hasKeyboardFocus (false); }));
+    press (juce::KeyPress::escapeKey);
+
+    prompts.answer = "Invert range";
+    WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+    ASSERT_EQ (prompts.menus.size(), 1u);
+    editor.close (false);
+
+    // The knob and its editor go before any of the three posted calls runs; each finds them gone.
+    auto tree = gainTree ("a");
+    prompts.menus.clear();
+    host.reset();
+    pumpPending();
+    EXPECT_EQ ((double) tree["MaxValue"], before);
+}
+
 TEST_F (RangeEditors, AKnobDeletedWhileItsEditorsCloseIsPostedIsLeftAlone)
 {
     juce::Component parent;
