@@ -77,6 +77,7 @@ public:
         static juce::Path createCurve (const faders::dynamic&, int outputIndex, int numOutputs);
 
         int getNumCurves() const noexcept { return (int) curves.size(); }
+        const juce::Path& getCurve (int curveIndex) const { return curves.at ((size_t) curveIndex); }
         juce::Colour getCurveColour (int curveIndex) const;
         double getInputPosition() const noexcept { return inputPosition; }
         void setInputPosition (double);

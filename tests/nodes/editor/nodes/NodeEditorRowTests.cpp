@@ -188,6 +188,13 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               const auto picture = paintToImage (graph);
               EXPECT_GT (picture.getPixelAt (graph.getWidth() / 2, 3).getBrightness(), picture.getPixelAt (graph.getWidth() / 2 + 3, 3).getBrightness());
 
+              // Another mode, chosen in the box, draws its own curves.
+              const auto linear = graph.getCurve (0);
+              auto& box = editorIn<faders::dynamic::editor> (nc).getModeBox();
+              box.setText ("Switch", juce::sendNotificationSync);
+              EXPECT_EQ (node.getValueTree().getChildWithName ("Properties").getChildWithProperty ("ID", "Mode")["Value"].toString(), "Switch");
+              ASSERT_TRUE (pumpUntil ([&] { return graph.getCurve (0) != linear; }));
+
               // Nine outputs draw eight curves.
               fader.holder.setNumOutputs (9);
               ASSERT_TRUE (pumpUntil ([&] { return graph.getNumCurves() == 8; }));
