@@ -246,6 +246,15 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
                   EXPECT_NEAR (pixel.getGreen(), colour.getGreen(), 3);
                   EXPECT_NEAR (pixel.getBlue(), colour.getBlue(), 3);
               }
+
+              // The path joins the dots, and each clone's faint line crosses the plot, lighter than the band between them.
+              const auto between = (points[0] + points[1]) / 2.0f;
+              EXPECT_GT (picture.getPixelAt (juce::roundToInt (between.x), juce::roundToInt (between.y)).getGreen(), 0x26 + 30);
+
+              const auto dark = picture.getPixelAt (juce::roundToInt (between.x), juce::roundToInt ((points[2].y + points[3].y) / 2.0f)).getRed();
+
+              for (const auto& p : { points[2], points[3] })
+                  EXPECT_GT (picture.getPixelAt (juce::roundToInt (between.x), (int) p.y).getRed(), dark) << p.y;
           } },
         { "control.clone_cable",
           { { "NumClones", 1.0 }, { "Value", 0.5 } },
