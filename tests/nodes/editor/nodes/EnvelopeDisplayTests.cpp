@@ -1,3 +1,4 @@
+#include "data/ring/ShapeProperties.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/DefaultParameterNodeComponent.h"
@@ -169,6 +170,20 @@ TEST_F (EnvelopeDisplays, TheAhdsrDisplayShowsTheNumberOfItsSharedBufferInTheTop
     slot().getSlotTree().setProperty ("Index", 2, nullptr);
     ASSERT_EQ (slot().getIndex(), 2);
     ASSERT_TRUE (pumpUntil ([&] { return inner.getDataEditor() != nullptr && inner.getOutline().getBounds().getWidth() > 260.0f; }));
+
+    // The shared buffer shows the envelope's curve at once, without waiting for a knob to move.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* shared = display.getRingBuffer();
+
+            if (shared == nullptr || shared != dynamic_cast<SimpleRingBuffer*> (slot().getCurrentlyUsedData()))
+                return false;
+
+            const juce::ScopedLock guard (shared->getReadBufferLock());
+            return shared->getReadBuffer().getNumSamples() == AhdsrRingBufferProperties::numSlots
+                   && shared->getReadBuffer().getMagnitude (0, 0, AhdsrRingBufferProperties::numSlots) > 0.0f;
+        }));
 
     const auto after = paintToImage (inner);
     int brighter = 0;
