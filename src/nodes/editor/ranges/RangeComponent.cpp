@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace nodalis
 {
@@ -364,10 +365,10 @@ void ParameterSlider::RangeComponent::mouseUp (const juce::MouseEvent& e)
 
 void ParameterSlider::RangeComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    temporary = ! temporary;
+    const auto wasTemporary = std::exchange (temporary, ! temporary);
 
-    // An editor that has just become temporary goes once the pointer has rested 500 ms; with Alt held it stays open.
-    if (temporary && ! e.mods.isAltDown())
+    // A temporary editor becomes sticky only while Alt is held; without it, it still goes 500 ms later.
+    if (wasTemporary && ! e.mods.isAltDown())
     {
         exitTime = juce::Time::getMillisecondCounter();
         startTimer (timerInterval);

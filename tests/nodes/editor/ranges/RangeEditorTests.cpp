@@ -143,6 +143,30 @@ TEST_F (RangeEditors, AltOverAKnobOpensATemporaryEditorAndClosesTheOtherTemporar
     ASSERT_TRUE (pumpUntil ([&] { return b.getRangeComponent() == nullptr; }));
 }
 
+TEST_F (RangeEditors, ADoubleClickMakesATemporaryEditorStickyOnlyWithAltHeld)
+{
+    for (const auto alt : { true, false })
+    {
+        auto& k = knob (alt ? "a" : "b");
+        const juce::Point<float> p { 52.0f, 22.0f };
+        WindowMouse (k, juce::ModifierKeys::altModifier).move ({ 50.0f, 20.0f }).move (p);
+        auto* editor = k.getRangeComponent();
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return editor->getAlpha() == 1.0f && ! editor->isAnimating(); }));
+
+        // At the same point, so that no move without Alt closes it first.
+        const auto mods = alt ? juce::ModifierKeys::altModifier : juce::ModifierKeys();
+        WindowMouse (*editor, mods).click (p).click (p);
+        EXPECT_FALSE (editor->isTemporary()) << alt;
+        EXPECT_EQ (editor->isAnimating(), ! alt) << alt;
+
+        if (! alt)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return k.getRangeComponent() == nullptr; }));
+        }
+    }
+}
+
 TEST_F (RangeEditors, HandlesStopAFifthOfATenthApartMoveInQuartersWithCtrlAndGlideBack)
 {
     auto& editor = openSticky ("a");
