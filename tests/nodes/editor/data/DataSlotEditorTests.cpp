@@ -238,6 +238,7 @@ TEST_F (DataSlotEditors, ADisplayBufferMenuEndsWithEditPropertiesWhoseEditorAppl
     openSlotMenu (e, 9000);
     ASSERT_FALSE (prompts.items[0].isEmpty());
     EXPECT_EQ (prompts.items[0][prompts.items[0].size() - 1], "Edit Properties");
+    EXPECT_EQ (slot.getIndex(), -1) << "the slot keeps its data";
 
     juce::Array<JSONEditor*> shown;
     ASSERT_TRUE (pumpUntil (
