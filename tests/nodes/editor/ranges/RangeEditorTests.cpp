@@ -374,6 +374,55 @@ TEST_F (RangeEditors, ClosingTheWindowWhileAnEditorsMenuTextEditorAndCloseArePos
     EXPECT_EQ ((double) tree["MaxValue"], before);
 }
 
+TEST_F (EditorFixture, ARangeEditorOnADrivenKnobCopiesItsRangeToTheMacroInOneStep)
+{
+    MenuPrompts prompts;
+    controller.setPrompts (&prompts);
+    RangePresets::getRangePresetFile().deleteFile();
+
+    auto chain = makeNode ("container.chain", "chain1", { makeNode ("core.gain", "g") });
+    chain.setProperty ("ShowParameters", true, nullptr);
+    juce::ValueTree connection ("Connection", { { "NodeId", "g" }, { "ParameterId", "Gain" } });
+    juce::ValueTree macro ("Parameter", { { "ID", "Macro" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.5 } },
+                           { juce::ValueTree ("Connections", {}, { connection }) });
+    chain.appendChild (juce::ValueTree ("Parameters", {}, { macro }), nullptr);
+    build (makeNode ("container.chain", "net", { chain }));
+    showEditor();
+
+    juce::Array<ParameterSlider*> knobs;
+    collectShowingComponents (knobs, *getGraph());
+    ParameterSlider* knob = nullptr;
+
+    for (auto* k : knobs)
+        if (k->getNode() == node ("g") && k->getName() == "Gain")
+            knob = k;
+
+    ASSERT_NE (knob, nullptr);
+    const auto target = vexa::ParameterRange::fromValueTree (node ("g")->findParameterById ("Gain")->getTreeWithValue());
+    ASSERT_NE (target, vexa::ParameterRange::fromValueTree (macro));
+
+    WindowMouse (knob->getRangeButton()).click (knob->getRangeButton().getLocalBounds().getCentre().toFloat());
+    auto* editor = knob->getRangeComponent();
+    ASSERT_NE (editor, nullptr);
+
+    prompts.answer = "Copy range to source";
+    undo().beginNewTransaction();
+    WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click (editor->getSelectionArea (true).getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return vexa::ParameterRange::fromValueTree (macro) == target; }));
+    ASSERT_EQ (prompts.menus.size(), 1u);
+    EXPECT_TRUE (MenuPrompts::findItem (prompts.menus[0], "Copy range to source")->isEnabled);
+
+    ASSERT_TRUE (undo().undo());
+    EXPECT_EQ ((double) macro["MinValue"], 0.0);
+    EXPECT_EQ ((double) macro["MaxValue"], 1.0);
+
+    prompts.menus.clear();
+    host.reset();
+    pumpPending();
+    controller.setPrompts (&controller.testPrompts);
+    RangePresets::getRangePresetFile().deleteFile();
+}
+
 TEST_F (RangeEditors, AKnobDeletedWhileItsEditorsCloseIsPostedIsLeftAlone)
 {
     juce::Component parent;
