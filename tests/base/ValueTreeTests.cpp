@@ -206,6 +206,33 @@ TEST_F (Trees, UpdateWatcherHearsOnlyOfStructure)
     EXPECT_EQ (counter.count, 2);
 }
 
+TEST_F (Trees, UpdateWatcherWhoseListenerIsGoneCallsNothing)
+{
+    struct Counter final : ValueTreeUpdateWatcher::Listener
+    {
+        explicit Counter (int& c) : count (c) {}
+        void valueTreeStructureChanged() override { ++count; }
+        int& count;
+    };
+
+    int count = 0;
+    auto listener = std::make_unique<Counter> (count);
+    ValueTreeUpdateWatcher watcher (root, listener.get());
+    a.setProperty ("parentComponent", "B", nullptr);
+    EXPECT_EQ (count, 1);
+
+    listener.reset();
+    a.setProperty ("id", "Renamed", nullptr);
+    root.appendChild (juce::ValueTree ("Component"), nullptr);
+
+    {
+        const ValueTreeUpdateWatcher::ScopedDelay delay (&watcher);
+        root.removeChild (0, nullptr);
+    }
+
+    EXPECT_EQ (count, 1);
+}
+
 TEST (Conversions, ScriptValuesKeepTheirShape)
 {
     for (const auto* json :

@@ -39,7 +39,10 @@ void ValueTreeUpdateWatcher::update()
 
 void ValueTreeUpdateWatcher::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id)
 {
-    if (id == juce::StringRef ("id") || id == juce::StringRef ("parentComponent"))
+    // Made once, so that each of the layout's many property changes is told apart by a pointer comparison.
+    static const juce::Identifier componentId ("id"), parentComponent ("parentComponent");
+
+    if (id == componentId || id == parentComponent)
         update();
 }
 } // namespace vexa

@@ -660,6 +660,30 @@ TEST_F (ScriptSynthesiser, ANetworkLearnsOfTheVoiceKillerAsEachVoiceStarts)
     EXPECT_EQ (synth.getNumActiveVoices(), 0) << "the network ended the voice through the killer";
 }
 
+TEST_F (ScriptSynthesiser, ADeletedVoiceKillerLeavesNoResetterBehind)
+{
+    auto& killer = addModule<NodalisVoiceKiller> (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+    auto& network = *synth.getActiveNetwork();
+    setParameter (network, "add", "Value", 0.5);
+    setParameter (network, "env", "Release", 30.0);
+    synth.prepareToPlay (sampleRate, blockSize);
+    ASSERT_EQ (network.getVoiceResetter(), static_cast<plyx::Types::VoiceResetter*> (&killer));
+
+    synth.getGainChain().getHandler()->remove (&killer);
+    EXPECT_EQ (synth.getVoiceResetter(), nullptr);
+    EXPECT_EQ (network.getVoiceResetter(), nullptr);
+
+    // The envelope inside closes its gate after the note-off, and its call finds no killer to reach.
+    render (synth, 1, { noteOn (60) });
+    render (synth, 1, { noteOff (60) });
+
+    for (int block = 0; block < 40; ++block)
+        render (synth, 1);
+
+    EXPECT_EQ (network.getVoiceResetter(), nullptr);
+}
+
 TEST_F (ScriptSynthesiser, AVoiceKillerBindsItselfFromTheGainChainAlone)
 {
     synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
