@@ -374,7 +374,7 @@ TEST_F (RangeEditors, ClosingTheWindowWhileAnEditorsMenuTextEditorAndCloseArePos
     EXPECT_EQ ((double) tree["MaxValue"], before);
 }
 
-TEST_F (EditorFixture, ARangeEditorOnADrivenKnobCopiesItsRangeToTheMacroInOneStep)
+TEST_F (EditorFixture, ARangeEditorOnADrivenKnobSetsTheValueOnlyByAPressAndCopiesItsRangeToTheMacro)
 {
     MenuPrompts prompts;
     controller.setPrompts (&prompts);
@@ -404,6 +404,18 @@ TEST_F (EditorFixture, ARangeEditorOnADrivenKnobCopiesItsRangeToTheMacroInOneSte
     WindowMouse (knob->getRangeButton()).click (knob->getRangeButton().getLocalBounds().getCentre().toFloat());
     auto* editor = knob->getRangeComponent();
     ASSERT_NE (editor, nullptr);
+
+    // While driven, a press on the lower area sets the value once, and a drag from there changes nothing more.
+    auto gain = node ("g")->findParameterById ("Gain")->getTreeWithValue();
+    const auto before = (double) gain["Value"];
+    const auto y = (float) editor->getHeight() - 4.0f;
+    WindowMouse mouse (*editor);
+    mouse.move ({ 20.0f, y }).down ({ 20.0f, y });
+    ASSERT_TRUE (pumpUntil ([&] { return (double) gain["Value"] != before; }));
+    const auto pressed = (double) gain["Value"];
+    mouse.drag ({ 60.0f, y }).drag ({ 80.0f, y }).up();
+    pumpPending();
+    EXPECT_EQ ((double) gain["Value"], pressed);
 
     prompts.answer = "Copy range to source";
     undo().beginNewTransaction();
