@@ -189,6 +189,25 @@ TEST_F (MacroEditors, AMacrosEditorFollowsItsListThroughDeleteUndoAndAdditions)
     EXPECT_EQ (titles (editor)[2], "c.Gain");
 }
 
+TEST_F (MacroEditors, GoToClosesThePopupAndSelectsOnlyTheTargetNodeWithTheKeysOnTheGraph)
+{
+    network->getSelection().deselectAll();
+    auto& macros = dynamic_cast<ContainerComponent&> (*componentOf ("chain1"));
+    auto* macroKnob = dynamic_cast<MacroParameterSlider*> (macros.getParameterComponent().getKnobs().getFirst());
+    ASSERT_NE (macroKnob, nullptr);
+    auto& editor = rightClick (macroKnob->getSlider());
+    ASSERT_FALSE (editor.getConnectionEditors().isEmpty());
+
+    auto& go = editor.getConnectionEditors()[0]->getGotoButton();
+    WindowMouse (go).click (go.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return popup() == nullptr; }));
+    EXPECT_TRUE (network->getSelection().isSelected (node ("g")));
+    EXPECT_FALSE (network->getSelection().isSelected (node ("chain1")));
+
+    // Node components take no focus of their own: the keys go to the graph, which acts on the selection.
+    EXPECT_TRUE (getGraph()->hasKeyboardFocus (true));
+}
+
 TEST_F (MacroEditors, AddConnectionOffersTheEnclosingMacrosNearestFirstAndConnectsTheChosenOne)
 {
     auto* free = knob ("c", "Gain");
