@@ -142,6 +142,7 @@ TEST_F (HostModulation, PitchFactorsShowOnAScaleOfOctaves)
     const auto written = display->getWriteBuffer();
     EXPECT_THAT (std::vector (written->getReadPointer (0), written->getReadPointer (0) + 4),
                  ::testing::ElementsAre (0.5f, 0.5f, 1.0f, 0.0f));
+    EXPECT_EQ (host.reads.back()[0], 1) << "the pitch chain, not the gain chain before it";
 }
 
 TEST_F (HostModulation, WithoutASourceEachReaderSaysWhyAndReadsZero)

@@ -723,6 +723,7 @@ TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoice
     // Chains by their place in the synthesiser's set: 0 gain, 1 pitch, 2 and 3 the extra ones.
     const std::tuple<int, int, float> cases[] {
         { 0, 150, 0.75f },             // the gain chain's envelope
+        { 1, 150, 1.0f },              // the pitch chain, empty: a factor that changes nothing
         { 2, -1, 0.5f },               // where the voice started in the block
         { 2, 200, 0.6f },              // within the voice's range
         { 2, blockSize + 50, 0.655f }, // beyond the block: its last sample

@@ -133,7 +133,8 @@ void extra_mod::setIndex (double value) noexcept
 
 pitch_mod::pitch_mod() : vexa_mod_base (traits.id, "the pitch_mod node must only be used in a sound generator with a pitch chain")
 {
-    sourceIndex = 0;
+    // The pitch chain's place among a sound generator's chains, after the gain chain at 0.
+    sourceIndex = 1;
     showsPitch = true;
 }
 
