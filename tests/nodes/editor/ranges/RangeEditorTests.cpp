@@ -254,6 +254,31 @@ TEST_F (RangeEditors, TheMenuLoadsAPresetInOneStepTicksItInvertsAndResetsTheSkew
     EXPECT_EQ (property ("a", "SkewFactor"), 1.0);
 }
 
+TEST_F (RangeEditors, ResetRangeBringsBackTheOpeningRangeAndUntickingStickyLetsTheEditorGo)
+{
+    auto& editor = openSticky ("a");
+    const auto area = editor.getSelectionArea (true);
+    dragBy (editor, { area.getRight(), area.getCentreY() }, { -40.0f, 0.0f });
+    ASSERT_LT (property ("a", "MaxValue"), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isAnimating() && knob ("a").getMaximum() < 1.0; }));
+
+    // Apart, so that the two right-clicks make no double-click.
+    const auto choose = [&] (const char* item, float x)
+    {
+        prompts.answer = item;
+        WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click ({ x, editor.getSelectionArea (true).getCentreY() });
+    };
+
+    choose ("Reset Range", 20.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return property ("a", "MaxValue") == 1.0; }));
+    EXPECT_EQ (property ("a", "MinValue"), 0.0);
+
+    choose ("Make sticky", 60.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return editor.isTemporary(); }));
+    EXPECT_TRUE (editor.isFadingOut());
+    ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getRangeComponent() == nullptr; }));
+}
+
 TEST_F (RangeEditors, ATypedMidValueSetsTheSkewAndOneOutsideTheRangeIsIgnored)
 {
     gainTree ("a").setProperty ("SkewFactor", 2.0, nullptr);
