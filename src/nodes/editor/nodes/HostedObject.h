@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/runtime/VexaDspBase.h"
 #include "nodes/runtime/voices/PolyData.h"
@@ -13,11 +14,22 @@ NodeClass* getHostedObject (NodeBase& node)
     return static_cast<NodeClass*> (node.getObjectPtr());
 }
 
+/** Whether a node hosts the form of its object for every voice. A cable node calls itself monophonic whatever it
+    hosts, so there the hosted type tells.
+*/
+inline bool hostsPolyphonicObject (NodeBase& node)
+{
+    if (auto* cable = dynamic_cast<InterpretedCableNode*> (&node))
+        return cable->getHostedTraits().isPoly;
+
+    return node.isPolyphonic();
+}
+
 /** The same for a type with a form for one voice and one for every voice, as the base that editors hold. */
 template <template <int> typename NodeClass>
 mothernode* getPolyHostedObject (NodeBase& node)
 {
-    if (node.isPolyphonic())
+    if (hostsPolyphonicObject (node))
         return getHostedObject<NodeClass<numPolyphonicVoices>> (node);
 
     return getHostedObject<NodeClass<1>> (node);

@@ -432,7 +432,7 @@ Maker makeSmootherEditor()
 {
     return [] (NodeBase& node, vexa::PooledUIUpdater* updater) -> std::unique_ptr<juce::Component>
     {
-        const bool poly = node.isPolyphonic();
+        const bool poly = hostsPolyphonicObject (node);
         auto reader = [poly] (mothernode& m)
         {
             if (poly)

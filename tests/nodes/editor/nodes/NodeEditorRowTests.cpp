@@ -4,6 +4,7 @@
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ControlNodeEditors.h"
+#include "nodes/editor/nodes/HostedObject.h"
 #include "nodes/editor/nodes/ModeEditors.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/graph/node/Parameter.h"
@@ -586,6 +587,65 @@ TEST_F (NodeEditorRows, EditorsOutsideANodeComponentBindNoModeAndKeepTheirState)
     auto& shown = editorIn<control::TransportDisplay> (*componentOf ("t"));
     shown.timerCallback();
     EXPECT_TRUE (shown.isPlaying());
+}
+
+TEST_F (NodeEditorRows, TheEditorsOfPolyphonicNodesShowTheFirstVoice)
+{
+    const juce::StringArray paths { "control.intensity", "control.bipolar", "control.minmax", "control.logic_op",
+                                    "control.pma", "control.pma_unscaled", "control.smoothed_parameter", "control.timer",
+                                    "control.tempo_sync" };
+    auto root = makeNode ("container.chain", "net");
+    juce::ValueTree nodes ("Nodes");
+    root.appendChild (nodes, nullptr);
+
+    for (int i = 0; i < paths.size(); ++i)
+        nodes.appendChild (makeNode (paths[i], "n" + juce::String (i)), nullptr);
+
+    network = new DspNetwork (holder, makeNetwork ("net", root), true);
+    pumpPending();
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        auto* n = node ("n" + juce::String (i));
+        ASSERT_TRUE (hostsPolyphonicObject (*n)) << paths[i];
+    }
+
+    // Set outside any voice, a value reaches every voice's state, and the editor shows the first.
+    node ("n0")->findParameterById ("Intensity")->setValueAsync (0.25);
+    node ("n3")->findParameterById ("Operator")->setValueAsync (1.0);
+    node ("n3")->findParameterById ("Left")->setValueAsync (1.0);
+    node ("n4")->findParameterById ("Value")->setValueAsync (0.5);
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        auto editor = NodeComponentTable::createExtraComponent (*node ("n" + juce::String (i)));
+        ASSERT_NE (editor, nullptr) << paths[i];
+
+        if (auto* timer = dynamic_cast<PooledUIUpdater::SimpleTimer*> (editor.get()))
+            timer->timerCallback();
+
+        (void) paintToImage (*editor);
+
+        if (auto* intensity = dynamic_cast<control::intensity_editor*> (editor.get()))
+        {
+            const auto inner = intensity->getDrawingArea().reduced (10.0f);
+            const auto lines = getSegments (intensity->getFullCurve());
+            ASSERT_EQ (lines.size(), 1u);
+            EXPECT_NEAR (lines[0].getStartY(), inner.getY() + inner.getHeight() * 0.25f, 0.01f);
+        }
+
+        if (auto* logic = dynamic_cast<control::logic_op_editor*> (editor.get()))
+        {
+            EXPECT_TRUE (logic->getDots().left);
+            EXPECT_FALSE (logic->getDots().right);
+        }
+
+        if (auto* pma = dynamic_cast<control::pma_editor<control::multilogic::pma>*> (editor.get()))
+        {
+            ASSERT_TRUE (pma->getState().has_value());
+            EXPECT_EQ (pma->getState()->value, 0.5);
+        }
+    }
 }
 
 TEST (FaderGraph, ACurveRunsOver256StepsOfTheInputAndClosesAlongTheBottom)
