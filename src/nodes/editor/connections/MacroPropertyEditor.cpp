@@ -257,11 +257,8 @@ MacroPropertyEditor::MacroPropertyEditor (NodeBase* n, juce::ValueTree data, con
     addAndMakeVisible (viewport);
     viewport.setViewedComponent (&content, false);
 
-    auto height = getListHeight() + propertyEditor.getHeight();
-
     if (! listMode)
     {
-        height += 32;
         addAndMakeVisible (addButton);
         addButton.setLookAndFeel (&addLaf);
         addButton.addListener (this);
@@ -271,8 +268,14 @@ MacroPropertyEditor::MacroPropertyEditor (NodeBase* n, juce::ValueTree data, con
     constrainer.setMinimumWidth (width);
     constrainer.setMaximumWidth (width);
     addAndMakeVisible (resizer);
-    setSize (width, height);
+    setSize (width, getDefaultHeight());
+    sizedForConnections = connections.size();
     rebuildConnectionEditors();
+}
+
+int MacroPropertyEditor::getDefaultHeight() const noexcept
+{
+    return getListHeight() + (listMode ? 0 : 32) + propertyEditor.getHeight();
 }
 
 MacroPropertyEditor::~MacroPropertyEditor()
@@ -300,6 +303,13 @@ int MacroPropertyEditor::getListHeight() const noexcept
 void MacroPropertyEditor::rebuildConnectionEditors()
 {
     connectionEditors.clear();
+
+    // A list that grew or shrank while open gets the height it would have had from the start.
+    if (connections.size() != sizedForConnections)
+    {
+        sizedForConnections = connections.size();
+        setSize (getWidth(), getDefaultHeight());
+    }
 
     for (const auto& c : connections)
     {

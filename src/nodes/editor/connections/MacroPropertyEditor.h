@@ -82,6 +82,9 @@ public:
     /** The height of the list: 110 per connection and 100 more, capped at 700; 10 without connections. */
     int getListHeight() const noexcept;
 
+    /** The list's height, the add button's in target mode, and the property editor's. */
+    int getDefaultHeight() const noexcept;
+
     void rebuildConnectionEditors();
 
     /** The sources that "Add connection" offers, nearest container first: its macros under "Connect to Macro
@@ -113,6 +116,7 @@ private:
     vexa::valuetree::ChildListener connectionListListener;
     vexa::valuetree::RecursiveTypedChildListener targetConnectionListener;
     juce::Array<juce::ValueTree> connections;
+    int sizedForConnections = 0;
     PropertyEditor propertyEditor;
     juce::OwnedArray<ConnectionEditor> connectionEditors;
     juce::Viewport viewport;

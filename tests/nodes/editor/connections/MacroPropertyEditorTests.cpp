@@ -216,11 +216,17 @@ TEST_F (MacroEditors, AddConnectionOffersTheEnclosingMacrosNearestFirstAndConnec
     EXPECT_TRUE (editor.getConnections().isEmpty());
     EXPECT_FALSE (editor.getViewport().isVisible());
     EXPECT_EQ (editor.getListHeight(), 10);
+    const auto heightWithout = editor.getHeight();
 
     prompts.answer = "chain1Mix";
     WindowMouse (editor.getAddButton()).click (editor.getAddButton().getLocalBounds().getCentre().toFloat());
     ASSERT_TRUE (pumpUntil ([&] { return macroConnections ("chain1", "Mix").getNumChildren() == 1; }));
     EXPECT_EQ (macroConnections ("chain1", "Mix").getChild (0)["NodeId"].toString(), "c");
+
+    // The open list shows it, grown to the height of one connection.
+    ASSERT_TRUE (pumpUntil ([&] { return titles (editor) == juce::StringArray ({ "chain1.Mix" }); }));
+    EXPECT_EQ (editor.getHeight(), heightWithout - 10 + 210);
+    EXPECT_TRUE (editor.getViewport().isVisible());
 
     ASSERT_EQ (prompts.menus.size(), 1u);
     juce::StringArray items;
