@@ -1,6 +1,5 @@
 #pragma once
 
-#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/NodeBase.h"
 #include "nodes/runtime/VexaDspBase.h"
 #include "nodes/runtime/voices/PolyData.h"
@@ -14,16 +13,8 @@ NodeClass* getHostedObject (NodeBase& node)
     return static_cast<NodeClass*> (node.getObjectPtr());
 }
 
-/** Whether a node hosts the form of its object for every voice. A cable node calls itself monophonic whatever it
-    hosts, so there the hosted type tells.
-*/
-inline bool hostsPolyphonicObject (NodeBase& node)
-{
-    if (auto* cable = dynamic_cast<InterpretedCableNode*> (&node))
-        return cable->getHostedTraits().isPoly;
-
-    return node.isPolyphonic();
-}
+/** Whether a node hosts the form of its object for every voice. */
+inline bool hostsPolyphonicObject (NodeBase& node) { return node.isPolyphonic(); }
 
 /** The same for a type with a form for one voice and one for every voice, as the base that editors hold. */
 template <template <int> typename NodeClass>

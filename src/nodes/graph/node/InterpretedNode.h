@@ -209,6 +209,7 @@ public:
     bool isUsingNormalisedRange() const override { return getHostedTraits().isNormalisedModulation; }
 
     bool isProcessingVexaEvent() const override { return getHostedTraits().isProcessingVexaEvent; }
+    bool isPolyphonic() const override { return getHostedTraits().isPoly; }
     juce::String getNodeDescription() const override { return getHostedTraits().description; }
     NodeParameterDataList createInternalParameterList() override { return getHostedParameters(); }
     void* getObjectPtr() override { return getOpaqueNode().getObjectPtr(); }

@@ -610,6 +610,9 @@ TEST_F (NodeEditorRows, TheEditorsOfPolyphonicNodesShowTheFirstVoice)
         ASSERT_TRUE (hostsPolyphonicObject (*n)) << paths[i];
     }
 
+    showEditor();
+    EXPECT_TRUE (componentOf ("n0")->getHeader().getTitle().endsWith (" [poly]"));
+
     // Set outside any voice, a value reaches every voice's state, and the editor shows the first.
     node ("n0")->findParameterById ("Intensity")->setValueAsync (0.25);
     node ("n3")->findParameterById ("Operator")->setValueAsync (1.0);
