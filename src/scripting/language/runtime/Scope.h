@@ -100,8 +100,10 @@ struct Scope
         const auto hinted = hint.load();
         const auto& properties = object.getProperties();
 
-        if (const auto* entry = properties.begin() + hinted.index; hinted.depth == 0 && entry < properties.end() && entry->name == name)
-            return const_cast<juce::var*> (&entry->value); // The set is the scope's own: it only hands out its values as constant.
+        // An empty set may have no storage at all, so the place is checked before it is made.
+        if (const auto* first = properties.begin(); hinted.depth == 0 && hinted.index < properties.end() - first)
+            if (const auto* entry = first + hinted.index; entry->name == name)
+                return const_cast<juce::var*> (&entry->value); // The set is the scope's own: it only hands out its values as constant.
 
         return findHintedSymbol (name, hint, hinted);
     }
