@@ -3,6 +3,7 @@
 #include "nodes/runtime/parameter/DynamicParameter.h"
 #include "nodes/runtime/parameter/VariableStorage.h"
 #include "nodes/runtime/properties/NodeProperty.h"
+#include "nodes/runtime/properties/PropertyIds.h"
 
 #include <gmock/gmock.h>
 
@@ -67,6 +68,21 @@ TEST (NodeParameters, SurviveTheirTree)
     EXPECT_EQ (read.getName(), "Depth");
     EXPECT_EQ (read.defaultValue, 4.0f);
     EXPECT_EQ (read.getRange(), info.getRange());
+}
+
+TEST (NodeParameters, WriteTheDecimalsTheyWereGiven)
+{
+    NodeParameterInfo info ("Time", { .start = -0.3, .end = 1000.7, .interval = 0.1, .skew = 0.30103 });
+    info.defaultValue = 0.2f;
+    const auto tree = info.toValueTree();
+
+    EXPECT_EQ (tree[PropertyIds::StepSize].toString(), juce::String ("0.1"));
+    EXPECT_EQ ((double) tree[PropertyIds::StepSize], 0.1);
+    EXPECT_EQ ((double) tree[PropertyIds::MinValue], -0.3);
+    EXPECT_EQ ((double) tree[PropertyIds::MaxValue], 1000.7);
+    EXPECT_EQ ((double) tree[PropertyIds::SkewFactor], 0.30103);
+    EXPECT_EQ ((double) tree[PropertyIds::Value], 0.2);
+    EXPECT_EQ (NodeParameterInfo (tree).interval, 0.1f);
 }
 
 TEST (NumberLiterals, ReadAsSourceCode)

@@ -2,8 +2,26 @@
 
 #include "nodes/runtime/properties/PropertyIds.h"
 
+#include <charconv>
+
 namespace nodalis
 {
+namespace
+{
+/** The double written as the shortest decimal that reads back as this float: 0.1f gives 0.1, not 0.10000000149. */
+double widen (float number) noexcept
+{
+    char text[32];
+    const auto written = std::to_chars (std::begin (text), std::end (text), number);
+    auto widened = (double) number;
+
+    if (written.ec == std::errc())
+        std::from_chars (std::begin (text), written.ptr, widened);
+
+    return widened;
+}
+} // namespace
+
 NodeParameterInfo::NodeParameterInfo (const juce::String& parameterName, const ParameterRange& range)
 {
     setName (parameterName);
@@ -22,7 +40,7 @@ juce::ValueTree NodeParameterInfo::toValueTree() const
     juce::ValueTree tree (PropertyIds::Parameter);
     getRange().storeToValueTree (tree, nullptr);
     tree.setProperty (PropertyIds::ID, name, nullptr);
-    tree.setProperty (PropertyIds::Value, defaultValue, nullptr);
+    tree.setProperty (PropertyIds::Value, widen (defaultValue), nullptr);
     return tree;
 }
 
@@ -60,7 +78,7 @@ bool NodeParameterInfo::setName (const juce::String& newName)
 
 ParameterRange NodeParameterInfo::getRange() const noexcept
 {
-    return { .start = min, .end = max, .interval = interval, .skew = skew, .inverted = inverted };
+    return { .start = widen (min), .end = widen (max), .interval = widen (interval), .skew = widen (skew), .inverted = inverted };
 }
 
 void NodeParameterInfo::setRange (const ParameterRange& range) noexcept
