@@ -40,7 +40,7 @@ protected:
             window->removeFromDesktop();
     }
 
-    juce::Component* window = nullptr;
+    juce::Component::SafePointer<juce::Component> window;
 };
 
 using TaskViewer = ScriptingObjects::ScriptBackgroundTask::TaskViewer;
