@@ -2,7 +2,7 @@
 
 #include "base/async/Prompts.h"
 #include "base/debug/ApiProviderBase.h"
-#include "ui/markdown/DocLink.h"
+#include "ui/markdown/ComponentWithDocumentation.h"
 #include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/editors/CopyPasteTarget.h"
 
@@ -33,9 +33,11 @@ struct ScriptEditorHooks
     comment keys, and editing of several occurrences at once. Message thread.
 */
 class JavascriptCodeEditor : public juce::CodeEditorComponent,
+                             public juce::SettableTooltipClient,
                              public juce::DragAndDropTarget,
                              public CopyPasteTarget,
-                             public ApiProviderBase::ApiComponentBase
+                             public ApiProviderBase::ApiComponentBase,
+                             public ComponentWithDocumentation
 {
 public:
     class AutoCompletePopup;
@@ -71,7 +73,7 @@ public:
     void providerWasRebuilt() override { repaint(); }
 
     /** The open popup's link while it is open, else none. */
-    DocLink getDocumentationLink() const;
+    DocLink getDocumentationLink() const override;
 
     //==============================================================================
     static bool isTokenCharacter (juce::juce_wchar);
@@ -173,7 +175,8 @@ private:
 /** The completion list of the editor. It never takes the focus: the editor passes it each key first. */
 class JavascriptCodeEditor::AutoCompletePopup final : public juce::Component,
                                                       public juce::ListBoxModel,
-                                                      public ApiProviderBase::ApiComponentBase
+                                                      public ApiProviderBase::ApiComponentBase,
+                                                      public ComponentWithDocumentation
 {
 public:
     struct RowInfo
@@ -207,7 +210,7 @@ public:
 
     void providerWasCleared() override;
 
-    DocLink getDocumentationLink() const { return documentationLink; }
+    DocLink getDocumentationLink() const override { return documentationLink; }
     juce::Range<int> findSelectionAfterInsert (juce::CodeDocument::Position afterInsert) const;
 
     void rebuildRows (const juce::String& token);

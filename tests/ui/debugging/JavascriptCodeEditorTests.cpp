@@ -260,9 +260,22 @@ TEST_F (EditorWindow, TheDocumentationLinkIsThePopupsWhileItIsOpen)
     auto* popup = editor->getCompletionPopup();
     ASSERT_NE (popup, nullptr);
     key (juce::KeyPress::downKey);
-    const auto link = editor->getDocumentationLink().toString (DocLink::Format::Full);
+
+    // What asks a component for its page knows it only as documented.
+    const auto linkOf = [] (juce::Component* c) { return dynamic_cast<ComponentWithDocumentation&> (*c).getDocumentationLink(); };
+    const auto link = linkOf (editor.get()).toString (DocLink::Format::Full);
     EXPECT_TRUE (link.contains ("scripting-api")) << link;
-    EXPECT_EQ (link, popup->getDocumentationLink().toString (DocLink::Format::Full));
+    EXPECT_EQ (link, linkOf (popup).toString (DocLink::Format::Full));
+}
+
+TEST_F (EditorWindow, ATooltipSetOnTheEditorIsTheOneTheTooltipWindowReads)
+{
+    open ("var a;");
+    editor->setTooltip ("Script of the interface");
+
+    auto* client = dynamic_cast<juce::TooltipClient*> (static_cast<juce::Component*> (editor.get()));
+    ASSERT_NE (client, nullptr);
+    EXPECT_EQ (client->getTooltip(), juce::String ("Script of the interface"));
 }
 
 TEST (JavascriptCodeEditor, IsFramedWhileItIsTheTargetOfCopyAndPaste)
