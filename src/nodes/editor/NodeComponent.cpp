@@ -472,12 +472,12 @@ juce::Colour NodeComponent::getHeaderColour() const
     return header.isDragging() ? juce::Colour (0x88444444) : juce::Colour (0xff555555);
 }
 
-juce::String NodeComponent::getMarkdownLink() const
+vexa::DocLink NodeComponent::getDocumentationLink() const
 {
     if (node == nullptr)
         return {};
 
-    return "nodalis/list/" + dataReference["FactoryPath"].toString().replaceCharacter ('.', '/') + "/";
+    return vexa::DocLink::createWithoutRoot ("nodalis/list/" + dataReference["FactoryPath"].toString().replaceCharacter ('.', '/') + "/");
 }
 
 void NodeComponent::fillContextMenu (juce::PopupMenu& m)

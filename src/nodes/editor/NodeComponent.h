@@ -3,6 +3,7 @@
 #include "base/valuetree/Listeners.h"
 #include "nodes/editor/NodeComponentFactory.h"
 #include "nodes/graph/network/DspNetwork.h"
+#include "ui/markdown/ComponentWithDocumentation.h"
 #include "ui/widgets/controls/VexaShapeButton.h"
 
 namespace nodalis
@@ -12,7 +13,7 @@ class DspNetworkGraph;
 /** The box of one node on the canvas: a 24-pixel header, the node's error, the selection outline and, while dragged
     as a copy, the copy marker. Containers and node editors fill the body. Message thread.
 */
-class NodeComponent : public juce::Component, public DspNetwork::SelectionListener
+class NodeComponent : public juce::Component, public DspNetwork::SelectionListener, public vexa::ComponentWithDocumentation
 {
 public:
     static constexpr int headerHeight = 24;
@@ -123,8 +124,8 @@ public:
     /** The root shows its processor's colour, a node with an error red, else the node's colour or grey. */
     virtual juce::Colour getHeaderColour() const;
 
-    /** "nodalis/list/" and the factory path as folders. */
-    juce::String getMarkdownLink() const;
+    /** The help page of the node's type: "nodalis/list/" and the factory path as folders. None once the node is gone. */
+    vexa::DocLink getDocumentationLink() const override;
 
     bool isSelected() const;
     bool isFolded() const;

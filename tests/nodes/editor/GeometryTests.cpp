@@ -162,7 +162,8 @@ TEST_F (Geometry, HeadersShowTheirNodesColourGreyOrRedAndTheirTypesPowerIcons)
     EXPECT_EQ (componentOf ("broken")->getHeaderColour(), juce::Colour (0xffff0000));
     EXPECT_EQ (componentOf ("mod")->getHeaderColour(), juce::Colour (0xffbe952c));
     EXPECT_EQ (componentOf ("net")->getHeaderColour(), holder.getColour());
-    EXPECT_EQ (componentOf ("plain")->getMarkdownLink(), "nodalis/list/core/gain/");
+    const auto& documented = dynamic_cast<const vexa::ComponentWithDocumentation&> (*componentOf ("plain"));
+    EXPECT_EQ (documented.getDocumentationLink().getLinkText(), juce::String ("nodalis/list/core/gain/"));
 }
 
 TEST (NodeIcons, MatchNamesInAnyCaseAndByTheirFamily)
