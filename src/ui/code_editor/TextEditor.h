@@ -10,6 +10,7 @@
 #include "ui/code_editor/TextDocument.h"
 #include "ui/code_editor/TokenCollection.h"
 #include "ui/code_editor/TooltipWithArea.h"
+#include "ui/markdown/ComponentWithDocumentation.h"
 #include "ui/style/ScrollbarFader.h"
 
 namespace vxed
@@ -31,7 +32,8 @@ class TextEditor : public juce::Component,
                    public TokenCollection::Listener,
                    public SearchBoxComponent::Listener,
                    public TooltipWithArea::Client,
-                   public juce::Timer
+                   public juce::Timer,
+                   public vexa::ComponentWithDocumentation
 {
 public:
     using Target = TextDocument::Target;
@@ -90,7 +92,7 @@ public:
     TokenCollection::Ptr getTokenCollection() const noexcept { return tokenCollection; }
 
     /** The documentation link of the popup's selected entry; empty without one. */
-    vexa::DocLink getLink() const;
+    vexa::DocLink getDocumentationLink() const override;
 
     void stopAutocompleteTimer() { autocompleteTimer.stopTimer(); }
     bool isAutocompleteTimerRunning() const noexcept { return autocompleteTimer.isTimerRunning(); }

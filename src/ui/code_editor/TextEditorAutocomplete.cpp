@@ -158,7 +158,7 @@ void TextEditor::rebuildStateChanged (bool isRunning)
     vexa::SafeAsyncCall::repaint (this);
 }
 
-vexa::DocLink TextEditor::getLink() const
+vexa::DocLink TextEditor::getDocumentationLink() const
 {
     if (currentAutoComplete != nullptr)
         if (auto token = currentAutoComplete->getSelectedToken())

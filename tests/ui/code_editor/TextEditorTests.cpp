@@ -257,6 +257,7 @@ struct FixedProvider : public TokenCollection::Provider
     {
         Call (const juce::String& name, const juce::String& args) : Token (name), arguments (args) {}
         juce::String getInsertText (const juce::String&) const override { return text + arguments; }
+        vexa::DocLink getDocLink() const override { return vexa::DocLink::createWithoutRoot ("api/" + text); }
         juce::String arguments;
     };
 
@@ -325,6 +326,19 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
     press (juce::KeyPress::tabKey);
     EXPECT_EQ (editor.getCurrentParameterSelection(), nullptr);
     EXPECT_EQ (caret(), P (0, 19));
+}
+
+TEST_F (AutocompleteFixture, TheDocumentationLinkIsThatOfThePopupsSelectedEntry)
+{
+    const auto& documented = static_cast<const vexa::ComponentWithDocumentation&> (editor);
+    load ("x = pr;", P (0, 6));
+    EXPECT_FALSE (documented.getDocumentationLink().isValid());
+
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    key (juce::KeyPress::downKey);
+    ASSERT_EQ (editor.getAutocompletePopup()->getSelectedIndex(), 1);
+    EXPECT_EQ (documented.getDocumentationLink().getLinkText(), juce::String ("api/printLine"));
 }
 
 TEST_F (AutocompleteFixture, TheTimerOpensThePopupAndKeysSteerIt)
