@@ -2,10 +2,12 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
+#include "modules/modulators/VoiceStartModulators.h"
 #include "modules/synths/NodalisVoiceKiller.h"
 #include "modules/synths/SynthFixture.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptEnvelopeModulator.h"
@@ -733,6 +735,86 @@ TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoice
 
     for (const auto& [chain, sample, expected] : cases)
         EXPECT_NEAR (synth.getModValueForChain (chain, sample), expected, 1.0e-6f) << chain << " " << sample;
+}
+
+/** Script modules whose networks hand the pitch factor of their sound generator to the smoothing of a gain node. */
+struct PitchReader : SynthFixture
+{
+    PitchReader() { registerScriptProcessors (controller); }
+
+    JavascriptMasterEffect& addReader (Chain& effectChain)
+    {
+        return giveReader (addModule<JavascriptMasterEffect> (effectChain, JavascriptMasterEffect::typeId, "FX"));
+    }
+
+    template <typename Module>
+    Module& giveReader (Module& module)
+    {
+        module.restoreNetworks (
+            module,
+            withNetworks ({ makeNetwork (
+                "dsp", makeNode ("container.chain", "dsp", { makeNode ("core.pitch_mod", "pitch"), makeNode ("core.gain", "g") })) }));
+        auto& network = *module.getActiveNetwork();
+        smoothing = network.getNodeWithId ("g")->findParameterById ("Smoothing");
+        dynamic_cast<nodalis::ModulationSourceNode&> (*network.getNodeWithId ("pitch")).addConnectionTo (0, smoothing);
+        return module;
+    }
+
+    static juce::String errorOf (JavascriptProcessor& module)
+    {
+        auto& network = *module.getActiveNetwork();
+        return network.getErrorList().getErrorMessage (network.getNodeWithId ("pitch"));
+    }
+
+    void addOctave (ModulatorSynth& synth)
+    {
+        auto octave = std::make_unique<ConstantModulator> (&controller, "Octave", synth.getNumVoices(), ModulationMode::PitchMode);
+        octave->setIntensity (1.0f);
+        synth.getPitchChain().getHandler()->add (std::move (octave));
+    }
+
+    nodalis::Parameter* smoothing = nullptr;
+};
+
+TEST_F (PitchReader, AScriptEffectReadsThePitchOfTheSoundGeneratorThatHoldsIt)
+{
+    auto& synth = addSynth ("SineSynth", "Sine");
+    addOctave (synth);
+    auto& effect = addReader (synth.getEffectChain());
+    synth.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (errorOf (effect), "");
+
+    render (synth, 2, { noteOn (60) });
+    EXPECT_FLOAT_EQ (synth.getConstantPitchValue(), 2.0f);
+    EXPECT_NEAR (smoothing->getValue(), 2.0, 1.0e-6) << "an octave up, as a factor";
+
+    // A pitch fade overwrites the voice's values, from 1 down towards its target, and the reader follows them.
+    synth.setPitchFadeForEventId (60, 1000, 0.5);
+    render (synth, 1);
+    EXPECT_NEAR (smoothing->getValue(), 1.0, 1.0e-2) << "the fade's values, not the chain's constant";
+}
+
+TEST_F (PitchReader, AScriptSynthesisersOwnNetworkReadsItsPitch)
+{
+    auto& synth = giveReader (addSynth<JavascriptSynthesiser> ("ScriptSynth", "Synth"));
+    addOctave (synth);
+    synth.getActiveNetwork()->setNumChannels (2);
+    synth.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (errorOf (synth), "");
+
+    render (synth, 2, { noteOn (60) });
+    EXPECT_NEAR (smoothing->getValue(), 2.0, 1.0e-6);
+}
+
+TEST_F (PitchReader, OutsideASoundGeneratorTheReaderSaysWhyAndReadsNothing)
+{
+    auto& inContainer = addReader (root.getEffectChain());
+    root.prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (errorOf (inContainer), "pitch - the pitch_mod node cannot be used in a container");
+
+    JavascriptMasterEffect alone (&controller, "Alone");
+    giveReader (alone).prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (errorOf (alone), "pitch - the pitch_mod node must only be used in a sound generator with a pitch chain");
 }
 
 TEST_F (ScriptSynthesiser, RendersWhileTheInterfaceSetsTheControlsOfItsScriptModules)

@@ -70,6 +70,7 @@ public:
 
     /** A block that the owner may use until the next rendering. */
     float* getScratchBuffer() noexcept { return scratch.data(); }
+    const float* getScratchBuffer() const noexcept { return scratch.data(); }
 
     void resetToNeutral() noexcept;
     void setDisplayValue (float value) noexcept { chain->setOutputValue (value); }

@@ -87,6 +87,11 @@ public:
     float* getPitchValues() noexcept;
     float getConstantPitchValue() const noexcept { return modChains[pitchEntry].getConstantValue(); }
 
+    /** The current voice's pitch factor at a sample of the block, as getPitchValues() has it; the constant where there
+        are no values or the sample lies outside the block.
+    */
+    float getPitchValueAt (int sample) const noexcept;
+
     /** Replaces a range of the current voice's pitch values with the same range of these. */
     void overwritePitchValues (const float* values, int startSample, int numSamples) noexcept;
 

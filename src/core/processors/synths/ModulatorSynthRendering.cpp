@@ -187,6 +187,13 @@ float* ModulatorSynth::getPitchValues() noexcept
     return pitchValuesOverridden ? entry.getScratchBuffer() : entry.getWritePointer (0);
 }
 
+float ModulatorSynth::getPitchValueAt (int sample) const noexcept
+{
+    const auto& entry = modChains[pitchEntry];
+    const auto* values = pitchValuesOverridden ? entry.getScratchBuffer() : entry.getReadPointer (0);
+    return values != nullptr && juce::isPositiveAndBelow (sample, getLargestBlockSize()) ? values[sample] : entry.getConstantValue();
+}
+
 void ModulatorSynth::overwritePitchValues (const float* values, int startSample, int numSamples) noexcept
 {
     pitchValuesOverridden = true;

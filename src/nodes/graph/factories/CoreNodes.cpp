@@ -1,4 +1,3 @@
-#include "core/processors/synths/ModulatorSynthChain.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/factories/NodeCreators.h"
@@ -54,11 +53,10 @@ NodeBase* createHostModulationReader (DspNetwork* network, juce::ValueTree tree)
 
     if (auto* wrapped = static_cast<Wrapped*> (node->getObjectPtr()); wrapped != nullptr && network != nullptr)
     {
-        HostModulationBinding::bind (*network, wrapped->node, kind);
-
         if constexpr (std::same_as<Reader, core::pitch_mod>)
-            if (dynamic_cast<vexa::ModulatorSynthChain*> (network->getOwner()) != nullptr)
-                wrapped->node.hostIsContainer();
+            PitchModulationBinding::bind (*network, wrapped->node);
+        else
+            HostModulationBinding::bind (*network, wrapped->node, kind);
     }
 
     return node;

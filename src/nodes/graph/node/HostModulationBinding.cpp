@@ -1,6 +1,7 @@
 #include "nodes/graph/node/HostModulationBinding.h"
 
 #include "core/controller/MainController.h"
+#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/ProcessorIterator.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "nodes/graph/network/DspNetwork.h"
@@ -63,4 +64,55 @@ double HostModulationBinding::getValue (int sourceIndex, int position, int noteN
 }
 
 void HostModulationBinding::hostBlockLengthChanged (int numSamples) noexcept { reader.hostBlockLengthChanged (numSamples); }
+
+//==============================================================================
+PitchModulationBinding::PitchModulationBinding (vexa::ModulatorSynth& host, core::vexa_mod_base& r)
+    : synth (&host), blockLengths (dynamic_cast<vexa::HostModulationProvider*> (&host)), reader (r)
+{
+    if (auto* p = blockLengths.get())
+        p->addHostModulationListener (*this);
+}
+
+PitchModulationBinding::~PitchModulationBinding()
+{
+    if (auto* p = blockLengths.get())
+        p->removeHostModulationListener (*this);
+}
+
+void PitchModulationBinding::bind (DspNetwork& network, core::pitch_mod& reader)
+{
+    auto* owner = network.getOwner();
+    auto* host = dynamic_cast<vexa::ModulatorSynth*> (owner);
+
+    if (host == nullptr && owner != nullptr)
+        host = dynamic_cast<vexa::ModulatorSynth*> (vexa::ProcessorHelpers::findParentProcessor (owner, true));
+
+    if (dynamic_cast<vexa::ModulatorSynthChain*> (host) != nullptr)
+    {
+        reader.hostIsContainer();
+        host = nullptr;
+    }
+
+    reader.setHostSource (host != nullptr ? std::make_unique<PitchModulationBinding> (*host, reader) : nullptr);
+}
+
+int PitchModulationBinding::getBlockSize() const
+{
+    auto* s = synth.get();
+    return s != nullptr ? s->getLargestBlockSize() : 0;
+}
+
+double PitchModulationBinding::getSampleRate() const
+{
+    auto* s = synth.get();
+    return s != nullptr ? s->getSampleRate() : 0.0;
+}
+
+double PitchModulationBinding::getValue (int, int position, int) const
+{
+    auto* s = static_cast<const vexa::ModulatorSynth*> (synth.get());
+    return s != nullptr ? s->getPitchValueAt (position) : 0.0;
+}
+
+void PitchModulationBinding::hostBlockLengthChanged (int numSamples) noexcept { reader.hostBlockLengthChanged (numSamples); }
 } // namespace nodalis
