@@ -7,7 +7,10 @@ void ComplexDataUIBase::SourceWatcher::setNewSource (ComplexDataUIBase* newSourc
     if (newSource == currentSource.get())
         return;
 
+    // The reference is made before the listeners hear of the source: one that takes it up on another thread then
+    // finds the object's reference master made, rather than making it at the same time as this thread.
+    const juce::WeakReference<ComplexDataUIBase> next (newSource);
     listeners.call ([&] (SourceListener& listener) { listener.sourceHasChanged (currentSource, newSource); });
-    currentSource = newSource;
+    currentSource = next;
 }
 } // namespace vexa
