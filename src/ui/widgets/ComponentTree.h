@@ -64,6 +64,22 @@ void collectShowingComponents (juce::Array<Type*>& list, juce::Component& root)
     }
 }
 
+/** The first component of that type below the root, children before their own children; null when there is none. */
+template <typename Type>
+Type* findDescendant (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*> (child))
+            return found;
+
+        if (auto* found = findDescendant<Type> (*child))
+            return found;
+    }
+
+    return nullptr;
+}
+
 /** The component itself or its nearest ancestor of that type. */
 template <typename Type>
 Type* findEnclosing (juce::Component* component)

@@ -9,6 +9,7 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
 
 #include <set>
 
@@ -18,21 +19,6 @@ using namespace nodalis;
 
 namespace
 {
-template <typename T>
-T* findChild (juce::Component& c)
-{
-    for (auto* child : c.getChildren())
-    {
-        if (auto* found = dynamic_cast<T*> (child))
-            return found;
-
-        if (auto* found = findChild<T> (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
 /** Opens the paths that a visualiser builds. */
 template <typename Visualiser>
 struct Paths : Visualiser
@@ -81,7 +67,7 @@ struct EffectNodeEditors : EditorFixture
         build (makeNode ("container.chain", "net", { makeNode (path, "n") }));
         openEditor();
         auto* nc = componentOf ("n");
-        auto* editor = nc != nullptr ? findChild<Editor> (*nc) : nullptr;
+        auto* editor = nc != nullptr ? findDescendant<Editor> (*nc) : nullptr;
 
         if (editor == nullptr)
             throw std::runtime_error ("no editor");
@@ -166,7 +152,7 @@ TEST_F (EffectNodeEditors, TheUpDownMeterJumpsToEachPeakAndFallsByThreePercentAT
     editor.setSize (358, 330);
 
     // The curve is the square left between the top gap and the drag strip; the meter stands 2 pixels right of it.
-    auto* viz = findChild<dynamics::updown_editor::viz> (editor);
+    auto* viz = findDescendant<dynamics::updown_editor::viz> (editor);
     ASSERT_NE (viz, nullptr);
     EXPECT_EQ (viz->getBounds(), juce::Rectangle<int> (38, 10, 282, 282));
     EXPECT_EQ (editor.getMeterArea(), juce::Rectangle<int> (322, 10, 18, 282));
@@ -211,7 +197,7 @@ TEST_F (EffectNodeEditors, TheMapOfEqualRangesDrawsTwoLevelLinesAndALevelMiddle)
     build (makeNode ("container.chain", "net", { makeNode ("math.map", "n") }));
     openEditor();
     auto* nc = componentOf ("n");
-    ASSERT_NE (findChild<math::map_editor> (*nc), nullptr);
+    ASSERT_NE (findDescendant<math::map_editor> (*nc), nullptr);
 
     Paths<math::map_editor> paths (node ("n"), nullptr);
     nc->addChildComponent (paths);
@@ -308,7 +294,7 @@ TEST_F (EffectNodeEditors, EachEffectEditorDrawsItsCurveInTheNodesColour)
         openEditor();
         auto* nc = componentOf ("n");
         ASSERT_NE (nc, nullptr) << path;
-        auto* viz = findChild<simple_visualiser> (*nc);
+        auto* viz = findDescendant<simple_visualiser> (*nc);
         ASSERT_NE (viz, nullptr) << path;
         viz->timerCallback();
 

@@ -8,6 +8,7 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
 
 namespace vexa::test
 {
@@ -16,21 +17,6 @@ using namespace nodalis::envelope::dynamic;
 
 namespace
 {
-template <typename T>
-T* findChild (juce::Component& c)
-{
-    for (auto* child : c.getChildren())
-    {
-        if (auto* found = dynamic_cast<T*> (child))
-            return found;
-
-        if (auto* found = findChild<T> (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
 /** The x of the marker: the last sub-path, when there is one after the curve. */
 std::optional<juce::Line<float>> markerOf (const juce::Path& path)
 {
@@ -61,7 +47,7 @@ struct EnvelopeDisplays : EditorFixture
     {
         build (makeNode ("container.chain", "net", { makeNode (path, "env") }));
         openEditor();
-        auto* display = findChild<Display> (*componentOf ("env"));
+        auto* display = findDescendant<Display> (*componentOf ("env"));
 
         if (display == nullptr)
             throw std::runtime_error ("no display");
@@ -204,7 +190,7 @@ TEST_F (EnvelopeDisplays, TheGateHandleDraggedOntoAKnobConnectsTheGateOutput)
     build (makeNode ("container.chain", "net", { makeNode ("envelope.ahdsr", "env"), makeNode ("core.gain", "g") }));
     showEditor();
 
-    auto* display = findChild<ahdsr_display> (*componentOf ("env"));
+    auto* display = findDescendant<ahdsr_display> (*componentOf ("env"));
     auto* gain = dynamic_cast<DefaultParameterNodeComponent*> (componentOf ("g"));
     ASSERT_NE (display, nullptr);
     ASSERT_NE (gain, nullptr);
@@ -243,8 +229,8 @@ TEST_F (EnvelopeDisplays, TinyDisplaysGiveNoPartANegativeSize)
 {
     build (makeNode ("container.chain", "net", { makeNode ("envelope.ahdsr", "a"), makeNode ("envelope.simple_ar", "s") }));
     openEditor();
-    auto* ahdsr = findChild<ahdsr_display> (*componentOf ("a"));
-    auto* ar = findChild<env_display> (*componentOf ("s"));
+    auto* ahdsr = findDescendant<ahdsr_display> (*componentOf ("a"));
+    auto* ar = findDescendant<env_display> (*componentOf ("s"));
     ASSERT_NE (ahdsr, nullptr);
     ASSERT_NE (ar, nullptr);
 

@@ -20,21 +20,6 @@ using namespace nodalis;
 
 namespace
 {
-template <typename Editor>
-Editor* findChild (juce::Component& c)
-{
-    for (auto* child : c.getChildren())
-    {
-        if (auto* found = dynamic_cast<Editor*> (child))
-            return found;
-
-        if (auto* found = findChild<Editor> (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
 /** The line segments of a path, without the single points that only widen its bounds. */
 std::vector<juce::Line<float>> getSegments (const juce::Path& p)
 {
@@ -59,7 +44,7 @@ using control::transfer_curve_display;
 template <typename Editor>
 Editor& editorIn (juce::Component& nc)
 {
-    auto* editor = findChild<Editor> (nc);
+    auto* editor = findDescendant<Editor> (nc);
     EXPECT_NE (editor, nullptr);
     return *editor;
 }
@@ -321,14 +306,14 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
           {
               // The slider pack's slot editor, with the strip that the outputs are dragged from.
               auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
-              EXPECT_NE (findChild<ModulationSourceBaseComponent> (editor), nullptr);
+              EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
           } },
         { "control.file_analyser",
           {},
           [] (juce::Component& nc, NodeBase&)
           {
               auto& editor = editorIn<data::ui::pimpl::slot_editor> (nc);
-              EXPECT_NE (findChild<ModulationSourceBaseComponent> (editor), nullptr);
+              EXPECT_NE (findDescendant<ModulationSourceBaseComponent> (editor), nullptr);
           } },
         { "control.transport",
           {},
@@ -561,7 +546,7 @@ TEST_F (NodeEditorRows, EditorsOutsideANodeComponentBindNoModeAndKeepTheirState)
     ASSERT_NE (cloneEditor, nullptr);
     cloneEditor->timerCallback();
     EXPECT_FALSE (cloneEditor->areModesBound());
-    EXPECT_EQ (findChild<ComboBoxWithModeProperty> (*cloneEditor)->getNumItems(), 0);
+    EXPECT_EQ (findDescendant<ComboBoxWithModeProperty> (*cloneEditor)->getNumItems(), 0);
 
     auto smoother = NodeComponentTable::createExtraComponent (*node ("s"));
     auto* smootherEditor = dynamic_cast<smoothers::dynamic_base::editor*> (smoother.get());

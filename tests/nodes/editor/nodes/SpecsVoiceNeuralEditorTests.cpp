@@ -7,6 +7,7 @@
 #include "nodes/editor/nodes/VoiceManagerEditor.h"
 #include "nodes/runtime/voices/PolyHandler.h"
 #include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
 
 namespace vexa::test
 {
@@ -14,21 +15,6 @@ using namespace nodalis;
 
 namespace
 {
-template <typename T>
-T* findChild (juce::Component& c)
-{
-    for (auto* child : c.getChildren())
-    {
-        if (auto* found = dynamic_cast<T*> (child))
-            return found;
-
-        if (auto* found = findChild<T> (*child))
-            return found;
-    }
-
-    return nullptr;
-}
-
 struct Resets : plyx::Types::VoiceResetter
 {
     void onVoiceReset (bool all, int voice) override { calls.push_back ({ all, voice }); }
@@ -144,7 +130,7 @@ TEST_F (SpecsVoiceNeuralEditors, PanicAsksTheVoiceResetterToEndAllVoicesOnceTheN
     network->setVoiceResetter (&resets);
     showEditor();
 
-    auto* editor = findChild<envelope::voice_manager_editor> (*componentOf ("vm"));
+    auto* editor = findDescendant<envelope::voice_manager_editor> (*componentOf ("vm"));
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getPanicButton().getTooltip(), "Send a reset message for all active voices");
     EXPECT_FALSE (editor->getPanicButton().getBounds().isEmpty());
@@ -180,7 +166,7 @@ TEST_F (SpecsVoiceNeuralEditors, TheModelSelectorOffersTheControllersNetworksAnd
 
     EXPECT_EQ (componentOf ("nn")->getBounds().getWidth(), 128);
     EXPECT_EQ (componentOf ("nn")->getBounds().getHeight(), 100);
-    auto* selector = findChild<math::NeuralComp> (*componentOf ("nn"));
+    auto* selector = findDescendant<math::NeuralComp> (*componentOf ("nn"));
     ASSERT_NE (selector, nullptr);
     EXPECT_EQ (NodeComponentTable::createExtraComponent (*node ("nn"))->getBounds(), juce::Rectangle<int> (0, 0, 128, 32));
     EXPECT_EQ (selector->getModelSelector().getBounds(), selector->getLocalBounds());
