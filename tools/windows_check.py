@@ -298,9 +298,19 @@ def choose_next_space(window, picture, outcome):
 
     menu = wait_for(open_list, "the selector did not open its list")
     width, menu_height = window_size(menu)
-    subprocess.run(["xdotool", "mousemove", "--window", menu, str(width // 2), str(int(menu_height / len(impulses) * 4.5)),
-                    "click", "1"], check=True)
-    wait_for(lambda: menu not in visible_windows(), "the list stayed open")
+
+    # A click on the list can be lost as well, and is given again while the list is still there.
+    for _ in range(5):
+        subprocess.run(["xdotool", "mousemove", "--window", menu, str(width // 2),
+                        str(int(menu_height / len(impulses) * 4.5)), "click", "1"])
+
+        try:
+            wait_for(lambda: menu not in visible_windows(), "", 10)
+            break
+        except TimeoutError:
+            pass
+    else:
+        raise TimeoutError("the list stayed open")
 
     try:
         wait_for(lambda: (current := read_window(window)) is not None and current != picture, "", 30)
@@ -350,7 +360,14 @@ def check_window(hosts):
     # state tells, and the choice is made again in a new window.
     for attempt in range(5):
         outcome = {}
-        saved = run_window_session(hosts, lambda window, picture: choose_next_space(window, picture, outcome))
+
+        # A window that never took the choice is closed, and the choice is made again in a new one.
+        try:
+            saved = run_window_session(hosts, lambda window, picture: choose_next_space(window, picture, outcome))
+        except TimeoutError as stuck:
+            print(f"      try {attempt + 1}: {stuck}")
+            saved = False
+
         hosts.linux("demo", "chosen.wav", "--load-state", "chosen.state", "--tail", "0")
         difference = largest_difference(hosts.folder, "chosen.wav", "next.wav") if saved else float("inf")
 
