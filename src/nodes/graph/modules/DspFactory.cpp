@@ -200,6 +200,7 @@ juce::var DynamicDspFactory::getModuleList()
 
     auto list = findExport<ModuleListFunction> (library.get(), "getModuleList");
 
+    // A library built without the export: scripts get this text as the call's error, so it stays word for word.
     if (list == nullptr)
         throw "getModuleList not implemented in Dynamic Library " + name;
 
