@@ -208,6 +208,56 @@ TEST (Language, FunctionsThatCallNothingSeeTheSameVariables)
             "Unqualified assignments are not supported anymore. Use `var` or `const var` or `reg` for definitions" } });
 }
 
+// The interpreter reads an array or an object where it is kept, by a way of its own for each kind of place; each case must
+// give the same in every one.
+TEST (Language, ElementsAndPropertiesReadTheSameWhereverTheirHolderIsKept)
+{
+    const auto values = juce::String ("[1, 2.5, 'x', 0x7fffffffffffffff]"), object = juce::String ("{ x: 1, y: 'a' }");
+    const juce::String holders[] {
+        "const var t = " + values + "; const var o = " + object + "; function run() { BODY }",
+        "reg t = " + values + "; reg o = " + object + "; function run() { BODY }",
+        "var t = " + values + "; var o = " + object + "; function run() { BODY }",
+        "function run() { var t = " + values + "; var o = " + object + "; BODY }",
+        "function run() { var t = " + values + "; var o = " + object + "; Math.abs (0); BODY }",
+        "inline function run() { local t = " + values + "; local o = " + object + "; BODY }",
+    };
+
+    const ScriptCase cases[] {
+        { "return [t[0], t[1], t[3], t[4], t[-1], t[1.7], t[-0.5], t['1'], t[true], t[1e10], t.length];",
+          R"([1, 2.5, 9223372036854775807, null, null, 2.5, 1, 2.5, 2.5, null, 4])" },
+        { "t[6] = 7; t[-1] = 9; t[0.9] = 0; t[1e10] = 1; return [t.length, t[4], t[6], t[0]];", "[7, undefined, 7, 0]" },
+        { "t[0] = 'text'; t[1] = [3]; t[1][0] += 1; t[2] = 0.25; t[3]++; t[3] = true; return t;", R"(["text", [4], 0.25, 1])" },
+        { "t[0] += t[1]; t[1] *= 2; t[2] += t[2]; return t;", R"([3.5, 5.0, "xx", 9223372036854775807])" },
+        { "o.x += 2; o.y += 'b'; o.z = o.x * 0.5; o.w = [o.z]; o.x = 'now'; o.x += o.x; return [o, o.missing];",
+          R"([{"x": "nownow", "y": "ab", "z": 1.5, "w": [1.5]}, null])" },
+        { "o.x = 0.1 + 0.2; o.y = 1; o.y = 1.0; return [o.x == 0.3, o.y];", "[false, 1.0]" },
+        { "o.length = 3; return [o.length, t.length, t[2].length, t[0].length, t[0].x, t[2][0], t.x, o[0]];",
+          "[3, 4, 1, undefined, undefined, undefined, undefined, null]" },
+        { "t.x = 1; return t;", "Cannot assign to this expression!" },
+        { "t[0].x = 1; return t;", "Cannot assign to this expression!" },
+    };
+
+    for (const auto& holder : holders)
+    {
+        for (const auto& row : cases)
+        {
+            TestScript script;
+            const auto error = script.run (holder.replace ("BODY", row.code));
+            EXPECT_EQ ((error.isEmpty() ? script.show ("run()") : error).toStdString(), row.expected) << holder << "\n" << row.code;
+        }
+    }
+}
+
+// A callee may change the array or the variable that holds it while an element of it is read or written.
+TEST (Language, AnElementIsReadAndWrittenInTheArrayThatTheIndexLeaves)
+{
+    expectResults ({ { "var t = [1, 2]; function f() { t = [5, 6, 7]; return 2; } r = [t[f()], t];", "[null, [5, 6, 7]]" },
+                     { "var t = [1, 2]; function f() { t.clear(); return 1; } t[f()] = 9; r = t;", "[undefined, 9]" },
+                     { "var t = [1, 2]; function f() { var old = t; t = [0]; return 1; } t[f()] = 9; r = t;", "[0]" },
+                     { "var o = { x: 1 }; function f() { o = { x: 10 }; return 1; } o.x += f(); r = o;", R"({"x": 2})" },
+                     { "reg t = [1, 2]; inline function f() { t = [3]; return 0; } r = [t[f()], t];", "[1, [3]]" } });
+}
+
 TEST (Language, CompileErrors)
 {
     expectResults ({ { "do r++; while (r)", "Found identifier when expecting '{'" },

@@ -14,13 +14,34 @@ namespace
 const juce::Identifier lengthId ("length");
 }
 
+DotOperator::DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
+    : Expression (std::move (place), std::move (parent)), member (std::move (name)), readsLength (member == lengthId)
+{
+}
+
 Value DotOperator::evaluate (const Scope& scope) const
 {
+    const auto& parent = getParent();
+
+    // The parent is read where it is kept, without a copy of it: a literal, a constant, a register or a place of the function.
+    const auto* kept = parent.getFixedStorage();
+
+    if (kept == nullptr)
+        kept = parent.findLocal (scope);
+
+    if (kept != nullptr)
+    {
+        if (const auto* array = kept->getArray(); array != nullptr && readsLength)
+            return Value (array->size());
+
+        return readMember (*kept);
+    }
+
     // A property of an object or the length of an array in a variable, read without a copy of either. The object only needs
     // keeping alive while code of its own may run.
-    if (const auto* variable = getParent().findNamedVariable (scope))
+    if (const auto* variable = parent.findNamedVariable (scope))
     {
-        if (member == lengthId)
+        if (readsLength)
         {
             if (const auto& layout = VarLayout::get(); layout.isKnown() && layout.isArray (*variable))
                 return Value (layout.readArray (*variable)->size());
@@ -35,8 +56,8 @@ Value DotOperator::evaluate (const Scope& scope) const
         }
     }
 
-    const auto* stored = getParent().findStorage (scope);
-    return stored != nullptr ? readMember (*stored) : readMember (getParent().evaluate (scope));
+    const auto* stored = parent.findStorage (scope);
+    return stored != nullptr ? readMember (*stored) : readMember (parent.evaluate (scope));
 }
 
 Value DotOperator::readMember (const Value& parent) const
@@ -120,29 +141,18 @@ juce::Identifier ArraySubscript::getPropertyName (const Scope& scope) const
     return literalName.isValid() ? literalName : toIdentifier (operand (1).read (scope).toString());
 }
 
-juce::Array<juce::var>* ArraySubscript::borrowNamedArray (const Scope& scope) const
+juce::Array<juce::var>* ArraySubscript::readArrayOf (const juce::var& variable) noexcept
 {
-    if (indexMayAssign)
-        return nullptr;
-
-    if (const auto* local = operand (0).findLocal (scope))
-        return local->getArray();
-
-    const auto* variable = operand (0).findNamedVariable (scope);
-
-    if (variable == nullptr)
-        return nullptr;
-
     if (const auto& layout = VarLayout::get(); layout.isKnown())
-        return layout.isArray (*variable) ? layout.readArray (*variable) : nullptr;
+        return layout.isArray (variable) ? layout.readArray (variable) : nullptr;
 
-    return variable->getArray();
+    return variable.getArray();
 }
 
 Value ArraySubscript::evaluate (const Scope& scope) const
 {
-    if (const auto* array = borrowNamedArray (scope))
-        return readArrayElement (scope, *array);
+    if (const auto* array = borrowKeptArray (scope))
+        return readArrayElement (*array, readIndex (scope));
 
     const auto* stored = borrowObject (scope);
     return stored != nullptr ? readElement (scope, *stored) : readElement (scope, operand (0).evaluate (scope));
@@ -150,8 +160,16 @@ Value ArraySubscript::evaluate (const Scope& scope) const
 
 void ArraySubscript::assignValue (const Scope& scope, const Value& value) const
 {
-    if (auto* array = borrowNamedArray (scope))
-        return writeArrayElement (scope, *array, value);
+    if (auto* array = borrowKeptArray (scope))
+    {
+        // An element that is there already takes anything but an array, which has its nesting checked, without more ado.
+        if (const auto index = readIndex (scope); juce::isPositiveAndBelow (index, array->size()) && value.getArray() == nullptr)
+            value.storeInto (array->getReference (index));
+        else
+            writeArrayElement (*array, index, value);
+
+        return;
+    }
 
     if (const auto* stored = borrowObject (scope))
         writeElement (scope, *stored, value);
@@ -183,7 +201,7 @@ Value ArraySubscript::readElement (const Scope& scope, const Value& object) cons
 void ArraySubscript::writeElement (const Scope& scope, const Value& object, const Value& value) const
 {
     if (auto* array = object.getArray())
-        writeArrayElement (scope, *array, value);
+        writeArrayElement (*array, readIndex (scope), value);
     else if (auto* buffer = object.getBuffer())
         buffer->setSample (operand (1).read (scope).toInt(), (float) value.toDouble());
     else if (auto* assignable = object.getObjectAs<AssignableObject>())
@@ -197,16 +215,8 @@ void ArraySubscript::writeElement (const Scope& scope, const Value& object, cons
         Expression::assignValue (scope, value);
 }
 
-Value ArraySubscript::readArrayElement (const Scope& scope, const juce::Array<juce::var>& array) const
+void ArraySubscript::writeArrayElement (juce::Array<juce::var>& array, int index, const Value& value)
 {
-    const auto index = operand (1).read (scope).toInt();
-    return juce::isPositiveAndBelow (index, array.size()) ? Value (array.getReference (index)) : Value();
-}
-
-void ArraySubscript::writeArrayElement (const Scope& scope, juce::Array<juce::var>& array, const Value& value) const
-{
-    const auto index = operand (1).read (scope).toInt();
-
     if (index < 0)
         return;
 

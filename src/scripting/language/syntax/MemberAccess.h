@@ -8,10 +8,7 @@ namespace vexa::script
 class DotOperator final : public Expression
 {
 public:
-    DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
-        : Expression (std::move (place), std::move (parent)), member (std::move (name))
-    {
-    }
+    DotOperator (SourceLocation, Expression::Ptr parent, juce::Identifier name);
 
     Value evaluate (const Scope&) const override;
     void assignValue (const Scope&, const Value&) const override;
@@ -23,6 +20,8 @@ public:
 
 private:
     Value readMember (const Value& parent) const;
+
+    const bool readsLength;
 };
 
 /** object[index] */
@@ -39,13 +38,47 @@ private:
     /** The object where it is kept, if evaluating the index cannot replace it there. */
     const Value* borrowObject (const Scope& scope) const { return indexMayAssign ? nullptr : operand (0).findStorage (scope); }
 
-    /** The array that a named variable holds, if evaluating the index cannot replace it there. */
-    juce::Array<juce::var>* borrowNamedArray (const Scope&) const;
+    /** The array that a literal, a constant, a register, a place of the function or a named variable holds, read where it
+        is kept; null for any other object, and where evaluating the index could replace it there.
+    */
+    forcedinline juce::Array<juce::var>* borrowKeptArray (const Scope& scope) const noexcept
+    {
+        if (indexMayAssign)
+            return nullptr;
+
+        const auto& object = operand (0);
+
+        if (const auto* fixed = object.getFixedStorage())
+            return fixed->getArray();
+
+        if (const auto* local = object.findLocal (scope))
+            return local->getArray();
+
+        const auto* variable = object.findNamedVariable (scope);
+        return variable != nullptr ? readArrayOf (*variable) : nullptr;
+    }
+
+    static juce::Array<juce::var>* readArrayOf (const juce::var&) noexcept;
+
+    /** An index that is kept somewhere is read there, without a copy. */
+    forcedinline int readIndex (const Scope& scope) const
+    {
+        const auto& index = operand (1);
+        const auto* fixed = index.getFixedStorage();
+        return fixed != nullptr ? fixed->toInt() : index.read (scope).toInt();
+    }
 
     Value readElement (const Scope&, const Value& object) const;
-    Value readArrayElement (const Scope&, const juce::Array<juce::var>&) const;
+    Value readArrayElement (const Scope& scope, const juce::Array<juce::var>& array) const { return readArrayElement (array, readIndex (scope)); }
     void writeElement (const Scope&, const Value& object, const Value& value) const;
-    void writeArrayElement (const Scope&, juce::Array<juce::var>&, const Value& value) const;
+
+    /** Grows the array to take an index past its end; a negative index is ignored. */
+    static void writeArrayElement (juce::Array<juce::var>&, int index, const Value& value);
+
+    static forcedinline Value readArrayElement (const juce::Array<juce::var>& array, int index)
+    {
+        return juce::isPositiveAndBelow (index, array.size()) ? Value (array.getReference (index)) : Value();
+    }
     juce::Identifier getPropertyName (const Scope&) const;
 
     const bool indexMayAssign;
