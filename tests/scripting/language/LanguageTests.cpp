@@ -248,6 +248,15 @@ TEST (Language, ElementsAndPropertiesReadTheSameWhereverTheirHolderIsKept)
     }
 }
 
+TEST (Language, PropertiesOfObjectsOfEveryKind)
+{
+    expectResults ({ { "var f = function () { return 1; }; f.p = 2; f.p += 1; r = [f.p, f()];", "[3, 1]" },
+                     { "Globals.n = 1; Globals.n += 1; var g = Globals; g.n *= 5; r = Globals.n;", "10" },
+                     { "const var b = Buffer.create (2); b.x = 1; r = [b.x, b.length];", "[1, 2]" },
+                     { "const var F = Fix.factory ({ a: 1 }); var o = F.create(); o.a += 2; o.a = o.a * 2; r = o.a;", "6" },
+                     { "const var F = Fix.factory ({ a: 1 }); var o = F.create(); o.b = 1;", "Can't find property b" } });
+}
+
 // A callee may change the array or the variable that holds it while an element of it is read or written.
 TEST (Language, AnElementIsReadAndWrittenInTheArrayThatTheIndexLeaves)
 {

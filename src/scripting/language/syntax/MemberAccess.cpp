@@ -46,7 +46,7 @@ Value DotOperator::evaluate (const Scope& scope) const
             if (const auto& layout = VarLayout::get(); layout.isKnown() && layout.isArray (*variable))
                 return Value (layout.readArray (*variable)->size());
         }
-        else if (auto* object = variable->getDynamicObject())
+        else if (auto* object = findDynamicObject (*variable))
         {
             if (const auto* own = object->getProperties().getVarPointer (member))
                 return Value (*own);
@@ -98,18 +98,28 @@ Value DotOperator::readMember (const Value& parent) const
     return Value::undefined();
 }
 
+void DotOperator::writeProperty (juce::DynamicObject& object, const Value& value) const
+{
+    // A plain object's property that is there already takes the value where it is, a number without a call.
+    if (isPlainObject (object))
+        if (auto* slot = object.getProperties().getVarPointer (member))
+            return value.storeInto (*slot);
+
+    setScriptProperty (object, member, value.toVar());
+}
+
 void DotOperator::assignValue (const Scope& scope, const Value& value) const
 {
     if (const auto* variable = getParent().findNamedVariable (scope))
     {
-        if (const juce::DynamicObject::Ptr object = variable->getDynamicObject())
-            return setScriptProperty (*object, member, value.toVar());
+        if (const juce::DynamicObject::Ptr object = findDynamicObject (*variable))
+            return writeProperty (*object, value);
     }
 
     const auto parent = getParent().read (scope);
 
     if (auto* object = parent.getDynamicObject())
-        setScriptProperty (*object, member, value.toVar());
+        writeProperty (*object, value);
     else if (const auto* fixed = parent.getObjectAs<fixobj::ObjectReference>())
     {
         if (auto* found = fixed->findMember (member))

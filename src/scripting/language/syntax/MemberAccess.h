@@ -20,6 +20,7 @@ public:
 
 private:
     Value readMember (const Value& parent) const;
+    void writeProperty (juce::DynamicObject&, const Value&) const;
 
     const bool readsLength;
 };

@@ -64,6 +64,11 @@ void Value::classifyObject (const juce::var& value) noexcept
 {
     if (! value.isObject())
         kind = Kind::Other;
+    else if (auto* plain = findDynamicObject (value); plain != nullptr && isPlainObject (*plain))
+    {
+        kind = Kind::DynamicObject;
+        payload.dynamicObject = plain;
+    }
     else if (auto* dynamicObject = value.getDynamicObject())
     {
         if (auto* buffer = dynamic_cast<VariantBuffer*> (dynamicObject))
@@ -89,6 +94,7 @@ void Value::classifyObject (const juce::var& value) noexcept
 void Value::assignBoxed (const Value& other)
 {
     // The old value goes last: it may own the new one, or this very slot.
+    const auto heldContainer = isArrayOrObject();
     auto exchanged = other.isNumberLike() ? juce::var() : other.boxed;
 
     if (isNumberLike())
@@ -101,7 +107,8 @@ void Value::assignBoxed (const Value& other)
     if (isNumberLike())
         boxed.~var();
 
-    releaseInLoop (exchanged);
+    if (heldContainer)
+        releaseInLoop (exchanged);
 }
 
 bool Value::boxedToBool() const noexcept { return (bool) boxed; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/language/values/ScriptValues.h"
 #include "scripting/language/values/VarLayout.h"
 
 namespace vexa
@@ -10,6 +11,32 @@ class VariantBuffer;
 
 namespace vexa::script
 {
+/** Whether the object is exactly one of the two kinds that scripts make, whose properties are all that they are: neither
+    reads nor writes a property by code of its own. False for any other kind, which includes the kinds derived from them.
+*/
+forcedinline bool isPlainObject (const juce::ReferenceCountedObject& object) noexcept
+{
+    // The type's own record is compared by address, which is one load. Should a build hold two records of one type, an
+    // object of it merely takes the longer way.
+    const auto* type = &typeid (object);
+    return type == &typeid (PlainObject) || type == &typeid (juce::DynamicObject);
+}
+
+/** As var's getDynamicObject(), without its dynamic cast for the plain objects that scripts make. */
+forcedinline juce::DynamicObject* findDynamicObject (const juce::var& value) noexcept
+{
+    if (const auto& layout = VarLayout::get(); layout.isKnown()) [[likely]]
+    {
+        if (! layout.isObject (value))
+            return nullptr;
+
+        if (auto* object = layout.readObject (value); object == nullptr || isPlainObject (*object))
+            return static_cast<juce::DynamicObject*> (object);
+    }
+
+    return value.getDynamicObject();
+}
+
 /** A script value inside the interpreter.
 
     It holds what a var holds. But every operation on a var is a call, and asking for its array or object is a dynamic cast,

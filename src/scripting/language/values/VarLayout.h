@@ -66,6 +66,9 @@ public:
     /** Only where isKnown(). */
     bool isArray (const juce::var& value) const noexcept { return tableOf (value) == tables[(int) Type::Array]; }
 
+    /** Only where isKnown(). Arrays, methods and binary data are no objects here, though var calls them so. */
+    bool isObject (const juce::var& value) const noexcept { return tableOf (value) == tables[(int) Type::Object]; }
+
     /** Only where isKnown(). */
     bool holdsNumber (const juce::var& value) const noexcept
     {
