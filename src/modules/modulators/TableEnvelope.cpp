@@ -163,6 +163,9 @@ void TableEnvelope::reset (int voiceIndex)
     state.phase = Phase::Idle;
     state.value = 0.0f;
 
+    // Nothing renders the ended voice again, so its meter and the rulers would keep showing where it stopped.
+    setDisplayValues ({});
+
     for (auto index : { AttackTable, ReleaseTable })
         if (auto* table = getLookupTable (index))
             table->sendDisplayIndexMessage (0.0f);

@@ -374,6 +374,18 @@ TEST_F (TableEnvelopes, ZeroTimesSkipTheirStage)
     EXPECT_FALSE (envelope.isPlaying (0));
 }
 
+TEST_F (TableEnvelopes, AResetVoiceLeavesNothingOnTheMeter)
+{
+    set (TableEnvelope::Attack, 0.0f);
+    start (envelope);
+    calculate (envelope, 16);
+    ASSERT_EQ (envelope.getOutputValue(), 1.0f);
+
+    envelope.reset (0);
+    EXPECT_EQ (envelope.getOutputValue(), 0.0f);
+    EXPECT_FALSE (envelope.isPlaying (0));
+}
+
 TEST_F (TableEnvelopes, AnAttackThatEndsSilentGoesStraightIntoTheRelease)
 {
     setPoints (*envelope.getLookupTable (TableEnvelope::AttackTable), { { 0.0f, 0.0f }, { 0.5f, 1.0f }, { 1.0f, 0.0f } });
