@@ -66,11 +66,11 @@ void MPEModulator::MonophonicGestureState::reset() noexcept
 MPEModulator::MPEModulator (MainController* controller, const juce::String& initialId, int numVoices, Mode initialMode)
     : EnvelopeModulator (controller, initialId, numVoices, initialMode), LookupTableProcessor (controller, 1)
 {
-    auto* table = getLookupTable();
-    table->setYTextConverter (toPercent);
-    table->setXTextConverter (toMidiValue);
+    getLookupTable()->setYTextConverter (toPercent);
 
+    // Outside the gain mode the first gesture is the glide, whose axis reads as pitch-bend values.
     gesture = (int) getDefaultValue (GestureCC);
+    setGestureAxisText();
     setInternalAttribute (DefaultValue, getDefaultValue (DefaultValue));
     setInternalAttribute (SmoothedIntensity, getDefaultValue (SmoothedIntensity));
     addParameterIds ({ "GestureCC", "SmoothingTime", "DefaultValue", "SmoothedIntensity" });

@@ -139,6 +139,8 @@ TEST_F (Mpe, KeepsItsSettingsInTheUnitsOfItsMode)
 {
     auto& pitch = make<MPEModulator> (MPEModulator::typeId, 8, ModulationMode::PitchMode);
     EXPECT_EQ (pitch.getGesture(), Gesture::Glide);
+    EXPECT_EQ (pitch.getLookupTable()->getXValueText (1.0f), "8192");
+    EXPECT_EQ (mpe.getLookupTable()->getXValueText (1.0f), "127");
     pitch.setAttribute (MPEModulator::DefaultValue, 6.0f, juce::dontSendNotification);
     pitch.setAttribute (MPEModulator::SmoothedIntensity, 12.0f, juce::dontSendNotification);
     EXPECT_FLOAT_EQ (pitch.getAttribute (MPEModulator::DefaultValue), 6.0f);
