@@ -29,7 +29,9 @@ TEST (BuiltIns, ArrayMethods)
           { "[1].map (42);", "not a function" },
           { "r = [0, 1]; r.insert (1e300, 'x'); r.insert (-1e300, 'y'); r.removeElement (Math.pow (10, 400)); r.removeElement (-1e300);"
             " r.push (r.indexOf (1, -1e300), r.indexOf (1, Math.sqrt (-1)));",
-            R"([0, 1, "x", "y", 1, 1])" } });
+            R"([0, 1, "x", "y", 1, 1])" },
+          { "r = [1]; r.reserve (-5); r.reserve ('3');", "[1]" },
+          { "r = []; r.reserve (1e300);", "The array is too large" } });
 }
 
 TEST (BuiltIns, SortingSurvivesAnyComparison)

@@ -144,8 +144,9 @@ var reverse (Elements& elements, Args)
 
 var reserve (Elements& elements, Args args)
 {
-    checkArraySize (getArgument (args, 0));
-    elements.ensureStorageAllocated (getArgument (args, 0));
+    const auto size = ApiHelpers::toSafeInt<juce::int64> (getArgument (args, 0));
+    checkArraySize (size);
+    elements.ensureStorageAllocated ((int) size);
     return {};
 }
 
