@@ -69,6 +69,9 @@ TEST (BuiltIns, StringMethods)
           { "['MyABCWidget'.splitCamelCase(), 'abc 123def'.splitCamelCase()]", R"([["My", "ABCWidget"], ["abc", "123def"]])" },
           { "'  two  wORDS '.capitalize()", R"("  Two  WORDS ")" },
           { "['x-12'.getTrailingIntValue(), ' 7x'.getIntValue(), 'abc'.hash(), String.fromCharCode (65)]", R"([-12, 7, 999494, "A"])" },
+          { "['x99999999999'.getTrailingIntValue(), '-2147483648'.getTrailingIntValue(), 'a2147483648'.getTrailingIntValue(),"
+            " '12x'.getTrailingIntValue(), '7'.getTrailingIntValue(), '-'.getTrailingIntValue()]",
+            "[2147483647, -2147483648, 2147483647, 0, 7, 0]" },
           { "['a.b.c'.fromFirstOccurrenceOf ('.'), 'a.b.c'.fromLastOccurrenceOf ('.'), 'a.b.c'.upToFirstOccurrenceOf ('.'),"
             " 'a.b.c'.upToLastOccurrenceOf ('.')]",
             R"(["b.c", "c", "a", "a.b"])" },
