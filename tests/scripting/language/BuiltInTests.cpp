@@ -81,7 +81,9 @@ TEST (BuiltIns, StringMethods)
           { R"(['{"a": [1, "", -2]}'.parseAsJSON(), '{'.parseAsJSON(), '{"": 1}'.parseAsJSON(), '[-x]'.parseAsJSON()])",
             R"([{"a": [1, "", -2]}, null, null, null])" },
           { "[parseInt ('  42px'), parseInt ('0x1F'), parseInt ('017'), parseInt (-3.9), Integer.parseFloat (' 2.5e2 '), charToInt ('')]",
-            "[42, 31, 15, -3, 250.0, 0]" } });
+            "[42, 31, 15, -3, 250.0, 0]" },
+          { "[parseInt (1e300), parseInt (-1e300), parseInt (Math.sqrt (-1)), parseInt (2147483647.9), parseInt ('99999999999999999999')]",
+            "[2147483647, -2147483648, 0, 2147483647, 9223372036854775807]" } });
 
     EXPECT_TRUE (parseJson (juce::String::repeatedString ("[", 100000)).isVoid());
 }

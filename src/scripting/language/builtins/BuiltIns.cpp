@@ -44,7 +44,7 @@ var parseInt (Args args)
     const auto& value = getArgument (args, 0);
 
     if (value.isDouble())
-        return Value (value).toInt();
+        return ApiHelpers::toSafeInt ((double) value);
 
     if (isInteger (value))
         return (juce::int64) value;
