@@ -128,21 +128,17 @@ public:
     {
         constexpr auto pure = Purity::Pure;
 
-        addMethod<&MathClass::random> ("random");
-        addMethod<&MathClass::randInt> ("randInt");
+        // clang-format off
         addMethod<&absolute> ("abs", pure);
         addMethod<&nearest> ("round", pure);
+        addMethod<&MathClass::random> ("random");
+        addMethod<&MathClass::randInt> ("randInt");
         addMethod<&smaller> ("min", pure);
         addMethod<&larger> ("max", pure);
         addMethod<&range> ("range", pure);
         addMethod<&sign> ("sign", pure);
-        addMethod<&smoothstep> ("smoothstep", pure);
-        addMethod<&wrap> ("wrap", pure);
-        addMethod<&skewForCentre> ("skew", pure);
-
-        // clang-format off
-        addMethod ("toDegrees", [] (double x) { return x * (180.0 / std::numbers::pi); }, pure);
-        addMethod ("toRadians", [] (double x) { return x * (std::numbers::pi / 180.0); }, pure);
+        addMethod ("toDegrees", [] (double x) { return x * 57.29577951308232; }, pure);
+        addMethod ("toRadians", [] (double x) { return x * 0.017453292519943295; }, pure);
         addMethod ("sin",   [] (double x) { return std::sin (x); }, pure);
         addMethod ("asin",  [] (double x) { return std::asin (x); }, pure);
         addMethod ("sinh",  [] (double x) { return std::sinh (x); }, pure);
@@ -158,24 +154,28 @@ public:
         addMethod ("log",   [] (double x) { return std::log (x); }, pure);
         addMethod ("log10", [] (double x) { return std::log10 (x); }, pure);
         addMethod ("exp",   [] (double x) { return std::exp (x); }, pure);
+        addMethod ("pow",   [] (double base, double exponent) { return std::pow (base, exponent); }, pure);
         addMethod ("sqr",   [] (double x) { return x * x; }, pure);
         addMethod ("sqrt",  [] (double x) { return std::sqrt (x); }, pure);
         addMethod ("ceil",  [] (double x) { return std::ceil (x); }, pure);
         addMethod ("floor", [] (double x) { return std::floor (x); }, pure);
-        addMethod ("pow",   [] (double base, double exponent) { return std::pow (base, exponent); }, pure);
         addMethod ("fmod",  [] (double value, double divisor) { return std::fmod (value, divisor); }, pure);
+        addMethod<&smoothstep> ("smoothstep", pure);
+        addMethod<&wrap> ("wrap", pure);
         addMethod ("from0To1", [] (double position, const var& limits) { return toRange (limits).fromNormalised (position); }, pure);
         addMethod ("to0To1",   [] (double value, const var& limits) { return toRange (limits).toNormalised (value); }, pure);
+        addMethod<&skewForCentre> ("skew", pure);
         // clang-format on
 
+        // What this platform's own functions give, which may differ from the exact values in the last place.
         addConstant ("PI", std::numbers::pi);
-        addConstant ("E", std::numbers::e);
-        addConstant ("SQRT2", std::numbers::sqrt2);
+        addConstant ("E", std::exp (1.0));
+        addConstant ("SQRT2", std::sqrt (2.0));
         addConstant ("SQRT1_2", std::sqrt (0.5));
-        addConstant ("LN2", std::numbers::ln2);
-        addConstant ("LN10", std::numbers::ln10);
-        addConstant ("LOG2E", std::numbers::log2e);
-        addConstant ("LOG10E", std::numbers::log10e);
+        addConstant ("LN2", std::log (2.0));
+        addConstant ("LN10", std::log (10.0));
+        addConstant ("LOG2E", std::log2 (std::exp (1.0)));
+        addConstant ("LOG10E", std::log10 (std::exp (1.0)));
     }
 
     juce::Identifier getObjectName() const override { return "Math"; }
