@@ -12,13 +12,16 @@ struct Format
     const char* componentType;
     juce::String (*toText) (const juce::var&);
     juce::var (*fromText) (const juce::String&);
+
+    /** A table and a slider pack hold arrays; a waveform's value is the text itself. */
+    bool holdsArray;
 };
 
 constexpr Format formats[] {
-    { "ScriptTable", Table::varArrayToBase64, Table::base64ToVarArray },
-    { "ScriptSliderPack", SliderPackData::varArrayToBase64, SliderPackData::base64ToVarArray },
+    { "ScriptTable", Table::varArrayToBase64, Table::base64ToVarArray, true },
+    { "ScriptSliderPack", SliderPackData::varArrayToBase64, SliderPackData::base64ToVarArray, true },
     { "ScriptAudioWaveform", [] (const juce::var& value) { return value.toString(); },
-      [] (const juce::String& text) { return juce::var (text); } },
+      [] (const juce::String& text) { return juce::var (text); }, false },
 };
 
 const Format* findFormat (const juce::ValueTree& entry)
@@ -34,7 +37,7 @@ const Format* findFormat (const juce::ValueTree& entry)
 juce::String complexDataToText (const juce::var& value, const juce::ValueTree& entry)
 {
     const auto* format = findFormat (entry);
-    return format != nullptr && value.isArray() ? format->toText (value) : juce::String();
+    return format != nullptr && (value.isArray() || ! format->holdsArray) ? format->toText (value) : juce::String();
 }
 
 juce::var complexDataFromText (const juce::String& text, const juce::ValueTree& entry)

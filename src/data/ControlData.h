@@ -5,7 +5,7 @@
 // A "ControlData" entry stores a table's or a slider pack's value as a text. The entry's "type" says which it is.
 namespace vexa::ValueTreeConversions
 {
-/** Empty for a value that is no array, and for a component that has no complex data. */
+/** Empty for a component that has no complex data, and for a table or slider pack whose value is no array. */
 juce::String complexDataToText (const juce::var& value, const juce::ValueTree& entry);
 
 /** Void for an empty text, and for a component that has no complex data. A waveform's value is its text. */

@@ -22,5 +22,6 @@ TEST (ControlData, TheComponentTypeChoosesTheTextForm)
     }
 
     EXPECT_EQ (complexDataFromText ("hall.wav", entry ("ScriptAudioWaveform")).toString(), "hall.wav");
+    EXPECT_EQ (complexDataToText ("hall.wav", entry ("ScriptAudioWaveform")), "hall.wav");
 }
 } // namespace vexa::ValueTreeConversions
