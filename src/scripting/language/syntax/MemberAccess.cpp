@@ -98,9 +98,24 @@ Value DotOperator::readMember (const Value& parent) const
     return Value::undefined();
 }
 
+bool DotOperator::storeNumber (juce::DynamicObject* object, const Value& value) const noexcept
+{
+    if (object == nullptr || ! value.isNumberLike() || ! isPlainObject (*object))
+        return false;
+
+    const auto& layout = VarLayout::get();
+    auto* slot = object->getProperties().getVarPointer (member);
+
+    if (slot == nullptr || ! layout.isKnown() || ! layout.holdsNumber (*slot))
+        return false;
+
+    value.storeInto (*slot);
+    return true;
+}
+
 void DotOperator::writeProperty (juce::DynamicObject& object, const Value& value) const
 {
-    // A plain object's property that is there already takes the value where it is, a number without a call.
+    // A plain object's property that is there already takes the value where it is.
     if (isPlainObject (object))
         if (auto* slot = object.getProperties().getVarPointer (member))
             return value.storeInto (*slot);
@@ -110,9 +125,21 @@ void DotOperator::writeProperty (juce::DynamicObject& object, const Value& value
 
 void DotOperator::assignValue (const Scope& scope, const Value& value) const
 {
+    // A number that replaces a number lets go of nothing, so no code can run that could let go of the object: that needs no
+    // reference of its own, nor a copy of the parent where it is kept.
+    const auto* kept = getParent().getFixedStorage();
+
+    if (kept == nullptr)
+        kept = getParent().findLocal (scope);
+
+    if (kept != nullptr && storeNumber (kept->getDynamicObject(), value))
+        return;
+
     if (const auto* variable = getParent().findNamedVariable (scope))
     {
-        if (const juce::DynamicObject::Ptr object = findDynamicObject (*variable))
+        if (auto* object = findDynamicObject (*variable); storeNumber (object, value))
+            return;
+        else if (const juce::DynamicObject::Ptr keptAlive = object)
             return writeProperty (*object, value);
     }
 

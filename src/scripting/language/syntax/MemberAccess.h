@@ -22,6 +22,9 @@ private:
     Value readMember (const Value& parent) const;
     void writeProperty (juce::DynamicObject&, const Value&) const;
 
+    /** Stores a number into a plain object's property that holds one, and says whether that was so. */
+    bool storeNumber (juce::DynamicObject*, const Value&) const noexcept;
+
     const bool readsLength;
 };
 
