@@ -60,6 +60,8 @@ TEST (BuiltIns, StringMethods)
 {
     expectValues (
         { { "['hello'.substring (1, 3), 'hello'.substring (2), 'hello'.substring (-5, 2)]", R"(["el", "", "he"])" },
+          { "['hello'.substring (1, 1e300), 'hello'.substring (-1e300, 2), 'hello'.charAt (Math.sqrt (-1)), 'hello'.charCodeAt (-1e300)]",
+            R"(["ello", "he", "h", 0])" },
           { "['h\xc3\xa9llo'.charAt (2), 'a'.charAt (9), 'a'.charCodeAt (0), 'a'.charCodeAt (-1), 'a'.charCodeAt (7)]",
             R"(["l", "", 97, 0, 0])" },
           { "['abc'.indexOf (''), 'abc'.lastIndexOf (''), 'abc'.contains (''), 'abab'.lastIndexOf ('a')]", "[0, -1, true, 2]" },

@@ -1,6 +1,7 @@
 #include "base/files/Decoding.h"
-#include "scripting/language/builtins/BuiltIns.h"
 #include "base/values/Json.h"
+#include "scripting/language/builtins/BuiltIns.h"
+#include "scripting/language/objects/ApiHelpers.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -14,7 +15,7 @@ using juce::String, juce::var;
 
 String self (Args args) { return args.thisObject.toString(); }
 String text (Args args, int index = 0) { return getArgument (args, index).toString(); }
-int integer (Args args, int index = 0) { return getArgument (args, index); }
+int integer (Args args, int index = 0) { return ApiHelpers::toSafeInt (getArgument (args, index)); }
 
 juce::juce_wchar characterAt (const String& string, int index) { return index >= 0 && index < string.length() ? string[index] : 0; }
 String fromCodePoint (int code) { return code > 0 && code <= 0x10ffff ? String::charToString ((juce::juce_wchar) code) : String(); }
