@@ -208,11 +208,8 @@ void MPEModulator::setSmoothingTime (float milliseconds)
     if (smoothingTime.exchange (milliseconds) == milliseconds)
         return;
 
-    if (isMonophonic())
-    {
-        static_cast<MPEState&> (*monophonicState).smoother.setSmoothingTime (milliseconds);
-        return;
-    }
+    // The monophonic state too, whatever the mode is now: a module switched or restored to it would otherwise not smooth.
+    static_cast<MPEState&> (*monophonicState).smoother.setSmoothingTime (milliseconds);
 
     for (auto& state : states)
         static_cast<MPEState&> (*state).smoother.setSmoothingTime (milliseconds);

@@ -102,6 +102,25 @@ TEST_F (Mpe, SmoothingFollowsTheGestureOrJumpsWithoutIt)
     EXPECT_LT (values[15], values[0]);
 }
 
+TEST_F (Mpe, AMonophonicOneSmoothsAsItsVoicesDo)
+{
+    auto& mono = make<MPEModulator> (MPEModulator::typeId);
+    mono.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
+    mono.setAttribute (MPEModulator::GestureCC, (float) Gesture::Slide, juce::dontSendNotification);
+
+    // Switched to monophonic after it was made, and restored as monophonic: both keep the time of 200 ms.
+    for (auto* module : { &mono, &copyOf (mono) })
+    {
+        module->handleVexaEvent (noteOn (60));
+        EXPECT_FLOAT_EQ (module->startVoice (0), 0.5f);
+        module->handleVexaEvent (controllerEvent (74, 127));
+
+        const auto values = calculate (*module, 16);
+        EXPECT_GT (values[15], values[0]);
+        EXPECT_LT (values[15], 0.6f);
+    }
+}
+
 TEST_F (Mpe, IsBypassedUnlessMpeIsOnAndItIsListed)
 {
     EXPECT_TRUE (mpe.isBypassed());
