@@ -124,10 +124,13 @@ void ControlModulator::restoreFromValueTree (const juce::ValueTree& tree)
 {
     TimeVariantModulator::restoreFromValueTree (tree);
 
-    for (const auto index : { UseTable, Inverted, ControllerNumber, SmoothTime, DefaultValue })
+    for (const auto index : { UseTable, Inverted, ControllerNumber, SmoothTime })
         loadAttribute (tree, index);
 
+    // The table comes before the default value, which sets the target through it.
     if (useTable && tree.hasProperty ("ControllerTableData"))
         getLookupTable()->restorePoints (tree["ControllerTableData"].toString());
+
+    loadAttribute (tree, DefaultValue);
 }
 } // namespace vexa

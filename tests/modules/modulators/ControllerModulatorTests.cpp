@@ -138,6 +138,12 @@ TEST_F (Controllers, AControllerInvertsAfterItsTableAndLearns)
 
     auto& copy = copyOf (control, 1);
     EXPECT_EQ (copy.exportAsValueTree().toXmlString(), control.exportAsValueTree().toXmlString());
+
+    // A restored default value starts the target through the restored table.
+    set (control, ControlModulator::SmoothTime, 0.0f);
+    set (control, ControlModulator::DefaultValue, 64.0f);
+    auto& restored = copyOf (control, 1);
+    EXPECT_FLOAT_EQ (calculate (restored, 1)[0], 0.8f);
 }
 
 TEST_F (Controllers, ControllersSmoothTowardsTheirTargetAndRestOnIt)
