@@ -13,6 +13,7 @@
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 #include "ui/widgets/displays/AhdsrGraph.h"
+#include "ui/widgets/displays/RingBufferComponentBase.h"
 #include "ui/widgets/editors/TableEditor.h"
 
 namespace vexa::test
@@ -152,6 +153,49 @@ TEST_F (EveryPanel, TheWaveformTakesItsFillAndLineFromTheFirstAndSecondItemColou
     EXPECT_EQ (waveform->findColour (13), juce::Colour (0xffff0000)) << "fill";
     EXPECT_EQ (waveform->findColour (14), juce::Colour (0xff00ff00)) << "line";
     EXPECT_TRUE (waveform->isOpaque());
+}
+
+TEST_F (EveryPanel, TheAnalyserViewsDrawGreyOnTheWindowsBackgroundUnlessThePanelHasColoursOfItsOwn)
+{
+    const auto viewOf = [this] (int index, const juce::String& colours) -> RingBufferComponentBase* {
+        root.setContent (json (R"({ "Type": "AudioAnalyser", "ProcessorId": "Analyser", "Index": )" + juce::String (index)
+                               + R"(, "ColourData": { )" + colours + " } }"));
+        return dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<RingBufferComponentBase>();
+    };
+
+    const auto background = root.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    const auto colourOf = [] (RingBufferComponentBase& view, int id) { return view.getColourFor (id).getARGB(); };
+
+    for (int index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE (index);
+        auto* view = viewOf (index, "");
+        ASSERT_NE (view, nullptr);
+        EXPECT_EQ (colourOf (*view, RingBufferComponentBase::backgroundColour), background.getARGB());
+        EXPECT_EQ (colourOf (*view, RingBufferComponentBase::fillColour), 0xff555555u);
+        EXPECT_EQ (colourOf (*view, RingBufferComponentBase::lineColour), 0xff555555u);
+
+        auto& component = dynamic_cast<juce::Component&> (*view);
+        component.setSize (400, 200);
+        EXPECT_EQ (paintToImage (component).getPixelAt (10, 190), background) << "an opaque view paints all of itself";
+    }
+
+    auto* view = viewOf (1, "");
+    ASSERT_NE (view, nullptr);
+    auto& component = dynamic_cast<juce::Component&> (*view);
+    EXPECT_TRUE (component.isOpaque());
+    component.setSize (400, 200);
+    const auto picture = paintToImage (component);
+    savePicture (picture, "analyser-oscilloscope-panel");
+    const auto numDrawn = picture.getWidth() * picture.getHeight() - countPixels (picture, picture.getBounds(), background, 2);
+    EXPECT_GT (numDrawn, 3 * 380) << "the grid";
+
+    view = viewOf (1, R"("bgColour": "0x80101010", "itemColour1": "0xffff0000")");
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (colourOf (*view, RingBufferComponentBase::backgroundColour), 0x80101010u);
+    EXPECT_EQ (colourOf (*view, RingBufferComponentBase::fillColour), 0xffff0000u);
+    EXPECT_EQ (colourOf (*view, RingBufferComponentBase::lineColour), 0xff555555u);
+    EXPECT_FALSE (dynamic_cast<juce::Component&> (*view).isOpaque());
 }
 
 TEST_F (EveryPanel, AnUnknownTypeMakesASpacer)

@@ -11,7 +11,7 @@ namespace
 {
 /** One view of an analyser effect's display buffer, repainted every 30 ms. */
 template <typename Base>
-class AnalyserView final : public Base, public juce::Component, private juce::Timer
+class AnalyserView : public Base, public juce::Component, private juce::Timer
 {
 public:
     AnalyserView (Processor& analyser, std::array<juce::Colour, 3> panelColours) : effect (&analyser), colours (panelColours)
@@ -35,47 +35,43 @@ public:
 
     void paint (juce::Graphics& g) override
     {
+        // The goniometer draws only its axes and dots.
         if constexpr (std::is_same_v<Base, GoniometerBase>)
+        {
+            this->getMethods().drawAnalyserBackground (g, *this, getLocalBounds().toFloat());
             this->drawGonioMeter (g);
+        }
+        else if constexpr (std::is_same_v<Base, FFTDisplayBase>)
+            this->drawSpectrum (g);
         else
             this->drawWaveform (g);
     }
 
+protected:
+    juce::WeakReference<Processor> effect;
+
 private:
     void timerCallback() override { repaint(); }
 
-    juce::WeakReference<Processor> effect;
     const std::array<juce::Colour, 3> colours;
 };
 
 /** The spectrum needs the effect's rate, which only the view knows. */
-class SpectrumView final : public FFTDisplayBase, public juce::Component, private juce::Timer
+class SpectrumView final : public AnalyserView<FFTDisplayBase>
 {
 public:
-    SpectrumView (Processor& analyser, std::array<juce::Colour, 3> panelColours) : effect (&analyser), colours (panelColours)
-    {
-        if (auto* holder = dynamic_cast<plyx::ExternalDataHolder*> (&analyser))
-            setEditedObject (holder->getComplexBaseType (plyx::ExternalData::DataType::DisplayBuffer, 0));
+    using AnalyserView::AnalyserView;
 
-        setOpaque (colours[0].isOpaque());
-        startTimer (30);
-    }
-
-    double getSampleRate() const override
-    {
-        return effect != nullptr && effect->getSampleRate() > 0.0 ? effect->getSampleRate() : 44100.0;
-    }
-
-    juce::Colour getColourFor (int colourId) override { return colourId == backgroundColour ? colours[0] : colourId == fillColour ? colours[1] : colours[2]; }
-    void paint (juce::Graphics& g) override { drawSpectrum (g); }
-
-private:
-    void timerCallback() override { repaint(); }
-
-    juce::WeakReference<Processor> effect;
-    const std::array<juce::Colour, 3> colours;
+    double getSampleRate() const override { return effect != nullptr && effect->getSampleRate() > 0.0 ? effect->getSampleRate() : 44100.0; }
 };
 } // namespace
+
+AudioAnalyserPanel::AudioAnalyserPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    setDefaultPanelColour (PanelColour::bgColour, getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    setDefaultPanelColour (PanelColour::itemColour1, juce::Colour (0xff555555));
+    setDefaultPanelColour (PanelColour::itemColour2, juce::Colour (0xff555555));
+}
 
 void AudioAnalyserPanel::fillModuleList (juce::StringArray& ids)
 {

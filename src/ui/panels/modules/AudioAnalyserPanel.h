@@ -10,7 +10,8 @@ class AudioAnalyserPanel final : public PanelWithProcessorConnection
 public:
     static constexpr auto typeId = "AudioAnalyser";
 
-    explicit AudioAnalyserPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+    /** Without colours of its own it shows grey on the look-and-feel's background. */
+    explicit AudioAnalyserPanel (FloatingTile* parent);
 
     juce::Identifier getPanelTypeId() const override { return typeId; }
     juce::Identifier getProcessorTypeId() const override { return "Analyser"; }
