@@ -257,6 +257,42 @@ TEST (Language, PropertiesOfObjectsOfEveryKind)
                      { "const var F = Fix.factory ({ a: 1 }); var o = F.create(); o.b = 1;", "Can't find property b" } });
 }
 
+// A text that only its variable holds grows in place; none that shares it may see that.
+TEST (Language, ATextBuiltPieceByPieceIsTheVariablesOwn)
+{
+    const juce::String holders[] {
+        "reg s = 'a'; reg t; reg u; function run() { BODY }",
+        "var s = 'a'; var t; var u; function run() { BODY }",
+        "function run() { var s = 'a'; var t; var u; BODY }",
+        "function run() { var s = 'a'; var t; var u; Math.abs (0); BODY }",
+        "inline function run() { local s = 'a'; local t; local u; BODY }",
+    };
+
+    const ScriptCase cases[] {
+        { "t = s; s += 'b'; u = [s]; s += 1; s += 0.5; s += u[0]; s += undefined; return [s, t, u];",
+          R"(["ab10.5abundefined", "a", ["ab"]])" },
+        { "s += s; s += s; t = s; s += s; return [s, t, s.length];", R"(["aaaaaaaa", "aaaa", 8])" },
+        { "for (i = 0; i < 300; i++) s += 'x'; t = s; s += 'y'; return [s.length, t.length, s.indexOf ('y'), t.indexOf ('y')];",
+          "[302, 301, 301, -1]" },
+        { "s = 1; s += 'a'; t = true; t += 'a'; u = ''; u += 'b'; return [s, t, u];", R"(["1a", "1a", "b"])" },
+    };
+
+    for (const auto& holder : holders)
+    {
+        for (const auto& row : cases)
+        {
+            TestScript script;
+            const auto error = script.run (holder.replace ("BODY", row.code));
+            EXPECT_EQ ((error.isEmpty() ? script.show ("run()") : error).toStdString(), row.expected) << holder << "\n" << row.code;
+        }
+    }
+
+    expectResults ({ { "var s = 'a'; function f() { s = 'z'; return 'b'; } s += f(); r = s;", R"("ab")" },
+                     { "const var c = 'a'; var s = c; s += 'b'; r = [c, s];", R"(["a", "ab"])" },
+                     { "var o = { s: 'a' }; var s = o.s; s += 'b'; r = [o.s, s];", R"(["a", "ab"])" },
+                     { "var t = ['a']; var s = t[0]; s += 'b'; r = [t, s];", R"([["a"], "ab"])" } });
+}
+
 // A callee may change the array or the variable that holds it while an element of it is read or written.
 TEST (Language, AnElementIsReadAndWrittenInTheArrayThatTheIndexLeaves)
 {

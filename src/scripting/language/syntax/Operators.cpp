@@ -358,7 +358,7 @@ SelfAssignment::SelfAssignment (SourceLocation place, Expression::Ptr operation)
     if (directTarget == nullptr)
         namedOperation = dynamic_cast<const CompoundOperation*> (&changed);
 
-    const auto isAddition = dynamic_cast<const BinaryOperator<Addition>*> (&changed) != nullptr;
+    isAddition = dynamic_cast<const BinaryOperator<Addition>*> (&changed) != nullptr;
     const auto isSubtraction = dynamic_cast<const BinaryOperator<Subtraction>*> (&changed) != nullptr;
 
     if (const auto* amount = dynamic_cast<const LiteralValue*> (changed.childAt (1));
@@ -387,6 +387,8 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
         {
             if (isStep && local->isIntegerLike())
                 *local = Value (Int (Bits (local->getInteger()) + Bits (step)));
+            else if (appendsInPlace (*local))
+                local->appendText (getRightOperand().read (scope));
             else
                 *local = namedOperation->combineWithLeft (scope, Value (*local));
 
@@ -395,7 +397,9 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
 
         if (auto* variable = getTarget().findNamedVariable (scope))
         {
-            if (const Value current (*variable); isStep && current.isIntegerLike())
+            if (isAddition && variable->isString() && ! getRightOperand().mayAssign())
+                Value::appendText (*variable, getRightOperand().read (scope));
+            else if (const Value current (*variable); isStep && current.isIntegerLike())
                 Value (Int (Bits (current.getInteger()) + Bits (step))).storeInto (*variable);
             else if (const auto result = namedOperation->combineWithLeft (scope, current);
                      ! static_cast<const Expression*> (operand (0).childAt (1))->mayAssign())
@@ -411,6 +415,8 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
         getTarget().assignValue (scope, operand (0).evaluate (scope));
     else if (isStep && storage->isIntegerLike())
         *storage = Value (Int (Bits (storage->getInteger()) + Bits (step)));
+    else if (appendsInPlace (*storage))
+        storage->appendText (getRightOperand().read (scope));
     else
         *storage = operand (0).evaluate (scope);
 

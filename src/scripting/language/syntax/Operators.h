@@ -91,6 +91,11 @@ private:
     const CompoundOperation* namedOperation = nullptr;
     juce::int64 step = 0;
     bool isStep = false;
+
+    /** For "+=", which appends to a text in place where its right operand cannot change the target meanwhile. */
+    bool isAddition = false;
+    bool appendsInPlace (const Value& target) const { return isAddition && target.isString() && ! getRightOperand().mayAssign(); }
+    const Expression& getRightOperand() const noexcept { return static_cast<const Expression&> (*operand (0).childAt (1)); }
 };
 
 /** "target++", which yields the old value. As a statement it is the same as "++target". */

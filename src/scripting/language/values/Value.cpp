@@ -5,6 +5,8 @@
 #include "scripting/language/values/Release.h"
 #include "scripting/language/values/VarLayout.h"
 
+#include <cstring>
+
 namespace vexa::script
 {
 void Value::readVar (const juce::var& value)
@@ -124,6 +126,32 @@ void Value::releaseBoxed() noexcept
 }
 
 void Value::replaceWithVar (juce::var& variable) const { replaceValue (variable, toVar()); }
+
+void Value::appendText (juce::var& text, const Value& other)
+{
+    // The other value may hold this very text, which a copy of it keeps as it was.
+    const auto tail = other.toString();
+    const auto& layout = VarLayout::get();
+
+    // A text keeps its UTF-8 form, which strlen() measures many times faster than the text counts itself.
+    static_assert (JUCE_STRING_UTF_TYPE == 8);
+
+    if (! layout.isKnown()) [[unlikely]]
+    {
+        const auto head = text.toString();
+        checkTextSize (std::strlen (head.toRawUTF8()) + std::strlen (tail.toRawUTF8()));
+        text = head + tail;
+        return;
+    }
+
+    auto& head = layout.readString (text);
+    const auto size = std::strlen (head.toRawUTF8()) + std::strlen (tail.toRawUTF8());
+    checkTextSize (size);
+
+    // The room is a power of two, so that asking for it again changes nothing until the text outgrows it.
+    head.preallocateBytes (juce::nextPowerOfTwo ((int) size + 1));
+    head += tail;
+}
 
 juce::var Value::toVar() const
 {

@@ -171,6 +171,15 @@ public:
     }
     juce::String toString() const { return kind == Kind::String ? boxed.toString() : toVar().toString(); }
 
+    /** As replacing a text with itself followed by the text of the other value, as "+" joins them, but in place where the
+        text is the only holder of its characters, and with room to grow, so that a text built up piece by piece is not
+        copied whole for every piece. Only for a value that isString().
+    */
+    void appendText (const Value& other) { appendText (boxed, other); }
+
+    /** The same for a var that holds a text. */
+    static void appendText (juce::var& text, const Value& other);
+
     /** Each is null for a value of another kind. A buffer is a dynamic object too. */
     juce::Array<juce::var>* getArray() const noexcept { return kind == Kind::Array ? payload.array : nullptr; }
     VariantBuffer* getBuffer() const noexcept { return kind == Kind::Buffer ? payload.buffer : nullptr; }

@@ -112,6 +112,14 @@ public:
         return reinterpret_cast<juce::Array<juce::var>*> (read<char*> (value) + arrayOffset);
     }
 
+    /** The text that a var of that type keeps inside itself, which may be changed as any text may: where other texts share
+        its characters, a change makes it a copy of its own.
+    */
+    juce::String& readString (juce::var& value) const noexcept
+    {
+        return *std::launder (reinterpret_cast<juce::String*> (reinterpret_cast<char*> (&value) + payloadOffset));
+    }
+
 private:
     VarLayout() noexcept;
 
