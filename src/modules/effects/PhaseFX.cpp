@@ -28,6 +28,17 @@ float PhaseFX::getAttribute (int index) const
     }
 }
 
+float PhaseFX::getDefaultValue (int index) const
+{
+    switch (index)
+    {
+        case Frequency1: return 400.0f;
+        case Frequency2: return 1600.0f;
+        case Feedback: return 0.7f;
+        default: return 1.0f;
+    }
+}
+
 void PhaseFX::setInternalAttribute (int index, float value)
 {
     switch (index)

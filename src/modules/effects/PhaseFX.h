@@ -27,6 +27,9 @@ public:
     juce::String getDescription() const override { return "A general purpose phase effect used for phasers."; }
 
     float getAttribute (int index) const override;
+
+    /** What a fresh phaser has: 400 to 1600 Hz, feedback 0.7, fully phased. */
+    float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float value) override;
 
     bool hasTail() const override { return false; }
