@@ -73,7 +73,7 @@ ModulatorSampler::~ModulatorSampler()
     displayTimer.stopTimer();
     soundCollector = nullptr;
     sampleMap = nullptr;
-    deleteAllSounds();
+    removeAllSounds();
     deleteAllVoices();
 }
 

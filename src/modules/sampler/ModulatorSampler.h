@@ -124,7 +124,8 @@ public:
     ModulatorSamplerSound::Ptr findSoundForTree (const juce::ValueTree&) const;
     int getNumSamplerSounds() const { return getNumSounds(); }
 
-    // For the sample map, on the loading thread.
+    // For the sample map, on the loading thread. Deleting sounds sends an other-change message, so that what shows the
+    // sampler's sounds looks again.
     void addSamplerSound (ModulatorSamplerSound::Ptr);
     void deleteSoundForTree (const juce::ValueTree&);
     void deleteAllSounds();
@@ -321,6 +322,9 @@ private:
 
         ModulatorSampler& sampler;
     };
+
+    /** What deleteAllSounds() does, without telling anyone: for the destructor. False when there were none. */
+    bool removeAllSounds();
 
     void rebuildVoices();
     void refreshVoiceLimit();

@@ -69,6 +69,7 @@ void ModulatorSampler::deleteSound (int index)
 
     rebuildSoundIndex();
     refreshStreamingBuffers (false);
+    sendOtherChangeMessage (0);
 }
 
 //==============================================================================
@@ -136,8 +137,14 @@ juce::ValueTree ModulatorSampler::createSampleTreeFromFile (const juce::File& fi
 
 void ModulatorSampler::deleteAllSounds()
 {
+    if (removeAllSounds())
+        sendOtherChangeMessage (0);
+}
+
+bool ModulatorSampler::removeAllSounds()
+{
     if (getNumSounds() == 0)
-        return;
+        return false;
 
     for (auto* voice : voices)
         static_cast<ModulatorSynthVoice*> (voice)->resetVoice();
@@ -156,6 +163,7 @@ void ModulatorSampler::deleteAllSounds()
 
     rrTable.clear();
     refreshStreamingBuffers (false);
+    return true;
 }
 
 void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)

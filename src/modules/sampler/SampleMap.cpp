@@ -153,6 +153,7 @@ void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
     if (std::exchange (sampleCountPending, false))
         sendSampleCountChanged();
 
+    sampler.sendOtherChangeMessage (0);
     notifier->sendMapChanged();
 }
 

@@ -42,6 +42,32 @@ TEST_F (SamplerServicesTest, DeletingASoundByIndexLeavesTheOthers)
     EXPECT_EQ (sampler.getSoundAt (2), nullptr);
 }
 
+TEST_F (SamplerServicesTest, LoadingAndDeletingSoundsAreToldAsOtherChanges)
+{
+    struct Counter final : Processor::OtherListener
+    {
+        using OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } changes (&sampler, 0);
+
+    const std::pair<const char*, std::function<void()>> steps[] {
+        { "a map read", [&] { sampler.getSampleMap().readSamplesFromTree (threeGroups()); } },
+        { "a sound deleted", [&] { sampler.deleteSound (1); } },
+        { "every sound deleted", [&] { sampler.deleteAllSounds(); } },
+    };
+
+    for (const auto& [what, step] : steps)
+    {
+        pumpPending();
+        changes.count = 0;
+        step();
+        EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0; }, 5000)) << what;
+    }
+
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
+}
+
 TEST_F (SamplerServicesTest, TheDisplayFollowsTheVoiceThatStartedLast)
 {
     auto entry = sample (writeFile ("a.wav"));
