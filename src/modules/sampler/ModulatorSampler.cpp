@@ -768,6 +768,12 @@ void ModulatorSampler::handleVexaEvent (const VexaEvent& event)
     ModulatorSynth::handleVexaEvent (event);
 }
 
+void ModulatorSampler::clearKeyState (int note) noexcept
+{
+    keyStates[(size_t) std::clamp (note, 0, 127)] = 0;
+    sendOtherChangeMessage (0);
+}
+
 bool ModulatorSampler::soundCanBePlayed (ModulatorSynthSound* synthSound, int channel, int noteNumber, float velocity)
 {
     auto* sound = static_cast<ModulatorSamplerSound*> (synthSound);

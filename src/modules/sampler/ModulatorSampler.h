@@ -251,6 +251,9 @@ public:
 
     std::uint8_t getKeyState (int note) const noexcept { return keyStates[(size_t) std::clamp (note, 0, 127)]; }
 
+    /** Audio thread: the voice that started last has ended, so its key no longer shows as played. */
+    void clearKeyState (int note) noexcept;
+
     /** What displays show of the voice that started last: written by the audio thread, read without a lock. */
     struct SamplerDisplayValues
     {

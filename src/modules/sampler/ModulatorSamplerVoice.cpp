@@ -245,7 +245,12 @@ void ModulatorSamplerVoice::resetVoice()
     waitingNote.fetch_add (1);
 
     if (getOwnerSynth()->isLastStartedVoice (this))
+    {
+        if (currentSound != nullptr)
+            sampler.clearKeyState (startNoteNumber + getTransposeAmount());
+
         sampler.setDisplayPlayPosition (-1.0);
+    }
 
     for (auto& voice : streamingVoices)
         voice->resetVoice();

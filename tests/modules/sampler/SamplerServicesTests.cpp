@@ -88,6 +88,22 @@ TEST_F (SamplerServicesTest, TheDisplayFollowsTheVoiceThatStartedLast)
     EXPECT_EQ (values.playPosition.load(), -1.0);
 }
 
+TEST_F (SamplerServicesTest, AKeyShowsAsPlayedUntilItsNoteOrItsSampleEnds)
+{
+    load (mapOf ({ sample (writeFile ("short.wav", 1000), 0, 59, 48), sample (writeFile ("long.wav"), 60, 127, 72) }));
+
+    render (sampler, 1, { noteOn (48) });
+    EXPECT_EQ (sampler.getKeyState (48), 100);
+    render (sampler, 8);
+    EXPECT_EQ (sampler.getNumActiveVoices(), 0);
+    EXPECT_EQ (sampler.getKeyState (48), 0) << "its sample has ended";
+
+    render (sampler, 9, { noteOn (72) });
+    EXPECT_EQ (sampler.getKeyState (72), 100) << "its sample plays on";
+    render (sampler, 1, { noteOff (72) });
+    EXPECT_EQ (sampler.getKeyState (72), 0);
+}
+
 TEST_F (SamplerServicesTest, TheDisplayTimerTellsOfMovedPositionsAndSleepsWhileTheInterfaceIsSuspended)
 {
     load (mapOf ({ sample (writeFile ("a.wav")) }));
