@@ -157,7 +157,7 @@ double ModulatorSamplerVoice::startStreaming (int& offset)
 
         voice.setPitchFactor (note, root, streamed, sampler.getMainController()->getGlobalPitchFactor());
         voice.setSampleStartOffset (offset);
-        voice.setStretchRatio (sampler.getCurrentTimestretchRatio());
+        voice.setStretchRatio (std::clamp (sampler.getTimestretchRatioForVoice (getVoiceIndex()), 0.0625, 2.0));
         voice.startNote (startNoteNumber, startVelocity, streamed, startPitchWheel);
 
         if (voice.isActive() && firstStep <= 0.0)

@@ -463,12 +463,16 @@ TEST_F (SamplerPlaybackTest, TempoSyncedVoicesFollowTheHostTempoUpToTwice)
     options.mode = TimestretchOptions::Mode::TempoSynced;
     sampler.setTimestretchOptions (options);
 
+    // The voice moves through its sample at the ratio from its first block on.
     render (sampler, 1, { noteOn (60) });
     EXPECT_NEAR (sampler.getTimestretchRatioForVoice (0), 1.25, 1.0e-9);
+    auto& voice = static_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0))->getStreamingVoice (0);
+    EXPECT_NEAR (voice.getVoicePosition(), 1.25 * blockSize, 1.0);
 
     position.setBpm (300.0);
     render (sampler, 1);
     EXPECT_EQ (sampler.getTimestretchRatioForVoice (0), 2.0);
+    EXPECT_NEAR (voice.getVoicePosition(), (1.25 + 2.0) * blockSize, 1.0);
 }
 
 TEST_F (SamplerPlaybackTest, StreamedNotesNeverTouchTheFileOnTheAudioThread)
