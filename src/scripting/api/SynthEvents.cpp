@@ -222,8 +222,9 @@ void addVolumeFade (Synth& synth, int eventId, int fadeTimeMs, int targetDecibel
     if (! checkFade (synth, eventId, fadeTimeMs))
         return;
 
+    // Limited as it is, and not first cut to a byte, in which -200 dB would wrap round to a boost.
     auto* chain = getChain (synth);
-    auto fade = VexaEvent::makeVolumeFade ((std::uint16_t) eventId, fadeTimeMs, (std::int8_t) targetDecibels);
+    auto fade = VexaEvent::makeVolumeFade ((std::uint16_t) eventId, fadeTimeMs, targetDecibels);
     fade.setTimeStamp (synth.getEventTimestamp());
     chain->addEventToBuffer (fade);
 

@@ -173,8 +173,12 @@ TEST_F (SynthApi, ControllersFadesAndAttachments)
     EXPECT_TRUE (events[2].isNoteOff());
     EXPECT_EQ (events[2].getTimeStamp(), 8821);
 
-    run ("Synth.addVolumeFade(id, 10, 50);");
-    EXPECT_EQ (takeScheduled (chain()).at (0).getGain(), 36);
+    for (const auto& [target, stored] : { std::pair (50, 36), std::pair (-200, -100), std::pair (200, 36), std::pair (-6, -6) })
+    {
+        run ("Synth.addVolumeFade(id, 10, " + juce::String (target) + ");");
+        EXPECT_EQ (takeScheduled (chain()).at (0).getGain(), stored) << target;
+    }
+
     EXPECT_EQ (evaluate ("Synth.addVolumeFade(id, 10, -100)"), "undefined");
     EXPECT_TRUE (takeSoftErrors().contains ("NoteOn with ID" + evaluate ("id") + " wasn't found"));
 
