@@ -107,6 +107,18 @@ TEST_F (Modulations, AnIntensityChangeTakes50Milliseconds)
     EXPECT_EQ (render(), 1.0f);
 }
 
+TEST_F (Modulations, AnIntensityThatIsNotANumberIsIgnored)
+{
+    auto& modulator = addModule<SteadyModulator> (makeChain (GainMode), "LFO", "LFO");
+    modulator.value = 0.0f;
+    modulator.setIntensity (0.5f);
+    entry->prepareToPlay (4000.0, blockSize);
+
+    modulator.setIntensity (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (modulator.getIntensity(), 0.5f);
+    EXPECT_EQ (render(), 0.5f);
+}
+
 TEST (PitchConversion, ABlockBecomesALineBetweenItsEnds)
 {
     std::array rising { 0.0f, 0.9f, 0.1f, 1.0f }, nearlyFlat { 0.0002f, 0.5f, 0.5f, 0.0f };

@@ -22,6 +22,10 @@ void Modulation::setMode (Mode newMode, juce::NotificationType notification)
 
 void Modulation::setIntensity (float newIntensity)
 {
+    // Scripts and stored states may give what is not a number, which would spread into every sample modulated.
+    if (std::isnan (newIntensity))
+        return;
+
     intensity = newIntensity;
     intensityWasSet = true;
     intensityBroadcaster.sendMessage (juce::sendNotificationAsync, newIntensity);
