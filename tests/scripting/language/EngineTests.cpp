@@ -328,6 +328,32 @@ TEST_F (Engine, APassMayReplaceTheNamesThatAFunctionReadsAndWrites)
     EXPECT_EQ (show ("[f(), f()]"), "[[16, 16, 30, 30, 1, [7]], [16, 16, 30, 30, 1, [7]]]");
 }
 
+TEST_F (Engine, APassMayReplaceWhatAnElementOrAPropertyIsReadFrom)
+{
+    struct Replace final : script::OptimizationPass
+    {
+        String getName() const override { return "Replace"; }
+
+        script::Statement::Ptr createReplacement (const script::Statement&, const script::Statement& child) override
+        {
+            if (const auto* literal = dynamic_cast<const script::LiteralValue*> (&child);
+                literal != nullptr && literal->value.isIntegerLike() && literal->value.getInteger() == 0)
+                return std::make_unique<script::LiteralValue> (child.location, 1);
+
+            if (const auto* name = dynamic_cast<const script::VariableReference*> (&child);
+                name != nullptr && name->kind == script::VariableReference::Kind::Constant)
+                return std::make_unique<script::LiteralValue> (child.location, var (juce::Array<var> { 7, 8, 9 }));
+
+            return nullptr;
+        }
+    };
+
+    engine->getRoot().optimisationPasses.push_back (std::make_unique<Replace>());
+    ASSERT_EQ (run ("const var t = [1, 2]; reg r = [3, 4]; function f() { return [t[0], t.length, r[0], r.length]; }"), "");
+
+    EXPECT_EQ (show ("f()"), "[8, 3, 4, 2]");
+}
+
 TEST_F (Engine, ThreadsShareAFunctionButNotItsFrames)
 {
     ASSERT_EQ (run (R"(

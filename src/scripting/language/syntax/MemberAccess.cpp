@@ -17,6 +17,7 @@ const juce::Identifier lengthId ("length");
 DotOperator::DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
     : Expression (std::move (place), std::move (parent)), member (std::move (name)), readsLength (member == lengthId)
 {
+    keptParent = getParent().getFixedStorage();
 }
 
 Value DotOperator::evaluate (const Scope& scope) const
@@ -24,7 +25,7 @@ Value DotOperator::evaluate (const Scope& scope) const
     const auto& parent = getParent();
 
     // The parent is read where it is kept, without a copy of it: a literal, a constant, a register or a place of the function.
-    const auto* kept = parent.getFixedStorage();
+    const auto* kept = keptParent;
 
     if (kept == nullptr)
         kept = parent.findLocal (scope);
@@ -127,7 +128,7 @@ void DotOperator::assignValue (const Scope& scope, const Value& value) const
 {
     // A number that replaces a number lets go of nothing, so no code can run that could let go of the object: that needs no
     // reference of its own, nor a copy of the parent where it is kept.
-    const auto* kept = getParent().getFixedStorage();
+    const auto* kept = keptParent;
 
     if (kept == nullptr)
         kept = getParent().findLocal (scope);
@@ -166,11 +167,19 @@ void DotOperator::assignValue (const Scope& scope, const Value& value) const
 }
 
 ArraySubscript::ArraySubscript (SourceLocation place, Expression::Ptr object, Expression::Ptr index)
-    : Expression (std::move (place), std::move (object), std::move (index)),
-      indexMayAssign (operand (1).mayAssign())
+    : Expression (std::move (place), std::move (object), std::move (index))
 {
-    if (const auto* literal = dynamic_cast<const LiteralValue*> (&operand (1)); literal != nullptr && literal->value.isString())
-        literalName = toIdentifier (literal->value.toString());
+    learnOperands();
+}
+
+void ArraySubscript::learnOperands()
+{
+    indexMayAssign = operand (1).mayAssign();
+    keptObject = operand (0).getFixedStorage();
+    keptIndex = operand (1).getFixedStorage();
+
+    const auto* literal = dynamic_cast<const LiteralValue*> (&operand (1));
+    literalName = literal != nullptr && literal->value.isString() ? toIdentifier (literal->value.toString()) : juce::Identifier();
 }
 
 juce::Identifier ArraySubscript::getPropertyName (const Scope& scope) const

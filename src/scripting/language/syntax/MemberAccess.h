@@ -19,6 +19,8 @@ public:
     const juce::Identifier member;
 
 private:
+    void childReplaced (int) override { keptParent = getParent().getFixedStorage(); }
+
     Value readMember (const Value& parent) const;
     void writeProperty (juce::DynamicObject&, const Value&) const;
 
@@ -26,6 +28,9 @@ private:
     bool storeNumber (juce::DynamicObject*, const Value&) const noexcept;
 
     const bool readsLength;
+
+    /** Where a literal, a constant or a register that is the parent keeps its value. */
+    const Value* keptParent = nullptr;
 };
 
 /** object[index] */
@@ -50,10 +55,10 @@ private:
         if (indexMayAssign)
             return nullptr;
 
-        const auto& object = operand (0);
+        if (keptObject != nullptr)
+            return keptObject->getArray();
 
-        if (const auto* fixed = object.getFixedStorage())
-            return fixed->getArray();
+        const auto& object = operand (0);
 
         if (const auto* local = object.findLocal (scope))
             return local->getArray();
@@ -67,9 +72,7 @@ private:
     /** An index that is kept somewhere is read there, without a copy. */
     forcedinline int readIndex (const Scope& scope) const
     {
-        const auto& index = operand (1);
-        const auto* fixed = index.getFixedStorage();
-        return fixed != nullptr ? fixed->toInt() : index.read (scope).toInt();
+        return keptIndex != nullptr ? keptIndex->toInt() : operand (1).read (scope).toInt();
     }
 
     Value readElement (const Scope&, const Value& object) const;
@@ -85,7 +88,13 @@ private:
     }
     juce::Identifier getPropertyName (const Scope&) const;
 
-    const bool indexMayAssign;
+    void childReplaced (int) override { learnOperands(); }
+    void learnOperands();
+
+    bool indexMayAssign = true;
+
+    /** Where a literal, a constant or a register that is the object or the index keeps its value. */
+    const Value *keptObject = nullptr, *keptIndex = nullptr;
 
     /** For an index that is a literal text. */
     juce::Identifier literalName;

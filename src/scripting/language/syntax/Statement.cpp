@@ -27,6 +27,7 @@ bool Statement::replaceChild (Ptr& newChild, const Statement* oldChild)
         return false;
 
     *slot = std::move (newChild);
+    childReplaced ((int) (slot - children.begin()));
     return true;
 }
 

@@ -63,6 +63,9 @@ public:
 protected:
     virtual bool canReplaceChild (int /*index*/) const { return true; }
 
+    /** Told once a child has been replaced, for a node that keeps what it learnt of its children. */
+    virtual void childReplaced (int /*index*/) {}
+
     const Expression& operand (int index) const noexcept;
     bool areAllChildrenConstant() const;
 
