@@ -44,7 +44,8 @@ void ModulatorSampler::ChannelData::restoreFromValueTree (const juce::ValueTree&
 
 //==============================================================================
 ModulatorSampler::ModulatorSampler (MainController* controller, const juce::String& initialId, int numVoices)
-    : ModulatorSynth (controller, initialId, numVoices), LookupTableProcessor (controller, numCrossfadeTables), voiceLimitValue (numVoices)
+    : ModulatorSynth (controller, initialId, numVoices), LookupTableProcessor (controller, numCrossfadeTables), voiceLimitValue (numVoices),
+      constructedVoiceCount (numVoices)
 {
     addYValueConverter (
         [] (float value)
@@ -163,7 +164,8 @@ float ModulatorSampler::getDefaultValue (int index) const
     {
         case PreloadSize: return 8192.0f;
         case BufferSize: return 4096.0f;
-        case VoiceAmount: return (float) voiceAmount;
+        case VoiceLimit: return (float) constructedVoiceCount;
+        case VoiceAmount: return (float) std::min (constructedVoiceCount, maxVoiceAmount);
         case RRGroupAmount: return 1.0f;
         case SamplerRepeatMode: return 3.0f;
         case PitchTracking: return 1.0f;

@@ -338,6 +338,9 @@ private:
     ModulatorSamplerSound::RRGroupTable rrTable;
 
     int preloadSize = 8192, bufferSize = 4096, voiceAmount = 0, voiceLimitValue = 0, rrGroupAmount = 1;
+
+    /** What the voice limit and the voice amount return to. */
+    const int constructedVoiceCount;
     std::atomic<int> lowPassOrder { 0 };
     std::atomic<int> sizeMultiplier { 1 }, repeatMode { 3 };
     std::atomic<bool> pitchTracking { true }, oneShot { false }, crossfadeGroups { false }, purged { false }, playFromPurge { false };

@@ -68,6 +68,24 @@ TEST_F (SamplerServicesTest, LoadingAndDeletingSoundsAreToldAsOtherChanges)
     EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
 }
 
+TEST_F (SamplerServicesTest, DefaultsAreThoseOfANewSampler)
+{
+    // The voice count it was made with, not the one it has now.
+    const auto voices = sampler.getAttribute (ModulatorSampler::VoiceAmount);
+    sampler.setAttribute (ModulatorSampler::VoiceAmount, 4.0f, juce::dontSendNotification);
+    ASSERT_EQ (sampler.getAttribute (ModulatorSampler::VoiceAmount), 4.0f);
+
+    const std::pair<int, float> defaults[] {
+        { ModulatorSampler::VoiceLimit, voices },  { ModulatorSampler::VoiceAmount, voices },   { ModulatorSampler::PreloadSize, 8192.0f },
+        { ModulatorSampler::BufferSize, 4096.0f }, { ModulatorSampler::RRGroupAmount, 1.0f },   { ModulatorSampler::SamplerRepeatMode, 3.0f },
+        { ModulatorSampler::PitchTracking, 1.0f }, { ModulatorSampler::OneShot, 0.0f },         { ModulatorSampler::Purged, 0.0f },
+        { ModulatorSampler::Reversed, 0.0f },      { ModulatorSampler::Timestretching, -1.0f },
+    };
+
+    for (const auto& [index, expected] : defaults)
+        EXPECT_EQ (sampler.getDefaultValue (index), expected) << sampler.getIdentifierForParameterIndex (index).toString();
+}
+
 TEST_F (SamplerServicesTest, TheDisplayFollowsTheVoiceThatStartedLast)
 {
     auto entry = sample (writeFile ("a.wav"));
