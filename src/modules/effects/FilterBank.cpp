@@ -144,33 +144,17 @@ void FilterBank::realise (int newKind, int newSubMode)
     subMode = newSubMode;
 }
 
+void FilterBank::setFrequency (double hertz) { setParameter (frequency, hertz, &Filters::setFrequency); }
+void FilterBank::setGain (double factor) { setParameter (gain, factor, &Filters::setGain); }
+void FilterBank::setQ (double newQ) { setParameter (q, newQ, &Filters::setQ); }
+void FilterBank::setSampleRate (double newSampleRate) { setParameter (sampleRate, newSampleRate, &Filters::setSampleRate); }
+
 // Under the lock, because a mode change on another thread may swap the filters meanwhile and free the old ones.
-void FilterBank::setFrequency (double hertz)
+void FilterBank::setParameter (std::atomic<double>& stored, double value, void (Filters::*setter) (double))
 {
     const std::scoped_lock guard (lock);
-    frequency = hertz;
-    filters->setFrequency (hertz);
-}
-
-void FilterBank::setGain (double factor)
-{
-    const std::scoped_lock guard (lock);
-    gain = factor;
-    filters->setGain (factor);
-}
-
-void FilterBank::setQ (double newQ)
-{
-    const std::scoped_lock guard (lock);
-    q = newQ;
-    filters->setQ (newQ);
-}
-
-void FilterBank::setSampleRate (double newSampleRate)
-{
-    const std::scoped_lock guard (lock);
-    sampleRate = newSampleRate;
-    filters->setSampleRate (newSampleRate);
+    stored = value;
+    (filters.get()->*setter) (value);
 }
 
 void FilterBank::reset() noexcept { resetVoice (-1); }

@@ -70,6 +70,9 @@ public:
 private:
     void realise (int kind, int subMode);
 
+    /** Keeps the value for filters that a mode change makes, and gives it to those in use. */
+    void setParameter (std::atomic<double>& stored, double value, void (Filters::*setter) (double));
+
     SpinLock lock;
     std::atomic<int> mode { (int) Mode::StateVariableLP };
     std::atomic<double> frequency { 20000.0 }, gain { 1.0 }, q { 1.0 }, sampleRate { 44100.0 };
