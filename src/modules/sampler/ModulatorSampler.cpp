@@ -52,9 +52,11 @@ ModulatorSampler::ModulatorSampler (MainController* controller, const juce::Stri
         { return juce::String (value > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (value)) : -100.0f, 1) + " dB"; },
         this);
 
-    modChains.add ({ this, "Sample Start", ModChainEntry::Type::VoiceStartOnly });
+    modChains.add ({ this, "Sample Start", ModChainEntry::Type::VoiceStartOnly }).getChain()->setColour (juce::Colour (0xff5e8127));
     // The voices turn the chain's values into table gains in place, so no voice may see the monophonic values themselves.
-    modChains.add ({ this, "Group Fade" }).disableMonoValuesByReference();
+    auto& groupFade = modChains.add ({ this, "Group Fade" });
+    groupFade.disableMonoValuesByReference();
+    groupFade.getChain()->setColour (juce::Colour (0xff884b29));
     addParameterIds ({ "PreloadSize", "BufferSize", "VoiceAmount", "RRGroupAmount", "SamplerRepeatMode", "PitchTracking", "OneShot",
                        "CrossfadeGroups", "Purged", "Reversed", "UseStaticMatrix", "LowPassEnvelopeOrder", "Timestretching" });
     addEditorStates ({ "SampleStartChainShown", "SettingsShown", "WaveformShown", "MapPanelShown", "TableShown", "MidiSelectActive",

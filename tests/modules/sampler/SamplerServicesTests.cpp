@@ -86,6 +86,21 @@ TEST_F (SamplerServicesTest, DefaultsAreThoseOfANewSampler)
         EXPECT_EQ (sampler.getDefaultValue (index), expected) << sampler.getIdentifierForParameterIndex (index).toString();
 }
 
+TEST_F (SamplerServicesTest, TheSampleStartAndGroupFadeChainsHaveColoursOfTheirOwn)
+{
+    const std::tuple<int, const char*, juce::uint32> chains[] { { 4, "Sample Start", 0xff5e8127 }, { 5, "Group Fade", 0xff884b29 } };
+
+    for (const auto& [index, id, colour] : chains)
+    {
+        auto* chain = sampler.getChildProcessor (index);
+        ASSERT_NE (chain, nullptr);
+        EXPECT_EQ (chain->getId(), id);
+        EXPECT_EQ (chain->getColour(), juce::Colour (colour)) << id;
+    }
+
+    EXPECT_EQ (sampler.getChildProcessor (6), nullptr);
+}
+
 TEST_F (SamplerServicesTest, TheDisplayFollowsTheVoiceThatStartedLast)
 {
     auto entry = sample (writeFile ("a.wav"));
