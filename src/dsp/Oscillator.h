@@ -28,21 +28,39 @@ struct OscillatorState
     /** The place to read, with the phase offset, from 0 to one period. Then advances by the increment times the ratio. */
     double advance() noexcept
     {
-        auto p = position + phaseOffset;
-        position += delta * ratio;
+        auto p = advanceWithinPeriod();
 
         // Both lie within two periods but for a step or offset out of the usual range, which takes the long way.
-        if (p >= period)
-            p -= period;
-
-        if (position >= period)
-            position -= period;
-
         if (! (p >= 0.0 && p < period && position >= 0.0 && position < period)) [[unlikely]]
         {
             p = wrap (p);
             position = wrap (position);
         }
+
+        return p;
+    }
+
+    /** Whether the position, the offset and the step each lie within one period, as they do but for settings out of
+        the usual range. Then they stay so: the sums are below two periods, a period off them is exact, and a loop may
+        advance with advanceWithinPeriod() to the same values.
+    */
+    bool staysWithinPeriod() const noexcept
+    {
+        const auto step = delta * ratio;
+        return position >= 0.0 && position < period && phaseOffset >= 0.0 && phaseOffset < period && step >= 0.0 && step < period;
+    }
+
+    /** advance() without its check for positions out of range, for a state that staysWithinPeriod(). */
+    double advanceWithinPeriod() noexcept
+    {
+        auto p = position + phaseOffset;
+        position += delta * ratio;
+
+        if (p >= period)
+            p -= period;
+
+        if (position >= period)
+            position -= period;
 
         return p;
     }
@@ -101,15 +119,20 @@ inline std::pair<double, double> advanceNormalised (OscillatorState& s) noexcept
 }
 } // namespace detail
 
-/** With the table passed in, so that a loop fetches it once. */
-inline float tickSine (OscillatorState& s, std::span<const float, SharedSineTable::size> table) noexcept
+/** The sine at a place from 0 to one period, between the two table samples around it. */
+inline float sineAt (double p, std::span<const float, SharedSineTable::size> table) noexcept
 {
-    const auto p = s.advance();
     const auto index = (int) p;
     const auto fraction = (float) (p - index);
 
     return (1.0f - fraction) * table[(size_t) (index & SharedSineTable::mask)]
            + fraction * table[(size_t) ((index + 1) & SharedSineTable::mask)];
+}
+
+/** With the table passed in, so that a loop fetches it once. */
+inline float tickSine (OscillatorState& s, std::span<const float, SharedSineTable::size> table) noexcept
+{
+    return sineAt (s.advance(), table);
 }
 
 inline float tickSine (OscillatorState& s) noexcept { return tickSine (s, SharedSineTable::get()); }

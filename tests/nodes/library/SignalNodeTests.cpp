@@ -57,6 +57,30 @@ TEST_F (Node, OscillatorSineFollowsTheTableAndStaysInTuneForAMinute)
     }
 }
 
+TEST_F (Node, OscillatorSineBlocksGiveTheSamplesOfFramesAtEveryPhase)
+{
+    // A phase of 1 puts the offset a whole period out, which blocks take the long way round.
+    for (const auto& [frequency, ratio, phase] : { std::tuple { 220.0, 1.0, 0.0 },
+                                                  std::tuple { 19999.9, 1.0, 0.999999 },
+                                                  std::tuple { 1234.5, 16.0, 0.25 },
+                                                  std::tuple { 997.0, 3.0, 1.0 } })
+    {
+        const auto render = [&] (bool byFrames)
+        {
+            create<core::oscillator<1>>();
+            set ("Frequency", frequency);
+            set ("Freq Ratio", ratio);
+            set ("Phase", phase);
+            return byFrames ? processFrames (silence (2, 4096)) : process (silence (2, 4096));
+        };
+
+        const auto frames = render (true), blocks = render (false);
+
+        for (int n = 0; n < 4096; ++n)
+            ASSERT_EQ (blocks.getSample (0, n), frames.getSample (0, n)) << frequency << " at " << n;
+    }
+}
+
 TEST_F (Node, OscillatorFallsSilentAboveHalfTheRateAndFeedsOnlyTheFirstOfThreeChannels)
 {
     create<core::oscillator<1>>();

@@ -161,8 +161,16 @@ void oscillator<NumVoices>::process (const ProcessDataDyn& block) noexcept
             switch (getMode())
             {
                 case vexa::Waveform::Sine:
-                    return addTo ([table = vexa::SharedSineTable::get()] (vexa::OscillatorState& s)
-                                  { return vexa::waveform::tickSine (s, table); });
+                {
+                    const auto table = vexa::SharedSineTable::get();
+
+                    // The usual case, in which no sample of the block can leave the period.
+                    if (state.staysWithinPeriod())
+                        return addTo ([table] (vexa::OscillatorState& s)
+                                      { return vexa::waveform::sineAt (s.advanceWithinPeriod(), table); });
+
+                    return addTo ([table] (vexa::OscillatorState& s) { return vexa::waveform::tickSine (s, table); });
+                }
                 case vexa::Waveform::Saw: return addTo ([] (vexa::OscillatorState& s) { return vexa::waveform::tickSaw (s); });
                 case vexa::Waveform::Triangle: return addTo ([] (vexa::OscillatorState& s) { return vexa::waveform::tickTriangle (s); });
                 case vexa::Waveform::Square: return addTo ([] (vexa::OscillatorState& s) { return vexa::waveform::tickSquare (s); });
