@@ -70,7 +70,10 @@ void compare (benchmark::State& state, Settings settings, Between&& between)
     applySettings (node, settings);
     node.prepare ({ 48000.0, blockSize, 2, &handler });
 
+    // Its settings known only at run time, as the node's are: folded into the loop, equal coefficients or a constant
+    // factor would spare it work that no node can skip.
     Loop loop;
+    benchmark::DoNotOptimize (loop);
     Stereo signal;
     double nodeTime = 0.0, loopTime = 0.0, frameTime = 0.0;
     int turn = 0;
