@@ -25,12 +25,20 @@ struct AttackReleaseState
     template <bool steep>
     float tickWith() noexcept
     {
-        if (! moving)
-            return target;
+        return target == 1.0f ? tickTowards<steep, true>() : tickTowards<steep, false>();
+    }
 
-        const auto gateIsOn = target == 1.0f;
+    /** The step with the gate known as well, which only setGate() changes: the target is 1 while it is on, else 0. */
+    template <bool steep, bool gateIsOn>
+    float tickTowards() noexcept
+    {
+        constexpr auto to = gateIsOn ? 1.0f : 0.0f;
+
+        if (! moving)
+            return to;
+
         linValue = gateIsOn ? std::min (linValue + linAttackRate, 1.0) : std::max (linValue - linReleaseRate, 0.0);
-        expValue = (expValue - target) * (expValue < target ? attackCoef : releaseCoef) + target;
+        expValue = (expValue - to) * (expValue < to ? attackCoef : releaseCoef) + to;
 
         const auto ramp = (float) linValue;
 
@@ -39,7 +47,7 @@ struct AttackReleaseState
         else
             output = std::lerp ((float) expValue, ramp, 2.0f * curve);
 
-        moving = std::abs (target - output) > 0.0001f;
+        moving = std::abs (to - output) > 0.0001f;
         sounding = moving | gateIsOn;
         return output;
     }

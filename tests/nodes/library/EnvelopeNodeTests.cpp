@@ -113,6 +113,46 @@ TEST_F (Envelope, SimpleArScalesTwoChannelsAlikeAndLeavesAThird)
     EXPECT_EQ (output.getSample (2, 20), 1.0f);
 }
 
+TEST_F (Envelope, SimpleArBlocksGiveTheSamplesOfFramesAsItOpensSettlesAndCloses)
+{
+    for (const auto curve : { 0.0, 0.3, 0.5, 0.8 })
+    {
+        for (const auto numChannels : { 1, 2, 3 })
+        {
+            // Ones through a 3 ms attack and 5 ms release, the gate switched in mid-block: each settles within one.
+            const auto render = [&] (bool byFrames)
+            {
+                create<MonoAr> (44100.0, 512, numChannels);
+                set ("Attack", 3);
+                set ("Release", 5);
+                set ("AttackCurve", curve);
+
+                juce::AudioBuffer<float> all (numChannels, 4 * 512);
+
+                for (int block = 0; block < 4; ++block)
+                {
+                    set ("Gate", block % 2 == 0 ? 1.0 : 0.0);
+                    const auto ones = vexa::test::makeConstant (numChannels, 512, 1.0f);
+                    const auto out = byFrames ? processFrames (ones) : process (ones);
+
+                    for (int c = 0; c < numChannels; ++c)
+                        all.copyFrom (c, block * 512, out, c, 0, 512);
+                }
+
+                return all;
+            };
+
+            const auto frames = render (true), blocks = render (false);
+            EXPECT_EQ (frames.getSample (0, 511), 1.0f);
+            EXPECT_EQ (frames.getSample (0, 1023), 0.0f);
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < 4 * 512; ++i)
+                    ASSERT_EQ (blocks.getSample (c, i), frames.getSample (c, i)) << curve << " " << c << " at " << i;
+        }
+    }
+}
+
 TEST_F (Envelope, AhdsrReachesItsAttackLevelAfterItsAttackTime)
 {
     auto& env = create<MonoAhdsr> (44100.0, 512, 1);

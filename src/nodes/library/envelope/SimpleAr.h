@@ -163,30 +163,53 @@ private:
             });
     }
 
-    /** On a copy, which no sample that it writes can alias, so that the compiler keeps it in registers. */
     template <bool steep>
-    static State render (State state, const ProcessDataDyn& block) noexcept
+    static State render (const State& state, const ProcessDataDyn& block) noexcept
     {
-        if (block.getNumChannels() == 1)
+        return state.target == 1.0f ? renderTowards<steep, true> (state, block) : renderTowards<steep, false> (state, block);
+    }
+
+    /** On a copy, which no sample that it writes can alias, so that the compiler keeps it in registers. No gate moves
+        within a block, and once the envelope settles the rest of it is scaled by the target.
+    */
+    template <bool steep, bool gateIsOn>
+    static State renderTowards (State state, const ProcessDataDyn& block) noexcept
+    {
+        const auto numChannels = std::min (block.getNumChannels(), 2);
+        int i = 0;
+
+        if (numChannels == 1)
         {
-            for (auto& sample : block[0])
+            auto* const left = block.channels[0];
+
+            for (; i < block.numSamples && state.moving; ++i)
             {
-                state.output = state.template tickWith<steep>();
-                sample *= state.output;
+                state.output = state.template tickTowards<steep, gateIsOn>();
+                left[i] *= state.output;
             }
+
+            // A mono block holds the settled value as well; a stereo one keeps the last that the step computed.
+            if (i < block.numSamples)
+                state.output = state.target;
         }
-        else if (block.getNumChannels() > 1)
+        else if (numChannels == 2)
         {
             auto* const left = block.channels[0];
             auto* const right = block.channels[1];
 
-            for (int i = 0; i < block.numSamples; ++i)
+            for (; i < block.numSamples && state.moving; ++i)
             {
-                const auto value = state.template tickWith<steep>();
+                const auto value = state.template tickTowards<steep, gateIsOn>();
                 left[i] *= value;
                 right[i] *= value;
             }
         }
+
+        constexpr auto settled = gateIsOn ? 1.0f : 0.0f;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (auto& sample : block[c].subspan ((size_t) i))
+                sample *= settled;
 
         return state;
     }
