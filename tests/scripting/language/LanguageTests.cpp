@@ -81,6 +81,33 @@ TEST (Language, Operators)
           { "2 + Buffer.create (1)", "'+' is not allowed on the Object type" } });
 }
 
+// Arithmetic on numbers is worked out without values in between; wherever an operand or a result turns out to be
+// something else, the rest goes as it always did.
+TEST (Language, OperatorsGiveTheSameWhereAnOperandIsNoNumber)
+{
+    expectResults (
+        { { "reg a = 1; reg b = 'x'; r = [a + b + 1, (a + 1) + b, a * 2 + b, b + a * 2, a + (b + 1), (a < 2) + b];",
+            R"(["1x1", "2x", "2x", "x2", "1x1", "1x"])" },
+          { "reg i = 2; reg d = 0.5; reg n = 0x7fffffffffffffff; r = [i * 3, i * d, i / 4, 7 % i, 5.5 % i, (i + 1) % 2 == 1, n + i < 0];",
+            "[6, 1.0, 0.5, 1, 0, true, true]" },
+          { "reg s = 0; reg k; for (k = 0; k < 4; k++) { if (k == 2) s = 'a'; s += k * 1; } r = s;", R"("a23")" },
+          { "reg t = 'a'; reg k; for (k = 0; t != 'aaa'; k++) t += 'a'; r = [k, t];", R"([2, "aaa"])" },
+          { "reg v = [1]; reg w = 0; w = v + 0;", "'+' is not allowed on the Array type" },
+          { "reg d = 1.5; if ((d | 1) == 1) r = 1;", "'|' is not allowed on the Double type" },
+          { "function f() { var x = 1; var y; var s = 0; for (y = 0; y < 5; y++) if (y % 2 == 0) s += x * 0.5 + y; else s -= 1;"
+            "return s; } r = f();",
+            "5.5" },
+          { "var outer = 10; function g() { var before = outer + 1; var outer = 2; outer *= outer + 1; return [before, outer];"
+            "} r = g();",
+            "[11, 6]" },
+          { "function h() { var s = 'a'; var n = 1; s += n + 1; n = s + n; var m = 2; m = m * 2 + 1; m -= 'x'; return [s, n, m]; }"
+            "r = h();",
+            "'-' is not allowed on the String type" },
+          { "function h() { var s = 'a'; var n = 1; s += n + 1; n = s + n; var m = 2; m = m * 2 + 1; return [s, n, m]; } r = h();",
+            R"(["a2", "a21", 5])" },
+          { "var q = 1; function named() { var t = [q]; q += q * 2; q = q + 0.5; return [t, q]; } r = named();", "[[1], 3.5]" } });
+}
+
 TEST (Language, BuffersAreChangedInPlace)
 {
     expectResults ({ { "a << 2; a + 1; a * a; a - 4; r = [a[0], a[1], a.length];", "[5.0, 5.0, 2]" },

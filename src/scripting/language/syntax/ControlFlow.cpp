@@ -2,6 +2,7 @@
 
 #include "data/VariantBuffer.h"
 #include "scripting/language/fixobj/Array.h"
+#include "scripting/language/syntax/Operators.h"
 #include "scripting/language/values/Release.h"
 
 namespace vexa::script
@@ -117,9 +118,20 @@ Outcome LoopStatement::execute (const Scope& scope, Value* returnSlot) const
     const auto &iterator = *children[1], &body = *children[3];
     const auto& condition = operand (2);
 
+    // The usual iterator, "i++" or "i += 1" on a register or a place of the function, is stepped here.
+    const auto& iteratorType = typeid (iterator);
+    const auto* step = iteratorType == typeid (PostAssignment) || iteratorType == typeid (SelfAssignment)
+                           ? static_cast<const SelfAssignment*> (&iterator)
+                           : nullptr;
+    const auto next = [&]
+    {
+        if (step == nullptr || ! step->stepInPlace (scope))
+            iterator.execute (scope, nullptr);
+    };
+
     children[0]->execute (scope, nullptr);
 
-    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || condition.readTruth (scope); iterator.execute (scope, nullptr))
+    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || condition.readTruth (scope); next())
     {
         scope.execution.checkAbort (location);
         const auto outcome = body.execute (scope, returnSlot);

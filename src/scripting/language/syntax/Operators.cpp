@@ -163,14 +163,76 @@ private:
     const bool rightMayAssign, operandsMayAssign;
 };
 
+/** The value of a slower path, where a number is given as such, and any other value is put in `other`. */
+template <typename Make>
+Value::Number giveOther (OtherValue& other, Make&& make)
+{
+    ::new (static_cast<void*> (&other.value)) Value (make());
+    const auto number = other.value.asNumber();
+
+    if (number.isNumberLike())
+        std::destroy_at (&other.value);
+
+    return number;
+}
+
 template <typename Operation>
 class BinaryOperator final : public BinaryOperatorBase, public CompoundOperation
 {
 public:
-    using BinaryOperatorBase::BinaryOperatorBase;
+    BinaryOperator (SourceLocation place, std::string_view text, Expression::Ptr left, Expression::Ptr right)
+        : BinaryOperatorBase (std::move (place), text, std::move (left), std::move (right))
+    {
+        numbersInRegisters = true;
+    }
 
     Value evaluate (const Scope& scope) const override { return compute<Value> (scope); }
     bool test (const Scope& scope) const override { return compute<bool> (scope); }
+
+    /** Each operand that is a number is read where it is kept, or worked out in registers; the first that is not sends the
+        rest of the work down the usual path, out of line.
+    */
+    Value::Number evaluateNumber (const Scope& scope, OtherValue& other) const override
+    {
+        const auto& leftNode = operand (0);
+        Value::Number left;
+
+        if (const auto* kept = leftNode.findNumber (scope))
+            left = kept->asNumber();
+        else if (leftNode.givesNumbers())
+        {
+            OtherValue leftOther;
+
+            if (left = leftNode.evaluateNumber (scope, leftOther); ! left.isNumberLike())
+                return combineOtherLeft (scope, leftOther.take(), other);
+        }
+        else if (const auto value = leftNode.read (scope); value.isNumberLike())
+            left = value.asNumber();
+        else
+            return combineOtherLeft (scope, value, other);
+
+        const auto& rightNode = operand (1);
+        Value::Number right;
+
+        if (const auto* kept = rightNode.findNumber (scope))
+            right = kept->asNumber();
+        else if (rightNode.givesNumbers())
+        {
+            OtherValue rightOther;
+
+            if (right = rightNode.evaluateNumber (scope, rightOther); ! right.isNumberLike())
+                return combineOtherRight (left, rightOther.take(), other);
+        }
+        else if (const auto value = rightNode.read (scope); value.isNumberLike())
+            right = value.asNumber();
+        else
+            return combineOtherRight (left, value, other);
+
+        if (const auto number = combineNumbers (left, right); number.isNumberLike())
+            return number;
+
+        return giveOther (other, [&] { return combineOthers (Value (left), Value (right)); });
+    }
 
     // A shift into a module runs its processing, which is not the script's own.
     bool mayShowScope() const override { return std::is_same_v<Operation, LeftShift> || std::is_same_v<Operation, RightShift>; }
@@ -182,6 +244,34 @@ public:
     }
 
 private:
+    /** What combine() gives for two numbers that the operation takes as they are; a kind that is no number for any other
+        pair.
+    */
+    static forcedinline Value::Number combineNumbers (Value::Number a, Value::Number b) noexcept
+    {
+        if (a.isIntegerLike() && b.isIntegerLike())
+            return Operation::onIntegers (a.getInteger(), b.getInteger()).asNumber();
+
+        if constexpr (requires { &Operation::onDoubles; })
+            if (a.isNumberLike() && b.isNumberLike())
+                return Operation::onDoubles (a.toDouble(), b.toDouble()).asNumber();
+
+        return { Value::Kind::Other, {} };
+    }
+
+    // The slower paths of evaluateNumber(), each after what it has read or worked out so far.
+
+    [[gnu::noinline]] Value::Number combineOtherLeft (const Scope& scope, const Value& left, OtherValue& other) const
+    {
+        const auto* right = operand (1).getFixedStorage();
+        return giveOther (other, [&] { return right != nullptr ? combine (left, *right) : combine (left, operand (1).read (scope)); });
+    }
+
+    [[gnu::noinline]] Value::Number combineOtherRight (Value::Number left, const Value& right, OtherValue& other) const
+    {
+        return giveOther (other, [&] { return combineOthers (Value (left), right); });
+    }
+
     /** Reads a literal or a register where it is kept, which saves copying the value. */
     template <typename Result>
     forcedinline Result compute (const Scope& scope) const
@@ -336,7 +426,15 @@ Value Assignment::evaluate (const Scope& scope) const
 
 ExecutionResult Assignment::execute (const Scope& scope, Value*) const
 {
-    if (storage != nullptr)
+    // A register or a place of the function that holds a number likely takes one again.
+    if (auto* place = storage != nullptr ? storage : operand (0).findLocal (scope);
+        place != nullptr && place->isNumberLike() && operand (1).givesNumbers())
+    {
+        OtherValue other;
+        const auto number = operand (1).evaluateNumber (scope, other);
+        *place = number.isNumberLike() ? Value (number) : other.take();
+    }
+    else if (storage != nullptr)
         *storage = operand (1).read (scope);
     else
         operand (0).assignValue (scope, operand (1).read (scope));
@@ -389,6 +487,8 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
                 *local = Value (Int (Bits (local->getInteger()) + Bits (step)));
             else if (appendsInPlace (*local))
                 local->appendText (getRightOperand().read (scope));
+            else if (local->isNumberLike())
+                *local = evaluateOperation (scope);
             else
                 *local = namedOperation->combineWithLeft (scope, Value (*local));
 
@@ -401,6 +501,8 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
                 Value::appendText (*variable, getRightOperand().read (scope));
             else if (const Value current (*variable); isStep && current.isIntegerLike())
                 Value (Int (Bits (current.getInteger()) + Bits (step))).storeInto (*variable);
+            else if (current.isNumberLike() && ! getRightOperand().mayAssign())
+                evaluateOperation (scope).storeInto (*variable);
             else if (const auto result = namedOperation->combineWithLeft (scope, current);
                      ! static_cast<const Expression*> (operand (0).childAt (1))->mayAssign())
                 result.storeInto (*variable);
@@ -417,10 +519,19 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
         *storage = Value (Int (Bits (storage->getInteger()) + Bits (step)));
     else if (appendsInPlace (*storage))
         storage->appendText (getRightOperand().read (scope));
+    else if (storage->isNumberLike())
+        *storage = evaluateOperation (scope);
     else
         *storage = operand (0).evaluate (scope);
 
     return ExecutionResult::Completed;
+}
+
+Value SelfAssignment::evaluateOperation (const Scope& scope) const
+{
+    OtherValue other;
+    const auto number = operand (0).evaluateNumber (scope, other);
+    return number.isNumberLike() ? Value (number) : other.take();
 }
 
 Value PostAssignment::evaluate (const Scope& scope) const

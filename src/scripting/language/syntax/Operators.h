@@ -76,11 +76,31 @@ public:
     ExecutionResult execute (const Scope&, Value*) const override;
     bool mayShowScope() const override { return false; }
 
+    /** What execute() does where the node steps a register or a place of the running function that holds an integer, for
+        a loop to do without a call; false, having done nothing, for any other case.
+    */
+    forcedinline bool stepInPlace (const Scope& scope) const noexcept
+    {
+        if (! isStep)
+            return false;
+
+        auto* target = namedOperation != nullptr ? getTarget().findLocal (scope) : &getTarget() == directTarget ? storage : nullptr;
+
+        if (target == nullptr || ! target->isIntegerLike())
+            return false;
+
+        *target = Value (juce::int64 (juce::uint64 (target->getInteger()) + juce::uint64 (step)));
+        return true;
+    }
+
 protected:
     const Expression& getTarget() const noexcept { return static_cast<const Expression&> (*operand (0).childAt (0)); }
 
 private:
     bool canReplaceChild (int) const override { return false; }
+
+    /** The operation's value, worked out in registers where it is a number: for a target that holds one. */
+    Value evaluateOperation (const Scope&) const;
 
     // A register or a callback's local is written directly, and one that steps by a constant integer is stepped in place.
     // The target is checked each time, since a pass may replace it inside the operation.

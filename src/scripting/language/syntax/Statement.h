@@ -7,6 +7,24 @@ namespace vexa::script
 {
 class Expression;
 
+/** Room for the value that Expression::evaluateNumber() leaves where it is no number. Whoever is given a kind that is no
+    number owns the value there, and takes it out with take().
+*/
+union OtherValue
+{
+    OtherValue() noexcept {}
+    ~OtherValue() {}
+
+    Value take() noexcept
+    {
+        Value taken (value);
+        std::destroy_at (&value);
+        return taken;
+    }
+
+    Value value;
+};
+
 enum class ExecutionResult
 {
     Completed,
@@ -121,7 +139,49 @@ public:
 
     /** The truth of its value, which a comparison gives without making one. */
     virtual bool test (const Scope& scope) const { return evaluate (scope).toBool(); }
-    bool readTruth (const Scope& scope) const { return fixedStorage != nullptr ? fixedStorage->toBool() : test (scope); }
+
+    forcedinline bool readTruth (const Scope& scope) const
+    {
+        if (fixedStorage != nullptr)
+            return fixedStorage->toBool();
+
+        if (! numbersInRegisters)
+            return test (scope);
+
+        OtherValue other;
+
+        if (const auto number = evaluateNumber (scope, other); number.isNumberLike())
+            return number.toBool();
+
+        return other.take().toBool();
+    }
+
+    /** Its value where that is a number, in registers; any other value it puts in `other`, and gives that value's kind.
+        Only a node whose givesNumbers() is true has one of its own: for any other, it is evaluate().
+    */
+    virtual Value::Number evaluateNumber (const Scope& scope, OtherValue& other) const
+    {
+        ::new (static_cast<void*> (&other.value)) Value (evaluate (scope));
+        const auto number = other.value.asNumber();
+
+        if (number.isNumberLike())
+            std::destroy_at (&other.value);
+
+        return number;
+    }
+
+    /** Whether it works out a number without making a value, as an operator on numbers does. */
+    bool givesNumbers() const noexcept { return numbersInRegisters; }
+
+    /** Where a literal, a constant, a register or a place of the running function keeps its value, if that is a number. */
+    forcedinline const Value* findNumber (const Scope& scope) const noexcept
+    {
+        if (fixedStorage != nullptr)
+            return fixedStorage->isNumberLike() ? fixedStorage : nullptr;
+
+        const auto* local = findLocal (scope);
+        return local != nullptr && local->isNumberLike() ? local : nullptr;
+    }
 
     /** For a name, the variable that it stands for now; null if there is none, and for any other node. Asked of the child
         each time, since a pass may have replaced it. Also null for a name of one of the running function's own places,
@@ -150,6 +210,9 @@ protected:
 
     /** For a name: its place among the variables of a function that keeps them out of its scope object, or -1. */
     int localIndex = -1;
+
+    /** Set by a kind that has an evaluateNumber() of its own. */
+    bool numbersInRegisters = false;
 };
 
 inline const Expression& Statement::operand (int index) const noexcept

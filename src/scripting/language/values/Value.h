@@ -63,7 +63,34 @@ public:
         Other
     };
 
+    union Payload
+    {
+        juce::int64 integer;
+        double number;
+        juce::Array<juce::var>* array;
+        VariantBuffer* buffer;
+        juce::DynamicObject* dynamicObject;
+        ApiClass* apiObject;
+    };
+
+    /** The kind and payload of a value without the var that other kinds keep: trivially copied, so a function returns it in
+        registers. Only a number-like kind means what it says.
+    */
+    struct Number
+    {
+        Kind kind;
+        Payload payload;
+
+        forcedinline bool isIntegerLike() const noexcept { return kind <= Kind::Int64; }
+        forcedinline bool isNumberLike() const noexcept { return kind <= Kind::Double; }
+        forcedinline juce::int64 getInteger() const noexcept { return payload.integer; }
+        forcedinline double toDouble() const noexcept { return kind == Kind::Double ? payload.number : (double) payload.integer; }
+        forcedinline bool toBool() const noexcept { return kind == Kind::Double ? payload.number != 0.0 : payload.integer != 0; }
+    };
+
     Value() noexcept {}
+    /** Only for a number-like kind. */
+    forcedinline explicit Value (Number number) noexcept : kind (number.kind), payload (number.payload) {}
     explicit Value (bool value) noexcept : kind (Kind::Bool), payload { .integer = value } {}
     explicit Value (int value) noexcept : kind (Kind::Int), payload { .integer = value } {}
     explicit Value (juce::int64 value) noexcept : kind (Kind::Int64), payload { .integer = value } {}
@@ -131,6 +158,9 @@ public:
     bool isDefined() const noexcept { return kind > Kind::Undefined; }
     bool isString() const noexcept { return kind == Kind::String; }
     bool isArrayOrObject() const noexcept { return kind >= Kind::Array && kind <= Kind::OtherObject; }
+
+    /** Its kind and payload, which stand for the value only where it isNumberLike(). */
+    forcedinline Number asNumber() const noexcept { return { kind, payload }; }
 
     /** Only for a value that isIntegerLike(). */
     forcedinline juce::int64 getInteger() const noexcept { return payload.integer; }
@@ -206,16 +236,6 @@ private:
     bool boxedToBool() const noexcept;
     double boxedToDouble() const noexcept;
     int boxedToInt() const noexcept;
-
-    union Payload
-    {
-        juce::int64 integer;
-        double number;
-        juce::Array<juce::var>* array;
-        VariantBuffer* buffer;
-        juce::DynamicObject* dynamicObject;
-        ApiClass* apiObject;
-    };
 
     Kind kind = Kind::Void;
     Payload payload { .integer = 0 };
