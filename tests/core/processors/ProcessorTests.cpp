@@ -388,4 +388,23 @@ TEST_F (ProcessorTree, CreatedModulesGetIdsThatNoOtherHas)
     ASSERT_NE (modulator, nullptr);
     EXPECT_EQ (getOrCreateGlobalModulator (second, "LFO", "Shared", ModulatorSynth::PitchModulation), modulator);
 }
+TEST_F (ProcessorTree, UniqueNamesCutTheTrailingNumberAsItReads)
+{
+    addGain ("Gain1");
+
+    // The stem is cut at the last place where the trailing number's text stands; a number past the int's range reads
+    // as the end of that range.
+    const std::pair<const char*, const char*> cases[] = {
+        { "Gain12", "Gain2" },
+        { "Echo007", "Echo000" },
+        { "x99999999999", "x999999999990" },
+        { "Delay12147483647", "Delay10" },
+        { "Plain", "Plain0" },
+    };
+
+    auto& probe = addGain ("Probe");
+
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (FactoryType::getUniqueName (&probe, name), expected) << name;
+}
 } // namespace vexa::test

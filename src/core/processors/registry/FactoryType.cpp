@@ -1,5 +1,6 @@
 #include "core/processors/registry/FactoryType.h"
 
+#include "base/text/TrailingInteger.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorIterator.h"
 #include "core/processors/registry/ModuleRegistry.h"
@@ -13,7 +14,7 @@ namespace
 {
 juce::String withoutTrailingNumber (const juce::String& name)
 {
-    return name.upToLastOccurrenceOf (juce::String (name.getTrailingIntValue()), false, false);
+    return name.upToLastOccurrenceOf (juce::String (getTrailingInteger (name)), false, false);
 }
 } // namespace
 

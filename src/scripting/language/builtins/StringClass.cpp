@@ -1,4 +1,5 @@
 #include "base/files/Decoding.h"
+#include "base/text/TrailingInteger.h"
 #include "base/values/Json.h"
 #include "scripting/language/builtins/BuiltIns.h"
 #include "scripting/language/objects/ApiHelpers.h"
@@ -19,20 +20,6 @@ int integer (Args args, int index = 0) { return ApiHelpers::toSafeInt (getArgume
 
 juce::juce_wchar characterAt (const String& string, int index) { return index >= 0 && index < string.length() ? string[index] : 0; }
 String fromCodePoint (int code) { return code > 0 && code <= 0x10ffff ? String::charToString ((juce::juce_wchar) code) : String(); }
-
-/** The digits at the very end, negated after a "-". More than an int holds gives the nearest end of its range. */
-int trailingInteger (const String& string)
-{
-    const std::string_view bytes (string.toRawUTF8());
-    const auto firstDigit = bytes.find_last_not_of ("0123456789") + 1;
-    juce::int64 magnitude = 0;
-
-    for (const auto digit : bytes.substr (firstDigit))
-        magnitude = std::min (magnitude * 10 + (digit - '0'), (juce::int64) 1 << 31);
-
-    const auto value = firstDigit > 0 && bytes[firstDigit - 1] == '-' ? -magnitude : magnitude;
-    return (int) std::clamp<juce::int64> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-}
 
 var replace (Args args)
 {
@@ -162,7 +149,7 @@ constexpr BuiltInMethod methods[] {
     { "encrypt", encrypt },
     { "decrypt", decrypt },
     { "contains", [] (Args a) -> var { return self (a).contains (text (a)); } },
-    { "getTrailingIntValue", [] (Args a) -> var { return trailingInteger (self (a)); } },
+    { "getTrailingIntValue", [] (Args a) -> var { return getTrailingInteger (self (a)); } },
     { "getIntValue", [] (Args a) -> var { return self (a).getLargeIntValue(); } },
     { "hash", [] (Args a) -> var { return self (a).hashCode64(); } },
     { "fromFirstOccurrenceOf", [] (Args a) -> var { return self (a).fromFirstOccurrenceOf (text (a), false, false); } },
