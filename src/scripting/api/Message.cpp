@@ -45,10 +45,10 @@ void Message::addSetters()
     addMethod<&Message::setPolyAftertouch> ("setPolyAfterTouchNoteNumberAndPressureValue");
 
     addMethod ("setStartOffset",
-               [] (Message& m, std::uint16_t offset)
+               [] (Message& m, int offset)
                {
                    if (m.writable)
-                       m.event.setStartOffset (offset);
+                       m.event.setStartOffset ((std::uint16_t) offset);
                });
 }
 
