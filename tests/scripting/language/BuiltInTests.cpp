@@ -213,6 +213,11 @@ TEST (ApiHelpers, ReadScriptForms)
     EXPECT_EQ (keyPressFromVar (script.get ("{ keyCode: 65, ctrl: true }")), keyPressFromVar ("ctrl + A"));
     keyPressFromVar ("", &result);
     EXPECT_EQ (lastError(), "not a valid key press");
+    EXPECT_EQ (keyPressFromVar (script.get ("{ keyCode: 66.9, shift: true }")), juce::KeyPress (66, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (keyPressFromVar (script.get ("{ keyCode: 1e20 }")).getKeyCode(), std::numeric_limits<int>::max())
+        << "a code beyond the range is held at its end, and not cast";
+    EXPECT_EQ (keyPressFromVar (script.get ("{ character: 'x' }"), &result), juce::KeyPress (0, 0, 'x'));
+    EXPECT_EQ (lastError(), "not a valid key code");
 
     EXPECT_EQ (strokeFromScriptValue (script.get ("{ JointStyle: 'curved', EndCapStyle: 'odd', Thickness: 2 }")),
                juce::PathStrokeType (2.0f, juce::PathStrokeType::curved));

@@ -164,7 +164,7 @@ juce::KeyPress keyPressFromVar (const juce::var& value, juce::Result* result)
     const auto modifiers = (value["shift"] ? Modifiers::shiftModifier : 0) | (value["alt"] ? Modifiers::altModifier : 0)
                            | (value["cmd"] || value["ctrl"] ? Modifiers::ctrlModifier | Modifiers::commandModifier : 0);
 
-    const int keyCode = value["keyCode"];
+    const auto keyCode = toSafeInt (value["keyCode"]);
 
     if (keyCode == 0)
         fail (result, "not a valid key code");
