@@ -123,9 +123,11 @@ void addNoteOff (Synth& synth, int channel, int noteNumber, int timestamp)
     chain->addEventToBuffer (noteOff);
 }
 
-/** A note that has begun ends; one that still waits is moved instead. */
-void noteOffDelayedByEventId (Synth& synth, std::uint16_t eventId, int timestamp)
+/** A note that has begun ends; one that still waits is moved instead. Ids from scripts keep their low 16 bits. */
+void noteOffDelayedByEventId (Synth& synth, int scriptId, int timestamp)
 {
+    const auto eventId = (std::uint16_t) scriptId;
+
     auto* chain = getChain (synth);
 
     if (chain == nullptr)
@@ -294,7 +296,7 @@ void setFixNoteOnAfterNoteOff (Synth& synth, bool shouldFix)
         chain->setFixNoteOnAfterNoteOff (shouldFix);
 }
 
-bool attachNote (Synth& synth, std::uint16_t anchorId, std::uint16_t attachedId)
+bool attachNote (Synth& synth, int anchorId, int attachedId)
 {
     auto* chain = getChain (synth);
 
@@ -304,7 +306,7 @@ bool attachNote (Synth& synth, std::uint16_t anchorId, std::uint16_t attachedId)
     if (! chain->isFixingNoteOnAfterNoteOff())
         return synth.reportSoftError ("You must call setFixNoteOnAfterNoteOff() before calling this method"), false;
 
-    return chain->attachNote (anchorId, attachedId);
+    return chain->attachNote ((std::uint16_t) anchorId, (std::uint16_t) attachedId);
 }
 
 /** As if played on the on-screen keyboard. */
@@ -353,7 +355,7 @@ void Synth::addEventMethods()
     addMethod<&ScriptingApi::addNoteOn> ("addNoteOn");
     addMethod ("noteOff", [] (Synth& s, int noteNumber) { addNoteOff (s, 1, noteNumber, 0); });
     addMethod<&addNoteOff> ("addNoteOff");
-    addMethod ("noteOffByEventId", [] (Synth& s, std::uint16_t eventId) { ScriptingApi::noteOffDelayedByEventId (s, eventId, 0); });
+    addMethod ("noteOffByEventId", [] (Synth& s, int eventId) { ScriptingApi::noteOffDelayedByEventId (s, eventId, 0); });
     addMethod<&ScriptingApi::noteOffDelayedByEventId> ("noteOffDelayedByEventId");
     addMethod<&addController> ("addController");
     addMethod<&sendController> ("sendController");
@@ -375,10 +377,11 @@ void Synth::addEventMethods()
                        owner->setKillRetriggeredNote (shouldKill);
                });
     addMethod ("isArtificialEventActive",
-               [] (Synth& s, std::uint16_t eventId)
+               [] (Synth& s, int eventId)
                {
                    const auto* processor = s.getScriptProcessor<Processor>();
-                   return processor != nullptr && processor->getMainController()->getEventIdHandler().hasArtificialEvent (eventId);
+                   return processor != nullptr
+                          && processor->getMainController()->getEventIdHandler().hasArtificialEvent ((std::uint16_t) eventId);
                });
 }
 } // namespace vexa::ScriptingApi

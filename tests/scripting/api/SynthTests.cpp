@@ -148,6 +148,20 @@ TEST_F (SynthApi, NotesAreNumberedCheckedAndScheduled)
     EXPECT_TRUE (takeScheduled (chain()).empty());
 }
 
+TEST_F (SynthApi, EventIdsFromScriptsKeepTheirLowSixteenBits)
+{
+    compile ("const var id = Synth.playNote(60, 100);");
+
+    expectAfterRunning ({ { "Synth.isArtificialEventActive(id + 65536)", "true" },
+                          { "Synth.isArtificialEventActive(id - 65536)", "true" },
+                          { "Synth.noteOffByEventId(id + 65536); Synth.isArtificialEventActive(id)", "false" } });
+
+    const auto events = takeScheduled (chain());
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_TRUE (events[1].isNoteOff());
+    EXPECT_EQ (events[1].getEventId(), events[0].getEventId());
+}
+
 TEST_F (SynthApi, ControllersFadesAndAttachments)
 {
     compile ("var unused;");
