@@ -1,0 +1,26 @@
+#include "scripting/processors/ScriptFixture.h"
+
+namespace vexa::test
+{
+namespace
+{
+using Namespaces = ScriptFixture;
+} // namespace
+
+// A call that names no method, or gives the wrong number of arguments, is an error of the script when it compiles, and
+// not a call that quietly returns nothing.
+TEST_F (Namespaces, CallsFindTheirMethodsByExactNameAndConvertWhatTheyAreGiven)
+{
+    compile ("var unused;");
+
+    expectInOrder ({
+        { "[Message.PITCH_BEND_CC, Message.AFTERTOUC_CC]", "[128, 129]" },
+        { "typeof Console.clear()", "undefined" },
+        { "typeof Console.Clear()", "Function / constant not found: Console.Clear" },
+        { "[Engine.getTempoName(2.9), Engine.getTempoName('12abc'), Engine.getTempoName([5])]", "[1/2, 1/16T, 1/1]" },
+        { "Engine.getFrequencyForMidiNoteNumber(-2.9) == Engine.getFrequencyForMidiNoteNumber(-2)", "true" },
+        { "Colours.withAlpha(Colours.white)", "Call to Colours.withAlpha(): argument number mismatch : 1 (Expected : 2)" },
+        { "Colours.withAlpha(Colours.white, 0.5, 1)", "Too many arguments in API call Colours.withAlpha(). Expected: 2" },
+    });
+}
+} // namespace vexa::test
