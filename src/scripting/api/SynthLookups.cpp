@@ -90,20 +90,22 @@ ScriptingMidiProcessor* getMidiProcessor (Synth& synth, const juce::String& id)
     return findInOnInit<ScriptingMidiProcessor> (synth, id, isA<MidiProcessor>, "getMidiProcessor()");
 }
 
-ScriptRoutingMatrix* getRoutingMatrix (Synth& synth, const juce::String& id)
+/** The first module of the whole tree with the id, if it is of the kind; otherwise a reference to nothing. */
+template <typename Reference, typename Module>
+Reference* findInTree (const Synth& synth, const juce::String& id, const char* notOfTheKind)
 {
     auto* processor = ProcessorHelpers::findProcessorWithId (getRoot (synth), id);
 
     if (processor == nullptr)
         synth.reportSoftError (id + " was not found");
 
-    if (processor == nullptr || ! isA<RoutableProcessor> (*processor))
+    if (processor == nullptr || ! isA<Module> (*processor))
     {
-        synth.reportSoftError (id + " does not have a routing matrix");
+        synth.reportSoftError (id + notOfTheKind);
         processor = nullptr;
     }
 
-    return new ScriptRoutingMatrix (synth.getScriptHost(), processor);
+    return new Reference (synth.getScriptHost(), processor);
 }
 
 /** A module of the id without display buffers is reported, and the walk goes on. */
@@ -130,22 +132,6 @@ ScriptDisplayBufferSource* getDisplayBufferSource (Synth& synth, const juce::Str
 
     synth.reportSoftError (id + " was not found. ");
     return new ScriptDisplayBufferSource (synth.getScriptHost(), nullptr);
-}
-
-ScriptedMidiPlayer* getMidiPlayer (Synth& synth, const juce::String& id)
-{
-    auto* processor = ProcessorHelpers::findProcessorWithId (getRoot (synth), id);
-
-    if (processor == nullptr)
-        synth.reportSoftError (id + " was not found");
-
-    if (processor == nullptr || ! isA<MidiPlayer> (*processor))
-    {
-        synth.reportSoftError (id + " is not a MIDI Player");
-        processor = nullptr;
-    }
-
-    return new ScriptedMidiPlayer (synth.getScriptHost(), processor);
 }
 
 ScriptingSynth* getChildSynthByIndex (Synth& synth, int index)
@@ -229,8 +215,9 @@ void Synth::addLookupMethods()
     addMethod ("getAllModulators", [] (Synth& s, Id pattern) { return findAll<ScriptingModulator, Modulator> (s, getRoot (s), pattern); });
 
     addMethod<&getMidiProcessor> ("getMidiProcessor");
-    addMethod<&getRoutingMatrix> ("getRoutingMatrix");
-    addMethod<&getMidiPlayer> ("getMidiPlayer");
+    addMethod ("getRoutingMatrix", [] (Synth& s, Id id)
+               { return findInTree<ScriptRoutingMatrix, RoutableProcessor> (s, id, " does not have a routing matrix"); });
+    addMethod ("getMidiPlayer", [] (Synth& s, Id id) { return findInTree<ScriptedMidiPlayer, MidiPlayer> (s, id, " is not a MIDI Player"); });
     addMethod<&getDisplayBufferSource> ("getDisplayBufferSource");
     addMethod<&getChildSynthByIndex> ("getChildSynthByIndex");
     addMethod<&getIdList> ("getIdList");
