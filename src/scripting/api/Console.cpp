@@ -92,7 +92,13 @@ void Console::stop (bool condition) const
     if (! condition || script == nullptr)
         return;
 
-    if (! script->getScriptController().getKillStateHandler().isSampleOrScriptingThread())
+    const auto& killState = script->getScriptController().getKillStateHandler();
+
+    // The audio thread is never paused, and a breakpoint there passes without a word: it may neither allocate nor wait.
+    if (killState.getCurrentThread() == TargetThread::AudioThread)
+        return;
+
+    if (! killState.isSampleOrScriptingThread())
         return reportSoftError ("Breakpoint in UI Thread");
 
     {

@@ -1,4 +1,6 @@
+#include "core/controller/CustomKeyboardState.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/AllocationGuard.h"
 
 namespace vexa::test
 {
@@ -22,5 +24,29 @@ TEST_F (Namespaces, CallsFindTheirMethodsByExactNameAndConvertWhatTheyAreGiven)
         { "Colours.withAlpha(Colours.white)", "Call to Colours.withAlpha(): argument number mismatch : 1 (Expected : 2)" },
         { "Colours.withAlpha(Colours.white, 0.5, 1)", "Too many arguments in API call Colours.withAlpha(). Expected: 2" },
     });
+}
+
+TEST_F (Namespaces, ABreakpointOnTheAudioThreadPassesWithoutAWordOrAnAllocation)
+{
+    // A statement of its own would be dropped as the script compiles: the call has to stand in an expression.
+    setCallback (JavascriptMidiProcessor::onNoteOn, "calls += typeof Console.stop(true) == 'undefined' ? 1 : 0;");
+    compile ("var calls = 0;");
+
+    controller.getKeyboardState().noteOn (1, 60, 1.0f);
+    controller.render (64);
+    controller.getKeyboardState().noteOn (1, 64, 1.0f);
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+
+    {
+        const AllocationGuard guard;
+        controller.renderBlock (block, midi);
+    }
+
+    EXPECT_EQ (evaluate ("calls"), "2");
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
