@@ -64,7 +64,7 @@ bool ScriptModuleObjects::beginEvent (const VexaEvent& event, bool countKeys) no
     if (message == nullptr || synth == nullptr)
         return false;
 
-    message->setCurrentEvent (event, true);
+    message->setCurrentEvent (event, false);
 
     if (countKeys)
         synth->trackEvent (event);

@@ -77,7 +77,9 @@ TEST_F (VoiceStartScript, EachVoiceGetsWhatOnVoiceStartReturns)
 TEST_F (VoiceStartScript, NoteOffsRunOnVoiceStopWithZeroAndControllersOnController)
 {
     setCallback (JavascriptVoiceStartModulator::onVoiceStop, "stops.push(voiceIndex);");
-    setCallback (JavascriptVoiceStartModulator::onController, "numbers.push(Message.getControllerNumber()); Message.setControllerNumber(9);");
+    // A modulator's script reads the event; it can't change it, nor make it its own.
+    setCallback (JavascriptVoiceStartModulator::onController,
+                 "numbers.push(Message.getControllerNumber()); Message.setControllerNumber(9); numbers.push(Message.getControllerNumber());");
     compile ("var stops = []; var numbers = [];");
 
     VexaEvent noteOff (VexaEvent::Type::NoteOff, 64, 0);
@@ -89,7 +91,7 @@ TEST_F (VoiceStartScript, NoteOffsRunOnVoiceStopWithZeroAndControllersOnControll
     modulator.handleVexaEvent (copy);
 
     EXPECT_EQ (evaluate ("stops.join(',')"), "0");
-    EXPECT_EQ (evaluate ("numbers.join(',')"), "7");
+    EXPECT_EQ (evaluate ("numbers.join(',')"), "7,7");
     EXPECT_EQ (copy.getControllerNumber(), 7);
 }
 
