@@ -12,12 +12,55 @@ namespace vexa::script
 namespace
 {
 const juce::Identifier lengthId ("length");
+
+/** What Expression::evaluateNumber() gives for a value kept in a var. */
+forcedinline Value::Number giveVar (const juce::var& kept, OtherValue& other)
+{
+    const Value value (kept);
+
+    if (! value.isNumberLike())
+        ::new (static_cast<void*> (&other.value)) Value (value);
+
+    return value.asNumber();
 }
+} // namespace
 
 DotOperator::DotOperator (SourceLocation place, Expression::Ptr parent, juce::Identifier name)
     : Expression (std::move (place), std::move (parent)), member (std::move (name)), readsLength (member == lengthId)
 {
     keptParent = getParent().getFixedStorage();
+    numbersInRegisters = true;
+}
+
+Value::Number DotOperator::evaluateNumber (const Scope& scope, OtherValue& other) const
+{
+    // The common cases of evaluate(), each giving the same value without making one.
+    const auto* kept = keptParent != nullptr ? keptParent : getParent().findLocal (scope);
+
+    if (kept != nullptr)
+    {
+        if (const auto* array = kept->getArray(); array != nullptr && readsLength)
+            return Value (array->size()).asNumber();
+
+        if (auto* object = kept->getDynamicObject(); object != nullptr && ! readsLength)
+            if (const auto* own = object->getProperties().getVarPointer (member))
+                return giveVar (*own, other);
+    }
+    else if (const auto* variable = getParent().findNamedVariable (scope))
+    {
+        if (readsLength)
+        {
+            if (const auto& layout = VarLayout::get(); layout.isKnown() && layout.isArray (*variable))
+                return Value (layout.readArray (*variable)->size()).asNumber();
+        }
+        else if (auto* object = findDynamicObject (*variable))
+        {
+            if (const auto* own = object->getProperties().getVarPointer (member))
+                return giveVar (*own, other);
+        }
+    }
+
+    return Expression::evaluateNumber (scope, other);
 }
 
 Value DotOperator::evaluate (const Scope& scope) const
@@ -170,6 +213,18 @@ ArraySubscript::ArraySubscript (SourceLocation place, Expression::Ptr object, Ex
     : Expression (std::move (place), std::move (object), std::move (index))
 {
     learnOperands();
+    numbersInRegisters = true;
+}
+
+Value::Number ArraySubscript::evaluateNumber (const Scope& scope, OtherValue& other) const
+{
+    if (const auto* array = borrowKeptArray (scope))
+    {
+        const auto index = readIndex (scope);
+        return juce::isPositiveAndBelow (index, array->size()) ? giveVar (array->getReference (index), other) : Value().asNumber();
+    }
+
+    return Expression::evaluateNumber (scope, other);
 }
 
 void ArraySubscript::learnOperands()

@@ -11,6 +11,7 @@ public:
     DotOperator (SourceLocation, Expression::Ptr parent, juce::Identifier name);
 
     Value evaluate (const Scope&) const override;
+    Value::Number evaluateNumber (const Scope&, OtherValue&) const override;
     void assignValue (const Scope&, const Value&) const override;
     bool mayShowScope() const override { return false; }
 
@@ -40,6 +41,7 @@ public:
     ArraySubscript (SourceLocation, Expression::Ptr object, Expression::Ptr index);
 
     Value evaluate (const Scope&) const override;
+    Value::Number evaluateNumber (const Scope&, OtherValue&) const override;
     void assignValue (const Scope&, const Value&) const override;
     bool mayShowScope() const override { return false; }
 
