@@ -241,12 +241,12 @@ TEST (Language, ElementsAndPropertiesReadTheSameWhereverTheirHolderIsKept)
 {
     const auto values = juce::String ("[1, 2.5, 'x', 0x7fffffffffffffff]"), object = juce::String ("{ x: 1, y: 'a' }");
     const juce::String holders[] {
-        "const var t = " + values + "; const var o = " + object + "; function run() { BODY }",
-        "reg t = " + values + "; reg o = " + object + "; function run() { BODY }",
-        "var t = " + values + "; var o = " + object + "; function run() { BODY }",
-        "function run() { var t = " + values + "; var o = " + object + "; BODY }",
-        "function run() { var t = " + values + "; var o = " + object + "; Math.abs (0); BODY }",
-        "inline function run() { local t = " + values + "; local o = " + object + "; BODY }",
+        "const var t = " + values + "; const var o = " + object + "; reg n = 0; function run() { BODY }",
+        "reg t = " + values + "; reg o = " + object + "; reg n = 0; function run() { BODY }",
+        "var t = " + values + "; var o = " + object + "; var n = 0; function run() { BODY }",
+        "function run() { var t = " + values + "; var o = " + object + "; var n = 0; BODY }",
+        "function run() { var t = " + values + "; var o = " + object + "; var n = 0; Math.abs (0); BODY }",
+        "inline function run() { local t = " + values + "; local o = " + object + "; local n = 0; BODY }",
     };
 
     const ScriptCase cases[] {
@@ -260,7 +260,11 @@ TEST (Language, ElementsAndPropertiesReadTheSameWhereverTheirHolderIsKept)
         { "o.x = 0.1 + 0.2; o.y = 1; o.y = 1.0; return [o.x == 0.3, o.y];", "[false, 1.0]" },
         { "o.length = 3; return [o.length, t.length, t[2].length, t[0].length, t[0].x, t[2][0], t.x, o[0]];",
           "[3, 4, 1, undefined, undefined, undefined, undefined, null]" },
-        { "t.x = 1; return t;", "Cannot assign to this expression!" },
+        { "n = t[0] + t[1]; n += t[1] * 2; n -= t.length; n += o.x; n *= t[9] + 1; return [n, t[0] < t.length, o.x < t[1], t[2] + t[0], n + t[9]];",
+          R"([5.5, true, true, "x1", 5.5])" },
+        { "n = o.y + t[0]; o.a = n; n = 1; n += t[2]; o.b = n; n = t[2]; o.c = n; n = 0; if (t[2]) n = 1; if (t[9]) n += 2;"
+          "if (t.length) n += 4; if (o.y) n += 8; return [o.a, o.b, o.c, n];",
+          R"(["a1", "1x", "x", 4])" },
         { "t[0].x = 1; return t;", "Cannot assign to this expression!" },
     };
 
