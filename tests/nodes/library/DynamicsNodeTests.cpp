@@ -171,6 +171,57 @@ TEST_F (Dynamics, TheUpDownCompressorWithRatiosOfOneLeavesTheSignal)
     EXPECT_NEAR (output.getSample (0, 511), 0.1f + (0.5f - 0.1f) / 4.0f, 1.0e-3f);
 }
 
+TEST_F (Dynamics, TheUpDownCompressorGivesBlocksTheSamplesOfFramesWhileItsSettingsGlideAndStand)
+{
+    for (const auto rms : { 0.0, 1.0 })
+    {
+        for (const auto numChannels : { 1, 2, 3 })
+        {
+            // Noise at changing levels; the new settings glide over 2205 samples, of the 4000 after them.
+            const auto render = [&] (bool byFrames, std::vector<double>& modulation)
+            {
+                create<dynamics::updown_comp> (44100.0, 512, numChannels);
+                set ("RMS", rms);
+                set ("LowThreshold", -20);
+                set ("LowRatio", 2);
+                set ("HighThreshold", -6);
+                set ("HighRatio", 4);
+                set ("Attack", 5);
+                node.reset();
+
+                juce::AudioBuffer<float> all (numChannels, 16 * 500);
+
+                for (int block = 0; block < 16; ++block)
+                {
+                    if (block == 8)
+                    {
+                        set ("LowThreshold", -30);
+                        set ("HighRatio", 8);
+                    }
+
+                    auto input = vexa::test::makeNoise (numChannels, 500, block, (float) (block % 5) * 0.3f);
+                    const auto out = byFrames ? processFrames (input) : process (input);
+
+                    for (int c = 0; c < numChannels; ++c)
+                        all.copyFrom (c, block * 500, out, c, 0, 500);
+
+                    modulation.push_back (query().value_or (-1.0));
+                }
+
+                return all;
+            };
+
+            std::vector<double> frameModulation, blockModulation;
+            const auto frames = render (true, frameModulation), blocks = render (false, blockModulation);
+            EXPECT_EQ (blockModulation, frameModulation);
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < frames.getNumSamples(); ++i)
+                    ASSERT_EQ (blocks.getSample (c, i), frames.getSample (c, i)) << rms << " " << c << " at " << i;
+        }
+    }
+}
+
 TEST_F (Dynamics, TheUpDownCompressorStartsItsWindowAgainWhenARateChangesItsLength)
 {
     auto& comp = create<dynamics::updown_comp> (48000.0, 512, 2);

@@ -56,8 +56,8 @@ void updown_comp::updateCoefficients() noexcept
 {
     if (sampleRate > 0.0)
     {
-        attackCoefficient = vexa::AttackReleaseState::coefficientFor (attackMs, sampleRate);
-        releaseCoefficient = vexa::AttackReleaseState::coefficientFor (releaseMs, sampleRate);
+        detector.attackCoefficient = vexa::AttackReleaseState::coefficientFor (attackMs, sampleRate);
+        detector.releaseCoefficient = vexa::AttackReleaseState::coefficientFor (releaseMs, sampleRate);
     }
 }
 
@@ -70,8 +70,8 @@ void updown_comp::takeUpTargets() noexcept
         for (size_t i = 0; i < ramps.size(); ++i)
             ramps[i].setTarget (targets[i]);
 
-    rmsInBlock = rms;
-    lowThresholdInBlock = lowThresholdGain;
+    detector.window = rms && ! window.empty() ? window.data() : nullptr;
+    detector.instantAttackLimit = lowThresholdGain;
 }
 
 void updown_comp::prepare (const PrepareSpecs& specs)
@@ -86,11 +86,13 @@ void updown_comp::prepare (const PrepareSpecs& specs)
     if (window.size() != windowSize)
     {
         window.assign (windowSize, 0.0);
-        windowPosition = 0;
-        windowSum = 0.0;
+        detector.position = 0;
+        detector.sum = 0.0;
     }
 
-    inverseWindowSize = 1.0 / (double) windowSize;
+    detector.window = rms ? window.data() : nullptr;
+    detector.windowSize = windowSize;
+    detector.inverseWindowSize = 1.0 / (double) windowSize;
     sampleRate = specs.sampleRate;
     coefficientsChanged = false;
     updateCoefficients();
@@ -99,38 +101,45 @@ void updown_comp::prepare (const PrepareSpecs& specs)
 void updown_comp::reset() noexcept
 {
     std::fill (window.begin(), window.end(), 0.0);
-    windowPosition = 0;
-    windowSum = 0.0;
-    envelope = 0.0;
+    detector.position = 0;
+    detector.sum = 0.0;
+    detector.envelope = 0.0;
     takeUpTargets();
 
     for (auto& ramp : ramps)
         ramp.jumpTo (ramp.getTarget());
 }
 
-float updown_comp::computeGain (float l) noexcept { return gainFor<true> (l); }
+float updown_comp::computeGain (float l) noexcept { return takeCurve<true>() (l); }
 
 bool updown_comp::isGliding() const noexcept
 {
     return std::any_of (ramps.begin(), ramps.end(), [] (const auto& ramp) { return ramp.isRamping(); });
 }
 
-template <bool gliding>
-float updown_comp::gainFor (float l) noexcept
+inline updown_comp::Curve::Curve (const std::array<float, numRamps>& values) noexcept
+    : lowThreshold (values[LowThreshold]),
+      lowRatio (values[LowRatio]),
+      highThreshold (values[HighThreshold]),
+      highRatio (values[HighRatio])
 {
-    const auto valueOf = [this] (Ramp ramp) { return gliding ? ramps[(size_t) ramp].advance() : ramps[(size_t) ramp].getCurrentValue(); };
-    const auto lt = valueOf (LowThreshold), lr = valueOf (LowRatio), ht = valueOf (HighThreshold), hr = valueOf (HighRatio),
-               kn = valueOf (Knee);
+    const auto knee = std::min (values[Knee], (highThreshold - lowThreshold) * 0.5f);
+    halfKnee = knee * 0.5f;
+    twiceKnee = 2.0f * knee;
+    lowKneeStart = lowThreshold - halfKnee;
+    highKneeEnd = highThreshold + halfKnee;
+}
 
-    const auto w = std::min (kn, (ht - lt) * 0.5f), h = w * 0.5f;
-    const auto d = l - lt;
+inline float updown_comp::Curve::operator() (float l) const noexcept
+{
+    const auto d = l - lowThreshold;
 
-    if (h > std::abs (d))
-        return l - (d - h) * (d - h) * (1.0f / lr - 1.0f) / (2.0f * w);
+    if (halfKnee > std::abs (d))
+        return l - (d - halfKnee) * (d - halfKnee) * (1.0f / lowRatio - 1.0f) / twiceKnee;
 
-    if (l < lt - h)
+    if (l < lowKneeStart)
     {
-        auto y = std::max (0.0f, d / lr + lt);
+        auto y = std::max (0.0f, d / lowRatio + lowThreshold);
 
         // Near silence the result blends back to the input, so that silence stays silent.
         if (constexpr auto r = 7.943282e-5f; l < r)
@@ -139,54 +148,100 @@ float updown_comp::gainFor (float l) noexcept
         return y;
     }
 
-    const auto e = l - ht;
+    const auto e = l - highThreshold;
 
-    if (h > std::abs (e))
-        return l + (e + h) * (e + h) * (1.0f / hr - 1.0f) / (2.0f * w);
+    if (halfKnee > std::abs (e))
+        return l + (e + halfKnee) * (e + halfKnee) * (1.0f / highRatio - 1.0f) / twiceKnee;
 
-    if (l > ht + h)
-        return std::min (1.0f, e / hr + ht);
+    if (l > highKneeEnd)
+        return std::min (1.0f, e / highRatio + highThreshold);
 
     return l;
 }
 
-template <size_t numChannels, bool gliding, typename Channels>
-void updown_comp::processChannels (Channels&& channels) noexcept
+template <bool gliding>
+inline updown_comp::Curve updown_comp::takeCurve() noexcept
+{
+    std::array<float, numRamps> values;
+
+    for (size_t i = 0; i < numRamps; ++i)
+        values[i] = gliding ? ramps[i].advance() : ramps[i].getCurrentValue();
+
+    return Curve (values);
+}
+
+inline double updown_comp::Detector::follow (double level) noexcept
+{
+    if (window != nullptr)
+    {
+        const auto squared = level * level;
+        sum = std::max (0.0, sum - window[position] + squared);
+        window[position] = squared;
+
+        if (++position == windowSize)
+            position = 0;
+
+        level = std::sqrt (sum * inverseWindowSize);
+    }
+
+    if (level > envelope && level < instantAttackLimit)
+        envelope = level;
+    else
+        envelope = level + (level > envelope ? attackCoefficient : releaseCoefficient) * (envelope - level);
+
+    return envelope;
+}
+
+template <size_t numChannels, typename CurveSource, typename Channels>
+float updown_comp::processChannels (Detector& detector, CurveSource&& curve, Channels&& channels) noexcept
 {
     auto level = 0.0;
 
     for (size_t c = 0; c < numChannels; ++c)
         level = std::max (level, (double) std::abs (channels (c)));
 
-    if (rmsInBlock && ! window.empty())
-    {
-        const auto squared = level * level;
-        windowSum = std::max (0.0, windowSum - window[windowPosition] + squared);
-        window[windowPosition] = squared;
-        windowPosition = (windowPosition + 1) % window.size();
-        level = std::sqrt (windowSum * inverseWindowSize);
-    }
-
-    if (level > envelope && level < lowThresholdInBlock)
-        envelope = level;
-    else
-        envelope = level + (level > envelope ? attackCoefficient : releaseCoefficient) * (envelope - level);
-
-    const auto y = gainFor<gliding> ((float) envelope);
+    const auto envelope = detector.follow (level);
+    const auto y = curve() ((float) envelope);
     const auto gain = envelope > 0.0 ? juce::jlimit (-24.0f, 24.0f, (float) (y / envelope)) : 0.0f;
-
-    changed = true;
-    modulationValue = juce::jlimit (0.0f, 1.0f, gain);
 
     for (size_t c = 0; c < numChannels; ++c)
         channels (c) *= gain;
+
+    return gain;
+}
+
+void updown_comp::setModulation (float gain) noexcept
+{
+    changed = true;
+    modulationValue = juce::jlimit (0.0f, 1.0f, gain);
 }
 
 template <size_t numChannels, bool gliding>
 void updown_comp::processBlock (const ProcessDataDyn& block) noexcept
 {
+    if (block.numSamples <= 0)
+        return;
+
+    std::array<float*, numChannels> channels;
+    std::copy_n (block.channels.begin(), numChannels, channels.begin());
+
+    // Without a glide the curve stands still through the block.
+    [[maybe_unused]] const auto standing = takeCurve<false>();
+    auto local = detector;
+    auto gain = 0.0f;
+
     for (int i = 0; i < block.numSamples; ++i)
-        processChannels<numChannels, gliding> ([&] (size_t c) -> float& { return block.channels[c][i]; });
+    {
+        const auto sample = [&] (size_t c) -> float& { return channels[c][i]; };
+
+        if constexpr (gliding)
+            gain = processChannels<numChannels> (local, [this] { return takeCurve<true>(); }, sample);
+        else
+            gain = processChannels<numChannels> (local, [&standing]() -> const Curve& { return standing; }, sample);
+    }
+
+    detector = local;
+    setModulation (gain);
 }
 
 void updown_comp::process (const ProcessDataDyn& block) noexcept
@@ -206,11 +261,12 @@ void updown_comp::processFrame (Frame frame) noexcept
 {
     takeUpTargets();
     const auto channel = [&] (size_t c) -> float& { return frame[c]; };
+    const auto curve = [this] { return takeCurve<true>(); };
 
     if (frame.size() == 1)
-        processChannels<1, true> (channel);
+        setModulation (processChannels<1> (detector, curve, channel));
     else if (frame.size() > 1)
-        processChannels<2, true> (channel);
+        setModulation (processChannels<2> (detector, curve, channel));
 }
 
 bool updown_comp::handleModulation (double& value) noexcept

@@ -55,39 +55,61 @@ private:
         numRamps
     };
 
+    /** The five settings of one frame, and what the gain computer derives from them. */
+    struct Curve
+    {
+        explicit Curve (const std::array<float, numRamps>&) noexcept;
+
+        /** The level that an input level leaves. */
+        float operator() (float level) const noexcept;
+
+        float lowThreshold, lowRatio, highThreshold, highRatio, halfKnee, twiceKnee, lowKneeStart, highKneeEnd;
+    };
+
+    /** The level follower and its RMS window. A block works on a copy, which no sample that it writes can alias. */
+    struct Detector
+    {
+        /** The envelope after a frame whose largest magnitude is that. */
+        double follow (double peak) noexcept;
+
+        double* window = nullptr; ///< The RMS window's slots while RMS is on, else null.
+        size_t windowSize = 0, position = 0;
+        double sum = 0.0, inverseWindowSize = 0.0, envelope = 0.0;
+        double attackCoefficient = 0.0, releaseCoefficient = 0.0, instantAttackLimit = 0.0;
+    };
+
     /** Setters write the targets, and the audio thread takes them up at its next block or frame. */
     void setTarget (Ramp, float) noexcept;
     void takeUpTargets() noexcept;
     void updateCoefficients() noexcept;
 
-    /** The gain computer; only while a setting glides are the glides advanced. */
+    /** The curve with the glides' values; advancing them a step, or with them standing still. */
     template <bool gliding>
-    float gainFor (float l) noexcept;
+    Curve takeCurve() noexcept;
 
     bool isGliding() const noexcept;
 
-    /** One frame of one or two channels, which the compiler sees. */
-    template <size_t numChannels, bool gliding, typename Channels>
-    void processChannels (Channels&& channels) noexcept;
+    /** One frame of one or two channels, which the compiler sees, with the curve that the source gives once the level
+        is known; returns its gain. */
+    template <size_t numChannels, typename CurveSource, typename Channels>
+    static float processChannels (Detector&, CurveSource&&, Channels&&) noexcept;
 
     template <size_t numChannels, bool gliding>
     void processBlock (const ProcessDataDyn&) noexcept;
+
+    void setModulation (float gain) noexcept;
 
     std::array<std::atomic<float>, numRamps> targets {};
     std::array<vexa::LinearRamp<float>, numRamps> ramps {};
     std::atomic<bool> targetsChanged { false }, coefficientsChanged { false };
 
     std::atomic<double> attackMs { 0.0 }, releaseMs { 0.0 }, lowThresholdGain { 0.0 };
-    double sampleRate = 0.0, attackCoefficient = 0.0, releaseCoefficient = 0.0, envelope = 0.0;
-
+    double sampleRate = 0.0;
     std::atomic<bool> rms { false };
-    bool rmsInBlock = false;
-    double lowThresholdInBlock = 0.0;
     std::vector<double> window;
-    size_t windowPosition = 0;
-    double windowSum = 0.0, inverseWindowSize = 0.0;
 
     // The audio thread's alone.
+    Detector detector;
     float modulationValue = 0.0f;
     bool changed = false;
 };
