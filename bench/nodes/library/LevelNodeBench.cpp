@@ -74,66 +74,80 @@ void simpleAr (benchmark::State& state)
                                                         });
 }
 
-/** The up-down compressor's detector with RMS on, and its gain computer without glides. */
+/** The up-down compressor's detector with RMS on, and its gain computer without glides: the settings and the state
+    in locals through the block, as a hand-written loop keeps them. */
 struct UpdownLoop
 {
-    UpdownLoop() : window ((size_t) std::lrint (sampleRate * 0.03)) {}
-
-    float gainFor (float l) const noexcept
-    {
-        const auto w = std::min (kn, (ht - lt) * 0.5f), h = w * 0.5f;
-        const auto d = l - lt;
-
-        if (h > std::abs (d))
-            return l - (d - h) * (d - h) * (1.0f / lr - 1.0f) / (2.0f * w);
-
-        if (l < lt - h)
-        {
-            auto y = std::max (0.0f, d / lr + lt);
-
-            if (constexpr auto r = 7.943282e-5f; l < r)
-                y = (1.0f - l / r) * l + (l / r) * y;
-
-            return y;
-        }
-
-        const auto e = l - ht;
-
-        if (h > std::abs (e))
-            return l + (e + h) * (e + h) * (1.0f / hr - 1.0f) / (2.0f * w);
-
-        return l > ht + h ? std::min (1.0f, e / hr + ht) : l;
-    }
+    UpdownLoop() : window ((size_t) std::lrint (sampleRate * 0.03)), inverseSize (1.0 / (double) window.size()) {}
 
     void operator() (Stereo& s) noexcept
     {
+        const auto w = std::min (kn, (ht - lt) * 0.5f), h = w * 0.5f;
+
+        const auto gainFor = [&] (float l)
+        {
+            const auto d = l - lt;
+
+            if (h > std::abs (d))
+                return l - (d - h) * (d - h) * (1.0f / lr - 1.0f) / (2.0f * w);
+
+            if (l < lt - h)
+            {
+                auto y = std::max (0.0f, d / lr + lt);
+
+                if (constexpr auto r = 7.943282e-5f; l < r)
+                    y = (1.0f - l / r) * l + (l / r) * y;
+
+                return y;
+            }
+
+            const auto e = l - ht;
+
+            if (h > std::abs (e))
+                return l + (e + h) * (e + h) * (1.0f / hr - 1.0f) / (2.0f * w);
+
+            return l > ht + h ? std::min (1.0f, e / hr + ht) : l;
+        };
+
+        auto* const slots = window.data();
+        const auto size = window.size();
+        auto p = position;
+        auto total = sum, follower = envelope;
+        auto gain = 0.0f;
+
         for (int i = 0; i < s.numSamples; ++i)
         {
             auto level = (double) std::max (std::abs (s.left[(size_t) i]), std::abs (s.right[(size_t) i]));
             const auto squared = level * level;
-            sum = std::max (0.0, sum - window[position] + squared);
-            window[position] = squared;
-            position = (position + 1) % window.size();
-            level = std::sqrt (sum / (double) window.size());
+            total = std::max (0.0, total - slots[p] + squared);
+            slots[p] = squared;
 
-            if (level > envelope && level < lt)
-                envelope = level;
+            if (++p == size)
+                p = 0;
+
+            level = std::sqrt (total * inverseSize);
+
+            if (level > follower && level < lt)
+                follower = level;
             else
-                envelope = level + (level > envelope ? attack : release) * (envelope - level);
+                follower = level + (level > follower ? attack : release) * (follower - level);
 
-            const auto y = gainFor ((float) envelope);
-            const auto gain = envelope > 0.0 ? juce::jlimit (-24.0f, 24.0f, (float) (y / envelope)) : 0.0f;
-            modulation = juce::jlimit (0.0f, 1.0f, gain);
+            const auto y = gainFor ((float) follower);
+            gain = follower > 0.0 ? juce::jlimit (-24.0f, 24.0f, (float) (y / follower)) : 0.0f;
             s.left[(size_t) i] *= gain;
             s.right[(size_t) i] *= gain;
         }
 
+        position = p;
+        sum = total;
+        envelope = follower;
+        modulation = juce::jlimit (0.0f, 1.0f, gain);
         benchmark::DoNotOptimize (modulation);
     }
 
     std::vector<double> window;
     size_t position = 0;
-    double sum = 0.0, envelope = 0.0, attack = coefficient (50.0), release = coefficient (50.0);
+    double inverseSize, sum = 0.0, envelope = 0.0, attack = coefficient (50.0), release = coefficient (50.0);
     float lt = 0.1f, lr = 2.0f, ht = 0.5f, hr = 4.0f, kn = 0.15f, modulation = 0.0f;
 };
 
