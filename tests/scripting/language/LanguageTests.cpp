@@ -94,6 +94,9 @@ TEST (Language, OperatorsGiveTheSameWhereAnOperandIsNoNumber)
           { "reg t = 'a'; reg k; for (k = 0; t != 'aaa'; k++) t += 'a'; r = [k, t];", R"([2, "aaa"])" },
           { "reg v = [1]; reg w = 0; w = v + 0;", "'+' is not allowed on the Array type" },
           { "reg d = 1.5; if ((d | 1) == 1) r = 1;", "'|' is not allowed on the Double type" },
+          { "reg s = 'ab'; reg k = 0; if (s + 1 == 'ab1') k = 1; while (s - 1 < 2) k++;", "'-' is not allowed on the String type" },
+          { "reg x = 1; inline function f() { x = 'b'; return 1; } r = [0, 0]; if ((f() + 0) < x) r[0] = 1; x = 2; if (f() * 1 == x) r[1] = 1;",
+            "[1, 0]" },
           { "function f() { var x = 1; var y; var s = 0; for (y = 0; y < 5; y++) if (y % 2 == 0) s += x * 0.5 + y; else s -= 1;"
             "return s; } r = f();",
             "5.5" },

@@ -44,7 +44,7 @@ Outcome BlockStatement::executeWithinScoped (size_t index, const Scope& scope, V
 
 Outcome IfStatement::execute (const Scope& scope, Value* returnSlot) const
 {
-    return children[operand (0).readTruth (scope) ? 1 : 2]->execute (scope, returnSlot);
+    return children[testCondition (operand (0), scope) ? 1 : 2]->execute (scope, returnSlot);
 }
 
 CaseStatement::CaseStatement (SourceLocation place, Statement::Ptr body, std::vector<Expression::Ptr> labels)
@@ -131,7 +131,7 @@ Outcome LoopStatement::execute (const Scope& scope, Value* returnSlot) const
 
     children[0]->execute (scope, nullptr);
 
-    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || condition.readTruth (scope); next())
+    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || testCondition (condition, scope); next())
     {
         scope.execution.checkAbort (location);
         const auto outcome = body.execute (scope, returnSlot);

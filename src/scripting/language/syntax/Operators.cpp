@@ -177,6 +177,27 @@ Value::Number giveOther (OtherValue& other, Make&& make)
 }
 
 template <typename Operation>
+constexpr Expression::Comparison comparisonOf() noexcept
+{
+    using Compared = Expression::Comparison;
+
+    if constexpr (std::is_same_v<Operation, Equality<std::equal_to<>>>)
+        return Compared::equal;
+    else if constexpr (std::is_same_v<Operation, Equality<std::not_equal_to<>>>)
+        return Compared::notEqual;
+    else if constexpr (std::is_same_v<Operation, Comparison<std::less<>>>)
+        return Compared::less;
+    else if constexpr (std::is_same_v<Operation, Comparison<std::less_equal<>>>)
+        return Compared::lessOrEqual;
+    else if constexpr (std::is_same_v<Operation, Comparison<std::greater<>>>)
+        return Compared::greater;
+    else if constexpr (std::is_same_v<Operation, Comparison<std::greater_equal<>>>)
+        return Compared::greaterOrEqual;
+    else
+        return Compared::none;
+}
+
+template <typename Operation>
 class BinaryOperator final : public BinaryOperatorBase, public CompoundOperation
 {
 public:
@@ -184,6 +205,7 @@ public:
         : BinaryOperatorBase (std::move (place), text, std::move (left), std::move (right))
     {
         numbersInRegisters = true;
+        comparison = comparisonOf<Operation>();
     }
 
     Value evaluate (const Scope& scope) const override { return compute<Value> (scope); }
@@ -403,6 +425,11 @@ constexpr std::pair<std::string_view, Factory> operators[] { { "+", make<BinaryO
                                                              { "===", make<StrictEquality<true>> },
                                                              { "!==", make<StrictEquality<false>> } };
 } // namespace
+
+bool compareWithLeft (const Expression& comparison, const Scope& scope, const Value& left)
+{
+    return dynamic_cast<const CompoundOperation&> (comparison).combineWithLeft (scope, left).toBool();
+}
 
 Expression::Ptr makeBinaryOperator (SourceLocation location, std::string_view symbol, Expression::Ptr left, Expression::Ptr right)
 {

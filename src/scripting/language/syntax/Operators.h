@@ -9,6 +9,9 @@ namespace vexa::script
 /** The node for an arithmetic, bitwise, logical or comparing operator, such as "+" or "===". */
 Expression::Ptr makeBinaryOperator (SourceLocation, std::string_view symbol, Expression::Ptr left, Expression::Ptr right);
 
+/** What a comparing operator gives for the value of its left operand, which has been worked out already. */
+bool compareWithLeft (const Expression& comparison, const Scope&, const Value& left);
+
 /** condition ? first : second */
 class ConditionalOp final : public Expression
 {
@@ -63,6 +66,56 @@ public:
 protected:
     ~CompoundOperation() = default;
 };
+
+/** The truth of a condition. Where that compares a number, read where it is kept or worked out in registers, with one read
+    where it is kept, the comparison is made here, without a call to its node; anything else goes as it would there.
+*/
+forcedinline bool testCondition (const Expression& condition, const Scope& scope)
+{
+    using Comparison = Expression::Comparison;
+
+    if (condition.getComparison() == Comparison::none)
+        return condition.readTruth (scope);
+
+    const auto& leftNode = static_cast<const Expression&> (*condition.childAt (0));
+    const auto* right = static_cast<const Expression*> (condition.childAt (1))->findNumber (scope);
+    Value::Number left;
+
+    if (const auto* kept = leftNode.findNumber (scope); kept != nullptr && right != nullptr)
+        left = kept->asNumber();
+    else if (OtherValue other; right != nullptr && leftNode.givesNumbers())
+    {
+        if (left = leftNode.evaluateNumber (scope, other); ! left.isNumberLike())
+            return compareWithLeft (condition, scope, other.take());
+    }
+    else
+        return condition.readTruth (scope);
+
+    // Each case gives what the operator's own comparison of the two numbers gives.
+    const auto compare = [&] (auto a, auto b)
+    {
+        switch (condition.getComparison())
+        {
+            case Comparison::equal: return a == b;
+            case Comparison::notEqual: return a != b;
+            case Comparison::less: return a < b;
+            case Comparison::lessOrEqual: return a <= b;
+            case Comparison::greater: return a > b;
+            case Comparison::greaterOrEqual: return a >= b;
+            case Comparison::none: break;
+        }
+
+        return false;
+    };
+
+    // Working out the left operand may have given the right one something else.
+    if (const auto number = right->asNumber(); ! number.isNumberLike())
+        return compareWithLeft (condition, scope, Value (left));
+    else if (left.isIntegerLike() && number.isIntegerLike())
+        return compare (left.getInteger(), number.getInteger());
+    else
+        return compare (left.toDouble(), number.toDouble());
+}
 
 /** "target += value" or "++target". Its one child is the operation, whose left operand is the target. */
 class SelfAssignment : public Expression

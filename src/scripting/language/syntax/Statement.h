@@ -173,6 +173,20 @@ public:
     /** Whether it works out a number without making a value, as an operator on numbers does. */
     bool givesNumbers() const noexcept { return numbersInRegisters; }
 
+    /** What an operator that compares compares by, so that a condition can compare two numbers itself. */
+    enum class Comparison : std::uint8_t
+    {
+        none,
+        equal,
+        notEqual,
+        less,
+        lessOrEqual,
+        greater,
+        greaterOrEqual
+    };
+
+    Comparison getComparison() const noexcept { return comparison; }
+
     /** Where a literal, a constant, a register or a place of the running function keeps its value, if that is a number. */
     forcedinline const Value* findNumber (const Scope& scope) const noexcept
     {
@@ -213,6 +227,8 @@ protected:
 
     /** Set by a kind that has an evaluateNumber() of its own. */
     bool numbersInRegisters = false;
+
+    Comparison comparison = Comparison::none;
 };
 
 inline const Expression& Statement::operand (int index) const noexcept
