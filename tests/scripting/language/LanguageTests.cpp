@@ -263,7 +263,8 @@ TEST (Language, ElementsAndPropertiesReadTheSameWhereverTheirHolderIsKept)
         { "o.x = 0.1 + 0.2; o.y = 1; o.y = 1.0; return [o.x == 0.3, o.y];", "[false, 1.0]" },
         { "o.length = 3; return [o.length, t.length, t[2].length, t[0].length, t[0].x, t[2][0], t.x, o[0]];",
           "[3, 4, 1, undefined, undefined, undefined, undefined, null]" },
-        { "n = t[0] + t[1]; n += t[1] * 2; n -= t.length; n += o.x; n *= t[9] + 1; return [n, t[0] < t.length, o.x < t[1], t[2] + t[0], n + t[9]];",
+        { "n = t[0] + t[1]; n += t[1] * 2; n -= t.length; n += o.x; n *= t[9] + 1;"
+          "return [n, t[0] < t.length, o.x < t[1], t[2] + t[0], n + t[9]];",
           R"([5.5, true, true, "x1", 5.5])" },
         { "n = o.y + t[0]; o.a = n; n = 1; n += t[2]; o.b = n; n = t[2]; o.c = n; n = 0; if (t[2]) n = 1; if (t[9]) n += 2;"
           "if (t.length) n += 4; if (o.y) n += 8; return [o.a, o.b, o.c, n];",

@@ -78,7 +78,10 @@ private:
     }
 
     Value readElement (const Scope&, const Value& object) const;
-    Value readArrayElement (const Scope& scope, const juce::Array<juce::var>& array) const { return readArrayElement (array, readIndex (scope)); }
+    Value readArrayElement (const Scope& scope, const juce::Array<juce::var>& array) const
+    {
+        return readArrayElement (array, readIndex (scope));
+    }
     void writeElement (const Scope&, const Value& object, const Value& value) const;
 
     /** Grows the array to take an index past its end; a negative index is ignored. */

@@ -51,7 +51,8 @@ VarLayout::VarLayout() noexcept
     known = allDistinct() && samples[0].isVoid() && samples[1].isUndefined() && readInteger (samples[2], Type::Int) == -123456789
             && readInteger (samples[3], Type::Int64) == (juce::int64) -1 << 40 && readInteger (samples[4], Type::Bool) == 1
             && readDouble (samples[5]) == -1.25 && samples[6].isString() && readArray (array) == array.getArray()
-            && readsText (samples[(int) Type::String]) && readObject (samples[(int) Type::Object]) == samples[(int) Type::Object].getObject()
+            && readsText (samples[(int) Type::String])
+            && readObject (samples[(int) Type::Object]) == samples[(int) Type::Object].getObject()
             && typeOf (juce::var (juce::var::NativeFunction())) == Type::Other && typeOf (juce::var (2.5)) == Type::Double && writesBack();
 }
 } // namespace vexa::script
