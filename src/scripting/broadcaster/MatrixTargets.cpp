@@ -658,8 +658,9 @@ float ScriptModulationMatrix::ModulatorTargetData::getDisplayValue() const
 
     if (isFrequencyTarget())
     {
+        // A chain without an active modulator is not rendered, and its output keeps the value it had last: it offsets nothing.
         auto* bipolar = module != nullptr ? dynamic_cast<ModulatorChain*> (module->getChildProcessor (2)) : nullptr;
-        const auto offset = bipolar != nullptr && ! bipolar->isBypassed() ? bipolar->getOutputValue() : 0.0f;
+        const auto offset = bipolar != nullptr && bipolar->hasActiveModulators() ? bipolar->getOutputValue() : 0.0f;
         return juce::jlimit (0.0f, 1.0f, (offset + base) * c);
     }
 

@@ -289,6 +289,29 @@ TEST_F (ModulationMatrix, AFrequencyConnectionMovesBetweenScalingAndOffsetSlots)
     EXPECT_EQ (evaluate ("m.getValueModeData('Steady', 'Freq').items"), "[Scale, Unipolar, Bipolar]");
 }
 
+TEST_F (ModulationMatrix, AFrequencyTargetShowsAnOffsetOnlyWhileItsOffsetChainIsActive)
+{
+    compileMatrix (R"(var freq = Content.addKnob("FreqKnob", 0, 0);
+                      m.addModulatorTarget({"ID": "Freq", "Target": "Filter", "Component": "FreqKnob", "Chain": m.Frequency,
+                                            "Slots": [1, 0, 0], "Mode": "Scale"});)");
+
+    // What the chains rendered last; a chain that is no longer rendered keeps its value.
+    filter->getChildProcessor (0)->setOutputValue (0.5f);
+    filter->getChildProcessor (2)->setOutputValue (0.25f);
+
+    const std::pair<juce::String, juce::String> displays[] {
+        { "m.connect('Steady', 'Freq', true);", "0.0" },
+        { "m.updateValueMode('Steady', 'Freq', 'Bipolar');", "0.125" },
+        { "m.updateValueMode('Steady', 'Freq', 'Scale');", "0.0" },
+    };
+
+    for (const auto& [code, display] : displays)
+    {
+        run (code);
+        EXPECT_EQ (evaluate ("m.getModValue('FreqKnob')"), display) << code;
+    }
+}
+
 TEST_F (ModulationMatrix, AComponentOfATargetWithAValueFunctionDrivesItInPlaceOfTheScript)
 {
     setCallback (JavascriptMidiProcessor::onControl, "heard = value;");
