@@ -1,5 +1,6 @@
 #include "modules/sampler/ModulatorSamplerSound.h"
 
+#include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "core/controller/KillStateHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
@@ -172,7 +173,7 @@ juce::var ModulatorSamplerSound::getSampleProperty (const juce::Identifier& id) 
         return getSampleIndex();
 
     if (id == SampleIds::FileName)
-        return multiMic ? data.getChild (0)[SampleIds::FileName] : data[SampleIds::FileName];
+        return (multiMic ? data.getChild (0) : data).getProperty (SampleIds::FileName, juce::String());
 
     auto value = data.getProperty (id, getDefaultPropertyValue (id, samples.getFirst().get()));
 
@@ -260,7 +261,7 @@ juce::String ModulatorSamplerSound::getPropertyText (const juce::Identifier& id)
     const auto value = getSampleProperty (id);
 
     if (id == FileName)
-        return first->getFileName (first->isMonolithic());
+        return first->getFileName (true);
 
     if (id == Root || id == HiKey || id == LoKey)
         return getNoteName ((int) value);
@@ -301,7 +302,12 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
     using namespace SampleIds;
     auto* undo = useUndo ? undoManager : nullptr;
 
-    if (isTableProperty (id))
+    // The index is where the tree lies in the map, never a property of its own.
+    if (id == ID)
+        return;
+
+    // A text would become 0 through the integer conversion below.
+    if (isTableProperty (id) || id == FileName)
     {
         data.setProperty (id, value.toString(), undo);
         return;
@@ -329,7 +335,7 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
     }
 
     const auto limits = getPropertyLimits (id);
-    const auto unlimited = id == FileName || id == NormalizedPeak || id == Reversed || id == ID || ! isKnownProperty (id);
+    const auto unlimited = id == NormalizedPeak || id == Reversed || ! isKnownProperty (id);
     data.setProperty (id, unlimited ? v : std::clamp (v, limits.getStart(), limits.getEnd()), undo);
 }
 
@@ -637,6 +643,7 @@ std::unique_ptr<juce::AudioFormatReader> ModulatorSamplerSound::createReaderForM
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
+    formats.registerFormat (new wavoc::VexaLosslessAudioFormat(), false);
     return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (sample->getFileAccess().getFile()));
 }
 
@@ -779,7 +786,7 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
 
     for (auto& sound : sampler.getSamplerSounds())
     {
-        if (! std::regex_search (sound->getSampleProperty (SampleIds::FileName).toString().toStdString(), expression))
+        if (! std::regex_search (sound->getPropertyText (SampleIds::FileName).toStdString(), expression))
             continue;
 
         if (remove)

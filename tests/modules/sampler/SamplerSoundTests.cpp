@@ -1,3 +1,4 @@
+#include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/SamplerFixture.h"
 
 namespace vexa::test
@@ -138,5 +139,41 @@ TEST_F (SamplerSoundTest, PatternsSelectByFileNameAndAllPartsOfAJoinMustMatch)
 
     ModulatorSamplerSound::selectSoundsByPattern ("add:([", sampler, selection);
     EXPECT_TRUE (selection.isEmpty());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerSoundTest, TheFileNameTextIsTheFullNameOfTheFileThatPlaysAndPatternsMatchIt)
+{
+    const auto samples = folder / "Samples";
+    samples.createDirectory();
+    ASSERT_TRUE (controller.getFrontendHandler().setSampleLocation (samples).wasOk());
+    const auto kick = writeSignalFile (samples.getChildFile ("kick.wav"), 1000);
+
+    auto referenced = sample (kick);
+    referenced.setProperty (FileName, "{PROJECT_FOLDER}kick.wav", nullptr);
+    load (mapOf ({ referenced, sample (writeFile ("snare.wav")) }));
+
+    EXPECT_EQ (sound().getPropertyText (FileName), kick.getFullPathName());
+
+    juce::Array<ModulatorSamplerSound::Ptr> selection;
+    ModulatorSamplerSound::selectSoundsByPattern (samples.getFileName() + "/kick", sampler, selection);
+    ASSERT_EQ (selection.size(), 1);
+    EXPECT_EQ (selection[0].get(), &sound());
+}
+
+TEST_F (SamplerSoundTest, ANewFileNameIsKeptAsTextAndTheIndexIsNeverStored)
+{
+    sound().setSampleProperty (FileName, "other.wav");
+    sound().setSampleProperty (ID, 7);
+
+    EXPECT_EQ (sound().getData()[FileName], juce::var ("other.wav"));
+    EXPECT_FALSE (sound().getData().hasProperty (ID));
+    EXPECT_EQ ((int) sound().getSampleProperty (ID), 0);
+
+    auto tree = sound().getData();
+    tree.removeProperty (FileName, nullptr);
+    EXPECT_TRUE (sound().getSampleProperty (FileName).isString());
 }
 } // namespace vexa::test
