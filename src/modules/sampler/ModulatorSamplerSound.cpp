@@ -664,7 +664,7 @@ juce::AudioSampleBuffer ModulatorSamplerSound::renderPreview (int mic, int start
     playbackRate = (first != nullptr ? first->getSampleRate() : reader->sampleRate) * std::pow (2.0, (double) (int) getSampleProperty (Pitch) / 1200.0);
 
     if (auto* pitch = getEnvelopeTable (1))
-        pitch->applyPitchToBuffer (buffer, start);
+        pitch->applyToBuffer (buffer, start);
 
     buffer.applyGain (0, 0, buffer.getNumSamples(), getBalanceGain (false));
     buffer.applyGain (1, 0, buffer.getNumSamples(), getBalanceGain (true));
@@ -675,7 +675,10 @@ juce::AudioSampleBuffer ModulatorSamplerSound::renderPreview (int mic, int start
     buffer.applyGain (getGainFactor());
 
     if (auto* gain = getEnvelopeTable (0))
-        gain->applyGainToBuffer (buffer, start);
+        gain->applyToBuffer (buffer, start);
+
+    if (auto* lowPass = getEnvelopeTable (2))
+        lowPass->applyToBuffer (buffer, start);
 
     const auto loopStart = std::clamp ((int) getSampleProperty (LoopStart) - start, 0, buffer.getNumSamples());
     const auto loopEnd = std::clamp ((int) getSampleProperty (LoopEnd) - start, loopStart, buffer.getNumSamples());

@@ -1,5 +1,8 @@
 #include "modules/sampler/SampleEnvelopeTable.h"
 
+#include "dsp/filters/MultiChannelFilter.h"
+#include "modules/sampler/ModulatorSampler.h"
+
 #include <cmath>
 
 namespace vexa
@@ -118,6 +121,42 @@ float ModulatorSamplerSound::EnvelopeTable::getValueAt (double position) const n
     }
 
     return getValue ((int) std::lround (p / samplesPerValue));
+}
+
+void ModulatorSamplerSound::EnvelopeTable::applyToBuffer (juce::AudioSampleBuffer& buffer, int startOffset) const
+{
+    switch (kind)
+    {
+        case Kind::Gain: return applyGainToBuffer (buffer, startOffset);
+        case Kind::Pitch: return applyPitchToBuffer (buffer, startOffset);
+        case Kind::LowPass: break;
+    }
+
+    const auto* sampler = sound.getSampler();
+    const auto sampleRate = sampler != nullptr && sampler->getSampleRate() > 0.0 ? sampler->getSampleRate() : 44100.0;
+    applyLowPassToBuffer (buffer, sampleRate);
+}
+
+void ModulatorSamplerSound::EnvelopeTable::applyLowPassToBuffer (juce::AudioSampleBuffer& buffer, double sampleRate) const
+{
+    const SpinReadWriteLock::ScopedReadLock guard (lock);
+
+    if (lookup.empty())
+        return;
+
+    MultiChannelFilter<SimpleOnePoleSubType> filter;
+    filter.setSampleRate (sampleRate);
+    filter.setNumChannels (buffer.getNumChannels());
+    filter.reset();
+
+    const std::span channels (buffer.getArrayOfWritePointers(), (size_t) buffer.getNumChannels());
+
+    for (int start = 0, chunk = 0; start < buffer.getNumSamples(); start += samplesPerValue, ++chunk)
+    {
+        // As in the voices: the filter has no cutoff of 0 Hz.
+        filter.setFrequency (std::clamp ((double) getValue (chunk), 20.0, 20000.0));
+        filter.render ({ channels, start, std::min (samplesPerValue, buffer.getNumSamples() - start) });
+    }
 }
 
 void ModulatorSamplerSound::EnvelopeTable::applyGainToBuffer (juce::AudioSampleBuffer& buffer, int startOffset) const

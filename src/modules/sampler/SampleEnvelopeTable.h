@@ -32,11 +32,11 @@ public:
     */
     float getValueAt (double position) const noexcept;
 
-    /** Multiplies a buffer whose first sample lies startOffset samples into the file by the gain envelope. */
-    void applyGainToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
-
-    /** Replaces the buffer with one that plays it at the rates of the pitch envelope. */
-    void applyPitchToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
+    /** Applies the envelope to a buffer whose first sample lies startOffset samples into the file, as a preview plays
+        it: a gain multiplies it, a pitch replaces it with one that plays it at the envelope's rates, and a low-pass
+        filters it at the sampler's rate through one stage of the voices' filter. Not for the audio thread.
+    */
+    void applyToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
 
     void rebuildLookup();
     int getNumValues() const noexcept { return (int) lookup.size(); }
@@ -49,6 +49,12 @@ public:
     static const juce::Identifier& getPropertyId (Kind) noexcept;
 
 private:
+    void applyGainToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
+    void applyPitchToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
+
+    /** The cutoffs count in steps of 32 samples from the start of the buffer, not of the file. */
+    void applyLowPassToBuffer (juce::AudioSampleBuffer&, double sampleRate) const;
+
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override;
     void timerCallback() override;
     float getValue (int index) const noexcept { return lookup[(size_t) std::clamp (index, 0, (int) lookup.size() - 1)]; }

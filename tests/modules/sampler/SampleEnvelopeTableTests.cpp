@@ -78,7 +78,7 @@ TEST_F (SampleEnvelopeTableTest, TheGainEnvelopeScalesWhatTheVoicePlays)
     juce::AudioSampleBuffer buffer (1, 256);
     buffer.clear();
     juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, 256);
-    soundAt (0).getEnvelopeTable (0)->applyGainToBuffer (buffer, 0);
+    soundAt (0).getEnvelopeTable (0)->applyToBuffer (buffer, 0);
     EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-3f);
 }
 
@@ -138,5 +138,13 @@ TEST_F (SampleEnvelopeTableTest, ALowPassEnvelopeTakesTheEdgeOffTheSoundMoreWith
     EXPECT_GT (oneStage, 0.0f);
     EXPECT_LT (oneStage, 0.25f);
     EXPECT_LT (twoStages, 0.5f * oneStage);
+
+    // The preview filters through one stage, whatever the voices use.
+    double rate = 0.0;
+    const auto preview = soundAt (0).renderPreview (0, 0, 44100.0, rate);
+    ASSERT_EQ (preview.getNumSamples(), buzz.getNumSamples());
+    const auto previewPeak = preview.getMagnitude (0, 50000, 1000);
+    EXPECT_GT (previewPeak, 0.0f);
+    EXPECT_LT (previewPeak, 0.25f);
 }
 } // namespace vexa::test
