@@ -108,6 +108,9 @@ TEST (Language, OperatorsGiveTheSameWhereAnOperandIsNoNumber)
             "'-' is not allowed on the String type" },
           { "function h() { var s = 'a'; var n = 1; s += n + 1; n = s + n; var m = 2; m = m * 2 + 1; return [s, n, m]; } r = h();",
             R"(["a2", "a21", 5])" },
+          { "reg k; r = []; for (k = 0; k < 3; k++) { r.push (k); if (k == 1) k = 'x'; } r.push (k);", R"([0, 1, "x1"])" },
+          { "function g() { for (t = 0; c < 3; c += 1) { var c = t; t = c + 1; } return [t, c]; } r = g();", "[3, 3]" },
+          { "var c = 10; function g() { for (t = 0; c < 3; c += 1) { var c = t; t = c + 1; } return [t, c]; } r = g();", "[0, 10]" },
           { "var q = 1; function named() { var t = [q]; q += q * 2; q = q + 0.5; return [t, q]; } r = named();", "[[1], 3.5]" } });
 }
 

@@ -118,20 +118,39 @@ Outcome LoopStatement::execute (const Scope& scope, Value* returnSlot) const
     const auto &iterator = *children[1], &body = *children[3];
     const auto& condition = operand (2);
 
-    // The usual iterator, "i++" or "i += 1" on a register or a place of the function, is stepped here.
+    children[0]->execute (scope, nullptr);
+
+    // The usual loop counts: "i++" or "i += 1" on a register or a place of the function, and "i < n" or the like, where
+    // both are kept in such places or literals. Those places are found once; what they hold is read on every round.
     const auto& iteratorType = typeid (iterator);
     const auto* step = iteratorType == typeid (PostAssignment) || iteratorType == typeid (SelfAssignment)
                            ? static_cast<const SelfAssignment*> (&iterator)
                            : nullptr;
+    auto* stepped = step != nullptr ? step->findStepped (scope) : nullptr;
+
+    const auto comparison = condition.getComparison();
+    const Value *compared = nullptr, *comparedWith = nullptr;
+
+    if (comparison != Expression::Comparison::none)
+        if ((compared = static_cast<const Expression*> (condition.childAt (0))->findPlace (scope)) != nullptr)
+            comparedWith = static_cast<const Expression*> (condition.childAt (1))->findPlace (scope);
+
+    const auto test = [&]
+    {
+        if (comparedWith != nullptr)
+            if (const auto left = compared->asNumber(), right = comparedWith->asNumber(); left.isNumberLike() && right.isNumberLike())
+                return compareNumbers (comparison, left, right);
+
+        return testCondition (condition, scope);
+    };
+
     const auto next = [&]
     {
-        if (step == nullptr || ! step->stepInPlace (scope))
+        if (! (step != nullptr && step->stepInPlace (stepped)))
             iterator.execute (scope, nullptr);
     };
 
-    children[0]->execute (scope, nullptr);
-
-    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || testCondition (condition, scope); next())
+    for (auto skipsTest = isDoLoop; std::exchange (skipsTest, false) || test(); next())
     {
         scope.execution.checkAbort (location);
         const auto outcome = body.execute (scope, returnSlot);

@@ -67,6 +67,29 @@ protected:
     ~CompoundOperation() = default;
 };
 
+/** What the operator of the comparison gives for two numbers. */
+forcedinline bool compareNumbers (Expression::Comparison comparison, Value::Number left, Value::Number right) noexcept
+{
+    const auto compare = [comparison] (auto a, auto b)
+    {
+        switch (comparison)
+        {
+            case Expression::Comparison::equal: return a == b;
+            case Expression::Comparison::notEqual: return a != b;
+            case Expression::Comparison::less: return a < b;
+            case Expression::Comparison::lessOrEqual: return a <= b;
+            case Expression::Comparison::greater: return a > b;
+            case Expression::Comparison::greaterOrEqual: return a >= b;
+            case Expression::Comparison::none: break;
+        }
+
+        return false;
+    };
+
+    return left.isIntegerLike() && right.isIntegerLike() ? compare (left.getInteger(), right.getInteger())
+                                                         : compare (left.toDouble(), right.toDouble());
+}
+
 /** The truth of a condition. Where that compares a number, read where it is kept or worked out in registers, with one read
     where it is kept, the comparison is made here, without a call to its node; anything else goes as it would there.
 */
@@ -91,30 +114,11 @@ forcedinline bool testCondition (const Expression& condition, const Scope& scope
     else
         return condition.readTruth (scope);
 
-    // Each case gives what the operator's own comparison of the two numbers gives.
-    const auto compare = [&] (auto a, auto b)
-    {
-        switch (condition.getComparison())
-        {
-            case Comparison::equal: return a == b;
-            case Comparison::notEqual: return a != b;
-            case Comparison::less: return a < b;
-            case Comparison::lessOrEqual: return a <= b;
-            case Comparison::greater: return a > b;
-            case Comparison::greaterOrEqual: return a >= b;
-            case Comparison::none: break;
-        }
-
-        return false;
-    };
-
     // Working out the left operand may have given the right one something else.
-    if (const auto number = right->asNumber(); ! number.isNumberLike())
-        return compareWithLeft (condition, scope, Value (left));
-    else if (left.isIntegerLike() && number.isIntegerLike())
-        return compare (left.getInteger(), number.getInteger());
-    else
-        return compare (left.toDouble(), number.toDouble());
+    if (const auto number = right->asNumber(); number.isNumberLike())
+        return compareNumbers (condition.getComparison(), left, number);
+
+    return compareWithLeft (condition, scope, Value (left));
 }
 
 /** "target += value" or "++target". Its one child is the operation, whose left operand is the target. */
@@ -132,17 +136,24 @@ public:
     /** What execute() does where the node steps a register or a place of the running function that holds an integer, for
         a loop to do without a call; false, having done nothing, for any other case.
     */
-    forcedinline bool stepInPlace (const Scope& scope) const noexcept
+    forcedinline bool stepInPlace (const Scope& scope) const noexcept { return stepInPlace (findStepped (scope)); }
+
+    /** For a node that steps a register or a place of the running function that holds a variable: where that is kept. */
+    forcedinline Value* findStepped (const Scope& scope) const noexcept
     {
         if (! isStep)
+            return nullptr;
+
+        return namedOperation != nullptr ? getTarget().findLocal (scope) : &getTarget() == directTarget ? storage : nullptr;
+    }
+
+    /** Steps what findStepped() found, where that holds an integer. */
+    forcedinline bool stepInPlace (Value* stepped) const noexcept
+    {
+        if (stepped == nullptr || ! stepped->isIntegerLike())
             return false;
 
-        auto* target = namedOperation != nullptr ? getTarget().findLocal (scope) : &getTarget() == directTarget ? storage : nullptr;
-
-        if (target == nullptr || ! target->isIntegerLike())
-            return false;
-
-        *target = Value (juce::int64 (juce::uint64 (target->getInteger()) + juce::uint64 (step)));
+        *stepped = Value (juce::int64 (juce::uint64 (stepped->getInteger()) + juce::uint64 (step)));
         return true;
     }
 

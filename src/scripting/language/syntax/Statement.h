@@ -187,6 +187,9 @@ public:
 
     Comparison getComparison() const noexcept { return comparison; }
 
+    /** Where a literal, a constant, a register or a place of the running function that holds a variable keeps its value. */
+    forcedinline const Value* findPlace (const Scope& scope) const noexcept { return fixedStorage != nullptr ? fixedStorage : findLocal (scope); }
+
     /** Where a literal, a constant, a register or a place of the running function keeps its value, if that is a number. */
     forcedinline const Value* findNumber (const Scope& scope) const noexcept
     {
