@@ -540,8 +540,9 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
         }
     }
 
-    if (directTarget == nullptr || &getTarget() != directTarget) [[unlikely]]
-        getTarget().assignValue (scope, operand (0).evaluate (scope));
+    // An element or a property: its operands are read as numbers where they are, "o.x += o.y" without a value between.
+    if (directTarget == nullptr || &getTarget() != directTarget)
+        getTarget().assignValue (scope, evaluateOperation (scope));
     else if (isStep && storage->isIntegerLike())
         *storage = Value (Int (Bits (storage->getInteger()) + Bits (step)));
     else if (appendsInPlace (*storage))
