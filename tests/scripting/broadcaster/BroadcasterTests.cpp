@@ -39,6 +39,46 @@ protected:
             EXPECT_EQ (evaluate (expression).toStdString(), expected) << code;
         }
     }
+
+    /** A broadcaster "b" in realtime mode, whose inline listener adds the given amount to "count". */
+    ScriptBroadcaster::Ptr compileRealtimeCounter (const juce::String& amount)
+    {
+        compile (R"(reg count = 0;
+                    const b = Engine.createBroadcaster(["x"]);
+                    inline function onValue(x) { count = count + )"
+                 + amount + R"(; }
+                    b.setRealtimeMode(true);
+                    b.addListener("", "l", onValue);)");
+
+        return get ("b");
+    }
+
+    /** Sends the value from the audio thread until it has sent it that many times, while the message thread does what it is told. */
+    void sendFromTheAudioThread (ScriptBroadcaster& broadcaster, int numMessages, const std::function<void()>& meanwhile = {})
+    {
+        std::atomic<int> numSent { 0 };
+        const TestAudioThread audio (controller,
+                                     [&] (const auto&)
+                                     {
+                                         if (numSent < numMessages)
+                                         {
+                                             // Into the slots it has, and to an inline function: nothing to allocate, and,
+                                             // while no other thread puts values there, nothing to free.
+                                             std::optional<AllocationGuard> guard;
+
+                                             if (meanwhile == nullptr)
+                                                 guard.emplace();
+
+                                             broadcaster.sendMessageInternal (1, true);
+                                             ++numSent;
+                                         }
+                                     });
+
+        while (meanwhile != nullptr && numSent < numMessages)
+            meanwhile();
+
+        ASSERT_TRUE (pumpUntil ([&] { return numSent == numMessages; }));
+    }
 };
 
 TEST_F (Broadcaster, TakesItsArgumentsFromWhatItIsMadeOf)
@@ -365,58 +405,19 @@ TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
 
 TEST_F (Broadcaster, SendsFromTheAudioThreadInRealtimeMode)
 {
-    compile (R"(reg count = 0;
-                const b = Engine.createBroadcaster(["x"]);
-                inline function onValue(x) { count = count + x; }
-                b.setRealtimeMode(true);
-                b.addListener("", "l", onValue);)");
-
-    auto broadcaster = get ("b");
-    std::atomic<int> numSent { 0 };
-    {
-        const TestAudioThread audio (controller,
-                                     [&] (const auto&)
-                                     {
-                                         if (numSent < 10)
-                                         {
-                                             // Into the slots it has, and to an inline function: nothing to allocate.
-                                             const AllocationGuard guard;
-                                             broadcaster->sendMessageInternal (1, true);
-                                             ++numSent;
-                                         }
-                                     });
-
-        ASSERT_TRUE (pumpUntil ([&] { return numSent == 10; }));
-    }
-
+    auto broadcaster = compileRealtimeCounter ("x");
+    sendFromTheAudioThread (*broadcaster, 10);
     EXPECT_EQ (evaluate ("count"), "10");
 }
 
 TEST_F (Broadcaster, ARealtimeSendLeavesTheValuesAloneWhileAnotherThreadChangesThem)
 {
-    compile (R"(reg count = 0;
-                const b = Engine.createBroadcaster(["x"]);
-                inline function onValue(x) { count = count + 1; }
-                b.setRealtimeMode(true);
-                b.addListener("", "l", onValue);)");
+    auto broadcaster = compileRealtimeCounter ("1");
 
-    auto broadcaster = get ("b");
-    std::atomic<int> numSent { 0 };
-    {
-        const TestAudioThread audio (controller,
-                                     [&] (const auto&)
-                                     {
-                                         if (numSent < 200)
-                                         {
-                                             broadcaster->sendMessageInternal (1, true);
-                                             ++numSent;
-                                         }
-                                     });
-
-        // Each of these swaps in a new list of values, as the audio thread writes into the old one.
-        for (int i = 0; numSent < 200; ++i)
-            broadcaster->sendMessageInternal (juce::String ("value") + juce::String (i), false);
-    }
+    // Each of these swaps in a new list of values, as the audio thread writes into the old one.
+    auto i = 0;
+    sendFromTheAudioThread (*broadcaster, 200,
+                            [&] { broadcaster->sendMessageInternal (juce::String ("value") + juce::String (i++), false); });
 
     EXPECT_EQ (broadcaster->getCurrentValues().size(), 1);
 }
