@@ -39,6 +39,7 @@ ModulatorSamplerSound::Ptr ModulatorSampler::findSoundForTree (const juce::Value
 
 void ModulatorSampler::addSamplerSound (ModulatorSamplerSound::Ptr sound)
 {
+    const LockHelpers::ScopedTypeLock loadingLock (getMainController(), LockHelpers::Type::SampleLock);
     const juce::ScopedLock guard (soundListLock);
     addSound (sound.get());
 }

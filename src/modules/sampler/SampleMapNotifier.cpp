@@ -2,6 +2,7 @@
 
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/LockFreeDispatcher.h"
+#include "core/controller/LockHelpers.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 namespace vexa
@@ -154,6 +155,7 @@ void SampleMap::Notifier::handleHeavyweightPropertyChanges()
             if (self == nullptr)
                 return SafeFunctionCall::Status::stopped;
 
+            const LockHelpers::ScopedTypeLock loadingLock (self->map.getSampler().getMainController(), LockHelpers::Type::SampleLock);
             std::vector<AsyncPropertyChange> changes;
 
             {
