@@ -13,7 +13,7 @@ using Type = VexaEvent::Type;
 VexaEvent at (int time, int number = 60, Type type = Type::NoteOn)
 {
     VexaEvent event (type, number, 100);
-    event.setTimeStamp (time);
+    event.setTimestamp (time);
     return event;
 }
 
@@ -51,10 +51,10 @@ TEST (VexaEvent, ConvertsMidiBothWays)
     for (const auto& c : cases)
     {
         const VexaEvent event (c.in.withTimeStamp (12.9));
-        EXPECT_STREQ (event.getTypeName(), c.type);
+        EXPECT_STREQ (event.getTypeString(), c.type);
         EXPECT_EQ (std::tuple (event.getChannel(), event.getControllerNumber(), event.getControllerValue()),
                    std::tie (c.channel, c.controller, c.value));
-        EXPECT_EQ (event.getTimeStamp(), event.isEmpty() ? 0 : 12);
+        EXPECT_EQ (event.getTimestamp(), event.isEmpty() ? 0 : 12);
         EXPECT_EQ (bytesOf (event.toMidiMessage()), c.out);
     }
 }
@@ -63,12 +63,12 @@ TEST (VexaEvent, ClampsItsFieldsAndKeepsItsFlags)
 {
     auto event = VexaEvent::makeVolumeFade (7, 1000, -120);
     event.ignoreEvent (true);
-    event.setTimeStamp (40);
-    event.addToTimeStamp (-100);
-    EXPECT_EQ (std::tuple (event.getGain(), event.getFadeTime(), event.getTimeStamp()), std::tuple (-100, 1000, 0));
+    event.setTimestamp (40);
+    event.addToTimestamp (-100);
+    EXPECT_EQ (std::tuple (event.getGain(), event.getFadeTime(), event.getTimestamp()), std::tuple (-100, 1000, 0));
 
-    event.setTimeStamp (std::numeric_limits<int>::max());
-    EXPECT_EQ (event.getTimeStamp(), VexaEvent::maxTimeStamp);
+    event.setTimestamp (std::numeric_limits<int>::max());
+    EXPECT_EQ (event.getTimestamp(), VexaEvent::maxTimeStamp);
     EXPECT_TRUE (event.isIgnored() && event.isArtificial());
 
     auto note = at (0, 57);
@@ -91,7 +91,7 @@ TEST (VexaEventBuffer, KeepsAStableOrderAndDropsWhatDoesNotFit)
 
     EXPECT_EQ (collect (buffer, &VexaEvent::getNoteNumber), std::vector ({ 1, 3, 0, 2 }));
 
-    buffer.begin()->setTimeStamp (5);
+    buffer.begin()->setTimestamp (5);
     buffer.sortTimestamps();
     EXPECT_EQ (collect (buffer, &VexaEvent::getNoteNumber), std::vector ({ 3, 1, 0, 2 }));
 
@@ -102,7 +102,7 @@ TEST (VexaEventBuffer, KeepsAStableOrderAndDropsWhatDoesNotFit)
 
     buffer.addEvent (at (0));
     EXPECT_EQ (buffer.getNumUsed(), 256);
-    EXPECT_EQ (buffer.getEvent (0).getTimeStamp(), 4);
+    EXPECT_EQ (buffer.getEvent (0).getTimestamp(), 4);
     EXPECT_TRUE (buffer.getEvent (300).isEmpty());
 }
 
@@ -118,7 +118,7 @@ TEST (VexaEventBuffer, SplitsAndShiftsByTime)
     buffer.shiftLateEvents (21);
     buffer.subtractFromTimeStamps (10);
     buffer.multiplyTimestamps (2);
-    EXPECT_EQ (collect (buffer, &VexaEvent::getTimeStamp), std::vector ({ 0, 20, 20 }));
+    EXPECT_EQ (collect (buffer, &VexaEvent::getTimestamp), std::vector ({ 0, 20, 20 }));
     EXPECT_EQ (std::tuple (early.getEvent (0), late.getEvent (0)), std::tuple (at (1), at (30)));
 
     buffer.begin()->ignoreEvent (true);

@@ -50,13 +50,13 @@ VexaEvent::VexaEvent (const juce::MidiMessage& message) noexcept : type (getType
     value = message.isChannelPressure() ? bytes[1] : message.getRawDataSize() > 2 ? bytes[2] : 0;
 
     if (const auto time = message.getTimeStamp(); time > 0.0)
-        setTimeStamp ((std::int64_t) std::min<double> (time, maxTimeStamp));
+        setTimestamp ((std::int64_t) std::min<double> (time, maxTimeStamp));
 }
 
 VexaEvent VexaEvent::makeTimerEvent (int timerIndex, int offset) noexcept
 {
     VexaEvent event (Type::TimerEvent, 0, 0, timerIndex);
-    event.setTimeStamp (offset);
+    event.setTimestamp (offset);
     event.setArtificial();
     return event;
 }
@@ -95,7 +95,7 @@ juce::MidiMessage VexaEvent::toMidiMessage() const noexcept
     }
 }
 
-const char* VexaEvent::getTypeName (Type typeToName) noexcept
+const char* VexaEvent::getTypeString (Type typeToName) noexcept
 {
     static constexpr const char* names[] {
         "Empty",        "NoteOn",    "NoteOff",  "Controller", "PitchBend", "Aftertouch", "AllNotesOff",
@@ -115,7 +115,7 @@ double VexaEvent::getPitchFactor() const noexcept { return std::exp2 ((semitones
 
 double VexaEvent::getFrequency() const noexcept { return 440.0 * std::exp2 ((number + transpose - 69) / 12.0) * getPitchFactor(); }
 
-void VexaEvent::setTimeStamp (std::int64_t samples) noexcept
+void VexaEvent::setTimestamp (std::int64_t samples) noexcept
 {
     timeAndFlags = (timeAndFlags & (ignoredFlag | artificialFlag)) | (std::uint32_t) std::clamp<std::int64_t> (samples, 0, maxTimeStamp);
 }

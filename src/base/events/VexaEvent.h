@@ -44,11 +44,12 @@ public:
 
     bool operator== (const VexaEvent&) const = default;
     void clear() noexcept { *this = {}; }
+    void swapWith (VexaEvent& other) noexcept { std::swap (*this, other); }
 
     Type getType() const noexcept { return type; }
     void setType (Type newType) noexcept { type = newType; }
-    const char* getTypeName() const noexcept { return getTypeName (type); }
-    static const char* getTypeName (Type) noexcept;
+    const char* getTypeString() const noexcept { return getTypeString (type); }
+    static const char* getTypeString (Type) noexcept;
 
     bool isEmpty() const noexcept { return type == Type::Empty; }
     bool isNoteOn() const noexcept { return type == Type::NoteOn; }
@@ -111,9 +112,9 @@ public:
     void setStartOffset (std::uint16_t samples) noexcept { startOffset = samples; }
 
     /** In samples from the start of the block, kept within 0 and maxTimeStamp. */
-    int getTimeStamp() const noexcept { return (int) (timeAndFlags & maxTimeStamp); }
-    void setTimeStamp (std::int64_t samples) noexcept;
-    void addToTimeStamp (std::int64_t delta) noexcept { setTimeStamp (getTimeStamp() + delta); }
+    int getTimestamp() const noexcept { return (int) (timeAndFlags & maxTimeStamp); }
+    void setTimestamp (std::int64_t samples) noexcept;
+    void addToTimestamp (std::int64_t delta) noexcept { setTimestamp (getTimestamp() + delta); }
 
     /** Made by a script or a player, and not by the host. */
     bool isArtificial() const noexcept { return (timeAndFlags & artificialFlag) != 0; }

@@ -19,13 +19,13 @@ bool VexaEventBuffer::Iterator::getNextEvent (VexaEvent& event, int& samplePosit
         return false;
 
     event = *next;
-    samplePosition = event.getTimeStamp();
+    samplePosition = event.getTimestamp();
     return true;
 }
 
 VexaEvent* VexaEventBuffer::findFirstFrom (std::int64_t timeStamp) noexcept
 {
-    return std::find_if (begin(), end(), [timeStamp] (const VexaEvent& event) { return event.getTimeStamp() >= timeStamp; });
+    return std::find_if (begin(), end(), [timeStamp] (const VexaEvent& event) { return event.getTimestamp() >= timeStamp; });
 }
 
 void VexaEventBuffer::addEvent (VexaEvent event) noexcept
@@ -33,7 +33,7 @@ void VexaEventBuffer::addEvent (VexaEvent event) noexcept
     if (count == capacity)
         return;
 
-    auto* place = findFirstFrom (event.getTimeStamp() + 1);
+    auto* place = findFirstFrom (event.getTimestamp() + 1);
     std::copy_backward (place, end(), end() + 1);
     *place = event;
     ++count;
@@ -67,26 +67,26 @@ void VexaEventBuffer::moveEventsAbove (VexaEventBuffer& target, int timeStamp) n
 void VexaEventBuffer::subtractFromTimeStamps (int delta) noexcept
 {
     for (auto& event : *this)
-        event.addToTimeStamp (-(std::int64_t) delta);
+        event.addToTimestamp (-(std::int64_t) delta);
 }
 
 void VexaEventBuffer::multiplyTimestamps (int factor) noexcept
 {
     for (auto& event : *this)
-        event.setTimeStamp ((std::int64_t) event.getTimeStamp() * factor);
+        event.setTimestamp ((std::int64_t) event.getTimestamp() * factor);
 }
 
 void VexaEventBuffer::shiftLateEvents (int position) noexcept
 {
     for (auto& event : *this)
-        if (event.getTimeStamp() >= position)
-            event.addToTimeStamp (-1);
+        if (event.getTimestamp() >= position)
+            event.addToTimestamp (-1);
 }
 
 void VexaEventBuffer::sortTimestamps() noexcept
 {
     // By insertion: std::stable_sort allocates, and std::sort could put a note-off before its note-on.
-    const auto isEarlier = [] (const VexaEvent& a, const VexaEvent& b) { return a.getTimeStamp() < b.getTimeStamp(); };
+    const auto isEarlier = [] (const VexaEvent& a, const VexaEvent& b) { return a.getTimestamp() < b.getTimestamp(); };
 
     for (auto* event = begin(); event != end(); ++event)
         std::rotate (std::upper_bound (begin(), event, *event, isEarlier), event, event + 1);

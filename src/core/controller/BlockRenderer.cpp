@@ -272,7 +272,7 @@ void MainController::BlockRenderer::collectEvents (const juce::MidiBuffer& midi,
         for (const auto metadata : midi)
         {
             VexaEvent event (metadata.getMessage());
-            event.setTimeStamp (metadata.samplePosition);
+            event.setTimestamp (metadata.samplePosition);
 
             if (! event.isEmpty())
                 masterEvents.addEvent (event);
@@ -374,6 +374,6 @@ void MainController::BlockRenderer::writeMidiOutput (juce::MidiBuffer& midi, int
 
     for (const auto& event : due)
         if (! event.isIgnored())
-            midi.addEvent (event.toMidiMessage(), event.getTimeStamp());
+            midi.addEvent (event.toMidiMessage(), event.getTimestamp());
 }
 } // namespace vexa

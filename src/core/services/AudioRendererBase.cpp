@@ -50,7 +50,7 @@ bool AudioRendererBase::prepareAndStart()
 
     blockSize = controller.getMaximumChunkSize();
     prerollBlocks = std::max (12, juce::roundToInt (controller.getHostSampleRate() * 0.08 / blockSize));
-    outputLength = (eventBuffers.back().end() - 1)->getTimeStamp();
+    outputLength = (eventBuffers.back().end() - 1)->getTimestamp();
     totalSamples = (outputLength + blockSize - 1) / blockSize * blockSize;
 
     for (auto& events : eventBuffers)
@@ -149,7 +149,7 @@ juce::MidiBuffer AudioRendererBase::takeEvents (int start, int end)
     juce::MidiBuffer midi;
 
     for (const auto& event : due)
-        midi.addEvent (event.toMidiMessage(), std::max (0, event.getTimeStamp() - start));
+        midi.addEvent (event.toMidiMessage(), std::max (0, event.getTimestamp() - start));
 
     return midi;
 }

@@ -155,7 +155,7 @@ void ChokeGroupProcessor::chokeMessageSent()
             noteOff.setTransposeAmount (event.getTransposeAmount());
         }
 
-        noteOff.setTimeStamp (0);
+        noteOff.setTimestamp (0);
         synth->handleNoteOff (noteOff);
     };
 

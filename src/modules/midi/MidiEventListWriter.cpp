@@ -29,7 +29,7 @@ void writeEventListToSequence (VexaMidiSequence::Ptr sequence, juce::Array<VexaE
         if (event.isEmpty())
             continue;
 
-        auto ticks = (double) event.getTimeStamp();
+        auto ticks = (double) event.getTimestamp();
 
         if (format == Format::Samples)
             ticks = ticks / samplesPerQuarter * VexaMidiSequence::TicksPerQuarter;

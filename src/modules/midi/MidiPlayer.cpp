@@ -593,7 +593,7 @@ void MidiPlayer::playEvent (VexaMidiSequence& sequence, const juce::MidiMessage&
     const auto channel = currentTrackIndex + 1;
 
     auto event = makeEvent (message);
-    event.setTimeStamp (ticksToBlockSample (message.getTimeStamp(), startTicks, loopLengthTicks));
+    event.setTimestamp (ticksToBlockSample (message.getTimeStamp(), startTicks, loopLengthTicks));
     event.setArtificial();
     event.setChannel (channel);
 
@@ -615,12 +615,12 @@ void MidiPlayer::playEvent (VexaMidiSequence& sequence, const juce::MidiMessage&
         if (auto* noteOff = sequence.getMatchingNoteOffForCurrentEvent())
         {
             auto off = makeEvent (noteOff->message);
-            off.setTimeStamp (ticksToBlockSample (noteOff->message.getTimeStamp(), startTicks, loopLengthTicks));
+            off.setTimestamp (ticksToBlockSample (noteOff->message.getTimeStamp(), startTicks, loopLengthTicks));
             off.setArtificial();
             off.setChannel (channel);
             off.setEventId (ids.getEventIdForNoteOff (off));
 
-            if (off.getTimeStamp() < numSamples)
+            if (off.getTimestamp() < numSamples)
                 buffer.addEvent (off);
             else
                 addEventToBuffer (off);
@@ -740,7 +740,7 @@ void MidiPlayer::processVexaEvent (VexaEvent& event)
         if (syncToMasterClock)
             recordOnNextPlaybackStart = false;
         else
-            stop (event.getTimeStamp());
+            stop (event.getTimestamp());
     }
 
     if (playState != PlayState::Record || event.isArtificial() || event.isIgnored() || currentSequenceIndex < 0)
@@ -756,7 +756,7 @@ void MidiPlayer::processVexaEvent (VexaEvent& event)
     const auto base = sequence->getLengthInQuarters() * positionFraction (blockStartPosition) * ticksPerQuarter;
     auto copy = event;
     copy.setChannel (currentTrackIndex + 1);
-    copy.setTimeStamp ((std::int64_t) (event.getTimeStamp() / getSamplesPerQuarter() * ticksPerQuarter + base));
+    copy.setTimestamp ((std::int64_t) (event.getTimestamp() / getSamplesPerQuarter() * ticksPerQuarter + base));
 
     recordProcessors.call ([&] (EventRecordProcessor& processor) { processor.processRecordEvent (copy); });
 

@@ -147,16 +147,16 @@ void MidiPlayer::flushOverdub (double flushPosition)
     {
         if (flushPosition != -1.0 && pair.noteOff.isEmpty())
         {
-            if (flushPosition - pair.noteOn.getTimeStamp() < minimumNoteLengthAtFlush)
+            if (flushPosition - pair.noteOn.getTimestamp() < minimumNoteLengthAtFlush)
             {
-                pair.noteOn.setTimeStamp (0);
+                pair.noteOn.setTimestamp (0);
             }
             else
             {
                 pair.noteOff = VexaEvent (VexaEvent::Type::NoteOff, pair.noteOn.getNoteNumber(), 0, pair.noteOn.getChannel());
                 pair.noteOff.setTransposeAmount (pair.noteOn.getTransposeAmount());
                 pair.noteOff.setEventId (pair.noteOn.getEventId());
-                pair.noteOff.setTimeStamp ((std::int64_t) flushPosition);
+                pair.noteOff.setTimestamp ((std::int64_t) flushPosition);
             }
         }
 

@@ -446,7 +446,7 @@ juce::Array<VexaEvent> VexaMidiSequence::getEventList (double sampleRate, double
     {
         VexaEvent event (message);
         const auto ticks = std::min (message.getTimeStamp(), length - 1.0);
-        event.setTimeStamp (inTicks ? (std::int64_t) ticks : (std::int64_t) (ticks * samplesPerQuarter / TicksPerQuarter));
+        event.setTimestamp (inTicks ? (std::int64_t) ticks : (std::int64_t) (ticks * samplesPerQuarter / TicksPerQuarter));
         return event;
     };
 
@@ -462,7 +462,7 @@ juce::Array<VexaEvent> VexaMidiSequence::getEventList (double sampleRate, double
             auto off = convert (holder->noteOffObject->message);
             const auto eventId = (std::uint16_t) noteIndex++;
 
-            if (on.getTimeStamp() == off.getTimeStamp())
+            if (on.getTimestamp() == off.getTimestamp())
                 continue;
 
             on.setEventId (eventId);
@@ -475,7 +475,7 @@ juce::Array<VexaEvent> VexaMidiSequence::getEventList (double sampleRate, double
         }
     }
 
-    std::stable_sort (list.begin(), list.end(), [] (const auto& a, const auto& b) { return a.getTimeStamp() < b.getTimeStamp(); });
+    std::stable_sort (list.begin(), list.end(), [] (const auto& a, const auto& b) { return a.getTimestamp() < b.getTimestamp(); });
     return list;
 }
 

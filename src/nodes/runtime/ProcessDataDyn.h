@@ -32,7 +32,7 @@ struct ProcessDataDyn
         for (int start = 0; start < numSamples; start += maxLength)
         {
             const auto length = std::min (maxLength, numSamples - start);
-            const auto isInside = [&] (const vexa::VexaEvent& event) { return event.getTimeStamp() < start + length; };
+            const auto isInside = [&] (const vexa::VexaEvent& event) { return event.getTimestamp() < start + length; };
             const auto inside = std::span (eventsLeft.begin(), std::find_if_not (eventsLeft.begin(), eventsLeft.end(), isInside));
             eventsLeft = eventsLeft.subspan (inside.size());
 
@@ -52,7 +52,7 @@ private:
     static void shift (std::span<vexa::VexaEvent> eventsToShift, int delta) noexcept
     {
         for (auto& event : eventsToShift)
-            event.addToTimeStamp (delta);
+            event.addToTimestamp (delta);
     }
 };
 } // namespace nodalis

@@ -72,7 +72,7 @@ void Message::addGetters()
     addMethod ("getTransposeAmount", [] (Message& m) { return m.event.getTransposeAmount(); });
     addMethod ("getCoarseDetune", [] (Message& m) { return m.event.getCoarseDetune(); });
     addMethod ("getFineDetune", [] (Message& m) { return m.event.getFineDetune(); });
-    addMethod ("getTimestamp", [] (Message& m) { return m.event.getTimeStamp(); });
+    addMethod ("getTimestamp", [] (Message& m) { return m.event.getTimestamp(); });
     addMethod ("getStartOffset", [] (Message& m) { return m.event.getStartOffset(); });
     addMethod ("isArtificial", [] (Message& m) { return m.event.isArtificial(); });
 
@@ -108,7 +108,7 @@ void Message::setNoteNumber (int number)
 void Message::delayEvent (int numSamples) noexcept
 {
     if (writable)
-        event.addToTimeStamp (numSamples);
+        event.addToTimestamp (numSamples);
 }
 
 void Message::setPolyAftertouch (int noteNumber, int pressure)

@@ -27,7 +27,7 @@ Message* Synth::getMessage() const noexcept { return messageObject.get(); }
 void Synth::trackEvent (const VexaEvent& event) noexcept
 {
     constexpr int sustainController = 64;
-    currentTimestamp = (int) event.getTimeStamp();
+    currentTimestamp = (int) event.getTimestamp();
     inEventCallback = true;
 
     if (event.isController() && event.getControllerNumber() == sustainController)

@@ -82,7 +82,7 @@ int addNoteOnWithOffset (Synth& synth, int channel, int noteNumber, int velocity
         return synth.reportSoftError ("Max start offset is 65536 (2^16)"), -1;
 
     VexaEvent noteOn (VexaEvent::Type::NoteOn, noteNumber, velocity, channel);
-    noteOn.setTimeStamp (eventTime (synth, fromCurrentBlock (synth, timestamp)));
+    noteOn.setTimestamp (eventTime (synth, fromCurrentBlock (synth, timestamp)));
     noteOn.setArtificial();
     noteOn.setStartOffset ((std::uint16_t) std::max (0, startOffset));
     return storeNoteOn (synth, noteOn);
@@ -117,7 +117,7 @@ void addNoteOff (Synth& synth, int channel, int noteNumber, int timestamp)
         return;
 
     VexaEvent noteOff (VexaEvent::Type::NoteOff, noteNumber, 127, channel);
-    noteOff.setTimeStamp (eventTime (synth, std::max (1, timestamp)));
+    noteOff.setTimestamp (eventTime (synth, std::max (1, timestamp)));
     noteOff.setArtificial();
     noteOff.setEventId (getIdHandler (*getMidiView (synth)).getEventIdForNoteOff (noteOff));
     chain->addEventToBuffer (noteOff);
@@ -143,7 +143,7 @@ void noteOffDelayedByEventId (Synth& synth, int scriptId, int timestamp)
 
     VexaEvent noteOff (VexaEvent::Type::NoteOff, noteOn.getNoteNumber(), 1, noteOn.getChannel());
     noteOff.setEventId (eventId);
-    noteOff.setTimeStamp (eventTime (synth, fromCurrentBlock (synth, timestamp)));
+    noteOff.setTimestamp (eventTime (synth, fromCurrentBlock (synth, timestamp)));
 
     if (noteOn.isArtificial())
         noteOff.setArtificial();
@@ -168,7 +168,7 @@ void addController (Synth& synth, int channel, int number, int value, int timest
     if (auto* chain = getChain (synth))
     {
         VexaEvent controller (VexaEvent::Type::Controller, number, value, channel);
-        controller.setTimeStamp (eventTime (synth, timestamp));
+        controller.setTimestamp (eventTime (synth, timestamp));
         controller.setArtificial();
         chain->addEventToBuffer (controller);
     }
@@ -200,7 +200,7 @@ void sendController (Synth& synth, int number, int value)
     else
         event = VexaEvent (VexaEvent::Type::Controller, number, value);
 
-    event.setTimeStamp (synth.getEventTimestamp());
+    event.setTimestamp (synth.getEventTimestamp());
     chain->addEventToBuffer (event);
 }
 
@@ -227,7 +227,7 @@ void addVolumeFade (Synth& synth, int eventId, int fadeTimeMs, int targetDecibel
     // Limited as it is, and not first cut to a byte, in which -200 dB would wrap round to a boost.
     auto* chain = getChain (synth);
     auto fade = VexaEvent::makeVolumeFade ((std::uint16_t) eventId, fadeTimeMs, targetDecibels);
-    fade.setTimeStamp (synth.getEventTimestamp());
+    fade.setTimestamp (synth.getEventTimestamp());
     chain->addEventToBuffer (fade);
 
     if (targetDecibels != -100)
@@ -241,7 +241,7 @@ void addVolumeFade (Synth& synth, int eventId, int fadeTimeMs, int targetDecibel
     const auto fadeSamples = (int) (fadeTimeMs / 1000.0 * getMidiView (synth)->getSampleRate() + 1.0);
     VexaEvent noteOff (VexaEvent::Type::NoteOff, noteOn.getNoteNumber(), 1, noteOn.getChannel());
     noteOff.setEventId ((std::uint16_t) eventId);
-    noteOff.setTimeStamp (eventTime (synth, fadeSamples));
+    noteOff.setTimestamp (eventTime (synth, fadeSamples));
     noteOff.setArtificial();
     chain->addEventToBuffer (noteOff);
 }
@@ -252,7 +252,7 @@ void addPitchFade (Synth& synth, int eventId, int fadeTimeMs, int semitones, int
         return;
 
     auto fade = VexaEvent::makePitchFade ((std::uint16_t) eventId, fadeTimeMs, semitones, cents);
-    fade.setTimeStamp (synth.getEventTimestamp());
+    fade.setTimestamp (synth.getEventTimestamp());
     getChain (synth)->addEventToBuffer (fade);
 }
 
@@ -283,7 +283,7 @@ int addMessageFromHolder (Synth& synth, const juce::var& holder)
             event.setEventId (getIdHandler (*getMidiView (synth)).getEventIdForNoteOff (event));
 
         getChain (synth)->addEventToBuffer (event);
-        return event.getTimeStamp();
+        return event.getTimestamp();
     }
 
     getChain (synth)->addEventToBuffer (event);

@@ -290,7 +290,7 @@ bool ScriptFile::writeMidiFile (const juce::var& eventList, const juce::var& met
 
     // The last event in the list's order, as stored files expect, and not the latest one.
     if (signature.numBars == 0.0 && ! events.isEmpty())
-        signature.numBars = std::ceil (events.getLast().getTimeStamp() / (double) VexaMidiSequence::TicksPerQuarter);
+        signature.numBars = std::ceil (events.getLast().getTimestamp() / (double) VexaMidiSequence::TicksPerQuarter);
 
     VexaMidiSequence::Ptr sequence (new VexaMidiSequence());
     sequence->changeTimeSignature ([&] (auto& s) { s = signature; });

@@ -12,7 +12,7 @@ ScriptingMessageHolder::ScriptingMessageHolder (ScriptHost* owner, const VexaEve
     : ConstScriptingObject (owner), event (initialEvent)
 {
     for (int type = 0; type <= (int) Type::ProgramChange; ++type)
-        addConstant (VexaEvent::getTypeName ((Type) type), type);
+        addConstant (VexaEvent::getTypeString ((Type) type), type);
 
     addGetters();
     addSetters();
@@ -28,7 +28,7 @@ void ScriptingMessageHolder::addGetters()
     addMethod<&Holder::get<&VexaEvent::getTransposeAmount>> ("getTransposeAmount");
     addMethod<&Holder::get<&VexaEvent::getCoarseDetune>> ("getCoarseDetune");
     addMethod<&Holder::get<&VexaEvent::getFineDetune>> ("getFineDetune");
-    addMethod<&Holder::get<&VexaEvent::getTimeStamp>> ("getTimestamp");
+    addMethod<&Holder::get<&VexaEvent::getTimestamp>> ("getTimestamp");
 
     for (auto* name : { "getNoteNumber", "getPolyAfterTouchNoteNumber" })
         addMethod<&Holder::get<&VexaEvent::getNoteNumber>> (name);
@@ -56,7 +56,7 @@ void ScriptingMessageHolder::addSetters()
     addMethod<&Holder::set<&VexaEvent::setTransposeAmount>> ("setTransposeAmount");
     addMethod<&Holder::set<&VexaEvent::setFineDetune>> ("setFineDetune");
     addMethod<&Holder::set<&VexaEvent::setCoarseDetune>> ("setCoarseDetune");
-    addMethod<&Holder::set<&VexaEvent::setTimeStamp>> ("setTimestamp");
+    addMethod<&Holder::set<&VexaEvent::setTimestamp>> ("setTimestamp");
     addMethod<&Holder::set<&VexaEvent::setStartOffset>> ("setStartOffset");
 
     for (auto* name : { "setVelocity", "setMonophonicAfterTouchPressure" })
@@ -102,7 +102,7 @@ void ScriptingMessageHolder::setType (int type) noexcept
 juce::String ScriptingMessageHolder::dump() const
 {
     juce::String text;
-    text << "Type: " << event.getTypeName() << ", Channel: " << event.getChannel() << ", ";
+    text << "Type: " << event.getTypeString() << ", Channel: " << event.getChannel() << ", ";
 
     if (event.isPitchWheel())
         text << "Value: " << event.getPitchWheelValue() << ", ";
@@ -110,6 +110,6 @@ juce::String ScriptingMessageHolder::dump() const
         text << "Number: " << event.getNoteNumber() << ", Value: " << event.getVelocity() << ", EventId: " << (int) event.getEventId()
              << ", ";
 
-    return text << "Timestamp: " << event.getTimeStamp() << ", ";
+    return text << "Timestamp: " << event.getTimestamp() << ", ";
 }
 } // namespace vexa::ScriptingObjects

@@ -705,7 +705,7 @@ int Arpeggiator::playEntry (NoteEntry entry)
     if (mpeEnabled && juce::isPositiveAndNotGreaterThan (channel, 16))
     {
         const auto& values = mpeValues[(size_t) channel];
-        const auto timestamp = getEvent().getTimeStamp();
+        const auto timestamp = getEvent().getTimestamp();
 
         VexaEvent slide (VexaEvent::Type::Controller, 74, values.slide, channel);
         VexaEvent bend (VexaEvent::Type::PitchBend, values.pitchBend & 127, (values.pitchBend >> 7) & 127, channel);
@@ -713,7 +713,7 @@ int Arpeggiator::playEntry (NoteEntry entry)
 
         for (auto* mpeEvent : { &slide, &bend, &pressure })
         {
-            mpeEvent->setTimeStamp (timestamp);
+            mpeEvent->setTimestamp (timestamp);
             mpeEvent->setEventId (0);
             addEventToBuffer (*mpeEvent);
         }

@@ -191,7 +191,7 @@ void ReleaseTriggerScriptProcessor::onNoteOff()
         return;
 
     release.setVelocity (newVelocity);
-    release.setTimeStamp (noteOff.getTimeStamp());
+    release.setTimestamp (noteOff.getTimestamp());
     release.ignoreEvent (false);
 
     dynamic_cast<ScriptingObjects::ScriptingMessageHolder*> (outgoing.getObject())->setMessage (release);

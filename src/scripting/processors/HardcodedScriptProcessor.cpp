@@ -85,7 +85,7 @@ void HardcodedScriptProcessor::processVexaEvent (VexaEvent& event)
         else if (event.isAllNotesOff())
             onAllNotesOff();
         else if (isOwnTimer)
-            onTimer (event.getTimeStamp());
+            onTimer (event.getTimestamp());
     }
     catch (const juce::String&)
     {

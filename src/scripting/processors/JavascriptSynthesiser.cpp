@@ -138,7 +138,7 @@ void JavascriptSynthesiser::preStartVoice (int voiceIndex, const VexaEvent& note
     if (auto* voice = dynamic_cast<Voice*> (getVoice (voiceIndex)))
         voice->startPending = true;
 
-    currentVoiceStartSample = std::clamp (noteOn.getTimeStamp(), 0, std::max (0, getLargestBlockSize() - 1));
+    currentVoiceStartSample = std::clamp (noteOn.getTimestamp(), 0, std::max (0, getLargestBlockSize() - 1));
 }
 
 void JavascriptSynthesiser::handleVexaEvent (const VexaEvent& event)

@@ -170,7 +170,7 @@ TEST_F (Rendering, MidiInputIsDroppedAndOutputIsTimed)
     Recorder<int> sizes (controller.getBlockSizeBroadcaster());
 
     VexaEvent event (VexaEvent::Type::NoteOn, 60, 100);
-    event.setTimeStamp (100);
+    event.setTimestamp (100);
     controller.sendToMidiOut (event);
 
     juce::AudioBuffer<float> buffer (2, 64);

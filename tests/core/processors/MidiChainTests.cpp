@@ -23,8 +23,8 @@ struct MidiChain : TreeFixture
             if (! event.isIgnored())
                 passed.add ((event.isNoteOn()    ? "on"
                              : event.isNoteOff() ? "off"
-                                                 : event.getTypeName())
-                            + juce::String (event.getEventId()) + "@" + juce::String (event.getTimeStamp()));
+                                                 : event.getTypeString())
+                            + juce::String (event.getEventId()) + "@" + juce::String (event.getTimestamp()));
 
         return passed.joinIntoString (" ");
     }
@@ -44,7 +44,7 @@ TEST_F (MidiChain, ScheduledAndDelayedEventsWaitForTheirBlock)
         first.addEventToBuffer (noteOn (2, 300));
         first.addEventToBuffer (noteOn (3, 5));
         first.addEventToBuffer (noteOn (4, 256));
-        event.addToTimeStamp (600);
+        event.addToTimestamp (600);
     };
 
     EXPECT_EQ (render ({ noteOn (1, 10) }), "on3@5");
@@ -139,7 +139,7 @@ TEST (SynthTiming, TimersFireOnTheirSampleAcrossBlocks)
         std::vector<int> times;
 
         for (const auto& event : events)
-            times.push_back (event.getChannel() == 1 ? event.getTimeStamp() : -1);
+            times.push_back (event.getChannel() == 1 ? event.getTimestamp() : -1);
 
         return times;
     };
@@ -166,7 +166,7 @@ TEST (SynthTiming, TheClockTicksOnceForEachStepEvenOnABlocksEdge)
         clock.addEvents (events, { block < 5, block * 0.375, 60.0 }, 1024.0, 384);
 
         for (const auto& event : events)
-            heard.add (event.getTypeName() + juce::String (block * 384 + event.getTimeStamp()));
+            heard.add (event.getTypeString() + juce::String (block * 384 + event.getTimestamp()));
     }
 
     EXPECT_EQ (heard.joinIntoString (" "), "MidiStart0 SongPosition512 SongPosition1024 SongPosition1535 MidiStop1920");

@@ -33,7 +33,7 @@ inline VexaEvent makeEvent (VexaEvent::Type type, int id, int timeStamp, int not
 {
     VexaEvent event (type, note, velocity);
     event.setEventId ((std::uint16_t) id);
-    event.setTimeStamp (timeStamp);
+    event.setTimestamp (timeStamp);
     return event;
 }
 

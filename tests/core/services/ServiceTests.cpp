@@ -120,7 +120,7 @@ TEST_F (Services, AnOfflineRenderReturnsSoundAndLiveAudioResumesEvenAfterAnAbort
 
     {
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::AudioLock);
-        EXPECT_EQ (effect.events.getEvent (0).getTimeStamp(), 600 - 512);
+        EXPECT_EQ (effect.events.getEvent (0).getTimestamp(), 600 - 512);
     }
 
     {

@@ -29,7 +29,7 @@ struct Player : SynthFixture
         spy.onEvent = [this] (VexaEvent& event)
         {
             if (event.isNoteOn())
-                starts.push_back ({ event.getNoteNumber(), blockStart + event.getTimeStamp() });
+                starts.push_back ({ event.getNoteNumber(), blockStart + event.getTimestamp() });
         };
 
         synth.getMidiProcessorChain().getHandler()->add (std::unique_ptr<Processor> (&spy));

@@ -108,15 +108,15 @@ TEST (MidiSequence, TheEventListPairsNotesAndCountsTheOnesThatItDrops)
     const auto list = sequence->getEventList (44100.0, 0.0, Format::Samples);
     ASSERT_EQ (list.size(), 5);
     EXPECT_EQ (list[0].getNoteNumber(), 60);
-    EXPECT_EQ (list[1].getTimeStamp(), 11025) << "480 ticks at 120 BPM, for a tempo of 0";
+    EXPECT_EQ (list[1].getTimestamp(), 11025) << "480 ticks at 120 BPM, for a tempo of 0";
     EXPECT_TRUE (list[1].isController());
-    EXPECT_EQ (list[2].getTimeStamp(), 22050);
+    EXPECT_EQ (list[2].getTimestamp(), 22050);
 
     for (const auto& event : list)
         EXPECT_TRUE (event.isController() || event.getNoteNumber() != 64 || event.getEventId() == 2);
 
     const auto ticks = sequence->getEventList (44100.0, 120.0, Format::Ticks);
-    EXPECT_EQ (ticks.getLast().getTimeStamp(), 1920);
+    EXPECT_EQ (ticks.getLast().getTimestamp(), 1920);
 }
 
 TEST (MidiSequence, PlaybackWrapsRoundTheLoopAndSkipsNoteOffsAtItsStart)
@@ -236,10 +236,10 @@ TEST (MidiEventListWriter, WritesTicksFromSamplesAndBringsTheListInLine)
     auto on = VexaEvent (VexaEvent::Type::NoteOn, 60, 100, 0);
     on.setEventId (7);
     on.setTransposeAmount (2);
-    on.setTimeStamp (22050);
+    on.setTimestamp (22050);
     auto off = VexaEvent (VexaEvent::Type::NoteOff, 60, 0, 0);
     off.setEventId (7);
-    off.setTimeStamp (44100 * 10);
+    off.setTimestamp (44100 * 10);
 
     juce::Array<VexaEvent> events { VexaEvent(), on, off };
     writeEventListToSequence (sequence, events, 0.0, 44100.0, Format::Samples);

@@ -232,7 +232,7 @@ TEST_F (NetworkFixture, AFixedBlockCutsTheBlockAndTimesEventsFromEachChunk)
     juce::AudioBuffer<float> buffer (1, 100);
     buffer.clear();
     std::array events { VexaEvent (VexaEvent::Type::NoteOn, 60, 100) };
-    events[0].setTimeStamp (40);
+    events[0].setTimestamp (40);
     rig.network->process (buffer, events);
 
     const auto& blocks = rig.getProbe().blocks;
@@ -241,7 +241,7 @@ TEST_F (NetworkFixture, AFixedBlockCutsTheBlockAndTimesEventsFromEachChunk)
                (std::vector { 32, 32, 32, 4 }));
     EXPECT_TRUE (blocks[0].eventTimes.empty());
     EXPECT_EQ (blocks[1].eventTimes, std::vector { 8 });
-    EXPECT_EQ (events[0].getTimeStamp(), 40);
+    EXPECT_EQ (events[0].getTimestamp(), 40);
 
     rig.getProbe().blocks.clear();
     juce::AudioBuffer<float> shortBlock (1, 20);
@@ -317,8 +317,8 @@ TEST_F (NetworkFixture, AMidiChainCutsTheBlockAtEachEvent)
     juce::AudioBuffer<float> buffer (1, 512);
     buffer.clear();
     std::array events { VexaEvent (VexaEvent::Type::NoteOn, 60, 100), VexaEvent (VexaEvent::Type::NoteOn, 64, 100) };
-    events[0].setTimeStamp (100);
-    events[1].setTimeStamp (300);
+    events[0].setTimestamp (100);
+    events[1].setTimestamp (300);
     rig.network->process (buffer, events);
 
     const auto& p = rig.getProbe();

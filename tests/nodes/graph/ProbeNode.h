@@ -32,7 +32,7 @@ struct ProbeNode final : nodalis::NodeBase
         Block b { block.numSamples, block.getNumChannels(), {}, {} };
 
         for (auto& e : block.events)
-            b.eventTimes.push_back (e.getTimeStamp());
+            b.eventTimes.push_back (e.getTimestamp());
 
         for (auto* channel : block.channels)
             b.peaks.push_back (juce::FloatVectorOperations::findMaximum (channel, block.numSamples));
@@ -56,7 +56,7 @@ struct ProbeNode final : nodalis::NodeBase
 
     void handleVexaEvent (vexa::VexaEvent& e) noexcept override
     {
-        handledEvents.push_back ({ e.getTimeStamp(), (int) blocks.size() });
+        handledEvents.push_back ({ e.getTimestamp(), (int) blocks.size() });
     }
 
     void reset() noexcept override { ++numResets; }

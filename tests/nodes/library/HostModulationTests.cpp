@@ -89,7 +89,7 @@ TEST_F (HostModulation, ANoteStartsItsVoiceAtItsOwnPlaceInTheHostBlock)
     set ("Index", 4.0);
 
     vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 60, 100);
-    note.setTimeStamp (30);
+    note.setTimestamp (30);
     const plyx::Types::PolyHandler::VoiceScope voice (handler, 5);
     node.handleVexaEvent (note);
     node.processFrame (std::span<float> {});

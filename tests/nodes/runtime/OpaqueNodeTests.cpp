@@ -147,8 +147,8 @@ TEST (ProcessData, ChunksCarryTheirOwnEvents)
     std::array<float, 100> samples {};
     const std::array channels { samples.data() };
     std::array<vexa::VexaEvent, 3> events;
-    events[1].setTimeStamp (40);
-    events[2].setTimeStamp (64);
+    events[1].setTimestamp (40);
+    events[2].setTimestamp (64);
 
     juce::String seen;
 
@@ -159,11 +159,11 @@ TEST (ProcessData, ChunksCarryTheirOwnEvents)
                                                                     << chunk.numSamples;
 
                                                                for (const auto& event : chunk.events)
-                                                                   seen << "@" << event.getTimeStamp();
+                                                                   seen << "@" << event.getTimestamp();
                                                            });
 
     EXPECT_EQ (seen, " 0+32@0 32+32@8 64+32@0 96+4");
-    EXPECT_EQ (events[1].getTimeStamp(), 40);
+    EXPECT_EQ (events[1].getTimestamp(), 40);
 }
 
 //==============================================================================

@@ -20,7 +20,7 @@ struct Voices : ::testing::Test, VoiceResetter
 
     void handleVexaEvent (VexaEvent& event)
     {
-        heard.add (juce::String (handler.getVoiceIndex()) + ":" + event.getTypeName() + ":" + juce::String (event.getVelocity()));
+        heard.add (juce::String (handler.getVoiceIndex()) + ":" + event.getTypeString() + ":" + juce::String (event.getVelocity()));
 
         if (event.isNoteOff() && endsVoices)
             handler.sendVoiceResetMessage();

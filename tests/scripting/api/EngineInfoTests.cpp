@@ -45,7 +45,7 @@ TEST_F (EngineInfo, CountsTheEventsPlaceInItsBlockIntoTheUptime)
     controller.render (64);
 
     VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
-    note.setTimeStamp (32);
+    note.setTimestamp (32);
     script->processVexaEvent (note);
 
     EXPECT_NEAR (evaluate ("inCallback").getDoubleValue(), controller.getUptime() + 32.0 / 44100.0, 1.0e-9);

@@ -25,7 +25,7 @@ TEST_F (MessageApi, SettersKeepTheLowBitsOfWhatTheyAreGiven)
         { "Message.setGain(50)", [] (const VexaEvent& e) -> int { return e.getGain(); }, 36 },
         { "Message.setStartOffset(70000)", [] (const VexaEvent& e) -> int { return e.getStartOffset(); }, 4464 },
         { "Message.setStartOffset(-1)", [] (const VexaEvent& e) -> int { return e.getStartOffset(); }, 65535 },
-        { "Message.delayEvent(-1000)", [] (const VexaEvent& e) -> int { return e.getTimeStamp(); }, 0 },
+        { "Message.delayEvent(-1000)", [] (const VexaEvent& e) -> int { return e.getTimestamp(); }, 0 },
     };
 
     for (const auto& [call, field, expected] : cases)
@@ -34,7 +34,7 @@ TEST_F (MessageApi, SettersKeepTheLowBitsOfWhatTheyAreGiven)
         compile ("var unused;");
 
         VexaEvent event (VexaEvent::Type::NoteOn, 60, 100);
-        event.setTimeStamp (100);
+        event.setTimestamp (100);
         script->processVexaEvent (event);
         EXPECT_EQ (field (event), expected) << call;
     }

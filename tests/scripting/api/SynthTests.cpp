@@ -118,7 +118,7 @@ TEST_F (SynthApi, NotesAreNumberedCheckedAndScheduled)
     const auto scheduled = takeScheduled (chain());
     ASSERT_EQ (scheduled.size(), 2u);
     EXPECT_TRUE (scheduled[0].isNoteOn() && scheduled[0].isArtificial());
-    EXPECT_EQ (scheduled[1].getTimeStamp(), 50);
+    EXPECT_EQ (scheduled[1].getTimestamp(), 50);
     EXPECT_EQ (scheduled[1].getVelocity(), 0);
 
     expectAfterRunning ({ { "Synth.noteOffByEventId(a); Synth.isArtificialEventActive(a)", "false" },
@@ -126,7 +126,7 @@ TEST_F (SynthApi, NotesAreNumberedCheckedAndScheduled)
     const auto offs = takeScheduled (chain());
     ASSERT_EQ (offs.size(), 2u);
     EXPECT_TRUE (offs[0].isNoteOff() && offs[1].isNoteOff());
-    EXPECT_EQ (offs[1].getTimeStamp(), 1);
+    EXPECT_EQ (offs[1].getTimestamp(), 1);
     EXPECT_EQ ((int) offs[1].getEventId(), evaluate ("b").getIntValue());
 
     struct Case
@@ -185,7 +185,7 @@ TEST_F (SynthApi, ControllersFadesAndAttachments)
     EXPECT_TRUE (events[1].isVolumeFade());
     EXPECT_EQ (events[1].getFadeTime(), 200);
     EXPECT_TRUE (events[2].isNoteOff());
-    EXPECT_EQ (events[2].getTimeStamp(), 8821);
+    EXPECT_EQ (events[2].getTimestamp(), 8821);
 
     for (const auto& [target, stored] : { std::pair (50, 36), std::pair (-200, -100), std::pair (200, 36), std::pair (-6, -6) })
     {
@@ -327,13 +327,13 @@ TEST_F (SynthApi, EventsMadeInANoteCallbackAllocateNothing)
     {
         const AllocationGuard guard;
         VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
-        note.setTimeStamp (20);
+        note.setTimestamp (20);
         script->processVexaEvent (note);
     }
 
     const auto events = takeScheduled (chain());
     ASSERT_EQ (events.size(), 5u);
-    EXPECT_EQ (events[0].getTimeStamp(), 20);
+    EXPECT_EQ (events[0].getTimestamp(), 20);
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
@@ -367,7 +367,7 @@ struct ClockListener : Plain<MidiProcessor>
     void processVexaEvent (VexaEvent& event) override
     {
         if (event.getType() == VexaEvent::Type::SongPosition)
-            ticks.push_back (blockStart + (int) event.getTimeStamp());
+            ticks.push_back (blockStart + (int) event.getTimestamp());
     }
 
     std::vector<int> ticks;
@@ -382,7 +382,7 @@ TEST_F (SynthApi, ATimerStartedOutsideAnEventCallbackCountsFromTheBlocksStart)
 
     // The last event lay at 400 in its block; a timer started afterwards, from outside its callback, doesn't count from there.
     VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
-    note.setTimeStamp (400);
+    note.setTimestamp (400);
     script->processVexaEvent (note);
     run ("Synth.startTimer(0.01);");
 
@@ -456,7 +456,7 @@ TEST_F (SynthApi, ANoteMadeOnTheAudioThreadCountsFromTheEndOfTheBlockBeingRender
     const auto scheduled = takeScheduled (chain());
     ASSERT_EQ (scheduled.size(), 1u);
     EXPECT_EQ (scheduled[0].getNoteNumber(), 61);
-    EXPECT_EQ ((int) scheduled[0].getTimeStamp(), 700 - 256 + evaluate ("heardAt").getIntValue() - 256);
+    EXPECT_EQ ((int) scheduled[0].getTimestamp(), 700 - 256 + evaluate ("heardAt").getIntValue() - 256);
 }
 } // namespace vexa::test
 
@@ -571,7 +571,7 @@ TEST_F (SynthApi, ANoteOffForAnEndedNoteMovesTheFirstEventOfItsIdThatStillWaits)
     ASSERT_EQ (events.size(), 2u);
     EXPECT_TRUE (events[0].isNoteOff());
     EXPECT_TRUE (events[1].isNoteOn() && events[1].isArtificial());
-    EXPECT_EQ (events[1].getTimeStamp(), 300);
+    EXPECT_EQ (events[1].getTimestamp(), 300);
 }
 } // namespace vexa::test
 

@@ -30,7 +30,7 @@ protected:
 
         for (const auto& event : player->getCurrentSequence()->getEventList (44100.0, 120.0, VexaMidiSequence::TimestampFormat::Ticks))
             events.add (juce::String (event.isNoteOn() ? "on" : event.isNoteOff() ? "off" : "other") + ":" + juce::String (event.getNoteNumber())
-                        + "@" + juce::String (event.getTimeStamp()));
+                        + "@" + juce::String (event.getTimestamp()));
 
         return events;
     }
@@ -200,7 +200,7 @@ TEST_F (MidiPlayerReference, ARecordFunctionChangesTheRecordedNote)
     ASSERT_EQ (player->getPlayState(), MidiPlayer::PlayState::Record);
 
     VexaEvent on (VexaEvent::Type::NoteOn, 60, 100), off (VexaEvent::Type::NoteOff, 60, 0);
-    off.setTimeStamp (30);
+    off.setTimestamp (30);
     player->processVexaEvent (on);
     player->processVexaEvent (off);
 

@@ -62,7 +62,7 @@ struct Arp : testing::Test
 
             for (const auto& event : controller.getMainSynthChain()->getEventBuffer())
                 if (! event.isIgnored() && (event.isNoteOn() || event.isNoteOff()))
-                    played.push_back ({ event.isNoteOn(), event.getNoteNumber(), blockStart + event.getTimeStamp(), event.getChannel() });
+                    played.push_back ({ event.isNoteOn(), event.getNoteNumber(), blockStart + event.getTimestamp(), event.getChannel() });
 
             blockStart += blockSize;
         }

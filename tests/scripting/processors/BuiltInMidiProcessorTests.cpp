@@ -248,7 +248,7 @@ TEST_F (BuiltIn, ReleaseTriggerPlaysTheReleasedKey)
 
     auto later = [] (VexaEvent e, int timestamp)
     {
-        e.setTimeStamp (timestamp);
+        e.setTimestamp (timestamp);
         return e;
     };
 

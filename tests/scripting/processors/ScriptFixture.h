@@ -27,7 +27,7 @@ struct NoteFeeder : Plain<MidiProcessor>
             return;
 
         VexaEvent noteOff (VexaEvent::Type::NoteOff, 60, 0);
-        noteOff.setTimeStamp (numSamples / 2);
+        noteOff.setTimestamp (numSamples / 2);
         events.addEvent ({ VexaEvent::Type::NoteOn, 60, 100 });
         events.addEvent (noteOff);
     }

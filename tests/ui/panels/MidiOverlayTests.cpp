@@ -169,7 +169,7 @@ TEST_F (MidiOverlays, TheLooperDrawsTheRecordedNotesThatLieOnTheLoopAndClearForg
     // The loop holds note 64 over the first two quarters.
     juce::Array<VexaEvent> loop;
     VexaEvent on (VexaEvent::Type::NoteOn, 64, 100, 1), off (VexaEvent::Type::NoteOff, 64, 0, 1);
-    off.setTimeStamp (1920);
+    off.setTimestamp (1920);
     loop.add (on, off);
     player->flushEdit (loop, VexaMidiSequence::TimestampFormat::Ticks);
 
@@ -182,8 +182,8 @@ TEST_F (MidiOverlays, TheLooperDrawsTheRecordedNotesThatLieOnTheLoopAndClearForg
         VexaEvent down (VexaEvent::Type::NoteOn, note, 100, 1), up (VexaEvent::Type::NoteOff, note, 0, 1);
         down.setEventId ((juce::uint16) note);
         up.setEventId ((juce::uint16) note);
-        down.setTimeStamp (quarter / 4);
-        up.setTimeStamp (quarter);
+        down.setTimestamp (quarter / 4);
+        up.setTimestamp (quarter);
         player->processVexaEvent (down);
         player->processVexaEvent (up);
     }

@@ -95,7 +95,7 @@ bool MidiProcessorChain::cancelWaitingNoteOn (const VexaEvent& noteOff) noexcept
     for (auto& waiting : futureEvents)
     {
         if (waiting.isNoteOn() && ! waiting.isIgnored() && waiting.getEventId() == noteOff.getEventId()
-            && waiting.getTimeStamp() > noteOff.getTimeStamp())
+            && waiting.getTimestamp() > noteOff.getTimestamp())
         {
             waiting.ignoreEvent (true);
             return true;
@@ -111,7 +111,7 @@ bool MidiProcessorChain::setFutureEventTimestamp (std::uint16_t eventId, int tim
     {
         if (waiting.getEventId() == eventId)
         {
-            waiting.setTimeStamp (timestamp);
+            waiting.setTimestamp (timestamp);
             futureEvents.sortTimestamps();
             return true;
         }

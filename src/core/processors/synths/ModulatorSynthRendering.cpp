@@ -21,7 +21,7 @@ void ModulatorSynth::renderBlockWithModulators (juce::AudioSampleBuffer& output,
     for (VexaEventBuffer::Iterator it (eventBuffer); auto* next = it.getNextEventPointer (true);)
     {
         const auto event = *next;
-        const auto eventPosition = std::clamp (event.getTimeStamp(), position, numSamples);
+        const auto eventPosition = std::clamp (event.getTimestamp(), position, numSamples);
 
         renderRange (position, eventPosition - position);
         processEvent (event);

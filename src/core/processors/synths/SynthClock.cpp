@@ -23,7 +23,7 @@ void SynthClock::addEvents (VexaEventBuffer& events, Transport transport, double
     const auto offset = (int) std::clamp (samplesPerQuarter * (tickAtEnd / ticksPerQuarter - transport.ppqPosition), 0.0, numSamples - 1.0);
 
     VexaEvent tick (VexaEvent::Type::SongPosition, offset & 0x7f, (offset >> 7) & 0x7f);
-    tick.setTimeStamp (offset);
+    tick.setTimestamp (offset);
     events.addEvent (tick);
 }
 } // namespace vexa

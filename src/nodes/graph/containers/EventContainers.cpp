@@ -44,7 +44,7 @@ void MidiChainNode::process (const ProcessDataDyn& block) noexcept
         if (event.isIgnored())
             continue;
 
-        processUpTo (event.getTimeStamp());
+        processUpTo (event.getTimestamp());
         serial.handleVexaEvent (event);
     }
 

@@ -219,7 +219,7 @@ void GlobalReceiveNode<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noex
 {
     if constexpr (NumVoices > 1)
         if (event.isNoteOn())
-            voices.get().offset = (int) std::round (eventTimeFactor * event.getTimeStamp());
+            voices.get().offset = (int) std::round (eventTimeFactor * event.getTimestamp());
 }
 
 template <int NumVoices>

@@ -105,7 +105,7 @@ void vexa_mod_base::handleVexaEvent (vexa::VexaEvent& event) noexcept
         return;
 
     auto& voice = voices.get();
-    voice.position = event.getTimeStamp() * step;
+    voice.position = event.getTimestamp() * step;
     voice.noteNumber = event.getNoteNumber() + event.getTransposeAmount();
 }
 

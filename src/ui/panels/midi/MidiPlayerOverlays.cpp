@@ -513,7 +513,7 @@ void SimpleCCViewer::rebuild()
         if (! event.isController())
             continue;
 
-        const auto ticks = (double) (event.getTimeStamp() & 0x0fffffff);
+        const auto ticks = (double) (event.getTimestamp() & 0x0fffffff);
         const auto x = quarters > 0.0 ? (float) (ticks / 960.0 / quarters) : 0.0f;
         getOrCreateTable (event.getControllerNumber()).table->addTablePoint (x, (float) event.getControllerValue() / 127.0f, 0.5f);
     }

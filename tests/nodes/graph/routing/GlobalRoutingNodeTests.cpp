@@ -164,7 +164,7 @@ TEST_F (GlobalNodes, EachVoiceOfAPolyphonicReceiverStartsReadingAtItsNoteOn)
         if (noteTime >= 0)
         {
             vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 60, 100);
-            note.setTimeStamp (noteTime);
+            note.setTimestamp (noteTime);
             rx->handleVexaEvent (note);
         }
 
