@@ -61,7 +61,11 @@ void SampleMap::loadFromReference (const PoolReference& newReference)
     const ModulatorSampler::ScopedSoundWriteLock lock (sampler);
 
     clear();
-    auto& pool = sampler.getMainController()->getCurrentSampleMapPool();
+
+    // The expansion that the reference names keeps the map, as in full-expansion mode the current one keeps the
+    // project's; else the project does.
+    auto* controller = sampler.getMainController();
+    auto& pool = controller->getExpansionHandler().getFileHandlerForReference (newReference.getReferenceString()).getPools().getSampleMapPool();
 
     if (currentPool != nullptr)
         currentPool->removeListener (this);

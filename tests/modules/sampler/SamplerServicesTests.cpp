@@ -1,5 +1,6 @@
 #include "pools/PoolFixtures.h"
 #include "modules/sampler/SamplerFixture.h"
+#include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa::test
 {
@@ -289,5 +290,49 @@ TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
     ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
     EXPECT_EQ ((int) soundAt (0).getSampleProperty (SampleIds::Root), 60);
     EXPECT_FALSE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid());
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (SampleMapPools, AMapOfAnExpansionIsKeptAndReloadedByThatExpansionsPool)
+{
+    auto project = makeTestProject();
+    project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
+    TestController controller (project);
+    registerSamplerModules (controller);
+    auto& sampler = addModule<ModulatorSampler> (*controller.getMainSynthChain(), ModulatorSampler::typeId, "Sampler");
+
+    auto& handler = controller.getExpansionHandler();
+    const auto root = handler.getExpansionFolder().getChildFile ("Caves");
+    writeText (root.getChildFile ("expansion_info.xml"), "<ExpansionInfo Name=\"Caves\"/>");
+    root.getChildFile ("Samples").createDirectory();
+    root.getChildFile ("SampleMaps").createDirectory();
+    const auto audio = writeSignalFile (root.getChildFile ("Samples/a.wav"), 1000);
+    const auto mapFile = root.getChildFile ("SampleMaps/Kit.xml");
+
+    const auto writeMap = [&] (int root)
+    {
+        juce::ValueTree map ("samplemap", { { "ID", "Kit" }, { "SaveMode", 0 } });
+        map.appendChild (juce::ValueTree ("sample", { { "FileName", audio.getFullPathName() }, { "Root", root } }), nullptr);
+        return map.createXml()->writeTo (mapFile);
+    };
+
+    ASSERT_TRUE (writeMap (60));
+    handler.refreshExpansions();
+    auto* caves = handler.getExpansionForReference ("{EXP::Caves}Kit.xml");
+    ASSERT_NE (caves, nullptr);
+
+    const PoolHelpers::Reference reference (&controller, "{EXP::Caves}Kit.xml", FileHandlerBase::SampleMaps);
+    sampler.loadSampleMap (reference);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+
+    auto& expansionMaps = caves->getPools().getSampleMapPool();
+    EXPECT_EQ (expansionMaps.getNumLoadedEntries(), 1);
+    EXPECT_EQ (controller.getPools().getSampleMapPool().getNumLoadedEntries(), 0);
+
+    ASSERT_TRUE (writeMap (48));
+    expansionMaps.loadFromReference (reference, PoolLoadMode::ReloadWeak);
+    ASSERT_TRUE (pumpUntil ([&] { return sampler.getNumSamplerSounds() == 1 && (int) sampler.getSoundAt (0)->getSampleProperty (SampleIds::Root) == 48; }));
 }
 } // namespace vexa::test
