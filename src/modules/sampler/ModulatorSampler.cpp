@@ -457,14 +457,12 @@ bool ModulatorSampler::setActiveGroup (int group, int eventId)
 bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
 {
     // With an event id the change goes to that event's own record, which its note-on takes over.
-    GroupState record;
-    record.singleGroup = false;
-    auto& state = eventId != -1 ? appendEventGroup (eventId, record) : groupState;
-    state.singleGroup = false;
+    auto& state = eventId != -1 ? appendEventGroup (eventId, {}) : groupState;
 
     if (group == -1)
     {
         state.mask = enabled ? ~std::uint64_t (0) : 0;
+        state.singleGroup = ! enabled;
         state.numActive = 0;
         return true;
     }
@@ -474,6 +472,7 @@ bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
     {
         const auto bit = std::uint64_t (1) << group;
         state.mask = enabled ? (state.mask | bit) : (state.mask & ~bit);
+        state.singleGroup = state.mask == 0;
     }
 
     if (enabled)
@@ -486,15 +485,14 @@ bool ModulatorSampler::setMultiGroupIndex (int group, bool enabled, int eventId)
 
 bool ModulatorSampler::setMultiGroupIndex (const std::array<int, 128>& groups, int numEnabled, int eventId)
 {
-    GroupState record;
-    record.singleGroup = false;
-    auto& state = eventId != -1 ? appendEventGroup (eventId, record) : groupState;
-    state.singleGroup = false;
+    auto& state = eventId != -1 ? appendEventGroup (eventId, {}) : groupState;
     state.mask = 0;
 
     for (size_t i = 0; i < 64; ++i)
         if (groups[i] != -1)
             state.mask |= std::uint64_t (1) << i;
+
+    state.singleGroup = state.mask == 0;
 
     state.numActive = (std::uint8_t) std::clamp (numEnabled, 0, 255);
     return true;

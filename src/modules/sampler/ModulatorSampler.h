@@ -185,7 +185,9 @@ public:
     bool setActiveGroup (int group, int eventId = -1);
     bool setMultiGroupIndex (int group, bool enabled, int eventId = -1);
 
-    /** Enables group i + 1 for every entry i below 64 that is not -1, and disables the others. */
+    /** Sets mask bit i for every entry i below 64 that is not -1 and clears the others. With no bit set the current
+        group alone plays, as it does after setMultiGroupIndex (-1, false) or once the last bit is cleared.
+    */
     bool setMultiGroupIndex (const std::array<int, 128>& groups, int numEnabled, int eventId = -1);
 
     /** group -1 is the active one. Zero, subnormal, infinite and NaN gains store 0. */
@@ -306,6 +308,8 @@ private:
     struct GroupState
     {
         std::uint64_t mask = 0;
+
+        /** Set exactly while no bit of the mask is: then the current group alone plays. */
         bool singleGroup = true;
         std::uint8_t numActive = 0, currentGroup = 1;
     };

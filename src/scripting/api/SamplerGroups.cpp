@@ -55,6 +55,7 @@ void Sampler::setMultiGroupIndexForEventId (int eventId, const juce::var& groupI
     if (owner == nullptr || refusesWhileCycling (*owner))
         return;
 
+    // An element of an array is reported by the group it was taken as, a single value by its own text.
     const auto apply = [&] (int group, const juce::var& shown)
     {
         if (! owner->setMultiGroupIndex (group, enabled, eventId))
@@ -64,7 +65,7 @@ void Sampler::setMultiGroupIndexForEventId (int eventId, const juce::var& groupI
     if (const auto* groups = groupIndex.getArray())
     {
         for (const auto& group : *groups)
-            apply ((int) group, group);
+            apply ((int) group, (int) group);
     }
     else if (groupIndex.isObject())
     {

@@ -404,6 +404,44 @@ TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
         ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
 
+TEST_F (SamplerPlaybackTest, AMaskWithNoGroupLeftPlaysTheActiveGroupAlone)
+{
+    load (threeGroups());
+    sampler.setRoundRobinCycling (false);
+    ASSERT_TRUE (sampler.setActiveGroup (2));
+
+    const auto playedSounds = [this]
+    {
+        sampler.resetAllVoices();
+        render (sampler, 1, { noteOn (60) });
+        std::vector<const ModulatorSamplerSound*> sounds;
+
+        for (auto* voice : sampler.getActiveVoices())
+            sounds.push_back (static_cast<ModulatorSamplerVoice*> (voice)->getCurrentSamplerSound());
+
+        return sounds;
+    };
+
+    const std::vector<const ModulatorSamplerSound*> activeGroup { &soundAt (1) };
+
+    sampler.setMultiGroupIndex (-1, false);
+    EXPECT_EQ (playedSounds(), activeGroup);
+
+    sampler.setMultiGroupIndex (1, true);
+    sampler.setMultiGroupIndex (3, true);
+    EXPECT_EQ (playedSounds().size(), 2u);
+
+    sampler.setMultiGroupIndex (1, false);
+    sampler.setMultiGroupIndex (3, false);
+    EXPECT_EQ (playedSounds(), activeGroup);
+
+    std::array<int, 128> none;
+    none.fill (-1);
+    sampler.setMultiGroupIndex (-1, true);
+    sampler.setMultiGroupIndex (none, 0);
+    EXPECT_EQ (playedSounds(), activeGroup);
+}
+
 TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
 {
     // The second sound has another sample rate; its note plays through the engine the voice was prepared with.

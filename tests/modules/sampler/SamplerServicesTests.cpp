@@ -12,7 +12,7 @@ TEST_F (SamplerServicesTest, GroupsEnabledForAnEventPlayWhenThatEventStarts)
     sampler.setRoundRobinCycling (false);
     EXPECT_TRUE (sampler.setMultiGroupIndex (-1, false));
 
-    // Note 60 is event 60: group 3 for it alone, while the current state has every group off.
+    // Note 60 is event 60: group 3 for it alone, while the current state has no group in its mask.
     EXPECT_TRUE (sampler.setMultiGroupIndex (3, true, 60));
     render (sampler, 1, { noteOn (60) });
     ASSERT_EQ (sampler.getNumActiveVoices(), 1);

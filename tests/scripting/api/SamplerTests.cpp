@@ -152,6 +152,10 @@ TEST_F (SamplerApi, EveryMultiGroupCallCountsAndOnlyGroupsBeyondTheAmountAreRefu
     EXPECT_EQ (run ("Sampler.setMultiGroupIndex(-5, false);"), "");
     EXPECT_EQ (sampler->getNumActiveGroups(), 2);
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("99 is not a valid group index."));
+
+    // An element of an array is reported as the group it was taken as; a single value as it was given.
+    EXPECT_EQ (run ("Sampler.setMultiGroupIndex([1.5, 99.7], true); Sampler.setMultiGroupIndex(99.5, true);"), "");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "99 is not a valid group index.", "99.5 is not a valid group index." }));
 }
 
 TEST_F (SamplerApi, AttributesAndTimeStretching)
