@@ -260,6 +260,7 @@ juce::String ModulatorSamplerSound::getPropertyText (const juce::Identifier& id)
 
     const auto value = getSampleProperty (id);
 
+    // The name in full: a monolith's stored name, a reference as it was given, or the whole path of a file.
     if (id == FileName)
         return first->getFileName (true);
 

@@ -432,7 +432,7 @@ TEST_F (SamplerApi, APurgedSelectionRestoresEveryOtherSound)
     const auto reports = takeSoftErrors();
     ASSERT_EQ (reports.size(), 2);
     EXPECT_EQ (reports[0], "the array must contain only Sound objects");
-    EXPECT_TRUE (reports[1].startsWith ("the sound ") && reports[1].endsWith ("kick_x.wav exists more than once in the selection")) << reports[1];
+    EXPECT_EQ (reports[1], "the sound " + (folder / "kick_x.wav").getFullPathName() + " exists more than once in the selection");
 
     run ("Sampler.purgeSampleSelection(5);");
     ASSERT_TRUE (pumpUntil ([&] { return ! sampler->getSoundAt (0)->isPurged(); }));
