@@ -59,7 +59,17 @@ struct Division
 struct Modulo
 {
     // The processor traps on the lowest integer divided by -1.
-    static Value onIntegers (Int a, Int b) noexcept { return b == 0 ? infinity() : Value (b == -1 ? Int() : a % b); }
+    static Value onIntegers (Int a, Int b) noexcept
+    {
+        // By a power of two, as by "i % 2", the remainder is the dividend's low bits, with its sign.
+        if (b > 0 && (b & (b - 1)) == 0)
+        {
+            const auto lowBits = Bits (b) - 1;
+            return Value (a >= 0 ? Int (Bits (a) & lowBits) : -Int ((Bits() - Bits (a)) & lowBits));
+        }
+
+        return b == 0 ? infinity() : Value (b == -1 ? Int() : a % b);
+    }
 
     static Value onDoubles (double a, double b) noexcept
     {
