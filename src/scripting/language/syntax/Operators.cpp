@@ -565,13 +565,6 @@ ExecutionResult SelfAssignment::execute (const Scope& scope, Value*) const
     return ExecutionResult::Completed;
 }
 
-Value SelfAssignment::evaluateOperation (const Scope& scope) const
-{
-    OtherValue other;
-    const auto number = operand (0).evaluateNumber (scope, other);
-    return number.isNumberLike() ? Value (number) : other.take();
-}
-
 Value PostAssignment::evaluate (const Scope& scope) const
 {
     auto oldValue = getTarget().read (scope);

@@ -164,7 +164,12 @@ private:
     bool canReplaceChild (int) const override { return false; }
 
     /** The operation's value, worked out in registers where it is a number: for a target that holds one. */
-    Value evaluateOperation (const Scope&) const;
+    forcedinline Value evaluateOperation (const Scope& scope) const
+    {
+        OtherValue other;
+        const auto number = operand (0).evaluateNumber (scope, other);
+        return number.isNumberLike() ? Value (number) : other.take();
+    }
 
     // A register or a callback's local is written directly, and one that steps by a constant integer is stepped in place.
     // The target is checked each time, since a pass may replace it inside the operation.
