@@ -1,6 +1,7 @@
 #include "modules/sampler/SampleEnvelopeTable.h"
 
 #include "dsp/filters/MultiChannelFilter.h"
+#include "core/controller/MainController.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 #include <cmath>
@@ -10,10 +11,18 @@ namespace vexa
 ModulatorSamplerSound::EnvelopeTable::EnvelopeTable (ModulatorSamplerSound& owner, Kind tableKind, const juce::String& text)
     : sound (owner), kind (tableKind)
 {
+    table.setUndoManager (owner.getMainController()->getControlUndoManager());
     table.restorePoints (text);
+
+    // What the restore queued goes out now, while nobody listens: it would come back as an edit of the property.
+    table.getUpdater().sendContentChangeMessage (juce::sendNotificationSync, -1);
+
     table.setYTextConverter ([tableKind] (float value) { return getValueText (tableKind, value); });
     table.setStartAndEndY (tableKind == Kind::LowPass ? 1.0f : 0.5f, tableKind == Kind::LowPass ? 1.0f : 0.5f);
     table.getUpdater().addEventListener (this);
+
+    // The edits that an editor or a script sends asynchronously arrive through the controller's timer.
+    table.setGlobalUIUpdater (owner.getMainController()->getGlobalUIUpdater());
     rebuildLookup();
 }
 

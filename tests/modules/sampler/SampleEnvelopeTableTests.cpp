@@ -52,6 +52,24 @@ TEST_F (SampleEnvelopeTableTest, ATableComesAndGoesWithItsTextAndKeepsItsCurveMe
     EXPECT_EQ (sound.getEnvelopeTable (0), nullptr);
 }
 
+TEST_F (SampleEnvelopeTableTest, AnEditThatArrivesLaterIsStoredInTheSoundAndTheValuesFollow)
+{
+    load (mapOf ({ sample (writeFile ("a.wav", 1000)) }));
+    auto& sound = soundAt (0);
+    const auto text = flatCurve (0.25f);
+    sound.setSampleProperty (SampleIds::GainTable, text);
+    auto* table = sound.getEnvelopeTable (0);
+    ASSERT_NE (table, nullptr);
+
+    // As an editor adds a point: its event is sent asynchronously.
+    table->getTable().addTablePoint (0.5f, 1.0f, 0.5f);
+
+    ASSERT_TRUE (pumpUntil ([&] { return sound.getData()[SampleIds::GainTable].toString() != text; }));
+    EXPECT_EQ (sound.getData()[SampleIds::GainTable].toString(), table->getTable().exportPoints());
+    EXPECT_EQ (sound.getEnvelopeTable (0), table);
+    ASSERT_TRUE (pumpUntil ([&] { return table->getValueAt (500.0) > 1.5f; }));
+}
+
 TEST_F (SampleEnvelopeTableTest, AFileShorterThanOneStepStillHasValuesToRead)
 {
     load (mapOf ({ sample (writeFile ("short.wav", 20)) }));
