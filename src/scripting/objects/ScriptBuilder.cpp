@@ -7,6 +7,7 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/midi/MidiProcessor.h"
 #include "core/processors/registry/FactoryType.h"
+#include "core/processors/registry/ModuleRegistry.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/midi/MidiPlayer.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -127,7 +128,9 @@ int ScriptBuilder::create (const juce::var& type, const juce::var& id, int rootB
     auto* chain = findChain (*parent, chainIndex);
     const auto typeId = toIdentifier (type.toString());
 
-    if (chain == nullptr || ! typeId.isValid() || ! chain->getFactoryType()->allowType (typeId))
+    // A type that no room has registered would stop the script: like every misuse here, it only fails.
+    if (chain == nullptr || ! typeId.isValid() || ! chain->getFactoryType()->allowType (typeId)
+        || ! controller.getModuleRegistry().canCreate (typeId))
         return -1;
 
     return append (ApiHelpers::ModuleHandler::addModule (*chain, typeId.toString(), id.toString(), -1));

@@ -30,6 +30,7 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
              "const var l = b.create(b.Modulators.LFO, \"Lfo\", s, b.ChainIndexes.Gain);\n"
              "const var again = b.create(\"Whatever\", \"Lfo\", s, b.ChainIndexes.Gain);\n"
              "const var refused = b.create(\"Nope\", \"N\", s, b.ChainIndexes.Gain);\n"
+             "const var unregistered = b.create(b.SoundGenerators.SineSynth, \"Sine\", 0, b.ChainIndexes.Direct);\n"
              "b.setAttributes(s, { \"Gain\": 0.5, \"NoSuchAttribute\": 1, \"Balance\": 0.25 });\n"
              "b.flush();\n"
              "const var sampler = b.get(s, b.InterfaceTypes.Sampler);\n"
@@ -37,7 +38,7 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
              "const var lfo = b.get(l, \"Modulator\");\n"
              "const var notAnEffect = b.get(l, \"Effect\");");
 
-    expectInOrder ({ { "[s, l, again, refused, notAnEffect]", "[1, 2, 3, -1, undefined]" },
+    expectInOrder ({ { "[s, l, again, refused, unregistered, notAnEffect]", "[1, 2, 3, -1, -1, undefined]" },
                      { "b.create(\"LFO\", \"Late\", 1, 1)", "-1" },
                      { "[synth.getId(), lfo.getId(), sampler.getNumAttributes() > 0]", "[Built, Lfo, true]" },
                      { "[synth.getAttribute(synth.Gain), synth.getAttribute(synth.Balance)]", "[0.5, 0.0]" },
