@@ -37,7 +37,7 @@ void ScriptedMidiAutomationHandler::setControllerNumbersInPopup (const juce::var
 
     if (const auto* list = numbers.getArray())
         for (const auto& number : *list)
-            if (const auto value = (int) number; value >= 0)
+            if (const auto value = (int) number; juce::isPositiveAndBelow (value, MidiControllerAutomationHandler::numControllers))
                 shown.setBit (value);
 
     handler.setControllerNumbersInPopup (shown);

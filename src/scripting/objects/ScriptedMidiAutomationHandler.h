@@ -26,7 +26,7 @@ public:
     juce::var getAutomationDataObject() const;
     void setAutomationDataFromObject (const juce::var& assignments);
 
-    /** Negative numbers are left out; anything but an array offers none. */
+    /** Numbers that name no controller are left out; anything but an array offers none. */
     void setControllerNumbersInPopup (const juce::var& numbers);
     void setControllerNumberNames (const juce::String& kindName, const juce::var& names);
 

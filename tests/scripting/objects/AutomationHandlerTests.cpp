@@ -5,6 +5,7 @@
 #include "scripting/objects/ScriptedMacroHandler.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/WaitGuard.h"
 
 namespace vexa::test
 {
@@ -71,7 +72,10 @@ TEST_F (AutomationHandlers, MidiAssignmentsRoundTripAndTheMenuSkipsNegativeNumbe
     EXPECT_EQ (automation.getDataFromIndex (0).ccNumber, 3);
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("updates.length") != "1"; }));
 
-    run ("h.setControllerNumbersInPopup ([1, -3, 64]);");
+    // A number far beyond the last controller would make the set of shown numbers that long.
+    const auto heapBefore = getHeapBytesInUse();
+    run ("h.setControllerNumbersInPopup ([1, -3, 64, 2000000000]);");
+    EXPECT_LT (getHeapBytesInUse() - heapBefore, 1 << 20);
     EXPECT_TRUE (automation.isControllerNumberShown (1) && automation.isControllerNumberShown (64));
     EXPECT_FALSE (automation.isControllerNumberShown (2) || automation.isControllerNumberShown (3));
 }
