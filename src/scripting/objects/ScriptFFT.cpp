@@ -23,8 +23,9 @@ VariantBuffer::Ptr makeBuffer (int numSamples) { return new VariantBuffer (numSa
 
 ScriptFFT::ScriptFFT (ScriptHost* owner) : ConstScriptingObject (owner)
 {
+    // A script names a window as one word: "Blackman Harris" is BlackmanHarris.
     for (const auto type : SpectrumMath::getWindowTypes())
-        addConstant (SpectrumMath::getWindowName (type), (int) type);
+        addConstant (SpectrumMath::getWindowName (type).removeCharacters (" "), (int) type);
 
     addMethod<&Self::prepare> ("prepare");
     addMethod<&Self::setWindowType> ("setWindowType");
