@@ -255,15 +255,7 @@ GlobalCableReference::~GlobalCableReference()
     callbacks.clear();
 
     if (cable != nullptr)
-    {
         cable->disconnectTarget (dummyTarget.get());
-
-        for (const auto& target : macroTargets)
-            cable->disconnectTarget (target.get());
-
-        for (const auto& target : parameterTargets)
-            cable->disconnectTarget (target.get());
-    }
 }
 
 ParameterRange GlobalCableReference::getRange() const
@@ -323,22 +315,15 @@ void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTa
     if (cable == nullptr || ! macroIsTarget)
         return;
 
-    std::erase_if (macroTargets,
-                   [&] (const auto& target)
-                   {
-                       const auto matches = macroIndex == -1 || target->getMacroIndex() == macroIndex;
+    cable->removeTargetsIf (
+        [macroIndex] (CableTarget* target)
+        {
+            const auto* macro = dynamic_cast<MacroCableTarget*> (target);
+            return macro != nullptr && (macroIndex == -1 || macro->getMacroIndex() == macroIndex);
+        });
 
-                       if (matches)
-                           cable->disconnectTarget (target.get());
-
-                       return matches;
-                   });
-
-    if (macroIndex == -1)
-        return;
-
-    macroTargets.push_back (std::make_unique<MacroCableTarget> (controller, macroIndex, filterRepetitions));
-    cable->connectTarget (macroTargets.back().get());
+    if (macroIndex != -1)
+        cable->connectOwnedTarget (std::make_unique<MacroCableTarget> (controller, macroIndex, filterRepetitions));
 }
 
 void GlobalCableReference::connectToGlobalModulator (const juce::String& modulatorId, bool addToMod)
@@ -372,15 +357,12 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
 
     const auto removeTargets = [this] (const std::function<bool (const ProcessorParameterTarget&)>& matches)
     {
-        std::erase_if (parameterTargets,
-                       [&] (const auto& target)
-                       {
-                           if (! matches (*target))
-                               return false;
-
-                           cable->disconnectTarget (target.get());
-                           return true;
-                       });
+        cable->removeTargetsIf (
+            [&] (CableTarget* target)
+            {
+                const auto* parameter = dynamic_cast<ProcessorParameterTarget*> (target);
+                return parameter != nullptr && matches (*parameter);
+            });
     };
 
     if (processorId.isEmpty() && ! parameterIndexOrId.isString() && (int) parameterIndexOrId == -1)
@@ -411,7 +393,6 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
 
     const auto targetRange = ParameterRange::fromDynamicObject (targetObject, ParameterRange::Scheme::Node);
     const auto smoothing = (double) targetObject.getProperty ("SmoothingTime", 0.0);
-    parameterTargets.push_back (std::make_unique<ProcessorParameterTarget> (*module, index, targetRange, smoothing));
-    cable->connectTarget (parameterTargets.back().get());
+    cable->connectOwnedTarget (std::make_unique<ProcessorParameterTarget> (*module, index, targetRange, smoothing));
 }
 } // namespace vexa::ScriptingObjects

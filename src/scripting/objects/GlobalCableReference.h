@@ -70,8 +70,10 @@ private:
 
 /** A script's handle on one cable: it sends into it in a range of its choice, reads it, and hears it through functions.
 
-    The targets it makes, the macro and parameter ones too, are its own, and leave the cable with it. The script
-    methods run on the calling script's thread; the values reach the targets on the sending thread.
+    Its functions leave the cable with it. The macro and parameter targets that it connects belong to the cable and
+    outlive it, so that a reference that is only used for one call connects for good; a later call through any
+    reference replaces them. The script methods run on the calling script's thread; the values reach the targets on
+    the sending thread.
 */
 class GlobalCableReference final : public ConstScriptingObject
 {
@@ -111,8 +113,6 @@ private:
     ParameterRange range;
 
     std::vector<std::unique_ptr<Callback>> callbacks;
-    std::vector<std::unique_ptr<MacroCableTarget>> macroTargets;
-    std::vector<std::unique_ptr<ProcessorParameterTarget>> parameterTargets;
     std::unique_ptr<DummyTarget> dummyTarget;
 
     /** What a global modulator container sends this cable's values to: one for the reference, so that it can also

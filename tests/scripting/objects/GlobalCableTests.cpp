@@ -2,6 +2,7 @@
 #include "core/controller/automation/MacroManager.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
+#include "scripting/objects/GlobalCableReference.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -91,6 +92,39 @@ TEST_F (GlobalCables, DrivesMacrosAndParameters)
 
     run ("c.connectToModuleParameter ('', -1, {}); c.setValueNormalised (0.1);");
     EXPECT_NEAR (gain->gain, 0.8f, 1.0e-4f);
+}
+
+TEST_F (GlobalCables, MacroAndParameterTargetsBelongToTheCable)
+{
+    auto& macro = *controller.getMacroManager().getMacroChain()->getMacroControlData (3);
+    auto slot = nodalis::routing::GlobalRoutingManager::obtainShared (&controller)->findOrAddSlot ("c", nodalis::routing::GlobalRoutingManager::SlotBase::SlotType::Cable);
+    auto& cable = dynamic_cast<nodalis::routing::GlobalRoutingManager::Cable&> (*slot);
+
+    const auto count = [&cable]<typename Target>
+    {
+        const auto targets = cable.getTargets();
+        return std::count_if (targets.begin(), targets.end(), [] (const auto& t) { return dynamic_cast<Target*> (t.get()) != nullptr; });
+    };
+
+    // A reference made for one call connects for good.
+    ASSERT_EQ (run ("m.getCable ('c').connectToMacroControl (3, true, false); m.getCable ('c').connectToModuleParameter ('Gain', 'Gain', {});"), "");
+    run ("c.setValueNormalised (0.5);");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 63.5f);
+    EXPECT_FLOAT_EQ (gain->gain, 0.5f);
+
+    // A call through any reference replaces what another one connected.
+    run ("c.connectToMacroControl (3, true, false); d.connectToMacroControl (3, true, false);"
+         "c.connectToModuleParameter ('Gain', 'Gain', {}); d.connectToModuleParameter ('Gain', 0, {});");
+    EXPECT_EQ (count.template operator()<ScriptingObjects::MacroCableTarget>(), 1);
+    EXPECT_EQ (count.template operator()<ScriptingObjects::ProcessorParameterTarget>(), 1);
+
+    run ("d.connectToModuleParameter ('', -1, {}); d.connectToMacroControl (-1, true, false); c.setValueNormalised (0.25);");
+    EXPECT_FLOAT_EQ (macro.getCurrentValue(), 63.5f);
+    EXPECT_FLOAT_EQ (gain->gain, 0.5f);
+    EXPECT_EQ (cable.getNumTargets(), 2);
+
+    // What the cable keeps at the end goes with the controller, before the modules and macros that it drives.
+    run ("c.connectToMacroControl (3, true, false); c.connectToModuleParameter ('Gain', 'Gain', {});");
 }
 
 TEST_F (GlobalCables, HearsOSCMessagesOnItsOwnAddress)

@@ -26,6 +26,10 @@ struct SharedManagerAccess
     {
         const std::scoped_lock guard (manager->slotLock);
 
+        // What the cables keep drives the controller's modules and macros, and goes with them.
+        for (auto* cable : manager->cableSlots)
+            static_cast<GlobalRoutingManager::Cable*> (cable)->releaseOwnedTargets();
+
         if (auto* owner = manager->controller.exchange (nullptr))
             for (auto* cable : manager->cableSlots)
                 owner->removeRuntimeSource (static_cast<GlobalRoutingManager::Cable*> (cable));
@@ -78,9 +82,71 @@ void GlobalRoutingManager::Cable::disconnectTarget (CableTargetBase* target)
 
 void GlobalRoutingManager::Cable::removeTargetsIf (const std::function<bool (CableTargetBase*)>& shouldRemove)
 {
+    std::vector<CableTargetBase*> removed;
+
+    const auto changed = targets.modify (
+        [&] (auto& list)
+        {
+            removed.clear();
+
+            return std::erase_if (list,
+                                  [&] (const auto& entry)
+                                  {
+                                      if (! shouldRemove (entry.get()))
+                                          return false;
+
+                                      removed.push_back (entry.get());
+                                      return true;
+                                  })
+                   > 0;
+        });
+
+    if (! changed)
+        return;
+
     // The caller may free what it removed as soon as this returns: no broadcast on another thread may still call it.
-    if (targets.modify ([&] (auto& list) { return std::erase_if (list, [&] (const auto& entry) { return shouldRemove (entry.get()); }) > 0; }))
-        targets.waitForReaders();
+    targets.waitForReaders();
+
+    std::vector<std::unique_ptr<CableTargetBase>> leaving;
+
+    {
+        const std::scoped_lock guard (ownedTargetLock);
+
+        for (auto& owned : ownedTargets)
+            if (std::find (removed.begin(), removed.end(), owned.get()) != removed.end())
+                leaving.push_back (std::move (owned));
+
+        std::erase (ownedTargets, nullptr);
+    }
+}
+
+void GlobalRoutingManager::Cable::connectOwnedTarget (std::unique_ptr<CableTargetBase> target)
+{
+    if (target == nullptr)
+        return;
+
+    auto* connected = target.get();
+
+    {
+        const std::scoped_lock guard (ownedTargetLock);
+        ownedTargets.push_back (std::move (target));
+    }
+
+    connectTarget (connected);
+}
+
+void GlobalRoutingManager::Cable::releaseOwnedTargets()
+{
+    std::vector<CableTargetBase*> owned;
+
+    {
+        const std::scoped_lock guard (ownedTargetLock);
+
+        for (const auto& target : ownedTargets)
+            owned.push_back (target.get());
+    }
+
+    removeTargetsIf ([&] (CableTargetBase* target) { return std::find (owned.begin(), owned.end(), target) != owned.end(); });
 }
 
 bool GlobalRoutingManager::Cable::containsTarget (const CableTargetBase* target) const noexcept

@@ -128,8 +128,16 @@ public:
         /** The targets in the order of their connection; one that has gone reads null. */
         std::vector<juce::WeakReference<CableTargetBase>> getTargets() const;
 
-        /** Removes every target for which the function answers true. */
+        /** Removes every target for which the function answers true. A target that the cable keeps is freed. */
         void removeTargetsIf (const std::function<bool (CableTargetBase*)>&);
+
+        /** Connects a target that the cable keeps, so that it outlives whoever made it: it goes when it is disconnected
+            or removed, or with the cable. Not for the audio thread.
+        */
+        void connectOwnedTarget (std::unique_ptr<CableTargetBase>);
+
+        /** Disconnects and frees the targets that the cable keeps, before what they drive goes. */
+        void releaseOwnedTargets();
 
         bool cleanup() override;
         bool isConnected() const override { return getNumTargets() > 0; }
@@ -149,6 +157,9 @@ public:
 
         mutable std::mutex runtimeTargetLock;
         std::vector<void*> runtimeTargets;
+
+        std::mutex ownedTargetLock;
+        std::vector<std::unique_ptr<CableTargetBase>> ownedTargets; // freed before the list that refers to them
     };
 
     //==============================================================================
