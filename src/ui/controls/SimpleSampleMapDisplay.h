@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/audio/MultiChannelAudioBuffer.h"
+#include "ui/widgets/MessageThreadCall.h"
 #include "ui/widgets/editors/EditorBase.h"
 
 namespace vexa
@@ -28,11 +29,13 @@ public:
     juce::Rectangle<float> getDrawingArea() const noexcept { return area; }
 
 private:
-    void bufferWasLoaded() override { rebuild(); }
-    void bufferWasModified() override { rebuild(); }
+    // A slot may be loaded on any thread, as a script's is; the rectangles are rebuilt where they are drawn.
+    void bufferWasLoaded() override { rebuildOnMessageThread.call(); }
+    void bufferWasModified() override { rebuildOnMessageThread.call(); }
 
     juce::WeakReference<MultiChannelAudioBuffer> buffer;
     juce::Rectangle<float> area;
     juce::Path mapPath;
+    MessageThreadCall rebuildOnMessageThread { [this] { rebuild(); } };
 };
 } // namespace vexa

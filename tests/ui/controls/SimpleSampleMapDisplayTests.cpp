@@ -1,8 +1,11 @@
 #include "data/audio/XYZProvider.h"
+#include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/SyntheticInput.h"
 #include "ui/controls/SimpleSampleMapDisplay.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vexa::test
 {
@@ -74,5 +77,25 @@ TEST (SimpleSampleMapDisplay, ASampleOverEveryKeyAndVelocityFillsTheMapBarItsMar
 
     display.setEditedObject (nullptr);
     EXPECT_TRUE (display.getMapPath().isEmpty());
+}
+
+TEST (SimpleSampleMapDisplay, ASlotLoadedOnAnotherThreadRedrawsOnTheMessageThread)
+{
+    MultiChannelAudioBuffer buffer;
+    buffer.registerXYZProvider ("Fixed", [] { return new FixedProvider(); });
+    buffer.setXYZProvider ("Fixed");
+
+    SimpleSampleMapDisplay display;
+    display.setBounds (0, 0, 134, 70);
+    showInWindow (display);
+    display.setEditedObject (&buffer);
+    ASSERT_TRUE (display.getMapPath().isEmpty());
+
+    // As a script loads the slot on its own thread.
+    std::thread loader ([&buffer] { buffer.fromBase64String ("{XYZ::Fixed}0 128 0 128"); });
+    loader.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! display.getMapPath().isEmpty(); }));
+    EXPECT_EQ (display.getMapPath().getBounds(), display.getDrawingArea().reduced (1.0f));
 }
 } // namespace vexa::test
