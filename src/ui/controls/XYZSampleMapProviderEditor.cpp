@@ -2,7 +2,9 @@
 
 #include "base/async/SafeAsyncCall.h"
 #include "core/controller/MainController.h"
+#include "pools/PoolCollection.h"
 #include "pools/SharedPoolBase.h"
+#include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
 {
@@ -41,7 +43,8 @@ void XYZSampleMapProviderEditor::setEditedObject (ComplexDataUIBase* object)
         if (auto* own = dynamic_cast<XYZSampleMapProvider*> (buffer->getXYZProvider().get()))
         {
             provider = own;
-            comboBox.addItemList (own->getMainController()->getCurrentSampleMapPool().getLoadedReferenceStrings(), 1);
+            const auto& handler = own->getMainController()->getExpansionHandler().getCurrentFileHandler();
+            comboBox.addItemList (handler.getPools().getSampleMapPool().getLoadedReferenceStrings(), 1);
         }
     }
 

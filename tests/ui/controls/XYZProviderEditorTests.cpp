@@ -1,4 +1,5 @@
 #include "modules/sampler/SamplerFixture.h"
+#include "pools/expansions/ExpansionHandler.h"
 #include "support/Painting.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
 #include "ui/controls/XYZSampleMapProviderEditor.h"
@@ -80,6 +81,36 @@ TEST_F (XYZProviderEditorTest, SampleMapEditorShowsAndSetsTheSlotsMap)
     editor.getComboBox().setText ("", juce::dontSendNotification);
     buffer.fromBase64String ("{XYZ::SampleMap}Brass");
     ASSERT_TRUE (pumpUntil ([&] { return editor.getComboBox().getText() == "Brass"; }));
+}
+
+TEST (XYZSampleMapProviderEditor, OffersTheMapsOfTheCurrentExpansion)
+{
+    auto project = makeTestProject();
+    project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
+    TestController controller (project);
+
+    auto& handler = controller.getExpansionHandler();
+    const auto root = handler.getExpansionFolder().getChildFile ("Caves");
+    ASSERT_TRUE (root.getChildFile ("SampleMaps").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Caves\"/>"));
+    ASSERT_TRUE (root.getChildFile ("SampleMaps/Kit.xml").replaceWithText ("<samplemap ID=\"Kit\" SaveMode=\"0\"/>"));
+    handler.refreshExpansions();
+    ASSERT_TRUE (handler.setCurrentExpansionByName ("Caves"));
+
+    const PoolHelpers::Reference kit (&controller, "{EXP::Caves}Kit.xml", FileHandlerBase::SampleMaps);
+    auto& maps = handler.getCurrentExpansion()->getPools().getSampleMapPool();
+    const auto entry = maps.loadFromReference (kit);
+    ASSERT_NE (entry.getData(), nullptr);
+
+    MultiChannelAudioBuffer::XYZPool::Ptr pool { new MultiChannelAudioBuffer::XYZPool() };
+    MultiChannelAudioBuffer buffer;
+    buffer.registerXYZProvider ("SampleMap", [&] { return new XYZSampleMapProvider (&controller, pool); });
+    buffer.setXYZProvider ("SampleMap");
+
+    XYZSampleMapProviderEditor editor;
+    editor.setEditedObject (&buffer);
+    ASSERT_EQ (editor.getComboBox().getNumItems(), 1);
+    EXPECT_EQ (editor.getComboBox().getItemText (0), kit.getReferenceString());
 }
 
 TEST_F (XYZProviderEditorTest, ASlotInSampleSetModeShowsTheEditorOfItsProvider)
