@@ -128,12 +128,17 @@ juce::ValueTree SfzImporter::importSfzText (const juce::String& text)
     applyInheritance();
     auto sampleMap = createSampleMap();
 
+    // The voices' buffers change only on the loading thread, while the audio is held back, and after the new map.
     if (sampler != nullptr)
     {
         sampleMap.setProperty ("ID", "CustomSFZ", nullptr);
-        sampler->loadEmbeddedValueTree (sampleMap);
-        sampler->requestPreloadRefresh();
-        sampler->refreshStreamingBuffers (false);
+        sampler->runOnLoadingThread (
+            [map = sampleMap.createCopy()] (ModulatorSampler& target)
+            {
+                target.getSampleMap().readSamplesFromTree (map);
+                target.requestPreloadRefresh();
+                target.refreshStreamingBuffers (false);
+            });
     }
 
     return sampleMap;
