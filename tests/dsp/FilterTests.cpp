@@ -168,6 +168,34 @@ TYPED_TEST (EveryFilter, FramesAndBlocksGiveTheSameAudio)
     }
 }
 
+TEST (MultiChannelFilter, AModeThatTheSubTypeLacksReachesIt)
+{
+    // A filter whose mode was never set runs its first; one set to a mode it lacks passes the audio, or mutes it.
+    const auto noise = makeNoise (5, 256, 1);
+
+    const auto renderAfter = [&]<typename SubType> (SubType, std::initializer_list<int> modes)
+    {
+        MultiChannelFilter<SubType> filter;
+        filter.setSampleRate (rate);
+        auto audio = noise;
+
+        for (const auto mode : modes)
+        {
+            filter.setType (mode);
+            audio = noise;
+            filter.render ({ channelsOf (audio), 0, 256 });
+        }
+
+        return audio;
+    };
+
+    EXPECT_GT (getLargestDifference (renderAfter (SimpleOnePoleSubType(), { -1 }), noise), 0.1f);
+    EXPECT_EQ (getLargestDifference (renderAfter (SimpleOnePoleSubType(), { 1, -1 }), noise), 0.0f);
+    EXPECT_EQ (getLargestDifference (renderAfter (SimpleOnePoleSubType(), { 2 }), noise), 0.0f);
+    EXPECT_EQ (getLargestDifference (renderAfter (StateVariableFilterSubType(), { 0, -1 }), noise), 0.0f);
+    EXPECT_EQ (renderAfter (LinkwitzRiley(), { 0, -1 }).getMagnitude (0, 256), 0.0f);
+}
+
 TEST (MultiChannelFilter, AChangeJumpsAtFirstAndThenRampsAStepABlock)
 {
     MultiChannelFilter<SimpleOnePoleSubType> filter;

@@ -43,6 +43,13 @@ void MultiChannelFilter<SubType>::setGain (double factor) noexcept
 }
 
 template <typename SubType>
+void MultiChannelFilter<SubType>::setType (int modeIndex) noexcept
+{
+    if (type.exchange (modeIndex) != modeIndex)
+        isTypeSet = true;
+}
+
+template <typename SubType>
 void MultiChannelFilter<SubType>::setSmoothing (double seconds) noexcept
 {
     smoothingTime = seconds;
@@ -99,13 +106,11 @@ template <typename SubType>
 void MultiChannelFilter<SubType>::updateSmoothedCoefficients (const FilterRenderData& data) noexcept
 {
     const auto position = ((frequency.getNextValue() - 20.0) / 19980.0 + data.bipolarDelta) * data.frequencyModValue;
-    const int mode = type;
-
     FilterSettings settings { .sampleRate = sampleRate,
                               .frequency = limitFrequency (position * 19980.0 + 20.0),
                               .q = limitQ (q.getNextValue() * data.qModValue),
                               .gain = gain.getNextValue() * data.gainModValue,
-                              .mode = mode == -1 ? 0 : mode };
+                              .mode = isTypeSet ? type.load() : 0 };
 
     if (SubType::needsNyquistLimit)
         settings.frequency = limitToNyquist (settings.frequency, settings.sampleRate);

@@ -38,7 +38,9 @@ public:
 
     /** A linear factor, -18 to 18. */
     void setGain (double factor) noexcept;
-    void setType (int modeIndex) noexcept { type = modeIndex; }
+
+    /** Not checked against the modes: the subtype decides what one that it lacks does. Until it is set, the first runs. */
+    void setType (int modeIndex) noexcept;
 
     /** Also resets the filter, before its next audio. */
     void setSmoothing (double seconds) noexcept;
@@ -82,7 +84,7 @@ private:
     Parameter frequency { 1000.0 }, q { 1.0 }, gain { 1.0 };
     std::atomic<double> sampleRate { 44100.0 }, smoothingTime { 0.03 };
     std::atomic<int> type { -1 };
-    std::atomic<bool> smoothingChanged { false };
+    std::atomic<bool> smoothingChanged { false }, isTypeSet { false };
 
     SubType subType;
     std::array<typename SubType::Channel, maxNumChannels> memories {};
