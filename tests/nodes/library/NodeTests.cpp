@@ -93,6 +93,7 @@ TYPED_TEST (FilterNode, GivesItsParametersToTheVoicesFilter)
         this->set ("Q", 2.0);
         this->set ("Gain", 6.0);
         this->set ("Mode", lastMode + 0.7);
+        this->set ("Mode", std::nan (""));
         EXPECT_LT (getLargestDifference (this->process (noise), expected), 1.0e-6f);
     }
 

@@ -35,7 +35,14 @@ public:
     void setFrequency (double hertz) { change (&Filter::setFrequency, hertz); }
     void setQ (double q) { change (&Filter::setQ, q); }
     void setGain (double decibels) { change (&Filter::setGain, juce::Decibels::decibelsToGain (decibels)); }
-    void setMode (double index) { change (&Filter::setType, (int) index); }
+
+    /** Truncated, and not checked against the modes. A NaN is passed over, and a value past the int range stops at its end. */
+    void setMode (double index)
+    {
+        if (! std::isnan (index))
+            change (&Filter::setType,
+                    (int) std::clamp (index, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max()));
+    }
 
     /** Also clears the filters' memory. */
     void setSmoothing (double seconds) noexcept
