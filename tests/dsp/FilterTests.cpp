@@ -221,5 +221,15 @@ TEST (MultiChannelFilter, AChangeJumpsAtFirstAndThenRampsAStepABlock)
     }
 
     EXPECT_NEAR (measureCutoff (0.5), 1310.0, 0.1);
+
+    // A time of more steps than an int counts still ramps, and one that is no number jumps.
+    for (const auto& [seconds, expected] : { std::pair (1.0e9, 2600.0), { std::nan (""), 4000.0 } })
+    {
+        filter.setSmoothing (seconds);
+        measureCutoff();
+        filter.setFrequency (4000.0);
+        EXPECT_NEAR (measureCutoff(), expected, 0.1) << seconds;
+        filter.setFrequency (2600.0);
+    }
 }
 } // namespace vexa::test

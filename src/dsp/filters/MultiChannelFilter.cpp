@@ -64,8 +64,12 @@ void MultiChannelFilter<SubType>::setSampleRate (double newSampleRate) noexcept
 
     smoothingChanged = false;
 
+    // Held within the int range; a time that is no number gives no ramp.
+    const auto steps = std::floor (sampleRate / framesPerUpdate * smoothingTime);
+    const auto rampLength = steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0;
+
     for (auto* parameter : { &frequency, &q, &gain })
-        parameter->ramp.setRampLength ((int) std::floor (sampleRate / framesPerUpdate * smoothingTime));
+        parameter->ramp.setRampLength (rampLength);
 
     reset();
 }
