@@ -178,7 +178,7 @@ void ModulatorSampler::loadSampleMap (const PoolHelpers::Reference& reference)
 void ModulatorSampler::loadEmbeddedValueTree (const juce::ValueTree& tree)
 {
     const auto copy = tree.createCopy();
-    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->readSamplesFromTree (copy); });
+    runOnLoadingThread ([copy] (ModulatorSampler& sampler) { sampler.sampleMap->loadValueTree (copy); });
 }
 
 void ModulatorSampler::reloadSampleMap()

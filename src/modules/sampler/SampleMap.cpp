@@ -60,15 +60,12 @@ void SampleMap::loadFromReference (const PoolReference& newReference)
 {
     const ModulatorSampler::ScopedSoundWriteLock lock (sampler);
 
-    clear();
+    clear (juce::dontSendNotification);
 
     // The expansion that the reference names keeps the map, as in full-expansion mode the current one keeps the
     // project's; else the project does.
     auto* controller = sampler.getMainController();
     auto& pool = controller->getExpansionHandler().getFileHandlerForReference (newReference.getReferenceString()).getPools().getSampleMapPool();
-
-    if (currentPool != nullptr)
-        currentPool->removeListener (this);
 
     currentPool = &pool;
     pool.addListener (this);
@@ -82,13 +79,32 @@ void SampleMap::loadFromReference (const PoolReference& newReference)
     notifier->sendMapChanged();
 }
 
-void SampleMap::clear()
+void SampleMap::clear (juce::NotificationType notification)
 {
     sampler.deleteAllSounds();
     replaceDataTree (juce::ValueTree ("samplemap"));
     saveMode = 0;
     mapId = {};
     monolith = nullptr;
+    changedSinceLoad = false;
+
+    if (currentPool != nullptr)
+        currentPool->removeListener (this);
+
+    currentPool = nullptr;
+    loadedEntry = {};
+    reference = {};
+
+    if (notification != juce::dontSendNotification)
+        notifier->sendMapChanged (notification);
+}
+
+void SampleMap::loadValueTree (const juce::ValueTree& tree)
+{
+    const ModulatorSampler::ScopedSoundWriteLock lock (sampler);
+
+    clear (juce::dontSendNotification);
+    readSamplesFromTree (tree);
     changedSinceLoad = false;
 }
 

@@ -47,8 +47,13 @@ public:
     /** Makes the tree the map's data, and makes all its sounds. */
     void readSamplesFromTree (const juce::ValueTree&);
 
-    /** Back to an empty map. */
-    void clear();
+    /** Loads a tree that no pool entry backs: the map lets go of the reference and entry it had, so that its sampler
+        stores the tree and not the reference.
+    */
+    void loadValueTree (const juce::ValueTree&);
+
+    /** Back to an empty map, which no pool entry backs and no reload of one fills again. */
+    void clear (juce::NotificationType = juce::sendNotificationAsync);
 
     /** Appends a "sample" child and makes its sound at once on the calling thread, rather than on the loading thread. The
         caller holds the sample lock with the audio suspended. Undoable with an undo manager; an undo or redo takes the

@@ -291,6 +291,38 @@ TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
     EXPECT_EQ ((int) soundAt (0).getSampleProperty (SampleIds::Root), 60);
     EXPECT_FALSE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid());
 }
+
+TEST_F (SamplerServicesTest, AMapThatNoPoolEntryBacksIsStoredAsItsTreeAndAClearedOneNotAtAll)
+{
+    const auto file = folder / "Kit.xml";
+    ASSERT_TRUE (mapOf ({ sample (writeFile ("a.wav")) }).createXml()->writeTo (file));
+    auto& maps = controller.getPools().getSampleMapPool();
+    ASSERT_TRUE (maps.getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+    const PoolHelpers::Reference reference (&controller, "{PROJECT_FOLDER}Kit.xml", FileHandlerBase::SampleMaps);
+
+    sampler.loadSampleMap (reference);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    sampler.loadEmbeddedValueTree (mapOf ({ sample (writeFile ("b.wav")), sample (writeFile ("c.wav")) }));
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 2);
+
+    auto state = sampler.exportAsValueTree();
+    EXPECT_FALSE (state.hasProperty ("SampleMapID"));
+    EXPECT_EQ (state.getChildWithName ("samplemap").getNumChildren(), 2);
+
+    sampler.loadSampleMap (reference);
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    sampler.clearSampleMap();
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 0);
+
+    state = sampler.exportAsValueTree();
+    EXPECT_EQ (state["SampleMapID"].toString(), "");
+    EXPECT_FALSE (state.getChildWithName ("samplemap").isValid());
+
+    // A reload of the entry that it had leaves it empty.
+    maps.loadFromReference (reference, PoolLoadMode::ReloadKeep);
+    pumpPending();
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
+}
 } // namespace vexa::test
 
 namespace vexa::test
