@@ -122,6 +122,16 @@ TEST_F (ControlNode, ConverterSendsItsModesConversion)
 
         context.tree = juce::ValueTree ("Node");
     }
+
+    // A period and a frequency are exactly 1000 / x of each other, with no rounded reciprocal on the way.
+    for (const auto& [mode, input] : { std::pair { "Ms2Freq", 11.0 }, { "Freq2Ms", 13.0 } })
+    {
+        createControl<control::converter<Holder, conversion_logic::dynamic>>();
+        setMode (mode);
+        set ("Value", input);
+        EXPECT_THAT (take(), ElementsAre (1000.0 / input)) << mode;
+        context.tree = juce::ValueTree ("Node");
+    }
 }
 } // namespace
 } // namespace nodalis

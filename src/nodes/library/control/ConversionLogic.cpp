@@ -10,8 +10,8 @@ std::optional<double> dynamic::convert (double x) const noexcept
     {
         switch (getMode())
         {
-            case 0: return x != 0.0 ? 1.0 / (x * 0.001) : 0.0;
-            case 1: return x != 0.0 ? (1.0 / x) * 1000.0 : 0.0;
+            case 0:
+            case 1: return x != 0.0 ? 1000.0 / x : 0.0; // a period in ms and a frequency in Hz are each other's 1000 / x
             case 2: return x > (double) 0.001f ? rate / x : 0.0;
             case 3: return x * 0.001 * rate;
             case 4: return rate != 0.0 ? x / rate * 1000.0 : 0.0;
