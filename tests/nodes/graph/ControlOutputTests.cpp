@@ -47,8 +47,10 @@ TEST_F (NetworkFixture, AnOutputListFollowsItsCountAndUndoBringsTheOldOutputsBac
     // The stored outputs count, whatever "NumParameters" says.
     auto counted = makeNode ("control.xfader", "counted");
     juce::ValueTree stored ("SwitchTargets");
-    stored.appendChild (juce::ValueTree ("SwitchTarget"), nullptr);
-    stored.appendChild (juce::ValueTree ("SwitchTarget"), nullptr);
+
+    for (int i = 0; i < 3; ++i)
+        stored.appendChild (juce::ValueTree ("SwitchTarget"), nullptr);
+
     counted.appendChild (stored, nullptr);
 
     DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { fader, counted })), false));
@@ -56,8 +58,9 @@ TEST_F (NetworkFixture, AnOutputListFollowsItsCountAndUndoBringsTheOldOutputsBac
     auto& outputs = getOutputs (*node);
 
     EXPECT_FALSE (node->getValueTree().getChildWithName ("ModulationTargets").isValid());
-    EXPECT_EQ (outputs.getNumOutputs(), 0);
-    EXPECT_EQ (getOutputs (*network->getNodeWithId ("counted")).getNumOutputs(), 2);
+    EXPECT_EQ (outputs.getNumOutputs(), 2) << "a new crossfader starts with two";
+    EXPECT_EQ ((int) node->getPropertyValue ("NumParameters"), 2);
+    EXPECT_EQ (getOutputs (*network->getNodeWithId ("counted")).getNumOutputs(), 3);
 
     network->setEnableUndoManager (true);
     node->setPropertyValue ("NumParameters", 3);

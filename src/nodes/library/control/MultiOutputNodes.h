@@ -27,10 +27,14 @@ public:
 
     void createParameters (NodeParameterDataList& list) { list.add<&xfader::setValue> (this, { .name = "Value" }); }
 
+    /** A crossfader that has no outputs stored, as a new one, starts with two. */
     void initialise (NodeContext& context)
     {
         this->holder.initialise (context);
         fader.initialise (context);
+
+        if (context.getValueTree().getChildWithName (PropertyIds::SwitchTargets).getNumChildren() == 0)
+            this->holder.setNumOutputs (2);
     }
 
     void setValue (double value) noexcept
