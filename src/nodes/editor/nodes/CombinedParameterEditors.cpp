@@ -482,7 +482,14 @@ template <typename LogicType>
 typename pma_editor<LogicType>::Geometry pma_editor<LogicType>::computeGeometry (const LogicType& state, const vexa::ParameterRange& range)
 {
     Geometry result;
-    const auto n = [&range] (double x) { return juce::jlimit (0.0, 1.0, range.toNormalised (x)); };
+
+    // Plain positions in the range, as a NormalisableRange has them: a value between two steps sits between them.
+    const auto n = [&range] (double x)
+    {
+        const auto proportion = juce::jlimit (0.0, 1.0, (x - range.start) / (range.end - range.start));
+        return range.skew == 1.0 ? proportion : std::pow (proportion, range.skew);
+    };
+    const auto middle = range.start + (range.end - range.start) * std::pow (0.5, 1.0 / range.skew);
     const auto angle = [] (double x) { return (float) juce::jlimit (-2.5, 2.5, x * 5.0 - 2.5); };
     const auto arc = [&angle] (double a, double b) { return Arc { angle (juce::jmin (a, b)), angle (juce::jmax (a, b)) }; };
 
@@ -504,7 +511,7 @@ typename pma_editor<LogicType>::Geometry pma_editor<LogicType>::computeGeometry 
     const auto k = range.interval > 0.0 ? juce::roundToInt (std::log10 (range.interval)) : -1;
     const auto decimals = juce::jmax (1, -k);
     result.labels[0] = juce::String (range.start, decimals);
-    result.labels[1] = juce::String (range.fromNormalised (0.5), decimals);
+    result.labels[1] = juce::String (middle, decimals);
     result.labels[2] = juce::String (range.end, decimals);
     return result;
 }

@@ -675,6 +675,16 @@ TEST (MultiplyAddEditor, LabelsTheRangeWithTheDecimalsOfItsStepAndLimitsTheOutpu
         EXPECT_EQ (g.labels[2], row.end) << row.interval;
     }
 
+    // Positions and the middle follow the range without snapping to its step.
+    vexa::ParameterRange stepped;
+    stepped.end = 3.0;
+    stepped.interval = 1.0;
+    nodalis::control::multilogic::pma between;
+    between.value = 0.75;
+    const auto s = Editor::computeGeometry (between, stepped);
+    EXPECT_EQ (s.labels[1], "1.5");
+    EXPECT_FLOAT_EQ (s.arcs[3].to, 0.25f * 5.0f - 2.5f);
+
     // Value 1, Multiply 1, Add 0.5: the output stops at 1, and the add dot is lit.
     nodalis::control::multilogic::pma limited;
     limited.value = 1.0;
