@@ -38,15 +38,17 @@ SampleMap::~SampleMap()
     masterReference.clear();
 }
 
-ModulatorSamplerSoundPool& SampleMap::getSoundPool() const
+FileHandlerBase& SampleMap::getFileHandler() const
 {
-    auto* controller = sampler.getMainController();
+    const auto& expansions = sampler.getMainController()->getExpansionHandler();
 
-    if (auto* expansion = controller->getExpansionHandler().getExpansionForReference (reference.getReferenceString()))
-        return expansion->getPools().getSoundPool<ModulatorSamplerSoundPool>();
+    if (auto* expansion = expansions.getExpansionForReference (reference.getReferenceString()))
+        return *expansion;
 
-    return ModulatorSamplerSoundPool::getCurrentSoundPool (*controller);
+    return expansions.getCurrentFileHandler();
 }
+
+ModulatorSamplerSoundPool& SampleMap::getSoundPool() const { return getFileHandler().getPools().getSoundPool<ModulatorSamplerSoundPool>(); }
 
 void SampleMap::callListeners (const std::function<void (Listener&)>& callback)
 {
@@ -192,7 +194,7 @@ bool SampleMap::attachMonolith()
     {
         MonolithFileLocator locator (data);
         auto* controller = sampler.getMainController();
-        const auto handlerSamples = controller->getExpansionHandler().getCurrentFileHandler().getSubDirectory (FileHandlerBase::Samples);
+        const auto handlerSamples = getFileHandler().getSubDirectory (FileHandlerBase::Samples);
         const auto managerSamples = controller->getFrontendHandler().getSubDirectory (FileHandlerBase::Samples);
 
         locator.addSampleRoot (handlerSamples);

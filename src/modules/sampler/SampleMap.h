@@ -71,6 +71,8 @@ public:
     bool hasUnsavedChanges() const noexcept { return changedSinceLoad; }
 
     ModulatorSampler& getSampler() const noexcept { return sampler; }
+    /** Of the expansion that the map's reference names, else of the current one, else the product's. */
+    FileHandlerBase& getFileHandler() const;
     ModulatorSamplerSoundPool& getSoundPool() const;
     float getCrossfadeGamma() const { return (float) data.getProperty ("CrossfadeGamma", 1.0); }
 

@@ -327,44 +327,77 @@ TEST_F (SamplerServicesTest, AMapThatNoPoolEntryBacksIsStoredAsItsTreeAndACleare
 
 namespace vexa::test
 {
-TEST (SampleMapPools, AMapOfAnExpansionIsKeptAndReloadedByThatExpansionsPool)
+/** A sampler of a product with expansions on disk, and the folder of one such expansion, "Caves". */
+struct ExpansionSamplerTest : ::testing::Test
 {
-    auto project = makeTestProject();
-    project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
-    TestController controller (project);
-    registerSamplerModules (controller);
-    auto& sampler = addModule<ModulatorSampler> (*controller.getMainSynthChain(), ModulatorSampler::typeId, "Sampler");
+    static ProjectInfo makeProject()
+    {
+        auto project = makeTestProject();
+        project.expansionType = ProjectInfo::ExpansionType::FilesOnly;
+        return project;
+    }
 
-    auto& handler = controller.getExpansionHandler();
-    const auto root = handler.getExpansionFolder().getChildFile ("Caves");
-    writeText (root.getChildFile ("expansion_info.xml"), "<ExpansionInfo Name=\"Caves\"/>");
-    root.getChildFile ("Samples").createDirectory();
-    root.getChildFile ("SampleMaps").createDirectory();
+    ExpansionSamplerTest()
+    {
+        writeText (root.getChildFile ("expansion_info.xml"), "<ExpansionInfo Name=\"Caves\"/>");
+        root.getChildFile ("Samples").createDirectory();
+        root.getChildFile ("SampleMaps").createDirectory();
+    }
+
+    /** After its maps are written. */
+    Expansion& refresh()
+    {
+        handler.refreshExpansions();
+        auto* caves = handler.getExpansionForReference ("{EXP::Caves}");
+        EXPECT_NE (caves, nullptr);
+        return *caves;
+    }
+
+    void load (const juce::String& reference) { sampler.loadSampleMap ({ &controller, reference, FileHandlerBase::SampleMaps }); }
+
+    TestController controller { makeProject() };
+    const bool registered = (registerSamplerModules (controller), true);
+    ModulatorSampler& sampler = addModule<ModulatorSampler> (*controller.getMainSynthChain(), ModulatorSampler::typeId, "Sampler");
+    ExpansionHandler& handler = controller.getExpansionHandler();
+    const juce::File root = handler.getExpansionFolder().getChildFile ("Caves");
+};
+
+TEST_F (ExpansionSamplerTest, AMapOfAnExpansionIsKeptAndReloadedByThatExpansionsPool)
+{
     const auto audio = writeSignalFile (root.getChildFile ("Samples/a.wav"), 1000);
-    const auto mapFile = root.getChildFile ("SampleMaps/Kit.xml");
-
-    const auto writeMap = [&] (int root)
+    const auto writeMap = [&] (int rootNote)
     {
         juce::ValueTree map ("samplemap", { { "ID", "Kit" }, { "SaveMode", 0 } });
-        map.appendChild (juce::ValueTree ("sample", { { "FileName", audio.getFullPathName() }, { "Root", root } }), nullptr);
-        return map.createXml()->writeTo (mapFile);
+        map.appendChild (juce::ValueTree ("sample", { { "FileName", audio.getFullPathName() }, { "Root", rootNote } }), nullptr);
+        return map.createXml()->writeTo (root.getChildFile ("SampleMaps/Kit.xml"));
     };
 
     ASSERT_TRUE (writeMap (60));
-    handler.refreshExpansions();
-    auto* caves = handler.getExpansionForReference ("{EXP::Caves}Kit.xml");
-    ASSERT_NE (caves, nullptr);
-
-    const PoolHelpers::Reference reference (&controller, "{EXP::Caves}Kit.xml", FileHandlerBase::SampleMaps);
-    sampler.loadSampleMap (reference);
+    auto& expansionMaps = refresh().getPools().getSampleMapPool();
+    load ("{EXP::Caves}Kit.xml");
     ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
 
-    auto& expansionMaps = caves->getPools().getSampleMapPool();
     EXPECT_EQ (expansionMaps.getNumLoadedEntries(), 1);
     EXPECT_EQ (controller.getPools().getSampleMapPool().getNumLoadedEntries(), 0);
 
     ASSERT_TRUE (writeMap (48));
-    expansionMaps.loadFromReference (reference, PoolLoadMode::ReloadWeak);
+    expansionMaps.loadFromReference ({ &controller, "{EXP::Caves}Kit.xml", FileHandlerBase::SampleMaps }, PoolLoadMode::ReloadWeak);
     ASSERT_TRUE (pumpUntil ([&] { return sampler.getNumSamplerSounds() == 1 && (int) sampler.getSoundAt (0)->getSampleProperty (SampleIds::Root) == 48; }));
+}
+
+TEST_F (ExpansionSamplerTest, TheMonolithOfAnExpansionsMapIsFoundInThatExpansionsSamples)
+{
+    writeMonolith (root.getChildFile ("Samples/Drums.ch1"), 1000);
+    juce::ValueTree map ("samplemap", { { "ID", "Drums" }, { "SaveMode", 2 } });
+    map.appendChild (juce::ValueTree ("sample", { { "Root", 60 }, { "MonolithOffset", 0 }, { "MonolithLength", 1000 }, { "SampleRate", 44100.0 } }),
+                     nullptr);
+    ASSERT_TRUE (map.createXml()->writeTo (root.getChildFile ("SampleMaps/Drums.xml")));
+
+    auto& caves = refresh();
+    load ("{EXP::Caves}Drums.xml");
+
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+    EXPECT_FALSE (sampler.getSoundAt (0)->getSampleForMic (0)->isMissing());
+    EXPECT_EQ (caves.getPools().getSoundPool<ModulatorSamplerSoundPool>().getNumMonoliths(), 1);
 }
 } // namespace vexa::test
