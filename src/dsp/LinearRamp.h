@@ -29,6 +29,9 @@ public:
             restart (newTarget);
     }
 
+    /** As setTarget(), but also the same target starts a ramp of the whole length from the current value. */
+    void restartTowards (Value newTarget) noexcept { restart (newTarget); }
+
     /** Sets the length, rounded down, and the target together. A running ramp is left alone only if neither changes. */
     void setValueAndRampTime (Value newTarget, double sampleRate, double seconds) noexcept
     {

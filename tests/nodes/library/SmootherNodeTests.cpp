@@ -36,6 +36,14 @@ TEST_F (ControlNode, ALinearRampReachesItsTargetOnTheBlockAfterItsSteps)
     EXPECT_EQ (values[9], 1.0) << "on the 10th block";
     EXPECT_EQ (values[10], std::nullopt);
 
+    // The same target again ramps the rest of the way afresh, over the whole time.
+    set ("Value", 0.0);
+    blocks (*this, 3);
+    set ("Value", 0.0);
+    const auto restarted = blocks (*this, 11);
+    EXPECT_NEAR (restarted[1].value_or (-1.0), 6.0 / 9.0 - 6.0 / 81.0, 1.0e-6);
+    EXPECT_EQ (restarted[9], 0.0) << "on the 10th block after it";
+
     set ("SmoothingTime", 0.1);
     set ("Value", 0.25);
     EXPECT_EQ (modulationAfterBlock(), 0.25) << "shorter than half a block: a jump";

@@ -37,7 +37,9 @@ struct no : base
     float value = 0.0f;
 };
 
-/** Ramps to each new target over the smoothing time. A step reports the value from before it. */
+/** Ramps to each target over the smoothing time, from wherever it is; the same target again starts the ramp afresh. A
+    step reports the value from before it.
+*/
 template <int NumVoices>
 struct linear_ramp : base
 {
@@ -56,7 +58,7 @@ struct linear_ramp : base
     void set (double target) noexcept
     {
         for (auto& ramp : ramps)
-            ramp.setTarget (target);
+            ramp.restartTowards (target);
     }
 
     float advance() noexcept
