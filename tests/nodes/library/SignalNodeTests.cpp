@@ -253,6 +253,28 @@ TEST_F (Node, ClockRampRunsOneCycleAQuarterNoteAtEveryRate)
     EXPECT_EQ (value, 1.0);
 }
 
+TEST_F (Node, ClockRampFollowsEveryPositionThatThePlayingTransportReports)
+{
+    plyx::Types::DllBoundaryTempoSyncer syncer;
+    plyx::Types::PolyHandler withClock (false, &syncer);
+
+    node.create<core::clock_ramp<1>>();
+    node.getParameters().applyDefaults();
+    set ("AddToSignal", 1.0);
+    node.prepare ({ 44100.0, 512, 1, &withClock });
+    syncer.onTransportChange (true, 0.0);
+    process (silence (1, 100));
+
+    // A host that loops or jumps while it plays.
+    syncer.onTransportChange (true, 2.5);
+    EXPECT_NEAR (process (silence (1, 1)).getSample (0, 0), 0.5f, 1.0e-3f);
+
+    // Far into a song the continuous ramp keeps its phase to the sample.
+    set ("UpdateMode", 0.0);
+    syncer.onTransportChange (true, 100000.3);
+    EXPECT_NEAR (process (silence (1, 1)).getSample (0, 0), 0.3f, 1.0e-4f);
+}
+
 TEST_F (Node, RampPassesOneAfterItsPeriodAndOffersItsValue)
 {
     create<core::ramp<1>>();

@@ -29,10 +29,11 @@ void clock_ramp<NumVoices>::prepare (const PrepareSpecs& specs)
     registration.registerAt (specs);
 }
 
+/** A position that a playing transport reports, as a host's loop or jump, moves the ramp there as a start does. */
 template <int NumVoices>
 void clock_ramp<NumVoices>::onTransportChange (bool isNowPlaying, double position)
 {
-    if (isNowPlaying && ! playing)
+    if (isNowPlaying)
         onResync (position);
 
     playing = isNowPlaying;
@@ -69,7 +70,7 @@ float clock_ramp<NumVoices>::tick (double delta, double rampFactor) noexcept
     if (continuous)
     {
         uptime += delta * rampFactor;
-        values[0] = std::fmod ((float) (uptime + ppqOffset * rampFactor), 1.0f);
+        values[0] = (float) std::fmod (uptime + ppqOffset * rampFactor, 1.0);
     }
     else
     {
