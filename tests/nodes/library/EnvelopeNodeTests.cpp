@@ -101,6 +101,23 @@ TEST_F (Envelope, SimpleArRisesLinearlyToOneOverItsAttack)
     EXPECT_FALSE (ar.getState().sounding);
 }
 
+TEST_F (Envelope, SimpleArCountsATimeOrCurveThatIsNoNumberOrInfiniteAsZero)
+{
+    for (const auto bad : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(), 1.0e300 })
+    {
+        create<MonoAr> (44100.0, 512, 1);
+        set ("Attack", bad);
+        set ("Release", bad);
+        set ("AttackCurve", bad);
+        set ("Gate", 1);
+        EXPECT_EQ (process (vexa::test::makeConstant (1, 4, 1.0f)).getSample (0, 0), 1.0f) << bad << ": no attack";
+
+        set ("Gate", 0);
+        EXPECT_EQ (process (vexa::test::makeConstant (1, 4, 1.0f)).getSample (0, 1), 0.0f) << bad << ": no release";
+    }
+}
+
 TEST_F (Envelope, SimpleArScalesTwoChannelsAlikeAndLeavesAThird)
 {
     create<MonoAr> (44100.0, 512, 3);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/values/FloatSanitizers.h"
 #include "data/ring/ShapeProperties.h"
 #include "dsp/envelopes/AttackReleaseState.h"
 #include "nodes/library/envelope/EnvelopeBase.h"
@@ -45,16 +46,19 @@ public:
         list.add<&simple_ar::setAttackCurve> (this, { .name = "AttackCurve" });
     }
 
+    /** A value that is no number, or infinite, counts as 0 here and in the two below. */
     void setAttack (double milliseconds) noexcept
     {
-        displayAttack = milliseconds;
-        setTime (&State::attackMs, 0, milliseconds);
+        const auto time = cleaned (milliseconds);
+        displayAttack = time;
+        setTime (&State::attackMs, 0, time);
     }
 
     void setRelease (double milliseconds) noexcept
     {
-        displayRelease = milliseconds;
-        setTime (&State::releaseMs, 1, milliseconds);
+        const auto time = cleaned (milliseconds);
+        displayRelease = time;
+        setTime (&State::releaseMs, 1, time);
     }
 
     /** A gate that is already where the value says changes nothing. */
@@ -72,7 +76,7 @@ public:
 
     void setAttackCurve (double value) noexcept
     {
-        const auto curve = (float) juce::jlimit (0.0, 1.0, std::isnan (value) ? 0.0 : value);
+        const auto curve = juce::jlimit (0.0f, 1.0f, cleaned (value));
         displayCurve = curve;
         notifyDisplay (2);
         forEachVoice ([curve] (State& state) { state.curve = curve; });
@@ -149,6 +153,12 @@ public:
     const State& getState() noexcept { return voices.get(); }
 
 private:
+    static float cleaned (double value) noexcept
+    {
+        auto single = (float) value;
+        return vexa::FloatSanitizers::sanitizeFloatNumber (single);
+    }
+
     /** Tells the display, and computes each voice's coefficients and steps again. */
     void setTime (float State::*time, int displayIndex, double milliseconds) noexcept
     {
