@@ -253,6 +253,30 @@ TEST_F (Broadcaster, AFailingTargetStopsTheDeliveryAndReportsAgainstItself)
     EXPECT_TRUE (broadcaster->getLastDeliveryResult().failed());
 }
 
+TEST_F (Broadcaster, ATargetWhoseFunctionHasGoneFailsTheDeliveryAndSaysSo)
+{
+    compile (R"(function f(x) {}
+                const b = Engine.createBroadcaster({"id": "bus", "args": ["x"]});
+                b.addListener("", "held weakly", f);)");
+
+    auto broadcaster = get ("b");
+    juce::String reported;
+    struct Watcher
+    {
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Watcher)
+    } watcher;
+
+    broadcaster->errorChannel.addListener (
+        watcher, [&] (Watcher&, ScriptBroadcaster::ItemBase*, const juce::String& text) { reported = text; }, false);
+
+    run ("b.sendSyncMessage(1);");
+    EXPECT_TRUE (broadcaster->getLastDeliveryResult().wasOk());
+
+    run ("f = 0; b.sendSyncMessage(2);");
+    EXPECT_EQ (reported, "bus: function not found");
+    EXPECT_EQ (broadcaster->getLastDeliveryResult().getErrorMessage(), "function not found");
+}
+
 TEST_F (Broadcaster, BypassUndefinedValuesAndResends)
 {
     compile (R"(var seen = [];

@@ -203,7 +203,7 @@ TEST_F (Engine, ScopedStatementsAreUndoneHoweverTheBlockIsLeft)
     EXPECT_EQ (run ("if (1) .before (1, 2)"), "assert before failed. Expected: 1, actual: 2");
 }
 
-TEST_F (Engine, AHolderKeepsItsCapturesAndDoesNothingAfterARecompile)
+TEST_F (Engine, AHolderKeepsItsCapturesFailsOnceItsFunctionHasGoneAndDoesNothingAfterARecompile)
 {
     ASSERT_EQ (run (R"(
         for (i = 0; i < 2; i++)
@@ -225,7 +225,10 @@ TEST_F (Engine, AHolderKeepsItsCapturesAndDoesNothingAfterARecompile)
     EXPECT_EQ (callWith (holders[4], 0), var ("untouched"));
 
     run ("named = 0;");
-    EXPECT_EQ (callWith (holders[3], 0), var ("untouched"));
+    const var argument (0);
+    var result ("untouched");
+    EXPECT_EQ (holders[3].callSynchronously (&argument, 1, &result).getErrorMessage(), "function not found");
+    EXPECT_EQ (result, var ("untouched"));
 
     holders[2].setSourceObject (native.get());
     holders[2].setHighPriority();

@@ -66,6 +66,7 @@ WeakCallbackHolder::WeakCallbackHolder (ScriptHost* owner, ApiClass* parent, con
         return;
 
     capturedValues = callable->getCapturedValues();
+    functionGone = juce::Result::fail ("function not found");
 
     if (callable->isAnonymous() || function.getObject()->getReferenceCount() == 1)
         strongReference = function;
@@ -85,6 +86,7 @@ WeakCallbackHolder& WeakCallbackHolder::operator= (const WeakCallbackHolder& oth
     strongReference = other.strongReference;
     thisObject = other.thisObject;
     capturedValues = other.capturedValues;
+    functionGone = other.functionGone;
     return *this;
 }
 
@@ -136,8 +138,11 @@ DebugInformationBase::Ptr WeakCallbackHolder::createDebugEntry (const juce::Iden
 
 juce::Result WeakCallbackHolder::callNow (const juce::var::NativeFunctionArgs& args, juce::var* returnValue) const
 {
-    if (! *this)
+    if (engine == nullptr)
         return juce::Result::ok();
+
+    if (callable == nullptr)
+        return functionGone;
 
     const auto keptAlive = callable->asScriptValue();
     return callable->callWithThisObject (*engine.get(), args, returnValue, capturedValues.isEmpty() ? nullptr : &capturedValues);

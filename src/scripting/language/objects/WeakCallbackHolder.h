@@ -5,7 +5,8 @@
 
 namespace vexa
 {
-/** A script function that a native object calls later. Once the script has been recompiled, calls do nothing.
+/** A script function that a native object calls later. Once the script has been recompiled, calls do nothing; a
+    synchronous call of a function that has gone while its engine lives on fails with "function not found".
 
     The function is held weakly, unless it is an anonymous one that nothing else would keep. Calls may come from any thread;
     replacing the holder meanwhile is for its owner to guard.
@@ -88,7 +89,10 @@ public:
     int getNumExpectedArguments() const noexcept { return numExpected; }
     DebugInformationBase::Ptr createDebugEntry (const juce::Identifier& id) const;
 
-    /** These run the function on the calling thread. With nothing to run they answer ok and leave the return place alone. */
+    /** These run the function on the calling thread. A holder that never held a function, or whose engine has gone, answers ok;
+        one whose function has gone answers "function not found". Either way the return place is left alone. The answer of a
+        gone function was made with the holder, so the audio thread may call these.
+    */
     juce::Result callNow (const juce::var::NativeFunctionArgs&, juce::var* returnValue = nullptr) const;
     juce::Result callSynchronously (const juce::var* arguments, int numArguments, juce::var* returnValue = nullptr) const;
 
@@ -109,6 +113,7 @@ private:
     juce::WeakReference<DebugableObjectBase> sourceObject;
     juce::var strongReference, thisObject;
     juce::NamedValueSet capturedValues;
+    juce::Result functionGone = juce::Result::ok();
 };
 
 inline bool isCallableObject (const juce::var& value) noexcept { return objectAs<WeakCallbackHolder::CallableObject> (value) != nullptr; }
