@@ -8,6 +8,8 @@
 #include "data/Table.h"
 #include "dsp/Signal.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vexa
@@ -68,7 +70,13 @@ LfoModulator::LfoModulator (MainController* controller, const juce::String& init
         if (tempoSync)
             return toPercentString (value) + " of " + TempoDivisions::getName (tempoIndex);
 
-        return juce::String (juce::roundToInt (1.0f / frequency * value * 1000.0f)) + " ms";
+        // A frequency of 0 Hz, as a state without one restores, has no period to show.
+        const auto milliseconds = 1.0 / frequency * value * 1000.0;
+
+        if (! (std::abs (milliseconds) < (double) std::numeric_limits<int>::max()))
+            return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e ms"));
+
+        return juce::String (juce::roundToInt (milliseconds)) + " ms";
     };
 
     modChains[FrequencyChain].getChain()->setTableValueConverter (timeText);

@@ -1,3 +1,4 @@
+#include "core/processors/modulators/ModulatorChain.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
@@ -139,6 +140,23 @@ TEST_F (Lfo, RestoresMissingValuesAsZero)
 
     copy.restoreFromValueTree (juce::ValueTree ("Processor"));
     EXPECT_EQ (copy.getCurrentFrequency(), 0.0);
+}
+
+TEST_F (Lfo, ShowsThePeriodOfAValueAndNoNumberWithoutAFrequency)
+{
+    const auto& chain = *dynamic_cast<ModulatorChain*> (lfo.getChildProcessor (LfoModulator::FrequencyChain));
+    const auto infinite = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e ms"));
+
+    for (const auto& [frequency, value, expected] : { std::tuple (4.0f, 0.5f, juce::String ("125 ms")),
+                                                      { 4.0f, 0.0f, "0 ms" },
+                                                      { 0.0f, 0.5f, infinite },
+                                                      { 0.0f, 0.0f, infinite },
+                                                      { 1.0e-9f, 1.0f, infinite } })
+    {
+        set (LfoModulator::Frequency, frequency);
+        EXPECT_EQ (chain.getTableValueConverter() (value), expected) << frequency << " Hz, " << value;
+        EXPECT_EQ (lfo.getTable (0)->getYValueText (value), expected) << frequency << " Hz, " << value;
+    }
 }
 
 TEST_F (Lfo, ASyncedLfoSurvivesSaveAndRestore)
