@@ -69,7 +69,7 @@ using Cable = control::clone_cable<RecordingClones, duplilogic::dynamic>;
 TEST_F (ControlNode, CloneForwardSendsItsValueUnscaledToEveryClone)
 {
     auto& node = create<control::clone_forward<RecordingClones>>();
-    EXPECT_THAT (node.holder.takeClones(), ElementsAre (0, 0)) << "the default count sends, as it starts with none, and so does Value";
+    EXPECT_THAT (node.holder.takeClones(), ElementsAre (0)) << "it starts serving one clone, so only Value sends";
 
     set ("NumClones", 4);
     node.holder.sent.clear();
@@ -164,7 +164,7 @@ TEST_F (ControlNode, ClonePackSendsEachCloneItsSlider)
     auto& node = create<control::clone_pack<RecordingClones>>();
     set ("NumClones", 3);
     this->node.setExternalData (plyx::ExternalData (pack.get()), 0);
-    EXPECT_THAT (node.holder.takeValues(), ElementsAre (1.0, 0.5, 0.25)) << "the default Value is 1";
+    EXPECT_THAT (node.holder.takeValues(), ElementsAre (0.0, 0.0, 0.0)) << "the default Value is 0";
 
     set ("Value", 0.8);
     EXPECT_THAT (node.holder.takeValues(), ElementsAreArray (near ({ 0.8, 0.4, 0.2 })));

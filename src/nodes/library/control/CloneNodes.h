@@ -65,7 +65,7 @@ private:
     }
 
     std::atomic<double> value { 0.0 };
-    std::atomic<int> numClones { 0 };
+    std::atomic<int> numClones { 1 };
 };
 
 /** Spreads its value over the clones by its mode. In the modes that follow the pitch a note-on sets the value, and in
@@ -158,7 +158,7 @@ private:
     }
 
     std::atomic<double> value { 0.0 }, gamma { 0.0 };
-    std::atomic<int> numClones { 0 };
+    std::atomic<int> numClones { 1 };
 };
 
 /** Sends each clone its slider of a slider pack times its value. A moved slider is sent to its clone at once. */
@@ -185,7 +185,7 @@ public:
     void createParameters (NodeParameterDataList& list)
     {
         list.add<&clone_pack::numClonesChanged> (this, { .name = "NumClones", .min = 1.0, .max = 16.0, .step = 1.0, .defaultValue = 1.0 });
-        list.add<&clone_pack::setValue> (this, { .name = "Value", .defaultValue = 1.0 });
+        list.add<&clone_pack::setValue> (this, { .name = "Value" });
     }
 
     /** Sends only to the clones that were added. */
