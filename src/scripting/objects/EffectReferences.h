@@ -20,6 +20,7 @@ public:
     ScriptingEffect (ScriptHost*, Processor*);
 
     juce::Identifier getObjectName() const override { return "Effect"; }
+    juce::String describeName() const override { return describeModuleId(); }
 
 private:
     bool isSuspended() const;
@@ -32,6 +33,7 @@ public:
     ScriptingSlotFX (ScriptHost*, Processor*);
 
     juce::Identifier getObjectName() const override { return "SlotFX"; }
+    juce::String describeName() const override { return describeModuleId(); }
 
 private:
     /** The new effect, or an invalid reference if the slot changes only later, as it does for a script on the audio thread. */

@@ -24,6 +24,12 @@ auto ask (const ModuleReference& reference, Query&& query)
 }
 } // namespace
 
+juce::String ModuleReference::describeModuleId() const
+{
+    const auto* processor = getModule();
+    return processor != nullptr ? processor->getId() : "Invalid";
+}
+
 ModuleReference::ModuleReference (ScriptHost* owner, Processor* processor, const juce::String& nameWithoutModule)
     : ConstScriptingObject (owner), module (processor)
 {

@@ -27,6 +27,9 @@ public:
     void setAttribute (int index, float value);
 
 protected:
+    /** The watch table's name of a reference: the module's id, or "Invalid" once it has gone. */
+    juce::String describeModuleId() const;
+
     ModuleReference (ScriptHost*, Processor*, const juce::String& nameWithoutModule = {});
 
     /** "ScriptParameters": the index of each control of a scripted module, by its name. */

@@ -10,5 +10,6 @@ public:
     ScriptingMidiProcessor (ScriptHost* owner, Processor* processor);
 
     juce::Identifier getObjectName() const override { return "MidiProcessor"; }
+    juce::String describeName() const override { return describeModuleId(); }
 };
 } // namespace vexa::ScriptingObjects

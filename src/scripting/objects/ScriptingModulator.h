@@ -11,7 +11,7 @@ public:
     ScriptingModulator (ScriptHost*, Processor*);
 
     juce::Identifier getObjectName() const override { return "Modulator"; }
-    juce::String describeName() const override { return objectExists() ? getModule()->getId() : "Invalid"; }
+    juce::String describeName() const override { return describeModuleId(); }
     juce::String describeValue() const override { return objectExists() ? juce::String (getCurrentLevel(), 2) : "0.0"; }
 
     int toIndex (const juce::var& subscript) const override;

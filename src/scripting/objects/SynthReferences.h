@@ -14,6 +14,7 @@ public:
     static ScriptingSynth* createForChild (ScriptHost*, Processor* parent, int index);
 
     juce::Identifier getObjectName() const override { return "ChildSynth"; }
+    juce::String describeName() const override { return describeModuleId(); }
     juce::String describeValue() const override;
 };
 
@@ -23,6 +24,7 @@ public:
     ScriptRoutingMatrix (ScriptHost*, Processor*);
 
     juce::Identifier getObjectName() const override { return "RoutingMatrix"; }
+    juce::String describeName() const override { return describeModuleId(); }
 
 private:
     using Matrix = RoutableProcessor::MatrixData;

@@ -272,4 +272,41 @@ TEST_F (ScriptReferences, ColoursAreUnsignedConstantsAndSignedResults)
           { "[Colours.fromVec4([1, 0, 0, 1]), Colours.fromVec4([1.5, 0, 0, 0]), Colours.fromVec4([1, 1, 1])]", "[-65536, 8257536, 0]" },
           { "Console.assertTrue(false)", "undefined" } });
 }
+
+TEST_F (ScriptReferences, TheWatchTableNamesAReferenceByItsModuleUntilThatHasGone)
+{
+    auto* effect = add<GainEffect> (chain().getEffectChain(), "Gain");
+    auto* slot = add<TestSlot> (chain().getEffectChain(), "Slot");
+    auto* midi = add<NoteFeeder> (chain().getMidiProcessorChain(), "Feeder");
+    auto* synth = add<PitchAsLevelSynth> (chain(), "Voices", 4);
+    compile (R"(const var fx = Synth.getEffect('Gain'); const var slot = Synth.getSlotFX('Slot');
+                const var midi = Synth.getMidiProcessor('Feeder'); const var voices = Synth.getChildSynth('Voices');
+                const var matrix = Synth.getChildSynth('Master Chain').getRoutingMatrix();)");
+
+    const auto describe = [this] (const char* name)
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const auto value = script->getScriptEngine()->evaluate (name);
+        const auto* object = objectAs<DebugableObjectBase> (value);
+        return object != nullptr ? object->describeName() + " / " + object->describeValue() : juce::String ("no object");
+    };
+
+    const std::initializer_list<std::array<const char*, 3>> rows { { "fx", "Gain / ", "Invalid / " },
+                                                                   { "slot", "Slot / ", "Invalid / " },
+                                                                   { "midi", "Feeder / ", "Invalid / " },
+                                                                   { "voices", "Voices / 0 voices", "Invalid / 0 voices" },
+                                                                   { "matrix", "Master Chain / ", "Master Chain / " } };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (describe (row[0]), juce::String (row[1])) << row[0];
+
+    for (auto* module : std::initializer_list<Processor*> { effect, slot })
+        chain().getEffectChain().getHandler()->remove (module);
+
+    chain().getMidiProcessorChain().getHandler()->remove (midi);
+    chain().getHandler()->remove (synth);
+
+    for (const auto& row : rows)
+        EXPECT_EQ (describe (row[0]), juce::String (row[2])) << row[0];
+}
 } // namespace vexa::test
