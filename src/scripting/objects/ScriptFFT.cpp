@@ -63,7 +63,20 @@ void ScriptFFT::prepare (int powerOfTwoSize, int maxNumChannels)
     numChannels = maxNumChannels;
 
     if (powerOfTwoSize <= 0 || ! juce::isPowerOfTwo (powerOfTwoSize))
+    {
+        // The buffers of an earlier size would be too short for this one: the object is left unprepared.
+        std::vector<Channel> released;
+        std::unique_ptr<juce::dsp::FFT> releasedEngine;
+
+        {
+            const SpinReadWriteLock::ScopedWriteLock writing (lock);
+            std::swap (channels, released);
+            std::swap (fft, releasedEngine);
+            size = fftSize = 0;
+        }
+
         return reportSoftError ("powerOfTwoSize must be ... a power of two!");
+    }
 
     window.setSize (1, 2 * size, false, false, true);
     window.clear();

@@ -13,6 +13,10 @@ TEST_F (FFT, RefusesASizeThatIsNoPowerOfTwo)
     expectAfterRunning ({ { "f.prepare(1000, 1); f.process(Buffer.create(100))", "null" } });
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "powerOfTwoSize must be ... a power of two!", "You must call prepare before process" }));
 
+    // A refused size also undoes an earlier prepare, whose buffers are too short for it.
+    expectAfterRunning ({ { "f.prepare(512, 1); f.prepare(1000, 1); f.process(Buffer.create(4096))", "null" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "powerOfTwoSize must be ... a power of two!", "You must call prepare before process" }));
+
     expectAfterRunning ({ { "f.setOverlap(2.0); f.getSpectrum2DParameters().Oversampling", "128" },
                           { "f.setOverlap(0.9); f.getSpectrum2DParameters().Oversampling", "16" },
                           { "f.setOverlap(-1); f.getSpectrum2DParameters().Oversampling", "1" },
