@@ -1,4 +1,6 @@
 #include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/containers/NodeContainer.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
@@ -177,10 +179,17 @@ TEST_F (NetworkFixture, NodesInsideAnUnplacedContainerAreNeitherListedNorMarked)
     values->setProperty ("deep.Gain", -3.0);
     network->setParameterDataFromJSON (juce::var (values.release()));
     EXPECT_EQ (network->getListOfMarkedParameters().size(), 1);
+    EXPECT_EQ (network->getListOfUsedNodes<NodeContainer>().size(), 2);
+    EXPECT_EQ (network->getListOfUsedNodes<WrapperNode>().size(), 1);
 
     auto rootNodes = network->getRootNode()->getValueTree().getChildWithName ("Nodes");
     rootNodes.removeChild (0, nullptr);
 
+    const auto used = network->getListOfUsedNodes<NodeBase>();
+    ASSERT_EQ (used.size(), 1);
+    EXPECT_EQ (used.getFirst().get(), network->getRootNode());
+    EXPECT_EQ (network->getListOfUsedNodes<NodeContainer>().size(), 1);
+    EXPECT_TRUE (network->getListOfUsedNodes<WrapperNode>().isEmpty());
     EXPECT_EQ (network->getListOfUnusedNodeIds(), juce::StringArray ("inner"));
     EXPECT_TRUE (network->getListOfMarkedParameters().isEmpty());
     EXPECT_FALSE (network->deleteIfUnused ("net"));

@@ -334,14 +334,16 @@ public:
     */
     void addFactory (std::unique_ptr<NodeFactory>);
 
-    /** The nodes of one kind. */
+    /** The nodes of one kind that are in the graph, in the order of the node list. One that was taken out but is kept
+        for an undo is left out.
+    */
     template <typename NodeClass>
     juce::Array<juce::WeakReference<NodeBase>> getListOfUsedNodes() const
     {
         juce::Array<juce::WeakReference<NodeBase>> list;
 
         for (auto* node : nodes)
-            if (dynamic_cast<NodeClass*> (node) != nullptr)
+            if (dynamic_cast<NodeClass*> (node) != nullptr && isInSignalPath (node))
                 list.add (node);
 
         return list;
