@@ -60,6 +60,31 @@ TEST_F (Node, GainStartsOnlyTheResetVoiceFromTheResetValue)
     EXPECT_EQ (getLargestDifference (processOnes(), makeConstant (2, 1000, 1.0f)), 0.0f);
 }
 
+/** As a compiled network holds it, without an OpaqueNode that resets it after each prepare. */
+TEST_F (Node, GainIgnoresAResetBeforeItIsPrepared)
+{
+    core::gain<1> gain;
+    gain.setGain (0.0);
+    gain.setSmoothing (20.0);
+    gain.setResetValue (-100.0);
+    gain.reset();
+    gain.prepare ({ 44100.0, 1000, 2, &handler });
+
+    const auto processed = [&gain]
+    {
+        auto ones = makeConstant (2, 1000, 1.0f);
+        gain.process ({ channelsOf (ones), 1000 });
+        return ones;
+    };
+
+    EXPECT_EQ (getLargestDifference (processed(), makeConstant (2, 1000, 1.0f)), 0.0f);
+
+    gain.reset();
+    const auto fadingIn = processed();
+    EXPECT_EQ (fadingIn.getSample (1, 0), 0.0f);
+    EXPECT_EQ (fadingIn.getSample (1, 882), 1.0f);
+}
+
 //==============================================================================
 template <typename SubType>
 struct FilterNode : Node

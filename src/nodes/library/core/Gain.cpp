@@ -53,6 +53,10 @@ void gain<NumVoices>::prepare (const PrepareSpecs& specs) noexcept
 template <int NumVoices>
 void gain<NumVoices>::reset() noexcept
 {
+    // Without a sample rate there is no smoothing time to fade in over.
+    if (sampleRate.load() <= 0.0)
+        return;
+
     for (auto& voice : voices)
     {
         // Repeated if setGain() came in between, whose value would otherwise be overwritten with the one before.

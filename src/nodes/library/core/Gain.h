@@ -24,7 +24,7 @@ public:
 
     void prepare (const PrepareSpecs&) noexcept;
 
-    /** Starts a ramp from the reset value to the gain. */
+    /** Starts a ramp from the reset value to the gain, once it is prepared. */
     void reset() noexcept;
 
     /** Puts the gain in force at once. */
