@@ -156,7 +156,7 @@ TEST (NodeProperties, LiveInTheTreeAndFollowUndo)
     Context node ("node");
     NodePropertyT<juce::String> mode ("Mode", "Sine"), twin ("Mode", "Unused");
     juce::StringArray changes;
-    mode.onChange = [&] (const auto&, const juce::var& value) { changes.add (value); };
+    mode.setChangeCallback ([&] (const auto&, const juce::var& value) { changes.add (value); });
 
     mode.initialise (node);
     twin.initialise (node);

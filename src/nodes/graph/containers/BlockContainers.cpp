@@ -259,7 +259,7 @@ template class FixedBlockNode<256>;
 FixedBlockXNode::FixedBlockXNode (DspNetwork* network, juce::ValueTree tree) : ReblockingSerialNode (network, std::move (tree))
 {
     attachTreeListeners (true);
-    blockSizeProperty.onChange = [this] (const juce::Identifier&, const juce::var& value) { setBlockSizeText (value.toString()); };
+    blockSizeProperty.setChangeCallback ([this] (const juce::Identifier&, const juce::var& value) { setBlockSizeText (value.toString()); });
     blockSizeProperty.initialise (*this);
 }
 

@@ -80,7 +80,7 @@ SoftBypassNode::SoftBypassNode (DspNetwork* network, juce::ValueTree tree) : Ser
 {
     bypasser.obj.initialise (*this);
     attachTreeListeners (true);
-    smoothingTime.onChange = [this] (const juce::Identifier&, const juce::var& value) { bypasser.setSmoothingTime ((int) value); };
+    smoothingTime.setChangeCallback ([this] (const juce::Identifier&, const juce::var& value) { bypasser.setSmoothingTime ((int) value); });
     smoothingTime.initialise (*this);
 }
 

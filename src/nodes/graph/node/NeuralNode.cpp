@@ -9,7 +9,7 @@ namespace nodalis::math
 template <int NumVoices>
 NeuralNode<NumVoices>::NeuralNode (DspNetwork* network, juce::ValueTree tree) : NodeBase (network, std::move (tree))
 {
-    model.onChange = [this] (const juce::Identifier&, const juce::var& value) { setModel (value.toString()); };
+    model.setChangeCallback ([this] (const juce::Identifier&, const juce::var& value) { setModel (value.toString()); });
     model.initialise (*this);
 }
 

@@ -53,7 +53,7 @@ void GlobalRoutingNodeBase::initConnection()
 {
     initParameterData (createInternalParameterList());
     connection.initialise (*this);
-    connection.onChange = [this] (const juce::Identifier&, const juce::var& id) { setConnection (id.toString()); };
+    connection.setChangeCallback ([this] (const juce::Identifier&, const juce::var& id) { setConnection (id.toString()); });
 
     if (connection.getValue().isNotEmpty())
         setConnection (connection.getValue());
@@ -253,7 +253,7 @@ GlobalCableNode::GlobalCableNode (DspNetwork* network, juce::ValueTree tree)
 
     initParameterData (createInternalParameterList());
     connection.initialise (*this);
-    connection.onChange = [this] (const juce::Identifier&, const juce::var& id) { setConnection (id.toString()); };
+    connection.setChangeCallback ([this] (const juce::Identifier&, const juce::var& id) { setConnection (id.toString()); });
 
     if (connection.getValue().isNotEmpty())
         setConnection (connection.getValue());

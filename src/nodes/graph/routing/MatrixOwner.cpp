@@ -14,7 +14,7 @@ void MatrixOwner::initialise (NodeContext& context)
         if (auto* network = hosted->getRootNetwork())
             getMatrix().setTargetProcessor (network->getOwner());
 
-    embeddedData.onChange = [this] (const juce::Identifier&, const juce::var& value) { restore (value.toString()); };
+    embeddedData.setChangeCallback ([this] (const juce::Identifier&, const juce::var& value) { restore (value.toString()); });
     embeddedData.initialise (context);
     update (nullptr);
 }

@@ -27,13 +27,14 @@ public:
     /** Binds the property to the node's, and takes its text. */
     void initialise (NodeContext& context)
     {
-        modeProperty.onChange = [this] (const juce::Identifier& id, const juce::var& value)
-        {
-            setMode (id, value);
+        modeProperty.setChangeCallback (
+            [this] (const juce::Identifier& id, const juce::var& value)
+            {
+                setMode (id, value);
 
-            if (onModeChange)
-                onModeChange();
-        };
+                if (onModeChange)
+                    onModeChange();
+            });
         modeProperty.initialise (context);
     }
 

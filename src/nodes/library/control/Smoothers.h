@@ -165,7 +165,7 @@ struct dynamic : base
 
     void initialise (NodeContext& context)
     {
-        mode.onChange = [this] (const juce::Identifier& id, const juce::var& value) { setSmoothingMode (id, value); };
+        mode.setChangeCallback ([this] (const juce::Identifier& id, const juce::var& value) { setSmoothingMode (id, value); });
         mode.initialise (context);
     }
 

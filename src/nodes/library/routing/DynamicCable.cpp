@@ -29,7 +29,7 @@ void dynamic::initialise (NodeContext& sendNode)
 {
     owner = &sendNode;
     connection.initialise (sendNode);
-    connection.onChange = [this] (const juce::Identifier&, const juce::var& ids) { connectListedReceivers (ids); };
+    connection.setChangeCallback ([this] (const juce::Identifier&, const juce::var& ids) { connectListedReceivers (ids); });
 
     if (connection.getValue().isNotEmpty())
         connectListedReceivers (connection.getValue());

@@ -60,7 +60,7 @@ void dynamic_list::initialise (NodeContext& node)
                                           });
     }
 
-    numParameters.onChange = [this] (const juce::Identifier&, const juce::var&) { updateNumOutputs(); };
+    numParameters.setChangeCallback ([this] (const juce::Identifier&, const juce::var&) { updateNumOutputs(); });
 
     {
         // The count comes from the tree; the outputs are made once, below.

@@ -50,25 +50,30 @@ public:
 
     const Value& getValue() const noexcept { return value; }
 
-    /** Does not call onChange. */
+    using ChangeCallback = std::function<void (const juce::Identifier&, const juce::var&)>;
+
+    /** Does not call the change callback. */
     void storeValue (const Value& newValue, juce::UndoManager* manager)
     {
         store (newValue, manager);
         value = newValue;
     }
 
-    /** Called at initialisation, and for every change from elsewhere, on the thread that makes it. */
-    std::function<void (const juce::Identifier&, const juce::var&)> onChange;
+    /** Called at initialisation, and for every change from elsewhere, on the thread that makes it. It may be set before
+        or after initialise().
+    */
+    void setChangeCallback (ChangeCallback newCallback) { changeCallback = std::move (newCallback); }
 
 private:
     void update (const juce::Identifier& id, const juce::var& newValue) override
     {
         value = juce::VariantConverter<Value>::fromVar (newValue);
 
-        if (onChange != nullptr)
-            onChange (id, newValue);
+        if (changeCallback != nullptr)
+            changeCallback (id, newValue);
     }
 
     Value value;
+    ChangeCallback changeCallback;
 };
 } // namespace nodalis
