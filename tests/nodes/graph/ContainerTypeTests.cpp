@@ -251,6 +251,31 @@ TEST_F (NetworkFixture, AFixedBlockCutsTheBlockAndTimesEventsFromEachChunk)
     EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 20);
 }
 
+/** What the graph shows as the update rate of the cables inside. */
+TEST_F (NetworkFixture, AReblockingContainerReportsTheBlockSizeOfItsChildrenWhileItIsProfiled)
+{
+    const struct
+    {
+        const char* type;
+        int blockSize;
+    } cases[] { { "chain", 512 },      { "fix32_block", 32 }, { "fix_blockx", 64 },
+                { "frame2_block", 1 }, { "framex_block", 1 }, { "oversample4x", 2048 } };
+
+    for (const auto& [type, blockSize] : cases)
+    {
+        Rig rig (holder, 2);
+        rig.network->setCpuProfilingEnabled (true);
+        auto* container = rig.add (makeNode (juce::String ("container.") + type, "c", { probe() }));
+
+        render (*rig.network, 2, 512, 0.5f);
+        EXPECT_EQ (container->getLastBlockSize(), blockSize) << type;
+
+        container->getValueTree().setProperty ("Bypassed", true, nullptr);
+        render (*rig.network, 2, 512, 0.5f);
+        EXPECT_EQ (container->getLastBlockSize(), 512) << type;
+    }
+}
+
 TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForIt)
 {
     Rig rig (holder, 1);

@@ -89,7 +89,8 @@ void SingleSampleBlock<NumChannels>::prepare (PrepareSpecs specs)
 template <int NumChannels>
 void SingleSampleBlock<NumChannels>::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block);
+    // The children's rate of change is a sample, which the graph shows on the cables inside.
+    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : 1);
 
     if (isBypassed())
         return serial.process (block);
@@ -129,7 +130,7 @@ SingleSampleBlockX::SingleSampleBlockX (DspNetwork* network, juce::ValueTree tre
 
 void SingleSampleBlockX::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block);
+    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : 1);
 
     if (isBypassed())
         return serial.process (block);
@@ -234,7 +235,7 @@ int FixedBlockNode<ChunkSize>::getChildBlockSize() const
 template <int ChunkSize>
 void FixedBlockNode<ChunkSize>::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block);
+    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : ChunkSize);
 
     if (isBypassed())
         return serial.process (block);
@@ -280,7 +281,7 @@ int FixedBlockXNode::getChildBlockSize() const
 
 void FixedBlockXNode::process (const ProcessDataDyn& block) noexcept
 {
-    const ScopedCpuMeter meter (*this, block);
+    const ScopedCpuMeter meter (*this, block, isBypassed() ? -1 : blockSize.load());
 
     if (isBypassed())
         return serial.process (block);
