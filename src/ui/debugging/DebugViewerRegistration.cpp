@@ -1,12 +1,14 @@
 #include "ui/debugging/DebugViewerRegistration.h"
 
 #include "core/controller/MainController.h"
+#include "scripting/objects/ComplexDataReferences.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "ui/debugging/BackgroundTaskViewer.h"
 #include "ui/debugging/FFTDebugComponent.h"
 #include "ui/debugging/FixObjectStackViewer.h"
 #include "ui/debugging/ScriptBroadcasterDisplay.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
+#include "ui/widgets/editors/ComplexDataEditors.h"
 
 namespace vexa
 {
@@ -30,6 +32,18 @@ void registerViewer (const juce::Identifier& objectName)
             return std::make_unique<Viewer> (*shown, expression, holder, updater);
         });
 }
+
+/** The editor of the data that a table, slider pack, audio file or ring buffer reference reaches, while that is there. */
+std::unique_ptr<juce::Component> createDataEditor (DebugableObjectBase& object, const juce::String&, ApiProviderBase::Holder*)
+{
+    const auto* reference = dynamic_cast<ScriptingObjects::ScriptComplexDataReferenceBase*> (&object);
+    auto editor = reference != nullptr ? makeEditorComponent (reference->getData()) : nullptr;
+
+    if (editor != nullptr)
+        editor->setSize (600, 300);
+
+    return editor;
+}
 } // namespace
 
 void registerDebugViewers()
@@ -38,5 +52,8 @@ void registerDebugViewers()
     registerViewer<fixobj::Stack, fixobj::Stack::Viewer> ("FixObjectStack");
     registerViewer<ScriptingObjects::ScriptBackgroundTask, ScriptingObjects::ScriptBackgroundTask::TaskViewer> ("BackgroundTask");
     registerViewer<ScriptingObjects::ScriptFFT, ScriptingObjects::ScriptFFT::FFTDebugComponent> ("FFT");
+
+    for (const auto* dataObjectName : { "Table", "SliderPackData", "AudioFile", "ScriptRingBuffer" })
+        DebugViewerTable::getInstance().registerViewer (dataObjectName, &createDataEditor);
 }
 } // namespace vexa

@@ -2,10 +2,14 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
+#include "data/ring/SimpleRingBuffer.h"
 #include "ui/debugging/BackgroundTaskViewer.h"
 #include "ui/debugging/DebugViewerRegistration.h"
 #include "ui/debugging/FFTDebugComponent.h"
+#include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
+#include "ui/widgets/editors/SliderPack.h"
+#include "ui/widgets/editors/TableEditor.h"
 
 namespace vexa
 {
@@ -158,5 +162,24 @@ TEST_F (ObjectViewerTest, TheFFTDisplayDrawsTheInputAboveTheOutputWhileTheInvers
     };
 
     EXPECT_GT (brightness (25), 2.0f * brightness (275) + 1.0f);
+}
+TEST_F (ObjectViewerTest, AComplexDataReferenceOpensTheEditorOfItsData)
+{
+    script->getDisplayBuffer (0)->setRingBufferSize (1, 1024);
+    compile ("const var t = Engine.createAndRegisterTableData (0); t.addTablePoint (0.5, 0.8);"
+             "const var p = Engine.createAndRegisterSliderPackData (0);"
+             "const var a = Engine.createAndRegisterAudioFile (0);"
+             "const var r = Engine.createAndRegisterRingBuffer (0);");
+
+    const auto isA = [] (auto* editor) { return editor != nullptr && editor->getBounds() == juce::Rectangle<int> (0, 0, 600, 300); };
+
+    auto table = openViewer<TableEditor> ("t");
+    EXPECT_TRUE (isA (table.get()));
+    EXPECT_TRUE (isA (openViewer<SliderPack> ("p").get()));
+    EXPECT_TRUE (isA (openViewer<MultiChannelAudioBufferDisplay> ("a").get()));
+    EXPECT_TRUE (isA (openViewer<juce::Component> ("r").get()));
+
+    if (table != nullptr)
+        test::savePicture (test::paintToImage (*table), "TableReferencePopup");
 }
 } // namespace vexa
