@@ -51,7 +51,10 @@ TEST_F (Dynamics, TheCompressorSettlesAtItsRatioAndReportsItsReductionOnce)
 
 TEST_F (Dynamics, TheSidechainModesChooseWhatKeysAndWhatIsProcessed)
 {
-    // A closed gate with a key above its threshold opens; one below closes. The attack and release are instant.
+    // A closed gate with a key above its threshold opens; one below closes. The attack and release are instant. Frames
+    // take the same path as blocks.
+    auto byFrames = false;
+
     const auto gated = [&] (int numChannels, double mode, std::vector<float> levels)
     {
         create<dynamics::gate> (44100.0, 512, numChannels);
@@ -66,7 +69,7 @@ TEST_F (Dynamics, TheSidechainModesChooseWhatKeysAndWhatIsProcessed)
             for (int i = 0; i < 16; ++i)
                 block.setSample (c, i, levels[(size_t) c]);
 
-        const auto output = process (block);
+        const auto output = byFrames ? processFrames (block) : process (block);
         std::vector<float> last;
 
         for (int c = 0; c < numChannels; ++c)
@@ -77,23 +80,29 @@ TEST_F (Dynamics, TheSidechainModesChooseWhatKeysAndWhatIsProcessed)
 
     using ::testing::ElementsAre;
 
-    // Stereo, keyed by the right: the left is gated, the right passes.
-    EXPECT_THAT (gated (2, 2, { 0.5f, 0.01f }), ElementsAre (0.0f, 0.01f));
-    EXPECT_THAT (gated (2, 2, { 0.01f, 0.5f }), ElementsAre (0.01f, 0.5f));
-    EXPECT_THAT (gated (2, 1.9, { 0.01f, 0.5f }), ElementsAre (0.0f, 0.5f));
-    EXPECT_THAT (gated (2, 0, { 0.01f, 0.5f }), ElementsAre (0.01f, 0.5f));
+    for (const auto frames : { false, true })
+    {
+        byFrames = frames;
+        SCOPED_TRACE (frames ? "frames" : "blocks");
 
-    // One channel has nothing to key it in "Sidechain".
-    EXPECT_THAT (gated (1, 2, { 0.5f }), ElementsAre (0.0f));
-    EXPECT_THAT (gated (1, 0, { 0.5f }), ElementsAre (0.5f));
+        // Stereo, keyed by the right: the left is gated, the right passes.
+        EXPECT_THAT (gated (2, 2, { 0.5f, 0.01f }), ElementsAre (0.0f, 0.01f));
+        EXPECT_THAT (gated (2, 2, { 0.01f, 0.5f }), ElementsAre (0.01f, 0.5f));
+        EXPECT_THAT (gated (2, 1.9, { 0.01f, 0.5f }), ElementsAre (0.0f, 0.5f));
+        EXPECT_THAT (gated (2, 0, { 0.01f, 0.5f }), ElementsAre (0.01f, 0.5f));
 
-    // Four: the first pair keyed by the second, or by itself; "Disabled" touches the first channel only.
-    EXPECT_THAT (gated (4, 2, { 0.5f, 0.5f, 0.01f, 0.01f }), ElementsAre (0.0f, 0.0f, 0.01f, 0.01f));
-    EXPECT_THAT (gated (4, 1, { 0.5f, 0.01f, 0.01f, 0.01f }), ElementsAre (0.5f, 0.01f, 0.01f, 0.01f));
-    EXPECT_THAT (gated (4, 0, { 0.01f, 0.5f, 0.5f, 0.5f }), ElementsAre (0.0f, 0.5f, 0.5f, 0.5f));
+        // One channel has nothing to key it in "Sidechain".
+        EXPECT_THAT (gated (1, 2, { 0.5f }), ElementsAre (0.0f));
+        EXPECT_THAT (gated (1, 0, { 0.5f }), ElementsAre (0.5f));
 
-    // Three channels pass unchanged.
-    EXPECT_THAT (gated (3, 0, { 0.01f, 0.01f, 0.01f }), ElementsAre (0.01f, 0.01f, 0.01f));
+        // Four: the first pair keyed by the second, or by itself; "Disabled" touches the first channel only.
+        EXPECT_THAT (gated (4, 2, { 0.5f, 0.5f, 0.01f, 0.01f }), ElementsAre (0.0f, 0.0f, 0.01f, 0.01f));
+        EXPECT_THAT (gated (4, 1, { 0.5f, 0.01f, 0.01f, 0.01f }), ElementsAre (0.5f, 0.01f, 0.01f, 0.01f));
+        EXPECT_THAT (gated (4, 0, { 0.01f, 0.5f, 0.5f, 0.5f }), ElementsAre (0.0f, 0.5f, 0.5f, 0.5f));
+
+        // Three channels pass unchanged.
+        EXPECT_THAT (gated (3, 0, { 0.01f, 0.01f, 0.01f }), ElementsAre (0.01f, 0.01f, 0.01f));
+    }
 }
 
 TEST_F (Dynamics, TheLimiterAtItsDefaultsOnlyDelaysASignalBelowFullScale)
@@ -107,7 +116,9 @@ TEST_F (Dynamics, TheLimiterAtItsDefaultsOnlyDelaysASignalBelowFullScale)
         for (int c = 0; c < 2; ++c)
             ASSERT_FLOAT_EQ (output.getSample (c, i), input.getSample (c, i - latency)) << i;
 
-    EXPECT_EQ (query().value_or (0.0), 0.0);
+    // The first value is reported though it is no change, so that a target starts from it.
+    EXPECT_EQ (query(), std::optional (0.0));
+    EXPECT_FALSE (query().has_value());
 
     // "Ratio" is the compressor's alone.
     set ("Ratio", 32);

@@ -81,6 +81,11 @@ void dynamics_wrapper<Processor>::processFrame (Frame frame) noexcept
         processSample (frame[0], &frame[1], vexa::DynamicsBase::keyOf (frame[0], frame[1]));
     else if (frame.size() == 2)
         processSample (frame[0], nullptr, std::abs (m == SidechainMode::Original ? frame[0] : frame[1]));
+    else if (frame.size() == 4 && m == SidechainMode::Disabled)
+        processSample (frame[0], nullptr, std::abs (frame[0]));
+    else if (frame.size() == 4)
+        processSample (frame[0], &frame[1], m == SidechainMode::Original ? vexa::DynamicsBase::keyOf (frame[0], frame[1])
+                                                                         : vexa::DynamicsBase::keyOf (frame[2], frame[3]));
 
     updateModulation (1);
 }

@@ -39,8 +39,8 @@ enum class SidechainMode
 };
 
 /** A gate, compressor or limiter as a node, whose modulation value is the ducking amount: 1 - the gain it applied. The
-    value is computed once a block, or once a frame, and shown in the display buffer. Blocks of other than 1, 2 or 4
-    channels pass unchanged.
+    value is computed once a block, or once a frame, and shown in the display buffer; the first one is always reported, so
+    that what it modulates starts from it. Blocks and frames of other than 1, 2 or 4 channels pass unchanged.
 */
 template <typename Processor>
 class dynamics_wrapper : public data::display_buffer_base
@@ -82,7 +82,7 @@ private:
 
     Processor processor;
     std::atomic<int> mode { 0 };
-    std::atomic<float> modulationValue { 0.0f };
+    std::atomic<float> modulationValue { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<bool> changed { false };
 };
 
