@@ -36,4 +36,12 @@ struct ProjectInfo
 };
 
 inline juce::String getFrameworkVersion() { return "3.6.2"; }
+
+/** "4 May 2024" from the compiler's "May  4 2024": give it __DATE__, the day the calling file was compiled. */
+inline juce::String formatBuildDate (const juce::String& compilerDate)
+{
+    auto parts = juce::StringArray::fromTokens (compilerDate, " ", "");
+    parts.removeEmptyStrings();
+    return parts.size() == 3 ? parts[1] + " " + parts[0] + " " + parts[2] : compilerDate;
+}
 } // namespace vexa

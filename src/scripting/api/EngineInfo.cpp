@@ -3,6 +3,7 @@
 #include "core/controller/HostLink.h"
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
+#include "core/controller/ProjectInfo.h"
 #include "core/controller/SampleManager.h"
 #include "core/controller/automation/MPEData.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
@@ -23,13 +24,6 @@ namespace vexa::ScriptingApi
 {
 namespace
 {
-/** "14 May 2024" from the compiler's "May 14 2024". */
-juce::String getBuildDate()
-{
-    const auto parts = juce::StringArray::fromTokens (__DATE__, " ", "");
-    return parts.size() == 3 ? parts[1] + " " + parts[0] + " " + parts[2] : juce::String (__DATE__);
-}
-
 juce::var getProjectInfo (Engine& engine)
 {
     const auto& project = engine.controller.getProjectInfo();
@@ -41,7 +35,7 @@ juce::var getProjectInfo (Engine& engine)
     info->setProperty ("ProjectVersion", project.version);
     info->setProperty ("EncryptionKey", project.encryptionKey);
     info->setProperty ("VEXABuild", getFrameworkVersion());
-    info->setProperty ("BuildDate", getBuildDate());
+    info->setProperty ("BuildDate", formatBuildDate (__DATE__));
     return info;
 }
 

@@ -3,6 +3,7 @@
 #include "core/controller/CustomKeyboardState.h"
 #include "core/controller/FontRegistry.h"
 #include "core/controller/ProcessorChangeHandler.h"
+#include "core/controller/ProjectInfo.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/controller/files/ExternalScriptFile.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
@@ -215,6 +216,15 @@ TEST (Controllers, AServiceMadeAfterShutDownStillFindsTheHandlers)
     TestController controller;
     controller.shutDown();
     controller.getService<Latecomer>();
+}
+
+TEST (ProjectInfo, TheBuildDateGoesDayMonthYearAlsoForASingleDigitDay)
+{
+    // The compiler pads a day below 10 with a space.
+    for (const auto& [compiled, shown] : { std::pair ("May 14 2024", "14 May 2024"), std::pair ("Jan  4 2027", "4 Jan 2027") })
+        EXPECT_EQ (formatBuildDate (compiled), shown) << compiled;
+
+    EXPECT_EQ (formatBuildDate ("unknown"), "unknown");
 }
 
 TEST_F (Controller, TheConsoleKeepsABoundedHistory)

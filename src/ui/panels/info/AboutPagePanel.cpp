@@ -1,20 +1,11 @@
 #include "ui/panels/info/AboutPagePanel.h"
 
 #include "core/controller/MainController.h"
+#include "core/controller/ProjectInfo.h"
 #include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
 {
-namespace
-{
-/** "29 Dec 2026": the day this file was compiled. */
-juce::String getBuildDate()
-{
-    const juce::StringArray parts = juce::StringArray::fromTokens (__DATE__, " ", "");
-    return parts.size() == 3 ? parts[1] + " " + parts[0] + " " + parts[2] : juce::String (__DATE__);
-}
-} // namespace
-
 AboutPagePanel::AboutPagePanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     registerProperty ("ShowProductName", true);
@@ -89,7 +80,7 @@ void AboutPagePanel::rebuildText()
     if (showBuildDate)
     {
         text.append ("Build Time: ", font, textColour);
-        text.append (getBuildDate() + "\n\n", font, textColour);
+        text.append (formatBuildDate (__DATE__) + "\n\n", font, textColour);
     }
 
     if (copyrightNotice.isNotEmpty())
