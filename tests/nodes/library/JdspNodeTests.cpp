@@ -95,6 +95,9 @@ TEST_F (JuceNode, TheBalancedPannerAtTheCentrePassesStereo)
 
     const auto mono = vexa::test::makeNoise (1, 512, 1);
     EXPECT_EQ (vexa::test::getLargestDifference (process (mono), mono), 0.0f);
+
+    const auto four = vexa::test::makeNoise (4, 512, 1);
+    EXPECT_EQ (vexa::test::getLargestDifference (process (four), four), 0.0f) << "only a stereo block is panned";
 }
 
 TEST_F (JuceNode, TheCompressorAtARatioOfOneLeavesEveryLevel)

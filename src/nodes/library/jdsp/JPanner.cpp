@@ -84,7 +84,7 @@ void jpanner<NumVoices>::process (const ProcessDataDyn& block) noexcept
 {
     auto& panner = getUpdatedPanner();
 
-    if (block.getNumChannels() >= 2)
+    if (block.getNumChannels() == 2)
         this->processBlock (panner, block);
 }
 
@@ -93,7 +93,7 @@ void jpanner<NumVoices>::processFrame (Frame frame) noexcept
 {
     auto& panner = getUpdatedPanner();
 
-    if (frame.size() >= 2)
+    if (frame.size() == 2)
         base::jwrapper<juce::dsp::Panner<float>, NumVoices>::processFrame (panner, frame);
 }
 

@@ -4,8 +4,7 @@
 
 namespace nodalis::jdsp
 {
-/** JUCE's panner, one for each voice. It acts on stereo alone: a one-channel block passes unchanged, and a wider one has
-    its first two channels panned.
+/** JUCE's panner, one for each voice. It acts on stereo alone: a block of any other width passes unchanged.
 
     The setters keep the values of each voice, and the audio thread hands them to its panner at its next block or frame.
 */
