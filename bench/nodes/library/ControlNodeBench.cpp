@@ -41,6 +41,7 @@ struct Outputs
 {
     void initialise (NodeContext&) {}
     int getNumOutputs() const noexcept { return numOutputs; }
+    void setNumOutputs (int) noexcept {} // a new crossfader asks for two; the measure keeps all eight
     void call (int index, double value) { holders[(size_t) index].call (value); }
 
     void connect (Targets& targets)
