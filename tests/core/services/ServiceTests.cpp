@@ -105,6 +105,51 @@ TEST_F (Services, MessagesFromBeforeARunDoNotCrowdOutItsFirstEntries)
     EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains ("- New: **48000**"));
 }
 
+TEST (LogEntry, WritesEachKindAsItsText)
+{
+    using Kind = LogEntry::Kind;
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    const std::pair<LogEntry, juce::String> cases[] {
+        { { .kind = Kind::Failure }, "All OK" },
+        { { .kind = Kind::Failure, .failure = FailureType::Assertion, .location = LogLocation::SampleStart, .value = 0.0 },
+          "### Assertion\n- Time: **0.00**   / CallbackIndex: **0**  \n- Location: `SampleStart`  \n\n" },
+        { { .kind = Kind::Failure, .failure = FailureType::Assertion, .label = "L", .value = nan, .callbackIndex = 3, .timestamp = 1.5 },
+          "### Assertion\n- Time: **1.50**   / CallbackIndex: **3**  \n- Location: `L::Empty`  \n- AdditionalInfo: **nan**  \n\n" },
+        { { .kind = Kind::AudioSettingChange, .failure = FailureType::BufferSizeChange, .value = 512.0, .oldValue = -1.0 },
+          "### BufferSizeChange\n- Time: **0.00**   / CallbackIndex: **0**  \n- Old: **-1**  \n- New: **512**  \n\n" },
+        { { .kind = Kind::AudioSettingChange, .failure = FailureType::Discontinuity, .value = 2.0, .oldValue = 1.0 },
+          "### Discontinuity\n- Time: **0.00**   / CallbackIndex: **0**  \n" },
+        { { .kind = Kind::ParameterChange, .label = "Knob", .value = "soft", .callbackIndex = 7 },
+          "**Parameter Change** ID: `Knob` value: `soft`  CI: `7`  " },
+    };
+
+    for (const auto& [entry, text] : cases)
+        EXPECT_EQ (entry.toString(), text);
+}
+
+TEST_F (Services, AControlsLastChangeIsWrittenInThePlaceOfItsFirst)
+{
+    struct Interface final : Plain<MidiProcessor>
+    {
+        explicit Interface (MainController* owner) : Plain ("ScriptProcessor", owner, "Interface") {}
+        void processVexaEvent (VexaEvent&) override {}
+        bool isFrontInterface() const override { return true; }
+    };
+
+    const Interface interface (&controller);
+    auto& logger = controller.getDebugLogger();
+    logger.startLogging();
+
+    for (const auto& [control, value] : { std::pair ("A", 1), { "B", 2 }, { "A", 3 } })
+        logger.logParameterChange (&interface, control, value);
+
+    const juce::String log (readLog());
+    const auto a = log.indexOf ("ID: `A` value: `3`"), b = log.indexOf ("ID: `B` value: `2`");
+    EXPECT_TRUE (a >= 0 && b > a) << log;
+    EXPECT_FALSE (log.contains ("value: `1`"));
+}
+
 TEST_F (Services, AnOfflineRenderReturnsSoundAndLiveAudioResumesEvenAfterAnAbort)
 {
     effect.offset = 0.25f;

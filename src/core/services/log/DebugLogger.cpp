@@ -122,12 +122,14 @@ void DebugLogger::flush()
 
     for (LogEntry entry; entries->pop (entry);)
     {
+        // A control's later change takes the place of its earlier one, so the control keeps its first place in the file.
         const auto isSuperseded = [&] (const LogEntry& older) { return older.kind == Kind::ParameterChange && older.label == entry.label; };
+        const auto earlier = entry.kind == Kind::ParameterChange ? std::find_if (batch.begin(), batch.end(), isSuperseded) : batch.end();
 
-        if (entry.kind == Kind::ParameterChange)
-            std::erase_if (batch, isSuperseded);
-
-        batch.push_back (entry);
+        if (earlier != batch.end())
+            *earlier = std::move (entry);
+        else
+            batch.push_back (std::move (entry));
     }
 
     std::stable_sort (batch.begin(), batch.end(), [] (const LogEntry& a, const LogEntry& b) { return a.kind < b.kind; });

@@ -96,6 +96,9 @@ juce::String LogEntry::toString() const
             return "**Parameter Change** ID: " + code (label) + " value: " + code (value.toString()) + "  CI: " + code (index) + "  ";
 
         case Kind::AudioSettingChange:
+            if (failure != FailureType::SampleRateChange && failure != FailureType::BufferSizeChange)
+                return heading (failure) + timeLine;
+
             return heading (failure) + timeLine + field ("Old", juce::String (oldValue)) + field ("New", juce::String ((double) value))
                    + "\n";
 
