@@ -160,6 +160,14 @@ TEST (Convolution, TheGateFadesIn60MillisecondsAndRestartsFromSilence)
     EXPECT_NEAR (opening.getSample (1, 1323), 0.25f, 1e-4f);
     EXPECT_NEAR (opening.getSample (1, 2646), 1.0f, 1e-4f);
     EXPECT_NEAR (opening.getSample (1, 8999), 1.0f, 1e-4f);
+
+    // Off and on again before the next block restarts it all the same; on again while on does nothing.
+    engine.enableProcessing (false);
+    engine.enableProcessing (true);
+    EXPECT_NEAR (engine.run (makeConstant (2, 3000, 1.0f)).getSample (1, 1323), 0.25f, 1e-4f);
+
+    engine.enableProcessing (true);
+    EXPECT_NEAR (engine.run (makeConstant (2, 3000, 1.0f)).getSample (1, 1323), 1.0f, 1e-4f);
 }
 
 TEST (Convolution, MixesDryAndPredelayedWetAndSurvivesNonsense)

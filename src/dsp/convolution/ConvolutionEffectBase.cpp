@@ -173,6 +173,7 @@ void ConvolutionEffectBase::resetBase() noexcept
         ramp->current = ramp->target;
 
     gateIsOpen = processInput;
+    reopened = false;
     gatePosition = gateLength;
     restartPending = false;
 
@@ -217,7 +218,10 @@ void ConvolutionEffectBase::adoptPendingConvolvers() noexcept
 
 void ConvolutionEffectBase::followGate() noexcept
 {
-    if (const bool shouldBeOpen = processInput; std::exchange (gateIsOpen, shouldBeOpen) != shouldBeOpen)
+    const bool shouldBeOpen = processInput;
+    const bool wasReopened = reopened.exchange (false) && shouldBeOpen;
+
+    if (std::exchange (gateIsOpen, shouldBeOpen) != shouldBeOpen || wasReopened)
     {
         gatePosition = 0;
         restartPending = shouldBeOpen;

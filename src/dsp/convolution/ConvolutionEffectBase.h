@@ -46,8 +46,14 @@ public:
     /** Reloads the impulse: at once on this thread, or later on the message thread. Does nothing until prepared. */
     void requestUpdate (juce::NotificationType);
 
-    /** Fades the wet signal in or out over 60 ms. While it is off, nothing is convolved. */
-    void enableProcessing (bool shouldProcess) noexcept { processInput = shouldProcess; }
+    /** Fades the wet signal in or out over 60 ms. While it is off, nothing is convolved. Turning it on restarts the
+        input from silence, even when it was turned off only since the last block.
+    */
+    void enableProcessing (bool shouldProcess) noexcept
+    {
+        if (processInput.exchange (shouldProcess) != shouldProcess && shouldProcess)
+            reopened = true;
+    }
 
     /** Linear gains; at first the dry one is 0 and the wet one 1. */
     void setDryGain (float gain) noexcept { dryRamp.target = gain; }
@@ -105,7 +111,7 @@ private:
     void mixThroughGate (Channels, int numSamples) noexcept;
     void mixThroughPredelay (Channels, int numSamples) noexcept;
 
-    std::atomic<bool> processInput { true }, useBackgroundThread { false }, nonRealtime { false };
+    std::atomic<bool> processInput { true }, reopened { false }, useBackgroundThread { false }, nonRealtime { false };
     std::atomic<float> damping { 1.0f }, predelayMs { 0.0f };
     std::atomic<double> hiCut { 20000.0 }, sampleRate { 0.0 };
     std::atomic<int> fftType { 5 }, impulseLength { 0 };
