@@ -15,7 +15,7 @@ ComboBoxWithModeProperty::ComboBoxWithModeProperty (const juce::String& defaultM
 
 ComboBoxWithModeProperty::~ComboBoxWithModeProperty()
 {
-    mode.onChange = nullptr;
+    mode.setChangeCallback (nullptr);
     removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -32,7 +32,7 @@ void ComboBoxWithModeProperty::fillAndBindModes (const juce::StringArray& modes,
     undoManager = network != nullptr ? network->getUndoManager (false) : nullptr;
 
     mode.initialise (node);
-    mode.onChange = [this] (const juce::Identifier& id, const juce::var& value) { valueTreeCallback (id, value); };
+    mode.setChangeCallback ([this] (const juce::Identifier& id, const juce::var& value) { valueTreeCallback (id, value); });
     valueTreeCallback ("Value", mode.getValue());
     initialised = true;
 }
