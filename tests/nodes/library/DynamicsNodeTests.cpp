@@ -146,7 +146,10 @@ TEST_F (Dynamics, TheUpDownCompressorLiftsBelowItsLowerThreshold)
     EXPECT_EQ (value, 1.0);
 
     // Near silence it blends back, so that silence stays silent.
-    EXPECT_EQ (comp.computeGain (0.0f), 0.0f);
+    std::array levels { 0.0f, 0.05f };
+    comp.getTransferCurve (levels);
+    EXPECT_EQ (levels[0], 0.0f);
+    EXPECT_NEAR (levels[1], 0.075f, 1.0e-6f);
     EXPECT_EQ (process (test::silence (2, 64)).getMagnitude (0, 64), 0.0f);
 }
 

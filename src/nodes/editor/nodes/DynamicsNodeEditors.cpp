@@ -60,7 +60,12 @@ std::array<float, 100> updown_editor::viz::computeTransferCurve (const std::arra
     std::array<float, 100> out {};
 
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = finiteOrZero (comp.computeGain ((float) i / 100.0f));
+        out[i] = (float) i / 100.0f;
+
+    comp.getTransferCurve (out);
+
+    for (auto& level : out)
+        level = finiteOrZero (level);
 
     return out;
 }

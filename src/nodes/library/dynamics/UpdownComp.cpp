@@ -110,7 +110,11 @@ void updown_comp::reset() noexcept
         ramp.jumpTo (ramp.getTarget());
 }
 
-float updown_comp::computeGain (float l) noexcept { return takeCurve<true>() (l); }
+void updown_comp::getTransferCurve (std::span<float> levels) noexcept
+{
+    for (auto& level : levels)
+        level = takeCurve<true>() (level);
+}
 
 bool updown_comp::isGliding() const noexcept
 {

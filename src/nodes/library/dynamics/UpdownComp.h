@@ -4,6 +4,7 @@
 #include "dsp/envelopes/AttackReleaseState.h"
 #include "nodes/runtime/data/DisplayBufferBase.h"
 
+#include <span>
 #include <vector>
 
 namespace nodalis::dynamics
@@ -41,8 +42,9 @@ public:
     void processFrame (Frame) noexcept;
     bool handleModulation (double& value) noexcept;
 
-    /** The level that an input level of l leaves, with the present settings; advances the glides a step. */
-    float computeGain (float l) noexcept;
+    /** Replaces each input level by the level that the present settings leave of it, advancing the glides a step for each,
+        as processing does. For an editor that draws the curve. */
+    void getTransferCurve (std::span<float> levels) noexcept;
 
 private:
     enum Ramp
