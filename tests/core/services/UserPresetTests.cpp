@@ -1,4 +1,6 @@
 #include "core/controller/automation/MPEData.h"
+#include "core/controller/automation/MacroManager.h"
+#include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "core/processors/TreeFixture.h"
 #include "core/services/PresetHandler.h"
@@ -86,6 +88,27 @@ TEST_F (UserPresets, SaveChangeLoadBringsEverythingBackWhileAudioRuns)
     ASSERT_TRUE (pumpUntil ([&] { return heard.contains ("loaded"); }));
     EXPECT_EQ (heard, "saved Hall loaded Hall ");
     EXPECT_EQ (createUserPreset (controller).toXmlString(), saved);
+}
+
+TEST_F (UserPresets, APresetHoldsAndRestoresTheMacrosOnlyWhileTheEndUserIsOfferedThem)
+{
+    auto& macros = controller.getMacroManager();
+    auto& macro = *root.getMacroControlData (0);
+    macros.setMacrosNamedByScript (true);
+
+    for (const auto offered : { false, true })
+    {
+        macros.setEnableMacrosOnFrontend (offered);
+        macro.setValue (64.0f);
+        const auto preset = createUserPreset (controller);
+        EXPECT_EQ (preset.getChildWithName ("macro_controls").isValid(), offered);
+
+        macro.setValue (0.0f);
+        heard.clear();
+        handler.loadUserPresetFromValueTree (preset.createCopy(), {}, {}, false);
+        ASSERT_TRUE (pumpUntil ([&] { return heard.contains ("loaded"); }));
+        EXPECT_EQ (macro.getCurrentValue(), offered ? 64.0f : 0.0f);
+    }
 }
 
 TEST_F (UserPresets, OverwritingAsksFirstAndKeepsNotesAndTags)

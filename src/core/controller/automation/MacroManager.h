@@ -26,7 +26,7 @@ public:
     void setMacrosNamedByScript (bool areNamed) noexcept { namedByScript = areNamed; }
     bool areMacrosNamedByScript() const noexcept { return namedByScript; }
 
-    /** Whether the end user is offered the macros. */
+    /** Whether the end user is offered the macros; only then do user presets store and restore them. */
     void setEnableMacrosOnFrontend (bool shouldBeEnabled) noexcept { enabledOnFrontend = shouldBeEnabled; }
     bool areMacrosEnabledOnFrontend() const noexcept { return enabledOnFrontend; }
 

@@ -127,7 +127,7 @@ juce::ValueTree createUserPreset (MainController& controller)
     for (const auto* id : { "Modules", "MidiAutomation", "MPEData" })
         handler.saveStateManagers (preset, id);
 
-    if (controller.getMacroManager().areMacrosNamedByScript())
+    if (controller.getMacroManager().areMacrosEnabledOnFrontend())
         controller.getMainSynthChain()->saveMacrosToValueTree (preset);
 
     handler.saveStateManagers (preset, "AdditionalStates");

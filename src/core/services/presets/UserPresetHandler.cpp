@@ -135,7 +135,7 @@ void Handler::performPresetLoad (const juce::ValueTree& preset)
     auto& samples = controller.getSampleManager();
     samples.setPreloadDeferred (true);
 
-    auto* macros = controller.getMacroManager().areMacrosNamedByScript() ? controller.getMainSynthChain() : nullptr;
+    auto* macros = controller.getMacroManager().areMacrosEnabledOnFrontend() ? controller.getMainSynthChain() : nullptr;
 
     if (macros != nullptr)
         macros->loadMacrosFromValueTree (preset, false);
