@@ -67,8 +67,14 @@ void FrontendPrompts::askForText (const juce::String& title, const juce::String&
     auto alert = std::make_unique<Alert> (controller, title, text, Severity::Question, true);
     alert->addTextEditor ("Name", suggestion);
 
+    auto* editor = alert->getTextEditor ("Name");
+
     Alert::show (std::move (alert), *window,
                  [reply] (Alert& shown, bool agreed)
                  { reply (agreed ? std::optional (shown.getTextEditorContents ("Name")) : std::nullopt); });
+
+    // The editor selects its text as it takes the focus, so typing at once replaces the suggested name.
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
 }
 } // namespace vexa

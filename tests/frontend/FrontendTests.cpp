@@ -255,6 +255,29 @@ TEST (FrontendPrompts, EachInstancesDialogsTakeThatInstancesLook)
     scripted.setCurrentScriptLookAndFeel (nullptr);
 }
 
+TEST (FrontendPrompts, TypingInTheNameDialogReplacesTheSuggestedName)
+{
+    TestController controller;
+    FrontendPrompts prompts (controller);
+    juce::Component window;
+    window.setSize (400, 300);
+    showInWindow (window);
+    prompts.setWindow (&window);
+
+    std::optional<juce::String> answer;
+    prompts.askForText ("Enter name for Effect", "Which name?", "Effect", [&] (std::optional<juce::String> name) { answer = name; });
+    pumpPending();
+
+    auto* editor = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Name");
+
+    typeText (*editor, "Reverb");
+    pressKey (*editor, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
+    EXPECT_EQ (*answer, "Reverb");
+}
+
 TEST (FrontendPrompts, TheDocumentationUpdateWindowTakesItsInstancesLook)
 {
     struct Held final : juce::ReferenceCountedObject
