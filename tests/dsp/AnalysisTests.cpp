@@ -26,6 +26,21 @@ TEST (PitchDetection, FindsASineWithinOnePercent)
             EXPECT_NEAR (PitchDetection::detectPitch (sine (frequency, rate, 30000), rate), frequency, frequency / 100.0) << rate;
 }
 
+TEST (PitchDetection, LooksAtCoarserLevelsWhenTheFinestShowsNoPeak)
+{
+    // Every turn of this wave is followed by a sample below the peak threshold, so the full rate shows no extremum at
+    // all. The halved rates show a period of 100 samples, which is the pitch.
+    std::vector<float> samples;
+
+    while (samples.size() < 4096)
+        for (const auto sign : { 1.0f, -1.0f })
+            for (int k = 0; k < 10; ++k)
+                for (const auto level : { 0.74f, 0.745f, 0.8f, 0.9f, 1.0f })
+                    samples.push_back (sign * level);
+
+    EXPECT_NEAR (PitchDetection::computeWaveletPitch (samples), 441.0, 0.5);
+}
+
 TEST (PitchDetection, FindsNothingInSilenceOrInTooLittle)
 {
     EXPECT_EQ (PitchDetection::computeWaveletPitch (std::vector<float> (4096)), 0.0);

@@ -129,6 +129,8 @@ double computeWaveletPitch (std::span<const float> samples)
         countPeakDistances (signal, 1.0, threshold, delta, histogram);
         countPeakDistances (signal, -1.0, threshold, delta, histogram);
 
+        // A level without any peak goes on to the next rather than giving up: averaging pairs can bring out a period
+        // whose samples after each turn all fall below the threshold.
         const auto distance = findModeDistance (histogram, delta);
 
         // A period is believed once it shows again at half the rate.
