@@ -193,7 +193,7 @@ public:
     void set (const juce::String& name, const juce::var&);
     juce::var get (const juce::String& name) const;
     juce::var getAllProperties() const;
-    void setColour (int colourIndex, int argb);
+    void setColour (int colourIndex, juce::int64 argb);
     void setPosition (int newX, int newY, int newWidth, int newHeight);
     void moveTo (int newX, int newY);
 

@@ -277,10 +277,12 @@ juce::var ScriptComponent::getAllProperties() const
     return ids;
 }
 
-void ScriptComponent::setColour (int colourIndex, int argb)
+void ScriptComponent::setColour (int colourIndex, juce::int64 argb)
 {
+    // A script writes a colour as 0xAARRGGBB, which is past the int range once its alpha passes 0x7F: its low 32 bits
+    // are the colour, stored as the signed value.
     if (colourIndex >= 0 && colourIndex <= textColour - bgColour)
-        writeThrough (bgColour + colourIndex, (juce::int64) argb);
+        writeThrough (bgColour + colourIndex, (juce::int64) (juce::int32) (juce::uint32) argb);
 }
 
 void ScriptComponent::setPosition (int newX, int newY, int newWidth, int newHeight)

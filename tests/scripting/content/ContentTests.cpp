@@ -110,6 +110,34 @@ TEST_F (ContentTest, APropertyAtItsDefaultLeavesTheTree)
     EXPECT_TRUE (node.hasProperty ("width")) << "the position is always stored";
 }
 
+TEST_F (ContentTest, AColourIsStoredAsItsLowThirtyTwoBitsSigned)
+{
+    compile ("var button = Content.addButton('Button', 0, 0);");
+    const auto node = content().findComponentTree ("Button");
+
+    const struct
+    {
+        const char* call;
+        const char* property;
+        juce::int64 stored;
+    } cases[] = { { "3, 0xFFFFFFFF", "textColour", -1 },
+                  { "0, 0xFF000000", "bgColour", -16777216 },
+                  { "1, 0x20304050", "itemColour", 0x20304050 },
+                  { "2, -2", "itemColour2", -2 } };
+
+    for (const auto& [call, property, stored] : cases)
+    {
+        run (juce::String ("button.setColour(") + call + ");");
+        EXPECT_EQ ((juce::int64) node[property], stored) << call;
+    }
+
+    EXPECT_TRUE (node.hasProperty ("textColour")) << "the default colour in its signed form is kept";
+
+    const auto before = node.createCopy();
+    run ("button.setColour(4, 0xFF000000);");
+    EXPECT_TRUE (node.isEquivalentTo (before));
+}
+
 constexpr auto storedLayout = R"(
     <ContentProperties>
       <Component type="ScriptPanel" id="Page" x="100.0" y="10.0">
