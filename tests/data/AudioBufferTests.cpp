@@ -182,8 +182,9 @@ TEST_F (AudioFile, LoadsAndUnloadsCanBeUndone)
 
     for (const auto* reference : { "hall.wav", "", "room.wav" })
     {
+        // Unloading gives no audio, which the result says, as it does without undo.
         undo.beginNewTransaction();
-        EXPECT_TRUE (audio.fromBase64String (reference));
+        EXPECT_EQ (audio.fromBase64String (reference), *reference != 0) << reference;
         EXPECT_FALSE (audio.fromBase64String (reference));
     }
 
@@ -195,7 +196,14 @@ TEST_F (AudioFile, LoadsAndUnloadsCanBeUndone)
 
     undo.redo();
     EXPECT_EQ (audio.toBase64String(), "hall.wav");
+
+    // A load that gives no audio has still emptied the buffer, and undo brings the file back.
+    undo.beginNewTransaction();
     EXPECT_FALSE (audio.fromBase64String ("missing.wav"));
+    EXPECT_TRUE (audio.isEmpty());
+    undo.undo();
+    EXPECT_EQ (audio.toBase64String(), "hall.wav");
+    EXPECT_EQ (audio.getTotalRange().getEnd(), 1000);
 }
 
 TEST_F (AudioFile, AnUndoStepDoesNotKeepItsBuffer)

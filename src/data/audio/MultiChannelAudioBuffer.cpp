@@ -39,26 +39,44 @@ juce::Range<int> clip (juce::Range<int> range, juce::Range<int> limits)
 }
 } // namespace
 
+/** A load that changes the reference is a step even when it gives no audio: it emptied the buffer, and undoing it brings
+    back what was there.
+*/
 class MultiChannelAudioBuffer::UndoableBufferLoad final : public juce::UndoableAction
 {
 public:
-    UndoableBufferLoad (MultiChannelAudioBuffer& target, const juce::String& reference)
-        : buffer (&target), newReference (reference), oldReference (target.toBase64String())
+    UndoableBufferLoad (MultiChannelAudioBuffer& target, const juce::String& reference, bool& firstResult)
+        : buffer (&target), newReference (reference), oldReference (target.toBase64String()), result (&firstResult)
     {
     }
 
-    bool perform() override { return newReference != oldReference && goTo (newReference); }
-    bool undo() override { return goTo (oldReference); }
+    bool perform() override
+    {
+        if (buffer == nullptr || newReference == oldReference)
+            return false;
+
+        const auto loaded = buffer->load (newReference);
+
+        // Only the first perform has a caller waiting for the result; a redo has none.
+        if (auto* caller = std::exchange (result, nullptr))
+            *caller = loaded;
+
+        return true;
+    }
+
+    bool undo() override
+    {
+        if (buffer == nullptr)
+            return false;
+
+        buffer->load (oldReference);
+        return true;
+    }
 
 private:
-    bool goTo (const juce::String& reference)
-    {
-        // The empty reference gives no audio, and is not meant to.
-        return buffer != nullptr && (buffer->toBase64String() == reference || buffer->load (reference) || reference.isEmpty());
-    }
-
     const juce::WeakReference<MultiChannelAudioBuffer> buffer;
     const juce::String newReference, oldReference;
+    bool* result;
 };
 
 MultiChannelAudioBuffer::SampleReference::SampleReference (bool ok, const juce::String& referenceText)
@@ -154,7 +172,11 @@ juce::String MultiChannelAudioBuffer::toBase64String() const { return inspect (&
 bool MultiChannelAudioBuffer::fromBase64String (const juce::String& reference)
 {
     if (auto* manager = getUndoManager (useUndoForLoads))
-        return manager->perform (new UndoableBufferLoad (*this, reference));
+    {
+        auto loaded = false;
+        manager->perform (new UndoableBufferLoad (*this, reference, loaded));
+        return loaded;
+    }
 
     return load (reference);
 }

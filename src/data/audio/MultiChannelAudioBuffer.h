@@ -114,7 +114,7 @@ public:
     bool fromBase64String (const juce::String& reference) override;
     juce::String toBase64String() const override;
 
-    /** While this is on, a load that succeeds, or that unloads, is a step of the undo manager. */
+    /** While this is on, a load that changes the reference is a step of the undo manager, whether or not it gives audio. */
     void setUseUndoForLoads (bool shouldUseUndo) noexcept { useUndoForLoads = shouldUseUndo; }
     bool isUsingUndoForLoads() const noexcept { return useUndoForLoads; }
 
