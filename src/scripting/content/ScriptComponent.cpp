@@ -4,6 +4,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "core/controller/LockHelpers.h"
 #include "core/controller/automation/MacroControlledObject.h"
+#include "nodes/graph/network/DspNetwork.h"
 #include "scripting/content/ControlUndo.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/VexaJavascriptEngine.h"
@@ -216,6 +217,12 @@ void ScriptComponent::runControlCallback()
 void ScriptComponent::setControlCallback (const juce::var& function)
 {
     const auto* inlineFunction = objectAs<script::InlineFunction> (function);
+
+    // The callback is kept all the same: the network may stop taking the controls.
+    if (auto* owner = getOwner(); owner != nullptr && function.isObject())
+        if (const auto* holder = dynamic_cast<const nodalis::DspNetwork::Holder*> (&owner->asProcessor()))
+            if (const auto* network = holder->getActiveNetwork(); network != nullptr && network->isForwardingControlsToParameters())
+                reportSoftError ("This script processor has a network that consumes the parameters");
 
     if (! isDefined (function))
         controlFunction.set ({});

@@ -53,6 +53,26 @@ std::vector<float> samplesOf (const juce::var& buffers)
 }
 } // namespace
 
+TEST_F (ScriptFixture, AControlCallbackIsKeptButNotedWhileANetworkTakesTheControls)
+{
+    compile ("const var knob = Content.addKnob('Knob', 0, 0); inline function onKnob(c, v) {}");
+    auto* network = script->getOrCreate (*script, "dsp");
+    const auto* knob = script->getScriptingContent()->getComponentByName ("Knob").get();
+    const auto noted = juce::StringArray { "This script processor has a network that consumes the parameters" };
+
+    EXPECT_EQ (run ("knob.setControlCallback(onKnob);"), "");
+    EXPECT_EQ (takeSoftErrors(), noted);
+    EXPECT_FALSE (knob->getCustomControlCallback().isVoid());
+
+    EXPECT_EQ (run ("knob.setControlCallback(undefined);"), "");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray());
+    EXPECT_TRUE (knob->getCustomControlCallback().isVoid());
+
+    network->setForwardControlsToParameters (false);
+    EXPECT_EQ (run ("knob.setControlCallback(onKnob);"), "");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray());
+}
+
 TEST_F (NetworkScript, BuildsConnectsRendersAndRestoresANetwork)
 {
     ASSERT_EQ (run (R"(
