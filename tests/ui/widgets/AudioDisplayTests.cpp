@@ -256,6 +256,41 @@ TEST (Thumbnail, TakesItsOptionsFromTheLookAndFeel)
     expectTwoLanes (test::takePicture (view, "audio-bars"), juce::Colours::red);
 }
 
+TEST (Thumbnail, AsksItsHooksToDrawOnlyWhatThereIs)
+{
+    struct Counting final : VexaAudioThumbnail::DefaultLookAndFeel
+    {
+        thumbnail::RenderOptions getThumbnailRenderOptions (VexaAudioThumbnail&, const thumbnail::RenderOptions&) override
+        {
+            return { .displayMode = thumbnail::DisplayMode::Downsampled };
+        }
+
+        void drawThumbnailPath (juce::Graphics&, VexaAudioThumbnail&, bool, const juce::Path& path) override { shapes.push_back (path.isEmpty()); }
+
+        void drawThumbnailRectangles (juce::Graphics&, VexaAudioThumbnail&, bool, const juce::RectangleList<int>& bars) override
+        {
+            shapes.push_back (bars.isEmpty());
+        }
+
+        std::vector<bool> shapes; // whether each was empty
+    };
+
+    // One sample shows no column; 400 samples show a line, and 40000 show bars.
+    for (const auto& [length, numShapes] : { std::pair (1, 0u), { 400, 1u }, { 40000, 1u } })
+    {
+        Counting hooks;
+        VexaAudioThumbnail view;
+        view.setSize (100, 50);
+        view.setLookAndFeel (&hooks);
+        view.setBuffer (VariantBuffer::copyOf (test::samplesOf (test::makeNoise (1, length, 1), 0)).get());
+        ASSERT_TRUE (test::pumpUntil ([&] { return view.isUpToDate(); }));
+
+        test::paintToImage (view);
+        EXPECT_EQ (hooks.shapes, std::vector<bool> (numShapes, false)) << length;
+        view.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (Thumbnail, DegenerateAudioGivesPathsInsideTheArea)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();

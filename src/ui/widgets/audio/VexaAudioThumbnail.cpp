@@ -402,12 +402,20 @@ void VexaAudioThumbnail::paintChannels (juce::Graphics& g, LookAndFeelMethods& m
 
         methods.drawThumbnailBackground (g, *this, isEnabled, lane);
 
-        if (! current.paths[i].isEmpty())
+        // A hook is only called with something to draw: a scripted one may draw more than what it is given.
+        if (current.useBars)
+        {
+            if (const auto bars = thumbnail::createVisibleBars (values, lane, columns, renderOptions); ! bars.isEmpty())
+                methods.drawThumbnailRectangles (g, *this, isEnabled, bars);
+        }
+        else if (! current.paths[i].isEmpty())
+        {
             methods.drawThumbnailPath (g, *this, isEnabled, current.paths[i]);
-        else if (current.useBars)
-            methods.drawThumbnailRectangles (g, *this, isEnabled, thumbnail::createVisibleBars (values, lane, columns, renderOptions));
-        else if (! values.empty())
-            methods.drawThumbnailPath (g, *this, isEnabled, thumbnail::createVisiblePath (values, lane, columns, renderOptions));
+        }
+        else if (const auto visible = thumbnail::createVisiblePath (values, lane, columns, renderOptions); ! visible.isEmpty())
+        {
+            methods.drawThumbnailPath (g, *this, isEnabled, visible);
+        }
     }
 }
 
