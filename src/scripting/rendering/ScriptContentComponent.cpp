@@ -7,6 +7,7 @@
 #include "core/controller/automation/MacroManager.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/content/components/ScriptPanel.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/rendering/ComponentDragInfo.h"
 #include "scripting/rendering/ScriptCreatedComponentWrapper.h"
 #include "ui/style/Fonts.h"
@@ -263,6 +264,10 @@ void ScriptContentComponent::showTextInput (TextInputData::Ptr request)
 
 void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rectangle<float> area)
 {
+    // Shaders show their last read-back: a snapshot has no context to run them in.
+    const ScriptingObjects::ScriptShader::ScopedScreenshotRendering rendering;
+    repaint();
+
     const auto picture = createComponentSnapshot (area.toNearestInt(), true, getApproximateScaleFactorForComponent (this));
     juce::MemoryOutputStream png;
 

@@ -4,6 +4,7 @@
 #include "core/services/presets/UserPresetHandler.h"
 #include "core/support/TestModules.h"
 #include "scripting/content/components/ScriptPanel.h"
+#include "scripting/graphics/ScriptShader.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
@@ -482,6 +483,15 @@ TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
              p.setPaintRoutine (function (g) { g.fillAll (0xff3070ff); });)");
     ASSERT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff3070ff); }, 10000));
 
+    // What paints for the picture knows that it does, so that a shader can show its last frame.
+    struct Witness final : juce::Component
+    {
+        void paint (juce::Graphics&) override { sawScreenshot |= ScriptingObjects::ScriptShader::isRenderingScreenshot(); }
+        bool sawScreenshot = false;
+    } witness;
+    witness.setBounds (10, 10, 3, 3);
+    view().addAndMakeVisible (witness);
+
     const TemporaryFolder folder;
     const juce::var directory (new Folder (script, folder.get()));
 
@@ -497,6 +507,9 @@ TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
         EXPECT_EQ (picture.getPixelAt (5 * scale, 5 * scale), juce::Colour (0xff252525)) << "the background";
         EXPECT_EQ (picture.getPixelAt (15 * scale, 15 * scale), juce::Colour (0xff3070ff)) << "the panel";
     }
+
+    EXPECT_TRUE (witness.sawScreenshot);
+    EXPECT_FALSE (ScriptingObjects::ScriptShader::isRenderingScreenshot());
 }
 
 TEST_F (Interface, AnIdleWindowRepaintsNothing)
