@@ -35,7 +35,7 @@ void writeParameter (Processor& module, int parameter, float value)
 
             return;
 
-        default: return module.setAttribute (parameter, value, juce::sendNotificationAsync);
+        default: return module.setAttribute (parameter, value, juce::sendNotificationSync);
     }
 }
 } // namespace

@@ -35,6 +35,26 @@ TEST_F (ConnectionTest, OnlyAnUnboundKnobRunsACallback)
     EXPECT_EQ (takeCalls(), "Bound");
 }
 
+TEST_F (ConnectionTest, AConnectedModuleHearsItsAttributeChangeBeforeTheCallReturns)
+{
+    struct Listener final : Processor::AttributeListener
+    {
+        void onAttributeUpdate (Processor*, std::uint16_t index) override { heard.push_back (index); }
+        std::vector<int> heard;
+    } listener;
+
+    compile (R"(var bound = Content.addKnob('Bound', 0, 0);
+                bound.set('processorId', 'Gain');
+                bound.set('parameterId', 'Gain');)");
+
+    const auto gainIndex = gain->getParameterIndexForIdentifier ("Gain");
+    listener.addToProcessor (*gain, std::array { gainIndex }, dispatch::DispatchType::sync);
+    turn ("Bound", 0.25f);
+
+    EXPECT_EQ (listener.heard, std::vector<int> { gainIndex });
+    listener.removeFromProcessor (*gain);
+}
+
 TEST_F (ConnectionTest, SetValueIsSilentAndChangedIsNotBeforeOnInitHasEnded)
 {
     compile ("var knob = Content.addKnob('Knob', 0, 0); knob.changed();");
