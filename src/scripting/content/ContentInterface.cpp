@@ -8,7 +8,19 @@ namespace vexa
 namespace
 {
 constexpr int maxWidth = 1280, maxHeight = 800;
+
+/** Why a script may not give the interface that size, if it may not. */
+std::optional<juce::String> findSizeComplaint (bool isInitialising, int size, int limit, const juce::String& dimension)
+{
+    if (! isInitialising)
+        return "the " + dimension + " can't be changed after onInit()";
+
+    if (size > limit)
+        return "Go easy on the " + dimension + "! (" + juce::String (limit) + "px is enough)";
+
+    return std::nullopt;
 }
+} // namespace
 
 void Content::makeFrontInterface (int newWidth, int newHeight)
 {
@@ -21,20 +33,16 @@ void Content::makeFrontInterface (int newWidth, int newHeight)
 
 void Content::setWidth (int newWidth)
 {
-    if (! componentCreationAllowed)
-        reportSoftError ("the width can't be changed after onInit()");
-    else if (newWidth > maxWidth)
-        reportSoftError ("Go easy on the width! (" + juce::String (maxWidth) + "px is enough)");
+    if (const auto complaint = findSizeComplaint (componentCreationAllowed, newWidth, maxWidth, "width"))
+        reportSoftError (*complaint);
     else
         width = newWidth;
 }
 
 void Content::setHeight (int newHeight)
 {
-    if (! componentCreationAllowed)
-        reportSoftError ("the height can't be changed after onInit()");
-    else if (newHeight > maxHeight)
-        reportSoftError ("Go easy on the height! (" + juce::String (maxHeight) + "px is enough)");
+    if (const auto complaint = findSizeComplaint (componentCreationAllowed, newHeight, maxHeight, "height"))
+        reportSoftError (*complaint);
     else
         height = newHeight;
 }

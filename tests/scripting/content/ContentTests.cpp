@@ -210,6 +210,102 @@ TEST_F (ContentTest, ALayoutWatcherComesWithTheEndOfEachOnInitAndWithEachLayout)
     EXPECT_NE (content().getUpdateWatcher(), nullptr);
 }
 
+TEST_F (ContentTest, OnlyOnInitSetsTheSizeAndOnlyUpToItsLimits)
+{
+    struct Case
+    {
+        const char *code, *complaint;
+        int width, height;
+    };
+
+    const Case cases[] = {
+        { "Content.setWidth(1280); Content.setHeight(800);", "", 1280, 800 },
+        { "Content.setWidth(1281);", "Go easy on the width! (1280px is enough)", 600, 50 },
+        { "Content.setHeight(801);", "Go easy on the height! (800px is enough)", 600, 50 },
+        { "Content.makeFrontInterface(2000, 1000);", "", 2000, 1000 },
+    };
+
+    for (const auto& [code, complaint, width, height] : cases)
+    {
+        module->softErrors.clear();
+        content().makeFrontInterface (600, 50);
+        compile (code);
+        EXPECT_EQ (module->softErrors.joinIntoString ("|"), complaint) << code;
+        EXPECT_EQ (content().getContentWidth(), width) << code;
+        EXPECT_EQ (content().getContentHeight(), height) << code;
+    }
+
+    module->softErrors.clear();
+    run ("Content.setWidth(300); Content.setHeight(200);");
+    EXPECT_EQ (module->softErrors.joinIntoString ("|"),
+               "the width can't be changed after onInit()|the height can't be changed after onInit()");
+    EXPECT_EQ (content().getContentWidth(), 2000);
+
+    run ("Content.makeFrontInterface(700, 300);");
+    EXPECT_EQ (content().getContentWidth(), 700) << "which has no limits, and may come later";
+}
+
+TEST_F (ContentTest, AGuideIsALineAcrossTheWholeInterfaceOrARectangle)
+{
+    compile (R"(Content.setWidth(600); Content.setHeight(400);
+                Content.addVisualGuide([0, 100], 0xFFFF0000);
+                Content.addVisualGuide([50, 0], '0xFF00FF00');
+                Content.addVisualGuide([3, 4], 0);
+                Content.addVisualGuide([1, 2, 3, 4], 0);)");
+
+    const auto guides = content().getVisualGuides();
+    ASSERT_EQ (guides.size(), 4u);
+
+    using Kind = Content::VisualGuide::Kind;
+    EXPECT_EQ (guides[0].area, juce::Rectangle<float> (0, 100, 600, 1));
+    EXPECT_EQ (guides[0].kind, Kind::HorizontalLine);
+    EXPECT_EQ (guides[0].colour, juce::Colour (0xffff0000));
+    EXPECT_EQ (guides[1].area, juce::Rectangle<float> (50, 0, 1, 400));
+    EXPECT_EQ (guides[1].kind, Kind::VerticalLine);
+    EXPECT_EQ (guides[1].colour, juce::Colour (0xff00ff00));
+    EXPECT_TRUE (guides[2].area.isEmpty()) << "a point is no line";
+    EXPECT_EQ (guides[3].area, juce::Rectangle<float> (1, 2, 3, 4));
+    EXPECT_EQ (guides[3].kind, Kind::Rectangle);
+
+    run ("Content.addVisualGuide(0);");
+    EXPECT_TRUE (content().getVisualGuides().empty());
+}
+
+TEST_F (ContentTest, ALayoutSkipsWhatIsNoComponentAndEveryTypeItDoesNotKnow)
+{
+    juce::ValueTree layout ("ContentProperties");
+    juce::ValueTree panel ("Component", { { "type", "ScriptPanel" }, { "id", "Panel" } });
+    panel.appendChild ({ "Component", { { "type", "ScriptSlider" }, { "id", "Knob" } } }, nullptr);
+    layout.appendChild (panel, nullptr);
+
+    juce::ValueTree unknown ("Component", { { "type", "ScriptDial" }, { "id", "Dial" } });
+    unknown.appendChild ({ "Component", { { "type", "ScriptSlider" }, { "id", "BelowDial" } } }, nullptr);
+    layout.appendChild (unknown, nullptr);
+
+    juce::ValueTree folder ("Folder");
+    folder.appendChild ({ "Component", { { "type", "ScriptButton" }, { "id", "Twin" } } }, nullptr);
+    layout.appendChild (folder, nullptr);
+    layout.appendChild ({ "Component", { { "type", "ScriptButton" }, { "id", "Twin" } } }, nullptr);
+
+    content().setContentProperties (layout, true);
+
+    juce::StringArray names;
+
+    for (const auto& component : content().getComponents())
+        names.add (component->getName().toString());
+
+    EXPECT_EQ (names.joinIntoString (" "), "Panel Knob Twin Twin");
+    EXPECT_EQ (get ("Knob").getParentScriptComponent(), &get ("Panel"));
+    EXPECT_EQ (get ("Panel").getPosition(), juce::Rectangle<int> (4, 5, 100, 50)) << "a panel's own defaults";
+
+    compile ("Content.setPropertiesFromJSON('Twin', { text: 'both' });");
+    EXPECT_EQ (content().getComponentAt (2)->getScriptObjectProperty (ScriptComponent::text).toString(), "both");
+    EXPECT_EQ (content().getComponentAt (3)->getScriptObjectProperty (ScriptComponent::text).toString(), "both");
+
+    content().setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    EXPECT_EQ (content().getNumComponents(), 0);
+}
+
 TEST_F (ContentTest, ClearKeepsTheMethods)
 {
     compile ("Content.addKnob('Knob', 0, 0); Content.clear(); Content.addButton('Button', 0, 0);");
