@@ -1,6 +1,7 @@
 #include "ContentFixture.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
+#include "scripting/content/components/ScriptFloatingTile.h"
 #include "scripting/content/components/ScriptImage.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/content/components/ScriptSlider.h"
@@ -248,6 +249,23 @@ TEST_F (ComponentTypeTest, AFloatingTileOffersThePanelsThatAnInterfaceMayEmbed)
     EXPECT_EQ (options[0], "Empty");
     EXPECT_TRUE (options.contains ("PresetBrowser"));
     EXPECT_FALSE (options.contains ("Spacer")) << "a layout panel";
+}
+
+TEST_F (ComponentTypeTest, AFloatingTileGathersItsPropertiesIntoThePanelsDescription)
+{
+    compile ("const var tile = Content.addFloatingTile('Tile', 0, 0);");
+    const auto description = [this]
+    { return juce::JSON::toString (get<ScriptFloatingTile> ("Tile").getContentData(), true).toStdString(); };
+    EXPECT_FALSE (get<ScriptFloatingTile> ("Tile").getContentData().isObject());
+
+    run ("tile.set('ContentType', 'Keyboard');");
+    EXPECT_EQ (description(), R"({"Type": "Keyboard"})");
+
+    run ("tile.set('itemColour', 0xFF00FF00); tile.set('Data', JSON.stringify({ Index: 2 })); tile.set('Data', 'no object');");
+    EXPECT_EQ (description(), R"({"Type": "Keyboard", "ColourData": {"itemColour1": 4278255360}, "Index": 2})");
+
+    run ("tile.setContentData(5); tile.set('Font', 'Oxygen');");
+    EXPECT_EQ (description(), R"({"Font": "Oxygen"})") << "what is no object gives way to one";
 }
 
 TEST_F (ComponentTypeTest, AWebViewKeepsItsPageThroughARebuild)

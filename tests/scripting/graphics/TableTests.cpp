@@ -314,6 +314,26 @@ TEST_F (Table, CoalescesSelectionAndClickInMultiColumnMode)
     EXPECT_EQ (juce::JSON::toString (evaluate ("V.getValue()"), true), "[2, 0]") << "a click moves the viewport's value";
 }
 
+TEST_F (Table, TheUndoManagerTakesASelectionBackToTheCellBefore)
+{
+    open ("{ MultiColumnMode: true }");
+    run ("V.set('useUndoManager', true); V.setValue([0, 1]);");
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "SetValue 1 name");
+
+    run ("V.setValue([1, 2]);");
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "SetValue 2 on");
+
+    controller.getControlUndoManager()->undo();
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "Undo 1 name");
+
+    run ("V.setValue(3); V.setValue([2]);");
+    pumpPending();
+    EXPECT_EQ (takeEvents(), "") << "no cell";
+}
+
 TEST_F (Table, ChecksTheEventTypesOfTheValueCallback)
 {
     open ("{}");
