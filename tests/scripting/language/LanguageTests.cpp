@@ -161,6 +161,8 @@ TEST (Language, ControlFlow)
           { "for (x in [10]) r = [1, 2].map (function (y) { return x + y; });", "[11, 12]" },
           { "r = []; switch (1) { case 1: r.push (1); case 2: r.push (2); default: r.push ('d'); }", R"([1, "d"])" },
           { "r = 0; function f() { return ++r; } for (i = 0; i < 3; i++) switch (i) { case f(): break; }", "1" },
+          { "r = []; function f (x) { r.push (x); return x; } switch (9) { case f (1): case f (2): case f (3): r.push ('b'); }",
+            "[3, 1, 2]" },
           { "function walk (a) { var s = 0; for (x in a) { s += typeof x == 'object' ? walk (x) : x; s += 0 * isDefined (x); }"
             "return s; } r = walk ([1, [2, [3, 4], 5], 6]);",
             "21" },

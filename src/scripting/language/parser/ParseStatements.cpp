@@ -214,32 +214,47 @@ Statement::Ptr ScriptParser::parseSwitch()
     statement->addChild (parseInParentheses());
     expect ("{");
 
-    std::vector<Expression::Ptr> labels;
+    std::vector<Expression::Ptr> pending;
     Statement::Ptr defaultCase;
 
     while (isAt ("case") || isAt ("default"))
     {
         const auto start = location;
         const auto isDefault = acceptIf ("default");
+        Expression::Ptr label;
 
         if (! isDefault)
         {
             advance();
-            labels.insert (labels.begin(), parseExpression());
+            label = parseExpression();
         }
 
         expect (":");
+        auto caseBody = parseCaseBody();
 
-        // A case without a body hands its values on to the next.
-        if (auto caseBody = parseCaseBody())
+        // A case without a body hands its values on to the next, behind that one's own.
+        if (caseBody == nullptr)
         {
-            auto parsed = std::make_unique<CaseStatement> (start, std::move (caseBody), std::exchange (labels, {}));
+            if (label != nullptr)
+                pending.push_back (std::move (label));
 
-            if (isDefault)
-                defaultCase = std::move (parsed);
-            else
-                statement->addChild (std::move (parsed));
+            continue;
         }
+
+        std::vector<Expression::Ptr> labels;
+
+        if (label != nullptr)
+            labels.push_back (std::move (label));
+
+        std::move (pending.begin(), pending.end(), std::back_inserter (labels));
+        pending.clear();
+
+        auto parsed = std::make_unique<CaseStatement> (start, std::move (caseBody), std::move (labels));
+
+        if (isDefault)
+            defaultCase = std::move (parsed);
+        else
+            statement->addChild (std::move (parsed));
     }
 
     expect ("}");
