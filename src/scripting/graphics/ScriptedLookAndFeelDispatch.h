@@ -31,6 +31,16 @@ inline juce::var makePath (const ScriptedLookAndFeel::Laf& laf, const juce::Path
     return held;
 }
 
+/** "bgColour", "itemColour", "itemColour2" and "textColour", for the families whose colours come from what they draw
+    rather than from a component. */
+inline void putDataColours (juce::DynamicObject& o, juce::Colour bg, juce::Colour item, juce::Colour item2, juce::Colour text)
+{
+    o.setProperty ("bgColour", colour (bg));
+    o.setProperty ("itemColour", colour (item));
+    o.setProperty ("itemColour2", colour (item2));
+    o.setProperty ("textColour", colour (text));
+}
+
 /** [0, 0, width, height] of the component. */
 inline juce::var localArea (const juce::Component& c) { return area (c.getLocalBounds()); }
 

@@ -9,10 +9,7 @@ using namespace LookAndFeelDispatch;
 
 void putBrowserColours (juce::DynamicObject& o, const PresetBrowserLookAndFeelMethods& methods)
 {
-    o.setProperty ("bgColour", colour (methods.backgroundColour));
-    o.setProperty ("itemColour", colour (methods.highlightColour));
-    o.setProperty ("itemColour2", colour (methods.modalBackgroundColour));
-    o.setProperty ("textColour", colour (methods.textColour));
+    putDataColours (o, methods.backgroundColour, methods.highlightColour, methods.modalBackgroundColour, methods.textColour);
 }
 } // namespace
 

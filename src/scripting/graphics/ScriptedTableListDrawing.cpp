@@ -9,10 +9,7 @@ using Data = ScriptTableListModel::LookAndFeelData;
 
 void putListColours (juce::DynamicObject& o, const Data& data)
 {
-    o.setProperty ("bgColour", colour (data.bgColour));
-    o.setProperty ("itemColour", colour (data.itemColour1));
-    o.setProperty ("itemColour2", colour (data.itemColour2));
-    o.setProperty ("textColour", colour (data.textColour));
+    putDataColours (o, data.bgColour, data.itemColour1, data.itemColour2, data.textColour);
 }
 } // namespace
 
