@@ -99,6 +99,8 @@ void JavascriptProcessor::compileScript (CompletionFunction whenDone)
         return SafeFunctionCall::Status::OK;
     };
 
+    clearCallableObjects();
+
     auto& killState = controller.getKillStateHandler();
     threadPool.deactivateSleepUntilCompilation();
 

@@ -160,6 +160,20 @@ TEST_F (ScriptProcessor, StaysTheInterfaceThroughACompilationThatFails)
     EXPECT_TRUE (script->hasFailed() && script->isFrontInterface());
 }
 
+TEST_F (ScriptProcessor, ARecompilationForgetsTheCallablesOfTheScriptBefore)
+{
+    compile ("Globals.kept = Engine.createBroadcaster({ id: 'Kept', args: ['a'] });");
+    ASSERT_EQ (script->getRegisteredCallableObjects().size(), 1u);
+
+    compile ("var fresh = Engine.createBroadcaster({ id: 'Fresh', args: ['a'] });");
+    const auto callables = script->getRegisteredCallableObjects();
+
+    ASSERT_EQ (evaluate ("Globals.kept != undefined"), "true") << "the shared object still holds the earlier one";
+    ASSERT_EQ (callables.size(), 1u);
+    const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+    EXPECT_EQ (callables.front()->asScriptValue(), script->getScriptEngine()->evaluate ("fresh"));
+}
+
 TEST_F (ScriptProcessor, ReportsTheCallbackThatFailedToCompile)
 {
     setCallback (Script::onNoteOff, "var = ;");

@@ -43,6 +43,12 @@ void WeakCallbackHolder::CallableObjectManager::deregisterCallableObject (Callab
     std::erase_if (callables, [removed] (const auto& entry) { return entry == nullptr || entry == removed; });
 }
 
+void WeakCallbackHolder::CallableObjectManager::clearCallableObjects()
+{
+    const juce::ScopedLock guard (lock);
+    callables.clear();
+}
+
 std::vector<juce::WeakReference<CallableObject>> WeakCallbackHolder::CallableObjectManager::getRegisteredCallableObjects() const
 {
     const juce::ScopedLock guard (lock);

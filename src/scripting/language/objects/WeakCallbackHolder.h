@@ -51,6 +51,9 @@ public:
 
         void registerCallableObject (CallableObject*);
         void deregisterCallableObject (CallableObject*);
+
+        /** Forgets them all, as a recompilation starts: what the earlier script made and something still holds is not listed. */
+        void clearCallableObjects();
         std::vector<juce::WeakReference<CallableObject>> getRegisteredCallableObjects() const;
 
     private:
