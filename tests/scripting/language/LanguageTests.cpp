@@ -128,6 +128,22 @@ TEST (Language, BuffersAreChangedInPlace)
                    "const var a = Buffer.create (2); const var b = Buffer.create (3);");
 }
 
+TEST (Language, ADocumentationCommentBelongsToTheFunctionRightBehindIt)
+{
+    TestScript script;
+    ASSERT_EQ (script.run ("/**  Sets the gain.\n */ var f = function () {};\n"
+                           "/** Lost. */ /* plain */ var g = function () {};\n"
+                           "/* plain /** marked */ var h = function () { /** inside */ };"),
+               "");
+
+    for (const auto& [name, expected] : { std::pair ("f", "Sets the gain."), std::pair ("g", ""), std::pair ("h", "marked") })
+    {
+        auto* function = dynamic_cast<script::FunctionObject*> (script.get (name).getObject());
+        ASSERT_NE (function, nullptr) << name;
+        EXPECT_EQ (function->getCallableDescription(), expected) << name;
+    }
+}
+
 TEST (Language, VariablesAndMembers)
 {
     expectResults ({ { "const var a = 1, b = 2; b = 3; r = [a, b];", "[1, 3]" },
