@@ -13,6 +13,24 @@ juce::String getShownText (const juce::ComboBox& box)
 
     return box.getNumItems() > 0 ? box.getTextWhenNothingSelected() : box.getTextWhenNoChoicesAvailable();
 }
+
+/** The keys of "drawPopupMenuItem" that an item and a section header share. */
+struct MenuItemKeys
+{
+    bool isSeparator = false, isSectionHeader = false, isActive = false, isHighlighted = false, isTicked = false, hasSubMenu = false;
+};
+
+void putMenuItem (juce::DynamicObject& o, const juce::Rectangle<int>& itemArea, const MenuItemKeys& keys, const juce::String& text)
+{
+    o.setProperty ("area", area (itemArea));
+    o.setProperty ("isSeparator", keys.isSeparator);
+    o.setProperty ("isSectionHeader", keys.isSectionHeader);
+    o.setProperty ("isActive", keys.isActive);
+    o.setProperty ("isHighlighted", keys.isHighlighted);
+    o.setProperty ("isTicked", keys.isTicked);
+    o.setProperty ("hasSubMenu", keys.hasSubMenu);
+    o.setProperty ("text", text);
+}
 } // namespace
 
 void ScriptedLookAndFeel::Laf::drawComboBox (juce::Graphics& g, int width, int height, bool isDown, int buttonX, int buttonY,
@@ -68,14 +86,9 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuItem (juce::Graphics& g, const juce:
         *this, g, Hook::drawPopupMenuItem, nullptr,
         [&] (juce::DynamicObject& o)
         {
-            o.setProperty ("area", LookAndFeelDispatch::area (area));
-            o.setProperty ("isSeparator", isSeparator);
-            o.setProperty ("isSectionHeader", false);
-            o.setProperty ("isActive", isActive);
-            o.setProperty ("isHighlighted", isHighlighted);
-            o.setProperty ("isTicked", isTicked);
-            o.setProperty ("hasSubMenu", hasSubMenu);
-            o.setProperty ("text", text);
+            putMenuItem (o, area, { .isSeparator = isSeparator, .isActive = isActive, .isHighlighted = isHighlighted, .isTicked = isTicked,
+                                    .hasSubMenu = hasSubMenu },
+                         text);
 
             const auto* drawn = dynamic_cast<const juce::DrawablePath*> (icon);
             o.setProperty ("path", drawn != nullptr ? makePath (*this, drawn->getPath()) : juce::var());
@@ -93,14 +106,7 @@ void ScriptedLookAndFeel::Laf::drawPopupMenuSectionHeader (juce::Graphics& g, co
         *this, g, Hook::drawPopupMenuItem, nullptr,
         [&] (juce::DynamicObject& o)
         {
-            o.setProperty ("area", LookAndFeelDispatch::area (area));
-            o.setProperty ("isSeparator", false);
-            o.setProperty ("isSectionHeader", true);
-            o.setProperty ("isActive", false);
-            o.setProperty ("isHighlighted", false);
-            o.setProperty ("isTicked", false);
-            o.setProperty ("hasSubMenu", false);
-            o.setProperty ("text", name);
+            putMenuItem (o, area, { .isSectionHeader = true }, name);
         },
         [&]
         {
