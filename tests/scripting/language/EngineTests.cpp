@@ -203,6 +203,15 @@ TEST_F (Engine, ScopedStatementsAreUndoneHoweverTheBlockIsLeft)
     EXPECT_EQ (run ("if (1) .before (1, 2)"), "assert before failed. Expected: 1, actual: 2");
 }
 
+TEST_F (Engine, AScopedStatementAwayFromABlocksStartIsDoneButTakesAndHoldsBackNothing)
+{
+    ASSERT_EQ (run ("var x = 0; function f (c) { if (c) .set (x, 7); if (c) .lock (4); if (c) .defer (\"*.*.*.*\"); return x; }"), "");
+
+    EXPECT_EQ (show ("[f (true), x]"), "[7, 7]");
+    EXPECT_FALSE (isLocked);
+    EXPECT_TRUE (deferrals.empty());
+}
+
 TEST_F (Engine, AHolderKeepsItsCapturesFailsOnceItsFunctionHasGoneAndDoesNothingAfterARecompile)
 {
     ASSERT_EQ (run (R"(

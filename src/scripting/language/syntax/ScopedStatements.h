@@ -91,6 +91,9 @@ class ScopedSuspender final : public ScopedBlockStatement
 {
 public:
     ScopedSuspender (SourceLocation place, dispatch::HashedPath deferred) : ScopedBlockStatement (std::move (place)), path (deferred) {}
+
+    /** Holds nothing back, since nothing would ever let it go again. */
+    ExecutionResult execute (const Scope&, Value*) const override { return ExecutionResult::Completed; }
     bool isDebugOnly() const override { return false; }
 
 private:
