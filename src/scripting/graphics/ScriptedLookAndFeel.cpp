@@ -299,11 +299,8 @@ bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Ide
         graphicsCache.push_back ({ graphics, name, component });
     }
 
-    auto* paintLock = getPaintLock();
-    const auto entered = paintLock != nullptr && paintLock->tryEnterRead();
-    const auto mayRun = paintLock == nullptr || entered || paintLock->isWrittenByThisThread();
-
-    if (mayRun)
+    // A switched-off lock, or the writer's own thread, runs the function as a free lock does.
+    if (const SpinReadWriteLock::ScopedTryReadLock reading (getPaintLock()); reading)
     {
         auto* object = drawObject.getDynamicObject();
 
@@ -349,9 +346,6 @@ bool ScriptedLookAndFeel::invokeDrawFunction (juce::Graphics& g, const juce::Ide
             lastDrawError = result.getErrorMessage().isNotEmpty() ? result.getErrorMessage() : juce::String ("Error");
         }
     }
-
-    if (entered)
-        paintLock->exitRead();
 
     DrawActions::Handler::Iterator iterator (&graphics->getHandler());
 

@@ -354,6 +354,30 @@ TEST_F (LookAndFeelTest, OneGraphicsObjectForEachComponentAndNameEachReplayingIt
         button->setLookAndFeel (nullptr);
 }
 
+TEST_F (LookAndFeelTest, APaintLockThatIsSwitchedOffOrHeldByThePaintingThreadLetsTheFunctionDraw)
+{
+    compileLook ("var colour = 0xFFFF0000; laf.registerFunction ('drawToggleButton', function (g, obj) { g.fillAll (colour); });");
+    auto look = makeLocal();
+    juce::ToggleButton button;
+    button.setLookAndFeel (look.get());
+    button.setSize (20, 20);
+    EXPECT_TRUE (isRed (paintToImage (button)));
+
+    auto& lock = controller.getService<JavascriptThreadPool>().getLookupLock();
+    lock.setEnabled (false);
+    run ("colour = 0xFF00FF00;");
+    EXPECT_EQ (paintToImage (button).getPixelAt (2, 2), juce::Colour (0xff00ff00));
+    lock.setEnabled (true);
+
+    {
+        const SpinReadWriteLock::ScopedWriteLock write (lock);
+        run ("colour = 0xFF0000FF;");
+        EXPECT_EQ (paintToImage (button).getPixelAt (2, 2), juce::Colour (0xff0000ff));
+    }
+
+    button.setLookAndFeel (nullptr);
+}
+
 TEST_F (LookAndFeelTest, ALocalLookWhoseObjectHasGoneDrawsDefaultsInTheDefaultFont)
 {
     compileLook ("keep ('drawToggleButton'); laf.setGlobalFont ('Sans', 20.0);");
