@@ -1,6 +1,5 @@
 #include "core/controller/CustomKeyboardState.h"
 #include "scripting/processors/ScriptFixture.h"
-#include "support/AllocationGuard.h"
 
 namespace vexa::test
 {
@@ -32,19 +31,7 @@ TEST_F (Namespaces, ABreakpointOnTheAudioThreadPassesWithoutAWordOrAnAllocation)
     setCallback (JavascriptMidiProcessor::onNoteOn, "calls += typeof Console.stop(true) == 'undefined' ? 1 : 0;");
     compile ("var calls = 0;");
 
-    controller.getKeyboardState().noteOn (1, 60, 1.0f);
-    controller.render (64);
-    controller.getKeyboardState().noteOn (1, 64, 1.0f);
-
-    juce::AudioBuffer<float> block (2, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-    midi.ensureSize (256);
-
-    {
-        const AllocationGuard guard;
-        controller.renderBlock (block, midi);
-    }
+    renderASecondNoteWithoutAllocating();
 
     EXPECT_EQ (evaluate ("calls"), "2");
     EXPECT_TRUE (takeSoftErrors().isEmpty());

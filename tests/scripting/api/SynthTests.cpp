@@ -585,20 +585,7 @@ TEST_F (SynthApi, EventsMadeInANoteCallbackOfARenderedBlockAllocateNothing)
                  "Synth.addController(1, 1, 64, 0); calls++;");
     compile ("var calls = 0;");
 
-    controller.getKeyboardState().noteOn (1, 60, 1.0f);
-    controller.render (64);
-    controller.getKeyboardState().noteOn (1, 64, 1.0f);
-
-    // The block and its MIDI are made beforehand: the test's own buffers are not the audio thread's to allocate.
-    juce::AudioBuffer<float> block (2, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-    midi.ensureSize (256);
-
-    {
-        const AllocationGuard guard;
-        controller.renderBlock (block, midi);
-    }
+    renderASecondNoteWithoutAllocating();
 
     EXPECT_EQ (evaluate ("calls"), "2");
 }

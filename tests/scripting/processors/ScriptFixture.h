@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/controller/CustomKeyboardState.h"
 #include "core/controller/KillStateHandler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/support/TestController.h"
 #include "core/support/TestModules.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,24 @@ protected:
     {
         auto& snippet = *script->getSnippet (index);
         snippet.replaceContent (snippet.getHeader() + (snippet.getNumArgs() > 0 ? "number, value" : "") + ") { " + body + " }");
+    }
+
+    /** Plays a note, then renders the block of a second one while nothing may allocate. The block and its MIDI are made
+        beforehand: the test's own buffers are not the audio thread's to allocate.
+    */
+    void renderASecondNoteWithoutAllocating()
+    {
+        controller.getKeyboardState().noteOn (1, 60, 1.0f);
+        controller.render (64);
+        controller.getKeyboardState().noteOn (1, 64, 1.0f);
+
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+
+        const AllocationGuard guard;
+        controller.renderBlock (block, midi);
     }
 
     /** Before the first block, this compiles on the calling thread. */
