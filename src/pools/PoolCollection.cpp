@@ -5,18 +5,8 @@
 
 namespace vexa
 {
-namespace
-{
-/** There, all instances have to fit into one small allowance of memory. */
-bool isMobilePlugin()
-{
-    using DeviceSimulator::DeviceType;
-    return DeviceSimulator::getDeviceType() == DeviceType::iPadAUv3 || DeviceSimulator::getDeviceType() == DeviceType::iPhoneAUv3;
-}
-} // namespace
-
 PoolCollection::PoolCollection (MainController* controller, FileHandlerBase& handler)
-    : audioFiles (controller, handler, FileHandlerBase::AudioFiles, isMobilePlugin()),
+    : audioFiles (controller, handler, FileHandlerBase::AudioFiles, DeviceSimulator::isMobilePlugin()),
       images (controller, handler, FileHandlerBase::Images, true),
       sampleMaps (controller, handler, FileHandlerBase::SampleMaps),
       midiFiles (controller, handler, FileHandlerBase::MidiFiles),

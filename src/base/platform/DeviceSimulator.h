@@ -18,6 +18,13 @@ DeviceType getDeviceType() noexcept;
 void setDeviceType (DeviceType) noexcept;
 inline void setDesktop() noexcept { setDeviceType (DeviceType::Desktop); }
 
+/** A plug-in on a tablet or phone, where every instance has to fit into one small allowance of memory. */
+inline bool isMobilePlugin() noexcept
+{
+    const auto type = getDeviceType();
+    return type == DeviceType::iPadAUv3 || type == DeviceType::iPhoneAUv3;
+}
+
 /** -1 is the current type, and an unknown number has no name. */
 juce::String getDeviceTypeName (int type = -1);
 

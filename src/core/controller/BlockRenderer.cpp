@@ -21,12 +21,6 @@ using KillState = MainController::KillStateHandler::State;
 constexpr int maxOversamplingFactor = 8;
 constexpr int maxMobileBufferSize = 1024;
 constexpr float cpuPeakDecay = 0.99f;
-
-bool isMobilePlugin() noexcept
-{
-    const auto device = DeviceSimulator::getDeviceType();
-    return device == DeviceSimulator::DeviceType::iPadAUv3 || device == DeviceSimulator::DeviceType::iPhoneAUv3;
-}
 } // namespace
 
 /** Turns blocks away for a scope. Unlike the audio lock, it leaves the modules free to take the other locks in order. */
@@ -66,7 +60,7 @@ void MainController::BlockRenderer::setBufferSpecifications (double sampleRate, 
     const auto newRate = sampleRate * factor;
     auto newSize = std::min (samplesPerBlock, maximumBufferSize.load()) * factor;
 
-    if (isMobilePlugin())
+    if (DeviceSimulator::isMobilePlugin())
         newSize = std::min (newSize, maxMobileBufferSize);
 
     const auto hasChanged = newRate != processingSampleRate || newSize != processingBufferSize;

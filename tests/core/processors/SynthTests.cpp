@@ -1,3 +1,4 @@
+#include "base/platform/DeviceSimulator.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/processors/TreeFixture.h"
 #include "support/AllocationGuard.h"
@@ -182,6 +183,22 @@ TEST_F (Synth, VoiceLimitsAreClampedAndScaled)
         EXPECT_EQ (synth.getAttribute (ModulatorSynth::VoiceLimit), (float) limit);
         EXPECT_EQ (synth.getSoftVoiceLimit(), soft);
     }
+}
+
+TEST (RenderBuffers, GrowOnlyOnTheDesktopAndFollowTheBlockSizeInAMobilePlugin)
+{
+    using DeviceSimulator::DeviceType;
+
+    for (const auto& [device, current, blockSize, expected] :
+         { std::tuple { DeviceType::Desktop, 256, 512, 512 }, { DeviceType::Desktop, 512, 256, 512 }, { DeviceType::iPad, 512, 256, 512 },
+           { DeviceType::iPadAUv3, 512, 256, 256 }, { DeviceType::iPhoneAUv3, 256, 512, 512 }, { DeviceType::iPhoneAUv3, 512, 0, 512 },
+           { DeviceType::Desktop, 0, -1, 0 } })
+    {
+        DeviceSimulator::setDeviceType (device);
+        EXPECT_EQ (getPreparedBufferSize (current, blockSize), expected) << (int) device << " " << current << " " << blockSize;
+    }
+
+    DeviceSimulator::setDesktop();
 }
 
 TEST_F (Synth, GainBalanceAndRoutingShapeTheOutput)

@@ -15,9 +15,7 @@ namespace
 {
 int getVoiceAmountDivisor (MainController& controller)
 {
-    using DeviceSimulator::DeviceType;
-
-    if (const auto device = DeviceSimulator::getDeviceType(); device == DeviceType::iPadAUv3 || device == DeviceType::iPhoneAUv3)
+    if (DeviceSimulator::isMobilePlugin())
         return 4;
 
     const auto multiplier = controller.getSettingManager().voiceAmountMultiplier.load();
@@ -81,7 +79,7 @@ void ModulatorSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const LockHelpers::ScopedTypeLock audioLock (getMainController(), LockHelpers::Type::AudioLock, isOnAir());
 
-    internalBuffer.setSize (getMatrix().getNumSourceChannels(), std::max (samplesPerBlock, internalBuffer.getNumSamples()));
+    internalBuffer.setSize (getMatrix().getNumSourceChannels(), getPreparedBufferSize (internalBuffer.getNumSamples(), samplesPerBlock));
     internalBuffer.clear();
 
     for (int i = 0; i < voices.size(); ++i)

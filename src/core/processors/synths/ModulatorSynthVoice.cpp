@@ -1,5 +1,6 @@
 #include "core/processors/synths/ModulatorSynthVoice.h"
 
+#include "base/platform/DeviceSimulator.h"
 #include "core/processors/synths/ModulatorSynth.h"
 
 namespace vexa
@@ -16,6 +17,11 @@ void restart (juce::SmoothedValue<Value>& ramp, Value target, int numSteps) noex
 }
 } // namespace
 
+int getPreparedBufferSize (int currentSize, int blockSize) noexcept
+{
+    return blockSize > 0 && (blockSize > currentSize || DeviceSimulator::isMobilePlugin()) ? blockSize : currentSize;
+}
+
 ModulatorSynthVoice::ModulatorSynthVoice (ModulatorSynth* synth) : owner (*synth), voiceIndex (synth->getNumVoices())
 {
     jassert (voiceIndex < owner.getVoiceAmount() && voiceIndex < maxNumVoices);
@@ -25,9 +31,9 @@ void ModulatorSynthVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     setCurrentPlaybackSampleRate (sampleRate);
 
-    if (samplesPerBlock > voiceBuffer.getNumSamples())
+    if (const auto size = getPreparedBufferSize (voiceBuffer.getNumSamples(), samplesPerBlock); size != voiceBuffer.getNumSamples())
     {
-        voiceBuffer.setSize (voiceBuffer.getNumChannels(), samplesPerBlock);
+        voiceBuffer.setSize (voiceBuffer.getNumChannels(), size);
         voiceBuffer.clear();
     }
 }

@@ -6,6 +6,11 @@ namespace vexa
 {
 class ModulatorSynth;
 
+/** The size of a render buffer prepared for a block size: on the desktop it only grows, and a mobile plug-in, short of
+    memory, follows the block size either way. A block size of 0 or less leaves it.
+*/
+int getPreparedBufferSize (int currentSize, int blockSize) noexcept;
+
 /** One voice of a sound generator. A subclass renders the sound; this adds the event's gain and pitch, their fades and the
     kill fade, and ends the voice once its envelopes and effect tails have. Audio thread only.
 */
