@@ -171,4 +171,22 @@ TEST (SynthTiming, TheClockTicksOnceForEachStepEvenOnABlocksEdge)
 
     EXPECT_EQ (heard.joinIntoString (" "), "MidiStart0 SongPosition512 SongPosition1024 SongPosition1535 MidiStop1920");
 }
+TEST (SynthTiming, AClockWithoutATempoCountsAt120)
+{
+    // At 120 a quarter note is 512 samples, so a block from 1.4 quarter notes reaches the step at 2 after 307 samples.
+    for (const auto bpm : { 120.0, 0.0, -60.0 })
+    {
+        SynthClock clock;
+        clock.setSpeed (1);
+        VexaEventBuffer events;
+        clock.addEvents (events, { true, 1.4, bpm }, 1024.0, 384);
+
+        juce::StringArray heard;
+
+        for (const auto& event : events)
+            heard.add (event.getTypeString() + juce::String (event.getTimestamp()));
+
+        EXPECT_EQ (heard.joinIntoString (" "), "MidiStart0 SongPosition307") << bpm;
+    }
+}
 } // namespace vexa::test

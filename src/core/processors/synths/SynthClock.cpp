@@ -12,7 +12,9 @@ void SynthClock::addEvents (VexaEventBuffer& events, Transport transport, double
     if (! transport.isPlaying || speed == off)
         return;
 
-    const auto ticksPerQuarter = std::exp2 (speed), samplesPerQuarter = 60.0 / transport.bpm * sampleRate;
+    // A host that has no tempo to give counts at the default one.
+    const auto bpm = transport.bpm > 0.0 ? transport.bpm : 120.0;
+    const auto ticksPerQuarter = std::exp2 (speed), samplesPerQuarter = 60.0 / bpm * sampleRate;
     const auto endPosition = transport.ppqPosition + numSamples / samplesPerQuarter;
     const auto tickAtEnd = std::trunc (ticksPerQuarter * endPosition);
 
