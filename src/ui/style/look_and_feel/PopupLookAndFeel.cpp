@@ -226,10 +226,8 @@ void PopupLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height
 
 juce::Component* PopupLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
 {
-    const auto device = DeviceSimulator::getDeviceType();
-    const auto hasOnlyOneWindow = device == DeviceSimulator::DeviceType::iPadAUv3 || device == DeviceSimulator::DeviceType::iPhoneAUv3;
-
-    if (hasOnlyOneWindow && options.getParentComponent() == nullptr && options.getTargetComponent() != nullptr)
+    // A plug-in on a tablet or phone has only one window to show a menu in.
+    if (DeviceSimulator::isMobilePlugin() && options.getParentComponent() == nullptr && options.getTargetComponent() != nullptr)
         return options.getTargetComponent()->getTopLevelComponent();
 
     return options.getParentComponent();
