@@ -413,10 +413,10 @@ ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getRoundRobinCol
 
 ModulatorSampler::GroupState& ModulatorSampler::appendEventGroup (int eventId, const GroupState& state) noexcept
 {
-    // Past 63 records the last one is written again.
-    auto& record = eventGroups[(size_t) std::min (numEventGroups, 63)];
+    // Once all are used, the last record is written again, so that it holds the newest event.
+    auto& record = eventGroups[(size_t) std::min (numEventGroups, (int) eventGroups.size() - 1)];
     record = { (std::uint16_t) eventId, state };
-    numEventGroups = std::min (numEventGroups + 1, 63);
+    numEventGroups = std::min (numEventGroups + 1, (int) eventGroups.size());
     return record.state;
 }
 

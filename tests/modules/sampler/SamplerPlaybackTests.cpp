@@ -404,6 +404,22 @@ TEST_F (SamplerPlaybackTest, AGroupMaskPlaysSeveralGroupsAtTheirVolumes)
         ASSERT_NEAR (left[(size_t) i], 0.5f * signalAt (0, i), 1.0e-4f) << i;
 }
 
+TEST_F (SamplerPlaybackTest, PastTheLastEventRecordTheNewestGroupIsStillTheOneThatCounts)
+{
+    load (threeGroups());
+    sampler.setRoundRobinCycling (false);
+
+    // 70 events in one block: the records run out at 64, and the last one is written again from there on.
+    for (int eventId = 1; eventId <= 70; ++eventId)
+        ASSERT_TRUE (sampler.setActiveGroup (eventId == 70 ? 2 : 3, eventId));
+
+    for (const auto& [eventId, group] : { std::pair (1, 3), { 63, 3 }, { 70, 2 } })
+        EXPECT_EQ (sampler.getActiveGroupForEventId (eventId), group) << eventId;
+
+    render (sampler, 1, {});
+    EXPECT_EQ (sampler.getActiveGroupForEventId (-1), 2);
+}
+
 TEST_F (SamplerPlaybackTest, AMaskWithNoGroupLeftPlaysTheActiveGroupAlone)
 {
     load (threeGroups());
