@@ -115,7 +115,7 @@ TEST (VexaEventBuffer, SplitsAndShiftsByTime)
 
     buffer.moveEventsBelow (early, 4);
     buffer.moveEventsAbove (late, 30);
-    buffer.shiftLateEvents (21);
+    buffer.moveLateEventsIntoBlock (21);
     buffer.subtractFromTimeStamps (10);
     buffer.multiplyTimestamps (2);
     EXPECT_EQ (collect (buffer, &VexaEvent::getTimestamp), std::vector ({ 0, 20, 20 }));

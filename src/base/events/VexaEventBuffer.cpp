@@ -76,10 +76,10 @@ void VexaEventBuffer::multiplyTimestamps (int factor) noexcept
         event.setTimestamp ((std::int64_t) event.getTimestamp() * factor);
 }
 
-void VexaEventBuffer::shiftLateEvents (int position) noexcept
+void VexaEventBuffer::moveLateEventsIntoBlock (int numSamples) noexcept
 {
     for (auto& event : *this)
-        if (event.getTimestamp() >= position)
+        if (event.getTimestamp() >= numSamples)
             event.addToTimestamp (-1);
 }
 

@@ -48,8 +48,8 @@ public:
     void subtractFromTimeStamps (int delta) noexcept;
     void multiplyTimestamps (int factor) noexcept;
 
-    /** Makes every event at or after the position one sample earlier. */
-    void shiftLateEvents (int position) noexcept;
+    /** Makes every event at or after the end of a block of this length one sample earlier, in place. */
+    void moveLateEventsIntoBlock (int numSamples) noexcept;
 
     /** Restores the order after time stamps were changed in place. Events of the same time keep theirs. */
     void sortTimestamps() noexcept;

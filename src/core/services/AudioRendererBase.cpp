@@ -54,7 +54,7 @@ bool AudioRendererBase::prepareAndStart()
     totalSamples = (outputLength + blockSize - 1) / blockSize * blockSize;
 
     for (auto& events : eventBuffers)
-        events.shiftLateEvents (totalSamples);
+        events.moveLateEventsIntoBlock (totalSamples);
 
     for (int channel = 0; channel < controller.getMainSynthChain()->getMatrix().getNumSourceChannels(); ++channel)
         channelBuffers.emplace_back (new VariantBuffer (totalSamples));

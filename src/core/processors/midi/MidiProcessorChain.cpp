@@ -41,7 +41,7 @@ void MidiProcessorChain::renderNextBuffer (VexaEventBuffer& events, int numSampl
     for (auto* processor : bufferPassList)
     {
         processor->preprocessBuffer (events, numSamples);
-        events.shiftLateEvents (numSamples);
+        events.moveLateEventsIntoBlock (numSamples);
     }
 
     if (events.isEmpty() && futureEvents.isEmpty())

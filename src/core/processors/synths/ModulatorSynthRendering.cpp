@@ -89,6 +89,7 @@ void ModulatorSynth::preprocessEventBuffer (const VexaEventBuffer& input, int nu
     }
 
     midiProcessorChain->renderNextBuffer (eventBuffer, numSamples);
+    eventBuffer.moveLateEventsIntoBlock (numSamples);
 }
 
 void ModulatorSynth::processEvent (const VexaEvent& event)
