@@ -1,3 +1,4 @@
+#include "core/controller/files/FrontendHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/support/FakeDevice.h"
 #include "scripting/objects/ScriptFile.h"
@@ -69,6 +70,28 @@ TEST_F (SettingsApi, StoresWhatItIsGivenAndReportsTheMissingTracer)
     const auto errors = takeSoftErrors();
     ASSERT_EQ (errors.size(), 2);
     EXPECT_EQ (errors[0], "Perfetto is not enabled, make sure to compile your project / VEXA with PERFETTO=1");
+}
+
+TEST_F (SettingsApi, MovesTheSampleFolderOnlyToAFolderThatExists)
+{
+    TemporaryFolder folder;
+    (folder / "plain.txt").create();
+    (folder / "Samples").createDirectory();
+    compile ("");
+    auto& frontend = controller.getFrontendHandler();
+    const auto before = frontend.getSampleLocation();
+    const auto path = folder.get().getFullPathName();
+
+    for (const auto* argument : { "FileSystem.fromAbsolutePath(path + '/plain.txt')", "FileSystem.fromAbsolutePath(path + '/missing')",
+                                  "path + '/Samples'", "42" })
+    {
+        EXPECT_EQ (run ("var path = '" + path + "'; Settings.setSampleFolder(" + argument + ");"), "");
+        EXPECT_EQ (frontend.getSampleLocation(), before) << argument;
+    }
+
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+    EXPECT_EQ (run ("Settings.setSampleFolder(FileSystem.fromAbsolutePath('" + path + "/Samples'));"), "");
+    EXPECT_EQ (frontend.getSampleLocation(), folder / "Samples");
 }
 
 TEST (SettingsWithDevices, ReadAndChangeTheOpenDevice)
