@@ -72,6 +72,21 @@ TEST_F (ServerApi, PostsAndGetsAndAnswersOnTheScriptingThread)
     EXPECT_EQ (web.getRequests().size(), 3);
 }
 
+TEST_F (ServerApi, GivesAnAnswerAsJsonOnlyWhenItParses)
+{
+    web.serveText ("list", "[1, 2]");
+    web.serveText ("word", "plain");
+    web.serveText ("empty", "");
+
+    const auto* push = "function(s, r) { answers.push([Array.isArray(r), typeof r, r]); }";
+
+    for (const auto* path : { "list", "word", "empty" })
+        ASSERT_EQ (run (juce::String ("Server.callWithGET('") + path + "', {}, " + push + ");"), "");
+
+    waitFor ("answers.length == 3");
+    EXPECT_EQ (evaluate ("answers"), "[[true, object, [1, 2]], [false, string, plain], [false, string, ]]");
+}
+
 TEST_F (ServerApi, AnswersWithTheTimeoutTextWhenTheServerIsGone)
 {
     juce::String gone;
