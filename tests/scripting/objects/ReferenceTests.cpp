@@ -209,6 +209,33 @@ TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)
     EXPECT_TRUE (evaluate ("none['Gain'] = 1").contains ("Modulator does not exist"));
 }
 
+TEST_F (ScriptReferences, DataModulesAndTheMatrixKeepTheirBounds)
+{
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    other->getSnippet (0)->replaceContent ("Engine.createAndRegisterAudioFile(0); Engine.createAndRegisterTableData(0);");
+    other->compileScript();
+    other->getAudioFile (0)->loadFromEmbeddedData (makeConstant (2, 1000, 0.5f), 48000.0);
+
+    compile (R"(const var f = Synth.getAudioSampleProcessor("Other"); const var t = Synth.getTableProcessor("Other");
+                const var matrix = Synth.getChildSynth("Master Chain").getRoutingMatrix();
+                const var none = Synth.getTableProcessor("Nope"); const var packs = Synth.getSliderPackProcessor("Nope");)");
+
+    expectInOrder (
+        { { "[f.getSampleStart(), f.getSampleLength(), f.setSampleRange(100, 50), f.getSampleStart(), f.getSampleLength()]",
+            "[0, 1000, undefined, 100, 0]" },
+          { "[f.setFile(''), f.getFilename(), f.getSampleLength()]", "[undefined, , 0]" },
+          // The first point keeps its x.
+          { "[t.setTablePoint(0, 0, 0.5, 0.25, 0.75), t.getTable(0).getTablePointsAsArray()[0]]", "[undefined, [0.0, 0.25, 0.75]]" },
+          { "[t.addTablePoint(0, 0.5, 0.5), t.getTable(0).getTablePointsAsArray().length]", "[undefined, 3]" },
+          { "[t.restoreFromBase64(0, t.exportAsBase64(0)), t.getTable(0).getTablePointsAsArray()[1]]", "[undefined, [0.5, 0.5, 0.5]]" },
+          { "[t.reset(0), t.exportAsBase64(0), t.getTable(0).getTablePointsAsArray().length]", "[undefined, , 2]" },
+          { "[none.addTablePoint(0, 0.5, 0.5), none.exportAsBase64(0), typeof packs.getSliderPack(0)]", "[undefined, , void]" },
+          // Sixteen connections are allowed, so the default pair does not come back; the constants keep their first values.
+          { "[matrix.setNumChannels(17), matrix.clear(), matrix.getSourceChannelsForDestination(-1), matrix.NumInputs]",
+            "[undefined, undefined, [0, 1], 2]" },
+          { "Synth.getChildSynth('Master Chain').getChildSynthByIndex(0).getId()", "" } });
+}
+
 TEST_F (ScriptReferences, TheModulatorNamespaceSetsItsOwnModulatorUnchecked)
 {
     auto& gainChain = dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation));
