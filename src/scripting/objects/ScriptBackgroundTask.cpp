@@ -5,13 +5,153 @@
 #include "scripting/api/Threads.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 
+#if ! JUCE_WINDOWS
+ #include <csignal>
+ #include <fcntl.h>
+ #include <spawn.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+
+extern char** environ;
+#endif
+
 namespace vexa::ScriptingObjects
 {
+namespace
+{
+#if JUCE_WINDOWS
+using ChildProcessRunner = juce::ChildProcess;
+#else
+/** A child whose output and errors come through one pipe, as juce::ChildProcess gives them, but started by posix_spawn:
+    between its fork and its exec a copy of this threaded process runs no code that could take a lock, where JUCE's own
+    builds the argument list there, which waits for ever on a heap lock that another thread held at the fork.
+*/
+class ChildProcessRunner
+{
+public:
+    ChildProcessRunner() = default;
+    ~ChildProcessRunner()
+    {
+        if (readEnd >= 0)
+            close (readEnd);
+    }
+
+    bool start (const juce::StringArray& arguments)
+    {
+        std::vector<std::string> texts;
+
+        for (const auto& argument : arguments)
+            if (argument.isNotEmpty())
+                texts.push_back ((texts.empty() ? argument.unquoted() : argument).toStdString());
+
+        if (texts.empty())
+            return false;
+
+        std::vector<char*> argv;
+
+        for (auto& text : texts)
+            argv.push_back (text.data());
+
+        argv.push_back (nullptr);
+
+        int ends[2] = { -1, -1 };
+
+        if (pipe2 (ends, O_CLOEXEC) != 0)
+            return false;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2 (&actions, ends[1], STDERR_FILENO);
+
+        pid_t id = 0;
+        const auto result = posix_spawnp (&id, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        close (ends[1]);
+
+        if (result != 0)
+        {
+            close (ends[0]);
+            return false;
+        }
+
+        readEnd = ends[0];
+        childId = id;
+        return true;
+    }
+
+    int readProcessOutput (void* destination, int numBytes)
+    {
+        for (;;)
+        {
+            const auto numRead = read (readEnd, destination, (size_t) numBytes);
+
+            if (numRead >= 0 || errno != EINTR)
+                return (int) std::max<ssize_t> (0, numRead);
+        }
+    }
+
+    bool isRunning()
+    {
+        const std::scoped_lock guard (statusLock);
+
+        if (childId <= 0)
+            return false;
+
+        int status = 0;
+
+        if (waitpid (childId, &status, WNOHANG) == 0)
+            return true;
+
+        exitStatus = status;
+        childId = 0;
+        return false;
+    }
+
+    bool waitForProcessToFinish (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (isRunning())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
+    void kill()
+    {
+        const std::scoped_lock guard (statusLock);
+
+        if (childId > 0)
+            ::kill (childId, SIGKILL);
+    }
+
+    juce::uint32 getExitCode()
+    {
+        isRunning();
+        const std::scoped_lock guard (statusLock);
+        return WIFEXITED (exitStatus) ? (juce::uint32) WEXITSTATUS (exitStatus) : 0;
+    }
+
+private:
+    std::mutex statusLock;
+    pid_t childId = 0;
+    int readEnd = -1;
+    int exitStatus = 0;
+};
+#endif
+} // namespace
+
 struct ScriptBackgroundTask::ChildProcessJob
 {
     juce::StringArray arguments;
     WeakCallbackHolder logFunction;
-    juce::ChildProcess process;
+    ChildProcessRunner process;
 };
 
 namespace
