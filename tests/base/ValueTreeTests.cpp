@@ -52,7 +52,8 @@ TEST_F (Trees, AreWalkedInSixOrders)
 
 TEST_F (Trees, ChildListenerReportsByMode)
 {
-    for (const auto& [mode, expected] : { std::pair (Synchronous, "+C -C +C -C"), { Asynchronous, "+C -C" }, { Coalesced, "+A +B -C" } })
+    for (const auto& [mode, expected] :
+         { std::pair (Synchronous, "+C -C +C -C"), { Asynchronous, "+C -C +C -C" }, { Coalesced, "+A +B -C +A +B -C" } })
     {
         ChildListener listener;
         listener.setCallback (root, mode, noteChild());
@@ -76,6 +77,26 @@ TEST_F (Trees, ChildListenerReportsByMode)
     a.appendChild (juce::ValueTree ("Beside"), nullptr);
     a.getChild (0).appendChild (juce::ValueTree ("Below"), nullptr);
     EXPECT_EQ (takeLog(), "+A1 +Below");
+}
+
+TEST_F (Trees, ChildListenerEndsWithTheChildrenTheTreeHas)
+{
+    for (const auto& [mode, expected] : { std::pair (Asynchronous, "+C -C +C +D"), { Coalesced, "+A +B +C +D -C +A +B +C +D" } })
+    {
+        ChildListener listener;
+        listener.setCallback (root, mode, noteChild());
+        EXPECT_EQ (takeLog(), "+A +B");
+
+        const juce::ValueTree c ("C");
+        root.appendChild (c, nullptr);
+        root.removeChild (c, nullptr);
+        root.appendChild (c, nullptr);
+        root.appendChild (juce::ValueTree ("D"), nullptr);
+        EXPECT_EQ (takeLog(), expected);
+        root.removeChild (c, nullptr);
+        root.removeChild (root.getChildWithName ("D"), nullptr);
+        takeLog();
+    }
 }
 
 TEST_F (Trees, PropertyListenerKeepsALastValueForEachProperty)

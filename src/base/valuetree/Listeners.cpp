@@ -24,7 +24,19 @@ void Base::report (const Change& change, Repeats repeats)
 
     const std::scoped_lock guard (lock);
 
-    if (repeats == Repeats::keep || std::find (queued.begin(), queued.end(), change) == queued.end())
+    const auto isQueued = [&]
+    {
+        switch (repeats)
+        {
+            case Repeats::merge: return std::find (queued.begin(), queued.end(), change) != queued.end();
+            case Repeats::mergeWithLast: return ! queued.empty() && queued.back() == change;
+            case Repeats::keep: break;
+        }
+
+        return false;
+    };
+
+    if (! isQueued())
         queued.push_back (change);
 
     triggerAsyncUpdate();
@@ -70,14 +82,15 @@ void ChildListener::sendAddMessageForAllChildren()
 
 void ChildListener::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    // A child that comes back after its removal is reported again, so that the owner ends with the children the tree has.
     if (accepts (parent))
-        report ({ .tree = mode == AsyncMode::Coalesced ? watchedTree : child, .wasAdded = true });
+        report ({ .tree = mode == AsyncMode::Coalesced ? watchedTree : child, .wasAdded = true }, Repeats::mergeWithLast);
 }
 
 void ChildListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (accepts (parent))
-        report ({ .tree = child, .wasAdded = false });
+        report ({ .tree = child, .wasAdded = false }, Repeats::mergeWithLast);
 }
 
 void ChildListener::deliver (const Change& change)

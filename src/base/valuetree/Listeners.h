@@ -29,7 +29,8 @@ protected:
 
     enum class Repeats
     {
-        merge,
+        merge,         ///< Dropped when the same change is queued anywhere.
+        mergeWithLast, ///< Dropped only behind the same change, so that one that undoes it is never lost.
         keep
     };
 
