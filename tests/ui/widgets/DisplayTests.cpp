@@ -121,7 +121,9 @@ TEST_F (RingDisplay, TheOscillatorShowsItsWaveform)
     {
         int width, height;
         juce::Rectangle<float> area;
-    } areas[] = { { 300, 60, { 60, 3, 180, 54 } }, { 21, 60, { -79, 3, 180, 54 } }, { 20, 60, { -80, 3, 180, 54 } }, { 300, 4, { 60, 2, 180, 0 } } };
+    } areas[] = {
+        { 300, 60, { 60, 3, 180, 54 } }, { 21, 60, { -79, 3, 180, 54 } }, { 20, 60, { -80, 3, 180, 54 } }, { 300, 4, { 60, 2, 180, 0 } }
+    };
 
     for (const auto& a : areas)
         EXPECT_EQ (OscillatorDisplay::getDrawingArea (a.width, a.height), a.area) << a.width << " by " << a.height;
@@ -157,6 +159,21 @@ TEST (FilterGraph, DrawsAtTheSampleRateOfItsData)
 
     graph.setBypassed (true);
     EXPECT_EQ (getBrightness (test::paintToImage (graph), (int) x, 45), 0x33);
+}
+
+TEST (FilterGraph, PutsItsGainRangeOnTheOuterGridLines)
+{
+    FilterGraph graph;
+    const auto lineY = [&] (int line, int numLines) { return (float) line * 295.0f / (float) (numLines + 1) + 2.5f; };
+
+    // 24 dB gives the defaults: 18 dB on the first and the last of seven lines.
+    for (const auto& [range, decibels, numLines] :
+         { std::tuple (24.0f, 18.0f, 7), { 8.0f, 2.0f, 2 }, { 6.0f, 2.0f, 2 }, { 45.0f, 39.0f, 14 } })
+    {
+        graph.setGainRange (range);
+        EXPECT_FLOAT_EQ (graph.gainToY (decibels), lineY (1, numLines)) << range;
+        EXPECT_FLOAT_EQ (graph.gainToY (-decibels), lineY (numLines, numLines)) << range;
+    }
 }
 
 TEST (Plotter, ScrollsUntilItIsFrozen)

@@ -119,9 +119,13 @@ void FilterGraph::setFlag (bool& flag, bool value)
 
 void FilterGraph::setGainRange (float range)
 {
-    gainRange = std::min (1000.0f, std::max (3.0f, range - 6.0f));
-    numHorizontalLines = juce::roundToInt (gainRange / 3.0f) + 1;
-    repaint();
+    // A range that leaves no decibels above the middle would turn the graph upside down or divide by nothing.
+    if (const auto newRange = range - 6.0f; newRange > 0.0f)
+    {
+        gainRange = std::min (1000.0f, newRange);
+        numHorizontalLines = juce::roundToInt (gainRange / 3.0f) + 1;
+        repaint();
+    }
 }
 
 float FilterGraph::frequencyToX (float frequency) const
