@@ -42,7 +42,9 @@ void TimestretchOptions::fromJSON (const juce::var& object)
         return fallback;
     };
 
-    tonality = std::clamp ((double) get ("Tonality", 0.0), 0.0, 1.0);
+    // A tonality that is not a number would reach the stretcher as one, since clamping lets it through.
+    const auto newTonality = (double) get ("Tonality", 0.0);
+    tonality = std::isnan (newTonality) ? 0.0 : std::clamp (newTonality, 0.0, 1.0);
     skipLatency = (bool) get ("SkipLatency", false);
     mode = getModeForName (get ("Mode", "Disabled").toString());
     numQuarters = (double) get ("NumQuarters", 0.0);

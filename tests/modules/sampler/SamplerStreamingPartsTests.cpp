@@ -19,6 +19,12 @@ TEST (TimestretchOptions, ReadsTheScriptFormWithDefaultsAndClampsTheTonality)
     EXPECT_EQ (options.toJSON()["Mode"].toString(), "");
     EXPECT_EQ (juce::JSON::toString (options.toJSON(), true),
                R"({"Tonality": 0.0, "SkipLatency": false, "Mode": "", "NumQuarters": 0.0, "PreferredEngine": ""})");
+
+    options.tonality = 0.5;
+    auto* notANumber = new juce::DynamicObject();
+    notANumber->setProperty ("Tonality", std::numeric_limits<double>::quiet_NaN());
+    options.fromJSON (juce::var (notANumber));
+    EXPECT_EQ (options.tonality, 0.0);
 }
 
 TEST (TimestretchOptions, SurvivesItsTreeAndResetsFromAnyOther)
