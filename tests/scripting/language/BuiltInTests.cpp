@@ -1,5 +1,6 @@
 #include "scripting/language/objects/ApiHelpers.h"
 #include "scripting/language/support/ScriptCases.h"
+#include "scripting/language/values/ScriptValues.h"
 #include "scripting/language/values/Sorting.h"
 
 #include <limits>
@@ -32,6 +33,17 @@ TEST (BuiltIns, ArrayMethods)
             R"([0, 1, "x", "y", 1, 1])" },
           { "r = [1]; r.reserve (-5); r.reserve ('3');", "[1]" },
           { "r = []; r.reserve (1e300);", "The array is too large" } });
+}
+
+TEST (BuiltIns, SortingOrdersOnlyPairsOfNumbers)
+{
+    const juce::var undefined = juce::var::undefined();
+    const std::tuple<juce::var, juce::var, int> cases[] { { 2, 1.5, 1 },     { true, 2, -1 },        { 3, 3, 0 },
+                                                          { 5, undefined, 0 }, { undefined, -5, 0 }, { undefined, undefined, 0 },
+                                                          { juce::var(), undefined, 0 }, { "b", "a", 0 }, { 1, "a", 0 } };
+
+    for (const auto& [a, b, expected] : cases)
+        EXPECT_EQ (compareVars (a, b), expected) << a.toString() << " against " << b.toString();
 }
 
 TEST (BuiltIns, SortingSurvivesAnyComparison)

@@ -256,7 +256,7 @@ bool strictEquals (const juce::var& a, const juce::var& b) { return a.hasSameTyp
 
 int compareVars (const juce::var& a, const juce::var& b)
 {
-    if ((isNumber (a) || a.isUndefined()) && (isNumber (b) || b.isUndefined()))
+    if (isNumber (a) && isNumber (b))
     {
         const auto compare = [] (auto x, auto y) { return x == y ? 0 : x > y ? 1 : -1; };
         return a.isDouble() || b.isDouble() ? compare ((double) a, (double) b) : compare ((juce::int64) a, (juce::int64) b);
