@@ -5,6 +5,7 @@
 #include "core/processors/ProcessorDocumentation.h"
 #include "core/processors/ScopedTreeLock.h"
 #include "core/processors/effects/VoiceEffectProcessor.h"
+#include "core/processors/modulators/ModulatorChain.h"
 #include "core/processors/registry/Constrainers.h"
 #include "core/processors/registry/FactoryTypes.h"
 #include "core/services/PresetHandler.h"
@@ -28,6 +29,9 @@ ModulatorSynthGroup::ModulatorSynthGroup (MainController* controller, const juce
     addSound (sound);
     soundsToBeStarted.insertIfAbsent (sound);
     finaliseModChains();
+
+    for (const auto& [chain, colour] : { std::pair (DetuneModulation, 0xff880022), std::pair (SpreadModulation, 0xff22aa88) })
+        dynamic_cast<ModulatorChain&> (*getChildProcessor (chain)).setColour (juce::Colour (colour));
 
     setFactoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this));
     getFactoryType()->setConstrainer (std::make_shared<SynthGroupConstrainer>());

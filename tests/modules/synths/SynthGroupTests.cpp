@@ -243,6 +243,13 @@ TEST_F (SynthGroup, ANinthChildIsDeletedAndARemovedChildFallsSilentAtOnce)
     EXPECT_EQ (group.getNumChildren(), 7);
 }
 
+TEST_F (SynthGroup, ItsUnisonChainsHaveColoursOfTheirOwn)
+{
+    EXPECT_EQ (group.getChildProcessor (Group::DetuneModulation)->getColour(), juce::Colour (0xff880022));
+    EXPECT_EQ (group.getChildProcessor (Group::SpreadModulation)->getColour(), juce::Colour (0xff22aa88));
+    EXPECT_EQ (group.getChildProcessor (Group::SpreadModulation)->getId(), "Spread Mod");
+}
+
 TEST_F (SynthGroup, ContainersCannotBeChildren)
 {
     const auto& factory = *group.getFactoryType();
