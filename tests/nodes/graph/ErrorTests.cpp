@@ -83,6 +83,25 @@ TEST_F (Errors, AStoredParameterListInAnotherOrderKeepsItsValues)
     EXPECT_EQ (node->findParameterById ("Smoothing")->getValue(), 5.0);
 }
 
+TEST_F (Errors, AStoredParameterLeftOverAfterTheHostedOnesIsKeptWithoutAnError)
+{
+    auto gain = makeNode ("core.gain", "gain");
+    gain.addChild (juce::ValueTree ("Parameters", {},
+                                    { juce::ValueTree ("Parameter", { { "ID", "Gain" }, { "Value", -6.0 } }),
+                                      juce::ValueTree ("Parameter", { { "ID", "Smoothing" }, { "Value", 5.0 } }),
+                                      juce::ValueTree ("Parameter", { { "ID", "ResetValue" }, { "Value", 0.0 } }),
+                                      juce::ValueTree ("Parameter", { { "ID", "Retired" }, { "Value", 1.0 } }) }),
+                   -1, nullptr);
+
+    auto network = build (makeNode ("container.chain", "net", { gain }));
+    auto* node = network->getNodeWithId ("gain");
+
+    EXPECT_EQ (network->getErrorList().getNumErrors(), 0);
+    EXPECT_EQ (node->getNumParameters(), 3);
+    EXPECT_EQ (node->getParameterTree().getNumChildren(), 4);
+    EXPECT_EQ (node->findParameterById ("Gain")->getValue(), -6.0);
+}
+
 TEST_F (Errors, AMultiRootWithMoreChildrenThanChannelsRecordsItsErrorAndThrowsNothing)
 {
     auto network = build (

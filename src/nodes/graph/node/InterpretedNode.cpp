@@ -67,7 +67,18 @@ void WrapperNode::initParameterData (const NodeParameterDataList& descriptions)
     for (const auto& description : descriptions)
         expected.add (description.getName());
 
-    if (! stored.isEmpty() && stored != expected)
+    // Each description is held against the stored entry at its place; entries after the last description are kept
+    // for nothing and are no error.
+    const auto differs = [&]
+    {
+        for (int i = 0; i < expected.size(); ++i)
+            if (stored[i] != expected[i])
+                return true;
+
+        return false;
+    };
+
+    if (! stored.isEmpty() && differs())
     {
         const auto listIds = [] (const juce::StringArray& ids)
         {
