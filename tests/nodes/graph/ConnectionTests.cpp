@@ -78,6 +78,39 @@ TEST_F (Connections, ABrokenConnectionDropsTheWholeListAndABypassNeedsASoftBypas
     EXPECT_EQ (network->getErrorList().getErrorMessage (network->getNodeWithId ("gain")), "gain - Can't add a bypass here");
 }
 
+/** A source's value switches a soft bypass container: from 0.5 to 1 it runs, outside that range it is bypassed. */
+TEST_F (NetworkFixture, AConnectionToTheBypassOfASoftBypassContainerSwitchesIt)
+{
+    auto peak = makeNode ("core.peak", "peak");
+    peak.appendChild (juce::ValueTree ("ModulationTargets", {},
+                                       { juce::ValueTree ("Connection", { { "NodeId", "soft" }, { "ParameterId", "Bypassed" } }) }),
+                      nullptr);
+
+    DspNetwork::Ptr network (new DspNetwork (
+        holder, makeNetwork ("net", makeNode ("container.chain", "net", { peak, makeNode ("container.soft_bypass", "soft") })), false));
+    auto* soft = network->getNodeWithId ("soft");
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 64.0);
+
+    for (const auto& [level, bypassed] : { std::pair { 0.49f, true }, { 0.5f, false }, { 0.25f, true }, { 1.0f, false } })
+    {
+        auto block = makeConstant (1, 64, level);
+        network->process (block);
+        EXPECT_EQ (soft->isBypassed(), bypassed) << level;
+    }
+
+    EXPECT_EQ (network->getErrorList().getNumErrors(), 0);
+
+    juce::ValueTree list ("Connections", {}, { juce::ValueTree ("Connection", { { "NodeId", "soft" }, { "ParameterId", "Bypassed" } }) });
+    const juce::ValueTree source ("Parameter", { { "ID", "Source" }, { "MinValue", 0.0 }, { "MaxValue", 2.0 } }, { list });
+    const auto target = ConnectionSourceManager::createConnectionTarget (*network->getRootNode(), list, true);
+    ASSERT_NE (target, nullptr);
+    target->call (1.01);
+    EXPECT_FALSE (soft->isBypassed()) << "0.505 of the source's range";
+    target->call (2.02);
+    EXPECT_TRUE (soft->isBypassed());
+}
+
 TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
 {
     auto* peak = network->getNodeWithId ("peak");

@@ -2,6 +2,7 @@
 
 #include "nodes/graph/connections/ConnectionBase.h"
 
+#include "nodes/graph/containers/EventContainers.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/Parameter.h"
@@ -180,29 +181,36 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (No
 
         const auto parameterId = connection[PropertyIds::ParameterId].toString();
         parameter::dynamic_base::Ptr target;
+        vexa::ParameterRange targetRange;
         bool isUnnormalised = false;
 
         if (parameterId == PropertyIds::Bypassed.toString())
         {
-            network->getErrorList().recordError (*targetNode, { ErrorCode::SoftBypassRequired }, "Can't add a bypass here");
-            return nullptr;
+            // Only a soft bypass fades; any other node would click each time the value crosses the middle.
+            if (dynamic_cast<SoftBypassNode*> (targetNode) == nullptr)
+            {
+                network->getErrorList().recordError (*targetNode, { ErrorCode::SoftBypassRequired }, "Can't add a bypass here");
+                return nullptr;
+            }
+
+            target = new parameter::DynamicBypassParameter (*targetNode);
+            targetRange = target->getRange();
         }
+        else
+        {
+            auto* parameter = targetNode->findParameterById (parameterId);
 
-        auto* parameter = targetNode->findParameterById (parameterId);
+            if (parameter == nullptr || parameter->getDynamicParameter() == nullptr)
+                return nullptr;
 
-        if (parameter == nullptr || parameter->getDynamicParameter() == nullptr)
-            return nullptr;
-
-        target = parameter->getDynamicParameter();
-        isUnnormalised = Parameter::isUnscaled (parameter->getTreeWithValue());
+            target = parameter->getDynamicParameter();
+            isUnnormalised = Parameter::isUnscaled (parameter->getTreeWithValue());
+            targetRange = vexa::ParameterRange::fromValueTree (parameter->getTreeWithValue());
+        }
 
         if (list.getNumChildren() == 1)
-        {
-            const auto targetRange = vexa::ParameterRange::fromValueTree (parameter->getTreeWithValue());
-
             if (! scaled || isUnnormalised || rangesAreEqual (sourceRange, targetRange))
                 return target;
-        }
 
         addToChain (std::move (target), isUnnormalised);
     }
