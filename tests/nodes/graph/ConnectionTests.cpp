@@ -111,6 +111,31 @@ TEST_F (NetworkFixture, AConnectionToTheBypassOfASoftBypassContainerSwitchesIt)
     EXPECT_TRUE (soft->isBypassed());
 }
 
+/** A script names the source of a bypass as "node.parameter"; without a source the connection goes again. */
+TEST_F (NetworkFixture, AMacroNamedAsTextDrivesTheBypassOfASoftBypassContainer)
+{
+    DspNetwork::Ptr network (new DspNetwork (
+        holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("container.soft_bypass", "soft") })), false));
+    auto* soft = network->getNodeWithId ("soft");
+    auto* drive = dynamic_cast<Parameter*> (network->getRootNode()->getParameterFromScript ("Drive").getObject());
+    ASSERT_NE (drive, nullptr);
+    const auto connections = drive->getTreeWithValue().getChildWithName ("Connections");
+
+    soft->connectBypassFromDescription ("net.Drive");
+    ASSERT_EQ (connections.getNumChildren(), 1);
+    EXPECT_EQ (connections.getChild (0)["NodeId"].toString(), "soft");
+    EXPECT_EQ (connections.getChild (0)["ParameterId"].toString(), "Bypassed");
+
+    drive->setValueWithUndo (0.2);
+    EXPECT_TRUE (soft->isBypassed());
+    drive->setValueWithUndo (0.8);
+    EXPECT_FALSE (soft->isBypassed());
+
+    EXPECT_EQ (soft->getDynamicBypassSource (true), "net.Drive");
+    soft->connectBypassFromDescription ({});
+    EXPECT_EQ (connections.getNumChildren(), 0);
+}
+
 TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
 {
     auto* peak = network->getNodeWithId ("peak");

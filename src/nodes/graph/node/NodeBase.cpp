@@ -550,14 +550,17 @@ void NodeBase::connectBypassFromDescription (const juce::var& description)
     if (network == nullptr)
         return;
 
-    if (description.isObject())
+    // A script names the source as "node.parameter", a drag as an object.
+    if (description.isObject() || (description.isString() && description.toString().isNotEmpty()))
     {
-        const auto sourceId = description["ID"].toString();
-        const auto parameterId = description["ParameterId"].toString();
+        const auto text = description.toString();
+        const auto sourceId = description.isObject() ? description["ID"].toString() : text.upToFirstOccurrenceOf (".", false, false);
+        const auto parameterId =
+            description.isObject() ? description["ParameterId"].toString() : text.fromFirstOccurrenceOf (".", false, false);
         auto* source = network->getNodeWithId (sourceId);
         juce::ValueTree sourceTree;
 
-        if ((bool) description.getProperty ("SwitchTarget", false) && source != nullptr)
+        if (description.isObject() && (bool) description.getProperty ("SwitchTarget", false) && source != nullptr)
             sourceTree = source->getValueTree().getChildWithName (PropertyIds::SwitchTargets).getChild (parameterId.getIntValue());
         else if (dynamic_cast<NodeContainer*> (source) != nullptr)
             sourceTree = source->getParameterTree().getChildWithProperty (PropertyIds::ID, parameterId);
