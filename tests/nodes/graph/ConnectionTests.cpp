@@ -142,7 +142,11 @@ TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
     EXPECT_TRUE (peak->addConnectionTo (0, parameterOf ("gain", "Gain")).isObject());
     EXPECT_TRUE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
 
-    // Each target has one source: a second is refused.
+    // The same source asking again gets the same connection; each target has one source, and a second is refused.
+    const auto again = peak->addConnectionTo (0, parameterOf ("gain", "Gain"));
+    ASSERT_TRUE (again.isObject());
+    EXPECT_EQ (peak->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 1);
+    EXPECT_TRUE (dynamic_cast<ConnectionBase*> (again.getObject())->isConnected());
     EXPECT_TRUE (root->getParameterFromScript ("Macro").isObject());
     EXPECT_TRUE (root->addConnectionTo ("Macro", parameterOf ("gain", "Gain")).isVoid());
 

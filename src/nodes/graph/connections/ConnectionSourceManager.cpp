@@ -105,8 +105,11 @@ juce::var ConnectionSourceManager::addTarget (Parameter& target)
     auto* n = network.get();
     auto* targetNode = target.getParentNode();
 
-    // One source for each parameter: a second is refused without a word.
-    if (n == nullptr || targetNode == nullptr || (bool) target.getTreeWithValue()[PropertyIds::Automated])
+    if (n == nullptr || targetNode == nullptr)
+        return {};
+
+    // One source for each parameter: a second is refused without a word, while this one asking again gets its connection.
+    if ((bool) target.getTreeWithValue()[PropertyIds::Automated] && ! isConnectedTo (target))
         return {};
 
     // "Automated" is left to the binding, so that it is true only while the connection stands.
