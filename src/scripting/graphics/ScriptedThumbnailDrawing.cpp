@@ -1,5 +1,5 @@
 #include "scripting/graphics/ScriptedLookAndFeelDispatch.h"
-#include "ui/style/PixelSnapPainter.h"
+#include "ui/style/PixelSnappedGraphics.h"
 
 namespace vexa::ScriptingObjects
 {
@@ -24,7 +24,7 @@ juce::uint8 toAlphaByte (float alpha) { return (juce::uint8) std::nearbyint (std
 } // namespace
 
 void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, VexaAudioThumbnail& thumbnail, bool areaIsEnabled,
-                                                         juce::Rectangle<int> area)
+                                                        juce::Rectangle<int> area)
 {
     draw (
         *this, g, Hook::drawThumbnailBackground, &thumbnail,
@@ -37,7 +37,8 @@ void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, VexaA
         [&] { VexaAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, thumbnail, areaIsEnabled, area); });
 }
 
-void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VexaAudioThumbnail& thumbnail, bool areaIsEnabled, const juce::Path& path)
+void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VexaAudioThumbnail& thumbnail, bool areaIsEnabled,
+                                                  const juce::Path& path)
 {
     draw (
         *this, g, Hook::drawThumbnailPath, &thumbnail,
@@ -52,7 +53,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VexaAudioTh
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, VexaAudioThumbnail& thumbnail, const juce::String& text,
-                                                   juce::Rectangle<float> area)
+                                                  juce::Rectangle<float> area)
 {
     draw (
         *this, g, Hook::drawThumbnailText, &thumbnail,
@@ -65,7 +66,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, VexaAudioTh
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VexaAudioThumbnail& thumbnail, juce::Rectangle<float> area,
-                                                    int rangeIndex, juce::Colour rangeColour, bool areaIsEnabled)
+                                                   int rangeIndex, juce::Colour rangeColour, bool areaIsEnabled)
 {
     draw (
         *this, g, Hook::drawThumbnailRange, &thumbnail,
@@ -79,7 +80,7 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VexaAudioT
         },
         [&]
         {
-            const PixelSnapPainter painter (g, thumbnail);
+            const PixelSnappedGraphics painter (g, thumbnail);
             g.setColour (rangeColour.withAlpha (toAlphaByte (areaIsEnabled ? 0.1f : 0.02f)));
             g.fillRect (g.getClipBounds());
             g.setColour (rangeColour.withAlpha (toAlphaByte (0.3f)));

@@ -3,7 +3,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/MarkdownStyleData.h"
 #include "ui/style/PathFactory.h"
-#include "ui/style/PixelSnapPainter.h"
+#include "ui/style/PixelSnappedGraphics.h"
 #include "ui/style/ScrollbarFader.h"
 
 #include <gtest/gtest.h>
@@ -66,14 +66,14 @@ TEST (PathFactory, LeavesAPathAloneThatCannotBeScaled)
     EXPECT_FALSE (PathFactory::canScalePathToArea (path, {}));
 }
 
-TEST (PixelSnapPainter, DrawsWholePhysicalPixels)
+TEST (PixelSnappedGraphics, DrawsWholePhysicalPixels)
 {
     struct Frame : juce::Component
     {
         void paint (juce::Graphics& g) override
         {
             g.setColour (juce::Colours::white);
-            PixelSnapPainter (g, *this).drawOnePixelRect ({ 1.3f, 1.3f, 10.1f, 10.1f });
+            PixelSnappedGraphics (g, *this).drawOnePixelRect ({ 1.3f, 1.3f, 10.1f, 10.1f });
         }
     } frame;
 

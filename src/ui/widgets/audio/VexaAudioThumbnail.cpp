@@ -4,7 +4,7 @@
 #include "base/threads/WorkerThread.h"
 #include "data/VariantBuffer.h"
 #include "ui/style/Palette.h"
-#include "ui/style/PixelSnapPainter.h"
+#include "ui/style/PixelSnappedGraphics.h"
 
 namespace vexa
 {
@@ -468,7 +468,7 @@ void VexaAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (juce::Graphics&
 {
     g.fillAll (colour.withAlpha (areaIsEnabled ? 0.1f : 0.02f));
     g.setColour (colour.withAlpha (0.3f));
-    PixelSnapPainter (g, view).drawOnePixelRect (area);
+    PixelSnappedGraphics (g, view).drawOnePixelRect (area);
 }
 
 void VexaAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (juce::Graphics& g, VexaAudioThumbnail& view, int x)

@@ -1,4 +1,4 @@
-#include "ui/style/PixelSnapPainter.h"
+#include "ui/style/PixelSnappedGraphics.h"
 
 namespace vexa
 {
@@ -10,7 +10,7 @@ float getScaleWithin (const juce::Component& topLevel, const juce::Component& co
 }
 } // namespace
 
-PixelSnapPainter::PixelSnapPainter (juce::Graphics& g, const juce::Component& component)
+PixelSnappedGraphics::PixelSnappedGraphics (juce::Graphics& g, const juce::Component& component)
     : graphics (g),
       source (component),
       topLevel (*component.getTopLevelComponent()),
@@ -20,25 +20,25 @@ PixelSnapPainter::PixelSnapPainter (juce::Graphics& g, const juce::Component& co
 {
 }
 
-juce::Point<float> PixelSnapPainter::snap (juce::Point<float> point) const
+juce::Point<float> PixelSnappedGraphics::snap (juce::Point<float> point) const
 {
     const auto pixels = topLevel.getLocalPoint (&source, point) / pixelSize;
     return source.getLocalPoint (&topLevel, juce::Point<float> (std::nearbyint (pixels.x), std::nearbyint (pixels.y)) * pixelSize);
 }
 
-void PixelSnapPainter::drawHorizontalLine (float y, float x1, float x2) const
+void PixelSnappedGraphics::drawHorizontalLine (float y, float x1, float x2) const
 {
     graphics.fillRect (snapEdges ({ juce::Point (x1, y), juce::Point (x2, y) }).withHeight (lineThickness));
 }
 
-void PixelSnapPainter::drawVerticalLine (float x, float y1, float y2) const
+void PixelSnappedGraphics::drawVerticalLine (float x, float y1, float y2) const
 {
     graphics.fillRect (snapEdges ({ juce::Point (x, y1), juce::Point (x, y2) }).withWidth (lineThickness));
 }
 
-void PixelSnapPainter::fillRect (juce::Rectangle<float> area) const { graphics.fillRect (snapEdges (area)); }
+void PixelSnappedGraphics::fillRect (juce::Rectangle<float> area) const { graphics.fillRect (snapEdges (area)); }
 
-void PixelSnapPainter::drawOutline (juce::Rectangle<float> area, float thickness) const
+void PixelSnappedGraphics::drawOutline (juce::Rectangle<float> area, float thickness) const
 {
     if (const auto snapped = snapEdges (area); std::isnan (snapped.getX()))
         graphics.drawRect (area, 1.0f);

@@ -5,10 +5,10 @@
 namespace vexa
 {
 /** Draws hairlines that stay sharp at any zoom, by moving their edges onto physical pixels. Lives for one paint call. */
-class PixelSnapPainter
+class PixelSnappedGraphics
 {
 public:
-    PixelSnapPainter (juce::Graphics&, const juce::Component&);
+    PixelSnappedGraphics (juce::Graphics&, const juce::Component&);
 
     float snapX (float x) const { return snap ({ x, 0.0f }).x; }
     float snapY (float y) const { return snap ({ 0.0f, y }).y; }
