@@ -81,6 +81,20 @@ TEST (FloatSanitizers, KeepOnlyNormalNumbers)
     EXPECT_FALSE (std::signbit (values[3]));
 }
 
+TEST (FloatSanitizers, ClearOnlyTheStereoChannelThatHoldsANaN)
+{
+    using Limits = std::numeric_limits<float>;
+    std::array left { 0.5f, Limits::infinity(), -0.5f }, right { 0.25f, Limits::quiet_NaN(), 0.25f }, third = right;
+    std::array channels { left.data(), right.data(), third.data() };
+
+    FloatSanitizers::clearStereoChannelsWithNaN (channels.data(), 3, 3);
+    EXPECT_TRUE (std::isnan (right[1]));
+
+    FloatSanitizers::clearStereoChannelsWithNaN (channels.data(), 2, 3);
+    EXPECT_EQ (left, (std::array { 0.5f, Limits::infinity(), -0.5f }));
+    EXPECT_EQ (right, (std::array { 0.0f, 0.0f, 0.0f }));
+}
+
 TEST (ParameterRange, MapsSnapsAndPrints)
 {
     ParameterRange frequency { 20.0, 20000.0 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -23,4 +25,18 @@ inline void sanitizeFloatArray (std::span<float> values) noexcept
 }
 
 inline void sanitizeFloatArray (float* data, int size) noexcept { sanitizeFloatArray ({ data, size > 0 ? (std::size_t) size : 0 }); }
+
+/** Silences each channel of a stereo block that holds a NaN, which would otherwise spread through every filter after it.
+    A block of another channel count is left alone. For the audio thread.
+*/
+inline void clearStereoChannelsWithNaN (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (numChannels != 2 || numSamples <= 0)
+        return;
+
+    for (int c = 0; c < 2; ++c)
+        if (const std::span channel (channels[c], (std::size_t) numSamples);
+            std::any_of (channel.begin(), channel.end(), [] (float value) { return std::isnan (value); }))
+            std::fill (channel.begin(), channel.end(), 0.0f);
+}
 } // namespace vexa::FloatSanitizers
