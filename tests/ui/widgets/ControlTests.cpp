@@ -127,6 +127,11 @@ TEST (SliderWithShiftTextBox, GivesClicksTheirMeanings)
         EXPECT_EQ (knob.getValue(), expected);
         EXPECT_EQ (knob.getNumChildComponents(), 0);
     }
+
+    // With fine tuning on ctrl alone, alt and a double click reset, as the default mask of the reset holds both.
+    knob.setModifierEntry (SliderWithShiftTextBox::Action::FineTune, { Keys::ctrlModifier });
+    EXPECT_TRUE (click (Keys::altModifier, true));
+    EXPECT_EQ (knob.getValue(), 3.0);
 }
 
 TEST (Buttons, FollowTheirToggleState)

@@ -45,7 +45,7 @@ private:
 
     std::array<Masks, 4> modifierTable { Masks { juce::ModifierKeys::shiftModifier },
                                          Masks { juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier },
-                                         Masks { doubleClickFlag | juce::ModifierKeys::altModifier, noKeyFlag },
+                                         Masks { doubleClickFlag | juce::ModifierKeys::altModifier },
                                          Masks { juce::ModifierKeys::rightButtonModifier } };
     bool textBoxEnabled = true;
     std::unique_ptr<juce::TextEditor> textBox;
