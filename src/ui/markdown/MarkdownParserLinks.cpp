@@ -21,9 +21,30 @@ void insertByPriority (std::vector<std::unique_ptr<Item>>& list, std::unique_ptr
         if (existing->getTypeId() == item->getTypeId())
             return;
 
-    const auto position =
-        std::find_if (list.begin(), list.end(), [&] (const auto& existing) { return existing->getPriority() < item->getPriority(); });
-    list.insert (position, std::move (item));
+    // A bisection over the list, higher priorities first, that puts the new entry right behind the first equal one it meets.
+    const auto compare = [] (const Item& a, const Item& b) { return b.getPriority() - a.getPriority(); };
+    size_t first = 0, last = list.size();
+
+    while (first < last)
+    {
+        if (compare (*item, *list[first]) == 0)
+        {
+            ++first;
+            break;
+        }
+
+        const auto halfway = (first + last) / 2;
+
+        if (halfway == first)
+        {
+            first += compare (*item, *list[halfway]) >= 0 ? 1 : 0;
+            break;
+        }
+
+        (compare (*item, *list[halfway]) >= 0 ? first : last) = halfway;
+    }
+
+    list.insert (list.begin() + (std::ptrdiff_t) first, std::move (item));
 }
 } // namespace
 

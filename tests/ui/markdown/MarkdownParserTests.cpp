@@ -271,6 +271,34 @@ TEST (MarkdownParser, PrefersPriorityAndDropsASecondOfAKind)
     EXPECT_EQ (resolvers[2]->getTypeId().toString(), "DefaultLinkResolver");
 }
 
+TEST (MarkdownParser, PutsANewEntryBehindTheFirstOfEqualPriorityThatItsSearchMeets)
+{
+    struct Resolver final : MarkdownParser::LinkResolver
+    {
+        Resolver (const char* name, int resolverPriority) : id (name), priority (resolverPriority) {}
+
+        juce::String getMarkdownFor (const DocLink&) override { return {}; }
+        std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return {}; }
+        juce::Identifier getTypeId() const override { return id; }
+        int getPriority() const override { return priority; }
+
+        const juce::Identifier id;
+        const int priority;
+    };
+
+    MarkdownParser parser ({});
+
+    for (const auto& [name, priority] : { std::pair ("A", 2), { "B", 2 }, { "C", 2 }, { "Low", 1 }, { "High", 3 } })
+        parser.setLinkResolver (std::make_unique<Resolver> (name, priority));
+
+    juce::StringArray order;
+
+    for (const auto& resolver : parser.getLinkResolvers())
+        order.add (resolver->getTypeId().toString());
+
+    EXPECT_EQ (order.joinIntoString (" "), "High A C B Low DefaultLinkResolver");
+}
+
 TEST (MarkdownParser, MapsLinesToPositions)
 {
     Parsed page ("first\n\nsecond\n\nthird");
