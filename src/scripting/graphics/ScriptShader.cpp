@@ -405,22 +405,38 @@ void addShader::perform (juce::Graphics& g)
             file->setRuntimeErrors (result.getErrorMessage());
     }
 
+    if (fill (*program, context, *owner, *state) && juce::OpenGLContext::getCurrentContext() != nullptr)
+        capture = readBack (owner->getShaderArea (area));
+
+    // A screenshot that waits on this shader is answered even when its text failed, with what there is, so that it
+    // never waits on a shader that will not draw.
+    const std::scoped_lock guard (state->lock);
+
+    if (std::exchange (state->screenshotPending, false))
+        state->cachedPicture = capture;
+    else
+        state->cachedPicture = {};
+}
+
+bool addShader::fill (juce::OpenGLGraphicsContextCustomShader& program, juce::LowLevelGraphicsContext& context,
+                      DrawActions::Handler& owner, State& state) const
+{
     bool blend = false, readBackWanted = false;
     GLenum source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
 
     {
-        const std::scoped_lock guard (state->lock);
+        const std::scoped_lock guard (state.lock);
 
-        if (state->compileResult.failed())
-            return;
+        if (state.compileResult.failed())
+            return false;
 
-        state->globalBounds = owner->getAreaInWindow().toFloat();
-        state->scale = scale;
-        state->drawArea = area.toFloat();
-        blend = state->blendEnabled;
-        source = (GLenum) state->blendSource;
-        destination = (GLenum) state->blendDestination;
-        readBackWanted = state->cacheEnabled || state->screenshotPending;
+        state.globalBounds = owner.getAreaInWindow().toFloat();
+        state.scale = owner.getScaleFactor();
+        state.drawArea = area.toFloat();
+        blend = state.blendEnabled;
+        source = (GLenum) state.blendSource;
+        destination = (GLenum) state.blendDestination;
+        readBackWanted = state.cacheEnabled || state.screenshotPending;
     }
 
     const auto hasContext = juce::OpenGLContext::getCurrentContext() != nullptr;
@@ -436,7 +452,7 @@ void addShader::perform (juce::Graphics& g)
         glBlendFunc (source, destination);
     }
 
-    program->fillRect (context, area);
+    program.fillRect (context, area);
 
     if (hasContext && blend)
     {
@@ -446,15 +462,7 @@ void addShader::perform (juce::Graphics& g)
         glBlendFunc ((GLenum) oldSource, (GLenum) oldDestination);
     }
 
-    if (hasContext && readBackWanted)
-        capture = readBack (owner->getShaderArea (area));
-
-    const std::scoped_lock guard (state->lock);
-
-    if (std::exchange (state->screenshotPending, false))
-        state->cachedPicture = capture;
-    else
-        state->cachedPicture = {};
+    return readBackWanted;
 }
 
 juce::Image addShader::readBack (juce::Rectangle<int> pixels) const

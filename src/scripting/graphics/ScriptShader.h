@@ -122,6 +122,9 @@ public:
     juce::Image getCapture() const { return capture; }
 
 private:
+    /** Runs the program over the area when its text compiled, and says whether the area is to be read back. */
+    bool fill (juce::OpenGLGraphicsContextCustomShader&, juce::LowLevelGraphicsContext&, DrawActions::Handler&,
+               ScriptingObjects::ScriptShader::State&) const;
     juce::Image readBack (juce::Rectangle<int> pixels) const;
 
     const juce::WeakReference<DrawActions::Handler> handler;

@@ -162,6 +162,22 @@ TEST_F (Shaders, RestoreTheBlendStateAndReadBackFourBytesAPixel)
     EXPECT_EQ (picture.getBounds(), juce::Rectangle (32, 32));
 }
 
+TEST_F (Shaders, AnswerAWaitingScreenshotEvenWhenTheirTextFails)
+{
+    openShader (redThenGreen, "S.setEnableCachedBuffer (true);");
+    const auto state = shader().getState();
+    state->compileResult = juce::Result::ok(); // it compiled before, so a screenshot waits for it
+    shader().prepareScreenshot();
+    ASSERT_TRUE (state->screenshotPending);
+    state->cachedPicture = juce::Image (juce::Image::ARGB, 4, 4, true);
+
+    paint(); // the software renderer fails every text
+
+    EXPECT_TRUE (state->compileResult.failed());
+    EXPECT_FALSE (state->screenshotPending) << "the screenshot would wait for a picture that never comes";
+    EXPECT_FALSE (state->cachedPicture.isValid()) << "an older capture is not shown for the failed text";
+}
+
 TEST_F (Shaders, PrepareTheirTextFromFilesDefinitionsAndBase64)
 {
     juce::ValueTree scripts ("Scripts");
