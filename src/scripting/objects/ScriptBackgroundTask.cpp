@@ -364,7 +364,8 @@ void ScriptBackgroundTask::callFinishCallback (bool isFinished, bool wasCancelle
 
 void ScriptBackgroundTask::setProgress (double newProgress)
 {
-    progress = std::clamp (newProgress, 0.0, 1.0);
+    // A value that is not a number would pass the clamp, and a progress bar can't show it.
+    progress = std::isnan (newProgress) ? 0.0 : std::clamp (newProgress, 0.0, 1.0);
 
     // The loading display gets the value as it was given.
     if (forwardsStatus)

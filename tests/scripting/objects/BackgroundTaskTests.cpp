@@ -100,6 +100,7 @@ TEST_F (BackgroundTask, KeepsProgressStatusAndProperties)
 {
     expectAfterRunning ({ { "task.setProgress(1.5); task.getProgress()", "1.0" },
                           { "task.setProgress(-1); task.getProgress()", "0.0" },
+                          { "task.setProgress(0.5); task.setProgress(Math.sqrt(-1)); task.getProgress()", "0.0" },
                           { "task.getProperty('x')", "null" },
                           { "task.setProperty('x', [1, 2]); task.getProperty('x')", "[1, 2]" },
                           { "task.setStatusMessage('Busy'); task.getStatusMessage()", "Busy" },
