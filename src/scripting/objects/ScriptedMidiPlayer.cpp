@@ -224,13 +224,13 @@ void ScriptedMidiPlayer::setPlaybackPosition (double newPosition)
         getPlayer()->setAttribute (MidiPlayer::CurrentPosition, (float) std::clamp (newPosition, 0.0, 1.0), juce::sendNotificationSync);
 }
 
-double ScriptedMidiPlayer::getLastPlayedNotePosition() const
+juce::var ScriptedMidiPlayer::getLastPlayedNotePosition() const
 {
     if (getPlayState() == (int) MidiPlayer::PlayState::Stop)
-        return -1.0;
+        return -1;
 
     const auto sequence = getSequence();
-    return sequence != nullptr ? sequence->getLastPlayedNotePosition() : 0.0;
+    return sequence != nullptr ? juce::var (sequence->getLastPlayedNotePosition()) : juce::var (0);
 }
 
 int ScriptedMidiPlayer::getPlayState() const

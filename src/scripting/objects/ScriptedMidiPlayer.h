@@ -58,7 +58,8 @@ private:
     void callSequenceCallback();
     double getPlaybackPosition() const;
     void setPlaybackPosition (double);
-    double getLastPlayedNotePosition() const;
+    /** -1 while stopped and 0 without a sequence, as whole numbers; otherwise how far into the sequence. */
+    juce::var getLastPlayedNotePosition() const;
     int getPlayState() const;
     bool play (int timestamp);
     bool stop (int timestamp);

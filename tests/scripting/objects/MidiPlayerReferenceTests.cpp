@@ -55,7 +55,8 @@ TEST_F (MidiPlayerReference, ASequenceIsCreatedWithItsLengthAndTimeSignature)
                           { "player.getTimeSignature().NumBars", "2.0" },
                           { "player.setTimeSignature({\"NumBars\": 3, \"Nominator\": 6, \"Denominator\": 8, \"Tempo\": 90})", "true" },
                           { "player.getTimeSignature().Tempo", "120.0" },
-                          { "[player.getTimeSignatureFromSequence(0), player.isEmpty(), player.getTicksPerQuarter()]", "[undefined, false, 960]" } });
+                          { "[player.getTimeSignatureFromSequence(0), player.isEmpty(), player.getTicksPerQuarter()]", "[undefined, false, 960]" },
+                          { "player.getLastPlayedNotePosition()", "-1" } });
 
     EXPECT_EQ (player->getCurrentSequence()->getLengthInQuarters(), 9.0);
 }
