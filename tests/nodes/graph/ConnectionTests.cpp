@@ -101,6 +101,11 @@ TEST_F (NetworkFixture, AConnectionToTheBypassOfASoftBypassContainerSwitchesIt)
 
     EXPECT_EQ (network->getErrorList().getNumErrors(), 0);
 
+    // Each prepare builds the target again, and the text that names the bypass's source stays.
+    EXPECT_EQ (soft->getDynamicBypassSource (true), "peak");
+    network->prepareToPlay (44100.0, 64.0);
+    EXPECT_EQ (soft->getDynamicBypassSource (false), "peak");
+
     juce::ValueTree list ("Connections", {}, { juce::ValueTree ("Connection", { { "NodeId", "soft" }, { "ParameterId", "Bypassed" } }) });
     const juce::ValueTree source ("Parameter", { { "ID", "Source" }, { "MinValue", 0.0 }, { "MaxValue", 2.0 } }, { list });
     const auto target = ConnectionSourceManager::createConnectionTarget (*network->getRootNode(), list, true);

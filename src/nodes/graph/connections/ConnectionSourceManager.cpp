@@ -196,6 +196,9 @@ parameter::dynamic_base::Ptr ConnectionSourceManager::createConnectionTarget (No
                 return nullptr;
             }
 
+            // The target keeps the node's text of its source and gives it back as it goes, which a rebuild does while
+            // the connection stays: the text is brought up to date first, so that what comes back is not an older one.
+            targetNode->getDynamicBypassSource (true);
             target = new parameter::DynamicBypassParameter (*targetNode);
             targetRange = target->getRange();
         }
