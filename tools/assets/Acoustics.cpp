@@ -179,6 +179,29 @@ double getCorrelation (std::span<const float> left, std::span<const float> right
     return product / std::sqrt (std::max (1e-30, leftEnergy * rightEnergy));
 }
 
+double getShareAbove (const juce::AudioBuffer<float>& audio, double sampleRate, double frequency)
+{
+    vexa::Fft fft (std::bit_ceil ((size_t) audio.getNumSamples()));
+    auto above = 0.0, total = 0.0;
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        std::ranges::fill (fft.getSamples(), 0.0f);
+        std::copy_n (audio.getReadPointer (channel), audio.getNumSamples(), fft.getSamples().begin());
+        fft.forward();
+        const auto firstAbove = (size_t) std::ceil (frequency / sampleRate * (double) fft.getSamples().size());
+
+        for (size_t bin = 0; bin < fft.getBins().size(); ++bin)
+        {
+            const auto power = std::norm (fft.getBins()[bin]);
+            total += power;
+            above += bin >= firstAbove ? power : 0.0;
+        }
+    }
+
+    return above / std::max (1e-30, total);
+}
+
 /** The tail's power density in each twelfth of an octave from 100 Hz to 10 kHz, each against the median of those within
     a third of an octave of it: a mode that rings on stands out of the noise around it. A finer grain would read the
     decay's own spread of a hertz or so as modes.
@@ -277,6 +300,7 @@ Acoustics measureAcoustics (const juce::AudioBuffer<float>& audio, double sample
         pinkEnergy += energies[octave] * octaves[3] / octaves[octave];
 
     result.pinkLoudness = toDecibels (pinkEnergy);
+    result.shareAbove20kHz = getShareAbove (audio, sampleRate, 20000.0);
 
     for (size_t octave = 0; octave < octaves.size(); ++octave)
         result.level[octave] = toDecibels (energies[octave] / octaves[octave]) - toDecibels (energies[3] / octaves[3]);
@@ -327,7 +351,9 @@ std::vector<juce::String> describeFaults (const Acoustics& a, bool isPlate)
         check (a.decayTime[octave] > 0.3, band + "gone at once: T30 in seconds", a.decayTime[octave]);
     }
 
-    check (a.decayTime[6] <= 2.5, "8 kHz outlasts the air: T30 in seconds", a.decayTime[6]);
+    // Air at half humidity takes 8 kHz within about 1.7 s, and a hall of these sizes holds it for less than 2.
+    check (a.decayTime[6] <= (isPlate ? 2.5 : 2.0), "8 kHz outlasts the air: T30 in seconds", a.decayTime[6]);
+    check (a.shareAbove20kHz < 0.02, "hisses: share of the energy above 20 kHz", a.shareAbove20kHz);
     check (isPlate || a.decayTime[6] <= a.decayTime[3], "8 kHz outlasts 1 kHz: T30 in seconds", a.decayTime[6]);
 
     // Above 1 kHz each octave is no louder than the one below it nor than 1 kHz, give or take a decibel.

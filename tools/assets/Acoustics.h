@@ -44,6 +44,10 @@ struct Acoustics
     /** When the whole response is loudest, after the first arrival, over 10 ms. */
     double peakTime = 0.0;
 
+    /** The share of the response's whole energy above 20 kHz, where nobody hears it and the air of a space takes the
+        most: a response that has much there hisses as it begins, and its highs pass for louder on a meter than by ear. */
+    double shareAbove20kHz = 0.0;
+
     /** The response's whole energy for pink noise, in decibels: each octave's energy weighed by the inverse of its
         middle frequency. Only differences between responses mean anything. */
     double pinkLoudness = 0.0;
@@ -52,7 +56,8 @@ struct Acoustics
 Acoustics measureAcoustics (const juce::AudioBuffer<float>&, double sampleRate);
 
 /** What a space that a musician keeps must not do, each with its figure: empty for a response without a fault. The
-    plate alone may hold its highs longer than its middle, as a plate does. */
+    plate alone may hold its highs longer than its middle and longer than the air of a hall lets them last, as a plate
+    does. */
 std::vector<juce::String> describeFaults (const Acoustics&, bool isPlate);
 
 /** On how many of seven measures two responses differ clearly: decay at 125 Hz, 1 kHz and 8 kHz, balance at 125 Hz and

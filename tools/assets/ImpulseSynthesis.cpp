@@ -14,10 +14,8 @@ namespace
 {
 using std::numbers::pi;
 
-constexpr int numBands = 20;
+constexpr auto numBands = TailShape::numBands;
 constexpr double lowestBand = 31.25;
-
-double getBandFrequency (int band) { return lowestBand * std::exp2 (band / 2.0); }
 
 /** Neighbouring bands overlap, and add up to 1. */
 double getBandWeight (int band, double frequency)
@@ -48,20 +46,27 @@ double getLevel (const ImpulseRecipe& r, double frequency)
 
 double smoothRise (double time, double duration) { return time >= duration ? 1.0 : juce::square (std::sin (0.5 * pi * time / duration)); }
 
+/** Quick at first and level at the end, so that even a slow swell is heard from its start. */
+double swellRise (double time, double duration) { return time >= duration ? 1.0 : std::sin (0.5 * pi * time / duration); }
+
 /** Rises to 1 at the given time, and dies away after it. */
 double bloom (double time, double peakTime) { return juce::square (time / peakTime * std::exp (1.0 - time / peakTime)); }
 
 int getLength (const ImpulseRecipe& r)
 {
     const auto longestDecay = std::max ({ r.decay.low, r.decay.mid, r.decay.high });
-    return (int) (impulseSampleRate * (r.predelay + r.swell + std::abs (r.sweep) + 1.12 * longestDecay));
+    return (int) (impulseSampleRate * (r.predelay + std::max (r.swell, r.halo) + r.sweep + 1.12 * longestDecay));
 }
 
 class ChannelMaker
 {
 public:
-    ChannelMaker (const ImpulseRecipe& recipe, int channelIndex, std::span<float> destination)
-        : r (recipe), channel (channelIndex), output (destination), random (juce::String (r.name).hashCode64() + channel)
+    ChannelMaker (const ImpulseRecipe& recipe, int channelIndex, std::span<float> destination, TailLaw law)
+        : r (recipe),
+          channel (channelIndex),
+          output (destination),
+          shape (recipe, channelIndex, law),
+          random (juce::String (r.name).hashCode64() + channel)
     {
     }
 
@@ -76,10 +81,10 @@ public:
         for (int band = 0; band < numBands; ++band)
         {
             const auto bins = fft.getBins();
-            const auto end = std::min (bins.size(), (size_t) (getBandFrequency (band + 1) / hertzPerBin));
+            const auto end = std::min (bins.size(), (size_t) (TailShape::getFrequency (band + 1) / hertzPerBin));
             std::fill (bins.begin(), bins.end(), 0.0f);
 
-            for (auto bin = (size_t) (getBandFrequency (band - 1) / hertzPerBin); bin < end; ++bin)
+            for (auto bin = (size_t) (TailShape::getFrequency (band - 1) / hertzPerBin); bin < end; ++bin)
                 bins[bin] = spectrum[bin] * (float) (getBandWeight (band, (double) bin * hertzPerBin) / (double) fft.getSamples().size());
 
             fft.inverse();
@@ -87,6 +92,7 @@ public:
         }
 
         addEarlyReflections();
+        addCrossings();
         removeDcAndFadeOut();
     }
 
@@ -117,23 +123,10 @@ private:
 
     void addBand (int band, std::span<const float> noise)
     {
-        const auto frequency = getBandFrequency (band);
-        const auto height = std::clamp (std::log2 (frequency / 125.0) / 6.5, 0.0, 1.0);
-        const auto onset = r.predelay + std::abs (r.sweep) * (r.sweep > 0.0 ? height : 1.0 - height);
-        const auto level = getLevel (r, frequency), decayTime = getDecayTime (r, frequency);
-        const auto shimmer = r.shimmer.level * std::clamp (std::log2 (frequency / 2000.0), 0.0, 1.0);
-        const auto rippleRate = r.ripple.rate * (1.0 + 0.35 * nextBipolar()), ripplePhase = pi * nextBipolar();
-
         const auto getGain = [&] (size_t sample)
         {
-            const auto time = (double) sample / impulseSampleRate - onset;
-
-            if (time <= 0.0)
-                return 0.0;
-
-            return level * smoothRise (time, r.swell) * std::pow (10.0, -3.0 * (time - r.swell) / decayTime) * getEchoGain (time)
-                   * (shimmer > 0.0 ? 1.0 + shimmer * bloom (time, r.shimmer.delay) : 1.0)
-                   * (1.0 + r.ripple.depth * std::sin (2.0 * pi * rippleRate * time + ripplePhase));
+            const auto time = (double) sample / impulseSampleRate;
+            return shape.getGain (band, time) * getEchoGain (time - r.predelay);
         };
 
         constexpr size_t stride = 32;
@@ -153,15 +146,37 @@ private:
         for (int n = 0; n < r.early.count; ++n)
         {
             const auto position = (n + random.nextDouble()) / r.early.count;
-            const auto start = (size_t) (impulseSampleRate * (r.predelay + position * r.early.span));
-            const auto level = 2.5 * r.early.level * (1.0 - 0.7 * position);
-            auto smoothed = 0.0;
+            addBurst (r.predelay + position * r.early.span, 2.5 * r.early.level * (1.0 - 0.7 * position), 0.45 - 0.25 * position, 45.0);
+        }
+    }
 
-            for (size_t i = 0; i < 256; ++i)
-            {
-                smoothed += (0.45 - 0.25 * position) * (nextBipolar() * std::exp (-(double) i / 45.0) - smoothed);
-                output[start + i] += (float) (level * smoothed);
-            }
+    /** Both channels draw the same times, so that each return lands on one side and reaches the other a little later and
+        weaker, and the next comes from the other side. Their gaps are drawn apart, so that they keep no even pace. */
+    void addCrossings()
+    {
+        juce::Random times (juce::String (r.name).hashCode64() + 4);
+        auto position = 0.0;
+
+        for (int n = 0; n < r.crossings.count; ++n)
+        {
+            position += (0.4 + 1.2 * times.nextDouble()) / r.crossings.count;
+            const auto isNear = n % 2 == channel;
+            const auto time = r.predelay + std::min (position, 1.0) * r.crossings.span + (isNear ? 0.0 : 0.004);
+            const auto level = 2.5 * r.crossings.level * (1.0 - 0.6 * std::min (position, 1.0)) * (isNear ? 1.0 : 0.35);
+            addBurst (time, level, 0.3 - 0.15 * std::min (position, 1.0), 220.0);
+        }
+    }
+
+    /** Noise that dies away over the given number of samples, through a low-pass whose coefficient is the smoothing. */
+    void addBurst (double time, double level, double smoothing, double length)
+    {
+        const auto start = (size_t) (impulseSampleRate * time);
+        auto smoothed = 0.0;
+
+        for (auto i = start; i < std::min (output.size(), start + (size_t) (6.0 * length)); ++i)
+        {
+            smoothed += smoothing * (nextBipolar() * std::exp (-(double) (i - start) / length) - smoothed);
+            output[i] += (float) (level * smoothed);
         }
     }
 
@@ -180,6 +195,7 @@ private:
     const ImpulseRecipe& r;
     const int channel;
     const std::span<float> output;
+    const TailShape shape;
     juce::Random random;
 };
 
@@ -208,7 +224,53 @@ double getPowerOnProgramme (std::span<const float> samples)
 }
 } // namespace
 
-juce::AudioBuffer<float> synthesiseImpulse (const ImpulseRecipe& recipe)
+double riseThenDecay (double time, double swell, double decayTime)
+{
+    return time <= 0.0 ? 0.0 : swellRise (time, swell) * std::pow (10.0, -3.0 * std::max (0.0, time - swell) / decayTime);
+}
+
+TailShape::TailShape (const ImpulseRecipe& r, int channel, TailLaw tailLaw) : law (tailLaw)
+{
+    juce::Random random (juce::String (r.name).hashCode64() + 2 + channel);
+
+    for (int index = 0; index < numBands; ++index)
+    {
+        const auto frequency = getFrequency (index);
+        const auto height = std::clamp (std::log2 (frequency / 125.0) / 6.5, 0.0, 1.0);
+        const auto halo = std::clamp (std::log2 (frequency / 2000.0) / 3.0, 0.0, 1.0);
+        const auto rate = r.ripple.rate * (1.0 + 0.35 * (2.0 * random.nextDouble() - 1.0));
+        const auto phase = pi * (2.0 * random.nextDouble() - 1.0);
+
+        bands[(size_t) index] = { .onset = r.predelay + r.sweep * height,
+                                  .swell = r.swell + halo * std::max (0.0, r.halo - r.swell),
+                                  .level = getLevel (r, frequency),
+                                  .decayTime = getDecayTime (r, frequency),
+                                  .rippleDepth = r.ripple.depth,
+                                  .rippleRate = rate,
+                                  .ripplePhase = phase };
+    }
+}
+
+double TailShape::getFrequency (int band) { return lowestBand * std::exp2 (band / 2.0); }
+
+double TailShape::getSwellEnd (int band) const
+{
+    const auto& b = bands[(size_t) band];
+    return b.onset + b.swell;
+}
+
+double TailShape::getGain (int band, double time) const
+{
+    const auto& b = bands[(size_t) band];
+    const auto sinceOnset = time - b.onset;
+
+    // The drift sets in as the band has risen, so that it neither hastens nor raises the band's peak.
+    const auto drift = smoothRise (std::max (0.0, sinceOnset - b.swell), b.swell);
+    return b.level * law (sinceOnset, b.swell, b.decayTime)
+           * (1.0 + b.rippleDepth * drift * std::sin (2.0 * pi * b.rippleRate * sinceOnset + b.ripplePhase));
+}
+
+juce::AudioBuffer<float> synthesiseImpulse (const ImpulseRecipe& recipe, TailLaw law)
 {
     juce::AudioBuffer<float> impulse (2, getLength (recipe));
     impulse.clear();
@@ -216,7 +278,7 @@ juce::AudioBuffer<float> synthesiseImpulse (const ImpulseRecipe& recipe)
     for (int channel = 0; channel < 2; ++channel)
     {
         const std::span samples (impulse.getWritePointer (channel), (size_t) impulse.getNumSamples());
-        ChannelMaker (recipe, channel, samples).make();
+        ChannelMaker (recipe, channel, samples, law).make();
 
         const auto gain = juce::Decibels::decibelsToGain (-12.0) / std::sqrt (getPowerOnProgramme (samples));
         impulse.applyGain (channel, 0, impulse.getNumSamples(), (float) gain);

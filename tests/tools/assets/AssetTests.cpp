@@ -74,6 +74,51 @@ constexpr ImpulseRecipe diffuseHall {
     .name = "Fixture", .decay = { 2.4, 2.0, 1.4 }, .tone = { 0, -6 }, .predelay = 0.02, .swell = 0.05, .diffusion = 0.1
 };
 
+/** The law that made the top of a slow swell hiss: the decay runs from the swell's end back through the rise, so that a
+    band that dies quickly is loudest early and above its level. */
+double decayThroughTheSwell (double time, double swell, double decayTime)
+{
+    return time <= 0.0 ? 0.0
+                       : juce::square (std::sin (0.5 * std::numbers::pi * std::min (1.0, time / swell)))
+                             * std::pow (10.0, -3.0 * (time - swell) / decayTime);
+}
+
+/** What the tail does wrong as it rises, from its shape alone, band by band in each channel: a band that is loudest
+    before one below it, or louder than as its swell ends. The noise of a response would hide a decibel. */
+std::vector<juce::String> describeRiseFaults (const ImpulseRecipe& recipe, TailLaw law)
+{
+    constexpr double step = 0.0005;
+    std::vector<juce::String> faults;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const TailShape shape (recipe, channel, law);
+        auto latestPeakBelow = 0.0;
+
+        for (int band = 0; band < TailShape::numBands; ++band)
+        {
+            auto peak = 0.0, peakTime = 0.0;
+
+            for (auto time = 0.0; time < shape.getSwellEnd (band) + 3.0; time += step)
+                if (const auto gain = shape.getGain (band, time); gain > peak)
+                    peak = gain, peakTime = time;
+
+            const auto name = juce::String (TailShape::getFrequency (band), 0) + " Hz ";
+            const auto overshoot = juce::Decibels::gainToDecibels (peak / shape.getGain (band, shape.getSwellEnd (band)));
+
+            if (peakTime < latestPeakBelow - step)
+                faults.push_back (name + "peaks before a band below it, by seconds: " + juce::String (latestPeakBelow - peakTime, 3));
+
+            if (overshoot > 1.0)
+                faults.push_back (name + "overshoots its level at the swell's end, by decibels: " + juce::String (overshoot, 1));
+
+            latestPeakBelow = std::max (latestPeakBelow, peakTime);
+        }
+    }
+
+    return faults;
+}
+
 /** The figures that the maker's own files have: each response is made once for all the tests. */
 const std::vector<Acoustics>& measureAll()
 {
@@ -151,6 +196,24 @@ TEST (ImpulseResponses, DecayAsRealSpacesDo)
         SCOPED_TRACE (recipe.name);
         EXPECT_THAT (describeFaults (a, std::string_view (recipe.name) == "Covered In Light"), testing::IsEmpty());
     }
+}
+
+TEST (ImpulseResponses, RiseWithTheBandsBelowThemAndNoHigher)
+{
+    for (const auto& recipe : impulseRecipes)
+        EXPECT_THAT (describeRiseFaults (recipe, riseThenDecay), testing::IsEmpty()) << recipe.name;
+
+    // A slow swell as the largest space has, under the law that made it hiss.
+    auto slowSwell = diffuseHall;
+    slowSwell.swell = 0.9;
+    const auto rise = describeRiseFaults (slowSwell, decayThroughTheSwell);
+    const auto has = [] (const std::vector<juce::String>& faults, const char* fault)
+    { return std::ranges::any_of (faults, [&] (const juce::String& each) { return each.contains (fault); }); };
+    EXPECT_TRUE (has (rise, "peaks before a band below it"));
+    EXPECT_TRUE (has (rise, "overshoots its level"));
+    EXPECT_TRUE (
+        has (describeFaults (measureAcoustics (synthesiseImpulse (slowSwell, decayThroughTheSwell), impulseSampleRate), false), "hisses"));
+    EXPECT_THAT (describeFaults (measureAcoustics (synthesiseImpulse (slowSwell), impulseSampleRate), false), testing::IsEmpty());
 }
 
 TEST (ImpulseResponses, AreDistinctSpaces)
