@@ -47,6 +47,18 @@ TEST_F (Dispatch, AttributesAreCoalescedAndToldApartAcrossSenders)
     EXPECT_THROW (attributes.listenToSingleSlot (processor, 3, 32, sync), std::out_of_range);
 }
 
+TEST_F (Dispatch, AFurtherAttributeSenderCarriesOnlyWhatTheOnesBeforeItCannot)
+{
+    library::Processor exact { handler, nullptr, "Exact" };
+
+    for (const auto& [count, senders, slotsOfLast] : { std::tuple { 0, 4, 0 }, { 32, 4, 32 }, { 33, 5, 1 }, { 64, 5, 32 } })
+    {
+        exact.setNumAttributes (count);
+        EXPECT_EQ (exact.getNumSlotSenders(), senders) << count;
+        EXPECT_EQ (exact.getSlotSender (senders - 1)->getNumSlots(), slotsOfLast) << count;
+    }
+}
+
 TEST_F (Dispatch, EveryConnectionCountsUntilItIsRemoved)
 {
     for (int index = 0; index < 40; ++index)

@@ -58,7 +58,9 @@ Processor::Processor (ProcessorHandler& handler, SourceOwner* sourceOwner, Hashe
 
 void Processor::setNumAttributes (int count)
 {
-    for (int index = firstAttributeSender; count >= 0 && index < maxNumSenders; ++index, count -= slotsPerSender)
+    // The first attribute sender is always there, and each further one carries the attributes that those before it cannot.
+    for (int index = firstAttributeSender; index < maxNumSenders && (index == firstAttributeSender || count > 0);
+         ++index, count -= slotsPerSender)
     {
         if (index == getNumSlotSenders())
             addSlotSender ("attribute", 0);
