@@ -144,16 +144,24 @@ void DspInstance::readConstants()
         else
             continue;
 
-        // Constants with the same name, empty ones included, share one slot, and the last one stays.
-        const auto slot = constantNames.indexOf (name);
+        // A constant takes the first slot whose name is empty: constants without a name all share the first one
+        // (its name stays empty), and the last of them stays.
+        auto slot = constantNames.indexOf ({});
 
-        if (slot >= 0)
-            constantValues.set (slot, value);
-        else if (constantNames.size() < 64)
+        if (slot < 0 && constantNames.size() < maxConstants)
         {
-            constantNames.add (name);
-            constantValues.add (value);
+            slot = constantNames.size();
+            constantNames.add ({});
+            constantValues.add ({});
+            constantIndices.add (0);
         }
+
+        if (slot < 0)
+            continue;
+
+        constantNames.set (slot, name);
+        constantValues.set (slot, value);
+        constantIndices.set (slot, i);
 
         if (name.isNotEmpty() && juce::Identifier::isValidIdentifier (name))
             addConstant (name, value);
@@ -184,22 +192,11 @@ void DspInstance::prepareToPlay (double sampleRate, int blockSize)
             float* data = nullptr;
             int size = 0;
 
-            if (module->getConstant (i, &data, size))
+            if (module->getConstant (constantIndices[i], &data, size))
                 buffer->setExternalData (data, size);
         }
 
     prepared = true;
-}
-
-void DspInstance::processChannels (float** channels, int numChannels, int numSamples)
-{
-    for (int c = 0; c < numChannels; ++c)
-        sanitise (channels[c], numSamples);
-
-    module->processBlock (channels, numChannels, numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-        sanitise (channels[c], numSamples);
 }
 
 void DspInstance::processBlock (const juce::var& data)
@@ -213,9 +210,15 @@ void DspInstance::processBlock (const juce::var& data)
     if (logging)
         debugLogger->checkPriorityInversion (lock, p, instanceId.toString());
 
-    // Misuse is found before the lock, so that an error leaves the instance as it was.
+    const std::scoped_lock sl (lock);
+
+    if (module == nullptr || (bypassed && ! bypassChanged))
+        return;
+
+    // Misuse is refused before anything is changed, so that an error leaves the instance and the buffers as they were.
     std::array<float*, maxChannels> channels {};
     int numChannels = 0, numSamples = 0;
+    const auto isArray = data.isArray();
 
     if (const auto* array = data.getArray())
     {
@@ -245,14 +248,15 @@ void DspInstance::processBlock (const juce::var& data)
     else
         throw juce::String ("Data Buffer is not valid");
 
-    const auto isArray = data.isArray();
-    const std::scoped_lock sl (lock);
-
-    if (module == nullptr || (bypassed && ! bypassChanged))
-        return;
-
     if (isArray && logging)
         debugLogger->logFailure (p, LogLocation::ScriptFXRendering, numChannels == 2, 165.0);
+
+    const auto checkChannels = [&] (LogLocation location, int numChecked)
+    {
+        if (logging)
+            for (int c = 0; c < numChecked; ++c)
+                debugLogger->checkSampleData (p, location, c == 0, { channels[(size_t) c], (size_t) numSamples });
+    };
 
     if (isArray && bypassChanged)
     {
@@ -263,11 +267,10 @@ void DspInstance::processBlock (const juce::var& data)
             throw juce::String ("processBlock got " + juce::String (numSamples) + " samples, more than the " + juce::String (preparedBlockSize)
                                 + " it was prepared for");
 
+        checkChannels (LogLocation::DspInstanceRendering, 2);
+
         for (int c = 0; c < 2; ++c)
         {
-            if (logging)
-                debugLogger->checkSampleData (p, LogLocation::DspInstanceRendering, c == 0, { channels[(size_t) c], (size_t) numSamples });
-
             sanitise (channels[(size_t) c], numSamples);
             bypassBuffer.copyFrom (c, 0, channels[(size_t) c], numSamples);
         }
@@ -282,24 +285,24 @@ void DspInstance::processBlock (const juce::var& data)
             bypassBuffer.applyGainRamp (c, 0, numSamples, nowBypassed ? 0.0f : 1.0f, nowBypassed ? 1.0f : 0.0f);
             bypassBuffer.addFromWithRamp (c, 0, channels[(size_t) c], numSamples, nowBypassed ? 1.0f : 0.0f, nowBypassed ? 0.0f : 1.0f);
             juce::FloatVectorOperations::copy (channels[(size_t) c], bypassBuffer.getReadPointer (c), numSamples);
-
-            if (logging)
-                debugLogger->checkSampleData (p, LogLocation::DspInstanceRenderingPost, c == 0, { channels[(size_t) c], (size_t) numSamples });
         }
 
+        checkChannels (LogLocation::DspInstanceRenderingPost, 2);
         bypassChanged = false;
         return;
     }
 
-    if (logging)
-        for (int c = 0; c < std::min (numChannels, 2); ++c)
-            debugLogger->checkSampleData (p, LogLocation::DspInstanceRendering, c == 0, { channels[(size_t) c], (size_t) numSamples });
+    // The output is checked before it is sanitised, so that what the module itself got wrong is reported.
+    checkChannels (LogLocation::DspInstanceRendering, std::min (numChannels, 2));
 
-    processChannels (channels.data(), numChannels, numSamples);
+    for (int c = 0; c < numChannels; ++c)
+        sanitise (channels[(size_t) c], numSamples);
 
-    if (logging)
-        for (int c = 0; c < std::min (numChannels, 2); ++c)
-            debugLogger->checkSampleData (p, LogLocation::DspInstanceRenderingPost, c == 0, { channels[(size_t) c], (size_t) numSamples });
+    module->processBlock (channels.data(), numChannels, numSamples);
+    checkChannels (LogLocation::DspInstanceRenderingPost, std::min (numChannels, 2));
+
+    for (int c = 0; c < numChannels; ++c)
+        sanitise (channels[(size_t) c], numSamples);
 }
 
 void DspInstance::setParameter (int index, float value)

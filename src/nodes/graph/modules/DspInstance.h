@@ -21,6 +21,7 @@ class DspInstance final : public ConstScriptingObject, public AssignableObject, 
 {
 public:
     static constexpr int maxChannels = 16;
+    static constexpr int maxConstants = 64;
 
     DspInstance (DspFactory&, const juce::String& moduleName);
     ~DspInstance() override;
@@ -71,7 +72,6 @@ public:
 private:
     void registerMethods();
     void readConstants();
-    void processChannels (float** channels, int numChannels, int numSamples);
 
     const juce::String moduleName;
     DspFactory::Ptr library;
@@ -80,9 +80,10 @@ private:
     DebugLogger* debugLogger = nullptr;
     juce::Identifier instanceId;
 
-    /** The constants in their slots, and which of them are buffers of the module's memory. */
+    /** The constants in their slots, and the module's index of the constant that each slot holds. */
     juce::StringArray constantNames;
     juce::Array<juce::var> constantValues;
+    juce::Array<int> constantIndices;
 
     SpinLock lock;
     juce::AudioBuffer<float> bypassBuffer;

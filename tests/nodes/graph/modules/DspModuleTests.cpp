@@ -4,6 +4,7 @@
 #include "core/support/TestController.h"
 #include "nodes/graph/NetworkHolder.h"
 #include "data/VariantBuffer.h"
+#include "nodes/graph/modules/DspBaseObject.h"
 #include "nodes/graph/modules/DspFactory.h"
 #include "nodes/graph/modules/DspInstance.h"
 #include "support/AllocationGuard.h"
@@ -43,6 +44,51 @@ juce::String errorOf (const std::function<void()>& call)
 
     return {};
 }
+
+/** Doubles its input and writes an infinity into the first sample of each channel. Its constants are named by the
+    list it was made with, and have the integer value of their own index.
+*/
+struct FaultyModule final : DspBaseObject
+{
+    void prepareToPlay (double, int) override {}
+
+    void processBlock (float** data, int numChannels, int numSamples) override
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                data[c][i] *= 2.0f;
+
+            data[c][0] = std::numeric_limits<float>::infinity();
+        }
+    }
+
+    int getNumParameters() const override { return 0; }
+    float getParameter (int) const override { return 0.0f; }
+    void setParameter (int, float) override {}
+
+    int getNumConstants() const override { return names.size(); }
+
+    void getConstantName (int index, char* name, int& nameLength) const override
+    {
+        nameLength = (int) names[index].copyToUTF8 (name, (size_t) maxConstantNameBytes) - 1;
+    }
+
+    bool getConstant (int index, int& value) override
+    {
+        value = index;
+        return true;
+    }
+
+    juce::StringArray names;
+};
+
+struct FaultyLibrary final : StaticDspFactory
+{
+    FaultyLibrary() { registerModules(); }
+    juce::Identifier getId() const override { return "faulty"; }
+    void registerModules() override { registerModule ("faulty", [] () -> DspBaseObject* { return new FaultyModule(); }); }
+};
 
 struct DspModules : ::testing::Test
 {
@@ -179,6 +225,99 @@ TEST_F (DspModules, TheDebugLogChecksWhatGoesInAndComesOut)
     log = readLog();
     EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRendering`"));
     EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRenderingPost`"));
+}
+
+/** What a module itself makes out of range is reported before it is silenced, in each form of processing. */
+TEST_F (DspModules, TheOutputIsCheckedBeforeItIsSanitised)
+{
+    const DspFactory::Ptr library (new FaultyLibrary());
+    const juce::ReferenceCountedObjectPtr<DspInstance> faulty (new DspInstance (*library, "faulty"));
+    faulty->setProcessor (&processor);
+    faulty->initialiseModule();
+    faulty->prepareToPlay (rate, 16);
+
+    auto& logger = controller.getDebugLogger();
+    const auto readLog = [&]
+    {
+        logger.flush();
+        return logger.getLogFile().loadFileAsString().toStdString();
+    };
+
+    for (auto block : { makeStereo (16, 1.0f), makeBuffer (16, 1.0f) })
+    {
+        logger.startLogging();
+        faulty->processBlock (block);
+        const auto log = readLog();
+        logger.stopLogging();
+
+        EXPECT_THAT (log, testing::HasSubstr ("::DspInstanceRenderingPost`"));
+        EXPECT_THAT (log, testing::Not (testing::HasSubstr ("::DspInstanceRendering`")));
+
+        const auto left = block.isArray() ? samplesOf (block, 0) : VariantBuffer::fromVar (block)->getSamples();
+        EXPECT_EQ (left[0], 0.0f);
+        EXPECT_EQ (left[1], 2.0f);
+    }
+}
+
+/** A constant takes the first slot whose name is empty, so constants without names all land in the first slot. */
+TEST_F (DspModules, ConstantsTakeTheFirstSlotWithoutAName)
+{
+    struct Case
+    {
+        juce::StringArray names;
+        const char* expectedIds; ///< The names in the slots, then the value of each slot.
+    };
+
+    const Case cases[] {
+        { { "A", "B", "C" }, "A,B,C|0,1,2" },
+        { { "", "", "X" }, "X|2" },
+        { { "", "A", "", "B" }, "A,B|1,3" },
+        { { "A", "A" }, "A,A|0,1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* module = new FaultyModule();
+        module->names = c.names;
+
+        struct OneModule final : StaticDspFactory
+        {
+            explicit OneModule (DspBaseObject* m) : made (m) {}
+            juce::Identifier getId() const override { return "one"; }
+            void registerModules() override {}
+            DspBaseObject* createDspObject (const juce::String&) override { return std::exchange (made, nullptr); }
+            DspBaseObject* made;
+        };
+
+        const DspFactory::Ptr one (new OneModule (module));
+        const juce::ReferenceCountedObjectPtr<DspInstance> instance (new DspInstance (*one, "one"));
+        instance->initialiseModule();
+
+        juce::StringArray ids, values;
+
+        for (int i = 0; i < c.names.size() && instance->getConstantId (i).isNotEmpty(); ++i)
+        {
+            ids.add (instance->getConstantId (i));
+            values.add (instance->getConstant (i).toString());
+        }
+
+        EXPECT_EQ (ids.joinIntoString (",") + "|" + values.joinIntoString (","), c.expectedIds) << c.names.joinIntoString (",");
+    }
+}
+
+/** A bypassed instance whose fade is over skips the block before it looks at it, as one without a module does. */
+TEST_F (DspModules, ABypassedInstanceLeavesWhatItIsGivenAlone)
+{
+    auto gainer = create ("smoothed_gainer");
+    gainer->prepareToPlay (rate, 16);
+    gainer->setBypassed (true);
+    gainer->processBlock (makeStereo (16, 1.0f));
+
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (5); }), "");
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (juce::Array<juce::var> { makeBuffer (16, 0.0f), makeBuffer (8, 0.0f) }); }), "");
+
+    gainer->setBypassed (false);
+    EXPECT_EQ (errorOf ([&] { gainer->processBlock (5); }), "Data Buffer is not valid");
 }
 
 /** A bypass fades the processed signal out over one block; after that the buffers pass untouched. */
