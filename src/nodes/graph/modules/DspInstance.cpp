@@ -371,7 +371,10 @@ int DspInstance::getNumConstants() const { return module != nullptr ? module->ge
 
 juce::var DspInstance::getConstant (int index) const
 {
-    return module != nullptr && juce::isPositiveAndBelow (index, constantValues.size()) ? constantValues[index] : juce::var (0);
+    if (module == nullptr)
+        return 0;
+
+    return juce::isPositiveAndBelow (index, constantValues.size()) ? constantValues[index] : juce::var::undefined();
 }
 
 juce::String DspInstance::getConstantId (int index) const

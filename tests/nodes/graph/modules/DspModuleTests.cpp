@@ -148,6 +148,14 @@ TEST_F (DspModules, TheSmoothedGainerAnswersByItsParameterList)
     auto gainer = create ("smoothed_gainer");
     EXPECT_EQ (gainer->getConstant (0), juce::var (0));
     EXPECT_EQ (gainer->getConstantId (3), "TargetValue");
+
+    // A slot that holds no constant has no value, where one without a module gives 0.
+    for (const auto index : { -1, 4, 64 })
+    {
+        EXPECT_TRUE (gainer->getConstant (index).isUndefined()) << index;
+        EXPECT_EQ (gainer->getConstantId (index), "") << index;
+    }
+
     EXPECT_EQ ((int) *gainer->findConstant ("Gain"), 0);
     EXPECT_EQ (gainer->toIndex ("SmoothingTime"), 1);
 
