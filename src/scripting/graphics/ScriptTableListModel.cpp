@@ -41,20 +41,50 @@ int defaultTableSort (const juce::var& a, const juce::var& b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-void fillComboBox (juce::ComboBox& box, const juce::var& source)
+/** A range of no length at the start, which JUCE's own constructors refuse: every value is the start, and its
+    position in the range is 0. */
+juce::NormalisableRange<double> makeEmptyRange (double start, double interval)
+{
+    juce::NormalisableRange<double> range (
+        start, start + 1.0, [] (double from, double, double) { return from; }, [] (double, double, double) { return 0.0; },
+        [] (double from, double, double) { return from; });
+    range.end = start;
+    range.interval = interval;
+    return range;
+}
+
+juce::var comboBoxValue (const juce::ComboBox& box, int valueMode)
+{
+    switch (valueMode)
+    {
+        case 0: return box.getSelectedId();
+        case 1: return box.getSelectedItemIndex();
+        case 2: return box.getText();
+        default: return {};
+    }
+}
+} // namespace
+
+namespace ComponentUpdateHelpers
+{
+int getValueMode (const juce::var& column) { return valueModeNames.indexOf (column.getProperty ("ValueMode", "ID").toString()); }
+
+bool updateComboBoxItems (juce::ComboBox& box, const juce::var& source)
 {
     const auto items = source.getProperty ("items", {});
 
     if (! items.isArray())
-        return;
+        return false;
 
     box.clear (juce::dontSendNotification);
 
     for (int i = 0; i < items.size(); ++i)
         box.addItem (items[i].toString(), i + 1);
+
+    return true;
 }
 
-void selectInComboBox (juce::ComboBox& box, int valueMode, const juce::var& cellValue)
+void updateComboBoxValue (juce::ComboBox& box, int valueMode, const juce::var& cellValue)
 {
     const auto value = getDisplayedValue (cellValue);
 
@@ -87,29 +117,50 @@ void selectInComboBox (juce::ComboBox& box, int valueMode, const juce::var& cell
     }
 }
 
-/** A range of no length at the start, which JUCE's own constructors refuse: every value is the start, and its
-    position in the range is 0. */
-juce::NormalisableRange<double> makeEmptyRange (double start, double interval)
+bool updateSliderProperties (ShiftSlider& slider, const juce::var& source, int rangeIdSet, bool callbackOnDrag)
 {
-    juce::NormalisableRange<double> range (
-        start, start + 1.0, [] (double from, double, double) { return from; }, [] (double, double, double) { return 0.0; },
-        [] (double from, double, double) { return from; });
-    range.end = start;
-    range.interval = interval;
-    return range;
+    if (source.getDynamicObject() == nullptr)
+        return false;
+
+    const auto range = ParameterRange::fromDynamicObject (source, (ParameterRange::Scheme) rangeIdSet);
+
+    if (range.end > range.start)
+        slider.setRange (range.start, range.end, range.interval);
+    else
+        slider.setNormalisableRange (makeEmptyRange (range.start, range.interval));
+
+    slider.setSkewFactor (range.skew, false);
+
+    if (const auto suffix = source.getProperty ("suffix", "").toString(); suffix != slider.getTextValueSuffix())
+    {
+        slider.setTextValueSuffix (suffix);
+        slider.updateText();
+    }
+
+    // Without a default a double click resets nothing.
+    const auto* object = source.getDynamicObject();
+    slider.setDoubleClickReturnValue (object->hasProperty ("defaultValue"), (double) source.getProperty ("defaultValue", 0.0),
+                                      juce::ModifierKeys::altModifier);
+
+    slider.setChangeNotificationOnlyOnRelease (! callbackOnDrag);
+    slider.enableShiftTextInput (source.getProperty ("showTextBox", true));
+
+    if (const auto style = source.getProperty ("style", "").toString(); style == "Knob")
+        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    else if (style == "Horizontal")
+        slider.setSliderStyle (juce::Slider::LinearBar);
+    else if (style == "Vertical")
+        slider.setSliderStyle (juce::Slider::LinearBarVertical);
+
+    return true;
 }
 
-juce::var comboBoxValue (const juce::ComboBox& box, int valueMode)
+void updateSliderValue (ShiftSlider& slider, const juce::var& cellValue)
 {
-    switch (valueMode)
-    {
-        case 0: return box.getSelectedId();
-        case 1: return box.getSelectedItemIndex();
-        case 2: return box.getText();
-        default: return {};
-    }
+    if (const auto shown = getDisplayedValue (cellValue); isNumber (shown))
+        slider.setValue ((double) shown, juce::dontSendNotification);
 }
-} // namespace
+} // namespace ComponentUpdateHelpers
 
 /** Refreshes the list boxes on the message thread after a change of rows on any other. */
 struct ScriptTableListModel::Refresher final : juce::AsyncUpdater
@@ -437,24 +488,24 @@ juce::Component* ScriptTableListModel::updateCell (CellType type, int rowNumber,
                 slider->setScrollWheelEnabled (false);
 
                 const auto source = sliderSource();
-                applySliderSettings (*slider, source.getDynamicObject() != nullptr ? source : column);
+                ComponentUpdateHelpers::updateSliderProperties (*slider, source.getDynamicObject() != nullptr ? source : column, sliderRangeIdSet,
+                                                                callbackOnSliderDrag);
             }
             else
             {
-                applySliderSettings (*slider, sliderSource());
+                ComponentUpdateHelpers::updateSliderProperties (*slider, sliderSource(), sliderRangeIdSet, callbackOnSliderDrag);
             }
 
             slider->getProperties().set (rowIndexId, rowNumber);
 
-            if (const auto shown = getDisplayedValue (value); isNumber (shown))
-                slider->setValue ((double) shown, juce::dontSendNotification);
+            ComponentUpdateHelpers::updateSliderValue (*slider, value);
 
             return slider;
         }
 
         case CellType::ComboBox:
         {
-            const auto valueMode = valueModeNames.indexOf (column.getProperty ("ValueMode", "ID").toString());
+            const auto valueMode = ComponentUpdateHelpers::getValueMode (column);
             auto* box = dynamic_cast<juce::ComboBox*> (existing);
 
             if (existing != nullptr && box == nullptr)
@@ -468,59 +519,21 @@ juce::Component* ScriptTableListModel::updateCell (CellType type, int rowNumber,
                 { sendCellChange (*box, columnId, comboBoxValue (*box, valueMode), EventType::ComboBox); };
                 GlobalVexaLookAndFeel::setDefaultColours (*box);
 
-                if (value.getProperty ("items", {}).isArray())
-                    fillComboBox (*box, value);
-                else
-                    fillComboBox (*box, column);
+                if (! ComponentUpdateHelpers::updateComboBoxItems (*box, value))
+                    ComponentUpdateHelpers::updateComboBoxItems (*box, column);
             }
             else
             {
-                fillComboBox (*box, value);
+                ComponentUpdateHelpers::updateComboBoxItems (*box, value);
             }
 
             box->getProperties().set (rowIndexId, rowNumber);
-            selectInComboBox (*box, valueMode, value);
+            ComponentUpdateHelpers::updateComboBoxValue (*box, valueMode, value);
             return box;
         }
 
         default: return nullptr;
     }
-}
-
-void ScriptTableListModel::applySliderSettings (ComponentUpdateHelpers::ShiftSlider& slider, const juce::var& source) const
-{
-    if (source.getDynamicObject() == nullptr)
-        return;
-
-    const auto range = ParameterRange::fromDynamicObject (source, (ParameterRange::Scheme) sliderRangeIdSet);
-
-    if (range.end > range.start)
-        slider.setRange (range.start, range.end, range.interval);
-    else
-        slider.setNormalisableRange (makeEmptyRange (range.start, range.interval));
-
-    slider.setSkewFactor (range.skew, false);
-
-    if (const auto suffix = source.getProperty ("suffix", "").toString(); suffix != slider.getTextValueSuffix())
-    {
-        slider.setTextValueSuffix (suffix);
-        slider.updateText();
-    }
-
-    // Without a default a double click resets nothing.
-    const auto* object = source.getDynamicObject();
-    slider.setDoubleClickReturnValue (object->hasProperty ("defaultValue"), (double) source.getProperty ("defaultValue", 0.0),
-                                      juce::ModifierKeys::altModifier);
-
-    slider.setChangeNotificationOnlyOnRelease (! callbackOnSliderDrag);
-    slider.enableShiftTextInput (source.getProperty ("showTextBox", true));
-
-    if (const auto style = source.getProperty ("style", "").toString(); style == "Knob")
-        slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    else if (style == "Horizontal")
-        slider.setSliderStyle (juce::Slider::LinearBar);
-    else if (style == "Vertical")
-        slider.setSliderStyle (juce::Slider::LinearBarVertical);
 }
 
 void ScriptTableListModel::sendCellChange (juce::Component& cell, int columnId, const juce::var& value, EventType type)

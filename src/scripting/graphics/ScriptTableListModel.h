@@ -176,7 +176,6 @@ private:
     LookAndFeelMethods& getLookAndFeel();
 
     juce::Component* updateCell (CellType, int rowNumber, int columnId, const juce::var& value, juce::Component* existing);
-    void applySliderSettings (ComponentUpdateHelpers::ShiftSlider&, const juce::var& source) const;
 
     // Called by the repainters, on the message thread.
     void updateHover (juce::TableListBox&, juce::Point<int> positionInTable);

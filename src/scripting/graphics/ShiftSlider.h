@@ -39,4 +39,23 @@ public:
 private:
     bool pressWasUsedUp = false;
 };
+
+/** How a combo box cell maps its value: the column's "ValueMode" ("ID" when it has none) as 0 "ID", 1 "Index" or 2 "Text",
+    and -1 for any other text.
+*/
+int getValueMode (const juce::var& column);
+
+/** Refills the box with the texts of the object's "items" array, with the ids 1, 2, 3 and so on. False, and the box left
+    as it is, without such an array.
+*/
+bool updateComboBoxItems (juce::ComboBox&, const juce::var& source);
+
+/** Shows the cell's value, or its "Value" where it is an object, in the way of the value mode. */
+void updateComboBoxValue (juce::ComboBox&, int valueMode, const juce::var& cellValue);
+
+/** Takes the range, suffix, default, text box and style from the object. False, and nothing changed, for what is not one. */
+bool updateSliderProperties (ShiftSlider&, const juce::var& source, int rangeIdSet, bool callbackOnDrag);
+
+/** Shows the cell's value, or its "Value" where it is an object. An undefined or non-numeric value changes nothing. */
+void updateSliderValue (ShiftSlider&, const juce::var& cellValue);
 } // namespace vexa::ComponentUpdateHelpers
