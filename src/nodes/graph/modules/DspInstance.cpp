@@ -325,8 +325,9 @@ void DspInstance::setStringParameter (int index, const juce::String& text)
 {
     const std::scoped_lock sl (lock);
 
+    // The length counts the bytes that the module reads, which is more than the characters for any text beyond ASCII.
     if (module != nullptr)
-        module->setStringParameter (index, text.toRawUTF8(), (size_t) text.length());
+        module->setStringParameter (index, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String DspInstance::getStringParameter (int index) const

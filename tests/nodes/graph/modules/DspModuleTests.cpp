@@ -80,7 +80,16 @@ struct FaultyModule final : DspBaseObject
         return true;
     }
 
+    void setStringParameter (int, const char* text, size_t textLength) override { lastText = std::string (text, textLength); }
+
+    const char* getStringParameter (int, size_t& textLength) override
+    {
+        textLength = lastText.size();
+        return lastText.data();
+    }
+
     juce::StringArray names;
+    std::string lastText;
 };
 
 struct FaultyLibrary final : StaticDspFactory
@@ -264,6 +273,20 @@ TEST_F (DspModules, TheOutputIsCheckedBeforeItIsSanitised)
         const auto left = block.isArray() ? samplesOf (block, 0) : VariantBuffer::fromVar (block)->getSamples();
         EXPECT_EQ (left[0], 0.0f);
         EXPECT_EQ (left[1], 2.0f);
+    }
+}
+
+/** A text reaches the module whole, as its UTF-8 bytes, and comes back the same. */
+TEST_F (DspModules, ATextParameterReachesTheModuleWhole)
+{
+    const DspFactory::Ptr library (new FaultyLibrary());
+    const juce::ReferenceCountedObjectPtr<DspInstance> faulty (new DspInstance (*library, "faulty"));
+    faulty->initialiseModule();
+
+    for (const auto& text : { juce::String ("plain"), juce::String (juce::CharPointer_UTF8 ("h\xc3\xa9ll\xc3\xb6 \xe2\x82\xac")), juce::String() })
+    {
+        faulty->setStringParameter (0, text);
+        EXPECT_EQ (faulty->getStringParameter (0), text);
     }
 }
 
