@@ -115,8 +115,26 @@ TEST_F (NetworkFixture, ARootRenamedAwayFromTheNetworksIdIsAnError)
     ASSERT_TRUE (pumpUntil ([&] { return errors.getNumErrors() == 1; }));
     EXPECT_TRUE (errors.getErrorMessage().contains ("Rename the root container back to `net`"));
 
+    // Only the rename cures it: a prepare leaves it, and the network silent.
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64.0);
+    EXPECT_EQ (errors.getNumErrors(), 1);
+
     network->getRootNode()->setNodeProperty ("ID", "net");
     ASSERT_TRUE (pumpUntil ([&] { return errors.getNumErrors() == 0; }));
+}
+
+TEST_F (NetworkFixture, ARootWithAnotherIdStaysAnErrorWhenItPreparesItselfAgain)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.fix32_block", "other")), false));
+    auto& errors = network->getErrorList();
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 64.0);
+    ASSERT_EQ (errors.getNumErrors(), 1);
+
+    // A bypass makes a fixed-block container prepare itself again.
+    network->getRootNode()->setNodeProperty ("Bypassed", true);
+    EXPECT_EQ (errors.getNumErrors(), 1);
 }
 
 TEST_F (NetworkFixture, OnlyAPolyphonicNetworkOrAMidiChainSendsEventsToANode)

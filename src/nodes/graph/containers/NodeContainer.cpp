@@ -148,6 +148,10 @@ void NodeContainer::prepareAgain()
         try
         {
             network->getErrorList().clearErrors (&self);
+
+            if (network->getRootNode() == &self)
+                network->checkRootId();
+
             self.prepare (specs);
         }
         catch (const Error& error)

@@ -213,6 +213,7 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
 
     // An error of the root itself stays here, for the root, and silences the network until a prepare succeeds.
     errorList.clearErrors (root);
+    checkRootId();
 
     try
     {

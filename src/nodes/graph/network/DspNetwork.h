@@ -245,6 +245,11 @@ public:
     /** Hands a data object to the compiled node while it is frozen; the graph's nodes bind theirs through their slots. */
     void setExternalData (const plyx::ExternalData&, int index);
 
+    /** Records an error for a root whose "ID" is not the network's, or clears it once they agree. A prepare that clears
+        the root's errors asks again, since only a rename cures this one.
+    */
+    void checkRootId();
+
     /** Hands every polyphonic node the host's way of ending voices. */
     void setVoiceResetter (plyx::Types::VoiceResetter*);
 
@@ -382,7 +387,6 @@ private:
 
     void registerScriptMethods();
     void reorderNodeList();
-    void checkRootId();
 
     /** Through the owner's prompts, which never wait. Only on the message thread. */
     void showError (const juce::String&) const;

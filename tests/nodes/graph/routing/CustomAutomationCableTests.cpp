@@ -91,7 +91,7 @@ TEST_F (NetworkFixture, ASlotsValueMovesTheOutputOfACableNode)
     properties.appendChild ({ "Property", { { "ID", "Connection" }, { "Value", "gain" } } }, nullptr);
     cableNode.appendChild (properties, nullptr);
 
-    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "root", { cableNode, makeNode ("core.gain", "g") })), false));
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { cableNode, makeNode ("core.gain", "g") })), false));
     auto* smoothing = network->getNodeWithId ("g")->findParameterById ("Smoothing");
     network->getNodeWithId ("cable")->addConnectionTo (0, smoothing);
     network->prepareToPlay (44100.0, 512.0);

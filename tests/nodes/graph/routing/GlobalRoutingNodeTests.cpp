@@ -16,7 +16,7 @@ struct GlobalNodes : NetworkFixture
 {
     DspNetwork::Ptr makeNetworkWith (NetworkHolderEffect& owner, std::initializer_list<juce::ValueTree> nodes, int numChannels = 2)
     {
-        DspNetwork::Ptr network (new DspNetwork (owner, makeNetwork ("net", makeNode ("container.chain", "root", nodes)), owner.isPolyphonic()));
+        DspNetwork::Ptr network (new DspNetwork (owner, makeNetwork ("net", makeNode ("container.chain", "net", nodes)), owner.isPolyphonic()));
         network->setNumChannels (numChannels);
         return network;
     }

@@ -30,7 +30,7 @@ struct ProvidingHolder final : NetworkHolderEffect, HostModulationProvider
 TEST_F (NetworkFixture, AModulationReaderReadsTheModuleThatRunsItsNetwork)
 {
     ProvidingHolder provider { &controller };
-    DspNetwork::Ptr network (new DspNetwork (provider, makeNetwork ("net", makeNode ("container.chain", "root", { makeNode ("core.extra_mod", "extra"), makeNode ("core.gain", "g") })), false));
+    DspNetwork::Ptr network (new DspNetwork (provider, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.extra_mod", "extra"), makeNode ("core.gain", "g") })), false));
     network->setNumChannels (2);
 
     auto* reader = dynamic_cast<ModulationSourceNode*> (network->getNodeWithId ("extra"));
@@ -56,7 +56,7 @@ TEST_F (NetworkFixture, AModulationReaderReadsTheModuleThatRunsItsNetwork)
 
 TEST_F (NetworkFixture, AReaderWithoutItsModuleSaysWhyAndReadsNothing)
 {
-    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "root", { makeNode ("core.extra_mod", "extra"), makeNode ("core.global_mod", "global") })), false));
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.extra_mod", "extra"), makeNode ("core.global_mod", "global") })), false));
     network->setNumChannels (2);
     network->prepareToPlay (44100.0, 512.0);
 

@@ -28,10 +28,10 @@ struct LocalCables : NetworkFixture
         if (receiverParent.isValid())
         {
             receiverParent.getOrCreateChildWithName ("Nodes", nullptr).appendChild (r1, nullptr);
-            network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "root", { sendNode, receiverParent, r2 })), false);
+            network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { sendNode, receiverParent, r2 })), false);
         }
         else
-            network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "root", { sendNode, r1, r2 })), false);
+            network = new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { sendNode, r1, r2 })), false);
 
         network->setNumChannels (2);
     }
