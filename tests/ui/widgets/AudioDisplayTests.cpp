@@ -197,6 +197,11 @@ TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
     test::pumpPending();
     EXPECT_EQ (buffer->getXYZProviderId(), "Kit");
     EXPECT_EQ (editor->getChildren().getLast()->getName(), "Kit editor");
+
+    // Another editor of the buffer shows which mode it is in.
+    const auto again = makeEditorComponent (buffer.get());
+    EXPECT_FALSE (dynamic_cast<juce::Button&> (*again->getChildComponent (0)).getToggleState());
+    EXPECT_TRUE (dynamic_cast<juce::Button&> (*again->getChildComponent (1)).getToggleState());
 }
 
 TEST (Thumbnail, AFileIsReadOnceOnItsThreadAndOutlastsResizing)
