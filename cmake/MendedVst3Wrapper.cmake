@@ -57,11 +57,25 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
 
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
 
-                // The block lies between a zero length and the trailer. One that claims more than that is left out,
-                // and what comes before the trailer is restored without it.
+                // The block lies between a zero length and the trailer, and is empty or a tree of the identifier's
+                // name. A length that puts it anywhere else is wrong: the block is left out, and what comes before the
+                // trailer is restored without it.
                 const auto trailerSize = (uint64) (jucePrivDataIdentifierSize + sizeof (uint64));
+                const auto isInPlace = [&]
+                {
+                    if (size < trailerSize + sizeof (uint64) || privateDataSize > size - trailerSize - sizeof (uint64))
+                        return false;
 
-                if (size >= trailerSize + sizeof (uint64) && privateDataSize <= size - trailerSize - sizeof (uint64))
+                    const auto* block = buffer + (size - trailerSize - privateDataSize);
+                    const char zeroLength[sizeof (uint64)] {};
+
+                    return std::memcmp (block - sizeof (uint64), zeroLength, sizeof (uint64)) == 0
+                           && (privateDataSize == 0
+                               || (privateDataSize > jucePrivDataIdentifierSize
+                                   && std::memcmp (block, kJucePrivateDataIdentifier, jucePrivDataIdentifierSize + 1) == 0));
+                };
+
+                if (isInPlace())
                 {
                     size -= privateDataSize + trailerSize;
 

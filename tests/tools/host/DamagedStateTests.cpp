@@ -38,7 +38,12 @@ TEST_F (DamagedState, AWrapperBlockThatDoesNotFitIsLeftOutAndTheRestIsRestored)
 {
     ASSERT_FALSE (Binary (Format::vst3).playsAs (saved));
 
-    const juce::uint64 lengths[] { 1ull << 31, 0xE6B5A7B9ull, 65536, ~0ull, saved.getSize() - 2 * sizeof (juce::uint64) - 14 };
+    // Lengths that reach past the bytes, and lengths near the true one, which put the block where it is not.
+    juce::uint64 length = 0;
+    saved.copyTo (&length, (int) (saved.getSize() - std::strlen (privateTrailer) - sizeof (length)), sizeof (length));
+    length = juce::ByteOrder::swapIfBigEndian (length);
+    const juce::uint64 lengths[] { 1ull << 31, 0xE6B5A7B9ull, 65536,     ~0ull, saved.getSize() - 2 * sizeof (juce::uint64) - 14,
+                                   length + 1, length + 2,    length + 9 };
 
     for (const auto format : { Format::vst3, Format::vst2 })
         for (const auto length : lengths)
