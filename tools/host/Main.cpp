@@ -1,3 +1,4 @@
+#include "host/DisplayErrors.h"
 #include "host/Failure.h"
 #include "host/Window.h"
 
@@ -27,6 +28,12 @@ void printInfo (HostedPlugin& plugin)
 void run (const Options& options)
 {
     const auto& files = options.files;
+
+    // Only the window needs a display.
+    if (options.command == "open")
+        handleDisplayErrors();
+    else
+        keepAwayFromTheDisplay();
 
     const auto loadPlugin = [&]
     {

@@ -22,6 +22,9 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   --block N            Samples in each block that is rendered (512).
   --tail SECONDS       How long to go on after the input ends (what the plug-in reports).
   --format vst3|vst2   Which binary to load (vst3).
+
+An option that a command makes no use of is refused. Only open needs a display. Ctrl-C stops a render, which then
+leaves no file behind, and closes the window as a close does.
 )";
 
 namespace
@@ -79,7 +82,7 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
         if (! value.containsChar ('='))
             throw Failure ("--set takes NAME=VALUE, not " + value.quoted());
 
-        const auto name = value.upToLastOccurrenceOf ("=", false, false);
+        const auto name = value.upToLastOccurrenceOf ("=", false, false).trim();
         options.settings.push_back ({ name, parseNumber (value.fromLastOccurrenceOf ("=", false, false), 0.0f, 1.0f, name) });
     }
     else if (option == "--format")
@@ -102,6 +105,18 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
     else
         throw Failure ("unknown option " + option + "; see --help");
 }
+
+/** Whether the command does anything with the option. An option that would be passed over is refused instead. */
+bool takesOption (const juce::String& command, const juce::String& option)
+{
+    if (command == "info")
+        return ! juce::StringArray { "--save-state", "--block", "--tail" }.contains (option);
+
+    if (command == "open")
+        return ! juce::StringArray { "--block", "--tail" }.contains (option);
+
+    return true;
+}
 } // namespace
 
 Options Options::parse (const juce::StringArray& arguments)
@@ -115,6 +130,8 @@ Options Options::parse (const juce::StringArray& arguments)
 
         if (! argument.startsWith ("--"))
             options.files.push_back (toFile (argument));
+        else if (! takesOption (options.command, argument))
+            throw Failure (options.command + " does not take " + argument + "; see --help");
         else if (++i < arguments.size())
             parseOption (options, argument, arguments[i]);
         else
@@ -134,10 +151,18 @@ void Options::applyTo (HostedPlugin& plugin) const
             throw Failure ("can't read " + stateToLoad->getFullPathName());
 
         // The plug-in would pass over such a state in silence.
-        if (! vexa::readValueTree (state).hasType ("ControlData"))
+        const auto stored = vexa::readValueTree (state);
+
+        if (! stored.hasType ("ControlData"))
             throw Failure (stateToLoad->getFullPathName() + " is no saved state");
 
+        // And over one that its wrapper makes unreadable: the controls then stay as they were.
+        const auto getControls = [] (const juce::ValueTree& tree) { return tree.getChildWithName ("InterfaceData"); };
+        const auto before = getControls (vexa::readValueTree (plugin.getState()));
         plugin.setState (state);
+
+        if (! getControls (stored).isEquivalentTo (before) && getControls (vexa::readValueTree (plugin.getState())).isEquivalentTo (before))
+            throw Failure ("the plug-in took " + stateToLoad->getFullPathName() + " as no state, and left its own as it was");
     }
 
     if (impulseIndex)

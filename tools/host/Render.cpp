@@ -1,9 +1,11 @@
 #include "host/Render.h"
 
 #include "host/Failure.h"
+#include "host/StopRequests.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <iostream>
 #include <unistd.h>
 
@@ -37,9 +39,17 @@ Failure cannotWrite (const juce::File& file) { return Failure ("can't write " + 
 /** What a WAV file's own header says about its samples, read without believing it. */
 struct WavHeader
 {
-    int bitsPerSample = 0;
-    bool isFloat = false;
+    int numChannels = 0, bitsPerSample = 0;
+    bool isFloat = false, hasFormat = false;
+    juce::uint32 riffSize = 0, dataSize = 0;
+
+    /** -1 while the file ends before its data chunk begins. */
     juce::int64 dataStart = -1;
+
+    /** How a stream is written, whose length is not known while it is written. */
+    static constexpr juce::uint32 unknownSize = 0xffffffff;
+
+    int getBytesPerFrame() const noexcept { return hasFormat ? numChannels * bitsPerSample / 8 : 0; }
 };
 
 /** Nothing for a file that is not a plain RIFF WAV. */
@@ -51,22 +61,30 @@ std::optional<WavHeader> readWavHeader (const juce::File& file)
     if (! in.openedOk() || in.read (id, 4) != 4 || std::memcmp (id, "RIFF", 4) != 0)
         return {};
 
-    in.readInt();
+    WavHeader header;
+    header.riffSize = (juce::uint32) in.readInt();
 
     if (in.read (id, 4) != 4 || std::memcmp (id, "WAVE", 4) != 0)
         return {};
 
-    WavHeader header;
-
-    while (in.read (id, 4) == 4)
+    while (in.getNumBytesRemaining() >= 8)
     {
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        const auto next = in.getPosition() + size + (size & 1);
+        in.read (id, 4);
+        const auto size = (juce::uint32) in.readInt();
+        const auto next = in.getPosition() + (juce::int64) size + (size & 1);
 
-        if (std::memcmp (id, "fmt ", 4) == 0 && size >= 16)
+        if (std::memcmp (id, "data", 4) == 0)
+        {
+            header.dataSize = size;
+            header.dataStart = in.getPosition();
+            return header;
+        }
+
+        if (std::memcmp (id, "fmt ", 4) == 0 && size >= 16 && in.getNumBytesRemaining() >= 16)
         {
             auto tag = (int) (juce::uint16) in.readShort();
-            in.skipNextBytes (12);
+            header.numChannels = (int) (juce::uint16) in.readShort();
+            in.skipNextBytes (10);
             header.bitsPerSample = (int) (juce::uint16) in.readShort();
 
             // The extensible format names its sample format in the first two bytes of a GUID.
@@ -77,18 +95,64 @@ std::optional<WavHeader> readWavHeader (const juce::File& file)
             }
 
             header.isFloat = tag == 3;
-        }
-        else if (std::memcmp (id, "data", 4) == 0)
-        {
-            header.dataStart = in.getPosition();
-            return header;
+            header.hasFormat = true;
         }
 
-        if (! in.setPosition (next))
+        if (next > in.getTotalLength() || ! in.setPosition (next))
             break;
     }
 
     return header;
+}
+
+/** A WAV file as JUCE reads it, with the two sizes of its header made to agree with what the file holds: JUCE believes
+    both, and a data size of 0 or a RIFF size that ends before the data would read as no audio at all. */
+class MendedWavStream final : public juce::InputStream
+{
+public:
+    MendedWavStream (std::unique_ptr<juce::InputStream> source, const WavHeader& header, juce::uint32 riffSize, juce::uint32 dataSize)
+        : in (std::move (source))
+    {
+        patches[0] = { 4, riffSize };
+        patches[1] = { header.dataStart - 4, dataSize };
+    }
+
+    juce::int64 getTotalLength() override { return in->getTotalLength(); }
+    bool isExhausted() override { return in->isExhausted(); }
+    juce::int64 getPosition() override { return in->getPosition(); }
+    bool setPosition (juce::int64 position) override { return in->setPosition (position); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto start = in->getPosition();
+        const auto numRead = in->read (destination, maxBytes);
+
+        for (const auto& patch : patches)
+        {
+            const auto bytes = juce::ByteOrder::swapIfBigEndian (patch.value);
+
+            for (int i = 0; i < 4; ++i)
+                if (const auto at = patch.position + i - start; at >= 0 && at < numRead)
+                    static_cast<char*> (destination)[at] = reinterpret_cast<const char*> (&bytes)[i];
+        }
+
+        return numRead;
+    }
+
+private:
+    struct Patch
+    {
+        juce::int64 position;
+        juce::uint32 value;
+    };
+
+    std::unique_ptr<juce::InputStream> in;
+    std::array<Patch, 2> patches {};
+};
+
+juce::String describeLength (juce::int64 numFrames, double sampleRate)
+{
+    return juce::String ((double) numFrames / sampleRate, 3) + " s (" + juce::String (numFrames) + " samples)";
 }
 } // namespace
 
@@ -102,10 +166,34 @@ Clip Clip::read (const juce::File& file)
     if (! file.existsAsFile())
         throw Failure ("no such file: " + path);
 
+    const auto wav = readWavHeader (file);
+
+    if (wav && wav->dataStart < 0)
+        throw Failure (path + " ends inside its header, before any audio");
+
+    std::unique_ptr<juce::InputStream> stream = file.createInputStream();
+
+    // Of a WAV file, what lies after the header is the audio, whatever its sizes say: a size that promises more than is
+    // there was cut short, and one of 0 was never written. A stream gives both sizes as unknown.
+    juce::int64 numFramesPresent = 0, numFramesDeclared = 0;
+    const auto bytesPerFrame = wav ? wav->getBytesPerFrame() : 0;
+
+    if (stream != nullptr && bytesPerFrame > 0)
+    {
+        const auto bytesPresent = std::max<juce::int64> (0, file.getSize() - wav->dataStart);
+        const auto isStream = wav->dataSize == WavHeader::unknownSize;
+        numFramesPresent = std::min<juce::int64> (bytesPresent, WavHeader::unknownSize - 1) / bytesPerFrame;
+        numFramesDeclared = isStream || wav->dataSize == 0 ? numFramesPresent : wav->dataSize / bytesPerFrame;
+
+        const auto dataSize = (juce::uint32) (std::min (numFramesPresent, numFramesDeclared) * bytesPerFrame);
+        const auto riffSize = std::max<juce::int64> (wav->riffSize, wav->dataStart - 8 + dataSize);
+        stream = std::make_unique<MendedWavStream> (std::move (stream), *wav,
+                                                    (juce::uint32) std::min<juce::int64> (riffSize, WavHeader::unknownSize), dataSize);
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
-    const auto wav = readWavHeader (file);
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr && wav && wav->isFloat && wav->bitsPerSample == 64)
         throw Failure (path + " holds 64-bit floating-point samples, which can't be read; save it as 32-bit float");
@@ -123,23 +211,15 @@ Clip Clip::read (const juce::File& file)
                        + " Hz; the plug-in takes 8 to 768 kHz");
     }
 
-    auto length = reader->lengthInSamples;
+    // The user is told of a length that the header does not give, and only what is there is rendered.
+    if (wav && bytesPerFrame > 0 && wav->dataSize == 0 && numFramesPresent > 0)
+        std::cerr << "halvane-host: " << path << " gives no length for its audio; the "
+                  << describeLength (numFramesPresent, reader->sampleRate) << " that follow its header are rendered\n";
+    else if (numFramesPresent < numFramesDeclared)
+        std::cerr << "halvane-host: " << path << " ends " << describeLength (numFramesDeclared - numFramesPresent, reader->sampleRate)
+                  << " before the length its header gives; only what is there is rendered\n";
 
-    // JUCE fills in silence for what a short file lacks. The user is told, and only what is there is rendered.
-    if (const auto bytesPerFrame = (juce::int64) reader->numChannels * reader->bitsPerSample / 8;
-        wav && wav->dataStart > 0 && bytesPerFrame > 0)
-    {
-        const auto present = std::max<juce::int64> (0, file.getSize() - wav->dataStart) / bytesPerFrame;
-
-        if (present < length)
-        {
-            std::cerr << "halvane-host: " << path << " ends " << juce::String ((double) (length - present) / reader->sampleRate, 3)
-                      << " s (" << (length - present) << " samples) before the length its header gives; only what is there is rendered\n";
-            length = present;
-        }
-    }
-
-    Clip clip { juce::AudioBuffer<float> (2, (int) length), reader->sampleRate };
+    Clip clip { juce::AudioBuffer<float> (2, (int) reader->lengthInSamples), reader->sampleRate };
     reader->read (&clip.samples, 0, clip.samples.getNumSamples(), 0, true, true);
     return clip;
 }
@@ -176,9 +256,13 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * input.sampleRate);
     juce::AudioBuffer<float> block (2, options.blockSize);
     Progress progress;
+    const StopRequests stopRequests;
 
     for (juce::int64 start = 0; start < length; start += options.blockSize)
     {
+        if (StopRequests::wasRequested())
+            throw Failure ("stopped before the render was done; " + output.getFullPathName() + " is as it was");
+
         const auto count = (int) std::min<juce::int64> (options.blockSize, length - start);
         block.setSize (2, count, false, false, true);
         block.clear();

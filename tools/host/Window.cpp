@@ -2,6 +2,7 @@
 
 #include "host/Failure.h"
 #include "host/NativeWindowWatcher.h"
+#include "host/StopRequests.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -31,6 +32,25 @@ public:
         if (! getLocalBounds().isEmpty())
             DocumentWindow::resized();
     }
+};
+
+/** Ends the session as a close does when the program is asked to stop. */
+class StopWatcher final : private juce::Timer
+{
+public:
+    StopWatcher() { startTimer (100); }
+
+private:
+    void timerCallback() override
+    {
+        if (StopRequests::wasRequested())
+        {
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    }
+
+    const StopRequests requests;
 };
 
 /** Plays a clip round and round through the plug-in, on the default output device. */
@@ -86,6 +106,8 @@ void showWindow (HostedPlugin& plugin, const std::optional<Clip>& clip)
     if (juce::Desktop::getInstance().isHeadless())
         throw Failure ("there is no display to open the window on");
 
+    // Before the window shows, so that no request to stop can come before it is heard.
+    const StopWatcher stopWatcher;
     prepareSettled (plugin, 44100.0, 512);
     std::optional<LoopPlayer> player;
 

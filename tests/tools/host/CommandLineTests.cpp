@@ -1,11 +1,20 @@
 #include "assets/ImpulseSynthesis.h"
+#include "base/files/Decoding.h"
 #include "host/Render.h"
 #include "project/ReverbModel.h"
+#include "support/MessageLoop.h"
 #include "support/SampleArchives.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace host
 {
@@ -20,11 +29,11 @@ protected:
         juce::String output;
     };
 
-    /** Runs the host without a display. "@name" stands for a file in the test's folder. */
-    Outcome run (const juce::String& line)
+    /** Runs the host, without a display unless one is named. "@name" stands for a file in the test's folder. */
+    Outcome run (const juce::String& line, const juce::String& display = "none")
     {
         const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
-        juce::StringArray command { "env", "DISPLAY=none", program.getFullPathName() };
+        juce::StringArray command { "env", "DISPLAY=" + display, program.getFullPathName() };
 
         for (const auto& word : juce::StringArray::fromTokens (line, true))
             command.add (word.startsWith ("@") ? (folder / word.substring (1)).getFullPathName() : word.unquoted());
@@ -236,6 +245,65 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
     EXPECT_EQ (Clip::read (folder / "out.wav").samples.getNumSamples(), 6000);
 }
 
+/** A WAV file of a second of tone whose header gives other sizes: its RIFF size is at 4, and its data size after the
+    name of its data chunk. A size of -1 is left as it was. */
+juce::MemoryBlock makeWavWithSizes (juce::int64 riffSize, juce::int64 dataSize)
+{
+    using namespace vexa::test;
+    auto bytes = encodeAudio (juce::WavAudioFormat(), makeSine (2, 44100, 441.0, 44100.0), 44100.0, 16);
+    const auto setSize = [&] (size_t at, juce::int64 size)
+    {
+        const auto value = juce::ByteOrder::swapIfBigEndian ((juce::uint32) size);
+
+        if (size >= 0)
+            bytes.copyFrom (&value, (int) at, sizeof (value));
+    };
+
+    setSize (4, riffSize);
+    const auto data = std::search (bytes.begin(), bytes.end(), "data", "data" + 4);
+    setSize ((size_t) (data - bytes.begin()) + 4, dataSize);
+    return bytes;
+}
+
+TEST_F (CommandLine, AWavFileWhoseHeaderGivesWrongSizesIsReadAsFarAsItsAudioGoes)
+{
+    constexpr juce::int64 asItIs = -1, unknown = 0xffffffff;
+    const std::tuple<const char*, juce::int64, juce::int64, const char*> files[] {
+        { "a stream", unknown, unknown, "" },
+        { "no data size", asItIs, 0, "gives no length for its audio; the 1.000 s (44100 samples) that follow its header are rendered" },
+        { "no sizes", 0, 0, "gives no length for its audio" },
+        { "a RIFF size that ends before the audio", 4, asItIs, "" },
+        { "a RIFF size that ends in the audio", 1000, asItIs, "" },
+    };
+
+    for (const auto& [what, riffSize, dataSize, warning] : files)
+    {
+        SCOPED_TRACE (what);
+        const auto bytes = makeWavWithSizes (riffSize, dataSize);
+        ASSERT_TRUE ((folder / "in.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto outcome = run ("render @in.wav @out.wav --tail 0 --set DryOut=1 --set WetOut=0");
+        EXPECT_EQ (outcome.exitCode, 0);
+        EXPECT_TRUE (juce::String (warning).isEmpty() ? outcome.output.isEmpty() : outcome.output.contains (warning)) << outcome.output;
+
+        const auto rendered = Clip::read (folder / "out.wav").samples;
+        EXPECT_EQ (rendered.getNumSamples(), 44100);
+        EXPECT_GT (rendered.getRMSLevel (0, 22050, 22050), 0.5f);
+    }
+
+    // Cut off in its header: in its format, or before the header of its data.
+    for (const auto cut : { 30, 40 })
+    {
+        const auto bytes = makeWavWithSizes (asItIs, asItIs);
+        const auto dataStart = (int) (std::search (bytes.begin(), bytes.end(), "data", "data" + 4) - bytes.begin());
+        ASSERT_TRUE ((folder / "in.wav").replaceWithData (bytes.getData(), (size_t) (cut == 30 ? 30 : dataStart + 6)));
+
+        const auto outcome = run ("render @in.wav @out.wav");
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_TRUE (outcome.output.contains ("in.wav ends inside its header, before any audio")) << outcome.output;
+    }
+}
+
 TEST_F (CommandLine, AStateFromOneBinaryGivesTheSameAudioInTheOther)
 {
     ASSERT_EQ (run ("demo @plain.wav --tail 0").exitCode, 0);
@@ -244,6 +312,127 @@ TEST_F (CommandLine, AStateFromOneBinaryGivesTheSameAudioInTheOther)
 
     EXPECT_TRUE ((folder / "set.wav").hasIdenticalContentTo (folder / "restored.wav"));
     EXPECT_FALSE ((folder / "set.wav").hasIdenticalContentTo (folder / "plain.wav"));
+
+    // The length in front of the VST3 wrapper's trailer one more than its block: what comes before the trailer is the
+    // state, in both binaries.
+    juce::MemoryBlock damaged;
+    ASSERT_TRUE ((folder / "state").loadFileAsData (damaged));
+    const auto lengthAt = damaged.getSize() - std::strlen ("JUCEPrivateData") - sizeof (juce::uint64);
+    juce::uint64 length = 0;
+    damaged.copyTo (&length, (int) lengthAt, sizeof (length));
+    length = juce::ByteOrder::swapIfBigEndian (juce::ByteOrder::swapIfBigEndian (length) + 1);
+    damaged.copyFrom (&length, (int) lengthAt, sizeof (length));
+    ASSERT_TRUE ((folder / "damaged").replaceWithData (damaged.getData(), damaged.getSize()));
+
+    for (const auto* format : { "vst3", "vst2" })
+    {
+        SCOPED_TRACE (format);
+        ASSERT_EQ (run (juce::String ("demo @damaged.wav --tail 0 --load-state @damaged --format ") + format).exitCode, 0);
+        EXPECT_TRUE ((folder / "set.wav").hasIdenticalContentTo (folder / "damaged.wav"));
+    }
+}
+
+/** Stands where an X server of a display number of its own would listen, and counts those who call: a client of
+    display ":N" knocks at the socket "/tmp/.X11-unix/XN" in the abstract namespace, which no file stands for. Each
+    caller is sent away at once, as a server that is going away does. */
+class CountingDisplay
+{
+public:
+    CountingDisplay()
+    {
+        for (number = 4000 + (int) (getpid() % 1000); number < 6000 && ! listen(); number += 7)
+        {
+        }
+
+        listener = std::thread (
+            [this]
+            {
+                while (! stopping)
+                    if (const auto caller = accept (socketHandle, nullptr, nullptr); caller >= 0)
+                    {
+                        ++numCalls;
+                        close (caller);
+                    }
+            });
+    }
+
+    ~CountingDisplay()
+    {
+        stopping = true;
+        shutdown (socketHandle, SHUT_RDWR);
+        listener.join();
+        close (socketHandle);
+    }
+
+    juce::String getName() const { return ":" + juce::String (number); }
+    int getNumCalls() const { return numCalls; }
+
+private:
+    bool listen()
+    {
+        if (socketHandle >= 0)
+            close (socketHandle);
+
+        socketHandle = socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = "/tmp/.X11-unix/X" + std::to_string (number);
+        std::memcpy (address.sun_path + 1, path.data(), path.size());
+        const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + path.size());
+        return bind (socketHandle, reinterpret_cast<const sockaddr*> (&address), length) == 0 && ::listen (socketHandle, 8) == 0;
+    }
+
+    int number = 0, socketHandle = -1;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> numCalls { 0 };
+    std::thread listener;
+};
+
+TEST_F (CommandLine, TheCommandsWithoutAWindowConnectToNoDisplay)
+{
+    const CountingDisplay display;
+    ASSERT_EQ (run ("demo @in.wav --tail 0", display.getName()).exitCode, 0);
+    ASSERT_EQ (run ("render @in.wav @out.wav --tail 0.1 --format vst2", display.getName()).exitCode, 0);
+    ASSERT_EQ (run ("info", display.getName()).exitCode, 0);
+    EXPECT_EQ (display.getNumCalls(), 0);
+
+    // Any other client of the display is heard.
+    juce::ChildProcess client;
+    ASSERT_TRUE (client.start (juce::StringArray { "xdpyinfo", "-display", display.getName() }));
+    client.readAllProcessOutput();
+    EXPECT_GT (display.getNumCalls(), 0);
+}
+
+TEST_F (CommandLine, ARenderThatIsStoppedLeavesNoFileOfItsOwn)
+{
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+    ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
+
+    // An hour of reverb tail: it is stopped long before it is done.
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { "sh", "-c", "echo $$ && exec \"$0\" demo \"$1\" --tail 3600", program.getFullPathName(),
+                                                 (folder / "out.wav").getFullPathName() }));
+    juce::String pid;
+
+    for (char digit = 0; host.readProcessOutput (&digit, 1) == 1 && digit != '\n';)
+        pid += juce::String::charToString (digit);
+
+    const juce::ScopeGuard ending { [&]
+                                    {
+                                        if (host.isRunning())
+                                            host.kill();
+                                    } };
+    const auto numFiles = [&] { return folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories); };
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return numFiles() > 1 || ! host.isRunning(); }));
+    ASSERT_TRUE (host.isRunning());
+    ::kill (pid.getIntValue(), SIGTERM);
+
+    const auto output = host.readAllProcessOutput();
+    ASSERT_TRUE (host.waitForProcessToFinish (60000));
+    EXPECT_EQ (host.getExitCode(), 1u);
+    EXPECT_TRUE (output.contains ("stopped before the render was done") && ! output.trim().contains ("\n")) << output;
+    EXPECT_EQ (numFiles(), 1);
+    EXPECT_EQ ((folder / "out.wav").loadFileAsString(), "precious");
 }
 
 TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
@@ -264,9 +453,18 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "demo @missing/out.wav", "can't write" },
         { "open", "no display" },
         { "paint", "see --help" },
+        { "info --save-state @state", "info does not take --save-state" },
+        { "info --tail 1", "info does not take --tail" },
+        { "open --block 64", "open does not take --block" },
+        { "demo @out.wav --set \"WetOut = 0.5\"", "WetOut takes a number from 0 to 1, not \" 0.5\"" },
+        { "demo @out.wav --load-state @hollow.state", "the plug-in took" },
     };
 
     ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
+
+    // A state that the plug-in passes over: its controls are missing.
+    const auto hollow = vexa::writeValueTree (juce::ValueTree ("ControlData", { { "Version", "1.0.0" } }));
+    ASSERT_TRUE ((folder / "hollow.state").replaceWithData (hollow.getData(), hollow.getSize()));
 
     for (const auto& [line, complaint] : mistakes)
     {
@@ -275,7 +473,7 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         EXPECT_EQ (outcome.exitCode, 1);
         EXPECT_TRUE (outcome.output.contains (complaint) && ! outcome.output.trim().contains ("\n")) << outcome.output;
         EXPECT_EQ ((folder / "out.wav").loadFileAsString(), "precious");
-        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     }
 }
 } // namespace host

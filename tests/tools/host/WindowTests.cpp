@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "assets/Layout.h"
+#include "base/files/Decoding.h"
 #include "base/platform/XErrorGuard.h"
 #include "host/NativeWindowWatcher.h"
 #include "host/Render.h"
 #include "host/Window.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
+#include "support/TemporaryFolder.h"
 
+#include <csignal>
+#include <cstring>
 #include <mutex>
 
 namespace host
@@ -79,6 +83,61 @@ public:
             x().xFree (children);
 
         return found;
+    }
+
+    /** A window that shows with this name, anywhere below the given one, or 0. */
+    ::Window findShownWindow (const char* name, ::Window parent = 0) const
+    {
+        parent = parent != 0 ? parent : x().xDefaultRootWindow (display);
+        ::Window root = 0, ignored = 0, *children = nullptr, found = 0;
+        unsigned int count = 0;
+
+        if (x().xQueryTree (display, parent, &root, &ignored, &children, &count) == 0)
+            return 0;
+
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long length = 0, remaining = 0;
+            unsigned char* title = nullptr;
+            XWindowAttributes attributes {};
+            x().xGetWindowProperty (display, children[i], XA_WM_NAME, 0, 64, False, AnyPropertyType, &type, &format, &length, &remaining,
+                                    &title);
+
+            if (title != nullptr)
+            {
+                if (length == std::strlen (name) && std::memcmp (title, name, length) == 0
+                    && x().xGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                    found = children[i];
+
+                x().xFree (title);
+            }
+
+            if (found == 0)
+                found = findShownWindow (name, children[i]);
+        }
+
+        if (children != nullptr)
+            x().xFree (children);
+
+        return found;
+    }
+
+    bool knowsAtom (const char* name) const { return x().xInternAtom (display, name, True) != None; }
+
+    /** As a window manager does when the user closes a window: the window is asked to close. */
+    void askToClose (::Window window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = x().xInternAtom (display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) x().xInternAtom (display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        x().xSendEvent (display, window, False, NoEventMask, &event);
+        x().xSync (display, False);
     }
 
     /** As `xdotool windowclose` does: the window and all below it go at once, without asking anyone. */
@@ -185,6 +244,63 @@ TEST (HostWindow, AWindowDestroyedFromOutsideEndsTheSessionAsACloseDoes)
     EXPECT_FALSE (destroyer.timedOut);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
     EXPECT_FALSE (plugin->getState().isEmpty());
+}
+
+TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
+{
+    enum class Close
+    {
+        asAWindowManagerDoes,
+        byDestroyingTheWindow,
+        byAskingTheProgramToStop
+    };
+
+    const vexa::test::TemporaryFolder folder;
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+    OtherProgram other;
+
+    for (const auto close : { Close::asAWindowManagerDoes, Close::byDestroyingTheWindow, Close::byAskingTheProgramToStop })
+    {
+        // Only a window manager makes the atoms that its request to close a window names.
+        if (close == Close::asAWindowManagerDoes && ! other.knowsAtom ("WM_PROTOCOLS"))
+            continue;
+
+        SCOPED_TRACE ((int) close);
+        const auto state = folder / ("closed " + juce::String ((int) close));
+        juce::ChildProcess host;
+        ASSERT_TRUE (host.start (juce::StringArray { "sh", "-c", "echo $$ && exec \"$0\" open --save-state \"$1\"",
+                                                     program.getFullPathName(), state.getFullPathName() }));
+
+        // The shell's first line is its number, which the program takes over.
+        juce::String pid;
+
+        for (char digit = 0; host.readProcessOutput (&digit, 1) == 1 && digit != '\n';)
+            pid += juce::String::charToString (digit);
+
+        // The program stops with the test, whatever happens to it.
+        const juce::ScopeGuard ending { [&]
+                                        {
+                                            if (host.isRunning())
+                                                host.kill();
+                                        } };
+        ::Window window = 0;
+        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return (window = other.findShownWindow ("ZT Halvane v1")) != 0 || ! host.isRunning(); }));
+        ASSERT_NE (window, 0u);
+
+        if (close == Close::asAWindowManagerDoes)
+            other.askToClose (window);
+        else if (close == Close::byDestroyingTheWindow)
+            other.destroy ((void*) window);
+        else if (host.isRunning())
+            ::kill (pid.getIntValue(), SIGTERM);
+
+        ASSERT_TRUE (host.waitForProcessToFinish (60000));
+        EXPECT_EQ (host.getExitCode(), 0u);
+        EXPECT_EQ (host.readAllProcessOutput(), "");
+
+        juce::MemoryBlock saved;
+        EXPECT_TRUE (state.loadFileAsData (saved) && vexa::readValueTree (saved).hasType ("ControlData"));
+    }
 }
 
 TEST (HostWindow, AKnobMovesTheHostsParameterInsideAGesture)
