@@ -14,15 +14,15 @@ namespace
 {
 struct Traits
 {
-    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener, *systemName;
+    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener, *systemName, *systemLetter;
 };
 
 #if JUCE_WINDOWS
-constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe", "WIN" };
+constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe", "WIN", "W" };
 #elif JUCE_MAC
-constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open", "OSX" };
+constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open", "OSX", "M" };
 #else
-constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open", "LINUX" };
+constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open", "LINUX", "L" };
 #endif
 
 #if ! JUCE_WINDOWS
@@ -68,6 +68,18 @@ juce::File getDataFolder (const juce::String& maker, const juce::String& product
 const char* getRedirectFileName() noexcept { return traits.redirectFileName; }
 const char* getLibrarySuffix() noexcept { return traits.librarySuffix; }
 const char* getSystemName() noexcept { return traits.systemName; }
+const char* getSystemLetter() noexcept { return traits.systemLetter; }
+
+juce::File getSystemFolder()
+{
+#if JUCE_WINDOWS
+    return juce::File::getSpecialLocation (juce::File::windowsSystemDirectory);
+#elif JUCE_MAC
+    return juce::File ("/System");
+#else
+    return juce::File ("/");
+#endif
+}
 const char* getRevealText() noexcept { return traits.revealText; }
 
 juce::File getVst3Binary (const juce::File& bundle)

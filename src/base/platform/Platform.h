@@ -16,6 +16,12 @@ const char* getLibrarySuffix() noexcept;
 /** "WIN", "OSX" or "LINUX", as scripts ask for it. */
 const char* getSystemName() noexcept;
 
+/** "W", "M" or "L": the letter that begins a machine's system id. */
+const char* getSystemLetter() noexcept;
+
+/** The folder of the operating system itself, whose file identifier tells one machine from another. */
+juce::File getSystemFolder();
+
 /** The binary inside a VST3 bundle. */
 juce::File getVst3Binary (const juce::File& bundle);
 

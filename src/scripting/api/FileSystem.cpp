@@ -2,6 +2,7 @@
 
 #include "base/async/Prompts.h"
 #include "base/files/Decoding.h"
+#include "base/platform/Platform.h"
 #include "core/controller/MainController.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/controller/files/ProjectHandler.h"
@@ -32,13 +33,14 @@ constexpr std::pair<const char*, FileSystem::Location> locations[] = { { "Sample
                                                                        { "Applications", FileSystem::Location::Applications },
                                                                        { "Temp", FileSystem::Location::Temp } };
 
-/** The salt and the platform letter of the system id. Changing either changes every id. */
-constexpr auto systemIdSalt = "vx7Qs2", systemIdPrefix = "L";
+/** The salt of the system id. Changing it changes every id. */
+constexpr auto systemIdSalt = "vx7Qs2";
 
 juce::String makeSystemId (const juce::String& machineFact)
 {
-    const auto text = machineFact + systemIdSalt + systemIdPrefix;
-    return systemIdPrefix + juce::MD5 (text.toUTF8()).toHexString().substring (0, 9).toUpperCase();
+    const juce::String prefix (platform::getSystemLetter());
+    const auto text = machineFact + systemIdSalt + prefix;
+    return prefix + juce::MD5 (text.toUTF8()).toHexString().substring (0, 9).toUpperCase();
 }
 
 /** Nothing for a key that is not two hexadecimal numbers with a comma between. */
@@ -173,7 +175,7 @@ juce::var FileSystem::findFiles (const juce::var& folder, const juce::String& wi
 
 juce::String FileSystem::getSystemId()
 {
-    if (const auto fact = juce::File ("/").getFileIdentifier(); fact != 0)
+    if (const auto fact = platform::getSystemFolder().getFileIdentifier(); fact != 0)
         return makeSystemId (juce::String (fact));
 
     for (const auto& address : juce::MACAddress::getAllAddresses())

@@ -47,13 +47,21 @@ TEST_F (FileSystemApi, FindsFilesButNotHiddenOnes)
 
 TEST_F (FileSystemApi, DescribesSizesAndKeepsTheSystemId)
 {
+#if JUCE_WINDOWS
+    constexpr auto letter = "W";
+#elif JUCE_MAC
+    constexpr auto letter = "M";
+#else
+    constexpr auto letter = "L";
+#endif
+
     compile ("");
 
     expectAfterRunning ({ { "[FileSystem.descriptionOfSizeInBytes(1), FileSystem.descriptionOfSizeInBytes(1023)]", "[1 byte, 1023 bytes]" },
                           { "FileSystem.descriptionOfSizeInBytes(1536)", "1.5 KB" },
                           { "FileSystem.getSystemId() == FileSystem.getSystemId()", "true" },
                           { "FileSystem.getSystemId().length", "10" },
-                          { "FileSystem.getSystemId().substring(0, 1)", "L" } });
+                          { "FileSystem.getSystemId().substring(0, 1)", letter } });
 }
 
 TEST_F (FileSystemApi, EncryptsWithRsaOnlyWithAKey)
