@@ -35,6 +35,9 @@ class MarkdownParser::DefaultLinkResolver final : public MarkdownParser::LinkRes
 public:
     explicit DefaultLinkResolver (MarkdownParser&) {}
 
+    /** For a content processor's list: each parser it serves gets a copy bound to itself. */
+    DefaultLinkResolver() = default;
+
     juce::String getMarkdownFor (const DocLink&) override { return {}; }
     std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "DefaultLinkResolver"; }

@@ -33,7 +33,9 @@ void ProjectDocDatabaseHolder::setProjectURL (juce::URL newURL)
 
 void ProjectDocDatabaseHolder::addResolversTo (MarkdownContentProcessor& processor)
 {
-    // Every parser opens web links itself, so the processor needs only the cache's readers.
+    // A preview clears its parser's resolvers before it takes these, so web links need their resolver here too.
+    processor.linkResolvers.push_back (std::make_unique<MarkdownParser::DefaultLinkResolver>());
+
     if (shouldUseCache())
     {
         const auto folder = getCacheFolder();

@@ -51,13 +51,22 @@ TEST (ProjectDocumentation, ReadsTheCacheInTheDataFolder)
     ASSERT_EQ (holder.getDatabase().rootItem.children.size(), 1u);
     EXPECT_EQ (holder.getDatabase().rootItem.children[0].tocString, "Cached page");
 
-    ASSERT_EQ (processor.linkResolvers.size(), 1u);
-    EXPECT_EQ (processor.linkResolvers[0]->getTypeId().toString(), "CompressedDatabaseResolver");
+    ASSERT_EQ (processor.linkResolvers.size(), 2u);
+    EXPECT_EQ (processor.linkResolvers[0]->getTypeId().toString(), "DefaultLinkResolver");
+    EXPECT_EQ (processor.linkResolvers[1]->getTypeId().toString(), "CompressedDatabaseResolver");
 
+    // A preview clears its renderer's own resolvers before it takes the processor's: web links must still open.
     MarkdownRenderer renderer ({});
+    renderer.clearResolvers();
     processor.addResolversTo (renderer);
     EXPECT_EQ (renderer.resolveLink (DocLink::createWithoutRoot ("/page")), "# From the cache");
-    EXPECT_EQ (renderer.getLinkResolvers().back()->getTypeId().toString(), "DefaultLinkResolver");
+
+    juce::StringArray types;
+
+    for (const auto& resolver : renderer.getLinkResolvers())
+        types.add (resolver->getTypeId().toString());
+
+    EXPECT_EQ (types.joinIntoString (","), "CompressedDatabaseResolver,DefaultLinkResolver");
 }
 } // namespace
 } // namespace vexa
