@@ -335,7 +335,8 @@ void ChannelFilterScriptProcessor::onInit()
 void ChannelFilterScriptProcessor::filter()
 {
     const auto eventChannel = getEvent().getChannel();
-    const auto passes = mpeEnabled ? eventChannel != 0 && mpeChannels[(size_t) ((eventChannel - 1) & 15)] : eventChannel == channel;
+    const auto inMpeRange = eventChannel >= 1 && eventChannel <= 16 && mpeChannels[(size_t) (eventChannel - 1)];
+    const auto passes = mpeEnabled ? inMpeRange : eventChannel == channel;
 
     if (! passes)
         Message->ignoreEvent (true);

@@ -189,7 +189,8 @@ TEST_F (BuiltIn, ChannelFilterPassesOneChannelOrTheMpeRange)
     filter.setAttribute (2, 8.0f, juce::sendNotificationSync);
     passed = {};
 
-    for (int channel = 1; channel <= 16; ++channel)
+    // A channel past 16 is in no MPE range, and must not read as channel 1.
+    for (int channel = 1; channel <= 17; ++channel)
         if (render ({ note (true, 60, 100, channel) }).isNotEmpty())
             passed << channel << " ";
 
