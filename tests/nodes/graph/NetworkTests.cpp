@@ -126,15 +126,18 @@ TEST_F (NetworkFixture, ARootRenamedAwayFromTheNetworksIdIsAnError)
 
 TEST_F (NetworkFixture, ARootWithAnotherIdStaysAnErrorWhenItPreparesItselfAgain)
 {
-    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.fix32_block", "other")), false));
-    auto& errors = network->getErrorList();
-    network->setNumChannels (2);
-    network->prepareToPlay (44100.0, 64.0);
-    ASSERT_EQ (errors.getNumErrors(), 1);
+    // A multi container clears its own errors as it prepares, and a bypass makes a fixed-block one prepare itself again.
+    for (const auto* path : { "container.multi", "container.fix32_block" })
+    {
+        DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode (path, "other")), false));
+        auto& errors = network->getErrorList();
+        network->setNumChannels (2);
+        network->prepareToPlay (44100.0, 64.0);
+        ASSERT_EQ (errors.getNumErrors(), 1) << path;
 
-    // A bypass makes a fixed-block container prepare itself again.
-    network->getRootNode()->setNodeProperty ("Bypassed", true);
-    EXPECT_EQ (errors.getNumErrors(), 1);
+        network->getRootNode()->setNodeProperty ("Bypassed", true);
+        EXPECT_EQ (errors.getNumErrors(), 1) << path;
+    }
 }
 
 TEST_F (NetworkFixture, OnlyAPolyphonicNetworkOrAMidiChainSendsEventsToANode)

@@ -148,16 +148,15 @@ void NodeContainer::prepareAgain()
         try
         {
             network->getErrorList().clearErrors (&self);
-
-            if (network->getRootNode() == &self)
-                network->checkRootId();
-
             self.prepare (specs);
         }
         catch (const Error& error)
         {
             network->getErrorList().recordError (self, error);
         }
+
+        if (network->getRootNode() == &self)
+            network->checkRootId();
     }
 
     network->runPendingCallbacks();

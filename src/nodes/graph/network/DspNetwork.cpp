@@ -213,7 +213,6 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
 
     // An error of the root itself stays here, for the root, and silences the network until a prepare succeeds.
     errorList.clearErrors (root);
-    checkRootId();
 
     try
     {
@@ -233,6 +232,9 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
     catch (const juce::String&)
     {
     }
+
+    // After the root, which may clear its own errors as it prepares.
+    checkRootId();
 }
 
 void DspNetwork::setNumChannels (int numChannels)
