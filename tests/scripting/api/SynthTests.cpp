@@ -1,6 +1,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 #include "core/controller/CustomKeyboardState.h"
+#include "core/controller/LockHelpers.h"
 #include "core/processors/midi/MidiProcessorChain.h"
 #include "support/AllocationGuard.h"
 #include "core/processors/modulators/Modulation.h"
@@ -488,7 +489,13 @@ TEST_F (SynthApi, AModuleAddedFromTheMessageThreadWhileAudioRunsJoinsTheTreeLate
     const TestAudioThread audio (controller);
     ASSERT_EQ (run ("late = Synth.addEffect('SimpleGain', 'Late', -1);"), "");
     EXPECT_EQ (evaluate ("late.getId()"), "Late");
-    EXPECT_TRUE (pumpUntil ([&] { return chain().getEffectChain().getHandler()->getNumProcessors() == 1; }));
+    // The scripting thread adds it under the tree's locks, so the count is read under the iterator lock that it holds.
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::IteratorLock);
+            return chain().getEffectChain().getHandler()->getNumProcessors() == 1;
+        }));
 }
 } // namespace vexa::test
 
