@@ -86,7 +86,7 @@ private:
 
         switch (type)
         {
-            case Type::clearAll: isUndo ? m->fromBase64 (oldValue) : m->clearAllDirectly(); return true;
+            case Type::clearAll: isUndo ? m->restore (readBase64 (oldValue)) : m->clearAllDirectly(); return true;
             case Type::add: return m->connectDirectly (source, target, ! isUndo);
             case Type::remove:
             {
@@ -101,8 +101,11 @@ private:
             case Type::intensity: return m->updateIntensityDirectly (source, target, (float) (isUndo ? oldValue : newValue));
             case Type::valueMode: return m->updateValueModeDirectly (source, target, (isUndo ? oldValue : newValue).toString());
             case Type::connectionData:
+                // What is loaded is the connection data of an update, or the whole matrix as Base64 text.
                 if (isUndo)
-                    m->fromBase64 (oldValue);
+                    m->restore (readBase64 (oldValue));
+                else if (newValue.isString())
+                    m->restore (readBase64 (newValue));
                 else if (auto* list = newValue.getArray())
                     m->updateConnectionDataDirectly (*list);
 
@@ -528,16 +531,30 @@ juce::String ScriptModulationMatrix::toBase64() const
     return block.toBase64Encoding();
 }
 
-void ScriptModulationMatrix::fromBase64 (const juce::String& text)
+juce::ValueTree ScriptModulationMatrix::readBase64 (const juce::String& text)
 {
-    // A text that doesn't decode or expand leaves the connections as they are.
     const auto block = decodeBase64 (text);
     juce::ValueTree state;
 
     if (! block.has_value() || zstd::ZCompressor<>().expandToValueTree (*block, state).failed() || ! state.hasType ("ModulationMatrix"))
+        return {};
+
+    return state;
+}
+
+void ScriptModulationMatrix::fromBase64 (const juce::String& text)
+{
+    // A text that doesn't decode or expand leaves the connections as they are.
+    const auto state = readBase64 (text);
+
+    if (! state.isValid())
         return reportSoftError ("Can't restore the modulation matrix from this text");
 
-    restore (state);
+    if (undoManager == nullptr)
+        return restore (state);
+
+    perform (std::make_unique<MatrixUndoAction> (*this, MatrixUndoAction::Type::connectionData, toBase64(), text, juce::String(),
+                                                 juce::String()));
 }
 
 void ScriptModulationMatrix::updateActiveConnections()

@@ -171,6 +171,9 @@ private:
     void updateConnectionDataDirectly (const juce::Array<juce::var>& connections);
     void clearAllDirectly();
     void restore (const juce::ValueTree&);
+
+    /** The state that a Base64 text holds, or an invalid tree when it holds none. */
+    static juce::ValueTree readBase64 (const juce::String&);
     void updateActiveConnections();
     juce::UndoManager* getUndoManager() const { return undoManager; }
     bool perform (std::unique_ptr<juce::UndoableAction>);

@@ -246,6 +246,29 @@ TEST_F (ModulationMatrix, UndoingADisconnectBringsBackItsIntensityAndMode)
     EXPECT_NE (connections(), "[]");
 }
 
+TEST_F (ModulationMatrix, LoadingItsBase64FormIsOneUndoStep)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Cutoff', true); const saved = m.toBase64(); m.clearAllConnections(); m.connect('LFO2', 'Pitch', true);");
+    const auto before = connections();
+
+    run ("m.setUseUndoManager(true); m.fromBase64(saved);");
+    const auto loaded = connections();
+    ASSERT_NE (loaded, before);
+
+    auto& undo = *controller.getControlUndoManager();
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (connections(), before);
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (connections(), loaded);
+
+    // A text that is no matrix changes nothing, and leaves nothing to undo.
+    undo.clearUndoHistory();
+    run ("m.fromBase64('12.nonsense');");
+    EXPECT_EQ (connections(), loaded);
+    EXPECT_FALSE (undo.canUndo());
+}
+
 TEST_F (ModulationMatrix, IsSavedWithUserPresets)
 {
     compileMatrix();
