@@ -139,14 +139,17 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
             "[true, false, true, true, false, 3, false, [3, 1, 2]]" },
           { "put (3); put (1); put (2); r = [s.removeElement (3), s.removeElement (0), s.remove (o), s.contains (o), keys()];",
             "[false, true, true, false, [1]]" },
-          { "put (3); put (1); f.setCompareFunction ('key'); o.gain = 9; r = [s.set (o), s[1].gain, s.size()];", "[true, 9.0, 2]" },
-          { "put (3); put (1); put (2); f.setCompareFunction ('key'); s.sort();"
+          { "order ('key'); put (3); put (1); o.gain = 9; r = [s.set (o), s[1].gain, s.size()];", "[true, 9.0, 2]" },
+          { "order ('key'); put (3); put (1); put (2); s.sort();"
             "var other = f.createArray (4); r = [other.fromBase64 (s.toBase64()), f.createArray (3).fromBase64 (s.toBase64()), keys()];"
             "var copied = []; other.copy ('key', copied); r.push (copied);",
             "[true, false, [1, 2, 3], [1, 2, 3, 0]]" },
-          { "put (1); put (3); put (2); f.setCompareFunction (function (a, b) { return b.key - a.key; }); s.sort(); r = keys();",
+          { "order (function (a, b) { return b.key - a.key; }); put (1); put (3); put (2); s.sort(); r = keys();", "[3, 2, 1]" },
+          // A stack keeps the order that its factory had when it was made.
+          { "order (function (a, b) { return b.key - a.key; }); f.setCompareFunction ('key'); put (1); put (3); put (2); s.sort();"
+            "r = keys();",
             "[3, 2, 1]" },
-          { "o.gain = 2; put (1); o.gain = 1; put (3); put (2); f.setCompareFunction ('gain,key'); s.sort(); r = keys();", "[2, 3, 1]" },
+          { "order ('gain,key'); o.gain = 2; put (1); o.gain = 1; put (3); put (2); s.sort(); r = keys();", "[2, 3, 1]" },
           { "put (5); s.clearQuick(); r = [s.isEmpty(), s[0].key]; s.clear(); r.push (s[0].key);", "[true, 5, 0]" },
           { "o.pair[1] = 5; o.pair[2] = 6; o.pair = 7; r = JSON.stringify (o).parseAsJSON();",
             R"({"key": 0, "gain": 0.5, "pair": [1, 5]})" },
@@ -159,7 +162,8 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
             "Fix.factory ({ a: 'text' }).create(), Fix.factory (1).create()];",
             "[false, false, undefined, undefined, undefined, undefined]" },
           { "r = o.nothing;", "can't find property nothing" } },
-        "var f = Fix.factory ({ key: 0, gain: 0.5, pair: [1, 2] }); const var s = f.createStack (4); const var o = f.create();"
+        "var f = Fix.factory ({ key: 0, gain: 0.5, pair: [1, 2] }); var s = f.createStack (4); const var o = f.create();"
+        "function order (compare) { f.setCompareFunction (compare); s = f.createStack (4); }"
         "function put (key) { o.key = key; return s.insert (o); }"
         "function keys() { var all = []; for (e in s) all.push (e.key); return all; }");
 }

@@ -393,9 +393,9 @@ TEST_F (Engine, ARealtimeCallbackAllocatesNothing)
         const var buffer = Buffer.create (64);
         const var table = [1, 2, 3];
         const var factory = Fix.factory ({ key: 0 });
+        factory.setCompareFunction ('key');
         const var stack = factory.createStack (8);
         const var record = factory.create();
-        factory.setCompareFunction ('key');
         reg i, phase = 0.0;
 
         inline function shape (x, drive) { local y = x * drive; return Math.tanh (y); }

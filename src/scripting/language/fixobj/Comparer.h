@@ -5,7 +5,7 @@
 
 namespace vexa::fixobj
 {
-/** The order of a layout's records. A factory shares it with its arrays, which may outlive the factory. */
+/** The order of a layout's records. Each array holds a copy of its factory's as it was when the array was made. */
 struct Comparer
 {
     /** Negative, zero or positive. Both records must be compatible with the layout. */

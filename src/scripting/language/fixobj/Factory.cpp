@@ -27,7 +27,8 @@ juce::var Factory::createContainer (int numElements)
         return juce::var::undefined();
 
     checkArraySize (numElements * (juce::int64) layout->getNumWords());
-    return created.emplace_back (new Container (getScriptHost(), layout, comparer, numElements));
+    // The order is the factory's as it is now: a later compare function is for what is made after it.
+    return created.emplace_back (new Container (getScriptHost(), layout, std::make_shared<const Comparer> (*comparer), numElements));
 }
 
 juce::var Factory::createArray (int numElements) { return createContainer<Array> (numElements); }
