@@ -2,6 +2,9 @@
 
 #include "core/controller/MainController.h"
 #include "core/controller/SampleManager.h"
+#include "core/processors/ProcessorIterator.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "pools/expansions/ExpansionHandler.h"
 
 namespace vexa
@@ -266,6 +269,24 @@ size_t ModulatorSamplerSoundPool::getMemoryUsage() const
             bytes += entry.sample->getMemoryUsage();
 
     return bytes;
+}
+
+void ModulatorSamplerSoundPool::setAllowDuplicateSamples (bool shouldAllow)
+{
+    if (allowDuplicates.exchange (shouldAllow) == shouldAllow)
+        return;
+
+    auto* controller = getMainController();
+    const auto& expansions = controller->getExpansionHandler();
+    const auto isExpansionPool = dynamic_cast<const Expansion*> (&getFileHandler()) != nullptr;
+
+    for (auto* sampler : ProcessorIterator<ModulatorSampler> (controller->getMainSynthChain()))
+    {
+        const auto* owner = expansions.getExpansionForReference (sampler->getSampleMap().getReference().getReferenceString());
+
+        if (owner == &getFileHandler() || (owner == nullptr && ! isExpansionPool))
+            sampler->reloadSampleMap();
+    }
 }
 
 ModulatorSamplerSoundPool& ModulatorSamplerSoundPool::getCurrentSoundPool (MainController& controller)

@@ -70,7 +70,11 @@ public:
 
     /** 0 while samples are being preloaded. */
     size_t getMemoryUsage() const override;
-    void setAllowDuplicateSamples (bool shouldAllow) override { allowDuplicates = shouldAllow; }
+
+    /** A change reloads the map of every sampler whose map this pool's file handler owns, so that its sounds share
+        their samples, or stop sharing them, at once.
+    */
+    void setAllowDuplicateSamples (bool shouldAllow) override;
     bool isAllowingDuplicateSamples() const noexcept { return allowDuplicates; }
 
     /** While set, microphone purges wait. */

@@ -292,6 +292,29 @@ TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
     EXPECT_FALSE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid());
 }
 
+TEST_F (SamplerServicesTest, ChangingWhetherSamplesAreSharedReloadsTheMapsOfThatPool)
+{
+    const auto file = folder / "Kit.xml";
+    ASSERT_TRUE (mapOf ({ sample (writeFile ("a.wav")) }).createXml()->writeTo (file));
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+    sampler.loadSampleMap ({ &controller, "{PROJECT_FOLDER}Kit.xml", FileHandlerBase::SampleMaps });
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+
+    // An edit that only a reload of the map undoes shows whether one happened.
+    auto& pool = sampler.getSampleMap().getSoundPool();
+    const auto editAndShare = [&] (bool share)
+    {
+        soundAt (0).setSampleProperty (SampleIds::Root, 30);
+        pool.setAllowDuplicateSamples (share);
+        pumpPending();
+        return (int) soundAt (0).getSampleProperty (SampleIds::Root);
+    };
+
+    EXPECT_EQ (editAndShare (false), 60);
+    EXPECT_EQ (editAndShare (false), 30) << "the same value again reloads nothing";
+    EXPECT_EQ (editAndShare (true), 60);
+}
+
 TEST_F (SamplerServicesTest, AMapThatNoPoolEntryBacksIsStoredAsItsTreeAndAClearedOneNotAtAll)
 {
     const auto file = folder / "Kit.xml";
@@ -383,6 +406,26 @@ TEST_F (ExpansionSamplerTest, AMapOfAnExpansionIsKeptAndReloadedByThatExpansions
     ASSERT_TRUE (writeMap (48));
     expansionMaps.loadFromReference ({ &controller, "{EXP::Caves}Kit.xml", FileHandlerBase::SampleMaps }, PoolLoadMode::ReloadWeak);
     ASSERT_TRUE (pumpUntil ([&] { return sampler.getNumSamplerSounds() == 1 && (int) sampler.getSoundAt (0)->getSampleProperty (SampleIds::Root) == 48; }));
+}
+
+TEST_F (ExpansionSamplerTest, ChangingWhetherTheProductsSamplesAreSharedLeavesAMapOfAnExpansion)
+{
+    const auto audio = writeSignalFile (root.getChildFile ("Samples/a.wav"), 1000);
+    juce::ValueTree map ("samplemap", { { "ID", "Kit" }, { "SaveMode", 0 } });
+    map.appendChild (juce::ValueTree ("sample", { { "FileName", audio.getFullPathName() }, { "Root", 60 } }), nullptr);
+    ASSERT_TRUE (map.createXml()->writeTo (root.getChildFile ("SampleMaps/Kit.xml")));
+
+    auto& caves = refresh();
+    load ("{EXP::Caves}Kit.xml");
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
+
+    sampler.getSoundAt (0)->setSampleProperty (SampleIds::Root, 30);
+    controller.getPools().getSoundPool<ModulatorSamplerSoundPool>().setAllowDuplicateSamples (false);
+    pumpPending();
+    EXPECT_EQ ((int) sampler.getSoundAt (0)->getSampleProperty (SampleIds::Root), 30);
+
+    caves.getPools().getSoundPool<ModulatorSamplerSoundPool>().setAllowDuplicateSamples (false);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) sampler.getSoundAt (0)->getSampleProperty (SampleIds::Root) == 60; }));
 }
 
 TEST_F (ExpansionSamplerTest, TheMonolithOfAnExpansionsMapIsFoundInThatExpansionsSamples)
