@@ -316,6 +316,7 @@ void injectFromUI (const Synth& synth, const juce::MidiMessage& message)
         processor->getMainController()->getKeyboardState().injectMessage (message);
 }
 
+/** The velocity is sent as it is given, within a MIDI byte, rather than raised to 127 for every velocity above 0. */
 void playNoteFromUI (Synth& synth, int channel, int noteNumber, int velocity)
 {
     injectFromUI (synth, juce::MidiMessage::noteOn (std::clamp (channel, 1, 16), noteNumber & 0x7f, (juce::uint8) std::clamp (velocity, 0, 127)));
