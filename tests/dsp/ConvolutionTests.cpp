@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <thread>
 
 namespace vexa::test
 {
@@ -121,17 +122,30 @@ TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)
     }
 }
 
-TEST (Convolution, ASwapCrossfadesIn20Milliseconds)
+TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHadPlayedAllAlong)
 {
     Engine engine (makeUnitImpulse (2.0f));
     engine.load (makeUnitImpulse (6.0f));
     engine.load (makeUnitImpulse (-2.0f));
-    const auto output = engine.run (makeConstant (2, 1000, 1.0f));
+    auto output = engine.run (makeConstant (2, 1000, 1.0f));
 
     for (int i = 0; i < 1000; ++i)
     {
         const auto x = std::min (1.0f, (float) i / 882.0f);
         ASSERT_NEAR (output.getSample (1, i), juce::square (1.0f - x) - juce::square (x), 1e-5f) << i;
+    }
+
+    // One whose first sound comes late has been given the input that came before, so the wet signal does not fall into
+    // the silence before that sound.
+    auto lateSound = makeConstant (1, 3000, 0.0f);
+    lateSound.setSample (0, 999, 4.0f);
+    engine.load (lateSound);
+    output = engine.run (makeConstant (2, 1000, 1.0f));
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto x = std::min (1.0f, (float) i / 882.0f);
+        ASSERT_NEAR (output.getSample (0, i), -juce::square (1.0f - x) + 2.0f * juce::square (x), 1e-5f) << i;
     }
 
     engine.load ({});
@@ -140,6 +154,57 @@ TEST (Convolution, ASwapCrossfadesIn20Milliseconds)
     engine.load (makeUnitImpulse (2.0f));
     engine.resetBase();
     EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 1.0f, 1e-5f) << "a reset puts a waiting impulse in force";
+}
+
+TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestRequestWins)
+{
+    Engine engine (makeUnitImpulse (2.0f));
+    const auto settle = [&] (float level)
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return ! engine.isReloading(); }));
+        EXPECT_NEAR (engine.run (makeConstant (2, 2000, 1.0f)).getSample (1, 1999), 0.5f * level, 1e-5f);
+    };
+
+    engine.impulse.samples = makeUnitImpulse (6.0f);
+    engine.requestUpdateInBackground();
+    engine.load (makeUnitImpulse (4.0f));
+    settle (4.0f);
+
+    engine.load (makeUnitImpulse (6.0f));
+    engine.impulse.samples = makeUnitImpulse (8.0f);
+    engine.requestUpdateInBackground();
+    settle (8.0f);
+
+    // While the host renders offline the reload is done at once, so that a render comes out the same each time.
+    engine.nonRealtimeModeChanged (true);
+    engine.impulse.samples = makeUnitImpulse (-2.0f);
+    engine.requestUpdateInBackground();
+    EXPECT_FALSE (engine.isReloading());
+    EXPECT_NEAR (engine.run (makeConstant (2, 882, 1.0f)).getSample (0, 441), 0.25f * 4.0f - 0.25f * 1.0f, 1e-5f) << "half way";
+    settle (-2.0f);
+}
+
+TEST (Convolution, AReloadOfTheImpulseThatPlaysChangesNothing)
+{
+    const auto impulse = makeNoise (2, 20000, 7, 0.1f), input = makeNoise (2, 30000, 8);
+    Engine steady (impulse), reloaded (impulse);
+
+    const auto play = [&] (Engine& engine, int start, int numSamples)
+    {
+        Buffer part (2, numSamples);
+        part.copyFrom (0, 0, input, 0, start, numSamples);
+        part.copyFrom (1, 0, input, 1, start, numSamples);
+        return engine.run (part);
+    };
+
+    EXPECT_EQ (getLargestDifference (play (reloaded, 0, 10000), play (steady, 0, 10000)), 0.0f);
+
+    reloaded.load (impulse);
+    EXPECT_EQ (getLargestDifference (play (reloaded, 10000, 10000), play (steady, 10000, 10000)), 0.0f);
+
+    reloaded.requestUpdateInBackground();
+    ASSERT_TRUE (pumpUntil ([&] { return ! reloaded.isReloading(); }));
+    EXPECT_EQ (getLargestDifference (play (reloaded, 20000, 10000), play (steady, 20000, 10000)), 0.0f);
 }
 
 TEST (Convolution, TheGateFadesIn60MillisecondsAndRestartsFromSilence)
@@ -232,9 +297,12 @@ TEST (Convolution, ATonePlaysAsLoudAtEveryRate)
 
 TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
 {
-    auto impulse = makeConstant (2, 70000, 0.0f);
-    impulse.setSample (0, 0, 2.0f);
-    Engine engine (impulse, 64);
+    // Two impulses that sound alike, so that a swap between them is a new impulse.
+    std::array impulses { makeConstant (2, 70000, 0.0f), makeConstant (2, 70000, 0.0f) };
+    impulses[0].setSample (0, 0, 2.0f);
+    impulses[1].setSample (0, 0, 2.0f);
+    impulses[1].setSample (0, 69999, 1.0e-3f);
+    Engine engine (impulses[0], 64);
 
     const auto getHeapInUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
     const auto heapAtStart = getHeapInUse();
@@ -247,13 +315,24 @@ TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
         runOnThreads (2,
                       [&] (int thread)
                       {
+                          // In turn on this thread and on the loader's, whose work is passed over while it waits.
                           for (int i = 0; thread == 0 && i < (threaded ? 20 : 200); ++i)
-                              engine.requestUpdate (juce::sendNotificationSync);
+                          {
+                              engine.impulse.samples = impulses[(size_t) i % 2];
+
+                              if (i % 4 < 2)
+                                  engine.requestUpdate (juce::sendNotificationSync);
+                              else
+                                  engine.requestUpdateInBackground();
+                          }
+
+                          while (thread == 0 && engine.isReloading())
+                              std::this_thread::yield();
 
                           if (thread == 0)
                               isSwapping = false;
 
-                          // Each block is a whole crossfade, whose lowest point is 0.5.
+                          // A crossfade's lowest point is 0.5.
                           while (isSwapping)
                               ASSERT_GT (engine.run (makeConstant (2, 900, 1.0f), { 900 }).findMinMax (0, 0, 900).getStart(), 0.49f);
                       });

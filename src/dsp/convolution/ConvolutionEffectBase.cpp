@@ -1,7 +1,10 @@
 #include "dsp/convolution/ConvolutionEffectBase.h"
 
+#include "base/threads/WorkerThread.h"
 #include "base/values/FloatSanitizers.h"
 #include "dsp/convolution/ImpulseShaping.h"
+
+#include <optional>
 
 namespace vexa
 {
@@ -9,12 +12,76 @@ namespace
 {
 constexpr auto wetLevel = 0.5f;
 
-float getProgress (int position, int length) noexcept { return position < length ? (float) position / (float) length : 1.0f; }
+// Input older than this adds a part of a long tail that is 30 dB down or more.
+constexpr auto historySeconds = 4.0;
+
+float getProgress (int position, int length) noexcept
+{
+    return position <= 0 ? 0.0f : position < length ? (float) position / (float) length : 1.0f;
+}
+
+bool haveSameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
+}
 } // namespace
+
+/** Makes the convolvers that the callers of requestUpdateInBackground() asked for, one request at a time. Only the
+    newest request that waits is kept. It starts with the first, and stops with the engine. */
+class ConvolutionEffectBase::Loader final : public WorkerThread
+{
+public:
+    explicit Loader (ConvolutionEffectBase& owner) : WorkerThread ("Impulse Loader"), engine (owner) {}
+    ~Loader() override { stop(); }
+
+    void post (Impulse impulse, std::uint64_t request)
+    {
+        {
+            const std::scoped_lock guard (lock);
+            waiting.emplace (std::move (impulse), request);
+
+            if (! isThreadRunning())
+                start (4);
+        }
+
+        wake();
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            std::optional<std::pair<Impulse, std::uint64_t>> next;
+            {
+                const std::scoped_lock guard (lock);
+                std::swap (next, waiting);
+            }
+
+            if (next)
+                engine.reloadFrom (next->first, next->second);
+            else
+                waitForWork (1000);
+        }
+    }
+
+    ConvolutionEffectBase& engine;
+    std::mutex lock;
+    std::optional<std::pair<Impulse, std::uint64_t>> waiting;
+};
 
 /** Without an impulse both are null. */
 struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
 {
+    static int getOnset (const PairPtr& pair) noexcept { return pair != nullptr ? static_cast<ConvolverPair&> (*pair).onset : 0; }
+
     static MultithreadedConvolver* get (const PairPtr& pair, size_t channel) noexcept
     {
         return pair != nullptr ? static_cast<ConvolverPair&> (*pair).channels[channel].get() : nullptr;
@@ -28,7 +95,35 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
     }
 
     std::array<MultithreadedConvolver::Ptr, 2> channels;
+    int onset = 0; // where the first sound of the impulse is, in samples
+
+    // Up to where they have been given the input history, and in which of its epochs; -1 if they start from silence.
+    std::int64_t fedUpTo = -1;
+    std::uint32_t epoch = 0;
 };
+
+void ConvolutionEffectBase::InputHistory::prepare (size_t minimumCapacity)
+{
+    capacity = (std::int64_t) std::bit_ceil (minimumCapacity);
+
+    for (auto& channel : channels)
+        channel = std::make_unique<std::atomic<float>[]> ((size_t) capacity);
+
+    written = start = 0;
+    ++epoch;
+}
+
+void ConvolutionEffectBase::InputHistory::write (size_t channel, std::span<const float> input, std::int64_t at) noexcept
+{
+    for (size_t i = 0; i < input.size(); ++i)
+        channels[channel][(size_t) ((at + (std::int64_t) i) & (capacity - 1))].store (input[i], std::memory_order_relaxed);
+}
+
+void ConvolutionEffectBase::InputHistory::forget() noexcept
+{
+    start.store (written.load (std::memory_order_relaxed), std::memory_order_relaxed);
+    epoch.fetch_add (1, std::memory_order_release);
+}
 
 void ConvolutionEffectBase::GainRamp::apply (Channels channels, int numSamples) noexcept
 {
@@ -55,7 +150,7 @@ void ConvolutionEffectBase::GainRamp::apply (Channels channels, int numSamples) 
 }
 
 //==============================================================================
-ConvolutionEffectBase::ConvolutionEffectBase() = default;
+ConvolutionEffectBase::ConvolutionEffectBase() : loader (std::make_unique<Loader> (*this)) {}
 
 ConvolutionEffectBase::~ConvolutionEffectBase() { cancelPendingUpdate(); }
 
@@ -67,6 +162,8 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate;
     blockSize = std::max (1, newBlockSize);
     crossfadePosition = crossfadeLength = juce::roundToInt (0.02 * newSampleRate);
+    longestLeadIn = juce::roundToInt (0.25 * newSampleRate);
+    leadInLength = 0;
     gatePosition = gateLength = (int) newSampleRate * 60 / 1000;
 
     for (auto* buffer : { &wet[0], &wet[1], &scratch })
@@ -76,12 +173,19 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
         line.prepare (newSampleRate);
 
     setPredelay (predelayMs);
+    history.prepare ((size_t) std::max (0.0, historySeconds * newSampleRate) + 8 * (size_t) blockSize);
 
-    // The old convolvers were made for other conditions, so there is nothing to fade from.
+    // The old convolvers were made for other conditions, so there is nothing to fade from. A reload still on its way
+    // would bring nothing newer than this.
+    finishedRequest = ++latestRequest;
     pending = fading = current = nullptr;
+    loadedImpulse = {};
 
     if (newSampleRate > 0.0)
-        current = makeConvolvers();
+    {
+        loadedImpulse = shapeImpulse (getImpulse());
+        current = makeConvolvers (loadedImpulse);
+    }
 }
 
 void ConvolutionEffectBase::requestUpdate (juce::NotificationType notification)
@@ -96,25 +200,58 @@ void ConvolutionEffectBase::requestUpdate (juce::NotificationType notification)
     reloadInternal();
 }
 
-void ConvolutionEffectBase::reloadInternal()
+void ConvolutionEffectBase::requestUpdateInBackground()
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    if (nonRealtime)
+        return requestUpdate (juce::sendNotificationSync);
+
+    // The number is taken before the copy, so the request with the highest one has seen the newest impulse.
+    const auto request = ++latestRequest;
+    loader->post (getImpulse(), request);
+}
+
+void ConvolutionEffectBase::reloadFrom (const Impulse& source, std::uint64_t request)
 {
     const std::scoped_lock guard (reloadLock);
-    backgroundThread.startIfNeeded();
+    const juce::ScopeGuard finish { [&] { finishedRequest = std::max (finishedRequest.load(), request); } };
 
-    // What comes back from the swap was never picked up, and is deleted here, outside the spin lock.
-    auto convolvers = makeConvolvers();
+    if (request != latestRequest || sampleRate <= 0.0)
+        return;
+
+    auto impulse = shapeImpulse (source);
+
+    if (haveSameSamples (impulse, loadedImpulse))
+        return;
+
+    backgroundThread.startIfNeeded();
+    auto convolvers = makeConvolvers (impulse);
+    warmUp (static_cast<ConvolverPair&> (*convolvers));
+
+    // A later request waits for this lock, and brings what is newer.
+    if (request != latestRequest)
+        return;
+
+    loadedImpulse = std::move (impulse);
+
+    // What comes back from the swap was never picked up, and is deleted here, after the spin lock.
     const std::scoped_lock swapGuard (pendingLock);
     std::swap (pending, convolvers);
 }
 
-ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers()
+juce::AudioBuffer<float> ConvolutionEffectBase::shapeImpulse (const Impulse& source) const
 {
-    const auto source = getImpulse();
     auto impulse = copyAndResampleImpulse (source.samples, getResampleFactor (sampleRate, source.sampleRate));
     applyExponentialFadeout (impulse, damping);
     applyHighFrequencyDamping (impulse, hiCut, sampleRate);
     sanitizeImpulse (impulse);
+    return impulse;
+}
 
+ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const juce::AudioBuffer<float>& impulse)
+{
     const auto length = impulse.getNumSamples();
     const juce::ReferenceCountedObjectPtr<ConvolverPair> pair (new ConvolverPair());
 
@@ -122,8 +259,58 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers()
         pair->channels[(size_t) channel] =
             new MultithreadedConvolver ({ impulse.getReadPointer (channel), (size_t) length }, blockSize, 0.25 + 0.5 * channel);
 
+    // Sixty decibels below the peak counts as silence, as it does for a reverberation time.
+    if (length > 0)
+    {
+        const auto threshold = 1.0e-3f * impulse.getMagnitude (0, length);
+        pair->onset = length;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto samples = std::span (impulse.getReadPointer (channel), (size_t) length);
+            const auto first = std::ranges::find_if (samples, [threshold] (float x) { return std::abs (x) > threshold; });
+            pair->onset = std::min (pair->onset, (int) (first - samples.begin()));
+        }
+    }
+
     impulseLength = length;
     return pair.get();
+}
+
+void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
+{
+    if (pair.channels[0] == nullptr || history.capacity == 0)
+        return;
+
+    // Whatever the audio thread writes meanwhile is taken too, until what is left for it to catch up on is short.
+    const auto epoch = history.epoch.load (std::memory_order_acquire);
+    const auto longest = std::min (impulseLength.load(), (int) (historySeconds * sampleRate));
+    auto from = std::max (history.start.load (std::memory_order_relaxed), history.written.load (std::memory_order_acquire) - longest);
+    std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
+
+    for (int round = 0; round < 100 && history.written.load (std::memory_order_acquire) - from > blockSize; ++round)
+        for (const auto end = history.written.load (std::memory_order_acquire); from < end;)
+        {
+            const auto count = (size_t) std::min<std::int64_t> (blockSize, end - from);
+
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                for (size_t i = 0; i < count; ++i)
+                    input[i] = history.channels[channel][(size_t) ((from + (std::int64_t) i) & (history.capacity - 1))].load (
+                        std::memory_order_relaxed);
+
+                pair.channels[channel]->process (std::span (input).first (count), std::span (output).first (count));
+            }
+
+            // The audio thread may have written over what was read, and it writes a block ahead of its count.
+            if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
+                return;
+
+            from += (std::int64_t) count;
+        }
+
+    pair.fedUpTo = from;
+    pair.epoch = epoch;
 }
 
 void ConvolutionEffectBase::setDamping (float gain)
@@ -167,7 +354,8 @@ void ConvolutionEffectBase::resetBase() noexcept
 {
     adoptPendingConvolvers();
     ConvolverPair::reset (current);
-    crossfadePosition = crossfadeLength;
+    history.forget();
+    endHandOver();
 
     for (auto* ramp : { &dryRamp, &wetRamp })
         ramp->current = ramp->target;
@@ -199,7 +387,7 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
         processChunk ({ chunk.data(), numChannels }, std::min (chunkSize, numSamples - start));
     }
 
-    if (fading != nullptr && crossfadePosition >= crossfadeLength)
+    if (fading != nullptr && ! isHandingOver())
         backgroundThread.addToReleasePool (fading);
 }
 
@@ -208,12 +396,57 @@ void ConvolutionEffectBase::adoptPendingConvolvers() noexcept
     // If this fails, in either way, the old impulse simply plays for one more block.
     const std::unique_lock guard (pendingLock, std::try_to_lock);
 
-    if (! guard || pending == nullptr || (fading != nullptr && ! backgroundThread.addToReleasePool (fading)))
+    if (! guard || pending == nullptr)
         return;
 
-    std::swap (fading, current);
+    // Of the two pairs that play, the one that is not yet heard goes, or else the one that fades out.
+    const auto isLeadingIn = isHandingOver() && crossfadePosition < leadInLength;
+    auto& released = isLeadingIn ? current : fading;
+
+    if (released != nullptr && ! backgroundThread.addToReleasePool (released))
+        return;
+
+    if (! isLeadingIn)
+        std::swap (fading, current);
+
     std::swap (current, pending);
     crossfadePosition = 0;
+    handOverIsWarm = catchUp (static_cast<ConvolverPair&> (*current));
+
+    // New convolvers without the input history take the input from here on, and are heard once their first sound has
+    // passed the start of that input, so that the wet signal does not drop into the silence at the start of the impulse.
+    leadInLength = handOverIsWarm ? 0 : std::min (ConvolverPair::getOnset (current), longestLeadIn) + crossfadeLength;
+}
+
+bool ConvolutionEffectBase::catchUp (ConvolverPair& pair) noexcept
+{
+    const auto end = history.written.load (std::memory_order_relaxed);
+    const auto chunkSize = (std::int64_t) scratch.size();
+
+    // Silence needs no history.
+    if (pair.channels[0] == nullptr)
+        return true;
+
+    if (pair.fedUpTo < 0 || pair.epoch != history.epoch.load (std::memory_order_relaxed) || end - pair.fedUpTo > 8 * chunkSize)
+        return false;
+
+    // What the old convolvers were given since the loader last looked. The wet buffers are free until the block starts.
+    for (auto from = pair.fedUpTo; from < end; from += chunkSize)
+    {
+        const auto count = (size_t) std::min (chunkSize, end - from);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            for (size_t i = 0; i < count; ++i)
+                scratch[i] = history.channels[channel][(size_t) ((from + (std::int64_t) i) & (history.capacity - 1))].load (
+                    std::memory_order_relaxed);
+
+            if (auto* convolver = pair.channels[channel].get())
+                convolver->process (std::span (scratch).first (count), std::span (wet[channel]).first (count));
+        }
+    }
+
+    return true;
 }
 
 void ConvolutionEffectBase::followGate() noexcept
@@ -234,21 +467,41 @@ void ConvolutionEffectBase::processChunk (Channels channels, int numSamples) noe
     const auto isHeard = gateIsOpen || gateIsMoving;
 
     if (restartPending)
+    {
         ConvolverPair::reset (current);
+        history.forget();
+    }
 
     if (restartPending || ! isHeard)
-        crossfadePosition = crossfadeLength;
+        endHandOver();
+
+    const auto at = history.written.load (std::memory_order_relaxed);
 
     for (size_t channel = 0; channel < channels.size(); ++channel)
     {
         FloatSanitizers::sanitizeFloatArray (channels[channel], numSamples);
 
         if (isHeard)
+        {
+            history.write (channel, { channels[channel], (size_t) numSamples }, at);
             renderWet (channel, { channels[channel], (size_t) numSamples });
+        }
+    }
+
+    if (isHeard)
+    {
+        // The right convolver hears silence while there is one channel.
+        if (channels.size() < 2)
+        {
+            std::fill_n (scratch.begin(), numSamples, 0.0f);
+            history.write (1, std::span (scratch).first ((size_t) numSamples), at);
+        }
+
+        history.written.store (at + numSamples, std::memory_order_release);
     }
 
     restartPending = false;
-    crossfadePosition = std::min (crossfadePosition + numSamples, crossfadeLength);
+    crossfadePosition = std::min (crossfadePosition + numSamples, leadInLength + crossfadeLength);
     dryRamp.apply (channels, numSamples);
 
     if (gateIsMoving)
@@ -270,26 +523,31 @@ void ConvolutionEffectBase::renderWet (size_t channel, std::span<const float> in
     const auto numSamples = (int) input.size();
     const auto output = std::span (wet[channel]).first (input.size());
     const auto work = std::span (scratch).first (input.size());
-    const auto isCrossfading = crossfadePosition < crossfadeLength;
+    const auto isCrossfading = isHandingOver();
 
     if (! restartPending && ! isCrossfading)
         return convolve (current, channel, input, output);
 
     // Convolvers that start from silence have their input faded in, since a step in it would be heard as a click.
     for (int i = 0; i < numSamples; ++i)
-        work[(size_t) i] =
-            input[(size_t) i]
-            * (isCrossfading ? juce::square (getProgress (crossfadePosition + i, crossfadeLength)) : getProgress (i, numSamples));
+        work[(size_t) i] = input[(size_t) i]
+                           * (! isCrossfading  ? getProgress (i, numSamples)
+                              : handOverIsWarm ? 1.0f
+                                               : juce::square (getProgress (crossfadePosition + i, crossfadeLength)));
 
     convolve (current, channel, work, output);
 
     if (! isCrossfading)
         return;
 
+    // Until the lead-in ends the old convolvers alone are heard; then the two crossfade.
+    for (int i = 0; i < numSamples; ++i)
+        output[(size_t) i] *= juce::square (getProgress (crossfadePosition + i - leadInLength, crossfadeLength));
+
     convolve (fading, channel, input, work);
 
     for (int i = 0; i < numSamples; ++i)
-        output[(size_t) i] += work[(size_t) i] * juce::square (1.0f - getProgress (crossfadePosition + i, crossfadeLength));
+        output[(size_t) i] += work[(size_t) i] * juce::square (1.0f - getProgress (crossfadePosition + i - leadInLength, crossfadeLength));
 }
 
 void ConvolutionEffectBase::mixThroughGate (Channels channels, int numSamples) noexcept

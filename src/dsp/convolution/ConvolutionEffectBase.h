@@ -14,8 +14,14 @@ namespace vexa
 /** The convolution reverb under the convolution node and the convolution effect.
 
     The output is dry gain x input + 0.5 x wet gain x convolution. A new impulse is prepared on the thread that asks for it,
-    and left where the audio thread picks it up at its next block; that crossfades over 20 ms, and hands the old convolvers
-    to the background thread to delete. So a change costs the audio thread no lock, no allocation and no block.
+    or on the engine's own loader thread, and left where the audio thread picks it up at its next block. On the way the
+    new convolvers are given the last four seconds of input, so that they sound as if they had played all along: the old
+    ones fade out over 20 ms as the new ones fade in, and then go to the background thread to be deleted. Where there is
+    no such input to give (after a reset, or once the gate has restarted), the new convolvers take the input from the
+    swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade waits until the new impulse's first
+    sound has had that input (at most a quarter of a second). So the wet signal never drops into the silence before a new
+    impulse's first sound, and a change costs the audio thread no lock, no allocation and no block. A reload that would
+    give the convolvers that are already in force, or on their way there, changes nothing, so the tail plays on.
 
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
@@ -45,6 +51,14 @@ public:
 
     /** Reloads the impulse: at once on this thread, or later on the message thread. Does nothing until prepared. */
     void requestUpdate (juce::NotificationType);
+
+    /** Copies the impulse on this thread, and leaves the rest of the reload to the loader thread, so that the caller waits
+        for no transform. While the host renders offline it all happens here, so that a render comes out the same each
+        time. Whichever way they were made, the request made last wins. Does nothing until prepared. */
+    void requestUpdateInBackground();
+
+    /** Whether a reload that was asked for has yet to be left for the audio thread, or to be found to change nothing. */
+    bool isReloading() const noexcept { return finishedRequest != latestRequest; }
 
     /** Fades the wet signal in or out over 60 ms. While it is off, nothing is convolved. Turning it on restarts the
         input from silence, even when it was turned off only since the last block.
@@ -90,6 +104,22 @@ private:
     struct ConvolverPair;
     using PairPtr = juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>;
 
+    /** What the convolvers in force were given lately. The loader gives it to new ones, which then sound from the start
+        as if they had played all along. Only the audio thread writes it, and only the loader reads it. */
+    struct InputHistory
+    {
+        void prepare (size_t minimumCapacity);
+        void write (size_t channel, std::span<const float>, std::int64_t at) noexcept;
+
+        /** After the convolvers have forgotten their input. */
+        void forget() noexcept;
+
+        std::array<std::unique_ptr<std::atomic<float>[]>, 2> channels;
+        std::int64_t capacity = 0;
+        std::atomic<std::int64_t> written { 0 }, start { 0 };
+        std::atomic<std::uint32_t> epoch { 0 };
+    };
+
     /** Follows its target by a hundredth of the distance each sample. */
     struct GainRamp
     {
@@ -99,11 +129,28 @@ private:
         float current = 0.0f;
     };
 
+    class Loader;
+
     void handleAsyncUpdate() override { reloadInternal(); }
-    void reloadInternal();
-    PairPtr makeConvolvers();
+    void reloadInternal() { reloadFrom (getImpulse(), ++latestRequest); }
+
+    /** Does nothing once a later request has been made. */
+    void reloadFrom (const Impulse&, std::uint64_t request);
+
+    juce::AudioBuffer<float> shapeImpulse (const Impulse&) const;
+    PairPtr makeConvolvers (const juce::AudioBuffer<float>& shaped);
+    void warmUp (ConvolverPair&) const;
+    bool catchUp (ConvolverPair&) noexcept;
 
     void adoptPendingConvolvers() noexcept;
+    bool isHandingOver() const noexcept { return crossfadePosition < leadInLength + crossfadeLength; }
+
+    void endHandOver() noexcept
+    {
+        leadInLength = 0;
+        crossfadePosition = crossfadeLength;
+    }
+
     void followGate() noexcept;
     void processChunk (Channels, int numSamples) noexcept;
     void convolve (const PairPtr&, size_t channel, std::span<const float> input, std::span<float> output) noexcept;
@@ -119,6 +166,8 @@ private:
 
     std::mutex reloadLock;
     int blockSize = 0;
+    juce::AudioBuffer<float> loadedImpulse; // what the newest convolvers were made from, under the reload lock
+    std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 };
 
     SpinLock pendingLock; // which the audio thread only tries
     PairPtr pending;
@@ -128,9 +177,11 @@ private:
     std::array<std::vector<float>, 2> wet;
     std::vector<float> scratch;
     std::array<DelayLine, 2> predelays { DelayLine (4096), DelayLine (4096) };
-    int crossfadeLength = 0, crossfadePosition = 0, gateLength = 0, gatePosition = 0;
-    bool gateIsOpen = true, restartPending = false;
+    int crossfadeLength = 0, crossfadePosition = 0, leadInLength = 0, longestLeadIn = 0, gateLength = 0, gatePosition = 0;
+    bool gateIsOpen = true, restartPending = false, handOverIsWarm = false;
+    InputHistory history;
 
     MultithreadedConvolver::BackgroundThread backgroundThread;
+    const std::unique_ptr<Loader> loader; // declared last, so that it stops first
 };
 } // namespace vexa
