@@ -54,7 +54,10 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const std::scoped_lock guard (stateLock);
     restoreState (state);
-    controller.restartWithNextBlock();
+
+    // As a workstation's preset change or undo does this while it plays, the effects play on: what the state changes in
+    // them glides or crossfades, as it would from their controls. Only held notes end.
+    controller.allNotesOff();
 }
 
 juce::ValueTree FrontendProcessor::exportState()

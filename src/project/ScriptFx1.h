@@ -37,9 +37,12 @@ public:
         gains at their values, so that the dry signal does not dip when the transport starts. */
     void prepare (const nodalis::PrepareSpecs&);
 
-    /** Starts the reverb again from silence, with its gains at their values. The dry path plays on as it was, so that a
-        restore, the end of a bypass or the host's reset puts no click into it; what changed in it glides. */
+    /** Starts the reverb again from silence, with its gains at their values. The dry path plays on as it was, so that the
+        end of a bypass or the host's reset puts no click into it; what changed in it glides. A restore resets neither:
+        a new impulse crossfades in. */
     void reset() noexcept;
+
+    void setNonRealtime (bool isNonRealtime) noexcept { convolution.setNonRealtime (isNonRealtime); }
 
     void process (const nodalis::ProcessDataDyn&) noexcept;
 

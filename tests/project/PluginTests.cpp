@@ -147,6 +147,7 @@ TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
     source.selectImpulse (5);
     source.parameter (0).setValue (0.8f);
     source.parameter (4).setValue (0.4f);
+    source.parameter (3).setValue (0.0f); // WetOut: the dry path alone, as the reverb hands over to the new space in its own time
     const auto state = source.save();
 
     target.render (noise);
@@ -154,9 +155,10 @@ TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
 
     EXPECT_EQ (target.save(), state);
     EXPECT_EQ (target.heard, "");
+    EXPECT_EQ (target.getImpulse().toBase64String(), source.getImpulse().toBase64String());
 
-    // The reverb starts again from the next block. The dry path plays on from where it was, and glides to its new values:
-    // once its filters' memory of the noise before has faded, the two sound alike.
+    // The dry path plays on from where it was, and glides to its new values: once its filters' memory of the noise before
+    // has faded, the two sound alike.
     const auto longer = makeNoise (2, 12000, 1, 0.5f);
     const auto heard = target.render (longer), expected = source.render (longer);
     auto largest = 0.0f;

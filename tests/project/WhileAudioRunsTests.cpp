@@ -243,9 +243,16 @@ TEST_F (WhileAudioRuns, AllThreadsMayWriteSaveRestoreSwitchAndOpenTheWindowAtOnc
     instance.restore (states[0]);
     EXPECT_TRUE (instance.getImpulseName().contains ("Astral Nebula")) << instance.getImpulseName();
 
-    // And it sounds as an instance that was left in peace, once its dry path's memory of what came before has faded.
+    // And once the host prepares it again, which makes the convolvers of the space that it holds at once and starts
+    // both paths from rest, it sounds as an instance that was left in peace.
     Instance undisturbed;
-    undisturbed.restore (states[0]);
+
+    for (auto* each : { &instance, &undisturbed })
+    {
+        each->restore (states[0]);
+        each->plugin.prepareToPlay (44100.0, blockSize);
+    }
+
     const auto noise = makeNoise (2, 64 * blockSize, 2, 0.5f);
     const auto heard = instance.render (noise), expected = undisturbed.render (noise);
     auto largest = 0.0f;

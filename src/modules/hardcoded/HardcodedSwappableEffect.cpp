@@ -116,8 +116,21 @@ void HardcodedSwappableEffect::install (std::unique_ptr<HostedNetwork> next, boo
     }
 
     exchangeNetwork (std::move (next));
+
+    // After the exchange, so that a change that the audio thread could not pass on meanwhile is not lost.
+    if (network != nullptr)
+        network->setNonRealtime (nonRealtime);
+
     setParameterIds (ids);
     effectBroadcaster.sendMessage (juce::sendNotificationAsync, currentId, dataCountChanged, ! ids.isEmpty());
+}
+
+void HardcodedSwappableEffect::nonRealtimeModeChanged (bool isNonRealtime)
+{
+    nonRealtime = isNonRealtime;
+
+    if (const NetworkAccess access (*this); access)
+        access->setNonRealtime (isNonRealtime);
 }
 
 std::unique_ptr<HostedNetwork> HardcodedSwappableEffect::exchangeNetwork (std::unique_ptr<HostedNetwork> next)

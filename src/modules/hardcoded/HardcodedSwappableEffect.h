@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/LambdaBroadcaster.h"
+#include "base/tempo/TempoListener.h"
 #include "core/processors/RoutableProcessor.h"
 #include "core/processors/data/ProcessorWithExternalData.h"
 #include "core/processors/effects/HotswappableProcessor.h"
@@ -13,9 +14,12 @@ namespace vexa
 
     A network is built and prepared while the old one plays. The audio thread is kept out only while the pointer changes.
 */
-class HardcodedSwappableEffect : public HotswappableProcessor, public ProcessorWithDynamicExternalData
+class HardcodedSwappableEffect : public HotswappableProcessor, public ProcessorWithDynamicExternalData, public NonRealtimeProcessor
 {
 public:
+    /** Passed on to the network, and to each one that takes its place. */
+    void nonRealtimeModeChanged (bool isNonRealtime) override;
+
     /** An id that the factory can't make leaves the module without a network, and its id empty. */
     bool setEffect (const juce::String& id, bool synchronously = false) override;
 
@@ -103,6 +107,7 @@ private:
     juce::ValueTree stateOfMissingNetwork;
     std::unique_ptr<HostedNetwork> network; // replaced under the write lock too, so either lock is enough to use it
     mutable SpinReadWriteLock networkLock;
+    std::atomic<bool> nonRealtime { false };
 
     LambdaBroadcaster<juce::String, bool, bool> effectBroadcaster;
 };

@@ -37,6 +37,9 @@ public:
     void bindData (plyx::ExternalDataHolder&);
     void connectToRuntimeTargets (bool connect);
 
+    /** Any thread. */
+    void setNonRealtime (bool isNonRealtime) noexcept { node.setNonRealtime (isNonRealtime); }
+
     /** Does not throw: a network that refuses keeps its error, and leaves the audio alone. */
     void prepare (double sampleRate, int blockSize);
     nodalis::Error getError() const noexcept { return error; }

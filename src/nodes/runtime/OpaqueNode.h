@@ -58,6 +58,7 @@ public:
     void initialise (NodeContext& context) { callbacks->initialise (object, context); }
     void setExternalData (const plyx::ExternalData& data, int slotIndex) { callbacks->setExternalData (object, data, slotIndex); }
     void connectToRuntimeTarget (bool connect, const vexa::runtime_target::connection& c) { callbacks->connect (object, connect, c); }
+    void setNonRealtime (bool isNonRealtime) noexcept { callbacks->setNonRealtime (object, isNonRealtime); }
     void reset() noexcept { callbacks->reset (object); }
     void process (const ProcessDataDyn& block) noexcept { callbacks->process (object, block); }
     void processFrame (Frame frame) noexcept { callbacks->processFrame (object, frame); }
@@ -80,6 +81,7 @@ private:
         void (*prepare) (void*, const PrepareSpecs&);
         void (*setExternalData) (void*, const plyx::ExternalData&, int);
         void (*connect) (void*, bool, const vexa::runtime_target::connection&);
+        void (*setNonRealtime) (void*, bool);
         void (*reset) (void*);
         void (*process) (void*, const ProcessDataDyn&);
         void (*processFrame) (void*, Frame);
@@ -116,6 +118,7 @@ private:
                                              call<Node, &Node::prepare>,
                                              call<Node, &Node::setExternalData>,
                                              call<Node, &Node::connectToRuntimeTarget>,
+                                             call<Node, &Node::setNonRealtime>,
                                              call<Node, &Node::reset>,
                                              call<Node, &Node::process>,
                                              call<Node, &Node::processFrame>,

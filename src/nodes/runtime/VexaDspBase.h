@@ -85,6 +85,9 @@ struct VexaDspBase
     /** Offers a source that exists only at run time, or takes it away. */
     void connectToRuntimeTarget (bool /*connect*/, const vexa::runtime_target::connection&) {}
 
+    /** Whether the host now renders offline, where a block may take as long as it needs. From the audio thread too. */
+    void setNonRealtime (bool /*isNonRealtime*/) noexcept {}
+
     // The rest is called on the audio thread.
 
     void reset() noexcept {}

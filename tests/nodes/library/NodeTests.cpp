@@ -157,9 +157,10 @@ struct Convolution : Node
 {
     Convolution()
     {
-        create<filters::convolution>();
+        const auto& convolution = create<filters::convolution>();
         file->loadFromEmbeddedData (makeConstant (2, 2000, 0.5f), 44100.0);
         node.setExternalData (ExternalData (file.get()), 0);
+        EXPECT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
     }
 
     juce::AudioBuffer<float> getResponse()

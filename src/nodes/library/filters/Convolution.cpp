@@ -44,7 +44,7 @@ void convolution::setExternalData (const plyx::ExternalData& data, int slotIndex
     if (auto* file = dynamic_cast<vexa::MultiChannelAudioBuffer*> (data.obj); file != nullptr && ! data.isEmpty())
     {
         file->setDeactivatedXYZProviders ({ "SampleMap", "SFZ" });
-        requestUpdate (juce::sendNotificationSync);
+        requestUpdateInBackground();
     }
 }
 

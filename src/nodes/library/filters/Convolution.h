@@ -19,9 +19,15 @@ public:
     void setDampingParameter (double decibels);
     void setHiCutParameter (double hertz);
     void setMultithread (double value) { setUseBackgroundThread (value > 0.5); }
+    void setNonRealtime (bool isNonRealtime) noexcept { nonRealtimeModeChanged (isNonRealtime); }
 
-    /** Prepares the new impulse on the calling thread. An empty view leaves the old one playing until the next reload. */
+    /** Copies the new impulse, and prepares it on the engine's loader thread: the caller, which may be a host's thread that
+        holds its audio lock while it restores a state, waits for no transform. An empty view leaves the old one playing
+        until the next reload. */
     void setExternalData (const plyx::ExternalData&, int slotIndex);
+
+    /** Whether a new impulse is still being prepared. */
+    using ConvolutionEffectBase::isReloading;
 
     void prepare (const PrepareSpecs&);
     void reset() noexcept { resetBase(); }
