@@ -17,6 +17,9 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
 
   --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
+  --impulse-at SECONDS=NAME
+                       Restores the state with another impulse response at that time of a render, as a workstation's
+                       preset change does. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed.
   --block N            Samples in each block that is rendered (512).
@@ -58,23 +61,6 @@ int findImpulse (const juce::String& name)
     return names.indexOf (name, true);
 }
 
-/** The selector is no parameter, so the way to it is through the state. */
-void selectImpulse (HostedPlugin& plugin, int index)
-{
-    const auto saved = plugin.getState();
-    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
-    auto selector = state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1");
-
-    if (! selector.isValid())
-        throw Failure ("the plug-in's state has no impulse selector");
-
-    selector.setProperty ("value", index + 1, nullptr);
-
-    juce::MemoryOutputStream changed;
-    state.writeToStream (changed);
-    plugin.setState (changed.getMemoryBlock());
-}
-
 void parseOption (Options& options, const juce::String& option, const juce::String& value)
 {
     if (option == "--set")
@@ -94,6 +80,16 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
     }
     else if (option == "--impulse")
         options.impulseIndex = findImpulse (value);
+    else if (option == "--impulse-at")
+    {
+        if (! value.containsChar ('='))
+            throw Failure ("--impulse-at takes SECONDS=NAME, not " + value.quoted());
+
+        const auto seconds = parseNumber (value.upToFirstOccurrenceOf ("=", false, false), 0.0, 86400.0, option);
+        const auto change = Options::ImpulseChange { seconds, findImpulse (value.fromFirstOccurrenceOf ("=", false, false)) };
+        auto& changes = options.impulseChanges;
+        changes.insert (std::ranges::upper_bound (changes, seconds, {}, &Options::ImpulseChange::seconds), change);
+    }
     else if (option == "--load-state")
         options.stateToLoad = toFile (value);
     else if (option == "--save-state")
@@ -110,10 +106,10 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
 bool takesOption (const juce::String& command, const juce::String& option)
 {
     if (command == "info")
-        return ! juce::StringArray { "--save-state", "--block", "--tail" }.contains (option);
+        return ! juce::StringArray { "--save-state", "--block", "--tail", "--impulse-at" }.contains (option);
 
     if (command == "open")
-        return ! juce::StringArray { "--block", "--tail" }.contains (option);
+        return ! juce::StringArray { "--block", "--tail", "--impulse-at" }.contains (option);
 
     return true;
 }
@@ -139,6 +135,23 @@ Options Options::parse (const juce::StringArray& arguments)
     }
 
     return options;
+}
+
+/** The selector is no parameter, so the way to it is through the state. */
+void Options::selectImpulse (HostedPlugin& plugin, int index)
+{
+    const auto saved = plugin.getState();
+    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    auto selector = state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1");
+
+    if (! selector.isValid())
+        throw Failure ("the plug-in's state has no impulse selector");
+
+    selector.setProperty ("value", index + 1, nullptr);
+
+    juce::MemoryOutputStream changed;
+    state.writeToStream (changed);
+    plugin.setState (changed.getMemoryBlock());
 }
 
 void Options::applyTo (HostedPlugin& plugin) const

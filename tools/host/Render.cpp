@@ -255,25 +255,40 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     const juce::int64 inputLength = input.samples.getNumSamples();
     const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * input.sampleRate);
     juce::AudioBuffer<float> block (2, options.blockSize);
+    auto change = options.impulseChanges.begin();
     Progress progress;
     const StopRequests stopRequests;
 
-    for (juce::int64 start = 0; start < length; start += options.blockSize)
+    for (juce::int64 start = 0, count = 0; start < length; start += count)
     {
         if (StopRequests::wasRequested())
             throw Failure ("stopped before the render was done; " + output.getFullPathName() + " is as it was");
 
-        const auto count = (int) std::min<juce::int64> (options.blockSize, length - start);
-        block.setSize (2, count, false, false, true);
+        // A block ends where the state changes, so that the change comes at the sample asked for.
+        auto end = std::min<juce::int64> (start + options.blockSize, length);
+
+        for (; change != options.impulseChanges.end(); ++change)
+        {
+            if (const auto at = std::llround (change->seconds * input.sampleRate); at > start)
+            {
+                end = std::min (end, at);
+                break;
+            }
+
+            Options::selectImpulse (plugin, change->impulseIndex);
+        }
+
+        count = end - start;
+        block.setSize (2, (int) count, false, false, true);
         block.clear();
 
         if (start < inputLength)
             for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min<juce::int64> (count, inputLength - start));
+                block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min (count, inputLength - start));
 
         plugin.process (block);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
             throw cannotWrite (output);
 
         progress.show ((int) (100 * start / length));

@@ -24,7 +24,8 @@ struct Clip
 /** Prepares for an offline render, with every value that has been set in force and no longer moving. */
 void prepareSettled (HostedPlugin&, double sampleRate, int blockSize);
 
-/** Renders the clip and the tail. The output file is replaced only once all else has succeeded. Throws Failure. */
+/** Renders the clip and the tail, with each change of impulse that the options ask for at its sample. The output file is
+    replaced only once all else has succeeded. Throws Failure. */
 void render (HostedPlugin&, const Clip& input, const juce::File& output, const Options&);
 
 /** Does what --save-state asks, if it was given. Throws Failure. */

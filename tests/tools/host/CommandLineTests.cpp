@@ -71,6 +71,40 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
     EXPECT_TRUE ((folder / "vst3.wav").hasIdenticalContentTo (folder / "vst2.wav"));
 }
 
+TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeThroughBothBinaries)
+{
+    ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
+    const auto changeAt = juce::roundToInt (1.5 * Clip::read (folder / "in.wav").sampleRate);
+
+    for (const juce::String format : { "vst3", "vst2" })
+    {
+        SCOPED_TRACE (format);
+        const auto common = "--tail 0 --impulse \"Forest Flow\" --format " + format;
+        ASSERT_EQ (run ("render @in.wav @steady.wav " + common).exitCode, 0);
+
+        const auto outcome = run ("render @in.wav @changed.wav --impulse-at \"1.5=Stadium Vox\" " + common);
+        EXPECT_EQ (outcome.exitCode, 0);
+        EXPECT_EQ (outcome.output, "");
+
+        const auto steady = Clip::read (folder / "steady.wav").samples, changed = Clip::read (folder / "changed.wav").samples;
+        ASSERT_EQ (changed.getNumSamples(), steady.getNumSamples());
+
+        const auto getLargestDifference = [&] (int start, int end)
+        {
+            auto largest = 0.0f;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = start; i < end; ++i)
+                    largest = std::max (largest, std::abs (changed.getSample (channel, i) - steady.getSample (channel, i)));
+
+            return largest;
+        };
+
+        EXPECT_EQ (getLargestDifference (0, changeAt + 1), 0.0f);
+        EXPECT_GT (getLargestDifference (changeAt + 1, changeAt + 4410), 1.0e-3f);
+    }
+}
+
 TEST_F (CommandLine, EachResponseSoundsLikeTheModel)
 {
     using namespace vexa::test;
@@ -112,8 +146,9 @@ TEST_F (CommandLine, InputThatIsNoNumberComesOutFiniteAndRecoversAtEveryRate)
     for (int sample = 0; sample < poisoned; ++sample)
         broken.setSample (sample % 2, sample, poisons[sample % 4]);
 
-    const std::tuple<double, const char*, int> runs[] { { 44100.0, "vst3", 512 }, { 48000.0, "vst2", 1 }, { 96000.0, "vst3", 4096 },
-                                                        { 22050.0, "vst2", 333 }, { 44100.0, "vst3", 64 } };
+    const std::tuple<double, const char*, int> runs[] {
+        { 44100.0, "vst3", 512 }, { 48000.0, "vst2", 1 }, { 96000.0, "vst3", 4096 }, { 22050.0, "vst2", 333 }, { 44100.0, "vst3", 64 }
+    };
 
     for (const auto& [rate, format, block] : runs)
     {
@@ -456,6 +491,10 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "info --save-state @state", "info does not take --save-state" },
         { "info --tail 1", "info does not take --tail" },
         { "open --block 64", "open does not take --block" },
+        { "info --impulse-at 1=Angelic", "info does not take --impulse-at" },
+        { "demo @out.wav --impulse-at Angelic", "--impulse-at takes SECONDS=NAME" },
+        { "demo @out.wav --impulse-at soon=Angelic", "--impulse-at takes a number from 0" },
+        { "demo @out.wav --impulse-at 1=Garage", "there are: Angelic" },
         { "demo @out.wav --set \"WetOut = 0.5\"", "WetOut takes a number from 0 to 1, not \" 0.5\"" },
         { "demo @out.wav --load-state @hollow.state", "the plug-in took" },
     };
