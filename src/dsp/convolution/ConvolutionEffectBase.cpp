@@ -119,6 +119,12 @@ void ConvolutionEffectBase::InputHistory::write (size_t channel, std::span<const
         channels[channel][(size_t) ((at + (std::int64_t) i) & (capacity - 1))].store (input[i], std::memory_order_relaxed);
 }
 
+void ConvolutionEffectBase::InputHistory::read (size_t channel, std::int64_t from, std::span<float> output) const noexcept
+{
+    for (size_t i = 0; i < output.size(); ++i)
+        output[i] = channels[channel][(size_t) ((from + (std::int64_t) i) & (capacity - 1))].load (std::memory_order_relaxed);
+}
+
 void ConvolutionEffectBase::InputHistory::forget() noexcept
 {
     start.store (written.load (std::memory_order_relaxed), std::memory_order_relaxed);
@@ -295,10 +301,7 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
 
             for (size_t channel = 0; channel < 2; ++channel)
             {
-                for (size_t i = 0; i < count; ++i)
-                    input[i] = history.channels[channel][(size_t) ((from + (std::int64_t) i) & (history.capacity - 1))].load (
-                        std::memory_order_relaxed);
-
+                history.read (channel, from, std::span (input).first (count));
                 pair.channels[channel]->process (std::span (input).first (count), std::span (output).first (count));
             }
 
@@ -437,9 +440,7 @@ bool ConvolutionEffectBase::catchUp (ConvolverPair& pair) noexcept
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            for (size_t i = 0; i < count; ++i)
-                scratch[i] = history.channels[channel][(size_t) ((from + (std::int64_t) i) & (history.capacity - 1))].load (
-                    std::memory_order_relaxed);
+            history.read (channel, from, std::span (scratch).first (count));
 
             if (auto* convolver = pair.channels[channel].get())
                 convolver->process (std::span (scratch).first (count), std::span (wet[channel]).first (count));

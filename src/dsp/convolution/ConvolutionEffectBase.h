@@ -110,6 +110,7 @@ private:
     {
         void prepare (size_t minimumCapacity);
         void write (size_t channel, std::span<const float>, std::int64_t at) noexcept;
+        void read (size_t channel, std::int64_t from, std::span<float>) const noexcept;
 
         /** After the convolvers have forgotten their input. */
         void forget() noexcept;

@@ -1,0 +1,118 @@
+// The space chosen with the window's selector while a host plays in real time: the new one is made on the side and
+// crossfades in.
+
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetFiles.h"
+#include "data/ExternalDataHolder.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
+#include "frontend/FrontendProcessor.h"
+#include "project/Halvane.h"
+#include "scripting/content/Content.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
+#include "support/HandOver.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vexa::test
+{
+namespace
+{
+using Buffer = juce::AudioBuffer<float>;
+
+constexpr int blockSize = 256, dryOut = 6;
+
+/** Items of the selector, which count from 1: a space with a short gap before its first sound, and the one with the
+    longest. */
+constexpr int cinematicLove = 3, stadiumVox = 11;
+
+/** The plug-in with its dry path off, in one space from its first block on. */
+struct Player
+{
+    explicit Player (int item)
+    {
+        plugin.prepareToPlay (44100.0, blockSize);
+        plugin.getParameters()[dryOut]->setValue (0.0f);
+        select (item);
+        EXPECT_TRUE (pumpUntil ([&] { return getSpace().contains (names[(size_t) item - 1]); })) << getSpace();
+
+        // Prepared again, the space is in force at once and the knobs are at their values.
+        plugin.prepareToPlay (44100.0, blockSize);
+    }
+
+    /** As the selector does, from the message thread: the script's callback runs on the scripting thread. */
+    void select (int item)
+    {
+        auto& script = *findInterfaceScriptProcessor (plugin.getMainController());
+        const auto index = dynamic_cast<ProcessorWithScriptingContent&> (script).getScriptingContent()->getComponentIndex ("ComboBox1");
+        script.setAttribute (index, (float) item, juce::sendNotificationAsync);
+    }
+
+    juce::String getSpace()
+    {
+        auto* effect = ProcessorHelpers::findProcessorWithId (plugin.getMainController().getMainSynthChain(), "HardcodedMasterFX1");
+        return dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0)->toBase64String();
+    }
+
+    void play (Buffer& output, const Buffer& input, int start)
+    {
+        Buffer block (output.getArrayOfWritePointers(), 2, start, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, input, channel, start, blockSize);
+
+        plugin.processBlock (block, midi);
+    }
+
+    static constexpr std::array names { "Angelic",   "Astral Nebula", "Cinematic Love", "Covered In Light", "Forest Flow", "Muted Dream",
+                                        "Ohm Haven", "River Reverie", "Solar Wind",     "Soothing Stream",  "Stadium Vox" };
+
+    FrontendProcessor plugin { project::describeProduct() };
+    juce::MidiBuffer midi;
+};
+} // namespace
+
+TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
+{
+    const TemporaryHome home;
+    constexpr int length = 5 * 44100 / 2, changeAt = 44100 / 2;
+
+    for (const auto& [name, input] :
+         { std::pair { "held tone", makeHeldTone (length) }, std::pair { "click train", makeClickTrain (length) } })
+        for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, cinematicLove } })
+        {
+            SCOPED_TRACE (juce::String (name) + " from " + juce::String (from) + " to " + juce::String (to));
+            Player old (from), changed (from), next (to);
+            auto heard = makeConstant (2, length, 0.0f), oldHeard = heard, nextHeard = heard;
+            std::atomic<bool> mayChange { false };
+
+            // The three in step, at the pace of a host's audio device, which leaves the other threads the time that a
+            // host leaves them. Meanwhile this thread is the message thread, on which the selector is turned.
+            std::jthread audio (
+                [&]
+                {
+                    const auto startTime = std::chrono::steady_clock::now();
+
+                    for (int start = 0; start + blockSize <= length; start += blockSize)
+                    {
+                        old.play (oldHeard, input, start);
+                        changed.play (heard, input, start);
+                        next.play (nextHeard, input, start);
+                        mayChange = mayChange || start >= changeAt;
+                        std::this_thread::sleep_until (startTime + std::chrono::microseconds ((start + blockSize) * 1000000LL / 44100));
+                    }
+                });
+
+            ASSERT_TRUE (pumpUntil ([&] { return mayChange.load(); }));
+            changed.select (to);
+            audio.join();
+
+            EXPECT_TRUE (changed.getSpace().contains (Player::names[(size_t) to - 1]));
+            expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, length);
+        }
+}
+} // namespace vexa::test
