@@ -80,8 +80,10 @@ void JavascriptMasterEffect::connectionChanged()
 
     fresh.channelData = juce::var (data);
 
-    if (auto* network = getActiveOrFallbackNetwork(); network != nullptr && network->getNumChannels() != (int) fresh.indexes.size())
-        network->setNumChannels ((int) fresh.indexes.size());
+    // A network that is not active now may be made active later, and then has to fit the channels already.
+    for (auto* network : getNetworks())
+        if (network->getNumChannels() != (int) fresh.indexes.size())
+            network->setNumChannels ((int) fresh.indexes.size());
 
     {
         // The audio thread reads the lists while it renders.

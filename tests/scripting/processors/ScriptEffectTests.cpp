@@ -1,6 +1,7 @@
 #include "core/controller/LockHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
+#include "nodes/graph/network/DspNetwork.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/processors/JavascriptMasterEffect.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -91,6 +92,17 @@ TEST_F (MasterScriptFX, ProcessBlockHalvesTheConnectedChannelsAndLeavesTheOthers
     connect ({ 3 }, 6);
     EXPECT_EQ (renderOnes (6), (std::vector<float> { 1.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f }));
     EXPECT_EQ (evaluate ("numChannels"), "[2, 3, 1]");
+}
+
+TEST_F (MasterScriptFX, EveryNetworkTakesTheConnectedChannelsAlsoWhileAnotherIsActive)
+{
+    auto* waiting = effect.getOrCreate (effect, "waiting");
+    auto* active = effect.getOrCreate (effect, "active");
+    ASSERT_EQ (effect.getActiveNetwork(), active);
+
+    connect ({ 0, 2, 5 }, 6);
+    EXPECT_EQ (active->getNumChannels(), 3);
+    EXPECT_EQ (waiting->getNumChannels(), 3);
 }
 
 TEST_F (MasterScriptFX, AfterAnErrorTheAudioPassesUntilItCompiles)

@@ -56,6 +56,10 @@ public:
         vexa::ScriptParameterHandler* getCurrentParameterHandler (vexa::ScriptParameterHandler* defaultHandler) const;
 
         juce::StringArray getIdList() const;
+
+        /** Every network that the holder saves, the active one among them. */
+        const juce::ReferenceCountedArray<DspNetwork>& getNetworks() const noexcept { return networks; }
+
         vexa::SpinReadWriteLock& getNetworkLock() noexcept { return networkLock; }
 
         /** The networks leave under the lock, and are deleted after it. */
