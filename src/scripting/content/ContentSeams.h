@@ -133,5 +133,9 @@ struct ContentFactories
 
     std::function<std::shared_ptr<GlobalCableConnection> (const juce::String& cableId, const juce::String& targetId)> connectToCable;
     std::function<juce::StringArray()> getCableIds;
+
+    /** Offers copies of the files to other programs while the mouse drags them out of the window, and calls the function,
+        if there is one, once the drag has ended. Message thread. Missing, the operating system's drag is used. */
+    std::function<void (const juce::StringArray& paths, std::function<void()> whenFinished)> dragFilesOut;
 };
 } // namespace vexa

@@ -242,6 +242,109 @@ TEST_F (ComponentTypeTest, APanelsAnimationLastsWhileAViewHoldsIt)
     EXPECT_TRUE (shown->isValid());
 }
 
+TEST_F (ComponentTypeTest, APanelHandsDroppedFilesToItsFunctionOnceOnInitHasEnded)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                panel.setFileDropCallback('Drop Only', '*.wav;*.aif', function(f) { calls.push(this.getId() + ' ' + f.fileName); });)");
+
+    auto& panel = get<ScriptPanel> ("Panel");
+    EXPECT_EQ (panel.getFileDropFilter().level, "Drop Only");
+    EXPECT_EQ (panel.getFileDropFilter().wildcard, "*.wav;*.aif");
+
+    const juce::var drop (new juce::DynamicObject);
+    drop.getDynamicObject()->setProperty ("fileName", "kick.wav");
+    takeCalls();
+    panel.fireFileDropCallback (drop);
+    EXPECT_EQ (takeCalls(), "Panel kick.wav");
+
+    run ("panel.setFileDropCallback('All Callbacks', '', 0);");
+    panel.fireFileDropCallback (drop);
+    EXPECT_EQ (takeCalls(), "");
+    EXPECT_EQ (panel.getFileDropFilter().level, "All Callbacks");
+}
+
+TEST_F (ComponentTypeTest, APanelTakesAStandardCursorByItsExactNameOrAPathWithItsHitPoint)
+{
+    struct Icon final : juce::ReferenceCountedObject, ObjectWithPath
+    {
+        juce::Path getPath() const override
+        {
+            juce::Path path;
+            path.addEllipse (0, 0, 10, 10);
+            return path;
+        }
+    };
+
+    compile ("Content.addPanel('Panel', 0, 0);");
+    auto& panel = get<ScriptPanel> ("Panel");
+    ScriptPanel::MouseCursorInfo heard;
+    panel.getCursorBroadcaster().addListener (panel, [&] (auto&, const ScriptPanel::MouseCursorInfo& cursor) { heard = cursor; });
+    EXPECT_EQ (panel.getMouseCursorInfo().standardCursor, juce::MouseCursor::NormalCursor);
+
+    const juce::var icon (new Icon), hitPoint (juce::Array<juce::var> { 0.5, 1.5 });
+
+    struct Case
+    {
+        juce::var pathOrName, colour, hitPoint;
+        juce::MouseCursor::StandardCursorType kind;
+        bool hasPath;
+        juce::Point<float> point;
+        juce::String report;
+    };
+
+    for (const auto& [pathOrName, colour, point, kind, hasPath, expectedPoint, report] :
+         { Case { "PointingHandCursor", {}, {}, juce::MouseCursor::PointingHandCursor, false, {}, {} },
+           Case { "pointingHandCursor", {}, {}, juce::MouseCursor::PointingHandCursor, false, {}, "Unknown Cursor name. Use the JUCE enum as string" },
+           Case { icon, (juce::int64) 0xff00ff00, hitPoint, juce::MouseCursor::PointingHandCursor, true, { 0.5f, 1.5f }, "hitPoint must be within [0, 0, 1, 1] area" },
+           Case { icon, (juce::int64) 0xff00ff00, 3, juce::MouseCursor::PointingHandCursor, true, { 0.5f, 1.5f }, "hitPoint must be a [x, y] array" },
+           Case { 7, {}, {}, juce::MouseCursor::PointingHandCursor, true, { 0.5f, 1.5f }, "pathIcon is not a path" },
+           Case { "CrosshairCursor", {}, {}, juce::MouseCursor::CrosshairCursor, false, {}, {} } })
+    {
+        SCOPED_TRACE (pathOrName.toString());
+        module->softErrors.clear();
+        panel.setMouseCursor (pathOrName, colour, point);
+
+        const auto cursor = panel.getMouseCursorInfo();
+        EXPECT_EQ (cursor.standardCursor, kind);
+        EXPECT_EQ (cursor.path.isEmpty(), ! hasPath);
+        EXPECT_EQ (cursor.colour, hasPath ? juce::Colours::lime : juce::Colours::white);
+        EXPECT_EQ (cursor.hitPoint, expectedPoint);
+        EXPECT_EQ (module->softErrors.contains (report), report.isNotEmpty()) << module->softErrors.joinIntoString ("; ");
+
+        ASSERT_TRUE (pumpUntil ([&] { return heard.standardCursor == kind && heard.path.isEmpty() == ! hasPath; }));
+    }
+}
+
+TEST_F (ComponentTypeTest, APanelOffersFilesToOtherProgramsAndHearsTheDragEndWhileItLasts)
+{
+    std::vector<std::pair<juce::StringArray, std::function<void()>>> drags;
+    controller.getService<ContentFactories>().dragFilesOut = [&] (const juce::StringArray& paths, std::function<void()> finish)
+    { drags.emplace_back (paths, std::move (finish)); };
+
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                var child = panel.addChildPanel();)");
+
+    EXPECT_FALSE (evaluate ("panel.startExternalFileDrag([], false, function() {})"));
+    EXPECT_FALSE (evaluate ("panel.startExternalFileDrag(5, false, function() {})"));
+    EXPECT_TRUE (evaluate ("panel.startExternalFileDrag('kick.wav', true, function() { calls.push('done ' + this.getId()); })"));
+    EXPECT_TRUE (evaluate ("child.startExternalFileDrag(['snare.wav', 3, 'hat.wav'], false, function() { calls.push('child'); })"));
+    EXPECT_TRUE (evaluate ("panel.startExternalFileDrag(['ride.wav'], false, 0)"));
+    ASSERT_TRUE (pumpUntil ([&] { return drags.size() == 3; }));
+    EXPECT_EQ (drags[0].first, juce::StringArray ("kick.wav"));
+    EXPECT_EQ (drags[1].first, juce::StringArray ("snare.wav", "hat.wav"));
+    EXPECT_EQ (drags[2].second, nullptr);
+
+    takeCalls();
+    drags[0].second();
+    EXPECT_EQ (text ("calls.join(' ')"), "done Panel");
+
+    const juce::WeakReference<ScriptPanel> child (get<ScriptPanel> ("Panel").getChildPanels().front().get());
+    run ("child.removeFromParent(); child = undefined;");
+    ASSERT_TRUE (pumpUntil ([&] { return child == nullptr; }));
+    drags[1].second();
+    EXPECT_EQ (takeCalls(), "done Panel");
+}
+
 TEST_F (ComponentTypeTest, AFloatingTileOffersThePanelsThatAnInterfaceMayEmbed)
 {
     compile ("Content.addFloatingTile('Tile', 0, 0);");

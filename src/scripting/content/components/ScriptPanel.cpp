@@ -1,6 +1,7 @@
 #include "scripting/content/components/ScriptPanel.h"
 
 #include "base/values/ScriptColour.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/automation/MacroControlledObject.h"
 #include "scripting/content/ControlUndo.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
@@ -307,17 +308,31 @@ bool ScriptPanel::startExternalFileDrag (const juce::var& files, const juce::var
     if (paths.isEmpty())
         return false;
 
-    WeakCallbackHolder callback (getScriptHost(), this, whenFinished, 0);
-    callback.holdCallableStrongly();
-    callback.setSourceObject (this);
+    std::function<void()> finish;
+
+    // The script's function runs as the drag ends, under the script lock, and only while the panel lasts.
+    if (isCallableObject (whenFinished))
+        finish = [panel = weakPanel, whenFinished]
+        {
+            if (auto* source = panel.get())
+            {
+                const LockHelpers::ScopedTypeLock lock (source->getMainController(), LockHelpers::Type::ScriptLock);
+                WeakCallbackHolder callback (source->getScriptHost(), source, whenFinished, 0);
+                callback.setSourceObject (source);
+                callback.callSynchronously (nullptr, 0);
+            }
+        };
+
+    auto* parent = getContent();
 
     juce::MessageManager::callAsync (
-        [paths, callback]
+        [paths, finish, drag = parent != nullptr ? parent->getFactories().dragFilesOut : nullptr]
         {
+            if (drag != nullptr)
+                drag (paths, finish);
             // The button may have been released since the script asked.
-            if (juce::Desktop::getInstance().getDraggingMouseSource (0) != nullptr)
-                juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr,
-                                                                            [callback] { callback.callWithArgs (nullptr, 0); });
+            else if (juce::Desktop::getInstance().getDraggingMouseSource (0) != nullptr)
+                juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr, finish);
         });
 
     return true;
