@@ -5,6 +5,8 @@
 #include "ui/debugging/VarBodies.h"
 #include "ui/style/Fonts.h"
 
+#include <cmath>
+
 namespace vexa
 {
 namespace
@@ -32,7 +34,11 @@ ComponentValueDisplay::ComponentValueDisplay (ScriptComponent* shown) : MapItemW
 void ComponentValueDisplay::timerCallback()
 {
     auto* shown = getComponent();
-    const auto value = shown != nullptr ? (float) (double) shown->getValue() : 0.0f;
+    auto value = shown != nullptr ? (float) (double) shown->getValue() : 0.0f;
+
+    // A value that is not a number would differ from itself at every tick and never let the flash fade.
+    if (! std::isfinite (value))
+        value = 0.0f;
 
     if (value != lastValue)
     {
@@ -47,7 +53,8 @@ void ComponentValueDisplay::timerCallback()
     }
 }
 
-int ComponentValueDisplay::getBarWidth() const { return juce::jlimit (8, 39, (int) (lastValue * 39.0f)); }
+// Limited before it becomes an int, which a value far beyond the range would overflow.
+int ComponentValueDisplay::getBarWidth() const { return (int) juce::jlimit (8.0f, 39.0f, lastValue * 39.0f); }
 
 void ComponentValueDisplay::paint (juce::Graphics& g)
 {

@@ -106,4 +106,25 @@ TEST_F (ComponentBodies, AValueBarIsAtLeastEightPixelsAndAtMostThirtyNine)
 
     EXPECT_EQ (properties.getPreferredHeight(), rows + 24 + 5);
 }
+
+TEST_F (ComponentBodies, AValueFarOutOfRangeOrNotANumberStillDrawsABarAndLetsTheFlashFade)
+{
+    compile ("const var k = Content.addKnob (\"Knob\", 0, 0);");
+    auto* knob = dynamic_cast<ScriptComponent*> (script->getScriptEngine()->evaluate ("k").getObject());
+    ASSERT_NE (knob, nullptr);
+    ComponentValueDisplay display (knob);
+
+    const std::pair<const char*, int> cases[] = { { "1.0e12", 39 }, { "-1.0e12", 8 }, { "Math.sqrt (-1)", 8 }, { "1.0 / 0.0", 8 } };
+
+    for (const auto& [value, width] : cases)
+    {
+        ASSERT_EQ (run (juce::String ("k.setValue (") + value + ");"), "");
+
+        for (int tick = 0; tick < 25; ++tick)
+            display.timerCallback();
+
+        EXPECT_EQ (display.getBarWidth(), width) << value;
+        EXPECT_EQ (display.getFlashAlpha(), 0.0f) << value << " keeps the display flashing";
+    }
+}
 } // namespace vexa
