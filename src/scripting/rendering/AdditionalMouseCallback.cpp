@@ -3,6 +3,7 @@
 #include "base/async/Prompts.h"
 #include "base/async/SafeAsyncCall.h"
 #include "core/controller/MainController.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/rendering/ScriptCall.h"
 #include "ui/widgets/controls/SubmenuComboBox.h"
 
@@ -47,6 +48,13 @@ void AdditionalMouseCallback::afterDelay (std::function<void (AdditionalMouseCal
 
 void AdditionalMouseCallback::send (const juce::var& argument)
 {
+    // While another thread has the scripts to itself, as a compilation does, the event is dropped rather than waited for.
+    auto* pool = scriptComponent.getMainController()->getServices().find<JavascriptThreadPool>();
+    const SpinReadWriteLock::ScopedTryReadLock reading (pool != nullptr ? &pool->getLookupLock() : nullptr);
+
+    if (! reading)
+        return;
+
     callScriptNow (scriptComponent,
                    [this]
                    {

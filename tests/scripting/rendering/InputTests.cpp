@@ -2,6 +2,7 @@
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "scripting/content/components/ComplexDataScriptComponent.h"
 #include "scripting/content/components/ScriptWebView.h"
+#include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
@@ -84,6 +85,40 @@ TEST_F (InterfaceInput, ADelayedReportOutlivesNoListener)
     juce::Timer::callAfterDelay (200, [&] { hasWaited = true; });
     ASSERT_TRUE (pumpUntil ([&] { return hasWaited; }));
     EXPECT_EQ (evaluate ("heard.length"), "2");
+}
+
+TEST_F (InterfaceInput, AListenerMissesTheMouseWhileAnotherThreadHasTheScriptsToItself)
+{
+    open (juce::String (describeEvents) + R"(Content.addImage ("i", 0, 0);)");
+    attach ("i", "clicks", 2);
+    rebuildWindow();
+    WindowMouse mouse (view());
+    mouse.click ({ 10, 10 });
+    ASSERT_TRUE (hears ("[i click 10,10, i up 10,10]"));
+
+    // As a compilation holds it.
+    auto& lookup = controller.getService<JavascriptThreadPool>().getLookupLock();
+    std::atomic<bool> isHeld { false }, mayLetGo { false };
+    std::thread compiler ([&]
+                          {
+                              const SpinReadWriteLock::ScopedWriteLock writing (lookup);
+                              isHeld = true;
+
+                              while (! mayLetGo)
+                                  std::this_thread::yield();
+                          });
+
+    while (! isHeld)
+        std::this_thread::yield();
+
+    mouse.click ({ 20, 20 });
+    mayLetGo = true;
+    compiler.join();
+    pumpPending();
+    EXPECT_EQ (evaluate ("heard.length"), "2");
+
+    mouse.click ({ 30, 30 });
+    EXPECT_TRUE (hears ("[i click 10,10, i up 10,10, i click 30,30, i up 30,30]"));
 }
 
 /** A reference is the number of samples of a stereo file. */
