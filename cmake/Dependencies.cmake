@@ -9,7 +9,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(RLOTTIE REQUIRED IMPORTED_TARGET rlottie)
 
 # The archive that tools/windows-libraries takes its sources from serves none of Rubber Band's, so on Windows it is linked
-# only if it is found, and without it the time stretcher has no engine (dsp/stretch).
+# only if it is found, and without it the time stretcher's engine is SoundTouch (dsp/stretch). Elsewhere SoundTouch is
+# linked by the tests alone, which hold its engine to what Rubber Band's does.
 if(WIN32)
     pkg_check_modules(RUBBERBAND IMPORTED_TARGET rubberband)
 
@@ -19,6 +20,7 @@ if(WIN32)
 else()
     pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 endif()
+pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(CODECS REQUIRED IMPORTED_TARGET flac libjpeg libpng ogg vorbis vorbisenc vorbisfile zlib)
 
 # FFTW's planner is global state. Linked statically and hidden, it is not shared with the host or other plug-ins.

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Holds the Windows binaries, run under Wine, to what the Linux ones do: the same sound through both formats with every
-impulse response, saved states that cross between the systems, and the same message for each mistake.
+impulse response, saved states that cross between the systems, the same message for each mistake, and a sample stretched
+and transposed as much as on Linux, where another engine stretches.
 
-Run on a screen of its own, after `tools/build release halvane-host` and `tools/build windows`: ./test windows.
+Run on a screen of its own, after `tools/build release halvane-host halvane-stretch` and `tools/build windows`:
+./test windows.
 """
 
+import math
 import os
 import struct
 import subprocess
@@ -16,6 +19,8 @@ from pathlib import Path
 project = Path(__file__).resolve().parent.parent
 linux_host = project / "build/bin/halvane-host"
 windows_host = project / "build/windows/bin/halvane-host.exe"
+linux_stretch = project / "build/bin/halvane-stretch"
+windows_stretch = project / "build/windows/bin/halvane-stretch.exe"
 
 # The sound may differ by what the compilers and the transforms round differently, and no more.
 tolerance = 1.0e-4
@@ -77,6 +82,12 @@ class Hosts:
     def windows(self, *words):
         return self.run(["wine", str(windows_host), *words], self.environment)
 
+    def stretch(self, system, *words):
+        if system == "linux":
+            return self.run([str(linux_stretch), *words], dict(os.environ))
+
+        return self.run(["wine", str(windows_stretch), *words], self.environment)
+
     def run(self, command, environment):
         outcome = subprocess.run(command, cwd=self.folder, env=environment, capture_output=True, text=True, timeout=600)
         return outcome.returncode, (outcome.stdout + outcome.stderr).replace("\r\n", "\n")
@@ -113,6 +124,63 @@ def check_states(hosts):
     difference = largest_difference(hosts.folder, "set-on-windows.wav", "restored-on-linux.wav")
     check(difference < tolerance, f"a state saved on Windows sounds the same on Linux ({difference:.2g})")
     check(largest_difference(hosts.folder, "plain.wav", "restored-on-linux.wav") > tolerance, "the restored state is not the default")
+
+
+def write_tone(path, rate, frequency, seconds, silence):
+    """A stereo WAV of 32-bit floats: a tone at half of full scale, then silence."""
+    frames = [0.5 * math.sin(2 * math.pi * frequency * i / rate) for i in range(int(rate * seconds))] + [0.0] * int(rate * silence)
+    data = struct.pack("<%df" % (2 * len(frames)), *(x for frame in frames for x in (frame, frame)))
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 3, 2, rate, rate * 8, 8, 32,
+                         b"data", len(data))
+    Path(path).write_bytes(header + data)
+
+
+def measure_tone(path, rate):
+    """How long a tone lasts, from its first to its last sample above a fifth of its level, and its frequency over the
+    middle half of that, in whole cycles counted past a threshold on either side, which the small ripples that
+    stretching leaves on a sine do not cross."""
+    left = read_samples(path)[0::2]
+    loud = [i for i, x in enumerate(left) if abs(x) > 0.1]
+
+    if not loud:
+        return 0.0, 0.0
+
+    first, last = loud[0], loud[-1]
+    start, end = first + (last - first) // 4, last - (last - first) // 4
+    cycles, below = 0, False
+
+    for x in left[start:end]:
+        if x < -0.1:
+            below = True
+        elif x > 0.1 and below:
+            cycles, below = cycles + 1, False
+
+    return (last - first) / rate, cycles / ((end - start) / rate) if end > start else 0.0
+
+
+def check_stretch(hosts):
+    """The engines differ, so the Windows one is held to the length and the pitch that are asked for, as closely as the
+    Linux one comes to them."""
+    rate, frequency = 44100, 441.0
+    write_tone(hosts.folder / "tone.wav", rate, frequency, 1.0, 1.0)
+
+    for ratio, semitones in ((1.5, 0), (0.75, 0), (1.0, 12), (1.25, -5)):
+        wanted_length, wanted_pitch = ratio, frequency * 2 ** (semitones / 12)
+        heard = {}
+
+        for system in ("linux", "windows"):
+            code, output = hosts.stretch(system, "tone.wav", system + "-stretched.wav", "--ratio", str(ratio), "--semitones", str(semitones))
+            heard[system] = measure_tone(hosts.folder / (system + "-stretched.wav"), rate) if code == 0 else (0.0, 0.0)
+
+            if code != 0:
+                print("      " + output.strip())
+
+        (linux_length, linux_pitch), (windows_length, windows_pitch) = heard["linux"], heard["windows"]
+        check(abs(windows_length - wanted_length) <= abs(linux_length - wanted_length) + 0.03
+              and abs(windows_pitch - wanted_pitch) <= abs(linux_pitch - wanted_pitch) + 0.01 * wanted_pitch,
+              f"stretched {ratio} times and moved {semitones} semitones on Windows, a second of {frequency:g} Hz lasts "
+              f"{windows_length:.3f} s at {windows_pitch:.1f} Hz (Linux: {linux_length:.3f} s at {linux_pitch:.1f} Hz; "
+              f"asked: {wanted_length:.3f} s at {wanted_pitch:.1f} Hz)")
 
 
 def write_wav(path, channels, rate, frames, sample_format=1, bits=16, cut=0):
@@ -379,7 +447,7 @@ def check_window(hosts):
 
 
 def main():
-    for binary in (linux_host, windows_host):
+    for binary in (linux_host, windows_host, linux_stretch, windows_stretch):
         if not binary.exists():
             sys.exit(f"{binary} has not been built: run ./test windows")
 
@@ -388,6 +456,7 @@ def main():
         check_sound(hosts)
         check_states(hosts)
         check_mistakes(hosts)
+        check_stretch(hosts)
         check_window(hosts)
 
     print(f"Windows: {len(passes)} passed, {len(failures)} failed")

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-/** The Windows build has no Rubber Band library: there the stretcher has no engine. */
+/** The Windows build has no Rubber Band library: there the stretcher's engine is SoundTouch's. */
 #if __has_include(<rubberband/RubberBandStretcher.h>)
 #define VEXA_HAS_RUBBERBAND 1
 #else

@@ -1,18 +1,31 @@
 #include "dsp/stretch/time_stretcher.h"
 
 #include "dsp/stretch/rubberband_stretcher.h"
+#include "dsp/stretch/soundtouch_stretcher.h"
 
 namespace vexa
 {
 time_stretcher::time_stretcher (bool shouldBeEnabled)
 {
 #if VEXA_HAS_RUBBERBAND
-    factories.push_back ([] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base> {
-        if (id == rubberband_stretcher::getStaticId())
-            return std::make_unique<rubberband_stretcher> (2);
+    factories.push_back (
+        [] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base>
+        {
+            if (id == rubberband_stretcher::getStaticId())
+                return std::make_unique<rubberband_stretcher> (2);
 
-        return nullptr;
-    });
+            return nullptr;
+        });
+#elif VEXA_HAS_SOUNDTOUCH
+    // Where Rubber Band is not to be had, SoundTouch stands in for it under its id.
+    factories.push_back (
+        [] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base>
+        {
+            if (id == getDefaultEngineId())
+                return std::make_unique<soundtouch_stretcher> (id, 2);
+
+            return nullptr;
+        });
 #endif
 
     setEnabled (shouldBeEnabled, {});

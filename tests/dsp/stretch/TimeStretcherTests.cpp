@@ -1,3 +1,4 @@
+#include "dsp/stretch/soundtouch_stretcher.h"
 #include "dsp/stretch/time_stretcher.h"
 #include "support/AllocationGuard.h"
 
@@ -67,6 +68,28 @@ std::vector<float> stretchSine (time_stretcher& stretcher, double ratio, int num
 
     return result;
 }
+
+/** A stretcher with one of the engines that the builds stretch with: Rubber Band's where it is to be had, and
+    SoundTouch's where it is not, which is built here for these tests alone. */
+class Engines : public testing::TestWithParam<const char*>
+{
+protected:
+    std::unique_ptr<time_stretcher> makeStretcher() const
+    {
+        const juce::Identifier id (GetParam());
+        auto stretcher = std::make_unique<time_stretcher> (false);
+
+        stretcher->addEngineFactory (
+            [] (const juce::Identifier& wanted) -> std::unique_ptr<timestretch_engine_base>
+            { return wanted == soundtouch_stretcher::getStaticId() ? std::make_unique<soundtouch_stretcher>() : nullptr; });
+
+        stretcher->setEnabled (true, id == juce::Identifier ("default") ? juce::Identifier() : id);
+        EXPECT_EQ (stretcher->getEngineId(), id == juce::Identifier ("default") ? time_stretcher::getDefaultEngineId() : id);
+        return stretcher;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (TimeStretcher, Engines, testing::Values ("default", "soundtouch"));
 } // namespace
 
 TEST (TimeStretcher, ChoosesTheEngineByIdAndFallsBackToTheDefault)
@@ -119,9 +142,10 @@ TEST (TimeStretcher, TheResampleStageWritesTheOutputCountOverTheRatio)
     EXPECT_EQ (left[256], -1.0f) << "only 256 samples reach the outputs";
 }
 
-TEST (TimeStretcher, TheBuiltInEngineStretchesWithoutChangingThePitchAndTransposesWithoutChangingTheSpeed)
+TEST_P (Engines, StretchWithoutChangingThePitchAndTransposeWithoutChangingTheSpeed)
 {
-    time_stretcher stretcher (true);
+    const auto made = makeStretcher();
+    auto& stretcher = *made;
     stretcher.prepare (2, 44100.0);
 
     // Half as many input samples as output samples: twice as long, at the same pitch.
@@ -143,9 +167,10 @@ TEST (TimeStretcher, TheBuiltInEngineStretchesWithoutChangingThePitchAndTranspos
     }
 }
 
-TEST (TimeStretcher, TheBuiltInEngineChangesRatioAndTranspositionWithoutAllocating)
+TEST_P (Engines, ChangeRatioAndTranspositionWithoutAllocating)
 {
-    time_stretcher stretcher (true);
+    const auto made = makeStretcher();
+    auto& stretcher = *made;
     stretcher.prepare (2, 48000.0);
 
     std::vector<float> input (4096), left (1024), right (1024);
@@ -183,9 +208,10 @@ TEST (TimeStretcher, TheBuiltInEngineChangesRatioAndTranspositionWithoutAllocati
     }
 }
 
-TEST (TimeStretcher, PrimingFeedsTheLatencyInChunksAndLeavesTheOutputOn)
+TEST_P (Engines, PrimingFeedsTheLatencyInChunksAndLeavesTheOutputOn)
 {
-    time_stretcher stretcher (true);
+    const auto made = makeStretcher();
+    auto& stretcher = *made;
     stretcher.prepare (2, 44100.0);
 
     std::vector<float> input (16384, 0.25f);
@@ -195,5 +221,20 @@ TEST (TimeStretcher, PrimingFeedsTheLatencyInChunksAndLeavesTheOutputOn)
 
     const auto afterwards = stretchSine (stretcher, 1.0, 8192);
     EXPECT_GT (*std::max_element (afterwards.begin(), afterwards.end()), 0.1f);
+}
+
+TEST_P (Engines, StretchAtEveryRateThatAHostMayRunAt)
+{
+    const auto made = makeStretcher();
+
+    for (const auto rate : { 8000.0, 96000.0, 384000.0 })
+    {
+        // A second, of which the last quarter is long past the windows of either engine.
+        made->prepare (2, rate);
+        const auto output = stretchSine (*made, 0.5, (int) rate);
+        const auto [lowest, highest] = std::minmax_element (output.end() - (int) rate / 4, output.end());
+        EXPECT_TRUE (*highest > 0.1f && *lowest < -0.1f && *highest < 1.0f && *lowest > -1.0f)
+            << rate << ": " << *lowest << " to " << *highest;
+    }
 }
 } // namespace vexa
