@@ -223,6 +223,12 @@ def check_mistakes(hosts):
     write_wav(inputs / "fast.wav", 2, 1536000, 100)
     write_wav(inputs / "double.wav", 2, 44100, 4410, sample_format=3, bits=64)
     write_wav(inputs / "cut.wav", 2, 44100, 8000, cut=2000 * 4)
+    write_wav(inputs / "header.wav", 2, 44100, 100)
+    Path(inputs / "header.wav").write_bytes(Path(inputs / "header.wav").read_bytes()[:30])
+    write_wav(inputs / "unsized.wav", 2, 44100, 4410)
+    unsized = bytearray(Path(inputs / "unsized.wav").read_bytes())
+    unsized[40:44] = bytes(4)
+    Path(inputs / "unsized.wav").write_bytes(bytes(unsized))
 
     mistakes = [
         "render missing.wav out.wav", "render out.wav out.wav", "demo out.wav --set Nonsense=0.5",
@@ -230,7 +236,7 @@ def check_mistakes(hosts):
         "demo out.wav --block 12x", "demo out.wav --tail", "demo out.wav --format au", "demo out.wav --load-state missing",
         "demo out.wav --load-state out.wav", "demo out.wav --tail 0 --save-state missing/state", "demo missing/out.wav",
         "paint", "render in/folder.wav out.wav", "render in/surround.wav out.wav", "render in/slow.wav out.wav",
-        "render in/fast.wav out.wav", "render in/double.wav out.wav",
+        "render in/fast.wav out.wav", "render in/double.wav out.wav", "render in/header.wav out.wav", "info --save-state state",
     ]
 
     for mistake in mistakes:
@@ -238,8 +244,9 @@ def check_mistakes(hosts):
 
     check(Path(hosts.folder / "out.wav").read_text() == "precious", "no mistake wrote over the output")
 
-    # A file cut short is rendered as far as it goes, with a warning.
+    # A file cut short, or whose header gives no length, is rendered as far as it goes, with a warning.
     check_same_message(hosts, "render in/cut.wav cut.wav --tail 0 --format vst2", fails=False)
+    check_same_message(hosts, "render in/unsized.wav unsized.wav --tail 0", fails=False)
 
 
 def wait_for(condition, what, seconds=120):
