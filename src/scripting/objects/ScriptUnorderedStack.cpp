@@ -3,15 +3,11 @@
 #include "scripting/language/debug/DebugEntries.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 
-#include <cstring>
-
 namespace vexa::ScriptingObjects
 {
 namespace
 {
 const ScriptingMessageHolder* asHolder (const juce::var& value) { return dynamic_cast<ScriptingMessageHolder*> (value.getObject()); }
-
-bool equalAsMemory (const VexaEvent& a, const VexaEvent& b) noexcept { return std::memcmp (&a, &b, sizeof (VexaEvent)) == 0; }
 
 bool matches (ScriptUnorderedStack::CompareMode mode, const VexaEvent& given, const VexaEvent& stored) noexcept
 {
@@ -19,15 +15,12 @@ bool matches (ScriptUnorderedStack::CompareMode mode, const VexaEvent& given, co
 
     switch (mode)
     {
-        case Mode::BitwiseEqual: return equalAsMemory (given, stored);
-        case Mode::EventId: return given.getEventId() == stored.getEventId();
-        case Mode::NoteNumberAndVelocity:
-            return given.isNoteOn() && stored.isNoteOn() && given.getNoteNumber() == stored.getNoteNumber()
-                   && given.getVelocity() == stored.getVelocity();
+        case Mode::BitwiseEqual: return eventsMatch (given, stored, EventComparison::BitwiseEqual);
+        case Mode::EventId: return eventsMatch (given, stored, EventComparison::EventId);
+        case Mode::NoteNumberAndVelocity: return eventsMatch (given, stored, EventComparison::NoteNumberAndVelocity);
         // Two notes of one channel are told apart by their numbers too.
         case Mode::NoteNumberAndChannel:
-            return given.getNoteNumber() != 0 && stored.getNoteNumber() != 0 && given.getNoteNumber() == stored.getNoteNumber()
-                   && given.getChannel() == stored.getChannel();
+            return given.getNoteNumber() != 0 && stored.getNoteNumber() != 0 && eventsMatch (given, stored, EventComparison::NoteNumberAndChannel);
         case Mode::EqualData:
         case Mode::Custom:
         case Mode::None: return false;
@@ -87,16 +80,10 @@ bool ScriptUnorderedStack::insert (const juce::var& value)
     {
         const auto* holder = asHolder (value);
 
-        if (holder == nullptr || events.size() >= maxElements)
+        if (holder == nullptr || events.size() >= maxElements || events.contains (holder->getMessageCopy()))
             return false;
 
-        const auto& event = holder->getMessageCopy();
-
-        for (const auto& stored : events)
-            if (equalAsMemory (stored, event))
-                return false;
-
-        return events.insert (event);
+        return events.insert (holder->getMessageCopy());
     }
 
     // Full at 127: the last slot takes no value.
