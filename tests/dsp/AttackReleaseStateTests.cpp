@@ -35,5 +35,42 @@ TEST (AttackReleaseState, CurveBlendsFollowerAndRampAndReleaseEndsTheVoice)
         EXPECT_FALSE (envelope.sounding);
     }
 }
+TEST (AttackReleaseState, ABlockRenderedOnACopyKeepsWhatWasSetMeanwhile)
+{
+    for (const auto openAtStart : { false, true })
+    {
+        AttackReleaseState voice { .attackMs = 100.0f, .releaseMs = 100.0f, .curve = 0.5f, .sampleRate = 1000.0 };
+        voice.calculateCoefficients();
+        voice.calculateLinearRates();
+        voice.setGate (openAtStart);
+
+        for (int i = 0; i < 20; ++i)
+            voice.tick();
+
+        // The block renders on its copy while the message thread moves the gate and the attack.
+        auto block = voice;
+
+        for (int i = 0; i < 10; ++i)
+            block.tick();
+
+        voice.setGate (! openAtStart);
+        voice.attackMs = 50.0f;
+        voice.calculateLinearRates();
+        voice.curve = 0.75f;
+
+        voice.takeProgressOf (block);
+
+        EXPECT_EQ (voice.target, openAtStart ? 0.0f : 1.0f) << openAtStart << ": the gate stays as set";
+        EXPECT_TRUE (voice.moving && voice.sounding) << openAtStart;
+        EXPECT_EQ (voice.attackMs, 50.0f);
+        EXPECT_DOUBLE_EQ (voice.linAttackRate, 1.0 / 50.0);
+        EXPECT_EQ (voice.curve, 0.75f);
+        EXPECT_EQ (voice.output, block.output) << "the envelope goes on from where the block left it";
+        EXPECT_EQ (voice.linValue, block.linValue);
+
+        const auto next = voice.tick();
+        EXPECT_TRUE (openAtStart ? next < block.output : next > block.output) << openAtStart;
+    }
+}
 } // namespace
 } // namespace vexa

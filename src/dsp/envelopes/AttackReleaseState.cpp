@@ -32,6 +32,17 @@ float AttackReleaseState::steepen (float ramp, float curve) noexcept
     return std::lerp (ramp, std::pow (ramp, std::numbers::pi_v<float>), 2.0f * curve - 1.0f);
 }
 
+void AttackReleaseState::takeProgressOf (const AttackReleaseState& rendered) noexcept
+{
+    expValue = rendered.expValue;
+    linValue = rendered.linValue;
+    output = rendered.output;
+
+    const auto gateMoved = target != rendered.target;
+    moving = rendered.moving || gateMoved;
+    sounding = rendered.sounding || gateMoved;
+}
+
 void AttackReleaseState::setGate (bool isOn) noexcept
 {
     target = isOn ? 1.0f : 0.0f;

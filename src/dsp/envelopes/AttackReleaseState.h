@@ -18,6 +18,12 @@ struct AttackReleaseState
     /** The envelope goes on from wherever it is. */
     void setGate (bool isOn) noexcept;
 
+    /** Takes what a block rendered on a copy of this state advanced: the follower, the ramp, the output and the flags.
+        The times, the curve, the steps and the gate stay as another thread may have set them meanwhile, and a gate that
+        moved meanwhile keeps the envelope moving from where the block left it.
+    */
+    void takeProgressOf (const AttackReleaseState& rendered) noexcept;
+
     /** Inline, since it runs for every sample of every voice. */
     float tick() noexcept { return curve <= 0.5f ? tickWith<false>() : tickWith<true>(); }
 

@@ -117,7 +117,7 @@ public:
     {
         auto& voice = voices.get();
         const auto wasActive = voice.sounding;
-        voice = voice.curve <= 0.5f ? render<false> (voice, block) : render<true> (voice, block);
+        voice.takeProgressOf (voice.curve <= 0.5f ? render<false> (voice, block) : render<true> (voice, block));
         this->sendOutputs (wasActive, voice.sounding, voice.output);
     }
 
@@ -179,8 +179,9 @@ private:
         return state.target == 1.0f ? renderTowards<steep, true> (state, block) : renderTowards<steep, false> (state, block);
     }
 
-    /** On a copy, which no sample that it writes can alias, so that the compiler keeps it in registers. No gate moves
-        within a block, and once the envelope settles the rest of it is scaled by the target.
+    /** On a copy, which no sample that it writes can alias, so that the compiler keeps it in registers. The block keeps
+        the gate it began with, and once the envelope settles the rest of it is scaled by the target; what the message
+        thread sets meanwhile stays in the voice, which takes only the progress back.
     */
     template <bool steep, bool gateIsOn>
     static State renderTowards (State state, const ProcessDataDyn& block) noexcept
