@@ -57,6 +57,7 @@ public:
     void paint (juce::Graphics&) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override { visibilityChanged(); }
+    using juce::Component::keyPressed;
 
     /** The base address of the online documentation and the path of the selected entry; empty without an address. */
     juce::String getHelpLink() const;

@@ -86,6 +86,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress&, juce::Component* originator) override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 

@@ -43,6 +43,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;

@@ -168,7 +168,7 @@ void ExternalFileTableBase<Data>::cellDoubleClicked (int row, int, const juce::M
     if (pool == nullptr || ! juce::isPositiveAndBelow (row, pool->getNumLoadedEntries()))
         return;
 
-    auto* editor = getMainController()->getService<LastActiveCodeEditor>().editor.getComponent();
+    auto* editor = getMainController()->template getService<LastActiveCodeEditor>().editor.getComponent();
     vxed::insertIntoTargetEditor (editor, "\"" + pool->getEntryReference (row).getReferenceString() + "\"");
 }
 
