@@ -21,7 +21,11 @@ enum class TargetThread
 /** A controller's four locks, and the order that keeps them from deadlocking. */
 namespace LockHelpers
 {
-/** Take them in rising order. */
+/** Take them in rising order. A sampler's own sound list lock ranks between the sample lock and the iterator lock: what
+    changes the list takes the sample lock first (ModulatorSampler::ScopedSoundWriteLock), as the list's writers may take
+    the sample lock again while they hold the list, and nothing that holds the list takes the script or the sample lock
+    for the first time.
+*/
 enum class Type
 {
     MessageLock = 0, ///< JUCE's own, which is never handed out here.

@@ -2,6 +2,7 @@
 
 #include "base/async/SuspendableTimer.h"
 #include "base/tempo/TempoListener.h"
+#include "core/controller/LockHelpers.h"
 #include "core/controller/SampleManager.h"
 #include "core/processors/data/LookupTableProcessor.h"
 #include "core/processors/synths/ModulatorSynth.h"
@@ -70,10 +71,18 @@ public:
         void restoreFromValueTree (const juce::ValueTree&);
     };
 
-    /** Holds the sound list against changes from other threads; a thread that holds it may take it again. */
+    /** Holds the sound list against changes from other threads; a thread that holds it may take it again. It takes the
+        controller's sample lock first, in the order of LockHelpers::Type, so that whatever changes the list, and may
+        take the sample lock while it holds the list, takes the two in one order.
+    */
     struct ScopedSoundWriteLock
     {
-        explicit ScopedSoundWriteLock (ModulatorSampler& s) : lock (s.soundListLock) {}
+        explicit ScopedSoundWriteLock (ModulatorSampler& s)
+            : sampleLock (s.getMainController(), LockHelpers::Type::SampleLock), lock (s.soundListLock)
+        {
+        }
+
+        const LockHelpers::ScopedTypeLock sampleLock;
         const juce::ScopedLock lock;
     };
 

@@ -39,8 +39,7 @@ ModulatorSamplerSound::Ptr ModulatorSampler::findSoundForTree (const juce::Value
 
 void ModulatorSampler::addSamplerSound (ModulatorSamplerSound::Ptr sound)
 {
-    const LockHelpers::ScopedTypeLock loadingLock (getMainController(), LockHelpers::Type::SampleLock);
-    const juce::ScopedLock guard (soundListLock);
+    const ScopedSoundWriteLock lock (*this);
     addSound (sound.get());
 }
 
@@ -62,8 +61,7 @@ void ModulatorSampler::deleteSound (int index)
             samplerVoice->resetVoice();
 
     {
-        const LockHelpers::ScopedTypeLock loadingLock (getMainController(), LockHelpers::Type::SampleLock);
-        const juce::ScopedLock guard (soundListLock);
+        const ScopedSoundWriteLock lock (*this);
         sound->setRemoved();
         removeSound (index);
     }
@@ -151,7 +149,7 @@ bool ModulatorSampler::removeAllSounds()
         static_cast<ModulatorSynthVoice*> (voice)->resetVoice();
 
     {
-        const juce::ScopedLock guard (soundListLock);
+        const ScopedSoundWriteLock lock (*this);
 
         for (auto& sound : getSamplerSounds())
             sound->setRemoved();

@@ -117,6 +117,24 @@ TEST_F (SampleMapTest, ASampleIsSharedSafelyWhileItsLastHolderLetsGoOnAnotherThr
     EXPECT_EQ (pool.findStreamedSample (PoolHelpers::Reference (&controller, file.getFullPathName(), FileHandlerBase::Samples)), kept);
 }
 
+TEST_F (SampleMapTest, AMapLoadedOnOneThreadAndASoundAddedUnderTheSampleLockOnAnotherTakeTheLocksInOneOrder)
+{
+    const auto map = mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav")) });
+
+    // A map being read holds the sound list while it adds each sound; a script's copy of a sound is added under the sample
+    // lock. The two would deadlock only at once, but they must never take the two locks in different orders.
+    std::thread ([&] { sampler.getSampleMap().loadValueTree (map); }).join();
+    ASSERT_EQ (sampler.getNumSamplerSounds(), 2);
+
+    {
+        const LockHelpers::ScopedTypeLock sampleLock (&controller, LockHelpers::Type::SampleLock);
+        ASSERT_TRUE (sampleLock.holdsLock());
+        EXPECT_NE (sampler.getSampleMap().addSampleNow (sample (writeFile ("c.wav")), nullptr), nullptr);
+    }
+
+    EXPECT_EQ (sampler.getNumSamplerSounds(), 3);
+}
+
 TEST_F (SampleMapTest, AMissingFileMakesASoundThatDoesNotPlayAndIsReported)
 {
     auto map = mapOf ({ sample (folder / "gone.wav") });
