@@ -78,10 +78,10 @@ private:
         // An answer other than 200 ends it, successful or not, as stored scripts expect.
         if (stream == nullptr || connection.getStatusCode() != 200)
         {
-            download.running = false;
-            download.ended = true;
             download.setData (
                 { { "numTotal", 0 }, { "numDownloaded", 0 }, { "finished", true }, { "success", false }, { "aborted", false } });
+            download.running = false;
+            download.ended = true;
             download.sendCallback();
             return;
         }
@@ -110,12 +110,12 @@ private:
 
         if (fullLength == offset)
         {
-            download.running = false;
-            download.ended = true;
             download.setData ({ { "numTotal", (juce::int64) fullLength },
                                 { "numDownloaded", (juce::int64) fullLength },
                                 { "finished", true },
                                 { "success", true } });
+            download.running = false;
+            download.ended = true;
             download.sendCallback();
             return;
         }
@@ -251,6 +251,45 @@ private:
     juce::File partFile;
 };
 
+/** The values set for "data" that the scripting side has yet to take, and whether a task to take them is queued. */
+class ScriptDownloadObject::PendingData
+{
+public:
+    /** True if no task is queued to take them, so that the caller must queue one. */
+    bool add (std::initializer_list<std::pair<const char*, juce::var>> newValues)
+    {
+        const std::scoped_lock guard (lock);
+
+        for (const auto& [name, value] : newValues)
+            values.set (name, value);
+
+        return ! std::exchange (queued, true);
+    }
+
+    void moveInto (juce::DynamicObject& target)
+    {
+        const std::scoped_lock guard (lock);
+
+        for (const auto& [name, value] : values)
+            target.setProperty (name, value);
+
+        values.clear();
+        queued = false;
+    }
+
+    /** A task that was dropped unrun takes nothing: the next change queues another. */
+    void allowNextTask()
+    {
+        const std::scoped_lock guard (lock);
+        queued = false;
+    }
+
+private:
+    std::mutex lock;
+    juce::NamedValueSet values;
+    bool queued = false;
+};
+
 ScriptDownloadObject::ScriptDownloadObject (ScriptHost* owner, const juce::URL& address, const juce::String& extraHeader,
                                             const juce::File& target, const juce::var& function)
     : ConstScriptingObject (owner),
@@ -258,18 +297,31 @@ ScriptDownloadObject::ScriptDownloadObject (ScriptHost* owner, const juce::URL& 
       headerText (extraHeader),
       targetFile (target),
       callback (owner, this, function, 0),
-      data (new juce::DynamicObject())
+      data (new juce::DynamicObject()),
+      pendingData (std::make_shared<PendingData>())
 {
     callback.setSourceObject (this);
     callback.holdCallableStrongly();
-    setData ({ { "numTotal", 0 }, { "numDownloaded", 0 }, { "finished", false }, { "success", false }, { "aborted", false } });
+
+    for (const auto* name : { "numTotal", "numDownloaded" })
+        data->setProperty (name, 0);
+
+    for (const auto* name : { "finished", "success", "aborted" })
+        data->setProperty (name, false);
+
     addConstant ("data", data.get());
 
     using Self = ScriptDownloadObject;
     addMethod<&Self::resume> ("resume");
     addMethod<&Self::stop> ("stop");
     addMethod<&Self::abort> ("abort");
-    addMethod ("isRunning", [] (Self& d) { return d.running.load(); });
+    addMethod ("isRunning",
+               [] (Self& d)
+               {
+                   const auto running = d.running.load();
+                   d.takeHandedOverData();
+                   return running;
+               });
     addMethod<&Self::getProgress> ("getProgress");
     addMethod ("getFullURL", [] (Self& d) { return d.url.toString (false); });
     addMethod<&Self::getStatusText> ("getStatusText");
@@ -298,18 +350,37 @@ void ScriptDownloadObject::takeCallbackOf (ScriptDownloadObject& other)
 
 void ScriptDownloadObject::setData (std::initializer_list<std::pair<const char*, juce::var>> values)
 {
-    const std::scoped_lock guard (dataLock);
+    if (! pendingData->add (values))
+        return;
 
-    for (const auto& [name, value] : values)
-        data->setProperty (name, value);
+    auto* host = getScriptHost();
+
+    if (host == nullptr)
+        return pendingData->allowNextTask();
+
+    /** Whether the task runs or is dropped, the next change may queue another once it is gone. */
+    struct Ticket
+    {
+        explicit Ticket (std::shared_ptr<PendingData> data) : pending (std::move (data)) {}
+        ~Ticket() { pending->allowNextTask(); }
+
+        const std::shared_ptr<PendingData> pending;
+    };
+
+    // The task holds what it writes, not the download, which may go before it runs.
+    host->enqueueCallback (
+        [ticket = std::make_shared<Ticket> (pendingData), target = data]
+        {
+            ticket->pending->moveInto (*target);
+            return juce::Result::ok();
+        },
+        ScriptHost::Priority::High);
 }
 
 void ScriptDownloadObject::sendCallback()
 {
     const std::scoped_lock guard (callbackLock);
-
-    if (callback)
-        callback.callWithArgs (nullptr, 0);
+    callback.callWithArgs (nullptr, 0);
 }
 
 void ScriptDownloadObject::start()
@@ -339,18 +410,19 @@ void ScriptDownloadObject::stopInternal()
         task->keepArrivedPart();
     }
 
-    running = false;
-    ended = false;
+    const auto aborted = abortRequested.load();
 
-    if (abortRequested)
+    if (aborted)
     {
-        stopRequested = false;
-        ended = true;
-        setData ({ { "aborted", true } });
         targetFile.deleteFile();
+        setData ({ { "aborted", true }, { "success", false }, { "finished", true } });
+        stopRequested = false;
     }
+    else
+        setData ({ { "success", false }, { "finished", true } });
 
-    setData ({ { "success", false }, { "finished", true } });
+    running = false;
+    ended = aborted;
     sendCallback();
 }
 
@@ -362,9 +434,9 @@ void ScriptDownloadObject::flushTemporaryFile()
 
 void ScriptDownloadObject::taskFinished (bool success)
 {
+    setData ({ { "success", success }, { "finished", true } });
     running = false;
     ended = true;
-    setData ({ { "success", success }, { "finished", true } });
     sendCallback();
 }
 
@@ -425,22 +497,19 @@ bool ScriptDownloadObject::abort()
 
 double ScriptDownloadObject::getProgress() const
 {
-    // The download's thread writes these as it goes.
-    const std::scoped_lock guard (dataLock);
+    takeHandedOverData();
     const auto total = (double) data->getProperty ("numTotal");
     return total != 0.0 ? (double) data->getProperty ("numDownloaded") / total : 0.0;
 }
 
 juce::String ScriptDownloadObject::getStatusText() const
 {
-    if (running)
-        return "Downloading";
-    if (abortRequested)
-        return "Aborted";
-    if (ended)
-        return "Completed";
-    if (stopRequested)
-        return "Paused";
-    return "Waiting";
+    const auto* text = running ? "Downloading" : abortRequested ? "Aborted" : ended ? "Completed" : stopRequested ? "Paused" : "Waiting";
+
+    // The values are set before the state changes: taken after it is read, they are at least as new as the state.
+    takeHandedOverData();
+    return text;
 }
+
+void ScriptDownloadObject::takeHandedOverData() const { pendingData->moveInto (*data); }
 } // namespace vexa::ScriptingObjects

@@ -9,6 +9,9 @@ namespace vexa::ScriptingObjects
     with resume, stop and abort. The script's methods only set flags; the server's thread acts on them, and the bytes
     are read by a thread of the download's own, which stops by request.
 
+    Scripts read "data" as any object, without a lock, so only the scripting side writes it: what the other threads set
+    is handed over through a task that runs where the script's callbacks run, queued before the callback that reports it.
+
     A target that already holds the start of the file is completed with a range request. The rest is appended only if
     the server answers with that very range; any other answer has the file fetched again from the start, and the whole
     file then replaces the target.
@@ -50,8 +53,13 @@ public:
 private:
     class Task;
     friend class Task;
+    class PendingData;
 
+    /** From the server's thread or the download's: the values reach "data" on the scripting side. */
     void setData (std::initializer_list<std::pair<const char*, juce::var>>);
+
+    /** On the scripting side: what a state just read tells is in "data" too. */
+    void takeHandedOverData() const;
     void sendCallback();
     void taskFinished (bool success);
     void reportProgress (juce::int64 downloaded, juce::int64 total);
@@ -64,7 +72,7 @@ private:
     std::mutex callbackLock;
 
     juce::DynamicObject::Ptr data;
-    mutable std::mutex dataLock;
+    std::shared_ptr<PendingData> pendingData;
 
     std::atomic<bool> startRequested { true }, stopRequested { false }, running { false }, ended { false }, abortRequested { false };
     std::atomic<juce::int64> bytesDownloaded { 0 }, totalLength { 0 }, resumeOffset { 0 };

@@ -204,6 +204,22 @@ TEST_F (ServerApi, AbortDeletesTheTargetAndRefusesToResume)
                "Download");
 }
 
+TEST_F (ServerApi, ADownloadsDataIsReadWhileItsThreadsReportAndIsWholeInEachCallback)
+{
+    web.serve ("big.bin", makeFile (60000));
+
+    // The script polls "data" while the download's thread reports its progress and the server's thread its end.
+    run ("var seen = [];"
+         "var d = Server.downloadFile('big.bin', {}, dir.getChildFile('big.bin'), function() {"
+         "    seen.push([this.data.numDownloaded, this.data.finished]); });");
+    waitFor ("d.data.numDownloaded == 60000 && d.data.finished && d.data.success");
+    waitFor ("seen.length > 0 && seen[seen.length - 1][1]");
+
+    EXPECT_EQ (evaluate ("seen[seen.length - 1]"), "[60000, true]");
+    ASSERT_EQ (run ("var rising = true; for (var i = 1; i < seen.length; i++) rising = rising && seen[i][0] >= seen[i - 1][0];"), "");
+    EXPECT_EQ (evaluate ("rising"), "true");
+}
+
 TEST (GlobalServers, EndTheirThreadByRequestWhileARequestWaits)
 {
     LoopbackServer web;
