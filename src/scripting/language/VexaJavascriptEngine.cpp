@@ -20,6 +20,7 @@ VexaJavascriptEngine::VexaJavascriptEngine (ScriptHost* host) : root (new RootOb
 
 VexaJavascriptEngine::~VexaJavascriptEngine()
 {
+    ending = true;
     abort();
 
     if (root->host != nullptr)

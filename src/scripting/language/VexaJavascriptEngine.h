@@ -75,6 +75,11 @@ public:
     /** Sends true when the engine is aborted or destroyed. */
     LambdaBroadcaster<bool>& getStateBroadcaster() noexcept { return stateBroadcaster; }
 
+    /** True from the start of the destructor on: a listener that runs the engine's functions on a thread of its own ends
+        that work before its call returns, since the engine is torn down after it.
+    */
+    bool isEnding() const noexcept { return ending; }
+
     /** Execution is never interrupted on time. These are only kept. */
     std::atomic<double> maximumExecutionSeconds { 15.0 };
     juce::int64 extendTimeLimit (int milliseconds) noexcept { return timeOutMoment += milliseconds; }
@@ -122,7 +127,7 @@ private:
     LambdaBroadcaster<bool> stateBroadcaster;
     WeakListenerList<Breakpoint::Listener> breakpointListeners;
     std::atomic<juce::int64> timeOutMoment { 0 };
-    std::atomic<bool> useLongErrors { false };
+    std::atomic<bool> useLongErrors { false }, ending { false };
 
     juce::var inspectedValue;
     std::unique_ptr<DynamicDebugableObjectWrapper> inspectedWrapper;

@@ -176,7 +176,10 @@ juce::StringArray toArguments (const juce::var& arguments)
 } // namespace
 
 ScriptBackgroundTask::ScriptBackgroundTask (ScriptHost* owner, MainController* controller, const juce::String& name)
-    : ConstScriptingObject (owner), ControlledObject (controller), WorkerThread (name)
+    : ConstScriptingObject (owner),
+      ControlledObject (controller),
+      WorkerThread (name),
+      engine (owner != nullptr ? owner->getScriptEngine() : nullptr)
 {
     addMethod<&Self::callOnBackgroundThread> ("callOnBackgroundThread");
     addMethod<&Self::runProcess> ("runProcess");
@@ -193,13 +196,19 @@ ScriptBackgroundTask::ScriptBackgroundTask (ScriptHost* owner, MainController* c
     addMethod<&Self::getStatusMessage> ("getStatusMessage");
     addMethod ("setForwardStatusToLoadingThread", [] (Self& task, bool shouldForward) { task.forwardsStatus = shouldForward; });
 
-    // When the engine goes, the work is told to stop; the destructor joins it.
-    if (auto* engine = owner != nullptr ? owner->getScriptEngine() : nullptr)
-        engine->getStateBroadcaster().addListener (
+    // An abort tells the work to stop, and the destructor joins it. The work runs the engine's functions on this task's
+    // thread, so when the engine goes it is joined at once, before the engine is torn down.
+    if (auto* own = engine.get())
+        own->getStateBroadcaster().addListener (
             *this,
-            [] (Self& task, bool isGone)
+            [own] (Self& task, bool isGone)
             {
-                if (isGone)
+                if (! isGone)
+                    return;
+
+                if (own->isEnding() && task.getThreadId() != juce::Thread::getCurrentThreadId())
+                    task.stopWork();
+                else
                     task.requestStop();
             },
             false);
@@ -296,8 +305,9 @@ bool ScriptBackgroundTask::killVoicesAndCall (const juce::var& function)
 
 void ScriptBackgroundTask::extendTimeLimit()
 {
-    if (auto* engine = getScriptHost() != nullptr ? getScriptHost()->getScriptEngine() : nullptr)
-        engine->extendTimeLimit (timeOut + 10);
+    // The work's own engine: a new one that took its place may be made on another thread meanwhile.
+    if (auto* own = engine.get())
+        own->extendTimeLimit (timeOut + 10);
     else
         signalThreadShouldExit();
 }

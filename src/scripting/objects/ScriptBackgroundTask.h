@@ -70,6 +70,9 @@ private:
 
     WeakCallbackHolder currentTask, finishCallback;
 
+    /** The engine whose functions the work runs, which joins the thread before it goes. */
+    const juce::WeakReference<VexaJavascriptEngine> engine;
+
     /** Set by whoever starts the thread, and let go of at its end: a task that works is not destroyed. */
     juce::var keepAlive;
 

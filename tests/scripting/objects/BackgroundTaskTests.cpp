@@ -1,4 +1,5 @@
 #include "core/controller/SampleManager.h"
+#include "scripting/objects/ScriptBackgroundTask.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessThreads.h"
@@ -73,6 +74,24 @@ TEST_F (BackgroundTask, ATaskLetGoOfWhileItWorksEndsAfterItsWork)
                "");
 
     ASSERT_TRUE (pumpUntil ([&] { return threads.isBack(); }));
+}
+
+TEST_F (BackgroundTask, AFunctionThatWorksHasEndedOnceItsEngineHasGone)
+{
+    ASSERT_EQ (run ("const started = Engine.createThreadSafeStorage();"
+                    "task.callOnBackgroundThread (function (t) { started.store (1); while (! t.shouldAbort()) {} });"),
+               "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("started.load()") == "1"; }));
+
+    // The task outlives the engine here, as one that a variable of the shared globals holds would.
+    const auto kept = script->getScriptEngine()->evaluate ("task");
+    auto* working = dynamic_cast<ScriptingObjects::ScriptBackgroundTask*> (kept.getObject());
+    ASSERT_NE (working, nullptr);
+
+    // After the first block the scripting thread compiles, and the old engine goes there.
+    compile ("const fresh = 1;");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("fresh") == "1"; }));
+    EXPECT_FALSE (working->isWorking()) << "the old engine went while its function still ran on the task's thread";
 }
 
 TEST_F (BackgroundTask, KeepsQuotedArgumentsWhole)

@@ -73,6 +73,7 @@ WeakCallbackHolder::WeakCallbackHolder (ScriptHost* owner, ApiClass* parent, con
 
     capturedValues = callable->getCapturedValues();
     functionGone = juce::Result::fail ("function not found");
+    heldFunction = engine != nullptr;
 
     if (callable->isAnonymous() || function.getObject()->getReferenceCount() == 1)
         strongReference = function;
@@ -93,6 +94,7 @@ WeakCallbackHolder& WeakCallbackHolder::operator= (const WeakCallbackHolder& oth
     thisObject = other.thisObject;
     capturedValues = other.capturedValues;
     functionGone = other.functionGone;
+    heldFunction = other.heldFunction;
     return *this;
 }
 
@@ -100,6 +102,7 @@ WeakCallbackHolder::operator bool() const noexcept { return engine != nullptr &&
 
 void WeakCallbackHolder::clear()
 {
+    heldFunction = false;
     engine = nullptr;
     callable = nullptr;
     sourceObject = nullptr;
@@ -163,11 +166,16 @@ void WeakCallbackHolder::callWithArgs (const juce::var* arguments, int numArgume
 {
     auto* owner = getScriptHost();
 
-    if (owner == nullptr || ! *this)
+    if (owner == nullptr || ! heldFunction)
         return;
 
+    // Whether the function is still there is asked where the call runs: the engine goes on the scripting side, and another
+    // thread that reads its weak reference would race its end.
     const auto task = [copy = *this, queued = std::vector (arguments, arguments + numArguments)]
     {
+        if (! copy)
+            return juce::Result::ok();
+
         const auto keptAlive = toScriptValue (copy.sourceObject);
         return copy.callSynchronously (queued.data(), (int) queued.size());
     };

@@ -71,7 +71,9 @@ public:
     WeakCallbackHolder& operator= (const WeakCallbackHolder&);
     ~WeakCallbackHolder() override;
 
-    /** Whether a call would run anything. */
+    /** Whether a call would run anything. Only where the engine may not go meanwhile: on the scripting side, or on a thread
+        that the engine joins before it goes.
+    */
     explicit operator bool() const noexcept;
 
     void clear();
@@ -99,7 +101,9 @@ public:
     juce::Result callNow (const juce::var::NativeFunctionArgs&, juce::var* returnValue = nullptr) const;
     juce::Result callSynchronously (const juce::var* arguments, int numArguments, juce::var* returnValue = nullptr) const;
 
-    /** These hand the call to the host's queue, which allocates. "this" is worked out when it runs. */
+    /** These hand the call to the host's queue, which allocates. "this", and whether there is a function to call, are worked
+        out when it runs. Any thread.
+    */
     void callWithArgs (const juce::var* arguments, int numArguments) const;
     void call (const juce::var::NativeFunctionArgs& args) const { callWithArgs (args.arguments, args.numArguments); }
     void callWithOneArg (const juce::var& value) const { callWithArgs (&value, 1); }
@@ -117,6 +121,9 @@ private:
     juce::var strongReference, thisObject;
     juce::NamedValueSet capturedValues;
     juce::Result functionGone = juce::Result::ok();
+
+    /** Whether it was made with a function and an engine, which another thread may ask without reading either. */
+    bool heldFunction = false;
 };
 
 inline bool isCallableObject (const juce::var& value) noexcept { return objectAs<WeakCallbackHolder::CallableObject> (value) != nullptr; }
