@@ -341,12 +341,10 @@ TEST_F (Broadcaster, ADelayedListenerFiresOnceWithTheLastValues)
 
     EXPECT_EQ (evaluate ("seen"), "[]");
 
-    // Each send, while the message loop runs, starts the wait again.
+    // Each send starts the wait again with its values. The timer fires only on this thread, so none can run between
+    // the sends, however slowly they go.
     for (const auto* send : { "b.sendSyncMessage(1);", "b.sendSyncMessage(2);", "b.sendSyncMessage(3);" })
-    {
         run (send);
-        pumpPending();
-    }
 
     ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "0"; }));
     pumpPending();
