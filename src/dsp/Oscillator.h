@@ -76,7 +76,15 @@ struct OscillatorState
     bool enabled = true;
 
 private:
-    static double wrap (double x) noexcept { return x >= 0.0 && x < period ? x : x - period * std::floor (x / period); }
+    /** Into one period. A place that is no number, or too far off for a period to be told apart, starts again at 0. */
+    static double wrap (double x) noexcept
+    {
+        if (x >= 0.0 && x < period)
+            return x;
+
+        const auto wrapped = x - period * std::floor (x / period);
+        return wrapped >= 0.0 && wrapped < period ? wrapped : 0.0;
+    }
 };
 
 /** One sample of each waveform, advancing the state. Saw, triangle and square are band-limited by polynomial corrections

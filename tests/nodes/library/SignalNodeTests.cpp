@@ -225,6 +225,31 @@ TEST_F (Node, FmMovesThePhaseByATwentiethOfACycleForEachUnitOfInput)
     EXPECT_EQ (process (makeConstant (1, 8, 0.5f)).getSample (0, 3), 0.5f);
 }
 
+TEST_F (Node, FmSoundsOnAfterAModulatorSampleThatIsNoNumberOrInfinite)
+{
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e38f })
+    {
+        node.create<core::fm>();
+        node.getParameters().applyDefaults();
+        node.prepare ({ 48000.0, 512, 1, &handler });
+        set ("Frequency", 1000.0);
+        set ("Modulator", 1.0);
+
+        auto input = makeConstant (1, 64, 0.0f);
+        input.setSample (0, 10, bad);
+        const auto hit = process (std::move (input));
+        const auto after = process (makeConstant (1, 64, 0.0f));
+
+        for (int n = 0; n < 64; ++n)
+        {
+            ASSERT_TRUE (std::isfinite (hit.getSample (0, n))) << bad << " at " << n;
+            ASSERT_TRUE (std::isfinite (after.getSample (0, n))) << bad << " after, at " << n;
+        }
+
+        EXPECT_GT (std::abs (after.getSample (0, 5) - after.getSample (0, 4)), 0.01f) << bad << ": the sine goes on";
+    }
+}
+
 TEST_F (Node, ClockRampRunsOneCycleAQuarterNoteAtEveryRate)
 {
     plyx::Types::DllBoundaryTempoSyncer syncer;
