@@ -109,6 +109,33 @@ TEST_F (AudioFileNode, APlayerAddsTheFileLoopedAndAtTheRatio)
     EXPECT_FLOAT_EQ (middle.getSample (1, 0), 1.5f);
 }
 
+TEST_F (AudioFileNode, APlayerGoesOnLoopingPastTheFilePlacesThatAWholeNumberHolds)
+{
+    // A file at a rate far above the playback's reaches the places beyond 2^31 file samples within a second, as hours of
+    // playback at common rates do.
+    file->loadFromEmbeddedData (makeRamp (1, 1000), 1.0e9);
+    create<core::file_player<1>> (44100.0, 512, 1);
+    bind();
+    set ("FreqRatio", 2.0);
+
+    const auto fileStep = 2.0 * 1.0e9 / 44100.0;
+    const auto numSamples = (int) (std::ldexp (1.0, 31) / fileStep) + 2000;
+    const auto out = process (silence (1, numSamples));
+
+    for (const auto n : { 1000, numSamples - 1000, numSamples - 11 })
+    {
+        const auto place = std::fmod (n * fileStep, 1000.0);
+
+        if (place < 999.0)
+        {
+            EXPECT_NEAR (out.getSample (0, n), place / 1000.0, 1.0e-3) << n;
+        }
+    }
+
+    const auto last = out.getMagnitude (0, numSamples - 64, 64);
+    EXPECT_GT (last, 0.5f) << "the ramp still plays";
+}
+
 TEST_F (AudioFileNode, APlayerWithoutAFilePassesItsInputOrSilenceAndFollowsTheFileRate)
 {
     create<core::file_player<1>> (44100.0, 512, 2);

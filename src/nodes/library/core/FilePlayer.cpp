@@ -97,6 +97,17 @@ void file_player<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
     voice.position = 0.0;
 }
 
+/** A place past the loop, in file samples, taken back into it before it becomes a whole number, which could not hold the
+    places that hours of playback reach. The same sample and fraction as the loop would give.
+*/
+static double foldIntoLoop (double x, int start, int length) noexcept
+{
+    if (x < (double) start + length)
+        return x;
+
+    return std::isfinite (x) ? start + std::fmod (x - start, (double) length) : (double) start;
+}
+
 template <int NumVoices>
 std::array<float, 2> file_player<NumVoices>::read (const vexa::NotePlayData& play, double x) noexcept
 {
@@ -123,9 +134,10 @@ std::array<float, 2> file_player<NumVoices>::read (const vexa::NotePlayData& pla
             return std::clamp (start + (offset < 0 ? offset + length : offset), 0, n - 1);
         };
 
-        const auto i = (int) x;
+        const auto place = foldIntoLoop (x, start, length);
+        const auto i = (int) place;
         const auto a = samples[(size_t) wrap (i)], b = samples[(size_t) wrap (i + 1)];
-        out[c] = a + (b - a) * (float) (x - i);
+        out[c] = a + (b - a) * (float) (place - i);
     }
 
     return out;
@@ -137,7 +149,7 @@ double file_player<NumVoices>::getLoopedPosition (const Voice& voice) const noex
     const auto n = (int) voice.play.channels[0].size();
     const auto start = voice.play.loopRange.getStart();
     const auto length = voice.play.loopRange.getLength() > 0 ? voice.play.loopRange.getLength() : std::max (n, 1);
-    const auto i = (int) (voice.position * rateRatio);
+    const auto i = (int) foldIntoLoop (voice.position * rateRatio, start, length);
     return i < start ? i : start + (i - start) % length;
 }
 
