@@ -159,8 +159,14 @@ TEST_F (Node, ShapersLookUpTheirCurveAndPassTheBlockWhileItIsBeingWritten)
     check (*table, 0.5f, 256.0f / 511.0f, 0.5f);
     check (*table, 1.5f, 1.0f, 1.0f);
 
+    // Far outside, past what a whole number holds, the ends of the curve hold as they do just outside.
+    check (*table, 1.0e10f, 1.0f, 1.0f);
+    check (*table, -1.0e10f, 0.0f, 0.0f);
+
     create<math::complex_data_lut<0>>();
     check (*pack, 0.125f, 0.5f, 0.5f);
+    check (*pack, 1.0e10f, 1.0f, 3.0f);
+    check (*pack, -1.0e10f, 0.0f, 0.0f);
 
     create<core::table>();
     check (*table, -0.5f, -256.0f / 511.0f, 0.5f * 256.0f / 511.0f);

@@ -2,9 +2,17 @@
 
 namespace nodalis::math
 {
+namespace
+{
+/** Held within reach of the curve's ends before it becomes a whole number, which could not hold an input far outside.
+    One that is no number reads the first value.
+*/
+float heldWithin (float scaled, float low, float high) noexcept { return scaled >= low ? std::min (scaled, high) : low; }
+} // namespace
+
 float CurveLookup::table (std::span<const float> t, float x) noexcept
 {
-    const auto scaled = x * 512.0f;
+    const auto scaled = heldWithin (x * 512.0f, -1024.0f, 1024.0f);
     const auto truncated = (int) scaled;
     const auto i0 = std::clamp (truncated, 0, 511), i1 = std::clamp (1 - (int) (-scaled), 0, 511);
     return t[(size_t) i0] + (t[(size_t) i1] - t[(size_t) i0]) * (scaled - (float) truncated);
@@ -13,7 +21,7 @@ float CurveLookup::table (std::span<const float> t, float x) noexcept
 float CurveLookup::pack (std::span<const float> s, float x) noexcept
 {
     const auto n = (int) s.size();
-    const auto scaled = (float) n * x;
+    const auto scaled = heldWithin ((float) n * x, -1.0f, (float) n);
     const auto m = (int) scaled;
     const auto last = std::max (n, 1) - 1;
     const auto i0 = std::clamp (m, 0, last), i1 = std::clamp (m + 1, 0, last);
