@@ -164,7 +164,7 @@ TEST_F (ControlNode, ClonePackSendsEachCloneItsSlider)
     auto& node = create<control::clone_pack<RecordingClones>>();
     set ("NumClones", 3);
     this->node.setExternalData (plyx::ExternalData (pack.get()), 0);
-    EXPECT_THAT (node.holder.takeValues(), ElementsAre (0.0, 0.0, 0.0)) << "the default Value is 0";
+    EXPECT_THAT (node.holder.takeValues(), ElementsAreArray (near ({ 1.0, 0.5, 0.25 }))) << "the default Value 1 sends the sliders";
 
     set ("Value", 0.8);
     EXPECT_THAT (node.holder.takeValues(), ElementsAreArray (near ({ 0.8, 0.4, 0.2 })));

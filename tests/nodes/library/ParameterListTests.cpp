@@ -226,7 +226,7 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
         { make<control::clone_forward<ControlOutputs>>(), { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::clone_cable<ControlOutputs, duplilogic::dynamic>>(),
           { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 0 }, { "Gamma", 0, 1, 0, 1, 0 } } },
-        { make<control::clone_pack<ControlOutputs>>(), { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 0 } } },
+        { make<control::clone_pack<ControlOutputs>>(), { { "NumClones", 1, 16, 1, 1, 1 }, { "Value", 0, 1, 0, 1, 1 } } },
         { make<control::xfader<ControlOutputs, faders::dynamic>>(), { { "Value", 0, 1, 0, 1, 0 } } },
         { make<control::xy<ControlOutputs>>(), { { "X", 0, 1, 0, 1, 0 }, { "Y", -1, 1, 0, 1, 0 } } },
         { make<control::sliderbank<ControlOutputs>>(), { { "Value", 0, 1, 0, 1, 0 } } },

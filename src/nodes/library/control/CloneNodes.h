@@ -185,7 +185,7 @@ public:
     void createParameters (NodeParameterDataList& list)
     {
         list.add<&clone_pack::numClonesChanged> (this, { .name = "NumClones", .min = 1.0, .max = 16.0, .step = 1.0, .defaultValue = 1.0 });
-        list.add<&clone_pack::setValue> (this, { .name = "Value" });
+        list.add<&clone_pack::setValue> (this, { .name = "Value", .defaultValue = 1.0 });
     }
 
     /** Sends only to the clones that were added. */
