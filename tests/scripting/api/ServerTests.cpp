@@ -207,11 +207,15 @@ TEST_F (ServerApi, AbortDeletesTheTargetAndRefusesToResume)
 TEST_F (ServerApi, ADownloadsDataIsReadWhileItsThreadsReportAndIsWholeInEachCallback)
 {
     web.serve ("big.bin", makeFile (60000));
+    web.holdAfter (32768);
 
-    // The script polls "data" while the download's thread reports its progress and the server's thread its end.
+    // The script polls "data" while the download's thread reports its progress, which it reports to the callback at
+    // most every 100 ms, and then its end.
     run ("var seen = [];"
          "var d = Server.downloadFile('big.bin', {}, dir.getChildFile('big.bin'), function() {"
          "    seen.push([this.data.numDownloaded, this.data.finished]); });");
+    waitFor ("d.data.numDownloaded == 32768");
+    web.release();
     waitFor ("d.data.numDownloaded == 60000 && d.data.finished && d.data.success");
     waitFor ("seen.length > 0 && seen[seen.length - 1][1]");
 
