@@ -453,6 +453,7 @@ private:
     Guarded<std::shared_ptr<GlobalCableConnection>> cableConnection;
     Guarded<CustomAutomationData::Ptr> automationSlot;
     Guarded<std::shared_ptr<dispatch::SingleValueSource<float>::Listener>> automationListener;
+    std::atomic<bool> waitsForAutomationSlots { false };
 
     LambdaBroadcaster<bool> repaintBroadcaster;
     LambdaBroadcaster<bool, int> fadeBroadcaster;

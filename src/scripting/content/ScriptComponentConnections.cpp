@@ -1,4 +1,3 @@
-#include "core/controller/automation/DeferredAutomationConnections.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/modulators/Modulation.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
@@ -162,9 +161,11 @@ void ScriptComponent::connectToAutomation (const juce::String& id)
     }
     else if (id.isNotEmpty() && presets.getNumCustomAutomationSlots() == 0)
     {
-        // By then the script may have named another slot, or none.
-        controller->getService<DeferredAutomationConnections>().add (
-            *this, [] (ScriptComponent& component) { component.connectToAutomation (component.getScriptObjectProperty (automationID)); });
+        // Tried again each time the slots are defined, with the id that the script names by then, which may be another or none.
+        if (! waitsForAutomationSlots.exchange (true))
+            presets.getAutomationRebuiltBroadcaster().addListener (
+                *this, [] (ScriptComponent& component, bool) { component.connectToAutomation (component.getScriptObjectProperty (automationID)); },
+                false);
     }
     else if (id.isNotEmpty())
     {

@@ -1,5 +1,4 @@
 #include "core/controller/ControllerFixture.h"
-#include "core/controller/automation/DeferredAutomationConnections.h"
 #include "core/controller/automation/MPEData.h"
 #include "core/controller/automation/MacroControlledObject.h"
 #include "core/controller/automation/MacroManager.h"
@@ -169,13 +168,7 @@ TEST_F (Automation, DamagedTablesDoNoHarm)
 
 TEST_F (Automation, CustomSlotsStandInForAttributes)
 {
-    auto connected = false;
-    controller.getService<DeferredAutomationConnections>().add (static_cast<Processor&> (a), [&] (Processor&) { connected = true; });
-    controller.getGlobalUIUpdater()->timerCallback();
-    EXPECT_FALSE (connected);
     controller.setUserPresetModel (&model);
-    controller.getGlobalUIUpdater()->timerCallback();
-    EXPECT_TRUE (connected);
 
     macro (0).addParameter (&a, 1, "Space", { 0.0, 10.0 }, true, true);
     macro (0).restoreFromValueTree (macro (0).exportAsValueTree());

@@ -200,6 +200,29 @@ TEST_F (ConnectionTest, AnAutomationSlotAndItsKnobFollowEachOtherEvenIfTheSlotCo
     EXPECT_EQ (number ("knob.getValue()"), 0.75);
 }
 
+TEST_F (ConnectionTest, AKnobWaitingForItsAutomationSlotConnectsAsTheSlotsAreDefined)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.set('automationID', 'Level');");
+    auto& presets = controller.getUserPresetHandler();
+    presets.setUseCustomDataModel (false);
+
+    // A list without the slot leaves the knob waiting, and reports nothing.
+    ASSERT_TRUE (presets.setCustomAutomationData ({}));
+    EXPECT_EQ (get ("Knob").getAutomationSlot(), nullptr);
+
+    const CustomAutomationData::Ptr slot = new CustomAutomationData (
+        {}, controller, 0,
+        parseJson (R"({ "ID": "Level", "min": 0, "max": 1, "connections": [{ "processorId": "Gain", "parameterId": "Gain" }] })"));
+    CustomAutomationData::List slots;
+    slots.add (slot);
+    ASSERT_TRUE (presets.setCustomAutomationData (slots));
+    EXPECT_EQ (get ("Knob").getAutomationSlot(), slot);
+
+    slot->setValue (0.75f, dispatch::DispatchType::sync);
+    EXPECT_EQ (number ("knob.getValue()"), 0.75);
+    EXPECT_TRUE (module->softErrors.isEmpty()) << module->softErrors.joinIntoString ("\n");
+}
+
 TEST_F (ConnectionTest, AButtonSwitchesOffOnlyItsRadioGroup)
 {
     compile (R"(for (name in ['A', 'B', 'Other']) Content.addButton(name, 0, 0).set('radioGroup', name == 'Other' ? 2 : 1);)");
