@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <thread>
 
 namespace nodalis
@@ -42,6 +43,8 @@ TEST_F (Node, OperatorsGiveTheirFormulaInBlocksAndFrames)
         { make<op::div>(), 0.5, 0.3f, 0.6f },
         { make<op::div>(), 0.0, 0.3f, 0.0f },
         { make<op::div>(), -1.0, 0.3f, 0.0f },
+        { make<op::div>(), 0.0, std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { make<op::div>(), -1.0, std::numeric_limits<float>::infinity(), 0.0f },
         { make<op::tanh>(), 2.0, 0.25f, std::tanh (0.5f) },
         { make<op::fmod>(), 0.3, 0.7f, std::fmod (0.7f, 0.3f) },
         { make<op::fmod>(), 0.0, 0.7f, 0.7f },

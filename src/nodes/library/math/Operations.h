@@ -55,7 +55,13 @@ bool processVector (float* x, int n, float v) noexcept
     else if constexpr (std::is_same_v<Operation, mul>)
         Vector::multiply (x, v, n);
     else if constexpr (std::is_same_v<Operation, div>)
-        Vector::multiply (x, v > 0.0f ? 1.0f / v : 0.0f, n);
+    {
+        // Without a positive divisor the output is silence, even where the input is not a number.
+        if (v > 0.0f)
+            Vector::multiply (x, 1.0f / v, n);
+        else
+            Vector::clear (x, n);
+    }
     else if constexpr (std::is_same_v<Operation, pi>)
         Vector::multiply (x, v * 3.1415927f, n);
     else if constexpr (std::is_same_v<Operation, inv>)
