@@ -443,8 +443,16 @@ GlobalRoutingManager::SlotBase::Ptr GlobalRoutingManager::findOrAddSlot (const j
         auto& list = type == SlotType::Cable ? cableSlots : signalSlots;
 
         for (auto* existing : list)
+        {
             if (existing->id == id)
+            {
+                // A cable found again gets back an OSC output that it lost since it was made.
+                if (type == SlotType::Cable)
+                    addOSCTargetToCable (existing);
+
                 return existing;
+            }
+        }
 
         if (type == SlotType::Cable)
             slot = new Cable (id);

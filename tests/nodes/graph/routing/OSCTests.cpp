@@ -198,6 +198,11 @@ TEST_F (OSC, EqualDataKeepsTheSocketsAndRepairsOutputsThatWereLost)
     EXPECT_EQ (manager->getOSCReceiver(), receiver);
     EXPECT_EQ (level->getNumTargets(), 1);
 
+    // Finding a cable again gives back an output that it lost, without a change of the sender.
+    level->removeTargetsIf ([] (auto*) { return true; });
+    EXPECT_EQ (cable ("/level")->getNumTargets(), 1);
+    EXPECT_EQ (cable ("/level")->getNumTargets(), 1) << "a cable that has its output keeps only that one";
+
     // A new cable that starts with a slash gets its output as it is made; a broken address is reported and skipped.
     EXPECT_EQ (cable ("/later")->getNumTargets(), 1);
     EXPECT_EQ (cable ("/bad address")->getNumTargets(), 0);
