@@ -251,8 +251,10 @@ TEST_F (Engine, AHolderKeepsItsCapturesFailsOnceItsFunctionHasGoneAndDoesNothing
     createEngine();
     EXPECT_EQ (callWith (holders[0], 10), var ("untouched"));
     EXPECT_TRUE (tasks[0].first().wasOk());
+    // Whether the function is still there is asked where the queued call runs, so the call is queued and does nothing.
     holders[0].callWithBool (true);
-    EXPECT_EQ (tasks.size(), 1u);
+    ASSERT_EQ (tasks.size(), 2u);
+    EXPECT_TRUE (tasks[1].first().wasOk());
 }
 
 TEST_F (Engine, AFunctionOutlivesItsEngine)
