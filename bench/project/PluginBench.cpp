@@ -1,4 +1,5 @@
 #include "LongestImpulse.h"
+#include "base/files/Decoding.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
@@ -129,7 +130,63 @@ void memoryOfAFurtherInstance (benchmark::State& state)
     }
 }
 
+/** A state restore while the audio plays, as a workstation's preset change makes it: one that changes the space against
+    one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. */
+void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
+{
+    const Surroundings surroundings;
+    const auto plugin = createPrepared();
+    const auto input = makeNoise (2, blockSize, 1, 0.5f);
+    auto block = input;
+    juce::MidiBuffer midi;
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    const auto withSpace = [&] (int item)
+    {
+        const auto tree = readValueTree (saved);
+        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        return writeValueTree (tree);
+    };
+
+    // One of the longest responses, and the shortest.
+    const std::array spaces { withSpace (2), withSpace (5) };
+
+    const auto restoreAndPlay = [&] (const juce::MemoryBlock& restored)
+    {
+        const auto seconds = measureSeconds ([&] { plugin->setStateInformation (restored.getData(), (int) restored.getSize()); });
+
+        // A host paces its blocks; the loader needs the time that they leave it.
+        for (int i = 0; i < 100; ++i)
+        {
+            block.makeCopyOf (input, true);
+            plugin->processBlock (block, midi);
+            juce::Thread::sleep (1);
+        }
+
+        return seconds;
+    };
+
+    double changing = 0.0, keeping = 0.0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            changing += restoreAndPlay (spaces[(size_t) i % 2]);
+            restoreAndPlay (spaces[(size_t) i % 2]);
+            keeping += restoreAndPlay (spaces[(size_t) i % 2]);
+        }
+    }
+
+    state.counters["changing_ms"] = 1000.0 * changing / (10.0 * (double) state.iterations());
+    state.counters["keeping_ms"] = 1000.0 * keeping / (10.0 * (double) state.iterations());
+    state.counters["ratio"] = changing / keeping;
+}
+
 BENCHMARK (wholePluginAgainstItsConvolver)->Iterations (5);
+BENCHMARK (restoreChangingAgainstKeepingTheSpace)->Iterations (3);
 BENCHMARK (startingAgainstDecodingAllResponses)->Iterations (3);
 BENCHMARK (memoryOfAFurtherInstance)->Iterations (1);
 } // namespace
