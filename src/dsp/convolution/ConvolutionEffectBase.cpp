@@ -294,8 +294,18 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
     auto from = std::max (history.start.load (std::memory_order_relaxed), history.written.load (std::memory_order_acquire) - longest);
     std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
 
-    for (int round = 0; round < 100 && history.written.load (std::memory_order_acquire) - from > blockSize; ++round)
-        for (const auto end = history.written.load (std::memory_order_acquire); from < end;)
+    // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,
+    // the audio thread catches up on what is left, or if that is too much, the new convolvers start from silence.
+    for (auto lag = std::numeric_limits<std::int64_t>::max();;)
+    {
+        const auto end = history.written.load (std::memory_order_acquire);
+
+        if (end - from <= blockSize || end - from >= lag)
+            break;
+
+        lag = end - from;
+
+        while (from < end)
         {
             const auto count = (size_t) std::min<std::int64_t> (blockSize, end - from);
 
@@ -311,6 +321,7 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
 
             from += (std::int64_t) count;
         }
+    }
 
     pair.fedUpTo = from;
     pair.epoch = epoch;
