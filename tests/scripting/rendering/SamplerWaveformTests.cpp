@@ -86,6 +86,19 @@ TEST_F (SamplerWaveform, FollowsTheSamplerWithIndexMinusOne)
     savePicture (paintToImage (view()), "sampler-waveform");
 }
 
+TEST_F (SamplerWaveform, AnIndexTakenBackAfterFollowingTheSamplerShowsItsSoundAgain)
+{
+    openWaveform (0);
+    ASSERT_EQ (waveform().getCurrentSound(), sound (0));
+
+    component ("w")->set ("sampleIndex", -1);
+    play (70);
+    ASSERT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
+
+    component ("w")->set ("sampleIndex", 0);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (0); }));
+}
+
 TEST_F (SamplerWaveform, ADraggedRangeIsWrittenToTheSound)
 {
     openWaveform (0);

@@ -194,7 +194,10 @@ private:
             const auto index = (int) getProperty (ScriptAudioWaveform::sampleIndex);
             samplerListener->setSampleIndex (index);
 
-            if (index != -1 && index != shownSoundIndex)
+            // While it follows the sampler the display may move to any sound, so an index named again afterwards is shown again.
+            if (index == -1)
+                shownSoundIndex = -1;
+            else if (index != shownSoundIndex)
             {
                 if (auto* sampler = getSampler())
                     samplerListener->showSound (sampler->getSoundAt (index).get());
