@@ -185,7 +185,13 @@ juce::String JavascriptCodeEditor::findEnclosingNamespace (juce::CodeDocument::P
 
         // As "namespace\s+(\S*)": blanks after the word, then the name up to the next blank.
         const auto afterWord = text.substring (9);
-        const auto name = afterWord.trimStart().upToFirstOccurrenceOf (" ", false, false).removeCharacters ("\r\n").trim();
+        const auto rest = afterWord.trimStart();
+        int nameLength = 0;
+
+        while (nameLength < rest.length() && ! juce::CharacterFunctions::isWhitespace (rest[nameLength]))
+            ++nameLength;
+
+        const auto name = rest.substring (0, nameLength);
 
         if (afterWord.isEmpty() || ! juce::CharacterFunctions::isWhitespace (afterWord[0]) || name.isEmpty())
             continue;

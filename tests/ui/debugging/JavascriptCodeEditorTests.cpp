@@ -278,6 +278,24 @@ TEST_F (EditorWindow, ATooltipSetOnTheEditorIsTheOneTheTooltipWindowReads)
     EXPECT_EQ (client->getTooltip(), juce::String ("Script of the interface"));
 }
 
+TEST_F (EditorWindow, TheEnclosingNamespaceIsTheNameUpToTheFirstBlankOnlyInsideItsBraces)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "// top\nnamespace Foo\n{\n    var x;\n}\n", "Foo" },
+        { "// top\nnamespace Foo {\n    var x;\n}\n", "Foo" },
+        { "// top\nnamespace Foo\t{\n    var x;\n}\n", "Foo" },
+        { "namespace Foo\n{\n    var x;\n}\n", "" },
+        { "// top\nnamespace Foo\n{\n}\n    var x;\n", "" },
+    };
+
+    for (const auto& [source, expected] : cases)
+    {
+        open (source);
+        const auto line = juce::StringArray::fromLines (source).indexOf ("    var x;");
+        EXPECT_EQ (editor->findEnclosingNamespace (juce::CodeDocument::Position (document, line, 6)), expected) << source;
+    }
+}
+
 TEST (JavascriptCodeEditor, IsFramedWhileItIsTheTargetOfCopyAndPaste)
 {
     struct Window final : juce::Component, CopyPasteTarget::Handler
