@@ -157,6 +157,11 @@ TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFo
     auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
     table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
     EXPECT_EQ (code.getAllContent(), "\"" + entry.getRef().getReferenceString() + "\"");
+
+    code.replaceAllContent ({});
+    ASSERT_TRUE (file.deleteFile());
+    table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
+    EXPECT_EQ (code.getAllContent(), "") << "the file of the entry is gone";
 }
 TEST (PoolPreviews, ImagesAndSampleMapsAreDrawnToTheWidthAsked)
 {

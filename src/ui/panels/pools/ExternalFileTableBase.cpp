@@ -168,8 +168,12 @@ void ExternalFileTableBase<Data>::cellDoubleClicked (int row, int, const juce::M
     if (pool == nullptr || ! juce::isPositiveAndBelow (row, pool->getNumLoadedEntries()))
         return;
 
-    auto* editor = getMainController()->template getService<LastActiveCodeEditor>().editor.getComponent();
-    vxed::insertIntoTargetEditor (editor, "\"" + pool->getEntryReference (row).getReferenceString() + "\"");
+    // A file that is gone is not offered to a script that would fail to load it.
+    if (const auto reference = pool->getEntryReference (row); reference.isValid())
+    {
+        auto* editor = getMainController()->template getService<LastActiveCodeEditor>().editor.getComponent();
+        vxed::insertIntoTargetEditor (editor, "\"" + reference.getReferenceString() + "\"");
+    }
 }
 
 template <typename Data>
