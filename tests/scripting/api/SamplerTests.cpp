@@ -481,7 +481,8 @@ TEST_F (SamplerApi, ASamplerIsFoundByIdInOnInitOrThroughItsSynthReference)
              + chain().getId()
              + "\").asSampler();\n"
                "const var fromNothing = Synth.getChildSynth(\"Nope\").asSampler();");
-    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nope was not found. ", "Nope was not found. " }));
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nope was not found. ", "Nope was not found. ", "ChildSynth Invalid Effect does not exist." }))
+        << "a reference to nothing says so when it is used";
 
     expectInOrder (
         { { "[found.getNumSelectedSounds(), viaSynth.getNumSelectedSounds(), viaSynth.createSelection(\"kick\").length]", "[0, 0, 2]" },
@@ -490,5 +491,8 @@ TEST_F (SamplerApi, ASamplerIsFoundByIdInOnInitOrThroughItsSynthReference)
 
     const auto errors = takeSoftErrors();
     EXPECT_TRUE (errors.contains ("Call of getSampler() outside of onInit callback")) << errors.joinIntoString (" | ");
+
+    expectInOrder ({ { "none.getNumAttributes()", "0" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Sampler Sampler does not exist."));
 }
 } // namespace vexa::test

@@ -106,7 +106,7 @@ TEST_F (Engine, ANativeClassIsANamespaceAndAnObject)
     }
 
     EXPECT_EQ (show ("object.check()"), "false");
-    EXPECT_TRUE (softErrors.isEmpty());
+    EXPECT_EQ (softErrors, juce::StringArray ("Native Native does not exist.")) << "an object without a target says so";
     EXPECT_EQ (show ("object.x = 0"), "Cannot assign to x property");
     EXPECT_EQ (run ("var b = Buffer.create (1); object >> b; object << b;"), "");
     EXPECT_EQ (show ("b[0]"), "2.0");

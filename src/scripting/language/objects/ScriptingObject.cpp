@@ -25,5 +25,13 @@ void ScriptingObject::reportCallOutsideCallback (const char* callName, const cha
     reportSoftError ([&] { return juce::String ("Call of ") + callName + " outside of " + allowedContext + " callback"; });
 }
 
-bool ConstScriptingObject::checkValidObject() const { return objectExists() && ! objectDeleted(); }
+bool ConstScriptingObject::checkValidObject() const
+{
+    if (objectExists() && ! objectDeleted())
+        return true;
+
+    reportSoftError ([this]
+                     { return getObjectName().toString() + " " + getExpressionName().toString() + (objectExists() ? " was deleted" : " does not exist."); });
+    return false;
+}
 } // namespace vexa

@@ -59,7 +59,7 @@ public:
     virtual bool objectExists() const { return false; }
     virtual bool objectDeleted() const { return false; }
 
-    /** Whether the target can be used. If not, the method should quietly do nothing and give its empty result. */
+    /** Whether the target can be used. If not, it reports why, and the method should do nothing and give its empty result. */
     bool checkValidObject() const;
 
     void setInstanceName (const juce::String& name) { instanceName = name; }
