@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/SafeChangeBroadcaster.h"
 #include "base/containers/WeakListenerList.h"
 #include "base/debug/DebugInformation.h"
 
@@ -67,6 +68,9 @@ public:
         /** The height of the font of the editors of its scripts. */
         virtual float getEditorFontSize() const { return 15.0f; }
 
+        /** Tells the open editors of its scripts that getEditorFontSize() has changed. */
+        SafeChangeBroadcaster& getEditorFontBroadcaster() noexcept { return editorFontBroadcaster; }
+
         virtual void notifyProviderRebuilt();
         void notifyProviderCleared();
 
@@ -81,6 +85,7 @@ public:
 
         juce::ReadWriteLock debugLock;
         std::atomic<int> numRebuilds { 0 };
+        SafeChangeBroadcaster editorFontBroadcaster { "Editor Font" };
         WeakListenerList<ApiComponentBase> registeredViews;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)

@@ -22,12 +22,24 @@ JavascriptCodeEditor::JavascriptCodeEditor (juce::CodeDocument& document, juce::
       prompts (menuPrompts)
 {
     setFont (fonts::monospace (providerHolder != nullptr ? providerHolder->getEditorFontSize() : 15.0f));
+
+    if (providerHolder != nullptr)
+        providerHolder->getEditorFontBroadcaster().addChangeListener (this);
 }
 
 JavascriptCodeEditor::~JavascriptCodeEditor()
 {
+    if (auto* h = holder.get())
+        h->getEditorFontBroadcaster().removeChangeListener (this);
+
     hoverTimer.stopTimer();
     currentPopup.reset();
+}
+
+void JavascriptCodeEditor::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    if (auto* h = holder.get())
+        setFont (fonts::monospace (h->getEditorFontSize()));
 }
 
 ScriptEditorHooks* JavascriptCodeEditor::getHooks() const

@@ -36,6 +36,7 @@ class JavascriptCodeEditor : public juce::CodeEditorComponent,
                              public juce::SettableTooltipClient,
                              public juce::DragAndDropTarget,
                              public CopyPasteTarget,
+                             public SafeChangeListener,
                              public ApiProviderBase::ApiComponentBase,
                              public ComponentWithDocumentation
 {
@@ -58,6 +59,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
+
+    /** The holder's font size has changed. */
+    void changeListenerCallback (SafeChangeBroadcaster*) override;
     void addPopupMenuItems (juce::PopupMenu&, const juce::MouseEvent*) override;
     void performPopupMenuAction (int menuItemID) override;
 

@@ -16,7 +16,7 @@ struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
     ApiProviderBase* getProvider() override { return this; }
     juce::ValueTree getApiDescription() const override { return api; }
     juce::String getHoverText (const juce::String& token) override { return hoverTexts[token]; }
-    float getEditorFontSize() const override { return 14.0f; }
+    float getEditorFontSize() const override { return fontSize; }
 
     int countDebugEntries() const override { return entries.size(); }
     DebugInformationBase::Ptr getDebugEntry (int index) override { return entries[index]; }
@@ -33,6 +33,7 @@ struct TestProviderHolder final : ApiProviderBase::Holder, ApiProviderBase
         return *entry;
     }
 
+    float fontSize = 14.0f;
     juce::ValueTree api { "Api" };
     std::map<juce::String, juce::String> hoverTexts;
     juce::ReferenceCountedArray<DebugInformationBase> entries;

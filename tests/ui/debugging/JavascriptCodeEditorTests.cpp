@@ -296,6 +296,17 @@ TEST_F (EditorWindow, TheEnclosingNamespaceIsTheNameUpToTheFirstBlankOnlyInsideI
     }
 }
 
+TEST_F (EditorWindow, AnOpenEditorTakesTheFontSizeItsHolderAnnounces)
+{
+    test::TestProviderHolder holder;
+    open ("var a = 1;", &holder);
+    EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 14.0f);
+
+    holder.fontSize = 22.0f;
+    holder.getEditorFontBroadcaster().sendChangeMessage();
+    EXPECT_TRUE (test::pumpUntil ([&] { return editor->getFont().getHeight() == 22.0f; }));
+}
+
 TEST (JavascriptCodeEditor, IsFramedWhileItIsTheTargetOfCopyAndPaste)
 {
     struct Window final : juce::Component, CopyPasteTarget::Handler
