@@ -52,6 +52,19 @@ TEST_F (ComponentTypeTest, ARebuildKeepsWhatTheScriptMadeOfASlidersMode)
     EXPECT_EQ (get ("Pan").get ("suffix").toString(), "R") << "the suffix of the value that the mode was set at";
 }
 
+TEST_F (ComponentTypeTest, ARebuildKeepsAStoredMiddlePositionThatOnlyTheStoredRangeHolds)
+{
+    compile (R"(var wide = Content.addKnob('Wide', 0, 0);
+                wide.setRange(0, 100, 1);
+                wide.setMidPoint(30);)");
+
+    // Every stored property is in place before any is applied, so the middle is checked against the stored range and
+    // not against the default one of 0 to 1.
+    content().rebuildComponents();
+    EXPECT_EQ ((double) get ("Wide").get ("middlePosition"), 30.0);
+    EXPECT_EQ ((double) get ("Wide").get ("max"), 100.0);
+}
+
 TEST_F (ComponentTypeTest, AComboBoxCountsItsItemsFromOne)
 {
     compile ("var box = Content.addComboBox('Box', 0, 0); box.addItem('Hall'); box.addItem('Plate'); box.setValue(2);");
