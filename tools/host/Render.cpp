@@ -239,6 +239,9 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     if (output.isDirectory() || ! output.getParentDirectory().isDirectory())
         throw cannotWrite (output);
 
+    // Taken before the temporary file exists, so that a stop asked for at any moment finds it and takes it away.
+    const StopRequests stopRequests;
+
     prepareSettled (plugin, input.sampleRate, options.blockSize);
 
     const juce::TemporaryFile temporary (output);
@@ -257,7 +260,6 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     juce::AudioBuffer<float> block (2, options.blockSize);
     auto change = options.impulseChanges.begin();
     Progress progress;
-    const StopRequests stopRequests;
 
     for (juce::int64 start = 0, count = 0; start < length; start += count)
     {
