@@ -14,15 +14,15 @@ namespace
 {
 struct Traits
 {
-    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener, *systemName, *systemLetter;
+    const char *dataSubfolder, *redirectFileName, *librarySuffix, *revealText, *opener, *systemName, *systemLetter, *webViewFolder;
 };
 
 #if JUCE_WINDOWS
-constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe", "WIN", "W" };
+constexpr Traits traits { "", "LinkWindows", ".dll", "Show in Explorer", "explorer.exe", "WIN", "W", "Windows" };
 #elif JUCE_MAC
-constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open", "OSX", "M" };
+constexpr Traits traits { "Application Support", "LinkOSX", ".dylib", "Show in Finder", "open", "OSX", "M", nullptr };
 #else
-constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open", "LINUX", "L" };
+constexpr Traits traits { "", "LinkLinux", ".so", "Show in File Manager", "xdg-open", "LINUX", "L", nullptr };
 #endif
 
 #if ! JUCE_WINDOWS
@@ -69,6 +69,7 @@ const char* getRedirectFileName() noexcept { return traits.redirectFileName; }
 const char* getLibrarySuffix() noexcept { return traits.librarySuffix; }
 const char* getSystemName() noexcept { return traits.systemName; }
 const char* getSystemLetter() noexcept { return traits.systemLetter; }
+const char* getWebViewExportFolder() noexcept { return traits.webViewFolder; }
 
 juce::File getSystemFolder()
 {

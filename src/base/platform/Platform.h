@@ -19,6 +19,9 @@ const char* getSystemName() noexcept;
 /** "W", "M" or "L": the letter that begins a machine's system id. */
 const char* getSystemLetter() noexcept;
 
+/** The folder below a full expansion's exported web views that this system makes, or null where it makes none. */
+const char* getWebViewExportFolder() noexcept;
+
 /** The folder of the operating system itself, whose file identifier tells one machine from another. */
 juce::File getSystemFolder();
 

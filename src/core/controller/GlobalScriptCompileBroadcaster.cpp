@@ -85,4 +85,25 @@ void GlobalScriptCompileBroadcaster::clearWebViews()
     const std::scoped_lock guard (lock);
     webViews.clear();
 }
+
+juce::ValueTree GlobalScriptCompileBroadcaster::exportWebViewResources (const juce::File& rootFolder, const char* systemFolder) const
+{
+    const juce::ValueTree exported ("WebViewResources");
+
+    if (systemFolder == nullptr)
+        return exported;
+
+    const std::scoped_lock guard (lock);
+
+    for (const auto& view : webViews)
+    {
+        if (! view.getRootDirectory (*view.data).isAChildOf (rootFolder))
+            continue;
+
+        // The views' files would go here as their ids with ".dat", but none is written.
+        rootFolder.getChildFile ("Images").getChildFile ("exported_webviews").getChildFile (systemFolder).createDirectory();
+    }
+
+    return exported;
+}
 } // namespace vexa

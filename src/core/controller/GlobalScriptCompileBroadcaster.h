@@ -54,29 +54,40 @@ public:
     {
         const std::scoped_lock guard (lock);
 
-        if (! webViews.contains (id))
-        {
-            const juce::ReferenceCountedObjectPtr<WebViewData> created (new WebViewData);
-            webViews.set (id, created.get());
+        for (const auto& view : webViews)
+            if (view.id == id)
+                return dynamic_cast<WebViewData*> (view.data.get());
 
-            if (webViewRoot != juce::File())
-                created->setRootDirectory (webViewRoot);
-        }
+        const juce::ReferenceCountedObjectPtr<WebViewData> created (new WebViewData);
 
-        return dynamic_cast<WebViewData*> (webViews[id].getObject());
+        if (webViewRoot != juce::File())
+            created->setRootDirectory (webViewRoot);
+
+        webViews.push_back ({ id, created.get(), [] (juce::ReferenceCountedObject& data)
+                              { return static_cast<WebViewData&> (data).getRootDirectory(); } });
+        return created;
     }
 
     void setWebViewRoot (const juce::File&);
     void clearWebViews();
 
-    /** Web resources are not packed, so the tree has no content. */
-    juce::ValueTree exportWebViewResources() const { return juce::ValueTree ("WebViewResources"); }
+    /** Web resources are not packed, so the tree has no content. Where the system names a folder for them, that folder is
+        made below Images/exported_webviews of the root folder, if the root of a view lies inside the root folder.
+    */
+    juce::ValueTree exportWebViewResources (const juce::File& rootFolder, const char* systemFolder) const;
 
 private:
     mutable std::recursive_mutex lock;
     juce::ValueTree embeddedScripts;
     std::vector<juce::ReferenceCountedObjectPtr<ExternalScriptFile>> includedFiles;
-    juce::NamedValueSet webViews;
+    struct WebView
+    {
+        juce::Identifier id;
+        juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> data;
+        juce::File (*getRootDirectory) (juce::ReferenceCountedObject&);
+    };
+
+    std::vector<WebView> webViews; // in the order of their making
     juce::File webViewRoot;
 
     std::atomic<bool> compileMessagesEnabled { true };

@@ -1,6 +1,7 @@
 #include "core/controller/MainController.h"
 
 #include "base/async/Prompts.h"
+#include "base/platform/Platform.h"
 #include "base/dispatch/SingleValueSource.h"
 #include "base/values/RuntimeTarget.h"
 #include "core/controller/BlockRenderer.h"
@@ -278,6 +279,12 @@ MidiControllerAutomationHandler& MainController::getMidiAutomationHandler() cons
 AudioProcessorDriver& MainController::getSettingManager() const noexcept { return handlers->settings; }
 FrontendHandler& MainController::getFrontendHandler() const noexcept { return handlers->frontendHandler; }
 ExpansionHandler& MainController::getExpansionHandler() const noexcept { return handlers->expansionHandler; }
+
+juce::ValueTree MainController::exportWebViewResources() const
+{
+    const auto root = getExpansionHandler().getCurrentFileHandler().getRootFolder();
+    return GlobalScriptCompileBroadcaster::exportWebViewResources (root, platform::getWebViewExportFolder());
+}
 PoolCollection& MainController::getPools() const noexcept { return getFrontendHandler().getPools(); }
 ModuleRegistry& MainController::getModuleRegistry() const noexcept { return handlers->moduleRegistry; }
 EventIdHandler& MainController::getEventIdHandler() const noexcept { return handlers->renderer.eventIdHandler; }

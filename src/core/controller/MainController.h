@@ -190,6 +190,10 @@ public:
     AudioProcessorDriver& getSettingManager() const noexcept;
     FrontendHandler& getFrontendHandler() const noexcept;
     ExpansionHandler& getExpansionHandler() const noexcept;
+
+    /** Of the web views whose root lies in the current file handler's root folder, for a full expansion. */
+    juce::ValueTree exportWebViewResources() const;
+    using GlobalScriptCompileBroadcaster::exportWebViewResources;
     ModuleRegistry& getModuleRegistry() const noexcept;
     EventIdHandler& getEventIdHandler() const noexcept;
     PreviewPlayer& getPreviewPlayer() const noexcept;

@@ -7,6 +7,8 @@
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/controller/files/ExternalScriptFile.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
+#include "pools/expansions/ExpansionHandler.h"
+#include "support/TemporaryFolder.h"
 
 namespace vexa::test
 {
@@ -306,6 +308,42 @@ TEST_F (Controller, ScriptsShareFilesAndCompileListeners)
     controller.addScriptListener (&early, true);
     controller.sendScriptCompileMessage (&root);
     EXPECT_EQ (calls, "el");
+}
+
+TEST_F (Controller, WebViewsAreKeptByIdAndOnlyWindowsMakesTheFolderOfTheirExport)
+{
+    struct View : juce::ReferenceCountedObject
+    {
+        void setRootDirectory (const juce::File& folder) { root = folder; }
+        juce::File getRootDirectory() const { return root; }
+        juce::File root;
+    };
+
+    const auto first = controller.getOrCreateWebViewData<View> ("first");
+    EXPECT_EQ (first, controller.getOrCreateWebViewData<View> ("first"));
+    EXPECT_NE (first, controller.getOrCreateWebViewData<View> ("second"));
+
+    TemporaryFolder product;
+    const auto exported = product / "Images/exported_webviews/Windows";
+    first->root = product / "elsewhere/../../outside";
+    EXPECT_TRUE (controller.exportWebViewResources (product.get(), "Windows").isEquivalentTo (juce::ValueTree ("WebViewResources")));
+    EXPECT_FALSE (exported.exists());
+
+    first->root = product / "Web";
+    controller.exportWebViewResources (product.get(), nullptr);
+    EXPECT_FALSE ((product / "Images").exists());
+    controller.exportWebViewResources (product.get(), "Windows");
+    EXPECT_TRUE (exported.isDirectory());
+    EXPECT_EQ (exported.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    const auto frontendRoot = controller.getExpansionHandler().getCurrentFileHandler().getRootFolder();
+    first->root = frontendRoot.getChildFile ("Web");
+    EXPECT_EQ (controller.exportWebViewResources().getType().toString(), "WebViewResources");
+#if JUCE_WINDOWS
+    EXPECT_TRUE (frontendRoot.getChildFile ("Images/exported_webviews/Windows").isDirectory());
+#else
+    EXPECT_FALSE (frontendRoot.getChildFile ("Images/exported_webviews").exists());
+#endif
 }
 
 TEST (ExternalScriptFile, CompilerOutputBecomesRecords)

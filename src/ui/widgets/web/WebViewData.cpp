@@ -70,6 +70,12 @@ WebViewData::ResourceMode WebViewData::getResourceMode() const
     return resourceMode;
 }
 
+juce::File WebViewData::getRootDirectory() const
+{
+    const juce::ScopedLock guard (lock);
+    return rootDirectory;
+}
+
 std::optional<WebViewData::Resource> WebViewData::findResource (const juce::String& path)
 {
     if (const auto found = resources.find (path); found != resources.end())

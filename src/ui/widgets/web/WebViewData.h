@@ -31,6 +31,7 @@ public:
 
     /** Serves the files below this folder, unless resources are embedded. */
     void setRootDirectory (const juce::File&);
+    juce::File getRootDirectory() const;
 
     /** Makes the file's folder the root, and the file the answer to "/". */
     void setIndexFile (const juce::File&);
