@@ -81,6 +81,16 @@ juce::File getSystemFolder()
     return juce::File ("/");
 #endif
 }
+
+juce::File getSharedLibraryFolder()
+{
+#if JUCE_WINDOWS
+    return getSystemFolder();
+#else
+    return juce::File ("/usr/local/lib/");
+#endif
+}
+
 const char* getRevealText() noexcept { return traits.revealText; }
 
 juce::File getVst3Binary (const juce::File& bundle)

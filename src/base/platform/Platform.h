@@ -25,6 +25,9 @@ const char* getWebViewExportFolder() noexcept;
 /** The folder of the operating system itself, whose file identifier tells one machine from another. */
 juce::File getSystemFolder();
 
+/** Where a shared library that is installed on its own is looked for: the system folder on Windows. */
+juce::File getSharedLibraryFolder();
+
 /** The binary inside a VST3 bundle. */
 juce::File getVst3Binary (const juce::File& bundle);
 

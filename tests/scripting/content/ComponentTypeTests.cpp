@@ -9,6 +9,7 @@
 #include "scripting/content/components/ScriptTable.h"
 #include "scripting/content/components/ScriptWebView.h"
 #include "support/TemporaryFolder.h"
+#include "ui/controls/VexaRLottieManager.h"
 #include "ui/widgets/lottie/RLottieAnimation.h"
 #include "ui/widgets/web/WebViewData.h"
 
@@ -356,6 +357,20 @@ TEST_F (ComponentTypeTest, APanelOffersFilesToOtherProgramsAndHearsTheDragEndWhi
     ASSERT_TRUE (pumpUntil ([&] { return child == nullptr; }));
     drags[1].second();
     EXPECT_EQ (takeCalls(), "done Panel");
+}
+
+TEST_F (ComponentTypeTest, APanelsAnimationComesThroughTheControllersOneInitialisedManager)
+{
+    EXPECT_EQ (controller.getServices().find<VexaRLottieManager>(), nullptr);
+    compile ("var panel = Content.addPanel('Panel', 0, 0);");
+    get<ScriptPanel> ("Panel").setAnimation (R"({ "v": "5.5.2", "fr": 30, "ip": 0, "op": 60, "w": 10, "h": 10, "layers": [] })");
+
+    const auto* made = controller.getServices().find<VexaRLottieManager>();
+    ASSERT_NE (made, nullptr);
+    const auto manager = getRLottieManager (controller);
+    EXPECT_EQ (manager.get(), made);
+    EXPECT_EQ (manager->getInitError(), "");
+    EXPECT_FALSE (controller.getLastOverlayMessage().has_value());
 }
 
 TEST_F (ComponentTypeTest, AFloatingTileOffersThePanelsThatAnInterfaceMayEmbed)

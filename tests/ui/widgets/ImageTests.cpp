@@ -183,11 +183,19 @@ constexpr auto movingSquare =
     "shapes": [ { "ty": "rc", "p": { "a": 0, "k": [0, 0] }, "s": { "a": 0, "k": [20, 20] }, "r": { "a": 0, "k": 0 } },
                 { "ty": "fl", "c": { "a": 0, "k": [1, 0, 0, 1] }, "o": { "a": 0, "k": 100 } } ] } ] })";
 
+struct LinkedLibrary final : RLottieManager
+{
+    LinkedLibrary() { init(); }
+    juce::File getLibraryFolder() const override { return {}; }
+};
+
 TEST (Lottie, PaintsTheFrameThatIsAskedFor)
 {
+    LinkedLibrary library;
+
     for (const auto& data : { juce::String (movingSquare), RLottieAnimation::compress (movingSquare) })
     {
-        RLottieComponent player;
+        RLottieComponent player (&library);
         player.setSize (100, 100);
         player.loadAnimation (data);
         EXPECT_EQ (test::paintToImage (player).getPixelAt (20, 50), juce::Colours::red);
@@ -205,9 +213,11 @@ TEST (Lottie, PaintsTheFrameThatIsAskedFor)
 
 TEST (Lottie, GarbageGivesNoAnimation)
 {
+    LinkedLibrary library;
+
     for (const auto* data : { "", "{", "{}", R"({ "layers": 1 })", "2000000000.abc", "-5.abc", "3.abcd" })
     {
-        RLottieAnimation animation (data);
+        RLottieAnimation animation (&library, data);
         animation.setSize (10, 10);
         EXPECT_FALSE (animation.isValid()) << data;
         EXPECT_EQ (animation.getNumFrames(), 0);
@@ -216,7 +226,8 @@ TEST (Lottie, GarbageGivesNoAnimation)
 
 TEST (Lottie, TheCanvasAndTheFrameCountAreBounded)
 {
-    RLottieAnimation animation (movingSquare);
+    LinkedLibrary library;
+    RLottieAnimation animation (&library, movingSquare);
     animation.setScaleFactor (std::numeric_limits<float>::quiet_NaN());
     animation.setSize (1 << 30, 3);
     ASSERT_TRUE (animation.isValid());
@@ -226,13 +237,14 @@ TEST (Lottie, TheCanvasAndTheFrameCountAreBounded)
     animation.render (g, {});
 
     auto huge = juce::String (movingSquare).replace (R"("op": 10,)", R"("op": 1e15,)");
-    RLottieAnimation endless (huge);
+    RLottieAnimation endless (&library, huge);
     EXPECT_LE (endless.getNumFrames(), RLottieAnimation::maxFrames);
 }
 
 TEST (Lottie, ThePanelCompressesWhatIsOnTheClipboard)
 {
-    RLottieDevComponent panel;
+    LinkedLibrary library;
+    RLottieDevComponent panel (&library);
     juce::SystemClipboard::copyTextToClipboard (movingSquare);
 
     for (const auto* name : { "Load", "Compress", "Compress" })
@@ -242,8 +254,29 @@ TEST (Lottie, ThePanelCompressesWhatIsOnTheClipboard)
 
     const auto text = dynamic_cast<juce::CodeEditorComponent&> (*panel.getChildComponent (1)).getDocument().getAllContent();
     EXPECT_FALSE (text.startsWithChar ('{'));
-    EXPECT_EQ (RLottieAnimation (text).getFrameRate(), 25.0);
+    EXPECT_EQ (RLottieAnimation (&library, text).getFrameRate(), 25.0);
     test::takePicture (panel, "lottie-panel");
+}
+
+TEST (Lottie, ThePanelOfAnUninitialisedManagerShowsOnlyItsError)
+{
+    struct Unlinked final : RLottieManager
+    {
+        juce::File getLibraryFolder() const override { return {}; }
+    } library;
+
+    RLottieDevComponent panel (&library);
+    EXPECT_EQ (library.getInitError(), "This Manager is not initialised. Call init() before using it");
+    EXPECT_TRUE (std::none_of (panel.getChildren().begin(), panel.getChildren().end(), [] (auto* child) { return child->isVisible(); }));
+
+    const auto picture = test::takePicture (panel, "lottie-panel-uninitialised");
+    EXPECT_EQ (picture.getPixelAt (5, 5), juce::Colour (0xff555555));
+    EXPECT_GT (test::countPixels (picture, picture.getBounds(), juce::Colours::white, 40), 0);
+
+    EXPECT_TRUE (library.init().wasOk());
+    EXPECT_EQ (library.getInitError(), "");
+    RLottieDevComponent working (&library);
+    EXPECT_TRUE (std::all_of (working.getChildren().begin(), working.getChildren().end(), [] (auto* child) { return child->isVisible(); }));
 }
 } // namespace
 } // namespace vexa

@@ -1,5 +1,6 @@
 #include "base/async/SafeAsyncCall.h"
 #include "scripting/content/components/ScriptPanel.h"
+#include "ui/controls/VexaRLottieManager.h"
 #include "ui/widgets/lottie/RLottieAnimation.h"
 
 namespace vexa
@@ -10,7 +11,7 @@ void ScriptPanel::setAnimation (const juce::String& compressedAnimation)
 
     if (compressedAnimation.isNotEmpty())
     {
-        replacement = std::make_shared<RLottieAnimation> (compressedAnimation);
+        replacement = std::make_shared<RLottieAnimation> (getRLottieManager (*getMainController()).get(), compressedAnimation);
         replacement->setScaleFactor (2.0f);
         replacement->setSize (getPosition().getWidth(), getPosition().getHeight());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/VexaRLottieManager.h"
 #include "ui/tiles/FloatingTileContent.h"
 #include "ui/widgets/lottie/RLottieDevComponent.h"
 
@@ -11,7 +12,11 @@ class RLottieDevPanel final : public FloatingTileContent, public juce::Component
 public:
     static constexpr auto typeId = "RLottieDevPanel";
 
-    explicit RLottieDevPanel (FloatingTile* parent) : FloatingTileContent (parent) { addAndMakeVisible (workbench); }
+    explicit RLottieDevPanel (FloatingTile* parent)
+        : FloatingTileContent (parent), workbench (getRLottieManager (*getMainController()))
+    {
+        addAndMakeVisible (workbench);
+    }
 
     juce::Identifier getPanelTypeId() const override { return typeId; }
     void resized() override { workbench.setBounds (getLocalBounds()); }

@@ -8,7 +8,7 @@
 
 namespace vexa
 {
-RLottieAnimation::RLottieAnimation (const juce::String& data)
+RLottieAnimation::RLottieAnimation (RLottieManager* owner, const juce::String& data) : manager (owner)
 {
     // The library's parser does not survive every malformed text, and its cache would be shared by all who pick the same key.
     if (const auto json = decode (data); parseJson (json)["layers"].isArray())
@@ -21,7 +21,12 @@ RLottieAnimation::RLottieAnimation (const juce::String& data)
     }
 }
 
-RLottieAnimation::~RLottieAnimation() = default;
+RLottieAnimation::~RLottieAnimation()
+{
+    // What the library made belongs to the library's gate: without the gate it is not handed back.
+    if (manager == nullptr)
+        static_cast<void> (animation.release());
+}
 
 juce::String RLottieAnimation::compress (const juce::String& json)
 {

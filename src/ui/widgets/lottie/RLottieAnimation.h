@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/lottie/RLottieManager.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace rlottie
@@ -17,7 +19,9 @@ public:
     static constexpr int maxCanvasSide = 8192, maxFrames = 1 << 24;
 
     /** Takes JSON, or the compressed text. Anything else gives an animation without frames. */
-    explicit RLottieAnimation (const juce::String& data);
+    RLottieAnimation (RLottieManager*, const juce::String& data);
+
+    /** Leaves the library's data alone once the manager has gone. */
     ~RLottieAnimation();
 
     /** Between JSON and the compact text that scripts store. A text that is not compressed comes back as it is. */
@@ -42,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<rlottie::Animation> animation;
+    juce::WeakReference<RLottieManager> manager;
     juce::Image canvas;
     int width = 0, height = 0, numFrames = 0, currentFrame = 0, lastRenderedFrame = -1;
     float scaleFactor = 1.0f;

@@ -4,7 +4,7 @@ namespace vexa
 {
 void RLottieComponent::loadAnimation (const juce::String& data)
 {
-    animation = std::make_unique<RLottieAnimation> (data);
+    animation = std::make_unique<RLottieAnimation> (manager.get(), data);
     animation->setScaleFactor (2.0f);
     resized();
     setFramePosition (0.0);

@@ -10,7 +10,7 @@ namespace vexa
 class RLottieComponent final : public juce::Component, public juce::Timer
 {
 public:
-    RLottieComponent() { setOpaque (true); }
+    explicit RLottieComponent (RLottieManager* owner) : manager (owner) { setOpaque (true); }
 
     void loadAnimation (const juce::String& data);
     void setBackgroundColour (juce::Colour);
@@ -29,6 +29,7 @@ public:
 private:
     int getNumFrames() const noexcept { return animation != nullptr ? animation->getNumFrames() : 0; }
 
+    juce::WeakReference<RLottieManager> manager;
     std::unique_ptr<RLottieAnimation> animation;
     juce::Colour backgroundColour = juce::Colours::black;
     int frameIndex = 0;

@@ -4,11 +4,15 @@
 
 namespace vexa
 {
-RLottieDevComponent::RLottieDevComponent()
+RLottieDevComponent::RLottieDevComponent (juce::WeakReference<RLottieManager> gate) : manager (std::move (gate))
 {
     for (auto* child :
          std::initializer_list<Component*> { &preview, &editor, &loadButton, &applyButton, &timeline, &playButton, &compressButton })
         addAndMakeVisible (child);
+
+    if (getInitError().isNotEmpty())
+        for (auto* child : getChildren())
+            child->setVisible (false);
 
     setLookAndFeel (&laf);
     editor.setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff333333));
@@ -29,6 +33,23 @@ RLottieDevComponent::RLottieDevComponent()
     };
 
     setSize (800, 600);
+}
+
+juce::String RLottieDevComponent::getInitError() const
+{
+    return manager != nullptr ? manager->getInitError() : juce::String ("The animation library is not available");
+}
+
+void RLottieDevComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff555555));
+
+    if (const auto error = getInitError(); error.isNotEmpty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (fonts::regular (15.0f));
+        g.drawText (error, getLocalBounds(), juce::Justification::centred, true);
+    }
 }
 
 void RLottieDevComponent::loadFromClipboard()

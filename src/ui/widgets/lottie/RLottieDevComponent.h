@@ -11,10 +11,11 @@ namespace vexa
 class RLottieDevComponent final : public juce::Component, private juce::Timer
 {
 public:
-    RLottieDevComponent();
+    /** Without a manager that has been initialised, it shows only the manager's error. */
+    explicit RLottieDevComponent (juce::WeakReference<RLottieManager>);
     ~RLottieDevComponent() override { setLookAndFeel (nullptr); }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff555555)); }
+    void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
@@ -24,8 +25,11 @@ private:
     void compressDocument();
     void followPlayButton();
 
+    juce::String getInitError() const;
+
     VxPropertyPanelLookAndFeel laf;
-    RLottieComponent preview;
+    juce::WeakReference<RLottieManager> manager;
+    RLottieComponent preview { manager.get() };
     juce::CodeDocument document;
     juce::CodeEditorComponent editor { document, nullptr };
     juce::TextButton loadButton { "Load" }, applyButton { "Apply changes" }, playButton { "Play" }, compressButton { "Compress" };
