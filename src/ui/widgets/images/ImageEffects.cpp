@@ -236,6 +236,8 @@ void addNoise (juce::Image& image, float amount)
 {
     juce::Random random;
 
+    // The step goes to the colour before its alpha: added to premultiplied bytes, it would lift them above the alpha.
+
     changeEachPixel (image,
                      [&] (Pixel& p)
                      {

@@ -84,6 +84,7 @@ std::optional<WebViewData::Resource> WebViewData::findResource (const juce::Stri
     const auto file = resourceMode == ResourceMode::RootDirectory ? getPathBelow (rootDirectory, path.substring (1)) : std::nullopt;
     Resource resource;
 
+    // A file that cannot be read whole counts as missing, rather than going out with zeros where it could not be read.
     if (! file || ! file->existsAsFile() || ! file->loadFileAsData (resource.data))
         return std::nullopt;
 
