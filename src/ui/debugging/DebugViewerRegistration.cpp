@@ -33,7 +33,7 @@ void registerViewer (const juce::Identifier& objectName)
         });
 }
 
-/** The editor of the data that a table, slider pack, audio file or ring buffer reference reaches, while that is there. */
+/** The editor of the data that a slider pack, audio file or ring buffer reference reaches, while that is there. */
 std::unique_ptr<juce::Component> createDataEditor (DebugableObjectBase& object, const juce::String&, ApiProviderBase::Holder*)
 {
     const auto* reference = dynamic_cast<ScriptingObjects::ScriptComplexDataReferenceBase*> (&object);
@@ -53,7 +53,8 @@ void registerDebugViewers()
     registerViewer<ScriptingObjects::ScriptBackgroundTask, ScriptingObjects::ScriptBackgroundTask::TaskViewer> ("BackgroundTask");
     registerViewer<ScriptingObjects::ScriptFFT, ScriptingObjects::ScriptFFT::FFTDebugComponent> ("FFT");
 
-    for (const auto* dataObjectName : { "Table", "SliderPackData", "AudioFile", "ScriptRingBuffer" })
+    // A table reference offers no popup.
+    for (const auto* dataObjectName : { "SliderPackData", "AudioFile", "ScriptRingBuffer" })
         DebugViewerTable::getInstance().registerViewer (dataObjectName, &createDataEditor);
 }
 } // namespace vexa

@@ -9,7 +9,6 @@
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
 #include "ui/widgets/editors/SliderPack.h"
-#include "ui/widgets/editors/TableEditor.h"
 
 namespace vexa
 {
@@ -163,7 +162,7 @@ TEST_F (ObjectViewerTest, TheFFTDisplayDrawsTheInputAboveTheOutputWhileTheInvers
 
     EXPECT_GT (brightness (25), 2.0f * brightness (275) + 1.0f);
 }
-TEST_F (ObjectViewerTest, AComplexDataReferenceOpensTheEditorOfItsData)
+TEST_F (ObjectViewerTest, AComplexDataReferenceOpensTheEditorOfItsDataButATableReferenceOffersNone)
 {
     script->getDisplayBuffer (0)->setRingBufferSize (1, 1024);
     compile ("const var t = Engine.createAndRegisterTableData (0); t.addTablePoint (0.5, 0.8);"
@@ -173,13 +172,14 @@ TEST_F (ObjectViewerTest, AComplexDataReferenceOpensTheEditorOfItsData)
 
     const auto isA = [] (auto* editor) { return editor != nullptr && editor->getBounds() == juce::Rectangle<int> (0, 0, 600, 300); };
 
-    auto table = openViewer<TableEditor> ("t");
-    EXPECT_TRUE (isA (table.get()));
-    EXPECT_TRUE (isA (openViewer<SliderPack> ("p").get()));
+    EXPECT_EQ (openViewer<juce::Component> ("t"), nullptr);
+
+    auto pack = openViewer<SliderPack> ("p");
+    EXPECT_TRUE (isA (pack.get()));
     EXPECT_TRUE (isA (openViewer<MultiChannelAudioBufferDisplay> ("a").get()));
     EXPECT_TRUE (isA (openViewer<juce::Component> ("r").get()));
 
-    if (table != nullptr)
-        test::savePicture (test::paintToImage (*table), "TableReferencePopup");
+    if (pack != nullptr)
+        test::savePicture (test::paintToImage (*pack), "SliderPackReferencePopup");
 }
 } // namespace vexa
