@@ -31,10 +31,11 @@ std::unique_ptr<juce::Component> makeCableEditor (NodeBase& node, vexa::PooledUI
 
 void registerRoutingEditors()
 {
-    NodeComponentTable::addRow ({ "routing.global_cable", {}, makeSlotEditor<GlobalCableNode>(), {} });
+    // The global nodes keep boxes of their own size, narrower than their editor and a margin would make them.
+    NodeComponentTable::addRow ({ "routing.global_cable", {}, makeSlotEditor<GlobalCableNode>(), {}, true, { 256, 234 } });
 
     for (const auto* path : { "routing.global_send", "routing.global_receive" })
-        NodeComponentTable::addRow ({ path, {}, makeSlotEditor<GlobalRoutingNodeBase>(), {} });
+        NodeComponentTable::addRow ({ path, {}, makeSlotEditor<GlobalRoutingNodeBase>(), {}, true, { 256, 250 } });
 
     for (const auto* path : { "routing.send", "routing.receive" })
         NodeComponentTable::addRow ({ path, {}, makeCableEditor, {} });

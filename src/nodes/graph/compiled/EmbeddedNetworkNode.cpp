@@ -28,7 +28,8 @@ void EmbeddedNetworkNode::createParameters (NodeParameterDataList& list)
     if (network == nullptr || network->getRootNode() == nullptr)
         return;
 
-    // Every parameter forwards, however many the nested root has.
+    // Every parameter forwards, however many the nested root has: a fixed number of forwarders would leave the knobs
+    // past it on the node's face moving nothing in the nested network.
     for (const auto& child : network->getRootNode()->getParameterTree())
     {
         NodeParameterData description (child);

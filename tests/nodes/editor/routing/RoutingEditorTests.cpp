@@ -471,6 +471,28 @@ TEST_F (RoutingEditors, AReceiveOfOtherSpecsIsRefusedWithTheMismatchOnDragEnter)
 }
 
 //==============================================================================
+TEST_F (RoutingEditors, TheGlobalNodesHaveBoxesOfTheirOwnSize)
+{
+    build (makeNode ("container.chain", "net",
+                     { withConnection (makeNode ("routing.global_cable", "cable"), "/level"),
+                       withConnection (makeNode ("routing.global_send", "tx"), "bus"),
+                       withConnection (makeNode ("routing.global_receive", "rx"), "bus") }));
+    openEditor();
+
+    EXPECT_EQ (componentOf ("cable")->getBounds().getWidth(), 256);
+    EXPECT_EQ (componentOf ("cable")->getBounds().getHeight(), 234);
+
+    for (auto* id : { "tx", "rx" })
+    {
+        EXPECT_EQ (componentOf (id)->getBounds().getWidth(), 256) << id;
+        EXPECT_EQ (componentOf (id)->getBounds().getHeight(), 250) << id;
+    }
+
+    savePicture (paintToImage (*componentOf ("cable")), "global_cable_node");
+    savePicture (paintToImage (*componentOf ("tx")), "global_send_node");
+}
+
+//==============================================================================
 TEST_F (RoutingEditors, EachRoutingNodeShowsItsEditorInItsColourBesideTheViewer)
 {
     build (makeNode ("container.chain", "net",
