@@ -94,9 +94,31 @@ private:
         CodeMap& map;
     };
 
+    /** A map comes onto the screen not only when it is made visible itself, but also when a parent is shown or its
+        window opens: a rebuild skipped while it was hidden is made up for then. */
+    struct ShowingWatcher : public juce::ComponentMovementWatcher
+    {
+        explicit ShowingWatcher (CodeMap& m) : ComponentMovementWatcher (&m), map (m) {}
+
+        void componentVisibilityChanged() override
+        {
+            if (map.isShowing())
+                map.visibilityChanged();
+        }
+
+        void componentMovedOrResized (bool, bool) override {}
+        void componentPeerChanged() override {}
+
+        using ComponentMovementWatcher::componentMovedOrResized;
+        using ComponentMovementWatcher::componentVisibilityChanged;
+
+        CodeMap& map;
+    };
+
     void centreOn (int line);
 
     RebuildTimer rebuildTimer { *this };
+    ShowingWatcher showingWatcher { *this };
     std::unique_ptr<HoverPreview> preview;
     juce::Array<ColouredRectangle> colouredRectangles;
     TextDocument& document;

@@ -175,6 +175,24 @@ TEST_F (FullEditorFixture, TheCodeMapDrawsCellsAndScrollsTheEditor)
     EXPECT_TRUE (map.getColouredRectangles().isEmpty());
 }
 
+TEST (CodeMap, ShowsAFreshlyOpenedDocumentAtOnce)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (script);
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    FullEditor full { doc, folder / "editor.json" };
+    full.setSize (1200, 800);
+    vexa::test::showInWindow (full);
+    vexa::test::pumpPending();
+
+    EXPECT_EQ (full.codeMap.getColouredRectangles().size(), code.getNumCharacters());
+
+    auto image = vexa::test::paintToImage (full);
+    vexa::test::savePicture (image, "code_editor_map_freshly_opened");
+    EXPECT_GT (vexa::test::countPixels (image, full.codeMap.getBounds(), full.editor.colourScheme.types[2].colour, 60), 10);
+}
+
 TEST_F (FullEditorFixture, StickyLinesNestWhenSwitchedOn)
 {
     full.setSize (700, 120);
