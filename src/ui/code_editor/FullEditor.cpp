@@ -109,13 +109,12 @@ void FullEditor::buttonClicked (juce::Button* b)
 
 bool FullEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (vexa::TopLevelWindowWithKeyMappings::getFromComponent (this) == nullptr
-        || ! vexa::TopLevelWindowWithKeyMappings::matchesKeyPress (this, key, "show_fold_map"))
+    if (! vexa::TopLevelWindowWithKeyMappings::matchesKeyPress (this, key, "show_fold_map"))
         return false;
 
+    // A click at once: the button shows its new state, and this editor and every other listener hear of it.
     juce::ScopedValueSetter<bool> overlay (foldMapOverlay, true);
-    foldMapButton.setToggleState (! foldMapButton.getToggleState(), juce::dontSendNotification);
-    buttonClicked (&foldMapButton);
+    foldMapButton.setToggleState (! foldMapButton.getToggleState(), juce::sendNotificationSync);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "ui/code_editor/FullEditor.h"
+#include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,55 @@ TEST_F (FullEditorFixture, TheButtonsExcludeEachOtherAndSettingsAreStored)
 
     FullEditor::saveSetting (&full, "MapWidth", 10); // outside any full editor: nothing
     EXPECT_EQ ((int) juce::JSON::parse (folder / "editor.json")["MapWidth"], 75);
+}
+
+TEST (FullEditor, TheFoldMapKeyOpensTheFoldMapOverTheEditorAsAClickWould)
+{
+    struct Window final : juce::Component, vexa::TopLevelWindowWithKeyMappings
+    {
+        Window (TextDocument& doc, const juce::File& file) : full (doc, file)
+        {
+            addShortcut ("show_fold_map", key);
+            addAndMakeVisible (full);
+            setSize (700, 360);
+        }
+
+        void resized() override { full.setBounds (getLocalBounds()); }
+
+        const juce::KeyPress key { 'm', juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier, 0 };
+        FullEditor full;
+    };
+
+    juce::CodeDocument code;
+    code.replaceAllContent (script);
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    Window window (doc, folder / "editor.json");
+    vexa::test::showInWindow (window);
+    auto& full = window.full;
+    full.editor.grabKeyboardFocus();
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return full.editor.hasKeyboardFocus (true); }));
+
+    int clicks = 0;
+    full.foldMapButton.onClick = [&] { ++clicks; };
+    auto offLook = vexa::test::paintToImage (full.foldMapButton);
+    auto editorWidth = full.editor.getWidth();
+
+    ASSERT_TRUE (window.getPeer()->handleKeyPress (window.key));
+    EXPECT_TRUE (full.foldMapButton.getToggleState());
+    EXPECT_EQ (clicks, 1);
+    EXPECT_FALSE (vexa::test::haveSamePixels (vexa::test::paintToImage (full.foldMapButton), offLook));
+    EXPECT_TRUE (full.foldMap.isVisible());
+    EXPECT_TRUE (full.codeMap.isVisible());
+    EXPECT_EQ (full.editor.getWidth(), editorWidth);
+    EXPECT_FALSE (full.foldMapOverlay);
+
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return full.foldMap.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (window.getPeer()->handleKeyPress (window.key));
+    EXPECT_FALSE (full.foldMapButton.getToggleState());
+    EXPECT_EQ (clicks, 2);
+    EXPECT_TRUE (vexa::test::haveSamePixels (vexa::test::paintToImage (full.foldMapButton), offLook));
+    EXPECT_FALSE (full.foldMap.isVisible());
 }
 
 TEST_F (FullEditorFixture, TheCodeMapDrawsCellsAndScrollsTheEditor)
