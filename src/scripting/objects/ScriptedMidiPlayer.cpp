@@ -378,7 +378,8 @@ bool ScriptedMidiPlayer::setTimeSignatureToSequence (int oneBasedIndex, const ju
     signature.nominator = (double) object.getProperty ("Nominator", 0.0);
     signature.denominator = (double) object.getProperty ("Denominator", 0.0);
 
-    if (signature.numBars <= 0.0 || signature.nominator <= 0.0 || signature.denominator <= 0.0)
+    // Written so that a value that is not a number fails as well.
+    if (! (signature.numBars > 0.0 && signature.nominator > 0.0 && signature.denominator > 0.0))
         return false;
 
     // The tempo is not read: it goes back to 120.
@@ -423,8 +424,8 @@ void ScriptedMidiPlayer::setSyncToMasterClock (bool shouldSync)
 
 void ScriptedMidiPlayer::setGlobalPlaybackRatio (double ratio)
 {
-    if (const auto* processor = getScriptProcessor<Processor>())
-        processor->getMainController()->setGlobalPlaybackRatio (ratio);
+    if (auto* player = getPlayer())
+        player->getMainController()->setGlobalPlaybackRatio (ratio);
 }
 
 void ScriptedMidiPlayer::setAutomationHandlerConsumesControllerEvents (bool shouldBeEnabled)

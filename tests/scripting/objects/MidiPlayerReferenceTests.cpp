@@ -52,6 +52,7 @@ TEST_F (MidiPlayerReference, ASequenceIsCreatedWithItsLengthAndTimeSignature)
     expectAfterRunning ({ { "player.create(4, 4, 2); player.getNumSequences()", "1" },
                           { "player.getTimeSignature().NumBars", "2.0" },
                           { "player.setTimeSignature({\"NumBars\": 0})", "false" },
+                          { "player.setTimeSignature({\"NumBars\": Math.sqrt(-1), \"Nominator\": 4, \"Denominator\": 4})", "false" },
                           { "player.getTimeSignature().NumBars", "2.0" },
                           { "player.setTimeSignature({\"NumBars\": 3, \"Nominator\": 6, \"Denominator\": 8, \"Tempo\": 90})", "true" },
                           { "player.getTimeSignature().Tempo", "120.0" },
@@ -220,7 +221,9 @@ TEST_F (MidiPlayerReference, AMetronomeIsFoundByIdAndAModuleThatIsNoPlayerDoesNo
     expectInOrder ({ { "player.connectToMetronome(\"M\")", "true" },
                      { "player.connectToMetronome(\"Nope\")", "false" },
                      { "[other.getPlayState(), other.play(0), other.getNumSequences(), other.getEventList()]", "[0, false, 0, []]" },
-                     { "[viaProcessor.getNumSequences(), Synth.getMidiProcessor(\"Script\").asMidiPlayer()]", "[0, null]" } });
+                     { "[viaProcessor.getNumSequences(), Synth.getMidiProcessor(\"Script\").asMidiPlayer()]", "[0, null]" },
+                     { "other.setGlobalPlaybackRatio(2.0)", "undefined" } });
+    EXPECT_EQ (controller.getGlobalPlaybackRatio(), 1.0);
     EXPECT_TRUE (metronome->isConnected());
     EXPECT_EQ (takeSoftErrors()[0], "Script is not a MIDI Player");
 }
