@@ -17,7 +17,8 @@ Stack::Viewer::Viewer (Stack& stack, const juce::String& codeExpression, ApiProv
     const auto numElements = stack.getCapacity();
     cells.assign ((size_t) numElements, std::vector<Cell> (memberNames.size()));
     inUse.assign ((size_t) numElements, false);
-    setSize ((int) memberNames.size() * 100 + 32, std::min (numElements, 16) * 24);
+    // The header row comes on top of the records' rows, so that the last record shows too.
+    setSize ((int) memberNames.size() * 100 + 32, (std::min (numElements, 16) + 1) * 24);
     timerCallback();
 
     for (auto& row : cells)

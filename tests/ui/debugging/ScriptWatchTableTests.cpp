@@ -327,14 +327,27 @@ TEST_F (WatchTableTest, ViewInPopupOpensTheStackViewerWhichFlashesAChangedCell)
     ASSERT_NE (viewer, nullptr);
     EXPECT_EQ (viewer->getName(), "FixObjectStack Viewer");
     EXPECT_EQ (viewer->getWidth(), 2 * 100 + 32);
-    EXPECT_EQ (viewer->getHeight(), 4 * 24);
+    EXPECT_EQ (viewer->getHeight(), 24 + 4 * 24) << "the header and every record";
 
-    ASSERT_EQ (run ("o.key = 3; s.insert (o);"), "");
+    ASSERT_EQ (run ("o.key = 3; s.insert (o); o.key = 7; s.insert (o); o.key = 9; s.insert (o); s.removeElement (2);"), "");
     viewer->timerCallback();
     EXPECT_EQ (viewer->getCellText (0, 0), "3");
     EXPECT_FLOAT_EQ (viewer->getChangeLevel (0, 0), 1.0f);
     EXPECT_FLOAT_EQ (viewer->getChangeLevel (0, 1), 0.0f);
-    test::savePicture (test::paintToImage (*viewer), "FixObjectStackViewer");
+
+    // Over the dark popup it shows in: the records in use are bright and the spare ones faint.
+    const auto painted = test::paintToImage (*viewer);
+    juce::Image backdrop (juce::Image::ARGB, painted.getWidth(), painted.getHeight(), true);
+    {
+        juce::Graphics g (backdrop);
+        g.fillAll (juce::Colour (0xff202020));
+        g.drawImageAt (painted, 0, 0);
+    }
+    test::savePicture (backdrop, "FixObjectStackViewer");
+
+    const auto textPixels = [&] (int row) { return test::countPixels (backdrop, { 32, 24 + row * 24, 100, 24 }, juce::Colours::white, 90); };
+    EXPECT_GT (textPixels (1), 0);
+    EXPECT_EQ (textPixels (2), 0);
 
     viewer->timerCallback();
     EXPECT_FLOAT_EQ (viewer->getChangeLevel (0, 0), 0.95f);
