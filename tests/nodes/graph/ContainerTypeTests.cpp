@@ -405,6 +405,87 @@ TEST_F (NetworkFixture, PerSampleContainersRunFramesAndPadAMissingChannel)
     EXPECT_EQ (wide.getProbe().numFrames, 0);
 }
 
+/** A modulation chain hands its children one value frame by frame, as it hands them one buffer block by block. */
+TEST_F (NetworkFixture, AModulationChainsChildrenWorkOnOneFrameInTurn)
+{
+    Rig rig (holder, 1);
+    auto writer = probe ("writer");
+    writer.setProperty ("Write", 0.5f, nullptr);
+    rig.add (makeNode ("container.frame1_block", "frames", { makeNode ("container.modchain", "mod", { writer, probe ("reader") }) }));
+
+    const auto out = render (*rig.network, 1, 16, 0.25f);
+    ASSERT_EQ (rig.getProbe ("reader").frameInputs.size(), 16u);
+    EXPECT_EQ (rig.getProbe ("writer").frameInputs.front(), 0.0f);
+
+    for (auto value : rig.getProbe ("reader").frameInputs)
+        EXPECT_EQ (value, 0.5f);
+
+    EXPECT_EQ (out.getSample (0, 15), 0.25f);
+}
+
+/** A container inside a clone container may not have macro parameters: it says so until the last one goes. */
+TEST_F (NetworkFixture, AClonedContainerWithAParameterOfItsOwnShowsTheErrorUntilItGoes)
+{
+    Rig rig (holder, 1);
+    rig.add (makeNode ("container.clone", "clone", { makeNode ("container.chain", "c") }));
+    auto parameters = rig.network->getNodeWithId ("c")->getParameterTree();
+    EXPECT_TRUE (rig.getError ("c").isEmpty()) << rig.getError ("c");
+
+    parameters.appendChild ({ "Parameter", { { "ID", "Macro" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.0 } } }, nullptr);
+    EXPECT_TRUE (rig.getError ("c").contains ("A cloned container must not have any parameters of its own")) << rig.getError ("c");
+    EXPECT_NE (rig.network->getNodeWithId ("c")->findParameterById ("Macro"), nullptr);
+
+    parameters.removeChild (0, nullptr);
+    EXPECT_TRUE (rig.getError ("c").isEmpty()) << rig.getError ("c");
+
+    // Outside a clone container the same parameter is no fault.
+    rig.add (makeNode ("container.chain", "free"));
+    rig.network->getNodeWithId ("free")->getParameterTree().appendChild ({ "Parameter", { { "ID", "Macro" }, { "Value", 0.0 } } }, nullptr);
+    EXPECT_TRUE (rig.getError ("free").isEmpty()) << rig.getError ("free");
+}
+
+/** A script that moves a node into another container does so under the network's lock, so that no block runs while the
+    node is in neither; the node keeps its place in the order that the index gives.
+*/
+TEST_F (NetworkFixture, AScriptMovesANodeBetweenContainersInOneLockedStep)
+{
+    Rig rig (holder, 1);
+    rig.add (makeNode ("container.chain", "from", { probe ("moved") }));
+    rig.add (makeNode ("container.chain", "to", { probe ("first"), probe ("last") }));
+
+    struct Watcher final : juce::ValueTree::Listener
+    {
+        explicit Watcher (DspNetwork& n) : network (n) {}
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { locked.push_back (network.getNetworkLock().isWrittenByThisThread()); }
+        DspNetwork& network;
+        std::vector<bool> locked;
+    } watcher (*rig.network);
+
+    auto fromNodes = rig.network->getNodeWithId ("from")->getValueTree().getChildWithName ("Nodes");
+    fromNodes.addListener (&watcher);
+
+    auto* to = dynamic_cast<NodeContainer*> (rig.network->getNodeWithId ("to"));
+    ASSERT_NE (to, nullptr);
+    to->assign (1, juce::var (rig.network->getNodeWithId ("moved")));
+    fromNodes.removeListener (&watcher);
+
+    EXPECT_EQ (watcher.locked, std::vector { true });
+    EXPECT_FALSE (rig.network->getNetworkLock().isWrittenByThisThread());
+    EXPECT_TRUE (dynamic_cast<NodeContainer*> (rig.network->getNodeWithId ("from"))->getChildren().empty());
+
+    juce::StringArray order;
+
+    for (auto* child : to->getChildren())
+        order.add (child->getId());
+
+    EXPECT_EQ (order, juce::StringArray ({ "first", "moved", "last" }));
+
+    // A value that is no node takes the child at that index away.
+    to->assign (0, juce::var (3));
+    EXPECT_EQ (to->getChildren().size(), 2u);
+    EXPECT_EQ (to->getChildren().front()->getId(), "moved");
+}
+
 TEST_F (NetworkFixture, SplitAndCloneSumTheirBranchesAsTheirModeSays)
 {
     Rig rig (holder, 1);

@@ -49,6 +49,7 @@ struct ProbeNode final : nodalis::NodeBase
     {
         ++numFrames;
         frameWidths.push_back ((int) frame.size());
+        frameInputs.push_back (frame.empty() ? 0.0f : frame[0]);
 
         if (data.hasProperty ("Write"))
             std::fill (frame.begin(), frame.end(), (float) data["Write"]);
@@ -65,6 +66,7 @@ struct ProbeNode final : nodalis::NodeBase
     std::vector<Block> blocks;
     std::vector<std::pair<int, int>> handledEvents; ///< Time, and how many blocks came before.
     std::vector<int> frameWidths;
+    std::vector<float> frameInputs; ///< The first sample of each frame as it arrives.
     int numFrames = 0, numResets = 0, maxSamples = 0;
     bool preparedOnMessageThread = false;
 };

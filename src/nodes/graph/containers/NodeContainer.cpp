@@ -1,5 +1,7 @@
 #include "nodes/graph/containers/NodeContainer.h"
 
+#include "nodes/graph/containers/CloneNode.h"
+
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
@@ -164,11 +166,19 @@ void NodeContainer::prepareAgain()
 
 void NodeContainer::parameterTreeChanged (const juce::ValueTree& child, bool wasAdded)
 {
-    if (auto* network = self.getRootNetwork())
+    auto* network = self.getRootNetwork();
+
+    if (network != nullptr)
         network->getErrorList().clearErrors (&self, ErrorCode::CloneMismatch);
 
     if (wasAdded)
+    {
+        // Every clone must take the same values, so the parameter is made all the same and the container says why not.
+        if (network != nullptr && dynamic_cast<CloneNode*> (self.findParentNode()) != nullptr)
+            network->getErrorList().recordError (self, { ErrorCode::CloneMismatch }, "A cloned container must not have any parameters of its own");
+
         self.addParameter (new MacroParameter (&self, child));
+    }
     else
         for (int i = 0; i < self.getNumParameters(); ++i)
             if (self.getParameterAt (i)->getTreeWithValue() == child)
@@ -271,6 +281,12 @@ void NodeContainer::assign (int index, const juce::var& value)
 {
     auto* undoManager = self.getUndoManager();
     auto nodeTree = getNodeTree();
+
+    // A node that moves leaves its old container and enters this one between two blocks, never missing from one.
+    std::optional<WriteLock> guard;
+
+    if (auto* network = self.getRootNetwork())
+        guard.emplace (network->getNetworkLock());
 
     if (auto* node = dynamic_cast<NodeBase*> (value.getObject()))
     {

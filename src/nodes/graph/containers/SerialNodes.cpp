@@ -133,11 +133,11 @@ void ModulationChainNode::processFrame (Frame) noexcept
     if (isBypassed())
         return;
 
+    // One value that every child works on in turn, as the block path does with its buffer.
+    std::array value { 0.0f };
+
     for (auto* child : getChildren())
-    {
-        std::array value { 0.0f };
         child->processMonoFrame (value);
-    }
 }
 
 void ModulationChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept { serial.handleVexaEvent (event); }
