@@ -245,6 +245,7 @@ void Autocomplete::paintOverChildren (juce::Graphics& g)
 
 void Autocomplete::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
+    // The step is truncated on its own, so that a notch moves as many rows down as up.
     moveShownRangeTo (shownRange.getStart() - (int) (8.0f * wheel.deltaY));
     scrollbar.setCurrentRange (shownRange.getStart(), shownRange.getLength(), juce::dontSendNotification);
     resized();
@@ -330,7 +331,9 @@ juce::AttributedString Autocomplete::Item::buildLabel() const
     auto* popup = findParentComponentOfClass<Autocomplete>();
     auto height = 16.0f * (popup != nullptr ? popup->getEditorScale() : 1.0f);
     auto plain = vexa::fonts::fromName ("Consolas", height);
-    auto bold = plain.boldened();
+
+    // The bold face of the embedded code font: a style flag would send JUCE to the installed fonts.
+    auto bold = vexa::fonts::monospaceBold (height);
 
     auto& text = token->text;
     auto k = input.isEmpty() ? 0 : text.toLowerCase().indexOf (input.toLowerCase());

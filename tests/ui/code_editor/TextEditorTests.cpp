@@ -266,10 +266,15 @@ struct FixedProvider : public TokenCollection::Provider
     void addTokens (TokenCollection::Token::List& list) override
     {
         for (auto& n : names)
-            list.add (new Call (n.upToFirstOccurrenceOf (" ", false, false), n.fromFirstOccurrenceOf (" ", true, false)));
+        {
+            auto* call = new Call (n.upToFirstOccurrenceOf (" ", false, false), n.fromFirstOccurrenceOf (" ", true, false));
+            call->helpText = helpTexts[call->text];
+            list.add (call);
+        }
     }
 
     juce::StringArray names;
+    std::map<juce::String, juce::String> helpTexts;
 };
 
 struct AutocompleteFixture : public EditorFixture
@@ -383,6 +388,40 @@ TEST_F (AutocompleteFixture, TheTimerOpensThePopupAndKeysSteerIt)
     load ("// pri", P (0, 6));
     editor.updateAutocomplete (false);
     EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+}
+
+TEST_F (AutocompleteFixture, LooksRightWithItsHelpBelow)
+{
+    auto* provider = new FixedProvider ({ "printValue (value)" });
+    provider->helpTexts["printValue"] = "Prints a **value** to the console.";
+    collection->addTokenProvider (provider);
+    collection->rebuildSynchronously();
+    load ("pri", P (0, 3));
+    editor.updateAutocomplete (false);
+    auto* popup = editor.getAutocompletePopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_EQ (popup->getNumItems(), 3);
+    EXPECT_EQ (popup->getHelpPopup(), nullptr); // no help before a key
+
+    key (juce::KeyPress::downKey);
+    key (juce::KeyPress::downKey);
+    ASSERT_EQ (popup->getSelectedToken()->text, "printValue");
+    auto* help = popup->getHelpPopup();
+    ASSERT_NE (help, nullptr);
+    EXPECT_TRUE (help->isVisible());
+    EXPECT_EQ (help->getPosition(), popup->getBounds().getBottomLeft());
+    EXPECT_EQ (help->getWidth(), 300);
+
+    auto* window = editor.getTopLevelComponent();
+    auto image = vexa::test::paintToImage (*window);
+    vexa::test::savePicture (image, "code_editor_autocomplete");
+    auto selectedRow = window->getLocalArea (popup, popup->getItem (2)->getBounds());
+    EXPECT_GT (vexa::test::countPixels (image, selectedRow, juce::Colour (0xff5e5e5e), 10), 100);
+    EXPECT_GT (vexa::test::countPixels (image, window->getLocalArea (help->getParentComponent(), help->getBounds()), juce::Colour (0xff333333), 2), 1000);
+
+    // A token without help hides the view.
+    key (juce::KeyPress::upKey);
+    EXPECT_FALSE (help->isVisible());
 }
 
 TEST_F (AutocompleteFixture, FocusInTheHelpKeepsThePopupAndFocusElsewhereClosesIt)

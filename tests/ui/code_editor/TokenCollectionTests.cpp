@@ -2,6 +2,7 @@
 #include "ui/code_editor/Autocomplete.h"
 #include "ui/code_editor/SimpleDocumentTokenProvider.h"
 #include "ui/code_editor/TextEditor.h"
+#include "ui/style/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,37 @@ TEST_F (PopupFixture, RanksAndScrollsTheRows)
                             &popup, {}, {}, {}, 1, false);
     popup.mouseWheelMove (event, wheel);
     EXPECT_EQ (popup.getShownRange(), juce::Range<int> (0, 7));
+}
+TEST_F (PopupFixture, ARowBoldsThePartThatMatchesItsInput)
+{
+    struct Case
+    {
+        const char* text;
+        const char* input;
+        juce::StringArray pieces;
+    };
+
+    for (auto& c : { Case { "fabs", "AB", { "f", "ab", "s" } },
+                     Case { "item", "", { "", "item" } },
+                     // A token that matches in its own way: the bold piece covers its first n - 1 characters.
+                     Case { "value", "xyz", { "va", "lue" } } })
+    {
+        Autocomplete::Item row (new Token (c.text), c.input);
+        auto label = row.buildLabel();
+        ASSERT_EQ (label.getNumAttributes(), c.pieces.size()) << c.text;
+
+        for (int i = 0; i < label.getNumAttributes(); ++i)
+        {
+            auto& piece = label.getAttribute (i);
+            auto bold = c.pieces.size() == 2 ? i == 0 : i == 1;
+            EXPECT_EQ (label.getText().substring (piece.range.getStart(), piece.range.getEnd()), c.pieces[i]) << c.text;
+
+            // The bold face is the embedded one, as the plain face is, not a face of the same name from the system.
+            auto expected = bold ? vexa::fonts::monospaceBold() : vexa::fonts::monospace();
+            EXPECT_EQ (piece.font.getTypefacePtr(), expected.getTypefacePtr()) << c.text << " " << i;
+            EXPECT_EQ (piece.colour, bold ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
+        }
+    }
 }
 } // namespace
 } // namespace vxed
