@@ -3,6 +3,7 @@
 #include "ui/code_editor/TextEditor.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/PathFactory.h"
+#include "ui/style/PixelSnappedGraphics.h"
 #include "ui/widgets/dialogs/WindowPrompts.h"
 
 namespace vxed
@@ -330,8 +331,8 @@ void GutterComponent::paint (juce::Graphics& g)
     auto s = scaleOf (transform);
     g.setFont (document.getFont().withHeight (document.getFontHeight() * s * 0.8f));
 
-    auto pixel = 1.0f / juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
-    auto snap = [pixel] (float v) { return std::round (v / pixel) * pixel; };
+    const vexa::PixelSnappedGraphics pixels (g, *this);
+    const auto thickness = pixels.getLineThickness();
     auto mouse = isMouseOverOrDragging (true) ? getMouseXYRelative().toFloat() : juce::Point<float> (-1.0f, -1.0f);
     auto baseMarker = findColour (juce::CodeEditorComponent::lineNumberTextId).withBrightness (0.35f);
 
@@ -398,7 +399,7 @@ void GutterComponent::paint (juce::Graphics& g)
                 marker = juce::Colour (0xff88bec5);
 
             auto b = k - 4.0f * s;
-            juce::Rectangle<float> box (snap (x0 + (k - b) * 0.5f), top + (r.getHeight() - b) * 0.5f, std::floor (b), b);
+            juce::Rectangle<float> box (pixels.snapX (x0 + (k - b) * 0.5f), top + (r.getHeight() - b) * 0.5f, std::floor (b), b);
             g.setColour (marker);
 
             if (state == State::foldedRangeStart)
@@ -417,7 +418,7 @@ void GutterComponent::paint (juce::Graphics& g)
 
             if (state == State::foldedRangeStart)
             {
-                g.fillRect (juce::Rectangle<float> (snap (0.0f), snap (r.getBottom()), snap (r.getRight()), pixel));
+                g.fillRect (juce::Rectangle<float> (pixels.snapX (0.0f), pixels.snapY (r.getBottom()), pixels.snapX (r.getRight()) - pixels.snapX (0.0f), thickness));
 
                 if (b - 4.0f * s > 0.0f)
                     g.fillRect (juce::Rectangle<float> ((float) (int) (box.getX() + 2.0f * s + (box.getWidth() - 4.0f * s) * 0.5f),
@@ -427,14 +428,14 @@ void GutterComponent::paint (juce::Graphics& g)
         else if (state == State::insideRange)
         {
             g.setColour (marker);
-            g.fillRect (juce::Rectangle<float> (snap (cx), snap (top), pixel, snap (bottom) - snap (top)));
+            g.fillRect (juce::Rectangle<float> (pixels.snapX (cx), pixels.snapY (top), thickness, pixels.snapY (bottom) - pixels.snapY (top)));
         }
         else if (state == State::rangeEnd)
         {
             g.setColour (marker);
-            auto end = snap (bottom - 2.0f * s);
-            g.fillRect (juce::Rectangle<float> (snap (cx), snap (top), pixel, end - snap (top)));
-            g.fillRect (juce::Rectangle<float> (snap (cx), end, snap (x0 + k - 3.0f * s) - snap (cx), pixel));
+            auto end = pixels.snapY (bottom - 2.0f * s);
+            g.fillRect (juce::Rectangle<float> (pixels.snapX (cx), pixels.snapY (top), thickness, end - pixels.snapY (top)));
+            g.fillRect (juce::Rectangle<float> (pixels.snapX (cx), end, pixels.snapX (x0 + k - 3.0f * s) - pixels.snapX (cx), thickness));
         }
     }
 

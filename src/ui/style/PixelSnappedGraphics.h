@@ -13,6 +13,9 @@ public:
     float snapX (float x) const { return snap ({ x, 0.0f }).x; }
     float snapY (float y) const { return snap ({ 0.0f, y }).y; }
 
+    /** As many whole physical pixels as fit into one of the component's, and at least one. */
+    float getLineThickness() const noexcept { return lineThickness; }
+
     void drawHorizontalLine (float y, float x1, float x2) const;
     void drawVerticalLine (float x, float y1, float y2) const;
     void fillRect (juce::Rectangle<float>) const;

@@ -167,5 +167,22 @@ TEST_F (GutterFixture, DrawsNumbersMarkersAndBreakpoints)
     EXPECT_GT (vexa::test::countPixels (image, strip, juce::Colour (0xff683333), 20), 0);
     EXPECT_GT (vexa::test::countPixels (image, strip, juce::Colour (0xff2f2f2f), 2), 1000);
 }
+TEST_F (GutterFixture, FoldLinesAreWholePhysicalPixelsWideWhenZoomed)
+{
+    auto& gutter = editor.getGutter();
+    editor.translateView (0.0f, 0.0f);
+    auto marker = gutter.findColour (juce::CodeEditorComponent::lineNumberTextId).withBrightness (0.35f);
+
+    // Line 2 lies inside the function's range: its row holds only the vertical fold line.
+    auto y = juce::Point<float> (0.0f, doc.getLineY (2, TextDocument::LinePart::textTop) + 4.0f).transformedBy (editor.getTransform()).y;
+
+    for (auto scale : { 1.0f, 2.0f, 3.0f })
+    {
+        auto image = vexa::test::paintToImage (editor, scale);
+        auto row = juce::Rectangle<int> (0, juce::roundToInt (y * scale), juce::roundToInt (gutter.getGutterWidth() * scale), 1);
+        EXPECT_EQ (vexa::test::countPixels (image, row, marker, 12), (int) scale) << scale;
+    }
+}
+
 } // namespace
 } // namespace vxed
