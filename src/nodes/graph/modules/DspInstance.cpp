@@ -170,7 +170,8 @@ void DspInstance::readConstants()
 
 void DspInstance::prepareToPlay (double sampleRate, int blockSize)
 {
-    if (module == nullptr || blockSize <= 0 || sampleRate <= 0.0)
+    // Written so that a rate that is not a number is refused too.
+    if (module == nullptr || blockSize <= 0 || ! (sampleRate > 0.0))
         return;
 
     const std::scoped_lock sl (lock);

@@ -171,8 +171,14 @@ TEST_F (DspModules, TheSmoothedGainerAnswersByItsParameterList)
     EXPECT_EQ (errorOf ([&] { gainer->processBlock (makeStereo (blockSize, 1.0f)); }),
                "smoothed_gainer: prepareToPlay must be called before processing buffers.");
 
-    gainer->prepareToPlay (0.0, blockSize);
-    EXPECT_FALSE (gainer->isPrepared());
+    // Without a rate and a block size that are positive numbers the instance stays unprepared.
+    for (const auto& [badRate, badSize] : { std::pair (0.0, blockSize), std::pair (rate, 0), std::pair (-rate, blockSize),
+                                            std::pair (std::numeric_limits<double>::quiet_NaN(), blockSize) })
+    {
+        gainer->prepareToPlay (badRate, badSize);
+        EXPECT_FALSE (gainer->isPrepared()) << badRate << ", " << badSize;
+    }
+
     gainer->prepareToPlay (rate, blockSize);
     ASSERT_TRUE (gainer->isPrepared());
 
