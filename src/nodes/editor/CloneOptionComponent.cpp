@@ -1,6 +1,7 @@
 #include "nodes/editor/CloneOptionComponent.h"
 
 #include "core/processors/Processor.h"
+#include "core/controller/MainController.h"
 #include "core/services/PresetHandler.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponent.h"
@@ -51,13 +52,13 @@ void CloneOptionComponent::buttonClicked (juce::Button* b)
     else if (b == &duplicateButton)
     {
         if (auto* controller = findController (clone))
-            vexa::PresetHandler::getCustomName (
-                *controller, juce::String ((int) clone->getChildren().size()), "Enter the number of clones you want to create",
-                [weak = NodeBase::WeakPtr (clone)] (const juce::String& answer)
-                {
-                    if (auto* c = dynamic_cast<CloneNode*> (weak.get()); c != nullptr && answer.isNotEmpty())
-                        c->createClones (answer.getIntValue());
-                });
+            controller->getPrompts().askForText ("NumClones", "Enter the number of clones you want to create",
+                                                 juce::String ((int) clone->getChildren().size()),
+                                                 [weak = NodeBase::WeakPtr (clone)] (std::optional<juce::String> answer)
+                                                 {
+                                                     if (auto* c = dynamic_cast<CloneNode*> (weak.get()); c != nullptr && answer && answer->isNotEmpty())
+                                                         c->createClones (answer->getIntValue());
+                                                 });
     }
 }
 

@@ -45,6 +45,18 @@ TEST_F (Views, TheCloneTabStacksItsButtonsInSquares)
     ASSERT_TRUE (pumpUntil ([&] { return (bool) node ("clones")->getValueTree()["ShowClones"] == tab.getButton (1).getToggleState(); }));
 }
 
+/** "duplicate" asks how many clones there should be, and copies the first clone up to that number. */
+TEST_F (Views, TheCloneTabAsksForTheNumberOfClonesAndMakesThem)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("container.clone", "clones", { makeNode ("container.chain", "c1") }) }));
+    CloneOptionComponent tab (*node ("clones"));
+    controller.testPrompts.textAnswers.add ("3");
+
+    tab.getButton (0).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return node ("clones")->getValueTree().getChildWithName ("Nodes").getNumChildren() == 3; }));
+    EXPECT_EQ (controller.testPrompts.titles, juce::StringArray ("NumClones")) << controller.testPrompts.titles.joinIntoString ("|");
+}
+
 TEST_F (Views, TheModulationDragFadesTheCanvasInAndOutInTenthsEvery30Ms)
 {
     build (makeNode ("container.chain", "net"));
