@@ -200,13 +200,27 @@ bool DspNetworkGraph::Actions::duplicateSelectedNodes (DspNetworkGraph& graph)
 
     auto* um = beginEdit (network);
 
-    // Copies go after the last selected node in tree order, and keep the order of their sources.
+    // The copies go after the last selected node of their container. Each container keeps an index of its own, so
+    // that a copy never lands at a place worked out in another container.
+    std::vector<std::pair<juce::ValueTree, int>> insertIndex;
+
+    auto indexIn = [&insertIndex] (const juce::ValueTree& parent) -> int&
+    {
+        for (auto& [tree, index] : insertIndex)
+            if (tree == parent)
+                return index;
+
+        return insertIndex.emplace_back (parent, 0).second;
+    };
+
+    for (const auto& weak : selection)
+        if (auto* node = weak.get())
+            if (auto parent = node->getValueTree().getParent(); parent.isValid())
+                indexIn (parent) = std::max (indexIn (parent), parent.indexOf (node->getValueTree()) + 1);
+
+    // The node that comes last in the tree is copied first, and each copy follows the one before it.
     NodeTreeOrder order;
     selection.sort (order);
-    std::reverse (selection.begin(), selection.end());
-
-    NodeBase* last = selection.getLast().get();
-    auto insertIndex = last != nullptr ? last->getValueTree().getParent().indexOf (last->getValueTree()) + 1 : 0;
 
     juce::Array<DspNetwork::IdChange> changes;
     std::vector<std::pair<juce::ValueTree, juce::ValueTree>> copies;
@@ -227,11 +241,9 @@ bool DspNetworkGraph::Actions::duplicateSelectedNodes (DspNetworkGraph& graph)
         if (! parent.isValid())
             continue;
 
-        if (parent != last->getValueTree().getParent())
-            insertIndex = parent.indexOf (source) + 1;
-
-        parent.addChild (copy, insertIndex, um);
-        insertIndex = parent.indexOf (copy) + 1;
+        auto& index = indexIn (parent);
+        parent.addChild (copy, index, um);
+        index = parent.indexOf (copy) + 1;
     }
 
     network.runPendingCallbacks();

@@ -45,14 +45,20 @@ struct Commands : EditorFixture
 };
 } // namespace
 
-TEST_F (Commands, DuplicatesFollowTheLastSelectedNodeInTreeOrderAndNameEachOther)
+TEST_F (Commands, DuplicatesFollowTheLastSelectedNodeLaterNodeFirstAndNameEachOther)
 {
     showEditor();
-    select ({ "B", "A" });
+    select ({ "A", "B", "sideGain" });
 
     EXPECT_TRUE (press ('d', juce::ModifierKeys::ctrlModifier));
 
-    auto copyOfA = rootNodes().getChild (5), copyOfB = rootNodes().getChild (6);
+    // A copy in another container follows its own source there.
+    const auto sideNodes = node ("side")->getValueTree().getChildWithName ("Nodes");
+    ASSERT_EQ (sideNodes.getNumChildren(), 2);
+    EXPECT_TRUE (sideNodes.getChild (1)["ID"].toString().startsWith ("sideGain"));
+    EXPECT_EQ (rootNodes().getNumChildren(), 9);
+
+    auto copyOfB = rootNodes().getChild (5), copyOfA = rootNodes().getChild (6);
     EXPECT_EQ (rootNodes().getChild (4)["ID"].toString(), "B");
     EXPECT_EQ (copyOfA["FactoryPath"].toString(), "core.gain");
     EXPECT_NE (copyOfA["ID"].toString(), "A");
@@ -99,6 +105,47 @@ TEST_F (Commands, BypassColourAndFoldActOnTheWholeSelectionInOneStepEach)
     EXPECT_FALSE (isFolded ("gain1"));
     EXPECT_TRUE (undo().undo());
     EXPECT_TRUE (isFolded ("gain1"));
+}
+
+TEST_F (Commands, SwappingOrientationTurnsOnlySerialContainersAndResetsTheZoom)
+{
+    auto& graph = showEditor();
+    node ("side")->getValueTree().setProperty ("IsVertical", false, nullptr);
+    select ({ "outer", "inner", "side", "gain1" });
+    viewport().applyZoom (0.5f);
+
+    EXPECT_TRUE (DspNetworkGraph::Actions::swapContainerOrientation (graph));
+    EXPECT_FALSE ((bool) node ("outer")->getValueTree().getProperty ("IsVertical", true));
+    EXPECT_TRUE ((bool) node ("side")->getValueTree()["IsVertical"]);
+    EXPECT_FALSE (node ("inner")->getValueTree().hasProperty ("IsVertical"));
+    EXPECT_FALSE (node ("gain1")->getValueTree().hasProperty ("IsVertical"));
+    EXPECT_TRUE (graph.getTransform().isIdentity());
+    EXPECT_FLOAT_EQ (viewport().getZoom(), 1.0f);
+
+    EXPECT_TRUE (undo().undo());
+    EXPECT_TRUE ((bool) node ("outer")->getValueTree().getProperty ("IsVertical", true));
+    EXPECT_FALSE ((bool) node ("side")->getValueTree()["IsVertical"]);
+}
+
+TEST_F (Commands, SelectingTheNodesWithErrorsReplacesTheSelectionButLeavesOutChildrenOfSelectedOnes)
+{
+    auto& graph = showEditor();
+    select ({ "gain1" });
+
+    for (const auto* id : { "A", "inner", "deep" })
+        network->getErrorList().recordError (*node (id), { Error::ErrorCode::InitialisationError }, "broken");
+
+    EXPECT_TRUE (DspNetworkGraph::Actions::selectNodesWithError (graph));
+
+    auto& selection = network->getSelection();
+    EXPECT_EQ (selection.getNumSelected(), 2);
+    EXPECT_TRUE (selection.isSelected (node ("A")));
+    EXPECT_TRUE (selection.isSelected (node ("inner")));
+    EXPECT_FALSE (selection.isSelected (node ("deep")));
+
+    network->getErrorList().clearErrors (nullptr);
+    EXPECT_TRUE (DspNetworkGraph::Actions::selectNodesWithError (graph));
+    EXPECT_EQ (selection.getNumSelected(), 0);
 }
 
 TEST_F (Commands, ZoomKeysStepByATenthDownToAQuarter)
