@@ -1,5 +1,6 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/nodes/ModeEditors.h"
 #include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
@@ -10,7 +11,7 @@ using namespace nodalis;
 
 namespace
 {
-/** A multiply-add node that drives a filter's Frequency and Q, in a node with two rows of knobs. */
+/** A multiply-add node that drives a filter's Frequency and Q, in a node with two rows of knobs, and a crossfader. */
 struct CableEnds : EditorFixture
 {
     CableEnds()
@@ -24,6 +25,7 @@ struct CableEnds : EditorFixture
         auto fader = makeNode ("control.xfader", "fader");
 
         build (makeNode ("container.chain", "net", { pma, makeNode ("filters.svf", "svf"), fader, makeNode ("core.gain", "gain1") }));
+        node ("fader")->getValueTree().getChildWithName ("Parameters").getChild (0).setProperty ("Value", 0.35, nullptr);
     }
 
     ParameterSlider* knob (const juce::String& nodeId, const juce::String& parameterId) const
@@ -64,4 +66,26 @@ TEST_F (CableEnds, ACableEndsOnTheRimOfItsOwnKnobAndNotOnTheRowBelow)
     }
 }
 
+TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
+{
+    showEditor();
+
+    const auto faderGraph = [this]() -> faders::dynamic::editor::FaderGraph*
+    {
+        juce::Array<faders::dynamic::editor*> editors;
+        collectShowingComponents (editors, *getGraph());
+        return editors.isEmpty() ? nullptr : &editors[0]->getGraph();
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return faderGraph() != nullptr && std::abs (faderGraph()->getInputPosition() - 0.35) < 1.0e-6; }));
+
+    ASSERT_TRUE (DspNetworkGraph::Actions::zoomFit (*getGraph()));
+    ASSERT_TRUE (pumpUntil ([this] { return ! getWindow().getCanvas().isShowingContentImage(); }));
+    pumpPending();
+    savePicture (paintToImage (*host), "CableEndsFitted");
+
+    ASSERT_NE (faderGraph(), nullptr);
+    EXPECT_NEAR (faderGraph()->getInputPosition(), 0.35, 1.0e-6);
+    EXPECT_NEAR (node ("fader")->getParameterAt (0)->getValue(), 0.35, 1.0e-6);
+}
 } // namespace vexa::test

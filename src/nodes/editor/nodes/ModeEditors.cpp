@@ -108,6 +108,12 @@ faders::dynamic::editor::FaderGraph::FaderGraph (mothernode* o, vexa::PooledUIUp
 {
     listener.setCallback (node.getValueTree(), { PropertyIds::NumParameters, PropertyIds::Value }, vexa::valuetree::AsyncMode::Asynchronous,
                           [this] (juce::ValueTree, juce::Identifier) { rebuild(); });
+
+    // The node only tells of a new input, and an earlier editor may have taken that news already: a graph made again,
+    // as the canvas is rebuilt, starts where the input stands.
+    if (auto* fader = static_cast<Fader*> (object.get()))
+        inputPosition = fader->getLastInput();
+
     rebuild();
 }
 
