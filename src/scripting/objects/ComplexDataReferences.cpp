@@ -181,6 +181,7 @@ ScriptSliderPackData::ScriptSliderPackData (ScriptHost* owner, int slot, plyx::E
     addMethod ("setNumSliders",
                [] (Self& r, int count) { r.with<Pack> ([&] (Pack& pack) { pack.setNumSliders (std::min (count, maxScriptArraySize)); }); });
 
+    // The store holds as many sliders as asked for, so that a longer pack is not cut short without a word.
     addMethod ("setUsePreallocatedLength", [] (Self& r, int length)
                { r.with<Pack> ([&] (Pack& pack) { pack.setPreallocatedLength (std::clamp (length, 0, maxScriptArraySize)); }); });
 
@@ -239,6 +240,7 @@ void ScriptAudioFile::setRange (int start, int end)
     with<MultiChannelAudioBuffer> (
         [&] (MultiChannelAudioBuffer& file)
         {
+            // Positions count in the loaded file, so a range narrowed once can be widened again up to the file's end.
             start = std::max (start, 0);
             end = std::min (end, file.getTotalRange().getEnd());
 

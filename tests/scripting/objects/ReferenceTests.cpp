@@ -191,6 +191,15 @@ TEST_F (ScriptReferences, ASlotThatCanOnlyChangeLaterGivesNoEffectYet)
     EXPECT_EQ (evaluate ("seen"), "");
 }
 
+TEST_F (ScriptReferences, ASlotGivenNoNameKeepsItsEffect)
+{
+    add<TestSlot> (chain().getEffectChain(), "Slot");
+    compile ("const var slot = Synth.getSlotFX('Slot'); const var first = slot.setEffect('A');");
+
+    expectInOrder ({ { "[slot.setEffect(undefined).getId(), slot.getCurrentEffectId(), first.getId()]", "[, A, A]" },
+                     { "[slot.swap(first), slot.setEffect('B').getId(), first.getId()]", "[false, B, ]" } });
+}
+
 TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)
 {
     compile (R"(const var s = Synth.getChildSynth("Master Chain"); const var matrix = s.getRoutingMatrix();
