@@ -77,6 +77,8 @@ void ScriptFile::addPathMethods()
     addMethod ("getChildFile", [] (File& f, const juce::String& name) { return f.makeFile (f.location.getChildFile (name)); });
     addMethod<&File::toString> ("toString");
 
+    // Paths compare as the system's file names do: without regard to case on Windows and macOS, and with it where two
+    // names that differ only in case are two files.
     addMethod ("isChildOf",
                [] (File& f, const juce::var& other, bool checkSubdirectories)
                {
