@@ -166,7 +166,7 @@ TEST_F (ObjectViewerTest, AComplexDataReferenceOpensTheEditorOfItsDataButATableR
 {
     script->getDisplayBuffer (0)->setRingBufferSize (1, 1024);
     compile ("const var t = Engine.createAndRegisterTableData (0); t.addTablePoint (0.5, 0.8);"
-             "const var p = Engine.createAndRegisterSliderPackData (0);"
+             "const var p = Engine.createAndRegisterSliderPackData (0); p.setAllValues ([0.2, 0.9, 0.5, 0.7]);"
              "const var a = Engine.createAndRegisterAudioFile (0);"
              "const var r = Engine.createAndRegisterRingBuffer (0);");
 
@@ -174,12 +174,14 @@ TEST_F (ObjectViewerTest, AComplexDataReferenceOpensTheEditorOfItsDataButATableR
 
     EXPECT_EQ (openViewer<juce::Component> ("t"), nullptr);
 
-    auto pack = openViewer<SliderPack> ("p");
-    EXPECT_TRUE (isA (pack.get()));
-    EXPECT_TRUE (isA (openViewer<MultiChannelAudioBufferDisplay> ("a").get()));
-    EXPECT_TRUE (isA (openViewer<juce::Component> ("r").get()));
+    const std::unique_ptr<juce::Component> popups[] = { openViewer<SliderPack> ("p"), openViewer<MultiChannelAudioBufferDisplay> ("a"),
+                                                        openViewer<juce::Component> ("r") };
+    const char* names[] = { "SliderPackReferencePopup", "AudioFileReferencePopup", "RingBufferReferencePopup" };
 
-    if (pack != nullptr)
-        test::savePicture (test::paintToImage (*pack), "SliderPackReferencePopup");
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (isA (popups[i].get())) << names[i];
+        test::savePicture (test::paintToImage (*popups[i]), names[i]);
+    }
 }
 } // namespace vexa
