@@ -1,6 +1,8 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/SyntheticInput.h"
 #include "ui/code_editor/TextEditor.h"
+#include "ui/widgets/dialogs/WindowPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,99 @@ TEST_F (GutterFixture, FoldLinesAreWholePhysicalPixelsWideWhenZoomed)
         auto row = juce::Rectangle<int> (0, juce::roundToInt (y * scale), juce::roundToInt (gutter.getGutterWidth() * scale), 1);
         EXPECT_EQ (vexa::test::countPixels (image, row, marker, 12), (int) scale) << scale;
     }
+}
+
+
+/** A window around the editor whose user picks a menu entry that is set in advance. */
+struct MenuWindow final : juce::Component, vexa::WindowPrompts::Holder, private vexa::Prompts
+{
+    explicit MenuWindow (juce::Component& content)
+    {
+        addAndMakeVisible (content);
+        setSize (content.getWidth(), content.getHeight());
+    }
+
+    vexa::Prompts& getPrompts() override { return *this; }
+    void chooseFromMenu (const juce::PopupMenu&, juce::Component*, Reply<int> reply) override { reply (choice); }
+
+    template <typename Type>
+    juce::Array<Type*> find() const
+    {
+        juce::Array<Type*> found;
+        std::function<void (const juce::Component&)> walk = [&] (const juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* t = dynamic_cast<Type*> (child))
+                    found.add (t);
+
+                walk (*child);
+            }
+        };
+        walk (*this);
+        return found;
+    }
+
+    int choice = 0;
+};
+
+TEST_F (GutterFixture, TheBreakpointMenuEditsTheBreakpointAndShowsItsCode)
+{
+    MenuWindow window (editor);
+    vexa::test::showInWindow (window);
+    auto& gutter = editor.getGutter();
+    gutter.addBreakpoint (2);
+    Breakpoint::Ptr b (gutter.getBreakpointAt (2));
+
+    auto openFromMenu = [&] (int choice) {
+        window.choice = choice;
+        click (2, 25.0f, juce::ModifierKeys::rightButtonModifier);
+        return vexa::test::pumpUntil ([&] { return ! window.find<juce::CallOutBox>().isEmpty(); });
+    };
+
+    // The code the breakpoint puts before its line, alone and read-only.
+    ASSERT_TRUE (openFromMenu (5));
+    auto views = window.find<juce::TextEditor>();
+    ASSERT_EQ (views.size(), 1);
+    EXPECT_EQ (views[0]->getText(), "Console.stop(true); ");
+    EXPECT_TRUE (views[0]->isReadOnly());
+    EXPECT_EQ (views[0]->getHeight(), 24);
+    window.find<juce::CallOutBox>()[0]->dismiss();
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return window.find<juce::CallOutBox>().isEmpty(); }));
+
+    ASSERT_TRUE (openFromMenu (2));
+    auto editors = window.find<juce::TextEditor>();
+    auto buttons = window.find<juce::ToggleButton>();
+    ASSERT_EQ (editors.size(), 2);
+    ASSERT_EQ (buttons.size(), 3);
+    auto& condition = *editors[0];
+    auto& log = *editors[1];
+    EXPECT_EQ (buttons[0]->getButtonText(), "Use Condition");
+    EXPECT_EQ (condition.getText(), "true");
+    vexa::test::savePicture (vexa::test::paintToImage (window), "code_editor_breakpoint_popup");
+
+    // Typed text is stored only on Return; a toggle changes the breakpoint at once.
+    condition.setText ("a > 1");
+    EXPECT_EQ (b->condition.toString(), "true");
+    buttons[0]->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE ((bool) b->useCondition.getValue());
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return ! condition.isEnabled(); }));
+    EXPECT_EQ (condition.findColour (juce::TextEditor::textColourId), juce::Colour (0xff808080));
+    buttons[0]->setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return condition.isEnabled(); }));
+    EXPECT_EQ (condition.findColour (juce::TextEditor::textColourId), juce::Colours::white);
+
+    log.setText ("a");
+    log.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return window.find<juce::CallOutBox>().isEmpty(); }));
+    EXPECT_EQ (b->logExpression.toString(), "a");
+    EXPECT_EQ (b->getInjectedCode ("x"), "Console.print(a); Console.stop(true); x");
+    EXPECT_EQ (b->condition.toString(), "true");
+
+    // The first entry switches the breakpoint off.
+    window.choice = 1;
+    click (2, 25.0f, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_FALSE ((bool) b->enabled.getValue());
+    EXPECT_EQ (b->getInjectedCode ("x"), "x");
 }
 
 } // namespace
