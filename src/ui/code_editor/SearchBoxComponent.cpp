@@ -1,6 +1,7 @@
 #include "ui/code_editor/SearchBoxComponent.h"
 
 #include "base/text/Regex.h"
+#include "ui/style/Fonts.h"
 
 namespace vxed
 {
@@ -146,7 +147,10 @@ void SearchBoxComponent::notifySearchListeners()
 juce::Font SearchBoxComponent::getLabelFont() const
 {
     auto f = searchField.getFont();
-    return f.withHeight (f.getHeight() * 0.8f).boldened();
+    auto height = f.getHeight() * 0.8f;
+
+    // The bold face of the embedded code font: a style flag would send JUCE to the installed fonts.
+    return vexa::fonts::isMonospace (f) ? vexa::fonts::monospaceBold (height) : vexa::makeBoldFont (f.withHeight (height));
 }
 
 void SearchBoxComponent::search (const juce::String& text)

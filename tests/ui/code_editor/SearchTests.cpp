@@ -2,6 +2,7 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/code_editor/TextEditor.h"
+#include "ui/style/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,11 @@ TEST_F (SearchFixture, TheEditorOpensItWithTheSelectionAndEscapeClosesIt)
 
     auto image = vexa::test::paintToImage (editor);
     vexa::test::savePicture (image, "code_editor_search");
+
+    // The count is in the bold face of the embedded code font, at four fifths of the field's height.
+    auto label = box->getLabelFont();
+    EXPECT_EQ (label.getTypefacePtr(), vexa::fonts::monospaceBold().getTypefacePtr());
+    EXPECT_FLOAT_EQ (label.getHeight(), box->getSearchField().getFont().getHeight() * 0.8f);
 
     // The first Escape collapses the selection, the second closes the box.
     for (int i = 0; i < 2; ++i)
