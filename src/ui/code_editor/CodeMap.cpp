@@ -345,13 +345,21 @@ void CodeMap::mouseMove (const juce::MouseEvent& e)
     if (allowHover && preview == nullptr && getParentComponent() != nullptr)
     {
         preview = std::make_unique<HoverPreview> (*this, hoveredLine);
-        getParentComponent()->addChildComponent (*preview);
-        juce::Desktop::getInstance().getAnimator().fadeIn (preview.get(), 600);
+        preview->setAlpha (0.0f);
+        getParentComponent()->addAndMakeVisible (*preview);
     }
 
     if (preview != nullptr)
     {
-        preview->setBounds (getPreviewBounds (e));
+        auto bounds = getPreviewBounds (e);
+        preview->setBounds (bounds);
+
+        // A fade ends by putting the component where the fade was told it goes: each new place becomes the end of
+        // the fade, which goes on at the pace of 600 ms from transparent to opaque.
+        if (preview->getAlpha() < 1.0f)
+            juce::Desktop::getInstance().getAnimator().animateComponent (
+                preview.get(), bounds, 1.0f, juce::roundToInt ((1.0f - preview->getAlpha()) * 600.0f), false, 1.0, 1.0);
+
         preview->setCenterRow ((int) getLineForY (e));
     }
 
@@ -369,10 +377,11 @@ juce::Rectangle<int> CodeMap::getPreviewBounds (const juce::MouseEvent& e) const
 {
     auto* full = findParentComponentOfClass<FullEditor>();
 
-    if (full == nullptr)
+    if (full == nullptr || getParentComponent() == nullptr)
         return {};
 
-    auto b = full->getBounds().toFloat();
+    // In the coordinates of the preview's parent, which is the map's, not those of the full editor's own parent.
+    auto b = getParentComponent()->getLocalArea (full, full->getLocalBounds()).toFloat();
     auto W = b.getWidth(), H = b.getHeight();
     auto mapW = juce::jmin ((float) getWidth(), W);
     auto w = juce::jmin (W / 3.0f, 600.0f, W - mapW);

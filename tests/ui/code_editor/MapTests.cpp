@@ -243,6 +243,40 @@ TEST (CodeMap, ShowsAFreshlyOpenedDocumentAtOnce)
     EXPECT_GT (vexa::test::countPixels (image, full.codeMap.getBounds(), full.editor.colourScheme.types[2].colour, 60), 10);
 }
 
+TEST (CodeMap, TheHoverPreviewSitsLeftOfTheMapWhereverTheEditorIs)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (juce::String::repeatedString (script, 4));
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    FullEditor full { doc, folder / "editor.json" };
+    juce::Component host;
+    host.setSize (1000, 600);
+    host.addAndMakeVisible (full);
+    full.setBounds (100, 40, 800, 500);
+    vexa::test::showInWindow (host);
+
+    auto& map = full.codeMap;
+    vexa::test::WindowMouse (map).move ({ 20.0f, 100.0f });
+    auto* preview = map.getPreview();
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->getParentComponent(), &full);
+    EXPECT_EQ (preview->getRight(), map.getX());
+    EXPECT_TRUE (full.getLocalBounds().contains (preview->getBounds()));
+    EXPECT_FALSE (preview->getRows().isEmpty());
+
+    // It follows the mouse while it fades in, and stays where the mouse left it.
+    vexa::test::WindowMouse (map).move ({ 20.0f, 300.0f });
+    auto bounds = preview->getBounds();
+    EXPECT_GT (bounds.getY(), 100);
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return preview->getAlpha() == 1.0f; }));
+    EXPECT_EQ (preview->getBounds(), bounds);
+    vexa::test::savePicture (vexa::test::paintToImage (host), "code_editor_map_hover_preview");
+
+    vexa::test::WindowMouse (host).move ({ 10.0f, 10.0f });
+    EXPECT_EQ (map.getPreview(), nullptr);
+}
+
 TEST_F (FullEditorFixture, StickyLinesNestWhenSwitchedOn)
 {
     full.setSize (700, 120);
