@@ -408,7 +408,8 @@ juce::String buttonNameFor (data::pimpl::dynamic_base* slot)
     if (slot == nullptr)
         return {};
 
-    return slot_editor::getKindName (plyx::ExternalData::getDataTypeOf (slot->getCurrentlyUsedData())).toLowerCase();
+    // The icon factory finds the icon whatever the case of its name.
+    return slot_editor::getKindName (plyx::ExternalData::getDataTypeOf (slot->getCurrentlyUsedData()));
 }
 } // namespace
 
