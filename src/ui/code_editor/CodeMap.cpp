@@ -414,16 +414,23 @@ void CodeMap::HoverPreview::setCenterRow (int line)
     repaint();
 }
 
-void CodeMap::HoverPreview::paint (juce::Graphics& g)
+juce::Rectangle<float> CodeMap::HoverPreview::getTextArea() const
 {
     auto& doc = parent.document;
     juce::Rectangle<float> area;
 
-    for (int line = rows.getStart(); line <= rows.getEnd() && line < doc.getLineCount(); ++line)
+    for (int line = rows.getStart(); line <= rows.getEnd() + 1 && line < doc.getLineCount(); ++line)
     {
         auto rects = doc.getRangeRectangles (line, { 0, doc.getLineLength (line) }, TextDocument::EndMode::lastCharacter);
         area = area.isEmpty() ? rects.getBounds() : area.getUnion (rects.getBounds());
     }
+
+    return area;
+}
+
+void CodeMap::HoverPreview::paint (juce::Graphics& g)
+{
+    auto area = getTextArea();
 
     g.setColour (juce::Colour (0xee333333));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);

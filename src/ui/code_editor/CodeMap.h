@@ -34,6 +34,9 @@ public:
 
         juce::Range<int> getRows() const noexcept { return rows; }
 
+        /** Where the text of the rows, and of the line below them, lies in the document. */
+        juce::Rectangle<float> getTextArea() const;
+
     private:
         CodeMap& parent;
         juce::Range<int> rows;

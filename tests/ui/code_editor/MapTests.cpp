@@ -263,7 +263,10 @@ TEST (CodeMap, TheHoverPreviewSitsLeftOfTheMapWhereverTheEditorIs)
     EXPECT_EQ (preview->getParentComponent(), &full);
     EXPECT_EQ (preview->getRight(), map.getX());
     EXPECT_TRUE (full.getLocalBounds().contains (preview->getBounds()));
-    EXPECT_FALSE (preview->getRows().isEmpty());
+    auto rows = preview->getRows();
+    ASSERT_FALSE (rows.isEmpty());
+    auto below = doc.getRangeRectangles (rows.getEnd() + 1, { 0, doc.getLineLength (rows.getEnd() + 1) }, TextDocument::EndMode::lastCharacter);
+    EXPECT_TRUE (preview->getTextArea().contains (below.getBounds()));
 
     // It follows the mouse while it fades in, and stays where the mouse left it.
     vexa::test::WindowMouse (map).move ({ 20.0f, 300.0f });
