@@ -359,7 +359,8 @@ void KeyboardPopup::addNodeAndClose (const juce::String& entry)
                     weakViewport->showPopup (nullptr);
             };
 
-            if (c == nullptr || n == nullptr || entry.isEmpty())
+            // An editor closed in the meantime takes nothing in.
+            if (weakViewport == nullptr || c == nullptr || n == nullptr || entry.isEmpty())
             {
                 close();
                 return;

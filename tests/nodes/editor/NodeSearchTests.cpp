@@ -158,6 +158,20 @@ TEST_F (NodeSearch, TagsFilterByTheirFactoryAndATypedTextKeepsTheEntryOrder)
 
 namespace vexa::test
 {
+TEST_F (NodeSearch, AChoiceThatArrivesAfterTheEditorClosedInsertsNothing)
+{
+    showEditor();
+    clickBetweenTheNodes();
+    const auto before = network->getNodeList().size();
+
+    popup()->addNodeAndClose ("core.gain");
+    host.reset();
+    pumpPending();
+
+    EXPECT_EQ (network->getNodeList().size(), before);
+    EXPECT_EQ (network->getRootNode()->getValueTree().getChildWithName ("Nodes").getNumChildren(), 2);
+}
+
 TEST_F (NodeSearch, EscapeClosesTheSearchButLeavesTheKeyUnused)
 {
     showEditor();
