@@ -6,6 +6,7 @@
 #include "nodes/editor/DspNetworkGraphActions.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/NodeComponent.h"
+#include "nodes/graph/connections/DragDescription.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "nodes/graph/node/InterpretedNode.h"
@@ -403,21 +404,12 @@ void MacroPropertyEditor::handleAddMenuResult (int result)
     juce::Array<Source> macros, modulators;
     collectSources (macros, modulators);
 
-    auto* description = new juce::DynamicObject();
-    const juce::var d (description);
+    juce::var description;
 
     if (const auto i = result - macroIdOffset; result < modulationIdOffset && juce::isPositiveAndBelow (i, macros.size()))
-    {
-        description->setProperty ("Automated", false);
-        description->setProperty ("ID", macros[i].levelId);
-        description->setProperty ("ParameterId", macros[i].sourceId);
-    }
+        description = createParameterDragDescription (macros[i].levelId, macros[i].sourceId, false);
     else if (const auto j = result - modulationIdOffset; juce::isPositiveAndBelow (j, modulators.size()))
-    {
-        description->setProperty ("Automated", true);
-        description->setProperty ("ID", modulators[j].sourceId);
-        description->setProperty ("ParameterId", "");
-    }
+        description = createParameterDragDescription (modulators[j].sourceId, {}, true);
     else
         return;
 
@@ -429,7 +421,7 @@ void MacroPropertyEditor::handleAddMenuResult (int result)
     if (auto* um = getUndoManager (node.get()))
         um->beginNewTransaction();
 
-    target->addConnectionFrom (d);
+    target->addConnectionFrom (description);
 }
 
 void MacroPropertyEditor::buttonClicked (juce::Button* b)

@@ -1,5 +1,6 @@
 #include "nodes/graph/node/NodeBase.h"
 
+#include "nodes/graph/connections/DragDescription.h"
 #include "nodes/graph/connections/SwitchTargetConnections.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/network/DspNetwork.h"
@@ -553,17 +554,7 @@ void NodeBase::connectBypassFromDescription (const juce::var& description)
     // A script names the source as "node.parameter", a drag as an object.
     if (description.isObject() || (description.isString() && description.toString().isNotEmpty()))
     {
-        const auto text = description.toString();
-        const auto sourceId = description.isObject() ? description["ID"].toString() : text.upToFirstOccurrenceOf (".", false, false);
-        const auto parameterId =
-            description.isObject() ? description["ParameterId"].toString() : text.fromFirstOccurrenceOf (".", false, false);
-        auto* source = network->getNodeWithId (sourceId);
-        juce::ValueTree sourceTree;
-
-        if (description.isObject() && (bool) description.getProperty ("SwitchTarget", false) && source != nullptr)
-            sourceTree = source->getValueTree().getChildWithName (PropertyIds::SwitchTargets).getChild (parameterId.getIntValue());
-        else if (dynamic_cast<NodeContainer*> (source) != nullptr)
-            sourceTree = source->getParameterTree().getChildWithProperty (PropertyIds::ID, parameterId);
+        const auto sourceTree = getDragSourceParameterTree (*this, description);
 
         if (auto connections = sourceTree.getChildWithName (PropertyIds::Connections); connections.isValid())
         {

@@ -1,5 +1,6 @@
 #include "nodes/graph/node/Parameter.h"
 
+#include "nodes/graph/connections/DragDescription.h"
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/factories/NodeFactory.h"
 #include "nodes/graph/network/DspNetwork.h"
@@ -206,15 +207,12 @@ juce::var Parameter::addConnectionFrom (const juce::var& description)
     if ((bool) data[PropertyIds::Automated])
         return {};
 
-    const auto sourceId = description["ID"].toString();
-    const auto parameterId = description["ParameterId"].toString();
+    const auto sourceId = getDragSourceNodeId (description);
+    const auto parameterId = getDragSourceParameterId (description);
 
     // A dragged modulation output names its node; anything else names a container's macro parameter.
-    if ((bool) description.getProperty ("Automated", false))
-        for (auto* candidate : network->getNodeList())
-            if (dynamic_cast<ModulationSourceNode*> (candidate) != nullptr && candidate->getId() == sourceId
-                && network->isInSignalPath (candidate))
-                return candidate->addConnectionTo (0, this);
+    if (auto* modulation = getDragModulationSource (*this, description); modulation != nullptr && network->isInSignalPath (modulation))
+        return modulation->addConnectionTo (0, this);
 
     if (sourceId == node->getId() && parameterId == getId())
         return {};

@@ -1,0 +1,102 @@
+#include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/connections/DragDescription.h"
+#include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/node/Parameter.h"
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+/** A chain with a macro "Drive", a multiply-add node, a crossfader with outputs and a gain. */
+struct DragDescriptions : NetworkFixture
+{
+    DragDescriptions()
+    {
+        auto root = makeNode ("container.chain", "net",
+                              { makeNode ("control.pma", "pma"), makeNode ("control.xfader", "fader"), makeNode ("core.gain", "gain") });
+        root.addChild (juce::ValueTree ("Parameters", {},
+                                        { juce::ValueTree ("Parameter", { { "ID", "Drive" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 } },
+                                                           { juce::ValueTree ("Connections") }) }),
+                       -1, nullptr);
+        network = new DspNetwork (holder, makeNetwork ("net", root), false);
+    }
+
+    NodeBase& node (const char* id) const { return *network->getNodeWithId (id); }
+    Parameter& gain() const { return *node ("gain").findParameterById ("Gain"); }
+
+    DspNetwork::Ptr network;
+};
+} // namespace
+
+TEST_F (DragDescriptions, TextsAndObjectsNameTheirSourceNodeAndParameter)
+{
+    struct Case
+    {
+        juce::var description;
+        const char* nodeId;
+        const char* parameterId;
+    };
+
+    const Case cases[] = {
+        { "osc.Frequency", "osc", "Frequency" },
+        { "osc", "osc", "" },
+        { "a.b.c", "a", "b.c" },
+        { createParameterDragDescription ("net", "Drive", false), "net", "Drive" },
+        { createParameterDragDescription ("pma", "", true), "pma", "" },
+        { juce::var (new juce::DynamicObject()), "", "" },
+        { juce::var(), "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (getDragSourceNodeId (c.description), c.nodeId) << juce::JSON::toString (c.description, true);
+        EXPECT_EQ (getDragSourceParameterId (c.description), c.parameterId) << juce::JSON::toString (c.description, true);
+    }
+
+    const auto made = createParameterDragDescription ("net", "Drive", true);
+    EXPECT_EQ (juce::JSON::toString (made, true), R"({"Automated": true, "ID": "net", "ParameterId": "Drive"})");
+}
+
+TEST_F (DragDescriptions, AModulationSourceIsFoundByTextOrByAnAutomatedObjectOnly)
+{
+    auto* pma = dynamic_cast<ModulationSourceNode*> (&node ("pma"));
+    ASSERT_NE (pma, nullptr);
+
+    EXPECT_EQ (getDragModulationSource (gain(), "pma"), pma);
+    EXPECT_EQ (getDragModulationSource (gain(), createParameterDragDescription ("pma", {}, true)), pma);
+    EXPECT_EQ (getDragModulationSource (gain(), createParameterDragDescription ("pma", {}, false)), nullptr);
+    EXPECT_EQ (getDragModulationSource (gain(), createParameterDragDescription ("gain", {}, true)), nullptr);
+    EXPECT_EQ (getDragModulationSource (gain(), "nothing"), nullptr);
+}
+
+TEST_F (DragDescriptions, TheSourceTreeIsAContainersParameterOrAnOutputByItsIndex)
+{
+    const auto drive = node ("net").getValueTree().getChildWithName ("Parameters").getChild (0);
+    EXPECT_EQ (getDragSourceParameterTree (node ("gain"), "net.Drive"), drive);
+    EXPECT_EQ (getDragSourceParameterTree (node ("gain"), createParameterDragDescription ("net", "Drive", false)), drive);
+    EXPECT_FALSE (getDragSourceParameterTree (node ("gain"), "net.Nothing").isValid());
+
+    // Only a container's parameters are sources; a plain node's are not.
+    EXPECT_FALSE (getDragSourceParameterTree (node ("pma"), "gain.Gain").isValid());
+
+    auto output = createParameterDragDescription ("fader", "1", false);
+    output.getDynamicObject()->setProperty ("SwitchTarget", true);
+    const auto outputs = node ("fader").getValueTree().getChildWithName ("SwitchTargets");
+    ASSERT_GE (outputs.getNumChildren(), 2);
+    EXPECT_EQ (getDragSourceParameterTree (node ("gain"), output), outputs.getChild (1));
+}
+
+TEST_F (DragDescriptions, AScriptConnectsABypassByTextAndAParameterByObject)
+{
+    node ("gain").connectBypassFromDescription ("net.Drive");
+    const auto connections = node ("net").getValueTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections");
+    ASSERT_EQ (connections.getNumChildren(), 1);
+    EXPECT_EQ (connections.getChild (0)["NodeId"].toString(), "gain");
+    EXPECT_EQ (connections.getChild (0)["ParameterId"].toString(), "Bypassed");
+
+    gain().addConnectionFrom (createParameterDragDescription ("pma", {}, true));
+    EXPECT_EQ (node ("pma").getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 1);
+}
+} // namespace vexa::test
