@@ -120,6 +120,7 @@ void ModuleReference::restoreState (const juce::String& text)
         if (caller == getModule())
             return reportSoftError ("A script can't restore the module that it runs in");
 
+    // Every kind restores with the audio held off, not only an effect: a restore rebuilds what the module's processing reads.
     if (ValueTreeConversions::valueTreeFromBase64 (text).isValid())
         changeInSilence ([text] (Processor& processor) { ProcessorHelpers::restoreFromBase64State (&processor, text); });
 }
