@@ -265,6 +265,18 @@ TEST_F (ScriptReferences, TheModulatorNamespaceSetsItsOwnModulatorUnchecked)
     EXPECT_FALSE (lfo->isBypassed());
 }
 
+TEST_F (ScriptReferences, AModulatorsIntensityIsHeldToTheRangeOfItsMode)
+{
+    auto& gainChain = dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation));
+    add<SteadyModulator> (gainChain, "Gain", ModulationMode::GainMode);
+    add<SteadyModulator> (gainChain, "Pan", ModulationMode::PanMode);
+    compile ("const var g = Synth.getModulator('Gain'); const var p = Synth.getModulator('Pan');");
+
+    expectInOrder ({ { "[g.setIntensity(-0.5), g.getIntensity(), g.setIntensity(2), g.getIntensity()]", "[undefined, 0.0, undefined, 1.0]" },
+                     { "[p.setIntensity(-2), p.getIntensity(), p.setIntensity(Math.sqrt(-1)), p.getIntensity()]",
+                       "[undefined, -1.0, undefined, -1.0]" } });
+}
+
 TEST_F (ScriptReferences, TablesAndSliderPacksAreEditedAndLinked)
 {
     compile (R"(const var t = Engine.createAndRegisterTableData(0); const var p = Engine.createAndRegisterSliderPackData(0);
