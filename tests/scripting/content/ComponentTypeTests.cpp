@@ -8,6 +8,8 @@
 #include "scripting/content/components/ScriptSliderPack.h"
 #include "scripting/content/components/ScriptTable.h"
 #include "scripting/content/components/ScriptWebView.h"
+#include "scripting/language/debug/CycleCheck.h"
+#include "scripting/language/runtime/RootObject.h"
 #include "support/TemporaryFolder.h"
 #include "ui/controls/VexaRLottieManager.h"
 #include "ui/widgets/lottie/RLottieAnimation.h"
@@ -205,6 +207,26 @@ TEST_F (ComponentTypeTest, APanelRunsItsRoutinesUntilTheScriptIsRecompiled)
     panel.timerCallback();
     EXPECT_EQ (takeCalls(), "");
     EXPECT_TRUE (panel.getChildPanels().empty());
+}
+
+// A panel reaches its data and its popup data, so either of them holding the panel again is a cycle of the panel's own,
+// and not a walk that goes on until it is too deep.
+TEST_F (ComponentTypeTest, APanelsDataThatHoldsThePanelIsNamedAsACycle)
+{
+    const auto check = [this] (const char* link)
+    {
+        run (link);
+        CycleCheckContext context;
+        const auto passed = module->engine->getRoot().runCycleCheck (context);
+        return passed ? "passed" : context.hasOverflowed() ? "overflow" : context.getCycleText();
+    };
+
+    compile ("var panel = Content.addPanel('Panel', 0, 0);");
+    EXPECT_EQ (check ("panel.data.back = [1];"), "passed");
+    EXPECT_EQ (check ("panel.data.back = panel;"), "Reference: Panel -> panel.data.back");
+    EXPECT_EQ (check ("panel.data.back = 0; panel.setPopupData({ owner: [panel] }, [0, 0, 10, 10]);"),
+               "Reference: Panel -> panel.popupData.owner[0]");
+    run ("panel.setPopupData({}, [0, 0, 10, 10]);");
 }
 
 TEST_F (ComponentTypeTest, APanelHearsPreloadingWhileItHasALoadingCallback)

@@ -412,7 +412,15 @@ void ScriptPanel::setPopupData (const juce::var& popup, const juce::var& positio
 //==============================================================================
 bool ScriptPanel::runCycleCheck (CycleCheckContext& context, const juce::String& id)
 {
-    return context.checkValue (data, id + ".data") && context.checkValue (getPopupData(), id + ".popupData");
+    // The panel is noted as reaching both values, under its own id, so that one of them that holds the panel again closes
+    // a cycle there, rather than being entered again and again until it is too deep.
+    const juce::var self (this);
+
+    for (const auto& [value, childId] : { std::pair (data, id + ".data"), std::pair (getPopupData(), id + ".popupData") })
+        if (! context.registerReference (self, getName().toString(), value, childId) || ! context.checkValue (value, childId))
+            return false;
+
+    return true;
 }
 
 std::vector<DebugInformationBase::Ptr> ScriptPanel::createDebugEntries() const
