@@ -235,6 +235,33 @@ TEST (ProgressWindowQueue, RunsJobsInTurnUntilCancelled)
     EXPECT_EQ (log, 12);
 }
 
+// The window shows what the job said before it started, without waiting for the first look at its status.
+TEST (ProgressWindowQueue, AJobShowsItsStatusAsItStarts)
+{
+    struct Job final : ThreadWithQuasiModalProgressWindow
+    {
+        Job() : ThreadWithQuasiModalProgressWindow ("Job") { setStatusMessage ("Reading the samples"); }
+
+        void run() override
+        {
+            while (! threadShouldExit())
+                wait (1);
+        }
+    };
+
+    Job::Overlay overlay;
+    Job::Holder holder;
+    holder.setOverlay (&overlay);
+
+    auto job = std::make_unique<Job>();
+    auto& window = job->getAlertWindow();
+    holder.addJob (std::move (job));
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return overlay.isVisible(); }));
+    EXPECT_EQ (window.getDescription(), "Job. Reading the samples");
+    holder.cancelAllJobs();
+}
+
 TEST (MessageWithIcon, WrapsALongMessage)
 {
     AlertWindowLookAndFeel laf;

@@ -31,6 +31,7 @@ void Job::launch()
 {
     startThread();
     startTimer (100);
+    showStatus();
 }
 
 void Job::setStatusMessage (const juce::String& text)
@@ -47,6 +48,11 @@ void Job::timerCallback()
         return threadComplete (threadShouldExit());
     }
 
+    showStatus();
+}
+
+void Job::showStatus()
+{
     shownProgress = progress;
     const juce::ScopedLock guard (messageLock);
     window.setMessage (message);

@@ -90,6 +90,9 @@ public:
 private:
     void timerCallback() override;
 
+    /** Copies what the job said into the window. */
+    void showStatus();
+
     std::atomic<double> progress { 0.0 };
     double shownProgress = 0.0;
     juce::AlertWindow window;
