@@ -417,15 +417,7 @@ bool ScriptBroadcaster::addComponentPropertyListener (const juce::var& component
                                                       const juce::var& function)
 {
     const auto components = getComponentList (componentIds);
-    juce::Array<juce::Identifier> ids;
-
-    if (auto* array = propertyList.getArray())
-        for (const auto& id : *array)
-            ids.add (toIdentifier (id.toString()));
-    else
-        ids.add (toIdentifier (propertyList.toString()));
-
-    ids.removeAllInstancesOf ({});
+    const auto ids = toIdentifierList (propertyList);
 
     for (const auto& component : components)
     {

@@ -239,13 +239,7 @@ void ScriptBroadcaster::attachToComponentProperties (const juce::var& componentI
         reportSoftError (
             "If you want to attach a broadcaster to property events, it needs three parameters (component, propertyId, value)");
 
-    juce::Array<juce::Identifier> ids;
-
-    for (const auto& text : toStringList (propertyIds))
-        if (text.isNotEmpty())
-            ids.add (text);
-
-    auto source = std::make_unique<ComponentPropertyListener> (*this, data, getComponentList (componentIds), ids);
+    auto source = std::make_unique<ComponentPropertyListener> (*this, data, getComponentList (componentIds), toIdentifierList (propertyIds));
 
     if (source->illegalId.isNotEmpty())
         reportItemError (source.get(), "Illegal property id: " + source->illegalId);

@@ -77,21 +77,7 @@ std::unique_ptr<ComponentWithPreferredSize> makePropertyMapItem (juce::Component
     if (component == nullptr || ! value.hasProperty ("properties"))
         return nullptr;
 
-    juce::Array<juce::Identifier> properties;
-    const auto ids = value["properties"];
-
-    if (auto* list = ids.getArray())
-    {
-        for (const auto& id : *list)
-            if (id.toString().isNotEmpty())
-                properties.add (id.toString());
-    }
-    else if (ids.toString().isNotEmpty())
-    {
-        properties.add (ids.toString());
-    }
-
-    return std::make_unique<ComponentPropertyMapItem> (component, properties);
+    return std::make_unique<ComponentPropertyMapItem> (component, toIdentifierList (value["properties"]));
 }
 
 // A visibility source lists its components; their body is the property item of their visibility.

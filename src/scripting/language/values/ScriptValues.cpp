@@ -233,6 +233,24 @@ const juce::var& getArgument (const juce::var::NativeFunctionArgs& args, int ind
     return index < args.numArguments ? args.arguments[index] : missing;
 }
 
+juce::Array<juce::Identifier> toIdentifierList (const juce::var& oneOrMore)
+{
+    juce::Array<juce::Identifier> names;
+
+    const auto add = [&names] (const juce::var& value)
+    {
+        if (const auto text = value.toString(); text.isNotEmpty())
+            names.add (text);
+    };
+
+    if (const auto* values = oneOrMore.getArray())
+        std::for_each (values->begin(), values->end(), add);
+    else
+        add (oneOrMore);
+
+    return names;
+}
+
 void setScriptProperty (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value)
 {
     const auto newValue = value;

@@ -40,6 +40,9 @@ const juce::var& getArgument (const juce::var::NativeFunctionArgs&, int index) n
 /** An empty text gives the null name. */
 inline juce::Identifier toIdentifier (const juce::String& text) { return text.isEmpty() ? juce::Identifier() : juce::Identifier (text); }
 
+/** The names that a script gives as one value or an array of values, each by its text, in order. An empty text is no name. */
+juce::Array<juce::Identifier> toIdentifierList (const juce::var& oneOrMore);
+
 /** Stores the value even where DynamicObject would keep an old one that merely compares equal. */
 void setScriptProperty (juce::DynamicObject&, const juce::Identifier& name, const juce::var& value);
 void setScriptProperty (juce::NamedValueSet&, const juce::Identifier& name, juce::var value);
