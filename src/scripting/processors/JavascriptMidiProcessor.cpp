@@ -86,10 +86,10 @@ void JavascriptMidiProcessor::registerApiClasses (VexaJavascriptEngine& engine)
     engine.addApiClass (new ScriptingApi::Console (this));
     engine.addApiClass (new ScriptingApi::Colours());
     engine.addApiClass (synthObject);
-    engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
+    engine.addApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
     engine.addApiClass (new DspFactory::LibraryLoader (this));
     getMainController()->getService<DspLibraryKeepAlive>();
-    engine.addApiClass (new ScriptingApi::Sampler (this, dynamic_cast<ModulatorSampler*> (getOwnerSynth())));
+    engine.addNativeObject ("Buffer", new VariantBuffer::Factory());
 }
 
 void JavascriptMidiProcessor::addedToChain()

@@ -1,4 +1,5 @@
 #include "core/controller/CustomKeyboardState.h"
+#include "scripting/language/debug/DebugEntries.h"
 #include "scripting/processors/ScriptFixture.h"
 
 namespace vexa::test
@@ -23,6 +24,22 @@ TEST_F (Namespaces, CallsFindTheirMethodsByExactNameAndConvertWhatTheyAreGiven)
         { "Colours.withAlpha(Colours.white)", "Call to Colours.withAlpha(): argument number mismatch : 1 (Expected : 2)" },
         { "Colours.withAlpha(Colours.white, 0.5, 1)", "Too many arguments in API call Colours.withAlpha(). Expected: 2" },
     });
+}
+
+// The watch table lists them in the order of their registration, after the engine's own Math.
+TEST_F (Namespaces, TheMidiProcessorRegistersItsNamespacesInTheirOrder)
+{
+    compile ("var unused;");
+    auto& engine = *script->getScriptEngine();
+    engine.refreshDebugInformation();
+    juce::StringArray names;
+
+    for (int i = 0; i < engine.countDebugEntries(); ++i)
+        if (const auto entry = engine.getDebugEntry (i); entry != nullptr && entry->getEntryType() == DebugInformation::ApiObject)
+            names.add (entry->getNameText());
+
+    EXPECT_EQ (names.joinIntoString (" "),
+               "Math ModuleIds Message Engine Settings FileSystem Threads Date Server Console Colours Synth Sampler Libraries");
 }
 
 TEST_F (Namespaces, ABreakpointOnTheAudioThreadPassesWithoutAWordOrAnAllocation)
