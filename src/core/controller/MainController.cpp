@@ -1,6 +1,7 @@
 #include "core/controller/MainController.h"
 
 #include "base/async/Prompts.h"
+#include "base/debug/ApiProviderBase.h"
 #include "base/platform/Platform.h"
 #include "base/dispatch/SingleValueSource.h"
 #include "base/values/RuntimeTarget.h"
@@ -21,6 +22,7 @@
 #include "core/controller/files/FrontendHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/controller/settings/AutoSaver.h"
+#include "core/processors/ProcessorIterator.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "pools/PoolCollection.h"
@@ -30,7 +32,9 @@ namespace vexa
 {
 namespace
 {
-/** Compiles every script again when the setting that optimises them changes. */
+/** Compiles every script again when the setting that optimises them changes, and tells the open code editors of every
+    script of a new code font size.
+*/
 struct SettingsWatcher final : private juce::ValueTree::Listener
 {
     SettingsWatcher (MainController& owner, juce::ValueTree settings) : controller (owner), root (std::move (settings))
@@ -44,6 +48,19 @@ struct SettingsWatcher final : private juce::ValueTree::Listener
     {
         if (setting.hasType ("EnableOptimizations"))
             controller.recompileAllScripts();
+        else if (setting.hasType ("CodeFontSize"))
+            announceCodeFontSize();
+    }
+
+    void announceCodeFontSize()
+    {
+        // A setting may change while the instance closes.
+        if (controller.getMainSynthChain() == nullptr)
+            return;
+
+        for (auto* processor : ProcessorIterator<> (controller.getMainSynthChain()))
+            if (auto* holder = dynamic_cast<ApiProviderBase::Holder*> (processor))
+                holder->getEditorFontBroadcaster().sendChangeMessage();
     }
 
     MainController& controller;

@@ -1,4 +1,6 @@
 #include "EditorTesting.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
+#include "scripting/processors/ScriptFixture.h"
 #include "support/Painting.h"
 
 namespace vexa
@@ -305,6 +307,26 @@ TEST_F (EditorWindow, AnOpenEditorTakesTheFontSizeItsHolderAnnounces)
     holder.fontSize = 22.0f;
     holder.getEditorFontBroadcaster().sendChangeMessage();
     EXPECT_TRUE (test::pumpUntil ([&] { return editor->getFont().getHeight() == 22.0f; }));
+}
+
+using ModuleEditor = test::ScriptFixture;
+
+TEST_F (ModuleEditor, AnOpenEditorOfAModulesScriptFollowsTheCodeFontSizeSetting)
+{
+    compile ("var a = 1;");
+    juce::CodeDocument document;
+    JavascriptTokeniser tokeniser;
+    JavascriptCodeEditor editor (document, &tokeniser, script);
+    EXPECT_EQ (editor.getFont().getHeight(), 17.0f);
+
+    // Never below 14.
+    const std::vector<std::pair<juce::var, float>> cases { { 22, 22.0f }, { 9, 14.0f } };
+
+    for (const auto& [setting, height] : cases)
+    {
+        controller.getSettingManager().getSettingsObject().setSetting ("CodeFontSize", setting);
+        EXPECT_TRUE (test::pumpUntil ([&, h = height] { return editor.getFont().getHeight() == h; })) << setting.toString();
+    }
 }
 
 TEST (JavascriptCodeEditor, IsFramedWhileItIsTheTargetOfCopyAndPaste)
