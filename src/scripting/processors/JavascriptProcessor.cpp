@@ -281,7 +281,7 @@ ApiProviderBase* JavascriptProcessor::getProvider() { return scriptEngine.get();
 
 float JavascriptProcessor::getEditorFontSize() const
 {
-    return std::max (14.0f, (float) controller.getSettingManager().getSettingsObject().getSetting ("CodeFontSize"));
+    return (float) std::max (14, (int) controller.getSettingManager().getSettingsObject().getSetting ("CodeFontSize"));
 }
 
 void JavascriptProcessor::abortScript()

@@ -48,7 +48,7 @@ public:
     VexaJavascriptEngine* getScriptEngine() override { return scriptEngine.get(); }
     ApiProviderBase* getProvider() override;
 
-    /** The setting "CodeFontSize", and never below 14. */
+    /** The setting "CodeFontSize" as a whole number, and never below 14. */
     float getEditorFontSize() const override;
 
     /** Ends whatever the script is doing now. Any thread but the audio thread. */

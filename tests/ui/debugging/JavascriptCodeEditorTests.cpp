@@ -319,8 +319,8 @@ TEST_F (ModuleEditor, AnOpenEditorOfAModulesScriptFollowsTheCodeFontSizeSetting)
     JavascriptCodeEditor editor (document, &tokeniser, script);
     EXPECT_EQ (editor.getFont().getHeight(), 17.0f);
 
-    // Never below 14.
-    const std::vector<std::pair<juce::var, float>> cases { { 22, 22.0f }, { 9, 14.0f } };
+    // The size is a whole number, and never below 14.
+    const std::vector<std::pair<juce::var, float>> cases { { 22, 22.0f }, { "19.5", 19.0f }, { 9, 14.0f } };
 
     for (const auto& [setting, height] : cases)
     {
