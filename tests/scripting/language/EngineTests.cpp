@@ -469,6 +469,7 @@ TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
         reg count = 5;
         global shared = 1;
         var plain = { b: 1 };
+        function helper (a) {}
         namespace N { reg x; inline function one (p) {} const var c = Buffer.create (513); }
         inline function two (p, q) {}
         function onControl (a, b) { local l; }
@@ -482,18 +483,18 @@ TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
         names.add (engine->getDebugEntry (i)->getNameText() + ":" + String (engine->getDebugEntry (i)->getEntryType()));
 
     EXPECT_EQ (names.joinIntoString (" "),
-               "levels:2 count:0 Math:6 Fix:6 Native:6 shared:4 AsyncNotification:7 AsyncHiPriorityNotification:7 "
-               "SyncNotification:7 Array:7 String:7 Buffer:7 object:7 plain:7 N:8 (p, q):3 onControl():5 g:0 event:2");
+               "levels:2 count:0 Math:6 Fix:6 Native:6 shared:4 AsyncNotification:1 AsyncHiPriorityNotification:1 "
+               "SyncNotification:1 Array:1 String:1 Buffer:1 object:1 plain:1 helper:7 N:8 (p, q):3 onControl():5 g:0 event:2");
 
-    const auto levels = engine->getDebugEntry (0), count = engine->getDebugEntry (1), space = engine->getDebugEntry (14);
+    const auto levels = engine->getDebugEntry (0), count = engine->getDebugEntry (1), space = engine->getDebugEntry (15);
     const auto element = levels->getChildElement (1);
     EXPECT_EQ (levels->getRichDescription().getText(), "The levels.");
     EXPECT_EQ (element->getChildElement (0)->getNameText() + "=" + element->getChildElement (0)->getValueText(), "levels[1].a=2");
     EXPECT_EQ (space->getChildElement (0)->getNameText(), "N.x");
     EXPECT_EQ (space->getChildElement (2)->getKindText(), "Buffer");
     EXPECT_EQ (space->getChildElement (2)->countChildElements(), 0);
-    EXPECT_EQ (engine->getDebugEntry (16)->getChildElement (2)->getNameText(), "%PARENT%.l");
-    EXPECT_EQ (engine->getDebugEntry (18)->getChildElement (19)->getNameText(), "event.ctrlDown");
+    EXPECT_EQ (engine->getDebugEntry (17)->getChildElement (2)->getNameText(), "%PARENT%.l");
+    EXPECT_EQ (engine->getDebugEntry (19)->getChildElement (19)->getNameText(), "event.ctrlDown");
     EXPECT_EQ (engine->listOneParameterInlineFunctions(), juce::StringArray { "N.one" });
     EXPECT_EQ (findDebugInformation (*engine, native.get()), engine->getDebugEntry (4));
 

@@ -499,3 +499,24 @@ TEST_F (WatchTableTest, MenusAreDrawnByThePopupLookWhichOutlivesATableThatDiesUn
     ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() == nullptr; }));
 }
 } // namespace vexa
+
+namespace vexa
+{
+TEST_F (WatchTableTest, EachDeclarationIsARowWithTheBadgeOfItsKind)
+{
+    openTable ("var level = 0.5;\nconst limit = 4;\nreg count = 2;\nfunction scale (x) { return x * 2; }\n"
+               "inline function dbToGain (db) { return db; }\nnamespace N { const c = 5; }");
+    test::savePicture (test::paintToImage (*table), "WatchTableRows");
+
+    juce::StringArray rows;
+
+    for (int i = 0; i < table->getNumVisibleRows(); ++i)
+    {
+        auto* row = table->getVisibleRow (i);
+        rows.add (row->name + ":" + juce::String::charToString (script->getProvider()->getTypeBadge (row->entryType).letter));
+    }
+
+    EXPECT_EQ (rows.joinIntoString (" "), "limit:C count:R AsyncNotification:V AsyncHiPriorityNotification:V SyncNotification:V "
+                                          "level:V scale:F N:N (db):I g:R event:C");
+}
+} // namespace vexa

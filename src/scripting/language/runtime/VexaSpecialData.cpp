@@ -15,6 +15,8 @@ bool isHiddenName (const juce::Identifier& name)
 
     return std::find (std::begin (hidden), std::end (hidden), name.toString()) != std::end (hidden);
 }
+
+bool isFunction (const juce::var& value) { return value.isMethod() || dynamic_cast<FunctionObject*> (value.getObject()) != nullptr; }
 } // namespace
 
 JavascriptNamespace* VexaSpecialData::getNamespace (const juce::Identifier& name) noexcept
@@ -108,10 +110,11 @@ void VexaSpecialData::createDebugInformation (juce::DynamicObject& root)
         for (const auto& property : shared->getProperties())
             debugEntries.add (new DynamicObjectDebugInformation (shared, property.name, Kind::Globals));
 
+    // A function, native or the script's own, has the badge of a function, and any other value that of a variable.
     for (const auto& property : root.getProperties())
         if (! isHiddenName (property.name))
             debugEntries.add (new DynamicObjectDebugInformation (&root, property.name,
-                                                                 property.value.isMethod() ? Kind::Variables : Kind::ExternalFunction));
+                                                                 isFunction (property.value) ? Kind::ExternalFunction : Kind::Variables));
 
     for (const auto& space : namespaces)
         debugEntries.add (new DebugableObjectInformation (space.get(), Kind::Namespace));
