@@ -484,7 +484,7 @@ TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
 
     EXPECT_EQ (names.joinIntoString (" "),
                "levels:2 count:0 Math:6 Fix:6 Native:6 shared:4 AsyncNotification:1 AsyncHiPriorityNotification:1 "
-               "SyncNotification:1 Array:1 String:1 Buffer:1 object:1 plain:1 helper:7 N:8 (p, q):3 onControl():5 g:0 event:2");
+               "SyncNotification:1 Array:1 String:1 Buffer:1 object:1 plain:1 helper:7 N:8 two(p, q):3 onControl():5 g:0 event:2");
 
     const auto levels = engine->getDebugEntry (0), count = engine->getDebugEntry (1), space = engine->getDebugEntry (15);
     const auto element = levels->getChildElement (1);

@@ -517,6 +517,6 @@ TEST_F (WatchTableTest, EachDeclarationIsARowWithTheBadgeOfItsKind)
     }
 
     EXPECT_EQ (rows.joinIntoString (" "), "limit:C count:R AsyncNotification:V AsyncHiPriorityNotification:V SyncNotification:V "
-                                          "level:V scale:F N:N (db):I g:R event:C");
+                                          "level:V scale:F N:N dbToGain(db):I g:R event:C");
 }
 } // namespace vexa

@@ -68,11 +68,12 @@ void InlineFunction::releaseBodies()
     bodies.clear();
 }
 
-juce::String InlineFunction::describeName() const { return createParameterText (parameters); }
+juce::String InlineFunction::describeName() const { return name.toString() + createParameterText (parameters); }
+juce::String InlineFunction::getCallableDescription() const { return createParameterText (parameters); }
 juce::AttributedString InlineFunction::describeInDetail() const { return createFunctionDescription (documentation, parameters); }
 
 void InlineFunction::writeAsJSON (juce::OutputStream& out, int, bool, int)
 {
-    out << "\"inline function " << name.toString() << describeName() << '"';
+    out << "\"inline function " << describeName() << '"';
 }
 } // namespace vexa::script

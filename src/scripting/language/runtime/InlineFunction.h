@@ -65,10 +65,11 @@ public:
     bool isRealtimeSafe() const override { return true; }
     int getNumParameters() const override { return parameters.size(); }
     juce::String getCallableName() const override { return name.toString(); }
-    juce::String getCallableDescription() const override { return describeName(); }
+    juce::String getCallableDescription() const override;
 
     juce::Identifier getObjectName() const override { return "InlineFunction"; }
     juce::Identifier getExpressionName() const override { return name; }
+    /** Its name and its parameters, as in "dbToGain(db)". */
     juce::String describeName() const override;
     juce::String describeKind() const override { return "function"; }
     juce::AttributedString describeInDetail() const override;
