@@ -516,7 +516,8 @@ TEST_F (WatchTableTest, EachDeclarationIsARowWithTheBadgeOfItsKind)
         rows.add (row->name + ":" + juce::String::charToString (script->getProvider()->getTypeBadge (row->entryType).letter));
     }
 
+    // The graphics and the event of the callbacks are offered to the completion, but are no values of this script.
     EXPECT_EQ (rows.joinIntoString (" "), "limit:C count:R AsyncNotification:V AsyncHiPriorityNotification:V SyncNotification:V "
-                                          "level:V scale:F N:N dbToGain(db):I g:R event:C");
+                                          "level:V scale:F N:N dbToGain(db):I");
 }
 } // namespace vexa
