@@ -45,6 +45,9 @@ public:
     */
     virtual double getHostModulationValue (int sourceIndex, int position, int noteNumber) const noexcept = 0;
 
+    /** Whether the provider has a chain or modulator of that index. */
+    virtual bool hasHostModulationSource (int /*sourceIndex*/) const noexcept { return true; }
+
     /** Not for the audio thread. A listener removes itself before it goes. */
     void addHostModulationListener (Listener&);
     void removeHostModulationListener (Listener&);

@@ -62,6 +62,13 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int samplesPerB
     }
 }
 
+bool GlobalModulatorContainer::hasHostModulationSource (int sourceIndex) const noexcept
+{
+    auto* handler = getModulatorChain().getHandler();
+    return handler != nullptr && juce::isPositiveAndBelow (sourceIndex, handler->getNumProcessors())
+           && dynamic_cast<const Modulator*> (handler->getProcessor (sourceIndex)) != nullptr;
+}
+
 double GlobalModulatorContainer::getHostModulationValue (int sourceIndex, int position, int noteNumber) const noexcept
 {
     auto* handler = getModulatorChain().getHandler();

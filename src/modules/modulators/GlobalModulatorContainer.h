@@ -62,6 +62,7 @@ public:
 
     /** A voice-start modulator's value for the note's last note-on; any other's value at that sample of the block. */
     double getHostModulationValue (int sourceIndex, int position, int noteNumber) const noexcept override;
+    bool hasHostModulationSource (int sourceIndex) const noexcept override;
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

@@ -25,5 +25,8 @@ public:
         of the voice that plays the note.
     */
     virtual double getValue (int sourceIndex, int position, int noteNumber) const = 0;
+
+    /** Whether the host has a chain or modulator of that index to read. */
+    virtual bool hasSource (int /*sourceIndex*/) const { return true; }
 };
 } // namespace nodalis

@@ -233,6 +233,12 @@ TEST_F (Global, NodesReadEachModulatorByItsPlaceInTheChain)
     EXPECT_FLOAT_EQ ((float) container.getHostModulationValue (1, 10, 60), 0.5f);
     EXPECT_FLOAT_EQ ((float) container.getHostModulationValue (2, -1, 60), 0.5f) << "the value of the note's start";
     EXPECT_EQ (container.getHostModulationValue (3, 10, 60), 0.0) << "no modulator there";
+
+    for (const auto index : { 0, 1, 2 })
+        EXPECT_TRUE (container.hasHostModulationSource (index)) << index;
+
+    for (const auto index : { -1, 3, 16 })
+        EXPECT_FALSE (container.hasHostModulationSource (index)) << index;
 }
 
 /** Says that it plays four unison copies of each voice, as a synthesiser group does with its seventh attribute. */

@@ -24,7 +24,10 @@ struct Host final : HostModulationSource
         return values.empty() ? (double) position : values[(reads.size() - 1) % values.size()];
     }
 
+    bool hasSource (int index) const override { return index < numSources; }
+
     bool alive = true;
+    int numSources = 16;
     std::vector<double> values;
     mutable std::vector<std::array<int, 3>> reads;
 };
@@ -95,6 +98,22 @@ TEST_F (HostModulation, ANoteStartsItsVoiceAtItsOwnPlaceInTheHostBlock)
     node.processFrame (std::span<float> {});
 
     EXPECT_THAT (host.reads.back(), ::testing::ElementsAre (4, 31, 60));
+}
+
+TEST_F (HostModulation, AGlobalModulatorIndexPastTheContainersModulatorsKeepsTheOneBefore)
+{
+    createReader<core::global_mod>();
+    host.numSources = 4;
+
+    const plyx::Types::PolyHandler::VoiceScope voice (handler, 0);
+    std::array<float, 1> frame {};
+
+    for (const auto& [index, read] : { std::pair { 2.0, 2 }, std::pair { 9.0, 2 }, std::pair { 3.0, 3 }, std::pair { 4.0, 3 } })
+    {
+        set ("Index", index);
+        node.processFrame (frame);
+        EXPECT_EQ (host.reads.back()[0], read) << index;
+    }
 }
 
 TEST_F (HostModulation, AResetHandsTheHostsVoiceStartValueToTheVoicesInScope)

@@ -63,6 +63,12 @@ double HostModulationBinding::getValue (int sourceIndex, int position, int noteN
     return p != nullptr ? p->getHostModulationValue (sourceIndex, position, noteNumber) : 0.0;
 }
 
+bool HostModulationBinding::hasSource (int sourceIndex) const
+{
+    auto* p = provider.get();
+    return p != nullptr && p->hasHostModulationSource (sourceIndex);
+}
+
 void HostModulationBinding::hostBlockLengthChanged (int numSamples) noexcept { reader.hostBlockLengthChanged (numSamples); }
 
 //==============================================================================

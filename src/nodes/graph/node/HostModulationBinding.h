@@ -38,6 +38,7 @@ public:
     int getBlockSize() const override;
     double getSampleRate() const override;
     double getValue (int sourceIndex, int position, int noteNumber) const override;
+    bool hasSource (int sourceIndex) const override;
 
 private:
     void hostBlockLengthChanged (int numSamples) noexcept override;

@@ -15,6 +15,12 @@ void vexa_mod_base::setHostSource (std::unique_ptr<HostModulationSource> newSour
 
 void vexa_mod_base::initialise (NodeContext& nodeContext) { context = &nodeContext; }
 
+bool vexa_mod_base::sourceHas (int index) const noexcept
+{
+    const auto* host = source.load();
+    return host == nullptr || ! host->isAlive() || host->hasSource (index);
+}
+
 void vexa_mod_base::hostBlockLengthChanged (int numSamples) noexcept
 {
     step = 0.0;
@@ -141,5 +147,12 @@ pitch_mod::pitch_mod() : vexa_mod_base (traits.id, "the pitch_mod node must only
 void global_mod::createParameters (NodeParameterDataList& list)
 {
     list.add<&global_mod::setIndex> (this, { .name = "Index", .max = 16, .step = 1 });
+}
+
+void global_mod::setIndex (double value) noexcept
+{
+    // The parameter may be set before the node is bound to its container: that index is kept until the next.
+    if (const auto index = (int) std::round (value); sourceHas (index))
+        sourceIndex = index;
 }
 } // namespace nodalis::core

@@ -36,6 +36,9 @@ public:
     bool handleModulation (double&) noexcept;
 
 protected:
+    /** False only while a source is bound that lacks a chain or modulator of that index. */
+    bool sourceHas (int index) const noexcept;
+
     /** The message recorded when there is no source. */
     vexa_mod_base (const char* nodeId, const char* missingSourceText)
         : flags_base (nodeId, { PropertyIds::UncompileableNode }), missingSourceMessage (missingSourceText)
@@ -128,6 +131,8 @@ public:
     global_mod() : vexa_mod_base (traits.id, "You need a global modulator container in your signal path") {}
 
     void createParameters (NodeParameterDataList&);
-    void setIndex (double value) noexcept { sourceIndex = (int) std::round (value); }
+
+    /** An index past the container's modulators, or at a module that is none, keeps the modulator read before. */
+    void setIndex (double value) noexcept;
 };
 } // namespace nodalis::core
