@@ -796,6 +796,30 @@ void JavascriptCodeEditor::HoverTimer::timerCallback()
     startTimer (300);
 }
 
+void JavascriptCodeEditor::resized()
+{
+    CodeEditorComponent::resized();
+
+    // JUCE sets the line numbers against the right edge of its gutter, a few pixels from the code. The gutter is drawn
+    // narrower, so that the code stands clear of them; the code still begins where JUCE puts it. A click on the gutter
+    // goes to the editor, which hands it to the holder.
+    if (auto* gutter = findLineNumberGutter())
+    {
+        gutter->setInterceptsMouseClicks (false, false);
+        gutter->setSize (std::max (0, gutter->getWidth() - lineNumberMargin), gutter->getHeight());
+    }
+}
+
+juce::Component* JavascriptCodeEditor::findLineNumberGutter() const
+{
+    // The one child of JUCE's editor that is neither a scroll bar nor the caret; there is none while line numbers are hidden.
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::ScrollBar*> (child) == nullptr && dynamic_cast<juce::CaretComponent*> (child) == nullptr)
+            return child;
+
+    return nullptr;
+}
+
 void JavascriptCodeEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu())

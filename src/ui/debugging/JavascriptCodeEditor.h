@@ -57,6 +57,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
 
@@ -161,6 +162,10 @@ private:
 
     juce::String getIndentUnit() const;
     ScriptEditorHooks* getHooks() const;
+    juce::Component* findLineNumberGutter() const;
+
+    /** How much narrower than JUCE's the line-number gutter is drawn, in pixels. */
+    static constexpr int lineNumberMargin = 4;
 
     const juce::WeakReference<ApiProviderBase::Holder> holder;
     const juce::String editorIdentifier;

@@ -368,3 +368,45 @@ TEST_F (EditorWindow, WithoutPromptsTheMenuIsTheWindowsAndOutlivesItsEditorInThe
     ASSERT_TRUE (test::pumpUntil ([] { return test::findMenuWindow() == nullptr; }));
 }
 } // namespace vexa
+namespace vexa
+{
+TEST_F (EditorWindow, TheLineNumbersStandClearOfTheCode)
+{
+    open ("var a = 1;\nvar b = 2;\n");
+    const auto picture = test::paintToImage (*editor);
+    test::savePicture (picture.getClippedImage ({ 0, 0, 160, 60 }).rescaled (640, 240, juce::Graphics::lowResamplingQuality), "CodeEditorGutter");
+
+    const auto textStart = editor->getCharacterBounds ({ document, 0, 0 }).getX();
+    const auto codeBackground = picture.getPixelAt (textStart + 100, 400), gutterBackground = picture.getPixelAt (3, 400);
+    auto numbersEnd = -1;
+
+    for (int y = 0; y < editor->getLineHeight() * 2; ++y)
+        for (int x = 0; x < textStart; ++x)
+            if (const auto pixel = picture.getPixelAt (x, y); pixel != codeBackground && pixel != gutterBackground)
+                numbersEnd = std::max (numbersEnd, x);
+
+    ASSERT_GT (numbersEnd, 10);
+    EXPECT_GE (textStart - numbersEnd, 8) << "the numbers end at " << numbersEnd << ", the code begins at " << textStart;
+}
+
+TEST_F (EditorWindow, AClickOnTheLineNumbersReachesTheHolder)
+{
+    struct Holder final : ApiProviderBase::Holder, ScriptEditorHooks
+    {
+        ApiProviderBase* getProvider() override { return nullptr; }
+
+        void handleGutterClick (const juce::String& editorId, juce::Component*, const juce::MouseEvent& event) override
+        {
+            clicks.add (editorId + " " + juce::String (event.x));
+        }
+
+        juce::StringArray clicks;
+    };
+
+    Holder holder;
+    open ("var a = 1;\nvar b = 2;\n", &holder);
+    test::WindowMouse (*editor).click ({ 10.0f, 5.0f });
+    test::WindowMouse (*editor).click ({ 200.0f, 5.0f });
+    EXPECT_EQ (holder.clicks, juce::StringArray { "Editor 10" });
+}
+} // namespace vexa
