@@ -338,7 +338,7 @@ juce::GlyphArrangement GlyphArrangementArray::getGlyphs (int line, float baselin
     // Single glyphs cannot be made bold, so the bold tokens are laid out again as runs in the bold face.
     if (isBoldToken (tokenType))
     {
-        auto bold = vexa::makeBoldFont (font);
+        auto bold = vexa::fonts::boldFace (font);
         auto columns = visualColumns (e->text);
         auto* rows = e->wrapped ? &e->positions : nullptr;
         int runStart = -1;

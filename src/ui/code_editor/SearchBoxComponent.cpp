@@ -147,10 +147,7 @@ void SearchBoxComponent::notifySearchListeners()
 juce::Font SearchBoxComponent::getLabelFont() const
 {
     auto f = searchField.getFont();
-    auto height = f.getHeight() * 0.8f;
-
-    // The bold face of the embedded code font: a style flag would send JUCE to the installed fonts.
-    return vexa::fonts::isMonospace (f) ? vexa::fonts::monospaceBold (height) : vexa::makeBoldFont (f.withHeight (height));
+    return vexa::fonts::boldFace (f.withHeight (f.getHeight() * 0.8f));
 }
 
 void SearchBoxComponent::search (const juce::String& text)

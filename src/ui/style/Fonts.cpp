@@ -39,6 +39,12 @@ juce::Font fonts::monospaceBold (float height) { return makeFont (&Typefaces::mo
 
 bool fonts::isMonospace (const juce::Font& font) { return font.getTypefaceName() == Typefaces::getInstance()->monospaceRegular->getName(); }
 
+juce::Font fonts::boldFace (const juce::Font& font)
+{
+    // A style flag would send JUCE to the installed fonts, and makeBoldFont keeps the code font plain.
+    return isMonospace (font) ? monospaceBold (font.getHeight()) : makeBoldFont (font);
+}
+
 juce::Font fonts::fromName (const juce::String& name, float height)
 {
     static constexpr std::pair<const char*, Face> faces[] = { { "Lato", &Typefaces::latoRegular },

@@ -14,6 +14,10 @@ juce::Font monospaceBold (float height = 14.0f);
 
 bool isMonospace (const juce::Font&);
 
+/** The bold face of a font at its height: the embedded bold code face for the embedded code font, and otherwise
+    what makeBoldFont gives. */
+juce::Font boldFace (const juce::Font&);
+
 /** An embedded face if the name is that of one or of a common fixed-pitch font, and otherwise the system's font of that name. */
 juce::Font fromName (const juce::String& name, float height);
 } // namespace vexa::fonts

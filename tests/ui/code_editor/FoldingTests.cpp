@@ -1,5 +1,8 @@
 #include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/TextDocument.h"
+#include "ui/style/Fonts.h"
+
+#include "support/Painting.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,37 @@ TEST (GlyphArrangementArray, WidthsWrappingAndTokens)
 
     EXPECT_EQ (lines.getTokenType (0, 7, 5), 0);
     EXPECT_EQ (lines.getTokenType (40, 0, 5), 5);
+}
+
+TEST (GlyphArrangementArray, BoldTokensAreDrawnInTheBoldCodeFace)
+{
+    GlyphArrangementArray lines;
+    lines.font = vexa::fonts::monospace (14.0f);
+    lines.characterRectangle = { 0.0f, 0.0f, lines.font.getStringWidthFloat ("M"), 14.0f };
+
+    // The same word as a keyword (bold) and as an identifier.
+    for (int line : { 0, 1 })
+    {
+        lines.insertLine (line, "return value;");
+        lines.applyTokens (line, Selection (line, 0, line, 6).withToken (line == 0 ? 2 : 1));
+    }
+
+    auto ink = [&lines] (int line, int tokenType)
+    {
+        lines.getEntry (line)->ensureGlyphs (lines.font);
+        auto glyphs = lines.getGlyphs (line, 14.0f, tokenType, {}, false);
+        EXPECT_EQ (glyphs.getNumGlyphs(), 6);
+        EXPECT_FLOAT_EQ (glyphs.getGlyph (5).getLeft(), GlyphArrangementArray::textMargin + 5.0f * lines.characterRectangle.getWidth());
+
+        juce::Image image (juce::Image::ARGB, 120, 20, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        glyphs.draw (g);
+        return vexa::test::countPixels (image, image.getBounds(), juce::Colours::white, 60);
+    };
+
+    auto bold = ink (0, 2), plain = ink (1, 1);
+    EXPECT_GT (bold, plain + plain / 5) << "bold " << bold << ", plain " << plain;
 }
 
 TEST (TextDocument, GeometryRoundTrips)
