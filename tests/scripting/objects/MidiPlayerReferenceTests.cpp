@@ -142,12 +142,13 @@ TEST_F (MidiPlayerReference, TheSequenceFunctionAndThePanelHearOfClearedSequence
                        "player.connectToPanel(5);\n"
                        "player.setSequenceCallback(function(p) { updates++; });");
 
-    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates") == "1"; }));
+    // Once as it is set, and again at the next tick, when the notice of the sequence created before it arrives.
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates") == "2"; }));
     pumpPending();
     const auto paintsBefore = evaluate ("paints").getIntValue();
 
     run ("player.clearAllSequences();");
-    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates") == "2" && evaluate ("paints").getIntValue() > paintsBefore; }));
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates") == "3" && evaluate ("paints").getIntValue() > paintsBefore; }));
     EXPECT_EQ (evaluate ("[player.getNumSequences(), player.isEmpty(), player.getPlaybackPosition()]"), "[0, true, 0.0]");
 }
 
