@@ -8,9 +8,12 @@
 #include "scripting/rendering/AdditionalMouseCallback.h"
 #include "scripting/rendering/ScriptContentComponent.h"
 #include "scripting/rendering/ValuePopup.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/widgets/editors/EditorBase.h"
 
 #include <bit>
 
@@ -116,6 +119,44 @@ void Wrapper::setOwnLookAndFeel (std::unique_ptr<juce::LookAndFeel> lookAndFeel)
 
     ownedControl->setLookAndFeel (lookAndFeel.get());
     ownLookAndFeel = std::move (lookAndFeel);
+}
+
+namespace
+{
+/** The global look of the controller when it is a framework look with the methods. */
+juce::LookAndFeel* findGlobalLookAndFeelWith (MainController& controller, bool (*hasMethods) (juce::LookAndFeel*))
+{
+    auto& global = getGlobalLookAndFeel (controller);
+    return dynamic_cast<GlobalVexaLookAndFeel*> (&global) != nullptr && hasMethods (&global) ? &global : nullptr;
+}
+} // namespace
+
+void Wrapper::offerLookAndFeel (ComplexDataUIBase::EditorBase& editor, bool (*hasMethods) (juce::LookAndFeel*))
+{
+    if (hasMethods (ownLookAndFeel.get()))
+        return editor.setEditorLookAndFeel (ownLookAndFeel.get(), false);
+
+    // Only a scripted global look has these methods: once it goes, the editor draws with its own again.
+    if (findGlobalLookAndFeelWith (getController(), hasMethods) != nullptr)
+        getController().getService<GlobalLookAndFeel>().followWhileScripted (
+            *ownedControl,
+            [&editor] (juce::LookAndFeel* global)
+            {
+                if (global != nullptr)
+                    editor.setEditorLookAndFeel (global, false);
+                else
+                    editor.restoreOwnLookAndFeel();
+            });
+}
+
+void Wrapper::offerLookAndFeel (juce::Component& component, bool (*hasMethods) (juce::LookAndFeel*))
+{
+    if (hasMethods (ownLookAndFeel.get()))
+        return component.setLookAndFeel (ownLookAndFeel.get());
+
+    if (findGlobalLookAndFeelWith (getController(), hasMethods) != nullptr)
+        getController().getService<GlobalLookAndFeel>().followWhileScripted (
+            component, [&component] (juce::LookAndFeel* global) { component.setLookAndFeel (global); });
 }
 
 //==============================================================================

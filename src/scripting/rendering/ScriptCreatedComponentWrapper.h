@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ComplexDataUIBase.h"
 #include "scripting/content/ScriptComponent.h"
 
 namespace vexa
@@ -65,6 +66,21 @@ protected:
     void setOwnLookAndFeel (std::unique_ptr<juce::LookAndFeel>);
     juce::LookAndFeel* getOwnLookAndFeel() const noexcept { return ownLookAndFeel.get(); }
 
+    /** The look that draws a data editor whose drawing methods are of that type: the control's own look when it has
+        them, else the global look while that is scripted and has them. Otherwise the editor keeps its own. */
+    template <typename Methods>
+    void offerLookAndFeel (ComplexDataUIBase::EditorBase& editor)
+    {
+        offerLookAndFeel (editor, [] (juce::LookAndFeel* look) { return dynamic_cast<Methods*> (look) != nullptr; });
+    }
+
+    /** The same for a component that finds the methods in its own look. */
+    template <typename Methods>
+    void offerLookAndFeel (juce::Component& component)
+    {
+        offerLookAndFeel (component, [] (juce::LookAndFeel* look) { return dynamic_cast<Methods*> (look) != nullptr; });
+    }
+
     //==============================================================================
     /** Opens the popup in the nearest floating tile, if there is one, or moves the one that is open. */
     void showValuePopup();
@@ -97,6 +113,9 @@ private:
     void wantsToLoseFocus() override;
     void globalFocusChanged (juce::Component*) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return scriptComponent->handleKeyPress (key); }
+
+    void offerLookAndFeel (ComplexDataUIBase::EditorBase&, bool (*hasMethods) (juce::LookAndFeel*));
+    void offerLookAndFeel (juce::Component&, bool (*hasMethods) (juce::LookAndFeel*));
 
     void applyVisibility();
     void applyParent();

@@ -21,6 +21,12 @@ GlobalLookAndFeel::~GlobalLookAndFeel()
         for (auto& follower : followers)
             if (follower != nullptr && &follower->getLookAndFeel() == scripted.get())
                 follower->setLookAndFeel (nullptr);
+
+    if (scripted != nullptr)
+    {
+        scripted = nullptr;
+        tellScriptedFollowers();
+    }
 }
 
 juce::LookAndFeel& GlobalLookAndFeel::get() noexcept
@@ -36,6 +42,20 @@ void GlobalLookAndFeel::attach (juce::Component& component)
     followers.removeIf ([] (const auto& follower) { return follower == nullptr; });
     followers.addIfNotAlreadyThere (&component);
     component.setLookAndFeel (&get());
+}
+
+void GlobalLookAndFeel::followWhileScripted (juce::Component& component, std::function<void (juce::LookAndFeel*)> apply)
+{
+    apply (scripted.get());
+    scriptedFollowers.push_back ({ &component, std::move (apply) });
+}
+
+void GlobalLookAndFeel::tellScriptedFollowers()
+{
+    std::erase_if (scriptedFollowers, [] (const auto& follower) { return follower.component == nullptr; });
+
+    for (auto& follower : scriptedFollowers)
+        follower.apply (scripted.get());
 }
 
 void GlobalLookAndFeel::update (bool hasScriptObject)
@@ -61,6 +81,8 @@ void GlobalLookAndFeel::update (bool hasScriptObject)
     for (auto& follower : followers)
         if (&follower->getLookAndFeel() == old)
             follower->setLookAndFeel (&now);
+
+    tellScriptedFollowers();
 }
 
 juce::LookAndFeel& getGlobalLookAndFeel (MainController& controller) { return controller.getService<GlobalLookAndFeel>().get(); }

@@ -35,12 +35,27 @@ public:
     /** Gives the component the global look, and keeps it on the global look across swaps while it lives. */
     void attach (juce::Component&);
 
+    /** For a component whose drawing methods only the scripted look has. The function is given the global look now and
+        after every swap while that is scripted, and null once it is not, before the old look is deleted. It is dropped
+        with the component.
+    */
+    void followWhileScripted (juce::Component&, std::function<void (juce::LookAndFeel*)> apply);
+
 private:
     void update (bool hasScriptObject);
 
     MainController& controller;
     std::unique_ptr<juce::LookAndFeel> scripted;
+    struct ScriptedFollower
+    {
+        juce::Component::SafePointer<juce::Component> component;
+        std::function<void (juce::LookAndFeel*)> apply;
+    };
+
+    void tellScriptedFollowers();
+
     juce::Array<juce::Component::SafePointer<juce::Component>> followers;
+    std::vector<ScriptedFollower> scriptedFollowers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalLookAndFeel)
 };

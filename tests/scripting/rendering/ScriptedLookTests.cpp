@@ -16,5 +16,28 @@ TEST_F (Interface, APlainViewportsScrollBarsDrawThroughTheGlobalObject)
     EXPECT_EQ (colourAt (195, 50), juce::Colour (0xffff0000)) << "the vertical bar";
     controller.setCurrentScriptLookAndFeel (nullptr);
 }
+
+/** A data editor with a look of its own still draws through the global object when the component has no local one. */
+class GlobalLookOfAnEditor : public Interface
+{
+protected:
+    void expectDrawingThroughGlobalObject (const juce::String& create, const juce::String& function)
+    {
+        open (R"(const var look = Engine.createGlobalScriptLookAndFeel();
+                 look.registerFunction (")" + function + R"(", function (g, obj) { heard.push (1); });
+                 )" + create + R"( ("C", 0, 0);
+                 Content.setPropertiesFromJSON ("C", { width: 400 });)");
+
+        EXPECT_TRUE (becomes ("heard.length > 0", "true"));
+
+        // Once the global object goes, the editor draws with its own look again.
+        controller.setCurrentScriptLookAndFeel (nullptr);
+        EXPECT_TRUE (paintToImage (view()).isValid());
+    }
+};
+
+TEST_F (GlobalLookOfAnEditor, Waveform) { expectDrawingThroughGlobalObject ("Content.addAudioWaveform", "drawThumbnailText"); }
+TEST_F (GlobalLookOfAnEditor, Table) { expectDrawingThroughGlobalObject ("Content.addTable", "drawTableBackground"); }
+TEST_F (GlobalLookOfAnEditor, SliderPack) { expectDrawingThroughGlobalObject ("Content.addSliderPack", "drawSliderPackBackground"); }
 } // namespace
 } // namespace vexa::test

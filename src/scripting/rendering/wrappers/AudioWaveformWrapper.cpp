@@ -176,13 +176,12 @@ private:
     {
         ScriptCreatedComponentWrapper::initialise();
 
-        if (auto* own = getOwnLookAndFeel(); dynamic_cast<VexaAudioThumbnail::LookAndFeelMethods*> (own) != nullptr)
-        {
-            if (auto* display = getBufferDisplay())
-                display->setEditorLookAndFeel (own, false);
-            else
-                control.getThumbnail().setLookAndFeel (own);
-        }
+        using Methods = VexaAudioThumbnail::LookAndFeelMethods;
+
+        if (auto* display = getBufferDisplay())
+            offerLookAndFeel<Methods> (static_cast<ComplexDataUIBase::EditorBase&> (*display));
+        else
+            offerLookAndFeel<Methods> (static_cast<juce::Component&> (control.getThumbnail()));
     }
 
     void sourceHasChanged (ComplexDataUIBase*, ComplexDataUIBase*) override { propertyChanged (ScriptAudioWaveform::processorId); }

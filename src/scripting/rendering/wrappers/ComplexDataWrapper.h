@@ -32,14 +32,6 @@ protected:
             showCurrentData();
     }
 
-    /** Lets the editor draw through the component's scripted look-and-feel, if that has these methods. */
-    template <typename Methods>
-    void offerOwnLookAndFeel()
-    {
-        if (auto* own = this->getOwnLookAndFeel(); dynamic_cast<Methods*> (own) != nullptr)
-            this->control.setEditorLookAndFeel (own, false);
-    }
-
 private:
     void sourceHasChanged (ComplexDataUIBase*, ComplexDataUIBase*) final { this->propertyChanged (Model::processorId); }
 

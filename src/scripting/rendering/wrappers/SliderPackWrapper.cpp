@@ -15,7 +15,7 @@ private:
     void initialise() override
     {
         ComplexDataWrapper::initialise();
-        offerOwnLookAndFeel<SliderPack::LookAndFeelMethods>();
+        this->template offerLookAndFeel<SliderPack::LookAndFeelMethods> (static_cast<ComplexDataUIBase::EditorBase&> (control));
         applyValue ({});
     }
 

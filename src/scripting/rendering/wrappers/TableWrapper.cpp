@@ -26,7 +26,7 @@ private:
     void initialise() override
     {
         ComplexDataWrapper::initialise();
-        offerOwnLookAndFeel<TableEditor::LookAndFeelMethods>();
+        this->template offerLookAndFeel<TableEditor::LookAndFeelMethods> (static_cast<ComplexDataUIBase::EditorBase&> (control));
     }
 
     void applyProperty (int index, const juce::var& value) override

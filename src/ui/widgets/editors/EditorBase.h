@@ -29,6 +29,9 @@ public:
             ownedLookAndFeel.reset (laf);
     }
 
+    /** Back to the look that the editor owns, if any. */
+    void restoreOwnLookAndFeel() { setEditorLookAndFeel (ownedLookAndFeel.get(), false); }
+
     template <typename Methods>
     Methods* getEditorLookAndFeel() const
     {
