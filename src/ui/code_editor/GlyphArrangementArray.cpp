@@ -335,12 +335,28 @@ juce::GlyphArrangement GlyphArrangementArray::getGlyphs (int line, float baselin
     layoutLine (line);
     e->ensureGlyphs (font);
 
+    // Glyphs outside the visible range are dropped, so that a long line costs little to paint.
+    auto addIfVisible = [&result, visibleX] (const juce::PositionedGlyph& g)
+    {
+        if (! visibleX.isEmpty())
+        {
+            auto w = g.getRight() - g.getLeft();
+            auto lo = visibleX.getStart() - w;
+
+            if (g.getRight() < lo || g.getRight() >= juce::jmax (visibleX.getEnd() + w, lo))
+                return;
+        }
+
+        result.addGlyph (g);
+    };
+
     // Single glyphs cannot be made bold, so the bold tokens are laid out again as runs in the bold face.
     if (isBoldToken (tokenType))
     {
         auto bold = vexa::fonts::boldFace (font);
         auto columns = visualColumns (e->text);
         auto* rows = e->wrapped ? &e->positions : nullptr;
+        juce::GlyphArrangement runs;
         int runStart = -1;
 
         for (int i = 0; i <= e->text.length(); ++i)
@@ -352,11 +368,14 @@ juce::GlyphArrangement GlyphArrangementArray::getGlyphs (int line, float baselin
 
             if (! keep && runStart >= 0)
             {
-                addRun (result, bold, e->text, runStart, i, columns, characterRectangle.getWidth(), textMargin,
+                addRun (runs, bold, e->text, runStart, i, columns, characterRectangle.getWidth(), textMargin,
                         baselineY, rows, characterRectangle.getHeight());
                 runStart = -1;
             }
         }
+
+        for (int i = 0; i < runs.getNumGlyphs(); ++i)
+            addIfVisible (runs.getGlyph (i));
 
         return result;
     }
@@ -370,17 +389,7 @@ juce::GlyphArrangement GlyphArrangementArray::getGlyphs (int line, float baselin
 
         auto g = source.getGlyph (i);
         g.moveBy (textMargin, baselineY);
-
-        if (! visibleX.isEmpty())
-        {
-            auto w = g.getRight() - g.getLeft();
-            auto lo = visibleX.getStart() - w;
-
-            if (g.getRight() < lo || g.getRight() >= juce::jmax (visibleX.getEnd() + w, lo))
-                continue;
-        }
-
-        result.addGlyph (g);
+        addIfVisible (g);
     }
 
     return result;

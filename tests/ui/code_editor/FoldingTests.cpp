@@ -199,6 +199,18 @@ TEST (GlyphArrangementArray, BoldTokensAreDrawnInTheBoldCodeFace)
 
     auto bold = ink (0, 2), plain = ink (1, 1);
     EXPECT_GT (bold, plain + plain / 5) << "bold " << bold << ", plain " << plain;
+
+    // A visible range keeps the glyphs whose right edge lies in it, bold or not.
+    auto cell = lines.characterRectangle.getWidth();
+    juce::Range<float> visible (GlyphArrangementArray::textMargin + 2.0f * cell, GlyphArrangementArray::textMargin + 4.0f * cell);
+
+    for (int line : { 0, 1 })
+    {
+        auto glyphs = lines.getGlyphs (line, 14.0f, line == 0 ? 2 : 1, visible, false);
+        ASSERT_EQ (glyphs.getNumGlyphs(), 4) << line;
+        EXPECT_EQ (glyphs.getGlyph (0).getCharacter(), 'r') << line;
+        EXPECT_EQ (glyphs.getGlyph (3).getCharacter(), 'u') << line;
+    }
 }
 
 TEST (TextDocument, GeometryRoundTrips)
