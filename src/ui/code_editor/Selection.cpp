@@ -148,7 +148,9 @@ juce::CodeDocument::Position clampedPosition (juce::CodeDocument& doc, const Tex
 
 Transaction Transaction::applyToDocument (TextDocument& d) const
 {
+    // The line that was the widest may be shorter now: the bounds are worked out again.
     d.searchResults.clearQuick();
+    d.cachedBounds = {};
 
     auto t = *this;
     auto last = t.newText.getLastCharacter();

@@ -98,6 +98,22 @@ TEST (Transaction, BackspaceAndDelete)
     EXPECT_EQ (d.code.getAllContent(), "ad\nefgh");
 }
 
+TEST (Transaction, TheBoundsOfTheTextFollowAnEdit)
+{
+    Doc d ("abcdefghij\nab");
+    auto cell = d.doc.getCharacterCell().getWidth();
+    auto width = [&d] { return d.doc.getBounds().getWidth(); };
+    EXPECT_FLOAT_EQ (width(), 10.0f * cell + 6.0f);
+
+    // Within one line, longer and then shorter than before.
+    makeEdit (Selection (P (0, 10)), "kl").applyToDocument (d.doc);
+    EXPECT_FLOAT_EQ (width(), 12.0f * cell + 6.0f);
+
+    makeEdit (Selection (P (0, 3), P (0, 12)), {}).applyToDocument (d.doc);
+    EXPECT_EQ (d.doc.getLine (0), "abc");
+    EXPECT_FLOAT_EQ (width(), 3.0f * cell + 6.0f);
+}
+
 TEST (TextDocument, SelectionsAndCharacters)
 {
     Doc d ("one\ntwo\n\tthree");
