@@ -223,7 +223,10 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
                 }
                 else if (c == ':')
                 {
-                    if (getCharacter ({ p.x, p.y - 1 }) != ':')
+                    // The reader one column back: only a double colon belongs to the expression.
+                    Point before (p.x, p.y - 1);
+
+                    if ((backwards ? backwardRead (before) : forwardRead (before)) != ':')
                         break;
 
                     S();
@@ -330,10 +333,8 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
             break;
         }
         case Target::line:
-            if (backwards)
-                p.y = 0;
-            else
-                p.y = getLineLength (p.x);
+            // Step by step, so that the move forgets the remembered column as every horizontal move does.
+            while (R() != '\n' && S()) {}
             break;
         case Target::row:
             if (getNumRowsForLine (p.x) > 1)

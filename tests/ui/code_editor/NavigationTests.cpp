@@ -36,6 +36,7 @@ TEST (Navigation, TargetsMoveByTheirUnit)
         { P (0, 4), Target::line, Direction::nextColumn, P (0, 18) },
         { P (0, 4), Target::line, Direction::previousColumn, P (0, 0) },
         { P (2, 9), Target::lineIndent, Direction::previousColumn, P (2, 2) },
+        { P (2, 3), Target::lineIndent, Direction::previousColumn, P (2, 2) }, // just after the first letter too
         { P (2, 2), Target::lineIndent, Direction::previousColumn, P (2, 0) },
         { P (2, 0), Target::lineIndent, Direction::previousColumn, P (2, 0) },
         { P (1, 0), Target::lineIndent, Direction::nextColumn, P (2, 2) },
@@ -69,6 +70,43 @@ TEST (Navigation, RowsKeepTheVisualColumnAcrossTabs)
     EXPECT_EQ (p, P (2, 2)); // clamped to the short line
     doc.navigate (p, Target::character, Direction::nextRow);
     EXPECT_EQ (p, P (3, 2)); // the remembered column comes back
+}
+
+TEST (Navigation, AMoveToTheLineEndForgetsTheRememberedColumn)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("abcdefgh\nabcdefghijkl\nabcdefghijklmnop");
+    TextDocument doc (code);
+
+    // Down, End, Down: the second move keeps the column of the line end, not the one before it.
+    P p (0, 5);
+    doc.navigate (p, Target::character, Direction::nextRow);
+    EXPECT_EQ (p, P (1, 5));
+    doc.navigate (p, Target::row, Direction::nextColumn);
+    EXPECT_EQ (p, P (1, 12));
+    doc.navigate (p, Target::character, Direction::nextRow);
+    EXPECT_EQ (p, P (2, 12));
+
+    // Home likewise.
+    doc.navigate (p, Target::character, Direction::previousRow);
+    doc.navigate (p, Target::line, Direction::previousColumn);
+    EXPECT_EQ (p, P (1, 0));
+    doc.navigate (p, Target::character, Direction::previousRow);
+    EXPECT_EQ (p, P (0, 0));
+}
+
+TEST (Navigation, AnExpressionPassesADoubleColonButNotASingleOne)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("a.b(c)[d]\nx = a::b\n{a:b");
+    TextDocument doc (code);
+
+    for (auto [from, expected] : { std::pair (P (0, 9), P (0, 0)), std::pair (P (1, 8), P (1, 4)), std::pair (P (2, 4), P (2, 3)) })
+    {
+        auto p = from;
+        doc.navigate (p, Target::expression, Direction::previousColumn);
+        EXPECT_EQ (p, expected) << "from line " << from.x;
+    }
 }
 
 TEST (Navigation, WrappedLinesAreWalkedRowByRow)
