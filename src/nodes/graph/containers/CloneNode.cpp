@@ -147,6 +147,8 @@ void CloneNode::setSplitSignal (double value) noexcept
 {
     const auto isVertical = value < 1.0;
 
+    // The tree is the message thread's: a value that comes from elsewhere (a modulated parameter, a script) changes the
+    // mode at once and leaves the layout as it is until the next change on the message thread.
     if ((bool) data[PropertyIds::IsVertical] != isVertical && juce::MessageManager::existsAndIsCurrentThread())
         data.setProperty (PropertyIds::IsVertical, isVertical, getUndoManager());
 

@@ -46,6 +46,8 @@ private:
 
     void updateRampLengths() noexcept;
 
+    // Unity, as the parameters' defaults of 0 dB give: a node used without its parameters, as the product's network
+    // holds its gains, passes its signal from the start and does not fade in from silence at a reset.
     std::atomic<float> lastGain { 1.0f }, resetValue { 1.0f };
     std::atomic<double> sampleRate { 0.0 }, smoothingTime { 20.0 };
     PolyData<Voice, NumVoices> voices;

@@ -90,6 +90,7 @@ void vexa_mod_base::show (float value, int numSamples) noexcept
         if (value != lastShownInput)
         {
             lastShownInput = value;
+            // A factor that is no positive number has no pitch, and would draw as no number: it shows at the bottom.
             lastShownValue = value > 0.0f ? (std::log2 (value) + 1.0f) * 0.5f : 0.0f;
         }
 
