@@ -409,7 +409,7 @@ void JavascriptCodeEditor::toggleLineComments()
     document.newTransaction();
 
     const juce::CodeDocument::Position start (document, firstLine, 0);
-    const juce::CodeDocument::Position end (document, lastLine, document.getLine (lastLine).trimEnd().length());
+    const juce::CodeDocument::Position end (document, lastLine, document.getLine (lastLine).trimCharactersAtEnd ("\r\n").length());
     setHighlightedRegion ({ start.getPosition(), end.getPosition() });
 }
 

@@ -56,11 +56,14 @@ TEST_F (EditorWindow, F4TogglesTheCommentMarkOfTheCaretLine)
 
 TEST_F (EditorWindow, ShiftSevenCommentsSelectedLinesAndGivesThemBackExactly)
 {
-    const juce::String original ("var a;\n///c\n/*b*/ x;\nvar d;");
+    const juce::String original ("var a;\n///c\n/*b*/ x;  \nvar d;");
     open (original);
     select (0, 18);
     ASSERT_TRUE (key ('7', shift, '/'));
-    EXPECT_EQ (text(), "//var a;\n/////c\n///*b*/ x;\nvar d;");
+    EXPECT_EQ (text(), "//var a;\n/////c\n///*b*/ x;  \nvar d;");
+
+    // From the start of the first line to the end of the last, its blanks too.
+    EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (0, 28));
 
     ASSERT_TRUE (key ('7', shift, '/'));
     EXPECT_EQ (text(), original);
