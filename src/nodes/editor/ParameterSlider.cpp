@@ -380,8 +380,9 @@ void ParameterSlider::resized()
         rangeButton.setBounds (2, 2, 14, 14);
 
     // The canvas puts a cable's end 66 pixels below the knob's top, under its label, which in a node with two rows of
-    // knobs is the rim of the knob below. This moves it up onto the bottom of the knob's own 48-pixel square.
-    const auto knobBottom = (std::min (getHeight(), 48) - 48) / 2 + 3 + 48;
+    // knobs is the rim of the knob below. This moves it up onto the bottom of the knob's own 48-pixel square, or of
+    // the knob's area where that square is cut off.
+    const auto knobBottom = std::min ((std::min (getHeight(), 48) - 48) / 2 + 3 + 48, getHeight());
     getProperties().set ("circleOffsetY", (double) (knobBottom - 6 - 66));
 
     juce::Slider::resized();

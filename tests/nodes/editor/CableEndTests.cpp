@@ -64,6 +64,13 @@ TEST_F (CableEnds, ACableEndsOnTheRimOfItsOwnKnobAndNotOnTheRowBelow)
         EXPECT_EQ (dot.getBottom(), areaOf (*k).getY() + 3 + 48) << target;
         EXPECT_EQ (dot.getCentreX(), areaOf (*k).getCentreX()) << target;
     }
+
+    // A knob lower than its square keeps the end inside its own area.
+    auto* frequency = knob ("svf", "Frequency");
+    frequency->setSize (100, 30);
+    const auto dot = DspNetworkGraph::getCableDotArea (frequency, true);
+    EXPECT_EQ (dot.getBottom(), areaOf (*frequency).getBottom());
+    EXPECT_TRUE (areaOf (*frequency).contains (dot));
 }
 
 TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
