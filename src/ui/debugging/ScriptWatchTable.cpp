@@ -72,29 +72,33 @@ void ScriptWatchTable::rebuildAllRows()
 
     auto* provider = getProvider();
 
-    if (provider != nullptr)
+    // Without a provider there is nothing to hold the root against, and so it stays for the next rebuild.
+    if (provider == nullptr)
     {
-        const Info::Function restoreExpansion = [this, &rootFound] (Info& row)
-        {
-            if (row.name == settings.root)
-                rootFound = true;
+        refreshListContent();
+        return;
+    }
 
-            if (settings.expandedEntries.contains (row.name))
-                row.expanded = true;
+    const Info::Function restoreExpansion = [this, &rootFound] (Info& row)
+    {
+        if (row.name == settings.root)
+            rootFound = true;
 
-            return false;
-        };
+        if (settings.expandedEntries.contains (row.name))
+            row.expanded = true;
 
-        for (int i = 0; i < provider->countDebugEntries(); ++i)
-        {
-            const auto entry = provider->getDebugEntry (i);
+        return false;
+    };
 
-            if (entry == nullptr || ! entry->isShownInWatchTable())
-                continue;
+    for (int i = 0; i < provider->countDebugEntries(); ++i)
+    {
+        const auto entry = provider->getDebugEntry (i);
 
-            auto* row = allRows.add (new Info (entry, nullptr, 0));
-            row->visit (restoreExpansion, true);
-        }
+        if (entry == nullptr || ! entry->isShownInWatchTable())
+            continue;
+
+        auto* row = allRows.add (new Info (entry, nullptr, 0));
+        row->visit (restoreExpansion, true);
     }
 
     if (! rootFound)

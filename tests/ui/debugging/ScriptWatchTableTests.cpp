@@ -147,6 +147,44 @@ TEST_F (WatchTableTest, APlaceholderTakesTheParentRowsName)
     EXPECT_EQ (row.children[0]->name, " owner.member");
 }
 
+TEST_F (WatchTableTest, TheRootOutlivesARebuildWithoutAProvider)
+{
+    struct Holder final : ApiProviderBase::Holder, ApiProviderBase
+    {
+        ApiProviderBase* getProvider() override { return present ? this : nullptr; }
+        int countDebugEntries() const override { return entries.size(); }
+        DebugInformationBase::Ptr getDebugEntry (int index) override { return entries[index]; }
+
+        bool present = true;
+        juce::ReferenceCountedArray<DebugInformationBase> entries;
+    };
+
+    Holder holder;
+    auto* entry = new SettableDebugInfo();
+    entry->name = "obj";
+    holder.entries.add (entry);
+
+    ScriptWatchTable watch (&holder, prompts);
+    ASSERT_EQ (watch.getNumVisibleRows(), 1);
+    watch.getViewSettings().toggleRoot (*watch.getVisibleRow (0));
+
+    // Until the provider is there again, the rows are gone; the root is not.
+    holder.present = false;
+    watch.rebuildAllRows();
+    EXPECT_EQ (watch.getNumVisibleRows(), 0);
+    EXPECT_EQ (watch.getViewSettings().root, "obj");
+
+    holder.present = true;
+    watch.rebuildAllRows();
+    EXPECT_EQ (watch.getNumVisibleRows(), 1);
+    EXPECT_EQ (watch.getViewSettings().root, "obj");
+
+    // A rebuild that finds no row of that name forgets it.
+    entry->name = "other";
+    watch.rebuildAllRows();
+    EXPECT_EQ (watch.getViewSettings().root, "");
+}
+
 TEST_F (WatchTableTest, SearchFindsAChildOfACollapsedRow)
 {
     openTable (objScript);
