@@ -149,6 +149,14 @@ void FoldManager::setFolded (int startLine, bool shouldBeFolded)
             toggleFold (startLine);
 }
 
+void FoldManager::setAllFolded (bool shouldBeFolded)
+{
+    for (auto* r : allRanges)
+        r->setFolded (shouldBeFolded);
+
+    updateFoldState (nullptr);
+}
+
 void FoldManager::unfoldAt (int line)
 {
     for (auto* r : allRanges)

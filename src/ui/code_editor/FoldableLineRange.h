@@ -105,6 +105,9 @@ public:
 
     void toggleFold (int startLine);
     void setFolded (int startLine, bool shouldBeFolded);
+
+    /** Every range, nested ones and those that share a first line included, with one notice. */
+    void setAllFolded (bool shouldBeFolded);
     void unfoldAt (int line);
 
     FoldableLineRange::WeakPtr getRangeStartingAt (int line) const;

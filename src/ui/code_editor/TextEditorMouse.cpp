@@ -327,10 +327,7 @@ void TextEditor::performPopupMenuAction (int result)
         case backItem: document.getUndoManager().undo(); break;
         case forwardItem: document.getUndoManager().redo(); break;
         case foldAllItem:
-        case unfoldAllItem:
-            for (auto* r : folds.getAllRanges())
-                folds.setFolded (r->getLineRange().getStart(), result == foldAllItem);
-            break;
+        case unfoldAllItem: folds.setAllFolded (result == foldAllItem); break;
         case lineBreaksItem: FullEditor::saveSetting (this, "LineBreaks", ! linebreakEnabled); break;
         case autoAutocompleteItem: FullEditor::saveSetting (this, "AutoAutocomplete", ! showAutocompleteAutomatically); break;
         case stickyLinesItem: FullEditor::saveSetting (this, "ShowStickyLines", ! showStickyLines); break;

@@ -593,6 +593,34 @@ TEST_F (EditorFixture, MenuActionsFoldAllAndAddABookmark)
     EXPECT_EQ (doc.getCustomBookmarks().size(), 1);
 }
 
+TEST_F (EditorFixture, FoldAllFoldsRangesThatStartOnTheSameLineAtOnce)
+{
+    load ("f() { if (a) {\n  x;\n  }\n}\ng() {\n  y;\n}");
+    auto& folds = doc.getFoldManager();
+    ASSERT_EQ (folds.getAllRanges().size(), 3);
+    ASSERT_EQ (folds.getAllRanges()[1]->getLineRange().getStart(), 0);
+
+    struct Counter : FoldableLineRange::Listener
+    {
+        void foldingChanged (FoldableLineRange::WeakPtr) override { ++calls; }
+        int calls = 0;
+    } counter;
+
+    folds.addListener (&counter);
+
+    for (auto [item, folded] : { std::pair (9, true), std::pair (10, false) })
+    {
+        counter.calls = 0;
+        editor.performPopupMenuAction (item);
+        EXPECT_EQ (counter.calls, 1) << item;
+
+        for (auto* r : folds.getAllRanges())
+            EXPECT_EQ (r->isFoldedItself(), folded) << item << " at line " << r->getLineRange().getStart();
+    }
+
+    folds.removeListener (&counter);
+}
+
 TEST_F (EditorFixture, AChosenBookmarkComesToTheTopAndChangesNoText)
 {
     juce::StringArray lines { "//! First" };
