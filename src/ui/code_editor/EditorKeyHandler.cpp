@@ -211,6 +211,9 @@ bool EditorKeyHandler::deleteCharacter (Direction d)
 
 bool EditorKeyHandler::insertNewLine (juce::ModifierKeys mods)
 {
+    // A new line ends the filling in of an accepted call's parameters.
+    editor.clearParameterSelections();
+
     auto moveToLineEnd = [this] { document.navigateSelections (Target::line, Direction::nextColumn, 2); };
     auto backIntoBlock = [this] {
         document.navigateSelections (Target::line, Direction::previousColumn, 2);

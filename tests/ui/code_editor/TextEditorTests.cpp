@@ -333,6 +333,22 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
     EXPECT_EQ (caret(), P (0, 19));
 }
 
+TEST_F (AutocompleteFixture, ANewLineEndsTheTabStopsOfAnAcceptedCall)
+{
+    load ("x = pr;", P (0, 6));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    key (juce::KeyPress::returnKey);
+    vexa::test::pumpPending();
+    ASSERT_EQ (editor.getParameterSelections().size(), 2);
+
+    press (juce::KeyPress::rightKey);
+    press (juce::KeyPress::returnKey);
+    EXPECT_EQ (text(), "x = print (a\n, b);");
+    EXPECT_TRUE (editor.getParameterSelections().isEmpty());
+    EXPECT_EQ (editor.getCurrentParameterSelection(), nullptr);
+}
+
 TEST_F (AutocompleteFixture, TheDocumentationLinkIsThatOfThePopupsSelectedEntry)
 {
     const auto& documented = static_cast<const vexa::ComponentWithDocumentation&> (editor);
