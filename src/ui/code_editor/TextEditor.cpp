@@ -272,16 +272,22 @@ void TextEditor::searchResultsChanged()
 
 bool TextEditor::cut() { return clipboard->cut(); }
 bool TextEditor::copy() { return clipboard->copy(); }
+// After the edit, which starts the completion's timer as typing does.
 bool TextEditor::paste()
 {
+    auto done = clipboard->paste();
     autocompleteTimer.stopTimer();
-    return clipboard->paste();
+    return done;
 }
 
 bool TextEditor::moveLines (bool down)
 {
-    autocompleteTimer.stopTimer();
-    return clipboard->moveLines (down);
+    auto moved = clipboard->moveLines (down);
+
+    if (moved)
+        autocompleteTimer.stopTimer();
+
+    return moved;
 }
 
 //======================================================================================================================

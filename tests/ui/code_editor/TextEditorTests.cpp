@@ -717,6 +717,25 @@ TEST_F (EditorFixture, LinesMoveUpAndDown)
     EXPECT_EQ (caret(), P (1, 0));
 }
 
+TEST_F (EditorFixture, APasteOrALineMoveOpensNoCompletion)
+{
+    juce::SystemClipboard::copyTextToClipboard ("pri");
+    load ("a\nb\nc", P (0, 1));
+    ASSERT_FALSE (editor.isAutocompleteTimerRunning());
+
+    // Typing starts the timer; a paste and a line move are no typing.
+    typeText (editor, "x");
+    EXPECT_TRUE (editor.isAutocompleteTimerRunning());
+
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "axpri\nb\nc");
+    EXPECT_FALSE (editor.isAutocompleteTimerRunning());
+
+    press (juce::KeyPress::downKey, ctrl | shift);
+    EXPECT_EQ (text(), "b\naxpri\nc");
+    EXPECT_FALSE (editor.isAutocompleteTimerRunning());
+}
+
 TEST_F (EditorFixture, RandomEditsWithSeveralCaretsFollowTheirTextAndUndoRestores)
 {
     std::mt19937 random (1234);
