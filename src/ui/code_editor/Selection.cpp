@@ -117,8 +117,13 @@ Selection Selection::movedToStart (Point p) const noexcept
 
 Selection Selection::expandedToWholeLines (const TextDocument& doc) const
 {
-    auto s = getStart(), e = getEnd();
-    return { Point (s.x, 0), Point (e.x, doc.getLineLength (e.x)) };
+    // The earlier end goes to the start of its line and the later one to the end of its own; each keeps its role.
+    auto copy = *this;
+    auto& first = isForward() ? copy.caret : copy.anchor;
+    auto& last = isForward() ? copy.anchor : copy.caret;
+    first.y = 0;
+    last.y = doc.getLineLength (last.x);
+    return copy;
 }
 
 juce::CodeDocument::Position Selection::toCodeDocumentPosition (Point p, juce::CodeDocument& doc)

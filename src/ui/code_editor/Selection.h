@@ -80,7 +80,7 @@ struct Selection
     /** A copy translated so that its start lies at p, with the same shape. */
     Selection movedToStart (Point p) const noexcept;
 
-    /** A copy from column 0 of its start line to the end of its end line. */
+    /** A copy from column 0 of its start line to the end of its end line, with the same caret end and token. */
     Selection expandedToWholeLines (const TextDocument&) const;
 
     static juce::CodeDocument::Position toCodeDocumentPosition (Point, juce::CodeDocument&);

@@ -62,6 +62,14 @@ TEST (Selection, QueriesAndExtents)
     EXPECT_EQ (s.getColumnRangeOnLine (4, 9), juce::Range<int> (0, 3));
     EXPECT_EQ (s.getColumnRangeOnLine (5, 9), juce::Range<int>());
     EXPECT_TRUE (s.withToken (3) == s);
+
+    // Whole lines keep the ends' roles and the token.
+    Doc d ("zero\none\ntwo\nthree\nfour");
+    const auto whole = s.withToken (3).expandedToWholeLines (d.doc);
+    EXPECT_EQ (whole.caret, P (4, 4));
+    EXPECT_EQ (whole.anchor, P (2, 0));
+    EXPECT_EQ (whole.token, 3);
+    EXPECT_EQ (Selection (P (2, 5), P (3, 1)).expandedToWholeLines (d.doc), Selection (P (2, 0), P (3, 5)));
 }
 
 TEST (Transaction, InsertsMovesOtherCaretsAndReverses)
