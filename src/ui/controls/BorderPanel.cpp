@@ -1,5 +1,6 @@
 #include "ui/controls/BorderPanel.h"
 
+#include "base/values/FloatSanitizers.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/PathFactory.h"
@@ -49,9 +50,10 @@ void BorderPanel::setFillColours (juce::Colour top, juce::Colour bottom)
 
 void BorderPanel::setBorder (juce::Colour colour, float size, float radius)
 {
+    // A script may compute either as infinite or NaN, which the box would carry into every edge.
     borderColour = colour;
-    borderSize = size;
-    borderRadius = radius;
+    borderSize = FloatSanitizers::sanitizeFloatNumber (size);
+    borderRadius = FloatSanitizers::sanitizeFloatNumber (radius);
     repaint();
 }
 

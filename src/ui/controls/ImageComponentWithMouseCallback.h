@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/values/FloatSanitizers.h"
 #include "ui/controls/MouseCallbackComponent.h"
 
 namespace vexa
@@ -12,7 +13,8 @@ public:
 
     /** The first row of the image that shows. */
     void setOffset (int newOffset) { change (offset, newOffset); }
-    void setImageAlpha (float newAlpha) { change (opacity, newAlpha); }
+    /** An infinite or NaN opacity, which a script may compute, is 0. */
+    void setImageAlpha (float newAlpha) { change (opacity, FloatSanitizers::sanitizeFloatNumber (newAlpha)); }
 
     /** Has no effect on what is drawn: interfaces count on the image filling the width whatever its scale. */
     void setScale (double newScale) { change (scale, std::max (newScale, 0.1)); }

@@ -245,6 +245,34 @@ TEST_F (Drawing, AnImageFillsTheWidthFromItsOffsetWhateverItsScale)
     EXPECT_EQ (count (paintToImage (component), Colours::red), 140 * 70);
 }
 
+TEST_F (Drawing, APanelWhoseBorderIsNoNumberHasNone)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    panel.setUsesCustomPaintRoutine (false);
+    panel.setFillColours (Colours::red, Colours::red);
+    panel.setBorder (Colours::blue, 0.0f, 0.0f);
+    const auto plain = paintToImage (panel);
+
+    panel.setBorder (Colours::blue, nan, nan);
+    EXPECT_TRUE (haveSamePixels (paintToImage (panel), plain));
+}
+
+TEST_F (Drawing, AnImageWhoseOpacityIsNoNumberIsNotDrawn)
+{
+    juce::Image picture (juce::Image::ARGB, 20, 10, true);
+    picture.clear (picture.getBounds(), Colours::red);
+
+    ImageComponentWithMouseCallback component;
+    component.setSize (20, 10);
+    component.setImage (picture);
+
+    for (const auto opacity : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        component.setImageAlpha (opacity);
+        EXPECT_EQ (count (paintToImage (component), Colours::red), 0) << opacity;
+    }
+}
+
 TEST_F (Drawing, APasswordShowsOnlyItsLength)
 {
     const auto paint = [] (const char* text, bool isPassword)
