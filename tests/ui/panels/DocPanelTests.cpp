@@ -6,6 +6,7 @@
 #include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
+#include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/tiles/containers/FloatingTileContainer.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/docs/MarkdownPreviewPanel.h"
@@ -76,6 +77,19 @@ TEST_F (DocPanels, TheBoldFontTheTocWidthAndTheStartPageAreApplied)
     EXPECT_EQ (plain.getFixedTocWidth(), -1);
     EXPECT_TRUE (plain.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly).isEmpty()) << "the text is shown, no page";
 }
+TEST_F (DocPanels, ACustomTextTakesThePanelsColours)
+{
+    registerPanels (controller);
+    root.setSize (600, 400);
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "CustomContent": "# Hello",
+                                "ColourData": { "textColour": "0xffeeeeee", "bgColour": "0xff102030" } })"));
+    auto& preview = *dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel()).getPreview();
+
+    EXPECT_EQ (preview.getRenderer().getStyleData().textColour, juce::Colour (0xffeeeeee));
+    EXPECT_EQ (preview.getPage().getStyleData().bgColour, juce::Colour (0xff102030));
+    savePicture (paintToImage (root), "markdown_panel");
+}
+
 TEST_F (DocPanels, ThePreviewIsSetUpOnceAndTakesTheTilesSize)
 {
     registerPanels (controller);

@@ -6,6 +6,7 @@
 #include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
+#include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "ui/panels/PanelProperties.h"
 #include "ui/tiles/FloatingTile.h"
@@ -257,7 +258,8 @@ void MarkdownPreviewPanel::initPanel()
     preview->setVisibleParts (getViewOptions());
     preview->setFixedTocWidth ((int) getPropertyValue (FixTocWidth).getValue());
     preview->getTree().setBackgroundColour (findPanelColour (PanelColour::itemColour3));
-    preview->getRenderer().setStyleData (styleData);
+    // The page hands its own copy to the renderer whenever it shows a text or zooms.
+    preview->getPage().applyStyleData (styleData);
     holder.setCurrentPreview (preview.get());
 
     if (const auto content = getPropertyValue (CustomContent).toString(); content.isNotEmpty())
