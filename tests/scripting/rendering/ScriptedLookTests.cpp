@@ -1,4 +1,6 @@
 #include "scripting/rendering/InterfaceFixture.h"
+#include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/widgets/ComponentTree.h"
 
 namespace vexa::test
 {
@@ -39,5 +41,28 @@ protected:
 TEST_F (GlobalLookOfAnEditor, Waveform) { expectDrawingThroughGlobalObject ("Content.addAudioWaveform", "drawThumbnailText"); }
 TEST_F (GlobalLookOfAnEditor, Table) { expectDrawingThroughGlobalObject ("Content.addTable", "drawTableBackground"); }
 TEST_F (GlobalLookOfAnEditor, SliderPack) { expectDrawingThroughGlobalObject ("Content.addSliderPack", "drawSliderPackBackground"); }
+TEST_F (Interface, AGlobalObjectReachesEveryPartOfAFloatingTileWhileItLasts)
+{
+    open (R"(const var look = Engine.createGlobalScriptLookAndFeel();
+             const var tile = Content.addFloatingTile ("tile", 0, 0);
+             tile.setPosition (0, 0, 200, 100);
+             tile.set ("ContentType", "Tabs");)");
+
+    auto& tile = control<FloatingTile> ("tile");
+    ASSERT_TRUE (pumpUntil ([&] { return tile.getCurrentFloatingPanel() != nullptr; }, 10000));
+
+    const auto countPartsWithout = [&tile] (const juce::LookAndFeel* look)
+    {
+        auto count = 0;
+        callRecursive (tile, [&] (juce::Component& part) { return count += &part.getLookAndFeel() != look ? 1 : 0, false; });
+        return count;
+    };
+
+    EXPECT_EQ (countPartsWithout (&getGlobalLookAndFeel (controller)), 0);
+
+    // Its parts let go of it before it is deleted.
+    controller.setCurrentScriptLookAndFeel (nullptr);
+    EXPECT_EQ (countPartsWithout (&juce::LookAndFeel::getDefaultLookAndFeel()), 0);
+}
 } // namespace
 } // namespace vexa::test

@@ -1,5 +1,7 @@
+#include "core/controller/MainController.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
 #include "scripting/rendering/wrappers/Wrappers.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/editors/EditorBase.h"
@@ -22,6 +24,12 @@ private:
         control.setOpaque (false);
         attachMouseCallbacks();
         setOwnLookAndFeel (model.createLocalLookAndFeel());
+
+        // Without a local look, the global one reaches the panel's parts while it is scripted.
+        if (getOwnLookAndFeel() == nullptr)
+            getController().getService<GlobalLookAndFeel>().followWhileScripted (
+                control, [this] (juce::LookAndFeel* global) { spreadLookAndFeel (global); });
+
         showPanel();
     }
 
@@ -43,21 +51,46 @@ private:
     {
         control.setContent (model.getContentData());
         control.refreshRootLayout();
-
-        // A panel's parts often have look-and-feels of their own, so they would not inherit the script's.
-        if (auto* scripted = getOwnLookAndFeel())
-            callRecursive (control,
-                           [scripted] (juce::Component& part)
-                           {
-                               // Editors and displays of data draw through a look of their own choosing.
-                               if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&part))
-                                   editor->setEditorLookAndFeel (scripted, false);
-                               else
-                                   part.setLookAndFeel (scripted);
-
-                               return false;
-                           });
+        spreadLookAndFeel (getOwnLookAndFeel() != nullptr ? getOwnLookAndFeel() : spreadLook);
     }
+
+    /** A panel's parts often have look-and-feels of their own, so they would not inherit the script's. Null takes back
+        the look that was spread before, from the parts that still use it.
+    */
+    void spreadLookAndFeel (juce::LookAndFeel* look)
+    {
+        const auto* previous = std::exchange (spreadLook, look);
+
+        if (look == nullptr && previous == nullptr)
+            return;
+
+        callRecursive (control,
+                       [look, previous] (juce::Component& part)
+                       {
+                           // Editors and displays of data draw through a look of their own choosing.
+                           if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&part))
+                           {
+                               const auto* current = editor->getEditorLookAndFeel<juce::LookAndFeel>();
+
+                               if (look != nullptr && current != look)
+                                   editor->setEditorLookAndFeel (look, false);
+                               else if (look == nullptr && current == previous)
+                                   editor->restoreOwnLookAndFeel();
+                           }
+                           else if (look != nullptr && &part.getLookAndFeel() != look)
+                           {
+                               part.setLookAndFeel (look);
+                           }
+                           else if (look == nullptr && &part.getLookAndFeel() == previous)
+                           {
+                               part.setLookAndFeel (nullptr);
+                           }
+
+                           return false;
+                       });
+    }
+
+    juce::LookAndFeel* spreadLook = nullptr;
 };
 } // namespace
 
