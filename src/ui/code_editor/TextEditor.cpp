@@ -40,6 +40,7 @@ TextEditor::TextEditor (TextDocument& d)
     addAndMakeVisible (caret);
     addChildComponent (linebreakDisplay);
     setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
+    setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xffcecece));
     addAndMakeVisible (gutter);
     gutter.setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colours::white);
     highlight.setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff33506e));

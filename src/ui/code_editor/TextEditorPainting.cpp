@@ -7,8 +7,7 @@ namespace vxed
 {
 namespace
 {
-constexpr juce::uint32 backgroundColour = 0xff282829,
-                       textColour = 0xffcecece;
+constexpr juce::uint32 backgroundColour = 0xff282829;
 
 juce::juce_wchar openingPartner (juce::juce_wchar c)
 {
@@ -63,7 +62,7 @@ void TextEditor::paint (juce::Graphics& g)
     {
         if (matchingBracket != Selection())
         {
-            g.setColour (juce::Colour (textColour).withAlpha ((juce::uint8) 0x4c));
+            g.setColour (findColour (juce::CodeEditorComponent::defaultTextColourId).withAlpha ((juce::uint8) 0x4c));
             g.drawRoundedRectangle (getBracketFrame (matchingBracket.caret), 2.0f, 1.0f);
         }
         else

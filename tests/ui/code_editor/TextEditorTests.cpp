@@ -64,6 +64,18 @@ TEST_F (EditorFixture, BracketsPairAndStepOver)
     EXPECT_EQ (text(), "f()<");
 }
 
+TEST_F (EditorFixture, TheBracketFramesTakeTheEditorsTextColour)
+{
+    load ("f (x)", P (0, 5));
+    editor.setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xff00ff00));
+    auto image = vexa::test::paintToImage (editor);
+    vexa::test::savePicture (image, "code_editor_bracket_frames");
+
+    // Two frames, at alpha 0x4c over the background: nothing else there is of that colour.
+    auto frame = juce::Colour (0xff282829).interpolatedWith (juce::Colour (0xff00ff00), (float) 0x4c / 255.0f);
+    EXPECT_GT (vexa::test::countPixels (image, image.getBounds(), frame, 24), 40);
+}
+
 TEST_F (EditorFixture, OpeningBracketWrapsTheSelection)
 {
     load ("abc");
