@@ -198,8 +198,12 @@ TextDocument::Point TextDocument::positionFromPoint (juce::Point<float> point) c
     if (py > linePositions.getLast())
         return { lines.size() - 1, getLineLength (lines.size() - 1) };
 
+    // Above the text, as a drag past the top edge goes, is its start.
+    if (py < 0.0f)
+        return {};
+
     // Hidden lines share their top with the next visible line, so the last line starting at or above py is it.
-    auto it = std::upper_bound (linePositions.begin(), linePositions.begin() + lines.size(), juce::jmax (py, 0.0f));
+    auto it = std::upper_bound (linePositions.begin(), linePositions.begin() + lines.size(), py);
     auto line = juce::jmax (0, (int) (it - linePositions.begin()) - 1);
 
     while (line > 0 && foldManager.isHidden (line))

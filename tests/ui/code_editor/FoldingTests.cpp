@@ -226,6 +226,7 @@ TEST (TextDocument, GeometryRoundTrips)
     }
 
     EXPECT_EQ (doc.positionFromPoint ({ -40.0f, 1.0f }), juce::Point<int> (0, 0));
+    EXPECT_EQ (doc.positionFromPoint ({ 40.0f, -1.0f }), juce::Point<int> (0, 0)); // above the text: its start
     EXPECT_EQ (doc.positionFromPoint ({ 10.0f, 1.0e5f }), juce::Point<int> (2, 9));
 
     auto area = doc.getSelectionArea ({ juce::Point<int> (0, 1), juce::Point<int> (2, 0) }, {});
