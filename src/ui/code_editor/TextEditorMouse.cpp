@@ -191,7 +191,10 @@ void TextEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (e.getNumberOfClicks() == 2)
     {
-        document.setSelections ({ Selection (positionAt (e.position)) }, false);
+        // The first click of the pair placed the caret, or with Ctrl added one, unless it only woke the editor.
+        if (! e.mods.isCommandDown())
+            document.setSelections ({ Selection (positionAt (e.position)) }, false);
+
         document.navigateSelections (Target::identifier, Direction::previousColumn, 0);
         document.navigateSelections (Target::identifier, Direction::nextColumn, 1);
         highlightOccurrences();

@@ -578,6 +578,22 @@ TEST_F (EditorFixture, DoubleClickSelectsTheWordAndHighlightsItsOtherWholeOccurr
     EXPECT_EQ (highlights[1].getStart(), P (0, 18));
 }
 
+TEST_F (EditorFixture, ACtrlDoubleClickSelectsAWordAtEveryCaret)
+{
+    load ("foo bar baz", P (0, 1));
+    auto point = doc.getCharacterBounds (P (0, 9), TextDocument::EndMode::afterLastCharacter).getCentre().transformedBy (editor.getTransform());
+    vexa::test::Mouse (editor, ctrl).doubleClick (point);
+
+    ASSERT_EQ (doc.getNumSelections(), 2);
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "foo");
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (1)), "baz");
+
+    // Without Ctrl the double click leaves the one word.
+    vexa::test::Mouse (editor).doubleClick (point);
+    ASSERT_EQ (doc.getNumSelections(), 1);
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "baz");
+}
+
 TEST_F (EditorFixture, EscapeCollapsesThenKeepsTheLastCaret)
 {
     load ("abc\ndef");
