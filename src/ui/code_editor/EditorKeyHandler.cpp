@@ -318,6 +318,7 @@ bool EditorKeyHandler::addCaret (bool below)
     document.navigate (s.anchor, Target::character, direction);
     document.addSelection (s);
     editor.ensureCaretVisible();
+    editor.tokenHighlights.clearQuick();
     return true;
 }
 
@@ -354,6 +355,7 @@ bool EditorKeyHandler::selectNextOccurrence()
     auto pa = toPoint (found), pb = toPoint (found + word.length());
     document.addSelection (caretAtStart ? Selection (pa, pb) : Selection (pb, pa));
     editor.ensureCaretVisible();
+    editor.tokenHighlights.clearQuick();
     return true;
 }
 

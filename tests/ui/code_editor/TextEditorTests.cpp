@@ -594,6 +594,21 @@ TEST_F (EditorFixture, ACtrlDoubleClickSelectsAWordAtEveryCaret)
     EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "baz");
 }
 
+TEST_F (EditorFixture, AnAddedCaretOrOccurrenceClearsTheHighlights)
+{
+    load ("foo foo\nfoo");
+    auto point = doc.getCharacterBounds (P (0, 1), TextDocument::EndMode::afterLastCharacter).getCentre().transformedBy (editor.getTransform());
+
+    for (auto [key, mods] : { std::pair ((int) 'd', juce::ModifierKeys (ctrl)), std::pair ((int) juce::KeyPress::downKey, juce::ModifierKeys (alt)) })
+    {
+        vexa::test::Mouse (editor).doubleClick (point);
+        ASSERT_EQ (editor.getTokenHighlights().size(), 2);
+        press (key, mods);
+        EXPECT_EQ (doc.getNumSelections(), 2);
+        EXPECT_TRUE (editor.getTokenHighlights().isEmpty()) << key;
+    }
+}
+
 TEST_F (EditorFixture, EscapeCollapsesThenKeepsTheLastCaret)
 {
     load ("abc\ndef");
