@@ -291,13 +291,9 @@ void TextEditor::paintParameterSelections (juce::Graphics& g)
 {
     for (auto* p : parameterSelections)
     {
-        auto s = p->getSelection();
-        auto r = s.isCollapsed() ? juce::Rectangle<float>() : document.getSelectionArea (s, {}).getBounds();
-
-        p->area.clear();
-
-        if (! r.isEmpty())
-            p->area.addRoundedRectangle (r.transformedBy (transform), 2.0f);
+        // The outline a selection over the same text has; a collapsed stop has none.
+        p->area = HighlightComponent::getOutlinePath (document, p->getSelection());
+        p->area.applyTransform (transform);
 
         g.setColour (juce::Colour (0x1100bcff));
         g.fillPath (p->area);

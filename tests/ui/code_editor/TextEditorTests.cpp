@@ -331,6 +331,15 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
     EXPECT_EQ (doc.getSelection (0).getStart(), P (0, 11));
     EXPECT_EQ (doc.getSelection (0).getEnd(), P (0, 12));
 
+    // A painted tab stop is outlined as a selection over its text would be.
+    vexa::test::savePicture (vexa::test::paintToImage (editor), "code_editor_tab_stops");
+
+    for (auto* stop : editor.getParameterSelections())
+    {
+        auto expected = HighlightComponent::getOutlinePath (doc, stop->getSelection()).getBounds().transformedBy (editor.getTransform());
+        EXPECT_EQ (stop->area.getBounds(), expected);
+    }
+
     typeText (editor, "[");
     EXPECT_EQ (text(), "x = print ([], b);");
     press (juce::KeyPress::backspaceKey);
