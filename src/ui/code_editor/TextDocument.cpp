@@ -332,7 +332,8 @@ void TextDocument::linesChanged (juce::Range<int> r, bool wasAdded)
 {
     auto d = r.getLength();
 
-    // An edit within one line that keeps its height moves no other line: the positions stay, the width may grow.
+    // An edit within one line that keeps its height moves no other line: the positions stay. An insertion can only
+    // widen the text; after a removal the widest line may be shorter, and the bounds are worked out again.
     if (d <= 1 && lines.size() == doc.getNumLines() && lines.getEntry (r.getStart()) != nullptr)
     {
         auto oldHeight = lines.getEntry (r.getStart())->height;
@@ -341,7 +342,9 @@ void TextDocument::linesChanged (juce::Range<int> r, bool wasAdded)
 
         if (entry->height == oldHeight && linePositions.size() == lines.size() + 1)
         {
-            if (cachedBounds.getWidth() > 0.0f && cachedBounds.getHeight() > 0.0f)
+            if (! wasAdded)
+                cachedBounds = {};
+            else if (cachedBounds.getWidth() > 0.0f && cachedBounds.getHeight() > 0.0f)
             {
                 auto width = (float) entry->rowLengths.getLast() * lines.characterRectangle.getWidth() + 6.0f;
                 cachedBounds = cachedBounds.withWidth (juce::jmax (width, cachedBounds.getWidth()));

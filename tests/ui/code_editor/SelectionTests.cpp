@@ -120,6 +120,14 @@ TEST (Transaction, TheBoundsOfTheTextFollowAnEdit)
     makeEdit (Selection (P (0, 3), P (0, 12)), {}).applyToDocument (d.doc);
     EXPECT_EQ (d.doc.getLine (0), "abc");
     EXPECT_FLOAT_EQ (width(), 3.0f * cell + 6.0f);
+
+    // Edits of the code document that no transaction makes, as its undo does, likewise.
+    d.code.insertText (3, "defghi");
+    EXPECT_EQ (d.doc.getLine (0), "abcdefghi");
+    EXPECT_FLOAT_EQ (width(), 9.0f * cell + 6.0f);
+    d.code.deleteSection (2, 9);
+    EXPECT_EQ (d.doc.getLine (0), "ab");
+    EXPECT_FLOAT_EQ (width(), 2.0f * cell + 6.0f);
 }
 
 TEST (TextDocument, SelectionsAndCharacters)
