@@ -76,7 +76,7 @@ struct TableModel
 
     virtual void setTableColumns (const juce::var&) = 0;
     virtual void setRowData (const juce::var&) = 0;
-    virtual void setCellCallback (const juce::var& function) = 0;
+    virtual void setTableCallback (const juce::var& function) = 0;
     virtual void setTableSortFunction (const juce::var& function) = 0;
     virtual juce::Result setEventTypesForValueCallback (const juce::var& names) = 0;
     virtual int getOriginalRowIndex (int displayIndex) const = 0;
@@ -104,7 +104,7 @@ struct TableView
     virtual ~TableView() = default;
 
     /** Gives the box its model and columns, and keeps it up to date until it is detached. */
-    virtual void attach (juce::TableListBox&) = 0;
+    virtual void initialiseListBox (juce::TableListBox&) = 0;
     virtual void detach (juce::TableListBox&) = 0;
     virtual void setStyle (const ListStyle&) = 0;
 

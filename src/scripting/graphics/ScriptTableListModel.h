@@ -112,7 +112,7 @@ public:
     /** Keeps a copy, sorted if a sort column is set. Any thread. */
     void setRowData (const juce::var&) override;
 
-    void setCellCallback (const juce::var& function) override;
+    void setTableCallback (const juce::var& function) override;
     void setTableSortFunction (const juce::var& function) override;
     juce::Result setEventTypesForValueCallback (const juce::var& names) override;
 
@@ -128,7 +128,7 @@ public:
     CellType getCellType (int columnIndex) const;
 
     //==============================================================================
-    void attach (juce::TableListBox&) override;
+    void initialiseListBox (juce::TableListBox&) override;
     void detach (juce::TableListBox&) override;
     void setStyle (const ListStyle&) override;
 

@@ -95,7 +95,7 @@ void ScriptTableListModel::drawDefaultHeaderColumn (juce::Graphics& g, juce::Tab
 }
 
 //==============================================================================
-void ScriptTableListModel::attach (juce::TableListBox& table)
+void ScriptTableListModel::initialiseListBox (juce::TableListBox& table)
 {
     if (&table.getLookAndFeel() != &defaultLookAndFeel)
         table.setLookAndFeel (&defaultLookAndFeel);

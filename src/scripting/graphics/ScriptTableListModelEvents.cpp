@@ -26,7 +26,7 @@ constexpr ValueCallbackName valueCallbackNames[] {
 };
 } // namespace
 
-void ScriptTableListModel::setCellCallback (const juce::var& function)
+void ScriptTableListModel::setTableCallback (const juce::var& function)
 {
     if (! isCallableObject (function))
         return;

@@ -4,7 +4,7 @@
 
 namespace vexa
 {
-/** Watches the mouse and the keys of one list box for its model, from attach() to detach(). Message thread. */
+/** Watches the mouse and the keys of one list box for its model, from initialiseListBox() to detach(). Message thread. */
 class ScriptTableListModel::TableRepainter final : public juce::MouseListener, public juce::KeyListener
 {
 public:

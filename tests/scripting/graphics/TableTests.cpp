@@ -221,7 +221,7 @@ TEST_F (Table, SendsItsEventsToTheScript)
 {
     open ("{ ProcessSpaceKey: true }");
     juce::TableListBox box;
-    model->attach (box);
+    model->initialiseListBox (box);
     box.setSize (300, 100);
     showInWindow (box);
     box.grabKeyboardFocus();
@@ -282,7 +282,7 @@ TEST_F (Table, FollowsTheMouseThroughTheWindow)
 
     open ("{ MultiColumnMode: true }");
     juce::TableListBox box;
-    model->attach (box);
+    model->initialiseListBox (box);
     model->setLookAndFeel (&look);
     box.setSize (340, 120);
     showInWindow (box);
@@ -358,7 +358,7 @@ TEST_F (Table, DrawsItsHeaderRowsAndCells)
 {
     open ("{ Sortable: true, RowHeight: 0, HeaderHeight: 30 }");
     juce::TableListBox box;
-    model->attach (box);
+    model->initialiseListBox (box);
     model->setStyle ({ juce::Font (14.0f), juce::Justification::centredLeft, juce::Colours::black, juce::Colours::darkblue,
                        juce::Colours::darkgrey, juce::Colours::white });
 
@@ -390,7 +390,7 @@ TEST_F (Table, ShiftClickingASliderCellOpensItsTextBox)
 {
     open ("{}");
     juce::TableListBox box;
-    model->attach (box);
+    model->initialiseListBox (box);
     box.setSize (340, 120);
     showInWindow (box);
     box.updateContent();

@@ -81,7 +81,7 @@ void ScriptedViewport::addTableMethods()
                {
                    if (const auto model = view.checkTableMode();
                        model && view.checkOnInit ("Table callback must be set in the onInit callback"))
-                       model->setCellCallback (function);
+                       model->setTableCallback (function);
                });
 
     addMethod ("getOriginalRowIndex",

@@ -258,7 +258,7 @@ public:
     TableListWrapper (ScriptContentComponent& parent, ScriptComponent& component, std::shared_ptr<TableView> tableView)
         : ListWrapper (parent, component, std::make_unique<juce::TableListBox>()), table (std::move (tableView))
     {
-        table->attach (static_cast<juce::TableListBox&> (list));
+        table->initialiseListBox (static_cast<juce::TableListBox&> (list));
     }
 
     ~TableListWrapper() override { table->detach (static_cast<juce::TableListBox&> (list)); }
