@@ -705,6 +705,108 @@ TEST_F (LookAndFeelTest, DataEditorsAndTagsHandTheirStateToTheScript)
     EXPECT_EQ ((int) last ("drawThumbnailRuler", "xPosition"), 12);
 }
 
+TEST_F (LookAndFeelTest, WithoutADrawingFunctionTheLookDrawsItsOwnDefaults)
+{
+    compileLook ("");
+    auto look = makeLocal();
+    juce::Image image (juce::Image::ARGB, 200, 150, true);
+    const auto alphaAt = [&image] (int x, int y) { return (int) image.getPixelAt (x, y).getAlpha(); };
+
+    {
+        juce::Graphics g (image);
+        VexaAudioThumbnail thumbnail;
+        thumbnail.setSize (200, 40);
+
+        // A range fills what it may draw on, faintly, and outlines its own area.
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (0, 0, 100, 40);
+            look->drawThumbnailRange (g, thumbnail, { 10.0f, 10.0f, 30.0f, 20.0f }, 0, juce::Colours::red, true);
+        }
+
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (100, 0, 100, 40);
+            look->drawThumbnailRange (g, thumbnail, { 110.0f, 10.0f, 30.0f, 20.0f }, 1, juce::Colours::red, false);
+        }
+
+        // Rulers below them: five pixels wide at the start, ten anywhere else.
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (0, 50);
+            look->drawThumbnailRuler (g, thumbnail, 0);
+            look->drawThumbnailRuler (g, thumbnail, 40);
+        }
+
+        // A keyboard's edge shadows, which the flat style leaves out.
+        juce::Component keyboard;
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (0, 100);
+            look->drawKeyboardBackground (g, keyboard, 90, 20);
+            look->useFlatStyle = true;
+            g.setOrigin (100, 0);
+            look->drawKeyboardBackground (g, keyboard, 90, 20);
+            look->useFlatStyle = false;
+        }
+
+        // A section header in white, and the menu's background from the look's own colour.
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (0, 125);
+            g.reduceClipRegion (0, 0, 100, 25);
+            look->setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff204080));
+            look->drawPopupMenuBackground (g, 100, 25);
+            look->drawPopupMenuSectionHeader (g, { 0, 0, 100, 25 }, "HEADER");
+        }
+    }
+
+    savePicture (image, "LookAndFeelDefaults");
+
+    EXPECT_EQ (alphaAt (70, 5), 26) << "an enabled range";
+    EXPECT_EQ (alphaAt (170, 5), 5) << "a disabled range";
+    EXPECT_GT (alphaAt (10, 20), 26 + 40) << "the outline";
+    EXPECT_GT (alphaAt (110, 20), 5 + 40);
+    EXPECT_EQ (alphaAt (25, 20), 26) << "no fill inside beyond the faint one";
+
+    EXPECT_EQ (alphaAt (3, 60), 13);
+    EXPECT_EQ (alphaAt (7, 60), 0);
+    EXPECT_EQ (alphaAt (48, 60), 13);
+    EXPECT_EQ (alphaAt (52, 60), 0);
+
+    EXPECT_GT (alphaAt (1, 110), 0);
+    EXPECT_GT (alphaAt (88, 110), 0);
+    EXPECT_EQ (alphaAt (45, 110), 0);
+    EXPECT_EQ (alphaAt (101, 110), 0) << "no shadows in the flat style";
+    EXPECT_EQ (alphaAt (188, 110), 0);
+
+    EXPECT_EQ (image.getPixelAt (2, 127), juce::Colour (0xff204080));
+    EXPECT_GT (countPixels (image, { 12, 125, 88, 20 }, juce::Colours::white, 60), 10) << "the header's name";
+    EXPECT_EQ (countPixels (image, { 0, 125, 11, 25 }, juce::Colours::white, 60), 0) << "indented by 12";
+
+    // Once a dialog function has failed, the button gets the default background, but its text stays off.
+    const auto paintButton = [] (juce::LookAndFeel& l, const juce::String& text)
+    {
+        juce::TextButton button (text);
+        button.setSize (80, 24);
+        button.setLookAndFeel (&l);
+        const auto painted = paintToImage (button);
+        button.setLookAndFeel (nullptr);
+        return painted;
+    };
+
+    compileLook ("laf.registerFunction ('drawDialogButton', function (g, obj) { undefinedFunction(); });");
+    auto failing = makeLocal();
+    const auto first = paintButton (*failing, "OK");
+    const auto afterFailure = paintButton (*failing, "OK");
+    compileLook ("");
+    auto withoutFunction = makeLocal();
+
+    EXPECT_TRUE (haveSamePixels (afterFailure, paintButton (*withoutFunction, ""))) << "the default background without the text";
+    EXPECT_EQ (first.getPixelAt (40, 12).getAlpha(), 0) << "the failing run stands in with its recording, which is empty";
+    EXPECT_FALSE (haveSamePixels (paintButton (*withoutFunction, "OK"), paintButton (*withoutFunction, ""))) << "the default text";
+}
+
 TEST_F (LookAndFeelTest, ImagesAreKeptByTheirPrettyNameAndDrawnByTheFunctions)
 {
     const TemporaryFolder folder;
