@@ -2,6 +2,7 @@
 
 #include "core/processors/Processor.h"
 #include "nodes/editor/DspNetworkGraph.h"
+#include "nodes/editor/routing/DynamicCableEditor.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/containers/EventContainers.h"
 #include "nodes/graph/containers/NodeContainer.h"
@@ -336,8 +337,12 @@ void NodeComponent::Header::buttonClicked (juce::Button* b)
     }
 }
 
-bool NodeComponent::Header::isInterestedInDragSource (const SourceDetails&)
+bool NodeComponent::Header::isInterestedInDragSource (const SourceDetails& details)
 {
+    // A local cable's strip connects send and receive nodes, and is no source of a value.
+    if (dynamic_cast<cable::dynamic::editor*> (details.sourceComponent.get()) != nullptr)
+        return false;
+
     return dynamic_cast<SoftBypassNode*> (parent.getNode()) != nullptr;
 }
 

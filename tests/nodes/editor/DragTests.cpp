@@ -3,6 +3,7 @@
 #include "nodes/editor/MacroParameterSlider.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/routing/DynamicCableEditor.h"
 #include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 
@@ -243,6 +244,26 @@ TEST_F (Drags, AMacroKnobDroppedOnASoftBypassHeaderDrivesItsBypass)
     auto& soft = componentOf ("soft")->getHeader();
     Mouse (soft).doubleClick (soft.getPowerButton().getBounds().getCentre().toFloat());
     ASSERT_TRUE (pumpUntil ([&] { return node ("soft")->getDynamicBypassSource (true).isEmpty(); }));
+}
+
+TEST_F (Drags, ASoftBypassHeaderTakesNoDragOfALocalCablesStrip)
+{
+    build (makeNode ("container.chain", "net",
+                     { makeNode ("routing.send", "tx"), makeNode ("container.soft_bypass", "soft", { makeNode ("core.gain", "g") }),
+                       makeNode ("control.pma", "pma") }));
+    showEditor();
+
+    juce::Array<cable::dynamic::editor*> strips;
+    collectShowingComponents (strips, *getGraph());
+    ASSERT_EQ (strips.size(), 1);
+
+    auto& header = componentOf ("soft")->getHeader();
+    EXPECT_FALSE (header.isInterestedInDragSource ({ "cable", strips[0], {} })) << "a cable's strip is no source of a value";
+
+    juce::Array<ModulationSourceBaseComponent*> outputs;
+    collectShowingComponents (outputs, *getGraph());
+    ASSERT_FALSE (outputs.isEmpty());
+    EXPECT_TRUE (header.isInterestedInDragSource ({ "modulation", outputs[0], {} }));
 }
 } // namespace vexa::test
 
