@@ -413,7 +413,14 @@ NodeComponent::~NodeComponent()
         network->removeSelectionListener (this);
 }
 
-void NodeComponent::resized() { header.setBounds (0, 0, getWidth(), std::min (getHeight(), headerHeight)); }
+void NodeComponent::resized()
+{
+    const auto h = std::min (getHeight(), headerHeight);
+    header.setBounds (0, 0, getWidth(), h);
+
+    if (embeddedNetworkBar != nullptr)
+        embeddedNetworkBar->setBounds (0, h, getWidth(), std::min (getHeight() - h, 24));
+}
 
 void NodeComponent::selectionChanged (const juce::Array<NodeBase::WeakPtr>& selection)
 {

@@ -1,6 +1,7 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 
 namespace vexa::test
@@ -103,5 +104,24 @@ TEST_F (Headers, InProbeModeAClickOnAKnobMarksItsParameter)
 
     WindowMouse (*knob).click (knob->getLocalBounds().getCentre().toFloat());
     EXPECT_FALSE (knob->getParameter()->isMarked);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Headers, TheBarOfAWrappedNetworkSitsBelowTheHeader)
+{
+    DspNetwork::Ptr wrapped (new DspNetwork (holder, makeNetwork ("inner", makeNode ("container.chain", "inner")), false));
+    node ("gain1")->setEmbeddedNetwork (wrapped.get());
+    showEditor();
+
+    auto* component = componentOf ("gain1");
+    ASSERT_NE (component, nullptr);
+    auto* bar = component->getEmbeddedNetworkBar();
+    ASSERT_NE (bar, nullptr);
+    EXPECT_EQ (bar->getBounds(), juce::Rectangle<int> (0, 24, component->getWidth(), 24));
+    EXPECT_FALSE (bar->getBounds().intersects (component->getHeader().getBounds()));
+    savePicture (paintToImage (*component), "WrappedNetworkBar");
+    node ("gain1")->setEmbeddedNetwork (nullptr);
 }
 } // namespace vexa::test
