@@ -99,6 +99,17 @@ TEST_F (CompletionWindow, DownAndReturnInsertTheCallAndSelectItsArguments)
     EXPECT_EQ (editor->getCompletionPopup(), nullptr);
 }
 
+TEST_F (CompletionWindow, InsideANamespaceTheChosenNameLosesItsPrefix)
+{
+    holder.addEntry ("N.value");
+    open ("// top\nnamespace N\n{\n    var a = va\n}", &holder);
+    caretTo (3, 14);
+    openPopup();
+    key (juce::KeyPress::downKey);
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (text(), "// top\nnamespace N\n{\n    var a = value\n}");
+}
+
 TEST_F (CompletionWindow, ReturnWithoutASelectionClosesWithoutInsertingAndIsTyped)
 {
     holder.addEntry ("counter");

@@ -36,6 +36,14 @@ TEST_F (EditorWindow, ReturnAfterTheOnlyOpenBraceClosesTheBlockBelowAndIndentsTh
     EXPECT_EQ (editor->getCaretPos().getIndexInLine(), 4);
 }
 
+TEST_F (EditorWindow, ReturnBeforeAClosingBracePutsItAtTheBlocksIndentation)
+{
+    open ("function f()\n{\n    var a;}");
+    caretTo (2, 10);
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (text(), "function f()\n{\n    var a;\n}");
+}
+
 TEST_F (EditorWindow, ReturnAfterAConditionWithoutBracesIndentsOneUnitDeeper)
 {
     open ("    if (a > b)");
