@@ -71,11 +71,11 @@ void vexaConvolver (benchmark::State& state)
     {
         Impulse getImpulse() const override { return { samples, sampleRateOfFile }; }
 
-        Buffer samples;
+        std::shared_ptr<const Buffer> samples;
         double sampleRateOfFile = ::sampleRate;
     } engine;
 
-    engine.samples = makeImpulse (state);
+    engine.samples = std::make_shared<const Buffer> (makeImpulse (state));
     engine.prepareBase (sampleRate, (int) state.range (0));
     engine.resetBase();
     measure (state, [&] (Buffer& block) { engine.processBase (test::channelsOf (block), block.getNumSamples()); });

@@ -58,6 +58,13 @@ Data PoolEntryHandle<Data>::copyData() const
 }
 
 template <typename Data>
+std::shared_ptr<const Data> PoolEntryHandle<Data>::shareData() const
+{
+    return inspect (weak,
+                    [] (const Entry& entry) { return entry.shared != nullptr ? entry.shared : std::make_shared<const Data> (entry.data); });
+}
+
+template <typename Data>
 PoolHelpers::Reference PoolEntryHandle<Data>::getRef() const
 {
     return inspect (weak, [] (const Entry& entry) { return entry.ref; });

@@ -19,10 +19,15 @@ struct PoolEntry
     /** Stands for the file or the embedded bytes, as one reference can mean different things in different pools. */
     const juce::int64 sourceHash;
 
-    /** Held while a reload replaces the two below. */
+    /** Held while a reload replaces the three below. */
     mutable std::mutex lock;
     Data data;
     juce::NamedValueSet metadata;
+
+    /** Decoded audio, whole, for those who share it rather than copy it: then `data` refers to these samples. Nothing
+        writes them, and a reload puts new ones in their place, so that each holder keeps what it had. Null for other data.
+    */
+    std::shared_ptr<const Data> shared;
 };
 
 /** Points to an entry. A strong handle keeps it alive, and may outlive its pool; a weak one sees it while something else does.
@@ -47,6 +52,10 @@ public:
     /** Null if there is no entry. A reload replaces what this points to: a thread that could meet one takes a copy. */
     Data* getData() const noexcept;
     Data copyData() const;
+
+    /** The decoded audio itself, which stays as it is for whoever holds it; for other data, a copy. Null if there is no
+        entry. */
+    std::shared_ptr<const Data> shareData() const;
 
     // These are empty if there is no entry.
     PoolHelpers::Reference getRef() const;

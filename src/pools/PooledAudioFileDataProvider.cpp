@@ -16,12 +16,18 @@ MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::loadF
     const auto entry = handler.getPools().getAudioFilePool().loadFromReference (reference);
     lastHandler = &handler;
 
+    auto samples = entry.shareData();
+
+    if (samples == nullptr || samples->getNumChannels() == 0)
+        return nullptr;
+
     MultiChannelAudioBuffer::SampleReference::Ptr sample =
         new MultiChannelAudioBuffer::SampleReference (true, reference.getReferenceString());
-    sample->buffer = entry.copyData();
 
-    if (sample->buffer.getNumChannels() == 0)
-        return nullptr;
+    // It only refers to the samples, through which nothing writes.
+    sample->buffer = juce::AudioBuffer<float> (const_cast<float* const*> (samples->getArrayOfReadPointers()), samples->getNumChannels(),
+                                               samples->getNumSamples());
+    sample->storage = std::move (samples);
 
     const auto metadata = entry.getMetadata();
     sample->sampleRate = metadata["SampleRate"];

@@ -11,7 +11,7 @@ class PooledAudioFileDataProvider final : public MultiChannelAudioBuffer::DataPr
 public:
     explicit PooledAudioFileDataProvider (MainController* controller) : ControlledObject (controller) {}
 
-    /** A copy of the pooled audio, or null. */
+    /** The pooled audio, shared and not copied, or null. */
     MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& reference) override;
 
     juce::File normaliseReference (const juce::String& reference) override;

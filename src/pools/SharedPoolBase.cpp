@@ -145,8 +145,20 @@ bool SharedPoolBase<Data>::readInto (Entry& entry, const Reference& reference) c
         data.setId (metadata["ID"].toString());
 
     const std::scoped_lock guard (entry.lock);
-    entry.data = std::move (data);
     entry.metadata = std::move (metadata);
+
+    if constexpr (std::is_same_v<Data, juce::AudioBuffer<float>>)
+    {
+        // Shared as it is, since a copy of a long file costs its user more than all else that a load does.
+        auto samples = std::make_shared<juce::AudioBuffer<float>> (std::move (data));
+        entry.data = juce::AudioBuffer<float> (samples->getArrayOfWritePointers(), samples->getNumChannels(), samples->getNumSamples());
+        entry.shared = std::move (samples);
+    }
+    else
+    {
+        entry.data = std::move (data);
+    }
+
     return true;
 }
 

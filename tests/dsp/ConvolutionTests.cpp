@@ -19,7 +19,7 @@ using Buffer = juce::AudioBuffer<float>;
 struct Engine final : ConvolutionEffectBase
 {
     explicit Engine (Buffer samples, int block = 512, double fileRate = 44100.0, double playbackRate = 44100.0)
-        : impulse { std::move (samples), fileRate }
+        : impulse { std::make_shared<const Buffer> (std::move (samples)), fileRate }
     {
         prepareBase (playbackRate, block);
         resetBase();
@@ -27,9 +27,11 @@ struct Engine final : ConvolutionEffectBase
 
     Impulse getImpulse() const override { return impulse; }
 
+    void setSamples (Buffer samples) { impulse.samples = std::make_shared<const Buffer> (std::move (samples)); }
+
     void load (Buffer samples)
     {
-        impulse.samples = std::move (samples);
+        setSamples (std::move (samples));
         requestUpdate (juce::sendNotificationSync);
     }
 
@@ -165,19 +167,19 @@ TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestReques
         EXPECT_NEAR (engine.run (makeConstant (2, 2000, 1.0f)).getSample (1, 1999), 0.5f * level, 1e-5f);
     };
 
-    engine.impulse.samples = makeUnitImpulse (6.0f);
+    engine.setSamples (makeUnitImpulse (6.0f));
     engine.requestUpdateInBackground();
     engine.load (makeUnitImpulse (4.0f));
     settle (4.0f);
 
     engine.load (makeUnitImpulse (6.0f));
-    engine.impulse.samples = makeUnitImpulse (8.0f);
+    engine.setSamples (makeUnitImpulse (8.0f));
     engine.requestUpdateInBackground();
     settle (8.0f);
 
     // While the host renders offline the reload is done at once, so that a render comes out the same each time.
     engine.nonRealtimeModeChanged (true);
-    engine.impulse.samples = makeUnitImpulse (-2.0f);
+    engine.setSamples (makeUnitImpulse (-2.0f));
     engine.requestUpdateInBackground();
     EXPECT_FALSE (engine.isReloading());
     EXPECT_NEAR (engine.run (makeConstant (2, 882, 1.0f)).getSample (0, 441), 0.25f * 4.0f - 0.25f * 1.0f, 1e-5f) << "half way";
@@ -318,7 +320,7 @@ TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
                           // In turn on this thread and on the loader's, whose work is passed over while it waits.
                           for (int i = 0; thread == 0 && i < (threaded ? 20 : 200); ++i)
                           {
-                              engine.impulse.samples = impulses[(size_t) i % 2];
+                              engine.setSamples (impulses[(size_t) i % 2]);
 
                               if (i % 4 < 2)
                                   engine.requestUpdate (juce::sendNotificationSync);

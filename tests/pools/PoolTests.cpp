@@ -1,4 +1,7 @@
 #include "PoolFixtures.h"
+#include "data/EventLog.h"
+#include "data/ExternalData.h"
+#include "data/VariantBuffer.h"
 
 #include "core/controller/files/FrontendHandler.h"
 #include "core/processors/data/AudioSampleProcessor.h"
@@ -200,6 +203,55 @@ TEST_F (Pools, TheProviderGivesAudioWithItsRateAndLoop)
     for (const auto& text : { juce::String(), juce::String ("{PROJECT_FOLDER}No.wav"),
                               writeFile (folder / "Noise.wav", juce::MemoryBlock (4001, true)).getFullPathName() })
         EXPECT_TRUE (provider->loadFile (text) == nullptr) << text;
+}
+
+TEST_F (Pools, SlotsShareThePooledAudioAndWriteOnlyTheirOwn)
+{
+    const Reference onDisk { &controller, hall, AudioFiles };
+    const auto held = audio.loadFromReference (onDisk);
+    std::array<MultiChannelAudioBuffer, 2> slots;
+
+    for (auto& slot : slots)
+    {
+        slot.setProvider (new PooledAudioFileDataProvider (&controller));
+        ASSERT_TRUE (slot.fromBase64String (onDisk.getReferenceString()));
+    }
+
+    // One set of samples, and no copy of it.
+    const auto pooled = held.shareData();
+    const auto original = *pooled;
+
+    for (auto& slot : slots)
+    {
+        EXPECT_EQ (slot.getWholeFile()->getReadPointer (1), pooled->getReadPointer (1));
+        EXPECT_EQ (slot.getRangeSamples()->getReadPointer (1), pooled->getReadPointer (1));
+        EXPECT_TRUE (slot.isWholeFile (slot.getRangeSamples().get()));
+    }
+
+    // A script writes to what one slot plays: that slot takes samples of its own first, and tells its nodes.
+    test::EventLog log (slots[0]);
+    const auto written = VariantBuffer::fromVar (slots[0].getChannelBuffer (1, false));
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (log.take(), "redirected, index 1");
+    written->setSample (5, -1.0f);
+
+    EXPECT_EQ (slots[0].getBuffer().getSample (1, 5), -1.0f);
+    EXPECT_EQ (plyx::ExternalData (&slots[0]).getChannelBlock (1)[5], -1.0f);
+    EXPECT_FALSE (slots[0].isWholeFile (slots[0].getRangeSamples().get()));
+    EXPECT_TRUE (isSame (*slots[0].getWholeFile(), original));
+    EXPECT_TRUE (isSame (*slots[1].getRangeSamples(), original));
+    EXPECT_TRUE (isSame (*pooled, original));
+
+    // Once they are its own, it writes to them as they are.
+    EXPECT_EQ (slots[0].getWritePointers()[1], written->getSamples().data());
+    EXPECT_EQ (log.take(), "");
+
+    // A reload gives the pool new samples, and leaves alone what a slot plays.
+    writeAudio (hall, 1, 200);
+    audio.loadFromReference (onDisk, PoolLoadMode::ReloadWeak);
+    EXPECT_EQ (held.shareData()->getNumSamples(), 200);
+    EXPECT_TRUE (isSame (*pooled, original));
+    EXPECT_TRUE (isSame (*slots[1].getRangeSamples(), original));
 }
 
 TEST_F (Pools, AnAiffLoopRunsBetweenItsMarkers)

@@ -12,7 +12,7 @@ using Samples = MultiChannelAudioBuffer::Samples;
 
 Samples share (juce::AudioBuffer<float>&& buffer)
 {
-    // Scripts and nodes write to these samples without the buffer knowing.
+    // Scripts write to the samples of a range without the buffer knowing.
     buffer.setNotClear();
     return std::make_shared<juce::AudioBuffer<float>> (std::move (buffer));
 }
@@ -31,6 +31,12 @@ Samples copyRange (const juce::AudioBuffer<float>& source, juce::Range<int> rang
 }
 
 Samples copyAll (const juce::AudioBuffer<float>& source) { return copyRange (source, { 0, source.getNumSamples() }); }
+
+/** Without a copy: the provider writes them no more, and they stay for as long as they are held. */
+Samples shareLoaded (const MultiChannelAudioBuffer::SampleReference::Ptr& loaded)
+{
+    return { &loaded->buffer, [keep = loaded] (const juce::AudioBuffer<float>*) {} };
+}
 
 /** What lies wholly outside the limits becomes an empty range at their nearer end. */
 juce::Range<int> clip (juce::Range<int> range, juce::Range<int> limits)
@@ -207,7 +213,7 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& reference)
     const auto source = getProvider();
     const auto loaded = source != nullptr ? source->loadFile (reference) : nullptr;
     const auto ok = loaded != nullptr && loaded->isOk();
-    const auto wholeFile = ok ? copyAll (loaded->buffer) : share ({}), rangeSamples = copyAll (*wholeFile);
+    const auto wholeFile = ok ? shareLoaded (loaded) : share ({});
 
     change (source != nullptr ? Announce::Yes : Announce::No,
             [&] (Content& next)
@@ -218,8 +224,7 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& reference)
                 if (source == nullptr)
                     return;
 
-                next.wholeFile = wholeFile;
-                next.rangeSamples = rangeSamples;
+                next.wholeFile = next.rangeSamples = wholeFile;
                 next.range = { 0, wholeFile->getNumSamples() };
 
                 if (ok)
@@ -266,11 +271,10 @@ bool MultiChannelAudioBuffer::loadSampleSet (const juce::String& reference, cons
 void MultiChannelAudioBuffer::loadFromEmbeddedData (const juce::AudioBuffer<float>& data, double sampleRate)
 {
     change (Announce::Yes,
-            [reference = juce::String ("{INTERNAL}"), wholeFile = copyAll (data), rangeSamples = copyAll (data), sampleRate] (Content& next)
+            [reference = juce::String ("{INTERNAL}"), wholeFile = copyAll (data), sampleRate] (Content& next)
             {
                 next.reference = reference;
-                next.wholeFile = wholeFile;
-                next.rangeSamples = rangeSamples;
+                next.wholeFile = next.rangeSamples = wholeFile;
                 next.range = { 0, wholeFile->getNumSamples() };
                 next.sampleRate = sampleRate;
             });
@@ -289,8 +293,10 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
     if (range == getCurrentRange())
         return;
 
+    const auto isWhole = range == juce::Range (0, wholeFile->getNumSamples());
+
     change (Announce::Yes,
-            [&, samples = copyRange (*wholeFile, range)] (Content& next)
+            [&, samples = isWhole ? wholeFile : copyRange (*wholeFile, range)] (Content& next)
             {
                 // If another thread has loaded meanwhile, this range was meant for a file that is gone.
                 if (next.wholeFile == wholeFile)
@@ -331,13 +337,32 @@ bool MultiChannelAudioBuffer::isEmpty() const noexcept
 
 bool MultiChannelAudioBuffer::isNotEmpty() const noexcept { return ! isEmpty(); }
 
-float* const* MultiChannelAudioBuffer::getWritePointers() noexcept
+void MultiChannelAudioBuffer::makeRangeWritable()
 {
-    return const_cast<float* const*> (getBuffer().getArrayOfReadPointers());
+    const auto wholeFile = getWholeFile();
+
+    if (getRangeSamples() != wholeFile || wholeFile->getNumSamples() == 0)
+        return;
+
+    change (Announce::Yes,
+            [&, own = copyAll (*wholeFile)] (Content& next)
+            {
+                if (next.rangeSamples == wholeFile)
+                    next.rangeSamples = own;
+            });
 }
 
-juce::var MultiChannelAudioBuffer::getChannelBuffer (int channelIndex, bool wholeFile) const
+float* const* MultiChannelAudioBuffer::getWritePointers()
 {
+    makeRangeWritable();
+    return const_cast<float* const*> (getRangeSamples()->getArrayOfReadPointers());
+}
+
+juce::var MultiChannelAudioBuffer::getChannelBuffer (int channelIndex, bool wholeFile)
+{
+    if (! wholeFile)
+        makeRangeWritable();
+
     const auto samples = wholeFile ? getWholeFile() : getRangeSamples();
 
     if (! juce::isPositiveAndBelow (channelIndex, samples->getNumChannels()))

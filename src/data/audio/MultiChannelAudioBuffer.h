@@ -37,7 +37,12 @@ public:
 
         bool isOk() const noexcept { return r.wasOk(); }
 
+        /** Nobody writes these once a provider has returned them, so those who load them may share them. */
         juce::AudioBuffer<float> buffer;
+
+        /** What owns the samples, where `buffer` only refers to them. */
+        std::shared_ptr<const void> storage;
+
         juce::Result r;
         juce::String reference; ///< As the provider spells it.
         juce::Range<int> loopRange;
@@ -139,15 +144,26 @@ public:
     bool isEmpty() const noexcept;
     bool isNotEmpty() const noexcept;
 
+    /** The file as it was loaded, which may be shared with its pool and with other slots: nothing writes it. */
     Samples getWholeFile() const noexcept;
+
+    /** Until something asks to write them, the samples of a range that covers the whole file are the whole file's. */
     Samples getRangeSamples() const noexcept;
+
+    /** Whether these are the samples of the whole file, so that those who keep them may share them rather than copy
+        them. */
+    bool isWholeFile (const void* samples) const noexcept { return getWholeFile().get() == samples; }
 
     /** The samples of the range, for the audio thread. Good only while the data lock is held. */
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return *content.rangeSamples; }
-    float* const* getWritePointers() noexcept;
 
-    /** A VariantBuffer that shares the channel's samples, or an undefined value if there is no such channel. */
-    juce::var getChannelBuffer (int channelIndex, bool wholeFile) const;
+    /** The samples of the range, which become this buffer's own first if they are the whole file's: then listeners
+        hear that they were replaced. Not for the audio thread. */
+    float* const* getWritePointers();
+
+    /** A VariantBuffer that shares the channel's samples, or an undefined value if there is no such channel. Those of
+        the range may be written, as getWritePointers() lets them be; those of the whole file are only to be read. */
+    juce::var getChannelBuffer (int channelIndex, bool wholeFile);
 
     /** Offers a kind of XYZ set to this buffer. An id that it knows already is ignored. */
     void registerXYZProvider (const juce::Identifier&, std::function<XYZProviderBase*()> makeProvider);
@@ -208,6 +224,7 @@ private:
     void change (Announce, Function&&);
 
     bool load (const juce::String& reference);
+    void makeRangeWritable();
     bool loadSingleFile (const juce::String& reference);
     bool loadSampleSet (const juce::String& reference, const juce::Identifier& providerId);
     juce::ReferenceCountedObjectPtr<XYZProviderBase> findXYZProvider (const juce::Identifier&) const;

@@ -249,7 +249,10 @@ void ConvolutionEffectBase::reloadFrom (const Impulse& source, std::uint64_t req
 
 juce::AudioBuffer<float> ConvolutionEffectBase::shapeImpulse (const Impulse& source) const
 {
-    auto impulse = copyAndResampleImpulse (source.samples, getResampleFactor (sampleRate, source.sampleRate));
+    if (source.samples == nullptr)
+        return {};
+
+    auto impulse = copyAndResampleImpulse (*source.samples, getResampleFactor (sampleRate, source.sampleRate));
     applyExponentialFadeout (impulse, damping);
     applyHighFrequencyDamping (impulse, hiCut, sampleRate);
     sanitizeImpulse (impulse);

@@ -30,14 +30,16 @@ class ConvolutionEffectBase : public NonRealtimeProcessor, private juce::AsyncUp
 public:
     struct Impulse
     {
-        juce::AudioBuffer<float> samples;
+        /** Null, or empty, for no impulse. Nothing may write them while the engine holds them. */
+        std::shared_ptr<const juce::AudioBuffer<float>> samples;
         double sampleRate = 0.0;
     };
 
     ConvolutionEffectBase();
     ~ConvolutionEffectBase() override;
 
-    /** A copy of the part of the owner's audio file that is in use; an empty one leaves the wet signal silent. */
+    /** The part of the owner's audio file that is in use: its samples where nothing writes them, or else a copy. An
+        empty one leaves the wet signal silent. */
     virtual Impulse getImpulse() const = 0;
 
     /** Loads the impulse, which is in force from the first sample. */
@@ -52,7 +54,7 @@ public:
     /** Reloads the impulse: at once on this thread, or later on the message thread. Does nothing until prepared. */
     void requestUpdate (juce::NotificationType);
 
-    /** Copies the impulse on this thread, and leaves the rest of the reload to the loader thread, so that the caller waits
+    /** Takes the impulse on this thread, and leaves the rest of the reload to the loader thread, so that the caller waits
         for no transform. While the host renders offline it all happens here, so that a render comes out the same each
         time. Whichever way they were made, the request made last wins. Does nothing until prepared. */
     void requestUpdateInBackground();

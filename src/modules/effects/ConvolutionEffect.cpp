@@ -102,9 +102,10 @@ ConvolutionEffect::Impulse ConvolutionEffect::getImpulse() const
     Impulse impulse;
     const auto& file = getBuffer();
 
-    if (const auto samples = file.getRangeSamples(); samples != nullptr)
+    if (auto samples = file.getRangeSamples(); samples != nullptr)
     {
-        impulse.samples.makeCopyOf (*samples);
+        impulse.samples =
+            file.isWholeFile (samples.get()) ? std::move (samples) : std::make_shared<const juce::AudioBuffer<float>> (*samples);
         impulse.sampleRate = file.getSampleRate();
     }
 

@@ -59,9 +59,16 @@ convolution::Impulse convolution::getImpulse() const
     const std::scoped_lock guard (viewLock);
     Impulse impulse;
 
-    if (externalData.dataType == plyx::ExternalData::DataType::AudioFile)
+    if (externalData.dataType == plyx::ExternalData::DataType::AudioFile && ! externalData.isXYZ)
     {
-        impulse.samples.makeCopyOf (externalData.toAudioBuffer());
+        // The file as it was loaded is shared, and what a script may write is copied.
+        const auto* file = dynamic_cast<const vexa::MultiChannelAudioBuffer*> (externalData.obj);
+
+        if (file != nullptr && file->isWholeFile (externalData.storage.get()))
+            impulse.samples = std::static_pointer_cast<const juce::AudioBuffer<float>> (externalData.storage);
+        else
+            impulse.samples = std::make_shared<const juce::AudioBuffer<float>> (externalData.toAudioBuffer());
+
         impulse.sampleRate = externalData.sampleRate;
     }
 

@@ -21,7 +21,7 @@ public:
     void setMultithread (double value) { setUseBackgroundThread (value > 0.5); }
     void setNonRealtime (bool isNonRealtime) noexcept { nonRealtimeModeChanged (isNonRealtime); }
 
-    /** Copies the new impulse, and prepares it on the engine's loader thread: the caller, which may be a host's thread that
+    /** Takes the new impulse, and prepares it on the engine's loader thread: the caller, which may be a host's thread that
         holds its audio lock while it restores a state, waits for no transform. An empty view leaves the old one playing
         until the next reload. */
     void setExternalData (const plyx::ExternalData&, int slotIndex);
