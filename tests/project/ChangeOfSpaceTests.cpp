@@ -79,16 +79,20 @@ struct Player
 TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
 {
     const TemporaryHome home;
-    constexpr int length = 5 * 44100 / 2, changeAt = 44100 / 2;
+
+    // However long the new space takes to make, the host plays on until it is heard and for a second after, but for no
+    // longer than this: a change that never comes still fails.
+    constexpr int changeAt = 44100 / 2, heardFor = 44100, longest = 20 * 44100;
 
     for (const auto& [name, input] :
-         { std::pair { "held tone", makeHeldTone (length) }, std::pair { "click train", makeClickTrain (length) } })
+         { std::pair { "held tone", makeHeldTone (longest) }, std::pair { "click train", makeClickTrain (longest) } })
         for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, cinematicLove } })
         {
             SCOPED_TRACE (juce::String (name) + " from " + juce::String (from) + " to " + juce::String (to));
             Player old (from), changed (from), next (to);
-            auto heard = makeConstant (2, length, 0.0f), oldHeard = heard, nextHeard = heard;
+            auto heard = makeConstant (2, longest, 0.0f), oldHeard = heard, nextHeard = heard;
             std::atomic<bool> mayChange { false };
+            auto length = 0;
 
             // The three in step, at the pace of a host's audio device, which leaves the other threads the time that a
             // host leaves them. Meanwhile this thread is the message thread, on which the selector is turned.
@@ -96,14 +100,20 @@ TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
                 [&]
                 {
                     const auto startTime = std::chrono::steady_clock::now();
+                    auto heardAt = longest;
 
-                    for (int start = 0; start + blockSize <= length; start += blockSize)
+                    for (; length + blockSize <= std::min (longest, heardAt + heardFor); length += blockSize)
                     {
-                        old.play (oldHeard, input, start);
-                        changed.play (heard, input, start);
-                        next.play (nextHeard, input, start);
-                        mayChange = mayChange || start >= changeAt;
-                        std::this_thread::sleep_until (startTime + std::chrono::microseconds ((start + blockSize) * 1000000LL / 44100));
+                        old.play (oldHeard, input, length);
+                        changed.play (heard, input, length);
+                        next.play (nextHeard, input, length);
+                        mayChange = mayChange || length >= changeAt;
+
+                        for (int i = length; heardAt == longest && i < length + blockSize; ++i)
+                            if (heard.getSample (0, i) != oldHeard.getSample (0, i))
+                                heardAt = i;
+
+                        std::this_thread::sleep_until (startTime + std::chrono::microseconds ((length + blockSize) * 1000000LL / 44100));
                     }
                 });
 
@@ -112,6 +122,10 @@ TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
             audio.join();
 
             EXPECT_TRUE (changed.getSpace().contains (Player::names[(size_t) to - 1]));
+
+            for (auto* buffer : { &heard, &oldHeard, &nextHeard })
+                buffer->setSize (2, length, true);
+
             expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, length);
         }
 }
