@@ -131,7 +131,9 @@ void memoryOfAFurtherInstance (benchmark::State& state)
 }
 
 /** A state restore while the audio plays, as a workstation's preset change makes it: one that changes the space against
-    one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. */
+    one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. The pool
+    decodes a file the first time that it is asked for it, on the caller's thread: the first change to each space is
+    timed apart. */
 void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -168,7 +170,10 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
         return seconds;
     };
 
-    double changing = 0.0, keeping = 0.0;
+    double firstUse = 0.0, changing = 0.0, keeping = 0.0;
+
+    for (const auto& space : spaces)
+        firstUse += restoreAndPlay (space);
 
     for (auto _ : state)
     {
@@ -180,6 +185,7 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
         }
     }
 
+    state.counters["first_use_ms"] = 1000.0 * firstUse / (double) spaces.size();
     state.counters["changing_ms"] = 1000.0 * changing / (10.0 * (double) state.iterations());
     state.counters["keeping_ms"] = 1000.0 * keeping / (10.0 * (double) state.iterations());
     state.counters["ratio"] = changing / keeping;
