@@ -441,6 +441,9 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
 
             if (! mid.isOrigin())
                 drawSampleCountLabel (g, mid, colour, alphaFor (highlighted), source->getOwnerNode(), knob->getNode());
+
+            if (highlighted)
+                propagate (*knob);
         }
     }
 

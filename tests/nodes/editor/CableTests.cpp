@@ -1,5 +1,9 @@
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/ParameterPopup.h"
+#include "nodes/editor/connections/DynamicListEditor.h"
+#include "nodes/graph/node/InterpretedNode.h"
+#include "ui/widgets/ComponentTree.h"
 #include "support/Painting.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
 
@@ -57,5 +61,71 @@ TEST_F (Cables, TheParametersButtonShowsTheRootsKnobsOverTheCanvasWithoutATile)
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getName(), "net Parameters");
     EXPECT_EQ (popup->getWidth(), 256);
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** A crossfader whose first output drives the value of a control node that modulates a gain. */
+struct HoveredCables : EditorFixture
+{
+    HoveredCables()
+    {
+        auto fader = makeNode ("control.xfader", "fader");
+        fader.appendChild (
+            juce::ValueTree ("Properties", {}, { juce::ValueTree ("Property", { { "ID", "NumParameters" }, { "Value", 1 } }) }), nullptr);
+        juce::ValueTree connections ("Connections");
+        connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", "pma" }, { "ParameterId", "Value" }, { "Enabled", true } }),
+                                 nullptr);
+        fader.appendChild (juce::ValueTree ("SwitchTargets", {}, { juce::ValueTree ("SwitchTarget", {}, { connections }) }), nullptr);
+
+        auto pma = makeNode ("control.pma", "pma");
+        pma.addChild (juce::ValueTree ("ModulationTargets", {},
+                                       { juce::ValueTree ("Connection", { { "NodeId", "gain1" }, { "ParameterId", "Gain" } }) }),
+                      -1, nullptr);
+        build (makeNode ("container.chain", "net", { fader, pma, makeNode ("core.gain", "gain1") }));
+    }
+
+    /** Pixels of the control node's orange cable that are drawn brighter than a hidden cable is. */
+    int brightModulationPixels()
+    {
+        const auto image = paintToImage (*getGraph());
+        auto count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() - c.getBlue() > 40 && c.getRed() > c.getGreen() + 8)
+                    ++count;
+
+        return count;
+    }
+};
+} // namespace
+
+TEST_F (HoveredCables, AHoveredOutputLightsItsCablesAndTheChainOfControlNodesBehindThem)
+{
+    auto& graph = showEditor();
+    WindowMouse (graph).move ({ 1.0f, 1.0f });
+    EXPECT_TRUE (DspNetworkGraph::Actions::flipCableDisplay (graph));
+    pumpPending();
+    const auto hidden = brightModulationPixels();
+
+    juce::Array<ModulationSourceBaseComponent*> sources;
+    collectShowingComponents (sources, graph);
+    auto* pmaOutput = *std::find_if (sources.begin(), sources.end(), [this] (auto* s) { return s->getSourceNode() == dynamic_cast<ModulationSourceNode*> (node ("pma")); });
+    WindowMouse (*pmaOutput).move (pmaOutput->getLocalBounds().getCentre().toFloat());
+    pumpPending();
+    const auto own = brightModulationPixels();
+    EXPECT_GT (own, hidden + 40) << "the hovered output's cable is drawn at the highlight's alpha";
+
+    juce::Array<parameter::ui::dynamic_list_editor::DragComponent*> outputs;
+    collectShowingComponents (outputs, graph);
+    ASSERT_EQ (outputs.size(), 1);
+    WindowMouse (*outputs[0]).move (outputs[0]->getLocalBounds().getCentre().toFloat());
+    pumpPending();
+    EXPECT_GT (brightModulationPixels(), hidden + 40) << "the control node that the output drives passes the highlight on";
+    savePicture (paintToImage (graph), "HoveredFaderOutput");
 }
 } // namespace vexa::test
