@@ -201,6 +201,16 @@ float GutterComponent::getGutterWidth() const
     return (b + (float) (d + 4) * cell.getWidth()) * scaleFactor;
 }
 
+juce::Rectangle<float> GutterComponent::getLineNumberArea (float gutterWidth, float scale, float y, float height)
+{
+    // The strip holds three cells more than the digits, and the fold column takes about two of them: a box with a
+    // fixed margin on both sides would be narrower than one digit, and a number that doesn't fit isn't drawn at all.
+    // So the box starts at the strip's edge, and its margin to the fold column scales with the zoom like the rest.
+    auto u = juce::jmax (gutterWidth, 0.0f);
+    auto right = u - juce::jmin (u, scale * 15.0f) - scale * 5.0f;
+    return { 0.0f, y, juce::jmax (right, 0.0f), juce::jmax (height, 0.0f) };
+}
+
 void GutterComponent::setViewTransform (const juce::AffineTransform& t)
 {
     transform = t;
@@ -449,10 +459,7 @@ void GutterComponent::paint (juce::Graphics& g)
             continue;
 
         auto r = area.rectangles.isEmpty() ? juce::Rectangle<float>() : area.rectangles.getRectangle (0).transformedBy (transform);
-        auto u = juce::jmax (gw, 0.0f);
-        auto w = juce::jmax (u - juce::jmin (u, s * 15.0f) - 10.0f, 0.0f);
-        g.drawText (juce::String (area.line + 1), juce::Rectangle<float> (5.0f, r.getY(), w, juce::jmax (r.getHeight(), 0.0f)),
-                    juce::Justification::right, false);
+        g.drawText (juce::String (area.line + 1), getLineNumberArea (gw, s, r.getY(), r.getHeight()), juce::Justification::right, false);
     }
 
     auto findArea = [&areas] (int line) -> const TextDocument::LineArea* {

@@ -52,6 +52,10 @@ public:
 
     /** Widens with the digits of the line count, and once there is a breakpoint. */
     float getGutterWidth() const;
+
+    /** The box of a line number on a row of the strip: the number is right-aligned in it, a margin left of the fold
+        column. It reaches the strip's left edge, so that no number that the strip holds is cut. */
+    static juce::Rectangle<float> getLineNumberArea (float gutterWidth, float scale, float y, float height);
     void setViewTransform (const juce::AffineTransform&);
 
     juce::Rectangle<float> getLineBounds (const TextDocument::LineArea&) const;

@@ -267,11 +267,10 @@ void TextEditor::paintStickyLines (juce::Graphics& g)
         g.setColour (juce::Colour (0xff333333));
         g.fillRect (juce::Rectangle<float> (-0.2f, y - 0.2f, width + 0.4f, h + 0.4f));
         auto gw = juce::jmin (width, getGutterWidth());
-        auto numberRight = gw - juce::jmin (gw, 15.0f * s);
         g.setFont (numberFont);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
-        g.drawText (juce::String (line + 1), juce::Rectangle<float> (5.0f, y, juce::jmax (numberRight - 10.0f, 0.0f), h),
-                    juce::Justification::right, true);
+        // In the gutter's own number box, which a number never overflows.
+        g.drawText (juce::String (line + 1), GutterComponent::getLineNumberArea (gw, s, y, h), juce::Justification::right, true);
         text.draw (g, { gw + 6.0f * s, y + 3.0f * s, width - gw, h });
         g.setColour (juce::Colour (0x44333333));
         g.fillRect (juce::Rectangle<float> (gw, y, width - gw, h));

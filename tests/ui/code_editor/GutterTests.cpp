@@ -169,6 +169,56 @@ TEST_F (GutterFixture, DrawsNumbersMarkersAndBreakpoints)
     EXPECT_GT (vexa::test::countPixels (image, strip, juce::Colour (0xff683333), 20), 0);
     EXPECT_GT (vexa::test::countPixels (image, strip, juce::Colour (0xff2f2f2f), 2), 1000);
 }
+TEST_F (GutterFixture, EveryLineNumberShowsWholeLeftOfTheFoldColumn)
+{
+    auto& gutter = editor.getGutter();
+
+    for (auto lines : { 1, 9, 10, 99, 1000 })
+    {
+        juce::String text;
+
+        for (int i = 0; i < lines; ++i)
+            text << "x = " << i << ";\n";
+
+        code.replaceAllContent (text.trimEnd());
+
+        for (auto zoom : { 0.5f, 1.0f, 2.0f })
+        {
+            editor.setZoomFactor (zoom);
+            editor.translateView (0.0f, -1.0e6f);
+
+            auto image = vexa::test::paintToImage (editor);
+            auto s = editor.getTransform().mat00;
+            auto gw = gutter.getGutterWidth();
+            auto foldColumn = juce::roundToInt (gw - juce::jmin (gw, 15.0f * s));
+            auto numberFont = doc.getFont().withHeight (doc.getFontHeight() * s * 0.8f);
+            auto last = lines - 1;
+
+            // The last line has the widest number; look at its row left of the fold column, away from the caret's band.
+            auto row = juce::Rectangle<float> (0.0f, doc.getLineY (last, TextDocument::LinePart::textTop), 1.0f, doc.getFontHeight())
+                           .transformedBy (editor.getTransform())
+                           .getSmallestIntegerContainer();
+            auto number = juce::String (lines);
+            int left = image.getWidth(), right = -1;
+
+            for (int y = juce::jmax (row.getY(), 0); y < juce::jmin (row.getBottom(), image.getHeight()); ++y)
+            {
+                // Between the number and the fold column the row shows its own background.
+                auto background = image.getPixelAt (foldColumn - 1, y).getBrightness();
+
+                for (int x = 0; x < juce::roundToInt (gw); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > background + 0.05f)
+                        left = juce::jmin (left, x), right = juce::jmax (right, x);
+            }
+
+            auto what = juce::String (lines) + " lines at zoom " + juce::String (zoom);
+            EXPECT_GE (right, 0) << what << ": no number";
+            EXPECT_LT (right, foldColumn) << what;
+            EXPECT_GE (right - left + 1, juce::roundToInt (numberFont.getStringWidthFloat (number) * 0.6f)) << what;
+        }
+    }
+}
+
 TEST_F (GutterFixture, FoldLinesAreWholePhysicalPixelsWideWhenZoomed)
 {
     auto& gutter = editor.getGutter();

@@ -298,6 +298,36 @@ TEST_F (FullEditorFixture, StickyLinesNestWhenSwitchedOn)
     EXPECT_GT (vexa::test::countPixels (image, { 0, 0, 500, 10 }, juce::Colour (0xff333333), 2), 100);
 }
 
+TEST_F (FullEditorFixture, StickyLineNumbersShowInTheNarrowStripOfAShortScript)
+{
+    code.replaceAllContent ("namespace A\n{\n    inline function f()\n    {\n        x = 1;\n        y = 2;\n    }\n}");
+    FullEditor::saveSetting (&full.editor, "ShowStickyLines", true);
+    full.setSize (700, 70);
+    doc.setSelections ({ Selection (P (7, 0)) }, false);
+    full.editor.scrollToRow (3);
+    ASSERT_EQ (full.editor.getStickyLines(), juce::Array<int> ({ 0, 2 }));
+
+    auto image = vexa::test::paintToImage (full.editor);
+    vexa::test::savePicture (image, "code_editor_sticky_lines_short");
+    auto rowPitch = juce::roundToInt (doc.getRowHeight() * full.editor.getTransform().mat00);
+    auto gw = full.editor.getGutterWidth();
+    auto numbers = juce::Rectangle<int> (0, 0, juce::roundToInt (gw - 15.0f * full.editor.getTransform().mat00), 2 * rowPitch);
+
+    auto inked = [&image] (juce::Rectangle<int> area) {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += image.getPixelAt (x, y).getBrightness() > juce::Colour (0xff333333).getBrightness() + 0.1f ? 1 : 0;
+
+        return n;
+    };
+
+    // Each header row shows its number in light grey left of the fold column.
+    EXPECT_GT (inked (numbers.removeFromTop (rowPitch)), 5);
+    EXPECT_GT (inked (numbers), 5);
+}
+
 TEST_F (FullEditorFixture, LooksRightWithGutterMapsAndTokens)
 {
     full.editor.getGutter().addBreakpoint (12);
