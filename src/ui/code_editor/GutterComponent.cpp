@@ -416,7 +416,10 @@ void GutterComponent::paint (juce::Graphics& g)
             {
                 g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
                 g.fillRect (box);
-                g.setColour (findColour (juce::CodeEditorComponent::lineNumberTextId).withBrightness (0.7f));
+                // The editor's line-number colour rather than the gutter's own, so that its owner can colour it.
+                auto* parent = getParentComponent();
+                auto colour = (parent != nullptr ? parent : this)->findColour (juce::CodeEditorComponent::lineNumberTextId);
+                g.setColour (colour.withBrightness (0.7f));
             }
 
             g.drawRect (box, 1.0f);

@@ -237,6 +237,27 @@ TEST_F (GutterFixture, FoldLinesAreWholePhysicalPixelsWideWhenZoomed)
 }
 
 
+TEST_F (GutterFixture, AFoldedRangeDrawsItsBoxInTheEditorsLineNumberColour)
+{
+    auto& gutter = editor.getGutter();
+    editor.setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colour (0xffff0000));
+    doc.getFoldManager().toggleFold (0);
+    editor.translateView (0.0f, 0.0f);
+
+    auto image = vexa::test::paintToImage (editor);
+    vexa::test::savePicture (image, "code_editor_gutter_folded");
+    auto s = editor.getTransform().mat00;
+    auto gw = gutter.getGutterWidth();
+    auto row = juce::Rectangle<float> (0.0f, doc.getLineY (0, TextDocument::LinePart::textTop), 1.0f, doc.getFontHeight())
+                   .transformedBy (editor.getTransform())
+                   .getSmallestIntegerContainer();
+    auto foldColumn = juce::Rectangle<int> (juce::roundToInt (gw - 15.0f * s), row.getY(), juce::roundToInt (15.0f * s), row.getHeight());
+
+    // The gutter's own colour is white; the folded box follows the editor's.
+    auto boxColour = juce::Colour (0xffff0000).withBrightness (0.7f);
+    EXPECT_GT (vexa::test::countPixels (image, foldColumn, boxColour, 24), 10);
+}
+
 /** A window around the editor whose user picks a menu entry that is set in advance. */
 struct MenuWindow final : juce::Component, vexa::WindowPrompts::Holder, private vexa::Prompts
 {
