@@ -45,6 +45,18 @@ TEST_F (FilterDrag, APressAddsABandWhereTheTooltipSaysAndUndoRemovesIt)
     EXPECT_EQ (eq->getNumFilterBands(), 0);
 }
 
+TEST_F (FilterDrag, ABandAddedByAPressFollowsTheDragThatGoesOn)
+{
+    ASSERT_NE (overlay, nullptr);
+    const juce::Point<float> press (200.0f, 100.0f), end (300.0f, 160.0f);
+
+    WindowMouse (*overlay).down (press).drag (press.translated (1.0f, 0.0f)).drag (end.translated (1.0f, 0.0f)).up();
+    ASSERT_EQ (eq->getNumFilterBands(), 1);
+    EXPECT_NEAR (attribute (0, CurveEq::Freq), overlay->xToFreq (end.x), overlay->xToFreq (end.x) * 0.02) << "within a pixel";
+    EXPECT_NEAR (attribute (0, CurveEq::Gain), overlay->gainFromY (end.y), 0.5);
+    EXPECT_EQ (overlay->getSelectedIndex(), -1);
+}
+
 TEST_F (FilterDrag, ADoubleClickWithResetLeavesTheBandFlatAndDisabled)
 {
     root.setContent (json (R"({ "Type": "DraggableFilterPanel", "ProcessorId": "Eq", "ResetOnDoubleClick": true })"));

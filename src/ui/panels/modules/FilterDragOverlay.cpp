@@ -108,7 +108,17 @@ public:
         }
 
         qAtPress = overlay.getEqAttribute (CurveEq::Q, index);
-        down = over = dragging = true;
+        down = over = true;
+
+        // A band just added by a press on the overlay is dragged on without a press of its own.
+        if (! std::exchange (dragging, true))
+        {
+            if (! overlay.allowFilterResizing)
+                overlay.setEqAttribute (CurveEq::Enabled, index, 1.0f);
+
+            dragger.startDraggingComponent (this, e);
+        }
+
         dragger.dragComponent (this, e, &overlay.constrainer);
 
         const auto centre = getBounds().getCentre().toFloat();
@@ -362,7 +372,7 @@ void FilterDragOverlay::setEqAttribute (int parameter, int bandIndex, float valu
     updateCoefficients();
 }
 
-void FilterDragOverlay::selectDragger (int index)
+void FilterDragOverlay::selectDragger (int index, juce::NotificationType notification)
 {
     selectedIndex = index;
 
@@ -370,7 +380,7 @@ void FilterDragOverlay::selectDragger (int index)
         handle->selected = handle->index == index;
 
     if (auto* target = dynamic_cast<CurveEq*> (eq.get()); target != nullptr && index != -1)
-        target->getEventBroadcaster().sendMessage (juce::sendNotificationSync, "BandSelected", index);
+        target->getEventBroadcaster().sendMessage (notification, "BandSelected", index);
 
     repaint();
 }
@@ -576,6 +586,7 @@ void FilterDragOverlay::updateFilters()
             filterGraph.enableBand (i, getEqAttribute (CurveEq::Enabled, i) > 0.5f);
             auto& handle = *handles.emplace_back (std::make_unique<FilterDragComponent> (*this, i));
             addAndMakeVisible (handle);
+            selectDragger (i, juce::dontSendNotification);
         }
 
         updateCoefficients();

@@ -78,7 +78,8 @@ public:
     void setEqAttribute (int parameter, int bandIndex, float value);
     float getEqAttribute (int parameter, int bandIndex) const;
 
-    void selectDragger (int index);
+    /** Tells the EQ's listeners of a selected band with the given notification. -1 selects none. */
+    void selectDragger (int index, juce::NotificationType = juce::sendNotificationSync);
     int getSelectedIndex() const noexcept { return selectedIndex; }
 
     /** The menus, -1 for the global one; the answer comes later. */
