@@ -122,7 +122,7 @@ TEST_F (FilterDrag, TheGlobalMenuOffersTheAnalyserUnlessItsModeSaysNo)
     overlay->setAllowFilterResizing (false);
     EXPECT_EQ (itemsOf(), "Cancel");
 }
-TEST_F (FilterDrag, TheBandMenuShowsATypeIconAndADrawingLookReachesTheGraph)
+TEST_F (FilterDrag, TheBandMenuShowsATypeIconAndADrawingLookReachesTheGraphAndTheSpectrum)
 {
     WindowMouse (*overlay).move ({ 200.0f, 100.0f }).down ({ 200.0f, 100.0f }).up();
     ASSERT_EQ (eq->getNumFilterBands(), 1);
@@ -152,13 +152,15 @@ TEST_F (FilterDrag, TheBandMenuShowsATypeIconAndADrawingLookReachesTheGraph)
 
     savePicture (sheet, "filter-type-icons");
 
-    struct DrawingLook : juce::LookAndFeel_V4, FilterGraph::LookAndFeelMethods
+    struct DrawingLook : juce::LookAndFeel_V4, FilterGraph::LookAndFeelMethods, RingBufferComponentBase::LookAndFeelMethods
     {
     } look;
 
     overlay->setLookAndFeel (&look);
     EXPECT_EQ (overlay->getGraph().getEditorLookAndFeel<FilterGraph::LookAndFeelMethods>(), &look);
+    EXPECT_EQ (overlay->getSpectrum().getEditorLookAndFeel<RingBufferComponentBase::LookAndFeelMethods>(), &look);
     overlay->getGraph().setEditorLookAndFeel (nullptr, false);
+    overlay->getSpectrum().setEditorLookAndFeel (nullptr, false);
     overlay->setLookAndFeel (nullptr);
 }
 TEST_F (FilterDrag, AHandleIsDrawnWithItsTypeNameAndWithoutHoverWhileItsMenuIsOpen)

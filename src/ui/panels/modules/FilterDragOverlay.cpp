@@ -466,9 +466,12 @@ juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) con
 
 void FilterDragOverlay::lookAndFeelChanged()
 {
-    // A look that draws the response is handed on to the graph; the graph does not own it.
-    if (auto* methods = dynamic_cast<FilterGraph::LookAndFeelMethods*> (&getLookAndFeel()); methods != nullptr)
+    // A look that draws the response or the spectrum is handed on to that layer, which does not own it.
+    if (dynamic_cast<FilterGraph::LookAndFeelMethods*> (&getLookAndFeel()) != nullptr)
         filterGraph.setEditorLookAndFeel (&getLookAndFeel(), false);
+
+    if (dynamic_cast<RingBufferComponentBase::LookAndFeelMethods*> (&getLookAndFeel()) != nullptr)
+        fftDisplay->setEditorLookAndFeel (&getLookAndFeel(), false);
 }
 
 void FilterDragOverlay::fillPopupMenu (juce::PopupMenu& menu, int bandIndex)

@@ -106,6 +106,7 @@ public:
     void lookAndFeelChanged() override;
 
     FilterGraph& getGraph() noexcept { return filterGraph; }
+    FFTDisplay& getSpectrum() noexcept { return *fftDisplay; }
 
 private:
     void otherChange (Processor*) override;
