@@ -211,6 +211,14 @@ juce::Rectangle<float> GutterComponent::getLineNumberArea (float gutterWidth, fl
     return { 0.0f, y, juce::jmax (right, 0.0f), juce::jmax (height, 0.0f) };
 }
 
+juce::GlyphArrangement GutterComponent::getLineNumberGlyphs (int line) const
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (document.getFont().withHeight (12.0f), juce::String (line + 1), 8.0f,
+                                   document.getLineY (line, TextDocument::LinePart::baseline), 1.0e10f, false);
+    return glyphs;
+}
+
 void GutterComponent::setViewTransform (const juce::AffineTransform& t)
 {
     transform = t;

@@ -56,6 +56,9 @@ public:
     /** The box of a line number on a row of the strip: the number is right-aligned in it, a margin left of the fold
         column. It reaches the strip's left edge, so that no number that the strip holds is cut. */
     static juce::Rectangle<float> getLineNumberArea (float gutterWidth, float scale, float y, float height);
+
+    /** The number of a line as glyphs in document coordinates, at height 12 on the line's baseline. */
+    juce::GlyphArrangement getLineNumberGlyphs (int line) const;
     void setViewTransform (const juce::AffineTransform&);
 
     juce::Rectangle<float> getLineBounds (const TextDocument::LineArea&) const;

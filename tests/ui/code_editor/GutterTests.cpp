@@ -54,6 +54,16 @@ TEST_F (GutterFixture, WidensWithDigitsAndTheFirstBreakpoint)
     EXPECT_FLOAT_EQ (gutter.getGutterWidth(), 5.0f * cell.getWidth() + 0.6f * cell.getHeight());
 }
 
+TEST_F (GutterFixture, LineNumberGlyphsSitOnTheLinesBaseline)
+{
+    auto glyphs = editor.getGutter().getLineNumberGlyphs (6);
+    ASSERT_EQ (glyphs.getNumGlyphs(), 1);
+    EXPECT_EQ (glyphs.getGlyph (0).getCharacter(), '7');
+    EXPECT_FLOAT_EQ (glyphs.getGlyph (0).getLeft(), 8.0f);
+    EXPECT_FLOAT_EQ (glyphs.getGlyph (0).getBaselineY(), doc.getLineY (6, TextDocument::LinePart::baseline));
+    EXPECT_EQ (editor.getGutter().getLineNumberGlyphs (99).getNumGlyphs(), 3);
+}
+
 TEST_F (GutterFixture, ClicksFoldOrSetBreakpointsAndListenersHearOfIt)
 {
     auto& gutter = editor.getGutter();
