@@ -118,7 +118,7 @@ GutterComponent::Breakpoint::Breakpoint (juce::Value::Listener* listener, int li
     position.setPositionMaintained (true);
 
     if (listener != nullptr)
-        for (auto* v : { &condition, &useCondition, &enabled, &logExpression, &breakWhenHit, &blinkWhenHit })
+        for (auto* v : getValues())
             v->addListener (listener);
 }
 
@@ -190,6 +190,11 @@ GutterComponent::~GutterComponent()
 {
     blinker.stopTimer();
     document.removeFoldListener (this);
+
+    // An open edit popup may keep a breakpoint, and change it, after the gutter has gone.
+    for (auto* b : breakpoints)
+        for (auto* v : b->getValues())
+            v->removeListener (this);
 }
 
 float GutterComponent::getGutterWidth() const

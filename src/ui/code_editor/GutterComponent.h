@@ -32,6 +32,12 @@ public:
         /** The code to run before the line, followed by lineCode; lineCode alone while disabled. */
         juce::String getInjectedCode (const juce::String& lineCode) const;
 
+        /** The six settings, which the gutter listens to. */
+        std::array<juce::Value*, 6> getValues() noexcept
+        {
+            return { &condition, &useCondition, &enabled, &logExpression, &breakWhenHit, &blinkWhenHit };
+        }
+
         juce::Value condition { juce::var ("true") }, useCondition { juce::var (1) }, enabled { juce::var (1) },
             logExpression, breakWhenHit { juce::var (1) }, blinkWhenHit { juce::var (0) };
 

@@ -119,6 +119,25 @@ TEST_F (GutterFixture, BreakpointsAndTheStopBandFollowLinesTypedAbove)
     EXPECT_EQ (gutter.getStopLine(), 0);
 }
 
+TEST (Gutter, ABreakpointThatOutlivesItsGutterCanStillChange)
+{
+    // An open edit popup holds its breakpoint while the editor under it may go.
+    juce::CodeDocument code;
+    code.replaceAllContent ("a = 1;\nb = 2;\n");
+    TextDocument doc { code };
+    Breakpoint::Ptr kept;
+
+    {
+        TextEditor editor { doc };
+        editor.getGutter().addBreakpoint (1);
+        kept = editor.getGutter().getBreakpointAt (1);
+    }
+
+    kept->breakWhenHit = 0;
+    vexa::test::pumpPending();
+    EXPECT_FALSE ((bool) kept->breakWhenHit.getValue());
+}
+
 TEST_F (GutterFixture, InjectedCodeFollowsTheSettings)
 {
     Breakpoint b (nullptr, 2, code);
