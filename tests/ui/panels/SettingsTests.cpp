@@ -148,6 +148,29 @@ TEST_F (SettingsWindow, EachTabShowsItsCategoryAndUndoTakesBackOneEdit)
     EXPECT_EQ (value ("EnableOptimizations"), juce::var (false));
     EXPECT_EQ (value ("EnableCallstack"), juce::var (true));
 }
+
+TEST_F (SettingsWindow, ChangingTheOptimisationInTheWindowCompilesEachScriptOnce)
+{
+    struct Scripted : GainEffect
+    {
+        using GainEffect::GainEffect;
+
+        bool hasScript() const override { return true; }
+        void recompile() override { ++compilations; }
+        void reloadScript() override { ++compilations; }
+
+        int compilations = 0;
+    };
+
+    auto& script = static_cast<Scripted&> (
+        *controller.getMainSynthChain()->getEffectChain().getHandler()->add (std::make_unique<Scripted> (&controller, "Script")));
+
+    SettingWindows window (controller);
+    row (window, "Enable Optimizations").setState (true);
+    EXPECT_EQ (script.compilations, 1);
+    click (window.getButton ("Undo"));
+    EXPECT_EQ (script.compilations, 2) << "the undo changes it back";
+}
 } // namespace
 } // namespace vexa::test
 

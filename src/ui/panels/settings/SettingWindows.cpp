@@ -253,8 +253,8 @@ void SettingWindows::valueTreePropertyChanged (juce::ValueTree& setting, const j
         controller.getAutoSaver().applySettings();
     else if (id == "AudioThreadGuardEnabled")
         controller.getKillStateHandler().setReportIllegalCalls (settings.getSetting ("AudioThreadGuardEnabled"));
-    else if (id == "EnableOptimizations")
-        controller.compileAllScripts();
+
+    // A change of "EnableOptimizations" recompiles the scripts through the controller's own watcher of the settings.
 }
 
 void SettingWindows::paint (juce::Graphics& g)
