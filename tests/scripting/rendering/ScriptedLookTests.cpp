@@ -64,5 +64,24 @@ TEST_F (Interface, AGlobalObjectReachesEveryPartOfAFloatingTileWhileItLasts)
     controller.setCurrentScriptLookAndFeel (nullptr);
     EXPECT_EQ (countPartsWithout (&juce::LookAndFeel::getDefaultLookAndFeel()), 0);
 }
+/** A script that sets up a new global object after an earlier one went still reaches every editor it makes then. */
+TEST_F (Interface, ANewGlobalObjectReachesTheEditorsMadeAfterAnEarlierOneWent)
+{
+    const juce::String look = R"(const var look = Engine.createGlobalScriptLookAndFeel();
+                                 look.registerFunction ("drawTableBackground", function (g, obj) { heard.push ("table"); });
+                                 look.registerFunction ("drawSliderPackBackground", function (g, obj) { heard.push ("pack"); });
+                                 look.registerFunction ("drawThumbnailText", function (g, obj) { heard.push ("waveform"); });
+                                 )";
+
+    open (look + R"(const var table = Content.addTable ("T", 0, 0); table.set ("width", 400);)");
+    EXPECT_TRUE (becomes ("heard.indexOf ('table') >= 0", "true"));
+    controller.setCurrentScriptLookAndFeel (nullptr);
+    EXPECT_TRUE (paintToImage (view()).isValid());
+
+    open (look + R"(const var waveform = Content.addAudioWaveform ("W", 0, 0); waveform.set ("width", 400);
+                    const var pack = Content.addSliderPack ("P", 0, 100); pack.set ("width", 400);)");
+    EXPECT_TRUE (becomes ("heard.indexOf ('waveform') >= 0 && heard.indexOf ('pack') >= 0", "true")) << evaluate ("heard");
+    controller.setCurrentScriptLookAndFeel (nullptr);
+}
 } // namespace
 } // namespace vexa::test
