@@ -145,8 +145,19 @@ void FloatingTileContent::setDefaultPanelColour (PanelColour id, juce::Colour co
 juce::Font FloatingTileContent::getFont() const
 {
     auto* controller = getMainController();
-    return fontName.isNotEmpty() && controller != nullptr ? controller->getFonts().getFontFromString (fontName, fontSize)
-                                                          : juce::Font (14.0f);
+
+    if (fontName.isEmpty() || controller == nullptr)
+        return juce::Font (14.0f);
+
+    const auto font = controller->getFonts().getFontFromString (fontName, fontSize);
+
+    // Where no installed face has the family (as with the panels' default "Oxygen Bold" on most systems), JUCE may
+    // hand out a typeface without a face, which draws in a fallback face but measures as if it had no descent: an
+    // editor in the panel then cuts its descenders off. The other platforms substitute their sans-serif, and so does this.
+    if (const auto typeface = font.getTypefacePtr(); typeface == nullptr || typeface->getName().isEmpty())
+        return { juce::Font::getDefaultSansSerifFontName(), font.getHeight(), font.getStyleFlags() };
+
+    return font;
 }
 
 void FloatingTileContent::setRuntimeTitle (const juce::String& title)

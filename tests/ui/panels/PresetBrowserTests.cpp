@@ -210,6 +210,34 @@ TEST_F (Presets, NotesTypedInTheBrowserAreWrittenToTheFile)
     EXPECT_EQ (readPresetNotes (folder.getChildFile ("Bank/Category/B.preset")), "Warm and wide");
 }
 
+TEST_F (Presets, TheNotesShowTheDescendersOfTheirText)
+{
+    const auto preset = folder.getChildFile ("Bank/Category/B.preset");
+    ASSERT_TRUE (writePresetNotes (preset, "A very long, dark tail").wasOk());
+    root.setSize (1200, 800);
+    auto& browser = openCategory();
+    browser.selectRow (Kind::Presets, 1);
+    auto& notes = find<juce::TextEditor> (browser, "Notes");
+    ASSERT_EQ (notes.getText(), "A very long, dark tail");
+    savePicture (paintToImage (root), "preset-browser-notes");
+
+    // The lowest row that the text reaches, inside the outline.
+    const auto lowestRow = [&notes] (const juce::String& text) {
+        notes.setText (text, false);
+        const auto image = paintToImage (notes);
+
+        for (int y = image.getHeight() - 3; y > 2; --y)
+            if (countPixels (image, { 3, y, image.getWidth() - 6, 1 }, juce::Colours::white, 120) > 0)
+                return y;
+
+        return -1;
+    };
+
+    const auto plain = lowestRow ("xxxxx");
+    ASSERT_GT (plain, 0);
+    EXPECT_GE (lowestRow ("gjpqy"), plain + 2) << "descenders reach below the baseline";
+}
+
 TEST_F (Presets, FavouritesAreKeptInTheDatabaseAndACorruptOneLosesNothingElse)
 {
     const auto a = folder.getChildFile ("Bank/Category/A.preset");
