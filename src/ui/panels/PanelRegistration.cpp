@@ -39,7 +39,7 @@ void registerPanels (MainController& controller)
 {
     addAll<MidiKeyboardPanel, PresetBrowserPanel, CustomSettingsWindowPanel, TooltipPanel, PerformanceLabelPanel, Note, PlotterPanel,
            TableEditorPanel, SliderPackPanel, FilterDisplayPanel, AhdsrGraphPanel, AudioAnalyserPanel, AboutPagePanel, MarkdownPreviewPanel,
-           RLottieDevPanel, ActivityLedPanel, MatrixPeakMeterPanel, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
+           RLottieDevPanel, ActivityLedPanel, MatrixPeakMeter, MidiChannelPanel, MidiSourcePanel, ImagePoolTable, AudioFilePoolTable,
            SampleMapPoolTable, MidiFilePoolTable, FilterDragOverlay::Panel, MidiOverlayPanel, MidiLearnPanel,
            FrontendMacroPanel, MPEPanel, WaterfallComponent::Panel, WaveformComponentPanel,
            GlobalConnectorPanel, ExpansionEditBar> (controller.getService<PanelRegistry>());

@@ -66,14 +66,14 @@ TEST_F (MidiPanels, TheLedReadsItsPathCheckedAndABadTextGivesNone)
 
 TEST_F (MidiPanels, TheMeterRisesByTheFactorOfItsTime)
 {
-    EXPECT_NEAR (MatrixPeakMeterPanel::getPeakFactor (100.0, 44100.0 / 512.0), 0.4822f, 1e-4f);
-    EXPECT_EQ (MatrixPeakMeterPanel::getPeakFactor (0.0, 44100.0 / 512.0), 1.0f);
-    EXPECT_EQ (MatrixPeakMeterPanel::getPeakFactor (100.0, 0.0), 1.0f);
+    EXPECT_NEAR (MatrixPeakMeter::getPeakFactor (100.0, 44100.0 / 512.0), 0.4822f, 1e-4f);
+    EXPECT_EQ (MatrixPeakMeter::getPeakFactor (0.0, 44100.0 / 512.0), 1.0f);
+    EXPECT_EQ (MatrixPeakMeter::getPeakFactor (100.0, 0.0), 1.0f);
 
     auto& chain = *controller.getMainSynthChain();
     chain.prepareToPlay (44100.0, 512);
     root.setSize (200, 100);
-    open<MatrixPeakMeterPanel> (R"({ "Type": "MatrixPeakMeter", "ProcessorId": ")" + chain.getId() + R"(", "UpDecayTime": 100 })");
+    open<MatrixPeakMeter> (R"({ "Type": "MatrixPeakMeter", "ProcessorId": ")" + chain.getId() + R"(", "UpDecayTime": 100 })");
     EXPECT_NEAR (chain.getMatrix().getAttackCoefficient(), 0.4822f, 1e-4f);
     EXPECT_EQ (chain.getMatrix().getReleaseCoefficient(), 1.0f) << "no fall time";
 }

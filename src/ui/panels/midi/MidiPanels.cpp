@@ -86,7 +86,7 @@ void ActivityLedPanel::resized()
 }
 
 //==============================================================================
-class MatrixPeakMeterPanel::InternalComp final : public juce::Component, private juce::Timer, private MatrixPeakMeterLookAndFeelMethods
+class MatrixPeakMeter::InternalComp final : public juce::Component, private juce::Timer, private MatrixPeakMeterLookAndFeelMethods
 {
 public:
     explicit InternalComp (RoutableProcessor::MatrixData& data) : matrix (&data) { startTimerHz (30); }
@@ -164,7 +164,7 @@ private:
     std::array<int, 16> holds {};
 };
 
-MatrixPeakMeterPanel::MatrixPeakMeterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+MatrixPeakMeter::MatrixPeakMeter (FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
     registerProperty ("SegmentLedSize", 0.0);
     registerProperty ("UseSourceChannels", false);
@@ -181,7 +181,7 @@ MatrixPeakMeterPanel::MatrixPeakMeterPanel (FloatingTile* parent) : PanelWithPro
     setDefaultPanelColour (PanelColour::itemColour2, juce::Colour (0xff222222));
 }
 
-float MatrixPeakMeterPanel::getPeakFactor (double timeMs, double blocksPerSecond)
+float MatrixPeakMeter::getPeakFactor (double timeMs, double blocksPerSecond)
 {
     if (blocksPerSecond <= 0.0 || timeMs == 0.0)
         return 1.0f;
@@ -190,7 +190,7 @@ float MatrixPeakMeterPanel::getPeakFactor (double timeMs, double blocksPerSecond
     return std::isnormal (factor) ? (float) std::clamp (factor, 0.0, 1.0) : 0.0f;
 }
 
-void MatrixPeakMeterPanel::fromDynamicObject (const juce::var& object)
+void MatrixPeakMeter::fromDynamicObject (const juce::var& object)
 {
     segmentLedSize = getPropertyWithDefault (object, SegmentLedSize);
     upDecayTime = getPropertyWithDefault (object, UpDecayTime);
@@ -211,7 +211,7 @@ void MatrixPeakMeterPanel::fromDynamicObject (const juce::var& object)
     PanelWithProcessorConnection::fromDynamicObject (object);
 }
 
-juce::var MatrixPeakMeterPanel::toDynamicObject() const
+juce::var MatrixPeakMeter::toDynamicObject() const
 {
     auto object = PanelWithProcessorConnection::toDynamicObject();
     const auto set = [&] (int index, const juce::var& value) { storePropertyInObject (object, index, value); };
@@ -233,13 +233,13 @@ juce::var MatrixPeakMeterPanel::toDynamicObject() const
     return object;
 }
 
-void MatrixPeakMeterPanel::fillModuleList (juce::StringArray& ids)
+void MatrixPeakMeter::fillModuleList (juce::StringArray& ids)
 {
     if (auto* controller = getMainController())
         ids.addArray (ProcessorHelpers::getIdsOfType<RoutableProcessor> (controller->getMainSynthChain()));
 }
 
-std::unique_ptr<juce::Component> MatrixPeakMeterPanel::createContentComponent (int)
+std::unique_ptr<juce::Component> MatrixPeakMeter::createContentComponent (int)
 {
     auto* routable = dynamic_cast<RoutableProcessor*> (getCurrentProcessor());
 

@@ -44,7 +44,7 @@ private:
 };
 
 /** The "MatrixPeakMeter": the channel levels of a module's routing matrix. */
-class MatrixPeakMeterPanel final : public PanelWithProcessorConnection
+class MatrixPeakMeter final : public PanelWithProcessorConnection
 {
 public:
     static constexpr auto typeId = "MatrixPeakMeter";
@@ -62,7 +62,7 @@ public:
         numSpecialPanelIds
     };
 
-    explicit MatrixPeakMeterPanel (FloatingTile* parent);
+    explicit MatrixPeakMeter (FloatingTile* parent);
 
     juce::Identifier getPanelTypeId() const override { return typeId; }
 
