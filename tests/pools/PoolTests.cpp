@@ -230,7 +230,8 @@ TEST_F (Pools, SlotsShareThePooledAudioAndWriteOnlyTheirOwn)
 
     // A script writes to what one slot plays: that slot takes samples of its own first, and tells its nodes.
     test::EventLog log (slots[0]);
-    const auto written = VariantBuffer::fromVar (slots[0].getChannelBuffer (1, false));
+    const auto channel = slots[0].getChannelBuffer (1, false);
+    auto* const written = VariantBuffer::fromVar (channel);
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (log.take(), "redirected, index 1");
     written->setSample (5, -1.0f);
