@@ -69,7 +69,7 @@ std::vector<juce::Range<int>> MarkdownParser::Element::findSearchRanges (const j
     return ranges;
 }
 
-void MarkdownParser::Element::searchInText (const MarkdownText& text, const juce::String& search)
+void MarkdownParser::Element::searchInAttributedString (const MarkdownText& text, const juce::String& search)
 {
     searchResults.clear();
 

@@ -60,7 +60,7 @@ public:
     std::vector<juce::Rectangle<float>> searchResults;
 
 protected:
-    void searchInText (const MarkdownText&, const juce::String& search);
+    void searchInAttributedString (const MarkdownText&, const juce::String& search);
 
     MarkdownParser& parent;
 

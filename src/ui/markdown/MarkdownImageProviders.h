@@ -16,7 +16,7 @@ public:
     explicit ImageProvider (MarkdownParser* parserToUse) : parser (parserToUse) {}
     virtual ~ImageProvider() = default;
 
-    virtual int getPriority() const { return 0; }
+    virtual int getProviderPriority() const { return 0; }
 
     /** A null image when this provider has none. */
     virtual juce::Image createImageFor (const DocLink&, float width);
@@ -42,7 +42,7 @@ class MarkdownParser::FileBasedImageProvider final : public MarkdownParser::Imag
 public:
     FileBasedImageProvider (MarkdownParser* parser, const juce::File& rootFolder) : ImageProvider (parser), root (rootFolder) {}
 
-    int getPriority() const override { return 1; }
+    int getProviderPriority() const override { return 1; }
     juce::Image createImageFor (const DocLink&, float width) override;
     std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "FileBasedImageProvider"; }
@@ -59,7 +59,7 @@ class MarkdownParser::URLImageProvider final : public MarkdownParser::ImageProvi
 public:
     URLImageProvider (const juce::File& cacheFolder, MarkdownParser* parser);
 
-    int getPriority() const override { return 3; }
+    int getProviderPriority() const override { return 3; }
     juce::Image createImageFor (const DocLink&, float width) override;
     std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "URLImageProvider"; }
@@ -79,7 +79,7 @@ class MarkdownParser::GlobalPathProvider final : public MarkdownParser::ImagePro
 public:
     explicit GlobalPathProvider (MarkdownParser* parser) : ImageProvider (parser) {}
 
-    int getPriority() const override { return 5; }
+    int getProviderPriority() const override { return 5; }
     juce::Image createImageFor (const DocLink&, float width) override;
     std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "GlobalPathProvider"; }

@@ -17,7 +17,7 @@ public:
     virtual std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const = 0;
 
     virtual juce::Identifier getTypeId() const = 0;
-    virtual int getPriority() const = 0;
+    virtual int getResolverPriority() const = 0;
 
     /** Completes a link's target for export. */
     virtual DocLink resolveLinkTarget (const DocLink& link) { return link; }
@@ -41,7 +41,7 @@ public:
     juce::String getMarkdownFor (const DocLink&) override { return {}; }
     std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "DefaultLinkResolver"; }
-    int getPriority() const override { return 0; }
+    int getResolverPriority() const override { return 0; }
     bool onLinkClicked (const DocLink&) override;
 };
 
@@ -54,7 +54,7 @@ public:
     juce::String getMarkdownFor (const DocLink&) override;
     std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "FileLinkResolver"; }
-    int getPriority() const override { return 1; }
+    int getResolverPriority() const override { return 1; }
 
 private:
     const juce::File root;
@@ -69,7 +69,7 @@ public:
     juce::String getMarkdownFor (const DocLink&) override;
     std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "FolderTocCreator"; }
-    int getPriority() const override { return 1; }
+    int getResolverPriority() const override { return 1; }
 
 private:
     const juce::File root;

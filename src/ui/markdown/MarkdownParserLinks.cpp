@@ -11,6 +11,9 @@ namespace vexa
 {
 namespace
 {
+int getPriority (const MarkdownParser::LinkResolver& resolver) { return resolver.getResolverPriority(); }
+int getPriority (const MarkdownParser::ImageProvider& provider) { return provider.getProviderPriority(); }
+
 template <typename Item>
 void insertByPriority (std::vector<std::unique_ptr<Item>>& list, std::unique_ptr<Item> item)
 {
@@ -22,7 +25,7 @@ void insertByPriority (std::vector<std::unique_ptr<Item>>& list, std::unique_ptr
             return;
 
     // A bisection over the list, higher priorities first, that puts the new entry right behind the first equal one it meets.
-    const auto compare = [] (const Item& a, const Item& b) { return b.getPriority() - a.getPriority(); };
+    const auto compare = [] (const Item& a, const Item& b) { return getPriority (b) - getPriority (a); };
     size_t first = 0, last = list.size();
 
     while (first < last)

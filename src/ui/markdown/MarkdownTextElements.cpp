@@ -241,7 +241,7 @@ void MarkdownParser::BulletPointList::searchInContent (const juce::String& searc
 
     for (const auto& row : rows)
     {
-        searchInText (row.content, search);
+        searchInAttributedString (row.content, search);
 
         for (const auto& hit : searchResults)
             hits.add (hit.translated (parent.getStyleData().fontSize * 1.2f, offset));
@@ -306,7 +306,7 @@ void MarkdownParser::Comment::draw (juce::Graphics& g, juce::Rectangle<float> ar
 
 void MarkdownParser::Comment::searchInContent (const juce::String& search)
 {
-    searchInText (content, search);
+    searchInAttributedString (content, search);
 
     for (auto& hit : searchResults)
         hit.translate (getUnit(), getUnit());

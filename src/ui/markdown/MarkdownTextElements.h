@@ -13,7 +13,7 @@ public:
     void draw (juce::Graphics&, juce::Rectangle<float>) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() const override { return 10.0f; }
-    void searchInContent (const juce::String& search) override { searchInText (content, search); }
+    void searchInContent (const juce::String& search) override { searchInAttributedString (content, search); }
     juce::String getTextToCopy() const override { return content.getText(); }
     juce::String generateHtml() const override;
 
@@ -45,7 +45,7 @@ public:
     void draw (juce::Graphics&, juce::Rectangle<float>) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() const override { return topMargin; }
-    void searchInContent (const juce::String& search) override { searchInText (content, search); }
+    void searchInContent (const juce::String& search) override { searchInAttributedString (content, search); }
     void addImageLinks (juce::Array<DocLink>&) override;
     juce::String getTextToCopy() const override { return content.getText(); }
     juce::String generateHtml() const override;

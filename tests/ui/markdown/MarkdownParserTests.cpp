@@ -280,7 +280,7 @@ TEST (MarkdownParser, PutsANewEntryBehindTheFirstOfEqualPriorityThatItsSearchMee
         juce::String getMarkdownFor (const DocLink&) override { return {}; }
         std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return {}; }
         juce::Identifier getTypeId() const override { return id; }
-        int getPriority() const override { return priority; }
+        int getResolverPriority() const override { return priority; }
 
         const juce::Identifier id;
         const int priority;

@@ -209,7 +209,7 @@ TEST (LinkResolvers, LeaveAPageForAWebLink)
         juce::String getMarkdownFor (const DocLink&) override { return {}; }
         std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return {}; }
         juce::Identifier getTypeId() const override { return "Catching"; }
-        int getPriority() const override { return 4; }
+        int getResolverPriority() const override { return 4; }
         bool onLinkClicked (const DocLink& link) override { return link.getType() == DocLink::Type::Web; }
     };
 

@@ -233,7 +233,7 @@ TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)
         juce::String getMarkdownFor (const DocLink&) override { return {}; }
         std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return std::make_unique<FileResolver> (known); }
         juce::Identifier getTypeId() const override { return "FileResolver"; }
-        int getPriority() const override { return 1; }
+        int getResolverPriority() const override { return 1; }
         juce::File getFileToEdit (const DocLink&) override { return known; }
         juce::File known;
     };

@@ -103,7 +103,7 @@ public:
     juce::String getMarkdownFor (const DocLink&) override;
     std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "CompressedDatabaseResolver"; }
-    int getPriority() const override { return 4; }
+    int getResolverPriority() const override { return 4; }
     DocLink resolveLinkTarget (const DocLink&) override;
 
 private:
@@ -116,7 +116,7 @@ class DatabaseCrawler::Provider final : public MarkdownParser::ImageProvider
 public:
     Provider (const juce::File& cacheFolder, MarkdownParser* parser);
 
-    int getPriority() const override { return 4; }
+    int getProviderPriority() const override { return 4; }
     juce::Image createImageFor (const DocLink&, float width) override;
     std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser&) const override;
     juce::Identifier getTypeId() const override { return "DatabaseImageProvider"; }

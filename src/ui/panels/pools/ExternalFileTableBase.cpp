@@ -52,7 +52,7 @@ class TypedImageProvider final : public MarkdownParser::ImageProvider
 public:
     TypedImageProvider (MarkdownParser* parser, PoolEntryHandle<Data> handle) : ImageProvider (parser), entry (std::move (handle)) {}
 
-    int getPriority() const override { return 2; }
+    int getProviderPriority() const override { return 2; }
 
     juce::Image createImageFor (const DocLink&, float width) override
     {
