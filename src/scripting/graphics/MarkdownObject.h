@@ -24,6 +24,7 @@ public:
         juce::Image createImageFor (const DocLink&, float width) override;
         std::unique_ptr<ImageProvider> createCopyFor (MarkdownParser&) const override;
         juce::Identifier getTypeId() const override { return "ScriptedImageProvider"; }
+        int getProviderPriority() const override { return 5; }
 
     private:
         struct Entry

@@ -1,5 +1,6 @@
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/MarkdownObject.h"
+#include "ui/markdown/MarkdownImageProviders.h"
 #include "support/TemporaryFolder.h"
 
 namespace vexa::test
@@ -108,6 +109,10 @@ TEST_F (Markdown, FindsTheImagesOfItsLinksAmongTheScriptsEntries)
 
     EXPECT_EQ (imageFor ("wide", 200).getBounds(), juce::Rectangle (200, 50));
     EXPECT_EQ (imageFor ("wide", 500).getBounds(), juce::Rectangle (400, 100));
+
+    renderer.setImageProvider (std::make_unique<MarkdownParser::FileBasedImageProvider> (&renderer, folder.get()));
+    EXPECT_EQ (renderer.getImageProviders().front()->getTypeId().toString(), "ScriptedImageProvider")
+        << "the script's pictures come before those of files";
 }
 } // namespace
 } // namespace vexa::test
