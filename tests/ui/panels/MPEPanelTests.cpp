@@ -73,6 +73,12 @@ TEST_F (MpePanel, TheButtonSwitchesTheModeTheListFollowsAndAChangeElsewhereComes
     switchOn (panel);
     EXPECT_EQ (panel.getList().getModel()->getNumRows(), 0) << "no MPE modulator in the tree: no rows at all";
 
+    // Switched on, the button lies under the second item colour at half opacity, whatever that colour's own.
+    auto& button = panel.getEnableButton();
+    button.setState (juce::Button::buttonNormal);
+    const auto face = paintToImage (button);
+    EXPECT_EQ (countPixels (face, { face.getWidth() - 12, 2, 8, 4 }, juce::Colours::white.withAlpha (0.5f), 3), 32);
+
     mpe.setMpeMode (false);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.getEnableButton().getToggleState() && ! panel.getList().isVisible(); }));
     mpe.setMpeMode (true);

@@ -76,13 +76,13 @@ void MPEPanel::LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
 
     if (button.getToggleState())
     {
-        g.setColour (itemColour2.withMultipliedAlpha (0.5f));
+        g.setColour (itemColour2.withAlpha (0.5f));
         g.fillRect (area);
     }
 
     if (isMouseOver)
     {
-        g.setColour (itemColour1.withMultipliedAlpha (0.2f));
+        g.setColour (itemColour1.withAlpha (0.2f));
         g.fillRect (area);
     }
 
