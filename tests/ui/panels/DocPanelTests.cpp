@@ -5,6 +5,7 @@
 #include "support/ProcessThreads.h"
 #include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/docs/DocUpdater.h"
+#include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/tiles/containers/FloatingTileContainer.h"
@@ -68,13 +69,14 @@ TEST_F (DocPanels, TheBoldFontTheTocWidthAndTheStartPageAreApplied)
     EXPECT_FLOAT_EQ (style.boldFont.getHeight(), 15.0f);
     EXPECT_EQ (style.textColour, juce::Colour (0xffeeeeee));
 
-    EXPECT_EQ (preview.getFixedTocWidth(), 123);
+    EXPECT_EQ (preview.getTree().getFixedWidth(), 123);
+    EXPECT_EQ (preview.getTree().getWidth(), 123);
     EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly), "/getting-started");
 
     root.setContent (json (R"({ "Type": "MarkdownPanel", "CustomContent": "# Hello" })"));
     auto& plain = *dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel()).getPreview();
     EXPECT_FALSE (plain.getRenderer().getStyleData().useSpecialBoldFont) << "no bold font name, no special bold font";
-    EXPECT_EQ (plain.getFixedTocWidth(), -1);
+    EXPECT_EQ (plain.getTree().getFixedWidth(), -1);
     EXPECT_TRUE (plain.getRenderer().getLastLink().toString (DocLink::Format::UrlOnly).isEmpty()) << "the text is shown, no page";
 }
 TEST_F (DocPanels, ACustomTextTakesThePanelsColours)

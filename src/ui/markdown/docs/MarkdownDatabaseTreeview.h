@@ -19,8 +19,9 @@ public:
 
     void setBackgroundColour (juce::Colour);
 
-    /** -1 for none. */
-    void setFixedWidth (int width) noexcept { fixedWidth = width; }
+    /** -1, or any width below 0, for none. */
+    void setFixedWidth (int width) noexcept { fixedWidth = juce::jmax (-1, width); }
+    int getFixedWidth() const noexcept { return fixedWidth; }
     int getPreferredWidth() const;
 
     /** Opens the items above the link's item and selects it; kept until the tree is built. */

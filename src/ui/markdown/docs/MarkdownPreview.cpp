@@ -160,12 +160,6 @@ void MarkdownPreview::setSearchResults (std::unique_ptr<juce::Component> newResu
 
 void MarkdownPreview::paint (juce::Graphics& g) { g.fillAll (page->getStyleData().bgColour); }
 
-void MarkdownPreview::setFixedTocWidth (int width)
-{
-    fixedTocWidth = juce::jmax (-1, width);
-    resized();
-}
-
 void MarkdownPreview::resized()
 {
     auto area = getLocalBounds();
@@ -180,7 +174,7 @@ void MarkdownPreview::resized()
         tree->setVisible (false);
 
     if (showTree)
-        tree->setBounds (area.removeFromLeft (juce::jmin (area.getWidth(), fixedTocWidth >= 0 ? fixedTocWidth : tree->getPreferredWidth())));
+        tree->setBounds (area.removeFromLeft (juce::jmin (area.getWidth(), tree->getPreferredWidth())));
 
     renderer.placeChildComponents();
 

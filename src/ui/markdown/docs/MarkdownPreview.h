@@ -62,9 +62,6 @@ public:
 
     void setVisibleParts (int parts);
 
-    /** A width for the table of contents that overrides its own; -1 lets it choose. */
-    void setFixedTocWidth (int width);
-    int getFixedTocWidth() const noexcept { return fixedTocWidth; }
     int getVisibleParts() const noexcept { return visibleParts; }
 
     void addContextMenuItems (juce::PopupMenu&) const;
@@ -103,7 +100,6 @@ private:
     juce::File rootFolder;
     std::unique_ptr<juce::Component> searchResults;
     int visibleParts = All;
-    int fixedTocWidth = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownPreview)
 };

@@ -255,8 +255,8 @@ void MarkdownPreviewPanel::initPanel()
     preview = std::make_unique<VexaMarkdownPreview> (*getMainController(), holder);
     addAndMakeVisible (*preview);
 
+    preview->getTree().setFixedWidth ((int) getPropertyValue (FixTocWidth).getValue());
     preview->setVisibleParts (getViewOptions());
-    preview->setFixedTocWidth ((int) getPropertyValue (FixTocWidth).getValue());
     preview->getTree().setBackgroundColour (findPanelColour (PanelColour::itemColour3));
     // The page hands its own copy to the renderer whenever it shows a text or zooms.
     preview->getPage().applyStyleData (styleData);

@@ -43,6 +43,15 @@ TEST_F (PreviewFixture, LaysOutToolbarTreeAndPage)
     EXPECT_EQ (preview.getViewport().getBounds(), juce::Rectangle<int> (332, 62, 1200 - 332 - 16, 700 - 62 - 16));
     EXPECT_EQ (preview.getPage().getWidth(), 800);
 
+    // A fixed width of the tree is its preferred width, and the preview lays it out so.
+    preview.getTree().setFixedWidth (180);
+    preview.resized();
+    EXPECT_EQ (preview.getTree().getPreferredWidth(), 180);
+    EXPECT_EQ (preview.getTree().getWidth(), 180);
+    preview.getTree().setFixedWidth (-5);
+    preview.resized();
+    EXPECT_EQ (preview.getTree().getWidth(), 300) << "a negative width is none";
+
     preview.setVisibleParts (MarkdownPreview::All & ~MarkdownPreview::Toolbar);
     EXPECT_FALSE (preview.getToolbar().isVisible());
     EXPECT_EQ (preview.getViewport().getY(), 16);
