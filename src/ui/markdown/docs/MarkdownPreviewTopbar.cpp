@@ -103,9 +103,23 @@ void MarkdownPreview::Topbar::buttonClicked (juce::Button* button)
     {
         preview.getPage().applyStyleData (nightButton.getToggleState() ? MarkdownStyleData::makeLightStyle() : MarkdownStyleData());
         preview.repaint();
+        showBrightWhileOff (nightButton);
     }
     else if (button == &selectButton)
+    {
         preview.setSelectMode (selectButton.getToggleState());
+        showBrightWhileOff (selectButton);
+    }
+}
+
+void MarkdownPreview::Topbar::showBrightWhileOff (VexaShapeButton& button)
+{
+    // A toggle that is on keeps the colours of its state; a toggle switched off has just been given the plain ones.
+    if (button.getToggleState())
+        return;
+
+    button.setColours (juce::Colours::white.withAlpha ((juce::uint8) 0xcc), juce::Colours::white, juce::Colours::white);
+    button.repaint();
 }
 
 void MarkdownPreview::Topbar::labelTextChanged (juce::Label*)
@@ -208,10 +222,7 @@ void MarkdownPreview::Topbar::paint (juce::Graphics& g)
 void MarkdownPreview::Topbar::resized()
 {
     for (auto* button : { &tocButton, &nightButton, &selectButton })
-    {
-        button->offColour = juce::Colours::white.withAlpha ((juce::uint8) 0xcc);
-        button->refreshButtonColours();
-    }
+        showBrightWhileOff (*button);
 
     homeButton.setVisible (false);
 

@@ -50,6 +50,9 @@ public:
     juce::Label& getSearchField() noexcept { return searchField; }
 
 private:
+    /** The table of contents, night and select buttons rest brighter than the others. */
+    static void showBrightWhileOff (VexaShapeButton&);
+
     MarkdownPreview& preview;
     TopbarPaths factory;
 

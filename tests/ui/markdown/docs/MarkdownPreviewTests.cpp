@@ -8,6 +8,7 @@
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace vexa
@@ -182,6 +183,56 @@ TEST_F (PreviewFixture, SearchesTheDocumentationAndThePage)
     EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::AnchorOnly), "#first-step");
     test::pumpPending();
     EXPECT_EQ (preview.getSearchResults(), nullptr);
+}
+
+TEST_F (PreviewFixture, TocNightAndSelectButtonsAreBrighterThanTheOthers)
+{
+    // The brightest pixel of an icon drawn on black, when it rests, is hovered and is pressed.
+    const auto brightness = [] (VexaShapeButton& button)
+    {
+        std::array<int, 3> result {};
+
+        for (int state = 0; state < 3; ++state)
+        {
+            juce::Image image (juce::Image::RGB, button.getWidth(), button.getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            button.paintButton (g, state == 1, state == 2);
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    result[(size_t) state] = std::max (result[(size_t) state], (int) image.getPixelAt (x, y).getRed());
+        }
+
+        return result;
+    };
+
+    auto& toolbar = preview.getToolbar();
+    const std::array<int, 3> bright { 0xcc, 0xff, 0xff }, plain { 0x80, 0xcc, 0xff };
+
+    // Alphas round either way by one.
+    const auto near = [] (const std::array<int, 3>& seen, const std::array<int, 3>& expected)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs (seen[i] - expected[i]) > 1)
+                return false;
+
+        return true;
+    };
+
+    for (auto* button : { &toolbar.tocButton, &toolbar.nightButton, &toolbar.selectButton })
+        EXPECT_TRUE (near (brightness (*button), bright)) << button->getName();
+
+    EXPECT_TRUE (near (brightness (toolbar.backButton), plain));
+
+    // Switched on and off again, a toggle comes back to its bright colours.
+    toolbar.selectButton.triggerClick();
+    test::pumpPending();
+    ASSERT_TRUE (toolbar.selectButton.getToggleState());
+    toolbar.selectButton.triggerClick();
+    test::pumpPending();
+    ASSERT_FALSE (toolbar.selectButton.getToggleState());
+    EXPECT_TRUE (near (brightness (toolbar.selectButton), bright));
 }
 
 TEST_F (PreviewFixture, ZoomsWithinItsLimits)
