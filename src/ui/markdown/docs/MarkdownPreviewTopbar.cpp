@@ -178,6 +178,7 @@ bool MarkdownPreview::Topbar::keyPressed (const juce::KeyPress& key, juce::Compo
         if (text.startsWith ("/"))
         {
             openTypedLink (text);
+            // The editor's text is dropped: kept, it would reach the label, whose listener would open the page again.
             searchField.hideEditor (true);
             searchField.setText ({}, juce::dontSendNotification);
             preview.closeSearchResults();
