@@ -279,6 +279,10 @@ void MarkdownPreview::InternalComponent::documentParsed (const juce::Result& res
 
 void MarkdownPreview::InternalComponent::scrollPositionRequested (float y)
 {
+    // Whoever suspended the scrolling places the view itself, as a zoom or an editor kept in step does.
+    if (renderer.isScrollingSuspended())
+        return;
+
     if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
         viewport->setViewPosition (0, juce::roundToInt (y));
 }
@@ -414,12 +418,13 @@ void MarkdownPreview::InternalComponent::applyZoom (float newZoomFactor)
     auto& viewport = *preview.viewport;
     const auto topLine = renderer.getLineForY ((float) viewport.getViewPositionY());
 
+    const auto wasSuspended = renderer.isScrollingSuspended();
     renderer.setScrollingSuspended (true);
     styleData.fontSize = 18.0f * zoomFactor;
     const auto width = juce::jmin (juce::roundToInt ((float) pageWidth * zoomFactor), viewport.getWidth() - previewScrollBarThickness);
     setSize (juce::jmax (0, width), getHeight());
     renderer.setStyleData (styleData);
-    renderer.setScrollingSuspended (false);
+    renderer.setScrollingSuspended (wasSuspended);
     setSize (getWidth(), (int) renderer.getHeightForWidth ((float) getWidth()));
     renderer.scrollToY (renderer.getYForLine (topLine));
     viewport.setViewPosition (0, juce::roundToInt (renderer.getYForLine (topLine)));

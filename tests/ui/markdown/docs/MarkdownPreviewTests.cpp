@@ -251,6 +251,28 @@ TEST_F (PreviewFixture, ZoomsWithinItsLimits)
     EXPECT_EQ (page.getWidth(), 852 - 13);
 }
 
+TEST_F (PreviewFixture, AParseWhileScrollingIsSuspendedLeavesTheViewWhereItIs)
+{
+    juce::String text;
+
+    for (int i = 0; i < 60; ++i)
+        text << "Line " << i << "\n\n";
+
+    preview.setText (text, true);
+    auto& viewport = preview.getViewport();
+    ASSERT_GT (preview.getPage().getHeight(), viewport.getHeight() + 300);
+    viewport.setViewPosition (0, 300);
+
+    // As an editor that keeps the preview in step pushes its text.
+    preview.getRenderer().setScrollingSuspended (true);
+    preview.setText (text + "More", false);
+    EXPECT_EQ (viewport.getViewPositionY(), 300);
+
+    preview.getRenderer().setScrollingSuspended (false);
+    preview.setText (text, false);
+    EXPECT_EQ (viewport.getViewPositionY(), 0) << "a new page starts at its top";
+}
+
 TEST_F (PreviewFixture, MenuOffersLinkToolsOnlyWhenEditing)
 {
     juce::PopupMenu menu;
