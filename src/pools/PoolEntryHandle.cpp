@@ -54,7 +54,21 @@ Data* PoolEntryHandle<Data>::getData() const noexcept
 template <typename Data>
 Data PoolEntryHandle<Data>::copyData() const
 {
-    return inspect (weak, [] (const Entry& entry) { return entry.data; });
+    return inspect (weak,
+                    [] (const Entry& entry)
+                    {
+                        // A copy of an audio buffer that refers to samples refers to them too.
+                        if constexpr (std::is_same_v<Data, juce::AudioBuffer<float>>)
+                        {
+                            Data copy;
+                            copy.makeCopyOf (entry.data);
+                            return copy;
+                        }
+                        else
+                        {
+                            return entry.data;
+                        }
+                    });
 }
 
 template <typename Data>

@@ -24,8 +24,9 @@ struct PoolEntry
     Data data;
     juce::NamedValueSet metadata;
 
-    /** Decoded audio, whole, for those who share it rather than copy it: then `data` refers to these samples. Nothing
-        writes them, and a reload puts new ones in their place, so that each holder keeps what it had. Null for other data.
+    /** Decoded audio, whole, for those who share it rather than copy it: then `data` only refers to these samples, and
+        so does a plain copy of it. Nothing writes them, and a reload puts new ones in their place, so that each holder
+        keeps what it had. Null for other data.
     */
     std::shared_ptr<const Data> shared;
 };
@@ -51,6 +52,8 @@ public:
 
     /** Null if there is no entry. A reload replaces what this points to: a thread that could meet one takes a copy. */
     Data* getData() const noexcept;
+
+    /** For audio, samples of its own. */
     Data copyData() const;
 
     /** The decoded audio itself, which stays as it is for whoever holds it; for other data, a copy. Null if there is no

@@ -217,9 +217,10 @@ TEST_F (Pools, SlotsShareThePooledAudioAndWriteOnlyTheirOwn)
         ASSERT_TRUE (slot.fromBase64String (onDisk.getReferenceString()));
     }
 
-    // One set of samples, and no copy of it.
+    // One set of samples, and no copy of it, but for one who asks for a copy.
     const auto pooled = held.shareData();
-    const auto original = *pooled;
+    const auto original = held.copyData();
+    EXPECT_NE (original.getReadPointer (0), pooled->getReadPointer (0));
 
     for (auto& slot : slots)
     {

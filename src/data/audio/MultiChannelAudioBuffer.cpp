@@ -35,6 +35,9 @@ Samples copyAll (const juce::AudioBuffer<float>& source) { return copyRange (sou
 /** Without a copy: the provider writes them no more, and they stay for as long as they are held. */
 Samples shareLoaded (const MultiChannelAudioBuffer::SampleReference::Ptr& loaded)
 {
+    if (loaded->storage != nullptr)
+        return loaded->storage;
+
     return { &loaded->buffer, [keep = loaded] (const juce::AudioBuffer<float>*) {} };
 }
 

@@ -40,8 +40,8 @@ public:
         /** Nobody writes these once a provider has returned them, so those who load them may share them. */
         juce::AudioBuffer<float> buffer;
 
-        /** What owns the samples, where `buffer` only refers to them. */
-        std::shared_ptr<const void> storage;
+        /** The samples, where `buffer` only refers to them (and so does a plain copy of it). */
+        std::shared_ptr<const juce::AudioBuffer<float>> storage;
 
         juce::Result r;
         juce::String reference; ///< As the provider spells it.

@@ -102,12 +102,19 @@ ConvolutionEffect::Impulse ConvolutionEffect::getImpulse() const
     Impulse impulse;
     const auto& file = getBuffer();
 
-    if (auto samples = file.getRangeSamples(); samples != nullptr)
+    if (auto samples = file.getRangeSamples(); file.isWholeFile (samples.get()))
     {
-        impulse.samples =
-            file.isWholeFile (samples.get()) ? std::move (samples) : std::make_shared<const juce::AudioBuffer<float>> (*samples);
-        impulse.sampleRate = file.getSampleRate();
+        impulse.samples = std::move (samples);
     }
+    else
+    {
+        // What a script may write to is copied.
+        auto copy = std::make_shared<juce::AudioBuffer<float>>();
+        copy->makeCopyOf (*samples);
+        impulse.samples = std::move (copy);
+    }
+
+    impulse.sampleRate = file.getSampleRate();
 
     return impulse;
 }

@@ -65,9 +65,15 @@ convolution::Impulse convolution::getImpulse() const
         const auto* file = dynamic_cast<const vexa::MultiChannelAudioBuffer*> (externalData.obj);
 
         if (file != nullptr && file->isWholeFile (externalData.storage.get()))
+        {
             impulse.samples = std::static_pointer_cast<const juce::AudioBuffer<float>> (externalData.storage);
+        }
         else
-            impulse.samples = std::make_shared<const juce::AudioBuffer<float>> (externalData.toAudioBuffer());
+        {
+            auto copy = std::make_shared<juce::AudioBuffer<float>>();
+            copy->makeCopyOf (externalData.toAudioBuffer());
+            impulse.samples = std::move (copy);
+        }
 
         impulse.sampleRate = externalData.sampleRate;
     }
