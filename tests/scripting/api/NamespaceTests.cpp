@@ -21,6 +21,7 @@ TEST_F (Namespaces, CallsFindTheirMethodsByExactNameAndConvertWhatTheyAreGiven)
         { "typeof Console.Clear()", "Function / constant not found: Console.Clear" },
         { "[Engine.getTempoName(2.9), Engine.getTempoName('12abc'), Engine.getTempoName([5])]", "[1/2, 1/16T, 1/1]" },
         { "Engine.getFrequencyForMidiNoteNumber(-2.9) == Engine.getFrequencyForMidiNoteNumber(-2)", "true" },
+        { "[Engine.intToHexString('1e3'), Engine.intToHexString(' 26.9'), Engine.intToHexString('-99999999999')]", "[1, 1a, 80000000]" },
         { "Colours.withAlpha(Colours.white)", "Call to Colours.withAlpha(): argument number mismatch : 1 (Expected : 2)" },
         { "Colours.withAlpha(Colours.white, 0.5, 1)", "Too many arguments in API call Colours.withAlpha(). Expected: 2" },
     });

@@ -53,6 +53,30 @@ float toSafeFloat (const juce::var& value)
 int indexOfStyle (const juce::var& name, const juce::StringArray& styles) { return std::max (0, styles.indexOf (name.toString())); }
 } // namespace
 
+juce::int64 readWholeNumber (const juce::String& text) noexcept
+{
+    constexpr auto largest = (juce::uint64) std::numeric_limits<juce::int64>::max();
+    auto character = text.getCharPointer().findEndOfWhitespace();
+    const auto isNegative = *character == '-';
+
+    if (isNegative)
+        ++character;
+
+    juce::uint64 magnitude = 0;
+
+    for (; *character >= '0' && *character <= '9'; ++character)
+    {
+        const auto digit = (juce::uint64) (*character - '0');
+
+        if (magnitude > (largest - digit) / 10)
+            return isNegative ? std::numeric_limits<juce::int64>::min() : std::numeric_limits<juce::int64>::max();
+
+        magnitude = magnitude * 10 + digit;
+    }
+
+    return isNegative ? -(juce::int64) magnitude : (juce::int64) magnitude;
+}
+
 int roundToSafeInt (double number) noexcept
 {
     constexpr auto inner = (double) std::numeric_limits<int>::max() - 1.0;

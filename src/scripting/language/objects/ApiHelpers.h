@@ -35,14 +35,20 @@ Integer toSafeInt (double number) noexcept
     return number <= (double) Limits::min() ? Limits::min() : number >= (double) Limits::max() ? Limits::max() : (Integer) number;
 }
 
+/** The whole number in decimals that a text starts with, after any blanks and a minus sign, as var reads a text, but held
+    at the ends of the range. 0 where there are no digits.
+*/
+juce::int64 readWholeNumber (const juce::String&) noexcept;
+
 template <std::integral Integer = int>
 Integer toSafeInt (const juce::var& value)
 {
-    // A whole number converts exactly; anything else goes through a double, never through the cast inside var.
-    if (value.isInt() || value.isInt64() || value.isBool())
+    // A whole number converts exactly, and a text by its leading digits; anything else goes through a double, never
+    // through the cast inside var.
+    if (value.isInt() || value.isInt64() || value.isBool() || value.isString())
     {
         using Limits = std::numeric_limits<Integer>;
-        const auto whole = (juce::int64) value;
+        const auto whole = value.isString() ? readWholeNumber (value.toString()) : (juce::int64) value;
         return std::cmp_less (whole, Limits::min()) ? Limits::min() : std::cmp_greater (whole, Limits::max()) ? Limits::max() : (Integer) whole;
     }
 
