@@ -10,6 +10,22 @@ juce::Rectangle<float> withSizesAtLeastZero (float x, float y, float w, float h)
 {
     return { x, y, std::max (0.0f, w), std::max (0.0f, h) };
 }
+
+/** A key of the flat style: its fill, an outline, and the colour of a pressed key over them (transparent for none). */
+void drawFlatKey (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour fill, juce::Colour outline,
+                  juce::Colour pressed)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, corner);
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, corner, 1.0f);
+
+    if (! pressed.isTransparent())
+    {
+        g.setColour (pressed);
+        g.fillRoundedRectangle (area, corner);
+    }
+}
 } // namespace
 
 void CustomKeyboardLookAndFeelBase::drawKeyboardBackground (juce::Graphics& g, juce::Component&, int width, int height)
@@ -32,19 +48,7 @@ void CustomKeyboardLookAndFeelBase::drawWhiteNote (juce::Colour keyColour, juce:
         const auto corner = (float) juce::roundToInt ((float) w * 0.05f);
         auto key = juce::Rectangle<int> (x + 2, y + 1, std::max (0, w - 4), std::max (0, h - 2));
         key.removeFromTop (std::min (4, key.getHeight()));
-        const auto area = key.toFloat();
-
-        g.setColour (flatWhiteKeyColour);
-        g.fillRoundedRectangle (area, corner);
-        g.setColour (overlayColour);
-        g.drawRoundedRectangle (area, corner, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (keyDownColour);
-            g.fillRoundedRectangle (area, corner);
-        }
-
+        drawFlatKey (g, key.toFloat(), corner, flatWhiteKeyColour, overlayColour, isDown ? keyDownColour : juce::Colour());
         return;
     }
 
@@ -82,18 +86,7 @@ void CustomKeyboardLookAndFeelBase::drawBlackNote (juce::Colour keyColour, juce:
     {
         const auto corner = (float) juce::roundToInt ((float) w * 0.09f);
         const auto area = withSizesAtLeastZero ((float) x + 1.0f, (float) y + 1.0f, (float) w - 2.0f, (float) h - 2.0f);
-
-        g.setColour (flatBlackKeyColour);
-        g.fillRoundedRectangle (area, corner);
-        g.setColour (overlayColour);
-        g.drawRoundedRectangle (area, corner, 1.0f);
-
-        if (isDown)
-        {
-            g.setColour (keyDownColour);
-            g.fillRoundedRectangle (area, corner);
-        }
-
+        drawFlatKey (g, area, corner, flatBlackKeyColour, overlayColour, isDown ? keyDownColour : juce::Colour());
         return;
     }
 
