@@ -22,10 +22,12 @@ inline int countThreads()
 class ThreadCount
 {
 public:
-    /** JUCE detaches its threads, so one that was stopped may take a moment to leave the process. */
+    /** JUCE detaches its threads, so one that was stopped may take a moment to leave the process. A thread that an
+        earlier test left ending may leave meanwhile too, so fewer than before counts as back: what this looks for is
+        a thread that stayed. */
     testing::AssertionResult isBack() const
     {
-        if (pumpUntil ([this] { return countThreads() == before; }, 20000))
+        if (pumpUntil ([this] { return countThreads() <= before; }, 20000))
             return testing::AssertionSuccess();
 
         return testing::AssertionFailure() << countThreads() << " threads, where there were " << before;
