@@ -83,6 +83,14 @@ public:
     class EmbeddedNetworkBar final : public juce::Component, private juce::Button::Listener
     {
     public:
+        /** Its icons: "freeze", "goto" and "warning", matched exactly. */
+        class Factory final : public vexa::PathFactory
+        {
+        public:
+            Factory();
+            juce::Path createPath (const juce::String& name) const override;
+        };
+
         explicit EmbeddedNetworkBar (NodeBase*);
 
         void resized() override;
@@ -94,7 +102,7 @@ public:
     private:
         void buttonClicked (juce::Button*) override;
 
-        EmbeddedNetworkBarFactory factory;
+        Factory factory;
         vexa::VexaShapeButton gotoButton, freezeButton, warningButton;
         vexa::valuetree::PropertyListener propertyListener;
         NodeBase::WeakPtr node;

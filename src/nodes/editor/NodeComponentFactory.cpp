@@ -1,6 +1,7 @@
 #include "nodes/editor/NodeComponentFactory.h"
 
 #include "base/text/LinkNames.h"
+#include "nodes/editor/NodeComponent.h"
 #include "ui/style/Icons.h"
 
 namespace nodalis
@@ -36,14 +37,6 @@ constexpr NodeIcon nodeIcons[] = {
     { "oldnode", "node-old" },
     { "clone", "node-clone" },
 };
-
-juce::String normaliseName (const juce::String& name)
-{
-    if (name.startsWith ("http"))
-        return name;
-
-    return vexa::sanitizeMarkdownLinkPath (vexa::sanitizeLinkName (name));
-}
 } // namespace
 
 NodeComponentFactory::NodeComponentFactory()
@@ -54,7 +47,7 @@ NodeComponentFactory::NodeComponentFactory()
 
 juce::Path NodeComponentFactory::createPath (const juce::String& name) const
 {
-    const auto n = normaliseName (name);
+    const auto n = vexa::normaliseLinkPath (name);
     juce::Path path;
 
     for (const auto& icon : nodeIcons)
@@ -81,9 +74,9 @@ juce::Array<vexa::PathFactory::Description> NodeComponentFactory::getDescription
     return list;
 }
 
-EmbeddedNetworkBarFactory::EmbeddedNetworkBarFactory() { ids.addArray ({ "freeze", "goto", "warning" }); }
+NodeComponent::EmbeddedNetworkBar::Factory::Factory() { ids.addArray ({ "freeze", "goto", "warning" }); }
 
-juce::Path EmbeddedNetworkBarFactory::createPath (const juce::String& name) const
+juce::Path NodeComponent::EmbeddedNetworkBar::Factory::createPath (const juce::String& name) const
 {
     if (name == "freeze")
         return vexa::createIcon ("node-freeze");

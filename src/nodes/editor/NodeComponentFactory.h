@@ -19,14 +19,6 @@ public:
     juce::Array<Description> getDescriptions() const override;
 };
 
-/** The icons of the bar of a node that wraps another network: "freeze", "goto" and "warning", matched exactly. */
-class EmbeddedNetworkBarFactory final : public vexa::PathFactory
-{
-public:
-    EmbeddedNetworkBarFactory();
-    juce::Path createPath (const juce::String& name) const override;
-};
-
 /** The icons of the canvas and its toolbar. */
 class DspNetworkPathFactory final : public vexa::IconPathFactory
 {

@@ -178,9 +178,61 @@ TEST (NodeIcons, MatchNamesInAnyCaseAndByTheirFamily)
     EXPECT_FALSE (factory.createPath ("frame2_block").isEmpty());
     EXPECT_TRUE (factory.createPath ("nothing-of-this-name").isEmpty());
 
-    EmbeddedNetworkBarFactory bar;
+    NodeComponent::EmbeddedNetworkBar::Factory bar;
     EXPECT_FALSE (bar.createPath ("goto").isEmpty());
     EXPECT_TRUE (bar.createPath ("Goto").isEmpty());
+}
+
+TEST (NodeIcons, EveryNameHasAnOutlineOfItsOwnButBranchWhichSharesThePowerButtons)
+{
+    NodeComponentFactory factory;
+    const juce::StringArray names { "on",           "fold",      "delete",  "move",     "goto",      "parameter",    "split",
+                                    "freeze",       "chain",     "multi",   "modchain", "midichain", "oversample2x", "oversample4x",
+                                    "oversample8x", "clipboard", "newnode", "oldnode",  "clone",     "fix",          "frame" };
+    juce::StringArray outlines;
+    juce::Image sheet (juce::Image::ARGB, 40 * 7, 40 * 3, true);
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff262626));
+    g.setColour (juce::Colours::white);
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto path = factory.createPath (names[i]);
+        const juce::Rectangle<int> cell ((i % 7) * 40, (i / 7) * 40, 40, 40);
+        vexa::fillPathWithin (g, path, cell.toFloat().reduced (6.0f));
+        EXPECT_GT (countPixels (sheet, cell, juce::Colours::white, 64), 20) << names[i];
+        EXPECT_FALSE (outlines.contains (path.toString())) << names[i];
+        outlines.add (path.toString());
+    }
+
+    savePicture (sheet, "node_icons");
+    EXPECT_EQ (factory.getIds(),
+               juce::StringArray ({ "on",           "fold",         "delete",    "move",    "goto",     "parameter", "split",
+                                    "freeze",       "chain",        "branch",    "multi",   "modchain", "midichain", "oversample2x",
+                                    "oversample4x", "oversample8x", "clipboard", "newnode", "oldnode",  "clone" }));
+    EXPECT_EQ (factory.getId(), "Nodalis");
+
+    // A name of both families gets both outlines.
+    juce::Path both (factory.createPath ("fix"));
+    both.addPath (factory.createPath ("frame"));
+    EXPECT_EQ (factory.createPath ("fix_frame").toString(), both.toString());
+
+    juce::StringArray listed;
+
+    for (const auto& entry : factory.getDescriptions())
+        listed.add (entry.id + "=" + entry.text);
+
+    EXPECT_EQ (listed.joinIntoString (","), "on=on,fold=fold,delete=delete,move=move,goto=goto,parameter=parameter,split=split,chain=chain,"
+                                            "multi=multi,modchain=modchain,midichain=midichain,oversample2x=oversample2x,"
+                                            "oversample4x=oversample4x,oversample8x=oversample8x,newnode=newnode,oldnode=oldnode,"
+                                            "clipboard=clipboard");
+
+    // The bar's freeze is the header's, its goto an outline of its own.
+    NodeComponent::EmbeddedNetworkBar::Factory bar;
+    EXPECT_EQ (bar.createPath ("freeze").toString(), factory.createPath ("freeze").toString());
+    EXPECT_NE (bar.createPath ("goto").toString(), factory.createPath ("goto").toString());
+    EXPECT_FALSE (bar.createPath ("warning").isEmpty());
+    EXPECT_EQ (bar.getId(), "");
 }
 
 TEST_F (Geometry, TreeOrderPutsTheLaterNodeFirst)
