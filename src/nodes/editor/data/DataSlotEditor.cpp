@@ -103,6 +103,19 @@ void complex_ui_laf::drawTablePath (juce::Graphics& g, vexa::TableEditor& editor
         g.setColour (b.withAlpha ((juce::uint8) 0xe6));
         g.strokePath (path, juce::PathStrokeType (3.0f * p));
     }
+
+    // The column of the segment under the mouse: a faint fill below its part of the curve.
+    if (const auto range = editor.getHoverArea(); ! range.isEmpty())
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        auto below = path;
+        below.lineTo ((float) editor.getWidth(), (float) editor.getHeight());
+        below.closeSubPath();
+        g.excludeClipRegion (editor.getLocalBounds().withRight (range.getX()));
+        g.excludeClipRegion (editor.getLocalBounds().withLeft (range.getRight()));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x08));
+        g.fillPath (below);
+    }
 }
 
 void complex_ui_laf::drawTablePoint (juce::Graphics& g, vexa::TableEditor& editor, juce::Rectangle<float> area, bool isEdge, bool isHover,

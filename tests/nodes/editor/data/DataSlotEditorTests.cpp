@@ -515,6 +515,34 @@ TEST (NodeDataLookAndFeel, APressedToggleIsDrawnAtFullBrightnessAndAnUnpressedOn
     button.setLookAndFeel (nullptr);
 }
 
+TEST (NodeDataLookAndFeel, TheSegmentUnderTheMouseIsLitFaintlyBelowItsPartOfTheCurve)
+{
+    juce::ReferenceCountedObjectPtr<Table> table (new SampleLookupTable());
+    juce::Array<Table::GraphPoint> peak;
+    peak.add (Table::GraphPoint { 0.0f, 0.0f }, Table::GraphPoint { 0.5f, 1.0f }, Table::GraphPoint { 1.0f, 0.0f });
+    table->setGraphPoints (peak);
+    TableEditor editor (nullptr, table.get());
+    editor.setEditorLookAndFeel (new complex_ui_laf(), true);
+    editor.setSize (200, 100);
+
+    const auto redAt = [] (const juce::Image& image, int x, int y) { return (int) image.getPixelAt (x, y).getRed(); };
+    const int background = juce::Colour (complex_ui_laf::boxBackground).getRed();
+
+    const auto before = paintToImage (editor);
+    EXPECT_EQ (redAt (before, 40, 88), background);
+
+    // The mouse over the rising segment marks the column between its two points, x 0 to 100.
+    Mouse (editor).enter ({ 50.0f, 80.0f }).move ({ 50.0f, 80.0f });
+    ASSERT_EQ (editor.getHoverArea(), juce::Rectangle<int> (0, 0, 100, 100));
+    const auto lit = paintToImage (editor);
+    savePicture (lit, "table_segment_under_mouse");
+
+    EXPECT_GT (redAt (lit, 40, 88), background + 3); // below the curve, in the column
+    EXPECT_GT (redAt (lit, 90, 20), background + 3);
+    EXPECT_EQ (redAt (lit, 60, 20), background);  // above the curve
+    EXPECT_EQ (redAt (lit, 160, 88), background); // below the curve, right of the column
+}
+
 TEST (NodeDataLookAndFeel, ALookupTableIsDrawnBoldOnlyLeftOfWhereItIsRead)
 {
     juce::ReferenceCountedObjectPtr<Table> table (new SampleLookupTable());
