@@ -144,10 +144,12 @@ float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 
 void MarkdownParser::CodeBlock::searchInContent (const juce::String& search)
 {
+    // Hits of an earlier search that finds nothing here would still be counted and marked as if they were its own.
+    searchResults.clear();
+
     if (search.isNotEmpty() && ! code.contains (search))
         return;
 
-    searchResults.clear();
     const auto ranges = findSearchRanges (code, search, true);
 
     // The hits are placed by the editor, which only the message thread may make.

@@ -86,6 +86,58 @@ TEST (MarkdownCodeComponent, ColoursPlainTextWithoutATokeniser)
     EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (40), juce::Colour (0xffcccccc), 40), 5);
 }
 
+TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomethingElse)
+{
+    MarkdownRenderer renderer ("```javascript\nvar gain = 0.5;\nConsole.print(gain);\n```\n");
+    renderer.parse();
+
+    juce::Component host;
+    host.setSize (500, 10);
+    renderer.setHostComponent (&host);
+    renderer.getHeightForWidth (500.0f);
+    renderer.placeChildComponents();
+
+    auto& block = *renderer.getElement (0);
+    auto& editor = dynamic_cast<MarkdownCodeComponentBase&> (*host.getChildComponent (0)).getEditor();
+    const auto boundsOf = [&editor] (int first, int last)
+    {
+        juce::Rectangle<int> box;
+
+        for (auto i = first; i <= last; ++i)
+            box = box.getUnion (editor.getCharacterBounds ({ editor.getDocument(), i }));
+
+        return box.toFloat().translated (0.0f, 10.0f);
+    };
+
+    // Each search in turn: what a search names is found, case and all, and one that names nothing that is there
+    // finds nothing, whatever the one before it found.
+    struct Case
+    {
+        const char* search;
+        size_t hits;
+    };
+
+    for (auto [search, hits] : { Case { "gain", 2 }, Case { "gainx", 0 }, Case { "gain", 2 }, Case { "Gain", 0 }, Case { "gain", 2 },
+                                 Case { "", 0 }, Case { "gain", 2 }, Case { "g", 0 }, Case { "0.5;\nConsole", 1 } })
+    {
+        block.searchInContent (search);
+        EXPECT_EQ (block.searchResults.size(), hits) << search;
+        EXPECT_EQ (renderer.findSearchMatches (search).getNumRectangles(), (int) hits) << search;
+    }
+
+    block.searchInContent ("gain");
+    ASSERT_EQ (block.searchResults.size(), 2u);
+    EXPECT_EQ (block.searchResults[0], boundsOf (4, 7));
+    EXPECT_EQ (block.searchResults[1], boundsOf (30, 33));
+
+    // A hit across a line end encloses both of its lines.
+    block.searchInContent ("0.5;\nConsole");
+    ASSERT_EQ (block.searchResults.size(), 1u);
+    EXPECT_EQ (block.searchResults[0], boundsOf (11, 22));
+    EXPECT_EQ (block.searchResults[0].getX(), (float) editor.getCharacterBounds ({ editor.getDocument(), 16 }).getX());
+    EXPECT_EQ (block.searchResults[0].getHeight(), 2.0f * (float) editor.getLineHeight());
+}
+
 TEST (SnippetTokeniser, AlwaysMovesOn)
 {
     juce::CodeDocument document;
