@@ -23,40 +23,30 @@ struct TagRecord
     int line = 0;
 };
 
-juce::Array<TagRecord> scanTags (const juce::String& text)
+/** Lines are counted by the document, so that a line that ends in a lone carriage return counts as one. */
+juce::Array<TagRecord> scanTags (const juce::CodeDocument& doc)
 {
     juce::Array<TagRecord> records;
     TagRecord current;
     bool inName = false, declaration = false;
-    int line = 0;
-    auto p = text.getCharPointer();
+    juce::CodeDocument::Iterator p (doc);
 
-    while (! p.isEmpty())
+    while (! p.isEOF())
     {
-        auto c = p.getAndAdvance();
-
-        if (c == '\n')
-            ++line;
+        auto c = p.nextChar();
 
         if (c == '"' || c == '\'')
         {
-            while (! p.isEmpty())
+            while (! p.isEOF() && p.nextChar() != c)
             {
-                auto q = p.getAndAdvance();
-
-                if (q == '\n')
-                    ++line;
-
-                if (q == c)
-                    break;
             }
         }
         else if (c == '<')
         {
             current = {};
-            current.line = line;
+            current.line = p.getLine();
             inName = true;
-            declaration = *p == '?';
+            declaration = p.peekNextChar() == '?';
         }
         else if (c == '/')
         {
@@ -84,7 +74,7 @@ FoldableLineRange::List buildXmlFoldRanges (const juce::CodeDocument& doc)
 {
     FoldableLineRange::List result;
     FoldableLineRange::WeakPtr parent;
-    auto records = scanTags (doc.getAllContent());
+    auto records = scanTags (doc);
 
     for (int i = 0; i < records.size(); ++i)
     {

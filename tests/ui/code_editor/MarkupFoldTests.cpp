@@ -49,6 +49,10 @@ TEST (MarkupFoldRanges, TagsNestByElement)
     EXPECT_EQ (xml ("<a><b></b>\n<c>\n</c>\n</a>"), "(0,3)[(0,0) (1,2)]");
     EXPECT_EQ (xml ("<a>it's\n<b>\n</b>'\n</a>"), "(0,3)");
     EXPECT_EQ (xml ("<a>\n<open>\n</a>"), "(0,2)");
+
+    // Lines are the document's own, whichever line ends it has.
+    EXPECT_EQ (xml ("<a>\r<b x='1\r2'>\r</b>\r</a>"), "(0,4)[(1,3)]");
+    EXPECT_EQ (xml ("<a>\r\n<b x='1\r\n2'>\r\n</b>\r\n</a>"), "(0,4)[(1,3)]");
 }
 
 TEST (MarkupFoldRanges, XmlRowsAreTitledByTagAndIdentity)
