@@ -88,6 +88,26 @@ TEST (MarkupFoldRanges, HeadingsNestByLevelAndFencesStandAlone)
 
     // Two "#" inside a fence count as a fence marker of their own.
     EXPECT_EQ (markdown ("```\n## inside\n```\n# After\n"), "(0,1)");
+
+    struct Case
+    {
+        const char *text, *ranges;
+    };
+
+    for (auto c : { // A pair right after the "#" opens a fence before the heading begins its section.
+                    Case { "#```\ncode\n```\n# B\n", "(0,2) (3,4)" },
+                    // Further on in a heading's line, a pair is only text.
+                    Case { "# A ``` b\n```\nx\n```\n", "(0,4)[(1,3)]" },
+                    // A fence left open gives no range, and hides the headings after it.
+                    Case { "# A\n```\ncode\n# B\n", "(0,4)" },
+                    // The last line ends a section that nothing else ends, even one of its own.
+                    Case { "# A\n## B", "(0,1)[(1,1)]" },
+                    Case { "# A", "(0,0)" },
+                    Case { "```\nx\n```", "(0,2)" },
+                    // Four "-" are two markers on one line.
+                    Case { "----\ntext\n", "(0,0)" },
+                    Case { "", "" } })
+        EXPECT_EQ (markdown (c.text), c.ranges) << c.text;
 }
 } // namespace
 } // namespace vxed
