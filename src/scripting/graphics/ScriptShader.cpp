@@ -367,9 +367,11 @@ void addShader::perform (juce::Graphics& g)
         program = state->shader;
         needsCompile = state->needsCompile;
 
-        if (program != nullptr && ScriptingObjects::ScriptShader::isRenderingScreenshot() && state->cachedPicture.isValid())
+        // A screenshot is painted without OpenGL: it shows the last read-back, if any, and compiles nothing, since the
+        // text would fail there and stay failed for the window.
+        if (program != nullptr && ScriptingObjects::ScriptShader::isRenderingScreenshot())
         {
-            if (! g.getClipBounds().isEmpty())
+            if (state->cachedPicture.isValid() && ! g.getClipBounds().isEmpty())
                 g.drawImageTransformed (state->cachedPicture,
                                         juce::AffineTransform::scale (1.0f / scale).translated (area.getPosition().toFloat()));
             return;

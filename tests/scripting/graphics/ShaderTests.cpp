@@ -178,6 +178,29 @@ TEST_F (Shaders, AnswerAWaitingScreenshotEvenWhenTheirTextFails)
     EXPECT_FALSE (state->cachedPicture.isValid()) << "an older capture is not shown for the failed text";
 }
 
+TEST_F (Shaders, LeaveTheirTextUncompiledWhileAScreenshotRenders)
+{
+    openShader (redThenGreen);
+
+    {
+        const ScriptShader::ScopedScreenshotRendering rendering;
+        const auto image = paint();
+        EXPECT_EQ (countPixels (image, image.getBounds(), juce::Colours::transparentBlack, 0), 64 * 64) << "no picture to show";
+    }
+
+    const auto state = shader().getState();
+    EXPECT_TRUE (state->needsCompile) << "the snapshot's renderer would fail the text for the window too";
+    EXPECT_EQ (state->compileResult.getErrorMessage(), "uncompiled");
+    EXPECT_TRUE (evaluate ("S.getOpenGLStatistics()").isVoid());
+
+    state->cachedPicture = juce::Image (juce::Image::ARGB, 32, 32, true);
+    state->cachedPicture.clear (state->cachedPicture.getBounds(), juce::Colours::red);
+    const ScriptShader::ScopedScreenshotRendering rendering;
+    const auto image = paint();
+    EXPECT_EQ (countPixels (image, { 0, 0, 32, 32 }, juce::Colours::red, 2), 32 * 32) << "the last read-back stands in";
+    EXPECT_TRUE (state->needsCompile);
+}
+
 TEST_F (Shaders, PrepareTheirTextFromFilesDefinitionsAndBase64)
 {
     juce::ValueTree scripts ("Scripts");
