@@ -15,7 +15,9 @@ using namespace GraphicsArguments;
 juce::Rectangle<float> area (const juce::var& value) { return ApiHelpers::getRectangleFromVar (value); }
 juce::Point<float> point (const juce::var& value) { return ApiHelpers::getPointFromVar (value); }
 
-/** The dash lengths that can end: a length of 0 would make no progress along the path. */
+/** Every length stays in its place, since the place says dash or gap, and one that is not above 0 is skipped there. Lengths
+    of which none goes some way along the path would never end: then there are none, and the outline is plain.
+*/
 std::vector<float> readDashLengths (const juce::var& lengths)
 {
     constexpr float shortestDash = 0.01f;
@@ -23,8 +25,10 @@ std::vector<float> readDashLengths (const juce::var& lengths)
 
     if (const auto* elements = lengths.getArray())
         for (const auto& length : *elements)
-            if (const auto value = sanitised ((float) length); value >= shortestDash)
-                result.push_back (value);
+            result.push_back (std::max (0.0f, sanitised ((float) length)));
+
+    if (std::none_of (result.begin(), result.end(), [] (float length) { return length >= shortestDash; }))
+        result.clear();
 
     return result;
 }

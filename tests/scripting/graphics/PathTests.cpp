@@ -39,6 +39,7 @@ TEST_F (Paths, MeasureAndBuildAsTheScriptAsks)
            Case { "p.addRectangle ([10, 10, 20, 20]);", "p.createStrokedPath (2, []).getBounds (1)", "[9.0, 9.0, 22.0, 22.0]" },
            Case { "p.addRectangle ([40, 40, 1, 1]);", "p.createStrokedPath ({ Thickness: 0.5 }, [0, 0]).getBounds (1)[0]", "39.75" },
            Case { "p.addRectangle ([10, 10, 20, 20]);", "p.createStrokedPath (2, [4, 4]).getBounds (1)", "[9.0, 9.0, 22.0, 22.0]" },
+           Case { "p.startNewSubPath (0, 0); p.lineTo (100, 0);", "p.createStrokedPath (2, [10, 0, 5, 5]).contains ([12, 0])", "true" },
            Case { "p.cubicTo ([1], 5, 10, 10); p.addTriangle ([0, 0], [3], {}); p.addQuadrilateral (1, 2, 3, [4, 4]);", "p.getBounds (1)",
                   "[0.0, 0.0, 10.0, 10.0]" },
            Case { "p.addRoundedRectangleCustomisable ([0, 0, 10, 10], [2], [true]);", "p.getBounds (1)", "[0.0, 0.0, 10.0, 10.0]" },
