@@ -8,6 +8,7 @@
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeLayout.h"
 #include "nodes/editor/data/DataEditorRows.h"
+#include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/data/OpaqueNodeDataEditor.h"
 #include "nodes/editor/routing/RoutingEditorRows.h"
 #include "nodes/graph/containers/CloneNode.h"
@@ -107,8 +108,14 @@ std::unique_ptr<juce::Component> NodeComponentTable::createExtraComponent (NodeB
     if (auto hosted = createHostedNodeExtraComponent (node, findUpdater (&node)))
         return hosted;
 
-    // A source without a data slot shows the strip that its output is dragged from.
-    if (auto* source = dynamic_cast<ModulationSourceNode*> (&node); source != nullptr && source->getDataSlot() == nullptr)
+    auto* source = dynamic_cast<ModulationSourceNode*> (&node);
+
+    // A node with a data slot shows the slot's editor, a source with the strip that its output is dragged from below.
+    if (auto* wrapper = dynamic_cast<WrapperNode*> (&node); wrapper != nullptr && wrapper->getDataSlot() != nullptr)
+        return data::ui::pimpl::createDefaultSlotEditor (*wrapper->getDataSlot(), findUpdater (&node), source != nullptr);
+
+    // A source without one shows the strip alone.
+    if (source != nullptr)
     {
         auto strip = std::make_unique<ModulationSourceBaseComponent> (findUpdater (&node));
         strip->setSize (256, 32);

@@ -12,7 +12,8 @@ class NodeComponent;
 
 /** What each node type shows on the canvas, keyed by factory path ("core.gain"): a component of its own, the extra
     component above its knobs, and for a container the tab of its parameter row. A type without a row gets the
-    defaults: a container layout for containers, knobs for the rest, the strip of a modulation source for sources.
+    defaults: a container layout for containers, knobs for the rest; above them the editor of its data slot where it
+    has one, and the strip that a modulation source's output is dragged from for sources.
 
     Rows are added by registerNodeComponents() and by the editors of later rooms. Any thread may read.
 */

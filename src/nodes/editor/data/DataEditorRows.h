@@ -2,6 +2,6 @@
 
 namespace nodalis
 {
-/** The rows of the node types that show their data slot's editor. Once is enough. */
+/** The rows of the node types whose editor is their own rather than their data slot's. Once is enough. */
 void registerDataEditors();
 } // namespace nodalis

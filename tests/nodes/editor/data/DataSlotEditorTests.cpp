@@ -1,6 +1,7 @@
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/data/OpaqueNodeDataEditor.h"
@@ -296,6 +297,44 @@ TEST_F (DataSlotEditors, TheNodeTypesWithASlotGetItsEditorFromTheTable)
         ASSERT_NE (eb, nullptr) << id;
         EXPECT_NE (eb->getEditorLookAndFeel<complex_ui_laf>(), nullptr) << id;
     }
+}
+
+/** Every registered type that keeps a data slot shows an editor; one with no editor of its own shows the slot's, with
+    the strip to drag its output from where it has an output.
+*/
+TEST_F (DataSlotEditors, EveryNodeTypeWithASlotShowsAnEditorAndASourceCanBeDraggedFromIt)
+{
+    registerNodeComponents();
+    build (makeNode ("core.gain", "gain"));
+    juce::StringArray withSlot;
+
+    for (const auto& path : network->getListOfAllAvailableModuleIds())
+    {
+        auto* node = dynamic_cast<WrapperNode*> (network->create (path, "").getObject());
+
+        if (node == nullptr || node->getDataSlot() == nullptr)
+            continue;
+
+        withSlot.add (path);
+        auto extra = NodeComponentTable::createExtraComponent (*node);
+        EXPECT_NE (extra, nullptr) << path;
+
+        if (auto* e = dynamic_cast<slot_editor*> (extra.get()))
+        {
+            bool hasDragArea = false;
+
+            for (auto* child : e->getChildren())
+                hasDragArea = hasDragArea || dynamic_cast<ModulationSourceBaseComponent*> (child) != nullptr;
+
+            EXPECT_EQ (hasDragArea, dynamic_cast<ModulationSourceNode*> (node) != nullptr) << path;
+        }
+    }
+
+    // The types that no row names.
+    for (const auto* path : { "dynamics.gate", "dynamics.comp", "dynamics.limiter", "dynamics.envelope_follower", "jdsp.jcompressor",
+                              "core.ramp", "core.clock_ramp", "core.extra_mod", "core.pitch_mod", "core.global_mod", "core.stretch_player",
+                              "control.pack2_writer", "control.pack8_writer" })
+        EXPECT_TRUE (withSlot.contains (path)) << path;
 }
 
 TEST_F (DataSlotEditors, ARebuildPostedForADeletedEditorOrNodeDoesNothing)
