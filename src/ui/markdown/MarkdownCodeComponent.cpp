@@ -1,6 +1,7 @@
 #include "ui/markdown/MarkdownCodeComponent.h"
 
 #include "ui/markdown/CodeBlockHtml.h"
+#include "ui/markdown/MarkdownElement.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/JavascriptTokeniser.h"
@@ -156,6 +157,18 @@ void MarkdownCodeComponentBase::resized()
         expandButton->setBounds (gutter + (getWidth() - gutter - 130) / 2, (getHeight() - lineHeight) / 2, 130, lineHeight);
     }
 }
+
+void MarkdownCodeComponentBase::setSearchHits (std::vector<juce::Rectangle<float>> hits)
+{
+    if (hits != searchHits)
+    {
+        searchHits = std::move (hits);
+        repaint();
+    }
+}
+
+// The editor covers the page beneath it, where the other elements draw their marks.
+void MarkdownCodeComponentBase::paintOverChildren (juce::Graphics& g) { MarkdownParser::Element::drawSearchHits (g, searchHits, {}); }
 
 void MarkdownCodeComponentBase::buttonClicked (juce::Button*)
 {

@@ -40,7 +40,12 @@ public:
     juce::TextButton& getExpandButton() const noexcept { return *expandButton; }
     juce::Component& getOverlay() noexcept { return overlay; }
 
+    /** Marks the hits of a search over the code, in the component's own coordinates. */
+    void setSearchHits (std::vector<juce::Rectangle<float>>);
+    const std::vector<juce::Rectangle<float>>& getSearchHits() const noexcept { return searchHits; }
+
     void resized() override;
+    void paintOverChildren (juce::Graphics&) override;
 
 private:
     struct Overlay final : juce::Component
@@ -62,5 +67,6 @@ private:
     AlertWindowLookAndFeel buttonLookAndFeel;
     std::unique_ptr<juce::TextButton> expandButton;
     bool expanded = false;
+    std::vector<juce::Rectangle<float>> searchHits;
 };
 } // namespace vexa

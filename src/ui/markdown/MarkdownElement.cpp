@@ -30,11 +30,16 @@ void MarkdownParser::Element::drawHighlight (juce::Graphics& g, juce::Rectangle<
         g.fillRoundedRectangle (area.getX(), area.getY() - 6.0f, area.getWidth(), area.getHeight() + 12.0f, 3.0f);
     }
 
+    drawSearchHits (g, searchResults, area.getTopLeft());
+}
+
+void MarkdownParser::Element::drawSearchHits (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& hits, juce::Point<float> offset)
+{
     g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 128));
 
-    for (const auto& hit : searchResults)
+    for (const auto& hit : hits)
     {
-        const auto box = hit + area.getTopLeft();
+        const auto box = hit + offset;
         g.fillRoundedRectangle (box, 3.0f);
         g.drawRoundedRectangle (box, 3.0f, 1.0f);
     }

@@ -43,6 +43,9 @@ public:
     /** The selection and the search hits. */
     void drawHighlight (juce::Graphics&, juce::Rectangle<float> area);
 
+    /** The marks of search hits, moved by an offset. */
+    static void drawSearchHits (juce::Graphics&, const std::vector<juce::Rectangle<float>>& hits, juce::Point<float> offset);
+
     /** Gives every link the documentation's form of its target, as the resolvers complete it. Fails at the first link
         that no resolver can place. Creates no component, so a worker thread may call it.
     */

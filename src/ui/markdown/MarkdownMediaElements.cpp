@@ -147,18 +147,27 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& search)
     // Hits of an earlier search that finds nothing here would still be counted and marked as if they were its own.
     searchResults.clear();
 
-    if (search.isNotEmpty() && ! code.contains (search))
+    // The hits are placed by the editor, which only the message thread may make.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     const auto ranges = findSearchRanges (code, search, true);
 
-    // The hits are placed by the editor, which only the message thread may make.
-    if (ranges.empty() || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (ranges.empty())
+    {
+        if (codeComponent != nullptr)
+            codeComponent->setSearchHits ({});
+
         return;
+    }
 
-    auto& editor = dynamic_cast<MarkdownCodeComponentBase&> (*createComponent (std::max (1, (int) getLastWidth()))).getEditor();
+    auto& component = dynamic_cast<MarkdownCodeComponentBase&> (*createComponent (std::max (1, (int) getLastWidth())));
+    const auto& editor = component.getEditor();
     const juce::CodeDocument& document = editor.getDocument();
+    const auto shown = component.getLocalBounds().toFloat();
 
+    // The component stands at the top of the element's area, so a hit lies where the editor draws its text; one in
+    // the lines that a collapsed block hides, or past its right edge, would mark whatever lies there instead.
     for (const auto& range : ranges)
     {
         juce::Rectangle<int> box;
@@ -166,8 +175,11 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& search)
         for (auto i = range.getStart(); i < range.getEnd(); ++i)
             box = box.getUnion (editor.getCharacterBounds (juce::CodeDocument::Position (document, i)));
 
-        searchResults.push_back (box.toFloat().translated (0.0f, 10.0f));
+        if (const auto hit = box.toFloat().getIntersection (shown); ! hit.isEmpty())
+            searchResults.push_back (hit);
     }
+
+    component.setSearchHits (searchResults);
 }
 
 void MarkdownParser::CodeBlock::addImageLinks (juce::Array<DocLink>& links)

@@ -25,6 +25,24 @@ juce::String makeLines (int count)
     return lines.joinIntoString ("\n");
 }
 
+/** A page laid out 500 pixels wide in a host that holds its components. */
+struct HostedPage
+{
+    explicit HostedPage (const juce::String& text) : renderer (text)
+    {
+        renderer.parse();
+        host.setSize (500, 10);
+        renderer.setHostComponent (&host);
+        renderer.getHeightForWidth (500.0f);
+        renderer.placeChildComponents();
+    }
+
+    MarkdownCodeComponentBase& getCode (int index) { return dynamic_cast<MarkdownCodeComponentBase&> (*host.getChildComponent (index)); }
+
+    MarkdownRenderer renderer;
+    juce::Component host;
+};
+
 TEST (MarkdownCodeComponent, CollapsesLongBlocksUntilExpanded)
 {
     MarkdownCodeComponentBase shortBlock (MarkdownParser::SyntaxType::javascript, makeLines (20), 18.0f, nullptr);
@@ -32,16 +50,10 @@ TEST (MarkdownCodeComponent, CollapsesLongBlocksUntilExpanded)
     EXPECT_EQ (MarkdownCodeComponentBase::getPreferredHeightFor (makeLines (20), 18.0f), shortBlock.getPreferredHeight());
     EXPECT_EQ (MarkdownCodeComponentBase::getPreferredHeightFor (makeLines (21), 18.0f), 2 * shortBlock.getEditor().getLineHeight());
 
-    MarkdownRenderer renderer ("```javascript\n" + makeLines (21) + "\n```\n");
-    renderer.parse();
+    HostedPage page ("```javascript\n" + makeLines (21) + "\n```\n");
+    auto& renderer = page.renderer;
 
-    juce::Component host;
-    host.setSize (500, 10);
-    renderer.setHostComponent (&host);
-    renderer.getHeightForWidth (500.0f);
-    renderer.placeChildComponents();
-
-    auto& block = dynamic_cast<MarkdownCodeComponentBase&> (*host.getChildComponent (0));
+    auto& block = page.getCode (0);
     const auto lineHeight = block.getEditor().getLineHeight();
 
     ASSERT_TRUE (block.isCollapsed());
@@ -88,17 +100,12 @@ TEST (MarkdownCodeComponent, ColoursPlainTextWithoutATokeniser)
 
 TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomethingElse)
 {
-    MarkdownRenderer renderer ("```javascript\nvar gain = 0.5;\nConsole.print(gain);\n```\n");
-    renderer.parse();
-
-    juce::Component host;
-    host.setSize (500, 10);
-    renderer.setHostComponent (&host);
-    renderer.getHeightForWidth (500.0f);
-    renderer.placeChildComponents();
+    HostedPage page ("```javascript\nvar gain = 0.5;\nConsole.print(gain);\n```\n");
+    auto& renderer = page.renderer;
+    auto& component = page.getCode (0);
 
     auto& block = *renderer.getElement (0);
-    auto& editor = dynamic_cast<MarkdownCodeComponentBase&> (*host.getChildComponent (0)).getEditor();
+    auto& editor = component.getEditor();
     const auto boundsOf = [&editor] (int first, int last)
     {
         juce::Rectangle<int> box;
@@ -106,7 +113,7 @@ TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomething
         for (auto i = first; i <= last; ++i)
             box = box.getUnion (editor.getCharacterBounds ({ editor.getDocument(), i }));
 
-        return box.toFloat().translated (0.0f, 10.0f);
+        return box.toFloat();
     };
 
     // Each search in turn: what a search names is found, case and all, and one that names nothing that is there
@@ -125,10 +132,25 @@ TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomething
         EXPECT_EQ (renderer.findSearchMatches (search).getNumRectangles(), (int) hits) << search;
     }
 
+    // The hits lie on their text in the editor, and the editor marks them over its code.
     block.searchInContent ("gain");
     ASSERT_EQ (block.searchResults.size(), 2u);
     EXPECT_EQ (block.searchResults[0], boundsOf (4, 7));
     EXPECT_EQ (block.searchResults[1], boundsOf (30, 33));
+    EXPECT_EQ (component.getSearchHits(), block.searchResults);
+
+    const auto red = [&component] (juce::Rectangle<float> area)
+    {
+        const auto picture = test::paintToImage (component);
+        return test::countPixels (picture, area.toNearestInt(), juce::Colour (0xff932d2d), 40);
+    };
+    test::savePicture (test::paintToImage (component), "markdown-code-search");
+    EXPECT_GT (red (block.searchResults[0]), 20);
+    EXPECT_GT (red (block.searchResults[1]), 20);
+
+    block.searchInContent ("gainx");
+    EXPECT_TRUE (component.getSearchHits().empty());
+    EXPECT_EQ (red (boundsOf (4, 7)), 0);
 
     // A hit across a line end encloses both of its lines.
     block.searchInContent ("0.5;\nConsole");
@@ -136,6 +158,31 @@ TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomething
     EXPECT_EQ (block.searchResults[0], boundsOf (11, 22));
     EXPECT_EQ (block.searchResults[0].getX(), (float) editor.getCharacterBounds ({ editor.getDocument(), 16 }).getX());
     EXPECT_EQ (block.searchResults[0].getHeight(), 2.0f * (float) editor.getLineHeight());
+}
+
+TEST (MarkdownCodeComponent, FindsOnlyWhatACollapsedBlockShows)
+{
+    HostedPage page ("```javascript\n" + makeLines (25) + "\n```\n\nText below.\n");
+
+    auto& component = page.getCode (0);
+    ASSERT_TRUE (component.isCollapsed());
+
+    // Line 1 is shown, line 22 is not: its hit would mark the text below the block.
+    auto& block = *page.renderer.getElement (0);
+
+    for (auto [search, hits] : { std::pair { "x1 =", 1u }, std::pair { "x22 =", 0u } })
+    {
+        block.searchInContent (search);
+        ASSERT_EQ (block.searchResults.size(), hits) << search;
+
+        for (const auto& hit : block.searchResults)
+            EXPECT_TRUE (component.getLocalBounds().toFloat().contains (hit)) << search;
+    }
+
+    component.getExpandButton().triggerClick();
+    test::pumpPending();
+    block.searchInContent ("x22 =");
+    EXPECT_EQ (block.searchResults.size(), 1u);
 }
 
 TEST (SnippetTokeniser, AlwaysMovesOn)

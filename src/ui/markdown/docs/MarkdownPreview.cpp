@@ -316,18 +316,22 @@ void MarkdownPreview::InternalComponent::paint (juce::Graphics& g)
             g.setColour (styleData.headlineColour.withAlpha ((juce::uint8) 0x33));
             g.fillRect (selection);
         }
-
-        if (! searchHighlight.isEmpty())
-        {
-            g.setColour (juce::Colour (0xffff0000));
-            g.drawRoundedRectangle (searchHighlight, 2.0f, 2.0f);
-        }
     }
     else
     {
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (14.0f));
         g.drawText (errorText, visible, juce::Justification::centred, true);
+    }
+}
+
+// Over the code editors too, whose hits it would otherwise lie beneath.
+void MarkdownPreview::InternalComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (errorText.isEmpty() && ! searchHighlight.isEmpty())
+    {
+        g.setColour (juce::Colour (0xffff0000));
+        g.drawRoundedRectangle (searchHighlight, 2.0f, 2.0f);
     }
 }
 

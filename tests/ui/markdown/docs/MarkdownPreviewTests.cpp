@@ -2,6 +2,7 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/widgets/WidgetTesting.h"
+#include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/docs/DocsFixture.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
@@ -183,6 +184,39 @@ TEST_F (PreviewFixture, SearchesTheDocumentationAndThePage)
     EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::AnchorOnly), "#first-step");
     test::pumpPending();
     EXPECT_EQ (preview.getSearchResults(), nullptr);
+}
+
+TEST_F (PreviewFixture, MarksTheHitOfASearchInsideACodeBlock)
+{
+    docs.write ("code.md", "---\nkeywords: Code\nsummary: c\n---\n# Code\n\nSome words.\n\n```javascript\nvar gain = 0.5;\nConsole.print(gain);\n```\n");
+    test::showInWindow (preview);
+    open ("/code");
+    preview.getToolbar().getSearchField().showEditor();
+    auto* results = preview.getToolbar().getSearchResults();
+    ASSERT_NE (results, nullptr);
+
+    results->setSearchText ("print(gain)");
+    results->timerCallback();
+    ASSERT_EQ (results->getNumPageHits(), 1);
+    results->forwardButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (results->getInfoLabel().getText(), "Search in current page:1/1");
+
+    MarkdownCodeComponentBase* block = nullptr;
+
+    for (auto* child : preview.getPage().getChildren())
+        if (auto* code = dynamic_cast<MarkdownCodeComponentBase*> (child))
+            block = code;
+
+    ASSERT_NE (block, nullptr);
+    ASSERT_EQ (block->getSearchHits().size(), 1u);
+
+    // The hit's outline and its mark show over the editor, on the words that were searched for.
+    const auto hit = block->getSearchHits()[0] + block->getPosition().toFloat();
+    const auto picture = test::paintToImage (preview.getPage());
+    test::savePicture (picture, "markdown-preview-code-search");
+    EXPECT_GT (test::countPixels (picture, hit.expanded (2.0f).toNearestInt(), juce::Colour (0xffff0000), 30), 20);
+    EXPECT_GT (test::countPixels (picture, hit.toNearestInt(), juce::Colour (0xff932d2d), 40), 20);
 }
 
 TEST_F (PreviewFixture, TocNightAndSelectButtonsAreBrighterThanTheOthers)
