@@ -582,6 +582,110 @@ TEST (NodeDataLookAndFeel, TheSegmentUnderTheMouseIsLitFaintlyBelowItsPartOfTheC
     EXPECT_EQ (redAt (lit, 160, 88), background); // below the curve, right of the column
 }
 
+TEST (NodeDataLookAndFeel, ACurveStaysTwoPixelsInsideItsDisplayButTheActiveStageOfAnEnvelopeIsOnlyFilled)
+{
+    complex_ui_laf laf;
+    FilterGraph filter;
+    AhdsrGraph envelope;
+    filter.setSize (100, 60);
+    envelope.setSize (100, 60);
+
+    // A shape larger than the display, and a line across it that lies on a row of pixels.
+    juce::Path shape, line;
+    shape.addRectangle (-10.0f, -10.0f, 120.0f, 80.0f);
+    line.startNewSubPath (-10.0f, 30.5f);
+    line.lineTo (110.0f, 30.5f);
+    shape.addPath (line);
+
+    const auto draw = [] (auto&& paint)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 60, true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    };
+    const auto alphaAt = [] (const juce::Image& image, int x, int y) { return (int) image.getPixelAt (x, y).getAlpha(); };
+    const auto grey = juce::Colour (0xffdadada);
+
+    const auto response = draw ([&] (juce::Graphics& g) { laf.drawFilterPath (g, filter, shape); });
+    const auto analysed = draw ([&] (juce::Graphics& g) { laf.drawAhdsrPath (g, envelope, shape, false); });
+    const auto active = draw ([&] (juce::Graphics& g) { laf.drawAhdsrPath (g, envelope, shape, true); });
+    const auto ball = draw ([&] (juce::Graphics& g) { laf.drawAhdsrBall (g, envelope, { 50.0f, 30.0f }); });
+
+    for (const auto* image : { &response, &analysed })
+    {
+        for (const auto& [x, y] : { std::pair (1, 10), std::pair (98, 10), std::pair (50, 1), std::pair (50, 58), std::pair (1, 30) })
+            EXPECT_EQ (alphaAt (*image, x, y), 0) << x << ", " << y;
+
+        EXPECT_NEAR (alphaAt (*image, 2, 10), 0x1a, 1);
+        EXPECT_NEAR (alphaAt (*image, 97, 57), 0x1a, 1);
+        EXPECT_EQ (image->getPixelAt (50, 30), grey);
+    }
+
+    EXPECT_NEAR (alphaAt (active, 0, 0), 0x0d, 1);
+    EXPECT_NEAR (alphaAt (active, 50, 30), 0x0d, 1);
+    EXPECT_EQ (ball.getPixelAt (50, 30), grey);
+    EXPECT_EQ (alphaAt (ball, 54, 30), 0);
+
+    juce::Image sheet (juce::Image::ARGB, 430, 60, true);
+    juce::Graphics g (sheet);
+
+    for (const auto& [x, image] : { std::pair (0, &response), std::pair (110, &analysed), std::pair (220, &active), std::pair (330, &ball) })
+    {
+        g.setColour (juce::Colour (complex_ui_laf::boxBackground));
+        g.fillRect (x, 0, 100, 60);
+        g.drawImageAt (*image, x, 0);
+    }
+
+    savePicture (sheet, "node_display_curves");
+}
+
+TEST (NodeDataLookAndFeel, AThumbnailOfADisabledAreaIsFilledFainterAndOutlinedInDashes)
+{
+    complex_ui_laf laf;
+    VexaAudioThumbnail thumbnail;
+    thumbnail.setSize (100, 60);
+
+    juce::Path wave;
+    wave.addRectangle (20.5f, 20.5f, 60.0f, 20.0f);
+
+    const auto draw = [&] (bool enabled)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 60, true);
+        juce::Graphics g (image);
+        laf.drawThumbnailBackground (g, thumbnail, enabled, { 10, 10, 80, 40 });
+        laf.drawThumbnailPath (g, thumbnail, enabled, wave);
+        return image;
+    };
+    const auto alphaAt = [] (const juce::Image& image, int x, int y) { return (int) image.getPixelAt (x, y).getAlpha(); };
+
+    const auto enabled = draw (true), disabled = draw (false);
+    savePicture (enabled, "node_thumbnail_enabled");
+    savePicture (disabled, "node_thumbnail_disabled");
+
+    // Black at 0x4c inside the area, twice over along its two-pixel outline, nothing outside it.
+    EXPECT_NEAR (alphaAt (enabled, 15, 30), 0x4c, 1);
+    EXPECT_GT (alphaAt (enabled, 10, 30), 0x70);
+    EXPECT_GT (alphaAt (enabled, 11, 30), 0x70);
+    EXPECT_EQ (alphaAt (enabled, 9, 30), 0);
+
+    // The path's fill lies over the background, lighter when the area is enabled; its outline solid, or dashed.
+    EXPECT_GT (enabled.getPixelAt (50, 30).getRed(), disabled.getPixelAt (50, 30).getRed());
+    EXPECT_EQ (enabled.getPixelAt (20, 30), juce::Colours::white);
+
+    int dashes = 0, gaps = 0;
+
+    for (int x = 24; x < 76; ++x)
+    {
+        const auto a = alphaAt (disabled, x, 20) - alphaAt (disabled, x, 15);
+        dashes += a > 0x40 ? 1 : 0;
+        gaps += a < 0x20 ? 1 : 0;
+    }
+
+    EXPECT_GT (dashes, 10);
+    EXPECT_GT (gaps, 10);
+}
+
 TEST (NodeDataLookAndFeel, ALookupTableIsDrawnBoldOnlyLeftOfWhereItIsRead)
 {
     juce::ReferenceCountedObjectPtr<Table> table (new SampleLookupTable());
