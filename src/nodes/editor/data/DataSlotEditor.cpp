@@ -266,8 +266,7 @@ void complex_ui_laf::drawLinearSlider (juce::Graphics& g, int, int, int width, i
     if (style != juce::Slider::LinearBarVertical)
         return;
 
-    const auto p = 1.0f / juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto m = 6.0f * p;
+    const auto m = 6.0f * physicalPixel (g);
     const auto h = (float) height;
     const auto range = slider.getRange();
     const auto proportion = range.getLength() > 0.0 ? (slider.getValue() - range.getStart()) / range.getLength() : 0.0;
@@ -289,7 +288,7 @@ void complex_ui_laf::drawSliderPackBackground (juce::Graphics& g, vexa::SliderPa
     if (n <= 0)
         return;
 
-    const auto p = 1.0f / juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto p = physicalPixel (g);
     const auto w = (float) pack.getWidth() / (float) n;
 
     for (int k = 0;; ++k)
@@ -299,7 +298,7 @@ void complex_ui_laf::drawSliderPackBackground (juce::Graphics& g, vexa::SliderPa
         if (x >= (float) pack.getWidth() - 2.0f)
             break;
 
-        g.fillRect (juce::Rectangle<float> (std::round (x / p) * p, 0.0f, p, (float) pack.getHeight()));
+        g.fillRect (juce::Rectangle<float> (snapped (x, p), 0.0f, p, (float) pack.getHeight()));
     }
 }
 
