@@ -83,16 +83,48 @@ struct RangeEditors : EditorFixture
         return *knobs.getFirst();
     }
 
-    /** A sticky editor from a click on the range button, once it has faded in. */
-    Range& openSticky (const juce::String& id)
+    /** A sticky editor from a click on the range button, once it has faded in; null, with the failure told, if none
+        opens or it stays faint. */
+    Range* openSticky (const juce::String& id)
     {
         auto& button = knob (id).getRangeButton();
         WindowMouse (button).click (button.getLocalBounds().getCentre().toFloat());
         auto* editor = knob (id).getRangeComponent();
-        EXPECT_NE (editor, nullptr);
+
+        if (editor == nullptr)
+        {
+            ADD_FAILURE() << "no editor opened";
+            return nullptr;
+        }
+
         EXPECT_FALSE (editor->isTemporary());
-        EXPECT_TRUE (pumpUntil ([&] { return editor->getAlpha() == 1.0f; }));
-        return *editor;
+
+        if (! pumpUntil ([&] { return editor->getAlpha() == 1.0f; }))
+        {
+            ADD_FAILURE() << "the editor did not fade in";
+            return nullptr;
+        }
+
+        return editor;
+    }
+
+    /** A Shift-click at a point of the editor, the text typed into the value editor that it opens, and Return, until
+        that editor has gone. Its failures are fatal: call it through ASSERT_NO_FATAL_FAILURE. */
+    void typeAt (Range& editor, juce::Point<float> where, const juce::String& text)
+    {
+        WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (where);
+        ASSERT_NE (editor.getTextEditor(), nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return isTyping (editor); }));
+        type (text);
+        press (juce::KeyPress::returnKey);
+        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor() == nullptr; }));
+    }
+
+    /** Whether the value editor is open and takes the keys; it goes as soon as it loses them. */
+    static bool isTyping (const Range& editor)
+    {
+        const auto* text = editor.getTextEditor();
+        return text != nullptr && text->hasKeyboardFocus (false);
     }
 
     /** A press at a point of the editor, a drag in steps by the offset, and the release. */
@@ -169,25 +201,26 @@ TEST_F (RangeEditors, ADoubleClickMakesATemporaryEditorStickyOnlyWithAltHeld)
 
 TEST_F (RangeEditors, HandlesStopAFifthOfATenthApartMoveInQuartersWithCtrlAndGlideBack)
 {
-    auto& editor = openSticky ("a");
-    const auto area = editor.getSelectionArea (true);
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
+    const auto area = editor->getSelectionArea (true);
     const auto y = area.getCentreY();
 
     undo().beginNewTransaction();
-    dragBy (editor, { area.getRight(), y }, { -300.0f, 0.0f });
+    dragBy (*editor, { area.getRight(), y }, { -300.0f, 0.0f });
     EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), 0.05);
     EXPECT_DOUBLE_EQ (property ("a", "MinValue"), 0.0);
 
     // Released, the box glides back to the full width and stops there.
-    EXPECT_FALSE (isSelectionFull (editor));
-    ASSERT_TRUE (pumpUntil ([&] { return isSelectionFull (editor) && ! editor.isAnimating(); }));
+    EXPECT_FALSE (isSelectionFull (*editor));
+    ASSERT_TRUE (pumpUntil ([&] { return isSelectionFull (*editor) && ! editor->isAnimating(); }));
     ASSERT_TRUE (undo().undo());
     EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), 1.0);
     ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getMaximum() == 1.0; }));
 
     // 30 % of the width with Ctrl is a quarter of the range.
-    const auto width = (float) editor.getWidth() - 6.0f;
-    dragBy (editor, { editor.getSelectionArea (true).getX(), y }, { 0.3f * width, 0.0f }, juce::ModifierKeys::ctrlModifier);
+    const auto width = (float) editor->getWidth() - 6.0f;
+    dragBy (*editor, { editor->getSelectionArea (true).getX(), y }, { 0.3f * width, 0.0f }, juce::ModifierKeys::ctrlModifier);
     EXPECT_DOUBLE_EQ (property ("a", "MinValue"), 0.25);
     EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), 1.0);
     EXPECT_DOUBLE_EQ (property ("a", "StepSize"), 0.0);
@@ -195,26 +228,28 @@ TEST_F (RangeEditors, HandlesStopAFifthOfATenthApartMoveInQuartersWithCtrlAndGli
 
 TEST_F (RangeEditors, ASkewDragUpByTheRangeAreasHeightDoublesTheSkew)
 {
-    auto& editor = openSticky ("a");
-    const auto area = editor.getSelectionArea (true);
-    const auto h = editor.getRangeArea().getHeight();
-    ASSERT_EQ (editor.getHoverZone (area.getCentre()), Range::Zone::skew);
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
+    const auto area = editor->getSelectionArea (true);
+    const auto h = editor->getRangeArea().getHeight();
+    ASSERT_EQ (editor->getHoverZone (area.getCentre()), Range::Zone::skew);
 
-    dragBy (editor, area.getCentre(), { 0.0f, -h });
+    dragBy (*editor, area.getCentre(), { 0.0f, -h });
     EXPECT_NEAR (property ("a", "SkewFactor"), 2.0, 1e-9);
     ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getSkewFactor() == 2.0; }));
-    savePicture (paintToImage (editor, 4.0f), "range_editor");
+    savePicture (paintToImage (*editor, 4.0f), "range_editor");
 
-    dragBy (editor, area.getCentre(), { 0.0f, h });
+    dragBy (*editor, area.getCentre(), { 0.0f, h });
     EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-9);
 }
 
 TEST_F (RangeEditors, TheMenuLoadsAPresetInOneStepTicksItInvertsAndResetsTheSkew)
 {
-    auto& editor = openSticky ("a");
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
     const auto rightClick = [&]
     {
-        WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+        WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click (editor->getSelectionArea (true).getCentre());
         pumpPending();
     };
 
@@ -256,17 +291,18 @@ TEST_F (RangeEditors, TheMenuLoadsAPresetInOneStepTicksItInvertsAndResetsTheSkew
 
 TEST_F (RangeEditors, ResetRangeBringsBackTheOpeningRangeAndUntickingStickyLetsTheEditorGo)
 {
-    auto& editor = openSticky ("a");
-    const auto area = editor.getSelectionArea (true);
-    dragBy (editor, { area.getRight(), area.getCentreY() }, { -40.0f, 0.0f });
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
+    const auto area = editor->getSelectionArea (true);
+    dragBy (*editor, { area.getRight(), area.getCentreY() }, { -40.0f, 0.0f });
     ASSERT_LT (property ("a", "MaxValue"), 1.0);
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isAnimating() && knob ("a").getMaximum() < 1.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isAnimating() && knob ("a").getMaximum() < 1.0; }));
 
     // Apart, so that the two right-clicks make no double-click.
     const auto choose = [&] (const char* item, float x)
     {
         prompts.answer = item;
-        WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click ({ x, editor.getSelectionArea (true).getCentreY() });
+        WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click ({ x, editor->getSelectionArea (true).getCentreY() });
     };
 
     choose ("Reset Range", 20.0f);
@@ -274,8 +310,8 @@ TEST_F (RangeEditors, ResetRangeBringsBackTheOpeningRangeAndUntickingStickyLetsT
     EXPECT_EQ (property ("a", "MinValue"), 0.0);
 
     choose ("Make sticky", 60.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return editor.isTemporary(); }));
-    EXPECT_TRUE (editor.isFadingOut());
+    ASSERT_TRUE (pumpUntil ([&] { return editor->isTemporary(); }));
+    EXPECT_TRUE (editor->isFadingOut());
     ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getRangeComponent() == nullptr; }));
 }
 
@@ -283,50 +319,38 @@ TEST_F (RangeEditors, ATypedMidValueSetsTheSkewAndOneOutsideTheRangeIsIgnored)
 {
     gainTree ("a").setProperty ("SkewFactor", 2.0, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getSkewFactor() == 2.0; }));
-    auto& editor = openSticky ("a");
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
 
-    const auto typeMid = [&] (const juce::String& text)
-    {
-        WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (editor.getSelectionArea (true).getCentre());
-        ASSERT_NE (editor.getTextEditor(), nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor()->hasKeyboardFocus (false); }));
-        type (text);
-        press (juce::KeyPress::returnKey);
-        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor() == nullptr; }));
-    };
-
-    typeMid ("0.5");
+    ASSERT_NO_FATAL_FAILURE (typeAt (*editor, editor->getSelectionArea (true).getCentre(), "0.5"));
     EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-12);
 
     for (const auto* outside : { "1", "0", "-3", "nonsense" })
     {
-        typeMid (outside);
+        ASSERT_NO_FATAL_FAILURE (typeAt (*editor, editor->getSelectionArea (true).getCentre(), outside)) << outside;
         EXPECT_NEAR (property ("a", "SkewFactor"), 1.0, 1e-12) << outside;
     }
 }
 
 TEST_F (RangeEditors, ShiftClicksTypeTheValueAndTheEndsAndAnEndPastTheOtherIsIgnored)
 {
-    auto& editor = openSticky ("a");
-    const auto area = editor.getSelectionArea (true);
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
+    const auto area = editor->getSelectionArea (true);
 
-    const auto typeAt = [&] (juce::Point<float> where, const juce::String& text)
+    // Each typed end reaches the knob before the next is typed.
+    const auto typeEnd = [&] (juce::Point<float> where, const juce::String& text)
     {
-        WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (where);
-        ASSERT_NE (editor.getTextEditor(), nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor()->hasKeyboardFocus (false); }));
-        type (text);
-        press (juce::KeyPress::returnKey);
-        ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor() == nullptr; }));
+        ASSERT_NO_FATAL_FAILURE (typeAt (*editor, where, text));
         ASSERT_TRUE (pumpUntil (
             [&]
             { return knob ("a").getMinimum() == property ("a", "MinValue") && knob ("a").getMaximum() == property ("a", "MaxValue"); }));
     };
 
     const juce::Point<float> minimum { area.getX(), area.getCentreY() }, maximum { area.getRight(), area.getCentreY() },
-        value { area.getCentreX(), (float) editor.getHeight() - 4.0f };
+        value { area.getCentreX(), (float) editor->getHeight() - 4.0f };
 
-    typeAt (value, "0.25");
+    ASSERT_NO_FATAL_FAILURE (typeEnd (value, "0.25"));
     ASSERT_TRUE (pumpUntil ([&] { return std::abs (property ("a", "Value") - 0.25) < 1e-9; }));
 
     const struct
@@ -338,29 +362,31 @@ TEST_F (RangeEditors, ShiftClicksTypeTheValueAndTheEndsAndAnEndPastTheOtherIsIgn
 
     for (const auto& c : cases)
     {
-        typeAt (c.where, c.text);
+        ASSERT_NO_FATAL_FAILURE (typeEnd (c.where, c.text)) << c.text;
         EXPECT_DOUBLE_EQ (property ("a", "MinValue"), c.min) << c.text;
         EXPECT_DOUBLE_EQ (property ("a", "MaxValue"), c.max) << c.text;
     }
 
-    EXPECT_FALSE (editor.isTemporary());
+    EXPECT_FALSE (editor->isTemporary());
 }
 
 TEST_F (RangeEditors, ASavedPresetIsInTheFileAndInAnEditorOpenedLater)
 {
     {
-        auto& editor = openSticky ("a");
+        auto* editor = openSticky ("a");
+        ASSERT_NE (editor, nullptr);
         prompts.answer = "Save Range Preset";
         prompts.textAnswers.add ("X");
-        WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+        WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click (editor->getSelectionArea (true).getCentre());
         ASSERT_TRUE (pumpUntil ([&] { return presetFile.loadFileAsString().contains ("ID=\"X\""); }));
-        editor.close (false);
+        editor->close (false);
         ASSERT_TRUE (pumpUntil ([&] { return knob ("a").getRangeComponent() == nullptr; }));
     }
 
-    auto& later = openSticky ("b");
+    auto* later = openSticky ("b");
+    ASSERT_NE (later, nullptr);
     prompts.answer = {};
-    WindowMouse (later, juce::ModifierKeys::rightButtonModifier).click (later.getSelectionArea (true).getCentre());
+    WindowMouse (*later, juce::ModifierKeys::rightButtonModifier).click (later->getSelectionArea (true).getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return prompts.menus.size() == 2u; }));
     EXPECT_NE (MenuPrompts::findItem (prompts.menus[1], "X"), nullptr);
 }
@@ -368,28 +394,30 @@ TEST_F (RangeEditors, ASavedPresetIsInTheFileAndInAnEditorOpenedLater)
 TEST_F (RangeEditors, SavingIntoAFileThatDoesNotParseLeavesItAndSaysSo)
 {
     ASSERT_TRUE (presetFile.replaceWithText ("not <xml"));
-    auto& editor = openSticky ("a");
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
     prompts.answer = "Save Range Preset";
     prompts.textAnswers.add ("X");
-    WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+    WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click (editor->getSelectionArea (true).getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("Range preset not saved"); }));
     EXPECT_EQ (presetFile.loadFileAsString(), "not <xml");
 }
 
 TEST_F (RangeEditors, ClosingTheWindowWhileAnEditorsMenuTextEditorAndCloseArePostedIsClean)
 {
-    auto& editor = openSticky ("a");
+    auto* editor = openSticky ("a");
+    ASSERT_NE (editor, nullptr);
     const auto before = property ("a", "MaxValue");
 
-    WindowMouse (editor, juce::ModifierKeys::shiftModifier).click (editor.getSelectionArea (true).getCentre());
-    ASSERT_NE (editor.getTextEditor(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return editor.getTextEditor()->hasKeyboardFocus (false); }));
+    WindowMouse (*editor, juce::ModifierKeys::shiftModifier).click (editor->getSelectionArea (true).getCentre());
+    ASSERT_NE (editor->getTextEditor(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return isTyping (*editor); }));
     press (juce::KeyPress::escapeKey);
 
     prompts.answer = "Invert range";
-    WindowMouse (editor, juce::ModifierKeys::rightButtonModifier).click (editor.getSelectionArea (true).getCentre());
+    WindowMouse (*editor, juce::ModifierKeys::rightButtonModifier).click (editor->getSelectionArea (true).getCentre());
     ASSERT_EQ (prompts.menus.size(), 1u);
-    editor.close (false);
+    editor->close (false);
 
     // The knob and its editor go before any of the three posted calls runs; each finds them gone.
     auto tree = gainTree ("a");
@@ -404,6 +432,16 @@ TEST_F (EditorFixture, ARangeEditorOnADrivenKnobSetsTheValueOnlyByAPressAndCopie
     MenuPrompts prompts;
     controller.setPrompts (&prompts);
     RangePresets::getRangePresetFile().deleteFile();
+
+    // However the test ends, the window goes while the prompts that it may still reach are there.
+    const juce::ScopeGuard ending { [&]
+                                    {
+                                        prompts.menus.clear(); // they point at the knobs' look
+                                        host.reset();
+                                        pumpPending();
+                                        controller.setPrompts (&controller.testPrompts);
+                                        RangePresets::getRangePresetFile().deleteFile();
+                                    } };
 
     auto chain = makeNode ("container.chain", "chain1", { makeNode ("core.gain", "g") });
     chain.setProperty ("ShowParameters", true, nullptr);
@@ -452,12 +490,6 @@ TEST_F (EditorFixture, ARangeEditorOnADrivenKnobSetsTheValueOnlyByAPressAndCopie
     ASSERT_TRUE (undo().undo());
     EXPECT_EQ ((double) macro["MinValue"], 0.0);
     EXPECT_EQ ((double) macro["MaxValue"], 1.0);
-
-    prompts.menus.clear();
-    host.reset();
-    pumpPending();
-    controller.setPrompts (&controller.testPrompts);
-    RangePresets::getRangePresetFile().deleteFile();
 }
 
 TEST_F (RangeEditors, AKnobDeletedWhileItsEditorsCloseIsPostedIsLeftAlone)
