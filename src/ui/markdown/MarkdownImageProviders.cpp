@@ -49,6 +49,11 @@ float MarkdownParser::ImageProvider::applyLinkSize (const DocLink& link, float w
         return width;
 
     const auto size = (float) parseLinkSize (link.getExtraString());
+
+    // One that reads as no number ("nan") is no size, rather than the smallest picture.
+    if (std::isnan (size))
+        return width;
+
     return std::min (size > 0.0f ? size : width * -size, width);
 }
 

@@ -66,11 +66,9 @@ juce::String MarkdownParser::ImageElement::generateHtml() const
     const auto sizeText = imageURL.getExtraString();
     auto width = maximumExportWidth;
 
-    if (sizeText.isNotEmpty())
-    {
-        const auto value = (float) parseLinkSize (sizeText);
+    // A size that reads as no number ("nan") is no size, rather than a width of nothing.
+    if (const auto value = (float) parseLinkSize (sizeText); sizeText.isNotEmpty() && ! std::isnan (value))
         width = std::min (value > 0.0f ? value : -value * maximumExportWidth, maximumExportWidth);
-    }
 
     juce::String style;
 

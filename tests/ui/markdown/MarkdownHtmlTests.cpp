@@ -89,7 +89,11 @@ TEST (Markdown2HtmlConverter, SizesImages)
     for (const auto& c : { Case { "![x](a.png)", "<img src=\"a.png\"></img>\n" },
                            Case { "![x](a.png:50%)", "<img style=\"max-width:1000px;\" src=\"a.png\"></img>\n" },
                            Case { "![x](a.png:0.25)", "<img style=\"max-width:25%;\" src=\"a.png\"></img>\n" },
-                           Case { "![x](a.png:300px)", "<img style=\"max-width:300px;\" src=\"a.png\"></img>\n" } })
+                           Case { "![x](a.png:300px)", "<img style=\"max-width:300px;\" src=\"a.png\"></img>\n" },
+                           // A size that is no number is no size.
+                           Case { "![x](a.png:nan)", "<img src=\"a.png\"></img>\n" },
+                           Case { "![x](a.png:nanpx)", "<img src=\"a.png\"></img>\n" },
+                           Case { "![x](a.png:-nan%)", "<img src=\"a.png\"></img>\n" } })
         EXPECT_EQ (toHtml (c.markdown), c.html) << c.markdown;
 }
 

@@ -32,7 +32,8 @@ TEST (ImageProvider, SizesByTheLink)
 
     for (const auto& c :
          { Case { "a.png:50%", 800, 600.0f, 300 }, Case { "a.png:400px", 800, 600.0f, 400 }, Case { "a.png:200px", 800, 150.0f, 150 },
-           Case { "a.png", 100, 300.0f, 100 }, Case { "a.png", 100, 50.0f, 50 }, Case { "a.png", 100, 5.0f, 10 } })
+           Case { "a.png", 100, 300.0f, 100 }, Case { "a.png", 100, 50.0f, 50 }, Case { "a.png", 100, 5.0f, 10 },
+           Case { "a.png:nan", 800, 600.0f, 600 }, Case { "a.png:nan%", 800, 600.0f, 600 } })
     {
         const auto link = DocLink::createWithoutRoot (c.link);
         const auto image = Provider::scaleImageToWidth (makeBitmap (c.bitmapWidth, 60), Provider::applyLinkSize (link, c.width));
