@@ -203,6 +203,73 @@ TEST (DatabaseCrawler, RefusesTargetsOutsideTheSite)
     EXPECT_EQ (outside.get().findChildFiles (juce::File::findFiles, false).size(), 0) << log.lines.joinIntoString ("\n");
 }
 
+TEST (DatabaseCrawler, SaysWhatItFindsAndWritesLineByLine)
+{
+    test::DocsFolder docs;
+    docs.write ("gamma.md", "---\nkeywords: Gamma\nsummary: G\n---\n# Gamma\n\n[gone](/nowhere)\n\n![v](/images/vec.svg)\n\n![p](/images/photo.jpg)");
+    test::FolderHolder holder (docs.pages.get(), docs.cache.get());
+    test::TemporaryFolder site;
+    (site / "images/vec.svg").create();
+
+    Lines log;
+    DatabaseCrawler crawler (holder);
+    crawler.setLogger (&log, false);
+    holder.addContentProcessor (&crawler);
+    crawler.buildContentTree();
+    crawler.buildImageTree();
+    EXPECT_TRUE (crawler.writeHtmlFiles (site.get()).wasOk());
+    EXPECT_TRUE (crawler.writeImageFiles (site.get()).wasOk());
+
+    const auto path = [&site] (const char* name) { return (site / name).getFullPathName(); };
+    const juce::StringArray walk { "Writing image /images/dot.png", "Writing image /images/vec.svg", "Writing image /images/photo.jpg" };
+    juce::StringArray expected { "Can't resolve URL /images", "Resolved URLs: 7", "unresolved URLs: 1" };
+    expected.addArray (walk);
+    expected.add ("Create HTML files");
+    expected.add ("ERROR: " + path ("gamma.html") + " : Can't resolve link `/nowhere`");
+    expected.addArray (walk);
+    expected.add ("Writing image file " + path ("images/dot.png"));
+    expected.add ("Writing image file " + path ("images/photo.jpg"));
+    EXPECT_EQ (log.lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+
+    // An SVG picture that is not there locally takes away the one of its name; any other is written as PNG data.
+    EXPECT_FALSE ((site / "images/vec.svg").exists());
+    juce::MemoryBlock photo;
+    ASSERT_TRUE ((site / "images/photo.jpg").loadFileAsData (photo));
+    EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (*std::make_unique<juce::MemoryInputStream> (photo, false)));
+}
+
+TEST (DatabaseCrawler, AWalkAskedToStopLeavesItsTreesAsFarAsTheyGot)
+{
+    test::DocsFolder docs;
+    test::FolderHolder holder (docs.pages.get(), docs.cache.get());
+    Lines log;
+    DatabaseCrawler crawler (holder);
+    crawler.setLogger (&log, false);
+    holder.addContentProcessor (&crawler);
+
+    struct Walk final : juce::Thread
+    {
+        explicit Walk (DatabaseCrawler& c) : juce::Thread ("walk"), crawler (c) {}
+
+        void run() override
+        {
+            signalThreadShouldExit();
+            crawler.buildContentTree();
+            crawler.buildImageTree();
+        }
+
+        DatabaseCrawler& crawler;
+    } walk (crawler);
+
+    ASSERT_TRUE (walk.startThread());
+    ASSERT_TRUE (walk.waitForThreadToExit (-1));
+
+    EXPECT_TRUE (crawler.getContentTree().isValid());
+    EXPECT_FALSE (crawler.getContentTree().getChild (0).hasProperty ("Content"));
+    EXPECT_EQ (crawler.getImageTree().getNumChildren(), 0);
+    EXPECT_EQ (log.lines, juce::StringArray ({ "Resolved URLs: 0", "unresolved URLs: 0" }));
+}
+
 TEST (DatabaseCrawler, ExportWithoutCacheWritesOnlyTheIndexes)
 {
     test::DocsFolder docs;
