@@ -582,6 +582,35 @@ TEST (NodeDataLookAndFeel, TheSegmentUnderTheMouseIsLitFaintlyBelowItsPartOfTheC
     EXPECT_EQ (redAt (lit, 160, 88), background); // below the curve, right of the column
 }
 
+TEST (NodeDataLookAndFeel, ADraggedPointShowsItsValueOnADarkLabelAndTheRulerStandsWhereTheTableIsRead)
+{
+    juce::ReferenceCountedObjectPtr<Table> table (new SampleLookupTable());
+    juce::Array<Table::GraphPoint> peak;
+    peak.add (Table::GraphPoint { 0.0f, 0.0f }, Table::GraphPoint { 0.5f, 1.0f }, Table::GraphPoint { 1.0f, 0.0f });
+    table->setGraphPoints (peak);
+    TableEditor editor (nullptr, table.get());
+    editor.setEditorLookAndFeel (new complex_ui_laf(), true);
+    editor.setSize (200, 100);
+    table->getUpdater().sendDisplayIndexMessage (0.5f, juce::sendNotificationSync);
+
+    Mouse (editor).down ({ 100.0f, 2.0f }).drag ({ 100.0f, 60.0f });
+    const auto image = paintToImage (editor);
+    savePicture (image, "table_point_dragged");
+
+    const auto redAt = [&] (int x, int y) { return (int) image.getPixelAt (x, y).getRed(); };
+    const int background = juce::Colour (complex_ui_laf::boxBackground).getRed();
+
+    // The label sits 20 pixels above the point, black at 0x66 with the value in the grey of a display outside a node.
+    const juce::Rectangle<int> label (60, 38, 80, 14);
+    EXPECT_GT (countPixels (image, label, juce::Colour (0xff171717), 2), 100);
+    EXPECT_GT (countPixels (image, label, juce::Colour (0xffdadada), 40), 5);
+
+    // A band 20 wide at half the width, with a line in its middle.
+    EXPECT_GT (redAt (100, 90), 0x90);
+    EXPECT_GT (redAt (95, 90), background + 2);
+    EXPECT_EQ (redAt (120, 90), background);
+}
+
 TEST (NodeDataLookAndFeel, ACurveStaysTwoPixelsInsideItsDisplayButTheActiveStageOfAnEnvelopeIsOnlyFilled)
 {
     complex_ui_laf laf;
