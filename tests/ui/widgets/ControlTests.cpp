@@ -258,6 +258,12 @@ TEST (TouchAndHold, AnswersARestingFingerOnATouchDevice)
 
     ASSERT_TRUE (test::pumpUntil ([&] { return resting.held == juce::Point (3, 4); }));
     EXPECT_FALSE (underMouse.held || moved.held);
+
+    // A new press has not moved yet, however far the last one went.
+    DeviceSimulator::setDeviceType (DeviceSimulator::DeviceType::iPad);
+    moved.startTouch ({ 1, 2 });
+    DeviceSimulator::setDesktop();
+    EXPECT_TRUE (test::pumpUntil ([&] { return moved.held == juce::Point (1, 2); }));
 }
 
 TEST (ComponentForDebugInformation, FindsItsObjectAgainAfterARecompile)

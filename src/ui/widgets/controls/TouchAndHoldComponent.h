@@ -22,6 +22,7 @@ public:
         if (! enabled || DeviceSimulator::getDeviceType() == DeviceSimulator::DeviceType::Desktop)
             return;
 
+        // A new press has not moved yet, however far the last one went.
         timer.position = position;
         timer.distance = 0.0f;
         timer.startTimer (1000);
