@@ -128,6 +128,7 @@ void VxSlider::onTextValueChange (double value)
     if (isTwoValue())
         return;
 
+    // The attribute takes the value as the slider holds it, on its steps, as a drag would have set it.
     setValue (value, juce::dontSendNotification);
     setAttributeWithUndo ((float) getValue());
 }

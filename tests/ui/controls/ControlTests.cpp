@@ -142,6 +142,9 @@ TEST_F (Controls, AShiftClickTakesATypedValueWithinTheRange)
     typeIntoSlider ("1", juce::KeyPress::returnKey);
     EXPECT_EQ (module.values[0], 1.0f);
     EXPECT_EQ (slider.getValue(), 1.0);
+
+    typeIntoSlider ("0.456", juce::KeyPress::returnKey);
+    EXPECT_FLOAT_EQ (module.values[0], 0.46f) << "on the slider's steps";
 }
 
 TEST_F (Controls, FollowChangesFromAnotherThreadAtAnyIndex)
