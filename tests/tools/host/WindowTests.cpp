@@ -259,6 +259,10 @@ TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
     OtherProgram other;
 
+    // The program loads the plug-in and its editor before it shows, and lets them go before it ends: some seconds of
+    // work each in a sanitized build, which a machine busy with many tests at once can stretch to minutes.
+    constexpr int programLimitMs = 5 * 60 * 1000;
+
     for (const auto close : { Close::asAWindowManagerDoes, Close::byDestroyingTheWindow, Close::byAskingTheProgramToStop })
     {
         // Only a window manager makes the atoms that its request to close a window names.
@@ -284,7 +288,8 @@ TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
                                                 host.kill();
                                         } };
         ::Window window = 0;
-        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return (window = other.findShownWindow ("ZT Halvane v1")) != 0 || ! host.isRunning(); }));
+        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return (window = other.findShownWindow ("ZT Halvane v1")) != 0 || ! host.isRunning(); },
+                                            programLimitMs));
         ASSERT_NE (window, 0u);
 
         if (close == Close::asAWindowManagerDoes)
@@ -294,7 +299,7 @@ TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
         else if (host.isRunning())
             ::kill (pid.getIntValue(), SIGTERM);
 
-        ASSERT_TRUE (host.waitForProcessToFinish (60000));
+        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return ! host.isRunning(); }, programLimitMs));
         EXPECT_EQ (host.getExitCode(), 0u);
         EXPECT_EQ (host.readAllProcessOutput(), "");
 
