@@ -1,6 +1,7 @@
 #include "nodes/editor/DspNetworkGraph.h"
 
 #include "base/async/SafeLambda.h"
+#include "base/valuetree/Walks.h"
 #include "core/controller/MainController.h"
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/DspNetworkGraphActions.h"
@@ -729,22 +730,14 @@ int NodeTreeOrder::getTreeIndex (const juce::ValueTree& tree)
         root = root.getParent();
 
     int index = 0;
-    auto found = -1;
 
-    std::function<void (const juce::ValueTree&)> walk = [&] (const juce::ValueTree& t)
-    {
-        ++index;
-
-        if (t == tree)
-            found = index;
-
-        for (const auto& child : t)
-            if (found == -1)
-                walk (child);
-    };
-
-    walk (root);
-    return found;
+    vexa::valuetree::iterateTrees (root,
+                                   [&] (juce::ValueTree& t)
+                                   {
+                                       ++index;
+                                       return t == tree;
+                                   });
+    return index;
 }
 
 int NodeTreeOrder::compareElements (const NodeBase::WeakPtr& a, const NodeBase::WeakPtr& b)

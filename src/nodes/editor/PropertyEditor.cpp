@@ -4,6 +4,7 @@
 #include "scripting/language/ScriptHost.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "ui/style/Fonts.h"
+#include "ui/widgets/ComponentTree.h"
 
 #include "ui/widgets/layout/ZoomableViewport.h"
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -305,18 +306,15 @@ public:
         selector.setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
         selector.setColour (juce::ColourSelector::labelTextColourId, juce::Colours::white);
 
-        std::function<void (juce::Component&)> style = [&] (juce::Component& c)
-        {
-            c.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
-            c.setColour (juce::Slider::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
-            c.setColour (juce::Slider::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
-            c.setColour (juce::Slider::trackColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
-
-            for (int i = 0; i < c.getNumChildComponents(); ++i)
-                style (*c.getChildComponent (i));
-        };
-
-        style (selector);
+        vexa::callRecursive (selector,
+                             [] (juce::Component& c)
+                             {
+                                 c.setColour (juce::Slider::textBoxTextColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+                                 c.setColour (juce::Slider::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+                                 c.setColour (juce::Slider::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+                                 c.setColour (juce::Slider::trackColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+                                 return false;
+                             });
         selector.setCurrentColour (owner.getColour());
         addAndMakeVisible (selector);
         selector.addChangeListener (&owner);

@@ -246,6 +246,17 @@ TEST_F (Geometry, TreeOrderPutsTheLaterNodeFirst)
     EXPECT_EQ (list[0].get(), node ("b"));
     EXPECT_EQ (NodeTreeOrder::getTreeIndex (network->getValueTree()), 1);
     EXPECT_EQ (NodeTreeOrder::compareElements (node ("a"), node ("a")), 0);
+
+    // Each tree before its children, and a second child after every descendant of the first.
+    juce::ValueTree root ("root"), first ("first"), inner ("inner"), second ("second");
+    first.appendChild (inner, nullptr);
+    root.appendChild (first, nullptr);
+    root.appendChild (second, nullptr);
+
+    const std::pair<juce::ValueTree, int> cases[] { { root, 1 }, { first, 2 }, { inner, 3 }, { second, 4 } };
+
+    for (const auto& [tree, index] : cases)
+        EXPECT_EQ (NodeTreeOrder::getTreeIndex (tree), index) << tree.getType().toString();
 }
 
 TEST_F (Geometry, TheHelpBoxFollowsTheCommentAndTheColour)
