@@ -285,6 +285,10 @@ TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForI
     fix->setPropertyValue ("BlockSize", "16");
     EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 16);
 
+    // Read as a whole number, as a number that a script stores as text reads.
+    fix->setPropertyValue ("BlockSize", 256.0);
+    EXPECT_EQ (rig.getProbe().preparedSpecs.blockSize, 256);
+
     for (auto text : { "48", "4", "letters", "0" })
     {
         fix->setPropertyValue ("BlockSize", "16");
@@ -658,6 +662,21 @@ TEST_F (NetworkFixture, ASidechainGivesItsChildrenSilentChannelsOfTheirOwn)
     EXPECT_EQ (offline.getProbe().preparedSpecs.blockSize, 512);
     render (*offline.network, 1, 64, 0.5f);
     EXPECT_TRUE (offline.getProbe().blocks.empty());
+}
+
+TEST_F (NetworkFixture, ABypassedChainResetsNoneOfItsChildren)
+{
+    Rig rig (holder, 1);
+    auto* chain = rig.add (makeNode ("container.chain", "chain", { probe() }));
+    auto& child = rig.getProbe();
+
+    const auto before = child.numResets;
+    chain->reset();
+    EXPECT_EQ (child.numResets, before + 1);
+
+    chain->getValueTree().setProperty ("Bypassed", true, nullptr);
+    chain->reset();
+    EXPECT_EQ (child.numResets, before + 1);
 }
 
 TEST_F (NetworkFixture, AContainerWalkStopsWhereItsFunctionSaysAndACloneIsFoundAboveANode)

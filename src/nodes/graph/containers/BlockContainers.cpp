@@ -266,8 +266,9 @@ FixedBlockXNode::FixedBlockXNode (DspNetwork* network, juce::ValueTree tree) : R
 
 void FixedBlockXNode::setBlockSizeText (const juce::String& text)
 {
+    // The digits that it starts with, so that a number stored as "256.0" is 256.
     const auto parsed = text.trim().getIntValue();
-    const auto isValid = parsed >= 8 && juce::isPowerOfTwo (parsed) && text.trim().containsOnly ("0123456789");
+    const auto isValid = parsed >= 8 && juce::isPowerOfTwo (parsed);
 
     // Children are prepared for what they get: a fallback that changes the chunk length prepares them again as well.
     blockSize = isValid ? parsed : 64;

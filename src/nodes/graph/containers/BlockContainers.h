@@ -112,7 +112,7 @@ public:
     int getFixedBlockSize() const noexcept { return blockSize.load(); }
 
 private:
-    /** A text that is no power of two of at least 8 counts as 64. */
+    /** Read as the whole number that the text starts with; one that is no power of two of at least 8 counts as 64. */
     void setBlockSizeText (const juce::String&);
 
     NodePropertyT<juce::String> blockSizeProperty { "BlockSize", "64" };

@@ -159,7 +159,9 @@ public:
     void processMonoFrame (std::span<float, 1>) noexcept override;
     void processStereoFrame (std::span<float, 2>) noexcept override;
     void handleVexaEvent (vexa::VexaEvent&) noexcept override;
-    void reset() noexcept override { serial.reset(); }
+
+    /** A bypassed chain resets nothing, as it processes nothing. */
+    void reset() noexcept override;
     void prepare (PrepareSpecs) override;
     juce::String getNodeDescription() const override { return "A container for serial processing of nodes"; }
 };

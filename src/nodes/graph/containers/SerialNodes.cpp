@@ -96,6 +96,12 @@ void ChainNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
         serial.handleVexaEvent (event);
 }
 
+void ChainNode::reset() noexcept
+{
+    if (! isBypassed())
+        serial.reset();
+}
+
 //==============================================================================
 ModulationChainNode::ModulationChainNode (DspNetwork* network, juce::ValueTree tree) : SerialNode (network, std::move (tree))
 {
