@@ -36,7 +36,8 @@ struct ExternalData
     /** Waits for a writer on another thread. */
     explicit ExternalData (vexa::ComplexDataUIBase*);
 
-    bool isEmpty() const noexcept { return dataType == DataType::None || numSamples == 0 || numChannels == 0 || data == nullptr; }
+    /** Also a block that claims fewer samples than none, which nothing may read. */
+    bool isEmpty() const noexcept { return dataType == DataType::None || numSamples <= 0 || numChannels == 0 || data == nullptr; }
 
     /** A channel past the last gives the last. Empty for an XYZ set. */
     std::span<float> getChannelBlock (int channel) const noexcept;

@@ -53,6 +53,17 @@ TEST_F (ControlNode, TheFileAnalyserSendsWhatItFindsInEachFile)
     file->loadFromEmbeddedData (silent, 48000.0);
     load();
     EXPECT_THAT (take(), IsEmpty()) << "a silent file gives 0, which is not sent";
+
+    // A block that claims no samples, or fewer than none, is no file.
+    file->loadFromEmbeddedData (sine (441.0, 48000.0, 4800, 0.5f), 48000.0);
+
+    for (const auto numSamples : { 0, -1 })
+    {
+        plyx::ExternalData claimed (file.get());
+        claimed.numSamples = numSamples;
+        node.setExternalData (claimed, 0);
+        EXPECT_THAT (take(), IsEmpty()) << numSamples;
+    }
 }
 TEST_F (ControlNode, AFileAnalyserTellsTheViewsOfItsFileOfANewMode)
 {
