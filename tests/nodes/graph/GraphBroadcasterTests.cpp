@@ -3,6 +3,8 @@
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "support/MessageLoop.h"
 
+#include <thread>
+
 namespace vexa::test
 {
 using namespace nodalis;
@@ -61,5 +63,38 @@ TEST (GraphBroadcasters, ASlotListListenerThatIsGoneHearsNothingAndLeavesTheList
 
     manager->slotChangeBroadcaster.removeListener (&kept);
     EXPECT_FALSE (manager->slotChangeBroadcaster.hasListeners());
+}
+
+/** A change of the cables and one of the signals, made one after the other on the message thread or on another, each
+    reach the listener, in the order in which they were made.
+*/
+TEST (GraphBroadcasters, ACableListAndASignalListChangedInOneTurnBothReachTheListener)
+{
+    using Manager = routing::GlobalRoutingManager;
+    using SlotType = Manager::SlotBase::SlotType;
+    using Heard = std::vector<std::tuple<SlotType, juce::StringArray>>;
+
+    for (const auto onAnotherThread : { false, true })
+    {
+        Manager::Ptr manager = new Manager();
+        Listener<SlotType, juce::StringArray> listener;
+        manager->slotChangeBroadcaster.addListener (
+            listener, [] (Listener<SlotType, juce::StringArray>& l, SlotType type, juce::StringArray ids) { l.heard.emplace_back (type, ids); },
+            false);
+
+        const auto change = [&]
+        {
+            manager->findOrAddSlot ("gain", SlotType::Cable);
+            manager->findOrAddSlot ("bus", SlotType::Signal);
+        };
+
+        if (onAnotherThread)
+            std::thread (change).join();
+        else
+            change();
+
+        pumpPending();
+        EXPECT_EQ (listener.heard, (Heard { { SlotType::Cable, { "gain" } }, { SlotType::Signal, { "bus" } } })) << onAnotherThread;
+    }
 }
 } // namespace vexa::test

@@ -424,7 +424,11 @@ GlobalRoutingManager::Ptr GlobalRoutingManager::obtainShared (vexa::MainControll
     return shared.manager;
 }
 
-GlobalRoutingManager::GlobalRoutingManager() = default;
+GlobalRoutingManager::GlobalRoutingManager()
+{
+    // Made here, so that a slot list sent from another thread later only reads it.
+    juce::WeakReference<GlobalRoutingManager> self (this);
+}
 
 GlobalRoutingManager::~GlobalRoutingManager()
 {
@@ -515,7 +519,27 @@ void GlobalRoutingManager::removeIdleSlots (SlotBase::SlotType type)
 
 void GlobalRoutingManager::sendSlotList (SlotBase::SlotType type)
 {
-    slotChangeBroadcaster.sendMessage (juce::sendNotificationAsync, type, getIdList (type));
+    slotChangeBroadcaster.sendMessage (juce::dontSendNotification, type, getIdList (type));
+
+    // The views look slots up again as they hear of them, which a sender that holds a node's lock must not wait for.
+    if (slotListPending[(size_t) type].exchange (true))
+        return;
+
+    const auto posted = juce::MessageManager::callAsync (
+        [weak = juce::WeakReference<GlobalRoutingManager> (this), type]
+        {
+            auto* manager = weak.get();
+
+            if (manager == nullptr)
+                return;
+
+            manager->slotListPending[(size_t) type] = false;
+            manager->slotChangeBroadcaster.removeDanglingListeners();
+            manager->slotChangeBroadcaster.sendMessage (juce::sendNotificationSync, type, manager->getIdList (type));
+        });
+
+    if (! posted)
+        slotListPending[(size_t) type] = false;
 }
 
 juce::Colour GlobalRoutingManager::getSlotColour (const juce::String& id)

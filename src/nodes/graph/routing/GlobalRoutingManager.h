@@ -10,6 +10,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <mutex>
 
 namespace juce
@@ -313,9 +314,13 @@ public:
 private:
     friend struct SharedManagerAccess;
 
+    /** Tells the listeners, on the message thread, the ids of that type. The changes of each type coalesce on their own,
+        so that a change of the signals does not take the place of one of the cables made just before it.
+    */
     void sendSlotList (SlotBase::SlotType);
 
     std::atomic<vexa::MainController*> controller { nullptr };
+    std::array<std::atomic<bool>, 2> slotListPending {};
 
     mutable std::recursive_mutex slotLock;
     juce::ReferenceCountedArray<SlotBase> signalSlots, cableSlots;

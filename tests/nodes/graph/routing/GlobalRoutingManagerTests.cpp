@@ -87,16 +87,18 @@ TEST (GlobalRoutingManager, FindsSlotsByExactIdAndTypeAndTellsListenersOfNewOnes
     EXPECT_NE (manager->findOrAddSlot ("gain", SlotType::Signal).get(), gain.get());
     EXPECT_NE (dynamic_cast<Manager::Signal*> (manager->findOrAddSlot ("gain", SlotType::Signal).get()), nullptr);
 
-    // Quick changes reach the listeners as the last one.
+    // Quick changes of one type reach the listeners as the last one of that type.
     pumpPending();
-    ASSERT_EQ (messages.size(), 1u);
-    EXPECT_EQ (messages[0].first, SlotType::Signal);
-    EXPECT_EQ (messages[0].second, juce::StringArray ({ "gain" }));
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_EQ (messages[0].first, SlotType::Cable);
+    EXPECT_EQ (messages[0].second, juce::StringArray ({ "gain", "Gain" }));
+    EXPECT_EQ (messages[1].first, SlotType::Signal);
+    EXPECT_EQ (messages[1].second, juce::StringArray ({ "gain" }));
     EXPECT_EQ (manager->getIdList (SlotType::Cable), juce::StringArray ({ "gain", "Gain" }));
 
     manager->findOrAddSlot ("Gain", SlotType::Cable);
     pumpPending();
-    EXPECT_EQ (messages.size(), 1u) << "an existing slot is no change";
+    EXPECT_EQ (messages.size(), 2u) << "an existing slot is no change";
 }
 
 TEST (GlobalRoutingManager, ClampsEachValueAndSendsItToEveryTargetButItsSource)
