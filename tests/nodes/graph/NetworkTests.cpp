@@ -169,8 +169,12 @@ TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageTh
     auto values = std::make_unique<juce::DynamicObject>();
     values->setProperty ("gain.Gain", -3.0);
     values->setProperty ("nothing", 1.0);
+    values->setProperty ("gain.Smoothing", std::numeric_limits<double>::quiet_NaN());
+    values->setProperty ("gain.ResetValue", -std::numeric_limits<double>::infinity());
     EXPECT_TRUE (network->setParameterDataFromJSON (juce::var (values.release())));
     EXPECT_EQ (network->getNodeWithId ("gain")->findParameterById ("Gain")->getValue(), -3.0);
+    EXPECT_EQ (network->getNodeWithId ("gain")->findParameterById ("Smoothing")->getValue(), 20.0) << "no number, no change";
+    EXPECT_EQ (network->getNodeWithId ("gain")->findParameterById ("ResetValue")->getValue(), 0.0);
     EXPECT_EQ (network->getListOfMarkedParameters().size(), 1);
 
     NodeBase::WeakPtr gain = network->getNodeWithId ("gain");

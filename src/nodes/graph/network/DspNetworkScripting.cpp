@@ -15,6 +15,8 @@
 #include "nodes/runtime/properties/PropertyIds.h"
 #include "pools/expansions/ExpansionHandler.h"
 
+#include <cmath>
+
 // What a network offers scripts: its methods, building nodes from descriptions, and its own processBlock.
 
 namespace nodalis
@@ -100,7 +102,8 @@ bool DspNetwork::setParameterDataFromJSON (const juce::var& values)
             const auto nodeId = text.upToFirstOccurrenceOf (".", false, false);
             const auto parameterId = text.fromFirstOccurrenceOf (".", false, false);
 
-            if (nodeId.isEmpty() || parameterId.isEmpty())
+            // A value that is no finite number, such as a script's 0 / 0, would reach the node's code as it is.
+            if (nodeId.isEmpty() || parameterId.isEmpty() || ! std::isfinite ((double) value))
                 continue;
 
             if (auto* node = getNodeWithId (nodeId))
