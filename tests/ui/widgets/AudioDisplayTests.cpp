@@ -4,6 +4,7 @@
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
+#include "ui/widgets/audio/XYZMultiChannelAudioBufferEditor.h"
 #include "ui/widgets/editors/ComplexDataEditors.h"
 
 namespace vexa
@@ -47,6 +48,15 @@ struct LengthProvider final : MultiChannelAudioBuffer::DataProvider
     }
 
     juce::File normaliseReference (const juce::String&) override { return {}; }
+};
+
+/** A kind of sample set that holds nothing. */
+struct Kit final : MultiChannelAudioBuffer::XYZProviderBase
+{
+    Kit() : XYZProviderBase (new MultiChannelAudioBuffer::XYZPool()) {}
+    juce::Identifier getId() const override { return "Kit"; }
+    bool parse (const juce::String&, juce::Array<MultiChannelAudioBuffer::XYZItem>&) override { return true; }
+    MultiChannelAudioBuffer::DataProvider* getDataProvider() override { return nullptr; }
 };
 
 struct AudioDisplay : testing::Test
@@ -179,14 +189,6 @@ TEST_F (AudioDisplay, SurvivesRapidReloadsFromAnotherThread)
 
 TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
 {
-    struct Kit final : MultiChannelAudioBuffer::XYZProviderBase
-    {
-        Kit() : XYZProviderBase (new MultiChannelAudioBuffer::XYZPool()) {}
-        juce::Identifier getId() const override { return "Kit"; }
-        bool parse (const juce::String&, juce::Array<MultiChannelAudioBuffer::XYZItem>&) override { return true; }
-        MultiChannelAudioBuffer::DataProvider* getDataProvider() override { return nullptr; }
-    };
-
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (makeEditorComponent (buffer.get()).get()), nullptr);
 
     registerXYZEditor ("Kit", [] { return std::make_unique<juce::Component> ("Kit editor"); });
@@ -202,6 +204,48 @@ TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
     const auto again = makeEditorComponent (buffer.get());
     EXPECT_FALSE (dynamic_cast<juce::Button&> (*again->getChildComponent (0)).getToggleState());
     EXPECT_TRUE (dynamic_cast<juce::Button&> (*again->getChildComponent (1)).getToggleState());
+}
+
+TEST_F (AudioDisplay, AModeEditorLendsItsLookToTheDisplayOfEachModeAndNeverKeepsOneItDeleted)
+{
+    registerXYZEditor ("Kit", [] { return std::make_unique<juce::Component> ("Kit editor"); });
+    buffer->registerXYZProvider ("Kit", [] { return new Kit(); });
+    XYZMultiChannelAudioBufferEditor editor;
+    editor.setEditedObject (buffer.get());
+
+    const auto lookOfDisplay = [&]() -> juce::LookAndFeel*
+    {
+        auto* inner = dynamic_cast<MultiChannelAudioBufferDisplay*> (editor.getChildren().getLast());
+        return inner != nullptr ? &inner->getThumbnail().getLookAndFeel() : nullptr;
+    };
+    const auto choose = [&] (int button)
+    {
+        dynamic_cast<juce::Button&> (*editor.getChildComponent (button)).triggerClick();
+        test::pumpPending();
+    };
+
+    auto* const own = lookOfDisplay();
+    ASSERT_NE (dynamic_cast<VexaAudioThumbnail::DefaultLookAndFeel*> (own), nullptr);
+
+    auto* const first = new VexaAudioThumbnail::DefaultLookAndFeel();
+    editor.setEditorLookAndFeel (first, true);
+    EXPECT_EQ (lookOfDisplay(), first);
+
+    // The display built when the single sample is chosen again takes it too.
+    choose (1);
+    EXPECT_EQ (lookOfDisplay(), nullptr);
+    choose (0);
+    EXPECT_EQ (lookOfDisplay(), first);
+
+    // A look that replaces the owned one reaches the display before the first is deleted, which would assert otherwise.
+    auto* const second = new VexaAudioThumbnail::DefaultLookAndFeel();
+    editor.setEditorLookAndFeel (second, true);
+    EXPECT_EQ (lookOfDisplay(), second);
+
+    // With no look given the display draws with one of its own again.
+    editor.setEditorLookAndFeel (nullptr, false);
+    EXPECT_NE (lookOfDisplay(), second);
+    EXPECT_NE (dynamic_cast<VexaAudioThumbnail::DefaultLookAndFeel*> (lookOfDisplay()), nullptr);
 }
 
 TEST (Thumbnail, AFileIsReadOnceOnItsThreadAndOutlastsResizing)

@@ -4,6 +4,21 @@
 
 namespace vexa
 {
+namespace
+{
+/** The editor draws with the look, or with its own again when there is none, but never owns it. */
+void lendLookAndFeel (juce::Component* editor, juce::LookAndFeel* laf)
+{
+    if (auto* inner = dynamic_cast<ComplexDataUIBase::EditorBase*> (editor))
+    {
+        if (laf != nullptr)
+            inner->setEditorLookAndFeel (laf, false);
+        else
+            inner->restoreOwnLookAndFeel();
+    }
+}
+} // namespace
+
 void XYZMultiChannelAudioBufferEditor::setEditedObject (ComplexDataUIBase* object)
 {
     auto* buffer = dynamic_cast<MultiChannelAudioBuffer*> (object);
@@ -19,6 +34,13 @@ void XYZMultiChannelAudioBufferEditor::setEditedObject (ComplexDataUIBase* objec
         addButton (id.toString(), id.toString() == buffer->getXYZProviderId());
 
     rebuildEditor();
+}
+
+void XYZMultiChannelAudioBufferEditor::setEditorLookAndFeel (juce::LookAndFeel* laf, bool takeOwnership)
+{
+    // The inner editor lets go of the look that it was lent before a look that this editor owned is deleted.
+    lendLookAndFeel (currentEditor.get(), laf);
+    EditorBase::setEditorLookAndFeel (laf, takeOwnership);
 }
 
 void XYZMultiChannelAudioBufferEditor::addButton (const juce::String& id, bool isCurrent)
@@ -50,7 +72,12 @@ void XYZMultiChannelAudioBufferEditor::chooseMode (const juce::String& id)
 
 void XYZMultiChannelAudioBufferEditor::rebuildEditor()
 {
-    currentEditor = createAudioEditor (*connectedBuffer);
+    auto editor = createAudioEditor (*connectedBuffer);
+
+    if (auto* laf = getEditorLookAndFeel<juce::LookAndFeel>())
+        lendLookAndFeel (editor.get(), laf);
+
+    currentEditor = std::move (editor);
     addAndMakeVisible (currentEditor.get());
     resized();
 }

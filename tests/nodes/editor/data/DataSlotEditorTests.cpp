@@ -1,7 +1,9 @@
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
+#include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/data/OpaqueNodeDataEditor.h"
@@ -11,11 +13,13 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/Signals.h"
 #include "support/SyntheticInput.h"
 #include "core/support/TestController.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/JSONEditor.h"
 #include "ui/widgets/ComponentTree.h"
+#include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/audio/VexaAudioThumbnail.h"
 
 #include <gtest/gtest.h>
@@ -792,5 +796,82 @@ TEST_F (DataSlotEditors, AnObjectSwappedInOnAnotherThreadIsShownOnTheNextTurnOfT
     std::thread ([&, fresh = Table::Ptr (new SampleLookupTable())] { slot.getSourceWatcher().setNewSource (fresh.get()); }).join();
     editor.reset();
     pumpPending();
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** A reference ends in its number of samples, of quiet noise in both channels. */
+struct QuietNoiseProvider final : MultiChannelAudioBuffer::DataProvider
+{
+    MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& reference) override
+    {
+        auto* sample = new MultiChannelAudioBuffer::SampleReference (true, reference);
+        sample->buffer = makeNoise (2, reference.getTrailingIntValue(), 1, 0.3f);
+        sample->sampleRate = 44100.0;
+        return sample;
+    }
+
+    juce::File normaliseReference (const juce::String&) override { return {}; }
+};
+
+struct NodeFileDisplay : EditorFixture
+{
+};
+} // namespace
+
+TEST_F (NodeFileDisplay, AFilePlayersWaveformAndHintAreDrawnInADarkBoxInTheNodesColour)
+{
+    auto player = makeNode ("core.file_player", "player");
+    player.setProperty ("NodeColour", (juce::int64) 0xff40c040, nullptr);
+    build (makeNode ("container.chain", "net", { player }));
+    openEditor();
+
+    auto* nc = componentOf ("player");
+    ASSERT_NE (nc, nullptr);
+    auto* display = findDescendant<MultiChannelAudioBufferDisplay> (*nc);
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (display->getBuffer(), nullptr);
+    const auto area = nc->getLocalArea (display, display->getLocalBounds());
+    ASSERT_GT (area.getHeight(), 40);
+
+    // Green enough to be the node's colour, and not the grey of the box or of a plain display.
+    const auto countGreen = [] (const juce::Image& image, juce::Rectangle<int> r)
+    {
+        int n = 0;
+
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); (int) c.getGreen() > (int) c.getRed() + 60)
+                    ++n;
+
+        return n;
+    };
+
+    // Empty, the display offers a drop in the middle, in the node's colour.
+    const auto empty = paintToImage (*nc);
+    savePicture (empty, "file_player_empty_in_node");
+    EXPECT_GT (countGreen (empty, area.withSizeKeepingCentre (300, 20)), 100);
+
+    auto& buffer = *display->getBuffer();
+    buffer.setProvider (new QuietNoiseProvider());
+    buffer.fromBase64String ("{PROJECT_FOLDER}Noise 20000");
+    ASSERT_TRUE (pumpUntil ([&] { return display->getThumbnail().isUpToDate(); }));
+    pumpPending();
+
+    const auto loaded = paintToImage (*nc);
+    savePicture (loaded, "file_player_loaded_in_node");
+
+    // The wave is filled and outlined in the node's colour in each lane.
+    const auto lanes = area.reduced (4);
+    EXPECT_GT (countGreen (loaded, lanes.withHeight (lanes.getHeight() / 2)), lanes.getWidth() * 2);
+    EXPECT_GT (countGreen (loaded, lanes.withTrimmedTop (lanes.getHeight() / 2)), lanes.getWidth() * 2);
+
+    // Above the quiet wave: the display's grey, the box's black over it, and the faint white of the played range on top.
+    const auto box = juce::Colour (0xff555555).overlaidWith (juce::Colours::black.withAlpha ((juce::uint8) 0x4c));
+    const auto expected = box.overlaidWith (juce::Colours::white.withAlpha (0.1f));
+    EXPECT_EQ (countPixels (loaded, { area.getX() + area.getWidth() / 4, area.getY() + 4, 20, 1 }, expected, 3), 20);
 }
 } // namespace vexa::test
