@@ -630,8 +630,8 @@ bool GlobalRoutingManager::connectToOSC (OSCConnectionData::Ptr data)
             addOSCTargetToCable (cable);
     }
 
-    if (connectionBroadcaster.hasListeners())
-        connectionBroadcaster.sendMessage (juce::sendNotificationAsync, connectionData);
+    // Kept as the last message too, for those who listen later.
+    connectionBroadcaster.sendMessage (juce::sendNotificationAsync, connectionData);
 
     return isUp();
 }

@@ -209,6 +209,21 @@ TEST_F (OSC, EqualDataKeepsTheSocketsAndRepairsOutputsThatWereLost)
     EXPECT_EQ (errors.get().size(), 1);
 }
 
+TEST_F (OSC, AConnectionMadeBeforeAnyoneListensIsWhatALaterListenerHearsFirst)
+{
+    ASSERT_TRUE (connect());
+
+    struct Listener
+    {
+        OSCConnectionData::Ptr heard;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+    } listener;
+
+    manager->connectionBroadcaster.addListener (listener, [] (Listener& l, OSCConnectionData::Ptr data) { l.heard = data; });
+    EXPECT_EQ (listener.heard, manager->getOSCConnectionData());
+    EXPECT_NE (listener.heard, nullptr);
+}
+
 TEST_F (OSC, TheReceiverListensOnlyOnTheAddressItIsGiven)
 {
     ASSERT_TRUE (connect());
