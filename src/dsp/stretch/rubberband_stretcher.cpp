@@ -20,7 +20,7 @@ constexpr int resampledRoom = rubberband_stretcher::maxBlockSize + rubberband_st
 double factorOf (int semitones) { return std::pow (2.0, semitones / 12.0); }
 } // namespace
 
-rubberband_stretcher::rubberband_stretcher (int channels) : numChannels (std::clamp (channels, 1, 2)) { create(); }
+rubberband_stretcher::rubberband_stretcher (int channels) : timestretch_engine_base (channels) { create(); }
 
 rubberband_stretcher::~rubberband_stretcher() = default;
 
@@ -76,20 +76,6 @@ void rubberband_stretcher::warmUp()
     engine->setTimeRatio (1.0);
     semitones = 0;
     engine->reset();
-}
-
-void rubberband_stretcher::configure (int channels, double newSampleRate)
-{
-    channels = std::clamp (channels, 1, 2);
-    newSampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-
-    if (channels == numChannels && newSampleRate == sampleRate)
-        return;
-
-    numChannels = channels;
-    sampleRate = newSampleRate;
-    create();
-    reset();
 }
 
 void rubberband_stretcher::reset()

@@ -44,14 +44,13 @@ public:
     juce::Identifier getEngineId() const override { return getStaticId(); }
     void process (const float* const* inputs, int numInputSamples, float* const* outputs, int numOutputSamples) override;
     void reset() override;
-    void configure (int numChannels, double sampleRate) override;
     void setTransposeSemitones (double semitones, double tonalityLimit) override;
     void setTransposeFactor (double factor, double tonalityLimit) override;
     void setOutputEnabled (bool shouldBeEnabled) override { outputEnabled = shouldBeEnabled; }
     double getLatency (double ratio) const override;
 
 private:
-    void create();
+    void create() override;
 
     /** Lets the library meet every transposition it can be given, so that none of them allocates later. */
     void warmUp();
@@ -63,8 +62,6 @@ private:
     int numResampledFor (int numInputSamples) const noexcept;
 
     std::unique_ptr<RubberBand::RubberBandStretcher> engine;
-    int numChannels = 2;
-    double sampleRate = 44100.0;
     int semitones = 0;
     bool outputEnabled = true, formantsKept = false;
 

@@ -33,7 +33,7 @@ double factorOf (double semitones) { return std::pow (2.0, semitones / 12.0); }
 } // namespace
 
 soundtouch_stretcher::soundtouch_stretcher (juce::Identifier id, int channels)
-    : engineId (std::move (id)), numChannels (std::clamp (channels, 1, 2))
+    : timestretch_engine_base (channels), engineId (std::move (id))
 {
     create();
 }
@@ -97,20 +97,6 @@ void soundtouch_stretcher::warmUp()
     engine->clear();
     engine->setTempo (tempo = 1.0);
     std::fill (queue.begin(), queue.end(), 0.0f);
-}
-
-void soundtouch_stretcher::configure (int channels, double newSampleRate)
-{
-    channels = std::clamp (channels, 1, 2);
-    newSampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-
-    if (channels == numChannels && newSampleRate == sampleRate)
-        return;
-
-    numChannels = channels;
-    sampleRate = newSampleRate;
-    create();
-    reset();
 }
 
 void soundtouch_stretcher::reset()

@@ -47,7 +47,6 @@ public:
     juce::Identifier getEngineId() const override { return engineId; }
     void process (const float* const* inputs, int numInputSamples, float* const* outputs, int numOutputSamples) override;
     void reset() override;
-    void configure (int numChannels, double sampleRate) override;
     void setTransposeSemitones (double semitones, double tonalityLimit) override;
     void setTransposeFactor (double factor, double tonalityLimit) override;
     void setOutputEnabled (bool shouldBeEnabled) override { outputEnabled = shouldBeEnabled; }
@@ -57,7 +56,7 @@ public:
     double getLatency (double ratio) const override;
 
 private:
-    void create();
+    void create() override;
 
     /** Gives the library's buffers the largest sizes they meet at the limits, so that none of them grows later. */
     void warmUp();
@@ -79,8 +78,6 @@ private:
 
     const juce::Identifier engineId;
     std::unique_ptr<soundtouch::SoundTouch> engine;
-    int numChannels = 2;
-    double sampleRate = 44100.0;
     bool outputEnabled = true;
 
     /** Input samples per resampled frame, the position of the next frame after the last input sample, and that sample;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 namespace vexa
 {
 /** A time-stretch engine that a time_stretcher can hold. Called from one thread at a time. */
@@ -21,7 +23,22 @@ public:
     /** Forgets all history. */
     virtual void reset() = 0;
 
-    virtual void configure (int numChannels, double sampleRate) = 0;
+    /** One or two channels, and a rate above 0; any other rate is taken for 44100 Hz. A change of either makes the engine
+        anew and forgets all history; the same again changes nothing.
+    */
+    void configure (int channels, double newSampleRate)
+    {
+        channels = clampChannels (channels);
+        newSampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+        if (channels == numChannels && newSampleRate == sampleRate)
+            return;
+
+        numChannels = channels;
+        sampleRate = newSampleRate;
+        create();
+        reset();
+    }
 
     /** A tonality limit above 0 keeps the character of the sound while its pitch moves. */
     virtual void setTransposeSemitones (double semitones, double tonalityLimit) = 0;
@@ -32,5 +49,18 @@ public:
 
     /** Input samples to feed, at this ratio of input to output, before the output lines up with the start of the input. */
     virtual double getLatency (double ratio) const = 0;
+
+protected:
+    /** For this many channels, held to one or two, at 44100 Hz. */
+    explicit timestretch_engine_base (int channels = 2) : numChannels (clampChannels (channels)) {}
+
+    /** Makes the engine anew for the channels and the rate that it is configured for. */
+    virtual void create() = 0;
+
+    int numChannels;
+    double sampleRate = 44100.0;
+
+private:
+    static int clampChannels (int channels) noexcept { return std::clamp (channels, 1, 2); }
 };
 } // namespace vexa

@@ -26,7 +26,7 @@ struct CopyEngine final : timestretch_engine_base
     }
 
     void reset() override { ++resets; }
-    void configure (int, double) override {}
+    void create() override {}
     void setTransposeSemitones (double, double) override {}
     void setTransposeFactor (double, double) override {}
     void setOutputEnabled (bool) override {}
