@@ -20,6 +20,11 @@ void showChannels (ExternalData& view, std::shared_ptr<const juce::AudioBuffer<f
 
 void showAudioFile (ExternalData& view, const vexa::MultiChannelAudioBuffer& file)
 {
+    // A file still to be decoded shows nothing yet, and is not decoded here: the view is taken under the data lock, which
+    // the decoding would need, and the owner who left it for later decodes it where it means to.
+    if (file.getDeferredLoad() != nullptr)
+        return;
+
     if (! file.isXYZ())
     {
         showChannels (view, file.getRangeSamples());

@@ -7,6 +7,7 @@
 #include "support/AllocationGuard.h"
 #include "support/TemporaryFolder.h"
 
+#include <map>
 #include <thread>
 
 namespace vexa
@@ -32,7 +33,18 @@ struct FolderProvider final : Audio::DataProvider
 
         auto sample = loadFileFromDisk (normaliseReference (reference), reference.toLowerCase());
         sample->loopRange = loop;
+
+        const std::scoped_lock guard (lock);
+        decodedOn.add (std::this_thread::get_id());
+        held[reference.toLowerCase()] = sample;
         return sample;
+    }
+
+    Audio::SampleReference::Ptr findLoadedFile (const juce::String& reference) override
+    {
+        const std::scoped_lock guard (lock);
+        const auto found = held.find (reference.toLowerCase());
+        return found != held.end() ? found->second : nullptr;
     }
 
     juce::File normaliseReference (const juce::String& reference) override
@@ -41,6 +53,10 @@ struct FolderProvider final : Audio::DataProvider
     }
 
     Range loop;
+
+    std::mutex lock;
+    std::map<juce::String, Audio::SampleReference::Ptr> held;
+    juce::Array<std::thread::id> decodedOn;
 };
 
 /** Puts the files of a comma-separated list on the keys from 60 up. */
@@ -138,6 +154,79 @@ TEST_F (AudioFile, AFailedLoadKeepsTheReferenceAndEmptiesTheBuffer)
     }
 
     EXPECT_EQ (provider->loadFile ("text.wav")->r.getErrorMessage(), "text.wav can't be loaded not found");
+}
+
+TEST_F (AudioFile, ADeferredLoadTakesTheReferenceAtOnceAndIsDecodedWhereItIsCompleted)
+{
+    test::EventLog log (audio);
+    audio.setDefersDecoding (true);
+
+    EXPECT_TRUE (audio.fromBase64String ("HALL.wav"));
+    EXPECT_EQ (log.take(), "redirected, index 1");
+    EXPECT_EQ (audio.toBase64String(), "HALL.wav");
+    EXPECT_EQ (audio.getBuffer().getNumChannels(), 0);
+    EXPECT_TRUE (plyx::ExternalData (&audio).isEmpty());
+    EXPECT_TRUE (provider->decodedOn.isEmpty());
+
+    const auto load = audio.getDeferredLoad();
+    ASSERT_NE (load, nullptr);
+    std::thread ([&] { EXPECT_TRUE (audio.completeLoad (load)->isOk()); }).join();
+
+    ASSERT_EQ (provider->decodedOn.size(), 1);
+    EXPECT_NE (provider->decodedOn[0], std::this_thread::get_id());
+    EXPECT_EQ (log.take(), "redirected, index 1");
+    EXPECT_EQ (audio.getDeferredLoad(), nullptr);
+    EXPECT_EQ (audio.toBase64String(), "hall.wav");
+    EXPECT_EQ (audio.getBuffer().getSample (1, 999), 10999.0f);
+    EXPECT_EQ (plyx::ExternalData (&audio).numSamples, 1000);
+
+    // Done once, it is done.
+    audio.completeLoad (load);
+    EXPECT_EQ (log.take(), "");
+    EXPECT_EQ (provider->decodedOn.size(), 1);
+
+    // A file that the provider holds already is loaded at once.
+    EXPECT_TRUE (audio.fromBase64String ("room.wav"));
+    EXPECT_NE (audio.getDeferredLoad(), nullptr);
+    EXPECT_TRUE (audio.fromBase64String ("hall.wav"));
+    EXPECT_EQ (audio.getDeferredLoad(), nullptr);
+    EXPECT_EQ (audio.getBuffer().getNumSamples(), 1000);
+    EXPECT_EQ (provider->decodedOn.size(), 1);
+}
+
+TEST_F (AudioFile, WhoeverAsksForTheSamplesOfADeferredLoadHasThemAtOnceAndALaterLoadWins)
+{
+    audio.setDefersDecoding (true);
+    audio.fromBase64String ("room.wav");
+    test::EventLog log (audio);
+
+    EXPECT_EQ (audio.getSampleRate(), 44100.0);
+    EXPECT_EQ (audio.getCurrentRange(), Range (0, 300));
+    EXPECT_EQ (log.take(), "redirected, index 1");
+    ASSERT_EQ (provider->decodedOn.size(), 1);
+    EXPECT_EQ (provider->decodedOn[0], std::this_thread::get_id());
+
+    // One that another load has overtaken is decoded for whoever waited for it, and changes nothing.
+    audio.fromBase64String ("hall.wav");
+    const auto overtaken = audio.getDeferredLoad();
+    audio.fromBase64String ("room.wav");
+    log.take();
+
+    EXPECT_EQ (audio.completeLoad (overtaken)->buffer.getNumSamples(), 1000);
+    EXPECT_EQ (log.take(), "");
+    EXPECT_EQ (audio.toBase64String(), "room.wav");
+    EXPECT_EQ (audio.getBuffer().getNumSamples(), 300);
+
+    // One that gives no audio keeps its reference and empties the buffer, as a load at once does.
+    audio.fromBase64String ("missing.wav");
+    EXPECT_TRUE (audio.isEmpty());
+    EXPECT_EQ (audio.toBase64String(), "missing.wav");
+    EXPECT_EQ (audio.getDeferredLoad(), nullptr);
+    EXPECT_EQ (log.take(), "redirected, index 1, redirected, index 1");
+
+    // Nor is an unload or a sample set left for later.
+    audio.fromBase64String ({});
+    EXPECT_EQ (audio.getDeferredLoad(), nullptr);
 }
 
 TEST_F (AudioFile, RangeAndLoopAreClipped)

@@ -32,15 +32,6 @@ Samples copyRange (const juce::AudioBuffer<float>& source, juce::Range<int> rang
 
 Samples copyAll (const juce::AudioBuffer<float>& source) { return copyRange (source, { 0, source.getNumSamples() }); }
 
-/** Without a copy: the provider writes them no more, and they stay for as long as they are held. */
-Samples shareLoaded (const MultiChannelAudioBuffer::SampleReference::Ptr& loaded)
-{
-    if (loaded->storage != nullptr)
-        return loaded->storage;
-
-    return { &loaded->buffer, [keep = loaded] (const juce::AudioBuffer<float>*) {} };
-}
-
 /** What lies wholly outside the limits becomes an empty range at their nearer end. */
 juce::Range<int> clip (juce::Range<int> range, juce::Range<int> limits)
 {
@@ -93,6 +84,42 @@ MultiChannelAudioBuffer::SampleReference::SampleReference (bool ok, const juce::
 {
 }
 
+Samples MultiChannelAudioBuffer::SampleReference::shareSamples()
+{
+    // Without a copy: the provider writes them no more.
+    if (storage != nullptr)
+        return storage;
+
+    return { &buffer, [keep = Ptr (this)] (const juce::AudioBuffer<float>*) {} };
+}
+
+auto MultiChannelAudioBuffer::DeferredLoad::decode() -> SampleReference::Ptr
+{
+    const std::scoped_lock guard (lock);
+
+    if (! std::exchange (isDecoded, true))
+        loaded = provider->loadFile (reference);
+
+    return loaded;
+}
+
+void MultiChannelAudioBuffer::Content::showFile (const juce::String& requested, const SampleReference::Ptr& loaded, Samples samples)
+{
+    const auto ok = loaded != nullptr && loaded->isOk();
+
+    reference = ok ? loaded->reference : requested;
+    xyzProvider = nullptr;
+    deferred = nullptr;
+    wholeFile = rangeSamples = std::move (samples);
+    range = { 0, wholeFile->getNumSamples() };
+
+    if (ok)
+    {
+        sampleRate = loaded->sampleRate;
+        loopRange = clip (loaded->loopRange, range);
+    }
+}
+
 auto MultiChannelAudioBuffer::DataProvider::loadFileFromDisk (const juce::File& file, const juce::String& reference) -> SampleReference::Ptr
 {
     const std::unique_ptr<juce::AudioFormatReader> reader (
@@ -137,6 +164,7 @@ auto MultiChannelAudioBuffer::inspect (Function&& function) const
     return std::invoke (function, content);
 }
 
+/** An edit that gives false has changed nothing, and nobody is told. */
 template <typename Function>
 void MultiChannelAudioBuffer::change (Announce announce, Function&& edit)
 {
@@ -145,7 +173,16 @@ void MultiChannelAudioBuffer::change (Announce announce, Function&& edit)
     const SpinReadWriteLock::ScopedWriteLock guard (getDataLock());
 
     other = content;
-    edit (other);
+
+    if constexpr (std::is_same_v<std::invoke_result_t<Function, Content&>, bool>)
+    {
+        if (! edit (other))
+            return;
+    }
+    else
+    {
+        edit (other);
+    }
 
     {
         const std::scoped_lock contentGuard (contentLock);
@@ -214,30 +251,68 @@ bool MultiChannelAudioBuffer::load (const juce::String& reference)
 bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& reference)
 {
     const auto source = getProvider();
-    const auto loaded = source != nullptr ? source->loadFile (reference) : nullptr;
-    const auto ok = loaded != nullptr && loaded->isOk();
-    const auto wholeFile = ok ? shareLoaded (loaded) : share ({});
 
-    change (source != nullptr ? Announce::Yes : Announce::No,
-            [&] (Content& next)
-            {
-                next.reference = ok ? loaded->reference : reference;
-                next.xyzProvider = nullptr;
-
-                if (source == nullptr)
-                    return;
-
-                next.wholeFile = next.rangeSamples = wholeFile;
-                next.range = { 0, wholeFile->getNumSamples() };
-
-                if (ok)
+    if (source == nullptr)
+    {
+        change (Announce::No,
+                [&] (Content& next)
                 {
-                    next.sampleRate = loaded->sampleRate;
-                    next.loopRange = clip (loaded->loopRange, next.range);
-                }
+                    next.reference = reference;
+                    next.xyzProvider = nullptr;
+                });
+
+        return false;
+    }
+
+    const auto mayDefer = defersDecoding && reference.isNotEmpty();
+    const auto loaded = mayDefer ? source->findLoadedFile (reference) : source->loadFile (reference);
+    const auto ok = loaded != nullptr && loaded->isOk();
+
+    if (mayDefer && loaded == nullptr)
+    {
+        change (Announce::Yes,
+                [&, load = std::make_shared<DeferredLoad> (source, reference), none = share ({})] (Content& next)
+                {
+                    next.showFile (reference, nullptr, none);
+                    next.deferred = load;
+                });
+
+        return true;
+    }
+
+    change (Announce::Yes, [&, samples = ok ? loaded->shareSamples() : share ({})] (Content& next) { next.showFile (reference, loaded, samples); });
+    return ok;
+}
+
+auto MultiChannelAudioBuffer::getDeferredLoad() const noexcept -> std::shared_ptr<DeferredLoad> { return inspect (&Content::deferred); }
+
+auto MultiChannelAudioBuffer::completeLoad (const std::shared_ptr<DeferredLoad>& load) -> SampleReference::Ptr
+{
+    if (load == nullptr)
+        return nullptr;
+
+    const auto loaded = load->decode();
+    const auto ok = loaded != nullptr && loaded->isOk();
+
+    change (Announce::Yes,
+            [&, samples = ok ? loaded->shareSamples() : share ({})] (Content& next)
+            {
+                // A later load has taken its place.
+                if (next.deferred != load)
+                    return false;
+
+                next.showFile (load->reference, loaded, samples);
+                return true;
             });
 
-    return ok;
+    return loaded;
+}
+
+void MultiChannelAudioBuffer::completeDeferredLoad() const
+{
+    // What the last load named is part of what this buffer holds, however late it is decoded.
+    if (const auto load = getDeferredLoad())
+        const_cast<MultiChannelAudioBuffer&> (*this).completeLoad (load);
 }
 
 bool MultiChannelAudioBuffer::loadSampleSet (const juce::String& reference, const juce::Identifier& providerId)
@@ -285,6 +360,7 @@ void MultiChannelAudioBuffer::loadFromEmbeddedData (const juce::AudioBuffer<floa
 
 void MultiChannelAudioBuffer::replaceBuffer (juce::AudioBuffer<float>&& newBuffer)
 {
+    completeDeferredLoad();
     change (Announce::Yes, [samples = share (std::move (newBuffer))] (Content& next) { next.rangeSamples = samples; });
 }
 
@@ -312,12 +388,16 @@ void MultiChannelAudioBuffer::setRange (juce::Range<int> newRange)
 
 void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newLoop)
 {
+    completeDeferredLoad();
+
     if (inspect ([&] (const Content& now) { return clip (newLoop, now.range) != now.loopRange; }))
         change (Announce::No, [&] (Content& next) { next.loopRange = clip (newLoop, next.range); });
 }
 
-juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relativeToRange) const noexcept
+juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relativeToRange) const
 {
+    completeDeferredLoad();
+
     return inspect (
         [relativeToRange] (const Content& now)
         {
@@ -326,19 +406,44 @@ juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relativeToRange) co
         });
 }
 
-juce::Range<int> MultiChannelAudioBuffer::getCurrentRange() const noexcept { return inspect (&Content::range); }
-juce::Range<int> MultiChannelAudioBuffer::getTotalRange() const noexcept { return { 0, getWholeFile()->getNumSamples() }; }
-double MultiChannelAudioBuffer::getSampleRate() const noexcept { return inspect (&Content::sampleRate); }
-Samples MultiChannelAudioBuffer::getWholeFile() const noexcept { return inspect (&Content::wholeFile); }
-Samples MultiChannelAudioBuffer::getRangeSamples() const noexcept { return inspect (&Content::rangeSamples); }
+juce::Range<int> MultiChannelAudioBuffer::getCurrentRange() const
+{
+    completeDeferredLoad();
+    return inspect (&Content::range);
+}
 
-bool MultiChannelAudioBuffer::isEmpty() const noexcept
+juce::Range<int> MultiChannelAudioBuffer::getTotalRange() const { return { 0, getWholeFile()->getNumSamples() }; }
+
+double MultiChannelAudioBuffer::getSampleRate() const
+{
+    completeDeferredLoad();
+    return inspect (&Content::sampleRate);
+}
+
+Samples MultiChannelAudioBuffer::getWholeFile() const
+{
+    completeDeferredLoad();
+    return inspect (&Content::wholeFile);
+}
+
+bool MultiChannelAudioBuffer::isWholeFile (const void* samples) const noexcept
+{
+    return inspect ([samples] (const Content& now) { return now.wholeFile.get() == samples; });
+}
+
+Samples MultiChannelAudioBuffer::getRangeSamples() const
+{
+    completeDeferredLoad();
+    return inspect (&Content::rangeSamples);
+}
+
+bool MultiChannelAudioBuffer::isEmpty() const
 {
     const auto file = getWholeFile();
     return file->getNumChannels() == 0 || file->getNumSamples() == 0;
 }
 
-bool MultiChannelAudioBuffer::isNotEmpty() const noexcept { return ! isEmpty(); }
+bool MultiChannelAudioBuffer::isNotEmpty() const { return ! isEmpty(); }
 
 void MultiChannelAudioBuffer::makeRangeWritable()
 {

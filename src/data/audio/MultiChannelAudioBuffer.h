@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <mutex>
+
 namespace plyx
 {
 struct ExternalData;
@@ -37,6 +39,9 @@ public:
 
         bool isOk() const noexcept { return r.wasOk(); }
 
+        /** The samples, shared rather than copied: they stay for as long as they are held. */
+        Samples shareSamples();
+
         /** Nobody writes these once a provider has returned them, so those who load them may share them. */
         juce::AudioBuffer<float> buffer;
 
@@ -57,6 +62,9 @@ public:
         /** Null, or not ok, if there is nothing to load. */
         virtual SampleReference::Ptr loadFile (const juce::String& reference) = 0;
 
+        /** What loadFile() would give without decoding anything, or null where it would have to decode. */
+        virtual SampleReference::Ptr findLoadedFile (const juce::String& /*reference*/) { return nullptr; }
+
         /** The file on disk that the reference names, if any. */
         virtual juce::File normaliseReference (const juce::String& reference) = 0;
 
@@ -75,6 +83,27 @@ public:
         juce::File rootDirectory;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (DataProvider)
+    };
+
+    /** A file that a load has named and left to be decoded. Whoever asks for its samples first decodes them through the
+        provider, on their own thread, and whoever asks meanwhile waits for them. */
+    class DeferredLoad
+    {
+    public:
+        DeferredLoad (DataProvider::Ptr source, const juce::String& referenceText) : reference (referenceText), provider (std::move (source))
+        {
+        }
+
+        /** Null, or not ok, if the file gives no audio. Only the first call decodes. */
+        SampleReference::Ptr decode();
+
+        const juce::String reference;
+
+    private:
+        std::mutex lock;
+        DataProvider::Ptr provider;
+        SampleReference::Ptr loaded;
+        bool isDecoded = false;
     };
 
     struct XYZItem
@@ -119,6 +148,21 @@ public:
     bool fromBase64String (const juce::String& reference) override;
     juce::String toBase64String() const override;
 
+    /** While this is on, a load of a file that the provider would have to decode takes the reference at once and leaves
+        the decoding for later: for an owner that prepares what it plays on a thread of its own, so that the thread that
+        loads never waits for a decoder. Listeners hear of the load at once, and again once its samples are in place.
+        Until then the buffer is empty for the audio thread; the other getters of the samples, the range and the rate
+        decode the file on the spot if nobody has yet, so that whoever needs them at once has them at once.
+    */
+    void setDefersDecoding (bool shouldDefer) noexcept { defersDecoding = shouldDefer; }
+
+    /** The load whose file is still to be decoded, or null. This decodes nothing. */
+    std::shared_ptr<DeferredLoad> getDeferredLoad() const noexcept;
+
+    /** Decodes the file of a deferred load unless that is done and, if no other load has come since, puts its samples in
+        place and tells the listeners, on this thread. Not for the audio thread. Gives what the decoder gave. */
+    SampleReference::Ptr completeLoad (const std::shared_ptr<DeferredLoad>&);
+
     /** While this is on, a load that changes the reference is a step of the undo manager, whether or not it gives audio. */
     void setUseUndoForLoads (bool shouldUseUndo) noexcept { useUndoForLoads = shouldUseUndo; }
     bool isUsingUndoForLoads() const noexcept { return useUndoForLoads; }
@@ -131,28 +175,28 @@ public:
 
     /** The part of the file that is played. It is clipped to the file. */
     void setRange (juce::Range<int>);
-    juce::Range<int> getCurrentRange() const noexcept;
-    juce::Range<int> getTotalRange() const noexcept;
+    juce::Range<int> getCurrentRange() const;
+    juce::Range<int> getTotalRange() const;
 
     /** In samples of the file. It is clipped to the range, and nobody is told. */
     void setLoopRange (juce::Range<int>);
 
     /** The whole range if there is no loop in it. */
-    juce::Range<int> getLoopRange (bool relativeToRange = false) const noexcept;
+    juce::Range<int> getLoopRange (bool relativeToRange = false) const;
 
-    double getSampleRate() const noexcept;
-    bool isEmpty() const noexcept;
-    bool isNotEmpty() const noexcept;
+    double getSampleRate() const;
+    bool isEmpty() const;
+    bool isNotEmpty() const;
 
     /** The file as it was loaded, which may be shared with its pool and with other slots: nothing writes it. */
-    Samples getWholeFile() const noexcept;
+    Samples getWholeFile() const;
 
     /** Until something asks to write them, the samples of a range that covers the whole file are the whole file's. */
-    Samples getRangeSamples() const noexcept;
+    Samples getRangeSamples() const;
 
     /** Whether these are the samples of the whole file, so that those who keep them may share them rather than copy
-        them. */
-    bool isWholeFile (const void* samples) const noexcept { return getWholeFile().get() == samples; }
+        them. This decodes nothing. */
+    bool isWholeFile (const void* samples) const noexcept;
 
     /** The samples of the range, for the audio thread. Good only while the data lock is held. */
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return *content.rangeSamples; }
@@ -209,6 +253,11 @@ private:
         double sampleRate = 0.0;
         juce::ReferenceCountedObjectPtr<XYZProviderBase> xyzProvider;
         std::shared_ptr<const juce::Array<XYZItem>> xyzItems;
+        std::shared_ptr<DeferredLoad> deferred;
+
+        /** As a load of a single file leaves it, with what the provider gave for the reference and its samples, which
+            are made before the lock. */
+        void showFile (const juce::String& reference, const SampleReference::Ptr& loaded, Samples samples);
     };
 
     struct XYZMaker
@@ -224,6 +273,7 @@ private:
     void change (Announce, Function&&);
 
     bool load (const juce::String& reference);
+    void completeDeferredLoad() const;
     void makeRangeWritable();
     bool loadSingleFile (const juce::String& reference);
     bool loadSampleSet (const juce::String& reference, const juce::Identifier& providerId);
@@ -231,7 +281,7 @@ private:
 
     Content content;              // changed under the write lock and contentLock together, so either is enough to read it
     mutable SpinLock contentLock; // held only for the swap
-    std::atomic<bool> useUndoForLoads { false };
+    std::atomic<bool> useUndoForLoads { false }, defersDecoding { false };
 
     juce::CriticalSection providerLock; // guards the three below
     DataProvider::Ptr provider;

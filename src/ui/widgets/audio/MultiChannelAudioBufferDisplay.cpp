@@ -99,6 +99,11 @@ bool MultiChannelAudioBufferDisplay::isAudioFile (const juce::String& path)
 
 void MultiChannelAudioBufferDisplay::showContent()
 {
+    // A file that its owner has left to be decoded on another thread is shown once it has been, as the buffer says then;
+    // until that the old one stays, and the thread that loaded waits for no decoder.
+    if (connectedBuffer != nullptr && connectedBuffer->getDeferredLoad() != nullptr)
+        return;
+
     if (auto* buffer = connectedBuffer.get())
         thumbnail.setBufferAndSampleRate (buffer->getSampleRate(), buffer->getChannelBuffer (0, true), buffer->getChannelBuffer (1, true));
     else
