@@ -8,12 +8,23 @@ namespace vexa
 {
 MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::loadFile (const juce::String& text)
 {
+    return find (text, true);
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::findLoadedFile (const juce::String& text)
+{
+    return find (text, false);
+}
+
+MultiChannelAudioBuffer::SampleReference::Ptr PooledAudioFileDataProvider::find (const juce::String& text, bool decode)
+{
     if (text.isEmpty())
         return nullptr;
 
     const PoolHelpers::Reference reference (getMainController(), text, FileHandlerBase::AudioFiles);
     auto& handler = getMainController()->getExpansionHandler().getFileHandlerForReference (reference.getReferenceString());
-    const auto entry = handler.getPools().getAudioFilePool().loadFromReference (reference);
+    auto& pool = handler.getPools().getAudioFilePool();
+    const auto entry = decode ? pool.loadFromReference (reference) : pool.findLoaded (reference);
     lastHandler = &handler;
 
     auto samples = entry.shareData();

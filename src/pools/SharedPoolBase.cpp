@@ -78,13 +78,44 @@ auto SharedPoolBase<Data>::loadFromReference (const Reference& reference, PoolLo
 }
 
 template <typename Data>
-auto SharedPoolBase<Data>::load (const Reference& requested, PoolLoadMode mode, bool share) -> Handle
+auto SharedPoolBase<Data>::findSource (const Reference& requested) const -> std::pair<Reference, juce::int64>
 {
     const auto& provider = getDataProvider();
     const auto reference =
         provider.contains (requested) ? Reference::createEmbedded (requested.getReferenceString(), requested.getKind()) : requested;
-    const auto sourceHash = reference.isEmbedded() ? (juce::int64) provider.getChecksum (reference) : reference.getFile().hashCode64();
 
+    return { reference, reference.isEmbedded() ? (juce::int64) provider.getChecksum (reference) : reference.getFile().hashCode64() };
+}
+
+template <typename Data>
+auto SharedPoolBase<Data>::findLoaded (const Reference& requested) -> Handle
+{
+    const auto [reference, sourceHash] = findSource (requested);
+    std::unique_lock guard (link->lock, std::try_to_lock);
+
+    if (! guard)
+        return {};
+
+    if (auto entry = shareEntries ? sharedEntries->find (reference, sourceHash) : nullptr)
+        return { std::move (entry), link };
+
+    auto entry = getWeakHandle (reference).weak.lock();
+
+    if (entry == nullptr)
+        return {};
+
+    const Handle handle (std::move (entry), link);
+    guard.unlock();
+
+    // As a load that finds it does: the holders have changed.
+    notifyPoolChange (EventType::Changed, juce::sendNotificationAsync, reference);
+    return handle;
+}
+
+template <typename Data>
+auto SharedPoolBase<Data>::load (const Reference& requested, PoolLoadMode mode, bool share) -> Handle
+{
+    const auto [reference, sourceHash] = findSource (requested);
     std::unique_lock guard (link->lock);
 
     if (auto entry = share ? sharedEntries->find (reference, sourceHash) : nullptr)

@@ -19,6 +19,10 @@ public:
     /** A strong handle, or an empty one if there is no such resource. One that can't be decoded gives an entry with empty data. */
     Handle loadFromReference (const Reference&, PoolLoadMode = PoolLoadMode::ReuseWeak);
 
+    /** A strong handle to what the pool holds already, or an empty one. This decodes nothing, and waits for no decoding
+        under way on another thread: while one is, it gives an empty handle. */
+    Handle findLoaded (const Reference&);
+
     /** Replaces the entries with those of the handler's folder. */
     void loadAllFilesFromFolder();
     void loadAllFromEmbeddedData();
@@ -49,6 +53,9 @@ private:
     };
 
     Handle load (const Reference&, PoolLoadMode, bool share);
+
+    /** The embedded resource of that name if there is one, and what stands for its source. */
+    std::pair<Reference, juce::int64> findSource (const Reference&) const;
     bool readInto (Entry&, const Reference&) const;
     std::shared_ptr<Entry> addEntry (std::shared_ptr<Entry>, PoolLoadMode, bool share);
     Handle getWeakHandleAt (int index) const;

@@ -205,6 +205,35 @@ TEST_F (Pools, TheProviderGivesAudioWithItsRateAndLoop)
         EXPECT_TRUE (provider->loadFile (text) == nullptr) << text;
 }
 
+TEST_F (Pools, TheProviderFindsWhatThePoolHoldsWithoutDecodingIt)
+{
+    embed (AudioFiles, { hall });
+    const MultiChannelAudioBuffer::DataProvider::Ptr provider = new PooledAudioFileDataProvider (&controller);
+    const auto embedded = juce::String ("{PROJECT_FOLDER}Hall.wav");
+    const auto own = writeAudio (provider->getRootDirectory().getChildFile ("Own.wav"), 1, 100).getFullPathName();
+
+    for (const auto& text : { embedded, own })
+        EXPECT_TRUE (provider->findLoadedFile (text) == nullptr) << text;
+
+    EXPECT_EQ (audio.getNumLoadedEntries(), 0);
+
+    // The pool keeps what is embedded, and a file on disk for as long as someone holds it.
+    const auto loaded = provider->loadFile (embedded);
+    auto handle = audio.loadFromReference (refer (own));
+
+    for (const auto& [text, samples] : { std::pair { embedded, loaded->shareSamples() }, std::pair { own, handle.shareData() } })
+    {
+        const auto found = provider->findLoadedFile (text);
+        ASSERT_TRUE (found != nullptr) << text;
+        EXPECT_EQ (found->shareSamples(), samples) << text;
+    }
+
+    EXPECT_EQ (provider->findLoadedFile (embedded)->sampleRate, 48000.0);
+    handle = {};
+    EXPECT_TRUE (provider->findLoadedFile (own) == nullptr);
+    EXPECT_TRUE (provider->findLoadedFile ({}) == nullptr);
+}
+
 TEST_F (Pools, SlotsShareThePooledAudioAndWriteOnlyTheirOwn)
 {
     const Reference onDisk { &controller, hall, AudioFiles };
