@@ -69,7 +69,7 @@ void vexaConvolver (benchmark::State& state)
 {
     struct Engine final : ConvolutionEffectBase
     {
-        Impulse getImpulse() const override { return { samples, sampleRateOfFile }; }
+        Impulse getImpulse() const override { return { samples, sampleRateOfFile, {} }; }
 
         std::shared_ptr<const Buffer> samples;
         double sampleRateOfFile = ::sampleRate;

@@ -19,15 +19,38 @@ using Buffer = juce::AudioBuffer<float>;
 struct Engine final : ConvolutionEffectBase
 {
     explicit Engine (Buffer samples, int block = 512, double fileRate = 44100.0, double playbackRate = 44100.0)
-        : impulse { std::make_shared<const Buffer> (std::move (samples)), fileRate }
+        : impulse { std::make_shared<const Buffer> (std::move (samples)), fileRate, {} }
     {
         prepareBase (playbackRate, block);
         resetBase();
     }
 
-    Impulse getImpulse() const override { return impulse; }
+    Impulse getImpulse() const override
+    {
+        const std::scoped_lock guard (lock);
+        return impulse;
+    }
 
-    void setSamples (Buffer samples) { impulse.samples = std::make_shared<const Buffer> (std::move (samples)); }
+    void setSamples (Buffer samples)
+    {
+        const std::scoped_lock guard (lock);
+        impulse.samples = std::make_shared<const Buffer> (std::move (samples));
+        impulse.decode = nullptr;
+    }
+
+    /** As an owner whose file is still to be decoded: the decoding puts its samples in place, or empties them if the
+        file gives no audio. */
+    void loadLater (Buffer samples, bool givesAudio = true)
+    {
+        const std::scoped_lock guard (lock);
+        impulse.decode = [this, samples, givesAudio] (Impulse& decoded)
+        {
+            decodedOn = std::this_thread::get_id();
+            setSamples (givesAudio ? samples : Buffer());
+            decoded = getImpulse();
+            return givesAudio;
+        };
+    }
 
     void load (Buffer samples)
     {
@@ -50,7 +73,16 @@ struct Engine final : ConvolutionEffectBase
         return audio;
     }
 
+    /** Once no reload is under way, a held input gives the wet level of a unit impulse of this height: half of it. */
+    void settleOn (float level)
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return ! isReloading(); }));
+        EXPECT_NEAR (run (makeConstant (2, 2000, 1.0f)).getSample (1, 1999), 0.5f * level, 1e-5f);
+    }
+
+    mutable std::mutex lock;
     Impulse impulse;
+    std::atomic<std::thread::id> decodedOn;
 };
 
 Buffer makeUnitImpulse (float level) { return makeConstant (1, 1, level); }
@@ -161,21 +193,16 @@ TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHad
 TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestRequestWins)
 {
     Engine engine (makeUnitImpulse (2.0f));
-    const auto settle = [&] (float level)
-    {
-        EXPECT_TRUE (pumpUntil ([&] { return ! engine.isReloading(); }));
-        EXPECT_NEAR (engine.run (makeConstant (2, 2000, 1.0f)).getSample (1, 1999), 0.5f * level, 1e-5f);
-    };
 
     engine.setSamples (makeUnitImpulse (6.0f));
     engine.requestUpdateInBackground();
     engine.load (makeUnitImpulse (4.0f));
-    settle (4.0f);
+    engine.settleOn (4.0f);
 
     engine.load (makeUnitImpulse (6.0f));
     engine.setSamples (makeUnitImpulse (8.0f));
     engine.requestUpdateInBackground();
-    settle (8.0f);
+    engine.settleOn (8.0f);
 
     // While the host renders offline the reload is done at once, so that a render comes out the same each time.
     engine.nonRealtimeModeChanged (true);
@@ -183,7 +210,32 @@ TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestReques
     engine.requestUpdateInBackground();
     EXPECT_FALSE (engine.isReloading());
     EXPECT_NEAR (engine.run (makeConstant (2, 882, 1.0f)).getSample (0, 441), 0.25f * 4.0f - 0.25f * 1.0f, 1e-5f) << "half way";
-    settle (-2.0f);
+    engine.settleOn (-2.0f);
+}
+
+TEST (Convolution, AFileStillToBeDecodedIsDecodedWhereTheConvolversAreMade)
+{
+    Engine engine (makeUnitImpulse (2.0f));
+
+    engine.loadLater (makeUnitImpulse (6.0f));
+    engine.requestUpdateInBackground();
+    engine.settleOn (6.0f);
+    EXPECT_NE (engine.decodedOn.load(), std::this_thread::get_id()) << "in the background, on the loader";
+
+    // A file that gives no audio leaves the old impulse playing.
+    engine.loadLater (makeUnitImpulse (4.0f), false);
+    engine.requestUpdateInBackground();
+    engine.settleOn (6.0f);
+
+    engine.loadLater (makeUnitImpulse (-2.0f));
+    engine.requestUpdate (juce::sendNotificationSync);
+    EXPECT_EQ (engine.decodedOn.load(), std::this_thread::get_id()) << "at once, on the caller";
+    engine.settleOn (-2.0f);
+
+    engine.loadLater (makeUnitImpulse (3.0f));
+    engine.prepareBase (44100.0, 512);
+    EXPECT_EQ (engine.decodedOn.load(), std::this_thread::get_id()) << "prepared";
+    EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 1.5f, 1e-5f) << "in force from the first sample";
 }
 
 TEST (Convolution, AReloadOfTheImpulseThatPlaysChangesNothing)

@@ -163,6 +163,11 @@ ConvolutionEffectBase::~ConvolutionEffectBase() { cancelPendingUpdate(); }
 void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
 {
     cancelPendingUpdate();
+
+    // A file still to be decoded is decoded here, outside the lock, as a reload does it.
+    if (auto waiting = newSampleRate > 0.0 ? getImpulse() : Impulse(); waiting.decode != nullptr)
+        std::exchange (waiting.decode, {}) (waiting);
+
     const std::scoped_lock guard (reloadLock);
 
     sampleRate = newSampleRate;
@@ -187,11 +192,16 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     pending = fading = current = nullptr;
     loadedImpulse = {};
 
-    if (newSampleRate > 0.0)
-    {
-        loadedImpulse = shapeImpulse (getImpulse());
-        current = makeConvolvers (loadedImpulse);
-    }
+    if (newSampleRate <= 0.0)
+        return;
+
+    // Another file that has come since is left to the loader, as a request made meanwhile would have been.
+    if (auto impulse = getImpulse(); impulse.decode == nullptr)
+        loadedImpulse = shapeImpulse (impulse);
+    else
+        loader->post (std::move (impulse), ++latestRequest);
+
+    current = makeConvolvers (loadedImpulse);
 }
 
 void ConvolutionEffectBase::requestUpdate (juce::NotificationType notification)
@@ -219,10 +229,15 @@ void ConvolutionEffectBase::requestUpdateInBackground()
     loader->post (getImpulse(), request);
 }
 
-void ConvolutionEffectBase::reloadFrom (const Impulse& source, std::uint64_t request)
+void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request)
 {
+    const juce::ScopeGuard finished { [&] { finish (request); } };
+
+    // Outside the lock, as Impulse::decode asks; a request that is out of date decodes nothing.
+    if (source.decode != nullptr && (request != latestRequest || ! std::exchange (source.decode, {}) (source)))
+        return;
+
     const std::scoped_lock guard (reloadLock);
-    const juce::ScopeGuard finish { [&] { finishedRequest = std::max (finishedRequest.load(), request); } };
 
     if (request != latestRequest || sampleRate <= 0.0)
         return;
@@ -245,6 +260,12 @@ void ConvolutionEffectBase::reloadFrom (const Impulse& source, std::uint64_t req
     // What comes back from the swap was never picked up, and is deleted here, after the spin lock.
     const std::scoped_lock swapGuard (pendingLock);
     std::swap (pending, convolvers);
+}
+
+void ConvolutionEffectBase::finish (std::uint64_t request) noexcept
+{
+    for (auto finished = finishedRequest.load(); finished < request && ! finishedRequest.compare_exchange_weak (finished, request);)
+        continue;
 }
 
 juce::AudioBuffer<float> ConvolutionEffectBase::shapeImpulse (const Impulse& source) const

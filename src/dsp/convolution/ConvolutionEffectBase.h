@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <mutex>
 
 namespace vexa
@@ -33,6 +34,12 @@ public:
         /** Null, or empty, for no impulse. Nothing may write them while the engine holds them. */
         std::shared_ptr<const juce::AudioBuffer<float>> samples;
         double sampleRate = 0.0;
+
+        /** Where the owner's file is still to be decoded: fills in the two above, or the whole impulse, on the thread that
+            makes the convolvers, outside the engine's locks, so that the owner may tell its listeners and they may ask for
+            another reload. It is called once at most. False if the file gives no audio, which leaves the impulse in force
+            playing. */
+        std::function<bool (Impulse&)> decode;
     };
 
     ConvolutionEffectBase();
@@ -54,9 +61,10 @@ public:
     /** Reloads the impulse: at once on this thread, or later on the message thread. Does nothing until prepared. */
     void requestUpdate (juce::NotificationType);
 
-    /** Takes the impulse on this thread, and leaves the rest of the reload to the loader thread, so that the caller waits
-        for no transform. While the host renders offline it all happens here, so that a render comes out the same each
-        time. Whichever way they were made, the request made last wins. Does nothing until prepared. */
+    /** Takes the impulse on this thread, and leaves the rest of the reload to the loader thread, its decoding too, so that
+        the caller waits for no decoder and no transform. While the host renders offline it all happens here, so that a
+        render comes out the same each time. Whichever way they were made, the request made last wins. Does nothing until
+        prepared. */
     void requestUpdateInBackground();
 
     /** Whether a reload that was asked for has yet to be left for the audio thread, or to be found to change nothing. */
@@ -138,7 +146,8 @@ private:
     void reloadInternal() { reloadFrom (getImpulse(), ++latestRequest); }
 
     /** Does nothing once a later request has been made. */
-    void reloadFrom (const Impulse&, std::uint64_t request);
+    void reloadFrom (Impulse, std::uint64_t request);
+    void finish (std::uint64_t request) noexcept;
 
     juce::AudioBuffer<float> shapeImpulse (const Impulse&) const;
     PairPtr makeConvolvers (const juce::AudioBuffer<float>& shaped);
