@@ -1,6 +1,7 @@
 // The space chosen with the window's selector while a host plays in real time: the new one is made on the side and
 // crossfades in.
 
+#include "base/files/Decoding.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/presets/UserPresetFiles.h"
@@ -27,8 +28,8 @@ using Buffer = juce::AudioBuffer<float>;
 constexpr int blockSize = 256, dryOut = 6;
 
 /** Items of the selector, which count from 1: a space with a short gap before its first sound, and the one with the
-    longest. */
-constexpr int cinematicLove = 3, stadiumVox = 11;
+    longest; and two more. */
+constexpr int cinematicLove = 3, stadiumVox = 11, angelic = 1, forestFlow = 5;
 
 /** The plug-in with its dry path off, in one space from its first block on. */
 struct Player
@@ -50,6 +51,17 @@ struct Player
         auto& script = *findInterfaceScriptProcessor (plugin.getMainController());
         const auto index = dynamic_cast<ProcessorWithScriptingContent&> (script).getScriptingContent()->getComponentIndex ("ComboBox1");
         script.setAttribute (index, (float) item, juce::sendNotificationAsync);
+    }
+
+    /** As a workstation's preset change or undo does, on the calling thread. */
+    void restore (int item)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        const auto tree = readValueTree (state);
+        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        const auto restored = writeValueTree (tree);
+        plugin.setStateInformation (restored.getData(), (int) restored.getSize());
     }
 
     juce::String getSpace()
@@ -128,5 +140,60 @@ TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
 
             expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, length);
         }
+}
+
+TEST (ChangeOfSpace, RestoresInQuickSuccessionEndOnTheLastOneAskedFor)
+{
+    const TemporaryHome home;
+    constexpr int changeAt = 44100 / 2, settled = 44100 / 2, longest = 20 * 44100;
+    const auto input = makeHeldTone (longest);
+    Player changed (cinematicLove), last (stadiumVox);
+    auto heard = makeConstant (2, longest, 0.0f), lastHeard = heard;
+    std::atomic<bool> mayChange { false }, hasChanged { false };
+    auto length = 0;
+
+    // Over the last half second: the energy of what is heard, less what the last space gives if it is given.
+    const auto getEnergy = [&] (const Buffer& buffer, const Buffer* less)
+    {
+        auto sum = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = length - settled; i < length; ++i)
+                sum += juce::square ((double) buffer.getSample (channel, i) - (less != nullptr ? less->getSample (channel, i) : 0.0f));
+
+        return sum;
+    };
+
+    // Whatever the loader's pace, what is heard ends up as the last space, which has heard the same all along: the host
+    // plays on until it does, and for no longer than this.
+    const auto isTheLast = [&]
+    {
+        return hasChanged && length >= changeAt + settled && getEnergy (heard, &lastHeard) < 0.01 * getEnergy (lastHeard, nullptr);
+    };
+
+    std::jthread audio (
+        [&]
+        {
+            const auto startTime = std::chrono::steady_clock::now();
+
+            for (; length + blockSize <= longest && ! isTheLast(); length += blockSize)
+            {
+                changed.play (heard, input, length);
+                last.play (lastHeard, input, length);
+                mayChange = mayChange || length >= changeAt;
+                std::this_thread::sleep_until (startTime + std::chrono::microseconds ((length + blockSize) * 1000000LL / 44100));
+            }
+        });
+
+    // Two spaces that this instance has yet to decode, and then the last, between two blocks.
+    ASSERT_TRUE (pumpUntil ([&] { return mayChange.load(); }));
+    changed.restore (angelic);
+    changed.restore (forestFlow);
+    changed.restore (stadiumVox);
+    hasChanged = true;
+    audio.join();
+
+    EXPECT_TRUE (changed.getSpace().contains ("Stadium Vox")) << changed.getSpace();
+    EXPECT_LT (length + blockSize, longest) << "another space is heard";
 }
 } // namespace vexa::test

@@ -1,5 +1,10 @@
+#include "base/files/Decoding.h"
 #include "core/controller/MainController.h"
 #include "core/controller/ScriptTaskQueue.h"
+#include "core/processors/ProcessorHelpers.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ExternalDataHolder.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
 #include "project/Halvane.h"
 #include "support/MessageLoop.h"
@@ -145,6 +150,32 @@ TEST_F (Lifetime, AnInstanceMayGoAtOnceAfterItWasMadeOrWhileItCompiles)
         controller.compileAllScripts();
 
         caught += pumpUntil ([&] { return scripts.isBusy(); }, 5000) ? 1 : 0;
+    }
+
+    EXPECT_GT (caught, 0);
+    EXPECT_TRUE (threads.isBack());
+}
+
+TEST_F (Lifetime, AnInstanceMayGoWhileItsReverbDecodesANewSpace)
+{
+    int caught = 0;
+
+    for (int item = 1; item <= 11; ++item)
+    {
+        Instance instance;
+        instance.startAudio (noise);
+        ASSERT_TRUE (pumpUntil ([&] { return instance.blocks > 0; }));
+
+        juce::MemoryBlock state;
+        instance.get().getStateInformation (state);
+        const auto tree = readValueTree (state);
+        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
+        const auto restored = writeValueTree (tree);
+        instance.get().setStateInformation (restored.getData(), (int) restored.getSize());
+
+        // Still to be decoded as the instance goes, where the loader has yet to finish.
+        auto* effect = ProcessorHelpers::findProcessorWithId (instance.get().getMainController().getMainSynthChain(), "HardcodedMasterFX1");
+        caught += dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0)->getDeferredLoad() != nullptr ? 1 : 0;
     }
 
     EXPECT_GT (caught, 0);

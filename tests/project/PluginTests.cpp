@@ -9,6 +9,7 @@
 #include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
+#include "pools/PoolCollection.h"
 #include "project/Halvane.h"
 #include "project/ReverbModel.h"
 #include "scripting/graphics/GraphicsObject.h"
@@ -168,6 +169,42 @@ TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
             largest = std::max (largest, std::abs (heard.getSample (channel, i) - expected.getSample (channel, i)));
 
     EXPECT_LT (largest, 1.0e-6f);
+}
+
+TEST_F (Plugin, ARestoreTakesANewSpaceAtOnceAndLeavesItsDecodingToTheReverb)
+{
+    // Unprepared, the reverb makes no convolvers, so the decoding waits for it, and what the restore did stays to be seen.
+    Instance instance (0.0);
+    auto& pool = instance.plugin.getMainController().getPools().getAudioFilePool();
+    const auto held = pool.getLoadedReferenceStrings();
+    const juce::String forestFlow ("{PROJECT_FOLDER}Forest Flow.wav");
+    ASSERT_FALSE (held.contains (forestFlow));
+
+    instance.selectImpulse (5);
+    const auto load = instance.getImpulse().getDeferredLoad();
+    EXPECT_EQ (instance.getImpulse().toBase64String(), forestFlow);
+    EXPECT_EQ (pool.getLoadedReferenceStrings(), held) << "decoded on the restoring thread";
+
+    // Saved before the decoding, the state holds the new space, and saving decodes nothing either.
+    const auto state = instance.save();
+    EXPECT_EQ (pool.getLoadedReferenceStrings(), held) << "decoded on the saving thread";
+
+    Instance other;
+    other.restore (state);
+    EXPECT_EQ (other.getImpulse().toBase64String(), forestFlow);
+
+    // A restore of what is there already leaves it as it is.
+    instance.restore (state);
+    EXPECT_EQ (instance.getImpulse().getDeferredLoad(), load);
+    ASSERT_NE (load, nullptr);
+
+    instance.plugin.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (instance.getImpulse().getDeferredLoad(), nullptr);
+    EXPECT_TRUE (pool.getLoadedReferenceStrings().contains (forestFlow));
+    const auto decoded = instance.getImpulse().getWholeFile(), atOnce = other.getImpulse().getWholeFile();
+    ASSERT_EQ (decoded->getNumSamples(), atOnce->getNumSamples());
+    EXPECT_GT (decoded->getNumSamples(), 44100);
+    EXPECT_EQ (getLargestDifference (*decoded, *atOnce), 0.0f);
 }
 
 TEST_F (Plugin, TheHostsResetLeavesTheDryPathPlaying)

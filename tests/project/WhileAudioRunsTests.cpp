@@ -103,11 +103,13 @@ struct Instance
         thread; elsewhere it runs on the calling thread. */
     void selectImpulse (int item) { getInterface().setAttribute (getSelectorIndex(), (float) item, juce::sendNotificationAsync); }
 
-    juce::String getImpulseName()
+    MultiChannelAudioBuffer& getImpulse()
     {
         auto* effect = ProcessorHelpers::findProcessorWithId (plugin.getMainController().getMainSynthChain(), "HardcodedMasterFX1");
-        return dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0)->toBase64String();
+        return *dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0);
     }
+
+    juce::String getImpulseName() { return getImpulse().toBase64String(); }
 
     juce::MemoryBlock save()
     {
@@ -269,7 +271,9 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
     constexpr int numSwitches = 1000;
     auto& pool = instance.plugin.getMainController().getPools().getAudioFilePool();
 
-    // Every file is in the pool once, and the retiring of old convolvers is under way, before anything is counted.
+    // Every file is in the pool once, and the retiring of old convolvers is under way, before anything is counted. The
+    // reverb decodes a new file on its own thread, and a switch that another overtakes decodes nothing, so each file is
+    // asked for here, as by a caller that needs its samples at once.
     AudioThread warmUp (instance.plugin, 20);
 
     // It ends on the item that the switches end on, so that the same impulse is held when memory is counted.
@@ -277,7 +281,10 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
                   [&] (int)
                   {
                       for (int index = 0; index <= 2 * numImpulses; ++index)
+                      {
                           instance.selectImpulse (1 + (numSwitches - 1 + index) % numImpulses);
+                          instance.getImpulse().getWholeFile();
+                      }
                   });
 
     warmUp.stop();

@@ -41,7 +41,15 @@ void convolution::setExternalData (const plyx::ExternalData& data, int slotIndex
         base::setExternalData (data, slotIndex);
     }
 
-    if (auto* file = dynamic_cast<vexa::MultiChannelAudioBuffer*> (data.obj); file != nullptr && ! data.isEmpty())
+    auto* file = dynamic_cast<vexa::MultiChannelAudioBuffer*> (data.obj);
+
+    if (file == nullptr)
+        return;
+
+    // The loader decodes a new file, so that a restore or a change of space never waits for the decoder.
+    file->setDefersDecoding (true);
+
+    if (! data.isEmpty() || file->getDeferredLoad() != nullptr)
     {
         file->setDeactivatedXYZProviders ({ "SampleMap", "SFZ" });
         requestUpdateInBackground();
@@ -62,9 +70,23 @@ convolution::Impulse convolution::getImpulse() const
     if (externalData.dataType == plyx::ExternalData::DataType::AudioFile && ! externalData.isXYZ)
     {
         // The file as it was loaded is shared, and what a script may write is copied.
-        const auto* file = dynamic_cast<const vexa::MultiChannelAudioBuffer*> (externalData.obj);
+        auto* file = dynamic_cast<vexa::MultiChannelAudioBuffer*> (externalData.obj);
 
-        if (file != nullptr && file->isWholeFile (externalData.storage.get()))
+        if (auto load = file != nullptr ? file->getDeferredLoad() : nullptr)
+        {
+            impulse.decode = [file = vexa::MultiChannelAudioBuffer::Ptr (file), load] (Impulse& decoded)
+            {
+                const auto loaded = file->completeLoad (load);
+
+                if (loaded == nullptr || ! loaded->isOk())
+                    return false;
+
+                decoded.samples = loaded->shareSamples();
+                decoded.sampleRate = loaded->sampleRate;
+                return true;
+            };
+        }
+        else if (file != nullptr && file->isWholeFile (externalData.storage.get()))
         {
             impulse.samples = std::static_pointer_cast<const juce::AudioBuffer<float>> (externalData.storage);
         }
