@@ -232,6 +232,13 @@ TEST (Convolution, AFileStillToBeDecodedIsDecodedWhereTheConvolversAreMade)
     EXPECT_EQ (engine.decodedOn.load(), std::this_thread::get_id()) << "at once, on the caller";
     engine.settleOn (-2.0f);
 
+    // Nor does a reload that the message thread makes for a new damping wait for the decoder.
+    engine.loadLater (makeUnitImpulse (2.0f));
+    engine.setDamping (1.0f);
+    pumpPending();
+    engine.settleOn (2.0f);
+    EXPECT_NE (engine.decodedOn.load(), std::this_thread::get_id()) << "a new damping";
+
     engine.loadLater (makeUnitImpulse (3.0f));
     engine.prepareBase (44100.0, 512);
     EXPECT_EQ (engine.decodedOn.load(), std::this_thread::get_id()) << "prepared";

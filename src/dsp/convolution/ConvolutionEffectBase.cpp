@@ -229,6 +229,19 @@ void ConvolutionEffectBase::requestUpdateInBackground()
     loader->post (getImpulse(), request);
 }
 
+void ConvolutionEffectBase::handleAsyncUpdate()
+{
+    const auto request = ++latestRequest;
+    auto impulse = getImpulse();
+
+    // A file still to be decoded goes to the loader, which is decoding it already or is about to, rather than hold up
+    // the message thread.
+    if (impulse.decode != nullptr && ! nonRealtime)
+        loader->post (std::move (impulse), request);
+    else
+        reloadFrom (std::move (impulse), request);
+}
+
 void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request)
 {
     const juce::ScopeGuard finished { [&] { finish (request); } };

@@ -142,7 +142,7 @@ private:
 
     class Loader;
 
-    void handleAsyncUpdate() override { reloadInternal(); }
+    void handleAsyncUpdate() override;
     void reloadInternal() { reloadFrom (getImpulse(), ++latestRequest); }
 
     /** Does nothing once a later request has been made. */
