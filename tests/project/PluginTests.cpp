@@ -174,7 +174,11 @@ TEST_F (Plugin, ARestoredStateIsInForceFromTheNextBlock)
 TEST_F (Plugin, ARestoreTakesANewSpaceAtOnceAndLeavesItsDecodingToTheReverb)
 {
     // Unprepared, the reverb makes no convolvers, so the decoding waits for it, and what the restore did stays to be seen.
+    // The window is open, on the thread that restores, as a workstation's often is.
     Instance instance (0.0);
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (instance.plugin.createEditorIfNeeded());
+    showInWindow (*editor);
+    pumpPending();
     auto& pool = instance.plugin.getMainController().getPools().getAudioFilePool();
     const auto held = pool.getLoadedReferenceStrings();
     const juce::String forestFlow ("{PROJECT_FOLDER}Forest Flow.wav");

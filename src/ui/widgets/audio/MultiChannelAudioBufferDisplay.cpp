@@ -97,11 +97,15 @@ bool MultiChannelAudioBufferDisplay::isAudioFile (const juce::String& path)
     return formats.findFormatForFileExtension (juce::File (path).getFileExtension()) != nullptr;
 }
 
+bool MultiChannelAudioBufferDisplay::isWaitingForTheFile() const
+{
+    return connectedBuffer != nullptr && connectedBuffer->getDeferredLoad() != nullptr;
+}
+
 void MultiChannelAudioBufferDisplay::showContent()
 {
-    // A file that its owner has left to be decoded on another thread is shown once it has been, as the buffer says then;
-    // until that the old one stays, and the thread that loaded waits for no decoder.
-    if (connectedBuffer != nullptr && connectedBuffer->getDeferredLoad() != nullptr)
+    // Until then the old one stays, and the thread that loaded waits for no decoder.
+    if (isWaitingForTheFile())
         return;
 
     if (auto* buffer = connectedBuffer.get())
@@ -121,6 +125,9 @@ void MultiChannelAudioBufferDisplay::updateRanges (SampleArea* areaToSkip)
 
 void MultiChannelAudioBufferDisplay::playbackPositionChanged (int position)
 {
+    if (isWaitingForTheFile())
+        return;
+
     const auto length = getCurrentRange().getLength();
     setPlaybackPosition (length > 0 ? (double) position / length : 0.0);
 }

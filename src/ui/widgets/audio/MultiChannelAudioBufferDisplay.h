@@ -65,6 +65,9 @@ private:
     {
         return connectedBuffer != nullptr ? connectedBuffer->getCurrentRange() : juce::Range<int>();
     }
+    /** Whether the buffer's owner has left its file to be decoded on another thread: the buffer says so again once it
+        has been, and nothing here decodes it meanwhile. */
+    bool isWaitingForTheFile() const;
     void showContent();
     void loadWithUndo (const juce::String& reference);
     void setItemDragOver (bool);
