@@ -131,9 +131,8 @@ void memoryOfAFurtherInstance (benchmark::State& state)
 }
 
 /** A state restore while the audio plays, as a workstation's preset change makes it: one that changes the space against
-    one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. The pool
-    decodes a file the first time that it is asked for it, on the caller's thread: the first change to each space is
-    timed apart. */
+    one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. The
+    first change to each space, whose file the reverb's loader thread decodes, is timed apart. */
 void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -189,6 +188,7 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
     state.counters["changing_ms"] = 1000.0 * changing / (10.0 * (double) state.iterations());
     state.counters["keeping_ms"] = 1000.0 * keeping / (10.0 * (double) state.iterations());
     state.counters["ratio"] = changing / keeping;
+    state.counters["first_use_ratio"] = state.counters["first_use_ms"] / state.counters["keeping_ms"];
 }
 
 BENCHMARK (wholePluginAgainstItsConvolver)->Iterations (5);
