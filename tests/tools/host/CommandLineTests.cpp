@@ -6,6 +6,7 @@
 #include "support/SampleArchives.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+#include "tools/host/ProgramUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -440,27 +441,16 @@ TEST_F (CommandLine, TheCommandsWithoutAWindowConnectToNoDisplay)
 
 TEST_F (CommandLine, ARenderThatIsStoppedLeavesNoFileOfItsOwn)
 {
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
     ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
 
     // An hour of reverb tail: it is stopped long before it is done.
-    juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { "sh", "-c", "echo $$ && exec \"$0\" demo \"$1\" --tail 3600", program.getFullPathName(),
-                                                 (folder / "out.wav").getFullPathName() }));
-    juce::String pid;
-
-    for (char digit = 0; host.readProcessOutput (&digit, 1) == 1 && digit != '\n';)
-        pid += juce::String::charToString (digit);
-
-    const juce::ScopeGuard ending { [&]
-                                    {
-                                        if (host.isRunning())
-                                            host.kill();
-                                    } };
+    ProgramUnderTest program;
+    ASSERT_TRUE (program.start ({ "demo", (folder / "out.wav").getFullPathName(), "--tail", "3600" }));
+    auto& host = program.process;
     const auto numFiles = [&] { return folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories); };
     ASSERT_TRUE (vexa::test::pumpUntil ([&] { return numFiles() > 1 || ! host.isRunning(); }));
     ASSERT_TRUE (host.isRunning());
-    ::kill (pid.getIntValue(), SIGTERM);
+    program.signal (SIGTERM);
 
     const auto output = host.readAllProcessOutput();
     ASSERT_TRUE (host.waitForProcessToFinish (60000));

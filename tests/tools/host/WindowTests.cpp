@@ -11,6 +11,7 @@
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
+#include "tools/host/ProgramUnderTest.h"
 
 #include <csignal>
 #include <cstring>
@@ -256,7 +257,6 @@ TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
     };
 
     const vexa::test::TemporaryFolder folder;
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
     OtherProgram other;
 
     // The program loads the plug-in and its editor before it shows, and lets them go before it ends: some seconds of
@@ -271,22 +271,9 @@ TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
 
         SCOPED_TRACE ((int) close);
         const auto state = folder / ("closed " + juce::String ((int) close));
-        juce::ChildProcess host;
-        ASSERT_TRUE (host.start (juce::StringArray { "sh", "-c", "echo $$ && exec \"$0\" open --save-state \"$1\"",
-                                                     program.getFullPathName(), state.getFullPathName() }));
-
-        // The shell's first line is its number, which the program takes over.
-        juce::String pid;
-
-        for (char digit = 0; host.readProcessOutput (&digit, 1) == 1 && digit != '\n';)
-            pid += juce::String::charToString (digit);
-
-        // The program stops with the test, whatever happens to it.
-        const juce::ScopeGuard ending { [&]
-                                        {
-                                            if (host.isRunning())
-                                                host.kill();
-                                        } };
+        ProgramUnderTest program;
+        ASSERT_TRUE (program.start ({ "open", "--save-state", state.getFullPathName() }));
+        auto& host = program.process;
         ::Window window = 0;
         ASSERT_TRUE (vexa::test::pumpUntil ([&] { return (window = other.findShownWindow ("ZT Halvane v1")) != 0 || ! host.isRunning(); },
                                             programLimitMs));
@@ -297,7 +284,7 @@ TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
         else if (close == Close::byDestroyingTheWindow)
             other.destroy ((void*) window);
         else if (host.isRunning())
-            ::kill (pid.getIntValue(), SIGTERM);
+            program.signal (SIGTERM);
 
         ASSERT_TRUE (vexa::test::pumpUntil ([&] { return ! host.isRunning(); }, programLimitMs));
         EXPECT_EQ (host.getExitCode(), 0u);
