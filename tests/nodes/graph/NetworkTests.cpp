@@ -5,6 +5,10 @@
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 namespace vexa::test
 {
 using namespace nodalis;
@@ -189,6 +193,56 @@ TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageTh
     network->clear (false, true);
     EXPECT_EQ (network->getNodeWithId ("gain"), nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return gain == nullptr; }));
+}
+
+/** A value that is no finite number, such as a script's 0 / 0, leaves a parameter as it is on every way in: the node
+    keeps its last value and its output stays a number.
+*/
+TEST_F (NetworkFixture, AParameterIgnoresAValueThatIsNoFiniteNumber)
+{
+    auto root = makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") });
+    root.appendChild (
+        juce::ValueTree (
+            "Parameters", {},
+            { juce::ValueTree (
+                "Parameter", { { "ID", "Level" }, { "MinValue", -100.0 }, { "MaxValue", 0.0 }, { "Value", -6.0 } },
+                { juce::ValueTree ("Connections", {},
+                                   { juce::ValueTree ("Connection", { { "NodeId", "gain" }, { "ParameterId", "Gain" } }) }) }) }),
+        nullptr);
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", root), false));
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 64.0);
+
+    auto* gain = network->getNodeWithId ("gain")->findParameterById ("Gain");
+    auto* level = network->getRootNode()->findParameterById ("Level");
+    ASSERT_NE (level, nullptr);
+    network->getNodeWithId ("gain")->findParameterById ("Smoothing")->setValueWithUndo (0.0);
+    gain->setValueWithUndo (-6.0);
+
+    const std::pair<const char*, std::function<void (double)>> ways[] = {
+        { "setValueAsync", [&] (double v) { gain->setValueAsync (v); } },
+        { "setValueSync", [&] (double v) { gain->setValueWithUndo (v); } },
+        { "host", [&] (double v) { network->getCurrentParameterHandler()->setParameter (0, (float) v); } },
+        { "tree", [&] (double v) { gain->getTreeWithValue().setProperty ("Value", v, nullptr); } },
+    };
+
+    for (const auto& [way, set] : ways)
+        for (const auto value : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity() })
+        {
+            set (value);
+            EXPECT_EQ (gain->getValue(), -6.0) << way << " " << value;
+            EXPECT_TRUE (std::isfinite ((double) gain->getTreeWithValue()["Value"]) || std::string (way) == "tree") << way << " stores it";
+
+            auto block = makeConstant (1, 64, 1.0f);
+            network->process (block);
+            EXPECT_NEAR (block.getSample (0, 63), juce::Decibels::decibelsToGain (-6.0f), 1.0e-4f) << way << " " << value;
+        }
+
+    // A finite value still arrives, on the host's way through the root's parameter too.
+    network->getCurrentParameterHandler()->setParameter (0, -12.0f);
+    EXPECT_NE (gain->getValue(), -6.0);
+    EXPECT_TRUE (std::isfinite (gain->getValue()));
 }
 
 /** A container taken out of the graph is unused; what stands inside it goes with it, and its marked parameters are

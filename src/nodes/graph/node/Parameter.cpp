@@ -8,6 +8,8 @@
 #include "nodes/runtime/properties/NodePropertyRegistry.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
+#include <cmath>
+
 namespace nodalis
 {
 namespace
@@ -63,7 +65,8 @@ void Parameter::setValueAsync (double value)
 {
     auto* node = parent.get();
 
-    if (dynamicParameter == nullptr || node == nullptr)
+    // No finite number, such as a script's 0 / 0, would stay in the node's state for good.
+    if (dynamicParameter == nullptr || node == nullptr || ! std::isfinite (value))
         return;
 
     if (auto* network = node->getRootNetwork())
@@ -77,6 +80,9 @@ void Parameter::setValueAsync (double value)
 
 void Parameter::setValueWithUndo (double value)
 {
+    if (! std::isfinite (value))
+        return;
+
     if (auto* node = parent.get())
         data.setProperty (PropertyIds::Value, value, node->getUndoManager());
 }

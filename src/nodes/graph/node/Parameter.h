@@ -26,7 +26,9 @@ public:
     /** The target's last value if it has one, else the stored value. */
     double getValue() const;
 
-    /** Sends the value to every voice of the target, leaving the tree alone. Any thread but the audio thread. */
+    /** Sends the value to every voice of the target, leaving the tree alone. Any thread but the audio thread. A value
+        that is no finite number is ignored, here and in setValueWithUndo().
+    */
     void setValueAsync (double);
 
     /** Stores the value through the node's undo manager, which sends it. */
