@@ -7,6 +7,9 @@
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace vexa::test
@@ -512,6 +515,53 @@ TEST_F (NetworkFixture, SplitAndCloneSumTheirBranchesAsTheirModeSays)
     Rig five (holder, 5);
     five.add (makeNode ("container.clone", "clone", { makeNode ("container.chain", "k1", { gainNode ("g1", -100.0) }) }));
     EXPECT_FLOAT_EQ (render (*five.network, 5, 64, 0.5f).getSample (4, 10), 0.5f);
+}
+
+/** A modulation source inside a clone that drives the clone container's own mode changes it once the clones of that
+    block have run, rather than waiting for itself to stop running them.
+*/
+TEST_F (NetworkFixture, AModulationInsideACloneChangesItsContainersModeAfterTheBlock)
+{
+    auto peak = makeNode ("core.peak", "peak");
+    peak.appendChild (juce::ValueTree ("ModulationTargets", {},
+                                       { juce::ValueTree ("Connection", { { "NodeId", "clone" }, { "ParameterId", "SplitSignal" } }) }),
+                      nullptr);
+
+    DspNetwork::Ptr network (new DspNetwork (
+        holder,
+        makeNetwork ("net", makeNode ("container.chain", "net",
+                                      { makeNode ("container.clone", "clone", { makeNode ("container.chain", "c1", { peak }) }) })),
+        false));
+    auto* clone = dynamic_cast<CloneNode*> (network->getNodeWithId ("clone"));
+    ASSERT_NE (clone, nullptr);
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 64.0);
+
+    // Should the block wait for itself, it never ends: the thread is then left behind with the network it holds.
+    auto finished = std::make_shared<std::promise<void>>();
+    auto done = finished->get_future();
+    std::thread audio (
+        [network, finished]
+        {
+            for (const auto level : { 0.0f, 0.0f, 1.0f })
+            {
+                auto block = makeConstant (1, 64, level);
+                network->process (block);
+            }
+
+            finished->set_value();
+        });
+
+    if (done.wait_for (std::chrono::minutes (2)) != std::future_status::ready)
+    {
+        audio.detach();
+        FAIL() << "the blocks did not finish";
+    }
+
+    audio.join();
+    EXPECT_EQ (clone->getCloneData().getMode(), CloneNode::CloneData::Mode::copy) << "the last block's peak of 1 asks for the copy";
+    render (*network, 1, 64, 0.0f);
+    EXPECT_EQ (clone->getCloneData().getMode(), CloneNode::CloneData::Mode::serial) << "and on the thread that edits too";
 }
 
 TEST_F (NetworkFixture, CloneCountBypassesTheRestAndEditsReachEveryClone)

@@ -15,7 +15,8 @@ namespace nodalis::wrap
 
     CloneData gives the clones: getNumClones(), and process(), reset() and handleVexaEvent() of clone i, for the audio
     thread, and getCloneTargets() for the clone manager. The mode and prepare() belong to the thread that prepares;
-    while they change the buffers, the audio thread leaves its blocks as they are.
+    while they change the buffers, the audio thread leaves its blocks as they are. A new mode asked for while this
+    thread runs the clones, as by a modulation source inside one of them, is taken once that run is over.
 */
 template <typename CloneData, int NumModes>
 class clone_base : public clone_manager
@@ -36,6 +37,13 @@ public:
 
     void setMode (Mode newMode)
     {
+        // The write lock would wait for this thread's own read of the clones.
+        if (isRunningOnThisThread())
+        {
+            pendingMode = (int) newMode;
+            return;
+        }
+
         const vexa::SpinReadWriteLock::ScopedWriteLock guard (lock);
         mode = newMode;
         sizeBuffers();
@@ -57,11 +65,81 @@ public:
 
     void process (const ProcessDataDyn& block) noexcept
     {
-        const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock);
+        runClones ([&] { processClones (block); });
+    }
 
-        if (! guard)
-            return;
+    void reset() noexcept
+    {
+        runClones (
+            [this]
+            {
+                for (int i = 0; i < std::min (getNumClones(), data.getNumClones()); ++i)
+                    data.reset (i);
+            });
+    }
 
+    void handleVexaEvent (vexa::VexaEvent& event) noexcept
+    {
+        runClones (
+            [&]
+            {
+                for (int i = 0; i < std::min (getNumClones(), data.getNumClones()); ++i)
+                    data.handleVexaEvent (i, event);
+            });
+    }
+
+    static constexpr bool isHandledChannelCount (int numChannels) noexcept
+    {
+        return numChannels == 1 || numChannels == 2 || numChannels == 3 || numChannels == 4 || numChannels == 6 || numChannels == 8
+               || numChannels == 16;
+    }
+
+    CloneData data;
+
+private:
+    /** Marks the clones as run by this thread, within the runs of any containers around them on it. */
+    struct RunningScope
+    {
+        explicit RunningScope (const clone_base& c) noexcept : owner (c), outer (innermost) { innermost = this; }
+        ~RunningScope() { innermost = outer; }
+
+        const clone_base& owner;
+        const RunningScope* const outer;
+
+        JUCE_DECLARE_NON_COPYABLE (RunningScope)
+    };
+
+    static inline thread_local const RunningScope* innermost = nullptr;
+
+    bool isRunningOnThisThread() const noexcept
+    {
+        for (auto* scope = innermost; scope != nullptr; scope = scope->outer)
+            if (&scope->owner == this)
+                return true;
+
+        return false;
+    }
+
+    /** Runs the function under the read lock, unless another thread writes, then takes the mode asked for meanwhile. */
+    template <typename Function>
+    void runClones (Function&& function) noexcept
+    {
+        {
+            const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock);
+
+            if (! guard)
+                return;
+
+            const RunningScope running (*this);
+            function();
+        }
+
+        if (const auto next = pendingMode.exchange (noPendingMode); next != noPendingMode)
+            setMode ((Mode) next);
+    }
+
+    void processClones (const ProcessDataDyn& block) noexcept
+    {
         const auto numToRun = std::min (getNumClones(), data.getNumClones());
 
         if (mode == Mode::serial)
@@ -107,29 +185,6 @@ public:
         }
     }
 
-    void reset() noexcept
-    {
-        if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
-            for (int i = 0; i < std::min (getNumClones(), data.getNumClones()); ++i)
-                data.reset (i);
-    }
-
-    void handleVexaEvent (vexa::VexaEvent& event) noexcept
-    {
-        if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard)
-            for (int i = 0; i < std::min (getNumClones(), data.getNumClones()); ++i)
-                data.handleVexaEvent (i, event);
-    }
-
-    static constexpr bool isHandledChannelCount (int numChannels) noexcept
-    {
-        return numChannels == 1 || numChannels == 2 || numChannels == 3 || numChannels == 4 || numChannels == 6 || numChannels == 8
-               || numChannels == 16;
-    }
-
-    CloneData data;
-
-private:
     /** Under the write lock. A buffer that the mode does not use is emptied. */
     void sizeBuffers()
     {
@@ -140,6 +195,8 @@ private:
 
     vexa::SpinReadWriteLock lock;
     std::atomic<Mode> mode { Mode::copy };
+    static constexpr int noPendingMode = -1;
+    std::atomic<int> pendingMode { noPendingMode };
     PrepareSpecs specs;
     std::vector<float> workBuffer, copyBuffer;
 };
