@@ -1,6 +1,7 @@
 #include "host/Window.h"
 
 #include "host/Failure.h"
+#include "host/HeldEvents.h"
 #include "host/NativeWindowWatcher.h"
 #include "host/StopRequests.h"
 
@@ -118,6 +119,10 @@ void showWindow (HostedPlugin& plugin, const std::optional<Clip>& clip)
 
     // A window destroyed from outside ends the session as a close does: the editor is released and the state saved.
     const NativeWindowWatcher watcher (window.getWindowHandle(), [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+
+    // A window manager's request to close the window may come as the window is drawn, and be read with the drawing's
+    // answers.
+    const HeldEvents heldEvents (window.getWindowHandle());
     juce::MessageManager::getInstance()->runDispatchLoop();
 }
 } // namespace host

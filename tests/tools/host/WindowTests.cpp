@@ -5,6 +5,7 @@
 #include "assets/Layout.h"
 #include "base/files/Decoding.h"
 #include "base/platform/XErrorGuard.h"
+#include "host/HeldEvents.h"
 #include "host/NativeWindowWatcher.h"
 #include "host/Render.h"
 #include "host/Window.h"
@@ -245,6 +246,57 @@ TEST (HostWindow, AWindowDestroyedFromOutsideEndsTheSessionAsACloseDoes)
     EXPECT_FALSE (destroyer.timedOut);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
     EXPECT_FALSE (plugin->getState().isEmpty());
+}
+
+TEST (HostWindow, ARequestToCloseThatXlibHasReadAlreadyClosesTheWindow)
+{
+    struct AskedWindow final : juce::DocumentWindow
+    {
+        AskedWindow() : DocumentWindow ("A window asked to close", juce::Colours::black, closeButton)
+        {
+            setUsingNativeTitleBar (true);
+            centreWithSize (200, 100);
+            setVisible (true);
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            DocumentWindow::paint (g);
+            painted = true;
+        }
+
+        /** Drawn, with the server done with the drawing, so that nothing more comes to the connection of itself. */
+        bool isSettled()
+        {
+            return painted && juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow ((::Window) getWindowHandle()) == 0;
+        }
+
+        void closeButtonPressed() override { closed = true; }
+
+        bool painted = false, closed = false;
+    };
+
+    OtherProgram other;
+
+    // Only a window manager makes the atoms that its request to close a window names.
+    if (! other.knowsAtom ("WM_PROTOCOLS"))
+        GTEST_SKIP();
+
+    AskedWindow window;
+    ::Window shown = 0;
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return (shown = other.findShownWindow ("A window asked to close")) != 0; }));
+    ASSERT_TRUE (vexa::test::pumpUntil ([&] { return window.isSettled(); }));
+    vexa::test::pumpPending();
+
+    const HeldEvents heldEvents (window.getWindowHandle());
+    other.askToClose (shown);
+
+    // As a paint's wait for the server does, JUCE's connection reads as far as an answer, and the request with it.
+    auto* const display = juce::XWindowSystem::getInstance()->getDisplay();
+    juce::X11Symbols::getInstance()->xSync (display, False);
+    ASSERT_GT (juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready), 0);
+
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return window.closed; }));
 }
 
 TEST (HostWindow, TheProgramShowsTheWindowAndEndsWellHoweverItIsClosed)
