@@ -42,13 +42,13 @@ void Base::attach()
     data = holder != nullptr ? holder->getComplexBaseType (kind, index) : nullptr;
 
     if (data != nullptr)
-        data->getUpdater().addEventListener (this);
+        data->getUpdater().addEventListener (&listener);
 }
 
 void Base::detach()
 {
     if (data != nullptr)
-        data->getUpdater().removeEventListener (this);
+        data->getUpdater().removeEventListener (&listener);
 }
 
 juce::String Base::describeName() const { return "Script" + plyx::ExternalData::getDataTypeName (kind); }
@@ -75,7 +75,7 @@ void Base::setCallback (WeakCallbackHolder& callback, const juce::var& function)
     callback.registerCallSource (this, "onComplexDataEvent");
 }
 
-void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value)
+void Base::handleEvent (ComplexDataUIUpdaterBase::EventType type, const juce::var& value)
 {
     // The audio thread's calls would be dropped, so it is spared making them.
     if (const auto* script = getScriptProcessor<JavascriptProcessor>();

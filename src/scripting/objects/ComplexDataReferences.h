@@ -8,9 +8,7 @@
 namespace vexa::ScriptingObjects
 {
 /** What a script holds of the data in one slot of a module. Once the data is gone, setters do nothing and getters give 0 or "". */
-class ScriptComplexDataReferenceBase : public ConstScriptingObject,
-                                       public ComplexDataReference,
-                                       private ComplexDataUIUpdaterBase::EventListener
+class ScriptComplexDataReferenceBase : public ConstScriptingObject, public ComplexDataReference
 {
 public:
     using DataType = plyx::ExternalData::DataType;
@@ -42,7 +40,20 @@ protected:
     void addSharedMethods();
 
 private:
-    void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var value) override;
+    /** A member rather than a base, so that a thread that tells it of an event never reaches a reference whose type is being
+        destroyed: it leaves the data before its own destruction begins.
+    */
+    struct Listener final : ComplexDataUIUpdaterBase::EventListener
+    {
+        explicit Listener (ScriptComplexDataReferenceBase& referenceToTell) : reference (referenceToTell) {}
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override
+        {
+            reference.handleEvent (type, value);
+        }
+        ScriptComplexDataReferenceBase& reference;
+    };
+
+    void handleEvent (ComplexDataUIUpdaterBase::EventType, const juce::var& value);
     void setCallback (WeakCallbackHolder&, const juce::var& function);
     void linkTo (const juce::var& other);
     void attach();
@@ -55,6 +66,7 @@ private:
 
     juce::CriticalSection callbackLock;
     WeakCallbackHolder displayCallback, contentCallback;
+    Listener listener { *this };
 };
 
 /** A reference of that kind; void if there is no such kind. */

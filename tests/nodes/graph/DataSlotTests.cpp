@@ -6,6 +6,7 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
+#include "support/Threads.h"
 
 namespace vexa::test
 {
@@ -77,6 +78,23 @@ TEST_F (AudioFileSlot, BindsTheHoldersFileByIndexAndTheEmbeddedOneAgainThroughUn
     EXPECT_FALSE (node->setComplexDataIndex ("Table", 0, 0));
     EXPECT_FALSE (node->setComplexDataIndex ("AudioFile", 1, 0));
     slot.getSourceWatcher().removeSourceListener (&editor);
+}
+
+TEST (AudioFileSlotLifetime, ASlotMayGoWhileAnotherThreadTellsItThatItsFileWasReplaced)
+{
+    // As the reverb's loader does when it has decoded the slot's file, while the node goes.
+    struct Sink
+    {
+        void setExternalData (const plyx::ExternalData&, int) {}
+    } sink;
+
+    auto slot = std::make_unique<data::dynamic::audiofile> (data::DataReceiver::bind (sink), 0);
+    ASSERT_NE (slot->getCurrentlyUsedData(), nullptr);
+
+    const Repeater announcer ([file = ComplexDataUIBase::Ptr (slot->getCurrentlyUsedData())]
+                              { file->getUpdater().sendContentRedirectedMessage(); });
+    announcer.waitForCalls (100);
+    slot.reset();
 }
 
 TEST_F (AudioFileSlot, KeepsAStoredRangeAfterLoading)

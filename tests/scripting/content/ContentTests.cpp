@@ -1,5 +1,7 @@
 #include "ContentFixture.h"
+#include "scripting/content/components/ComplexDataScriptComponent.h"
 #include "support/TemporaryFolder.h"
+#include "support/Threads.h"
 
 #include <thread>
 
@@ -501,6 +503,31 @@ TEST_F (ContentTest, AScreenshotStaysInItsFolder)
     pumpPending();
     EXPECT_EQ (camera.targets.joinIntoString ("\n"),
                (folder / "shots/first.png").getFullPathName() + "\n" + (folder / "shots/sub/second.png").getFullPathName());
+}
+
+TEST_F (ContentTest, AComponentMayGoWhileAnotherThreadTellsItThatItsDataWasReplaced)
+{
+    // As the reverb's loader does when it has decoded the file that a waveform shows, while the interface goes.
+    compile ("Content.addAudioWaveform('Waveform', 0, 0); Content.addTable('Table', 0, 0); Content.addSliderPack('Pack', 0, 0);");
+    std::vector<juce::WeakReference<ComplexDataScriptComponent>> components;
+    std::vector<std::unique_ptr<Repeater>> announcers;
+
+    for (const auto* name : { "Waveform", "Table", "Pack" })
+    {
+        auto* component = dynamic_cast<ComplexDataScriptComponent*> (module->getScriptingContent()->getComponentByName (name).get());
+        ASSERT_NE (component, nullptr) << name;
+        components.emplace_back (component);
+        announcers.push_back (
+            std::make_unique<Repeater> ([data = component->getUsedDataObject()] { data->getUpdater().sendContentRedirectedMessage(); }));
+    }
+
+    for (const auto& announcer : announcers)
+        announcer->waitForCalls (100);
+
+    module->dropEngineAndContent();
+
+    for (const auto& component : components)
+        EXPECT_EQ (component.get(), nullptr);
 }
 } // namespace
 } // namespace vexa::test

@@ -1,5 +1,7 @@
 #include "core/controller/GlobalAsyncModuleHandler.h"
 #include "core/processors/effects/HotswappableProcessor.h"
+#include "data/SliderPackData.h"
+#include "data/Table.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
 #include "scripting/api/ModulatorApi.h"
@@ -7,6 +9,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
+#include "support/Threads.h"
 
 namespace vexa::test
 {
@@ -356,5 +359,33 @@ TEST_F (ScriptReferences, TheWatchTableNamesAReferenceByItsModuleUntilThatHasGon
 
     for (const auto& row : rows)
         EXPECT_EQ (describe (row[0]), juce::String (row[2])) << row[0];
+}
+
+TEST_F (ScriptReferences, AReferenceMayGoWhileAnotherThreadTellsItThatItsDataWasReplaced)
+{
+    // As the reverb's loader does when it has decoded the file of a slot that a script refers to, while the script goes.
+    compile (R"(const var t = Engine.createAndRegisterTableData(0); const var p = Engine.createAndRegisterSliderPackData(0);
+                const var f = Engine.createAndRegisterAudioFile(0); const var r = Engine.createAndRegisterRingBuffer(0);)");
+    std::vector<juce::WeakReference<ApiClass>> references;
+    std::vector<std::unique_ptr<Repeater>> announcers;
+
+    using Slot = std::pair<const char*, ComplexDataUIBase*>;
+
+    for (const auto& [name, data] : { Slot { "t", script->getTable (0) }, Slot { "p", script->getSliderPack (0) },
+                                      Slot { "f", script->getAudioFile (0) }, Slot { "r", script->getDisplayBuffer (0) } })
+    {
+        ASSERT_NE (data, nullptr) << name;
+        references.emplace_back (dynamic_cast<ApiClass*> (script->getScriptEngine()->evaluate (name).getObject()));
+        ASSERT_NE (references.back().get(), nullptr) << name;
+        announcers.push_back (
+            std::make_unique<Repeater> ([object = ComplexDataUIBase::Ptr (data)] { object->getUpdater().sendContentRedirectedMessage(); }));
+    }
+
+    for (const auto& announcer : announcers)
+        announcer->waitForCalls (100);
+
+    compile ("");
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::ranges::all_of (references, [] (const auto& reference) { return reference == nullptr; }); }));
 }
 } // namespace vexa::test

@@ -282,7 +282,13 @@ audiofile::audiofile (DataReceiver receiver, int slotIndex) : dynamicT (receiver
     getSourceWatcher().addSourceListener (this);
 }
 
-audiofile::~audiofile() { getSourceWatcher().removeSourceListener (this); }
+audiofile::~audiofile()
+{
+    // The engine's loader tells the file's listeners on its own thread when it has decoded the file, so this one leaves
+    // before the destruction of its type begins.
+    unbind();
+    getSourceWatcher().removeSourceListener (this);
+}
 
 void audiofile::initialise (NodeBase* node)
 {

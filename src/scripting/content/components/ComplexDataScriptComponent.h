@@ -58,7 +58,9 @@ protected:
     /** The owning sound generator, below which the modules that can be chosen lie. */
     const Processor* findOwnerSynth() const;
 
-    /** For the destructor of a type that reacts to events. */
+    /** Each type's destructor calls it first: another thread may tell this component of an event until it returns, and one
+        that comes while a type's part is being destroyed would reach an object that is no longer that type.
+    */
     void stopListening();
 
 private:

@@ -22,6 +22,7 @@ public:
     };
 
     ScriptAudioWaveform (Content&, const juce::ValueTree& node);
+    ~ScriptAudioWaveform() override { stopListening(); }
 
     juce::Identifier getObjectName() const override { return typeName; }
     juce::StringArray getOptionsFor (const juce::Identifier&) const override;

@@ -17,6 +17,7 @@ public:
     };
 
     ScriptTable (Content&, const juce::ValueTree& node);
+    ~ScriptTable() override { stopListening(); }
 
     juce::Identifier getObjectName() const override { return typeName; }
     void restoreDefaultValue() override;
