@@ -10,8 +10,11 @@ namespace vexa
 {
 namespace
 {
+// One window size: with the finer engine's several, the library reads past the end of one of its buffers whenever the pitch
+// times the time ratio lies between about 1/16 and 1/8 (a sample played three octaves down at its speed), which ends the
+// process where that buffer ends a mapped page.
 constexpr auto engineOptions = RubberBand::RubberBandStretcher::OptionProcessRealTime | RubberBand::RubberBandStretcher::OptionEngineFiner
-                               | RubberBand::RubberBandStretcher::OptionThreadingNever
+                               | RubberBand::RubberBandStretcher::OptionWindowShort | RubberBand::RubberBandStretcher::OptionThreadingNever
                                | RubberBand::RubberBandStretcher::OptionPitchHighConsistency;
 
 /** A fraction of a semitone at most, so a resampled chunk is never much longer than its input. */
