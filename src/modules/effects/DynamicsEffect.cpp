@@ -142,13 +142,20 @@ void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSamp
     if (buffer.getNumChannels() < 2 || getSampleRate() <= 0.0)
         return;
 
+    // The flags are read once, so that a block no stage runs on keeps its "cleared" mark.
+    const bool runGate = gateOn, runCompressor = compressorOn;
+    const bool fadeLimiter = limiterFadePending.exchange (false), runLimiterOnly = ! fadeLimiter && limiterOn;
+
+    if (! runGate && ! runCompressor && ! fadeLimiter && ! runLimiterOnly)
+        return;
+
     auto* left = buffer.getWritePointer (0, startSample);
     auto* right = buffer.getWritePointer (1, startSample);
 
-    if (gateOn)
+    if (runGate)
         runStage (gate, gateMeter, left, right, numSamples);
 
-    if (compressorOn)
+    if (runCompressor)
     {
         runStage (compressor, compressorMeter, left, right, numSamples);
 
@@ -157,13 +164,11 @@ void DynamicsEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSamp
                 juce::FloatVectorOperations::multiply (channel, compressorMakeUp, numSamples);
     }
 
-    if (! limiterFadePending.exchange (false))
-    {
-        if (limiterOn)
-            runLimiter (left, right, numSamples);
+    if (runLimiterOnly)
+        runLimiter (left, right, numSamples);
 
+    if (! fadeLimiter)
         return;
-    }
 
     // Crossfades from the limited to the unlimited signal or back, over this block.
     const auto fadeToLimited = limiterOn.load();

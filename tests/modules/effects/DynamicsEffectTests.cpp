@@ -83,5 +83,28 @@ TEST_F (DynamicsEffectTests, KeepsARatioOfZeroFinite)
 
     EXPECT_EQ (renderBlock().second, 1.0f);
 }
+
+TEST_F (DynamicsEffectTests, LeavesASilentBlockMarkedClearWhileEveryStageIsOff)
+{
+    juce::AudioSampleBuffer buffer (2, blockSize);
+    const auto runOnClearedBlock = [&]
+    {
+        buffer.clear();
+        dynamics->applyEffect (buffer, 0, blockSize);
+        return buffer.hasBeenCleared();
+    };
+
+    EXPECT_TRUE (runOnClearedBlock());
+
+    // A stage that runs writes the block, and so does the fade of a limiter just switched off.
+    set (DynamicsEffect::LimiterEnabled, 1.0f);
+    EXPECT_FALSE (runOnClearedBlock());
+    set (DynamicsEffect::LimiterEnabled, 0.0f);
+    EXPECT_FALSE (runOnClearedBlock());
+    EXPECT_TRUE (runOnClearedBlock());
+
+    set (DynamicsEffect::GateEnabled, 1.0f);
+    EXPECT_FALSE (runOnClearedBlock());
+}
 } // namespace
 } // namespace vexa::test
