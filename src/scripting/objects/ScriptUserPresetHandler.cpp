@@ -288,7 +288,21 @@ void ScriptUserPresetHandler::setCustomAutomation (const juce::var& slots)
     for (int i = 0; i < descriptions->size(); ++i)
         list.add (new CustomAutomationData (list, controller, i, descriptions->getReference (i)));
 
+    juce::String firstError;
+
+    // A slot without connections is one the script drives and hears through its callbacks, so only a slot that names no
+    // ID or a target that can't be found is a mistake to show.
+    for (const auto* slot : list)
+        if (const auto& result = slot->getResult(); result.failed() && result.getErrorMessage() != "No connections")
+        {
+            firstError = result.getErrorMessage();
+            break;
+        }
+
     presets.setCustomAutomationData (list);
+
+    if (firstError.isNotEmpty())
+        raiseScriptError (firstError);
 }
 
 bool ScriptUserPresetHandler::setAutomationValue (int index, double value)

@@ -99,6 +99,30 @@ TEST_F (UserPresets, TheHandlerComparesVersionsAndGuardsItsSlots)
                           { "h.setAutomationValue(0, 0.5)", "true" } });
 }
 
+TEST_F (UserPresets, ATargetThatCantBeFoundStopsTheScriptOnceTheSlotsAreInstalled)
+{
+    run ("h.setUseCustomUserPresetModel(function(o) {}, function(name) { return {}; }, false);");
+
+    struct Case
+    {
+        const char* connections;
+        const char* error;
+    };
+
+    for (const auto& [connections, error] :
+         { Case { "", "" },
+           Case { "{ automationId: 'A' }", "" },
+           Case { "{ processorId: 'Nowhere', parameterId: 'Gain' }", "Can't find processor / parameter with ID Nowhere.Gain" },
+           Case { "{ automationId: 'C' }", "Can't find automation ID for meta automation: C" } })
+    {
+        const auto code = juce::String ("h.setCustomAutomation([{ ID: 'A' }, { ID: 'B', connections: [") + connections + "] }, { ID: 'C' }]);";
+        EXPECT_EQ (run (code), juce::String (error)) << connections;
+        EXPECT_EQ (evaluate ("h.getAutomationIndex('C')"), "2") << connections;
+    }
+
+    EXPECT_EQ (run ("h.setCustomAutomation([{ connections: [] }]);"), "No ID");
+}
+
 TEST_F (UserPresets, ACustomDataModelComesBackOnTheNextLoad)
 {
     run ("h.setUseCustomUserPresetModel(function(o) { loaded.push(o); }, function(name) { return { saved: 42 }; }, false);");
