@@ -420,7 +420,7 @@ void SineGenerator::setParameter (int index, float newValue)
 }
 
 //==============================================================================
-NoiseGenerator::NoiseGenerator()
+NoiseGenerator::NoiseGenerator() : NamedModule ({ "Gain" })
 {
     random.setSeedRandomly();
 

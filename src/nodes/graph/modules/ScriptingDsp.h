@@ -153,14 +153,14 @@ private:
     LinearRamp<float> amplitude { 1.0f };
 };
 
-class NoiseGenerator final : public DspBaseObject
+/** Its one parameter, "Gain", is set and read at any index. */
+class NoiseGenerator final : public NamedModule
 {
 public:
     NoiseGenerator();
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
-    int getNumParameters() const override { return 1; }
     float getParameter (int) const override { return gainTarget; }
     void setParameter (int, float newValue) override;
 

@@ -7,6 +7,7 @@
 #include "nodes/graph/modules/DspBaseObject.h"
 #include "nodes/graph/modules/DspFactory.h"
 #include "nodes/graph/modules/DspInstance.h"
+#include "nodes/graph/modules/ScriptingDsp.h"
 #include "support/AllocationGuard.h"
 #include "support/TemporaryFolder.h"
 
@@ -478,6 +479,21 @@ TEST_F (DspModules, FreshModulesStartAsTheirCreatorsSay)
     other->processBlock (otherSilence);
     EXPECT_LT (std::abs (samplesOf (silence, 0)[0]), 1.0f / 881.0f + 1.0e-6f);
     EXPECT_NE (samplesOf (silence, 0)[500], samplesOf (otherSilence, 0)[500]);
+}
+
+/** The noise names its one parameter as the other named modules do, and still takes it at any index. */
+TEST_F (DspModules, TheNoiseNamesItsGainAndTakesItAtAnyIndex)
+{
+    auto noise = create ("noise");
+    EXPECT_EQ (noise->getNumConstants(), 1);
+    EXPECT_EQ (noise->getConstantId (0), "Gain");
+    EXPECT_EQ (noise->getConstant (0), juce::var (0));
+    EXPECT_EQ (noise->toIndex ("Gain"), 0);
+
+    ScriptingDsp::NoiseGenerator module;
+    module.setParameter (3, 0.5f);
+    EXPECT_EQ (module.getParameter (7), 0.5f);
+    EXPECT_EQ (module.getNumParameters(), 1);
 }
 
 /** What each of the simpler modules does to a block, one row a case. */
