@@ -166,6 +166,31 @@ TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
     const auto out = process (silence (1, 8));
     EXPECT_FLOAT_EQ (out.getSample (0, 4), 4.0f / 1000.0f);
 }
+
+TEST_F (AudioFileNode, AModeChangeStartsEveryVoiceAgainAsItIsNextRendered)
+{
+    using Scope = plyx::Types::PolyHandler::VoiceScope;
+    file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);
+    create<core::file_player<numPolyphonicVoices>> (44100.0, 512, 1);
+    bind();
+
+    const auto firstSampleOf = [this] (int voice)
+    {
+        const Scope scope (handler, voice);
+        return process (silence (1, 100)).getSample (0, 0);
+    };
+
+    for (const auto voice : { 3, 4 })
+        EXPECT_FLOAT_EQ (firstSampleOf (voice), 0.0f) << voice;
+
+    EXPECT_FLOAT_EQ (firstSampleOf (4), 0.1f) << "each voice goes on from its own place";
+
+    set ("PlaybackMode", 0.0);
+
+    for (const auto voice : { 3, 4 })
+        EXPECT_FLOAT_EQ (firstSampleOf (voice), 0.0f) << voice;
+}
+
 TEST_F (AudioFileNode, GrainsFollowTheirSpacingAndStayInsideTheFile)
 {
     auto& granulator = create<core::granulator>();

@@ -18,7 +18,9 @@ template <int NumVoices>
 void file_player<NumVoices>::setPlaybackMode (double value) noexcept
 {
     mode = (PlaybackMode) std::clamp ((int) value, 0, 2);
-    restartRequested = true;
+
+    for (auto& voice : voices)
+        voice.restartRequest = true;
 }
 
 template <int NumVoices>
@@ -67,18 +69,22 @@ void file_player<NumVoices>::prepare (const PrepareSpecs& specs)
 template <int NumVoices>
 void file_player<NumVoices>::restart() noexcept
 {
+    for (auto& voice : voices)
+        restart (voice);
+}
+
+template <int NumVoices>
+void file_player<NumVoices>::restart (Voice& voice) noexcept
+{
     if (mode == PlaybackMode::Midi)
         return;
 
-    for (auto& voice : voices)
-    {
-        vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 64, 1, 1);
+    vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 64, 1, 1);
 
-        if (vexa::MultiChannelAudioBuffer::findXYZSample (externalData, voice.play, note))
-            voice.delta = std::pow (2.0, (voice.play.noteNumber - voice.play.rootNote) / 12.0);
+    if (vexa::MultiChannelAudioBuffer::findXYZSample (externalData, voice.play, note))
+        voice.delta = std::pow (2.0, (voice.play.noteNumber - voice.play.rootNote) / 12.0);
 
-        voice.position = 0.0;
-    }
+    voice.position = 0.0;
 }
 
 template <int NumVoices>
@@ -162,10 +168,10 @@ void file_player<NumVoices>::render (const Channels& channels, int numChannels, 
     if (! guard || numChannels < 1 || numChannels > 2 || numSamples == 0)
         return;
 
-    if (restartRequested.exchange (false))
-        restart();
-
     auto& voice = voices.get();
+
+    if (voice.restartRequest.exchange (false))
+        restart (voice);
 
     if (const auto gate = voice.gateRequest.exchange (-1); gate >= 0)
     {

@@ -51,6 +51,7 @@ private:
         double position = 0.0, delta = 0.0; // in output samples; the audio thread's, but for a restart
         std::atomic<double> ratio { 1.0 };
         std::atomic<int> gateRequest { -1 }; // 1 starts, 0 stops, -1 nothing new
+        std::atomic<bool> restartRequest { false }; // the mode changed since the voice was last rendered
     };
 
     /** The file at a place in file samples, looped as the note says. */
@@ -58,6 +59,7 @@ private:
 
     /** Starts every voice in scope again from the start of the file, but in "MIDI" mode. */
     void restart() noexcept;
+    void restart (Voice&) noexcept;
     void updateRateRatio() noexcept;
     double getLoopedPosition (const Voice&) const noexcept;
 
@@ -66,7 +68,6 @@ private:
 
     std::atomic<PlaybackMode> mode { PlaybackMode::Static };
     std::atomic<double> rootFrequency { 440.0 };
-    std::atomic<bool> restartRequested { false };
     double rateRatio = 1.0, sampleRate = 0.0;
     int frameCounter = 0;
     PolyData<Voice, NumVoices> voices;
