@@ -58,12 +58,10 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& holderToUpdate, bool isQuiet, bo
 
     holder.addContentProcessor (&crawler);
 
-    actionBox = std::make_unique<juce::ComboBox> ("action");
-    actionBox->addItemList (actionNames, 1);
+    addComboBox ("action", actionNames, "Action");
+    actionBox = getComboBoxComponent ("action");
     actionBox->addListener (this);
     actionBox->setSelectedId (editingAllowed ? (int) Action::UpdateLocalCache : (int) Action::UpdateFromServer, juce::dontSendNotification);
-    addAndMakeVisible (*actionBox);
-    addCustomComponent (actionBox.get());
     MarkdownHelpButton::createAndAttach (*actionBox, actionHelp);
 
     addTextEditor ("baseURL", {}, "Base URL");

@@ -94,7 +94,7 @@ private:
     std::atomic<const MarkdownDataBase*> installedDatabase { nullptr };
     int networkTimeoutMs = defaultNetworkTimeoutMs;
 
-    std::unique_ptr<juce::ComboBox> actionBox;
+    juce::ComboBox* actionBox = nullptr; // the dialog's own, under its label
     std::unique_ptr<juce::FilenameComponent> repositoryChooser, targetChooser;
     Action chosenAction = Action::UpdateFromServer;
     juce::String baseUrlText;

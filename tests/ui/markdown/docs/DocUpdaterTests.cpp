@@ -1,6 +1,7 @@
 #include "base/async/Prompts.h"
 #include "compression/zstd/ZCompressor.h"
 #include "support/MessageLoop.h"
+#include "support/Painting.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/DocsFixture.h"
 #include "support/LoopbackServer.h"
@@ -256,8 +257,8 @@ TEST_F (UpdaterFixture, WritesTheHtmlCopyOnlyWithAUsableBaseAddress)
     test::TemporaryFolder site;
 
     juce::Component::SafePointer<DocUpdater> updater (new DocUpdater (holder, false, true, &messages));
-    auto* actions = dynamic_cast<juce::ComboBox*> (updater->getCustomComponent (0));
-    auto* target = dynamic_cast<juce::FilenameComponent*> (updater->getCustomComponent (2));
+    auto* actions = updater->getComboBoxComponent ("action");
+    auto* target = dynamic_cast<juce::FilenameComponent*> (updater->getCustomComponent (1));
     ASSERT_NE (actions, nullptr);
     ASSERT_NE (target, nullptr);
     EXPECT_FALSE (target->isEnabled());
@@ -288,6 +289,38 @@ TEST_F (UpdaterFixture, WritesTheHtmlCopyOnlyWithAUsableBaseAddress)
     EXPECT_TRUE ((site / "alpha.html").loadFileAsString().contains ("Some text"));
     EXPECT_TRUE ((site / "template/scripts/search.json").existsAsFile());
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (site / "images/dot.png").isValid());
+}
+
+TEST_F (UpdaterFixture, ShowsTheActionBoxUnderItsLabel)
+{
+    const std::unique_ptr<DocUpdater> updater (new DocUpdater (holder, false, true, &messages));
+    auto* actions = updater->getComboBoxComponent ("action");
+    ASSERT_NE (actions, nullptr);
+    EXPECT_TRUE (actions->isVisible());
+    EXPECT_EQ (actions->getWidth(), updater->getTextEditor ("baseURL")->getWidth());
+
+    // The label's line, but for the help button at its end, is the background with "Action" written on it. The background
+    // changes from one row to the next only, so its first column gives each row.
+    const auto picture = test::paintToImage (*updater);
+    const juce::Rectangle<int> label (actions->getX(), actions->getY() - 14, actions->getWidth() - 24, 14);
+    juce::Image expected (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
+
+    {
+        juce::Graphics g (expected);
+
+        for (int y = label.getY(); y < label.getBottom(); ++y)
+        {
+            g.setColour (picture.getPixelAt (4, y));
+            g.fillRect (label.withY (y).withHeight (1));
+        }
+
+        g.setColour (updater->findColour (juce::AlertWindow::textColourId));
+        g.setFont (updater->getLookAndFeel().getAlertWindowFont());
+        g.drawFittedText ("Action", label.withWidth (actions->getWidth()), juce::Justification::centredLeft, 1);
+    }
+
+    EXPECT_TRUE (test::haveSamePixels (picture.getClippedImage (label), expected.getClippedImage (label)));
+    EXPECT_GT (test::countPixels (expected, label, updater->findColour (juce::AlertWindow::textColourId)), 20);
 }
 
 TEST (DocUpdater, MakesTheBaseAddressOfTheHtmlCopy)
