@@ -271,6 +271,12 @@ void TextEditor::searchResultsChanged()
     repaint();
 }
 
+void TextEditor::clearTokenHighlights()
+{
+    tokenHighlights.clearQuick();
+    repaint();
+}
+
 bool TextEditor::cut() { return clipboard->cut(); }
 bool TextEditor::copy() { return clipboard->copy(); }
 // After the edit, which starts the completion's timer as typing does.

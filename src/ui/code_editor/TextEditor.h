@@ -234,6 +234,7 @@ public:
 
     /** The occurrences of the double-clicked word. */
     const juce::Array<Selection>& getTokenHighlights() const noexcept { return tokenHighlights; }
+    void clearTokenHighlights();
 
     /** A typed tab character is inserted instead of being ignored. */
     bool insertTabCharacter = false;

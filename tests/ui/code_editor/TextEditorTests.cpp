@@ -585,6 +585,11 @@ TEST_F (EditorFixture, DoubleClickSelectsTheWordAndHighlightsItsOtherWholeOccurr
     ASSERT_EQ (highlights.size(), 2);
     EXPECT_EQ (highlights[0].getStart(), P (0, 4));
     EXPECT_EQ (highlights[1].getStart(), P (0, 18));
+
+    // Clearing them leaves the selected word.
+    editor.clearTokenHighlights();
+    EXPECT_TRUE (editor.getTokenHighlights().isEmpty());
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "foo");
 }
 
 TEST_F (EditorFixture, ACtrlDoubleClickSelectsAWordAtEveryCaret)
