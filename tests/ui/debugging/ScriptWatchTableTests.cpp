@@ -559,3 +559,33 @@ TEST_F (WatchTableTest, EachDeclarationIsARowWithTheBadgeOfItsKind)
                                           "level:V scale:F N:N dbToGain(db):I");
 }
 } // namespace vexa
+
+namespace vexa
+{
+namespace
+{
+constexpr auto valuesScript = "var obj = { x: 1, name: \"left\", inner: { deep: 3 }, more: [1, 2], rest: 5 };\n"
+                              "const buf = Buffer.create (16);\nconst list = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12];\nvar last = 0.25;";
+} // namespace
+
+TEST_F (WatchTableTest, ObjectsArraysAndBuffersAreDescribedRatherThanGivenByTheirAddress)
+{
+    openTable (valuesScript);
+    table->setSize (420, 400);
+    clickRow (findRow ("obj"), 10.0f);
+
+    const auto valueOf = [this] (const juce::String& name)
+    {
+        const auto row = findRow (name);
+        return row >= 0 ? table->getCellText (ScriptWatchTable::ValueColumn, table->getVisibleRow (row), false) : juce::String ("(none)");
+    };
+
+    EXPECT_EQ (valueOf ("obj"), "{x: 1, name: left, inner: {...}, more: [...], (...)}");
+    EXPECT_EQ (valueOf (" obj.inner"), "{deep: 3}");
+    EXPECT_EQ (valueOf (" obj.more"), "[1, 2]");
+    EXPECT_EQ (valueOf ("buf"), "Buffer (size: 16), Max: 0.000, RMS: 0.000");
+    EXPECT_EQ (valueOf ("list"), "[1, 2, 3, 4, (...)]");
+    EXPECT_EQ (valueOf ("last"), "0.25");
+    test::savePicture (test::paintToImage (*table), "WatchTableDescribedValues");
+}
+} // namespace vexa

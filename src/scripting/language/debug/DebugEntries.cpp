@@ -243,18 +243,66 @@ juce::String getScriptValueTypeName (const juce::var& value)
 
 juce::String getScriptValueText (const juce::var& value)
 {
-    const auto* debugable = objectAs<DebugableObjectBase> (value);
-    return debugable != nullptr ? debugable->describeValue() : value.toString();
+    if (const auto* debugable = objectAs<DebugableObjectBase> (value))
+        return debugable->describeValue();
+
+    // The text that a var gives of an object is its address, which tells nobody anything.
+    if (const auto* buffer = objectAs<VariantBuffer> (value))
+        return buffer->toDebugString();
+
+    if (const auto* elements = value.getArray())
+        return getArrayPreviewText (*elements);
+
+    if (auto* object = value.getDynamicObject())
+        return getObjectPreviewText (*object);
+
+    return value.isObject() ? getScriptValueTypeName (value) : value.toString();
 }
+
+namespace
+{
+constexpr auto maxPreviewedElements = 4;
+
+/** A value inside a preview: what lies deeper is only named, so that a value that holds itself ends. */
+juce::String getNestedPreviewText (const juce::var& value)
+{
+    if (value.isArray())
+        return "[...]";
+
+    if (value.getDynamicObject() != nullptr && objectAs<DebugableObjectBase> (value) == nullptr)
+        return "{...}";
+
+    if (objectAs<VariantBuffer> (value) != nullptr)
+        return "Buffer";
+
+    return getScriptValueText (value);
+}
+
+juce::String closePreview (const juce::StringArray& shown, int total, const char* end)
+{
+    return shown.joinIntoString (", ") + (shown.size() == total ? end : juce::String (", (...)") + end);
+}
+} // namespace
 
 juce::String getArrayPreviewText (const juce::Array<juce::var>& elements)
 {
     juce::StringArray shown;
 
-    for (int i = 0; i < std::min (elements.size(), 4); ++i)
-        shown.add (elements[i].toString());
+    for (int i = 0; i < std::min (elements.size(), maxPreviewedElements); ++i)
+        shown.add (getNestedPreviewText (elements[i]));
 
-    return "[" + shown.joinIntoString (", ") + (shown.size() == elements.size() ? "]" : ", (...)]");
+    return "[" + closePreview (shown, elements.size(), "]");
+}
+
+juce::String getObjectPreviewText (juce::DynamicObject& object)
+{
+    const auto& properties = object.getProperties();
+    juce::StringArray shown;
+
+    for (int i = 0; i < std::min (properties.size(), maxPreviewedElements); ++i)
+        shown.add (properties.getName (i).toString() + ": " + getNestedPreviewText (properties.getValueAt (i)));
+
+    return "{" + closePreview (shown, properties.size(), "}");
 }
 
 juce::var toViewableForm (const juce::var& value)

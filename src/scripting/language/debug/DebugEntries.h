@@ -129,10 +129,15 @@ DebugInformationBase::Ptr createIndexedEntry (AssignableObject&, int index);
 
 /** As getVarTypeName(), and knows buffers. */
 juce::String getScriptValueTypeName (const juce::var&);
+
+/** The value as the debugging views show it: an object, an array or a buffer is described, never given by its address. */
 juce::String getScriptValueText (const juce::var&);
 
 /** As in "[1, 2, 3, 4, (...)]". */
 juce::String getArrayPreviewText (const juce::Array<juce::var>&);
+
+/** As in "{x: 1, inner: {...}}". */
+juce::String getObjectPreviewText (juce::DynamicObject&);
 
 /** A copy that any JSON viewer can show: native objects become texts, and so does what lies too deep. */
 juce::var toViewableForm (const juce::var&);
