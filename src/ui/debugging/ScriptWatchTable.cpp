@@ -151,12 +151,22 @@ void ScriptWatchTable::refilterRows()
             row->visit (filterRow, force);
     }
 
+    // Rows that come or go can bring or take the vertical bar.
     list.updateContent();
+    fitColumnsToList();
 
     if (fitHeightToContent)
         setSize (getWidth(), list.getHeaderHeight() + visibleRows.size() * list.getRowHeight() + 24);
 
     repaint();
+}
+
+void ScriptWatchTable::fitColumnsToList()
+{
+    list.getHeader().resizeAllColumnsToFit (list.getVisibleContentWidth());
+
+    // The list hears of its header's new widths only later; until then it would keep the horizontal bar.
+    list.setMinimumContentWidth (list.getHeader().getTotalWidth());
 }
 
 void ScriptWatchTable::updateValues()

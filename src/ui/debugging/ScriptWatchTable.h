@@ -208,6 +208,10 @@ public:
 
 private:
     bool addIfInsideRoot (Info&);
+
+    /** Fits the columns into what the list shows beside its vertical bar. Fitted to the whole width, they would need a
+        horizontal bar as soon as the vertical one comes, and that bar would lie over the last row. */
+    void fitColumnsToList();
     void applyContextMenuResult (int result, juce::Point<int> position, std::unique_ptr<juce::Component> viewer);
     void applySettingsMenuResult (int result);
 

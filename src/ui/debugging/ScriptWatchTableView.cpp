@@ -135,7 +135,7 @@ void ScriptWatchTable::resized()
 {
     // The header stretches its columns only once it has a width of its own: the list goes first.
     list.setBounds (0, 24, getWidth(), std::max (0, getHeight() - 24));
-    list.getHeader().resizeAllColumnsToFit (getWidth());
+    fitColumnsToList();
 
     const auto barHeight = std::min (getHeight(), 23);
     const auto iconWidth = std::min (getWidth(), 24);

@@ -588,4 +588,49 @@ TEST_F (WatchTableTest, ObjectsArraysAndBuffersAreDescribedRatherThanGivenByThei
     EXPECT_EQ (valueOf ("last"), "0.25");
     test::savePicture (test::paintToImage (*table), "WatchTableDescribedValues");
 }
+
+/** Expanding rows brings in the vertical scroll bar; the columns then fit beside it, so that no horizontal bar comes to lie
+    over the last row.
+*/
+TEST_F (WatchTableTest, TheLastRowStaysAboveTheScrollBarOnceRowsAreExpanded)
+{
+    openTable (valuesScript);
+    table->setSize (420, 350);
+
+    for (const auto* name : { "obj", "list" })
+        clickRow (findRow (name), 10.0f);
+
+    auto& list = table->getList();
+    const auto last = table->getNumVisibleRows() - 1;
+    ASSERT_GT ((last + 1) * list.getRowHeight(), list.getHeight()) << "the rows need the vertical bar";
+    list.scrollToEnsureRowIsOnscreen (last);
+    test::pumpPending();
+    test::savePicture (test::paintToImage (*table), "WatchTableExpanded");
+
+    // The last row lies whole inside what the list shows, and no bar is over it.
+    const auto lastRow = table->getLocalArea (&list, list.getRowPosition (last, true));
+    const auto shown = table->getLocalArea (list.getViewport(), list.getViewport()->getViewArea().withZeroOrigin());
+    EXPECT_TRUE (shown.contains (lastRow)) << lastRow.toString() << " in " << shown.toString();
+
+    for (auto* bar : { &list.getHorizontalScrollBar(), &list.getVerticalScrollBar() })
+        if (bar->isVisible())
+        {
+            EXPECT_FALSE (table->getLocalArea (bar, bar->getLocalBounds()).intersects (lastRow)) << lastRow.toString();
+        }
+
+    EXPECT_FALSE (list.getHorizontalScrollBar().isVisible());
+    EXPECT_LE (list.getHeader().getTotalWidth(), list.getVisibleContentWidth());
+
+    // Collapsed again, the rows fit, the vertical bar goes and the columns take the whole width once more.
+    for (const auto* name : { "obj", "list" })
+    {
+        list.getViewport()->setViewPosition (0, 0);
+        clickRow (findRow (name), 10.0f);
+    }
+
+    ASSERT_LT (table->getNumVisibleRows() * list.getRowHeight(), list.getHeight() - list.getHeaderHeight());
+    EXPECT_FALSE (list.getVerticalScrollBar().isVisible());
+    EXPECT_EQ (list.getVisibleContentWidth(), table->getWidth());
+    EXPECT_NEAR (list.getHeader().getTotalWidth(), table->getWidth(), 1) << "the header rounds its columns' widths";
+}
 } // namespace vexa
