@@ -1,5 +1,7 @@
 #include "support/MessageLoop.h"
+#include "support/SyntheticInput.h"
 #include "ui/markdown/docs/MarkdownHelpButton.h"
+#include "ui/widgets/layout/GlContextHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,82 @@ TEST (MarkdownHelpButton, SitsBesideItsComponentAndDiesWithIt)
     target.reset();
     EXPECT_EQ (button, nullptr);
     EXPECT_EQ (parent.getNumChildComponents(), 0);
+}
+
+/** A window with a help button on it, in a top-level component that call-out boxes can be shown in. */
+struct HelpWindow : juce::Component, TopLevelWindowWithOptionalOpenGL
+{
+    HelpWindow()
+    {
+        setSize (600, 900);
+        addAndMakeVisible (target);
+        target.setBounds (100, 50, 200, 30);
+        button = MarkdownHelpButton::createAndAttach (target, "### Help\n\nSome text");
+        test::showInWindow (*this);
+    }
+
+    void click() { test::WindowMouse (*button).click (button->getLocalBounds().getCentre().toFloat()); }
+
+    juce::Component* waitForPopup()
+    {
+        if (! test::pumpUntil ([this] { return button->getCallOutBox() != nullptr && button->getCallOutBox()->isShowing(); }))
+            return nullptr;
+
+        return button->getCallOutBox()->getChildComponent (0);
+    }
+
+    bool waitUntilClosed()
+    {
+        return test::pumpUntil ([this] { return button->getCallOutBox() == nullptr; });
+    }
+
+    juce::Component target;
+    MarkdownHelpButton* button = nullptr;
+};
+
+TEST (MarkdownHelpButton, AClickOpensTheHelpAndASecondClosesIt)
+{
+    HelpWindow window;
+    window.click();
+    auto* help = dynamic_cast<MarkdownHelpButton::MarkdownHelp*> (window.waitForPopup());
+    ASSERT_NE (help, nullptr);
+    EXPECT_EQ (help->getWidth(), 440);
+    EXPECT_LT (help->getHeight(), 700);
+    EXPECT_TRUE (window.button->getCallOutBox()->isAlwaysOnTop());
+    EXPECT_TRUE (window.button->getCallOutBox()->getWantsKeyboardFocus());
+
+    window.click();
+    EXPECT_TRUE (window.waitUntilClosed());
+
+    // So do clicks that come from the button itself, as from the keyboard.
+    window.button->triggerClick();
+    ASSERT_NE (window.waitForPopup(), nullptr);
+    window.button->triggerClick();
+    EXPECT_TRUE (window.waitUntilClosed());
+}
+
+TEST (MarkdownHelpButton, AHelpTextTallerThan700PixelsScrolls)
+{
+    HelpWindow window;
+    juce::String text ("### Help\n\n");
+
+    for (int i = 0; i < 60; ++i)
+        text << "Paragraph " << i << "\n\n";
+
+    window.button->setHelpText (text);
+    window.button->popupWithoutKeyboardFocus = true;
+    window.click();
+
+    auto* viewport = dynamic_cast<juce::Viewport*> (window.waitForPopup());
+    ASSERT_NE (viewport, nullptr);
+    auto* help = dynamic_cast<MarkdownHelpButton::MarkdownHelp*> (viewport->getViewedComponent());
+    ASSERT_NE (help, nullptr);
+    EXPECT_GT (help->getHeight(), 700);
+    EXPECT_EQ (viewport->getHeight(), 700);
+    EXPECT_EQ (viewport->getWidth(), help->getWidth() + viewport->getScrollBarThickness());
+    EXPECT_TRUE (viewport->isVerticalScrollBarShown());
+    EXPECT_FALSE (viewport->isHorizontalScrollBarShown());
+    EXPECT_FALSE (window.button->getCallOutBox()->getWantsKeyboardFocus());
 }
 
 TEST (SimpleMarkdownDisplay, FitsItsHeightToTheText)
