@@ -1,6 +1,7 @@
 #include "nodes/editor/DefaultParameterNodeComponent.h"
 
 #include "nodes/editor/EditorServices.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/MultiOutputDragSource.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "ui/widgets/ComponentTree.h"
@@ -20,6 +21,7 @@ void DefaultParameterNodeComponent::setExtraComponent (std::unique_ptr<juce::Com
 {
     extraComponent = std::move (component);
     extraHeight = extraComponent != nullptr ? extraComponent->getHeight() : 0;
+    extraBelowKnobs = dynamic_cast<ModulationSourceBaseComponent*> (extraComponent.get()) != nullptr;
 
     if (extraComponent != nullptr)
         addAndMakeVisible (*extraComponent);
@@ -47,8 +49,19 @@ void DefaultParameterNodeComponent::resized()
 
     if (extraComponent != nullptr)
     {
-        extraComponent->setBounds (area.removeFromTop (std::min (extraHeight, area.getHeight())));
-        area.removeFromTop (std::min (10, area.getHeight()));
+        const auto height = std::min (extraHeight, area.getHeight());
+        const auto gap = std::min (10, area.getHeight() - height);
+
+        if (extraBelowKnobs)
+        {
+            extraComponent->setBounds (area.removeFromBottom (height));
+            area.removeFromBottom (gap);
+        }
+        else
+        {
+            extraComponent->setBounds (area.removeFromTop (height));
+            area.removeFromTop (gap);
+        }
     }
 
     const auto n = std::max (1, knobs.size());

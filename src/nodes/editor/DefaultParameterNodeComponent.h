@@ -9,14 +9,18 @@ namespace nodalis
 {
 class ParameterSlider;
 
-/** A node whose body is its knobs, with the editor of its type above them if it has one. */
+/** A node whose body is its knobs, with the editor of its type above them if it has one.
+
+    An editor that is the node's modulation output goes below the knobs instead, so that the cables which start on it
+    leave the node downwards rather than across its own knobs and their names.
+*/
 class DefaultParameterNodeComponent final : public NodeComponent
 {
 public:
     DefaultParameterNodeComponent (DspNetworkGraph&, NodeBase*);
     ~DefaultParameterNodeComponent() override;
 
-    /** The editor above the knobs; it replaces the one before. */
+    /** The editor of the node's type; it replaces the one before. */
     void setExtraComponent (std::unique_ptr<juce::Component>);
     juce::Component* getExtraComponent() const noexcept { return extraComponent.get(); }
 
@@ -28,6 +32,7 @@ public:
 private:
     std::unique_ptr<juce::Component> extraComponent;
     int extraHeight = 0;
+    bool extraBelowKnobs = false;
     juce::OwnedArray<ParameterSlider> knobs;
     vexa::valuetree::ChildListener parameterListener;
 };

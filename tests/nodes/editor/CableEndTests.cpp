@@ -1,6 +1,10 @@
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/NodeComponent.h"
+#include "nodes/editor/ParameterKnobLookAndFeel.h"
 #include "nodes/editor/ParameterSlider.h"
+#include "nodes/editor/nodes/CombinedParameterEditors.h"
 #include "nodes/editor/nodes/ModeEditors.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
@@ -11,7 +15,7 @@ using namespace nodalis;
 
 namespace
 {
-/** A multiply-add node that drives a filter's Frequency and Q, in a node with two rows of knobs, and a crossfader. */
+/** A multiply-add node that drives a filter's Frequency, Q and Gain, in a node with two rows of knobs, and a crossfader. */
 struct CableEnds : EditorFixture
 {
     CableEnds()
@@ -19,7 +23,8 @@ struct CableEnds : EditorFixture
         auto pma = makeNode ("control.pma", "pma");
         pma.addChild (juce::ValueTree ("ModulationTargets", {},
                                        { juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Frequency" } }),
-                                         juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Q" } }) }),
+                                         juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Q" } }),
+                                         juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Gain" } }) }),
                       -1, nullptr);
 
         auto fader = makeNode ("control.xfader", "fader");
@@ -42,6 +47,18 @@ struct CableEnds : EditorFixture
 
     juce::Rectangle<int> areaOf (juce::Component& c) const { return getGraph()->getLocalArea (&c, c.getLocalBounds()); }
 };
+
+/** Whether a cable's curve, stroked 3 pixels wide, touches the area. */
+bool crosses (const juce::Path& cable, juce::Rectangle<float> area)
+{
+    const auto touched = area.expanded (1.5f);
+
+    for (juce::PathFlatteningIterator i (cable); i.next();)
+        if (touched.intersects (juce::Line<float> (i.x1, i.y1, i.x2, i.y2)))
+            return true;
+
+    return false;
+}
 } // namespace
 
 TEST_F (CableEnds, ACableEndsOnTheRimOfItsOwnKnobAndNotOnTheRowBelow)
@@ -94,5 +111,61 @@ TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
     ASSERT_NE (faderGraph(), nullptr);
     EXPECT_NEAR (faderGraph()->getInputPosition(), 0.35, 1.0e-6);
     EXPECT_NEAR (node ("fader")->getParameterAt (0)->getValue(), 0.35, 1.0e-6);
+}
+
+/** The ring's cables start on the drag icon in its middle, where the output is dragged from, and leave the node below its
+    knobs, towards targets on either side, without crossing a knob, a knob's name or a label of the ring.
+*/
+TEST_F (CableEnds, AMultiplyAddNodesCablesLeaveItsRingsIconAndMissItsOwnKnobsAndLabels)
+{
+    showEditor();
+    auto& graph = *getGraph();
+
+    juce::Array<control::pma_editor<control::multilogic::pma>*> editors;
+    collectShowingComponents (editors, graph);
+    ASSERT_EQ (editors.size(), 1);
+    auto& editor = *editors[0];
+
+    const auto start = DspNetworkGraph::getCableDotArea (&editor, false).toFloat();
+    const auto output = graph.getLocalArea (&editor, editor.getOutputArea());
+    EXPECT_TRUE (output.contains (start.getCentre())) << start.toString() << " on " << output.toString();
+
+    juce::Array<juce::Rectangle<float>> obstacles;
+
+    for (const auto* parameter : { "Value", "Multiply", "Add" })
+    {
+        auto* k = knob ("pma", parameter);
+        ASSERT_NE (k, nullptr) << parameter;
+        obstacles.add (graph.getLocalArea (k, ParameterKnobLookAndFeel::getKnobArea (k->getWidth(), k->getHeight()).toFloat()));
+
+        for (auto* child : k->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
+            {
+                const auto font = label->getLookAndFeel().getLabelFont (*label);
+                const auto text = label->getLocalBounds().toFloat().withSizeKeepingCentre (font.getStringWidthFloat (label->getText()),
+                                                                                           font.getHeight());
+                obstacles.add (graph.getLocalArea (label, text));
+            }
+    }
+
+    ASSERT_EQ (obstacles.size(), 6) << "three knobs, each with its name";
+
+    for (int i = 0; i < 3; ++i)
+        obstacles.add (graph.getLocalArea (&editor, editor.getLabelArea (i)));
+
+    for (const auto* target : { "Frequency", "Q", "Gain" })
+    {
+        auto* k = knob ("svf", target);
+        ASSERT_NE (k, nullptr) << target;
+        const auto cable = GlobalVexaLookAndFeel::createPlugCablePath (start, DspNetworkGraph::getCableDotArea (k, true).toFloat());
+
+        for (const auto& area : obstacles)
+            EXPECT_FALSE (crosses (cable, area)) << "to " << target << " across " << area.toString();
+    }
+
+    const auto node = areaOf (*componentOf ("pma"));
+    const auto svf = areaOf (*componentOf ("svf"));
+    savePicture (paintToImage (graph).getClippedImage (node.getUnion (svf).expanded (20).getIntersection (graph.getLocalBounds())),
+                 "MultiplyAddCables");
 }
 } // namespace vexa::test

@@ -517,6 +517,20 @@ typename pma_editor<LogicType>::Geometry pma_editor<LogicType>::computeGeometry 
 }
 
 template <typename LogicType>
+juce::Rectangle<float> pma_editor<LogicType>::getOutputArea() const noexcept
+{
+    return { (float) (getWidth() - 28) / 2.0f, (float) (getHeight() - 28) / 2.0f + 5.0f, 28.0f, 28.0f };
+}
+
+template <typename LogicType>
+juce::Rectangle<float> pma_editor<LogicType>::getLabelArea (int index) const noexcept
+{
+    static constexpr float lefts[] { -105.0f, -35.0f, 35.0f }, tops[] { 80.0f, 0.0f, 80.0f };
+    const auto i = juce::jlimit (0, 2, index);
+    return { (float) getWidth() / 2.0f + lefts[i], tops[i], 70.0f, 15.0f };
+}
+
+template <typename LogicType>
 void pma_editor<LogicType>::resized()
 {
     setRepaintsOnMouseActivity (true);
@@ -524,9 +538,12 @@ void pma_editor<LogicType>::resized()
     if (icon.isEmpty())
         icon = DspNetworkPathFactory().createPath ("drag");
 
+    // The cables start on the icon in the middle of the ring. The strip that this editor is made from puts its own icon,
+    // and with it the start of the cables, at its left end, which here is empty space.
+    getProperties().set ("circleOffsetX", 0.0);
     getProperties().set ("circleOffsetY", 2.0 - getHeight() * 0.5);
 
-    const juce::Rectangle<float> square ((float) (getWidth() - 28) / 2.0f, (float) (getHeight() - 28) / 2.0f + 5.0f, 28.0f, 28.0f);
+    const auto square = getOutputArea();
 
     if (! icon.getBounds().isEmpty() && vexa::PathFactory::canScalePathToArea (icon, square))
         vexa::PathFactory::scalePath (icon, square);
@@ -595,9 +612,8 @@ void pma_editor<LogicType>::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 76));
     g.setFont (vexa::fonts::bold (14.0f));
-    g.drawText (geometry.labels[0], juce::Rectangle<float> (w / 2.0f - 105.0f, 80.0f, 70.0f, 15.0f), juce::Justification::centred, true);
-    g.drawText (geometry.labels[1], juce::Rectangle<float> (w / 2.0f - 35.0f, 0.0f, 70.0f, 15.0f), juce::Justification::centred, true);
-    g.drawText (geometry.labels[2], juce::Rectangle<float> (w / 2.0f + 35.0f, 80.0f, 70.0f, 15.0f), juce::Justification::centred, true);
+    for (int i = 0; i < 3; ++i)
+        g.drawText (geometry.labels[i], getLabelArea (i), juce::Justification::centred, true);
 }
 
 template class pma_editor<multilogic::pma>;

@@ -152,6 +152,12 @@ public:
 
     std::optional<LogicType> getState() const;
 
+    /** The drag icon in the middle of the ring, which is the node's modulation output: its cables start there. */
+    juce::Rectangle<float> getOutputArea() const noexcept;
+
+    /** Where the range's start (0), middle (1) and end (2) are written. */
+    juce::Rectangle<float> getLabelArea (int index) const noexcept;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;

@@ -107,13 +107,21 @@ void GlobalVexaLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
     }
 }
 
-juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce::Rectangle<float> start, juce::Rectangle<float> end,
-                                                         juce::Colour cableColour, float alpha, juce::Colour plugColour,
-                                                         bool returnMidPoint)
+juce::Path GlobalVexaLookAndFeel::createPlugCablePath (juce::Rectangle<float> start, juce::Rectangle<float> end)
 {
     if (start.getCentreY() > end.getCentreY())
         std::swap (start, end);
 
+    juce::Path cable;
+    cable.startNewSubPath (start.getCentre());
+    cable.quadraticTo ({ (start.getX() + end.getX()) * 0.5f, end.getY() + 100.0f }, end.getCentre());
+    return cable;
+}
+
+juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce::Rectangle<float> start, juce::Rectangle<float> end,
+                                                         juce::Colour cableColour, float alpha, juce::Colour plugColour,
+                                                         bool returnMidPoint)
+{
     const auto plug = createIcon ("plug");
 
     for (const auto& socket : { start, end })
@@ -124,9 +132,7 @@ juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce
         fillPathWithin (g, plug, socket.expanded (1.5f));
     }
 
-    juce::Path cable;
-    cable.startNewSubPath (start.getCentre());
-    cable.quadraticTo ({ (start.getX() + end.getX()) * 0.5f, end.getY() + 100.0f }, end.getCentre());
+    const auto cable = createPlugCablePath (start, end);
 
     for (const auto& [colour, thickness] : { std::pair (juce::Colours::black, 3.0f), std::pair (cableColour, 2.0f) })
     {

@@ -22,6 +22,9 @@ public:
 
     static void drawArcKnob (juce::Graphics&, juce::Rectangle<float>, const KnobState&);
 
+    /** The curve of a cable between two plugs: from the upper one it sags below the lower one. */
+    static juce::Path createPlugCablePath (juce::Rectangle<float> start, juce::Rectangle<float> end);
+
     /** Returns the point halfway along the cable if that is asked for. */
     static juce::Point<float> drawPlugCable (juce::Graphics&, juce::Rectangle<float> start, juce::Rectangle<float> end,
                                              juce::Colour cableColour, float alpha, juce::Colour plugColour, bool returnMidPoint);
