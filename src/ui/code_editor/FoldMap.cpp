@@ -345,6 +345,8 @@ void FoldMap::visibleLinesChanged (juce::Range<int> r)
 
 void FoldMap::resized()
 {
+    // The rows follow the map's width, which the full editor sets from the rows only after it has built them.
+    content.setSize (juce::jmax (0, getWidth() - viewport.getScrollBarThickness()), content.getHeight());
     layoutItems();
     auto s = juce::jmin (10, getWidth());
     viewport.setBounds (s, 0, getWidth() - s, getHeight());

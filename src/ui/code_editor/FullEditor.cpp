@@ -104,7 +104,11 @@ void FullEditor::buttonClicked (juce::Button* b)
     });
 
     if (foldMapButton.getToggleState())
+    {
+        // The map was laid out before it had rows: give it the width of the rows it has now.
         foldMap.rebuild();
+        resized();
+    }
 }
 
 bool FullEditor::keyPressed (const juce::KeyPress& key)

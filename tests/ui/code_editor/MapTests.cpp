@@ -243,6 +243,44 @@ TEST (CodeMap, ShowsAFreshlyOpenedDocumentAtOnce)
     EXPECT_GT (vexa::test::countPixels (image, full.codeMap.getBounds(), full.editor.colourScheme.types[2].colour, 60), 10);
 }
 
+TEST (FoldMap, AFreshlyOpenedDocumentShowsItsRowsTheFirstTimeTheMapIsSwitchedOn)
+{
+    // The ranges are built before the editor exists, so the map has no rows until the button is clicked.
+    juce::CodeDocument code;
+    code.replaceAllContent (script);
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    FullEditor full { doc, folder / "editor.json" };
+    full.setSize (700, 360);
+    vexa::test::showInWindow (full);
+    ASSERT_TRUE (full.foldMap.getItems().isEmpty());
+
+    auto symbolPixels = [&] {
+        auto image = vexa::test::paintToImage (full);
+        return std::pair { image, vexa::test::countPixels (image, full.foldMap.getBounds(), juce::Colour (0xffa0916c), 10) };
+    };
+
+    full.foldMapButton.triggerClick();
+    vexa::test::pumpPending();
+    auto& items = full.foldMap.getItems();
+    ASSERT_EQ (items.size(), 2);
+    EXPECT_EQ (full.foldMap.getWidth(), full.foldMap.getBestWidth());
+    EXPECT_GT (full.foldMap.getWidth(), 100);
+
+    for (auto* item : items)
+        EXPECT_GT (item->getWidth(), 100) << item->text;
+
+    auto [image, pixels] = symbolPixels();
+    vexa::test::savePicture (image, "code_editor_fold_map_first_shown");
+    EXPECT_GT (pixels, 10);
+
+    // A resize keeps the rows as wide as the map.
+    full.setSize (800, 400);
+    for (auto* item : items)
+        EXPECT_GT (item->getWidth(), 100) << item->text;
+    EXPECT_GT (symbolPixels().second, 10);
+}
+
 TEST (CodeMap, TheHoverPreviewSitsLeftOfTheMapWhereverTheEditorIs)
 {
     juce::CodeDocument code;
