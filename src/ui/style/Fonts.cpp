@@ -2,15 +2,146 @@
 
 #include <VexaFonts.h>
 
+#include <numeric>
+
 namespace vexa
 {
 namespace
 {
+/** An embedded face that keeps the parts of a glyph that lie one above the other, as the dot of an "i" or a "j" and
+    its stem, at least one clear pixel row apart where it draws them. JUCE draws the faces' outlines unhinted, and in
+    some (the bold interface face most of all) the dot lies less than a pixel above the stem at the sizes of an
+    interface, so that the "i" becomes a bar. The upper part moves up by what it lacks, which is never two pixels. */
+class SeparatedPartsTypeface final : public juce::Typeface
+{
+public:
+    explicit SeparatedPartsTypeface (juce::Typeface::Ptr f) : juce::Typeface (f->getName(), f->getStyle()), face (std::move (f)) {}
+
+    float getAscent() const override { return face->getAscent(); }
+    float getDescent() const override { return face->getDescent(); }
+    float getHeightToPointsFactor() const override { return face->getHeightToPointsFactor(); }
+    float getStringWidth (const juce::String& text) override { return face->getStringWidth (text); }
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets) override
+    {
+        face->getGlyphPositions (text, glyphs, offsets);
+    }
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override { return face->getOutlineForGlyph (glyph, path); }
+    bool isSuitableForFont (const juce::Font& font) const override { return face->isSuitableForFont (font); }
+    bool isHinted() const override { return face->isHinted(); }
+
+    juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& transform, float fontHeight) override
+    {
+        // A rotated or sheared glyph has no rows to keep apart.
+        if (transform.mat01 != 0.0f || transform.mat10 != 0.0f)
+            return face->getEdgeTableForGlyph (glyph, transform, fontHeight);
+
+        juce::Path outline;
+
+        if (! face->getOutlineForGlyph (glyph, outline) || outline.isEmpty())
+            return nullptr;
+
+        outline.applyTransform (transform);
+        auto path = separateParts (outline);
+        return new juce::EdgeTable (path.getBounds().getSmallestIntegerContainer().expanded (1, 0), path, {});
+    }
+
+    /** The outline in pixels, with each band of contours that shares no row with the band below it, and lies over
+        it, moved up until one whole pixel row lies between the two. */
+    static juce::Path separateParts (const juce::Path& outline)
+    {
+        std::vector<juce::Path> contours;
+
+        for (juce::Path::Iterator i (outline); i.next();)
+        {
+            using E = juce::Path::Iterator::PathElementType;
+
+            if (i.elementType == E::startNewSubPath || contours.empty())
+            {
+                contours.emplace_back();
+                contours.back().setUsingNonZeroWinding (outline.isUsingNonZeroWinding());
+            }
+
+            auto& c = contours.back();
+
+            switch (i.elementType)
+            {
+                case E::startNewSubPath: c.startNewSubPath (i.x1, i.y1); break;
+                case E::lineTo: c.lineTo (i.x1, i.y1); break;
+                case E::quadraticTo: c.quadraticTo (i.x1, i.y1, i.x2, i.y2); break;
+                case E::cubicTo: c.cubicTo (i.x1, i.y1, i.x2, i.y2, i.x3, i.y3); break;
+                case E::closePath: c.closeSubPath(); break;
+            }
+        }
+
+        // Bands of contours whose rows overlap, from the top down.
+        struct Band
+        {
+            juce::Rectangle<float> bounds;
+            std::vector<size_t> members;
+        };
+
+        std::vector<size_t> order (contours.size());
+        std::iota (order.begin(), order.end(), size_t { 0 });
+        std::sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return contours[a].getBounds().getY() < contours[b].getBounds().getY(); });
+        std::vector<Band> bands;
+
+        for (auto index : order)
+        {
+            auto b = contours[index].getBounds();
+
+            if (! bands.empty() && b.getY() < bands.back().bounds.getBottom())
+                bands.back().bounds = bands.back().bounds.getUnion (b);
+            else
+                bands.push_back ({ b, {} });
+
+            bands.back().members.push_back (index);
+        }
+
+        // From the bottom up, so that a band moved up takes those above it along.
+        for (auto lower = bands.size(); lower-- > 1;)
+        {
+            auto& below = bands[lower].bounds;
+            auto& above = bands[lower - 1].bounds;
+
+            if (above.getRight() <= below.getX() || below.getRight() <= above.getX())
+                continue;
+
+            const auto highestBottom = std::floor (below.getY()) - 1.0f;
+            const auto lift = above.getBottom() - highestBottom;
+
+            if (lift <= 0.0f)
+                continue;
+
+            for (size_t b = 0; b < lower; ++b)
+            {
+                bands[b].bounds = bands[b].bounds.translated (0.0f, -lift);
+
+                for (auto index : bands[b].members)
+                    contours[index].applyTransform (juce::AffineTransform::translation (0.0f, -lift));
+            }
+        }
+
+        juce::Path result;
+        result.setUsingNonZeroWinding (outline.isUsingNonZeroWinding());
+
+        for (auto& c : contours)
+            result.addPath (c);
+
+        return result;
+    }
+
+private:
+    const juce::Typeface::Ptr face;
+};
+
 struct Typefaces final : juce::DeletedAtShutdown
 {
     ~Typefaces() override { clearSingletonInstance(); }
 
-    static juce::Typeface::Ptr load (const char* data, int size) { return juce::Typeface::createSystemTypefaceFor (data, (size_t) size); }
+    static juce::Typeface::Ptr load (const char* data, int size)
+    {
+        return new SeparatedPartsTypeface (juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+    }
 
     const juce::Typeface::Ptr latoRegular = load (vexa_fonts::LatoRegular_ttf, vexa_fonts::LatoRegular_ttfSize);
     const juce::Typeface::Ptr latoBold = load (vexa_fonts::LatoBold_ttf, vexa_fonts::LatoBold_ttfSize);

@@ -28,6 +28,52 @@ TEST (Fonts, VariantsStayWithTheEmbeddedFaces)
     EXPECT_FLOAT_EQ (code.getStringWidthFloat ("iiii"), code.getStringWidthFloat ("MMMM"));
 }
 
+TEST (Fonts, TheDotOfAnIStandsClearOfItsStemAtEverySizeOfAnInterface)
+{
+    // "Big" must not read "Blg": between the dot and the stem lies a row without ink.
+    const std::pair<const char*, juce::Font> faces[] = { { "interface bold", makeBoldFont (fonts::fromName ("Oxygen", 14.0f)) },
+                                                         { "interface", fonts::fromName ("Oxygen", 14.0f) },
+                                                         { "bold", fonts::bold() },
+                                                         { "code bold", fonts::monospaceBold() } };
+    juce::Image sheet (juce::Image::ARGB, 260, 10 * 24, true);
+    juce::Graphics sheetGraphics (sheet);
+    sheetGraphics.fillAll (juce::Colours::black);
+    sheetGraphics.setColour (juce::Colours::white);
+
+    for (int size = 11; size <= 20; ++size)
+    {
+        int x = 4;
+
+        for (const auto& [name, face] : faces)
+        {
+            const auto font = face.withHeight ((float) size);
+            juce::Image image (juce::Image::ARGB, 20, 40, true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (juce::Colours::black);
+                g.setColour (juce::Colours::white);
+                g.setFont (font);
+                g.drawSingleLineText ("i", 5, 30);
+            }
+
+            // Rows with ink (a channel of at least 64), from the top: the dot, a clear row, the stem.
+            juce::String rows;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                rows << (test::countPixels (image, { 0, y, image.getWidth(), 1 }, juce::Colours::white, 191) > 0 ? "#" : ".");
+
+            const auto inked = rows.trimCharactersAtStart (".").trimCharactersAtEnd (".");
+            EXPECT_TRUE (inked.containsChar ('.')) << name << " at " << size << ": " << rows;
+
+            sheetGraphics.setFont (font);
+            sheetGraphics.drawSingleLineText ("Big", x, (size - 10) * 24);
+            x += 64;
+        }
+    }
+
+    test::savePicture (sheet.rescaled (sheet.getWidth() * 3, sheet.getHeight() * 3, juce::Graphics::lowResamplingQuality), "fonts_dotted_i");
+}
+
 TEST (Icons, EveryNameOfAFactoryHasADrawing)
 {
     const ChainBarPathFactory modules;
