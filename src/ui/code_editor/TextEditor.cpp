@@ -14,7 +14,7 @@ juce::CodeEditorComponent::ColourScheme makeDefaultScheme()
 {
     juce::CodeEditorComponent::ColourScheme scheme;
     const std::pair<const char*, juce::uint32> types[] = {
-        { "Error", 0xffbbbbbb },       { "Comment", 0xff77cc77 },     { "Keyword", 0xffbbbbff },
+        { "Error", 0xffbbbbbb },       { "Comment", 0xff77cc77 },     { "Keyword", 0xff77aaff },
         { "Operator", 0xffbbbbbb },    { "Identifier", 0xffdddddd },  { "Integer", 0xffddaadd },
         { "Float", 0xffeeaa00 },       { "String", 0xffdd8855 },      { "Bracket", 0xffffffff },
         { "Punctuation", 0xffcccccc }, { "Preprocessor Text", 0xffcc7777 }, { "ScopedStatement", 0xff88bec5 },

@@ -185,14 +185,15 @@ int JavascriptTokeniser::readNextToken (Iterator& source)
 
 juce::CodeEditorComponent::ColourScheme JavascriptTokeniser::getDefaultColourScheme()
 {
+    // Keywords, names and strings take hues of their own: in three pale tints of one lavender they read as one colour.
     static constexpr std::pair<const char*, juce::uint32> colours[] = { { "Error", 0xffbb3333 },
                                                                         { "Comment", 0xff77cc77 },
-                                                                        { "Keyword", 0xffbbbbff },
+                                                                        { "Keyword", 0xff77aaff },
                                                                         { "Operator", 0xffcccccc },
-                                                                        { "Identifier", 0xffddddff },
+                                                                        { "Identifier", 0xffdddddd },
                                                                         { "Integer", 0xffddaadd },
                                                                         { "Float", 0xffeeaa00 },
-                                                                        { "String", 0xffddaaaa },
+                                                                        { "String", 0xffdd8855 },
                                                                         { "Bracket", 0xffffffff },
                                                                         { "Punctuation", 0xffcccccc },
                                                                         { "Preprocessor Text", 0xffcc7777 },

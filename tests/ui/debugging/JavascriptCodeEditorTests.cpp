@@ -420,4 +420,42 @@ TEST_F (EditorWindow, AClickOnTheLineNumbersReachesTheHolder)
     test::WindowMouse (*editor).click ({ 200.0f, 5.0f });
     EXPECT_EQ (holder.clicks, juce::StringArray { "Editor 10" });
 }
+
+TEST_F (EditorWindow, KeywordsNamesAndStringsAreDrawnInColoursThatTellThemApart)
+{
+    open ("const var gain = \"loud\";\n");
+    const auto picture = test::paintToImage (*editor);
+    test::savePicture (picture.getClippedImage ({ 0, 0, 240, 40 }).rescaled (960, 160, juce::Graphics::lowResamplingQuality), "CodeEditorTokenColours");
+    const auto background = editor->findColour (juce::CodeEditorComponent::backgroundColourId);
+
+    auto distance = [] (juce::Colour a, juce::Colour b) {
+        const auto dr = a.getRed() - b.getRed(), dg = a.getGreen() - b.getGreen(), db = a.getBlue() - b.getBlue();
+        return std::sqrt ((float) (dr * dr + dg * dg + db * db));
+    };
+
+    // The colour of a token's ink: its pixel that stands out most from the background.
+    auto inkOf = [&] (int start, int end) {
+        auto area = editor->getCharacterBounds ({ document, 0, start });
+        area = area.getUnion (editor->getCharacterBounds ({ document, 0, end - 1 }));
+        auto ink = background;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto pixel = picture.getPixelAt (x, y); distance (pixel, background) > distance (ink, background))
+                    ink = pixel;
+
+        return ink;
+    };
+
+    const std::pair<const char*, juce::Colour> tokens[] = { { "keyword", inkOf (0, 5) }, { "name", inkOf (10, 14) }, { "string", inkOf (17, 23) } };
+
+    for (const auto& [name, ink] : tokens)
+        EXPECT_GT (distance (ink, background), 100.0f) << name << " " << ink.toString();
+
+    for (size_t i = 0; i < std::size (tokens); ++i)
+        for (size_t j = i + 1; j < std::size (tokens); ++j)
+            EXPECT_GT (distance (tokens[i].second, tokens[j].second), 100.0f)
+                << tokens[i].first << " " << tokens[i].second.toString() << ", " << tokens[j].first << " " << tokens[j].second.toString();
+}
+
 } // namespace vexa
