@@ -7,14 +7,13 @@ namespace vexa
 {
 namespace
 {
-/** The display that each preview type selects; the others leave the buffer as it is. */
 std::optional<SimpleRingBuffer::DisplayType> getDisplayType (int previewType)
 {
     switch (previewType)
     {
-        case 2: return SimpleRingBuffer::DisplayType::Goniometer;
-        case 3: return SimpleRingBuffer::DisplayType::Oscilloscope;
-        case 4: return SimpleRingBuffer::DisplayType::Spectrum;
+        case AnalyserEffect::GoniometerPreview: return SimpleRingBuffer::DisplayType::Goniometer;
+        case AnalyserEffect::OscilloscopePreview: return SimpleRingBuffer::DisplayType::Oscilloscope;
+        case AnalyserEffect::SpectrumPreview: return SimpleRingBuffer::DisplayType::Spectrum;
         default: return std::nullopt;
     }
 }
@@ -25,6 +24,9 @@ AnalyserEffect::AnalyserEffect (MainController* controller, const juce::String& 
 {
     finaliseModChains();
     addParameterIds ({ "PreviewType", "BufferSize" });
+
+    if (auto* buffer = getDisplayBuffer (0))
+        buffer->setRingBufferSize (2, bufferSize);
 }
 
 float AnalyserEffect::getAttribute (int index) const
@@ -35,6 +37,11 @@ float AnalyserEffect::getAttribute (int index) const
         case BufferSize: return (float) bufferSize;
         default: return 0.0f;
     }
+}
+
+float AnalyserEffect::getDefaultValue (int index) const
+{
+    return index == BufferSize ? (float) defaultBufferSize : MasterEffectProcessor::getDefaultValue (index);
 }
 
 void AnalyserEffect::setInternalAttribute (int index, float value)
@@ -52,15 +59,19 @@ void AnalyserEffect::setInternalAttribute (int index, float value)
         if (const auto type = getDisplayType (previewType); type && buffer != nullptr)
         {
             buffer->setPropertyObject (SimpleRingBuffer::makePropertyObjectForType (*type, nullptr));
-            buffer->setRingBufferSize (2, std::max (bufferSize.load(), 1));
+            buffer->setRingBufferSize (2, bufferSize);
         }
     }
     else if (index == BufferSize)
     {
-        bufferSize = std::clamp (attributeToInt (value), 0, 1 << 17);
+        // 0 keeps the size that the buffer has.
+        if (const auto size = std::clamp (attributeToInt (value), 0, 1 << 17); size > 0)
+        {
+            bufferSize = size;
 
-        if (buffer != nullptr && bufferSize > 0)
-            buffer->setRingBufferSize (2, bufferSize);
+            if (buffer != nullptr)
+                buffer->setRingBufferSize (2, size);
+        }
     }
 }
 

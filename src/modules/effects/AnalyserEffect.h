@@ -19,12 +19,24 @@ public:
         numParameters
     };
 
+    /** The values of "PreviewType" that give the display buffer the drawing of a kind of view; the others leave it as it is. */
+    enum PreviewTypes
+    {
+        GoniometerPreview = 2,
+        OscilloscopePreview,
+        SpectrumPreview
+    };
+
+    /** The samples of each channel that a new analyser keeps, so that it shows something before it is set up. */
+    static constexpr int defaultBufferSize = 8192;
+
     AnalyserEffect (MainController*, const juce::String& id);
 
     juce::Identifier getType() const override { return typeId; }
     juce::String getDescription() const override { return "A audio analysis module"; }
 
     float getAttribute (int index) const override;
+    float getDefaultValue (int index) const override;
     void setInternalAttribute (int index, float value) override;
 
     bool hasTail() const override { return false; }
@@ -35,7 +47,7 @@ public:
     void restoreFromValueTree (const juce::ValueTree&) override;
 
 private:
-    std::atomic<int> previewType { 0 }, bufferSize { 0 };
+    std::atomic<int> previewType { 0 }, bufferSize { defaultBufferSize };
     DeferredAttributes deferred { *this, numParameters };
 };
 } // namespace vexa
