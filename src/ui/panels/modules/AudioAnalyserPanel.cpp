@@ -86,6 +86,15 @@ std::unique_ptr<juce::Component> AudioAnalyserPanel::createContentComponent (int
     if (analyser == nullptr)
         return nullptr;
 
+    // A view draws with the buffer's property object, and a spectrum can't be drawn from any other kind: each view gives the
+    // effect the preview type of its own kind.
+    constexpr std::array previewTypes { AnalyserEffect::GoniometerPreview, AnalyserEffect::OscilloscopePreview,
+                                        AnalyserEffect::SpectrumPreview };
+
+    if (juce::isPositiveAndBelow (index, (int) previewTypes.size())
+        && (int) analyser->getAttribute (AnalyserEffect::PreviewType) != previewTypes[(size_t) index])
+        analyser->setAttribute (AnalyserEffect::PreviewType, (float) previewTypes[(size_t) index], juce::sendNotificationAsync);
+
     const std::array colours { findPanelColour (PanelColour::bgColour), findPanelColour (PanelColour::itemColour1),
                                findPanelColour (PanelColour::itemColour2) };
 
