@@ -476,21 +476,24 @@ void LfoModulator::calculateBlock (int startSample, int numSamples)
     const auto isOffset = getMode() == Mode::PitchMode || getMode() == Mode::PanMode;
     const auto centres = (isOffset || getMode() == Mode::AuxMode) && isBipolar();
 
-    if (intensity.getReadPointer (startSample) == nullptr && intensity.getConstantValue() == 1.0f)
-        return;
-
-    for (int i = 0; i < numSamples; ++i)
+    if (intensity.getReadPointer (startSample) != nullptr || intensity.getConstantValue() != 1.0f)
     {
-        const auto u = intensity.getValueAt (startSample + i);
-        auto& out = values[i];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto u = intensity.getValueAt (startSample + i);
+            auto& out = values[i];
 
-        if (centres)
-            out = (1.0f - u) * 0.5f + u * out;
-        else if (isOffset)
-            out = u * out;
-        else
-            out = u * out + (1.0f - u);
+            if (centres)
+                out = (1.0f - u) * 0.5f + u * out;
+            else if (isOffset)
+                out = u * out;
+            else
+                out = u * out + (1.0f - u);
+        }
     }
+
+    // A plotter connected to this LFO shows what it gives its chain, before its own intensity.
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 //==============================================================================

@@ -233,6 +233,36 @@ TEST_F (Lfo, ItsDisplayBufferDrawsTheCurrentWaveform)
     EXPECT_EQ (path.getBounds(), juce::Rectangle<float> (100.0f, 50.0f));
 }
 
+TEST_F (Lfo, FeedsItsPlotterWhatItCalculates)
+{
+    struct : Modulation::Plotter
+    {
+        void connected (Modulation::Mode, Modulation::ValueTextConverter, std::function<void()>) override {}
+
+        void addValues (std::span<const float> block) override
+        {
+            const auto count = std::min (block.size(), values.size() - numValues);
+            std::copy_n (block.begin(), count, values.begin() + (std::ptrdiff_t) numValues);
+            numValues += count;
+        }
+
+        std::array<float, 1024> values {};
+        size_t numValues = 0;
+    } plotter;
+
+    set (LfoModulator::Frequency, 100.0f);
+    lfo.setPlotter (&plotter);
+    const auto values = calculate (lfo, 512);
+
+    ASSERT_EQ (plotter.numValues, values.size());
+    EXPECT_TRUE (std::equal (values.begin(), values.end(), plotter.values.begin()));
+    EXPECT_GT (*std::max_element (values.begin(), values.end()) - *std::min_element (values.begin(), values.end()), 0.5f);
+
+    lfo.setPlotter (nullptr);
+    calculate (lfo, 512);
+    EXPECT_EQ (plotter.numValues, values.size());
+}
+
 TEST_F (Lfo, AlignsToTheTransportWhenSyncedToTheMasterClock)
 {
     set (LfoModulator::TempoSync, 1.0f);
