@@ -176,6 +176,25 @@ TEST (FilterGraph, PutsItsGainRangeOnTheOuterGridLines)
     }
 }
 
+TEST (FilterGraph, DrawsItsGainLabelsInItsTextColourAgainstTheBackground)
+{
+    FilterGraph graph;
+    graph.setSize (300, 200);
+
+    for (const auto flat : { false, true })
+    {
+        graph.setFlatStyle (flat);
+        const auto picture = test::takePicture (graph, flat ? "filter-graph-labels-flat" : "filter-graph-labels");
+
+        EXPECT_GE (test::getContrastAgainst (picture, { 4, 4, 56, 18 }, { 60, 13 }), 4.5) << "+18.0dB, flat " << flat;
+        EXPECT_GE (test::getContrastAgainst (picture, { 4, 178, 56, 18 }, { 60, 187 }), 4.5) << "-18.0dB, flat " << flat;
+    }
+
+    // The owner's text colour is the labels' colour.
+    graph.setColour (FilterGraph::textColourId, juce::Colour (0xffff0000));
+    EXPECT_GT (test::countPixels (test::paintToImage (graph), { 4, 4, 56, 18 }, juce::Colour (0xffff0000), 40), 10);
+}
+
 TEST (Plotter, ScrollsUntilItIsFrozen)
 {
     PooledUIUpdater updater;

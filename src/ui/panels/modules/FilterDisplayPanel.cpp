@@ -35,6 +35,17 @@ private:
 };
 } // namespace
 
+FilterDisplayPanel::FilterDisplayPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    const FilterGraph defaults;
+
+    for (const auto& [panelColour, graphColour] : { std::pair (PanelColour::bgColour, FilterGraph::backgroundColourId),
+                                                    { PanelColour::itemColour1, FilterGraph::lineColourId },
+                                                    { PanelColour::itemColour2, FilterGraph::fillColourId },
+                                                    { PanelColour::textColour, FilterGraph::textColourId } })
+        setDefaultPanelColour (panelColour, defaults.findColour (graphColour));
+}
+
 void FilterDisplayPanel::fillModuleList (juce::StringArray& ids)
 {
     if (auto* controller = getMainController())

@@ -10,7 +10,8 @@ class FilterDisplayPanel final : public PanelWithProcessorConnection
 public:
     static constexpr auto typeId = "FilterDisplay";
 
-    explicit FilterDisplayPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+    /** Without colours of its own it has those of the graph, whose labels would otherwise take the transparent text colour. */
+    explicit FilterDisplayPanel (FloatingTile* parent);
 
     juce::Identifier getPanelTypeId() const override { return typeId; }
     juce::Identifier getProcessorTypeId() const override { return "PolyphonicFilter"; }

@@ -243,10 +243,13 @@ void FilterGraph::LookAndFeelMethods::drawFilterGridLines (juce::Graphics& g, Fi
     auto area = graph.getLocalBounds().removeFromLeft (300).reduced (4);
     const auto label = juce::String (graph.gainRange, 1) + "dB";
 
-    g.setColour (palette::white (0x22));
+    // The labels take the text colour: in the faint colour of the lines they could hardly be read.
+    g.setColour (graph.findColour (textColourId));
     g.setFont (13.0f);
     g.drawText (label, area.removeFromTop (18), juce::Justification::left);
     g.drawText ("-" + label, area.removeFromBottom (18), juce::Justification::left);
+
+    g.setColour (palette::white (0x22));
     g.strokePath (grid, juce::PathStrokeType (0.5f));
 }
 } // namespace vexa
