@@ -260,6 +260,29 @@ TEST_F (RingBuffer, APlotIsTransformedAndDrawnAsItsPeaks)
     EXPECT_NEAR (corners[7].getDistanceFrom ({ 4.0f, 100.0f }), 0.0f, 0.01f);
 }
 
+TEST_F (RingBuffer, APlainPathSpansItsValueRangeFromTheStartValue)
+{
+    ring->setRingBufferSize (1, 600);
+    Values thirds (600, 0.0f);
+    std::fill_n (thirds.begin(), 200, 1.0f);
+    std::fill_n (thirds.begin() + 400, 200, -1.0f);
+    write (thirds);
+
+    // From -1 at the bottom to 1 at the top, and 0 half way, whatever the range; the start value 0 is the bottom.
+    for (const auto& [range, middle] : { std::pair (juce::Range (-1.0f, 1.0f), 50.0f), { juce::Range (-1.0f, 0.0f), 0.0f } })
+    {
+        shown();
+        const auto corners = cornersOf (ring->getPropertyObject()->createPath ({ 0, 600 }, range, { 100.0f, 100.0f }, 0.0));
+        const auto heightAt = [&] (float x)
+        { return std::find_if (corners.begin() + 3, corners.end(), [x] (auto p) { return p.x >= x; })->y; };
+
+        EXPECT_FLOAT_EQ (heightAt (10.0f), 0.0f) << range.getStart() << ".." << range.getEnd();
+        EXPECT_FLOAT_EQ (heightAt (50.0f), middle) << range.getStart() << ".." << range.getEnd();
+        EXPECT_FLOAT_EQ (heightAt (90.0f), 100.0f) << range.getStart() << ".." << range.getEnd();
+        EXPECT_EQ (corners.back(), juce::Point (100.0f, 100.0f));
+    }
+}
+
 TEST_F (RingBuffer, SpectrumPropertiesAreLimited)
 {
     show (DisplayType::Spectrum);

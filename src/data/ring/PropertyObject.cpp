@@ -111,7 +111,8 @@ juce::Path PropertyObject::createPath (juce::Range<int> sampleRange, juce::Range
     const auto step = std::max (1, juce::roundToInt ((double) numSamples / std::max (1, (int) targetBounds.getWidth())));
     const auto baseY = valueRange.getEnd() - valueRange.getLength() * (float) startValue;
 
-    // The first two fix the height.
+    // The range is turned upside down within itself, so that its start is at the bottom: mirrored at 0 instead, a range that
+    // does not start at 0 would put its values outside the height that the first two fix.
     path.startNewSubPath (0.0f, valueRange.getStart());
     path.startNewSubPath (0.0f, valueRange.getEnd());
     path.startNewSubPath (0.0f, baseY);
@@ -120,7 +121,7 @@ juce::Path PropertyObject::createPath (juce::Range<int> sampleRange, juce::Range
     {
         const auto extremes = juce::FloatVectorOperations::findMinAndMax (samples.data() + i, std::min (step, end - i));
         const auto peak = std::abs (extremes.getStart()) > std::abs (extremes.getEnd()) ? extremes.getStart() : extremes.getEnd();
-        path.lineTo ((float) i, valueRange.getEnd() - valueRange.clipValue (peak));
+        path.lineTo ((float) i, valueRange.getEnd() - (valueRange.clipValue (peak) - valueRange.getStart()));
     }
 
     path.lineTo ((float) numSamples, baseY);

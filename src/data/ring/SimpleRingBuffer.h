@@ -67,7 +67,9 @@ public:
         /** Turns the fresh copy into what is drawn. Called under the read-buffer lock, with a buffer that has a size. */
         virtual void postProcessReadBuffer (juce::AudioBuffer<float>&) {}
 
-        /** Here, the peaks of the first channel of the read buffer. The path starts and ends at startValue, from 0 to 1. */
+        /** Here, the peaks of the first channel of the read buffer, with the start of the value range at the bottom. The path
+            starts and ends at startValue, from 0 at the bottom to 1 at the top.
+        */
         virtual juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange, juce::Rectangle<float> targetBounds,
                                        double startValue) const;
 
