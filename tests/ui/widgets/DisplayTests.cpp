@@ -77,6 +77,50 @@ TEST_F (RingDisplay, TheOscilloscopeHasALaneForEachChannel)
     EXPECT_EQ (std::max (getBrightness (picture, 128, 125), getBrightness (picture, 128, 175)), 0x33);
 }
 
+TEST (OscilloscopeBase, DrawsThePathAloneOverTheSamplesOfTheBufferItIsGiven)
+{
+    // A plain buffer, its first half at 0.8 and its second at -0.8.
+    const SimpleRingBuffer::Ptr ring = new SimpleRingBuffer();
+    ring->setRingBufferSize (1, 8192);
+    auto halves = test::makeConstant (1, 8192, 0.8f);
+    halves.applyGain (4096, 4096, -1.0f);
+    ring->write (halves, 0, 8192);
+    ring->getUpdater().sendDisplayIndexMessage (0.0f, juce::sendNotificationSync, true);
+
+    nodalis::analyse::ui::simple_osc_display display;
+    display.setSize (200, 100);
+
+    const auto draw = [&] (int numSamples)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g (image);
+        display.drawPath (g, juce::AudioSampleBuffer (1, numSamples));
+        return image;
+    };
+
+    const auto countFill = [] (const juce::Image& image, juce::Rectangle<int> area)
+    { return test::countPixels (image, area, juce::Colour (0xb2ffffff), 4); };
+
+    EXPECT_EQ (countFill (draw (8192), { 0, 0, 200, 100 }), 0) << "without a buffer";
+
+    display.setEditedObject (ring.get());
+    const auto whole = draw (8192), firstHalf = draw (4096);
+
+    // From the bottom, which is -1, 0.8 reaches to a tenth of the height and -0.8 to nine tenths; no background and no lanes.
+    EXPECT_GT (countFill (whole, { 10, 12, 80, 86 }), 80 * 86 - 10);
+    EXPECT_GT (countFill (whole, { 110, 92, 80, 8 }), 80 * 8 - 10);
+    EXPECT_EQ (countFill (whole, { 110, 0, 80, 88 }), 0);
+    EXPECT_EQ (test::countPixels (whole, { 0, 0, 200, 8 }, juce::Colours::transparentBlack, 0), 200 * 8);
+
+    // Half as many samples stretch the first half across the width.
+    EXPECT_GT (countFill (firstHalf, { 110, 12, 80, 86 }), 80 * 86 - 10);
+
+    // The whole frame draws the same curve over its background and lanes.
+    const auto frame = test::takePicture (display, "oscilloscope-plain-frame");
+    EXPECT_GT (getBrightness (frame, 50, 40), 0xa0);
+    EXPECT_EQ (getBrightness (frame, 150, 40), 0x33);
+}
+
 TEST_F (RingDisplay, TheSpectrumPeaksAtTheTone)
 {
     show (Type::Spectrum, 1);

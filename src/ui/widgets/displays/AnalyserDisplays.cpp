@@ -15,6 +15,11 @@ void addLine (juce::Path& path, juce::Point<float> from, juce::Point<float> to)
 
 void OscilloscopeBase::drawWaveform (juce::Graphics& g)
 {
+    const SpinReadWriteLock::ScopedTryReadLock guard (rb != nullptr ? &rb->getDataLock() : nullptr);
+
+    if (! guard)
+        return;
+
     const auto area = getComponent().getLocalBounds().toFloat();
     const auto half = std::floor (area.getHeight() / 2.0f);
     const auto columns = area.reduced (2.0f).getHorizontalRange();
@@ -26,7 +31,18 @@ void OscilloscopeBase::drawWaveform (juce::Graphics& g)
 
     getMethods().drawAnalyserBackground (g, *this, area);
     getMethods().drawAnalyserGrid (g, *this, grid);
-    getMethods().drawAnalyserPath (g, *this, createBufferPath ({ -1.0f, 1.0f }, area));
+
+    if (rb != nullptr)
+        drawPath (g, rb->getReadBuffer());
+}
+
+void OscilloscopeBase::drawPath (juce::Graphics& g, const juce::AudioSampleBuffer& buffer)
+{
+    const auto area = getComponent().getLocalBounds().toFloat();
+
+    if (rb != nullptr && ! area.isEmpty())
+        getMethods().drawAnalyserPath (g, *this,
+                                       rb->getPropertyObject()->createPath ({ 0, buffer.getNumSamples() }, { -1.0f, 1.0f }, area, 0.0));
 }
 
 void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
@@ -54,6 +70,11 @@ void FFTDisplayBase::drawSpectrum (juce::Graphics& g)
 
 void GoniometerBase::drawGonioMeter (juce::Graphics& g)
 {
+    const SpinReadWriteLock::ScopedTryReadLock guard (rb != nullptr ? &rb->getDataLock() : nullptr);
+
+    if (! guard)
+        return;
+
     const auto bounds = getComponent().getLocalBounds();
     const auto size = std::min (bounds.getWidth(), bounds.getHeight());
     const auto square = bounds.withSizeKeepingCentre (size, size);

@@ -17,7 +17,11 @@ protected:
 class OscilloscopeBase : public AnalyserBase
 {
 public:
+    /** Background, lanes and curve. A frame that meets a resize on another thread is left out. */
     void drawWaveform (juce::Graphics&);
+
+    /** The curve alone: the property object's, over as many samples as the buffer has, from -1 to 1 across the component. */
+    void drawPath (juce::Graphics&, const juce::AudioSampleBuffer&);
 };
 
 class FFTDisplayBase : public AnalyserBase
