@@ -158,15 +158,20 @@ TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)
 
 TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHadPlayedAllAlong)
 {
+    // Of two swaps before a block, the later one counts. Before anything has played there is nothing to fade from.
     Engine engine (makeUnitImpulse (2.0f));
     engine.load (makeUnitImpulse (6.0f));
     engine.load (makeUnitImpulse (-2.0f));
     auto output = engine.run (makeConstant (2, 1000, 1.0f));
+    EXPECT_LT (getLargestDifference (output, makeConstant (2, 1000, -1.0f)), 1e-5f);
+
+    engine.load (makeUnitImpulse (2.0f));
+    output = engine.run (makeConstant (2, 1000, 1.0f));
 
     for (int i = 0; i < 1000; ++i)
     {
         const auto x = std::min (1.0f, (float) i / 882.0f);
-        ASSERT_NEAR (output.getSample (1, i), juce::square (1.0f - x) - juce::square (x), 1e-5f) << i;
+        ASSERT_NEAR (output.getSample (1, i), juce::square (x) - juce::square (1.0f - x), 1e-5f) << i;
     }
 
     // One whose first sound comes late has been given the input that came before, so the wet signal does not fall into
@@ -179,7 +184,7 @@ TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHad
     for (int i = 0; i < 1000; ++i)
     {
         const auto x = std::min (1.0f, (float) i / 882.0f);
-        ASSERT_NEAR (output.getSample (0, i), -juce::square (1.0f - x) + 2.0f * juce::square (x), 1e-5f) << i;
+        ASSERT_NEAR (output.getSample (0, i), juce::square (1.0f - x) + 2.0f * juce::square (x), 1e-5f) << i;
     }
 
     engine.load ({});

@@ -80,13 +80,115 @@ struct Player
         plugin.processBlock (block, midi);
     }
 
+    /** From where the input starts, in blocks, as long as the output. */
+    void play (Buffer& output, const Buffer& input, int start, int end)
+    {
+        for (; start < end; start += blockSize)
+            play (output, input, start);
+    }
+
     static constexpr std::array names { "Angelic",   "Astral Nebula", "Cinematic Love", "Covered In Light", "Forest Flow", "Muted Dream",
                                         "Ohm Haven", "River Reverie", "Solar Wind",     "Soothing Stream",  "Stadium Vox" };
 
     FrontendProcessor plugin { project::describeProduct() };
     juce::MidiBuffer midi;
 };
+
+/** Runs the call on this thread, or on one of its own and waits for it, as a host that restores and renders on
+    different threads does. */
+void runOn (bool anotherThread, const std::function<void()>& call)
+{
+    if (anotherThread)
+        std::thread (call).join();
+    else
+        call();
+}
+
+/** Of all channels over a stretch, or of their difference from another buffer's. */
+double getEnergy (const Buffer& buffer, int start, int numSamples, const Buffer* less = nullptr)
+{
+    auto sum = 0.0;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = start; i < start + numSamples; ++i)
+            sum += juce::square ((double) buffer.getSample (channel, i) - (less != nullptr ? less->getSample (channel, i) : 0.0f));
+
+    return sum;
+}
+
+double toDecibels (double energyRatio) { return 10.0 * std::log10 (std::max (energyRatio, 1.0e-30)); }
+
+/** The input in one space from the first block on. */
+Buffer renderInOneSpace (int item, const Buffer& input)
+{
+    Player player (item);
+    auto heard = makeConstant (2, input.getNumSamples(), 0.0f);
+    player.play (heard, input, 0, input.getNumSamples());
+    return heard;
+}
+
 } // namespace
+
+TEST (ChangeOfSpace, ARestoreIsHeardFromTheNextBlockAndRendersTheSameEveryTime)
+{
+    const TemporaryHome home;
+
+    // A host that restores the state and then renders at once: from the start, or once it has played a while.
+    constexpr int played = 64 * blockSize, length = 2 * played, crossfade = 882;
+    const auto input = makeHeldTone (length);
+
+    struct Order
+    {
+        const char* name;
+        bool restoresElsewhere, rendersElsewhere;
+    };
+
+    // The new spaces are the one with the longest impulse, and one that the instance has yet to decode.
+    for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, forestFlow } })
+    {
+        const auto old = renderInOneSpace (from, input), restored = renderInOneSpace (to, input);
+
+        for (const auto& order : { Order { "restored and rendered on this thread", false, false },
+                                   Order { "restored on another thread than the one that renders", true, false },
+                                   Order { "rendered on another thread than the one that restores", false, true } })
+            for (const auto before : { 0, played })
+            {
+                SCOPED_TRACE (juce::String (order.name) + ", from " + juce::String (from) + " to " + juce::String (to) + " after "
+                              + juce::String (before) + " samples");
+                std::vector<Buffer> renders;
+
+                for (int run = 0; run < 9; ++run)
+                {
+                    Player player (from);
+                    auto& heard = renders.emplace_back (makeConstant (2, length, 0.0f));
+                    runOn (order.rendersElsewhere, [&] { player.play (heard, input, 0, before); });
+                    runOn (order.restoresElsewhere, [&] { player.restore (to); });
+                    runOn (order.rendersElsewhere, [&] { player.play (heard, input, before, length); });
+                }
+
+                for (const auto& heard : renders)
+                    EXPECT_EQ (getLargestDifference (heard, renders.front()), 0.0f) << "a render differs from the first";
+
+                const auto& heard = renders.front();
+
+                if (before == 0)
+                {
+                    EXPECT_EQ (getLargestDifference (heard, restored), 0.0f) << "not the restored space from the start";
+                    continue;
+                }
+
+                // The old space up to the restore, and from the first block on a crossfade to the new one. Once it is over
+                // and the wet filters' memory of it has faded, the new space as if it had played from the start.
+                EXPECT_EQ (getEnergy (heard, 0, before, &old), 0.0);
+                EXPECT_GT (toDecibels (getEnergy (heard, before, blockSize, &old) / getEnergy (old, before, blockSize)), -30.0)
+                    << "the first block after the restore is the old space";
+
+                const auto settled = before + crossfade + 4096;
+                EXPECT_LT (toDecibels (getEnergy (heard, settled, length - settled, &restored) / getEnergy (restored, settled, length - settled)),
+                           -100.0);
+            }
+    }
+}
 
 TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)
 {

@@ -3,10 +3,13 @@
 #include "core/controller/ScriptTaskQueue.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/services/presets/UserPresetFiles.h"
 #include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
 #include "project/Halvane.h"
+#include "scripting/content/Content.h"
+#include "scripting/content/ProcessorWithScriptingContent.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessThreads.h"
 #include "support/Signals.h"
@@ -166,16 +169,23 @@ TEST_F (Lifetime, AnInstanceMayGoWhileItsReverbDecodesANewSpace)
         instance.startAudio (noise);
         ASSERT_TRUE (pumpUntil ([&] { return instance.blocks > 0; }));
 
-        juce::MemoryBlock state;
-        instance.get().getStateInformation (state);
-        const auto tree = readValueTree (state);
-        tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
-        const auto restored = writeValueTree (tree);
-        instance.get().setStateInformation (restored.getData(), (int) restored.getSize());
+        // As the window's selector does: the script's callback names the file on the scripting thread, and the reverb's
+        // loader decodes it. (A host's restore decodes it before it returns.)
+        auto& controller = instance.get().getMainController();
+        auto* effect = ProcessorHelpers::findProcessorWithId (controller.getMainSynthChain(), "HardcodedMasterFX1");
+        auto& file = *dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0);
+        auto& script = *findInterfaceScriptProcessor (controller);
+        const auto index = dynamic_cast<ProcessorWithScriptingContent&> (script).getScriptingContent()->getComponentIndex ("ComboBox1");
+
+        if (juce::roundToInt (script.getAttribute (index)) == item)
+            continue;
+
+        const auto before = file.toBase64String();
+        script.setAttribute (index, (float) item, juce::sendNotificationAsync);
+        ASSERT_TRUE (pumpUntil ([&] { return file.toBase64String() != before; }));
 
         // Still to be decoded as the instance goes, where the loader has yet to finish.
-        auto* effect = ProcessorHelpers::findProcessorWithId (instance.get().getMainController().getMainSynthChain(), "HardcodedMasterFX1");
-        caught += dynamic_cast<plyx::ExternalDataHolder&> (*effect).getAudioFile (0)->getDeferredLoad() != nullptr ? 1 : 0;
+        caught += file.getDeferredLoad() != nullptr ? 1 : 0;
     }
 
     EXPECT_GT (caught, 0);

@@ -15,6 +15,9 @@ constexpr auto wetLevel = 0.5f;
 // Input older than this adds a part of a long tail that is 30 dB down or more.
 constexpr auto historySeconds = 4.0;
 
+// How many ScopedReloadsOnThisThread live on this thread.
+thread_local int reloadsOnThisThread = 0;
+
 float getProgress (int position, int length) noexcept
 {
     return position <= 0 ? 0.0f : position < length ? (float) position / (float) length : 1.0f;
@@ -155,6 +158,9 @@ void ConvolutionEffectBase::GainRamp::apply (Channels channels, int numSamples) 
     }
 }
 
+ConvolutionEffectBase::ScopedReloadsOnThisThread::ScopedReloadsOnThisThread() noexcept { ++reloadsOnThisThread; }
+ConvolutionEffectBase::ScopedReloadsOnThisThread::~ScopedReloadsOnThisThread() { --reloadsOnThisThread; }
+
 //==============================================================================
 ConvolutionEffectBase::ConvolutionEffectBase() : loader (std::make_unique<Loader> (*this)) {}
 
@@ -221,7 +227,7 @@ void ConvolutionEffectBase::requestUpdateInBackground()
     if (sampleRate <= 0.0)
         return;
 
-    if (nonRealtime)
+    if (nonRealtime || reloadsOnThisThread > 0)
         return requestUpdate (juce::sendNotificationSync);
 
     // The number is taken before the copy, so the request with the highest one has seen the newest impulse.
@@ -449,6 +455,19 @@ void ConvolutionEffectBase::adoptPendingConvolvers() noexcept
 
     if (! guard || pending == nullptr)
         return;
+
+    // Nothing has been played through the convolvers in force since they were made or reset, so nothing of them is to be
+    // heard: the new ones take over from the first sample, as if they had been prepared with their impulse.
+    if (history.written.load (std::memory_order_relaxed) == history.start.load (std::memory_order_relaxed))
+    {
+        for (auto* released : { &fading, &current })
+            if (*released != nullptr && ! backgroundThread.addToReleasePool (*released))
+                return;
+
+        std::swap (current, pending);
+        endHandOver();
+        return;
+    }
 
     // Of the two pairs that play, the one that is not yet heard goes, or else the one that fades out.
     const auto isLeadingIn = isHandingOver() && crossfadePosition < leadInLength;

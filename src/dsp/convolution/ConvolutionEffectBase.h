@@ -20,7 +20,8 @@ namespace vexa
     ones fade out over 20 ms as the new ones fade in, and then go to the background thread to be deleted. Where there is
     no such input to give (after a reset, or once the gate has restarted), the new convolvers take the input from the
     swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade waits until the new impulse's first
-    sound has had that input (at most a quarter of a second). So the wet signal never drops into the silence before a new
+    sound has had that input (at most a quarter of a second). Where nothing has been played since the convolvers were made or reset, there is
+    nothing to fade from, and the new ones are in force from the first sample, as if prepared with their impulse. So the wet signal never drops into the silence before a new
     impulse's first sound, and a change costs the audio thread no lock, no allocation and no block. A reload that would
     give the convolvers that are already in force, or on their way there, changes nothing, so the tail plays on.
 
@@ -62,10 +63,23 @@ public:
     void requestUpdate (juce::NotificationType);
 
     /** Takes the impulse on this thread, and leaves the rest of the reload to the loader thread, its decoding too, so that
-        the caller waits for no decoder and no transform. While the host renders offline it all happens here, so that a
-        render comes out the same each time. Whichever way they were made, the request made last wins. Does nothing until
-        prepared. */
+        the caller waits for no decoder and no transform. While the host renders offline, or inside a
+        ScopedReloadsOnThisThread, it all happens here, so that a render comes out the same each time. Whichever way they
+        were made, the request made last wins. Does nothing until prepared. */
     void requestUpdateInBackground();
+
+    /** While one lives, what its thread asks of requestUpdateInBackground() is done at once on that thread, decoding and
+        all, as while the host renders offline: for a caller that must find the new impulse in force once it returns, as a
+        host expects of a restore of its state, whatever thread it renders from and however soon. */
+    class ScopedReloadsOnThisThread
+    {
+    public:
+        ScopedReloadsOnThisThread() noexcept;
+        ~ScopedReloadsOnThisThread();
+
+        ScopedReloadsOnThisThread (const ScopedReloadsOnThisThread&) = delete;
+        ScopedReloadsOnThisThread& operator= (const ScopedReloadsOnThisThread&) = delete;
+    };
 
     /** Whether a reload that was asked for has yet to be left for the audio thread, or to be found to change nothing. */
     bool isReloading() const noexcept { return finishedRequest != latestRequest; }
