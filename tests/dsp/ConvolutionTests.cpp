@@ -156,7 +156,7 @@ TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)
     }
 }
 
-TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHadPlayedAllAlong)
+TEST (Convolution, ASwapCrossfadesIn20MillisecondsAtConstantPowerToAnImpulseThatSoundsAsIfItHadPlayedAllAlong)
 {
     // Of two swaps before a block, the later one counts. Before anything has played there is nothing to fade from.
     Engine engine (makeUnitImpulse (2.0f));
@@ -165,14 +165,18 @@ TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHad
     auto output = engine.run (makeConstant (2, 1000, 1.0f));
     EXPECT_LT (getLargestDifference (output, makeConstant (2, 1000, -1.0f)), 1e-5f);
 
+    // Once it has, the two are unrelated reverbs at full level, so their gains' squares sum to 1.
+    const auto getGains = [] (int i)
+    {
+        const auto angle = juce::MathConstants<float>::halfPi * std::min (1.0f, (float) i / 882.0f);
+        return std::pair { std::sin (angle), std::cos (angle) };
+    };
+
     engine.load (makeUnitImpulse (2.0f));
     output = engine.run (makeConstant (2, 1000, 1.0f));
 
     for (int i = 0; i < 1000; ++i)
-    {
-        const auto x = std::min (1.0f, (float) i / 882.0f);
-        ASSERT_NEAR (output.getSample (1, i), juce::square (x) - juce::square (1.0f - x), 1e-5f) << i;
-    }
+        ASSERT_NEAR (output.getSample (1, i), getGains (i).first - getGains (i).second, 1e-5f) << i;
 
     // One whose first sound comes late has been given the input that came before, so the wet signal does not fall into
     // the silence before that sound.
@@ -182,10 +186,7 @@ TEST (Convolution, ASwapCrossfadesIn20MillisecondsToAnImpulseThatSoundsAsIfItHad
     output = engine.run (makeConstant (2, 1000, 1.0f));
 
     for (int i = 0; i < 1000; ++i)
-    {
-        const auto x = std::min (1.0f, (float) i / 882.0f);
-        ASSERT_NEAR (output.getSample (0, i), juce::square (1.0f - x) + 2.0f * juce::square (x), 1e-5f) << i;
-    }
+        ASSERT_NEAR (output.getSample (0, i), 2.0f * getGains (i).first + getGains (i).second, 1e-5f) << i;
 
     engine.load ({});
     EXPECT_EQ (engine.run (makeConstant (1, 1000, 1.0f)).getMagnitude (882, 100), 0.0f);
@@ -214,7 +215,7 @@ TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestReques
     engine.setSamples (makeUnitImpulse (-2.0f));
     engine.requestUpdateInBackground();
     EXPECT_FALSE (engine.isReloading());
-    EXPECT_NEAR (engine.run (makeConstant (2, 882, 1.0f)).getSample (0, 441), 0.25f * 4.0f - 0.25f * 1.0f, 1e-5f) << "half way";
+    EXPECT_NEAR (engine.run (makeConstant (2, 882, 1.0f)).getSample (0, 441), std::sqrt (0.5f) * (4.0f - 1.0f), 1e-5f) << "half way";
     engine.settleOn (-2.0f);
 }
 

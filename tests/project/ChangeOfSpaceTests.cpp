@@ -127,6 +127,16 @@ Buffer renderInOneSpace (int item, const Buffer& input)
     return heard;
 }
 
+/** The input in one space, and in another from a restore after the given number of samples on. */
+Buffer renderWithRestore (int from, int to, const Buffer& input, int restoreAt)
+{
+    Player player (from);
+    auto heard = makeConstant (2, input.getNumSamples(), 0.0f);
+    player.play (heard, input, 0, restoreAt);
+    player.restore (to);
+    player.play (heard, input, restoreAt, input.getNumSamples());
+    return heard;
+}
 } // namespace
 
 TEST (ChangeOfSpace, ARestoreIsHeardFromTheNextBlockAndRendersTheSameEveryTime)
@@ -188,6 +198,30 @@ TEST (ChangeOfSpace, ARestoreIsHeardFromTheNextBlockAndRendersTheSameEveryTime)
                            -100.0);
             }
     }
+}
+
+TEST (ChangeOfSpace, AChangeBetweenUnrelatedSpacesHoldsTheWetLevel)
+{
+    const TemporaryHome home;
+    constexpr int changeAt = 172 * blockSize, length = changeAt + 8192, crossfade = 882, ms = 44;
+
+    // The two reverbs are at full level and unrelated, so the power that each weighs in with has to sum to one.
+    for (const auto& [name, input] :
+         { std::pair { "held tone", makeHeldTone (length) }, std::pair { "noise", makeNoise (2, length, 3, 0.3f) } })
+        for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, cinematicLove },
+                                        std::pair { angelic, forestFlow } })
+        {
+            SCOPED_TRACE (juce::String (name) + " from " + juce::String (from) + " to " + juce::String (to));
+            const auto old = renderInOneSpace (from, input), next = renderInOneSpace (to, input);
+            const auto changed = renderWithRestore (from, to, input, changeAt);
+
+            // Over the whole crossfade, and over the 5 ms at its middle.
+            for (const auto& [start, numSamples] : { std::pair { changeAt, crossfade }, std::pair { changeAt + crossfade / 2 - 5 * ms / 2, 5 * ms } })
+            {
+                const auto mean = 0.5 * (getEnergy (old, start, numSamples) + getEnergy (next, start, numSamples));
+                EXPECT_NEAR (toDecibels (getEnergy (changed, start, numSamples) / mean), 0.0, 1.5) << numSamples << " samples";
+            }
+        }
 }
 
 TEST (ChangeOfSpace, ByTheSelectorWhileAHostPlaysHandsTheReverbOverWithoutACut)

@@ -608,14 +608,27 @@ void ConvolutionEffectBase::renderWet (size_t channel, std::span<const float> in
     if (! isCrossfading)
         return;
 
-    // Until the lead-in ends the old convolvers alone are heard; then the two crossfade.
+    // Until the lead-in ends the old convolvers alone are heard; then the two crossfade. New ones that have heard the
+    // input's history play a reverb as loud as the old one and unrelated to it, so the squares of the two gains sum to 1
+    // and the wet level holds. Those that start from silence rise as their faded input does, and follow its law.
+    const auto getGains = [&] (int i)
+    {
+        const auto progress = getProgress (crossfadePosition + i - leadInLength, crossfadeLength);
+
+        if (! handOverIsWarm || progress >= 1.0f)
+            return std::pair { juce::square (progress), juce::square (1.0f - progress) };
+
+        const auto angle = juce::MathConstants<float>::halfPi * progress;
+        return std::pair { std::sin (angle), std::cos (angle) };
+    };
+
     for (int i = 0; i < numSamples; ++i)
-        output[(size_t) i] *= juce::square (getProgress (crossfadePosition + i - leadInLength, crossfadeLength));
+        output[(size_t) i] *= getGains (i).first;
 
     convolve (fading, channel, input, work);
 
     for (int i = 0; i < numSamples; ++i)
-        output[(size_t) i] += work[(size_t) i] * juce::square (1.0f - getProgress (crossfadePosition + i - leadInLength, crossfadeLength));
+        output[(size_t) i] += work[(size_t) i] * getGains (i).second;
 }
 
 void ConvolutionEffectBase::mixThroughGate (Channels channels, int numSamples) noexcept

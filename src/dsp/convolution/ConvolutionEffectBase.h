@@ -17,10 +17,11 @@ namespace vexa
     The output is dry gain x input + 0.5 x wet gain x convolution. A new impulse is prepared on the thread that asks for it,
     or on the engine's own loader thread, and left where the audio thread picks it up at its next block. On the way the
     new convolvers are given the last four seconds of input, so that they sound as if they had played all along: the old
-    ones fade out over 20 ms as the new ones fade in, and then go to the background thread to be deleted. Where there is
-    no such input to give (after a reset, or once the gate has restarted), the new convolvers take the input from the
-    swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade waits until the new impulse's first
-    sound has had that input (at most a quarter of a second). Where nothing has been played since the convolvers were made or reset, there is
+    ones fade out over 20 ms as the new ones fade in, the two reverbs at full level, so that their power holds, and then go
+    to the background thread to be deleted. Where there is no such input to give (after a reset, or once the gate has
+    restarted), the new convolvers take the input from the swap on, faded in over 20 ms, while the old ones alone are
+    heard, and the crossfade, by the squares of its progress, waits until the new impulse's first sound has had that input
+    (at most a quarter of a second). Where nothing has been played since the convolvers were made or reset, there is
     nothing to fade from, and the new ones are in force from the first sample, as if prepared with their impulse. So the wet signal never drops into the silence before a new
     impulse's first sound, and a change costs the audio thread no lock, no allocation and no block. A reload that would
     give the convolvers that are already in force, or on their way there, changes nothing, so the tail plays on.
