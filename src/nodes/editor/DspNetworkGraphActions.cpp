@@ -78,15 +78,12 @@ bool isUnfoldedPath (NodeBase* node)
     return true;
 }
 
-/** Zooms so that the area fits, at least 0.25 and at most the maximum. */
+/** Zooms so that the area fits, at least 0.25 and at most the maximum, into what the scroll bars leave free: fitted to
+    the whole view, the bottom of the area, where a container has its output, would lie under the horizontal bar.
+*/
 void fitArea (vexa::ZoomableViewport& viewport, juce::Rectangle<int> area)
 {
-    if (area.isEmpty())
-        return;
-
-    const auto zoom = std::max (0.25f, std::min ({ viewport.getMaximumZoom(), (float) viewport.getWidth() / (float) area.getWidth(),
-                                                   (float) viewport.getHeight() / (float) area.getHeight() }));
-    viewport.applyZoom (zoom, area.getCentre().toFloat());
+    viewport.showArea (area, viewport.getMaximumZoom());
 }
 
 juce::Rectangle<int> getSelectionArea (DspNetworkGraph& graph, bool withEditedMacros)

@@ -22,6 +22,19 @@ DspNetworkGraph::ActionButton::~ActionButton()
 DspNetworkGraph::WrapperWithMenuBar::WrapperWithMenuBar (std::unique_ptr<DspNetworkGraph> graph)
     : WrapperWithMenuBarBase (std::move (graph)), network (getGraph()->getNetwork())
 {
+    // Opened in the middle of a network larger than the view, it would show neither end of the root: it shrinks the
+    // network to fit instead, but never enlarges it.
+    getCanvas().firstLayout = [] (vexa::ZoomableViewport& viewport)
+    {
+        auto* canvas = dynamic_cast<DspNetworkGraph*> (viewport.getContent());
+        auto* root = canvas != nullptr ? canvas->getRootComponent() : nullptr;
+
+        if (root != nullptr && ! root->getBounds().isEmpty())
+            viewport.showArea (root->getBounds(), 1.0f);
+        else
+            viewport.resetZoomAndCentre();
+    };
+
     rebuildAfterContentChange();
 }
 

@@ -237,3 +237,73 @@ TEST_F (ProbeList, EndingProbeModeOpensTheListAtTheFourthItemUnlessAPopupIsUp)
     tile.removeChildComponent (window.get());
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+using namespace nodalis;
+
+namespace
+{
+/** A root of many gains, which in a vertical chain is too tall for the window at a zoom of 1, and in a split too wide. */
+juce::ValueTree makeManyGains (const juce::String& path)
+{
+    auto root = makeNode (path, "net");
+    juce::ValueTree nodes ("Nodes");
+
+    for (int i = 0; i < 14; ++i)
+        nodes.appendChild (makeNode ("core.gain", "gain" + juce::String (i + 1)), nullptr);
+
+    root.appendChild (nodes, nullptr);
+    return root;
+}
+
+struct Opening : EditorFixture
+{
+    /** The root, with the connectors at its top and bottom, lies wholly in the view and under no scroll bar. */
+    void expectRootInView (const juce::String& when)
+    {
+        auto& viewport = getWindow().getCanvas();
+        auto* root = getGraph()->getRootComponent();
+        ASSERT_NE (root, nullptr);
+
+        const auto placed = viewport.getLocalArea (root, root->getLocalBounds());
+        EXPECT_TRUE (viewport.getLocalBounds().contains (placed)) << when << ": " << placed.toString() << " in " << viewport.getLocalBounds().toString();
+
+        for (auto* child : viewport.getChildren())
+            if (auto* bar = dynamic_cast<juce::ScrollBar*> (child))
+            {
+                EXPECT_FALSE (bar->getBounds().intersects (placed)) << when << ": bar " << bar->getBounds().toString() << " over " << placed.toString();
+            }
+    }
+
+    void openAndFit (const juce::String& path, const juce::String& picture)
+    {
+        build (makeManyGains (path));
+        showEditor();
+        auto& viewport = getWindow().getCanvas();
+        auto* root = getGraph()->getRootComponent();
+        ASSERT_NE (root, nullptr);
+        ASSERT_TRUE (root->getHeight() > viewport.getHeight() || root->getWidth() > viewport.getWidth()) << "too large at a zoom of 1";
+
+        expectRootInView ("opened");
+        savePicture (paintToImage (*host), picture + "Opened");
+
+        ASSERT_TRUE (DspNetworkGraph::Actions::zoomFit (*getGraph()));
+        ASSERT_TRUE (pumpUntil ([&viewport] { return ! viewport.isShowingContentImage(); }));
+        pumpPending();
+        expectRootInView ("fitted");
+        savePicture (paintToImage (*host), picture + "Fitted");
+    }
+};
+} // namespace
+
+TEST_F (Opening, ATallNetworkOpensAndFitsWithItsRootInViewAndClearOfTheScrollBars)
+{
+    openAndFit ("container.chain", "TallNetwork");
+}
+
+TEST_F (Opening, AWideNetworkOpensAndFitsWithItsRootInViewAndClearOfTheScrollBars)
+{
+    openAndFit ("container.split", "WideNetwork");
+}
+} // namespace vexa::test

@@ -361,6 +361,39 @@ void ZoomableViewport::resetZoomAndCentre()
     setAnchor (getLocalBounds().getCentre().toFloat());
 }
 
+juce::Rectangle<int> ZoomableViewport::getUncoveredArea() const noexcept
+{
+    return getLocalBounds()
+        .withTrimmedRight (std::min (getWidth(), scrollBarThickness))
+        .withTrimmedBottom (std::min (getHeight(), scrollBarThickness));
+}
+
+void ZoomableViewport::showArea (juce::Rectangle<int> areaOfContent, float largestZoom)
+{
+    const auto area = areaOfContent.toFloat();
+    const auto uncovered = getUncoveredArea().toFloat();
+
+    if (area.isEmpty() || uncovered.isEmpty())
+        return;
+
+    const auto newZoom = std::max (0.25f, std::min ({ maximumZoom, largestZoom, uncovered.getWidth() / area.getWidth(),
+                                                      uncovered.getHeight() / area.getHeight() }));
+    const auto middle = getLocalBounds().getCentre().toFloat();
+
+    // applyZoom() brings a point of the content to the middle of the whole view: the point that is to lie there is
+    // found from the point of the area and the place in the view that it is meant for.
+    const auto pointForMiddle = [newZoom] (float start, float length, float freeStart, float freeLength, float viewMiddle)
+    {
+        const auto fits = length * newZoom <= freeLength;
+        const auto point = fits ? start + length * 0.5f : start;
+        const auto place = fits ? freeStart + freeLength * 0.5f : freeStart;
+        return point + (viewMiddle - place) / newZoom;
+    };
+
+    applyZoom (newZoom, { pointForMiddle (area.getX(), area.getWidth(), uncovered.getX(), uncovered.getWidth(), middle.x),
+                          pointForMiddle (area.getY(), area.getHeight(), uncovered.getY(), uncovered.getHeight(), middle.y) });
+}
+
 void ZoomableViewport::setAnchor (juce::Point<float> position)
 {
     anchor = position;
@@ -416,13 +449,20 @@ void ZoomableViewport::resized()
     if (popup != nullptr)
         popup->setBounds (area);
 
-    vertical->bar.setBounds (area.removeFromRight (14));
-    horizontal->bar.setBounds (area.removeFromBottom (14));
+    vertical->bar.setBounds (area.removeFromRight (scrollBarThickness));
+    horizontal->bar.setBounds (area.removeFromBottom (scrollBarThickness));
 
     if (std::exchange (firstLayoutDone, true))
         updateScrollBars();
     else
-        SafeAsyncCall::callAsync (*this, [] (ZoomableViewport& viewport) { viewport.resetZoomAndCentre(); });
+        SafeAsyncCall::callAsync (*this,
+                                  [] (ZoomableViewport& viewport)
+                                  {
+                                      if (viewport.firstLayout)
+                                          viewport.firstLayout (viewport);
+                                      else
+                                          viewport.resetZoomAndCentre();
+                                  });
 }
 
 void ZoomableViewport::mouseDown (const juce::MouseEvent&)

@@ -53,6 +53,17 @@ public:
     /** A zoom of 1, with the content in the middle. */
     void resetZoomAndCentre();
 
+    /** What the first layout does, once the viewport has a size; without it, resetZoomAndCentre(). */
+    std::function<void (ZoomableViewport&)> firstLayout;
+
+    /** The part of the view that the scroll bars leave free. */
+    juce::Rectangle<int> getUncoveredArea() const noexcept;
+
+    /** Zooms, at most to the largest zoom given, so that the area of the content fits into the uncovered area, and
+        centres it there. Where it is too large even at the least zoom, it shows the area's start, left or top.
+    */
+    void showArea (juce::Rectangle<int> areaOfContent, float largestZoom);
+
     float getZoom() const noexcept { return zoom; }
     float getMaximumZoom() const noexcept { return maximumZoom; }
 
@@ -90,6 +101,8 @@ private:
     void scrollBarMoved (juce::ScrollBar*, double) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void timerCallback() override;
+
+    static constexpr int scrollBarThickness = 14;
 
     float limitZoom (float wanted) const noexcept { return std::max (0.25f, std::min (maximumZoom, wanted)); }
     juce::Point<float> getPlacedSize() const;
