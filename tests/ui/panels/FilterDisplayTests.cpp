@@ -1,5 +1,8 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "data/ring/SimpleRingBuffer.h"
+#include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModules.h"
+#include "support/Signals.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
@@ -17,25 +20,62 @@ struct FilterDisplays : TileFixture
         registerPanels (controller);
         controller.setBufferSpecifications (44100.0, 512);
         addModule (effects(), "PolyphonicFilter", "Filter");
-        addModule (effects(), "CurveEq", "Eq");
+        eq = &addModule<CurveEq> (effects(), "CurveEq", "Eq");
         root.setSize (400, 200);
     }
+
+    juce::Component& show (const juce::String& type, const juce::String& processor)
+    {
+        root.setContent (json (R"({ "Type": ")" + type + R"(", "ProcessorId": ")" + processor + "\" }"));
+        auto* content = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<juce::Component>();
+
+        if (content == nullptr)
+            throw std::runtime_error ("no content");
+
+        content->setSize (400, 200);
+        return *content;
+    }
+
+    CurveEq* eq = nullptr;
 };
 
 TEST_F (FilterDisplays, ShowTheirGainLabelsAgainstTheirBackgroundWithoutColoursOfTheirOwn)
 {
-    for (const auto* type : { "FilterDisplay", "DraggableFilterPanel" })
+    for (const auto& [type, processor] : { std::pair ("FilterDisplay", "Filter"), { "DraggableFilterPanel", "Eq" } })
     {
         SCOPED_TRACE (type);
-        const auto processor = juce::String (type) == "FilterDisplay" ? "Filter" : "Eq";
-        root.setContent (json (R"({ "Type": ")" + juce::String (type) + R"(", "ProcessorId": ")" + processor + "\" }"));
-        auto* content = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<juce::Component>();
-        ASSERT_NE (content, nullptr);
-        content->setSize (400, 200);
-
-        const auto picture = takePicture (*content, juce::String ("filter-labels-") + type);
+        const auto picture = takePicture (show (type, processor), juce::String ("filter-labels-") + type);
         EXPECT_GE (getContrastAgainst (picture, { 4, 4, 56, 18 }, { 60, 13 }), 4.5) << "the upper label";
     }
+}
+
+TEST_F (FilterDisplays, TheEqualisersSpectrumShowsUnderItsResponse)
+{
+    auto& overlay = show ("DraggableFilterPanel", "Eq");
+    eq->enableSpectrumAnalyser (true);
+
+    auto tone = makeSine (2, 8192, 1000.0, 44100.0);
+    eq->applyEffect (tone, 0, tone.getNumSamples());
+
+    // 1 kHz, on the graph of 376 pixels that lies 12 pixels inside the panel. Away from the response at 0 dB, from the labels
+    // and from the faint grid, only the spectrum is bright.
+    const auto x = 12 + juce::roundToInt (std::log (50.0) / std::log (1000.0) * 371.0 + 2.5);
+    const auto countBright = [] (const juce::Image& picture, juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int py = area.getY(); py < area.getBottom(); ++py)
+            for (int px = area.getX(); px < area.getRight(); ++px)
+                count += getBrightness (picture, px, py) > 0x80 ? 1 : 0;
+
+        return count;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return countBright (paintToImage (overlay), { x - 3, 40, 7, 50 }) > 30; }, 10000)) << "no spectrum";
+
+    const auto picture = takePicture (overlay, "filter-eq-spectrum");
+    EXPECT_EQ (countBright (picture, { 70, 40, x - 100, 50 }), 0) << "nothing far below the tone";
+    EXPECT_GE (getContrastAgainst (picture, { 4 + 12, 4 + 12, 56, 18 }, { 80, 25 }), 4.5) << "the upper label";
 }
 } // namespace
 } // namespace vexa::test

@@ -292,6 +292,9 @@ FilterDragOverlay::FilterDragOverlay (CurveEq& target)
     addAndMakeVisible (*fftDisplay);
     addAndMakeVisible (filterGraph);
     filterGraph.setInterceptsMouseClicks (false, false);
+
+    // Drawn from its colours, on a transparent background: its own gradient would cover the spectrum under it.
+    filterGraph.setFlatStyle (true);
     filterGraph.setOpaque (false);
     filterGraph.setColour (FilterGraph::backgroundColourId, juce::Colours::transparentBlack);
 
@@ -760,6 +763,13 @@ FilterDragOverlay::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConne
     registerProperty ("ResetOnDoubleClick", false);
     registerProperty ("AllowContextMenu", true);
     registerProperty ("GainRange", 24.0);
+
+    // Without colours of its own it has those of the overlay and its graph, rather than transparent ones.
+    const FilterGraph graph;
+    setDefaultPanelColour (PanelColour::bgColour, juce::Colour (0xff222222));
+    setDefaultPanelColour (PanelColour::textColour, juce::Colours::white);
+    setDefaultPanelColour (PanelColour::itemColour1, graph.findColour (FilterGraph::fillColourId));
+    setDefaultPanelColour (PanelColour::itemColour2, graph.findColour (FilterGraph::lineColourId));
 }
 
 void FilterDragOverlay::Panel::fromDynamicObject (const juce::var& object)
