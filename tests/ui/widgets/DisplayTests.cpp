@@ -121,6 +121,42 @@ TEST (OscilloscopeBase, DrawsThePathAloneOverTheSamplesOfTheBufferItIsGiven)
     EXPECT_EQ (getBrightness (frame, 150, 40), 0x33);
 }
 
+TEST_F (RingDisplay, AnOscilloscopeOrGoniometerFrameThatMeetsAResizeIsLeftOut)
+{
+    for (const auto type : { Type::Oscilloscope, Type::Goniometer })
+    {
+        show (type, 2);
+        const auto drawn = play (test::makeSine (2, 8192, 100.0, 44100.0), "ring-display-before-resize");
+        const auto numDrawn = [] (const juce::Image& picture)
+        { return picture.getWidth() * picture.getHeight() - test::countPixels (picture, picture.getBounds(), juce::Colour (0xff333333), 0); };
+        ASSERT_GT (numDrawn (drawn), 1000) << (int) type;
+
+        // Another thread holds the buffer as a resize would, until the frame has been painted.
+        std::atomic<bool> isHeld { false }, isPainted { false };
+        std::thread resize (
+            [&]
+            {
+                const SpinReadWriteLock::ScopedWriteLock guard (ring->getDataLock());
+                isHeld = true;
+
+                while (! isPainted)
+                    std::this_thread::yield();
+            });
+
+        while (! isHeld)
+            std::this_thread::yield();
+
+        const auto skipped = test::paintToImage (*display);
+        isPainted = true;
+        resize.join();
+
+        // At most the background, which the goniometer's component paints itself.
+        EXPECT_EQ (test::countPixels (skipped, skipped.getBounds(), skipped.getPixelAt (0, 0), 0), skipped.getWidth() * skipped.getHeight())
+            << (int) type;
+        EXPECT_GT (numDrawn (test::paintToImage (*display)), 1000) << (int) type;
+    }
+}
+
 TEST_F (RingDisplay, TheSpectrumPeaksAtTheTone)
 {
     show (Type::Spectrum, 1);
