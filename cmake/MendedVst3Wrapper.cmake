@@ -106,4 +106,110 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
                 return false;
 
             len = jmin (len, static_cast<int> (block.getSize()));]=]
+
+# A restart that the wrapper asks for while the host is setting the component's state, through the component's setState
+# or the controller's setComponentState, reaches the host after that call has returned, from the message loop: on the
+# host's thread where it has lent its run loop, and on the plug-in's own message thread where it has not. JUCE's
+# restarts the controller from inside setComponentState, and from inside setState wherever the host's thread is the
+# message thread; a host that holds a lock of its own across those calls, which its restartComponent takes again,
+# waits there for good.
+[=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {
+        // As an IEditController member, the host should only call this from the message thread.
+        assertHostMessageThread();
+]=]
+[=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {
+        // As an IEditController member, the host should only call this from the message thread.
+        assertHostMessageThread();
+        const HostSetsState hostSetsState { this };
+]=]
+
+[=[        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);]=]
+[=[        componentRestarter.restart (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);]=]
+
+[=[    void restartComponentOnMessageThread (int32 flags) override
+    {
+        if ((flags & pluginShouldBeMarkedDirtyFlag) != 0)]=]
+[=[public:
+    /** While one lives, the restarts that the wrapper asks for are held back, and reach the host from the message loop
+        once the last one has gone. */
+    class HostSetsState
+    {
+    public:
+        explicit HostSetsState (JuceVST3EditController* c) : controller (c)
+        {
+            if (controller != nullptr)
+                ++controller->statesBeingSet;
+        }
+
+        ~HostSetsState()
+        {
+            if (controller != nullptr)
+                --controller->statesBeingSet;
+        }
+
+        HostSetsState (const HostSetsState&) = delete;
+        HostSetsState& operator= (const HostSetsState&) = delete;
+
+    private:
+        JuceVST3EditController* controller;
+    };
+
+private:
+    /** Brings the flags that were held back to the host from the message loop. */
+    class HeldRestart final : private AsyncUpdater
+    {
+    public:
+        explicit HeldRestart (JuceVST3EditController& c) : controller (c) {}
+        ~HeldRestart() override { cancelPendingUpdate(); }
+
+        void hold (int32 newFlags)
+        {
+            flags.fetch_or (newFlags);
+            triggerAsyncUpdate();
+        }
+
+    private:
+        void handleAsyncUpdate() override
+        {
+            if (const auto held = flags.exchange (0); held != 0)
+                controller.restartComponentOnMessageThread (held);
+        }
+
+        JuceVST3EditController& controller;
+        std::atomic<int32> flags { 0 };
+    };
+
+    std::atomic<int> statesBeingSet { 0 };
+    HeldRestart heldRestart { *this };
+
+    void restartComponentOnMessageThread (int32 flags) override
+    {
+        if (statesBeingSet.load() > 0)
+        {
+            heldRestart.hold (flags);
+            return;
+        }
+
+        if ((flags & pluginShouldBeMarkedDirtyFlag) != 0)]=]
+
+[=[    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        // The VST3 spec requires that this function is called from the UI thread.
+        // If this assertion fires, your host is misbehaving!
+        assertHostMessageThread();
+]=]
+[=[    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        // The VST3 spec requires that this function is called from the UI thread.
+        // If this assertion fires, your host is misbehaving!
+        assertHostMessageThread();
+        const JuceVST3EditController::HostSetsState hostSetsState { juceVST3EditController.get() };
+]=]
 )

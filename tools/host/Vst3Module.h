@@ -35,6 +35,8 @@ public:
         bool setState (const juce::MemoryBlock&, int bytesPerRead = std::numeric_limits<int>::max());
         juce::MemoryBlock getState();
 
+        Steinberg::Vst::IComponent& getComponent() const noexcept { return *component; }
+
     private:
         Steinberg::Vst::IComponent* component = nullptr;
         Steinberg::Vst::IAudioProcessor* processor = nullptr;
@@ -45,6 +47,8 @@ public:
     ~Vst3Module();
 
     std::unique_ptr<Instance> makeInstance (int maxBlockSize = 256) { return std::make_unique<Instance> (*factory, maxBlockSize); }
+
+    Steinberg::IPluginFactory& getFactory() const noexcept { return *factory; }
 
     const juce::File file;
 

@@ -20,6 +20,11 @@ public:
                 parameters.add (parameter);
                 parameter->addListener (this);
             }
+
+        heard = std::vector<std::atomic<float>> ((size_t) parameters.size());
+
+        for (int index = 0; index < parameters.size(); ++index)
+            heard[(size_t) index] = parameters[index]->getValue();
     }
 
     ~Vst3Plugin() override
@@ -83,8 +88,13 @@ public:
     std::unique_ptr<juce::Component> makeView() override { return std::unique_ptr<juce::Component> (instance->createEditorIfNeeded()); }
 
 private:
+    // When the binary asks for a restart after a new state, JUCE's hosting reads every value again and tells the
+    // listeners of each, changed or not: only a value that differs from the last one heard is a change.
     void parameterValueChanged (int index, float value) override
     {
+        if (juce::isPositiveAndBelow (index, (int) heard.size()) && heard[(size_t) index].exchange (value) == value)
+            return;
+
         if (auto* l = listener.load())
             l->parameterChanged (index, value);
     }
@@ -97,6 +107,7 @@ private:
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::Array<juce::AudioProcessorParameter*> parameters;
+    std::vector<std::atomic<float>> heard;
     juce::MidiBuffer midi;
 };
 } // namespace
