@@ -68,8 +68,16 @@ function(vexa_mend_juce_module module FILE file TARGET target SOURCE source)
         return()
     endif()
 
+    # A module may have several files mended, each by a call of its own: the copy leaves out every one of them, so that
+    # the copy for one mend does not put JUCE's text back over another's.
     cmake_path(GET file FILENAME name)
-    file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${CMAKE_BINARY_DIR}/juce_modules" PATTERN "${name}" EXCLUDE)
+    set_property(GLOBAL APPEND PROPERTY vexa_mended_${module} "${name}")
+    get_property(mended_names GLOBAL PROPERTY vexa_mended_${module})
+    set(excluded)
+    foreach(mended_name IN LISTS mended_names)
+        list(APPEND excluded PATTERN "${mended_name}" EXCLUDE)
+    endforeach()
+    file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${CMAKE_BINARY_DIR}/juce_modules" ${excluded})
 
     # Written only when it changes, so that configuring again rebuilds nothing.
     set(written "")
@@ -107,6 +115,9 @@ vexa_mend_juce_module(juce_audio_processors FILE format_types/juce_VST3PluginFor
 # restores sessions and presets that may be damaged, so every length is checked against the bytes that are there, and a
 # block that does not fit is left out.
 include("${CMAKE_CURRENT_LIST_DIR}/MendedVst3Wrapper.cmake")
+
+# JUCE's VST2 wrapper keeps a rate or block size that a host sends while the plug-in is on until it is next turned on.
+include("${CMAKE_CURRENT_LIST_DIR}/MendedVst2Wrapper.cmake")
 
 add_library(vexa_juce STATIC)
 target_link_libraries(vexa_juce PRIVATE ${juce_modules} PUBLIC PkgConfig::CODECS)

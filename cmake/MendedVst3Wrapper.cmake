@@ -22,6 +22,25 @@ vexa_mend_juce_module(juce_audio_plugin_client FILE VST3/juce_VST3_Wrapper.cpp T
 #include "base/files/Decoding.h"
 ]=]
 
+# The interface asks a host to set up processing while the component is inactive, and the wrapper would only store a rate
+# or block size that comes while it is active. Hosts that send another then are taken as deactivating, setting up and
+# activating again, or the plug-in would go on at the rate it was activated at.
+[=[        preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+
+        return kResultTrue;]=]
+[=[        if (active && (getPluginInstance().getSampleRate() != processSetup.sampleRate
+                       || getPluginInstance().getBlockSize() != (int) processSetup.maxSamplesPerBlock))
+        {
+            setActive (false);
+            setActive (true);
+        }
+        else
+        {
+            preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+        }
+
+        return kResultTrue;]=]
+
 [=[                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));]=]
 [=[                auto privateData = vexa::readValueTree (data, static_cast<size_t> (sizeInBytes));]=]
 

@@ -6,7 +6,9 @@ set(plugin_dir "${VEXA_OUTPUT_DIR}/plugins")
 set(plugin_formats VST3)
 
 if(NOT APPLE)
-    juce_set_vst2_sdk_path("${VEXA_VST2_HEADERS}")
+    # The free VST2 header, with the standard numbers of the names that it has only placeholders for (see vst2/).
+    juce_set_vst2_sdk_path("${CMAKE_CURRENT_LIST_DIR}/vst2")
+    target_include_directories(juce_vst2_sdk INTERFACE "${VEXA_VST2_HEADERS}")
     list(APPEND plugin_formats VST)
 endif()
 

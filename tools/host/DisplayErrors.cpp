@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 namespace host
 {
@@ -16,14 +18,40 @@ namespace
 {
 int ignoreError (::Display*, XErrorEvent*) { return 0; }
 
-/** Xlib ends the process once this returns. */
+void writeError (std::string_view text) { [[maybe_unused]] const auto written = write (STDERR_FILENO, text.data(), text.size()); }
+
+std::function<void()> lastCall;
+std::mutex lostConnection; // taken by the first thread that finds its connection lost, and never given back
+thread_local bool isReporting = false;
+
+/** Every connection of the process goes with the server, each to come here on the thread that uses it. Xlib would end
+    the process once this returns, through handlers that use the lost connections again, so this ends it itself, once. */
 int reportLostConnection (::Display*)
 {
-    constexpr char message[] = "halvane-host: the connection to the display was lost\n";
-    [[maybe_unused]] const auto written = write (STDERR_FILENO, message, sizeof (message) - 1);
-    return 0;
+    // Another connection, lost while the last call is made.
+    if (std::exchange (isReporting, true))
+        std::_Exit (1);
+
+    lostConnection.lock();
+    writeError ("halvane-host: the connection to the display was lost\n");
+
+    if (lastCall != nullptr)
+    {
+        try
+        {
+            lastCall();
+        }
+        catch (const std::exception& failure)
+        {
+            writeError ("halvane-host: " + std::string (failure.what()) + "\n");
+        }
+    }
+
+    std::_Exit (1);
 }
 } // namespace
+
+void setLastCallOnLostDisplay (std::function<void()> call) { lastCall = std::move (call); }
 
 void handleDisplayErrors()
 {
@@ -60,6 +88,7 @@ void keepAwayFromTheDisplay()
 namespace host
 {
 void handleDisplayErrors() {}
+void setLastCallOnLostDisplay (std::function<void()>) {}
 void keepAwayFromTheDisplay() {}
 } // namespace host
 

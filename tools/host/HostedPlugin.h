@@ -47,9 +47,14 @@ public:
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock&) = 0;
 
-    /** May be called again without a release in between. */
+    /** Turns the plug-in on at this rate, with blocks of at most this size. May be called again without a release in
+        between. */
     virtual void prepare (double sampleRate, int blockSize, bool offline) = 0;
     virtual void release() = 0;
+
+    /** Gives another rate and block size while the plug-in is on, without turning it off and on around them, as some
+        hosts do though the formats ask them not to. */
+    virtual void setRateWhileOn (double sampleRate, int blockSize) = 0;
     virtual void process (juce::AudioBuffer<float>& stereo) = 0;
 
     /** A component that shows the plug-in's window. It must go before the plug-in does. The window it is put in may be

@@ -17,6 +17,7 @@ void printInfo (HostedPlugin& plugin)
               << "Category: " << identity.category << "\n"
               << "Channels: " << identity.numInputs << " in, " << identity.numOutputs << " out\n"
               << "Tail: " << plugin.getTailSeconds() << " s\n"
+              << "Impulse response: " << Options::getImpulseName (plugin) << "\n"
               << "Parameters:\n";
 
     const auto names = plugin.getParameterNames();
@@ -29,11 +30,18 @@ void run (const Options& options)
 {
     const auto& files = options.files;
 
-    // Only the window needs a display.
+    // Only the window needs a display. JUCE would take an unset one for ":0", which may be someone else's.
     if (options.command == "open")
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            throw Failure ("there is no display to open the window on, as DISPLAY is not set; render, demo and info need none");
+
         handleDisplayErrors();
+    }
     else
+    {
         keepAwayFromTheDisplay();
+    }
 
     const auto loadPlugin = [&]
     {
@@ -42,20 +50,36 @@ void run (const Options& options)
         return plugin;
     };
 
+    // Of nothing, the plug-in would make only silence.
+    const auto readInput = [&]
+    {
+        auto clip = Clip::read (files[0]);
+
+        if (clip.samples.getNumSamples() == 0)
+            throw Failure (files[0].getFullPathName() + " holds no audio");
+
+        return clip;
+    };
+
+    // A render gives the plug-in the options itself, in the order asked for.
     if (options.command == "render" && files.size() == 2)
     {
-        const auto input = Clip::read (files[0]);
-        render (*loadPlugin(), input, files[1], options);
+        const auto input = readInput();
+        render (*HostedPlugin::load (options.format), input, files[1], options);
     }
     else if (options.command == "demo" && files.size() == 1)
     {
-        render (*loadPlugin(), Clip::makeDemo(), files[0], options);
+        render (*HostedPlugin::load (options.format), Clip::makeDemo(), files[0], options);
     }
     else if (options.command == "open" && files.size() <= 1)
     {
-        const auto clip = files.empty() ? std::nullopt : std::optional (Clip::read (files[0]));
+        const auto clip = files.empty() ? std::nullopt : std::optional (readInput());
         const auto plugin = loadPlugin();
+
+        // As when the window is closed, but before the program ends.
+        setLastCallOnLostDisplay ([&] { saveState (*plugin, options); });
         showWindow (*plugin, clip);
+        setLastCallOnLostDisplay (nullptr);
         saveState (*plugin, options);
     }
     else if (options.command == "info" && files.empty())

@@ -13,7 +13,7 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   halvane-host render IN OUT   Renders a mono or stereo audio file to 32-bit float WAV at its own rate.
   halvane-host demo OUT        Renders a generated dry clip in the same way.
   halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
-  halvane-host info            Prints the plug-in's identity and parameters.
+  halvane-host info            Prints the plug-in's identity, its parameters, and the impulse response it is set to.
 
   --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
@@ -21,10 +21,18 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
                        Restores the state with another impulse response at that time of a render, as a workstation's
                        preset change does. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
-  --save-state FILE    Saves the state after rendering, or when the window is closed.
+  --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.
   --block N            Samples in each block that is rendered (512).
   --tail SECONDS       How long to go on after the input ends (what the plug-in reports).
   --format vst3|vst2   Which binary to load (vst3).
+  --order ORDER        The order in which a render sets the plug-in up, as one workstation or another does:
+                         settled      restores the state, turns the plug-in on, and lets every value settle (the default)
+                         rate-late    restores, turns it on at 44.1 kHz with blocks of 8192 samples, and only then gives
+                                      it the file's rate and the block size, while it is on
+                         restore-late turns it on, then restores the state and renders at once
+                         audio-thread as restore-late, but renders on a thread of its own, while the message thread
+                                      restores the state and makes each change of impulse
+  --realtime           Renders as a workstation plays, rather than as it exports.
 
 An option that a command makes no use of is refused. Only open needs a display. Ctrl-C stops a render, which then
 leaves no file behind, and closes the window as a close does.
@@ -78,6 +86,19 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
 
         options.format = value.equalsIgnoreCase ("vst3") ? Format::vst3 : Format::vst2;
     }
+    else if (option == "--order")
+    {
+        const std::pair<const char*, Options::Order> orders[] { { "settled", Options::Order::settled },
+                                                                { "rate-late", Options::Order::rateLate },
+                                                                { "restore-late", Options::Order::restoreLate },
+                                                                { "audio-thread", Options::Order::audioThread } };
+        const auto found = std::ranges::find_if (orders, [&] (const auto& order) { return value == order.first; });
+
+        if (found == std::end (orders))
+            throw Failure ("--order takes settled, rate-late, restore-late or audio-thread, not " + value.quoted());
+
+        options.order = found->second;
+    }
     else if (option == "--impulse")
         options.impulseIndex = findImpulse (value);
     else if (option == "--impulse-at")
@@ -106,10 +127,10 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
 bool takesOption (const juce::String& command, const juce::String& option)
 {
     if (command == "info")
-        return ! juce::StringArray { "--save-state", "--block", "--tail", "--impulse-at" }.contains (option);
+        return ! juce::StringArray { "--save-state", "--block", "--tail", "--impulse-at", "--order", "--realtime" }.contains (option);
 
     if (command == "open")
-        return ! juce::StringArray { "--block", "--tail", "--impulse-at" }.contains (option);
+        return ! juce::StringArray { "--block", "--tail", "--impulse-at", "--order", "--realtime" }.contains (option);
 
     return true;
 }
@@ -128,6 +149,8 @@ Options Options::parse (const juce::StringArray& arguments)
             options.files.push_back (toFile (argument));
         else if (! takesOption (options.command, argument))
             throw Failure (options.command + " does not take " + argument + "; see --help");
+        else if (argument == "--realtime")
+            options.realtime = true;
         else if (++i < arguments.size())
             parseOption (options, argument, arguments[i]);
         else
@@ -137,15 +160,31 @@ Options Options::parse (const juce::StringArray& arguments)
     return options;
 }
 
-/** The selector is no parameter, so the way to it is through the state. */
-void Options::selectImpulse (HostedPlugin& plugin, int index)
+namespace
 {
-    const auto saved = plugin.getState();
-    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+/** The selector is no parameter, so the way to it is through the state. */
+juce::ValueTree findSelector (const juce::ValueTree& state)
+{
     auto selector = state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1");
 
     if (! selector.isValid())
         throw Failure ("the plug-in's state has no impulse selector");
+
+    return selector;
+}
+} // namespace
+
+juce::String Options::getImpulseName (HostedPlugin& plugin)
+{
+    const auto index = (int) findSelector (vexa::readValueTree (plugin.getState())).getProperty ("value") - 1;
+    return index >= 0 && index < (int) assets::impulseRecipes.size() ? juce::String (assets::impulseRecipes[(size_t) index].name) : "none";
+}
+
+void Options::selectImpulse (HostedPlugin& plugin, int index)
+{
+    const auto saved = plugin.getState();
+    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    auto selector = findSelector (state);
 
     selector.setProperty ("value", index + 1, nullptr);
 

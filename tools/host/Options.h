@@ -16,6 +16,16 @@ struct Options
         float value;
     };
 
+    /** The order in which a render turns the plug-in on, restores its state and sets its rate: each is one that
+        workstations use. */
+    enum class Order
+    {
+        settled,     // restores, turns it on and lets every value settle before the first block
+        rateLate,    // restores, turns it on at 44.1 kHz with blocks of 8192, then sets the rate and block size
+        restoreLate, // turns it on, then restores and plays the first block at once, on one thread
+        audioThread, // as restoreLate, but the blocks are played on an audio thread of their own
+    };
+
     /** A restore of the state with another impulse, during a render. */
     struct ImpulseChange
     {
@@ -33,6 +43,9 @@ struct Options
     /** As a workstation's preset change does: restores the plug-in's own state with the impulse selector at another item. */
     static void selectImpulse (HostedPlugin&, int impulseIndex);
 
+    /** The name of the impulse response that the plug-in's state selects. Throws Failure. */
+    static juce::String getImpulseName (HostedPlugin&);
+
     juce::String command;
     std::vector<juce::File> files;
     std::vector<Setting> settings;
@@ -42,5 +55,7 @@ struct Options
     std::optional<double> tailSeconds;
     int blockSize = 512;
     Format format = Format::vst3;
+    Order order = Order::settled;
+    bool realtime = false;
 };
 } // namespace host

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
 
 namespace host
@@ -154,6 +155,33 @@ juce::String describeLength (juce::int64 numFrames, double sampleRate)
 {
     return juce::String ((double) numFrames / sampleRate, 3) + " s (" + juce::String (numFrames) + " samples)";
 }
+
+/** From another thread: runs the call on the message thread, and returns once it has, with what it threw. */
+void callOnMessageThread (const std::function<void()>& call)
+{
+    juce::WaitableEvent finished;
+    std::exception_ptr failure;
+
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            try
+            {
+                call();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+
+            finished.signal();
+        });
+
+    finished.wait();
+
+    if (failure)
+        std::rethrow_exception (failure);
+}
 } // namespace
 
 Clip Clip::read (const juce::File& file)
@@ -224,14 +252,14 @@ Clip Clip::read (const juce::File& file)
     return clip;
 }
 
-void prepareSettled (HostedPlugin& plugin, double sampleRate, int blockSize)
+void prepareSettled (HostedPlugin& plugin, double sampleRate, int blockSize, bool offline)
 {
     // VST3 delivers parameter changes with the next block. Preparing again then ends every ramp at its target.
     juce::AudioBuffer<float> silence (2, blockSize);
     silence.clear();
-    plugin.prepare (sampleRate, blockSize, true);
+    plugin.prepare (sampleRate, blockSize, offline);
     plugin.process (silence);
-    plugin.prepare (sampleRate, blockSize, true);
+    plugin.prepare (sampleRate, blockSize, offline);
 }
 
 void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, const Options& options)
@@ -241,59 +269,129 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
 
     // Taken before the temporary file exists, so that a stop asked for at any moment finds it and takes it away.
     const StopRequests stopRequests;
+    const auto rate = input.sampleRate;
+    const auto offline = ! options.realtime;
 
-    prepareSettled (plugin, input.sampleRate, options.blockSize);
+    const auto restoresLate = options.order == Options::Order::restoreLate || options.order == Options::Order::audioThread;
+
+    switch (options.order)
+    {
+        case Options::Order::settled:
+            options.applyTo (plugin);
+            prepareSettled (plugin, rate, options.blockSize, offline);
+            break;
+
+        case Options::Order::rateLate:
+            options.applyTo (plugin);
+            plugin.prepare (44100.0, 8192, offline);
+            plugin.setRateWhileOn (rate, options.blockSize);
+            break;
+
+        case Options::Order::restoreLate:
+        case Options::Order::audioThread:
+            plugin.prepare (rate, options.blockSize, offline); // and restored just before the first block
+            break;
+    }
+
+    const juce::int64 inputLength = input.samples.getNumSamples();
+    const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * rate);
+
+    // A change that would come after the last sample could not be heard.
+    if (! options.impulseChanges.empty())
+        if (const auto last = options.impulseChanges.back().seconds; std::llround (last * rate) >= length)
+            throw Failure ("--impulse-at " + juce::String (last) + " comes after the render ends, at " + describeLength (length, rate));
 
     const juce::TemporaryFile temporary (output);
     auto stream = temporary.getFile().createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer;
 
     if (stream != nullptr)
-        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), input.sampleRate, 2, 32, {}, 0));
+        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 32, {}, 0));
 
     if (writer == nullptr)
         throw cannotWrite (output);
 
     auto& file = *stream.release(); // now the writer's
-    const juce::int64 inputLength = input.samples.getNumSamples();
-    const auto length = inputLength + std::llround (options.tailSeconds.value_or (plugin.getTailSeconds()) * input.sampleRate);
-    juce::AudioBuffer<float> block (2, options.blockSize);
-    auto change = options.impulseChanges.begin();
-    Progress progress;
 
-    for (juce::int64 start = 0, count = 0; start < length; start += count)
+    // Calls selectImpulse as the order has it, and renders every block on the thread that it is called on.
+    const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)
     {
-        if (StopRequests::wasRequested())
-            throw Failure ("stopped before the render was done; " + output.getFullPathName() + " is as it was");
+        juce::AudioBuffer<float> block (2, options.blockSize);
+        auto change = options.impulseChanges.begin();
+        Progress progress;
 
-        // A block ends where the state changes, so that the change comes at the sample asked for.
-        auto end = std::min<juce::int64> (start + options.blockSize, length);
-
-        for (; change != options.impulseChanges.end(); ++change)
+        for (juce::int64 start = 0, count = 0; start < length; start += count)
         {
-            if (const auto at = std::llround (change->seconds * input.sampleRate); at > start)
+            if (StopRequests::wasRequested())
+                throw Failure ("stopped before the render was done; " + output.getFullPathName() + " is as it was");
+
+            // A block ends where the state changes, so that the change comes at the sample asked for.
+            auto end = std::min<juce::int64> (start + options.blockSize, length);
+
+            for (; change != options.impulseChanges.end(); ++change)
             {
-                end = std::min (end, at);
-                break;
+                if (const auto at = std::llround (change->seconds * rate); at > start)
+                {
+                    end = std::min (end, at);
+                    break;
+                }
+
+                selectImpulse (change->impulseIndex);
             }
 
-            Options::selectImpulse (plugin, change->impulseIndex);
+            count = end - start;
+            block.setSize (2, (int) count, false, false, true);
+            block.clear();
+
+            if (start < inputLength)
+                for (int channel = 0; channel < 2; ++channel)
+                    block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min (count, inputLength - start));
+
+            plugin.process (block);
+
+            if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
+                throw cannotWrite (output);
+
+            progress.show ((int) (100 * start / length));
         }
+    };
 
-        count = end - start;
-        block.setSize (2, (int) count, false, false, true);
-        block.clear();
+    if (restoresLate)
+        options.applyTo (plugin);
 
-        if (start < inputLength)
-            for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom (channel, 0, input.samples, channel, (int) start, (int) std::min (count, inputLength - start));
+    if (options.order == Options::Order::audioThread)
+    {
+        // As a workstation's, the message thread restores and goes on handling its messages while the blocks play.
+        std::exception_ptr failure;
+        std::atomic<bool> isDone { false };
 
-        plugin.process (block);
+        std::thread audio (
+            [&]
+            {
+                try
+                {
+                    renderBlocks ([&] (int index) { callOnMessageThread ([&] { Options::selectImpulse (plugin, index); }); });
+                }
+                catch (...)
+                {
+                    failure = std::current_exception();
+                }
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, (int) count))
-            throw cannotWrite (output);
+                isDone = true;
+                juce::MessageManager::callAsync ([] {});
+            });
 
-        progress.show ((int) (100 * start / length));
+        while (! isDone)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        audio.join();
+
+        if (failure)
+            std::rethrow_exception (failure);
+    }
+    else
+    {
+        renderBlocks ([&] (int index) { Options::selectImpulse (plugin, index); });
     }
 
     file.flush();

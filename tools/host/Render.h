@@ -21,11 +21,11 @@ struct Clip
     double sampleRate = 44100.0;
 };
 
-/** Prepares for an offline render, with every value that has been set in force and no longer moving. */
-void prepareSettled (HostedPlugin&, double sampleRate, int blockSize);
+/** Prepares for a render, with every value that has been set in force and no longer moving. */
+void prepareSettled (HostedPlugin&, double sampleRate, int blockSize, bool offline = true);
 
-/** Renders the clip and the tail, with each change of impulse that the options ask for at its sample. The output file is
-    replaced only once all else has succeeded. Throws Failure. */
+/** Gives the plug-in what the options ask for, in their order, and renders the clip and the tail, with each change of
+    impulse at its sample. The output file is replaced only once all else has succeeded. Message thread. Throws Failure. */
 void render (HostedPlugin&, const Clip& input, const juce::File& output, const Options&);
 
 /** Does what --save-state asks, if it was given. Throws Failure. */

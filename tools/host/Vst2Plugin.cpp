@@ -3,7 +3,6 @@
 #include "host/Failure.h"
 #include "host/HostedPlugin.h"
 
-#define FST_DONT_DEPRECATE_UNKNOWN
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
 namespace host
@@ -78,13 +77,24 @@ public:
         dispatch (effSetSampleRate, 0, 0, nullptr, (float) sampleRate);
         dispatch (effSetBlockSize, 0, blockSize);
         dispatch (effMainsChanged, 0, 1);
+        dispatch (effStartProcess);
         isOn = true;
     }
 
     void release() override
     {
         if (std::exchange (isOn, false))
+        {
+            dispatch (effStopProcess);
             dispatch (effMainsChanged, 0, 0);
+        }
+    }
+
+    void setRateWhileOn (double sampleRate, int blockSize) override
+    {
+        rate = sampleRate;
+        dispatch (effSetSampleRate, 0, 0, nullptr, (float) sampleRate);
+        dispatch (effSetBlockSize, 0, blockSize);
     }
 
     void process (juce::AudioBuffer<float>& stereo) override

@@ -4,6 +4,8 @@
 #include "base/platform/Platform.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 namespace host
 {
@@ -83,6 +85,35 @@ public:
     }
 
     void release() override { instance->releaseResources(); }
+
+    /** Straight to the component's processor, as JUCE's hosting deactivates it first. */
+    void setRateWhileOn (double sampleRate, int blockSize) override
+    {
+        using namespace Steinberg;
+
+        struct ComponentFinder final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Vst::IComponent* component = nullptr;
+        } finder;
+
+        instance->getExtensions (finder);
+        auto* component = finder.component;
+        Vst::IAudioProcessor* processor = nullptr;
+
+        if (component == nullptr || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk)
+            throw Failure ("the component has no audio processor");
+
+        Vst::ProcessSetup setup { instance->isNonRealtime() ? Vst::kOffline : Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        const auto result = processor->setupProcessing (setup);
+        processor->release();
+
+        if (result != kResultOk)
+            throw Failure ("the component can't be set up at " + juce::String (sampleRate) + " Hz");
+
+        // So that the time that is sent with each block is at the new rate too.
+        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    }
     void process (juce::AudioBuffer<float>& stereo) override { instance->processBlock (stereo, midi); }
 
     std::unique_ptr<juce::Component> makeView() override { return std::unique_ptr<juce::Component> (instance->createEditorIfNeeded()); }

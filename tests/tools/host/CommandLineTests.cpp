@@ -30,11 +30,14 @@ protected:
         juce::String output;
     };
 
-    /** Runs the host, without a display unless one is named. "@name" stands for a file in the test's folder. */
+    /** Runs the host, without a display unless one is named, and with DISPLAY unset for an empty name. "@name" stands
+        for a file in the test's folder. */
     Outcome run (const juce::String& line, const juce::String& display = "none")
     {
         const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
-        juce::StringArray command { "env", "DISPLAY=" + display, program.getFullPathName() };
+        juce::StringArray command { "env" };
+        command.addArray (display.isEmpty() ? juce::StringArray { "-u", "DISPLAY" } : juce::StringArray { "DISPLAY=" + display });
+        command.add (program.getFullPathName());
 
         for (const auto& word : juce::StringArray::fromTokens (line, true))
             command.add (word.startsWith ("@") ? (folder / word.substring (1)).getFullPathName() : word.unquoted());
@@ -252,6 +255,7 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
     write ("slow.wav", encodeAudio (juce::WavAudioFormat(), makeNoise (2, 100, 1, 0.5f), 1.0, 16));
     write ("fast.wav", encodeAudio (juce::WavAudioFormat(), makeNoise (2, 100, 1, 0.5f), 1536000.0, 16));
     write ("double.wav", makeDoubleWav (4410));
+    write ("empty.wav", encodeAudio (juce::WavAudioFormat(), juce::AudioBuffer<float> (2, 0), 44100.0, 32));
 
     const std::pair<const char*, const char*> refusals[] {
         { "folder.wav", "folder.wav is a folder" },
@@ -259,6 +263,7 @@ TEST_F (CommandLine, AnInputThatThePlugInCannotTakeIsRefusedAndOneThatIsCutShort
         { "slow.wav", "slow.wav is at 1 Hz; the plug-in takes 8 to 768 kHz" },
         { "fast.wav", "fast.wav is at 1536000 Hz; the plug-in takes 8 to 768 kHz" },
         { "double.wav", "double.wav holds 64-bit floating-point samples, which can't be read" },
+        { "empty.wav", "empty.wav holds no audio" },
     };
 
     for (const auto& [name, complaint] : refusals)
@@ -487,6 +492,10 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "demo @out.wav --impulse-at 1=Garage", "there are: Angelic" },
         { "demo @out.wav --set \"WetOut = 0.5\"", "WetOut takes a number from 0 to 1, not \" 0.5\"" },
         { "demo @out.wav --load-state @hollow.state", "the plug-in took" },
+        { "demo @out.wav --tail 1 --save-state @state --impulse-at \"60=Stadium Vox\"", "--impulse-at 60 comes after the render ends" },
+        { "demo @out.wav --order sideways", "--order takes settled, rate-late, restore-late or audio-thread" },
+        { "info --order rate-late", "info does not take --order" },
+        { "open --realtime", "open does not take --realtime" },
     };
 
     ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
@@ -504,5 +513,71 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         EXPECT_EQ ((folder / "out.wav").loadFileAsString(), "precious");
         EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     }
+
+    // JUCE would take an unset display for ":0".
+    const auto outcome = run ("open", "");
+    EXPECT_EQ (outcome.exitCode, 1);
+    EXPECT_EQ (outcome.output, "halvane-host: there is no display to open the window on, as DISPLAY is not set; render, demo and info need none\n");
+}
+
+TEST_F (CommandLine, InfoTellsWhichImpulseResponseTheStateSelects)
+{
+    EXPECT_TRUE (run ("info").output.contains ("\nImpulse response: Covered In Light\n"));
+    EXPECT_TRUE (run ("info --impulse \"Stadium Vox\" --format vst2").output.contains ("\nImpulse response: Stadium Vox\n"));
+
+    // A change in the last block of a render is made, and saved.
+    ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
+    const auto end = Clip::read (folder / "in.wav").samples.getNumSamples() / 44100.0;
+    ASSERT_EQ (run ("render @in.wav @out.wav --tail 0 --save-state @state --impulse-at \"" + juce::String (end - 0.001, 3) + "=Stadium Vox\"")
+                   .exitCode,
+               0);
+    EXPECT_TRUE (run ("info --load-state @state").output.contains ("\nImpulse response: Stadium Vox\n"));
+}
+
+TEST_F (CommandLine, AWindowWhoseDisplayGoesSavesTheStateAndSaysSoOnce)
+{
+    // A display server of the test's own, which tells its number once it takes connections.
+    juce::ChildProcess server;
+    ASSERT_TRUE (server.start (juce::StringArray { "sh", "-c", "echo $$ && exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24" },
+                               juce::ChildProcess::wantStdOut));
+
+    const auto readLine = [&]
+    {
+        juce::String line;
+
+        for (char c = 0; server.readProcessOutput (&c, 1) == 1 && c != '\n';)
+            line += juce::String::charToString (c);
+
+        return line;
+    };
+
+    const auto serverId = readLine().getIntValue();
+    const auto number = readLine();
+    ASSERT_GT (serverId, 0);
+    ASSERT_TRUE (number.isNotEmpty() && number.containsOnly ("0123456789"));
+    const auto display = ":" + number;
+
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+    juce::ChildProcess host;
+    ASSERT_TRUE (host.start (juce::StringArray { "env", "DISPLAY=" + display, program.getFullPathName(), "open", "--format", "vst2", "--impulse",
+                                                 "Stadium Vox", "--save-state", (folder / "state").getFullPathName() }));
+
+    // Until its window shows, or it has ended.
+    for (bool shown = false; ! shown && host.isRunning();)
+    {
+        juce::ChildProcess search;
+        ASSERT_TRUE (search.start (juce::StringArray { "env", "DISPLAY=" + display, "xdotool", "search", "--name", "ZT Halvane v1" }));
+        shown = search.readAllProcessOutput().trim().isNotEmpty();
+    }
+
+    ASSERT_TRUE (host.isRunning()) << host.readAllProcessOutput();
+    ::kill ((pid_t) serverId, SIGTERM);
+    server.waitForProcessToFinish (-1);
+
+    const auto output = host.readAllProcessOutput();
+    host.waitForProcessToFinish (-1);
+    EXPECT_EQ (host.getExitCode(), 1u);
+    EXPECT_EQ (output, "halvane-host: the connection to the display was lost\n");
+    EXPECT_TRUE (run ("info --load-state @state").output.contains ("\nImpulse response: Stadium Vox\n"));
 }
 } // namespace host

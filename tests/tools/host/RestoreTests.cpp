@@ -30,9 +30,7 @@ Buffer renderWet (Format format, const Clip& clip, int space, std::vector<Option
     options.settings = { { "DryOut", 0.0f } };
     options.tailSeconds = 0.0;
 
-    const auto plugin = HostedPlugin::load (format);
-    options.applyTo (*plugin);
-    render (*plugin, clip, folder / "out.wav", options);
+    render (*HostedPlugin::load (format), clip, folder / "out.wav", options);
     return Clip::read (folder / "out.wav").samples;
 }
 
