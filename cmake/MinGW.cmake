@@ -35,4 +35,4 @@ if(NOT JUCE_DIR)
     list(GET juce_packages 0 JUCE_DIR)
 endif()
 
-set(VEXA_VST2_HEADERS "${VEXA_WINDOWS_PREFIX}/include/vst2" CACHE PATH "Holds pluginterfaces/vst2.x")
+set(VEXA_VST2_HEADERS "${VEXA_WINDOWS_PREFIX}/include/vst2" CACHE PATH "Holds the free VST2 header, pluginterfaces/fst")

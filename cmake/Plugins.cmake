@@ -1,6 +1,6 @@
 # The deliverables: JUCE's VST3 and VST2 wrappers around the room `project`.
 
-set(VEXA_VST2_HEADERS "/usr/include" CACHE PATH "Holds pluginterfaces/vst2.x")
+set(VEXA_VST2_HEADERS "/usr/include" CACHE PATH "Holds the free VST2 header, pluginterfaces/fst")
 set(VEXA_PRODUCT_NAME "ZT Halvane v1" CACHE INTERNAL "")
 set(plugin_dir "${VEXA_OUTPUT_DIR}/plugins")
 set(plugin_formats VST3)
