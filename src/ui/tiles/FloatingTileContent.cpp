@@ -2,6 +2,7 @@
 
 #include "core/controller/FontRegistry.h"
 #include "core/controller/MainController.h"
+#include "ui/style/Fonts.h"
 #include "ui/tiles/PanelRegistry.h"
 #include "ui/tiles/containers/FloatingTileContainer.h"
 #include "ui/tiles/panels/EmptyComponent.h"
@@ -149,7 +150,18 @@ juce::Font FloatingTileContent::getFont() const
     if (fontName.isEmpty() || controller == nullptr)
         return juce::Font (14.0f);
 
-    const auto font = controller->getFonts().getFontFromString (fontName, fontSize);
+    // "Oxygen" ("Oxygen Bold" is the panels' default) names the interface's face, as in a script's controls, unless
+    // the project has a font of its own by that name. No installed face has that family name.
+    const auto& registry = controller->getFonts();
+
+    if (fontName.replace (" Bold", "").replace (" Italic", "") == "Oxygen" && registry.getTypefaceByName (fontName) == nullptr
+        && registry.getTypefaceByName ("Oxygen") == nullptr)
+    {
+        const auto face = fontName.contains (" Bold") ? fonts::bold (fontSize) : fonts::regular (fontSize);
+        return fontName.contains (" Italic") ? makeItalicFont (face) : face;
+    }
+
+    const auto font = registry.getFontFromString (fontName, fontSize);
 
     // Where no installed face has the family (as with the panels' default "Oxygen Bold" on most systems), JUCE may
     // hand out a typeface without a face, which draws in a fallback face but measures as if it had no descent: an

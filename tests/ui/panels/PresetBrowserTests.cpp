@@ -84,6 +84,33 @@ struct Presets : TileFixture
     const juce::File folder = ProjectHandler::getUserPresetDirectory (controller.getProjectInfo());
 };
 
+TEST_F (Presets, ABoldNameKeepsTheDotOfItsIApartFromTheStem)
+{
+    save ("Bank/Category/Big", 1, "Dark");
+    auto& browser = openCategory();
+    showInWindow (root);
+    savePicture (paintToImage (root), "preset-browser-big");
+
+    // The panels' default font is the interface's bold face, whose "Big" must not read "Blg".
+    const auto font = browser.getOptions().font;
+    EXPECT_TRUE (font.isBold());
+    juce::Image image (juce::Image::ARGB, 20, 40, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText ("i", 5, 30);
+    }
+
+    juce::String rows;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        rows << (countPixels (image, { 0, y, image.getWidth(), 1 }, juce::Colours::white, 191) > 0 ? "#" : ".");
+
+    EXPECT_TRUE (rows.trimCharactersAtStart (".").trimCharactersAtEnd (".").containsChar ('.')) << rows;
+}
+
 TEST_F (Presets, ShowsThreeColumnsAndAClickLoadsAPreset)
 {
     auto& browser = openCategory();
