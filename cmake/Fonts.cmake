@@ -32,9 +32,10 @@ if(NOT EXISTS "${mono_bold}")
     set(mono_bold "${VEXA_SYSTEM_FONTS}/dejavu/DejaVuSansMono-Bold.ttf")
 endif()
 
-set(font_names LatoRegular LatoBold OxygenRegular OxygenBold MonospaceRegular MonospaceBold)
+set(font_names LatoRegular LatoBold LatoItalic LatoBoldItalic OxygenRegular OxygenBold MonospaceRegular MonospaceBold)
 set(font_sources
     "${VEXA_SYSTEM_FONTS}/lato/Lato-Regular.ttf" "${VEXA_SYSTEM_FONTS}/lato/Lato-Bold.ttf"
+    "${VEXA_SYSTEM_FONTS}/lato/Lato-Italic.ttf" "${VEXA_SYSTEM_FONTS}/lato/Lato-BoldItalic.ttf"
     "${VEXA_SYSTEM_FONTS}/oxygen/Oxygen-Sans.ttf" "${VEXA_SYSTEM_FONTS}/oxygen/Oxygen-Sans-Bold.ttf"
     "${mono_regular}" "${mono_bold}")
 

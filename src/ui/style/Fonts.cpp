@@ -17,6 +17,12 @@ class SeparatedPartsTypeface final : public juce::Typeface
 public:
     explicit SeparatedPartsTypeface (juce::Typeface::Ptr f) : juce::Typeface (f->getName(), f->getStyle()), face (std::move (f)) {}
 
+    /** A slanted copy of a face, for a family that has no italic: its style names it italic, its advances stay. */
+    SeparatedPartsTypeface (juce::Typeface::Ptr f, const juce::String& styleName, float slantToUse)
+        : juce::Typeface (f->getName(), styleName), face (std::move (f)), slant (slantToUse)
+    {
+    }
+
     float getAscent() const override { return face->getAscent(); }
     float getDescent() const override { return face->getDescent(); }
     float getHeightToPointsFactor() const override { return face->getHeightToPointsFactor(); }
@@ -25,20 +31,36 @@ public:
     {
         face->getGlyphPositions (text, glyphs, offsets);
     }
-    bool getOutlineForGlyph (int glyph, juce::Path& path) override { return face->getOutlineForGlyph (glyph, path); }
+    bool getOutlineForGlyph (int glyph, juce::Path& path) override
+    {
+        if (! face->getOutlineForGlyph (glyph, path))
+            return false;
+
+        // Outlines grow upwards from the baseline at y = 0, to negative y.
+        if (slant != 0.0f)
+            path.applyTransform (juce::AffineTransform::shear (-slant, 0.0f));
+
+        return true;
+    }
     bool isSuitableForFont (const juce::Font& font) const override { return face->isSuitableForFont (font); }
     bool isHinted() const override { return face->isHinted(); }
 
     juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& transform, float fontHeight) override
     {
         // A rotated or sheared glyph has no rows to keep apart.
-        if (transform.mat01 != 0.0f || transform.mat10 != 0.0f)
+        if (slant == 0.0f && (transform.mat01 != 0.0f || transform.mat10 != 0.0f))
             return face->getEdgeTableForGlyph (glyph, transform, fontHeight);
 
         juce::Path outline;
 
-        if (! face->getOutlineForGlyph (glyph, outline) || outline.isEmpty())
+        if (! getOutlineForGlyph (glyph, outline) || outline.isEmpty())
             return nullptr;
+
+        if (transform.mat01 != 0.0f || transform.mat10 != 0.0f)
+        {
+            outline.applyTransform (transform);
+            return new juce::EdgeTable (outline.getBounds().getSmallestIntegerContainer().expanded (1, 0), outline, {});
+        }
 
         outline.applyTransform (transform);
         auto path = separateParts (outline);
@@ -132,6 +154,7 @@ public:
 
 private:
     const juce::Typeface::Ptr face;
+    const float slant = 0.0f;
 };
 
 struct Typefaces final : juce::DeletedAtShutdown
@@ -145,10 +168,17 @@ struct Typefaces final : juce::DeletedAtShutdown
 
     const juce::Typeface::Ptr latoRegular = load (vexa_fonts::LatoRegular_ttf, vexa_fonts::LatoRegular_ttfSize);
     const juce::Typeface::Ptr latoBold = load (vexa_fonts::LatoBold_ttf, vexa_fonts::LatoBold_ttfSize);
+    const juce::Typeface::Ptr latoItalic = load (vexa_fonts::LatoItalic_ttf, vexa_fonts::LatoItalic_ttfSize);
+    const juce::Typeface::Ptr latoBoldItalic = load (vexa_fonts::LatoBoldItalic_ttf, vexa_fonts::LatoBoldItalic_ttfSize);
     const juce::Typeface::Ptr oxygenRegular = load (vexa_fonts::OxygenRegular_ttf, vexa_fonts::OxygenRegular_ttfSize);
     const juce::Typeface::Ptr oxygenBold = load (vexa_fonts::OxygenBold_ttf, vexa_fonts::OxygenBold_ttfSize);
     const juce::Typeface::Ptr monospaceRegular = load (vexa_fonts::MonospaceRegular_ttf, vexa_fonts::MonospaceRegular_ttfSize);
     const juce::Typeface::Ptr monospaceBold = load (vexa_fonts::MonospaceBold_ttf, vexa_fonts::MonospaceBold_ttfSize);
+
+    // The interface family has no italic faces: slanted copies of its two faces stand for them.
+    static constexpr float slant = 0.2f;
+    const juce::Typeface::Ptr oxygenItalic = new SeparatedPartsTypeface (oxygenRegular, "Italic", slant);
+    const juce::Typeface::Ptr oxygenBoldItalic = new SeparatedPartsTypeface (oxygenBold, "Bold Italic", slant);
 
     JUCE_DECLARE_SINGLETON (Typefaces, false)
 };
@@ -201,12 +231,15 @@ juce::Font makeBoldFont (const juce::Font& font)
         return font;
 
     if (isOfFamily (font, "Oxygen"))
-        return makeFont (&Typefaces::oxygenBold, font.getHeight());
+        return makeFont (font.isItalic() ? &Typefaces::oxygenBoldItalic : &Typefaces::oxygenBold, font.getHeight());
 
     if (isCodeFont (font))
         return fonts::monospace (font.getHeight());
 
-    return font.getTypefaceName() == "Lato" && ! font.isItalic() ? fonts::bold (font.getHeight()) : font.boldened();
+    if (font.getTypefaceName() == "Lato")
+        return makeFont (font.isItalic() ? &Typefaces::latoBoldItalic : &Typefaces::latoBold, font.getHeight());
+
+    return font.boldened();
 }
 
 juce::Font makePlainFont (const juce::Font& font)
@@ -228,9 +261,12 @@ juce::Font makeItalicFont (const juce::Font& font)
     if (font.isItalic())
         return font;
 
-    // The family has no italic face.
+    // The family has no italic face: a slanted copy of the face stands for one, so that emphasis is not bold.
     if (isOfFamily (font, "Oxygen"))
-        return makeFont (&Typefaces::oxygenBold, font.getHeight());
+        return makeFont (font.isBold() ? &Typefaces::oxygenBoldItalic : &Typefaces::oxygenItalic, font.getHeight());
+
+    if (font.getTypefaceName() == "Lato")
+        return makeFont (font.isBold() ? &Typefaces::latoBoldItalic : &Typefaces::latoItalic, font.getHeight());
 
     return isCodeFont (font) ? fonts::monospace (font.getHeight()) : font.italicised();
 }

@@ -4,6 +4,8 @@
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "support/ProcessThreads.h"
 #include "ui/markdown/MarkdownLinkResolvers.h"
+#include "ui/markdown/MarkdownTextElements.h"
+#include "ui/markdown/docs/ContentFooter.h"
 #include "ui/markdown/docs/DocUpdater.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
@@ -90,6 +92,97 @@ TEST_F (DocPanels, ACustomTextTakesThePanelsColours)
     EXPECT_EQ (preview.getRenderer().getStyleData().textColour, juce::Colour (0xffeeeeee));
     EXPECT_EQ (preview.getPage().getStyleData().bgColour, juce::Colour (0xff102030));
     savePicture (paintToImage (root), "markdown_panel");
+}
+
+TEST_F (DocPanels, ACustomTextListsItsHeadingsAndReadsInRegularItalicAndBoldWithoutAFooter)
+{
+    registerPanels (controller);
+    root.setSize (900, 420);
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "ColourData": { "bgColour": "0xff202020" },
+                                "CustomContent": "# Big heading\n\nPlain body, *slanted words* and **bold words**.\n\n## Second part\n\nMore text.\n" })"));
+    auto& preview = *dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel()).getPreview();
+    pumpPending();
+
+    // The contents pane lists the text's own headings, a click on one scrolls to it.
+    juce::StringArray titles;
+    std::function<void (juce::TreeViewItem&)> collect = [&] (juce::TreeViewItem& item) {
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+        {
+            auto* sub = static_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (item.getSubItem (i));
+            titles.add (sub->getDatabaseItem().tocString);
+            collect (*sub);
+        }
+    };
+
+    auto* contents = preview.getTree().getRootItem();
+    ASSERT_NE (contents, nullptr);
+    collect (*contents);
+    EXPECT_EQ (titles, juce::StringArray ({ "Big heading", "Second part" }));
+
+    // Body text is regular, "*" slants it and "**" makes it bold.
+    const MarkdownParser::TextBlock* paragraph = nullptr;
+
+    for (int i = 0; i < preview.getRenderer().getNumElements() && paragraph == nullptr; ++i)
+        paragraph = dynamic_cast<const MarkdownParser::TextBlock*> (preview.getRenderer().getElement (i));
+
+    ASSERT_NE (paragraph, nullptr);
+    auto fontOf = [&] (const juce::String& text) {
+        for (const auto& run : paragraph->content.runs)
+            if (run.text.contains (text))
+                return run.font;
+
+        ADD_FAILURE() << "no run holds " << text;
+        return juce::Font();
+    };
+
+    std::map<juce::String, juce::Font> fonts;
+
+    for (const auto* text : { "Plain body,", "slanted words", "bold words" })
+        fonts[text] = fontOf (text);
+
+    EXPECT_FALSE (fonts["Plain body,"].isBold());
+    EXPECT_TRUE (fonts["bold words"].isBold());
+
+    // The bar of an "I" leans right: the ink of its top rows lies right of that of its bottom rows.
+    auto lean = [] (const juce::Font& font) {
+        juce::Image image (juce::Image::ARGB, 60, 90, true);
+        {
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::white);
+            g.setFont (font.withHeight (60.0f));
+            g.drawSingleLineText ("I", 20, 70);
+        }
+
+        auto inkX = [&] (int y0, int y1) {
+            double sum = 0, weight = 0;
+
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (const auto a = image.getPixelAt (x, y).getAlpha(); a > 0)
+                        sum += x * (double) a, weight += a;
+
+            return weight > 0 ? sum / weight : 0.0;
+        };
+
+        const auto area = image.getBounds();
+        int top = area.getBottom(), bottom = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (countPixels (image, { 0, y, image.getWidth(), 1 }, juce::Colours::white, 128) > 0)
+                top = std::min (top, y), bottom = std::max (bottom, y + 1);
+
+        const auto third = (bottom - top) / 3;
+        return inkX (top, top + third) - inkX (bottom - third, bottom);
+    };
+
+    EXPECT_GT (lean (fonts["slanted words"]), 2.0) << "italic leans";
+    EXPECT_NEAR (lean (fonts["Plain body,"]), 0.0, 0.5) << "regular stands upright";
+
+    // A text that is no page of the documentation has no footer to lead to a next page.
+    for (int i = 0; i < preview.getRenderer().getNumElements(); ++i)
+        EXPECT_EQ (dynamic_cast<const ContentFooter*> (preview.getRenderer().getElement (i)), nullptr) << "element " << i;
+
+    savePicture (paintToImage (root), "markdown_panel_custom_content");
 }
 
 TEST_F (DocPanels, ThePreviewIsSetUpOnceAndTakesTheTilesSize)

@@ -20,8 +20,19 @@ TEST (Fonts, VariantsStayWithTheEmbeddedFaces)
     EXPECT_TRUE (bold.isBold());
     EXPECT_EQ (bold.getHeight(), 20.0f);
     EXPECT_EQ (makePlainFont (bold).getTypefacePtr(), oxygen.getTypefacePtr());
-    EXPECT_EQ (makeItalicFont (oxygen).getTypefacePtr(), bold.getTypefacePtr());
+    // The family has no italic face: a slanted copy of each face stands for one.
+    const auto italic = makeItalicFont (oxygen);
+    EXPECT_TRUE (italic.isItalic());
+    EXPECT_FALSE (italic.isBold());
+    EXPECT_EQ (italic.getHeight(), 20.0f);
+    EXPECT_NE (italic.getTypefacePtr(), bold.getTypefacePtr());
+    EXPECT_TRUE (makeBoldFont (italic).isBold() && makeBoldFont (italic).isItalic());
+    EXPECT_EQ (makeItalicFont (bold).getTypefacePtr(), makeBoldFont (italic).getTypefacePtr());
+    EXPECT_EQ (makePlainFont (makeBoldFont (italic)).getTypefacePtr(), oxygen.getTypefacePtr());
     EXPECT_EQ (makeBoldFont (fonts::regular()).getTypefacePtr(), fonts::bold().getTypefacePtr());
+    EXPECT_TRUE (makeItalicFont (fonts::regular()).isItalic());
+    EXPECT_EQ (makeBoldFont (makeItalicFont (fonts::regular())).getTypefacePtr(), makeItalicFont (fonts::bold()).getTypefacePtr());
+    EXPECT_EQ (makePlainFont (makeItalicFont (fonts::bold (9.0f))).getTypefacePtr(), fonts::regular().getTypefacePtr());
     EXPECT_TRUE (fonts::isMonospace (makeItalicFont (juce::Font ("Source Sans", 9.0f, 0))));
 
     const auto code = fonts::fromName ("Consolas", 14.0f);

@@ -1,6 +1,7 @@
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 
 #include "ui/markdown/docs/MarkdownDatabaseHolder.h"
+#include "ui/markdown/MarkdownTextElements.h"
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/style/Palette.h"
 
@@ -38,7 +39,7 @@ void MarkdownPreview::MarkdownDatabaseTreeview::databaseWasRebuild()
 void MarkdownPreview::MarkdownDatabaseTreeview::rebuildTree()
 {
     treeView.setRootItem (nullptr);
-    rootItem = std::make_unique<Item> (preview.getDatabaseHolder().getDatabase().rootItem, preview);
+    rootItem = std::make_unique<Item> (pageHeadings ? *pageHeadings : preview.getDatabaseHolder().getDatabase().rootItem, preview);
     treeView.setRootItem (rootItem.get());
     rootItem->setOpen (true);
     resized();
@@ -56,6 +57,39 @@ void MarkdownPreview::MarkdownDatabaseTreeview::rebuildTree()
         revealAnchor (link.toString (DocLink::Format::AnchorWithoutHash));
         repaint();
     }
+}
+
+void MarkdownPreview::MarkdownDatabaseTreeview::showHeadingsOfPage()
+{
+    auto& renderer = preview.getRenderer();
+    std::vector<std::pair<int, MarkdownDataBase::Item>> headings;
+
+    for (int i = 0; i < renderer.getNumElements(); ++i)
+    {
+        if (const auto* headline = dynamic_cast<const MarkdownParser::Headline*> (renderer.getElement (i)))
+        {
+            MarkdownDataBase::Item item;
+            item.tocString = headline->getTextToCopy().trim();
+            item.url = renderer.getLastLink().withAnchor (headline->getAnchorURL());
+            headings.emplace_back (headline->getLevel(), std::move (item));
+        }
+    }
+
+    // Each heading holds the deeper ones that follow it, up to the next of its level or above.
+    size_t next = 0;
+    std::function<void (MarkdownDataBase::Item&, int)> addBelow = [&] (MarkdownDataBase::Item& parent, int level) {
+        while (next < headings.size() && headings[next].first > level)
+        {
+            auto [childLevel, child] = headings[next++];
+            addBelow (child, childLevel);
+            parent.addChild (std::move (child));
+        }
+    };
+
+    MarkdownDataBase::Item root;
+    addBelow (root, 0);
+    pageHeadings = std::move (root);
+    rebuildTree();
 }
 
 void MarkdownPreview::MarkdownDatabaseTreeview::setBackgroundColour (juce::Colour colour)

@@ -3,6 +3,8 @@
 #include "ui/markdown/docs/MarkdownDataBase.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
 
+#include <optional>
+
 namespace vexa
 {
 /** The table of contents of a preview: follows the page shown and the section at the top, and opens pages. */
@@ -16,6 +18,9 @@ public:
 
     void databaseWasRebuild() override;
     void rebuildTree();
+
+    /** From now on lists the headings of the page shown rather than the database: for a text that is no page of it. */
+    void showHeadingsOfPage();
 
     void setBackgroundColour (juce::Colour);
 
@@ -44,6 +49,7 @@ private:
     std::unique_ptr<Item> rootItem;
     MarkdownPreview& preview;
     DocLink pendingLink;
+    std::optional<MarkdownDataBase::Item> pageHeadings;
 };
 
 class MarkdownPreview::MarkdownDatabaseTreeview::Item final : public juce::TreeViewItem, public juce::KeyListener

@@ -9,6 +9,7 @@
 #include "ui/markdown/docs/MarkdownPreviewPage.h"
 #include "ui/markdown/docs/MarkdownPreviewTopbar.h"
 #include "ui/panels/PanelProperties.h"
+#include "ui/style/Fonts.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/containers/FloatingTileContainer.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
@@ -216,7 +217,8 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     FloatingTileContent::fromDynamicObject (object);
     PanelProperties::read (*this, object);
 
-    styleData.font = getFont();
+    // The panels' default font is a bold one; body text is set in its regular face, and "**" makes it bold.
+    styleData.font = makePlainFont (getFont());
     styleData.fontSize = styleData.font.getHeight();
     styleData.useSpecialBoldFont = false;
 
@@ -264,7 +266,11 @@ void MarkdownPreviewPanel::initPanel()
 
     if (const auto content = getPropertyValue (CustomContent).toString(); content.isNotEmpty())
     {
+        // A text of the panel's own is no page of the documentation: no footer leads to a next page or its
+        // discussion, and the table of contents lists the text's headings.
+        preview->getRenderer().setFooterFactory ({});
         preview->setText (content, true);
+        preview->getTree().showHeadingsOfPage();
     }
     else
     {
