@@ -27,8 +27,8 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   --format vst3|vst2   Which binary to load (vst3).
   --order ORDER        The order in which a render sets the plug-in up, as one workstation or another does:
                          settled      restores the state, turns the plug-in on, and lets every value settle (the default)
-                         rate-late    restores, turns it on at 44.1 kHz with blocks of 8192 samples, and only then gives
-                                      it the file's rate and the block size, while it is on
+                         rate-late    turns it on at 44.1 kHz with blocks of 8192 samples, restores the state, and only
+                                      then gives it the file's rate and the block size, while it is on
                          restore-late turns it on, then restores the state and renders at once
                          audio-thread as restore-late, but renders on a thread of its own, while the message thread
                                       restores the state and makes each change of impulse

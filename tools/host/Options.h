@@ -21,7 +21,7 @@ struct Options
     enum class Order
     {
         settled,     // restores, turns it on and lets every value settle before the first block
-        rateLate,    // restores, turns it on at 44.1 kHz with blocks of 8192, then sets the rate and block size
+        rateLate,    // turns it on at 44.1 kHz with blocks of 8192, restores, then sets the rate and block size
         restoreLate, // turns it on, then restores and plays the first block at once, on one thread
         audioThread, // as restoreLate, but the blocks are played on an audio thread of their own
     };

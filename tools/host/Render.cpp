@@ -282,8 +282,8 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
             break;
 
         case Options::Order::rateLate:
-            options.applyTo (plugin);
             plugin.prepare (44100.0, 8192, offline);
+            options.applyTo (plugin);
             plugin.setRateWhileOn (rate, options.blockSize);
             break;
 

@@ -25,7 +25,9 @@ TEST_P (HostOrder, ARateAndBlockSizeGivenWhileOnAreThoseThatPlay)
         ASSERT_GT (settled.getMagnitude (0, settled.getNumSamples()), 0.01f);
 
         // Played at 44.1 kHz, every time in the reverb would be off by the ratio of the rates, and every sample differ.
-        EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::rateLate), settled), 0.0f);
+        for (const auto realtime : { false, true })
+            EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::rateLate, realtime), settled), 0.0f)
+                << (realtime ? "live" : "offline");
     }
 }
 

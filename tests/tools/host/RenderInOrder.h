@@ -1,8 +1,12 @@
 #pragma once
 
+#include "assets/ImpulseRecipes.h"
 #include "host/Render.h"
+#include "support/SampleArchives.h"
 #include "support/Signals.h"
 #include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
 
 namespace host
 {
@@ -18,20 +22,32 @@ inline Clip makeBursts (double sampleRate)
     return { samples, sampleRate };
 }
 
+/** What the host program makes of the clip in the longest of the spaces, set up in the order given. Each render is a
+    process of its own, as the first instance in a workstation is: nothing that one render loaded is there for the next. */
 inline juce::AudioBuffer<float> renderInOrder (Format format, const Clip& clip, Options::Order order, bool realtime = false,
-                                        std::vector<Options::ImpulseChange> changes = {})
+                                               const std::vector<Options::ImpulseChange>& changes = {})
 {
     const vexa::test::TemporaryFolder folder;
-    Options options;
-    options.format = format;
-    options.order = order;
-    options.realtime = realtime;
-    options.blockSize = 256;
-    options.impulseIndex = 10; // the longest of the spaces
-    options.impulseChanges = std::move (changes);
-    options.tailSeconds = 0.25;
+    const auto input = vexa::test::encodeAudio (juce::WavAudioFormat(), clip.samples, clip.sampleRate, 32);
+    EXPECT_TRUE ((folder / "in.wav").replaceWithData (input.getData(), input.getSize()));
 
-    render (*HostedPlugin::load (format), clip, folder / "out.wav", options);
+    const char* const orders[] { "settled", "rate-late", "restore-late", "audio-thread" };
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+    juce::StringArray command { "env", "DISPLAY=none", program.getFullPathName(), "render", (folder / "in.wav").getFullPathName(),
+                                (folder / "out.wav").getFullPathName(), "--format", format == Format::vst3 ? "vst3" : "vst2",
+                                "--order", orders[(int) order], "--block", "256", "--tail", "0.25", "--impulse", "Stadium Vox" };
+
+    if (realtime)
+        command.add ("--realtime");
+
+    for (const auto& change : changes)
+        command.addArray ({ "--impulse-at", juce::String (change.seconds) + "=" + assets::impulseRecipes[(size_t) change.impulseIndex].name });
+
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (command));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (-1);
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
     return Clip::read (folder / "out.wav").samples;
 }
 } // namespace host
