@@ -86,10 +86,11 @@ HostedNetwork::~HostedNetwork()
 
 void HostedNetwork::setParameter (int index, float value)
 {
-    if (! juce::isPositiveAndBelow (index, lastValues.size()) || std::isnan (value))
+    // No finite number has a place in the range, so the parameter stays as it is.
+    if (! juce::isPositiveAndBelow (index, lastValues.size()) || ! std::isfinite (value))
         return;
 
-    // Automation and scripts may send values beyond the range that the node declares, infinities too.
+    // Automation and scripts may send values beyond the range that the node declares.
     const auto& parameter = getParameters()[index];
     const auto limited = std::clamp (value, std::min (parameter.min, parameter.max), std::max (parameter.min, parameter.max));
 

@@ -119,8 +119,12 @@ TEST_F (Hardcoded, TakesItsAttributesFromTheNetwork)
     EXPECT_NEAR ((double) effect.getParameterProperties()[0]["middlePosition"], 2.5, 1.0e-5);
     EXPECT_THAT (render (effect), Each (3.0f));
 
-    // What lies beyond the parameter's range, as automation or a script may send, is held to it.
-    for (const auto& [value, held] : { std::pair (1.0e9f, 8.0f), std::pair (-std::numeric_limits<float>::infinity(), 0.0f) })
+    // What lies beyond the parameter's range, as automation or a script may send, is held to it; what is no finite number
+    // leaves the parameter as it is.
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto& [value, held] : { std::pair (1.0e9f, 8.0f), std::pair (-infinity, 8.0f), std::pair (-1.0f, 0.0f),
+                                       std::pair (infinity, 0.0f), std::pair (std::numeric_limits<float>::quiet_NaN(), 0.0f) })
     {
         effect.setAttribute (0, value, juce::dontSendNotification);
         EXPECT_EQ (effect.getAttribute (0), held);
