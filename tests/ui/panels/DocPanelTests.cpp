@@ -119,6 +119,15 @@ TEST_F (DocPanels, ACustomTextListsItsHeadingsAndReadsInRegularItalicAndBoldWith
     collect (*contents);
     EXPECT_EQ (titles, juce::StringArray ({ "Big heading", "Second part" }));
 
+    showInWindow (root);
+    auto& tree = preview.getTree().getTreeView();
+    auto* second = contents->getNumSubItems() > 0 ? contents->getSubItem (0)->getSubItem (0) : nullptr;
+    ASSERT_NE (second, nullptr);
+    WindowMouse (tree).click (second->getItemPosition (true).getCentre().toFloat());
+    ASSERT_TRUE (pumpUntil ([&] { return preview.getRenderer().getLastLink().toString (DocLink::Format::AnchorOnly) == "#second-part"; }))
+        << preview.getRenderer().getLastLink().toString (DocLink::Format::Full);
+    EXPECT_TRUE (second->isSelected());
+
     // Body text is regular, "*" slants it and "**" makes it bold.
     const MarkdownParser::TextBlock* paragraph = nullptr;
 
