@@ -36,8 +36,8 @@ inline double getContrast (juce::Colour a, juce::Colour b)
         return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
     };
 
-    const auto [dark, light] = std::minmax (luminance (a), luminance (b));
-    return (light + 0.05) / (dark + 0.05);
+    const auto first = luminance (a), second = luminance (b);
+    return (std::max (first, second) + 0.05) / (std::min (first, second) + 0.05);
 }
 
 /** The contrast of the brightest pixel of an area against the pixel at a place beside it. */
