@@ -218,13 +218,18 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
 }
 
 //==============================================================================
+int HardcodedSwappableEffect::getNumDataObjects (DataType type) const
+{
+    // A network's filter slots have their objects, but the module lists none: it has no filter graph to show them in.
+    return type != DataType::Filter ? ProcessorWithDynamicExternalData::getNumDataObjects (type) : 0;
+}
+
 ComplexDataUIBase* HardcodedSwappableEffect::getObject (DataType type, int index)
 {
     if (auto* existing = ProcessorWithStoredData::getObject (type, index))
         return existing;
 
-    // A module has no filter graph to show a network's filters in.
-    auto* object = type != DataType::Filter ? ProcessorWithDynamicExternalData::getObject (type, index) : nullptr;
+    auto* object = ProcessorWithDynamicExternalData::getObject (type, index);
 
     if (auto* audioFile = dynamic_cast<MultiChannelAudioBuffer*> (object))
         dataController->getService<XYZProviderRegistry>().offerTo (*audioFile);

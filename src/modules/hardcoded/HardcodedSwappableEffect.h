@@ -31,6 +31,9 @@ public:
     juce::String getCurrentEffectId() const override;
     juce::var getParameterProperties() const override;
 
+    /** None for filters: their objects only feed the network's own displays. */
+    int getNumDataObjects (DataType) const override;
+
     /** Why the network refused to be prepared, if it did. */
     nodalis::Error getNetworkError() const;
 

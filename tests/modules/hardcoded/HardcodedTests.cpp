@@ -1,4 +1,5 @@
 #include "core/processors/TreeFixture.h"
+#include "data/FilterDataObject.h"
 #include "data/SliderPackData.h"
 #include "modules/hardcoded/HardcodedMasterFX.h"
 #include "modules/hardcoded/HardcodedModules.h"
@@ -56,6 +57,22 @@ struct Offset : VexaDspBase
     int blockSize = 0;
 };
 
+/** Keeps the view that a filter slot was given last, of whichever instance. */
+struct FilterDisplay : VexaDspBase
+{
+    static constexpr NodeTraits traits { .id = "filter", .numDataObjects = { .filters = 1 } };
+
+    void setExternalData (const plyx::ExternalData& data, int index)
+    {
+        EXPECT_EQ (index, 0);
+        lastView = data;
+    }
+
+    void process (const ProcessDataDyn&) noexcept {}
+
+    static inline plyx::ExternalData lastView;
+};
+
 struct TestFactory : dll::StaticLibraryHostFactory
 {
     TestFactory()
@@ -63,6 +80,7 @@ struct TestFactory : dll::StaticLibraryHostFactory
         registerNode<Offset<1>>();
         registerNode<Offset<2>>();
         registerNode<Offset<4>>();
+        registerNode<FilterDisplay>();
     }
 
     bool initOpaqueNode (OpaqueNode& node, int index, bool poly) override
@@ -208,6 +226,21 @@ TEST_F (Hardcoded, FollowsALinkedDataObject)
 
     other.getSliderPack (0)->setValue (0, 0.25f, juce::sendNotificationSync);
     EXPECT_THAT (render (effect), Each (1.5f));
+}
+
+TEST_F (Hardcoded, GivesAFilterSlotItsObjectButListsNoFilters)
+{
+    FilterDisplay::lastView = {};
+    ASSERT_TRUE (effect.setEffect ("filter"));
+
+    auto* filter = effect.getFilterData (0);
+    ASSERT_NE (filter, nullptr);
+    EXPECT_EQ (FilterDisplay::lastView.dataType, plyx::ExternalData::DataType::Filter);
+    EXPECT_EQ (FilterDisplay::lastView.obj, static_cast<ComplexDataUIBase*> (filter));
+
+    // The module has no filter graph of its own to list it in, and saves nothing of it.
+    EXPECT_EQ (effect.getNumDataObjects (plyx::ExternalData::DataType::Filter), 0);
+    EXPECT_FALSE (effect.exportAsValueTree().getChildWithName ("Filters").isValid());
 }
 
 TEST_F (Hardcoded, KeepsTheStateOfAMissingNetworkUntilAnotherIsChosen)
