@@ -74,11 +74,12 @@ juce::String HardcodedSwappableEffect::getCurrentEffectId() const
 bool HardcodedSwappableEffect::setEffect (const juce::String& id, bool)
 {
     const std::scoped_lock guard (editLock);
-    stateOfMissingNetwork = {};
 
+    // This also keeps the state of a missing network, which the module hands on until another network is chosen.
     if (id == currentId)
         return true;
 
+    stateOfMissingNetwork = {};
     loadNetwork (id, {});
     return network != nullptr;
 }

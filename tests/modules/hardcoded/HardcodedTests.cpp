@@ -253,6 +253,11 @@ TEST_F (Hardcoded, KeepsTheStateOfAMissingNetworkUntilAnotherIsChosen)
     EXPECT_THAT (render (effect), Each (1.0f));
     EXPECT_TRUE (effect.exportAsValueTree().isEquivalentTo (tree));
 
+    // Asking for what is there already, no network, changes nothing.
+    EXPECT_TRUE (effect.setEffect (""));
+    effect.clearEffect();
+    EXPECT_TRUE (effect.exportAsValueTree().isEquivalentTo (tree));
+
     effect.setEffect ("stereo");
     EXPECT_EQ (effect.exportAsValueTree()["Network"].toString(), "stereo");
 
