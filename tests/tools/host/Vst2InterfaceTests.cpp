@@ -187,6 +187,26 @@ TEST_F (Vst2Interface, ABypassPassesTheInputThroughAndEndsWhereItIsTurnedOff)
     EXPECT_FALSE (playsThrough());
 }
 
+/** The free header makes the flags of a pin 0, where no search of the code could see them. */
+TEST_F (Vst2Interface, EachPinSaysItIsAnActiveSpeakerOfAStereoPair)
+{
+    Vst2Binary binary;
+    ASSERT_NE (binary.effect, nullptr);
+
+    for (const auto opcode : { 33, 34 }) // the input's pins and the output's
+        for (const auto& [pin, flags] : { std::pair { 0, 1 | 2 | 4 }, std::pair { 1, 1 | 4 } })
+        {
+            SCOPED_TRACE (juce::String (opcode) + " " + juce::String (pin));
+
+            // As large as the interface's own, which has room after what the free header declares.
+            alignas (VstPinProperties) char bytes[128] {};
+            auto& properties = *reinterpret_cast<VstPinProperties*> (bytes);
+            EXPECT_EQ (binary.dispatch (opcode, pin, 0, bytes), 1);
+            EXPECT_EQ (properties.flags, flags); // active, stereo on the left, and arranged as speakers
+            EXPECT_EQ (properties.arrangementType, 1); // stereo
+        }
+}
+
 TEST_F (Vst2Interface, NoPlaceholderOfTheFreeHeaderIsInEitherBinaryOrTheHost)
 {
     const auto placeholders = readPlaceholders();
