@@ -51,7 +51,12 @@ int reportLostConnection (::Display*)
 }
 } // namespace
 
-void setLastCallOnLostDisplay (std::function<void()> call) { lastCall = std::move (call); }
+void setLastCallOnLostDisplay (std::function<void()> call)
+{
+    // Once a connection is lost, this waits for the end that its report makes.
+    const std::scoped_lock lock (lostConnection);
+    lastCall = std::move (call);
+}
 
 void handleDisplayErrors()
 {

@@ -9,6 +9,7 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 
