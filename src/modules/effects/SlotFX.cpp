@@ -71,8 +71,14 @@ bool SlotFX::setEffect (const juce::String& newTypeId, bool)
     install (std::move (effect));
     currentIndex = index;
     clear = isEmpty;
+    scriptEffect = added->hasScript();
 
     added->addedToChain();
+
+    // A preset being built compiles every script once all its modules exist.
+    if (scriptEffect && ! getMainController()->isBuildingModules())
+        added->recompile();
+
     return true;
 }
 
@@ -83,6 +89,7 @@ void SlotFX::clearEffect()
     install (std::move (empty));
     currentIndex = -1;
     clear = true;
+    scriptEffect = false;
 }
 
 bool SlotFX::swap (HotswappableProcessor* other)
@@ -98,6 +105,7 @@ bool SlotFX::swap (HotswappableProcessor* other)
 
         currentIndex = otherSlot->currentIndex.exchange (currentIndex);
         clear = otherSlot->clear.exchange (clear);
+        scriptEffect = otherSlot->scriptEffect.exchange (scriptEffect);
     }
 
     for (auto* slot : { this, otherSlot })

@@ -52,6 +52,9 @@ public:
     int getCurrentIndex() const noexcept { return currentIndex; }
     bool isClear() const noexcept { return clear; }
 
+    /** Whether the effect is a script's, which setEffect() compiles. */
+    bool holdsScriptEffect() const noexcept { return scriptEffect; }
+
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void renderWholeBuffer (juce::AudioSampleBuffer&) override;
@@ -84,6 +87,7 @@ private:
     std::atomic<int> currentIndex { -1 };
     juce::StringArray effectList;
     std::atomic<bool> clear { true };
+    std::atomic<bool> scriptEffect { false };
     std::unique_ptr<MasterEffectProcessor> wrapped;
 };
 } // namespace vexa

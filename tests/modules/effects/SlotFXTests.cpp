@@ -1,5 +1,6 @@
 #include "core/processors/effects/EffectProcessorChain.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
+#include "core/support/TestModules.h"
 #include "modules/effects/EffectFixture.h"
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/GainEffect.h"
@@ -48,6 +49,37 @@ TEST_F (SlotFXTests, ReportsAFailedCreation)
     EXPECT_FALSE (slot->setEffect ("ScriptFX"));
     EXPECT_EQ (slot->getCurrentIndex(), -1);
     EXPECT_TRUE (slot->isClear());
+}
+
+/** Stands in for the scripted effect, which a room above this one makes. */
+struct ScriptedEffect : Plain<MasterEffectProcessor>
+{
+    ScriptedEffect (MainController* controller, const juce::String& id) : Plain ("ScriptFX", controller, id) { finaliseModChains(); }
+
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    bool hasTail() const override { return false; }
+    bool hasScript() const override { return true; }
+    void recompile() override { numCompilations = numCompilations + 1; }
+
+    static inline int numCompilations = 0;
+};
+
+TEST_F (SlotFXTests, CompilesAScriptedEffectThatItIsGiven)
+{
+    controller.getModuleRegistry().add<ScriptedEffect> ("ScriptFX");
+    ScriptedEffect::numCompilations = 0;
+    auto slot = create<SlotFX> ("SlotFX");
+
+    ASSERT_TRUE (slot->setEffect ("ScriptFX"));
+    EXPECT_TRUE (slot->holdsScriptEffect());
+    EXPECT_EQ (ScriptedEffect::numCompilations, 1);
+
+    ASSERT_TRUE (slot->setEffect ("SimpleGain"));
+    EXPECT_FALSE (slot->holdsScriptEffect());
+    slot->setEffect ("ScriptFX");
+    slot->clearEffect();
+    EXPECT_FALSE (slot->holdsScriptEffect());
+    EXPECT_EQ (ScriptedEffect::numCompilations, 2);
 }
 
 TEST_F (SlotFXTests, RendersTheChannelsItIsRoutedTo)
