@@ -252,11 +252,8 @@ void SlotFX::restoreFromValueTree (const juce::ValueTree& tree)
 
     const auto child = tree.getChildWithName ("ChildProcessors").getChild (0);
 
-    // A slot that was saved clear holds the empty effect, and comes back clear.
-    if (const auto type = child["Type"].toString(); type == EmptyFX::typeId)
-        clearEffect();
-    else
-        setEffect (type, true);
+    // A slot saved clear holds the empty effect, which is listed: it comes back clear, with that effect's index.
+    setEffect (child["Type"].toString(), true);
 
     if (child.isValid() && wrapped != nullptr)
         wrapped->restoreFromValueTree (child);

@@ -112,6 +112,18 @@ TEST_F (SlotFXTests, RestoresItsEffectWithItsState)
     EXPECT_EQ (restored->getCurrentEffectId(), "SimpleGain");
     EXPECT_NEAR (restored->getCurrentEffect()->getAttribute (vexa::GainEffect::Gain), -12.0f, 1.0e-4f);
 
+    // A slot saved clear comes back clear, holding the empty effect by its own name, and is saved as it was.
+    auto cleared = create<SlotFX> ("SlotFX");
+    const auto clearState = cleared->exportAsValueTree();
+    auto again = create<SlotFX> ("SlotFX");
+    again->setEffect ("SimpleGain");
+    again->restoreFromValueTree (clearState);
+    EXPECT_TRUE (again->isClear());
+    EXPECT_NE (dynamic_cast<EmptyFX*> (again->getCurrentEffect()), nullptr);
+    EXPECT_EQ (again->getCurrentEffectId(), "EmptyFX");
+    EXPECT_EQ (again->getCurrentIndex(), again->getModuleList().indexOf ("EmptyFX"));
+    EXPECT_EQ (again->exportAsValueTree().getChildWithName ("ChildProcessors").getChild (0)["Type"].toString(), "EmptyFX");
+
     auto other = create<SlotFX> ("SlotFX");
     ASSERT_TRUE (restored->swap (other.get()));
     EXPECT_EQ (other->getCurrentEffectId(), "SimpleGain");
