@@ -255,7 +255,15 @@ void SlotFX::restoreFromValueTree (const juce::ValueTree& tree)
     // A slot saved clear holds the empty effect, which is listed: it comes back clear, with that effect's index.
     setEffect (child["Type"].toString(), true);
 
-    if (child.isValid() && wrapped != nullptr)
-        wrapped->restoreFromValueTree (child);
+    if (! child.isValid() || wrapped == nullptr)
+        return;
+
+    // The effect keeps the name it was saved under, which for the empty effect of a cleared slot is not the one that its
+    // type gives: the state is then saved again as it was loaded, and scripts find the effect by the same name.
+    if (const auto savedId = child["ID"].toString();
+        savedId.startsWith (getId() + "_") && wrapped->getType().toString() == child["Type"].toString())
+        wrapped->setId (savedId);
+
+    wrapped->restoreFromValueTree (child);
 }
 } // namespace vexa

@@ -122,7 +122,7 @@ TEST_F (SlotFXTests, RestoresItsEffectWithItsState)
     EXPECT_NE (dynamic_cast<EmptyFX*> (again->getCurrentEffect()), nullptr);
     EXPECT_EQ (again->getCurrentEffectId(), "EmptyFX");
     EXPECT_EQ (again->getCurrentIndex(), again->getModuleList().indexOf ("EmptyFX"));
-    EXPECT_EQ (again->exportAsValueTree().getChildWithName ("ChildProcessors").getChild (0)["Type"].toString(), "EmptyFX");
+    EXPECT_TRUE (again->exportAsValueTree().isEquivalentTo (clearState));
 
     auto other = create<SlotFX> ("SlotFX");
     ASSERT_TRUE (restored->swap (other.get()));
