@@ -1,5 +1,6 @@
 #include "modules/effects/ConvolutionEffect.h"
 
+#include "core/services/log/DebugLogger.h"
 #include "dsp/Signal.h"
 
 namespace vexa
@@ -93,6 +94,7 @@ void ConvolutionEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, int numSamples)
 {
+    const DebugLogger::ScopedPerformanceCheck timing (this, LogLocation::ConvolutionRendering);
     juce::AudioSampleBuffer range (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), startSample, numSamples);
     processBase ({ range.getArrayOfWritePointers(), (size_t) range.getNumChannels() }, numSamples);
 }

@@ -1,3 +1,4 @@
+#include "core/services/log/DebugLogger.h"
 #include "dsp/convolution/ImpulseShaping.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/EffectFixture.h"
@@ -35,6 +36,25 @@ TEST_F (ConvolutionEffectTests, AToneComesOutAsLoudAtEveryHostRate)
 
     for (const auto rate : { 22050.0, 96000.0, 192000.0 })
         EXPECT_NEAR (getWetLevel (rate), atFileRate, 0.5f) << rate;
+}
+TEST_F (ConvolutionEffectTests, ARunningLogMeasuresItsRendering)
+{
+    auto& logger = controller.getDebugLogger();
+    logger.startLogging();
+
+    auto effect = create<ConvolutionEffect> ("Convolution");
+    effect->prepareToPlay (sampleRate, 16);
+    effect->getBuffer().loadFromEmbeddedData (makeNoise (2, 44100, 3, 0.1f), sampleRate);
+
+    // A second in one call, where a block is 16 samples: far more than the tenth of a block that convolution may take.
+    auto audio = makeNoise (2, 44100, 5, 0.5f);
+    effect->applyEffect (audio, 0, audio.getNumSamples());
+
+    logger.flush();
+    const auto log = logger.getLogFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("### PerformanceWarning")) << log;
+    EXPECT_TRUE (log.contains ("ConvolutionRendering")) << log;
+    logger.stopLogging();
 }
 } // namespace
 } // namespace vexa::test
