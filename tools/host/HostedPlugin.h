@@ -55,6 +55,7 @@ public:
     /** Gives another rate and block size while the plug-in is on, without turning it off and on around them, as some
         hosts do though the formats ask them not to. */
     virtual void setRateWhileOn (double sampleRate, int blockSize) = 0;
+
     virtual void process (juce::AudioBuffer<float>& stereo) = 0;
 
     /** A component that shows the plug-in's window. It must go before the plug-in does. The window it is put in may be

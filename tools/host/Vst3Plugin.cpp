@@ -101,7 +101,8 @@ public:
         auto* component = finder.component;
         Vst::IAudioProcessor* processor = nullptr;
 
-        if (component == nullptr || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk)
+        if (component == nullptr
+            || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk)
             throw Failure ("the component has no audio processor");
 
         Vst::ProcessSetup setup { instance->isNonRealtime() ? Vst::kOffline : Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
@@ -114,6 +115,7 @@ public:
         // So that the time that is sent with each block is at the new rate too.
         instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     }
+
     void process (juce::AudioBuffer<float>& stereo) override { instance->processBlock (stereo, midi); }
 
     std::unique_ptr<juce::Component> makeView() override { return std::unique_ptr<juce::Component> (instance->createEditorIfNeeded()); }

@@ -517,7 +517,8 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
     // JUCE would take an unset display for ":0".
     const auto outcome = run ("open", "");
     EXPECT_EQ (outcome.exitCode, 1);
-    EXPECT_EQ (outcome.output, "halvane-host: there is no display to open the window on, as DISPLAY is not set; render, demo and info need none\n");
+    EXPECT_EQ (outcome.output,
+               "halvane-host: there is no display to open the window on, as DISPLAY is not set; render, demo and info need none\n");
 }
 
 TEST_F (CommandLine, InfoTellsWhichImpulseResponseTheStateSelects)
@@ -528,9 +529,10 @@ TEST_F (CommandLine, InfoTellsWhichImpulseResponseTheStateSelects)
     // A change in the last block of a render is made, and saved.
     ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
     const auto end = Clip::read (folder / "in.wav").samples.getNumSamples() / 44100.0;
-    ASSERT_EQ (run ("render @in.wav @out.wav --tail 0 --save-state @state --impulse-at \"" + juce::String (end - 0.001, 3) + "=Stadium Vox\"")
-                   .exitCode,
-               0);
+    ASSERT_EQ (
+        run ("render @in.wav @out.wav --tail 0 --save-state @state --impulse-at \"" + juce::String (end - 0.001, 3) + "=Stadium Vox\"")
+            .exitCode,
+        0);
     EXPECT_TRUE (run ("info --load-state @state").output.contains ("\nImpulse response: Stadium Vox\n"));
 }
 
@@ -559,8 +561,8 @@ TEST_F (CommandLine, AWindowWhoseDisplayGoesSavesTheStateAndSaysSoOnce)
 
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
     juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { "env", "DISPLAY=" + display, program.getFullPathName(), "open", "--format", "vst2", "--impulse",
-                                                 "Stadium Vox", "--save-state", (folder / "state").getFullPathName() }));
+    ASSERT_TRUE (host.start (juce::StringArray { "env", "DISPLAY=" + display, program.getFullPathName(), "open", "--format", "vst2",
+                                                 "--impulse", "Stadium Vox", "--save-state", (folder / "state").getFullPathName() }));
 
     // Until its window shows, or it has ended.
     for (bool shown = false; ! shown && host.isRunning();)

@@ -20,7 +20,8 @@ constexpr int cinematicLove = 2;
 TEST_P (HostOrderRestore, PlaysTheRestoredSpaceFromTheFirstBlockAtEveryRate)
 {
     for (const auto rate : { 32000.0, 48000.0, 88200.0, 96000.0 })
-        for (const auto& changes : { std::vector<Options::ImpulseChange>(), std::vector<Options::ImpulseChange> { { 0.3, cinematicLove } } })
+        for (const auto& changes :
+             { std::vector<Options::ImpulseChange>(), std::vector<Options::ImpulseChange> { { 0.3, cinematicLove } } })
         {
             const auto clip = makeBursts (rate);
             const auto settled = renderInOrder (GetParam(), clip, Options::Order::settled, false, changes);
@@ -30,7 +31,8 @@ TEST_P (HostOrderRestore, PlaysTheRestoredSpaceFromTheFirstBlockAtEveryRate)
                 {
                     SCOPED_TRACE (juce::String (rate) + (order == Options::Order::audioThread ? " audio thread" : " one thread")
                                   + (realtime ? " live" : " offline") + (changes.empty() ? "" : " with a change"));
-                    EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, order, realtime, changes), settled), 0.0f);
+                    EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, order, realtime, changes), settled),
+                               0.0f);
                 }
         }
 }
@@ -41,7 +43,8 @@ TEST_P (HostOrderRestore, NineRendersOfOneSequenceAreTheSame)
     const auto settled = renderInOrder (GetParam(), clip, Options::Order::settled, false, {});
 
     for (int turn = 0; turn < 9; ++turn)
-        EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::audioThread, true, {}), settled), 0.0f)
+        EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::audioThread, true, {}), settled),
+                   0.0f)
             << turn;
 }
 

@@ -26,7 +26,8 @@ TEST_P (HostOrder, ARateAndBlockSizeGivenWhileOnAreThoseThatPlay)
 
         // Played at 44.1 kHz, every time in the reverb would be off by the ratio of the rates, and every sample differ.
         for (const auto realtime : { false, true })
-            EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::rateLate, realtime), settled), 0.0f)
+            EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::rateLate, realtime), settled),
+                       0.0f)
                 << (realtime ? "live" : "offline");
     }
 }

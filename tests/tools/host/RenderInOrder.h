@@ -33,15 +33,17 @@ inline juce::AudioBuffer<float> renderInOrder (Format format, const Clip& clip, 
 
     const char* const orders[] { "settled", "rate-late", "restore-late", "audio-thread" };
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
-    juce::StringArray command { "env", "DISPLAY=none", program.getFullPathName(), "render", (folder / "in.wav").getFullPathName(),
-                                (folder / "out.wav").getFullPathName(), "--format", format == Format::vst3 ? "vst3" : "vst2",
-                                "--order", orders[(int) order], "--block", "256", "--tail", "0.25", "--impulse", "Stadium Vox" };
+    juce::StringArray command { "env", "DISPLAY=none", program.getFullPathName(), "render" };
+    command.addArray ({ (folder / "in.wav").getFullPathName(), (folder / "out.wav").getFullPathName() });
+    command.addArray ({ "--format", format == Format::vst3 ? "vst3" : "vst2", "--order", orders[(int) order] });
+    command.addArray ({ "--block", "256", "--tail", "0.25", "--impulse", "Stadium Vox" });
 
     if (realtime)
         command.add ("--realtime");
 
     for (const auto& change : changes)
-        command.addArray ({ "--impulse-at", juce::String (change.seconds) + "=" + assets::impulseRecipes[(size_t) change.impulseIndex].name });
+        command.addArray (
+            { "--impulse-at", juce::String (change.seconds) + "=" + assets::impulseRecipes[(size_t) change.impulseIndex].name });
 
     juce::ChildProcess process;
     EXPECT_TRUE (process.start (command));

@@ -203,7 +203,7 @@ TEST_F (Vst2Interface, EachPinSaysItIsAnActiveSpeakerOfAStereoPair)
             alignas (VstPinProperties) char bytes[128] {};
             auto& properties = *reinterpret_cast<VstPinProperties*> (bytes);
             EXPECT_EQ (binary.dispatch (opcode, pin, 0, bytes), 1);
-            EXPECT_EQ (properties.flags, flags); // active, stereo on the left, and arranged as speakers
+            EXPECT_EQ (properties.flags, flags);       // active, stereo on the left, and arranged as speakers
             EXPECT_EQ (properties.arrangementType, 1); // stereo
         }
 }
