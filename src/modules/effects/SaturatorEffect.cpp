@@ -19,7 +19,8 @@ SaturatorEffect::SaturatorEffect (MainController* controller, const juce::String
 
 float SaturatorEffect::curveCoefficient (float amount) noexcept
 {
-    const auto k = std::clamp (amount, 0.0f, 0.999f);
+    // An infinite amount times a modulation of 0 is no number, and that modulation leaves the signal as it is.
+    const auto k = amount > 0.0f ? std::min (amount, 0.999f) : 0.0f;
     return 2.0f * k / (1.0f - k);
 }
 

@@ -1,5 +1,6 @@
 #include "core/processors/effects/MonophonicEffectProcessor.h"
 #include "core/processors/effects/VoiceEffectProcessor.h"
+#include "core/processors/modulators/ModulatorChain.h"
 #include "core/processors/registry/ModuleTypes.h"
 #include "data/SliderPackData.h"
 #include "data/ring/SimpleRingBuffer.h"
@@ -7,6 +8,7 @@
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectFixture.h"
+#include "core/support/TestModules.h"
 #include "support/AllocationGuard.h"
 
 namespace vexa::test
@@ -449,6 +451,25 @@ TEST_F (EffectTypes, StayFiniteAtTheEndsOfEveryAttributeAndBeyond)
             expectFinite (*all, "all at " + juce::String (end (c.ranges.empty() ? Range {} : c.ranges.front())));
         }
     }
+}
+
+TEST_F (EffectTypes, ASaturatorModulatedToNothingLeavesTheSignalAtAnyAmount)
+{
+    controller.getModuleRegistry().add<SteadyModulator> ("LFO");
+    auto saturator = create ("Saturator");
+    auto& chain = dynamic_cast<ModulatorChain&> (*saturator->getChildProcessor (0));
+    addModule<SteadyModulator> (chain, "LFO", "Nothing").value = 0.0f;
+    saturator->prepareToPlay (sampleRate, blockSize);
+    set (*saturator, "Saturation", std::numeric_limits<float>::infinity());
+
+    auto buffer = makeNoise (2, 4 * blockSize, 3, 0.5f);
+    const auto input = buffer;
+    render (*saturator, buffer);
+
+    // The first sample has the curve that the attribute set; every later one follows the modulation.
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 1; i < buffer.getNumSamples(); i += 7)
+            ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i)) << channel << ", " << i;
 }
 
 TEST_F (EffectTypes, CoverEveryBuiltInEffect)
