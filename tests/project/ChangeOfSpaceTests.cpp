@@ -200,6 +200,54 @@ TEST (ChangeOfSpace, ARestoreIsHeardFromTheNextBlockAndRendersTheSameEveryTime)
     }
 }
 
+TEST (ChangeOfSpace, ARestoreWhileAHostPlaysIsHeardFromTheFirstBlockThatStartsAfterIt)
+{
+    const TemporaryHome home;
+    constexpr int changeAt = 44100 / 2, heardFor = 44100 / 2, longest = 20 * 44100;
+    const auto input = makeClickTrain (longest);
+
+    for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, forestFlow } })
+    {
+        SCOPED_TRACE ("from " + juce::String (from) + " to " + juce::String (to));
+        Player old (from), changed (from), next (to);
+        auto heard = makeConstant (2, longest, 0.0f), oldHeard = heard, nextHeard = heard;
+        std::atomic<bool> mayChange { false }, hasRestored { false };
+        auto length = 0, firstAfter = longest;
+
+        // At the pace of a host's audio device, while this thread, the message thread, restores the state between two
+        // blocks or during one. A block that starts once the restore has returned must have the new space.
+        std::jthread audio (
+            [&]
+            {
+                const auto startTime = std::chrono::steady_clock::now();
+
+                for (; length + blockSize <= std::min (longest, firstAfter + heardFor); length += blockSize)
+                {
+                    if (firstAfter == longest && hasRestored)
+                        firstAfter = length;
+
+                    old.play (oldHeard, input, length);
+                    changed.play (heard, input, length);
+                    next.play (nextHeard, input, length);
+                    mayChange = mayChange || length >= changeAt;
+                    std::this_thread::sleep_until (startTime + std::chrono::microseconds ((length + blockSize) * 1000000LL / 44100));
+                }
+            });
+
+        ASSERT_TRUE (pumpUntil ([&] { return mayChange.load(); }));
+        changed.restore (to);
+        hasRestored = true;
+        audio.join();
+
+        for (auto* buffer : { &heard, &oldHeard, &nextHeard })
+            buffer->setSize (2, length, true);
+
+        // Its first sample still has the old space alone.
+        ASSERT_LT (firstAfter, length);
+        expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, firstAfter + 2);
+    }
+}
+
 TEST (ChangeOfSpace, AChangeBetweenUnrelatedSpacesHoldsTheWetLevel)
 {
     const TemporaryHome home;
