@@ -52,7 +52,12 @@ void PhaseFX::setInternalAttribute (int index, float value)
             (index == Frequency1 ? frequency1 : frequency2) = value;
             break;
         case Feedback: feedback = value; return;
-        case Mix: mix = std::clamp (value, 0.0f, 1.0f); return;
+        case Mix:
+            // Beyond 0 to 1 the dry part is turned over or the phased part is; infinite, either would be no number.
+            if (std::isfinite (value))
+                mix = value;
+
+            return;
         default: return;
     }
 

@@ -453,6 +453,51 @@ TEST_F (EffectTypes, StayFiniteAtTheEndsOfEveryAttributeAndBeyond)
     }
 }
 
+TEST_F (EffectTypes, MixBeyondTheEndsOfTheirMixAsTheyAreGiven)
+{
+    const auto input = makeNoise (2, 2 * blockSize, 3, 0.5f);
+
+    for (const auto& [type, id] : { std::pair ("PhaseFX", "Mix") })
+    {
+        const auto renderAt = [&] (float mix, float* reported = nullptr)
+        {
+            auto effect = create (type);
+
+            if (effect->getParameterIndexForIdentifier ("Saturation") >= 0)
+                set (*effect, "Saturation", 0.5f);
+
+            set (*effect, id, mix);
+
+            if (reported != nullptr)
+            {
+                // What is no finite number leaves the mix as it is.
+                set (*effect, id, std::numeric_limits<float>::infinity());
+                *reported = effect->getAttribute (effect->getParameterIndexForIdentifier (id));
+            }
+
+            auto output = input;
+            render (*effect, output);
+            return output;
+        };
+
+        const auto wet = renderAt (1.0f);
+
+        for (const auto mix : { 2.0f, -0.5f })
+        {
+            SCOPED_TRACE (juce::String (type) + " at " + juce::String (mix));
+            float reported = 0.0f;
+            const auto output = renderAt (mix, &reported);
+            EXPECT_EQ (reported, mix);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < input.getNumSamples(); i += 13)
+                    ASSERT_NEAR (output.getSample (channel, i),
+                                 (1.0f - mix) * input.getSample (channel, i) + mix * wet.getSample (channel, i), 1.0e-5f)
+                        << channel << ", " << i;
+        }
+    }
+}
+
 TEST_F (EffectTypes, ASaturatorModulatedToNothingLeavesTheSignalAtAnyAmount)
 {
     controller.getModuleRegistry().add<SteadyModulator> ("LFO");
