@@ -45,8 +45,13 @@ void SaturatorEffect::setInternalAttribute (int index, float value)
             coefficient = curveCoefficient (value);
             break;
         case WetAmount:
-            wet = std::clamp (value, 0.0f, 1.0f);
-            dry = 1.0f - wet;
+            // Beyond 0 to 1 the dry or the wet part is turned over; infinite, the two would make no number.
+            if (std::isfinite (value))
+            {
+                wet = value;
+                dry = 1.0f - value;
+            }
+
             break;
         case PreGain: preGain = limitedDecibelsToGain (value); break;
         case PostGain: postGain = limitedDecibelsToGain (value); break;

@@ -457,7 +457,7 @@ TEST_F (EffectTypes, MixBeyondTheEndsOfTheirMixAsTheyAreGiven)
 {
     const auto input = makeNoise (2, 2 * blockSize, 3, 0.5f);
 
-    for (const auto& [type, id] : { std::pair ("PhaseFX", "Mix") })
+    for (const auto& [type, id] : { std::pair ("PhaseFX", "Mix"), std::pair ("Saturator", "WetAmount") })
     {
         const auto renderAt = [&] (float mix, float* reported = nullptr)
         {
