@@ -52,6 +52,9 @@ public:
         parameters.sort();
     }
 
+    /** For a factory that knows the node's data slots better than its type does, as a library that made it does. */
+    void setNumDataObjects (const NodeTraits::DataSlots& slots) noexcept { traits.numDataObjects = slots; }
+
     /** Prepares and then resets. An Error from the node passes through. */
     void prepare (const PrepareSpecs&);
 

@@ -227,6 +227,12 @@ TEST_F (Opaque, ALoadedLibraryIsForwardedTo)
 
     ASSERT_TRUE (factory.initOpaqueNode (node, 0, false));
     EXPECT_TRUE (registry->getNodeIds ("IsPolyphonic").contains ("loaded"));
+
+    // The node has the slots that the library reports, which here are not those of the type that it made.
+    const auto& slots = node.getTraits().numDataObjects;
+    EXPECT_THAT ((std::array { slots.tables, slots.sliderPacks, slots.audioFiles, slots.filters, slots.displayBuffers }),
+                 ElementsAre (0, 1, 2, 3, 4));
+
     factory.deInitOpaqueNode (node);
     EXPECT_TRUE (node.isEmpty());
 }

@@ -46,6 +46,14 @@ bool DynamicLibraryHostFactory::initOpaqueNode (OpaqueNode& node, int index, boo
     if (! forward<&Exports::initOpaqueNode> (&node, index, polyphonicIfPossible))
         return false;
 
+    // The slots are the ones that the library reports for the index.
+    using Type = plyx::ExternalData::DataType;
+    node.setNumDataObjects ({ .tables = getNumDataObjects (index, Type::Table),
+                              .sliderPacks = getNumDataObjects (index, Type::SliderPack),
+                              .audioFiles = getNumDataObjects (index, Type::AudioFile),
+                              .filters = getNumDataObjects (index, Type::Filter),
+                              .displayBuffers = getNumDataObjects (index, Type::DisplayBuffer) });
+
     // The library has a registry of its own, which the host can't see.
     if (const auto id = getNodeId (index); node.canBePolyphonic && id.isNotEmpty())
         NodePropertyRegistry::Handle()->addNodeId (id, PropertyIds::IsPolyphonic);
