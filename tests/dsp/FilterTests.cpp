@@ -196,6 +196,53 @@ TEST (MultiChannelFilter, AModeThatTheSubTypeLacksReachesIt)
     EXPECT_EQ (renderAfter (LinkwitzRiley(), { 0, -1 }).getMagnitude (0, 256), 0.0f);
 }
 
+TEST (MultiChannelFilter, AFramePathHearsAModeChangeAtTheNextFrameAndItsCoefficientsAtTheNextUpdate)
+{
+    // Changed at frame 100, between the updates at 64 and 128.
+    const auto input = makeNoise (7, 128, 1);
+    const auto run = [&]<typename SubType> (SubType, int first, int then)
+    {
+        MultiChannelFilter<SubType> filter;
+        filter.setSampleRate (rate);
+        filter.setType (first);
+        std::vector<float> out;
+
+        for (int i = 0; i < 128; ++i)
+        {
+            if (i == 100)
+                filter.setType (then);
+
+            std::array frame { input.getSample (0, i) };
+            filter.processFrame (frame);
+            out.push_back (frame[0]);
+        }
+
+        return out;
+    };
+
+    // The one pole and the crossover share their memory and coefficients between modes, so the outputs add up at once.
+    const auto low = run (SimpleOnePoleSubType(), 0, 0), high = run (SimpleOnePoleSubType(), 0, 1);
+    const auto lowBand = run (LinkwitzRiley(), 0, 0), highBand = run (LinkwitzRiley(), 0, 1), both = run (LinkwitzRiley(), 0, 2);
+
+    for (size_t i = 100; i < 128; ++i)
+    {
+        EXPECT_NEAR (low[i] + high[i], input.getSample (0, (int) i), 1e-6f) << i;
+        EXPECT_NEAR (lowBand[i] + highBand[i], both[i], 1e-6f) << i;
+    }
+
+    // The biquad forgets at once, and goes on with the low pass's coefficients until the next update.
+    const auto biquad = run (StaticBiquadSubType(), 0, 1);
+    MultiChannelFilter<StaticBiquadSubType> fresh;
+    fresh.setSampleRate (rate);
+
+    for (int i = 100; i < 128; ++i)
+    {
+        std::array frame { input.getSample (0, i) };
+        fresh.processFrame (frame);
+        EXPECT_EQ (biquad[(size_t) i], frame[0]) << i;
+    }
+}
+
 TEST (MultiChannelFilter, AChangeJumpsAtFirstAndThenRampsAStepABlock)
 {
     MultiChannelFilter<SimpleOnePoleSubType> filter;

@@ -17,14 +17,12 @@ void SimpleOnePoleSubType::updateCoefficients (const FilterSettings& s) noexcept
     const auto x = std::exp (-getRadiansPerSample (s));
     inputGain = (float) (1.0 - x);
     pole = (float) x;
-    mode = s.mode;
 }
 
 void StateVariableFilterSubType::updateCoefficients (const FilterSettings& s) noexcept
 {
-    mode = s.mode;
     g = (float) prewarp (s);
-    k = (float) (mode == allPass ? 1.0 / s.q : 1.0 - 0.99 * 0.1 * s.q);
+    k = (float) (s.mode == allPass ? 1.0 / s.q : 1.0 - 0.99 * 0.1 * s.q);
     scale = 1.0f / ((k + g) * g + 1.0f);
 }
 
@@ -96,7 +94,6 @@ void LinkwitzRiley::updateCoefficients (const FilterSettings& s) noexcept
     b = { 2.0 * p, p * p + 2.0 * q, 2.0 * p * q, q * q };
     highGain = scale * scale;
     lowGain = highGain * g * g * g * g;
-    mode = s.mode;
 }
 
 void PhaseAllpassSubType::updateCoefficients (const FilterSettings& s) noexcept

@@ -9,10 +9,12 @@
     id, modes             its node id, and a name and display curve for each mode
     needsNyquistLimit     whether its design breaks down when the frequency reaches half the rate
     updateCoefficients    takes the sample rate, frequency, Q, linear gain and mode
+    forgetsOnModeChange   whether a change of mode clears every channel's memory, as soon as it is heard
     Channel               one channel's memory; value-initialised, it is silent
     process               filters one sample of one channel
 
-    One with state that all channels share also has advance(), which is called before each frame.
+    One with state that all channels share also has advance(), which is called before each frame. One whose process()
+    reads the mode has setType(), which the engine calls as soon as the mode changes, before the coefficients follow.
 */
 namespace vexa
 {
@@ -41,6 +43,7 @@ public:
     using Channel = float;
 
     void updateCoefficients (const FilterSettings&) noexcept;
+    void setType (int newMode) noexcept { mode = newMode; }
 
     float process (Channel& low, float x) const noexcept
     {
@@ -74,6 +77,7 @@ public:
     };
 
     void updateCoefficients (const FilterSettings&) noexcept;
+    void setType (int newMode) noexcept { mode = newMode; }
 
     float process (Channel& c, float x) const noexcept
     {
@@ -262,6 +266,7 @@ public:
     };
 
     void updateCoefficients (const FilterSettings&) noexcept;
+    void setType (int newMode) noexcept { mode = newMode; }
 
     float process (Channel& c, float x) const noexcept
     {

@@ -92,8 +92,27 @@ void MultiChannelFilter<SubType>::reset() noexcept
 }
 
 template <typename SubType>
+void MultiChannelFilter<SubType>::takeUpMode() noexcept
+{
+    const auto mode = isTypeSet ? type.load() : 0;
+
+    if (mode == modeInUse)
+        return;
+
+    modeInUse = mode;
+
+    if constexpr (requires { subType.setType (mode); })
+        subType.setType (mode);
+
+    if constexpr (requires { SubType::forgetsOnModeChange; })
+        memories = {};
+}
+
+template <typename SubType>
 void MultiChannelFilter<SubType>::beginAudio() noexcept
 {
+    takeUpMode();
+
     if (smoothingChanged.load (std::memory_order_relaxed))
         setSampleRate (sampleRate);
 
@@ -114,17 +133,13 @@ void MultiChannelFilter<SubType>::updateSmoothedCoefficients (const FilterRender
                               .frequency = limitFrequency (position * 19980.0 + 20.0),
                               .q = limitQ (q.getNextValue() * data.qModValue),
                               .gain = gain.getNextValue() * data.gainModValue,
-                              .mode = isTypeSet ? type.load() : 0 };
+                              .mode = modeInUse };
 
     if (SubType::needsNyquistLimit)
         settings.frequency = limitToNyquist (settings.frequency, settings.sampleRate);
 
     if (settings == settingsInUse)
         return;
-
-    if constexpr (requires { SubType::forgetsOnModeChange; })
-        if (settings.mode != settingsInUse.mode)
-            memories = {};
 
     subType.updateCoefficients (settingsInUse = settings);
 }

@@ -39,7 +39,9 @@ public:
     /** A linear factor, -18 to 18. */
     void setGain (double factor) noexcept;
 
-    /** Not checked against the modes: the subtype decides what one that it lacks does. Until it is set, the first runs. */
+    /** Not checked against the modes: the subtype decides what one that it lacks does. Until it is set, the first runs.
+        The next frame or block hears it; coefficients that depend on it follow at the next update.
+    */
     void setType (int modeIndex) noexcept;
 
     /** Also resets the filter, before its next audio. */
@@ -78,6 +80,7 @@ private:
     };
 
     void beginAudio() noexcept;
+    void takeUpMode() noexcept;
     void updateSmoothedCoefficients (const FilterRenderData&) noexcept;
     void filterFrame (auto&& getSample, size_t count) noexcept;
 
@@ -89,7 +92,7 @@ private:
     SubType subType;
     std::array<typename SubType::Channel, maxNumChannels> memories {};
     FilterSettings settingsInUse;
-    int numChannels = 2, framesToNextUpdate = 0;
+    int numChannels = 2, framesToNextUpdate = 0, modeInUse = 0;
     bool rampActive = false;
 };
 
