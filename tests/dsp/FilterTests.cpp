@@ -279,4 +279,28 @@ TEST (MultiChannelFilter, AChangeJumpsAtFirstAndThenRampsAStepABlock)
         filter.setFrequency (2600.0);
     }
 }
+
+TEST (MultiChannelFilter, ABlockOfAnotherChannelCountIsFilteredAsTheUpdateBeforeTheResetLeftIt)
+{
+    MultiChannelFilter<SimpleOnePoleSubType> filter;
+    filter.setSampleRate (rate);
+    filter.setSmoothing (0.01);
+    filter.setFrequency (2000.0);
+
+    // As in the test above: 6 steps of 100 Hz, told by the first sample of each impulse response.
+    const auto measureCutoff = [&] (int numChannels)
+    {
+        auto audio = makeConstant (numChannels, 8000, 0.0f);
+        audio.setSample (numChannels - 1, 0, 1.0f);
+        filter.render ({ channelsOf (audio), 0, 8000 });
+        return -std::log (1.0 - audio.getSample (numChannels - 1, 0)) * rate / (2.0 * pi);
+    };
+
+    EXPECT_NEAR (measureCutoff (2), 2000.0, 0.1);
+    filter.setFrequency (2600.0);
+
+    // The block that brings one channel runs the first step of the ramp, from silence, and the reset ends the ramp.
+    EXPECT_NEAR (measureCutoff (1), 2100.0, 0.1);
+    EXPECT_NEAR (measureCutoff (1), 2600.0, 0.1);
+}
 } // namespace vexa::test

@@ -173,11 +173,15 @@ void MultiChannelFilter<SubType>::render (const FilterRenderData& data) noexcept
 {
     const auto channels = data.channels.first (std::min (data.channels.size(), memories.size()));
 
-    if ((int) channels.size() != numChannels)
-        setNumChannels ((int) channels.size());
-
     beginAudio();
     updateSmoothedCoefficients (data);
+
+    // After the update, so this block runs the coefficients that it gave, from silence; the next takes up the targets.
+    if ((int) channels.size() != numChannels)
+    {
+        setNumChannels ((int) channels.size());
+        beginAudio();
+    }
 
     const auto end = data.startSample + data.numSamples;
 

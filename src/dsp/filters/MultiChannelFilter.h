@@ -52,7 +52,7 @@ public:
     void setNumChannels (int count) noexcept;
     void reset() noexcept;
 
-    /** Channels beyond the sixteenth pass untouched. A change in their number resets the filter. */
+    /** Channels beyond the sixteenth pass untouched. A change in their number resets the filter after the block's update. */
     void render (const FilterRenderData&) noexcept;
     void processFrame (std::span<float> frame) noexcept;
 
