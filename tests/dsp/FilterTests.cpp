@@ -194,6 +194,16 @@ TEST (MultiChannelFilter, AModeThatTheSubTypeLacksReachesIt)
     EXPECT_EQ (getLargestDifference (renderAfter (SimpleOnePoleSubType(), { 2 }), noise), 0.0f);
     EXPECT_EQ (getLargestDifference (renderAfter (StateVariableFilterSubType(), { 0, -1 }), noise), 0.0f);
     EXPECT_EQ (renderAfter (LinkwitzRiley(), { 0, -1 }).getMagnitude (0, 256), 0.0f);
+
+    // A biquad that never had coefficients passes blocks, and mutes frames; it keeps the last ones that it had.
+    EXPECT_EQ (getLargestDifference (renderAfter (StaticBiquadSubType(), { 6 }), noise), 0.0f);
+    EXPECT_GT (getLargestDifference (renderAfter (StaticBiquadSubType(), { 0, 6 }), noise), 0.1f);
+
+    MultiChannelFilter<StaticBiquadSubType> biquad;
+    biquad.setType (6);
+    std::array frame { 0.5f, -0.25f };
+    biquad.processFrame (frame);
+    EXPECT_EQ (frame, (std::array { 0.0f, 0.0f }));
 }
 
 TEST (MultiChannelFilter, AFramePathHearsAModeChangeAtTheNextFrameAndItsCoefficientsAtTheNextUpdate)

@@ -68,6 +68,7 @@ void StaticBiquadSubType::updateCoefficients (const FilterSettings& s) noexcept
     const auto type = modes[s.mode].display;
     const auto design = designBiquad (type, s.sampleRate, s.frequency, type == FilterDisplayType::HighPass ? 1.0 / sqrt2 : s.q, s.gain);
     std::copy_n (design.coefficients.coefficients, coefficients.size(), coefficients.begin());
+    designed = true;
 }
 
 void MoogFilterSubType::updateCoefficients (const FilterSettings& s) noexcept

@@ -15,6 +15,8 @@
 
     One with state that all channels share also has advance(), which is called before each frame. One whose process()
     reads the mode has setType(), which the engine calls as soon as the mode changes, before the coefficients follow.
+    One that can be left without coefficients has hasCoefficients(); until it has, blocks pass it untouched, while frames
+    run its recursion as it stands.
 */
 namespace vexa
 {
@@ -172,7 +174,9 @@ public:
         float z1, z2;
     };
 
+    /** A mode outside the list leaves the coefficients as they were, or, before the first, none: zero. */
     void updateCoefficients (const FilterSettings&) noexcept;
+    bool hasCoefficients() const noexcept { return designed; }
 
     float process (Channel& c, float x) const noexcept
     {
@@ -184,7 +188,8 @@ public:
     }
 
 private:
-    std::array<float, 5> coefficients { 1.0f };
+    std::array<float, 5> coefficients {};
+    bool designed = false;
 };
 
 /** Four one-pole sections with feedback round them. The mode changes only the display. */

@@ -183,6 +183,10 @@ void MultiChannelFilter<SubType>::render (const FilterRenderData& data) noexcept
         beginAudio();
     }
 
+    if constexpr (requires { subType.hasCoefficients(); })
+        if (! subType.hasCoefficients())
+            return;
+
     const auto end = data.startSample + data.numSamples;
 
     if constexpr (requires { subType.advance(); })
