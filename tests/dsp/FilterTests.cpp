@@ -143,7 +143,11 @@ TYPED_TEST (EveryFilter, StaysStableAtTheExtremesAndResetsToSilence)
             filter.reset();
             std::array<float, 17> frame {};
             filter.processFrame (frame);
-            EXPECT_EQ (frame, decltype (frame) {});
+
+            if constexpr (! requires { TypeParam::keepsMemoryOnReset; })
+            {
+                EXPECT_EQ (frame, decltype (frame) {});
+            }
         }
 }
 
@@ -250,6 +254,33 @@ TEST (MultiChannelFilter, AFramePathHearsAModeChangeAtTheNextFrameAndItsCoeffici
         std::array frame { input.getSample (0, i) };
         fresh.processFrame (frame);
         EXPECT_EQ (biquad[(size_t) i], frame[0]) << i;
+    }
+}
+
+TEST (MultiChannelFilter, APhaserRingsOnThroughAReset)
+{
+    // Whether by a reset, a new rate or a new channel count.
+    const auto noise = makeNoise (9, 512, 2);
+
+    for (const auto& resetting : std::initializer_list<std::function<void (MultiChannelFilter<PhaseAllpassSubType>&)>> {
+             [] (auto& f) { f.reset(); }, [] (auto& f) { f.setSampleRate (rate); }, [] (auto& f) { f.setNumChannels (1); } })
+    {
+        std::array<MultiChannelFilter<PhaseAllpassSubType>, 2> phasers;
+        auto outputs = std::array { noise, noise };
+
+        for (size_t i = 0; i < 2; ++i)
+        {
+            phasers[i].setSampleRate (rate);
+            phasers[i].setQ (9.0);
+            phasers[i].render ({ channelsOf (outputs[i]), 0, 256 });
+        }
+
+        resetting (phasers[0]);
+
+        for (size_t i = 0; i < 2; ++i)
+            phasers[i].render ({ channelsOf (outputs[i]), 256, 256 });
+
+        EXPECT_EQ (getLargestDifference (outputs[0], outputs[1]), 0.0f);
     }
 }
 

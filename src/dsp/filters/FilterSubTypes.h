@@ -10,6 +10,7 @@
     needsNyquistLimit     whether its design breaks down when the frequency reaches half the rate
     updateCoefficients    takes the sample rate, frequency, Q, linear gain and mode
     forgetsOnModeChange   whether a change of mode clears every channel's memory, as soon as it is heard
+    keepsMemoryOnReset    whether its memory rings on through a reset, a new rate and a new channel count
     Channel               one channel's memory; value-initialised, it is silent
     process               filters one sample of one channel
 
@@ -301,7 +302,7 @@ class PhaseAllpassSubType
 public:
     static constexpr auto id = "allpass";
     static constexpr FilterMode modes[] { { "All Pass", FilterDisplayType::AllPass } };
-    static constexpr bool needsNyquistLimit = false;
+    static constexpr bool needsNyquistLimit = false, keepsMemoryOnReset = true;
 
     struct Channel
     {

@@ -85,7 +85,9 @@ template <typename SubType>
 void MultiChannelFilter<SubType>::reset() noexcept
 {
     rampActive = false;
-    memories = {};
+
+    if constexpr (! requires { SubType::keepsMemoryOnReset; })
+        memories = {};
 
     if constexpr (requires { subType.reset(); })
         subType.reset();

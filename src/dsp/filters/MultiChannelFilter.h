@@ -47,7 +47,9 @@ public:
     /** Also resets the filter, before its next audio. */
     void setSmoothing (double seconds) noexcept;
 
-    /** These three reset the filter, and must not overlap processing. */
+    /** These three reset the filter, and must not overlap processing. A reset clears the memory of every subtype but
+        the phaser, which rings on.
+    */
     void setSampleRate (double newSampleRate) noexcept;
     void setNumChannels (int count) noexcept;
     void reset() noexcept;
