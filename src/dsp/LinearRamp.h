@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace vexa
@@ -40,6 +41,20 @@ public:
 
         if (newTarget != target || rampLength != previousLength)
             restart (newTarget);
+    }
+
+    /** Sets the length, to the nearest sample, and starts a ramp of it from the current value, also to the same target
+        again. A time of 0 or below, or of less than half a sample, jumps.
+    */
+    void setValueWithRampTime (Value newTarget, double sampleRate, double milliseconds) noexcept
+    {
+        if (! (milliseconds > 0.0))
+            return jumpTo (newTarget);
+
+        // Held within the int range; a rate that is no number gives no steps.
+        const auto steps = std::round (milliseconds / 1000.0 * sampleRate);
+        setRampLength (steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0);
+        restart (newTarget);
     }
 
     void jumpTo (Value value) noexcept

@@ -53,6 +53,36 @@ TEST (LinearRamp, RampsAnyNumberOfChannelsAndEndsOnItsTarget)
     EXPECT_EQ (audio.getMagnitude (2, 3), 0.0f);
 }
 
+TEST (LinearRamp, SetWithARampTimeTakesTheNearestNumberOfStepsAndStartsAgainEvenForTheSameTarget)
+{
+    LinearRamp ramp (1.0f);
+    const auto nextValues = [&] (int count)
+    {
+        std::vector<float> values;
+
+        while (--count >= 0)
+            values.push_back (ramp.getNextValue());
+
+        return values;
+    };
+
+    ramp.setValueWithRampTime (0.0f, 1000.0, 3.5);
+    EXPECT_EQ (ramp.getRampLength(), 4);
+    EXPECT_EQ (nextValues (2), std::vector ({ 0.75f, 0.5f }));
+
+    ramp.setValueWithRampTime (0.0f, 1000.0, 3.6);
+    EXPECT_EQ (nextValues (5), std::vector ({ 0.375f, 0.25f, 0.125f, 0.0f, 0.0f }));
+
+    // No time, no number, or less than half a step jumps.
+    for (const auto milliseconds : { 0.0, -2.0, std::nan (""), 0.4 })
+    {
+        ramp.setValueWithRampTime (0.5f, 1000.0, 1.0);
+        ramp.setValueWithRampTime (2.0f, 1000.0, milliseconds);
+        EXPECT_FALSE (ramp.isRamping()) << milliseconds;
+        EXPECT_EQ (ramp.getCurrentValue(), 2.0f) << milliseconds;
+    }
+}
+
 TEST (DelayLine, CrossfadesAndKeepsTheLastChangeOfAFade)
 {
     // On a rising input, how far the output lags is the delay that is being heard.
