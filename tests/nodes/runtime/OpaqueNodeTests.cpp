@@ -182,7 +182,13 @@ TEST_F (Opaque, AFactoryMakesThePolyphonicFormOnlyWhereThereIsOne)
     ASSERT_TRUE (factory.initOpaqueNode (node, 0, true));
     EXPECT_FALSE (node.getTraits().isPoly || node.canBePolyphonic);
 
+    // The node is compiled into the host, so the holder destroys it, as it is refilled here.
+    factory.deInitOpaqueNode (node);
+    EXPECT_FALSE (node.isEmpty());
+    EXPECT_TRUE (diary.empty());
+
     ASSERT_TRUE (factory.initOpaqueNode (node, 1, true));
+    EXPECT_THAT (diary, ElementsAre ("destroyed 1"));
     EXPECT_TRUE (node.getTraits().isPoly && node.canBePolyphonic);
     EXPECT_EQ (node.getParameters()[0].getName(), "Level");
     EXPECT_EQ (levelOf (0), -1.0f);

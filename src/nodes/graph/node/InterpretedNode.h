@@ -73,7 +73,8 @@ template <typename T>
 class InterpretedNodeBase
 {
 public:
-    /** A factory that filled the node releases the compiled object first; then the data holder goes, then the node. */
+    /** A factory that filled the node is told first, and a library releases what it made; then the data holder goes, then
+        the node with the object that it still holds. */
     virtual ~InterpretedNodeBase()
     {
         if (factory != nullptr && ! getOpaqueNode().isEmpty())

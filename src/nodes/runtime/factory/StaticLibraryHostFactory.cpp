@@ -15,8 +15,6 @@ bool StaticLibraryHostFactory::initOpaqueNode (OpaqueNode& node, int index, bool
     return true;
 }
 
-void StaticLibraryHostFactory::deInitOpaqueNode (OpaqueNode& node) { node.callDestructor(); }
-
 void StaticLibraryHostFactory::registerEmbeddedNetwork (const juce::String& id, const juce::String& networkData, bool hasModulationOutput)
 {
     entries.push_back ({ .traits = {}, .monoCreator = nullptr, .polyCreator = nullptr, .embeddedId = id, .networkData = networkData, .embeddedModulation = hasModulationOutput });

@@ -40,8 +40,6 @@ public:
     bool isThirdPartyNode (int) const override { return false; }
     bool initOpaqueNode (OpaqueNode&, int index, bool polyphonicIfPossible) override;
 
-    /** Destroys the compiled object, which this code made. */
-    void deInitOpaqueNode (OpaqueNode&) override;
     Error getError() const override { return {}; }
     void clearError() override {}
 
