@@ -20,10 +20,20 @@ AudioDeviceDialog::AudioDeviceDialog (AudioProcessorDriver& driver)
 
     addAndMakeVisible (applyButton);
     addAndMakeVisible (cancelButton);
+
+    for (auto* child : getChildren())
+        child->setLookAndFeel (&childLookAndFeel);
+
     setSize (500, 400);
 }
 
-AudioDeviceDialog::~AudioDeviceDialog() { setLookAndFeel (nullptr); }
+AudioDeviceDialog::~AudioDeviceDialog()
+{
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+
+    setLookAndFeel (nullptr);
+}
 
 void AudioDeviceDialog::resized()
 {

@@ -21,6 +21,7 @@ public:
 
 private:
     VxPropertyPanelLookAndFeel ownLookAndFeel;
+    juce::LookAndFeel_V3 childLookAndFeel; ///< The selector and the buttons are drawn in JUCE's plain look.
     std::unique_ptr<juce::Component> selector;
     juce::TextButton applyButton { "Apply" }, cancelButton { "Cancel" };
 };

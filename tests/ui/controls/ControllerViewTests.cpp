@@ -104,5 +104,26 @@ TEST (AudioDeviceDialog, ApplyingStoresTheSetup)
     ASSERT_NE (driver.getSettings(), nullptr);
     EXPECT_EQ (driver.getSettings()->getIntAttribute ("audioDeviceBufferSize"), 192);
 }
+
+TEST (AudioDeviceDialog, DrawsItsChildrenInThePlainLook)
+{
+    juce::AudioProcessorPlayer player;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+
+    AudioProcessorDriver driver (makeTestProject());
+    driver.attachDevices ({ manager, player, nullptr, {} });
+    driver.initialiseDevices (nullptr);
+
+    AudioDeviceDialog dialog (driver);
+    EXPECT_NE (dynamic_cast<VxPropertyPanelLookAndFeel*> (&dialog.getLookAndFeel()), nullptr);
+    ASSERT_EQ (dialog.getNumChildComponents(), 3);
+
+    const auto& plain = dialog.getChildComponent (0)->getLookAndFeel();
+    EXPECT_EQ (typeid (plain), typeid (juce::LookAndFeel_V3));
+
+    for (auto* child : dialog.getChildren())
+        EXPECT_EQ (&child->getLookAndFeel(), &plain);
+}
 } // namespace
 } // namespace vexa::test
