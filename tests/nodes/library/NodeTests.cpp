@@ -152,6 +152,85 @@ TEST_F (Node, AFilterShowsItsResponseInTheObjectThatItIsBoundTo)
     EXPECT_EQ (display->getNumProviders(), 0);
 }
 
+TEST_F (Node, AFilterPassesTheRateOfEachPrepareToTheObjectThatItIsBoundTo)
+{
+    const vexa::FilterDataObject::Ptr display = new vexa::FilterDataObject();
+    create<filters::one_pole<256>>();
+    node.setExternalData (ExternalData (display.get()), 0);
+    EXPECT_EQ (display->getSampleRate(), 44100.0);
+
+    node.prepare ({ 48000.0, 512, 2, &handler });
+    EXPECT_EQ (display->getSampleRate(), 48000.0);
+    node.setExternalData ({}, 0);
+}
+
+TEST_F (Node, AFilterRunsFramesOfAnyWidthThroughItsFilterAndLeavesThemWhenOff)
+{
+    // Prepared for one channel, so a stereo frame is wider than the filter thinks it is.
+    create<filters::FilterNodeBase<vexa::StaticBiquadSubType, 1>> (44100.0, 512, 1);
+    set ("Frequency", 300.0);
+    set ("Mode", 4.0);
+    set ("Gain", 6.0);
+
+    vexa::MultiChannelFilter<vexa::StaticBiquadSubType> filter;
+    filter.setSmoothing (0.01);
+    filter.setType (4);
+    filter.setNumChannels (1);
+    filter.setSampleRate (44100.0);
+    filter.setFrequency (300.0);
+    filter.setGain (std::pow (10.0, 0.3));
+
+    const auto noise = makeNoise (2, 300, 11);
+    auto expected = noise;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        std::array frame { expected.getSample (0, i), expected.getSample (1, i) };
+        filter.processFrame (frame);
+        expected.setSample (0, i, frame[0]);
+        expected.setSample (1, i, frame[1]);
+    }
+
+    EXPECT_EQ (getLargestDifference (processFrames (noise), expected), 0.0f);
+
+    set ("Enabled", 0.0);
+    const auto mono = makeNoise (1, 50, 12);
+    EXPECT_EQ (getLargestDifference (processFrames (mono), mono), 0.0f);
+    EXPECT_EQ (getLargestDifference (processFrames (noise), noise), 0.0f);
+}
+
+TEST_F (Node, APolyphonicFilterShowsItsFirstVoiceWhicheverVoicePlays)
+{
+    auto& filter = create<filters::one_pole<256>>();
+    const auto responseAt = [] (double hertz)
+    {
+        vexa::MultiChannelFilter<vexa::SimpleOnePoleSubType> one;
+        one.setFrequency (hertz);
+        const auto [b0, b1, b2, a1, a2] = one.getApproximateCoefficients().coefficients.coefficients;
+        return std::vector { b0, b1, b2, a1, a2 };
+    };
+    const auto shown = [&]
+    {
+        const auto [b0, b1, b2, a1, a2] = filter.getApproximateCoefficients().coefficients.coefficients;
+        return std::vector { b0, b1, b2, a1, a2 };
+    };
+
+    {
+        const PolyHandler::VoiceScope scope (handler, 3);
+        set ("Frequency", 300.0);
+        EXPECT_EQ (shown(), responseAt (1000.0));
+    }
+
+    {
+        const PolyHandler::VoiceScope scope (handler, 0);
+        set ("Frequency", 500.0);
+        EXPECT_EQ (shown(), responseAt (500.0));
+    }
+
+    const PolyHandler::VoiceScope scope (handler, 3);
+    EXPECT_EQ (shown(), responseAt (500.0));
+}
+
 //==============================================================================
 struct Convolution : Node
 {

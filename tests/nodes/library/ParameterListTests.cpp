@@ -28,6 +28,7 @@
 #include "nodes/library/envelope/Ahdsr.h"
 #include "nodes/library/envelope/SilentKiller.h"
 #include "nodes/library/envelope/SimpleAr.h"
+#include "nodes/library/filters/FilterNodeBase.h"
 #include "nodes/library/fx/Bitcrush.h"
 #include "nodes/library/fx/Haas.h"
 #include "nodes/library/fx/PhaseDelay.h"
@@ -97,6 +98,18 @@ const std::vector<Expected> delayParameters (double max, double skew)
     return { { "Limit", 0, max, 0, skew, max }, { "DelayTime", 0, max, 0, skew, 0 } };
 }
 const juce::StringArray offOn { "Off", "On" };
+
+/** The same six in every filter; "Mode" spans its names, or 0 to 1 without steps where there is a single one. */
+std::vector<Expected> filterParameters (const juce::StringArray& modes)
+{
+    const auto isSingle = modes.size() == 1;
+    return { { "Frequency", 20, 20000, 0, 0.229905, 1000 },
+             { "Q", 0.3, 9.9, 0, 0.264718, 1 },
+             { "Gain", -18, 18, 0, 1, 0 },
+             { "Smoothing", 0, 1, 0, 0.30103, 0.01 },
+             { "Mode", 0, isSingle ? 1.0 : modes.size() - 1.0, isSingle ? 0.0 : 1.0, 1, 0, modes },
+             { "Enabled", 0, 1, 1, 1, 1, offOn } };
+}
 
 TEST (NodeParameterLists, AreThoseOfTheCatalogues)
 {
@@ -266,6 +279,19 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
           { { "Attack", 0, 1000, 0.1, std::log (0.5) / std::log (0.05), 20 },
             { "Release", 0, 1000, 0.1, std::log (0.5) / std::log (0.05), 20 },
             { "ProcessSignal", 0, 1, 0, 1, 0 } } },
+
+        { make<filters::FilterNodeBase<vexa::SimpleOnePoleSubType, 1>>(), filterParameters ({ "LP", "HP" }) },
+        { make<filters::FilterNodeBase<vexa::StateVariableFilterSubType, 256>>(),
+          filterParameters ({ "LP", "HP", "BP", "Notch", "Allpass" }) },
+        { make<filters::FilterNodeBase<vexa::StateVariableEqSubType, 1>>(),
+          filterParameters ({ "LowPass", "HighPass", "LowShelf", "HighShelf", "Peak" }) },
+        { make<filters::FilterNodeBase<vexa::StaticBiquadSubType, 256>>(),
+          filterParameters ({ "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" }) },
+        { make<filters::FilterNodeBase<vexa::MoogFilterSubType, 1>>(), filterParameters ({ "One Pole", "Two Poles", "Four Poles" }) },
+        { make<filters::FilterNodeBase<vexa::LadderSubType, 256>>(), filterParameters ({ "LP24" }) },
+        { make<filters::FilterNodeBase<vexa::LinkwitzRiley, 1>>(), filterParameters ({ "LP", "HP", "AP" }) },
+        { make<filters::FilterNodeBase<vexa::PhaseAllpassSubType, 256>>(), filterParameters ({ "All Pass" }) },
+        { make<filters::FilterNodeBase<vexa::RingmodFilterSubType, 1>>(), filterParameters ({ "RingMod" }) },
 
         { make<fx::reverb>(), { { "Damping", 0, 1, 0, 1, 0.5 }, { "Width", 0, 1, 0, 1, 0.5 }, { "Size", 0, 1, 0, 1, 0.5 } } },
         { make<wrap::illegal_poly<fx::reverb>>(), { { "Damping", 0, 1, 0, 1, 0.5 }, { "Width", 0, 1, 0, 1, 0.5 }, { "Size", 0, 1, 0, 1, 0.5 } } },
