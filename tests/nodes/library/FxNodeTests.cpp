@@ -115,6 +115,31 @@ TEST_F (Effect, SampleAndHoldCapturesEveryCounterPlusOneSamples)
     EXPECT_EQ (vexa::test::getLargestDifference (process (wide), wide), 0.0f);
 }
 
+/** "Counter" takes the nearest whole number of samples, a half to the even one, at least 1: a value is then
+    captured every counter + 1 samples. */
+TEST_F (Effect, SampleAndHoldRoundsItsCounterHalfToEven)
+{
+    create<fx::sampleandhold<1>>();
+    auto ramp = test::silence (1, 12);
+
+    for (int i = 0; i < 12; ++i)
+        ramp.setSample (0, i, (float) i);
+
+    for (const auto& [value, counter] : std::initializer_list<std::pair<double, int>> {
+             { 2.5, 2 }, { 3.5, 4 }, { 1.5, 2 }, { 2.6, 3 }, { 0.4, 1 }, { -3.0, 1 } })
+    {
+        set ("Counter", value);
+        node.reset();
+        const auto held = process (ramp);
+        std::vector<float> expected;
+
+        for (int i = 0; i < 12; ++i)
+            expected.push_back ((float) (i - i % (counter + 1)));
+
+        EXPECT_EQ (std::vector (held.getReadPointer (0), held.getReadPointer (0) + 12), expected) << value;
+    }
+}
+
 TEST_F (Effect, HaasDelaysOneChannelByUpToTwentyMilliseconds)
 {
     struct Case

@@ -5,7 +5,8 @@ namespace nodalis::fx
 template <int NumVoices>
 void sampleandhold<NumVoices>::setCounter (double samples) noexcept
 {
-    const auto counter = std::isnan (samples) ? 1 : (int) std::lround (juce::jlimit (1.0, 44100.0, samples));
+    // The nearest whole number, a half going to the even one.
+    const auto counter = std::isnan (samples) ? 1 : (int) std::nearbyint (juce::jlimit (1.0, 44100.0, samples));
 
     for (auto& voice : voices)
         voice.counter = counter;
