@@ -481,6 +481,27 @@ TEST_F (Node, SelectorRoundsAndLimitsItsIndex)
     auto input = makeNoise (5, 8, 4);
     const auto out = process (input);
     EXPECT_EQ (out.getSample (0, 2), input.getSample (4, 2));
+
+    // A half goes to the even neighbour, for the index and for the count alike.
+    auto wide = makeNoise (8, 8, 7);
+
+    for (const auto& [index, count, from] : std::initializer_list<std::tuple<double, double, int>> {
+             { 2.5, 1.0, 2 }, { 3.5, 1.0, 4 }, { 20.0, 1.0, -1 }, { 1.0, 2.5, 1 }, { 1.0, 1.5, 1 } })
+    {
+        set ("ChannelIndex", index);
+        set ("NumChannels", count);
+        set ("ClearOtherChannels", 1.0);
+        const auto routed = process (wide);
+        const auto numKept = count == 1.0 ? 1 : 2;
+
+        for (int c = 0; c < numKept; ++c)
+        {
+            const auto expected = from < 0 ? wide.getSample (c, 3) : wide.getSample (from + c, 3);
+            EXPECT_EQ (routed.getSample (c, 3), expected) << index << " " << count << " channel " << c;
+        }
+
+        EXPECT_EQ (routed.getSample (numKept, 3), 0.0f) << index << " " << count << ": the count is " << numKept;
+    }
 }
 
 TEST_F (Node, MatrixSendsEachChannelToItsTargetAndItsSend)

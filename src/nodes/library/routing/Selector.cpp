@@ -12,8 +12,9 @@ void selector::createParameters (NodeParameterDataList& list)
     list.add<&selector::setClearOtherChannels> (this, { .name = "ClearOtherChannels", .step = 1, .defaultValue = 1, .valueNames = onOff });
 }
 
-void selector::setChannelIndex (double value) noexcept { channelIndex = std::clamp ((int) std::round (value), 0, 16); }
-void selector::setNumChannels (double value) noexcept { numChannels = std::clamp ((int) std::round (value), 0, 16); }
+// Both take the nearest whole number, a half going to the even one.
+void selector::setChannelIndex (double value) noexcept { channelIndex = std::clamp ((int) std::nearbyint (value), 0, 16); }
+void selector::setNumChannels (double value) noexcept { numChannels = std::clamp ((int) std::nearbyint (value), 0, 16); }
 void selector::setSelectOutput (double value) noexcept { selectOutput = value > 0.5; }
 void selector::setClearOtherChannels (double value) noexcept { clearOtherChannels = value > 0.5; }
 
