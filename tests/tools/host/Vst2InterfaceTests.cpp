@@ -114,13 +114,14 @@ std::set<juce::int64> findInCode (const juce::File& binary, const std::set<juce:
             if (before != '$' && ! isOffset)
                 continue;
 
-            auto value = (juce::int64) std::stoull (std::string (line.substr (at + 2, end - at - 2)), nullptr, 16);
+            // Of 32 bits or sign-extended to 64, an operand stands for a signed number.
+            const auto digits = end - at - 2;
+            const auto bits = digits == 0 || digits > 16 ? 0 : std::stoull (std::string (line.substr (at + 2, digits)), nullptr, 16);
+            const auto value = digits <= 8 ? (juce::int64) (juce::int32) (juce::uint32) bits : (juce::int64) bits;
+            const auto magnitude = (juce::int64) (value < 0 ? 0 - (juce::uint64) value : (juce::uint64) value);
 
-            if (value > 0xffffffffLL || (value > 0x7fffffffLL && end - at - 2 == 8))
-                value = (juce::int64) (juce::int32) (juce::uint32) value; // as a sign-extended 32-bit operand
-
-            if (wanted.contains (std::abs (value)))
-                found.insert (std::abs (value));
+            if (wanted.contains (magnitude))
+                found.insert (magnitude);
         }
     };
 
