@@ -132,7 +132,7 @@ void memoryOfAFurtherInstance (benchmark::State& state)
 
 /** A state restore while the audio plays, as a workstation's preset change makes it: one that changes the space against
     one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. The
-    first change to each space, whose file the reverb's loader thread decodes, is timed apart. */
+    first change to each space, whose file the restore decodes, is timed apart. */
 void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -158,7 +158,7 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
     {
         const auto seconds = measureSeconds ([&] { plugin->setStateInformation (restored.getData(), (int) restored.getSize()); });
 
-        // A host paces its blocks; the loader needs the time that they leave it.
+        // At a host's pace, so that the reverb's other threads have the time that a host leaves them.
         for (int i = 0; i < 100; ++i)
         {
             block.makeCopyOf (input, true);
@@ -189,6 +189,7 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
     state.counters["keeping_ms"] = 1000.0 * keeping / (10.0 * (double) state.iterations());
     state.counters["ratio"] = changing / keeping;
     state.counters["first_use_ratio"] = state.counters["first_use_ms"] / state.counters["keeping_ms"];
+    state.counters["changing_to_first_use"] = state.counters["changing_ms"] / state.counters["first_use_ms"];
 }
 
 BENCHMARK (wholePluginAgainstItsConvolver)->Iterations (5);
