@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <semaphore>
 #include <thread>
 
 namespace vexa::test
@@ -407,5 +408,81 @@ TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
         engine.run (makeConstant (2, 900, 1.0f));
         EXPECT_TRUE (pumpUntil ([&] { return getHeapInUse() < heapAtStart + 1000000; }, 10000));
     }
+}
+
+TEST (Convolution, AStopWhileTailsWaitForTheThreadLetsGoOfThemAndLeavesTheirWorkToTheAudioThread)
+{
+    // One tail, of 512 samples, whose work is queued each time a partition of it ends.
+    const auto impulse = makeNoise (1, 4000, 3, 0.1f), input = makeNoise (1, 2048, 4);
+    const std::span x (input.getReadPointer (0), 2048);
+    auto thread = std::make_unique<MultithreadedConvolver::BackgroundThread>();
+    thread->startIfNeeded();
+
+    std::array<MultithreadedConvolver::Ptr, 3> threaded, alone;
+    std::array<std::vector<float>, 3> outputs, expected;
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        threaded[i] = new MultithreadedConvolver ({ impulse.getReadPointer (0), 4000 }, 64);
+        alone[i] = new MultithreadedConvolver ({ impulse.getReadPointer (0), 4000 }, 64);
+        outputs[i].resize (2048);
+        expected[i].resize (2048);
+    }
+
+    const auto play = [&] (size_t i, size_t start, size_t end, MultithreadedConvolver::BackgroundThread* worker)
+    {
+        for (auto s = start; s < end; s += 64)
+        {
+            threaded[i]->process (x.subspan (s, 64), std::span (outputs[i]).subspan (s, 64), worker);
+            alone[i]->process (x.subspan (s, 64), std::span (expected[i]).subspan (s, 64));
+        }
+    };
+
+    // The thread takes the first, and lets go of it once it is done.
+    play (0, 0, 512, thread.get());
+
+    while (threaded[0]->getReferenceCount() > 1)
+        std::this_thread::yield();
+
+    // Then, held by an object that it deletes, it waits while two more are queued and it is asked to stop.
+    struct Holder final : juce::ReferenceCountedObject
+    {
+        Holder (std::binary_semaphore& in, std::binary_semaphore& out) : inside (in), go (out) {}
+
+        ~Holder() override
+        {
+            inside.release();
+            go.acquire();
+        }
+
+        std::binary_semaphore &inside, &go;
+    };
+
+    std::binary_semaphore inside { 0 }, go { 0 };
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder (new Holder (inside, go));
+    ASSERT_TRUE (thread->addToReleasePool (holder));
+    inside.acquire();
+
+    play (1, 0, 512, thread.get());
+    play (2, 0, 512, thread.get());
+    EXPECT_EQ (threaded[1]->getReferenceCount(), 2);
+    EXPECT_EQ (threaded[2]->getReferenceCount(), 2);
+
+    thread->signalThreadShouldExit();
+    go.release();
+    thread->stop();
+
+    // It ended without taking them: what it left undone, and what is queued for it from now on, the audio thread does
+    // when the results are due. It lets go of them as it goes.
+    for (size_t i = 0; i < 3; ++i)
+    {
+        play (i, 512, 2048, thread.get());
+        EXPECT_EQ (outputs[i], expected[i]) << i;
+    }
+
+    thread.reset();
+
+    for (const auto& convolver : threaded)
+        EXPECT_EQ (convolver->getReferenceCount(), 1);
 }
 } // namespace vexa::test
