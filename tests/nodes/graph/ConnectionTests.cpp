@@ -166,6 +166,36 @@ TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
     EXPECT_FALSE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
 }
 
+/** A bypassed modulation node still hears the events, but is not asked for a value: its targets stay where they
+    are until it runs again. */
+TEST_F (NetworkFixture, ABypassedModulationNodeSendsNothingOnAnEvent)
+{
+    const auto tree = makeNetwork (
+        "net", makeNode ("container.chain", "net", { makeNode ("container.midichain", "events", { makeNode ("control.midi", "midi"), makeNode ("core.gain", "gain") }) }));
+    DspNetwork::Ptr network (new DspNetwork (holder, tree, false));
+    auto* gain = network->getNodeWithId ("gain")->findParameterById ("Gain");
+    auto* midi = network->getNodeWithId ("midi");
+    ASSERT_TRUE (midi->addConnectionTo (0, gain).isObject());
+
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 64.0);
+    ASSERT_EQ (network->getErrorList().getNumErrors(), 0);
+    gain->setValueWithUndo (-50.0);
+    midi->setBypassed (true);
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    std::array noteOn { VexaEvent (VexaEvent::Type::NoteOn, 60, 100) };
+    network->process (buffer, noteOn);
+    EXPECT_NEAR (gain->getValue(), -50.0, 1.0e-3) << "the gate's 1 would be 0 dB";
+
+    midi->setBypassed (false);
+    std::array noteOff { VexaEvent (VexaEvent::Type::NoteOff, 60, 0) };
+    noteOff[0].setTimestamp (32);
+    network->process (buffer, noteOff);
+    EXPECT_NEAR (gain->getValue(), -100.0, 1.0e-3) << "running again, it sends the gate's 0";
+}
+
 TEST_F (NetworkFixture, ACombinedControlNodeDrivesItsTargetAndKeepsItOnceRebuilt)
 {
     const auto tree = makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("control.pma", "pma"), makeNode ("core.gain", "gain") }));

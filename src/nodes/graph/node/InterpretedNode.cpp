@@ -286,8 +286,11 @@ void InterpretedModNode::processStereoFrame (std::span<float, 2> frame) noexcept
 
 void InterpretedModNode::handleVexaEvent (vexa::VexaEvent& event) noexcept
 {
+    // The node hears every event, as other nodes do; while bypassed, nothing asks it for a value.
     getOpaqueNode().handleVexaEvent (event);
-    forwardModulation();
+
+    if (! obj.isBypassed())
+        forwardModulation();
 }
 
 void InterpretedModNode::reset() noexcept
