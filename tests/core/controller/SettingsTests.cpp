@@ -154,6 +154,64 @@ TEST_F (Settings, TheDeviceSetupIsKeptWithoutAHost)
     EXPECT_THAT (toVector (log), ElementsAre ("Audio Driver Default Initialisation"));
 }
 
+struct Driven
+{
+    explicit Driven (const ProjectInfo& project) : driver (project)
+    {
+        manager.addAudioDeviceType (std::make_unique<FakeDeviceType>());
+        driver.attachDevices ({ manager, player, nullptr, [this] (const auto& line) { log.add (line); } });
+    }
+
+    juce::StringArray log;
+    juce::AudioProcessorPlayer player;
+    juce::AudioDeviceManager manager;
+    AudioProcessorDriver driver;
+};
+
+TEST_F (Settings, StoredDevicesThatCanNotBeOpenedGiveWayToTheDefaults)
+{
+    constexpr auto fallback = "Error initialising with stored settings: ", defaults = "Audio Driver Default Initialisation";
+
+    const struct
+    {
+        const char* stored;
+        std::vector<juce::String> log;
+        int bufferSize;
+    } cases[] = {
+        { R"(<DEVICESETUP deviceType="Fake" audioOutputDeviceName="Fake" audioDeviceBufferSize="64"/>)", {}, 64 },
+        { R"(<DEVICESETUP deviceType="Fake" audioDeviceBufferSize="64"/>)", { fallback, defaults }, 96 },
+        { R"(<SETUP deviceType="Fake" audioOutputDeviceName="Fake" audioDeviceBufferSize="64"/>)", { defaults }, 96 },
+    };
+
+    for (const auto& [stored, log, bufferSize] : cases)
+    {
+        Driven driven (project);
+        driven.driver.initialiseDevices (juce::parseXML (stored).get());
+        EXPECT_THAT (toVector (driven.log), ElementsAreArray (log)) << stored;
+        auto* device = driven.manager.getCurrentAudioDevice();
+        EXPECT_EQ (device != nullptr ? device->getCurrentBufferSizeSamples() : 0, bufferSize) << stored;
+    }
+}
+
+TEST_F (Settings, ResettingOpensTheDefaultDevices)
+{
+    AudioProcessorDriver hosted (project);
+    EXPECT_TRUE (hosted.getMidiInputState().isZero());
+    hosted.resetToDefaultDevices();
+    EXPECT_EQ (hosted.getDeviceManager(), nullptr);
+
+    Driven driven (project);
+    driven.driver.initialiseDevices (nullptr);
+    driven.driver.setCurrentBlockSize (192);
+    ASSERT_EQ (driven.manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 192);
+
+    const auto midiInputs = driven.driver.getMidiInputState();
+    driven.driver.resetToDefaultDevices();
+    ASSERT_NE (driven.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (driven.manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 96);
+    EXPECT_EQ (driven.driver.getMidiInputState(), midiInputs);
+}
+
 //==============================================================================
 struct Folders : ControllerFixture
 {
