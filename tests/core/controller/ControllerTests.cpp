@@ -2,6 +2,7 @@
 #include "core/controller/ControllerFixture.h"
 #include "core/controller/CustomKeyboardState.h"
 #include "core/controller/FontRegistry.h"
+#include "core/controller/LockFreeDispatcher.h"
 #include "core/controller/ProcessorChangeHandler.h"
 #include "core/controller/ProjectInfo.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
@@ -126,6 +127,84 @@ TEST_F (Controller, ARecompileHandsTheScriptLayerItsPendingStringsOnce)
     controller.addPendingScriptString ("unheard");
     controller.recompileAllScripts();
     EXPECT_TRUE (controller.getPendingScriptStrings().isEmpty());
+}
+
+TEST (Controllers, AFullExpansionsPresetRebuildsTheInterfaceAndThenSaysTheLoadHasEnded)
+{
+    struct Watcher final : Processor::DeleteListener, MainController::LockFreeDispatcher::PresetLoadListener
+    {
+        explicit Watcher (MainController& owner) : controller (owner) {}
+
+        void processorDeleted (Processor*) override {}
+        void updateChildEditorList (bool forceUpdate) override { rebuilds += forceUpdate ? 'R' : 'r'; }
+
+        void presetLoadStateChanged (bool loading) override
+        {
+            EXPECT_EQ (controller.getKillStateHandler().getCurrentThread(), TargetThread::MessageThread);
+            ends.add ((loading ? "loading after " : "loaded after ") + rebuilds + " " + controller.getSampleManager().getPreloadMessage());
+        }
+
+        MainController& controller;
+        juce::String rebuilds;
+        juce::StringArray ends;
+    };
+
+    for (const auto type : { ProjectInfo::ExpansionType::Full, ProjectInfo::ExpansionType::Disabled })
+    {
+        auto project = makeTestProject();
+        project.expansionType = type;
+        TestController controller (project);
+        registerTestModules (controller.getModuleRegistry());
+        auto& root = *controller.getMainSynthChain();
+        addModule (root.getEffectChain(), "SimpleGain", "Gain");
+
+        Watcher watcher (controller);
+        root.addDeleteListener (&watcher);
+        controller.getLockFreeDispatcher().addPresetLoadListener (&watcher);
+        controller.setBufferSpecifications (48000.0, 64);
+
+        {
+            TestAudioThread audio (controller);
+            controller.loadPresetFromValueTree (root.exportAsValueTree());
+            ASSERT_TRUE (pumpUntil (
+                [&] { return ! controller.getSampleManager().isPreloading() && ! controller.getKillStateHandler().hasPendingTickets(); }));
+
+            if (type == ProjectInfo::ExpansionType::Full)
+                EXPECT_TRUE (pumpUntil ([&] { return ! watcher.ends.isEmpty(); }));
+            else
+                pumpPending();
+        }
+
+        pumpPending();
+
+        if (type == ProjectInfo::ExpansionType::Full)
+            EXPECT_THAT (toVector (watcher.ends), ElementsAre (juce::String ("loaded after R Done...")));
+        else
+            EXPECT_THAT (toVector (watcher.ends), IsEmpty());
+
+        controller.getLockFreeDispatcher().removePresetLoadListener (&watcher);
+    }
+}
+
+TEST_F (Controller, RefreshingTheSoftBypassFollowsEachSynthesisersBypassAndEndsItsTails)
+{
+    auto& synth = addModule<ModulatorSynth> (root, "SineSynth", "Sine");
+    auto& echo = addModule<GainEffect> (synth.getEffectChain(), "SimpleGain", "Echo");
+    echo.tail = true;
+    synth.setBypassed (true, juce::dontSendNotification);
+    synth.setSoftBypass (false, false);
+    ASSERT_FALSE (synth.isSoftBypassed());
+
+    const auto kills = echo.numKills;
+    controller.refreshSoftBypassStates();
+    EXPECT_TRUE (synth.isSoftBypassed());
+    EXPECT_EQ (echo.numKills, kills + 1);
+
+    synth.setBypassed (false, juce::dontSendNotification);
+    synth.setSoftBypass (true, false);
+    controller.refreshSoftBypassStates();
+    EXPECT_FALSE (synth.isSoftBypassed());
+    EXPECT_EQ (echo.numKills, kills + 2);
 }
 
 TEST_F (Controller, WhatIsNoContainerIsRefused)
