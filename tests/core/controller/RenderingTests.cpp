@@ -331,6 +331,66 @@ TEST_F (Rendering, APreviewIsHeardAndReportsItsEnd)
     EXPECT_EQ (player.getPreviewPosition(), -1.0);
 }
 
+TEST_F (Rendering, ALongPreviewIsInstalledByTheLoadingThreadWhileAudioRuns)
+{
+    struct Listener : BufferPreviewListener
+    {
+        explicit Listener (MainController& owner) : controller (owner) {}
+
+        void previewStateChanged (bool isPlaying, const juce::AudioBuffer<float>& buffer) override
+        {
+            if (isPlaying)
+            {
+                const std::scoped_lock guard (lock);
+                starts.emplace_back (buffer.getNumSamples(), controller.getKillStateHandler().getCurrentThread());
+            }
+        }
+
+        std::vector<std::pair<int, TargetThread>> getStarts()
+        {
+            const std::scoped_lock guard (lock);
+            return starts;
+        }
+
+        MainController& controller;
+        std::mutex lock;
+        std::vector<std::pair<int, TargetThread>> starts;
+    } listener (controller);
+
+    controller.setBufferSpecifications (48000.0, 512);
+    auto& player = controller.getPreviewPlayer();
+    player.addPreviewListener (&listener);
+
+    juce::AudioBuffer<float> longest (1, 400000), tooLong (1, 400001);
+    longest.clear();
+    tooLong.clear();
+
+    {
+        TestAudioThread audio (controller);
+        player.setBufferToPlay (longest, 48000.0);
+        EXPECT_THAT (listener.getStarts(), ElementsAre (Pair (400000, TargetThread::MessageThread)));
+
+        player.setBufferToPlay (tooLong, 48000.0);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.getStarts().size() == 2; }));
+        EXPECT_EQ (listener.getStarts()[1], std::pair (400001, TargetThread::SampleLoadingThread));
+
+        // The loading thread itself installs it at once.
+        std::atomic<bool> atOnce { false };
+        const auto installFromTheLoadingThread = [&]
+        {
+            player.setBufferToPlay (tooLong, 48000.0);
+            atOnce = listener.getStarts().size() == 3;
+        };
+
+        killState.deferToThread (&root, job (installFromTheLoadingThread), TargetThread::SampleLoadingThread);
+        ASSERT_TRUE (waitForLoader());
+        EXPECT_TRUE (pumpUntil ([&] { return atOnce.load(); }));
+        player.stopBufferToPlay();
+    }
+
+    player.removePreviewListener (&listener);
+}
+
 TEST_F (Rendering, AHostThatStopsCallingCountsAsBypass)
 {
     controller.setBufferSpecifications (44100.0, 512);
@@ -350,5 +410,6 @@ TEST_F (Rendering, AHostThatStopsCallingCountsAsBypass)
     handler.update (6030);
     EXPECT_THAT (states.values, ElementsAre (true, false));
 }
+
 } // namespace
 } // namespace vexa::test
