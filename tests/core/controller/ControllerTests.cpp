@@ -207,6 +207,24 @@ TEST_F (Controller, RefreshingTheSoftBypassFollowsEachSynthesisersBypassAndEndsI
     EXPECT_EQ (echo.numKills, kills + 2);
 }
 
+TEST_F (Controller, RefreshingTheVoiceLimitsAppliesANewDivisorToEverySynthesiser)
+{
+    auto& outer = addModule<ModulatorSynth> (root, "SineSynth", "Outer");
+    auto& inner = addModule<ModulatorSynth> (addModule<Chain> (root, "SynthChain", "Group"), "SineSynth", "Inner");
+    outer.setAttribute (ModulatorSynth::VoiceLimit, 64.0f, juce::dontSendNotification);
+    inner.setAttribute (ModulatorSynth::VoiceLimit, 40.0f, juce::dontSendNotification);
+    const auto softLimits = [&] { return std::pair (outer.getSoftVoiceLimit(), inner.getSoftVoiceLimit()); };
+    ASSERT_EQ (softLimits(), std::pair (32, 20));
+
+    controller.getSettingManager().voiceAmountMultiplier = 4;
+    EXPECT_EQ (softLimits(), std::pair (32, 20));
+
+    controller.refreshVoiceLimits();
+    EXPECT_EQ (softLimits(), std::pair (16, 10));
+    EXPECT_EQ (outer.getAttribute (ModulatorSynth::VoiceLimit), 64.0f);
+    EXPECT_EQ (inner.getAttribute (ModulatorSynth::VoiceLimit), 40.0f);
+}
+
 TEST_F (Controller, WhatIsNoContainerIsRefused)
 {
     addEffect ("Kept");
