@@ -411,5 +411,27 @@ TEST_F (Rendering, AHostThatStopsCallingCountsAsBypass)
     EXPECT_THAT (states.values, ElementsAre (true, false));
 }
 
+TEST_F (Rendering, ABlockThatNobodyWatchedIsNotCounted)
+{
+    controller.setBufferSpecifications (44100.0, 512);
+    auto& handler = controller.getPluginBypassHandler();
+
+    {
+        Recorder<bool> first (handler.getBroadcaster());
+        handler.update (5000);
+        handler.update (5200);
+        EXPECT_THAT (first.values, ElementsAre (true));
+        handler.getBroadcaster().removeListener (&first);
+    }
+
+    handler.blockArrived (5300);
+    Recorder<bool> second (handler.getBroadcaster());
+    handler.update (5310);
+    EXPECT_THAT (second.values, IsEmpty());
+
+    handler.blockArrived (5320);
+    handler.update (5330);
+    EXPECT_THAT (second.values, ElementsAre (false));
+}
 } // namespace
 } // namespace vexa::test
