@@ -229,6 +229,58 @@ TEST_F (AudioFile, WhoeverAsksForTheSamplesOfADeferredLoadHasThemAtOnceAndALater
     EXPECT_EQ (audio.getDeferredLoad(), nullptr);
 }
 
+TEST_F (AudioFile, WhatComesAfterADeferredLoadIsNotUndoneByItsDecoding)
+{
+    juce::AudioBuffer<float> recording (1, 50);
+    recording.clear();
+
+    const struct
+    {
+        const char* what;
+        std::function<void (Audio&)> call;
+        juce::String reference;
+        int length;
+        bool xyz;
+    } cases[] = {
+        { "embedded data", [&] (Audio& a) { a.loadFromEmbeddedData (recording, 22050.0); }, "{INTERNAL}", 50, false },
+        { "a sample set", [] (Audio& a) { a.fromBase64String ("{XYZ::List}room.wav"); }, "{XYZ::List}room.wav", 0, true },
+        { "an unknown set", [] (Audio& a) { a.fromBase64String ("{XYZ::Unknown}room.wav"); }, "{XYZ::Unknown}room.wav", 0, false },
+        { "no provider",
+          [] (Audio& a)
+          {
+              a.setProvider (nullptr);
+              a.fromBase64String ("room.wav");
+          },
+          "room.wav", 0, false },
+        // The file stays what the buffer holds, behind the set's mode.
+        { "a provider", [] (Audio& a) { a.setXYZProvider ("List"); }, "hall.wav", 1000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Each with a provider that has decoded nothing yet.
+        const juce::ReferenceCountedObjectPtr<FolderProvider> source = new FolderProvider (folder.get());
+        Audio file;
+        file.setProvider (source);
+        file.registerXYZProvider ("List", [&] { return new ListProvider (pool, source); });
+        file.setDefersDecoding (true);
+        file.fromBase64String ("HALL.wav");
+        const auto pending = file.getDeferredLoad();
+        ASSERT_NE (pending, nullptr);
+
+        c.call (file);
+        EXPECT_EQ (file.getTotalRange().getEnd(), c.length) << c.what;
+        EXPECT_EQ (file.toBase64String(), c.reference) << c.what;
+        EXPECT_EQ (file.isXYZ(), c.xyz) << c.what;
+
+        // Whoever holds the load may still finish it.
+        file.completeLoad (pending);
+        EXPECT_EQ (file.toBase64String(), c.reference) << c.what;
+        EXPECT_EQ (file.isXYZ(), c.xyz) << c.what;
+        EXPECT_EQ (file.getDeferredLoad(), nullptr) << c.what;
+    }
+}
+
 TEST_F (AudioFile, RangeAndLoopAreClipped)
 {
     audio.fromBase64String ("hall.wav");

@@ -259,6 +259,7 @@ bool MultiChannelAudioBuffer::loadSingleFile (const juce::String& reference)
                 {
                     next.reference = reference;
                     next.xyzProvider = nullptr;
+                    next.deferred = nullptr;
                 });
 
         return false;
@@ -301,7 +302,10 @@ auto MultiChannelAudioBuffer::completeLoad (const std::shared_ptr<DeferredLoad>&
                 if (next.deferred != load)
                     return false;
 
+                // A mode chosen since stays: the file was loaded without one, and is the data behind the one chosen.
+                const auto chosenProvider = next.xyzProvider;
                 next.showFile (load->reference, loaded, samples);
+                next.xyzProvider = chosenProvider;
                 return true;
             });
 
@@ -338,6 +342,7 @@ bool MultiChannelAudioBuffer::loadSampleSet (const juce::String& reference, cons
             {
                 next.reference = reference;
                 next.xyzProvider = source;
+                next.deferred = nullptr;
 
                 if (source != nullptr)
                     next.xyzItems = items;
@@ -355,6 +360,7 @@ void MultiChannelAudioBuffer::loadFromEmbeddedData (const juce::AudioBuffer<floa
                 next.wholeFile = next.rangeSamples = wholeFile;
                 next.range = { 0, wholeFile->getNumSamples() };
                 next.sampleRate = sampleRate;
+                next.deferred = nullptr;
             });
 }
 
