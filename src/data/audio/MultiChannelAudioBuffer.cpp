@@ -400,15 +400,32 @@ void MultiChannelAudioBuffer::setLoopRange (juce::Range<int> newLoop)
         change (Announce::No, [&] (Content& next) { next.loopRange = clip (newLoop, next.range); });
 }
 
+namespace
+{
+juce::Range<int> getEffectiveLoop (juce::Range<int> loopRange, juce::Range<int> range)
+{
+    const auto hasLoop = ! loopRange.isEmpty() && loopRange.getStart() < range.getEnd();
+    return hasLoop ? clip (loopRange, range) : range;
+}
+} // namespace
+
 juce::Range<int> MultiChannelAudioBuffer::getLoopRange (bool relativeToRange) const
 {
     completeDeferredLoad();
 
+    return inspect ([relativeToRange] (const Content& now)
+                    { return getEffectiveLoop (now.loopRange, now.range) - (relativeToRange ? now.range.getStart() : 0); });
+}
+
+auto MultiChannelAudioBuffer::getSnapshot() const -> Snapshot
+{
     return inspect (
-        [relativeToRange] (const Content& now)
+        [] (const Content& now)
         {
-            const auto hasLoop = ! now.loopRange.isEmpty() && now.loopRange.getStart() < now.range.getEnd();
-            return (hasLoop ? clip (now.loopRange, now.range) : now.range) - (relativeToRange ? now.range.getStart() : 0);
+            if (now.deferred != nullptr)
+                return Snapshot { now.wholeFile, now.rangeSamples, {}, {}, 0.0, true };
+
+            return Snapshot { now.wholeFile, now.rangeSamples, now.range, getEffectiveLoop (now.loopRange, now.range), now.sampleRate, false };
         });
 }
 
@@ -477,8 +494,11 @@ juce::var MultiChannelAudioBuffer::getChannelBuffer (int channelIndex, bool whol
     if (! wholeFile)
         makeRangeWritable();
 
-    const auto samples = wholeFile ? getWholeFile() : getRangeSamples();
+    return shareChannel (wholeFile ? getWholeFile() : getRangeSamples(), channelIndex);
+}
 
+juce::var MultiChannelAudioBuffer::shareChannel (const Samples& samples, int channelIndex)
+{
     if (! juce::isPositiveAndBelow (channelIndex, samples->getNumChannels()))
         return juce::var::undefined();
 

@@ -194,6 +194,23 @@ public:
     /** Until something asks to write them, the samples of a range that covers the whole file are the whole file's. */
     Samples getRangeSamples() const;
 
+    /** What the buffer shows now, taken at once. */
+    struct Snapshot
+    {
+        Samples wholeFile, rangeSamples;
+        juce::Range<int> range;
+        juce::Range<int> loopRange; ///< As getLoopRange (false) gives it.
+        double sampleRate = 0.0;
+        bool isWaitingForTheFile = false;
+    };
+
+    /** For views on the message thread: this decodes nothing and waits for no decoder. While a file is left to be
+        decoded, it is an empty file with no rate. */
+    Snapshot getSnapshot() const;
+
+    /** A VariantBuffer that shares a channel of these samples, or an undefined value if there is no such channel. */
+    static juce::var shareChannel (const Samples&, int channelIndex);
+
     /** Whether these are the samples of the whole file, so that those who keep them may share them rather than copy
         them. This decodes nothing. */
     bool isWholeFile (const void* samples) const noexcept;

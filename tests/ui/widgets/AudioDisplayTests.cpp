@@ -187,6 +187,59 @@ TEST_F (AudioDisplay, SurvivesRapidReloadsFromAnotherThread)
     expectTwoLanes (test::paintToImage (display));
 }
 
+TEST_F (AudioDisplay, AFileThatItsOwnerDecodesLaterShowsAnEmptyViewAndIsNotDecodedHere)
+{
+    /** Decodes nothing until asked, and says on which thread it was. */
+    struct LateProvider final : MultiChannelAudioBuffer::DataProvider
+    {
+        MultiChannelAudioBuffer::SampleReference::Ptr loadFile (const juce::String& reference) override
+        {
+            decodedOn.push_back (std::this_thread::get_id());
+            return lengths.loadFile (reference);
+        }
+
+        juce::File normaliseReference (const juce::String&) override { return {}; }
+
+        LengthProvider lengths;
+        std::vector<std::thread::id> decodedOn;
+    };
+
+    const juce::ReferenceCountedObjectPtr<LateProvider> provider = new LateProvider();
+    buffer->setProvider (provider);
+    buffer->fromBase64String ("4000");
+    buffer->setLoopRange ({ 1000, 2000 });
+    display.setShowFileName (false);
+    ASSERT_TRUE (waitForWaveform());
+    test::pumpPending();
+    ASSERT_EQ (display.getSampleArea (0)->getSampleRange(), juce::Range (0, 4000));
+
+    buffer->setDefersDecoding (true);
+    buffer->fromBase64String ("200000");
+    test::pumpPending();
+    ASSERT_TRUE (waitForWaveform());
+
+    // Whatever a paint or a resize asks of the display, the file stays with its owner.
+    display.setSize (401, 200);
+    test::takePicture (display, "audio-waiting");
+    EXPECT_EQ (display.getTotalSampleCount(), 0);
+    EXPECT_EQ (display.getSampleRate(), 0.0);
+    EXPECT_EQ (display.getSampleArea (0)->getSampleRange(), juce::Range<int>());
+
+    MultiChannelAudioBufferDisplay empty;
+    empty.setShowFileName (false);
+    empty.setSize (401, 200);
+    EXPECT_TRUE (test::haveSamePixels (test::paintToImage (display), test::paintToImage (empty))) << "no waveform, no loop";
+    EXPECT_EQ (provider->decodedOn.size(), 1u);
+    EXPECT_NE (buffer->getDeferredLoad(), nullptr);
+
+    std::thread ([&] { buffer->completeLoad (buffer->getDeferredLoad()); }).join();
+    ASSERT_TRUE (test::pumpUntil ([&] { return display.getTotalSampleCount() == 200000 && display.getThumbnail().isUpToDate(); }));
+    test::pumpPending();
+    ASSERT_EQ (provider->decodedOn.size(), 2u);
+    EXPECT_NE (provider->decodedOn.back(), std::this_thread::get_id());
+    expectTwoLanes (test::paintToImage (display));
+}
+
 TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
 {
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (makeEditorComponent (buffer.get()).get()), nullptr);

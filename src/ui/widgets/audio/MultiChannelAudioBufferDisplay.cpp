@@ -97,44 +97,47 @@ bool MultiChannelAudioBufferDisplay::isAudioFile (const juce::String& path)
     return formats.findFormatForFileExtension (juce::File (path).getFileExtension()) != nullptr;
 }
 
-bool MultiChannelAudioBufferDisplay::isWaitingForTheFile() const
+auto MultiChannelAudioBufferDisplay::getSnapshot() const -> MultiChannelAudioBuffer::Snapshot
 {
-    return connectedBuffer != nullptr && connectedBuffer->getDeferredLoad() != nullptr;
+    if (auto* buffer = connectedBuffer.get())
+        return buffer->getSnapshot();
+
+    MultiChannelAudioBuffer::Snapshot nothing;
+    nothing.wholeFile = nothing.rangeSamples = std::make_shared<juce::AudioBuffer<float>>();
+    return nothing;
 }
 
 void MultiChannelAudioBufferDisplay::showContent()
 {
-    // Until then the old one stays, and the thread that loaded waits for no decoder.
-    if (isWaitingForTheFile())
-        return;
+    const auto now = getSnapshot();
 
-    if (auto* buffer = connectedBuffer.get())
-        thumbnail.setBufferAndSampleRate (buffer->getSampleRate(), buffer->getChannelBuffer (0, true), buffer->getChannelBuffer (1, true));
+    // A file still to be decoded shows as an empty one.
+    if (connectedBuffer != nullptr)
+        thumbnail.setBufferAndSampleRate (now.sampleRate, MultiChannelAudioBuffer::shareChannel (now.wholeFile, 0),
+                                          MultiChannelAudioBuffer::shareChannel (now.wholeFile, 1));
     else
         thumbnail.setBuffer ({});
 
-    setShowLoop (connectedBuffer != nullptr && connectedBuffer->getLoopRange() != getCurrentRange());
+    setShowLoop (connectedBuffer != nullptr && now.loopRange != now.range);
     updateRanges();
 }
 
 void MultiChannelAudioBufferDisplay::updateRanges (SampleArea* areaToSkip)
 {
-    areas.getFirst()->setSampleRange (getCurrentRange());
+    areas.getFirst()->setSampleRange (getSnapshot().range);
     refreshSampleAreaBounds (areaToSkip);
 }
 
 void MultiChannelAudioBufferDisplay::playbackPositionChanged (int position)
 {
-    if (isWaitingForTheFile())
-        return;
-
-    const auto length = getCurrentRange().getLength();
+    const auto length = getSnapshot().range.getLength();
     setPlaybackPosition (length > 0 ? (double) position / length : 0.0);
 }
 
 void MultiChannelAudioBufferDisplay::sampleAreaChanged (AudioDisplayComponent*, int)
 {
-    if (connectedBuffer != nullptr)
+    // The range of a file that is still to be decoded would have to wait for it.
+    if (connectedBuffer != nullptr && ! getSnapshot().isWaitingForTheFile)
         connectedBuffer->setRange (areas.getFirst()->getSampleRange());
 }
 
@@ -195,9 +198,10 @@ void MultiChannelAudioBufferDisplay::paint (juce::Graphics& g)
 void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
 {
     auto* methods = getThumbnailMethods();
+    const auto now = getSnapshot();
     const juce::String hint ("Drop audio file or Right click to open browser");
 
-    if (methods != nullptr && (connectedBuffer == nullptr || connectedBuffer->getRangeSamples()->getNumSamples() == 0))
+    if (methods != nullptr && now.rangeSamples->getNumSamples() == 0)
         if (const auto width = getLabelWidth (hint); width + 10 < getWidth())
             methods->drawThumbnailText (g, thumbnail, hint, getLocalBounds().withSizeKeepingCentre (width, 20).toFloat());
 
@@ -210,17 +214,17 @@ void MultiChannelAudioBufferDisplay::paintOverChildren (juce::Graphics& g)
     }
 
     if (showLoop && connectedBuffer != nullptr)
-        paintLoop (g);
+        paintLoop (g, now);
 }
 
-void MultiChannelAudioBufferDisplay::paintLoop (juce::Graphics& g) const
+void MultiChannelAudioBufferDisplay::paintLoop (juce::Graphics& g, const MultiChannelAudioBuffer::Snapshot& now) const
 {
-    const auto length = connectedBuffer->getTotalRange().getLength();
+    const auto length = now.wholeFile->getNumSamples();
 
     if (length == 0)
         return;
 
-    const auto loop = connectedBuffer->getLoopRange();
+    const auto loop = now.loopRange;
     const auto scale = (float) getWidth() / (float) length;
     const auto start = (float) loop.getStart() * scale, end = (float) loop.getEnd() * scale;
 

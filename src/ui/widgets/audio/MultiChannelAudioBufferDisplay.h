@@ -40,7 +40,7 @@ public:
     static bool isAudioFile (const juce::String& path);
 
     void updateRanges (SampleArea* areaToSkip = nullptr) override;
-    double getSampleRate() const override { return connectedBuffer != nullptr ? connectedBuffer->getSampleRate() : 0.0; }
+    double getSampleRate() const override { return getSnapshot().sampleRate; }
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -61,17 +61,14 @@ private:
     void playbackPositionChanged (int position) override;
     void sampleAreaChanged (AudioDisplayComponent*, int) override;
 
-    juce::Range<int> getCurrentRange() const
-    {
-        return connectedBuffer != nullptr ? connectedBuffer->getCurrentRange() : juce::Range<int>();
-    }
-    /** Whether the buffer's owner has left its file to be decoded on another thread: the buffer says so again once it
-        has been, and nothing here decodes it meanwhile. */
-    bool isWaitingForTheFile() const;
+    /** What the buffer shows, or an empty file without one. While the buffer's owner has left its file to be decoded on
+        another thread, this is an empty file too: the buffer says so again once the file has been decoded, and nothing
+        here decodes it meanwhile or waits for it. */
+    MultiChannelAudioBuffer::Snapshot getSnapshot() const;
     void showContent();
     void loadWithUndo (const juce::String& reference);
     void setItemDragOver (bool);
-    void paintLoop (juce::Graphics&) const;
+    void paintLoop (juce::Graphics&, const MultiChannelAudioBuffer::Snapshot&) const;
 
     juce::WeakReference<MultiChannelAudioBuffer> connectedBuffer;
     bool itemDragOver = false, loadWithLeftClick = false, showLoop = false, showFileName = true;
