@@ -253,10 +253,16 @@ TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
     EXPECT_EQ (buffer->getXYZProviderId(), "Kit");
     EXPECT_EQ (editor->getChildren().getLast()->getName(), "Kit editor");
 
-    // Another editor of the buffer shows which mode it is in.
+    // Another editor of the buffer starts with no button on while a set's mode is active, and with the single sample's
+    // once it is not.
     const auto again = makeEditorComponent (buffer.get());
     EXPECT_FALSE (dynamic_cast<juce::Button&> (*again->getChildComponent (0)).getToggleState());
-    EXPECT_TRUE (dynamic_cast<juce::Button&> (*again->getChildComponent (1)).getToggleState());
+    EXPECT_FALSE (dynamic_cast<juce::Button&> (*again->getChildComponent (1)).getToggleState());
+
+    buffer->setXYZProvider ("Single Sample");
+    const auto single = makeEditorComponent (buffer.get());
+    EXPECT_TRUE (dynamic_cast<juce::Button&> (*single->getChildComponent (0)).getToggleState());
+    EXPECT_FALSE (dynamic_cast<juce::Button&> (*single->getChildComponent (1)).getToggleState());
 }
 
 TEST_F (AudioDisplay, AModeEditorLendsItsLookToTheDisplayOfEachModeAndNeverKeepsOneItDeleted)

@@ -28,10 +28,12 @@ void XYZMultiChannelAudioBufferEditor::setEditedObject (ComplexDataUIBase* objec
 
     connectedBuffer = buffer;
     buttons.clear();
+
+    // Only the single sample starts on: a set's mode shows no button on until one is clicked.
     addButton ("Single Sample", ! buffer->isXYZ());
 
     for (const auto& id : buffer->getAvailableXYZProviders())
-        addButton (id.toString(), id.toString() == buffer->getXYZProviderId());
+        addButton (id.toString(), false);
 
     rebuildEditor();
 }
@@ -43,14 +45,14 @@ void XYZMultiChannelAudioBufferEditor::setEditorLookAndFeel (juce::LookAndFeel* 
     EditorBase::setEditorLookAndFeel (laf, takeOwnership);
 }
 
-void XYZMultiChannelAudioBufferEditor::addButton (const juce::String& id, bool isCurrent)
+void XYZMultiChannelAudioBufferEditor::addButton (const juce::String& id, bool startsOn)
 {
     constexpr int radioGroup = 912451;
 
     auto* button = buttons.add (std::make_unique<juce::TextButton> (id));
     button->setClickingTogglesState (true);
     button->setRadioGroupId (radioGroup);
-    button->setToggleState (isCurrent, juce::dontSendNotification);
+    button->setToggleState (startsOn, juce::dontSendNotification);
     addAndMakeVisible (button);
 
     // The button that goes off reports a click too.

@@ -17,7 +17,7 @@ public:
     void resized() override;
 
 private:
-    void addButton (const juce::String& id, bool isCurrent);
+    void addButton (const juce::String& id, bool startsOn);
     void chooseMode (const juce::String& id);
     void rebuildEditor();
 
