@@ -81,7 +81,7 @@ TEST_F (Trees, ChildListenerReportsByMode)
 
 TEST_F (Trees, ChildListenerEndsWithTheChildrenTheTreeHas)
 {
-    for (const auto& [mode, expected] : { std::pair (Asynchronous, "+C -C +C +D"), { Coalesced, "+A +B +C +D -C +A +B +C +D" } })
+    for (const auto& [mode, expected] : { std::pair (Asynchronous, "+C -C +C +D"), { Coalesced, "+A +B +C +D -C +A +B +C +D +A +B +C +D" } })
     {
         ChildListener listener;
         listener.setCallback (root, mode, noteChild());

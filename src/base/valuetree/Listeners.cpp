@@ -83,8 +83,14 @@ void ChildListener::sendAddMessageForAllChildren()
 void ChildListener::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     // A child that comes back after its removal is reported again, so that the owner ends with the children the tree has.
-    if (accepts (parent))
-        report ({ .tree = mode == AsyncMode::Coalesced ? watchedTree : child, .wasAdded = true }, Repeats::mergeWithLast);
+    // Each addition in the coalesced mode queues a pass over all children of its own.
+    if (! accepts (parent))
+        return;
+
+    if (mode == AsyncMode::Coalesced)
+        report ({ .tree = watchedTree, .wasAdded = true }, Repeats::keep);
+    else
+        report ({ .tree = child, .wasAdded = true }, Repeats::mergeWithLast);
 }
 
 void ChildListener::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
