@@ -281,6 +281,19 @@ TEST_F (AudioFile, WhatComesAfterADeferredLoadIsNotUndoneByItsDecoding)
     }
 }
 
+TEST_F (AudioFile, AFileWithChannelsAndNoSamplesIsBothEmptyAndNotEmpty)
+{
+    writeFile ("silence.wav", 2, 0, 48000.0);
+
+    for (const auto& [reference, isEmpty, isNotEmpty] :
+         { std::tuple ("hall.wav", false, true), { "silence.wav", true, true }, { "missing.wav", true, false } })
+    {
+        audio.fromBase64String (reference);
+        EXPECT_EQ (audio.isEmpty(), isEmpty) << reference;
+        EXPECT_EQ (audio.isNotEmpty(), isNotEmpty) << reference;
+    }
+}
+
 TEST_F (AudioFile, RangeAndLoopAreClipped)
 {
     audio.fromBase64String ("hall.wav");

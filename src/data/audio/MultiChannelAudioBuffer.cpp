@@ -466,7 +466,11 @@ bool MultiChannelAudioBuffer::isEmpty() const
     return file->getNumChannels() == 0 || file->getNumSamples() == 0;
 }
 
-bool MultiChannelAudioBuffer::isNotEmpty() const { return ! isEmpty(); }
+bool MultiChannelAudioBuffer::isNotEmpty() const
+{
+    const auto file = getWholeFile();
+    return file->getNumChannels() > 0 || file->getNumSamples() > 0;
+}
 
 void MultiChannelAudioBuffer::makeRangeWritable()
 {

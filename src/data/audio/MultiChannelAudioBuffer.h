@@ -185,7 +185,10 @@ public:
     juce::Range<int> getLoopRange (bool relativeToRange = false) const;
 
     double getSampleRate() const;
+    /** Without channels or without samples. */
     bool isEmpty() const;
+
+    /** With channels or with samples: a file with channels and no samples is both empty and not empty. */
     bool isNotEmpty() const;
 
     /** The file as it was loaded, which may be shared with its pool and with other slots: nothing writes it. */
