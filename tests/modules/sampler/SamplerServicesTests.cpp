@@ -263,6 +263,27 @@ TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
     EXPECT_EQ (streamed->getPreloadSize(), 4096);
 }
 
+TEST_F (SamplerServicesTest, ThePoolUsesTheMemoryOfItsSoundsAndReportsNoneWhilePreloading)
+{
+    auto& pool = sampler.getSampleMap().getSoundPool();
+    EXPECT_EQ (pool.getMemoryUsage(), 0u);
+
+    load (mapOf ({ sample (writeFile ("a.wav")), sample (writeFile ("b.wav", 1000)) }));
+    const auto sounds = soundAt (0).getSampleForMic (0)->getMemoryUsage() + soundAt (1).getSampleForMic (0)->getMemoryUsage();
+    ASSERT_GT (sounds, 0u);
+    EXPECT_EQ (pool.getMemoryUsage(), sounds);
+
+    auto& samples = controller.getSampleManager();
+    samples.setPreloadFlag();
+    EXPECT_EQ (pool.getMemoryUsage(), 0u);
+    samples.clearPreloadFlag();
+    EXPECT_EQ (pool.getMemoryUsage(), sounds);
+
+    // Sounds that only the pool still holds are on their way out.
+    sampler.clearSampleMap();
+    EXPECT_EQ (pool.getMemoryUsage(), 0u);
+}
+
 TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
 {
     const auto file = folder / "Kit.xml";
