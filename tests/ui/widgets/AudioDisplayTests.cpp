@@ -415,6 +415,23 @@ TEST (Thumbnail, DegenerateAudioGivesPathsInsideTheArea)
                 }
 }
 
+TEST (Thumbnail, TheLastPartOfAPixelIsDrawnInTheLastPoint)
+{
+    // Lines of ten samples a point, and bars of 51 samples a point with windows of 102.
+    for (const auto& [length, width, numPoints] : { std::tuple (1005, 100.0f, 100u), { 1030, 10.0f, 20u } })
+    {
+        std::vector<float> samples ((size_t) length, 0.0f);
+        std::fill (samples.end() - 5, samples.end(), 0.9f);
+
+        const auto values = thumbnail::downsample (samples, width, [] { return false; });
+        ASSERT_EQ (values.size(), numPoints) << length;
+        EXPECT_EQ (values.back(), 0.9f) << length;
+        EXPECT_EQ (values[values.size() - 2], 0.0f) << length;
+    }
+
+    EXPECT_TRUE (thumbnail::downsample ({}, 10.0f, [] { return false; }).empty());
+}
+
 TEST (Thumbnail, FindsTheNearestZeroCrossing)
 {
     const std::array samples { -0.9f, 0.1f, 0.5f, 0.9f, 0.5f, 0.1f, -0.9f };

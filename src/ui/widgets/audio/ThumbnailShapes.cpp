@@ -126,12 +126,16 @@ std::vector<float> downsample (Samples samples, float widthInPixels, const Shoul
     const auto step = std::max<size_t> (1, getSamplesPerPixel (samples.size(), widthInPixels) / overlap);
     std::vector<float> values (samples.size() / step);
 
-    for (size_t i = 0; i < values.size() && ! shouldStop(); ++i)
+    if (values.empty())
+        return values;
+
+    // The samples after the last whole step go to the last point in place of those before them.
+    for (size_t position = 0, i = 0; position < samples.size() && ! shouldStop(); position += step, ++i)
     {
         // Where a pixel holds whole cycles, the line has to swing between both extremes.
-        const auto levels = findLevels (samples, i * step, overlap * step);
+        const auto levels = findLevels (samples, position, overlap * step);
         const auto takesMaximum = step > 9 ? i % 2 == 0 : levels.getEnd() >= -levels.getStart();
-        values[i] = juce::jlimit (-1.0f, 1.0f, takesMaximum ? levels.getEnd() : levels.getStart());
+        values[std::min (i, values.size() - 1)] = juce::jlimit (-1.0f, 1.0f, takesMaximum ? levels.getEnd() : levels.getStart());
     }
 
     return values;
