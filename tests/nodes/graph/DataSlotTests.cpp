@@ -4,6 +4,8 @@
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/data/DynamicDataSlot.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/node/Parameter.h"
+#include "nodes/library/filters/Convolution.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 #include "support/Threads.h"
@@ -78,6 +80,53 @@ TEST_F (AudioFileSlot, BindsTheHoldersFileByIndexAndTheEmbeddedOneAgainThroughUn
     EXPECT_FALSE (node->setComplexDataIndex ("Table", 0, 0));
     EXPECT_FALSE (node->setComplexDataIndex ("AudioFile", 1, 0));
     slot.getSourceWatcher().removeSourceListener (&editor);
+}
+
+/** Told by its processor that the host renders offline, a network has its convolution prepare a new impulse on the
+    thread that hands it over, so that a render comes out the same each time; back in real time, the loader does it. */
+TEST_F (AudioFileSlot, AConvolutionRenderedOfflineReloadsANewImpulseAtOnce)
+{
+    holder.audioFile->loadFromEmbeddedData (makeConstant (2, 2000, 0.5f), 44100.0);
+    auto network = build (withAudioFile ({ { "Index", 0 } }));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+
+    auto& convolution = static_cast<wrap::data<filters::convolution, data::dynamic::audiofile>*> (
+                            dynamic_cast<InterpretedNode&> (*network->getNodeWithId ("convolution")).getOpaqueNode().getObjectPtr())
+                            ->node;
+    ASSERT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
+
+    const auto respond = [&]
+    {
+        auto block = makeConstant (2, 4096, 0.0f);
+        network->process (block); // a swap's crossfade ends in here
+        block.clear();
+        block.setSample (0, 0, 1.0f);
+        network->process (block);
+        return block.getSample (0, 100);
+    };
+
+    EXPECT_NEAR (respond(), 0.25f, 1.0e-4);
+
+    // The processor tree tells the processor, and the network its nodes with the next block.
+    holder.nonRealtimeModeChanged (true);
+    respond();
+
+    const auto handOver = [&] (float level)
+    {
+        holder.audioFile->loadFromEmbeddedData (makeConstant (2, 2000, level), 44100.0);
+        getSlot (*network).updateExternalData();
+    };
+
+    handOver (-0.5f);
+    EXPECT_FALSE (convolution.isReloading()) << "prepared on this thread";
+    EXPECT_NEAR (respond(), -0.25f, 1.0e-4);
+
+    holder.nonRealtimeModeChanged (false);
+    respond();
+    handOver (1.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
+    EXPECT_NEAR (respond(), 0.5f, 1.0e-4);
 }
 
 TEST (AudioFileSlotLifetime, ASlotMayGoWhileAnotherThreadTellsItThatItsFileWasReplaced)

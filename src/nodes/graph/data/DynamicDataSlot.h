@@ -225,6 +225,7 @@ public:
     void setExternalData (const plyx::ExternalData& d, int slotIndex) { node.setExternalData (d, slotIndex); }
     void connectToRuntimeTarget (bool connect, const vexa::runtime_target::connection& c) { node.connectToRuntimeTarget (connect, c); }
     void reset() noexcept { node.reset(); }
+    void setNonRealtime (bool isNonRealtime) noexcept { node.setNonRealtime (isNonRealtime); }
     void process (const ProcessDataDyn& block) noexcept { node.process (block); }
     void processFrame (Frame frame) noexcept { node.processFrame (frame); }
     void handleVexaEvent (vexa::VexaEvent& e) noexcept { node.handleVexaEvent (e); }

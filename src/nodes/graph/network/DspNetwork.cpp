@@ -22,6 +22,15 @@ namespace
 {
 using WriteLock = vexa::SpinReadWriteLock::ScopedWriteLock;
 
+/** The node and every node below it, without allocating, as the audio thread may. */
+void setNonRealtimeBelow (NodeBase& node, bool isNonRealtime) noexcept
+{
+    node.setNonRealtime (isNonRealtime);
+
+    if (auto* container = dynamic_cast<NodeContainer*> (&node))
+        for (auto* child : container->getChildren())
+            setNonRealtimeBelow (*child, isNonRealtime);
+}
 } // namespace
 
 DspNetwork::DspNetwork (vexa::Processor& ownerProcessor, juce::ValueTree networkTree, bool isPolyphonic,
@@ -221,7 +230,10 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
         root->reset();
 
         if (projectNodeHolder->isEnabled())
+        {
+            projectNodeHolder->getNode().setNonRealtime (isNonRealtime());
             projectNodeHolder->prepare (currentSpecs);
+        }
 
         prepared = true;
     }
@@ -255,11 +267,26 @@ void DspNetwork::renderBlock (const ProcessDataDyn& block) noexcept
 
     if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard && errorList.getNumErrors() == 0)
     {
+        // Each prepare, under the write lock, gives a node the flag as it stands; this tells those prepared before.
+        if (const auto offline = isNonRealtime(); nodesRenderOffline.exchange (offline) != offline)
+        {
+            if (auto* root = getRootNode())
+                setNonRealtimeBelow (*root, offline);
+
+            projectNodeHolder->getNode().setNonRealtime (offline);
+        }
+
         if (projectNodeHolder->isEnabled())
             projectNodeHolder->process (block);
         else if (auto* root = getRootNode())
             root->process (block);
     }
+}
+
+bool DspNetwork::isNonRealtime() const noexcept
+{
+    auto* h = holder.get();
+    return h != nullptr && h->isNonRealtime();
 }
 
 void DspNetwork::process (juce::AudioBuffer<float>& buffer, std::span<vexa::VexaEvent> events) noexcept

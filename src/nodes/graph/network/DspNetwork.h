@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/tempo/TempoListener.h"
 #include "base/threads/SpinReadWriteLock.h"
 #include "core/processors/VoiceResetterHolder.h"
 #include "data/ExternalData.h"
@@ -36,12 +37,17 @@ class DspNetwork : public vexa::ConstScriptingObject, public vexa::AssignableObj
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<DspNetwork>;
 
-    /** The part of a processor that owns its networks, and saves them under "Networks". */
-    class Holder : public vexa::VoiceResetterHolder
+    /** The part of a processor that owns its networks, and saves them under "Networks". Told that the host renders
+        offline, as the processor is, it lets each network pass that on to its nodes at its next block.
+    */
+    class Holder : public vexa::VoiceResetterHolder, public vexa::NonRealtimeProcessor
     {
     public:
         Holder();
         ~Holder() override;
+
+        void nonRealtimeModeChanged (bool isNonRealtime) override { nonRealtime = isNonRealtime; }
+        bool isNonRealtime() const noexcept { return nonRealtime; }
 
         virtual bool isPolyphonic() const { return false; }
 
@@ -97,6 +103,7 @@ public:
         juce::WeakReference<plyx::Types::VoiceResetter> voiceResetter;
         juce::WeakReference<DspNetwork> fallbackNetwork, activeNetwork;
         juce::ReferenceCountedArray<DspNetwork> networks, embeddedNetworks;
+        std::atomic<bool> nonRealtime { false };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };
@@ -214,9 +221,12 @@ public:
     bool isPrepared() const noexcept { return prepared; }
 
     /** Audio thread. Leaves the block as it is while unprepared, while an error is recorded, or while another thread
-        writes.
+        writes. First tells the nodes if the host has started or stopped rendering offline since the last block.
     */
     void renderBlock (const ProcessDataDyn&) noexcept;
+
+    /** Whether the host renders offline, as the holder was told; a node takes it as it is prepared. */
+    bool isNonRealtime() const noexcept;
     void process (juce::AudioBuffer<float>&, std::span<vexa::VexaEvent> events = {}) noexcept;
     void handleEvent (vexa::VexaEvent&) noexcept;
 
@@ -434,6 +444,7 @@ private:
     NodeErrorList errorList;
     bool undoEnabled = false;
     std::atomic<bool> prepared { false };
+    std::atomic<bool> nodesRenderOffline { false }; // what the nodes were last told
     int loading = 0;
     juce::UndoManager undoManager { 30000, 30 };
     plyx::Types::DllBoundaryTempoSyncer tempoSyncer;

@@ -8,6 +8,16 @@
 
 namespace nodalis
 {
+namespace
+{
+/** A node joins the offline rendering of its network, if there is one, as it is prepared. */
+void tellNonRealtime (const NodeBase& node, OpaqueNode& hosted) noexcept
+{
+    if (auto* network = node.getRootNetwork())
+        hosted.setNonRealtime (network->isNonRealtime());
+}
+} // namespace
+
 void OpaqueNodeDataHolderDeleter::operator() (OpaqueNodeDataHolder* holder) const noexcept { delete holder; }
 
 template <typename T>
@@ -159,6 +169,7 @@ juce::ValueTree ModulationSourceNode::getModulationTargetTree()
 
 void ModulationSourceNode::prepareWithHosted (PrepareSpecs specs, OpaqueNode& hosted)
 {
+    tellNonRealtime (*this, hosted);
     clearOwnErrors (*this);
     recordingErrors (*this,
                      [&]
@@ -237,6 +248,7 @@ void InterpretedNode::reset() noexcept
 
 void InterpretedNode::prepare (PrepareSpecs specs)
 {
+    tellNonRealtime (*this, getOpaqueNode());
     clearOwnErrors (*this);
     recordingErrors (*this, [&] { getOpaqueNode().prepare (specs); });
     NodeBase::prepare (specs);

@@ -149,6 +149,7 @@ public:
     void reset() noexcept override;
     void prepare (PrepareSpecs) override;
     void setBypassed (bool) override;
+    void setNonRealtime (bool isNonRealtime) noexcept override { getOpaqueNode().setNonRealtime (isNonRealtime); }
 
     bool isProcessingVexaEvent() const override { return getHostedTraits().isProcessingVexaEvent; }
     bool isPolyphonic() const override { return getHostedTraits().isPoly; }
@@ -176,6 +177,7 @@ public:
     void reset() noexcept override;
     void prepare (PrepareSpecs) override;
     void setBypassed (bool) override;
+    void setNonRealtime (bool isNonRealtime) noexcept override { getOpaqueNode().setNonRealtime (isNonRealtime); }
 
     parameter::dynamic_base_holder* getParameterHolder() override { return &obj.obj.holder; }
     bool isUsingNormalisedRange() const override { return getHostedTraits().isNormalisedModulation; }
@@ -204,6 +206,7 @@ public:
     void handleVexaEvent (vexa::VexaEvent&) noexcept override;
     void reset() noexcept override {}
     void prepare (PrepareSpecs) override;
+    void setNonRealtime (bool isNonRealtime) noexcept override { getOpaqueNode().setNonRealtime (isNonRealtime); }
 
     /** The hosted code's, or null. */
     parameter::dynamic_base_holder* getParameterHolder() override;

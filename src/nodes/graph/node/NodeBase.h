@@ -79,6 +79,9 @@ public:
     virtual void handleVexaEvent (vexa::VexaEvent&) noexcept {}
     virtual void reset() noexcept = 0;
 
+    /** Whether the host renders offline. A node that hosts code passes it on. Under the network's lock. */
+    virtual void setNonRealtime (bool /*isNonRealtime*/) noexcept {}
+
     /** Under the network's write lock. Stores the specs and sends every parameter that no connection drives its value. */
     virtual void prepare (PrepareSpecs);
 
