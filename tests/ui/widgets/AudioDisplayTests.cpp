@@ -240,6 +240,25 @@ TEST_F (AudioDisplay, AFileThatItsOwnerDecodesLaterShowsAnEmptyViewAndIsNotDecod
     expectTwoLanes (test::paintToImage (display));
 }
 
+TEST_F (AudioDisplay, ABentFadeEndsAtTheBottomOfItsLastEdgeAndAStraightOneAtTheTop)
+{
+    // Points every three pixels leave the last one three pixels short of the edge, where a bent fade drops to the bottom.
+    AudioDisplayComponent::SampleArea fade (AudioDisplayComponent::SampleArea::Type::Crossfade, display);
+    fade.setSize (303, 100);
+
+    for (const auto& [curve, reversed, isCornerDrawn] :
+         { std::tuple (2.0f, false, false), { 2.0f, true, false }, { 0.5f, false, false }, { 1.0f, false, true }, { 1.0f, true, true } })
+    {
+        fade.setCurve (curve);
+        fade.setReversed (reversed);
+        const auto picture = test::paintToImage (fade);
+        const auto corner = picture.getPixelAt (reversed ? 0 : 302, 0), inside = picture.getPixelAt (reversed ? 10 : 292, 99);
+
+        EXPECT_GT (inside.getAlpha(), 0) << curve << " " << reversed;
+        EXPECT_EQ (corner.getAlpha() > 0, isCornerDrawn) << curve << " " << reversed;
+    }
+}
+
 TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
 {
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (makeEditorComponent (buffer.get()).get()), nullptr);

@@ -187,10 +187,13 @@ void AudioDisplayComponent::SampleArea::paintFade (juce::Graphics& g) const
     juce::Path fade;
     fade.startNewSubPath (0.0f, height);
 
-    for (auto x = 3.0f; x < width; x += 3.0f)
-        fade.lineTo (x, height - std::pow (x / width, curve) * height);
+    // A bent fade drops from its last point to the bottom; only the straight one reaches the top corner.
+    if (curve != 1.0f)
+        for (auto x = 3.0f; x < width; x += 3.0f)
+            fade.lineTo (x, height - std::pow (x / width, curve) * height);
+    else
+        fade.lineTo (width, 0.0f);
 
-    fade.lineTo (width, 0.0f);
     fade.lineTo (width, height);
     fade.closeSubPath();
 
