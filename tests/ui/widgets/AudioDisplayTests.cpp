@@ -259,6 +259,35 @@ TEST_F (AudioDisplay, ABentFadeEndsAtTheBottomOfItsLastEdgeAndAStraightOneAtTheT
     }
 }
 
+TEST_F (AudioDisplay, ALayoutAtTheSameSizeStillRebuildsTheWaveform)
+{
+    /** Asked before each rebuild. */
+    struct Counting final : VexaAudioThumbnail::DefaultLookAndFeel
+    {
+        thumbnail::RenderOptions getThumbnailRenderOptions (VexaAudioThumbnail&, const thumbnail::RenderOptions& current) override
+        {
+            ++numRebuilds;
+            auto options = current;
+            options.dynamicOptions = true;
+            return options;
+        }
+
+        int numRebuilds = 0;
+    } counting;
+
+    buffer->fromBase64String ("4000");
+    display.setEditorLookAndFeel (&counting, false);
+    test::pumpPending();
+
+    const auto before = counting.numRebuilds;
+    display.resized();
+    EXPECT_EQ (counting.numRebuilds, before + 1);
+
+    display.setSize (300, 200);
+    EXPECT_EQ (counting.numRebuilds, before + 2) << "a new size rebuilds once";
+    display.setEditorLookAndFeel (nullptr, false);
+}
+
 TEST_F (AudioDisplay, ModeButtonsSwapTheEditor)
 {
     EXPECT_NE (dynamic_cast<MultiChannelAudioBufferDisplay*> (makeEditorComponent (buffer.get()).get()), nullptr);

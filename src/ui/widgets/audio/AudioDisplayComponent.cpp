@@ -256,7 +256,14 @@ VexaAudioThumbnail::LookAndFeelMethods* AudioDisplayComponent::getThumbnailMetho
 
 void AudioDisplayComponent::resized()
 {
+    // A new size reaches the thumbnail by itself, and a layout at the same size, as after a change of scale, rebuilds it
+    // all the same.
+    const auto isSameSize = thumbnail.getLocalBounds() == getLocalBounds();
     thumbnail.setBounds (getLocalBounds());
+
+    if (isSameSize)
+        thumbnail.resized();
+
     refreshSampleAreaBounds();
     updateRanges();
 }
