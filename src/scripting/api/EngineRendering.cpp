@@ -5,8 +5,15 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "scripting/objects/ScriptingMessageHolder.h"
 
+#include <algorithm>
+
 namespace vexa::ScriptingApi
 {
+namespace
+{
+constexpr size_t maxStartingJobs = 16;
+} // namespace
+
 AudioRenderer::AudioRenderer (ScriptHost* host, MainController& controller, const juce::var& eventList, const juce::var& finishCallback)
     : AudioRendererBase (&controller), callback (host, nullptr, finishCallback, 1)
 {
@@ -116,6 +123,12 @@ public:
             startOrStop (false);
     }
 
+    /** Under the handler's lock: the player's copy of this job's samples, once it has started, and whether the stop
+        notice of that copy waits to be reported.
+    */
+    const juce::AudioBuffer<float>* playing = nullptr;
+    bool hasStopped = false;
+
 private:
     void timerCallback() override
     {
@@ -148,6 +161,8 @@ Engine::PreviewHandler::~PreviewHandler()
 void Engine::PreviewHandler::startPreview (const juce::var& buffers, const juce::var& callback, double fileSampleRate)
 {
     auto& player = getMainController()->getPreviewPlayer();
+
+    // The stop notice of the preview that plays now belongs to its own job, whichever job is current when it is reported.
     player.stopBufferToPlay();
 
     std::shared_ptr<Job> job = std::make_unique<Job> (host, *getMainController(), buffers, callback);
@@ -155,22 +170,60 @@ void Engine::PreviewHandler::startPreview (const juce::var& buffers, const juce:
     if (! job->canPlay())
         return;
 
-    isStarting = true;
-    player.setBufferToPlay (job->getSamples(), fileSampleRate);
-    isStarting = false;
+    auto samples = job->getSamples();
 
-    job->start();
+    {
+        const juce::ScopedLock guard (jobLock);
+
+        // A start that the player never carried out would otherwise keep its place for good.
+        if (startingJobs.size() >= maxStartingJobs)
+            startingJobs.pop_front();
+
+        startingJobs.push_back ({ job, samples.getNumChannels(), samples.getNumSamples() });
+        std::swap (currentJob, job);
+    }
+
+    // The job that was current goes here, outside the lock.
+    job.reset();
+
+    player.setBufferToPlay (samples, fileSampleRate);
 
     const juce::ScopedLock guard (jobLock);
-    std::swap (currentJob, job);
+
+    if (currentJob != nullptr)
+        currentJob->start();
 }
 
 void Engine::PreviewHandler::previewStateChanged (bool isPlaying, const juce::AudioBuffer<float>& samples)
 {
-    if (isPlaying && isStarting)
-        currentSamples = &samples;
-    else if (! isPlaying && currentSamples.load() == &samples)
-        triggerAsyncUpdate();
+    const juce::ScopedLock guard (jobLock);
+
+    if (! isPlaying)
+    {
+        if (currentJob != nullptr && currentJob->playing == &samples)
+        {
+            currentJob->hasStopped = true;
+            triggerAsyncUpdate();
+        }
+
+        return;
+    }
+
+    // The player starts what it is handed in turn, so this is the oldest job of this shape that waits for its start.
+    const auto starting = std::find_if (startingJobs.begin(), startingJobs.end(),
+                                        [&] (const Starting& entry)
+                                        {
+                                            return entry.numChannels == samples.getNumChannels()
+                                                && entry.numSamples == samples.getNumSamples();
+                                        });
+
+    if (starting == startingJobs.end())
+        return;
+
+    if (const auto job = starting->job.lock())
+        job->playing = &samples;
+
+    startingJobs.erase (starting);
 }
 
 void Engine::PreviewHandler::handleAsyncUpdate()
@@ -180,7 +233,9 @@ void Engine::PreviewHandler::handleAsyncUpdate()
 
     {
         const juce::ScopedLock guard (jobLock);
-        job = currentJob;
+
+        if (currentJob != nullptr && std::exchange (currentJob->hasStopped, false))
+            job = currentJob;
     }
 
     if (job != nullptr)

@@ -6,6 +6,8 @@
 #include "scripting/api/Engine.h"
 #include "scripting/language/objects/WeakCallbackHolder.h"
 
+#include <deque>
+
 namespace vexa::ScriptingApi
 {
 /** Renders a script's list of message holders through the whole tree, and tells a script function the progress and, at
@@ -41,11 +43,20 @@ private:
     void handleAsyncUpdate() override;
 
     ScriptHost* const host;
+
+    /** Guards the jobs, and which copy of the player's is whose. */
     juce::CriticalSection jobLock;
     std::shared_ptr<Job> currentJob;
 
-    /** The copy that the player makes of the current job's samples: the stop notices of other previews are not its own. */
-    std::atomic<const void*> currentSamples { nullptr };
-    std::atomic<bool> isStarting { false };
+    /** The jobs handed to the player whose start it hasn't told yet, oldest first, with their shapes. The player starts a
+        long buffer later, in turn, on the loading thread; a job that goes meanwhile keeps its place until then.
+    */
+    struct Starting
+    {
+        std::weak_ptr<Job> job;
+        int numChannels, numSamples;
+    };
+
+    std::deque<Starting> startingJobs;
 };
 } // namespace vexa::ScriptingApi

@@ -140,4 +140,36 @@ TEST_F (EngineRendering, PlaysAtMostTwoChannelsAtTheShortestLength)
     EXPECT_EQ (evaluate ("nevers"), "0");
     controller.getPreviewPlayer().removePreviewListener (&shapes);
 }
+TEST_F (EngineRendering, ASecondPreviewTakesOverTheReportsOfTheFirst)
+{
+    const TestAudioThread audio (controller);
+    ASSERT_EQ (run ("var firsts = []; function first (playing, position) { firsts.push ([playing, position]); }"
+                    "Engine.playBuffer (Buffer.create (44100), first, 0);"
+                    "Engine.playBuffer (Buffer.create (44100), onPreview, 88200);"),
+               "");
+    ASSERT_TRUE (pumpUntil ([this] { return lastReport().startsWith ("[false"); }));
+
+    // The second job hears of its own position and then once of its own end; the first hears nothing more.
+    EXPECT_EQ (evaluate ("[reports[0][0], reports.length > 1, reports.filter (function (r) { return ! r[0]; }).length]"),
+               "[true, true, 1]")
+        << evaluate ("reports");
+    EXPECT_EQ (lastReport(), "[false, 1.0, Scripting Thread]");
+    EXPECT_EQ (evaluate ("firsts.length"), "0");
+}
+
+TEST_F (EngineRendering, APreviewThatTheLoadingThreadStartsReportsItsEnd)
+{
+    // Longer than the player installs at once from another thread; played fast, so that it ends soon.
+    const TestAudioThread audio (controller);
+    ASSERT_EQ (run ("Engine.playBuffer (Buffer.create (400001), onPreview, 44100 * 16);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return lastReport().startsWith ("[false"); }));
+    EXPECT_EQ (lastReport(), "[false, 1.0, Scripting Thread]");
+
+    // A preview that is stopped before it ends reports its stop too.
+    ASSERT_EQ (run ("reports = []; Engine.playBuffer (Buffer.create (400001), onPreview, 0);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("reports.length > 0") == "true"; }));
+    ASSERT_EQ (run ("Engine.playBuffer (5, never, 0);"), "");
+    ASSERT_TRUE (pumpUntil ([this] { return lastReport().startsWith ("[false"); }));
+    EXPECT_EQ (evaluate ("nevers"), "0");
+}
 } // namespace vexa::test
