@@ -47,9 +47,6 @@ private:
     /** A name that is not a full path is below the current user-presets folder. */
     juce::File getJsonFile (const juce::String& fileName) const;
 
-    /** What getPlayHead() gives each time, brought up to date. */
-    juce::var hostInfo;
-
     // The preview goes first.
     std::unique_ptr<class AudioRenderer> renderer;
     std::unique_ptr<PreviewHandler> previewHandler;

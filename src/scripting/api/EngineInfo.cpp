@@ -20,6 +20,8 @@
 #include "scripting/api/Settings.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 
+#include <mutex>
+
 namespace vexa::ScriptingApi
 {
 namespace
@@ -145,14 +147,21 @@ juce::var getWavetableList (Engine& engine)
     return names;
 }
 
-/** The last block's position, in one object that the engine keeps. */
-juce::var getPlayHead (Engine& engine, juce::var& hostInfo)
+/** The controller's host information: one object for the controller's lifetime, which every engine of it shares. */
+struct HostInformation
 {
-    if (hostInfo.getDynamicObject() == nullptr)
-        hostInfo = new juce::DynamicObject();
+    std::mutex lock;
+    const juce::var object { new juce::DynamicObject() };
+};
+
+/** The last block's position, in the controller's one object. */
+juce::var getPlayHead (Engine& engine)
+{
+    auto& hostInfo = engine.controller.getService<HostInformation>();
+    const std::scoped_lock guard (hostInfo.lock);
 
     const auto position = engine.controller.getLastPosition();
-    auto& info = *hostInfo.getDynamicObject();
+    auto& info = *hostInfo.object.getDynamicObject();
     info.setProperty ("bpm", position.bpm);
     info.setProperty ("timeSigNumerator", position.timeSigNumerator);
     info.setProperty ("timeSigDenominator", position.timeSigDenominator);
@@ -166,7 +175,7 @@ juce::var getPlayHead (Engine& engine, juce::var& hostInfo)
     info.setProperty ("ppqLoopStart", position.ppqLoopStart);
     info.setProperty ("ppqLoopEnd", position.ppqLoopEnd);
     info.setProperty ("isLooping", position.isLooping);
-    return hostInfo;
+    return hostInfo.object;
 }
 
 void extendTimeOut (Engine& engine, int milliseconds)
@@ -227,6 +236,6 @@ void Engine::addInfoMethods()
     // No script processor of this runtime shows its compile progress, so there is nothing to record it in.
     addMethod ("setCompileProgress", [] (const juce::var&) {});
     addMethod<&extendTimeOut> ("extendTimeOut");
-    addMethod ("getPlayHead", [] (Engine& engine) { return getPlayHead (engine, engine.hostInfo); });
+    addMethod<&getPlayHead> ("getPlayHead");
 }
 } // namespace vexa::ScriptingApi

@@ -79,6 +79,22 @@ TEST_F (EngineInfo, ShowsTheHostsPositionInOneObject)
                             "[true, 90.0, true, true]" } });
 }
 
+TEST_F (EngineInfo, GivesTheControllersOneHostInformationObjectThroughRecompiles)
+{
+    const auto playHead = [this]
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        return script->getScriptEngine()->evaluate ("Engine.getPlayHead()");
+    };
+
+    compile ("");
+    const auto first = playHead();
+    ASSERT_NE (first.getDynamicObject(), nullptr);
+
+    compile ("var recompiled = true;");
+    EXPECT_EQ (playHead().getDynamicObject(), first.getDynamicObject());
+}
+
 TEST_F (EngineInfo, TellsWhereItRunsAndChangesTheEngineSettings)
 {
     compile ("");
