@@ -31,6 +31,10 @@ public:
     /** Makes a slot share another holder's object, if this holder allows that. */
     virtual void linkTo (ExternalData::DataType, ExternalDataHolder& /*other*/, int /*otherIndex*/, int /*ownIndex*/) {}
 
+    /** True for the holder of a module or of a script's control, which owns what it holds; false for the holder that a
+        node of a network keeps for its own slots. */
+    virtual bool confirmDataObject() const = 0;
+
     vexa::ComplexDataUIBase* getComplexBaseType (ExternalData::DataType, int index);
     ExternalData getData (ExternalData::DataType type, int index) { return ExternalData (getComplexBaseType (type, index)); }
 

@@ -18,6 +18,7 @@ struct Holder final : ExternalDataHolder
     vexa::MultiChannelAudioBuffer* getAudioFile (int) override { return nullptr; }
     vexa::FilterDataObject* getFilterData (int) override { return nullptr; }
     vexa::SimpleRingBuffer* getDisplayBuffer (int) override { return &ring; }
+    bool confirmDataObject() const override { return true; }
 
     std::array<vexa::SampleLookupTable, 2> tables;
     vexa::SliderPackData pack;

@@ -28,6 +28,7 @@ TEST_F (DataHolders, ADynamicHolderCreatesOnDemandAndStoresItsCounts)
     auto* pack = holder.getSliderPack (2);
 
     ASSERT_NE (pack, nullptr);
+    EXPECT_TRUE (holder.confirmDataObject());
     EXPECT_EQ (holder.getSliderPack (2), pack);
     EXPECT_EQ (pack->getUndoManager(), controller.getControlUndoManager());
     EXPECT_EQ (holder.getTable (-1), nullptr);

@@ -38,6 +38,7 @@ struct NetworkHolderEffect : Plain<MasterEffectProcessor>, nodalis::DspNetwork::
     MultiChannelAudioBuffer* getAudioFile (int index) override { return index == 0 ? audioFile.get() : nullptr; }
     FilterDataObject* getFilterData (int) override { return nullptr; }
     SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+    bool confirmDataObject() const override { return true; }
 
     const bool poly;
     juce::ReferenceCountedObjectPtr<MultiChannelAudioBuffer> audioFile { new MultiChannelAudioBuffer() };

@@ -105,6 +105,7 @@ TEST_F (ComponentTypeTest, ATableConnectsToAModulesTable)
                 Content.addTable('Viewer', 0, 0).connectToOtherTable('Interface', 0);)");
 
     ASSERT_NE (module->getTable (0), nullptr);
+    EXPECT_TRUE (get<ScriptTable> ("Owner").confirmDataObject());
     EXPECT_EQ (get<ScriptTable> ("Owner").getTable (0), module->getTable (0));
     EXPECT_EQ (dynamic_cast<Table*> (get<ScriptTable> ("Viewer").getUsedDataObject().get()), module->getTable (0));
 }

@@ -25,6 +25,8 @@ public:
 
     FilterDataObject* getFilterData (int) override { return nullptr; }
 
+    bool confirmDataObject() const override { return true; }
+
 protected:
     /** The slot holds another module's object now. */
     virtual void referenceShared (DataType, int /*index*/) {}

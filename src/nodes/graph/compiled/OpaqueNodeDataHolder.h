@@ -40,6 +40,7 @@ public:
     vexa::MultiChannelAudioBuffer* getAudioFile (int index) override;
     vexa::FilterDataObject* getFilterData (int index) override;
     vexa::SimpleRingBuffer* getDisplayBuffer (int index) override;
+    bool confirmDataObject() const override { return false; }
 
     /** What a slot sends: the object and its index within its kind. */
     void setExternalData (const plyx::ExternalData&, int index);

@@ -40,6 +40,7 @@ public:
     MultiChannelAudioBuffer* getAudioFile (int) override;
     FilterDataObject* getFilterData (int) override { return nullptr; }
     SimpleRingBuffer* getDisplayBuffer (int) override { return nullptr; }
+    bool confirmDataObject() const override { return true; }
 
 protected:
     /** A type's constructor ends with refreshUsedData(). */

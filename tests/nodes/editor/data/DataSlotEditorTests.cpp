@@ -391,6 +391,7 @@ TEST_F (DataSlotEditors, AHostedNodesEditorPairsAnEvenNumberOfSlotsAndStacksAnOd
     nodalis::OpaqueNode two;
     two.create<DataProbe<1, 0, 1>>();
     nodalis::OpaqueNodeDataHolder twoSlots (two, host);
+    EXPECT_FALSE (twoSlots.confirmDataObject());
     nodalis::OpaqueNodeDataHolder::Editor pairs (&twoSlots, controller.getGlobalUIUpdater(), false);
     ASSERT_EQ (pairs.getNumEditors(), 2);
     EXPECT_EQ (pairs.getWidth(), 440);
