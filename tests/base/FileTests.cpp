@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <numeric>
 
 namespace vexa::test
 {
@@ -28,6 +29,42 @@ TEST (ReplaceFile, AFailedWriteKeepsTheOldFile)
 
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, true).size(), 1);
+}
+
+TEST (ReplaceFile, MovesOverATargetThatGivesWayOnALaterAttempt)
+{
+    // A folder in the target's place makes each move fail until it is gone; the pause between two attempts is the test's.
+    for (const auto& [attemptsInTheWay, isReplaced] : { std::pair (2, true), std::pair (4, true), std::pair (5, false) })
+    {
+        const TemporaryFolder folder;
+        const auto file = folder / "settings.json";
+        ASSERT_TRUE (file.getChildFile ("in the way").create().wasOk());
+
+        std::vector<int> pauses;
+        const auto result = replaceFile (
+            file, [] (juce::OutputStream& out) { return out.writeText ("new", false, false, nullptr); },
+            [&] (int failedAttempts)
+            {
+                pauses.push_back (failedAttempts);
+
+                if (failedAttempts == attemptsInTheWay)
+                    file.deleteRecursively();
+            });
+
+        // Five attempts at most, with a pause after each failed one but the last.
+        EXPECT_EQ (result.wasOk(), isReplaced) << attemptsInTheWay;
+        std::vector<int> expectedPauses (std::min (attemptsInTheWay, 4));
+        std::iota (expectedPauses.begin(), expectedPauses.end(), 1);
+        EXPECT_EQ (pauses, expectedPauses) << attemptsInTheWay;
+
+        if (isReplaced)
+            EXPECT_EQ (file.loadFileAsString(), "new");
+        else
+            EXPECT_TRUE (file.getChildFile ("in the way").existsAsFile()); // what was there is kept
+
+        // No new file is left behind beside it.
+        EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, true).size(), 1) << attemptsInTheWay;
+    }
 }
 
 TEST (ReplaceFile, SeveralWritersMayNeedTheSameNewFolder)

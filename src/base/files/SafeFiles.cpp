@@ -8,6 +8,8 @@ namespace vexa
 {
 namespace
 {
+constexpr int maxMoveAttempts = 5, movePauseMs = 50;
+
 std::filesystem::path toPath (const juce::File& file) { return reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()); }
 
 /** Does what it can: a new file has nothing to copy, and some file systems have no permissions. */
@@ -20,7 +22,7 @@ void copyPermissions (const juce::File& from, const juce::File& to)
 }
 } // namespace
 
-juce::Result replaceFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
+juce::Result replaceFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write, const ReplacePause& pause)
 {
     const auto target = file.getLinkedTarget();
     const auto fail = [&] (const juce::String& reason)
@@ -56,10 +58,24 @@ juce::Result replaceFile (const juce::File& file, const std::function<bool (juce
             return fail ("the content is incomplete");
     }
 
-    // Not JUCE's move, which falls back on deleting the target and copying.
+    // Not JUCE's move, which falls back on deleting the target and copying. The temporary file goes if every attempt fails.
     std::error_code error;
-    std::filesystem::rename (toPath (temporary.getFile()), toPath (target), error);
-    return error ? fail (error.message()) : juce::Result::ok();
+
+    for (int failedAttempts = 0;;)
+    {
+        std::filesystem::rename (toPath (temporary.getFile()), toPath (target), error);
+
+        if (! error)
+            return juce::Result::ok();
+
+        if (++failedAttempts == maxMoveAttempts)
+            return fail (error.message());
+
+        if (pause != nullptr)
+            pause (failedAttempts);
+        else
+            juce::Thread::sleep (movePauseMs);
+    }
 }
 
 juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content)

@@ -6,10 +6,15 @@
 
 namespace vexa
 {
-/** Writes a new file beside the target and renames it over the target, creating folders as needed.
-    If anything fails, or the writer returns false, the old file is still there.
+/** Gets the number of failed attempts to move the new file over the target so far, and waits before the next one. */
+using ReplacePause = std::function<void (int failedAttempts)>;
+
+/** Writes a new file beside the target and renames it over the target, creating folders as needed. A target that another
+    program holds may give way later: the move is tried up to five times, with a pause of 50 ms (or the given pause) after
+    each failed attempt but the last. If anything fails, or the writer returns false, the old file is still there.
 */
-[[nodiscard]] juce::Result replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+[[nodiscard]] juce::Result replaceFile (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write,
+                                        const ReplacePause& pause = {});
 [[nodiscard]] juce::Result replaceFile (const juce::File& target, const juce::MemoryBlock& content);
 [[nodiscard]] juce::Result replaceFileWithText (const juce::File& target, const juce::String& text);
 
