@@ -95,6 +95,64 @@ TEST_F (EngineInfo, GivesTheControllersOneHostInformationObjectThroughRecompiles
     EXPECT_EQ (playHead().getDynamicObject(), first.getDynamicObject());
 }
 
+TEST_F (EngineInfo, TellsTheHostOfANewLatencyAndExtendsTheTimeOut)
+{
+    /** A plug-in that plays nothing, and notes what it tells its host. */
+    struct Plugin : juce::AudioProcessor, juce::AudioProcessorListener
+    {
+        Plugin() { addListener (this); }
+        ~Plugin() override { removeListener (this); }
+
+        const juce::String getName() const override { return "Plugin"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++numLatencyChanges;
+        }
+
+        int numLatencyChanges = 0;
+    };
+
+    struct Host : TestHost
+    {
+        juce::AudioProcessor* getAudioProcessor() override { return &plugin; }
+        Plugin plugin;
+    } host;
+
+    controller.setHost (&host);
+    compile ("");
+
+    expectAfterRunning ({ { "Engine.setLatencySamples(256); Engine.getLatencySamples()", "256" },
+                          { "Engine.setLatencySamples(256); Engine.getLatencySamples()", "256" } });
+    EXPECT_EQ (host.plugin.getLatencySamples(), 256);
+    EXPECT_EQ (host.plugin.numLatencyChanges, 1);
+
+    // The time limit is only kept: the engine's moment moves by what the script adds.
+    auto& engine = *script->getScriptEngine();
+    const auto before = engine.extendTimeLimit (0);
+    ASSERT_EQ (run ("Engine.extendTimeOut(1500);"), "");
+    EXPECT_EQ (engine.extendTimeLimit (0) - before, 1500);
+
+    controller.setHost (&controller.testHost);
+}
+
 TEST_F (EngineInfo, TellsWhereItRunsAndChangesTheEngineSettings)
 {
     compile ("");

@@ -1,6 +1,8 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/SamplerModules.h"
+#include "core/controller/KillStateHandler.h"
+#include "pools/PoolFixtures.h"
 #include "core/controller/MainController.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
@@ -78,6 +80,47 @@ TEST_F (SamplerApi, PatternsSelectAddSubtractAndIntersect)
                           { "Sampler.createSelection(\"sub:kick\").length", "0" },
                           { "Sampler.createSelection(\"add:kick\").length", "2" } });
     EXPECT_EQ (takeSoftErrors(), juce::StringArray());
+}
+
+TEST_F (SamplerApi, TheEngineCountsTheSampleMemoryInMegabytes)
+{
+    compile ("var unused;");
+    const auto bytes = sampler->getSampleMap().getSoundPool().getMemoryUsage();
+    ASSERT_GT (bytes, 0u);
+    EXPECT_DOUBLE_EQ (evaluate ("Engine.getMemoryUsage()").getDoubleValue(), (double) bytes / 1024.0 / 1024.0);
+
+    sampler->clearSampleMap();
+    EXPECT_EQ (evaluate ("Engine.getMemoryUsage()"), "0.0");
+}
+
+TEST_F (SamplerApi, TheEngineReloadsTheMapOfEverySamplerOnTheLoadingThread)
+{
+    const auto file = folder / "Kit.xml";
+    ASSERT_TRUE (writeText (file, "<samplemap ID=\"Kit\" SaveMode=\"0\"><sample FileName=\"" + (folder / "kick_x.wav").getFullPathName()
+                                      + "\" Root=\"60\" LoKey=\"40\" HiKey=\"80\"/></samplemap>")
+                     .existsAsFile());
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+    sampler->loadSampleMap ({ &controller, "{PROJECT_FOLDER}Kit.xml", FileHandlerBase::SampleMaps });
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+
+    // An edit that only a reload of the map undoes shows whether one happened.
+    sampler->getSoundAt (0)->setSampleProperty (SampleIds::Root, 30);
+    compile ("Engine.reloadAllSamples();");
+
+    // The loading thread does its jobs in turn: once this one has run, the reload has.
+    std::atomic<bool> hasRun { false };
+    controller.getKillStateHandler().deferToThread (
+        controller.getMainSynthChain(),
+        [&] (Processor*)
+        {
+            hasRun = true;
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+    ASSERT_TRUE (pumpUntil ([&] { return hasRun.load(); }));
+
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+    EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::Root), 60);
 }
 
 TEST_F (SamplerApi, SelectionsFromIndexesAndFilters)
