@@ -83,6 +83,37 @@ TEST (ContainerCores, ASoftBypassFadesInOverItsStepsWithTheGainBeforeEachStep)
     EXPECT_EQ (heard, (std::vector { 1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f }));
 }
 
+TEST (ContainerCores, ANewSmoothingTimeEndsAFadeUnderWayAtItsEnd)
+{
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "fading out" : "fading in");
+        bypass::smoothed<-1, Ones> fade;
+        fade.setSmoothingTime (8);
+        fade.setBypassed (! bypassed);
+        fade.prepare ({ 1000.0, 8, 1 });
+
+        std::array<float, 2> samples {};
+        std::array<float*, 1> channels { samples.data() };
+        fade.setBypassed (bypassed);
+        fade.process ({ channels, 2 });
+        ASSERT_GT (samples[1], 0.0f);
+        ASSERT_LT (samples[1], 1.0f);
+
+        fade.setSmoothingTime (4);
+        samples = {};
+        fade.process ({ channels, 2 });
+        EXPECT_EQ (fade.getNumRampSteps(), 4);
+        EXPECT_EQ (samples, bypassed ? (std::array { 0.0f, 0.0f }) : (std::array { 1.0f, 1.0f }));
+
+        // Standing, the ramp starts the next change from its end.
+        fade.setBypassed (! bypassed);
+        samples = {};
+        fade.process ({ channels, 2 });
+        EXPECT_EQ (samples, bypassed ? (std::array { 0.0f, 0.25f }) : (std::array { 1.0f, 0.75f }));
+    }
+}
+
 TEST (ContainerCores, ChannelPointersAreLaidOutForAnyCount)
 {
     std::vector<float> buffer (7 * 10);

@@ -32,7 +32,7 @@ public:
     }
 
     /** Clamped to 0 to 1000 ms; it counts once a sample rate is known. Any thread: the audio thread takes it at its
-        next block or frame.
+        next block or frame, where a fade under way ends at once and the ramp stands at its end.
     */
     void setSmoothingTime (int milliseconds) noexcept
     {
@@ -145,10 +145,14 @@ private:
         ramp.prepare (sampleRate, (double) smoothingTime.load());
     }
 
+    /** A new time puts the ramp at the end of the state that it last took: 0 while bypassed, else 1. */
     void takeTimeChange() noexcept
     {
         if (sampleRate > 0.0 && timeChanged.load())
+        {
             applyTime();
+            ramp.jumpTo (rampIsBypassed ? 0.0f : 1.0f);
+        }
     }
 
     /** Starts the fade towards a new state; leaving the bypass resets what it wraps first. */
