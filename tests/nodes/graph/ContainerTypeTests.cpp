@@ -757,5 +757,47 @@ TEST_F (NetworkFixture, AContainerWalkStopsWhereItsFunctionSaysAndACloneIsFoundA
     EXPECT_EQ (clone->findParentCloneNode(), nullptr) << "never the node itself";
     EXPECT_EQ (rig.network->getNodeWithId ("d")->findParentCloneNode(), nullptr);
 }
-} // namespace vexa::test
 
+
+/** Inside a clone, parameter values and connections are repeated in every other clone, each connection naming that
+    clone's own node; a node property of one clone stays its own.
+*/
+TEST_F (NetworkFixture, AClonesParameterValuesAndConnectionsReachTheOtherClonesButItsNodePropertiesDoNot)
+{
+    Rig rig (holder, 1);
+    auto cloneTree = makeNode ("container.clone", "clone");
+    juce::ValueTree nodes ("Nodes");
+
+    for (const juce::String i : { "0", "1" })
+        nodes.appendChild (makeNode ("container.chain", "c" + i,
+                                     { makeNode ("core.peak", "peak" + i), gainNode ("g" + i, 0.0), makeNode ("container.soft_bypass", "s" + i) }),
+                           nullptr);
+
+    cloneTree.appendChild (nodes, nullptr);
+    ASSERT_NE (dynamic_cast<CloneNode*> (rig.add (cloneTree)), nullptr);
+    ASSERT_TRUE (rig.getError ("clone").isEmpty()) << rig.getError ("clone");
+
+    auto tree = [&] (const juce::String& id) { return rig.network->getNodeWithId (id)->getValueTree(); };
+    auto child = [] (const juce::ValueTree& node, const char* list, const char* id)
+    { return node.getChildWithName (list).getChildWithProperty ("ID", id); };
+
+    child (tree ("g0"), "Parameters", "Gain").setProperty ("Value", -12.0, nullptr);
+    EXPECT_EQ ((double) child (tree ("g1"), "Parameters", "Gain")["Value"], -12.0);
+
+    auto smoothing0 = child (tree ("s0"), "Properties", "SmoothingTime");
+    auto smoothing1 = child (tree ("s1"), "Properties", "SmoothingTime");
+    ASSERT_TRUE (smoothing0.isValid() && smoothing1.isValid());
+    smoothing0.setProperty ("Value", 100, nullptr);
+    EXPECT_EQ ((int) smoothing1["Value"], 20);
+
+    auto targets = [&] (const juce::String& id) { return tree (id).getOrCreateChildWithName ("ModulationTargets", nullptr); };
+    targets ("peak1");
+    targets ("peak0").appendChild (juce::ValueTree ("Connection", { { "NodeId", "g0" }, { "ParameterId", "Gain" } }), nullptr);
+    ASSERT_EQ (targets ("peak1").getNumChildren(), 1);
+    EXPECT_EQ (targets ("peak1").getChild (0)["NodeId"].toString(), "g1");
+    EXPECT_EQ (targets ("peak1").getChild (0)["ParameterId"].toString(), "Gain");
+
+    targets ("peak1").removeChild (0, nullptr);
+    EXPECT_EQ (targets ("peak0").getNumChildren(), 0);
+}
+} // namespace vexa::test

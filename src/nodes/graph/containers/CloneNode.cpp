@@ -17,6 +17,13 @@ namespace
         return ids;
     }
 
+    /** The properties that a parameter's tree holds; a node property's tree has a "Value" too, and stays each clone's own. */
+    bool isParameterProperty (const juce::Identifier& id)
+    {
+        using namespace PropertyIds;
+        return id == MinValue || id == MaxValue || id == StepSize || id == SkewFactor || id == Value || id == Automated;
+    }
+
     bool isConnectionList (const juce::ValueTree& tree)
     {
         return tree.hasType (PropertyIds::Connections) || tree.hasType (PropertyIds::ModulationTargets);
@@ -360,6 +367,9 @@ void CloneNode::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
 
     // A clone root's bypass belongs to "NumClones".
     if (id == PropertyIds::Bypassed && tree.getParent() == nodesTree)
+        return;
+
+    if (isParameterProperty (id) && ! tree.hasType (PropertyIds::Parameter))
         return;
 
     idsInProgress.add (id);
