@@ -42,7 +42,7 @@ GlobalRoutingNodeBase::~GlobalRoutingNodeBase()
 {
     {
         const WriteLock guard (connectionLock);
-        leaveSignal();
+        leaveSignal (true);
     }
 
     if (manager != nullptr)
@@ -61,14 +61,17 @@ void GlobalRoutingNodeBase::initConnection()
 
 juce::String GlobalRoutingNodeBase::getTargetId() const { return targetNameOf (*this); }
 
-void GlobalRoutingNodeBase::leaveSignal()
+void GlobalRoutingNodeBase::leaveSignal (bool isGoing)
 {
     if (signal == nullptr)
         return;
 
-    // A sender that leaves gives the slot up, so that another one can take it.
-    if (isSource())
+    // A sender that leaves keeps the slot, with no specs, so that no other sender takes it while this one exists; it
+    // gives the slot up as it goes.
+    if (isSource() && isGoing)
         signal->releaseSource (this);
+    else if (isSource())
+        signal->setSource (this, {});
     else
         signal->removeTarget (this);
 
@@ -89,7 +92,7 @@ void GlobalRoutingNodeBase::setConnection (const juce::String& slotId)
 
     {
         const WriteLock guard (connectionLock);
-        leaveSignal();
+        leaveSignal (false);
 
         if (slotId.isNotEmpty() && manager != nullptr)
             signal = dynamic_cast<GlobalRoutingManager::Signal*> (manager->findOrAddSlot (slotId, SlotType::Signal).get());

@@ -57,7 +57,7 @@ protected:
 
 private:
     void setConnection (const juce::String& slotId);
-    void leaveSignal();
+    void leaveSignal (bool isGoing);
     juce::String connectToSignal();
 
     const bool source;

@@ -78,7 +78,7 @@ TEST_F (GlobalNodes, ASendReachesAReceiverOfAnotherNetworkHalfABlockAtATime)
     EXPECT_TRUE (manager()->findOrAddSlot ("bus", SlotType::Signal)->isConnected());
 }
 
-TEST_F (GlobalNodes, ASecondSenderWaitsUntilTheFirstHasLeftTheSlot)
+TEST_F (GlobalNodes, ASecondSenderWaitsUntilTheFirstIsGone)
 {
     auto network = makeNetworkWith (holder, { withConnection (makeNode ("routing.global_send", "first"), "bus"),
                                               withConnection (makeNode ("routing.global_send", "second"), "bus") });
@@ -87,12 +87,25 @@ TEST_F (GlobalNodes, ASecondSenderWaitsUntilTheFirstHasLeftTheSlot)
     EXPECT_EQ (routingNode (*network, "first").getConnectionResult(), "");
     EXPECT_EQ (routingNode (*network, "second").getConnectionResult(), "Slot already has a send node");
 
+    // Having left the slot, the first sender still holds it, with no specs, until it goes.
+    auto* bus = dynamic_cast<Manager::Signal*> (manager()->findOrAddSlot ("bus", SlotType::Signal).get());
+    ASSERT_NE (bus, nullptr);
     network->getNodeWithId ("first")->setPropertyValue (PropertyIds::Connection, "elsewhere");
+    network->prepareToPlay (44100.0, 512.0);
+    EXPECT_EQ (routingNode (*network, "second").getConnectionResult(), "Slot already has a send node");
+    EXPECT_EQ (bus->getSource(), &routingNode (*network, "first"));
+    EXPECT_EQ (bus->getSpecs().numChannels, 0);
+    EXPECT_TRUE (manager()->getIdList (SlotType::Signal).contains ("bus"));
+
+    auto nodes = network->getRootNode()->getValueTree().getChildWithName ("Nodes");
+    nodes.removeChild (nodes.getChildWithProperty ("ID", "first"), nullptr);
+    ASSERT_TRUE (network->deleteIfUnused ("first"));
     network->prepareToPlay (44100.0, 512.0);
     EXPECT_EQ (routingNode (*network, "second").getConnectionResult(), "");
 
     auto* signal = routingNode (*network, "second").getSignal();
     ASSERT_NE (signal, nullptr);
+    EXPECT_EQ (signal, bus);
     EXPECT_EQ (signal->getSource(), &routingNode (*network, "second"));
 }
 
