@@ -8,6 +8,7 @@
 #include "nodes/graph/routing/VexaOSCSender.h"
 
 #include <juce_osc/juce_osc.h>
+#include <limits>
 
 namespace nodalis::routing
 {
@@ -312,7 +313,7 @@ void GlobalRoutingManager::Signal::push (const SelectableTargetBase* sender, con
     {
         auto* destination = channels[(size_t) c];
         const auto source = block[c];
-        auto maximum = 0.0f;
+        auto maximum = std::numeric_limits<float>::lowest();
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -320,7 +321,9 @@ void GlobalRoutingManager::Signal::push (const SelectableTargetBase* sender, con
             maximum = std::max (maximum, destination[i]);
         }
 
-        lastMaxima[(size_t) c] = maximum;
+        // The largest sample, below zero too; an empty block leaves the last one standing.
+        if (numSamples > 0)
+            lastMaxima[(size_t) c] = maximum;
     }
 }
 

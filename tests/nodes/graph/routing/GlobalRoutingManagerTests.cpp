@@ -296,6 +296,10 @@ TEST (GlobalSignalSlot, ASmallerReaderWalksThroughTheBlockAndWrapsWhereItDoesNot
     Sender sender;
     signal->setSource (&sender, { 44100.0, 512, 7 });
 
+    Block below (7, 512, 0.5f);
+    signal->push (&sender, below.data(), -1.0f);
+    EXPECT_EQ (signal->getLastMaximum (6), -0.5f) << "the largest sample of a block below zero";
+
     Block ramp (7, 512, -1.0f);
     signal->push (&sender, ramp.data(), 0.5f);
     EXPECT_EQ (signal->getLastMaximum (6), 511.0f * 0.5f);
