@@ -57,6 +57,37 @@ TEST_F (UserPresets, ASaveByNameStaysInsideTheFolder)
     EXPECT_FALSE (outside.exists());
 }
 
+TEST_F (UserPresets, ASaveByNameIsWrittenOnTheMessageThreadLater)
+{
+    const auto file = folder.getChildFile ("C.preset");
+    ASSERT_EQ (run ("Engine.saveUserPreset('C');"), "");
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
+TEST_F (UserPresets, TakeTheTextOfEachTagAndIgnoreWhatIsNoList)
+{
+    auto& tags = controller.getUserPresetHandler().getTagIndex();
+    ASSERT_EQ (run ("Engine.setUserPresetTagList(['Warm', 5, 'Dark']);"), "");
+    EXPECT_EQ (tags.getTagNames(), juce::StringArray ({ "Warm", "5", "Dark" }));
+
+    ASSERT_EQ (run ("Engine.setUserPresetTagList('Cold'); Engine.setUserPresetTagList(7);"), "");
+    EXPECT_EQ (tags.getTagNames(), juce::StringArray ({ "Warm", "5", "Dark" }));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
+TEST_F (UserPresets, KeepOneRecordForEachModuleAndForgetThemAllOnAnEmptyId)
+{
+    const auto& modules = controller.getUserPresetHandler().getModuleStateManager();
+    ASSERT_EQ (run ("Engine.addModuleStateToUserPreset('Script'); Engine.addModuleStateToUserPreset({ ID: 'Script' });"), "");
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+    EXPECT_EQ (modules.exportAsValueTree().getNumChildren(), 1) << modules.exportAsValueTree().toXmlString();
+
+    ASSERT_EQ (run ("Engine.addModuleStateToUserPreset('');"), "");
+    EXPECT_FALSE (modules.exportAsValueTree().isValid());
+}
+
 TEST_F (UserPresets, StoreOnlyModulesThatExistAndHaveNoChildren)
 {
     run ("Engine.addModuleStateToUserPreset('Nope');");
