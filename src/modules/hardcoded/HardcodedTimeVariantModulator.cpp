@@ -24,6 +24,8 @@ void HardcodedTimeVariantModulator::calculateBlock (int startSample, int numSamp
 
     if (isRunning)
         hosted->process ({ channels, numSamples });
+
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 float HardcodedTimeVariantModulator::getNeutralValue() const noexcept

@@ -255,6 +255,9 @@ void AhdsrEnvelope::calculateBlock (int startSample, int numSamples)
         setOutputValue (values[0]);
         updateDisplay (voice);
     }
+
+    // A plotter connected to this envelope shows the voice started last, before the envelope's intensity.
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 void AhdsrEnvelope::updateDisplay (const Core::AhdsrState& voice)

@@ -105,6 +105,7 @@ void ControlModulator::calculateBlock (int startSample, int numSamples)
 {
     value.render (getCalculatedValues() + startSample, numSamples);
     setOutputValue (value.current);
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 juce::ValueTree ControlModulator::exportAsValueTree() const

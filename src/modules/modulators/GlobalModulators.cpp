@@ -70,6 +70,7 @@ void GlobalEnvelopeModulator::calculateBlock (int startSample, int numSamples)
     {
         std::fill_n (output, numSamples, getInitialValue());
         setOutputValue (getInitialValue());
+        pushPlotterValues (getCalculatedValues(), startSample, numSamples);
         return;
     }
 
@@ -79,6 +80,7 @@ void GlobalEnvelopeModulator::calculateBlock (int startSample, int numSamples)
         std::copy_n (values, numSamples, output);
 
     setOutputValue (output[0]);
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 float GlobalEnvelopeModulator::startVoice (int voiceIndex)
@@ -135,6 +137,7 @@ void GlobalTimeVariantModulator::calculateBlock (int startSample, int numSamples
     {
         std::fill_n (output, numSamples, 1.0f);
         setOutputValue (1.0f);
+        pushPlotterValues (getCalculatedValues(), startSample, numSamples);
         return;
     }
 
@@ -152,6 +155,7 @@ void GlobalTimeVariantModulator::calculateBlock (int startSample, int numSamples
     }
 
     setOutputValue (output[0]);
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 //==============================================================================

@@ -433,6 +433,8 @@ void MPEModulator::calculateBlock (int startSample, int numSamples)
 
     if (isMonophonic() || getCurrentVoice() == getLastStartedVoice())
         setOutputValue (values[0]);
+
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 //==============================================================================

@@ -83,6 +83,7 @@ void MacroModulator::calculateBlock (int startSample, int numSamples)
 {
     value.render (getCalculatedValues() + startSample, numSamples);
     setOutputValue (value.current);
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 juce::ValueTree MacroModulator::exportAsValueTree() const

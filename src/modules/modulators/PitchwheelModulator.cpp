@@ -58,6 +58,7 @@ void PitchwheelModulator::calculateBlock (int startSample, int numSamples)
 {
     value.render (getCalculatedValues() + startSample, numSamples);
     setOutputValue (value.current);
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 juce::ValueTree PitchwheelModulator::exportAsValueTree() const

@@ -201,6 +201,9 @@ void SimpleEnvelope::calculateBlock (int startSample, int numSamples)
 
     if (isPlotted())
         setOutputValue (values[0]);
+
+    // A plotter connected to this envelope shows the voice started last, before the envelope's intensity.
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 //==============================================================================

@@ -258,6 +258,9 @@ void TableEnvelope::calculateBlock (int startSample, int numSamples)
             updateRulers (state);
         }
     }
+
+    // A plotter connected to this envelope shows the voice started last, before the envelope's intensity.
+    pushPlotterValues (getCalculatedValues(), startSample, numSamples);
 }
 
 void TableEnvelope::updateRulers (const State& state)

@@ -182,6 +182,32 @@ TEST_F (Controllers, MpeLeavesOnlyChannelOneToThePitchWheelAndControllers)
     EXPECT_FLOAT_EQ (settle (control, controllerEvent (1, 0, 1)), 0.0f);
 }
 
+/** A plotter connected to a controller or to the pitch wheel receives each block that it calculates. */
+TEST_F (Controllers, FeedTheirPlotterWhatTheyCalculate)
+{
+    const auto check = [&] (auto& modulator, const VexaEvent& event)
+    {
+        RecordingPlotter plotter;
+        modulator.setPlotter (&plotter);
+        modulator.handleVexaEvent (event);
+        const auto first = calculate (modulator, 64), second = calculate (modulator, 32);
+
+        auto both = first;
+        both.insert (both.end(), second.begin(), second.end());
+        EXPECT_EQ (plotter.values, both) << modulator.getType().toString();
+        EXPECT_GT (first.back(), 0.0f) << modulator.getType().toString();
+        modulator.setPlotter (nullptr);
+    };
+
+    auto& control = make<ControlModulator> (ControlModulator::typeId, 1);
+    set (control, ControlModulator::SmoothTime, 0.0f);
+    check (control, controllerEvent (1, 127));
+
+    auto& wheel = make<PitchwheelModulator> (PitchwheelModulator::typeId, 1);
+    set (wheel, PitchwheelModulator::SmoothTime, 0.0f);
+    check (wheel, pitchBend (16383));
+}
+
 TEST_F (Controllers, ThePitchWheelMapsTheFullBend)
 {
     auto& wheel = make<PitchwheelModulator> (PitchwheelModulator::typeId, 1);

@@ -488,5 +488,36 @@ TEST_F (EnvelopeChains, SkipTheTableAttackBelowTheSmallestFactor)
     EXPECT_EQ (start (table), 1.0f);
     EXPECT_EQ (table.getPhase (0), TableEnvelope::Phase::Sustain);
 }
+
+/** A plotter connected to an envelope receives what it calculates for the voice started last, and nothing of the others. */
+TEST_F (Envelopes, FeedTheirPlotterTheVoiceStartedLast)
+{
+    const auto check = [&] (auto& envelope)
+    {
+        const auto type = envelope.getType().toString();
+        RecordingPlotter plotter;
+        envelope.setPlotter (&plotter);
+
+        start (envelope, 60, 1);
+        const auto played = calculate (envelope, 256, 1);
+        EXPECT_EQ (plotter.values, played) << type;
+        EXPECT_GT (*std::max_element (played.begin(), played.end()), 0.0f) << type;
+
+        start (envelope, 64, 2);
+        calculate (envelope, 256, 1);
+        ASSERT_EQ (plotter.values.size(), 256u) << type << ": voice 1 is no longer the last started";
+
+        const auto latest = calculate (envelope, 128, 2);
+        EXPECT_EQ (std::vector (plotter.values.begin() + 256, plotter.values.end()), latest) << type;
+
+        envelope.setPlotter (nullptr);
+        calculate (envelope, 128, 2);
+        EXPECT_EQ (plotter.values.size(), 384u) << type;
+    };
+
+    check (make<SimpleEnvelope> (SimpleEnvelope::typeId));
+    check (make<AhdsrEnvelope> (AhdsrEnvelope::typeId));
+    check (make<TableEnvelope> (TableEnvelope::typeId));
+}
 } // namespace
 } // namespace vexa::test

@@ -61,6 +61,17 @@ struct ModulatorFixture : TreeFixture
     std::vector<std::unique_ptr<Processor>> owned;
 };
 
+/** A plotter that keeps every value it is given; room for them is made first, as the audio side allocates nothing. */
+struct RecordingPlotter : Modulation::Plotter
+{
+    RecordingPlotter() { values.reserve (4096); }
+
+    void connected (Modulation::Mode, Modulation::ValueTextConverter, std::function<void()>) override {}
+    void addValues (std::span<const float> block) override { values.insert (values.end(), block.begin(), block.end()); }
+
+    std::vector<float> values;
+};
+
 inline VexaEvent controllerEvent (int number, int value, int channel = 1)
 {
     VexaEvent event (VexaEvent::Type::Controller, number, value);
