@@ -191,33 +191,31 @@ void dynamic::editor::itemDropped (const SourceDetails& details)
 
 void dynamic::editor::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    // A right click disconnects a connected receive node; any other click starts a drag.
+    if (auto* r = getReceiveObject(); e.mods.isRightButtonDown() && r != nullptr && r->isConnected())
     {
-        if (auto* r = getReceiveObject(); r != nullptr && r->isConnected())
+        auto* node = getObject();
+        auto* network = node->getRootNetwork();
+        auto& source = r->getSource();
+
+        if (network != nullptr)
         {
-            auto* node = getObject();
-            auto* network = node->getRootNetwork();
-            auto& source = r->getSource();
-
-            if (network != nullptr)
-            {
-                const vexa::SpinReadWriteLock::ScopedWriteLock guard (network->getNetworkLock());
-                dynamic::connect (source, *r, false);
-            }
-
-            refresh();
-
-            // The send node's editor shows its list again.
-            vexa::callRecursive (*findGraph(),
-                                 [] (juce::Component& c)
-                                 {
-                                     if (auto* other = dynamic_cast<editor*> (&c))
-                                         other->refresh();
-
-                                     return false;
-                                 });
-            findGraph()->repaint();
+            const vexa::SpinReadWriteLock::ScopedWriteLock guard (network->getNetworkLock());
+            dynamic::connect (source, *r, false);
         }
+
+        refresh();
+
+        // The send node's editor shows its list again.
+        vexa::callRecursive (*findGraph(),
+                             [] (juce::Component& c)
+                             {
+                                 if (auto* other = dynamic_cast<editor*> (&c))
+                                     other->refresh();
+
+                                 return false;
+                             });
+        findGraph()->repaint();
 
         return;
     }

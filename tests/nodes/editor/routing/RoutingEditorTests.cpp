@@ -430,6 +430,16 @@ TEST_F (RoutingEditors, ALocalSendDraggedOntoAReceiveConnectsAndARightClickDisco
     EXPECT_EQ (connectionOf ("tx"), "");
     EXPECT_FALSE (tx->isConnected());
     EXPECT_EQ (cablePixels(), unconnected);
+
+    // A right click that has nothing to disconnect starts a drag, as any other click does.
+    WindowMouse right (*rx, juce::ModifierKeys::rightButtonModifier);
+    right.down (end);
+    EXPECT_TRUE (container->isDragAndDropActive());
+    EXPECT_TRUE (tx->isMarkedAsTarget());
+    right.up();
+    ASSERT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+    EXPECT_FALSE (tx->isMarkedAsTarget());
+    EXPECT_FALSE (rx->isConnected());
 }
 
 TEST_F (RoutingEditors, ClosingTheWindowInMidDragLeavesNothingBehind)
