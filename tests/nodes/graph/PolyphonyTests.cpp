@@ -1,4 +1,5 @@
 #include "nodes/graph/NetworkFixture.h"
+#include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/node/Parameter.h"
 #include "nodes/runtime/voices/PolyData.h"
 #include "support/Signals.h"
@@ -6,6 +7,27 @@
 namespace vexa::test
 {
 using namespace nodalis;
+
+TEST_F (NetworkFixture, AContainerAtAnyDepthRunsPerVoiceExactlyWhenItsNetworkIsPolyphonic)
+{
+    NetworkHolderEffect polyHolder { &controller, true };
+
+    for (const bool polyphonic : { false, true })
+    {
+        DspNetwork::Ptr network (new DspNetwork (
+            polyphonic ? polyHolder : holder,
+            makeNetwork ("net", makeNode ("container.chain", "net",
+                                          { makeNode ("container.split", "inner", { makeNode ("container.modchain", "deep") }) })),
+            polyphonic));
+
+        for (const auto* id : { "net", "inner", "deep" })
+        {
+            auto* container = dynamic_cast<NodeContainer*> (network->getNodeWithId (id));
+            ASSERT_NE (container, nullptr) << id;
+            EXPECT_EQ (container->isPolyphonicContext(), polyphonic) << id;
+        }
+    }
+}
 
 TEST_F (NetworkFixture, AValueSentDuringAVoiceReachesEveryVoice)
 {

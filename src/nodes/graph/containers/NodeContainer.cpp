@@ -244,6 +244,15 @@ juce::Array<NodeBase::WeakPtr> NodeContainer::collectDescendants() const
     return list;
 }
 
+bool NodeContainer::isPolyphonicContext() const
+{
+    if (auto* parent = dynamic_cast<const NodeContainer*> (self.findParentNode()))
+        return parent->isPolyphonicContext();
+
+    auto* network = self.getRootNetwork();
+    return network != nullptr && network->isPolyphonic();
+}
+
 void NodeContainer::createBuiltInParameters()
 {
     if (! parametersAreFixed())

@@ -55,6 +55,9 @@ public:
     /** Every node below, depth first. */
     juce::Array<NodeBase::WeakPtr> collectDescendants() const;
 
+    /** Whether what lies inside runs per voice: the parent container's answer, else the root network's polyphony. */
+    bool isPolyphonicContext() const;
+
     std::span<NodeBase* const> getChildren() const noexcept { return { children.data(), children.size() }; }
 
     /** True where the type makes its own parameter list and takes no macro parameters. */
