@@ -800,4 +800,17 @@ TEST_F (NetworkFixture, AClonesParameterValuesAndConnectionsReachTheOtherClonesB
     targets ("peak1").removeChild (0, nullptr);
     EXPECT_EQ (targets ("peak0").getNumChildren(), 0);
 }
+
+TEST_F (NetworkFixture, AModulationChainRefusesARateOtherThanItsNetworks)
+{
+    Rig rig (holder, 2);
+    rig.add (makeNode ("container.oversample2x", "os", { makeNode ("container.modchain", "raised") }));
+    const auto error = rig.network->getErrorList().getError (*rig.network->getNodeWithId ("raised"));
+    EXPECT_EQ (error.code, ErrorCode::SampleRateMismatch);
+    EXPECT_EQ (error.expected, 44100);
+    EXPECT_EQ (error.actual, 88200);
+
+    rig.add (makeNode ("container.modchain", "plain"));
+    EXPECT_TRUE (rig.getError ("plain").isEmpty()) << rig.getError ("plain");
+}
 } // namespace vexa::test
