@@ -813,4 +813,72 @@ TEST_F (NetworkFixture, AModulationChainRefusesARateOtherThanItsNetworks)
     rig.add (makeNode ("container.modchain", "plain"));
     EXPECT_TRUE (rig.getError ("plain").isEmpty()) << rig.getError ("plain");
 }
+
+/** Each child of a multi container gets its share of the channels, in order; the last channels may be left over. */
+TEST_F (NetworkFixture, AMultiGivesEachChildItsOwnGroupOfChannels)
+{
+    Rig rig (holder, 4);
+    auto written = [] (const char* id, double value)
+    {
+        auto tree = makeNode ("test.probe", id);
+        tree.setProperty ("Write", value, nullptr);
+        return tree;
+    };
+
+    auto* multi = rig.add (makeNode ("container.multi", "multi", { written ("p0", 10.0), written ("p1", 20.0) }));
+    ASSERT_NE (multi, nullptr);
+
+    const auto run = [&]
+    {
+        juce::AudioBuffer<float> buffer (4, 64);
+
+        for (int c = 0; c < 4; ++c)
+            std::fill_n (buffer.getWritePointer (c), 64, (float) (c + 1));
+
+        rig.network->process (buffer);
+        return std::vector { buffer.getSample (0, 5), buffer.getSample (1, 5), buffer.getSample (2, 5), buffer.getSample (3, 5) };
+    };
+
+    EXPECT_EQ (run(), (std::vector { 10.0f, 10.0f, 20.0f, 20.0f }));
+    EXPECT_EQ (rig.getProbe ("p0").preparedSpecs.numChannels, 2);
+    EXPECT_EQ (rig.getProbe ("p0").blocks.back().peaks, (std::vector { 1.0f, 2.0f }));
+    EXPECT_EQ (rig.getProbe ("p1").blocks.back().peaks, (std::vector { 3.0f, 4.0f }));
+
+    multi->getValueTree().getChildWithName ("Nodes").appendChild (written ("p2", 30.0), nullptr);
+    EXPECT_EQ (run(), (std::vector { 10.0f, 20.0f, 30.0f, 4.0f }));
+
+    for (const auto& [id, channel] : { std::pair { "p0", 1.0f }, std::pair { "p1", 2.0f }, std::pair { "p2", 3.0f } })
+        EXPECT_EQ (rig.getProbe (id).blocks.back().peaks, std::vector { channel }) << id;
+}
+
+/** Only the child that "Index" names runs; its range follows the number of children. */
+TEST_F (NetworkFixture, ABranchRunsTheChildItsIndexRoundsToAndFollowsItsChildCount)
+{
+    Rig rig (holder, 1);
+    auto written = [] (const char* id, double value)
+    {
+        auto tree = makeNode ("test.probe", id);
+        tree.setProperty ("Write", value, nullptr);
+        return tree;
+    };
+
+    auto* branch = rig.add (makeNode ("container.branch", "branch", { written ("b0", 10.0), written ("b1", 20.0), written ("b2", 30.0) }));
+    ASSERT_NE (branch, nullptr);
+    auto* index = branch->findParameterById ("Index");
+    ASSERT_NE (index, nullptr);
+    EXPECT_EQ ((int) index->getTreeWithValue()["MaxValue"], 2);
+
+    for (const auto& [value, heard] : { std::pair { 0.0, 10.0f }, std::pair { 1.5, 30.0f }, std::pair { 2.5, 30.0f },
+                                       std::pair { 0.5, 10.0f }, std::pair { 1.0, 20.0f } })
+    {
+        setParameter (*branch, "Index", value);
+        EXPECT_FLOAT_EQ (render (*rig.network, 1, 64, 1.0f).getSample (0, 7), heard) << value;
+    }
+
+    setParameter (*branch, "Index", 2.0);
+    branch->getValueTree().getChildWithName ("Nodes").removeChild (2, nullptr);
+    EXPECT_EQ ((int) index->getTreeWithValue()["MaxValue"], 1);
+    EXPECT_EQ (index->getValue(), 1.0);
+    EXPECT_FLOAT_EQ (render (*rig.network, 1, 64, 1.0f).getSample (0, 7), 20.0f);
+}
 } // namespace vexa::test
