@@ -41,6 +41,40 @@ TEST_F (NetworkFixture, BuildsAChainFromItsTreeAndRendersThroughIt)
     EXPECT_NEAR (buffer.getSample (1, 511), 0.5f, 1.0e-4f);
 }
 
+TEST_F (NetworkFixture, TheRoutingAndControlFamiliesListTheirTypesInTheirOrderOnce)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    const auto all = network->getListOfAllAvailableModuleIds();
+
+    const auto family = [&] (const juce::String& id)
+    {
+        juce::StringArray paths;
+
+        for (const auto& path : all)
+            if (path.upToFirstOccurrenceOf (".", false, false) == id)
+                paths.add (path.fromFirstOccurrenceOf (".", false, false));
+
+        return paths;
+    };
+
+    EXPECT_EQ (family ("routing"), juce::StringArray ({ "matrix", "send", "receive", "ms_encode", "ms_decode", "public_mod", "selector",
+                                                         "global_send", "global_receive", "global_cable" }))
+        << family ("routing").joinIntoString (", ");
+
+    juce::StringArray control { "bipolar", "blend", "intensity", "pma", "pma_unscaled", "minmax", "logic_op", "bang", "change",
+                                "delay_cable", "pack_resizer" };
+
+    for (int slots = 2; slots <= 8; ++slots)
+        control.add ("pack" + juce::String (slots) + "_writer");
+
+    control.addArray ({ "sliderbank", "cable_pack", "cable_table", "normaliser", "random", "input_toggle", "converter",
+                        "clone_forward", "clone_cable", "clone_pack", "xfader", "xy", "resetter", "smoothed_parameter",
+                        "smoothed_parameter_unscaled", "midi", "timer", "midi_cc", "voice_bang", "file_analyser", "tempo_sync",
+                        "transport", "ppq" });
+    ASSERT_EQ (control.size(), 41);
+    EXPECT_EQ (family ("control"), control) << family ("control").joinIntoString (", ");
+}
+
 TEST_F (NetworkFixture, FamiliesListTheirTypesAndIgnoreBrokenPaths)
 {
     DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), true));
