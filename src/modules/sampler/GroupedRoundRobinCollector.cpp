@@ -36,24 +36,25 @@ void ModulatorSampler::GroupedRoundRobinCollector::rebuild()
         if (const auto group = (int) sound->getSampleProperty (SampleIds::RRGroup); group >= 1 && group <= (int) newGroups.size())
             newGroups[(size_t) group - 1].push_back (sound);
 
+    // Only the swap is locked, so a note-on waits for a few pointer moves at most; the old lists go afterwards.
     {
-        const juce::SpinLock::ScopedLockType guard (groupLock);
+        const SpinReadWriteLock::ScopedWriteLock guard (groupLock);
         std::swap (groups, newGroups);
     }
 }
 
 int ModulatorSampler::GroupedRoundRobinCollector::getNumGroups() const
 {
-    const juce::SpinLock::ScopedLockType guard (groupLock);
+    const SpinReadWriteLock::ScopedReadLock guard (groupLock);
     return (int) groups.size();
 }
 
 void ModulatorSampler::GroupedRoundRobinCollector::collectSounds (const VexaEvent& event, ModulatorSynth::SoundList& sounds)
 {
-    const juce::SpinLock::ScopedTryLockType guard (groupLock);
+    const SpinReadWriteLock::ScopedReadLock guard (groupLock);
     auto* owner = static_cast<ModulatorSampler*> (sampler.get());
 
-    if (! guard.isLocked() || owner == nullptr)
+    if (owner == nullptr)
         return;
 
     const auto group = owner->getCurrentRRGroup();

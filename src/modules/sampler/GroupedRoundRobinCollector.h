@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/threads/SpinReadWriteLock.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 namespace vexa
@@ -7,7 +8,7 @@ namespace vexa
 /** Keeps the sampler's sounds sorted by round-robin group, so that a note-on looks only at those of the current group.
 
     Rebuilt on the message thread whenever the map loads, its sound count changes or a sound's group does; the audio
-    thread reads the groups without waiting, and finds nothing while a rebuild swaps them.
+    thread waits only while a rebuild swaps the new groups in.
 */
 class ModulatorSampler::GroupedRoundRobinCollector final : public ModulatorSynth::SoundCollectorBase,
                                                            public SampleMap::Listener,
@@ -35,7 +36,7 @@ private:
     using Group = std::vector<ModulatorSamplerSound::Ptr>;
 
     juce::WeakReference<Processor> sampler;
-    juce::SpinLock groupLock;
+    mutable SpinReadWriteLock groupLock;
     std::vector<Group> groups;
 };
 } // namespace vexa

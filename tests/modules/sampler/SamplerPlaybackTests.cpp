@@ -320,6 +320,37 @@ TEST_F (SamplerPlaybackTest, TheCollectorStartsOnlyTheSoundsOfTheCurrentGroup)
     EXPECT_EQ (sampler.getRoundRobinCollector(), nullptr);
 }
 
+TEST_F (SamplerPlaybackTest, ANoteOnThatMeetsARebuildOfTheCollectorStillFindsItsSound)
+{
+    auto map = mapOf ({ sample (writeFile ("one.wav"), 0, 127, 60, 1) });
+    load (map);
+    sampler.setSortByRRGroup (true);
+    auto* collector = sampler.getRoundRobinCollector();
+    ASSERT_NE (collector, nullptr);
+    ASSERT_TRUE (pumpUntil ([collector] { return collector->getNumGroups() == 1; }));
+
+    std::atomic<bool> done { false };
+    std::thread rebuilder ([&]
+                           {
+                               while (! done)
+                                   collector->rebuild();
+                           });
+
+    const VexaEvent event (VexaEvent::Type::NoteOn, 60, 100, 1);
+    int missed = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        ModulatorSynth::SoundList sounds;
+        collector->collectSounds (event, sounds);
+        missed += sounds.size() == 1 ? 0 : 1;
+    }
+
+    done = true;
+    rebuilder.join();
+    EXPECT_EQ (missed, 0);
+}
+
 TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
 {
     load (mapOf ({ sample (writeFile ("a.wav")) }));
