@@ -210,6 +210,36 @@ TEST_F (ComponentTypeTest, APanelRunsItsRoutinesUntilTheScriptIsRecompiled)
     EXPECT_TRUE (panel.getChildPanels().empty());
 }
 
+// Child panels come and go on the script's thread; the panel's listeners hear of them later, on the message thread, in the
+// order they came about, and a removed child is still there to be named while they hear of it.
+TEST_F (ComponentTypeTest, APanelsListenersHearOfItsChildPanelsInTheOrderTheyCameAndWent)
+{
+    struct Listener final : ScriptComponent::SubComponentListener
+    {
+        void subComponentAdded (ScriptComponent* c) override { heard.push_back ({ c, true }); }
+        void subComponentRemoved (ScriptComponent* c) override { heard.push_back ({ c, false }); }
+        std::vector<std::pair<ScriptComponent*, bool>> heard;
+    };
+
+    compile ("var panel = Content.addPanel('Panel', 0, 0);");
+    auto& panel = get<ScriptPanel> ("Panel");
+    Listener listener;
+    panel.addSubComponentListener (&listener);
+
+    auto first = panel.addChildPanel(), second = panel.addChildPanel();
+    const juce::WeakReference<ScriptComponent> firstWatched (first.get());
+    const std::vector<std::pair<ScriptComponent*, bool>> expected { { first.get(), true }, { second.get(), true }, { first.get(), false } };
+
+    ASSERT_TRUE (first->removeFromParent());
+    first = nullptr;
+    EXPECT_TRUE (listener.heard.empty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return listener.heard.size() >= 3; }));
+    EXPECT_EQ (listener.heard, expected);
+    EXPECT_TRUE (pumpUntil ([&] { return firstWatched == nullptr; }));
+    panel.removeSubComponentListener (&listener);
+}
+
 // A panel reaches its data and its popup data, so either of them holding the panel again is a cycle of the panel's own,
 // and not a walk that goes on until it is too deep.
 TEST_F (ComponentTypeTest, APanelsDataThatHoldsThePanelIsNamedAsACycle)
