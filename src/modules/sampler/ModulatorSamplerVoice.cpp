@@ -330,6 +330,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     }
 
     bool playing = false;
+    auto positionAfter = voiceUptime + totalStep;
     voiceBuffer.clear (startSample, numSamples);
 
     for (int mic = 0; mic < (int) streamingVoices.size(); ++mic)
@@ -339,13 +340,19 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
         // A view of the position's own pair: it refers to the voice buffer and allocates nothing.
         juce::AudioSampleBuffer pair (voiceBuffer.getArrayOfWritePointers() + 2 * mic, 2, voiceBuffer.getNumSamples());
-        playing = renderMic (mic, pair, startSample, numSamples, steps, totalStep) || playing;
+
+        if (renderMic (mic, pair, startSample, numSamples, steps, totalStep))
+        {
+            // A stretching voice reads at its ratio, not at the pitch step: the position is where it has read to.
+            positionAfter = streamingVoices[(size_t) mic]->getVoicePosition();
+            playing = true;
+        }
 
         if (const auto level = streamingVoices.size() > 1 ? sampler.getChannelData (mic).level : 1.0f; level != 1.0f)
             pair.applyGain (startSample, numSamples, level);
     }
 
-    voiceUptime += totalStep;
+    voiceUptime = positionAfter;
 
     if (auto* first = sound->getSampleForMic (0); first != nullptr && getOwnerSynth()->isLastStartedVoice (this))
         sampler.setDisplayPlayPosition (getDisplayPosition (*first, voiceUptime));

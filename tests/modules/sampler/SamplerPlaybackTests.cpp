@@ -512,6 +512,10 @@ TEST_F (SamplerPlaybackTest, StretchedVoicesMoveThroughTheSampleAtTheRatio)
     };
 
     renderBlocks (20);
+
+    // The playback position shown, and with it the envelope lookups, are where the stretched voice reads.
+    EXPECT_NEAR (sampler.getSamplerDisplayValues().playPosition.load(), 0.5 * 20 * blockSize / 100000.0, (double) blockSize / 100000.0);
+
     sampler.setTimestretchRatio (1.5);
     renderBlocks (20);
 
