@@ -287,6 +287,10 @@ void SampleMap::sendSampleCountChanged()
 //==============================================================================
 void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
 {
+    // Whatever changes in the tree is an edit that the sampler's state must keep, the map's own attributes and what
+    // lies below a sample included.
+    changedSinceLoad = true;
+
     if (tree == data || tree.getParent() != data)
     {
         if (tree == data && id == juce::Identifier ("CrossfadeGamma"))
@@ -297,7 +301,6 @@ void SampleMap::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ide
         return;
     }
 
-    changedSinceLoad = true;
     notifier->queuePropertyChange (data.indexOf (tree), id, tree[id]);
 }
 
@@ -320,10 +323,10 @@ ModulatorSamplerSound* SampleMap::addSampleNow (const juce::ValueTree& sample, j
 
 void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    changedSinceLoad = true;
+
     if (parent != data || ! isSampleTree (child))
         return;
-
-    changedSinceLoad = true;
 
     if (addingNow)
         return addSoundForTree (child);
@@ -353,10 +356,11 @@ void SampleMap::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& c
 
 void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
+    changedSinceLoad = true;
+
     if (parent != data)
         return;
 
-    changedSinceLoad = true;
     const juce::WeakReference<SampleMap> self (this);
     const auto removed = child;
 

@@ -311,6 +311,21 @@ TEST_F (SamplerServicesTest, APooledMapIsStoredByItsReferenceAndReloads)
     ASSERT_EQ (sampler.getNumSamplerSounds(), 1);
     EXPECT_EQ ((int) soundAt (0).getSampleProperty (SampleIds::Root), 60);
     EXPECT_FALSE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid());
+
+    // Any edit of the tree counts, not only those of the samples' own properties.
+    const std::vector<std::pair<const char*, std::function<void (juce::ValueTree)>>> edits {
+        { "an attribute of the map", [] (juce::ValueTree map) { map.setProperty ("CrossfadeGamma", 2.0, nullptr); } },
+        { "a child below a sample", [] (juce::ValueTree map) { map.getChild (0).appendChild (juce::ValueTree ("file"), nullptr); } },
+    };
+
+    for (const auto& [what, edit] : edits)
+    {
+        sampler.reloadSampleMap();
+        ASSERT_FALSE (sampler.getSampleMap().hasUnsavedChanges()) << what;
+        edit (sampler.getSampleMap().getValueTree());
+        EXPECT_TRUE (sampler.getSampleMap().hasUnsavedChanges()) << what;
+        EXPECT_TRUE (sampler.exportAsValueTree().getChildWithName ("samplemap").isValid()) << what;
+    }
 }
 
 TEST_F (SamplerServicesTest, ChangingWhetherSamplesAreSharedReloadsTheMapsOfThatPool)
