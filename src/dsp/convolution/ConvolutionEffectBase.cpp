@@ -335,6 +335,28 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
     const auto epoch = history.epoch.load (std::memory_order_acquire);
     const auto longest = std::min (impulseLength.load(), (int) (historySeconds * sampleRate));
     auto from = std::max (history.start.load (std::memory_order_relaxed), history.written.load (std::memory_order_acquire) - longest);
+
+    // The input so far is taken up at once, which costs about a transform of each partition of it rather than the whole
+    // convolution. The audio thread may have written over the oldest of it while it was read.
+    {
+        const auto end = history.written.load (std::memory_order_acquire);
+        std::array<std::vector<float>, 2> past;
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            past[channel].resize ((size_t) (end - from));
+            history.read (channel, from, past[channel]);
+        }
+
+        if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
+            return;
+
+        for (size_t channel = 0; channel < 2; ++channel)
+            pair.channels[channel]->resume (past[channel]);
+
+        from = end;
+    }
+
     std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
 
     // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,

@@ -243,8 +243,37 @@ void PartitionedSpectra::sumEarlierWindows (size_t firstGroup, size_t endGroup) 
                 if (batchLength > 1 && group + 4 < numGroups)
                     prefetchGroup (group + 4);
 
-                sumGroup<Width> (group);
+                history[group * historyLength + youngest] = newestWindow[group];
+                sumGroup<Width> (group, getPlaceInBatch (group) == 0 ? 0 : batchLength);
             }
+        });
+}
+
+void PartitionedSpectra::resume (size_t numWindowsBegun) noexcept
+{
+    numWindows = numWindowsBegun;
+    youngest = numWindows == 0 || historyLength == 0 ? 0 : getYoungestAfter (numWindows);
+}
+
+void PartitionedSpectra::keepEarlierWindow (size_t age, std::span<const float> older, std::span<const float> newer) noexcept
+{
+    setNewestWindow (older, newer);
+
+    for (size_t group = 0; group < numGroups; ++group)
+        history[group * historyLength + (youngest + age - 1) % historyLength] = newestWindow[group];
+}
+
+void PartitionedSpectra::sumKeptWindows() noexcept
+{
+    if (numWindows == 0 || historyLength == 0)
+        return;
+
+    // Each group's batch began some windows ago, and the windows that its sums still to come take are all kept.
+    runVectorised (
+        [&]<typename Width> (Width)
+        {
+            for (size_t group = 0; group < numGroups; ++group)
+                sumGroup<Width> (group, getPlaceInBatch (group));
         });
 }
 
@@ -261,32 +290,39 @@ void PartitionedSpectra::prefetchGroup (size_t group) const noexcept
 }
 
 template <typename Width>
-void PartitionedSpectra::sumGroup (size_t group) noexcept
+void PartitionedSpectra::addYoungest (BinGroup& sum, size_t group, size_t count, size_t windowsAhead, size_t numEarlier,
+                                      size_t youngestThen) const noexcept
 {
     const auto* partitions = &laterPartitions[group * historyLength];
-    auto* windows = &history[group * historyLength];
-    auto* ahead = &sumsAhead[group * batchLength];
+    const auto* windows = &history[group * historyLength];
 
+    count = std::min ({ count, numEarlier, historyLength - windowsAhead });
+    const auto beforeWrap = std::min (count, historyLength - youngestThen);
+    addProducts<Width> (sum, partitions + windowsAhead, windows + youngestThen, beforeWrap);
+    addProducts<Width> (sum, partitions + windowsAhead + beforeWrap, windows, count - beforeWrap);
+}
+
+template <typename Width>
+void PartitionedSpectra::sumGroup (size_t group, size_t firstAhead) noexcept
+{
+    auto* ahead = &sumsAhead[group * batchLength];
     const auto numEarlier = numWindows - 1;
     const auto placeInBatch = getPlaceInBatch (group);
-    windows[youngest] = newestWindow[group];
-
-    // What the youngest windows give to the output of some windows from now.
-    const auto addYoungest = [&] (BinGroup& sum, size_t count, size_t windowsAhead)
-    {
-        count = std::min ({ count, numEarlier, historyLength - windowsAhead });
-        const auto beforeWrap = std::min (count, historyLength - youngest);
-        addProducts<Width> (sum, partitions + windowsAhead, windows + youngest, beforeWrap);
-        addProducts<Width> (sum, partitions + windowsAhead + beforeWrap, windows, count - beforeWrap);
-    };
-
-    if (placeInBatch == 0)
-        for (size_t n = 0; n < batchLength; ++n)
-            addYoungest (ahead[n] = {}, historyLength, n);
 
     // A batch that began before the input did is left over from forgotten input.
-    earlierSum[group] = placeInBatch <= numEarlier ? ahead[placeInBatch] : BinGroup {};
-    addYoungest (earlierSum[group], placeInBatch, 0);
+    const auto isOfThisInput = placeInBatch <= numEarlier;
+
+    if (isOfThisInput)
+    {
+        // The youngest windows of the batch's start, which are all still kept for the windows from here on.
+        const auto begunThen = numWindows - placeInBatch;
+
+        for (auto n = firstAhead; n < batchLength; ++n)
+            addYoungest<Width> (ahead[n] = {}, group, historyLength, n, begunThen - 1, getYoungestAfter (begunThen));
+    }
+
+    earlierSum[group] = isOfThisInput ? ahead[placeInBatch] : BinGroup {};
+    addYoungest<Width> (earlierSum[group], group, placeInBatch, 0, numEarlier, youngest);
 }
 
 void PartitionedSpectra::setNewestWindow (std::span<const float> older, std::span<const float> newer) noexcept
