@@ -21,9 +21,16 @@ struct Interface final : Plain<MidiProcessor>
     void processVexaEvent (VexaEvent&) override {}
     bool isFrontInterface() const override { return true; }
     juce::ValueTree exportScriptContent() const override { return { "Content", {}, { { "Control", { { "id", "Knob" }, { "value", knob.load() } } } } }; }
-    void restoreScriptContent (const juce::ValueTree& content) override { knob = content.getChild (0)["value"]; }
+    void restoreScriptContent (const juce::ValueTree& content) override
+    {
+        knob = content.getChild (0)["value"];
+
+        if (restored)
+            restored();
+    }
 
     std::atomic<int> knob { 0 };
+    std::function<void()> restored;
 };
 
 struct UserPresets : TreeFixture, MainController::UserPresetHandler::Listener
@@ -109,6 +116,57 @@ TEST_F (UserPresets, APresetHoldsAndRestoresTheMacrosOnlyWhileTheEndUserIsOffere
         ASSERT_TRUE (pumpUntil ([&] { return heard.contains ("loaded"); }));
         EXPECT_EQ (macro.getCurrentValue(), offered ? 64.0f : 0.0f);
     }
+}
+
+TEST_F (UserPresets, RefreshesPutOffDuringALoadRunAtItsEndOrAtTheEndOfTheLoadAroundIt)
+{
+    struct Streamer : GainEffect, MainController::SampleManager::Client
+    {
+        using GainEffect::GainEffect;
+
+        void requestRefresh()
+        {
+            if (getMainController()->getSampleManager().isPreloadDeferred())
+                pending = true;
+            else
+                refreshPreloadSizes();
+        }
+
+        bool hasPendingPreloadRefresh() const override { return pending; }
+        bool refreshPreloadSizes() override { pending = false; return ++numRefreshes > 0; }
+        void setPreloadMultiplier (int) override {}
+
+        std::atomic<bool> pending { false };
+        std::atomic<int> numRefreshes { 0 };
+    };
+
+    auto& streamer = static_cast<Streamer&> (*root.getEffectChain().getHandler()->add (std::make_unique<Streamer> (&controller, "Streamer")));
+    auto& samples = controller.getSampleManager();
+    auto& killState = controller.getKillStateHandler();
+    interface.restored = [&] { streamer.requestRefresh(); };
+    const auto preset = createUserPreset (controller);
+
+    const auto load = [&]
+    {
+        heard.clear();
+        handler.loadUserPresetFromValueTree (preset.createCopy(), {}, {}, false);
+        return pumpUntil ([&] { return heard.contains ("loaded") && ! samples.isPreloading() && ! killState.hasPendingTickets(); });
+    };
+
+    ASSERT_TRUE (load());
+    ASSERT_TRUE (pumpUntil ([&] { return streamer.numRefreshes == 1; }));
+    EXPECT_FALSE (samples.isPreloadDeferred());
+
+    // Inside a whole-preset load, the refresh waits for that load's own pass.
+    samples.setPreloadDeferred (true);
+    ASSERT_TRUE (load());
+    EXPECT_TRUE (samples.isPreloadDeferred());
+    EXPECT_EQ (streamer.numRefreshes, 1);
+    EXPECT_TRUE (streamer.hasPendingPreloadRefresh());
+
+    samples.preloadEverything();
+    EXPECT_TRUE (pumpUntil ([&] { return streamer.numRefreshes == 2; }));
+    interface.restored = nullptr;
 }
 
 TEST_F (UserPresets, OverwritingAsksFirstAndKeepsNotesAndTags)

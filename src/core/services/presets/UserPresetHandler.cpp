@@ -132,7 +132,9 @@ void Handler::performPresetLoad (const juce::ValueTree& preset)
     const auto previousThread = loadingThread.exchange (juce::Thread::getCurrentThreadId());
     presetLoadStartTime = juce::Time::getMillisecondCounterHiRes();
 
+    // A load inside a whole-preset load leaves the refreshes to the pass at the end of that load.
     auto& samples = controller.getSampleManager();
+    const auto wasDeferred = samples.isPreloadDeferred();
     samples.setPreloadDeferred (true);
 
     auto* macros = controller.getMacroManager().areMacrosEnabledOnFrontend() ? controller.getMainSynthChain() : nullptr;
@@ -150,8 +152,9 @@ void Handler::performPresetLoad (const juce::ValueTree& preset)
     restoreStateManagers (preset, "AdditionalStates");
     postPresetLoad();
 
-    samples.setPreloadDeferred (false);
-    samples.preloadEverything();
+    if (! wasDeferred)
+        samples.preloadEverything();
+
     loadingThread = previousThread;
 }
 
