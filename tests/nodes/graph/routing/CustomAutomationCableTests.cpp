@@ -62,6 +62,30 @@ TEST_F (NetworkFixture, ASlotAndItsCableFollowEachOtherThroughTheSlotsRangeWitho
     EXPECT_EQ (cable->getNumTargets(), 0) << "the slot's connection leaves the cable with it";
 }
 
+TEST_F (NetworkFixture, TwoSlotsOfDifferentRangesOnOneCableMeetAtTheSameShareOfTheirRanges)
+{
+    CustomAutomationData::CableConnection::registerMaker (controller);
+    auto wide = makeSlot (controller, R"({"ID": "Wide", "min": 0, "max": 100, "connections": [{"cableId": "gain"}]})");
+    auto centred = makeSlot (controller, R"({"ID": "Centred", "min": -1, "max": 1, "connections": [{"cableId": "gain"}]})");
+    auto cable = cableOf (controller, "gain");
+
+    const std::tuple<CustomAutomationData*, float, double, float> cases[] = {
+        { wide.get(), 50.0f, 0.5, 0.0f },
+        { wide.get(), 75.0f, 0.75, 0.5f },
+        { centred.get(), -1.0f, 0.0, 0.0f },
+        { centred.get(), 0.5f, 0.75, 75.0f },
+    };
+
+    for (const auto& [sender, value, carried, received] : cases)
+    {
+        auto* receiver = sender == wide.get() ? centred.get() : wide.get();
+        sender->setValue (value, dispatch::DispatchType::sync);
+        EXPECT_EQ (cable->getValue(), carried) << sender->getId() << " " << value;
+        EXPECT_FLOAT_EQ (receiver->getValue(), received) << sender->getId() << " " << value;
+        EXPECT_FLOAT_EQ (sender->getValue(), value) << "the sender keeps its own value";
+    }
+}
+
 TEST_F (NetworkFixture, AfterAFailedConnectionTheSlotStillSendsToItsCablesButNoLongerHearsThem)
 {
     CustomAutomationData::CableConnection::registerMaker (controller);
