@@ -183,14 +183,20 @@ void ModulatorSamplerVoice::PlayFromPurger::start (ModulatorSamplerSound& soundT
 
     if (voice.nonRealtime)
     {
-        runJob();
+        while (runJob() == Result::RunAgain)
+        {
+        }
+
         return;
     }
 
     // A job that was asked to stop keeps that flag until it is cleared here, or it would be queued again for ever. One
     // that is still loading for an earlier note goes on to this one; the entry added here then finds nothing to do.
     if (! isRunning())
+    {
         resetState();
+        stopAnswered = false;
+    }
 
     voice.sampler.getMainController()->getSampleManager().getThreadPool().addJob (this);
 }
@@ -209,13 +215,9 @@ SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
 
         for (auto* sample : toLoad->getStreamedSamples())
         {
-            if (isStopRequested())
-            {
-                if (voice.waitingNote == note)
-                    voice.pendingStart = false;
-
-                return Result::Finished;
-            }
+            // The note goes on waiting and loads on the next run.
+            if (isStopRequested() && ! stopAnswered.exchange (true))
+                return Result::RunAgain;
 
             try
             {

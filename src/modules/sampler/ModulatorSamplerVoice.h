@@ -58,6 +58,9 @@ private:
 
         /** The sound of the latest note that waits, set before that note's number is raised. */
         std::atomic<ModulatorSamplerSound*> sound { nullptr };
+
+        /** A stop request is answered once, by running again later; it stays set until the job is recycled. */
+        std::atomic<bool> stopAnswered { false };
     };
 
     /** Starts the streaming voices of the current sound. Returns the step of the first that started, or 0 if none could,

@@ -392,6 +392,47 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
     EXPECT_GT (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
 }
 
+TEST_F (SamplerPlaybackTest, ALazyLoadThatWasAskedToStopLoadsItsNoteOnTheNextRun)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    settle();
+    ASSERT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+
+    // A job in front of the voice's discards it from the queue, which asks it to stop.
+    auto& pool = controller.getSampleManager().getThreadPool();
+
+    struct DiscardingJob : SampleThreadPool::Job
+    {
+        explicit DiscardingJob (SampleThreadPool& p) : Job ("discarding"), owner (p) {}
+        ~DiscardingJob() override { detach(); }
+        Result runJob() override
+        {
+            release.wait (10000);
+            owner.discardPendingJobs();
+            return Result::Finished;
+        }
+        SampleThreadPool& owner;
+        juce::WaitableEvent release;
+    } discarding (pool);
+
+    pool.addJob (&discarding);
+    EXPECT_EQ (peak (render (sampler, 1, { noteOn (60) })), 0.0f);
+    discarding.release.signal();
+    ASSERT_TRUE (pumpUntil ([&discarding] { return ! discarding.isQueued(); }));
+
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    ASSERT_TRUE (voice->isWaitingForData());
+
+    // Offline the next note loads at once, through the job that was asked to stop.
+    voice->setNonRealtime (true);
+    voice->startNote (60, 1.0f, &soundAt (0), 8192);
+    EXPECT_FALSE (voice->isWaitingForData());
+    EXPECT_GT (peak (render (sampler, 1)), 0.1f);
+}
+
 TEST_F (SamplerPlaybackTest, AnImportedInstrumentPlaysInItsSampler)
 {
     writeFile ("piano c4.wav");
