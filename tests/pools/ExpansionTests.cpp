@@ -2,6 +2,7 @@
 
 #include "core/controller/files/FrontendHandler.h"
 #include "core/services/presets/UserPresetFiles.h"
+#include "core/services/presets/UserPresetHandler.h"
 #include "pools/PooledAudioFileDataProvider.h"
 #include "pools/expansions/ExpansionHandler.h"
 #include "pools/expansions/ScriptEncryptedExpansion.h"
@@ -208,6 +209,10 @@ TEST (Expansions, AnArchiveInstallsOneWithItsSamplesAndPresets)
 
     const auto presets = findAllUserPresets (product.controller);
     ASSERT_EQ (presets.size(), 1);
+
+    auto& userPresets = product.controller.getUserPresetHandler();
+    userPresets.stepUserPreset (true, false);
+    EXPECT_EQ (userPresets.getCurrentlyLoadedFile(), juce::File()) << "without a current file only the product's own presets are stepped to";
     followPresetToExpansion (product.controller, {}, presets[0]);
     EXPECT_TRUE (handler.getExpansions()[0]->isRequired());
     followPresetToExpansion (product.controller, presets[0], folder / "Own.preset");

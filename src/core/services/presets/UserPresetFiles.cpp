@@ -189,11 +189,14 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursiv
     return files;
 }
 
-juce::Array<juce::File> findAllUserPresets (MainController& controller)
+juce::Array<juce::File> findAllUserPresets (MainController& controller, bool withExpansions)
 {
     const auto* replacement = FullInstrumentExpansion::getCurrentFullExpansion (&controller);
     auto files = findPresetFiles (replacement != nullptr ? replacement->getSubDirectory (FileHandlerBase::UserPresets)
                                                          : ProjectHandler::getUserPresetDirectory (controller.getProjectInfo()));
+
+    if (! withExpansions)
+        return files;
 
     for (const auto* expansion : controller.getExpansionHandler().getExpansions())
         if (expansion != replacement)

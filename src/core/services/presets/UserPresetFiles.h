@@ -37,8 +37,8 @@ void keepOnlyPresetFiles (juce::Array<juce::File>&);
 /** Sorted by path. */
 juce::Array<juce::File> findPresetFiles (const juce::File& folder, bool recursive = true);
 
-/** The product's presets, or those of the expansion that has taken its place, and then those of each expansion. */
-juce::Array<juce::File> findAllUserPresets (MainController&);
+/** The product's presets, or those of the expansion that has taken its place, and then, if asked, those of each expansion. */
+juce::Array<juce::File> findAllUserPresets (MainController&, bool withExpansions = true);
 
 /** Makes the expansion that holds the new preset current, or none if only the old preset was in one. */
 void followPresetToExpansion (MainController&, const juce::File& oldPreset, const juce::File& newPreset);

@@ -192,8 +192,9 @@ void Handler::stepUserPreset (bool next, bool stayInDirectory)
 {
     const auto current = getCurrentlyLoadedFile();
     const auto hasCurrent = current != juce::File() && ! current.isDirectory();
+    // Without a current file, stepping starts at the product's own first preset, never at an expansion's.
     const auto files =
-        hasCurrent && stayInDirectory ? findPresetFiles (current.getParentDirectory(), false) : findAllUserPresets (controller);
+        hasCurrent && stayInDirectory ? findPresetFiles (current.getParentDirectory(), false) : findAllUserPresets (controller, hasCurrent);
 
     if (files.isEmpty() || (hasCurrent && files.size() == 1))
         return;
