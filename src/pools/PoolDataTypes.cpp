@@ -4,6 +4,7 @@
 #include "base/files/MidiFileDecoding.h"
 #include "compression/wavoc/LoadFile.h"
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
+#include "compression/wavoc/WavocReaders.h"
 
 namespace vexa::PoolHelpers
 {
@@ -41,16 +42,21 @@ std::optional<juce::Range<int>> findLoop (const juce::StringPairArray& values)
 
 bool loadData (std::unique_ptr<juce::InputStream> stream, juce::AudioBuffer<float>& audio, juce::NamedValueSet& metadata)
 {
+    // The lossless format comes last and reads under any name, but a raw file of it, whose size alone vouches for it,
+    // only under a name of its own: any other file of the right size would pass for one.
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-
-    // Its raw layout is too easily mistaken to be tried on a file that has another extension.
     auto lossless = std::make_unique<wavoc::VexaLosslessAudioFormat>();
+    const auto file = getFileOf (*stream);
+    const auto takesRaw = file == juce::File() || file.hasFileExtension ("wavoc") || lossless->canHandleFile (file);
+    formats.registerFormat (lossless.release(), false);
 
-    if (const auto file = getFileOf (*stream); file == juce::File() || file.hasFileExtension ("wavoc") || lossless->canHandleFile (file))
-        formats.registerFormat (lossless.release(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    if (const auto* read = dynamic_cast<const wavoc::VexaLosslessAudioFormatReader*> (reader.get());
+        read != nullptr && read->isRaw() && ! takesRaw)
+        reader = nullptr;
+
     auto samples = reader != nullptr ? wavoc::readAllSamples (*reader) : std::nullopt;
 
     if (! samples)

@@ -1,4 +1,5 @@
 #include "PoolFixtures.h"
+#include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "data/EventLog.h"
 #include "data/ExternalData.h"
 #include "data/VariantBuffer.h"
@@ -203,6 +204,22 @@ TEST_F (Pools, TheProviderGivesAudioWithItsRateAndLoop)
     for (const auto& text : { juce::String(), juce::String ("{PROJECT_FOLDER}No.wav"),
                               writeFile (folder / "Noise.wav", juce::MemoryBlock (4001, true)).getFullPathName() })
         EXPECT_TRUE (provider->loadFile (text) == nullptr) << text;
+}
+
+TEST_F (Pools, TheFrameworksLosslessAudioReadsUnderAnyName)
+{
+    const auto encoded = encodeAudio (wavoc::VexaLosslessAudioFormat(), makeNote (1, 300));
+    const auto read = [&] (const char* name) {
+        return audio.loadFromReference ({ &controller, writeFile (folder / name, encoded), AudioFiles }).copyData();
+    };
+
+    const auto expected = read ("Drip.wavoc");
+    ASSERT_GE (expected.getNumSamples(), 300);
+
+    for (const auto* name : { "Drip.bin", "Drip" })
+        EXPECT_TRUE (isSame (read (name), expected)) << name;
+
+    EXPECT_EQ (audio.loadFromReference (onDisk).copyData().getNumSamples(), 44100) << "the other formats come first";
 }
 
 TEST_F (Pools, TheProviderFindsWhatThePoolHoldsWithoutDecodingIt)
