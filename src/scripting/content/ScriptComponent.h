@@ -5,6 +5,7 @@
 #include "base/async/UpdateDispatcher.h"
 #include "core/processors/Processor.h"
 #include "core/services/presets/CustomAutomationData.h"
+#include "scripting/content/ComponentValue.h"
 #include "scripting/content/ScriptCallbackSlot.h"
 #include "scripting/language/objects/ObjectInterfaces.h"
 #include "ui/controls/MacroControlledComponent.h"
@@ -202,7 +203,7 @@ public:
     int toIndex (const juce::var& subscript) const override;
 
     //==============================================================================
-    virtual juce::var getValue() const { return value.get(); }
+    virtual juce::var getValue() const { return getStoredValue(); }
 
     /** Stores the value, and passes it on to the components that are linked to this one. It runs no callback. */
     virtual void setValue (const juce::var&);
@@ -437,7 +438,8 @@ private:
     Guarded<juce::ValueTree> parentNode;
     std::vector<int> priorityProperties;
 
-    Guarded<juce::var> value { 0.0 }, controlFunction, localLookAndFeel;
+    ComponentValue value { 0.0 };
+    Guarded<juce::var> controlFunction, localLookAndFeel;
     Guarded<juce::WeakReference<WeakCallbackHolder::CallableObject>> valueListener;
     Guarded<MacroControlledComponent::ModulationPopupData::Ptr> modulationData;
     std::atomic<bool> controlCallbackPending { false };

@@ -397,6 +397,33 @@ TEST_F (ContentTest, OtherThreadsMayReadWhileAScriptWrites)
     EXPECT_EQ (numTorn, 0);
 }
 
+// A number is kept apart from texts and objects, so that the host may set it without a lock: each kind still comes back as
+// what it was, and an object given up for a number is let go, even one that holds the component.
+TEST_F (ContentTest, AValueKeepsItsKindAndLetsGoOfAnObjectItGivesUp)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0);");
+    auto& knob = get ("Knob");
+
+    for (const auto& [given, expected] : std::vector<std::pair<juce::var, std::string>> {
+             { 3, "int 3" }, { 0.25, "double 0.25" }, { 2.0, "double 2.0" }, { true, "bool 1" }, { false, "bool 0" },
+             { juce::var(), "void " }, { "007", "text 007" }, { juce::int64 (1) << 40, "int64 1099511627776" } })
+    {
+        knob.setValue (given);
+        const auto read = knob.getValue();
+        const auto kind = read.isInt() ? "int" : read.isDouble() ? "double" : read.isBool() ? "bool" : read.isVoid() ? "void" : read.isInt64() ? "int64" : "text";
+        EXPECT_EQ (kind + std::string (" ") + read.toString().toStdString(), expected);
+    }
+
+    run ("knob.setValue([1, 2]); var kept = knob.getValue(); kept.push(3);");
+    EXPECT_EQ (text ("knob.getValue().join(' ')"), "1 2 3");
+
+    run ("knob.setValue({ me: knob });");
+    const auto given = knob.getValue();
+    ASSERT_NE (given.getDynamicObject(), nullptr);
+    knob.setValue (0.5);
+    EXPECT_EQ (given.getDynamicObject()->getReferenceCount(), 1);
+}
+
 TEST_F (ContentTest, ASaveWaitsForTheScriptThatChangesAnObjectValue)
 {
     compile ("var panel = Content.addPanel('Panel', 0, 0); panel.set('saveInPreset', true); panel.setValue([0, 0]); var pair = "
