@@ -166,7 +166,11 @@ public:
 
     /** The stored value, or else the default. Void for what is no property. */
     juce::var getScriptObjectProperty (int index) const;
-    juce::var getScriptObjectProperty (const juce::Identifier& id) const { return getScriptObjectProperty (getPropertyIndex (id)); }
+
+    /** As above, and for a key of the node that is no property, such as "type", what the node holds. That key is read from
+        the node itself, and so only on the thread that sets the properties.
+    */
+    juce::var getScriptObjectProperty (const juce::Identifier& id) const;
 
     /** Only stores. Adding a property to the tree is announced even if no notification is asked for. */
     void setScriptObjectProperty (int index, const juce::var&, juce::NotificationType = juce::sendNotification);

@@ -87,6 +87,14 @@ juce::var ScriptComponent::getScriptObjectProperty (int index) const
     return properties[(size_t) index].current;
 }
 
+juce::var ScriptComponent::getScriptObjectProperty (const juce::Identifier& id) const
+{
+    if (const auto index = getPropertyIndex (id); index >= 0)
+        return getScriptObjectProperty (index);
+
+    return propertyTree[id];
+}
+
 void ScriptComponent::cacheProperty (int index, juce::var current)
 {
     const std::scoped_lock guard (propertyLock);
@@ -127,9 +135,10 @@ void ScriptComponent::setScriptObjectProperty (int index, const juce::var& newVa
     {
         cacheProperty (index, property.fallback);
 
-        if (propertyTree.hasProperty (property.id))
-            propertyTree.removeProperty (property.id, nullptr);
-        else if (shouldNotify)
+        propertyTree.removeProperty (property.id, nullptr);
+
+        // Whether or not the tree held it, so that those who listen hear of the default once more.
+        if (shouldNotify)
             announceProperty (index);
     }
     else if (shouldNotify)

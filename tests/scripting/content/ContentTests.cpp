@@ -112,6 +112,40 @@ TEST_F (ContentTest, APropertyAtItsDefaultLeavesTheTree)
     EXPECT_TRUE (node.hasProperty ("width")) << "the position is always stored";
 }
 
+// Going back to the default is announced once more, even where the tree's own removal has told of it; a number 0 is not
+// the empty text that a property has by default; and a key of the node that is no property is read from the node.
+TEST_F (ContentTest, GoingBackToTheDefaultIsAnnouncedAndTheNodesOtherKeysAreRead)
+{
+    struct Counter final : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override { heard.add (id.toString()); }
+        juce::StringArray heard;
+    };
+
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.set('max', 50);");
+    auto& knob = get ("Knob");
+    auto node = content().findComponentTree ("Knob");
+    Counter counter;
+    node.addListener (&counter);
+
+    knob.setScriptObjectProperty (ScriptComponent::max, 1);
+    EXPECT_FALSE (node.hasProperty ("max"));
+    EXPECT_EQ (counter.heard.joinIntoString (" "), "max max");
+
+    counter.heard.clear();
+    knob.setScriptObjectProperty (ScriptComponent::max, 1);
+    knob.setScriptObjectProperty (ScriptComponent::max, 1, juce::dontSendNotification);
+    EXPECT_EQ (counter.heard.joinIntoString (" "), "max");
+
+    knob.setScriptObjectProperty (ScriptComponent::tooltip, 0.0);
+    EXPECT_EQ (knob.getScriptObjectProperty ("tooltip").toString(), "0.0");
+    node.removeListener (&counter);
+
+    EXPECT_EQ (knob.getScriptObjectProperty ("type").toString(), node["type"].toString());
+    EXPECT_FALSE (node["type"].toString().isEmpty());
+    EXPECT_TRUE (knob.getScriptObjectProperty ("nothing").isVoid());
+}
+
 TEST_F (ContentTest, AColourIsStoredAsItsLowThirtyTwoBitsSigned)
 {
     compile ("var button = Content.addButton('Button', 0, 0);");
