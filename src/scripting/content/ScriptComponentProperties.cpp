@@ -171,12 +171,18 @@ void ScriptComponent::applyProperty (int index, const juce::var& newValue, juce:
         case parameterId: connectToParameter (newValue.toString()); break;
 
         case linkedTo:
+            if (newValue.isObject())
+                reportSoftError ("You must specify the unique component name, not the object itself");
+
             if (! linkTo (newValue.toString()))
                 return;
 
             break;
 
         case parentComponent:
+            if (newValue.isObject())
+                reportSoftError ("You must specify the unique component name, not the object itself");
+
             if (! moveUnder (newValue.toString()))
                 return;
 

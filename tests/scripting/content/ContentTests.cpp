@@ -367,6 +367,26 @@ TEST_F (ContentTest, ParentsNestAndRefuseRings)
     EXPECT_TRUE (get ("Knob").isShowing (false));
 }
 
+// A component given where its name belongs is taken as text, as any value is, and the script is told what it should give.
+TEST_F (ContentTest, AComponentGivenForANameIsReportedAndTakenAsText)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                var knob = Content.addKnob('Knob', 0, 0);
+                knob.set('parentComponent', panel);
+                knob.set('linkedTo', panel);
+                knob.set('linkedTo', 'Panel');)");
+
+    const auto wanted = "You must specify the unique component name, not the object itself";
+    juce::StringArray reported;
+
+    for (const auto& message : module->softErrors)
+        if (message == wanted)
+            reported.add (message);
+
+    EXPECT_EQ (reported.size(), 2) << module->softErrors.joinIntoString ("\n");
+    EXPECT_EQ (get ("Knob").getParentScriptComponent(), nullptr);
+}
+
 TEST_F (ContentTest, APresetFileIsReadBackAndAMissChangesNothing)
 {
     const TemporaryFolder folder;
