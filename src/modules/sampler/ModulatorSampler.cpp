@@ -673,7 +673,16 @@ void ModulatorSampler::setTimestretchRatio (double ratio) { timestretchRatio = s
 
 double ModulatorSampler::getCurrentTimestretchRatio() const noexcept
 {
-    return timestretchOptions.mode == TimestretchOptions::Mode::Disabled ? 1.0 : timestretchRatio.load();
+    if (timestretchOptions.mode == TimestretchOptions::Mode::Disabled)
+        return 1.0;
+
+    // Outside a voice a tempo-synced sampler answers for the first voice that has a tempo.
+    if (timestretchOptions.mode == TimestretchOptions::Mode::TempoSynced)
+        for (const auto sampleTempo : voiceTempos)
+            if (sampleTempo != 0.0)
+                return std::min (2.0, getMainController()->getBpm() / sampleTempo);
+
+    return timestretchRatio.load();
 }
 
 double ModulatorSampler::getTimestretchRatioForVoice (int voiceIndex) const noexcept
@@ -682,7 +691,7 @@ double ModulatorSampler::getTimestretchRatioForVoice (int voiceIndex) const noex
         return getCurrentTimestretchRatio();
 
     const auto sampleTempo = voiceTempos[(size_t) voiceIndex];
-    return sampleTempo > 0.0 ? std::min (2.0, getMainController()->getBpm() / sampleTempo) : getCurrentTimestretchRatio();
+    return sampleTempo != 0.0 ? std::min (2.0, getMainController()->getBpm() / sampleTempo) : timestretchRatio.load();
 }
 
 void ModulatorSampler::updateTempoSlot (int voiceIndex, const ModulatorSamplerSound& sound)

@@ -599,9 +599,13 @@ TEST_F (SamplerPlaybackTest, TempoSyncedVoicesFollowTheHostTempoUpToTwice)
     auto& voice = static_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0))->getStreamingVoice (0);
     EXPECT_NEAR (voice.getVoicePosition(), 1.25 * blockSize, 1.0);
 
+    // Asked outside any voice, the sampler answers with the first voice that has a tempo.
+    EXPECT_NEAR (sampler.getCurrentTimestretchRatio(), 1.25, 1.0e-9);
+
     position.setBpm (300.0);
     render (sampler, 1);
     EXPECT_EQ (sampler.getTimestretchRatioForVoice (0), 2.0);
+    EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 2.0);
     EXPECT_NEAR (voice.getVoicePosition(), (1.25 + 2.0) * blockSize, 1.0);
 }
 
