@@ -247,28 +247,35 @@ TEST_F (Dynamics, TheUpDownCompressorStartsItsWindowAgainWhenARateChangesItsLeng
     EXPECT_TRUE (std::isfinite (output.getSample (0, 511)));
 }
 
-TEST_F (Dynamics, TheEnvelopeFollowerReplacesEveryChannelByTheEnvelope)
+TEST_F (Dynamics, TheEnvelopeFollowerReplacesTheFirstChannelByTheEnvelopeOfBoth)
 {
-    create<dynamics::envelope_follower> (44100.0, 512, 2);
-    set ("ProcessSignal", 1);
-    set ("Attack", 0);
+    for (const auto byFrames : { false, true })
+    {
+        SCOPED_TRACE (byFrames ? "frames" : "blocks");
+        create<dynamics::envelope_follower> (44100.0, 512, 2);
+        set ("ProcessSignal", 1);
+        set ("Attack", 0);
 
-    auto input = vexa::test::makeConstant (2, 1024, 0.0f);
-    input.setSample (0, 10, -0.8f);
-    const auto output = process (input);
+        // The peak is on the second channel, which passes as it came.
+        auto input = vexa::test::makeConstant (2, 1024, 0.0f);
+        input.setSample (1, 10, -0.8f);
+        input.setSample (1, 500, 0.001f);
+        const auto output = byFrames ? processFrames (input) : process (input);
 
-    // The attack of 0 follows at once; the release falls to 1 % in 20 ms.
-    EXPECT_FLOAT_EQ (output.getSample (0, 10), 0.8f);
-    EXPECT_FLOAT_EQ (output.getSample (1, 10), 0.8f);
-    EXPECT_NEAR (output.getSample (1, 10 + 882), 0.008f, 1.0e-4f);
-    EXPECT_EQ (output.getSample (0, 200), output.getSample (1, 200));
-    EXPECT_GT (output.getSample (0, 200), 0.0f);
-    EXPECT_EQ (output.getSample (0, 9), 0.0f);
+        // The attack of 0 follows at once; the release falls to 1 % in 20 ms.
+        EXPECT_EQ (output.getSample (0, 9), 0.0f);
+        EXPECT_FLOAT_EQ (output.getSample (0, 10), 0.8f);
+        EXPECT_NEAR (output.getSample (0, 10 + 882), 0.008f, 1.0e-4f);
+        EXPECT_GT (output.getSample (0, 200), 0.0f);
 
-    const auto reported = query();
-    ASSERT_TRUE (reported.has_value());
-    EXPECT_FLOAT_EQ ((float) *reported, output.getSample (0, 1023));
-    EXPECT_FALSE (query().has_value());
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (output.getSample (1, i), input.getSample (1, i)) << i;
+
+        const auto reported = query();
+        ASSERT_TRUE (reported.has_value());
+        EXPECT_FLOAT_EQ ((float) *reported, output.getSample (0, 1023));
+        EXPECT_FALSE (query().has_value());
+    }
 }
 } // namespace
 } // namespace nodalis

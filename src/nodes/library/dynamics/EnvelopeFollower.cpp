@@ -56,9 +56,9 @@ void envelope_follower::processChannels (Channels&& channels, size_t numChannels
     modulationValue = (float) envelope;
     changed = true;
 
+    // The other channel passes, so that it can carry on what the envelope controls.
     if (processSignalInBlock)
-        for (size_t c = 0; c < numChannels; ++c)
-            channels (c) = (float) envelope;
+        channels (0) = (float) envelope;
 }
 
 void envelope_follower::process (const ProcessDataDyn& block) noexcept

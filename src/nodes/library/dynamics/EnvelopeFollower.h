@@ -5,7 +5,7 @@
 namespace nodalis::dynamics
 {
 /** Follows the level of the louder channel, and reports it as its modulation value. With "ProcessSignal" on it replaces
-    every channel by the envelope. Blocks of other than one or two channels pass unchanged.
+    the first channel by the envelope, and leaves the second. Blocks of other than one or two channels pass unchanged.
 */
 class envelope_follower : public data::display_buffer_base
 {
