@@ -378,8 +378,18 @@ bool EditorKeyHandler::toggleComments()
         carets.getLast()->setPositionMaintained (true);
     }
 
-    document.navigateSelections (Target::line, Direction::nextColumn, 2);
-    document.navigateSelections (Target::lineIndent, Direction::previousColumn, 2);
+    // Every caret to where its line's text starts (column 0 on a blank line), also when one character follows
+    // the indentation.
+    juce::Array<Selection> starts;
+
+    for (auto& s : document.getSelections())
+    {
+        auto text = document.getLine (s.caret.x);
+        auto indent = text.length() - text.trimStart().length();
+        starts.add (Selection (juce::Point<int> (s.caret.x, indent < text.length() ? indent : 0)));
+    }
+
+    document.setSelections (starts, false);
 
     if (commented == 0)
     {

@@ -292,7 +292,8 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
             }
 
             {
-                // Back to the first character after the indentation, and from there or before it to column 0.
+                // Back to the first character after the indentation once a character past it lies before the
+                // position; from that character, the one after it, or the indentation itself, to column 0.
                 rememberedColumn = -1;
                 auto& text = getLine (p.x);
                 int indent = 0;
@@ -300,7 +301,7 @@ void TextDocument::navigate (Point& p, Target target, Direction direction) const
                 while (indent < text.length() && isWhitespace (text[indent]))
                     ++indent;
 
-                p.y = indent < text.length() && p.y > indent ? indent : 0;
+                p.y = indent < text.length() && p.y > indent + 1 ? indent : 0;
             }
             break;
         case Target::rowStart:

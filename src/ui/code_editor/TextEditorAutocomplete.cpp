@@ -251,10 +251,10 @@ void TextEditor::closeAutocompleteNow (const juce::String& entry, juce::Array<ju
 
         if (text.containsChar ('\n'))
         {
-            auto rowStart = juce::Point<int> (line, 0);
-            auto indentEnd = juce::Point<int> (line, document.getLineLength (line));
-            document.navigate (indentEnd, Target::lineIndent, Direction::previousColumn);
-            auto indent = document.getTextInSelection ({ rowStart, indentEnd });
+            // The whole indentation of the line, however little text follows it; a blank line gives none.
+            auto lineText = document.getLine (line);
+            auto indent = lineText.trim().isEmpty() ? juce::String()
+                                                    : lineText.substring (0, lineText.length() - lineText.trimStart().length());
 
             if (indent.isNotEmpty())
                 text = text.replace ("\n", "\n" + indent);

@@ -36,7 +36,8 @@ TEST (Navigation, TargetsMoveByTheirUnit)
         { P (0, 4), Target::line, Direction::nextColumn, P (0, 18) },
         { P (0, 4), Target::line, Direction::previousColumn, P (0, 0) },
         { P (2, 9), Target::lineIndent, Direction::previousColumn, P (2, 2) },
-        { P (2, 3), Target::lineIndent, Direction::previousColumn, P (2, 2) }, // just after the first letter too
+        { P (2, 4), Target::lineIndent, Direction::previousColumn, P (2, 2) },
+        { P (2, 3), Target::lineIndent, Direction::previousColumn, P (2, 0) }, // only the blanks lie before the caret
         { P (2, 2), Target::lineIndent, Direction::previousColumn, P (2, 0) },
         { P (2, 0), Target::lineIndent, Direction::previousColumn, P (2, 0) },
         { P (1, 0), Target::lineIndent, Direction::nextColumn, P (2, 2) },

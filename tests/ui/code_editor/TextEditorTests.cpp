@@ -653,7 +653,7 @@ TEST_F (EditorFixture, GoToDefinitionAsksWithTheExpressionAtTheCaret)
 
 TEST_F (EditorFixture, MenuActionsFoldAllAndAddABookmark)
 {
-    load ("f() {\n  x;\n}\ng() {\n  y;\n}", P (4, 3));
+    load ("f() {\n  x;\n}\ng() {\n  y;\n}", P (4, 4));
     editor.performPopupMenuAction (9);
     EXPECT_TRUE (doc.getFoldManager().isHidden (1));
     EXPECT_TRUE (doc.getFoldManager().isHidden (4));
