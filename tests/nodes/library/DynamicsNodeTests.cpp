@@ -27,12 +27,7 @@ TEST_F (Dynamics, TheCompressorSettlesAtItsRatioAndReportsItsReductionOnce)
     set ("Threshhold", -20);
     set ("Ratio", 4);
 
-    // The display is given the block's ducking, once a sample.
-    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
-    node.setExternalData (plyx::ExternalData (display.get()), 0);
     auto output = process (vexa::test::makeConstant (2, 512, 1.0f));
-    EXPECT_FLOAT_EQ (display->getWriteBuffer()->getSample (0, 0), (float) (1.0 - comp.getProcessor().getGain()));
-    EXPECT_FLOAT_EQ (display->getWriteBuffer()->getSample (0, 511), (float) (1.0 - comp.getProcessor().getGain()));
 
     for (int block = 0; block < 60; ++block)
         output = process (vexa::test::makeConstant (2, 512, 1.0f));
@@ -47,6 +42,37 @@ TEST_F (Dynamics, TheCompressorSettlesAtItsRatioAndReportsItsReductionOnce)
     EXPECT_NEAR (*reported, 1.0 - 0.1778, 1.0e-3);
 
     EXPECT_FALSE (query().has_value());
+}
+
+TEST_F (Dynamics, TheDisplayShowsTheDuckingOfEveryFrameOfABlock)
+{
+    // While the compressor's attack closes in, each sample of the display holds the ducking of its own frame, as a frame
+    // at a time gives it.
+    const auto render = [&] (bool byFrames)
+    {
+        auto& comp = create<dynamics::comp> (44100.0, 512, 2);
+        set ("Threshhold", -20);
+        set ("Ratio", 4);
+
+        vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+        node.setExternalData (plyx::ExternalData (display.get()), 0);
+        const auto input = vexa::test::makeConstant (2, 512, 1.0f);
+        byFrames ? processFrames (input) : process (input);
+
+        std::vector<float> shown;
+
+        for (int i = 0; i < 512; ++i)
+            shown.push_back (display->getWriteBuffer()->getSample (0, i));
+
+        EXPECT_FLOAT_EQ (shown.back(), (float) (1.0 - comp.getProcessor().getGain()));
+        EXPECT_EQ (query(), std::optional ((double) shown.back()));
+        return shown;
+    };
+
+    const auto blocks = render (false);
+    EXPECT_EQ (blocks, render (true));
+    EXPECT_GT (blocks[0], 0.0f);
+    EXPECT_GT (blocks[511], blocks[0] + 0.01f);
 }
 
 TEST_F (Dynamics, TheSidechainModesChooseWhatKeysAndWhatIsProcessed)

@@ -42,66 +42,109 @@ void dynamics_wrapper<Processor>::processSample (float& left, float* right, doub
 }
 
 template <typename Processor>
+void dynamics_wrapper<Processor>::processFrameOf (float* const* x, int i, int numChannels, SidechainMode m) noexcept
+{
+    const auto magnitude = [] (float sample) { return (double) std::abs (sample); };
+
+    if (numChannels == 1)
+        processSample (x[0][i], nullptr, m == SidechainMode::Sidechain ? 0.0 : magnitude (x[0][i]));
+    else if (numChannels == 2)
+    {
+        if (m == SidechainMode::Disabled)
+            processSample (x[0][i], &x[1][i], vexa::DynamicsBase::keyOf (x[0][i], x[1][i]));
+        else
+            processSample (x[0][i], nullptr, m == SidechainMode::Original ? magnitude (x[0][i]) : magnitude (x[1][i]));
+    }
+    else if (m == SidechainMode::Disabled)
+        processSample (x[0][i], nullptr, magnitude (x[0][i]));
+    else
+        processSample (x[0][i], &x[1][i], m == SidechainMode::Original ? vexa::DynamicsBase::keyOf (x[0][i], x[1][i])
+                                                                         : vexa::DynamicsBase::keyOf (x[2][i], x[3][i]));
+}
+
+template <typename Processor>
 void dynamics_wrapper<Processor>::process (const ProcessDataDyn& block) noexcept
 {
     const auto numChannels = block.getNumChannels();
+
+    // Nothing is processed, and the display goes on showing the last value.
+    if (! (numChannels == 1 || numChannels == 2 || numChannels == 4))
+        return updateModulation (block.numSamples);
+
     const auto m = (SidechainMode) mode.load();
     auto* const* x = block.channels.data();
-    const auto magnitude = [] (float sample) { return (double) std::abs (sample); };
+    ModulationTrack track { modulationValue.load() };
 
-    for (int i = 0; i < block.numSamples && (numChannels == 1 || numChannels == 2 || numChannels == 4); ++i)
+    for (int i = 0; i < block.numSamples; ++i)
     {
-        if (numChannels == 1)
-            processSample (x[0][i], nullptr, m == SidechainMode::Sidechain ? 0.0 : magnitude (x[0][i]));
-        else if (numChannels == 2)
-        {
-            if (m == SidechainMode::Disabled)
-                processSample (x[0][i], &x[1][i], vexa::DynamicsBase::keyOf (x[0][i], x[1][i]));
-            else
-                processSample (x[0][i], nullptr, m == SidechainMode::Original ? magnitude (x[0][i]) : magnitude (x[1][i]));
-        }
-        else if (m == SidechainMode::Disabled)
-            processSample (x[0][i], nullptr, magnitude (x[0][i]));
-        else
-            processSample (x[0][i], &x[1][i], m == SidechainMode::Original ? vexa::DynamicsBase::keyOf (x[0][i], x[1][i])
-                                                                             : vexa::DynamicsBase::keyOf (x[2][i], x[3][i]));
+        processFrameOf (x, i, numChannels, m);
+        track.add (getDucking(), *this);
     }
 
-    updateModulation (block.numSamples);
+    track.finish (*this);
 }
 
 template <typename Processor>
 void dynamics_wrapper<Processor>::processFrame (Frame frame) noexcept
 {
-    const auto m = (SidechainMode) mode.load();
+    const auto numChannels = (int) frame.size();
 
-    if (frame.size() == 1)
-        processSample (frame[0], nullptr, m == SidechainMode::Sidechain ? 0.0 : std::abs (frame[0]));
-    else if (frame.size() == 2 && m == SidechainMode::Disabled)
-        processSample (frame[0], &frame[1], vexa::DynamicsBase::keyOf (frame[0], frame[1]));
-    else if (frame.size() == 2)
-        processSample (frame[0], nullptr, std::abs (m == SidechainMode::Original ? frame[0] : frame[1]));
-    else if (frame.size() == 4 && m == SidechainMode::Disabled)
-        processSample (frame[0], nullptr, std::abs (frame[0]));
-    else if (frame.size() == 4)
-        processSample (frame[0], &frame[1], m == SidechainMode::Original ? vexa::DynamicsBase::keyOf (frame[0], frame[1])
-                                                                         : vexa::DynamicsBase::keyOf (frame[2], frame[3]));
+    if (numChannels == 1 || numChannels == 2 || numChannels == 4)
+    {
+        std::array<float*, 4> x {};
+
+        for (int c = 0; c < numChannels; ++c)
+            x[(size_t) c] = &frame[(size_t) c];
+
+        processFrameOf (x.data(), 0, numChannels, (SidechainMode) mode.load());
+    }
 
     updateModulation (1);
 }
 
 template <typename Processor>
-void dynamics_wrapper<Processor>::updateModulation (int numDisplaySamples) noexcept
+float dynamics_wrapper<Processor>::getDucking() const noexcept
 {
-    const auto value = (float) juce::jlimit (0.0, 1.0, 1.0 - processor.getGain());
+    return (float) juce::jlimit (0.0, 1.0, 1.0 - processor.getGain());
+}
 
-    if (const float previous = modulationValue; value != previous || std::isnan (value) || std::isnan (previous))
+template <typename Processor>
+void dynamics_wrapper<Processor>::ModulationTrack::add (float value, dynamics_wrapper& node) noexcept
+{
+    if (value != last || std::isnan (value) || std::isnan (last))
+        hasChanged = true;
+
+    // Frames of the same value go into the display as one run.
+    if (runLength > 0 && (value != last || std::isnan (value)))
     {
-        modulationValue = value;
-        changed = true;
+        node.writeDisplayValue (last, runLength);
+        runLength = 0;
     }
 
-    writeDisplayValue (value, numDisplaySamples);
+    last = value;
+    ++runLength;
+}
+
+template <typename Processor>
+void dynamics_wrapper<Processor>::ModulationTrack::finish (dynamics_wrapper& node) noexcept
+{
+    if (runLength > 0)
+        node.writeDisplayValue (last, runLength);
+
+    if (hasChanged)
+    {
+        node.modulationValue = last;
+        node.changed = true;
+    }
+}
+
+template <typename Processor>
+void dynamics_wrapper<Processor>::updateModulation (int numDisplaySamples) noexcept
+{
+    ModulationTrack track { modulationValue.load() };
+    track.add (getDucking(), *this);
+    track.runLength = numDisplaySamples;
+    track.finish (*this);
 }
 
 template <typename Processor>

@@ -39,7 +39,7 @@ enum class SidechainMode
 };
 
 /** A gate, compressor or limiter as a node, whose modulation value is the ducking amount: 1 - the gain it applied. The
-    value is computed once a block, or once a frame, and shown in the display buffer; the first one is always reported, so
+    value is taken after every frame, and each frame's is shown in the display buffer; the first one is always reported, so
     that what it modulates starts from it. Blocks and frames of other than 1, 2 or 4 channels pass unchanged.
 */
 template <typename Processor>
@@ -78,6 +78,26 @@ private:
     /** One step through the row for the channel count: the pair that x0 and x1 point to, keyed by the key. */
     void processSample (float& left, float* right, double key) noexcept;
 
+    /** The frame at index i of the channels, keyed and paired as the mode and the channel count (1, 2 or 4) ask. */
+    void processFrameOf (float* const* channels, int i, int numChannels, SidechainMode) noexcept;
+
+    /** 1 - the gain of the last frame, within 0 to 1. */
+    float getDucking() const noexcept;
+
+    /** The ducking of each frame in turn: the display gets every frame's, and the value is marked as changed when any
+        frame's differs from the one before it.
+    */
+    struct ModulationTrack
+    {
+        void add (float value, dynamics_wrapper&) noexcept;
+        void finish (dynamics_wrapper&) noexcept;
+
+        float last;
+        int runLength = 0;
+        bool hasChanged = false;
+    };
+
+    /** The ducking of the last frame, shown for that many samples. */
     void updateModulation (int numDisplaySamples) noexcept;
 
     Processor processor;
