@@ -15,11 +15,23 @@ public:
     void codeDocumentTextInserted (const juce::String& text, int insertIndex) override;
     void codeDocumentTextDeleted (int startIndex, int endIndex) override;
 
+    /** The lines an edit touched, heard once the document has updated its lines and before textChanged() of the
+        same edit. A removal gives the line where it starts and the lines it joined to that one (an empty range at
+        that line when it stays within it); an insertion gives the line where it starts and the lines it added.
+        Does nothing by default: a listener keeping per-line state overrides it. */
+    virtual void linesChanged (juce::Range<int> lines, bool wasAdded);
+
     /** The end index of an insertion counts the inserted text in code points. */
     virtual void textChanged (bool wasInserted, int startIndex, int endIndex);
 
 protected:
     juce::CodeDocument& doc;
+
+private:
+    void reportLines (int startIndex, bool wasAdded);
+
+    // The document's line count after the last edit heard, from which the next one's lines are worked out.
+    int numLines = 0;
 };
 
 /** Hands the coalesced callback to a function; without one, edits are ignored. */

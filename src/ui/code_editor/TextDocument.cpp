@@ -331,6 +331,7 @@ juce::String TextDocument::getCodeLine (int line) const
 void TextDocument::linesChanged (juce::Range<int> r, bool wasAdded)
 {
     auto d = r.getLength();
+    lastLineDelta = wasAdded ? d - 1 : -d;
 
     // An edit within one line that keeps its height moves no other line: the positions stay. An insertion can only
     // widen the text; after a removal the widest line may be shorter, and the bounds are worked out again.
@@ -380,15 +381,10 @@ void TextDocument::linesChanged (juce::Range<int> r, bool wasAdded)
 
 void TextDocument::textChanged (bool wasInserted, int startIndex, int endIndex)
 {
-    // The stock code document reports character indices only; the line counts before and after tell what changed.
+    // The line cache is up to date: linesChanged() came first and told how many lines the edit added or joined.
     juce::CodeDocument::Position start (doc, startIndex);
     auto firstLine = start.getLineNumber();
-    auto delta = doc.getNumLines() - lines.size();
-
-    if (wasInserted)
-        linesChanged ({ firstLine, firstLine + juce::jmax (0, delta) + 1 }, true);
-    else
-        linesChanged ({ firstLine, firstLine + juce::jmax (0, -delta) }, false);
+    auto delta = std::exchange (lastLineDelta, 0);
 
     if (selections.size() == 1)
     {

@@ -214,7 +214,7 @@ public:
     void foldingChanged (FoldableLineRange::WeakPtr) override;
 
     /** Keeps the line cache in step with the code document over the lines an edit touched. */
-    void linesChanged (juce::Range<int> lineRange, bool wasAdded);
+    void linesChanged (juce::Range<int> lineRange, bool wasAdded) override;
 
 private:
     friend struct Transaction;
@@ -225,6 +225,7 @@ private:
     void updateCharacterCell();
 
     mutable int rememberedColumn = -1;
+    int lastLineDelta = 0; // lines the edit being heard added (above 0) or joined (below 0)
     std::unique_ptr<juce::UndoManager> ownedUndoManager;
     juce::UndoManager* undoManager = nullptr;
     juce::Array<Selection> searchResults;

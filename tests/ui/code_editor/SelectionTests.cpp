@@ -174,6 +174,46 @@ TEST (CodeDocumentListeners, ReportCharacterRanges)
     EXPECT_EQ (calls[1], std::make_tuple (false, 4, 9));
 }
 
+TEST (CodeDocumentListeners, HearTheLinesOfAnEditBeforeItsText)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("ab\ncd\nef");
+
+    struct Recorder : CoallescatedCodeDocumentListener
+    {
+        using CoallescatedCodeDocumentListener::CoallescatedCodeDocumentListener;
+
+        void linesChanged (juce::Range<int> r, bool added) override
+        {
+            heard << "lines " << r.getStart() << ".." << r.getEnd() << (added ? " added" : " removed") << "; ";
+        }
+
+        void textChanged (bool inserted, int a, int) override { heard << (inserted ? "inserted " : "deleted ") << a << "; "; }
+
+        juce::String heard;
+    } recorder (code);
+
+    struct Edit
+    {
+        std::function<void()> apply;
+        const char* expected;
+    };
+
+    const Edit edits[] = {
+        { [&] { code.insertText (1, "X\nY\n"); }, "lines 0..3 added; inserted 1; " }, // "aX", "Y", "b", "cd", "ef"
+        { [&] { code.insertText (9, "Z"); }, "lines 3..4 added; inserted 9; " },
+        { [&] { code.deleteSection (2, 5); }, "lines 0..2 removed; deleted 2; " }, // "\nY\n", over two line breaks
+        { [&] { code.deleteSection (0, 1); }, "lines 0..0 removed; deleted 0; " }, // within one line
+    };
+
+    for (auto& e : edits)
+    {
+        recorder.heard.clear();
+        e.apply();
+        EXPECT_EQ (recorder.heard, e.expected);
+    }
+}
+
 TEST (TextDocument, SingleCaretFollowsTheEdit)
 {
     Doc d ("abc");
