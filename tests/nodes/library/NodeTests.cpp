@@ -234,10 +234,11 @@ TEST_F (Node, APolyphonicFilterShowsItsFirstVoiceWhicheverVoicePlays)
 //==============================================================================
 struct Convolution : Node
 {
-    Convolution()
+    Convolution() : convolution (create<filters::convolution>()) { load (makeConstant (2, 2000, 0.5f)); }
+
+    void load (const juce::AudioBuffer<float>& impulse)
     {
-        const auto& convolution = create<filters::convolution>();
-        file->loadFromEmbeddedData (makeConstant (2, 2000, 0.5f), 44100.0);
+        file->loadFromEmbeddedData (impulse, 44100.0);
         node.setExternalData (ExternalData (file.get()), 0);
         EXPECT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
     }
@@ -252,6 +253,7 @@ struct Convolution : Node
         return process (click);
     }
 
+    filters::convolution& convolution;
     const vexa::MultiChannelAudioBuffer::Ptr file = new vexa::MultiChannelAudioBuffer();
 };
 
@@ -269,6 +271,58 @@ TEST_F (Convolution, PlaysItsFileAtHalfLevelAsTheParametersShapeIt)
 
     set ("Gate", 0.0);
     EXPECT_EQ (getResponse().getMagnitude (0, 4096), 0.0f);
+}
+
+TEST_F (Convolution, CutsTheHighsOfItsImpulseTowardsItsEndBelowHiCut)
+{
+    // An impulse at the highest frequency there is: what the cut takes away from its end shows at once.
+    auto impulse = makeConstant (2, 2000, 0.0f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2000; ++i)
+            impulse.setSample (c, i, i % 2 == 0 ? 0.5f : -0.5f);
+
+    load (impulse);
+    const auto late = [&] { return std::abs (getResponse().getSample (0, 1901)); };
+    EXPECT_NEAR (late(), 0.25f, 1.0e-5);
+
+    set ("HiCut", 100.0);
+    EXPECT_TRUE (pumpUntil ([&] { return late() < 0.01f; }));
+
+    set ("HiCut", 20000.0);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (late() - 0.25f) < 1.0e-5f; }));
+}
+
+TEST_F (Convolution, GivesTheSameOutputWithItsTailOnTheBackgroundThread)
+{
+    // Long enough for stages past the head, which the thread takes on.
+    load (makeNoise (2, 70000, 3, 0.05f));
+
+    const auto play = [&]
+    {
+        node.reset();
+        juce::AudioBuffer<float> all (2, 24 * 4096);
+
+        for (int block = 0; block < 24; ++block)
+        {
+            const auto out = process (makeNoise (2, 4096, 10 + block));
+
+            for (int c = 0; c < 2; ++c)
+                all.copyFrom (c, block * 4096, out, c, 0, 4096);
+        }
+
+        return all;
+    };
+
+    const auto alone = play();
+    EXPECT_GT (alone.getMagnitude (0, 70000, 24 * 4096 - 70000), 0.1f);
+
+    set ("Multithread", 1.0);
+    EXPECT_TRUE (convolution.usesBackgroundThread());
+    EXPECT_EQ (getLargestDifference (play(), alone), 0.0f);
+
+    set ("Multithread", 0.0);
+    EXPECT_FALSE (convolution.usesBackgroundThread());
 }
 
 TEST_F (Convolution, KeepsItsImpulseAfterAnEmptyViewUntilItIsPrepared)

@@ -28,6 +28,7 @@
 #include "nodes/library/envelope/Ahdsr.h"
 #include "nodes/library/envelope/SilentKiller.h"
 #include "nodes/library/envelope/SimpleAr.h"
+#include "nodes/library/filters/Convolution.h"
 #include "nodes/library/filters/FilterNodeBase.h"
 #include "nodes/library/fx/Bitcrush.h"
 #include "nodes/library/fx/Haas.h"
@@ -292,6 +293,12 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
         { make<filters::FilterNodeBase<vexa::LinkwitzRiley, 1>>(), filterParameters ({ "LP", "HP", "AP" }) },
         { make<filters::FilterNodeBase<vexa::PhaseAllpassSubType, 256>>(), filterParameters ({ "All Pass" }) },
         { make<filters::FilterNodeBase<vexa::RingmodFilterSubType, 1>>(), filterParameters ({ "RingMod" }) },
+        { make<filters::convolution>(),
+          { { "Gate", 0, 1, 1, 1, 1, offOn },
+            { "Predelay", 0, 1000, 1, 1, 0 },
+            { "Damping", -100, 0, 0.1, std::log (0.5) / std::log (88.0 / 100.0), 0 },
+            { "HiCut", 20, 20000, 1, std::log (0.5) / std::log (980.0 / 19980.0), 20000 },
+            { "Multithread", 0, 1, 1, 1, 0, offOn } } },
 
         { make<fx::reverb>(), { { "Damping", 0, 1, 0, 1, 0.5 }, { "Width", 0, 1, 0, 1, 0.5 }, { "Size", 0, 1, 0, 1, 0.5 } } },
         { make<wrap::illegal_poly<fx::reverb>>(), { { "Damping", 0, 1, 0, 1, 0.5 }, { "Width", 0, 1, 0, 1, 0.5 }, { "Size", 0, 1, 0, 1, 0.5 } } },

@@ -29,6 +29,9 @@ public:
     /** Whether a new impulse is still being prepared. */
     using ConvolutionEffectBase::isReloading;
 
+    /** Whether "Multithread" has the work on the tail done off the audio thread. */
+    using ConvolutionEffectBase::usesBackgroundThread;
+
     void prepare (const PrepareSpecs&);
     void reset() noexcept { resetBase(); }
     void process (const ProcessDataDyn& block) noexcept { processBase (block.channels, block.numSamples); }
