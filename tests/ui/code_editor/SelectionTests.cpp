@@ -106,6 +106,39 @@ TEST (Transaction, BackspaceAndDelete)
     EXPECT_EQ (d.code.getAllContent(), "ad\nefgh");
 }
 
+TEST (Transaction, ADeleteAtTheEndOfTheTextRemovesNothingAndItsReverseAddsNothing)
+{
+    Doc d ("ab\ncd");
+    auto reverse = makeEdit (Selection (P (1, 2)), juce::String::charToString (Transaction::deleteCharacter)).applyToDocument (d.doc);
+    EXPECT_EQ (d.code.getAllContent(), "ab\ncd");
+
+    reverse.applyToDocument (d.doc);
+    EXPECT_EQ (d.code.getAllContent(), "ab\ncd");
+}
+
+TEST (TextDocument, CaretsStayInsideTheTextWhenAnUndoOfTheCodeDocumentShortensTheirLines)
+{
+    Doc d ("abc\ndef");
+    d.doc.setSelections ({ Selection (P (0, 3)), Selection (P (1, 3)) }, false);
+
+    // Text typed before both line ends moves the carets on; the code document's own undo then takes it away.
+    d.code.newTransaction();
+    makeEdit (Selection (P (0, 0)), "XY").applyToDocument (d.doc);
+    makeEdit (Selection (P (1, 0)), "XY").applyToDocument (d.doc);
+    ASSERT_EQ (d.code.getAllContent(), "XYabc\nXYdef");
+    ASSERT_EQ (d.doc.getSelection (0).caret, P (0, 5));
+
+    d.code.undo();
+    ASSERT_EQ (d.code.getAllContent(), "abc\ndef");
+
+    for (auto& s : d.doc.getSelections())
+        for (auto p : { s.caret, s.anchor })
+        {
+            EXPECT_LT (p.x, d.doc.getLineCount());
+            EXPECT_LE (p.y, d.doc.getLineLength (p.x)) << "line " << p.x;
+        }
+}
+
 TEST (Transaction, TheBoundsOfTheTextFollowAnEdit)
 {
     Doc d ("abcdefghij\nab");
@@ -142,6 +175,123 @@ TEST (TextDocument, SelectionsAndCharacters)
 
     d.doc.setSelections ({}, false);
     EXPECT_EQ (d.doc.getNumSelections(), 1);
+}
+
+struct SelectionCounter : Selection::Listener
+{
+    void selectionsChanged() override { ++changes; }
+    void visibleLinesChanged (juce::Range<int>) override { ++visibleChanges; }
+
+    int changes = 0, visibleChanges = 0;
+};
+
+TEST (TextDocument, SettingOneSelectionNotifiesOnceOrTwiceAndKeepsTheColumnWithoutUndo)
+{
+    Doc d ("abcdefgh\nab\nabcdefgh");
+    SelectionCounter counter;
+    d.doc.addSelectionListener (&counter);
+
+    // A move down through the short line remembers column 5.
+    P p (0, 5);
+    d.doc.navigate (p, TextDocument::Target::character, TextDocument::Direction::nextRow);
+    ASSERT_EQ (p, P (1, 2));
+
+    d.doc.setSelection (0, Selection (p), false);
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (d.doc.getSelection (0).caret, P (1, 2));
+
+    auto below = p;
+    d.doc.navigate (below, TextDocument::Target::character, TextDocument::Direction::nextRow);
+    EXPECT_EQ (below, P (2, 5)) << "the remembered column is kept";
+
+    d.doc.navigate (p, TextDocument::Target::character, TextDocument::Direction::previousRow);
+    d.doc.navigate (p, TextDocument::Target::character, TextDocument::Direction::nextRow);
+    ASSERT_EQ (p, P (1, 2));
+    counter.changes = 0;
+    d.doc.setSelection (0, Selection (p), true);
+    EXPECT_EQ (counter.changes, 2);
+
+    d.doc.navigate (p, TextDocument::Target::character, TextDocument::Direction::nextRow);
+    EXPECT_EQ (p, P (2, 2)) << "a selection change through the undo manager forgets the column";
+
+    d.doc.removeSelectionListener (&counter);
+}
+
+TEST (TextDocument, AnAddedSelectionIsUndoneAndAnActionOutlivingItsDocumentDoesNothing)
+{
+    Doc d ("one\ntwo");
+    d.doc.setSelections ({ Selection (P (0, 1)) }, false);
+    d.doc.getUndoManager().beginNewTransaction();
+    d.doc.addSelection (Selection (P (1, 2)));
+    ASSERT_EQ (d.doc.getNumSelections(), 2);
+    EXPECT_EQ (d.doc.getSelection (1).caret, P (1, 2));
+
+    d.doc.getUndoManager().undo();
+    ASSERT_EQ (d.doc.getNumSelections(), 1);
+    EXPECT_EQ (d.doc.getSelection (0).caret, P (0, 1));
+
+    auto other = std::make_unique<Doc> ("text");
+    TextDocument::SelectionAction action (other->doc, { Selection (P (0, 2)) });
+    other.reset();
+    EXPECT_TRUE (action.perform());
+    EXPECT_TRUE (action.undo());
+}
+
+TEST (TextDocument, TheVisibleRangeNotifiesOnlyWhenItChanges)
+{
+    Doc d ("a\nb\nc");
+    SelectionCounter counter;
+    d.doc.addSelectionListener (&counter);
+
+    d.doc.setVisibleLineRange ({ 0, 2 });
+    EXPECT_EQ (counter.visibleChanges, 1);
+    d.doc.setVisibleLineRange ({ 0, 2 });
+    EXPECT_EQ (counter.visibleChanges, 1);
+    d.doc.setVisibleLineRange ({ 1, 3 });
+    EXPECT_EQ (counter.visibleChanges, 2);
+
+    d.doc.removeSelectionListener (&counter);
+}
+
+TEST (TextDocument, SelectionSegmentsRunAlongEachLineAtTheHeightOfTheirKind)
+{
+    Doc d ("ab\n\ncdef");
+    auto cw = d.doc.getCharacterCell().getWidth();
+    auto fh = d.doc.getFontHeight();
+    auto spacing = d.doc.getLineSpacing();
+    auto top = [&d] (int line) { return d.doc.getLineY (line, TextDocument::LinePart::slotTop); };
+    Selection s (P (0, 1), P (2, 2));
+
+    struct Kind
+    {
+        int kind;
+        float offset;
+    };
+
+    for (auto [kind, offset] : { Kind { 0, 0.0f }, Kind { 1, (fh * spacing + fh) * 0.5f + 2.0f },
+                                 Kind { 2, (fh * spacing + fh) * 0.5f + 2.0f }, Kind { 3, fh * spacing }, Kind { 7, 0.0f } })
+    {
+        auto segments = d.doc.getSelectionSegments (s, kind);
+        ASSERT_EQ (segments.size(), 3) << "kind " << kind;
+
+        const juce::Line<float> expected[] = {
+            { 6.0f + cw, top (0) + offset, 6.0f + 2.0f * cw, top (0) + offset },
+            { 6.0f, top (1) + offset, 6.0f + cw / 2.0f, top (1) + offset }, // the empty line's short mark
+            { 6.0f, top (2) + offset, 6.0f + 2.0f * cw, top (2) + offset },
+        };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ (segments[i].getStartX(), expected[i].getStartX()) << "kind " << kind << " line " << i;
+            EXPECT_FLOAT_EQ (segments[i].getEndX(), expected[i].getEndX()) << "kind " << kind << " line " << i;
+            EXPECT_FLOAT_EQ (segments[i].getStartY(), expected[i].getStartY()) << "kind " << kind << " line " << i;
+        }
+    }
+
+    // A caret on the empty line marks nothing there.
+    auto caret = d.doc.getSelectionSegments (Selection (P (1, 0)), 0);
+    ASSERT_EQ (caret.size(), 1);
+    EXPECT_FLOAT_EQ (caret[0].getLength(), 0.0f);
 }
 
 TEST (TextDocument, LinesFollowTheCodeDocument)
