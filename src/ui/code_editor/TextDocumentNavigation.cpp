@@ -81,9 +81,12 @@ bool TextDocument::stepRow (Point& p, bool down) const
 
     if (! down && getNumRowsForLine (p.x - 1) > 1)
     {
+        // One row up from the top of a character cell: a cell of a one-row line is a whole row high, so only a
+        // character's height of it counts, or the point would stay on this line.
         auto b = getCharacterBounds (p, EndMode::afterLastCharacter);
         auto wanted = rememberedColumn;
-        p = positionFromPoint ({ (float) wanted * cw + 6.0f, b.getY() - rowHeight + b.getHeight() });
+        auto h = juce::jmin (b.getHeight(), lines.characterRectangle.getHeight());
+        p = positionFromPoint ({ (float) wanted * cw + 6.0f, b.getY() - rowHeight + h });
         rememberedColumn = wanted;
         return true;
     }

@@ -129,6 +129,76 @@ TEST (Navigation, WrappedLinesAreWalkedRowByRow)
     EXPECT_LT (end.y, 19);
 }
 
+TEST (Navigation, RunsOfWhitespaceAndOfOneTokenType)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("a   b\nabc+def");
+    TextDocument doc (code);
+    doc.applyTokens ({ 1, 2 }, { Selection (1, 0, 1, 3).withToken (1), Selection (1, 3, 1, 4).withToken (2),
+                                 Selection (1, 4, 1, 7).withToken (1) });
+
+    struct Case
+    {
+        P from;
+        Target target;
+        Direction direction;
+        P expected;
+    };
+
+    const Case cases[] = {
+        { P (0, 1), Target::whitespaceRun, Direction::nextColumn, P (0, 4) },
+        { P (0, 4), Target::whitespaceRun, Direction::previousColumn, P (0, 1) },
+        { P (0, 0), Target::whitespaceRun, Direction::nextColumn, P (0, 0) }, // on a letter it stays
+        { P (1, 0), Target::tokenRun, Direction::nextColumn, P (1, 3) },
+        { P (1, 3), Target::tokenRun, Direction::nextColumn, P (1, 4) },
+        { P (1, 6), Target::tokenRun, Direction::previousColumn, P (1, 3) },
+    };
+
+    for (auto& c : cases)
+    {
+        auto p = c.from;
+        doc.navigate (p, c.target, c.direction);
+        EXPECT_EQ (p, c.expected) << "from " << c.from.x << "," << c.from.y << " target " << (int) c.target;
+    }
+}
+
+TEST (Navigation, WrappedLinesHaveRowStartsAndAreReachedOnTheirLastRowFromBelow)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("aaaa bbbb cccc dddd\nnext\nend aaaa bbbb cccc");
+    TextDocument doc (code);
+    doc.setWrapWidth ((int) (doc.getCharacterCell().getWidth() * 10.0f));
+    auto& rows = doc.getGlyphArray().getEntry (0)->rowLengths;
+    ASSERT_EQ (rows.size(), 2);
+    ASSERT_GT (doc.getNumRowsForLine (2), 1);
+
+    auto secondRowStart = rows[0]; // no tabs: the first row's length in columns is its number of characters
+
+    P p (0, secondRowStart + 2);
+    doc.navigate (p, Target::rowStart, Direction::previousColumn);
+    EXPECT_EQ (p, P (0, secondRowStart));
+
+    p = { 0, 2 };
+    doc.navigate (p, Target::rowStart, Direction::previousColumn);
+    EXPECT_EQ (p, P (0, 0));
+
+    // Up between the rows of one line.
+    p = { 0, secondRowStart + 2 };
+    doc.navigate (p, Target::character, Direction::previousRow);
+    EXPECT_EQ (p, P (0, 2));
+
+    // Up from the line below lands on the last row of the wrapped line, at the same visual column.
+    p = { 1, 1 };
+    doc.navigate (p, Target::character, Direction::previousRow);
+    EXPECT_EQ (p, P (0, secondRowStart + 1));
+
+    // Down on the last row of the wrapped last line has nowhere to go: the caret stays.
+    auto last = doc.getLineLength (2) - 1;
+    p = { 2, last };
+    doc.navigate (p, Target::character, Direction::nextRow);
+    EXPECT_EQ (p, P (2, last));
+}
+
 TEST (TextDocument, GoToLineCentresAndPlacesOneCaret)
 {
     juce::CodeDocument code;
