@@ -125,6 +125,45 @@ TEST (FoldManager, FoldIsKeptByStartAcrossRebuilds)
     EXPECT_EQ (folds.getLineState (4), FoldManager::LineState::rangeStart);
 }
 
+TEST (FoldManager, ARebuildIsAnnouncedAndALineThatStartsNoRangeTogglesNothing)
+{
+    Folded f ("a\nf() {\n x\n}\n");
+    auto& folds = f.doc.getFoldManager();
+
+    struct Counter : FoldableLineRange::Listener
+    {
+        void foldingChanged (FoldableLineRange::WeakPtr) override { ++changes; }
+        void rangesRebuilt (FoldableLineRange::WeakPtr) override { ++rebuilds; }
+        int changes = 0, rebuilds = 0;
+    } counter;
+
+    folds.addListener (&counter);
+    folds.setRanges (f.language.createFoldRanges (f.code));
+    EXPECT_EQ (counter.rebuilds, 1);
+
+    counter.changes = 0;
+    folds.toggleFold (0);
+    folds.toggleFold (2);
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_FALSE (folds.hasHiddenLines());
+
+    folds.toggleFold (1);
+    EXPECT_EQ (counter.changes, 1);
+    folds.removeListener (&counter);
+}
+
+TEST (TextDocument, ASelectionEndingInAFoldCoversNothingOfTheLineAfterIt)
+{
+    Folded f ("a\nf() {\n x\n}\nlast line");
+    f.doc.getFoldManager().toggleFold (1);
+    ASSERT_TRUE (f.doc.getFoldManager().isHidden (2));
+
+    auto area = f.doc.getSelectionArea ({ juce::Point<int> (0, 1), juce::Point<int> (2, 1) }, {});
+    ASSERT_FALSE (area.isEmpty());
+    auto lastLine = f.doc.getRangeRectangles (4, { 0, 9 }, TextDocument::EndMode::afterLastCharacter).getBounds();
+    EXPECT_FALSE (area.intersectsRectangle (lastLine.reduced (1.0f)));
+}
+
 TEST (TextDocument, BookmarksAndGoToLine)
 {
     juce::CodeDocument code;
@@ -168,6 +207,58 @@ TEST (GlyphArrangementArray, WidthsWrappingAndTokens)
 
     EXPECT_EQ (lines.getTokenType (0, 7, 5), 0);
     EXPECT_EQ (lines.getTokenType (40, 0, 5), 5);
+}
+
+TEST (GlyphArrangementArray, InvalidatingLaysOutTheLinesOfTheRangeBothEndsIncluded)
+{
+    GlyphArrangementArray lines;
+    lines.characterRectangle = { 0.0f, 0.0f, 8.0f, 15.0f };
+
+    for (int i = 0; i < 6; ++i)
+        lines.insertLine (i, "line");
+
+    auto widths = [&lines] {
+        juce::String w;
+
+        for (int i = 0; i < lines.size(); ++i)
+            w << lines.getEntry (i)->rectangle.getWidth() << " ";
+
+        return w.trimEnd();
+    };
+
+    ASSERT_EQ (widths(), "8 8 8 8 8 8");
+    lines.characterRectangle = { 0.0f, 0.0f, 9.0f, 15.0f };
+    lines.invalidate ({ 2, 4 });
+    EXPECT_EQ (widths(), "8 8 9 9 9 8");
+
+    lines.invalidate ({});
+    EXPECT_EQ (widths(), "9 9 9 9 9 9");
+}
+
+TEST (GlyphArrangementArray, RowSegmentsSpanTheSelectedCellsOfEachRow)
+{
+    GlyphArrangementArray lines;
+    lines.characterRectangle = { 0.0f, 0.0f, 8.0f, 15.0f };
+    lines.maxLineWidth = 80; // ten columns
+    lines.insertLine (0, "abc def ghi jkl");
+    lines.insertLine (1, "\tab");
+    lines.insertLine (2, "");
+    ASSERT_TRUE (lines.getEntry (0)->wrapped);
+
+    auto text = [] (const juce::Array<juce::Line<float>>& segments) {
+        juce::String s;
+
+        for (auto& l : segments)
+            s << l.getStartX() << "," << l.getStartY() << "-" << l.getEndX() << "," << l.getEndY() << " ";
+
+        return s.trimEnd();
+    };
+
+    // Columns 2 to 9 take the first row from column 2 ("c def ") and the second up to "gh".
+    EXPECT_EQ (text (lines.getEntry (0)->getRowSegments ({ 2, 10 }, false)), "16,0-64,0 0,15-16,15");
+    EXPECT_EQ (text (lines.getEntry (1)->getRowSegments ({ 1, 2 }, false)), "32,0-40,0"); // after the tab's four cells
+    EXPECT_EQ (text (lines.getEntry (2)->getRowSegments ({ 0, 0 }, true)), "0,0-4,0");
+    EXPECT_EQ (text (lines.getEntry (2)->getRowSegments ({ 0, 0 }, false)), "0,0-0,0");
 }
 
 TEST (GlyphArrangementArray, BoldTokensAreDrawnInTheBoldCodeFace)
@@ -231,6 +322,69 @@ TEST (TextDocument, GeometryRoundTrips)
 
     auto area = doc.getSelectionArea ({ juce::Point<int> (0, 1), juce::Point<int> (2, 0) }, {});
     EXPECT_FALSE (area.intersectsRectangle (doc.getCharacterBounds ({ 2, 0 }, TextDocument::EndMode::afterLastCharacter).reduced (1.0f)));
+}
+TEST (TextDocument, LinesInAnAreaStartWithTheLineHoldingItsTopEdge)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("0\n1\n2\n3\n4\n5\n6\n7\n8");
+    TextDocument doc (code);
+    auto top5 = doc.getLineY (5, TextDocument::LinePart::slotTop);
+    auto rowHeight = doc.getLineY (6, TextDocument::LinePart::slotTop) - top5;
+    ASSERT_GT (rowHeight, 4.0f);
+
+    EXPECT_EQ (doc.getLinesInArea ({ 0.0f, top5 + 1.0f, 100.0f, rowHeight / 2.0f }), juce::Range<int> (5, 7));
+    EXPECT_EQ (doc.getLinesInArea ({ 0.0f, top5, 100.0f, rowHeight / 2.0f }), juce::Range<int> (4, 6));
+}
+
+TEST (TextDocument, RangeRectanglesGiveEmptyRangesACellOnlyOnUnwrappedLines)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("abc\nab\tcd efgh ijkl mnop");
+    TextDocument doc (code);
+    auto cw = doc.getCharacterCell().getWidth();
+    doc.setWrapWidth ((int) (cw * 10.0f));
+    ASSERT_EQ (doc.getNumRowsForLine (0), 1);
+    ASSERT_GT (doc.getNumRowsForLine (1), 1);
+
+    auto empty = doc.getRangeRectangles (0, { 1, 1 }, TextDocument::EndMode::afterLastCharacter);
+    ASSERT_EQ (empty.getNumRectangles(), 1);
+    EXPECT_FLOAT_EQ (empty.getRectangle (0).getWidth(), cw);
+    EXPECT_FLOAT_EQ (empty.getRectangle (0).getX(), 6.0f + cw);
+
+    EXPECT_TRUE (doc.getRangeRectangles (1, { 1, 1 }, TextDocument::EndMode::afterLastCharacter).isEmpty());
+
+    // The tab sits at visual column 2 and reaches column 4.
+    auto tab = doc.getRangeRectangles (1, { 2, 3 }, TextDocument::EndMode::afterLastCharacter);
+    ASSERT_EQ (tab.getNumRectangles(), 1);
+    EXPECT_FLOAT_EQ (tab.getRectangle (0).getWidth(), 2.0f * cw);
+}
+
+TEST (TextDocument, WhitespaceMarkersSkipTheSpaceAtTheStartOfASelection)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("a   b");
+    TextDocument doc (code);
+    doc.setSelections ({ Selection (juce::Point<int> (0, 1), juce::Point<int> (0, 4)) }, false);
+
+    juce::Image image (juce::Image::ARGB, 200, 40, true);
+    {
+        juce::Graphics g (image);
+        doc.drawWhitespaceMarkers (0, g);
+    }
+
+    for (auto [column, marked] : { std::pair (1, false), std::pair (2, true), std::pair (3, true) })
+    {
+        auto cell = doc.getRangeRectangles (0, { column, column + 1 }, TextDocument::EndMode::afterLastCharacter)
+                        .getBounds()
+                        .getSmallestIntegerContainer();
+        int inked = 0;
+
+        for (int y = cell.getY(); y < cell.getBottom(); ++y)
+            for (int x = cell.getX(); x < cell.getRight(); ++x)
+                inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        EXPECT_EQ (inked > 0, marked) << "column " << column;
+    }
 }
 } // namespace
 } // namespace vxed
