@@ -38,6 +38,13 @@ void MainController::GlobalAsyncModuleHandler::addAsync (std::unique_ptr<Process
 
 void MainController::GlobalAsyncModuleHandler::removeAsync (Processor* module, Removal removal)
 {
+    // Without a function the module has left its chain already: nothing changes in the tree, so the audio goes on.
+    if (removal == nullptr)
+    {
+        removeAsync (std::unique_ptr<Processor> (module));
+        return;
+    }
+
     const auto remove = [this, removal] (Processor* target)
     {
         removeAsync (removal (target));

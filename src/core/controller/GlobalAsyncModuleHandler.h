@@ -19,7 +19,8 @@ public:
     /** The function puts the module into its chain. On the scripting thread it runs at once. */
     void addAsync (std::unique_ptr<Processor>, Insertion);
 
-    /** The function takes the module out of its chain and hands it over. */
+    /** The function takes the module out of its chain and hands it over. Without one, the module has left its chain
+        already and the handler takes it over. */
     void removeAsync (Processor*, Removal);
 
     /** Deletes a module that has left the tree, on the message thread. */

@@ -301,6 +301,24 @@ TEST_F (KillState, ModulesComeAndGoWhileAudioRuns)
     EXPECT_TRUE (pumpUntil ([&] { return added == nullptr && level == 1.0f; }));
 }
 
+TEST_F (KillState, AModuleHandedOverWithoutARemovalIsMarkedAtOnceAndDiesWithoutSilencingTheAudio)
+{
+    std::atomic<int> numBrokenBlocks { 0 };
+    TestAudioThread audio (controller, [&] (const auto& block) { numBrokenBlocks += describeBlock (block) != '#' ? 1 : 0; });
+    auto* chain = root.getEffectChain().getHandler();
+
+    auto* module = chain->release (chain->add (std::make_unique<GainEffect> (&controller, "Out"))).release();
+    const juce::WeakReference<Processor> gone (module);
+    // From the message thread it would be deleted at once.
+    std::thread ([&] { controller.getGlobalAsyncModuleHandler().removeAsync (module, {}); }).join();
+
+    EXPECT_TRUE (gone != nullptr && gone->isWaitingForDeletion());
+    EXPECT_FALSE (killState.hasPendingTickets());
+    EXPECT_TRUE (pumpUntil ([&] { return gone == nullptr; }));
+    audio.waitForBlocks (2);
+    EXPECT_EQ (numBrokenBlocks, 0);
+}
+
 TEST_F (KillState, AModuleTakenOutOfAChainDiesOnTheMessageThreadWhenNoScriptRuns)
 {
     auto* chain = root.getEffectChain().getHandler();
