@@ -28,11 +28,12 @@ bool isMouseOverSlider (juce::Slider& slider, bool needsButtonForTouch)
 
 ParameterKnobLookAndFeel::SliderLabel::SliderLabel (juce::Slider& s) : slider (&s)
 {
+    // The name is read when the call arrives: the slider may be given its name after its text box is made.
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<SliderLabel> (this), name = s.getName()]
+        [weak = juce::WeakReference<SliderLabel> (this)]
         {
-            if (auto* label = weak.get())
-                label->setText (name, juce::dontSendNotification);
+            if (auto* label = weak.get(); label != nullptr && label->slider != nullptr)
+                label->setText (label->slider->getName(), juce::dontSendNotification);
         });
 }
 

@@ -353,5 +353,12 @@ TEST_F (EditorFixture, TheKnobsLabelTakesItsNameLaterEditsTheValueTextAndIsLeftA
     other.setName ("Other");
     delete laf.createSliderTextBox (other);
     pumpPending();
+
+    // The posted call shows the name the slider has by then.
+    juce::Slider late;
+    std::unique_ptr<juce::Label> lateLabel (laf.createSliderTextBox (late));
+    late.setName ("Named later");
+    pumpPending();
+    EXPECT_EQ (lateLabel->getText(), "Named later");
 }
 } // namespace vexa::test
