@@ -106,7 +106,9 @@ void TempoBroadcaster::sendTransportStateToListeners (bool isPlaying)
 void TempoBroadcaster::advanceTransport (const Block& block)
 {
     auto host = block.isOffline ? std::nullopt : readPlayHead (block.playHead);
-    const auto hostTempo = block.isOffline ? getBpm() : host ? host->bpm : -1.0;
+
+    // A play head that answers nothing still stands for a host, at the default tempo.
+    const auto hostTempo = block.isOffline ? getBpm() : host ? host->bpm : block.playHead != nullptr ? defaultBpm : -1.0;
 
     if (! clock.isExternalClockAllowed())
         host.reset();

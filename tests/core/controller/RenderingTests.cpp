@@ -220,17 +220,23 @@ TEST_F (Rendering, TheTempoResolves)
         bool linked;
         SyncMode mode;
         double expected;
+        bool answers = true; ///< A play head that answers nothing counts as one at the default tempo.
     };
 
     controller.setBufferSpecifications (48000.0, 64);
 
-    for (const auto& c : { Case { -1, -1, false, SyncMode::Inactive, 120 }, Case { -1, 90, true, SyncMode::Inactive, 90 },
-                           Case { 140, -1, false, SyncMode::Inactive, 140 }, Case { 140, 90, false, SyncMode::Inactive, 90 },
-                           Case { 140, 90, true, SyncMode::PreferExternal, 140 }, Case { 140, 90, true, SyncMode::PreferInternal, 90 },
-                           Case { 140, -1, false, SyncMode::InternalOnly, 140 }, Case { 0, -1, false, SyncMode::Inactive, 120 } })
+    for (const auto& c :
+         { Case { -1, -1, false, SyncMode::Inactive, 120 }, Case { -1, 90, true, SyncMode::Inactive, 90 },
+           Case { 140, -1, false, SyncMode::Inactive, 140 }, Case { 140, 90, false, SyncMode::Inactive, 90 },
+           Case { 140, 90, true, SyncMode::PreferExternal, 140 }, Case { 140, 90, true, SyncMode::PreferInternal, 90 },
+           Case { 140, -1, false, SyncMode::InternalOnly, 140 }, Case { 0, -1, false, SyncMode::Inactive, 120 },
+           Case { 140, 90, true, SyncMode::PreferExternal, 120, false }, Case { 140, 90, false, SyncMode::PreferExternal, 90, false } })
     {
         playHead().setBpm (c.host);
         controller.testHost.hasPlayHead = c.host >= 0;
+
+        if (! c.answers)
+            controller.testHost.position.reset();
         controller.getSettingManager().globalBPM = c.userOverride;
         controller.getInternalClock().setLinkBpmToSyncMode (c.linked);
         controller.getInternalClock().setSyncMode (c.mode);
