@@ -39,6 +39,19 @@ TEST_F (Node, GainRampsAnyNumberOfChannels)
     EXPECT_THAT (frame, ::testing::Each (0.0f));
 }
 
+TEST_F (Node, GainStartsAWholeRampAgainFromWhereItStandsForTheSameValue)
+{
+    create<core::gain<1>>();
+    set ("Gain", -6.0206);
+    EXPECT_NEAR (process (makeConstant (1, 441, 1.0f)).getSample (0, 440), 1.0f - 440.0f * 0.5f / 882.0f, 1.0e-5);
+
+    // Halfway to 0.5, the same value again takes the whole 882 samples from 0.75.
+    set ("Gain", -6.0206);
+    const auto out = process (makeConstant (1, 1000, 1.0f));
+    EXPECT_NEAR (out.getSample (0, 441), 0.625f, 1.0e-5);
+    EXPECT_NEAR (out.getSample (0, 882), 0.5f, 1.0e-6);
+}
+
 TEST_F (Node, GainStartsOnlyTheResetVoiceFromTheResetValue)
 {
     create<core::gain<256>>();

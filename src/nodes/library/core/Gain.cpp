@@ -17,7 +17,7 @@ void gain<NumVoices>::setGain (double decibels) noexcept
     lastGain = factor;
 
     for (auto& voice : voices)
-        voice.target = factor;
+        voice.request = { factor, voice.request.load().serial + 1 };
 }
 
 template <int NumVoices>
@@ -59,9 +59,11 @@ void gain<NumVoices>::reset() noexcept
 
     for (auto& voice : voices)
     {
-        // Repeated if setGain() came in between, whose value would otherwise be overwritten with the one before.
-        while (voice.target != lastGain)
-            voice.target = lastGain.load();
+        // Tried again if setGain() came in between, whose value would otherwise be overwritten with the one before.
+        for (auto request = voice.request.load();;)
+            if (const auto gain = lastGain.load();
+                request.target == gain || voice.request.compare_exchange_weak (request, { gain, request.serial }))
+                break;
 
         voice.ramp.jumpTo (resetValue);
     }
@@ -71,7 +73,11 @@ template <int NumVoices>
 void gain<NumVoices>::skipRamp() noexcept
 {
     for (auto& voice : voices)
-        voice.ramp.jumpTo (voice.target);
+    {
+        const auto request = voice.request.load();
+        voice.seenSerial = request.serial;
+        voice.ramp.jumpTo (request.target);
+    }
 }
 
 template <int NumVoices>
@@ -91,7 +97,19 @@ template <int NumVoices>
 vexa::LinearRamp<float>& gain<NumVoices>::Voice::getUpdatedRamp() noexcept
 {
     ramp.setRampLength (rampLength);
-    ramp.setTarget (target);
+
+    // A new request starts a ramp of the whole length from where the gain stands, also to the same value; a target
+    // that changed without one, as a reset leaves it, starts one if it differs.
+    if (const auto now = request.load(); now.serial != seenSerial)
+    {
+        seenSerial = now.serial;
+        ramp.restartTowards (now.target);
+    }
+    else
+    {
+        ramp.setTarget (now.target);
+    }
+
     return ramp;
 }
 

@@ -34,14 +34,26 @@ public:
     void processFrame (Frame) noexcept;
 
 private:
-    /** The setters write the two atomics, and the audio thread takes them up. */
+    /** A gain to ramp to, and the count of the setGain() calls that asked for one, so that the same value again starts a
+        new ramp too. One atomic, so that the audio thread never sees the one without the other.
+    */
+    struct Request
+    {
+        float target = 1.0f;
+        std::uint32_t serial = 0;
+    };
+
+    static_assert (std::atomic<Request>::is_always_lock_free);
+
+    /** The setters write the atomics, and the audio thread takes them up. */
     struct Voice
     {
         vexa::LinearRamp<float>& getUpdatedRamp() noexcept;
 
-        std::atomic<float> target { 1.0f };
+        std::atomic<Request> request {};
         std::atomic<int> rampLength { 0 };
         vexa::LinearRamp<float> ramp { 1.0f };
+        std::uint32_t seenSerial = 0; // the audio thread's
     };
 
     void updateRampLengths() noexcept;
