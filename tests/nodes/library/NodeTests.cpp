@@ -212,6 +212,22 @@ TEST_F (Node, AFilterRunsFramesOfAnyWidthThroughItsFilterAndLeavesThemWhenOff)
     EXPECT_EQ (getLargestDifference (processFrames (noise), noise), 0.0f);
 }
 
+TEST_F (Node, GainKeepsItsRampLengthsThroughARateOfZeroOrBelow)
+{
+    // 882 samples at 44100 Hz, which a rate that is none, and a smoothing time given with it, leave as they were.
+    for (const auto rate : { 0.0, -1.0 })
+    {
+        create<core::gain<1>>();
+        node.prepare ({ rate, 512, 2, &handler });
+        set ("Smoothing", 0.0);
+        set ("Gain", -6.0206);
+
+        const auto out = processOnes();
+        EXPECT_NEAR (out.getSample (1, 441), 0.75f, 1.0e-4) << rate;
+        EXPECT_NEAR (out.getSample (1, 882), 0.5f, 1.0e-6) << rate;
+    }
+}
+
 TEST_F (Node, APolyphonicFilterShowsItsFirstVoiceWhicheverVoicePlays)
 {
     auto& filter = create<filters::one_pole<256>>();

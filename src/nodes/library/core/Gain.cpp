@@ -36,6 +36,10 @@ void gain<NumVoices>::setResetValue (double decibels) noexcept
 template <int NumVoices>
 void gain<NumVoices>::updateRampLengths() noexcept
 {
+    // Without a rate the lengths stay as the last one gave them.
+    if (! (sampleRate.load() > 0.0))
+        return;
+
     const auto length = (int) std::lrint (smoothingTime * sampleRate / 1000.0);
 
     for (auto& voice : voices)
