@@ -13,7 +13,7 @@ namespace
 using KillStateHandler = MainController::KillStateHandler;
 using State = KillStateHandler::State;
 
-constexpr int defaultTimeLimitMs = 1000, graceMs = 200, pollIntervalMs = 2;
+constexpr int defaultTimeLimitMs = 1000, stepMs = 20, extraSteps = 10;
 
 bool isRendering (State state) noexcept { return state == State::Running || state == State::FadingOut || state == State::FadingIn; }
 bool isWorker (TargetThread role) noexcept { return role == TargetThread::SampleLoadingThread || role == TargetThread::ScriptingThread; }
@@ -100,21 +100,23 @@ bool KillStateHandler::waitForAudioSuspension (int* milliseconds)
     if (! isSampleOrScriptingThread())
         return false;
 
-    const auto limit = (milliseconds != nullptr && *milliseconds > 0 ? *milliseconds : defaultTimeLimitMs) + (double) graceMs;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto waited = 0.0;
+    // A few steps more than the time limit asks for: the audio needs two blocks to fall silent.
+    const auto limit = milliseconds != nullptr && *milliseconds > 0 ? *milliseconds : defaultTimeLimitMs;
+    const auto maximumSteps = limit / stepMs + extraSteps;
+    auto steps = 0;
 
     while (isAudioRunning())
     {
-        if (waited >= limit || controller.isShuttingDown())
+        if (steps >= maximumSteps || controller.isShuttingDown())
             return false;
 
-        juce::Thread::sleep (pollIntervalMs);
-        waited = juce::Time::getMillisecondCounterHiRes() - start;
+        juce::Thread::sleep (stepMs);
+        ++steps;
     }
 
+    // The time slept, which is what the callers add to their statistics.
     if (milliseconds != nullptr)
-        *milliseconds = (int) waited;
+        *milliseconds = steps * stepMs;
 
     return true;
 }

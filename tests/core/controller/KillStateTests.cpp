@@ -233,6 +233,54 @@ TEST_F (KillState, AnAudioThreadOutsideItsBlocksKnowsItsRoleWithoutWaiting)
     EXPECT_EQ (killState.getCurrentThread(), TargetThread::MessageThread);
 }
 
+TEST_F (KillState, AWaitForSilenceReportsTheTimeItSleptInWholeSteps)
+{
+    struct Queue : ScriptTaskQueue
+    {
+        juce::Thread::ThreadID getScriptingThreadId() const noexcept override { return thread; }
+        bool isBusy() const noexcept override { return false; }
+        void enqueueCompilation (Processor*, SafeFunctionCall::Function) override {}
+        void deactivateSleepUntilCompilation() noexcept override {}
+        void stopScriptingThread() override {}
+
+        std::atomic<juce::Thread::ThreadID> thread { nullptr };
+    };
+
+    auto& queue = controller.getService<Queue>();
+    controller.setScriptTaskQueue (&queue);
+    TestAudioThread audio (controller);
+    auto suspended = false, refusedElsewhere = true;
+    auto waited = -1;
+
+    std::thread (
+        [&]
+        {
+            queue.thread = juce::Thread::getCurrentThreadId();
+            const SuspendHelpers::ScopedTicket ticket (&controller);
+            suspended = killState.waitForAudioSuspension (&waited);
+        })
+        .join();
+
+    int untouched = 7;
+    refusedElsewhere = ! killState.waitForAudioSuspension (&untouched) && untouched == 7;
+
+    EXPECT_TRUE (suspended);
+    EXPECT_TRUE (refusedElsewhere);
+    EXPECT_EQ (waited % 20, 0) << waited;
+    controller.setScriptTaskQueue (nullptr);
+}
+
+TEST_F (KillState, AnIllegalCallIsDescribedOnlyWhileTheGuardIsOn)
+{
+    using Operation = MainController::KillStateHandler::IllegalOperation;
+    EXPECT_EQ (killState.reportIllegalCall (Operation::SampleCreation), "Illegal call in audio thread detected: \nSample creation");
+    EXPECT_EQ (killState.reportIllegalCall (Operation::ScriptCompilation), "Illegal call in audio thread detected: \nScript compilation");
+    EXPECT_EQ (killState.reportIllegalCall (Operation (3)), "Illegal call in audio thread detected: \n");
+
+    killState.setReportIllegalCalls (false);
+    EXPECT_EQ (killState.reportIllegalCall (Operation::SampleCreation), "");
+}
+
 TEST_F (KillState, WorkForTheScriptingThreadGoesToItsQueue)
 {
     struct Queue : ScriptTaskQueue
