@@ -152,6 +152,34 @@ TEST_F (AudioFileNode, APlayerWithoutAFilePassesItsInputOrSilenceAndFollowsTheFi
     EXPECT_EQ (getLargestDifference (process (makeConstant (3, 8, 0.5f)), makeConstant (3, 8, 0.5f)), 0.0f);
 }
 
+TEST_F (AudioFileNode, APlayerRenderingFramesShowsWhereItPlaysEvery1025Frames)
+{
+    file->loadFromEmbeddedData (makeRamp (1, 5000), 44100.0);
+    create<core::file_player<1>> (44100.0, 512, 1);
+    bind();
+
+    const auto shown = [this] { return file->getUpdater().getLastDisplayValue(); };
+    const auto render = [this] (int numFrames)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            std::array frame { 0.0f };
+            node.processFrame (frame);
+        }
+    };
+
+    // Each time before the frame that it plays at that place.
+    const auto before = shown();
+    render (1024);
+    EXPECT_EQ (shown(), before);
+    render (1);
+    EXPECT_EQ (shown(), 1024.0f);
+    render (1024);
+    EXPECT_EQ (shown(), 1024.0f);
+    render (1);
+    EXPECT_EQ (shown(), 2049.0f);
+}
+
 TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
 {
     file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);

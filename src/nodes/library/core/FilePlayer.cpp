@@ -181,11 +181,10 @@ void file_player<NumVoices>::render (const Channels& channels, int numChannels, 
             voice.position = 0.0;
     }
 
+    // Frames report once in 1025: on the one that finds the count at 1024, which starts it again from 0.
     const auto frameMode = numSamples == 1;
-    const auto report = ! frameMode || ++frameCounter >= 1024;
-
-    if (report)
-        frameCounter = 0;
+    const auto report = ! frameMode || frameCounter >= 1024;
+    frameCounter = report ? 0 : frameCounter + 1;
 
     const auto currentMode = mode.load();
     const auto hasAudio = ! externalData.isEmpty() && ! voice.play.channels[0].empty();
