@@ -109,4 +109,45 @@ TEST_F (Frozen, AFrozenNetworkShowsTheOverlayAndNoCables)
     EXPECT_LT (white (frozen), white (interpreted));
     EXPECT_GT (countPixels (frozen, frozen.getBounds(), juce::Colour (0xee171717).withAlpha (1.0f), 12), 1000);
 }
+TEST_F (Frozen, WithASelectionExportFollowsAndSwitchesTheNetworkOfTheFirstSelectedNode)
+{
+    network->getRootNode()->getValueTree().getChildWithName ("Nodes").addChild (makeNode ("core.gain", "gain2"), -1, nullptr);
+    auto* gain1 = network->getNodeWithId ("gain1");
+    auto* gain2 = network->getNodeWithId ("gain2");
+    ASSERT_NE (gain2, nullptr);
+
+    auto& exportButton = dynamic_cast<DspNetworkGraph::ActionButton&> (*window->getActionButtons()[1]);
+    const auto frozen = [] (NodeBase* n) { return (bool) n->getValueTree()["Frozen"]; };
+
+    // A selected node without a network inside has nothing to switch, and the own network is left alone.
+    network->getSelection().addToSelection (gain1);
+    EXPECT_FALSE (exportButton.isUsable());
+    EXPECT_FALSE (exportButton.isOn());
+    EXPECT_TRUE (DspNetworkGraph::Actions::flipFrozenState (graph()));
+    EXPECT_FALSE (frozen (gain1));
+    EXPECT_FALSE (network->isFrozen());
+
+    // The node runs its inner network's compiled counterpart from the start.
+    DspNetwork::Ptr inner (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    ASSERT_TRUE (inner->hasCompiledNode());
+    gain1->setEmbeddedNetwork (inner.get());
+    network->getSelection().addToSelection (gain2);
+    ASSERT_TRUE (inner->isFrozen());
+    EXPECT_TRUE (exportButton.isUsable());
+    EXPECT_TRUE (exportButton.isOn());
+
+    // Every selected node takes the negation of the first one's inner state.
+    for (auto expected : { false, true })
+    {
+        EXPECT_TRUE (DspNetworkGraph::Actions::flipFrozenState (graph()));
+        EXPECT_EQ (frozen (gain1), expected);
+        EXPECT_EQ (frozen (gain2), expected);
+        EXPECT_EQ (inner->isFrozen(), expected);
+        EXPECT_EQ (exportButton.isOn(), expected);
+        EXPECT_FALSE (network->isFrozen());
+    }
+
+    network->getSelection().deselectAll();
+    gain1->setEmbeddedNetwork (nullptr);
+}
 } // namespace vexa::test

@@ -2,9 +2,11 @@
 #include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/PropertyEditor.h"
+#include "nodes/graph/node/Parameter.h"
 #include "support/Painting.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/FloatingTilePopup.h"
+#include "ui/tiles/JSONEditor.h"
 
 namespace vexa::test
 {
@@ -215,12 +217,21 @@ TEST_F (ProbeList, EndingProbeModeOpensTheListAtTheFourthItemUnlessAPopupIsUp)
 
     EXPECT_TRUE (DspNetworkGraph::Actions::flipProbeMode (graph));
     EXPECT_FALSE (tile.isShowingPopup());
+    auto* gain = node ("gain1")->findParameterById ("Gain");
+    gain->setValueWithUndo (0.5);
+    gain->isMarked = true;
     EXPECT_TRUE (DspNetworkGraph::Actions::flipProbeMode (graph));
     ASSERT_TRUE (tile.isShowingPopup());
 
     juce::Component::SafePointer<FloatingTilePopup> first (findPopup());
     ASSERT_NE (first.getComponent(), nullptr);
     EXPECT_EQ (first->getContent().getName(), "Edit Parameter List");
+
+    // The probed parameter's value, as a script that sets it.
+    auto* list = dynamic_cast<JSONEditor*> (&first->getContent());
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getDocument().getAllContent(),
+               "// Set the properties of this object to the parameter values\nvar data = {\r\n  \"gain1.Gain\": 0.5\r\n};");
 
     // It hangs below the bar.
     auto* item = getWindow().getActionButtons()[3];
