@@ -88,6 +88,37 @@ TEST (PropertyRows, ATypedMaximumBeyondTheRangeWidensTheSliderWithTheTypedPrecis
     EXPECT_EQ (minRow.getName(), "MinValue");
 }
 
+TEST (PropertyRows, ABipolarRangeDrawsTheBarFromTheMiddle)
+{
+    SliderWithLimit::SliderWithLimitSetter slider;
+    slider.setSize (106, 20); // inset a pixel on each side, the look-and-feel gets 104: a bar area 100 wide, its middle at 52
+
+    // The columns in the bar's colour, as first .. one past the last.
+    const auto span = [&slider] (double start, double end, double value)
+    {
+        slider.setRange (start, end);
+        slider.setValue (value, juce::dontSendNotification);
+        juce::Image image (juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            slider.paint (g);
+        }
+
+        juce::Range<int> columns;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, 10) == juce::Colour (0xff646464))
+                columns = columns.isEmpty() ? juce::Range<int> (x, x + 1) : columns.getUnionWith ({ x, x + 1 });
+
+        return columns;
+    };
+
+    EXPECT_EQ (span (-1.0, 1.0, 0.5), juce::Range<int> (52, 75)); // right of the middle, to three quarters of the width
+    EXPECT_EQ (span (-1.0, 1.0, -0.5), juce::Range<int> (25, 52)); // left of it
+    EXPECT_EQ (span (-1.0, 1.0, 0.0), juce::Range<int> (50, 52)); // zero counts as negative
+    EXPECT_EQ (span (0.0, 1.0, 0.5), juce::Range<int> (2, 52)); // a range on one side starts at the left
+}
+
 TEST (PropertyRows, TwoColumnsOfThreeRowsAreAsHighAsTheFirstAndTheThird)
 {
     juce::ValueTree data ("Node", { { "A", "1" }, { "B", "2" }, { "C", "3" } });

@@ -1,4 +1,5 @@
 #include "nodes/editor/EditorFixture.h"
+#include "support/Painting.h"
 
 namespace vexa::test
 {
@@ -51,6 +52,77 @@ TEST_F (Toolbar, SelectionDependentButtonsAreGreyAndIdleUntilANodeIsSelected)
 
     Mouse (button ("colour")).click ({ 12.0f, 12.0f });
     EXPECT_NE (node ("gain1")->getValueTree()["NodeColour"], colourBefore);
+}
+
+TEST_F (Toolbar, AButtonFillsItsIconMoreStronglyUnderTheMouseAndShrinksItWhilePressed)
+{
+    showEditor();
+
+    // A square icon in plain colours shows the alpha and the margin of each state.
+    const auto prepare = [] (DspNetworkGraph::ActionButton& b)
+    {
+        b.icon.clear();
+        b.icon.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+        b.setColour (juce::TextButton::buttonColourId, juce::Colours::white);
+        b.setColour (juce::TextButton::buttonOnColourId, juce::Colours::red);
+    };
+
+    struct Look
+    {
+        juce::Colour centre;
+        bool cornerOfMargin4, cornerOfMargin5;
+    };
+
+    const auto look = [] (DspNetworkGraph::ActionButton& b)
+    {
+        auto image = paintToImage (b);
+        auto c = image.getBounds().getCentre();
+        return Look { image.getPixelAt (c.x, c.y), image.getPixelAt (4, 4).getAlpha() > 0, image.getPixelAt (5, 5).getAlpha() > 0 };
+    };
+
+    const auto near = [] (juce::uint8 alpha, float expected) { return std::abs ((float) alpha / 255.0f - expected) < 0.02f; };
+
+    auto& cable = button ("cable"); // harmless to press: it only shows or hides the cables
+    prepare (cable);
+    getGraph()->showCables = false;
+    WindowMouse (*getGraph()).move ({ 300.0f, 300.0f });
+
+    auto rest = look (cable);
+    EXPECT_TRUE (near (rest.centre.getAlpha(), 0.7f)) << (int) rest.centre.getAlpha();
+    EXPECT_GT (rest.centre.getBlue(), 0xf0); // white
+    EXPECT_TRUE (rest.cornerOfMargin4);
+
+    // Hovering is read from the display's own pointer, which is put over the button for it.
+    const auto pointer = juce::Desktop::getMousePosition();
+    juce::Desktop::setMousePosition (cable.getScreenBounds().getCentre());
+    auto centre = cable.getLocalBounds().getCentre().toFloat();
+    WindowMouse mouse (cable);
+    mouse.move (centre);
+    ASSERT_TRUE (cable.isMouseOver());
+    EXPECT_TRUE (near (look (cable).centre.getAlpha(), 0.9f));
+
+    mouse.down (centre); // shows the cables: the on colour
+    ASSERT_TRUE (cable.isMouseButtonDown());
+    auto pressed = look (cable);
+    EXPECT_TRUE (near (pressed.centre.getAlpha(), 1.0f)) << (int) pressed.centre.getAlpha();
+    EXPECT_GT (pressed.centre.getRed(), 0xf0); // red
+    EXPECT_LT (pressed.centre.getBlue(), 0x10);
+    EXPECT_FALSE (pressed.cornerOfMargin4);
+    EXPECT_TRUE (pressed.cornerOfMargin5);
+    mouse.up();
+    juce::Desktop::setMousePosition (pointer);
+
+    // A greyed button is faint, and a press does not shrink its icon.
+    auto& colour = button ("colour");
+    prepare (colour);
+    ASSERT_FALSE (colour.isUsable());
+    WindowMouse (*getGraph()).move ({ 300.0f, 300.0f });
+    EXPECT_TRUE (near (look (colour).centre.getAlpha(), 0.3f));
+
+    WindowMouse greyed (colour);
+    greyed.down (colour.getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (look (colour).cornerOfMargin4);
+    greyed.up();
 }
 
 TEST_F (Toolbar, ARefreshTellsOfEachChangeOfAButtonsState)
