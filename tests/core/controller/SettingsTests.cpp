@@ -268,15 +268,26 @@ TEST_F (Folders, RedirectsAreWrittenReplacedAndRemoved)
 
 TEST_F (Folders, ARedirectToNowhereAsksForAnotherFolder)
 {
-    link.create();
-    link.replaceWithText ((elsewhere / "gone").getFullPathName());
     prompts.agrees = true;
-    prompts.file = another.get();
 
-    EXPECT_EQ (handler.resolveSubDirectory (FileHandlerBase::Samples), elsewhere / "gone");
-    EXPECT_TRUE (pumpUntil ([&] { return handler.getSubDirectory (FileHandlerBase::Samples) == another.get(); }));
-    EXPECT_EQ (FileHandlerBase::getFolderOrRedirect (samples), another.get());
-    EXPECT_THAT (toVector (prompts.titles), ElementsAre ("Missing Sample Folder", "Redirect sample folder to the following location"));
+    // Whichever kind asks, the new redirect is the sample folder's, and the chosen folder is also the asking kind's.
+    for (const auto kind : { FileHandlerBase::Images, FileHandlerBase::Samples })
+    {
+        SCOPED_TRACE (kind);
+        const auto chosen = another / juce::String ((int) kind);
+        ASSERT_TRUE (chosen.createDirectory().wasOk());
+        prompts.file = chosen;
+        const auto redirect = (handler.root / FileHandlerBase::getSubDirectoryName (kind)).getChildFile (platform::getRedirectFileName());
+        redirect.create();
+        redirect.replaceWithText ((elsewhere / "gone").getFullPathName());
+        prompts.titles.clear();
+
+        EXPECT_EQ (handler.resolveSubDirectory (kind), elsewhere / "gone");
+        EXPECT_TRUE (pumpUntil ([&] { return handler.getSubDirectory (kind) == chosen; }));
+        EXPECT_EQ (handler.getSubDirectory (FileHandlerBase::Samples), chosen);
+        EXPECT_EQ (FileHandlerBase::getFolderOrRedirect (samples), chosen);
+        EXPECT_THAT (toVector (prompts.titles), ElementsAre ("Missing Sample Folder", "Redirect sample folder to the following location"));
+    }
 }
 
 TEST_F (Folders, SampleReferencesAreShortened)

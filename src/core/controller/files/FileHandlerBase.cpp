@@ -98,7 +98,7 @@ juce::File FileHandlerBase::resolveSubDirectory (SubDirectories kind)
             const auto target = toFolder (*text);
 
             if (! target.exists())
-                askForSampleFolder();
+                askForSampleFolder (kind);
 
             return target;
         }
@@ -113,21 +113,23 @@ juce::File FileHandlerBase::resolveSubDirectory (SubDirectories kind)
     return folder.isSymbolicLink() ? folder.getLinkedTarget() : juce::File();
 }
 
-void FileHandlerBase::askForSampleFolder()
+void FileHandlerBase::askForSampleFolder (SubDirectories kind)
 {
     const juce::WeakReference<FileHandlerBase> handler (this);
 
-    // The user has just agreed to replace the redirect, so there is no second question.
-    const auto redirect = [handler] (std::optional<juce::File> chosen)
+    // The user has just agreed to replace the redirect, so there is no second question. The new redirect is always the
+    // sample folder's; the chosen folder is also what the kind that asked uses from now on.
+    const auto redirect = [handler, kind] (std::optional<juce::File> chosen)
     {
         if (handler == nullptr || ! chosen)
             return;
 
-        if (writeLinkFile (handler->getRootFolder().getChildFile (getSubDirectoryName (Samples)), *chosen).wasOk())
-        {
-            const std::scoped_lock guard (handler->folderLock);
+        const auto written = writeLinkFile (handler->getRootFolder().getChildFile (getSubDirectoryName (Samples)), *chosen).wasOk();
+        const std::scoped_lock guard (handler->folderLock);
+        handler->subDirectories[kind] = { *chosen, true };
+
+        if (written)
             handler->subDirectories[Samples] = { *chosen, true };
-        }
     };
 
     const auto choose = [handler, redirect] (bool wantsToChoose)

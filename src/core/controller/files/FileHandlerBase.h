@@ -92,7 +92,7 @@ private:
         bool isReference;
     };
 
-    void askForSampleFolder();
+    void askForSampleFolder (SubDirectories asking);
 
     mutable std::mutex folderLock;
     std::map<SubDirectories, FolderEntry> subDirectories;
