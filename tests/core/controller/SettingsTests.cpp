@@ -92,6 +92,11 @@ TEST_F (Settings, ScaleFactorListenersHearEachChange)
         settings.setGlobalScaleFactor (2.0, juce::sendNotificationAsync);
         settings.setGlobalScaleFactor (0.5, juce::sendNotificationSync);
         pumpPending();
+
+        // As the settings file is read: stored, and nobody told.
+        settings.setGlobalScaleFactor (1.25, juce::dontSendNotification);
+        pumpPending();
+        EXPECT_EQ (settings.getGlobalScaleFactor(), 1.25);
         settings.setGlobalScaleFactor (0.75, juce::sendNotificationAsync);
     }
 
