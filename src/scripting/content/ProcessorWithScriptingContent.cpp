@@ -138,6 +138,10 @@ juce::Result ProcessorWithScriptingContent::callScript (ScriptComponent& compone
     }
 
     executingCallback = wasExecuting;
+
+    if (result.failed())
+        ++numFailedCallbacks;
+
     return result;
 }
 

@@ -61,6 +61,9 @@ public:
     juce::ValueTree getSavedControl (const juce::Identifier& name) const;
 
     bool isExecutingCallback() const noexcept { return executingCallback; }
+
+    /** How many callbacks of the script have failed so far: a caller that ran one at once compares it with the count before. */
+    int getNumFailedCallbacks() const noexcept { return numFailedCallbacks; }
     void onSuspendStateChange (bool suspended) override;
 
     //==============================================================================
@@ -89,6 +92,8 @@ protected:
 
     /** A callback that was queued before a restore is out of date after it. */
     std::atomic<int> numRestores { 0 };
+
+    std::atomic<int> numFailedCallbacks { 0 };
 
 private:
     friend class JavascriptProcessor;

@@ -185,14 +185,20 @@ void ScriptComponent::changed()
     if (! isContentInitialised())
         return reportSoftError ("Skipping changed() callback during onInit for " + componentName.toString());
 
+    auto callbackFailed = false;
+
     if (! controlCallbackPending.exchange (true))
     {
         if (controller->getKillStateHandler().getCurrentThread() == TargetThread::ScriptingThread)
         {
+            auto* owner = getOwner();
+            const auto failuresBefore = owner != nullptr ? owner->getNumFailedCallbacks() : 0;
             const auto wasDeferring = controller->shouldDeferParameterUpdates();
             controller->setDeferParameterUpdates (true);
             runControlCallback();
             controller->setDeferParameterUpdates (wasDeferring);
+
+            callbackFailed = owner != nullptr && owner->getNumFailedCallbacks() != failuresBefore;
         }
         else
         {
@@ -201,6 +207,9 @@ void ScriptComponent::changed()
     }
 
     sendValueListenerMessage();
+
+    if (callbackFailed)
+        reportSoftError ("Aborting script execution after error occured during changed() callback");
 }
 
 void ScriptComponent::runControlCallback()

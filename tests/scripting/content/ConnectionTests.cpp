@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "core/controller/ScriptTaskQueue.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "data/SliderPackData.h"
 
@@ -65,6 +66,40 @@ TEST_F (ConnectionTest, SetValueIsSilentAndChangedIsNotBeforeOnInitHasEnded)
     run ("knob.changed();");
     ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
     EXPECT_EQ (takeCalls(), "Knob");
+}
+
+TEST_F (ConnectionTest, AChangedCallOnTheScriptingThreadRunsTheCallbackAtOnceAndTellsOfItsError)
+{
+    // The thread that runs the test stands for the scripting thread.
+    struct Queue final : ScriptTaskQueue
+    {
+        juce::Thread::ThreadID getScriptingThreadId() const noexcept override { return juce::Thread::getCurrentThreadId(); }
+        bool isBusy() const noexcept override { return false; }
+        void enqueueCompilation (Processor*, SafeFunctionCall::Function) override {}
+        void deactivateSleepUntilCompilation() noexcept override {}
+        void stopScriptingThread() override {}
+    };
+
+    compile (R"(var good = Content.addKnob('Good', 0, 0);
+                var bad = Content.addKnob('Bad', 0, 0);
+                inline function onBad(c, v) { calls.push('Bad'); noSuchFunction(); }
+                bad.setControlCallback(onBad);)");
+
+    controller.setScriptTaskQueue (&controller.getService<Queue>());
+    module->softErrors.clear();
+
+    run ("good.changed();");
+    EXPECT_EQ (text ("calls.join(' ')"), "Good");
+    EXPECT_TRUE (module->queued.empty());
+    EXPECT_EQ (module->softErrors.size(), 0) << module->softErrors.joinIntoString ("|");
+
+    // The error stops the script that called changed() as well.
+    module->engine->runCode ("bad.changed();");
+    EXPECT_EQ (text ("calls.join(' ')"), "Good Bad");
+    EXPECT_TRUE (module->softErrors.contains ("Aborting script execution after error occured during changed() callback"))
+        << module->softErrors.joinIntoString ("|");
+
+    controller.setScriptTaskQueue (nullptr);
 }
 
 /** Has an effect do something in each block, on the audio thread. */
