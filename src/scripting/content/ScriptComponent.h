@@ -442,6 +442,9 @@ private:
     Guarded<juce::ValueTree> parentNode;
     std::vector<int> priorityProperties;
 
+    // Off while a stored layout is applied, so that what its properties set in turn, as a link does, isn't the script's either.
+    bool recordsScriptChanges = true;
+
     ComponentValue value { 0.0 };
     Guarded<juce::var> controlFunction, localLookAndFeel;
     Guarded<juce::WeakReference<WeakCallbackHolder::CallableObject>> valueListener;

@@ -227,7 +227,7 @@ bool ScriptComponent::linkTo (const juce::String& otherName)
         if (const auto id = getIdFor (index); leader->hasProperty (id))
             takenOver.getDynamicObject()->setProperty (id, isDefined (fixed) ? fixed : leader->getScriptObjectProperty (id));
 
-    setPropertiesFromJSON (takenOver, false);
+    setPropertiesFromJSON (takenOver, recordsScriptChanges);
     leader->followers.add (this);
     setValue (leader->getValue());
     return true;

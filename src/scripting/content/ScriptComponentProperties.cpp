@@ -233,11 +233,13 @@ void ScriptComponent::setPropertiesFromJSON (const juce::var& object, bool isFro
     if (source == nullptr)
         return;
 
+    const juce::ScopedValueSetter recording (recordsScriptChanges, recordsScriptChanges && isFromScript);
+
     const auto apply = [&] (int index)
     {
         if (auto& property = properties[(size_t) index]; source->hasProperty (property.id))
         {
-            property.setByScript |= isFromScript;
+            property.setByScript |= recordsScriptChanges;
             applyProperty (index, juce::var (source->getProperty (property.id)), juce::sendNotification);
         }
     };

@@ -181,6 +181,10 @@ TEST_F (ConnectionTest, LinkedKnobsShareAValueAndTheLeadersCallback)
     EXPECT_EQ (number ("follower.get('max')"), 10);
     EXPECT_FALSE (evaluate ("follower.get('saveInPreset')"));
 
+    // What a link that the script made took over counts as set by the script.
+    for (const auto* id : { "max", "saveInPreset", "macroControl" })
+        EXPECT_TRUE (get ("Follower").wasPropertySetByScript (id)) << id;
+
     turn ("Follower", 7.0f);
     EXPECT_EQ (number ("leader.getValue()"), 7);
     EXPECT_EQ (number ("follower.getValue()"), 7);
@@ -190,6 +194,21 @@ TEST_F (ConnectionTest, LinkedKnobsShareAValueAndTheLeadersCallback)
     EXPECT_EQ (get ("Leader").getLinkedComponent(), nullptr);
     EXPECT_EQ (text ("leader.get('linkedTo')"), "");
     EXPECT_EQ (number ("follower.getValue()"), 2);
+}
+
+TEST_F (ConnectionTest, WhatALinkOfAStoredLayoutTakesOverIsNotTheScripts)
+{
+    module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>
+                                                                 <Component type="ScriptSlider" id="Leader" x="0" y="0" max="10.0"/>
+                                                                 <Component type="ScriptSlider" id="Follower" x="0" y="0" linkedTo="Leader"/>
+                                                               </ContentProperties>)"));
+    compile ("");
+
+    ASSERT_EQ (get ("Follower").getLinkedComponent(), &get ("Leader"));
+    EXPECT_EQ ((double) get ("Follower").getScriptObjectProperty (ScriptComponent::max), 10.0);
+
+    for (const auto* id : { "max", "saveInPreset", "linkedTo" })
+        EXPECT_FALSE (get ("Follower").wasPropertySetByScript (id)) << id;
 }
 
 TEST_F (ConnectionTest, AMacroKnobMovesItsMacroInPlaceOfACallback)
