@@ -189,7 +189,8 @@ juce::var ScriptComponent::createKeyPressObject (const juce::KeyPress& key)
     event->setProperty ("keyCode", key.getKeyCode());
     event->setProperty ("description", key.getTextDescription());
     event->setProperty ("shift", modifiers.isShiftDown());
-    event->setProperty ("cmd", modifiers.isCommandDown() || modifiers.isCtrlDown());
+    // The command key on macOS, and the control key elsewhere.
+    event->setProperty ("cmd", modifiers.isCommandDown());
     event->setProperty ("alt", modifiers.isAltDown());
     return event;
 }

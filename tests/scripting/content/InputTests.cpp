@@ -23,6 +23,29 @@ TEST_F (ContentInputTest, KeysReachTheFunctionsThatAskForThem)
     EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key)));
 }
 
+TEST_F (ContentInputTest, TheCommandFlagOfAKeyIsTheCommandKeyOnMacOSAndTheControlKeyElsewhere)
+{
+    compile ("var cmd; Content.addPanel('Panel', 0, 0).setKeyPressCallback(function(key) { cmd = key.cmd; return true; });");
+
+#if JUCE_MAC
+    constexpr auto controlIsCommand = false;
+#else
+    constexpr auto controlIsCommand = true;
+#endif
+
+    const std::pair<int, bool> cases[] {
+        { juce::ModifierKeys::commandModifier, true },
+        { juce::ModifierKeys::ctrlModifier, controlIsCommand },
+        { juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier, false },
+    };
+
+    for (const auto& [modifiers, expected] : cases)
+    {
+        ASSERT_TRUE (get ("Panel").handleKeyPress ({ 'a', juce::ModifierKeys (modifiers), 'a' }));
+        EXPECT_EQ ((bool) evaluate ("cmd"), expected) << modifiers;
+    }
+}
+
 TEST_F (ContentInputTest, ATextInputAnswersOnce)
 {
     compile ("");
