@@ -1,6 +1,7 @@
 #include "base/files/SafeFiles.h"
 #include "core/controller/HostLink.h"
 #include "core/controller/MainController.h"
+#include "core/controller/SampleManager.h"
 #include "core/controller/files/FrontendHandler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/presets/UserPresetFiles.h"
@@ -135,9 +136,21 @@ juce::Result Content::storeAllControlsAsPreset (const juce::String& fileName) co
 
 juce::Result Content::restoreAllControlsFromPreset (const juce::String& fileName)
 {
-    const auto file = findPresetFile (fileName);
-    const auto values =
-        file ? readPresetFile (*file).getChildWithProperty ("Processor", getOwner()->asProcessor().getId()) : juce::ValueTree();
+    if (getOwner() == nullptr)
+        return juce::Result::fail ("Preset ID not found");
+
+    const auto& id = getOwner()->asProcessor().getId();
+    juce::ValueTree values;
+
+    // The presets that the controller holds come first, and the last entry of the name with values for this module wins.
+    for (const auto& stored : controller->getSampleManager().getStoredPresets())
+        if (stored["FileName"].toString() == fileName)
+            if (const auto found = stored.getChildWithProperty ("Processor", id); found.isValid())
+                values = found;
+
+    if (! values.isValid())
+        if (const auto file = findPresetFile (fileName))
+            values = readPresetFile (*file).getChildWithProperty ("Processor", id);
 
     if (! values.isValid())
         return juce::Result::fail ("Preset ID not found");

@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "core/controller/SampleManager.h"
 #include "scripting/content/components/ComplexDataScriptComponent.h"
 #include "support/TemporaryFolder.h"
 #include "support/Threads.h"
@@ -403,6 +404,23 @@ TEST_F (ContentTest, APresetFileIsReadBackAndAMissChangesNothing)
 
     EXPECT_TRUE (content().storeAllControlsAsPreset (path + "/below-a-file.xml").failed());
     EXPECT_TRUE (content().storeAllControlsAsPreset ("../outside.xml").failed());
+}
+
+TEST_F (ContentTest, APresetThatTheControllerHoldsIsRestoredAndTheLastEntryOfItsNameWins)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.setValue(0.75);");
+
+    auto& stored = controller.getSampleManager().getStoredPresets();
+    stored = juce::ValueTree::fromXml (R"(<Presets>
+                                            <Preset FileName="held.xml"><Content Processor="Interface"><Control type="ScriptSlider" id="Knob" value="0.1"/></Content></Preset>
+                                            <Preset FileName="other.xml"><Content Processor="Interface"><Control type="ScriptSlider" id="Knob" value="0.9"/></Content></Preset>
+                                            <Preset FileName="held.xml"><Content Processor="Interface"><Control type="ScriptSlider" id="Knob" value="0.2"/></Content></Preset>
+                                            <Preset FileName="held.xml"><Content Processor="Elsewhere"><Control type="ScriptSlider" id="Knob" value="0.3"/></Content></Preset>
+                                          </Presets>)");
+
+    EXPECT_TRUE (content().restoreAllControlsFromPreset ("held.xml").wasOk());
+    EXPECT_NEAR (number ("knob.getValue()"), 0.2, 1e-6);
+    stored = {};
 }
 
 TEST_F (ContentTest, ComponentsThatOutliveTheirModuleAreHarmless)
