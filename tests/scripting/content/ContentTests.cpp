@@ -423,6 +423,30 @@ TEST_F (ContentTest, APresetThatTheControllerHoldsIsRestoredAndTheLastEntryOfIts
     stored = {};
 }
 
+TEST_F (ContentTest, StoringAgainReplacesTheModulesEntryInPlaceBesideThoseOfOtherModules)
+{
+    const TemporaryFolder folder;
+    const auto path = (folder / "shared.xml").getFullPathName();
+    auto& second = addModule<InterfaceModule> (controller.getMainSynthChain()->getMidiProcessorChain(), "ScriptProcessor", "Second");
+    ASSERT_TRUE (second.compile ("Content.addKnob('Other', 0, 0).setValue(0.5);").wasOk());
+
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.setValue(0.25);");
+    ASSERT_TRUE (content().storeAllControlsAsPreset (path).wasOk());
+    ASSERT_TRUE (second.getScriptingContent()->storeAllControlsAsPreset (path).wasOk());
+    run ("knob.setValue(0.75);");
+    ASSERT_TRUE (content().storeAllControlsAsPreset (path).wasOk());
+
+    const auto preset = juce::ValueTree::fromXml ((folder / "shared.xml").loadFileAsString());
+    ASSERT_EQ (preset.getNumChildren(), 2) << preset.toXmlString();
+    EXPECT_EQ (preset.getChild (0)["Processor"].toString(), "Interface");
+    EXPECT_EQ ((double) preset.getChild (0).getChildWithProperty ("id", "Knob")["value"], 0.75);
+    EXPECT_EQ (preset.getChild (1)["Processor"].toString(), "Second");
+    EXPECT_EQ ((double) preset.getChild (1).getChildWithProperty ("id", "Other")["value"], 0.5);
+
+    run ("knob.setValue(0.0); Content.restoreAllControlsFromPreset('" + path + "');");
+    EXPECT_EQ (number ("knob.getValue()"), 0.75);
+}
+
 TEST_F (ContentTest, ComponentsThatOutliveTheirModuleAreHarmless)
 {
     compile ("Content.addKnob('Knob', 0, 0).set('processorId', 'Gain'); Content.addPanel('Panel', 0, 0).startTimer(10);");
