@@ -147,6 +147,42 @@ TEST_F (ContentTest, GoingBackToTheDefaultIsAnnouncedAndTheNodesOtherKeysAreRead
     EXPECT_TRUE (knob.getScriptObjectProperty ("nothing").isVoid());
 }
 
+TEST_F (ContentTest, TheSizeQueriesAndThePropertyListAnswerFromTheProperties)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); knob.setPosition(0, 0, 20, 100); var label = Content.addLabel('Label', 0, 0);");
+
+    EXPECT_EQ (number ("knob.getWidth()"), 20);
+    EXPECT_EQ (number ("knob.getHeight()"), 100);
+    EXPECT_EQ (text ("knob.getLocalBounds(10).join(',')"), "10.0,10.0,0.0,80.0");
+    EXPECT_EQ (text ("knob.getLocalBounds(0).join(',')"), "0.0,0.0,20.0,100.0");
+
+    // A label is no host parameter, and hides its range as well.
+    const auto names = text ("label.getAllProperties().join(',')");
+    EXPECT_EQ (names.rfind ("text,visible,enabled,locked,x,y,width,height,tooltip,", 0), 0u) << names;
+
+    for (const auto* hidden : { "isPluginParameter", "min", "max", "defaultValue" })
+        EXPECT_EQ (names.find (hidden), std::string::npos) << hidden;
+
+    EXPECT_NE (names.find ("fontName"), std::string::npos) << names;
+
+    // The tooltip is stored without telling the tree's listeners, once the tree holds one.
+    run ("knob.setTooltip('first');");
+    auto node = get ("Knob").getPropertyValueTree();
+    EXPECT_EQ (node["tooltip"].toString(), "first");
+
+    struct Counter final : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override { heard += id.toString() + " "; }
+        juce::String heard;
+    } counter;
+
+    node.addListener (&counter);
+    run ("knob.setTooltip('second');");
+    EXPECT_EQ (node["tooltip"].toString(), "second");
+    EXPECT_EQ (counter.heard, "");
+    node.removeListener (&counter);
+}
+
 TEST_F (ContentTest, AColourIsStoredAsItsLowThirtyTwoBitsSigned)
 {
     compile ("var button = Content.addButton('Button', 0, 0);");
