@@ -276,11 +276,10 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
     // asked for here, as by a caller that needs its samples at once.
     AudioThread warmUp (instance.plugin, 20);
 
-    // It ends on the item that the switches end on, so that the same impulse is held when memory is counted.
     runOnThreads (1,
                   [&] (int)
                   {
-                      for (int index = 0; index <= 2 * numImpulses; ++index)
+                      for (int index = 0; index < 2 * numImpulses; ++index)
                       {
                           instance.selectImpulse (1 + (numSwitches - 1 + index) % numImpulses);
                           instance.getImpulse().getWholeFile();
@@ -289,15 +288,32 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
 
     warmUp.stop();
 
-    const auto settle = [&]
+    // Each phase ends on the item that the switches end on, so that the same impulse is held when memory is counted. The
+    // loader may still be making the convolvers of a switch before, and leave them for the next block however long after.
+    // So the phase ends with a restore of that item, which makes its convolvers before it returns, as a host expects, and
+    // overtakes whatever the loader still had: nothing of that arrives later.
+    const auto state = instance.save();
+    std::vector<juce::MemoryBlock> states;
+
+    for (int index = 0; index < numImpulses; ++index)
+        states.push_back (instance.withImpulse (state, 1 + index));
+
+    const auto endOnLastItem = [&]
     {
-        // Blocks enough to adopt the last impulse and end its crossfade, so that what it replaced is released.
+        for (const auto index : { numSwitches - 2, numSwitches - 1 })
+            instance.restore (states[(size_t) (index % numImpulses)]);
+    };
+
+    // Adopts the last convolvers and ends their crossfade, so that what they replaced is released.
+    const auto render = [&]
+    {
         AudioThread audio (instance.plugin, 16);
         audio.stop();
         pumpPending();
     };
 
-    settle();
+    endOnLastItem();
+    render();
     const auto entries = pool.getNumLoadedEntries();
     const auto bytes = getHeapBytesInUse();
 
@@ -306,17 +322,31 @@ TEST_F (WhileAudioRuns, AThousandImpulseSwitchesLeaveMemoryFlat)
     runOnThreads (1,
                   [&] (int)
                   {
+                      // The selector's switches come faster than the loader makes convolvers, so it drops all but the
+                      // last of a run; every tenth is a restore, whose convolvers are made at once and handed over.
                       for (int index = 0; index < numSwitches; ++index)
-                          instance.selectImpulse (1 + index % numImpulses);
+                      {
+                          if (index % 10 == 0)
+                              instance.restore (states[(size_t) (index % numImpulses)]);
+                          else
+                              instance.selectImpulse (1 + index % numImpulses);
+                      }
                   });
 
     audio.stop();
     EXPECT_TRUE (audio.allFinite);
 
     // Each impulse with its convolvers holds megabytes, so a leak of one in a hundred switches stands well above this.
+    // Whatever a render may still adopt or release is given blocks until it has, and a leak never is.
     constexpr long long slack = 1 << 20;
-    settle();
-    EXPECT_TRUE (pumpUntil ([&] { return getHeapBytesInUse() < bytes + slack; })) << getHeapBytesInUse() - bytes << " more bytes";
+    endOnLastItem();
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            render();
+            return getHeapBytesInUse() < bytes + slack;
+        }))
+        << getHeapBytesInUse() - bytes << " more bytes";
     EXPECT_EQ (pool.getNumLoadedEntries(), entries);
 }
 
