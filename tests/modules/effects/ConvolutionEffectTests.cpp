@@ -37,24 +37,37 @@ TEST_F (ConvolutionEffectTests, AToneComesOutAsLoudAtEveryHostRate)
     for (const auto rate : { 22050.0, 96000.0, 192000.0 })
         EXPECT_NEAR (getWetLevel (rate), atFileRate, 0.5f) << rate;
 }
+/** Each reading is so much later than the one before. */
+std::atomic<double> clockStepMs { 0.0 }, clockNowMs { 0.0 };
+
+double readSteppingClock() noexcept { return clockNowMs.fetch_add (clockStepMs); }
+
 TEST_F (ConvolutionEffectTests, ARunningLogMeasuresItsRendering)
 {
     auto& logger = controller.getDebugLogger();
-    logger.startLogging();
+    logger.setClock (readSteppingClock);
 
     auto effect = create<ConvolutionEffect> ("Convolution");
     effect->prepareToPlay (sampleRate, 16);
-    effect->getBuffer().loadFromEmbeddedData (makeNoise (2, 44100, 3, 0.1f), sampleRate);
+    effect->getBuffer().loadFromEmbeddedData (makeNoise (2, 4410, 3, 0.1f), sampleRate);
 
-    // A second in one call, where a block is 16 samples: far more than the tenth of a block that convolution may take.
-    auto audio = makeNoise (2, 44100, 5, 0.5f);
-    effect->applyEffect (audio, 0, audio.getNumSamples());
+    // Convolution may take a tenth of a block before it warns.
+    const auto limitMs = 0.1 * 16.0 * 1000.0 / sampleRate;
 
-    logger.flush();
-    const auto log = logger.getLogFile().loadFileAsString();
-    EXPECT_TRUE (log.contains ("### PerformanceWarning")) << log;
-    EXPECT_TRUE (log.contains ("ConvolutionRendering")) << log;
-    logger.stopLogging();
+    for (const auto& [renderingMs, warns] : { std::pair { 0.0, false }, { 0.9 * limitMs, false }, { 1.1 * limitMs, true } })
+    {
+        logger.startLogging();
+        clockStepMs = renderingMs;
+
+        auto audio = makeNoise (2, 16, 5, 0.5f);
+        effect->applyEffect (audio, 0, audio.getNumSamples());
+
+        logger.flush();
+        const auto log = logger.getLogFile().loadFileAsString();
+        EXPECT_EQ (log.contains ("### PerformanceWarning"), warns) << renderingMs << log;
+        EXPECT_EQ (log.contains ("ConvolutionRendering"), warns) << renderingMs;
+        logger.stopLogging();
+    }
 }
 } // namespace
 } // namespace vexa::test

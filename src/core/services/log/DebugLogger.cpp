@@ -37,13 +37,13 @@ DebugLogger::ScopedPerformanceCheck::ScopedPerformanceCheck (const Processor* me
 
     // One location warns at a time, or every scope round a slow one would too. It may again when it is next measured.
     logger->lastWarnedLocation.compare_exchange_strong (where, LogLocation::Empty);
-    startMs = juce::Time::getMillisecondCounterHiRes();
+    startMs = logger->clock.load()();
 }
 
 DebugLogger::ScopedPerformanceCheck::~ScopedPerformanceCheck()
 {
     if (logger != nullptr && logger->isActive())
-        logger->addTiming (*processor, location, juce::Time::getMillisecondCounterHiRes() - startMs);
+        logger->addTiming (*processor, location, logger->clock.load()() - startMs);
 }
 
 //==============================================================================

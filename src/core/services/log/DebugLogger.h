@@ -72,6 +72,11 @@ public:
     static juce::File getLogFolder();
     static void showLogFolder();
 
+    /** What a ScopedPerformanceCheck reads the time from, in milliseconds: at first the high-resolution counter. Any
+        thread may read it while logging runs, the audio thread too. */
+    using Clock = double (*)() noexcept;
+    void setClock (Clock newClock) noexcept { clock = newClock; }
+
     /** 0 allows three times a location's share, 1 twice, and anything else the share itself. */
     void setWarningLevel (int level) noexcept { warningLevel = level; }
     int getWarningLevel() const noexcept { return warningLevel; }
@@ -128,6 +133,7 @@ private:
     std::atomic<int> errorCount { 0 }, callbackIndex { 0 }, lastBlockSize { -1 }, warningLevel { 2 };
     std::atomic<double> lastSampleRate { -1.0 }, startTimeMs { 0.0 };
     std::atomic<LogLocation> lastWarnedLocation { LogLocation::Empty };
+    std::atomic<Clock> clock { [] () noexcept { return juce::Time::getMillisecondCounterHiRes(); } };
 
     SpinLock timingLock;
     std::array<Timing, (size_t) LogLocation::numLocations> timings {};
