@@ -961,9 +961,9 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& tree)
         setTimestretchOptions (restored);
     }
 
+    // A state without a table's key gives that table its default curve.
     for (int i = 0; i < numCrossfadeTables; ++i)
-        if (const auto key = "Group" + juce::String (i) + "Table"; tree.hasProperty (key))
-            getLookupTable (i)->restorePoints (tree[key].toString());
+        getLookupTable (i)->restorePoints (tree["Group" + juce::String (i) + "Table"].toString());
 
     ModulatorSynth::restoreFromValueTree (tree);
 }

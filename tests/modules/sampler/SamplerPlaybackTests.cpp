@@ -283,6 +283,13 @@ TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
     EXPECT_NE (other.getLookupTable (2)->exportPoints(), other.getLookupTable (1)->exportPoints());
     EXPECT_EQ (other.getLookupTable (0)->getYValueText (0.5f), "-6.0 dB");
     EXPECT_EQ (other.getLookupTable (0)->getYValueText (0.0f), "-100.0 dB");
+
+    // A state that lacks a table's key gives it its default curve, not the one it had.
+    const auto fresh = other.getLookupTable (3)->exportPoints();
+    auto withoutTable = state.createCopy();
+    withoutTable.removeProperty ("Group2Table", nullptr);
+    other.restoreFromValueTree (withoutTable);
+    EXPECT_EQ (other.getLookupTable (2)->exportPoints(), fresh);
 }
 
 TEST_F (SamplerPlaybackTest, StretchRatiosAreClampedAndOnlyCountWhileStretching)
