@@ -757,12 +757,12 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         selection.clear();
     }
 
-    // The whole text is split, its prefix included: a first part of "sub:" finds nothing, so nothing is added.
+    // The sounds that every part matches are added, or taken out after "sub:".
     if (pattern.containsChar ('&'))
     {
         std::vector<juce::Array<Ptr>> parts;
 
-        for (const auto& part : juce::StringArray::fromTokens (fullPattern, "&", ""))
+        for (const auto& part : juce::StringArray::fromTokens (pattern, "&", ""))
         {
             parts.emplace_back();
             selectSoundsByPattern (part, sampler, parts.back());
@@ -771,8 +771,15 @@ void ModulatorSamplerSound::selectSoundsByPattern (const juce::String& fullPatte
         const auto smallest = std::min_element (parts.begin(), parts.end(), [] (auto& a, auto& b) { return a.size() < b.size(); });
 
         for (const auto& sound : *smallest)
-            if (std::all_of (parts.begin(), parts.end(), [&] (const auto& part) { return part.contains (sound); }))
+        {
+            if (! std::all_of (parts.begin(), parts.end(), [&] (const auto& part) { return part.contains (sound); }))
+                continue;
+
+            if (remove)
+                selection.removeAllInstancesOf (sound);
+            else
                 selection.addIfNotAlreadyThere (sound);
+        }
 
         return;
     }

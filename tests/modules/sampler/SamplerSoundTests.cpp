@@ -134,6 +134,12 @@ TEST_F (SamplerSoundTest, PatternsSelectByFileNameAndAllPartsOfAJoinMustMatch)
     EXPECT_EQ (selection.size(), 2);
     EXPECT_TRUE (selection.contains (sampler.getSoundAt (1)));
 
+    // Taken out after "sub:" are the sounds that every part matches, and no others.
+    ModulatorSamplerSound::selectSoundsByPattern ("add:snare", sampler, selection);
+    ModulatorSamplerSound::selectSoundsByPattern ("sub:kick&hard", sampler, selection);
+    EXPECT_EQ (selection.size(), 1);
+    EXPECT_TRUE (selection.contains (sampler.getSoundAt (2)));
+
     ModulatorSamplerSound::selectSoundsByPattern ("sub:hard", sampler, selection);
     EXPECT_TRUE (selection.isEmpty());
 
