@@ -132,8 +132,9 @@ void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
     mapId = data["ID"].toString().isNotEmpty() ? juce::Identifier (data["ID"].toString()) : juce::Identifier();
     monolith = nullptr;
 
-    if (saveMode == 2 && ! attachMonolith())
-        return;
+    // Without its monolith no sound can be made, and trying would only put a vaguer overlay over the one that tells why; the
+    // settings of the map, the rebuild and the notices still follow.
+    const auto canMakeSounds = saveMode != 2 || attachMonolith();
 
     sampler.setRRGroupAmount ((int) data.getProperty ("RRGroupAmount", 1));
 
@@ -153,7 +154,7 @@ void SampleMap::readSamplesFromTree (const juce::ValueTree& tree)
 
     try
     {
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; canMakeSounds && i < numSamples; ++i)
         {
             manager.setPreloadProgress ((double) i / (double) std::max (numSamples, 1));
 

@@ -227,10 +227,13 @@ TEST_F (SamplerPlaybackTest, AMonolithThatIsMissingOrCorruptLeavesTheMapEmptyAnd
 {
     const auto length = 8000;
 
+    // The map's settings are taken all the same.
     load (twoMicMonolithMap (length));
     EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
     ASSERT_TRUE (controller.getLastOverlayMessage().has_value());
     EXPECT_EQ (controller.getLastOverlayMessage()->state, (int) OverlayMessageBroadcaster::CustomErrorMessage);
+    EXPECT_TRUE (controller.getLastOverlayMessage()->text.contains ("Kit_Drums.ch1")) << controller.getLastOverlayMessage()->text;
+    EXPECT_EQ (sampler.getNumMicPositions(), 2);
 
     samplesFolder().createDirectory();
     samplesFolder().getChildFile ("Kit_Drums.ch1").replaceWithText ("not audio at all");
