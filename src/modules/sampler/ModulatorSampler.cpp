@@ -240,7 +240,13 @@ void ModulatorSampler::setInternalAttribute (int index, float value)
             if (on != reversed)
                 setReversed (on);
             break;
-        case LowPassEnvelopeOrder: lowPassOrder = juce::roundToInt (value / 6.0f); break;
+        case LowPassEnvelopeOrder:
+            lowPassOrder = juce::roundToInt (value / 6.0f);
+
+            if (hasEnvelopeFilter)
+                lowPassStages = std::clamp (lowPassOrder.load(), 1, 5);
+
+            break;
         case Timestretching: break;
         default:
             if (index < numModulatorSynthParameters)
@@ -260,7 +266,18 @@ void ModulatorSampler::prepareToPlay (double sampleRate, int samplesPerBlock)
     ModulatorSynth::prepareToPlay (sampleRate, samplesPerBlock);
 
     if (samplesPerBlock > 0 && samplesPerBlock != previousBlockSize)
+    {
         refreshStreamingBuffers (false);
+
+        if (hasEnvelopeFilter)
+            createEnvelopeFilter();
+    }
+}
+
+void ModulatorSampler::createEnvelopeFilter() noexcept
+{
+    hasEnvelopeFilter = true;
+    lowPassStages = 1;
 }
 
 //==============================================================================

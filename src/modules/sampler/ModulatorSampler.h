@@ -304,8 +304,13 @@ public:
     int getCrossfadeTableIndex (int group) const noexcept;
     bool isPitchTrackingEnabled() const noexcept { return pitchTracking; }
 
-    /** How many one-pole stages a sound's low-pass envelope runs: its order, from 1 to 5. */
-    int getLowPassStageCount() const noexcept { return std::clamp (lowPassOrder.load(), 1, 5); }
+    /** How many one-pole stages a sound's low-pass envelope runs, from 1 to 5. The order sets them while the filter exists. */
+    int getLowPassStageCount() const noexcept { return lowPassStages; }
+
+    /** Makes the low-pass envelope filter anew, with one active stage: when a sound gets a low-pass envelope table, and on
+        a new block size while the filter exists.
+    */
+    void createEnvelopeFilter() noexcept;
 
     /** The work buffers that every streaming voice of the sampler uses in turn: voices render one after the other on the
         audio thread. The voices grow them when they are prepared.
@@ -354,7 +359,8 @@ private:
 
     /** What the voice limit and the voice amount return to. */
     const int constructedVoiceCount;
-    std::atomic<int> lowPassOrder { 0 };
+    std::atomic<int> lowPassOrder { 0 }, lowPassStages { 1 };
+    std::atomic<bool> hasEnvelopeFilter { false };
     std::atomic<int> sizeMultiplier { 1 }, repeatMode { 3 };
     std::atomic<bool> pitchTracking { true }, oneShot { false }, crossfadeGroups { false }, purged { false }, playFromPurge { false };
     std::atomic<bool> reversed { false }, useStaticMatrix { false }, pendingPreload { false }, cycleGroups { true };

@@ -428,6 +428,9 @@ void ModulatorSamplerSound::updateEnvelopeTable (int kind, const juce::String& t
         {
             owned = std::make_unique<EnvelopeTable> (*this, (EnvelopeTable::Kind) kind, text);
             envelopes[(size_t) kind] = owned.get();
+
+            if (auto* sampler = getSampler(); sampler != nullptr && kind == (int) EnvelopeTable::Kind::LowPass)
+                sampler->createEnvelopeFilter();
         }
 
         return;

@@ -157,6 +157,13 @@ TEST_F (SampleEnvelopeTableTest, ALowPassEnvelopeTakesTheEdgeOffTheSoundMoreWith
     EXPECT_LT (oneStage, 0.25f);
     EXPECT_LT (twoStages, 0.5f * oneStage);
 
+    // A filter made anew, as for a sound that gets its table again, starts with one stage; until then the order waits.
+    soundAt (0).setSampleProperty (SampleIds::LowPassTable, "");
+    soundAt (0).setSampleProperty (SampleIds::LowPassTable, flatCurve (0.3f));
+    EXPECT_EQ (sampler.getLowPassStageCount(), 1);
+    sampler.setAttribute (ModulatorSampler::LowPassEnvelopeOrder, 18.0f, juce::dontSendNotification);
+    EXPECT_EQ (sampler.getLowPassStageCount(), 3);
+
     // The preview filters through one stage, whatever the voices use.
     double rate = 0.0;
     const auto preview = soundAt (0).renderPreview (0, 0, 44100.0, rate);
