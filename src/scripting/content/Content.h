@@ -180,6 +180,7 @@ public:
 
     /** For the window. Queues the key's function; false if there is none. */
     bool handleKeyPress (const juce::KeyPress&) const;
+    bool hasKeyPressCallbacks() const;
 
     void suspendStateChanged (bool isSuspended);
     void addPanelPopup (ScriptComponent::Ptr panel, bool closeOthers);

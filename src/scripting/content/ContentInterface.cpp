@@ -138,6 +138,12 @@ bool Content::handleKeyPress (const juce::KeyPress& key) const
     return false;
 }
 
+bool Content::hasKeyPressCallbacks() const
+{
+    const std::scoped_lock guard (callbackLock);
+    return ! keyPressCallbacks.empty();
+}
+
 //==============================================================================
 void Content::addRebuildListener (RebuildListener* listener)
 {

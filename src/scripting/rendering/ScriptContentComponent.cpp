@@ -122,8 +122,21 @@ ScriptContentComponent::~ScriptContentComponent()
 //==============================================================================
 void ScriptContentComponent::scriptWasCompiled (Processor* compiled)
 {
-    if (compiled == processorIdentity)
+    if (compiled != processorIdentity)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
         triggerAsyncUpdate();
+}
+
+void ScriptContentComponent::contentWasRebuilt()
+{
+    handleAsyncUpdate();
+
+    // Keys that nothing in the script listens for go on to the host.
+    setWantsKeyboardFocus (content->hasKeyPressCallbacks());
 }
 
 void ScriptContentComponent::handleAsyncUpdate()
@@ -149,6 +162,11 @@ void ScriptContentComponent::handleAsyncUpdate()
 
     if (getWidth() > 0)
         setSize (getWidth(), content->getContentHeight());
+
+    // What holds the view hears the mouse over every control too.
+    if (auto* host = getParentComponent())
+        for (const auto& wrapper : wrappers)
+            wrapper->getControl().addMouseListener (host, true);
 
     repaint();
 }
@@ -315,7 +333,16 @@ void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
     g.drawText ("Rebuilding...", getLocalBounds(), juce::Justification::centred, false);
 }
 
-void ScriptContentComponent::resized() { modalOverlay->setBounds (getLocalBounds()); }
+void ScriptContentComponent::resized()
+{
+    modalOverlay->setBounds (getLocalBounds());
+
+    // A layout of the host may have moved a control: the script's place is where it belongs.
+    if (processor != nullptr)
+        for (const auto& wrapper : wrappers)
+            if (wrapper->getControl().getBounds() != wrapper->getScriptComponent().getPosition())
+                wrapper->applyPosition();
+}
 
 std::unique_ptr<juce::ComponentTraverser> ScriptContentComponent::createKeyboardFocusTraverser()
 {

@@ -59,7 +59,7 @@ private:
     class ModalOverlay;
 
     void scriptWasCompiled (Processor*) override;
-    void contentWasRebuilt() override { handleAsyncUpdate(); }
+    void contentWasRebuilt() override;
     void handleAsyncUpdate() override;
     void processorDeleted (Processor*) override;
     void updateChildEditorList (bool) override {}

@@ -32,6 +32,9 @@ public:
     /** Applies visibility, enablement, parent and position, and shows the attribute's value. */
     void refresh();
 
+    /** Gives the control the script's bounds, or only its size inside a viewport, which scrolls it. */
+    void applyPosition();
+
 protected:
     ScriptCreatedComponentWrapper (ScriptContentComponent&, ScriptComponent&, std::unique_ptr<juce::Component>);
 
@@ -119,7 +122,6 @@ private:
 
     void applyVisibility();
     void applyParent();
-    void applyPosition();
     void applyZLevel();
     void fadeControl (bool fadeIn, int milliseconds);
     void closeValuePopup();

@@ -180,6 +180,58 @@ TEST_F (Interface, AChildFindsAParentThatComesAfterIt)
     EXPECT_EQ (control ("child").getBounds(), component ("child")->getPosition());
 }
 
+TEST_F (Interface, AControlMovedByOtherHandsGoesBackToItsScriptPositionWhenTheInterfaceIsResized)
+{
+    open (R"(Content.addPanel ("panel", 50, 50);
+             Content.addButton ("child", 5, 5).set ("parentComponent", "panel");)");
+
+    control ("child").setTopLeftPosition (30, 30);
+    control ("panel").setTopLeftPosition (0, 0);
+    view().setSize (view().getWidth() + 10, view().getHeight());
+
+    EXPECT_EQ (control ("child").getBounds(), component ("child")->getPosition());
+    EXPECT_EQ (control ("panel").getBounds(), component ("panel")->getPosition());
+}
+
+TEST_F (Interface, ACompilationShowsItsComponentsAtOnceAndTheirMouseReachesTheViewsParent)
+{
+    struct Host final : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent& e) override { heard.add (e.eventComponent->getName()); }
+        juce::StringArray heard;
+    };
+
+    recompile ("");
+    Host host;
+    host.setSize (400, 300);
+    ScriptContentComponent shown (*script);
+    host.addAndMakeVisible (shown);
+    shown.setBounds (host.getLocalBounds());
+    showInWindow (host);
+
+    // The compilation ends on this thread, so nothing needs to be pumped.
+    recompile (R"(Content.addButton ("b", 10, 10); Content.addKnob ("k", 200, 10);)");
+    ASSERT_NE (shown.findControlFor (component ("b").get()), nullptr);
+
+    WindowMouse (shown).click ({ 20, 20 }).click ({ 220, 20 }).click ({ 300, 200 });
+    EXPECT_EQ (host.heard.joinIntoString (" "), "b k") << "the background is the view's own";
+}
+
+TEST_F (Interface, TheViewWantsTheKeysAfterARebuildOnlyWhenTheScriptListensForThem)
+{
+    const auto rebuild = [&] { script->restoreInterfaceData (script->getScriptingContent()->getContentProperties().createCopy()); };
+
+    open (R"(Content.addButton ("b", 10, 10);)");
+    rebuild();
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("b").get()) != nullptr; }, 10000));
+    EXPECT_FALSE (view().getWantsKeyboardFocus());
+
+    recompile (R"(Content.addButton ("b", 10, 10); Content.setKeyPressCallback ("F1", function (e) {});)");
+    rebuild();
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("b").get()) != nullptr; }, 10000));
+    EXPECT_TRUE (view().getWantsKeyboardFocus());
+}
+
 TEST_F (Interface, AViewportIsAtTheScriptsPositionAsSoonAsItIsShown)
 {
     recompile (R"(var lines = []; for (i = 0; i < 40; i++) lines.push ("line " + i);
