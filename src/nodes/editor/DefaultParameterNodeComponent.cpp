@@ -105,6 +105,12 @@ juce::Colour findNodeColourOf (const juce::Component& c, juce::Colour fallback)
     return fallback;
 }
 
+juce::Colour findVisibleNodeColourOf (const juce::Component& c, juce::Colour fallback)
+{
+    const auto colour = findNodeColourOf (c, fallback);
+    return colour.getAlpha() != 0 ? colour : fallback;
+}
+
 NodeBase* findEnclosingNodeOf (const juce::Component& c)
 {
     auto* nc = vexa::findEnclosing<NodeComponent> (const_cast<juce::Component*> (&c));

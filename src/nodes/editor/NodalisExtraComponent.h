@@ -29,6 +29,11 @@ private:
 /** The colour of the node component around a component, or the fallback where there is none or it is transparent. */
 juce::Colour findNodeColourOf (const juce::Component&, juce::Colour fallback = juce::Colour (0xffaaaaaa));
 
+/** As findNodeColourOf(), but a colour with no alpha at all, whatever its red, green and blue, also gives the fallback:
+    curves and meters drawn in it would not be seen.
+*/
+juce::Colour findVisibleNodeColourOf (const juce::Component&, juce::Colour fallback);
+
 class NodeBase;
 
 /** The node of the node component around a component, or null outside one. */

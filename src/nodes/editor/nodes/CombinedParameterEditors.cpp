@@ -58,7 +58,7 @@ juce::Colour transfer_curve_display::getCurveColour() const
     if (vexa::findEnclosing<NodeComponent> (const_cast<transfer_curve_display*> (this)) == nullptr)
         return juce::Colours::transparentBlack;
 
-    return findNodeColourOf (*this, fallback);
+    return findVisibleNodeColourOf (*this, fallback);
 }
 
 void transfer_curve_display::setCurves (juce::Path full, juce::Path value, juce::Rectangle<float> bounds)

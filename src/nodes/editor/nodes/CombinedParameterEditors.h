@@ -21,11 +21,11 @@ public:
     /** The dark box with its grid, then the curves. */
     void paint (juce::Graphics&) override;
 
+    /** The node colour, the fallback where it has no alpha, and nothing outside a node component. */
+    juce::Colour getCurveColour() const;
+
 protected:
     transfer_curve_display (mothernode*, vexa::PooledUIUpdater*, juce::Colour fallbackColour);
-
-    /** The node colour, the fallback where it is transparent, and nothing outside a node component. */
-    juce::Colour getCurveColour() const;
 
     /** Both curves are in 0..1 both ways, y growing downwards; they are fitted into the area less 10 a side. */
     void setCurves (juce::Path full, juce::Path value, juce::Rectangle<float> bounds);

@@ -297,7 +297,7 @@ void midi_logic::dynamic::editor::resized()
 void midi_logic::dynamic::editor::timerCallback()
 {
     NodalisExtraComponent::timerCallback();
-    meter.setColour (vexa::VuMeter::ledColourId, findNodeColourOf (*this, juce::Colours::white));
+    meter.setColour (vexa::VuMeter::ledColourId, findVisibleNodeColourOf (*this, juce::Colours::white));
 }
 
 void midi_logic::dynamic::editor::paint (juce::Graphics& g)

@@ -471,6 +471,53 @@ TEST_F (NodeEditorRows, TheSmootherEditorsDotIsGreenWhileTheOutputRampsAndGreyOn
     EXPECT_EQ (editor.getDotColour(), juce::Colour (0xff808080));
 }
 
+TEST_F (NodeEditorRows, ANodeColourWithoutAlphaGivesTheCurvesAndTheMeterTheirFallback)
+{
+    struct Row
+    {
+        juce::uint32 stored;
+        juce::Colour intensity, minmax, meter;
+    };
+
+    const auto softWhite = juce::Colours::white.withAlpha ((juce::uint8) 0xcc);
+    const std::vector<Row> rows {
+        { 0xff2050a0, juce::Colour (0xff2050a0), juce::Colour (0xff2050a0), juce::Colour (0xff2050a0) },
+        // Red that cannot be seen is no colour to draw in.
+        { 0x00ff0000, softWhite, juce::Colours::white, juce::Colours::white },
+        { 0x00000000, softWhite, juce::Colours::white, juce::Colours::white },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) row.stored).toStdString());
+        auto root = makeNode ("container.chain", "net", { makeNode ("control.intensity", "i"), makeNode ("control.minmax", "m"),
+                                                          makeNode ("control.midi", "midi") });
+
+        for (auto n : root.getChildWithName ("Nodes"))
+            n.setProperty ("NodeColour", (juce::int64) row.stored, nullptr);
+
+        window.reset();
+        build (root);
+        openEditor();
+        pumpPending();
+
+        auto& intensity = editorIn<control::intensity_editor> (*componentOf ("i"));
+        auto& minmax = editorIn<control::minmax_editor> (*componentOf ("m"));
+        EXPECT_EQ (intensity.getCurveColour(), row.intensity);
+        EXPECT_EQ (minmax.getCurveColour(), row.minmax);
+
+        intensity.timerCallback();
+        minmax.timerCallback();
+        const auto name = "NodeEditor-colour-" + juce::String::toHexString ((juce::int64) row.stored);
+        savePicture (paintToImage (intensity), name + "-intensity");
+        savePicture (paintToImage (minmax), name + "-minmax");
+
+        auto& midi = editorIn<midi_logic::dynamic::editor> (*componentOf ("midi"));
+        midi.timerCallback();
+        EXPECT_EQ (midi.getMeter().findColour (vexa::VuMeter::ledColourId), row.meter);
+    }
+}
+
 TEST_F (NodeEditorRows, EditorsThatOutliveTheirNodesTickAndPaintNothingNew)
 {
     const juce::StringArray paths { "control.intensity", "control.bipolar", "control.minmax", "control.logic_op", "control.pma",
