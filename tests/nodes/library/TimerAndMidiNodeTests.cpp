@@ -77,6 +77,19 @@ TEST_F (ControlNode, ATimersModesGiveItsTickValues)
     EXPECT_EQ (timer.logic.getMode(), -1);
 }
 
+TEST_F (ControlNode, ATimersLogicIsAnExpressionSourceOfTypeTimerThatBringsNoText)
+{
+    auto& timer = create<Timer> (44100.0, 512);
+    const OptionalPlyxSource& source = timer.logic;
+    EXPECT_EQ (source.getTypeId(), juce::Identifier ("timer"));
+
+    for (const auto* mode : control::plyx_timer::modeNames)
+    {
+        setMode (mode);
+        EXPECT_EQ (source.getSourceText(), juce::String()) << mode;
+    }
+}
+
 TEST_F (ControlNode, TheMidiNodeGivesTheValueOfItsMode)
 {
     const vexa::VexaEvent on (Type::NoteOn, 69, 64), off (Type::NoteOff, 69, 0), top (Type::NoteOn, 127, 127);

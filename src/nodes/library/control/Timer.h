@@ -2,19 +2,23 @@
 
 #include "nodes/library/control/ControlBase.h"
 #include "nodes/library/control/ModeProperty.h"
+#include "nodes/library/control/OptionalPlyxSource.h"
 #include "nodes/runtime/voices/PolyData.h"
 
 namespace nodalis::control
 {
 /** The value of a timer's tick, by its "Mode": 1, a toggle, a random number, or 0 for a value that is supplied elsewhere.
-    A name not in the list ticks 0.
+    A name not in the list ticks 0. As a source of the expression language it is of the type "timer" and brings no text.
 */
-class plyx_timer : public pimpl::mode_property
+class plyx_timer : public pimpl::mode_property, public OptionalPlyxSource
 {
 public:
     static constexpr std::array<const char*, 4> modeNames { "Ping", "Toggle", "Random", "Custom" };
 
     plyx_timer() : mode_property (modeNames, 0) {}
+
+    juce::Identifier getTypeId() const override { return "timer"; }
+    juce::String getSourceText() const override { return {}; }
 
     /** A toggle flips in every voice that the call concerns, and gives the last one's new state. */
     template <typename Voices>
