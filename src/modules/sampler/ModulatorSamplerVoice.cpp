@@ -232,6 +232,8 @@ SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
         // Another note may have begun to wait meanwhile: then its sound is loaded next.
         if (voice.waitingNote == note)
         {
+            // The memory that the sampler reports counts what came in. The voice's work buffers stay as they are.
+            voice.sampler.refreshStreamingBuffers (true);
             voice.loadedNote = note;
             return Result::Finished;
         }

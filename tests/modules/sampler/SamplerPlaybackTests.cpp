@@ -370,6 +370,7 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
 
     ASSERT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 2.0f);
     ASSERT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+    const auto purgedMemory = sampler.getMemoryUsage();
 
     // The loading thread runs one job at a time: one that waits in front of the voice's keeps the data out of the
     // first block however quickly the thread would have loaded it.
@@ -393,6 +394,7 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
     ASSERT_NE (voice, nullptr);
     ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+    EXPECT_GT (sampler.getMemoryUsage(), purgedMemory) << "what a note loads is counted";
 
     expectSignal (render (sampler, 2), 2 * blockSize);
 
