@@ -240,6 +240,26 @@ SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
     }
 }
 
+float ModulatorSamplerVoice::getDiskUsage() noexcept
+{
+    auto usage = 0.0f;
+
+    for (auto& streamingVoice : streamingVoices)
+        usage += streamingVoice->getLoader().takeDiskUsage();
+
+    return usage;
+}
+
+int ModulatorSamplerVoice::getMemoryUsage() const noexcept
+{
+    auto samples = 0;
+
+    for (const auto& streamingVoice : streamingVoices)
+        samples += 4 * streamingVoice->getLoader().getBufferSize();
+
+    return samples;
+}
+
 void ModulatorSamplerVoice::stopNote (float velocity, bool allowTailOff) { ModulatorSynthVoice::stopNote (velocity, allowTailOff); }
 
 void ModulatorSamplerVoice::resetVoice()

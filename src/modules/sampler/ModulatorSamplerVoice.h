@@ -32,6 +32,12 @@ public:
     void setNonRealtime (bool isNonRealtime);
     void setLoaderBufferSize (int);
 
+    /** The share of the time that the loaders of all microphone positions spent reading since the last call. */
+    float getDiskUsage() noexcept;
+
+    /** What the streaming buffers of all microphone positions take: four times a buffer's length for each. */
+    int getMemoryUsage() const noexcept;
+
     /** The stretcher is on unless the mode is "Disabled". */
     void setTimestretchOptions (int mode, const juce::Identifier& engine, double tonality);
     void setTimestretchRatio (double) noexcept;

@@ -196,6 +196,14 @@ TEST_F (SamplerPlaybackTest, AMonolithPlaysOnAcrossItsPreloadAndItsStreamingBuff
         ASSERT_NEAR (left[(size_t) i], expected, 1.0e-3f) << i;
     }
 
+    // The voice tells what its two loaders read and hold; what they read is told once.
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    EXPECT_EQ (voice->getMemoryUsage(), 2 * 4 * voice->getStreamingVoice (0).getLoader().getBufferSize());
+    EXPECT_GT (voice->getStreamingVoice (0).getLoader().getBufferSize(), 0);
+    EXPECT_GT (voice->getDiskUsage(), 0.0f);
+    EXPECT_EQ (voice->getDiskUsage(), 0.0f);
+
     // The voices work in the map's own format, and go back to floats with a map of sample files.
     const auto expectFormat = [this] (bool isFloat)
     {

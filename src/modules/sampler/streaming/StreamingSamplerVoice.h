@@ -40,6 +40,7 @@ public:
 
     StreamingSamplerSound* getLoadedSound() const noexcept { return loader.getLoadedSound(); }
     SampleLoader& getLoader() noexcept { return loader; }
+    const SampleLoader& getLoader() const noexcept { return loader; }
 
     /** Message thread. Sizes the loader and the voice's work buffers for the block size. A voice renders nothing
         before it was prepared.
