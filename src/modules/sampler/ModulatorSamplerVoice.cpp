@@ -1,6 +1,7 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
 #include "core/controller/SampleManager.h"
+#include "core/services/log/DebugLogger.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleEnvelopeTable.h"
 
@@ -330,6 +331,9 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         voiceUptime = offset;
     }
 
+    const auto location = streamingVoices.size() > 1 ? LogLocation::MultiMicSampleRendering : LogLocation::SampleRendering;
+    const DebugLogger::ScopedPerformanceCheck timing (&sampler, location);
+
     uptimeDelta *= sound->getPitchFactor();
 
     if (auto* pitchTable = sound->getEnvelopeTable (1))
@@ -375,6 +379,11 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         if (const auto level = streamingVoices.size() > 1 ? sampler.getChannelData (mic).level : 1.0f; level != 1.0f)
             pair.applyGain (startSample, numSamples, level);
     }
+
+    if (auto* logger = DebugLogger::findActive (*sampler.getMainController()))
+        for (int channel = 0; channel < voiceBuffer.getNumChannels(); ++channel)
+            logger->checkSampleData (&sampler, location, channel % 2 == 0,
+                                     { voiceBuffer.getReadPointer (channel, startSample), (size_t) numSamples });
 
     voiceUptime = positionAfter;
 

@@ -1,6 +1,7 @@
 #include "base/threads/SampleThreadPool.h"
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
 #include "core/controller/files/FrontendHandler.h"
+#include "core/services/log/DebugLogger.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "modules/sampler/sfz/SfzImporter.h"
@@ -268,6 +269,32 @@ TEST_F (SamplerPlaybackTest, AMonolithThatIsMissingOrCorruptLeavesTheMapEmptyAnd
     ASSERT_TRUE (controller.getLastOverlayMessage().has_value());
     EXPECT_EQ (controller.getLastOverlayMessage()->state, (int) OverlayMessageBroadcaster::CustomErrorMessage);
     EXPECT_TRUE (controller.getLastOverlayMessage()->text.contains ("Kit_Drums.ch1 can't be found")) << controller.getLastOverlayMessage()->text;
+}
+
+TEST_F (SamplerPlaybackTest, TheDebugLogNotesASampleThatPlaysBeyondTheLimit)
+{
+    // 32-bit files hold floats, so a sample may lie beyond what audio should.
+    const auto file = folder / "loud.wav";
+    juce::AudioSampleBuffer loud (2, 20000);
+
+    for (int i = 0; i < loud.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            loud.setSample (channel, i, channel == 1 && i > 100 ? 40.0f : 0.5f);
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (file.createOutputStream().release(), 44100.0, 2, 32, {}, 0));
+    writer->writeFromAudioSampleBuffer (loud, 0, loud.getNumSamples());
+    writer = nullptr;
+
+    load (mapOf ({ sample (file) }));
+    auto& logger = controller.getDebugLogger();
+    logger.startLogging();
+    render (sampler, 4, { noteOn (60) });
+    logger.flush();
+
+    const auto log = logger.getLogFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("SampleRendering")) << log;
+    logger.stopLogging();
 }
 
 TEST_F (SamplerPlaybackTest, TheStateKeepsAnUnpooledMapAndTheSettings)
