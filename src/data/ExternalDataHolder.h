@@ -31,8 +31,8 @@ public:
     /** Makes a slot share another holder's object, if this holder allows that. */
     virtual void linkTo (ExternalData::DataType, ExternalDataHolder& /*other*/, int /*otherIndex*/, int /*ownIndex*/) {}
 
-    /** True for the holder of a module or of a script's control, which owns what it holds; false for the holder that a
-        node of a network keeps for its own slots. */
+    /** Whether the holder stands for the objects that it gives out. The holder of a module, of a script's control and a
+        node's data slot answer true; the holder that a compiled node keeps for its own slots answers false. */
     virtual bool confirmDataObject() const = 0;
 
     vexa::ComplexDataUIBase* getComplexBaseType (ExternalData::DataType, int index);

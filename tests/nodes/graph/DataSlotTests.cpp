@@ -165,6 +165,9 @@ TEST_F (AudioFileSlot, AFreshNodeStoresAnEmbeddedSlot)
     ASSERT_EQ (slots.getNumChildren(), 1);
     EXPECT_EQ ((int) slots.getChild (0)["Index"], -1);
     EXPECT_EQ ((int) slots.getChild (0)["EmbeddedData"], -1);
+
+    // It answers for the object that it holds, as the holder of a module does.
+    EXPECT_TRUE (dynamic_cast<WrapperNode&> (*network->getNodeWithId ("convolution")).getDataSlot()->confirmDataObject());
 }
 TEST_F (AudioFileSlot, AChangeOfOneSlotMakesTheOthersOfTheSameObjectLookAgain)
 {

@@ -84,7 +84,7 @@ public:
     vexa::MultiChannelAudioBuffer* getAudioFile (int) override;
     vexa::FilterDataObject* getFilterData (int) override;
     vexa::SimpleRingBuffer* getDisplayBuffer (int) override;
-    bool confirmDataObject() const override { return false; }
+    bool confirmDataObject() const override { return true; }
 
     /** Another slot has changed how the network's object of this kind is used. */
     void forceRebuild (plyx::ExternalData::DataType, int index) override;
