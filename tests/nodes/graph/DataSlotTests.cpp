@@ -169,6 +169,32 @@ TEST_F (AudioFileSlot, AFreshNodeStoresAnEmbeddedSlot)
     // It answers for the object that it holds, as the holder of a module does.
     EXPECT_TRUE (dynamic_cast<WrapperNode&> (*network->getNodeWithId ("convolution")).getDataSlot()->confirmDataObject());
 }
+TEST_F (AudioFileSlot, AFileOfTheHolderWithoutAnUpdaterGetsThePooledOneAndSendsItsEventsThroughIt)
+{
+    struct EventCounter : ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+        {
+            contentEvents += type == ComplexDataUIUpdaterBase::EventType::ContentChange ? 1 : 0;
+        }
+
+        int contentEvents = 0;
+    };
+
+    ASSERT_EQ (holder.audioFile->getUpdater().getGlobalUIUpdater(), nullptr);
+    auto network = build (withAudioFile ({ { "Index", 0 } }));
+    auto& slot = getSlot (*network);
+    ASSERT_EQ (slot.getCurrentlyUsedData(), holder.audioFile.get());
+    EXPECT_EQ (holder.audioFile->getUpdater().getGlobalUIUpdater(), controller.getGlobalUIUpdater());
+
+    // Without a timer an event from another thread would wait for ever.
+    EventCounter counter;
+    holder.audioFile->getUpdater().addEventListener (&counter);
+    holder.audioFile->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
+    EXPECT_TRUE (pumpUntil ([&] { return counter.contentEvents > 0; }, 5000));
+    holder.audioFile->getUpdater().removeEventListener (&counter);
+}
+
 TEST_F (AudioFileSlot, AChangeOfOneSlotMakesTheOthersOfTheSameObjectLookAgain)
 {
     const auto file = [] (const char* id) { return withAudioFile ({ { "Index", 0 } }).setProperty ("ID", id, nullptr); };

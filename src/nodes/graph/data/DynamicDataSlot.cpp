@@ -168,6 +168,12 @@ void dynamic_base::updateExternalData()
         return;
 
     auto* controller = getMainControllerOf (parentNode.get());
+
+    // An object of the network's holder may come without an updater, and its events from other threads would wait for
+    // ever; one that has an updater keeps it.
+    if (controller != nullptr)
+        currentlyUsedData->setGlobalUIUpdater (controller->getGlobalUIUpdater());
+
     currentlyUsedData->setUndoManager (controller != nullptr ? controller->getControlUndoManager() : nullptr);
 
     const plyx::ExternalData block (currentlyUsedData.get());
