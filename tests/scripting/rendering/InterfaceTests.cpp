@@ -56,6 +56,54 @@ TEST_F (Interface, AKnobShowsItsFrameAndDrivesItsModule)
     EXPECT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
 }
 
+TEST_F (Interface, AFilmstripKnobTurnsBothWaysAndIsRebuiltOnlyForAnotherImageCountOrScale)
+{
+    // Ten frames stacked, each with its number times 20 as its red.
+    const TemporaryFolder folder;
+    juce::Image frames (juce::Image::RGB, 40, 400, true);
+
+    for (int frame = 0; frame < 10; ++frame)
+        frames.clear ({ 0, 40 * frame, 40, 40 }, juce::Colour ((juce::uint8) (20 * frame), 0, 0));
+
+    juce::PNGImageFormat().writeImageToStream (frames, *(folder / "strip.png").createOutputStream());
+    const auto strip = (folder / "strip.png").getFullPathName();
+
+    open (R"(Content.addKnob ("bar", 0, 0); Content.addKnob ("upDown", 100, 0); Content.addKnob ("plain", 200, 0);
+             const var strip = ")" + strip + R"(";
+             Content.setPropertiesFromJSON ("bar", { numStrips: 10, filmstripImage: strip, style: "Horizontal", showTextBox: true });
+             Content.setPropertiesFromJSON ("upDown", { width: 40, height: 40, numStrips: 10, filmstripImage: strip,
+                                                        dragDirection: "Vertical" });
+             Content.getComponent ("plain").set ("dragDirection", "Vertical");)");
+
+    for (const auto* name : { "bar", "upDown" })
+    {
+        EXPECT_EQ (control<juce::Slider> (name).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag) << name;
+        EXPECT_EQ (control<juce::Slider> (name).getTextBoxPosition(), juce::Slider::NoTextBox) << name;
+    }
+
+    EXPECT_EQ (control<juce::Slider> ("plain").getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    script->setAttribute (1, 1.0f, juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntil ([&] { return colourAt (120, 20).getRed() == 180; }, 10000));
+
+    // Each change is followed by one of the tooltip, which comes through in the same update.
+    const auto change = [&] (const char* property, const juce::var& value, const char* tooltip)
+    {
+        component ("upDown")->set (property, value);
+        component ("upDown")->set ("tooltip", tooltip);
+        return pumpUntil ([&] { return control<juce::Slider> ("upDown").getTooltip() == tooltip; }, 10000);
+    };
+
+    ASSERT_TRUE (change ("isVertical", false, "one"));
+    EXPECT_EQ (colourAt (120, 20).getRed(), 180) << "the direction of the frames alone builds nothing";
+
+    // Side by side, twenty frames of the 40 pixels are 2 wide each.
+    ASSERT_TRUE (change ("numStrips", 20, "two"));
+    const auto picture = paintToImage (view());
+    savePicture (picture, "filmstrip");
+    EXPECT_EQ (picture.getPixelAt (120, 20), colourAt (300, 200)) << "the background";
+    EXPECT_EQ (control<juce::Slider> ("upDown").getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
 TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
 {
     open (R"(Content.setValuePopupData ({ fontSize: "20", margin: 5.7, itemColour: 0xff0000ff, itemColour2: 0xff0000ff });

@@ -52,13 +52,7 @@ private:
             case ScriptSlider::filmstripImage:
             case ScriptSlider::numStrips:
             case ScriptSlider::isVertical:
-            case ScriptSlider::scaleFactor:
-                if (applyFilmstrip())
-                {
-                    control.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-                    control.setSliderStyle (getKnobStyle());
-                }
-                return;
+            case ScriptSlider::scaleFactor: return applySliderFilmstrip();
 
             default: return;
         }
@@ -130,8 +124,27 @@ private:
                                          : juce::Slider::RotaryHorizontalVerticalDrag;
     }
 
+    void applySliderFilmstrip()
+    {
+        auto setUp = std::tuple (getProperty (ScriptSlider::filmstripImage).toString(), (int) getProperty (ScriptSlider::numStrips),
+                                 (double) getProperty (ScriptSlider::scaleFactor));
+
+        // The direction of the frames alone is read by the next image, count or scale.
+        if (! model.getFilmstripImage().isValid() || setUp == lastFilmstrip)
+            return;
+
+        lastFilmstrip = std::move (setUp);
+        applyFilmstrip();
+        control.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        control.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    }
+
     void applyStyle()
     {
+        // A filmstrip turns both ways, and has no text box to place.
+        if (model.getFilmstripImage().isValid())
+            return;
+
         const auto style = model.getSliderStyle();
         const bool hasTextBox = getProperty (ScriptSlider::showTextBox);
 
@@ -223,6 +236,7 @@ private:
 
     static constexpr double lastTempoIndex = 18.0;
     bool hasUsableRange = true;
+    std::tuple<juce::String, int, double> lastFilmstrip { {}, 0, 1.0 };
 };
 } // namespace
 
