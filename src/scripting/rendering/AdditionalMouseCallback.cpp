@@ -55,13 +55,15 @@ void AdditionalMouseCallback::send (const juce::var& argument)
     if (! reading)
         return;
 
-    callScriptNow (scriptComponent,
-                   [this]
-                   {
-                       auto* callable = data.callable.get();
-                       return callable != nullptr ? callable->asScriptValue() : juce::var();
-                   },
-                   { &scriptComponent, argument });
+    // The listener is another object's: the component comes as the first argument, not as "this".
+    const LockHelpers::ScopedTypeLock lock (scriptComponent.getMainController(), LockHelpers::Type::ScriptLock);
+
+    if (auto* callable = data.callable.get())
+    {
+        WeakCallbackHolder call (scriptComponent.getScriptHost(), nullptr, callable->asScriptValue(), 2);
+        call.holdCallableStrongly();
+        callScriptNow (scriptComponent, call, { &scriptComponent, argument });
+    }
 }
 
 void AdditionalMouseCallback::showPopupMenu()

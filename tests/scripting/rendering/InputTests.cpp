@@ -68,6 +68,18 @@ TEST_F (InterfaceInput, AnImageReportsTheMouseAtEachListenersLevel)
     savePicture (paintToImage (view()), "image-half");
 }
 
+TEST_F (InterfaceInput, AListenerHasTheComponentAsItsFirstArgumentAndNotAsThis)
+{
+    open (R"(Content.addImage ("i", 0, 0);
+             function who (c, e) { heard.push (this == c ? "this" : c.getId()); })");
+    attach ("i", "who", 2);
+    rebuildWindow();
+
+    WindowMouse (view()).down ({ 10, 10 });
+    EXPECT_TRUE (hears ("[i]"));
+    WindowMouse (view()).up();
+}
+
 TEST_F (InterfaceInput, ADelayedReportOutlivesNoListener)
 {
     open (juce::String (describeEvents) + R"(Content.addImage ("i", 0, 0);)");
