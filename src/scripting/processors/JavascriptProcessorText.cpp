@@ -75,7 +75,7 @@ bool JavascriptProcessor::parseSnippetsFromString (const juce::String& script)
     std::vector<juce::String> pieces (snippets.size());
     auto rest = script;
 
-    for (auto index = snippets.size() - 1; index > 0 && script.isNotEmpty(); --index)
+    for (auto index = snippets.size() - 1; index > 0; --index)
     {
         const auto header = snippets[index].getHeader();
         const auto start = rest.lastIndexOf (header);

@@ -107,6 +107,16 @@ TEST_F (ScriptProcessor, KeepsATextThatItCannotSplit)
     EXPECT_TRUE (pumpUntil ([&] { return controller.testPrompts.titles.contains ("Invalid script"); }));
 }
 
+TEST_F (ScriptProcessor, AnEmptyTextLacksEveryCallbackAndChangesNone)
+{
+    compile ("var before = 1;");
+    setCallback (Script::onTimer, "before = 2;");
+
+    EXPECT_FALSE (script->parseSnippetsFromString (""));
+    EXPECT_EQ (script->getSnippet (Script::onInit)->getSnippetAsFunction(), "var before = 1;");
+    EXPECT_TRUE (script->getSnippet (Script::onTimer)->getSnippetAsFunction().contains ("before = 2;"));
+}
+
 TEST_F (ScriptProcessor, AConnectedScriptIsStoredByName)
 {
     controller.setEmbeddedScripts (
