@@ -320,12 +320,13 @@ juce::String JavascriptProcessor::getLastErrorMessage() const
     return lastResultFailed ? lastErrorMessage : juce::String();
 }
 
-void JavascriptProcessor::setLastResult (const juce::Result& result)
+void JavascriptProcessor::setLastResult (const juce::Result& result, bool writeFailureToConsole)
 {
     if (result.failed())
     {
-        controller.getConsoleHandler().writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Level::Error,
-                                                       &module.asProcessor());
+        if (writeFailureToConsole)
+            controller.getConsoleHandler().writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Level::Error,
+                                                           &module.asProcessor());
 
         const std::scoped_lock guard (errorLock);
         lastErrorMessage = result.getErrorMessage();
@@ -343,7 +344,12 @@ void JavascriptProcessor::enqueueCallback (Task task, Priority priority)
                             [this, callback = std::move (task)]
                             {
                                 const auto result = callback();
-                                reportFailure (result);
+
+                                // The pool reports the failures of what the loading thread runs at once.
+                                if (result.failed())
+                                    setLastResult (result, controller.getKillStateHandler().getCurrentThread()
+                                                               != TargetThread::SampleLoadingThread);
+
                                 return result;
                             });
 }

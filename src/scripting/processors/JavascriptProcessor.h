@@ -59,7 +59,7 @@ public:
     juce::String getLastErrorMessage() const;
 
     /** Keeps the outcome of something that the script ran, and writes a failure to the console. Any thread. */
-    void setLastResult (const juce::Result&);
+    void setLastResult (const juce::Result&, bool writeFailureToConsole = true);
 
     /** The outcome of a queued task or a control, which may have found nothing to run: only a failure is kept. */
     void reportFailure (const juce::Result& result)

@@ -76,7 +76,12 @@ void JavascriptThreadPool::enqueueTask (Type type, JavascriptProcessor* processo
     Task task { type, processor, std::move (function) };
 
     if (mayRunNow (type, caller))
-        callWithResult (task);
+    {
+        // Nobody else learns how a task that the loading thread ran for itself went.
+        if (const auto result = callWithResult (task); result.failed() && caller == TargetThread::SampleLoadingThread)
+            controller.getConsoleHandler().writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Level::Error,
+                                                           dynamic_cast<Processor*> (task.processor.get()));
+    }
     else if (type == Type::Compilation)
         queueCompilation ([this, compilation = std::move (task)] { return callWithResult (compilation); });
     else if (type == Type::HighPriorityCallback || type == Type::LowPriorityCallback)

@@ -337,6 +337,37 @@ TEST_F (ScriptProcessor, AFailureCostsOnlyThatScriptItsLesserTasks)
     EXPECT_EQ (ran.joinIntoString (", "), "Javascript Thread, failure, urgent, last");
 }
 
+TEST_F (ScriptProcessor, ATaskThatTheLoadingThreadRunsAtOnceReportsItsFailure)
+{
+    auto& pool = script->getThreadPool();
+    std::atomic<bool> hasRun { false };
+    controller.getConsoleHandler().requestClear();
+
+    const TestAudioThread audio (controller);
+    controller.getKillStateHandler().deferToThread (
+        script,
+        [&] (Processor*)
+        {
+            pool.enqueueTask (Task::HighPriorityCallback, script, [] { return juce::Result::fail ("Urgent failed"); });
+            pool.enqueueTask (Task::Compilation, script, {});
+            pool.enqueueTask (Task::HighPriorityCallback, script, [] { return juce::Result::ok(); });
+            script->enqueueCallback ([] { return juce::Result::fail ("Control failed"); }, ScriptHost::Priority::High);
+            hasRun = true;
+            return SafeFunctionCall::Status::OK;
+        },
+        TargetThread::SampleLoadingThread);
+    ASSERT_TRUE (pumpUntil ([&] { return hasRun.load(); }));
+
+    juce::StringArray reported;
+
+    for (const auto& line : controller.getConsoleHandler().getHistory())
+        if (line.level == MainController::CodeHandler::Level::Error && line.processor == script)
+            reported.add (line.text);
+
+    EXPECT_EQ (reported.joinIntoString (", "), "Urgent failed, invalid function, Control failed");
+    EXPECT_EQ (script->getLastErrorMessage(), "Control failed");
+}
+
 TEST_F (ScriptProcessor, ShutsDownUnderAScriptThatNeverEnds)
 {
     setCallback (Script::onControl, "Console.stop(true); while (true) {}");
