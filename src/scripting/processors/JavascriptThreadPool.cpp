@@ -83,7 +83,7 @@ void JavascriptThreadPool::enqueueTask (Type type, JavascriptProcessor* processo
                                                            dynamic_cast<Processor*> (task.processor.get()));
     }
     else if (type == Type::Compilation)
-        queueCompilation ([this, compilation = std::move (task)] { return callWithResult (compilation); });
+        queueCompilation ([this, compilation = std::move (task)] { return callWithResult (compilation, "Invalid function call"); });
     else if (type == Type::HighPriorityCallback || type == Type::LowPriorityCallback)
         (type == Type::HighPriorityCallback ? highPriorityTasks : lowPriorityTasks).push (std::move (task));
 
@@ -144,7 +144,7 @@ void JavascriptThreadPool::serveCompilations()
         allowSleep = true;
 
         const SpinReadWriteLock::ScopedWriteLock lookup (lookupLock);
-        callAs (Type::Compilation, next.function);
+        callAs (Type::Compilation, next.function, "Invalid function call");
     }
 
     allowSleep = true;
@@ -165,7 +165,8 @@ void JavascriptThreadPool::serveCallbacks()
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
         auto* processor = task.processor.get();
 
-        if ((task.type == Type::HighPriorityCallback || ! failed.contains (processor)) && callWithResult (task).failed())
+        if ((task.type == Type::HighPriorityCallback || ! failed.contains (processor))
+            && callWithResult (task, "Invalid function call").failed())
             failed.addIfNotAlreadyThere (processor);
 
         // It may hold the last reference to a script value.
@@ -180,20 +181,20 @@ void JavascriptThreadPool::dropCallbacks()
     lowPriorityTasks.clear();
 }
 
-juce::Result JavascriptThreadPool::callWithResult (const Task& task)
+juce::Result JavascriptThreadPool::callWithResult (const Task& task, const char* noFunctionText)
 {
     // A processor leaves under this lock, so one that is there now stays until the task is done.
     const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
-    return task.processor != nullptr ? callAs (task.type, task.function) : juce::Result::fail ("Processor deleted");
+    return task.processor != nullptr ? callAs (task.type, task.function, noFunctionText) : juce::Result::fail ("Processor deleted");
 }
 
-juce::Result JavascriptThreadPool::callAs (Type type, const Task::Function& function)
+juce::Result JavascriptThreadPool::callAs (Type type, const Task::Function& function, const char* noFunctionText)
 {
     if (stopped)
         return juce::Result::fail ("Aborted");
 
     if (function == nullptr)
-        return juce::Result::fail ("invalid function");
+        return juce::Result::fail (noFunctionText);
 
     const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
     const auto outerType = currentType.exchange (type);

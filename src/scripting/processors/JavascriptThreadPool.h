@@ -108,8 +108,9 @@ private:
 
     bool mayRunNow (Task::Type, TargetThread caller) const noexcept;
     void queueCompilation (Task::Function);
-    juce::Result callWithResult (const Task&);
-    juce::Result callAs (Task::Type, const Task::Function&);
+    /** The text is the failure of a task without a function: one run at once is told apart from one that was queued. */
+    juce::Result callWithResult (const Task&, const char* noFunctionText = "invalid function");
+    juce::Result callAs (Task::Type, const Task::Function&, const char* noFunctionText);
 
     MainController& controller;
     ThreadTokenQueue<Compilation> compilations { 128 };
