@@ -245,6 +245,7 @@ juce::String VexaJavascriptEngine::includedFileError (int index) const
 {
     return root->data->includedFiles[(size_t) index].result.getErrorMessage();
 }
+juce::String VexaJavascriptEngine::includedFileText (int index) const { return root->data->includedFiles[(size_t) index].text; }
 
 juce::String VexaJavascriptEngine::getHoverText (const juce::String& token)
 {

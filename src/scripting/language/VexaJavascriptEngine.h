@@ -106,6 +106,9 @@ public:
     juce::String includedFilePath (int index) const;
     juce::String includedFileError (int index) const;
 
+    /** The text as it was read for this compilation. */
+    juce::String includedFileText (int index) const;
+
     script::RootObject& getRoot() const noexcept { return *root; }
 
     int countDebugEntries() const override;

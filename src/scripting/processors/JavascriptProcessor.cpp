@@ -248,7 +248,8 @@ std::vector<JavascriptProcessor::IncludedFile> JavascriptProcessor::listIncluded
     for (int i = 0; i < scriptEngine->countIncludedFiles(); ++i)
     {
         const auto path = scriptEngine->includedFilePath (i);
-        files.push_back ({ path.isNotEmpty() ? path : scriptEngine->includedFileName (i), scriptEngine->includedFileError (i) });
+        files.push_back ({ path.isNotEmpty() ? path : scriptEngine->includedFileName (i), scriptEngine->includedFileError (i),
+                           scriptEngine->includedFileText (i) });
     }
 
     return files;
@@ -269,11 +270,19 @@ void JavascriptProcessor::finishCompilation (const SnippetResult& outcome, const
         const auto error = name == blamedName ? message : file.error;
         watchers.add (controller.getExternalScriptFile (file.name))->compileResult =
             error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+        setWatcherText (file.name, file.text);
     }
 
     controller.sendScriptCompileMessage (&module.asProcessor());
     notifyProviderCleared();
     notifyProviderRebuilt();
+}
+
+void JavascriptProcessor::setWatcherText (const juce::String& path, const juce::String& text)
+{
+    for (auto* file : watchers)
+        if (file->getName() == path && file->getFileDocument().getAllContent() != text)
+            file->getFileDocument().replaceAllContent (text);
 }
 
 //==============================================================================

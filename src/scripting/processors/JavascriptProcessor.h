@@ -127,6 +127,9 @@ public:
     int getNumWatchedFiles() const noexcept { return watchers.size(); }
     ExternalScriptFile::Ptr getWatchedFile (int index) const { return watchers[index]; }
 
+    /** Gives the text to the watched files of that name: a full path, or the name of an embedded script. Message thread. */
+    void setWatcherText (const juce::String& path, const juce::String& text);
+
     //==============================================================================
     /** The stored components of a device type's interface, or else the desktop's. -1 is the current type. */
     juce::ValueTree getContentPropertiesForDevice (int deviceType = -1) const;
@@ -167,7 +170,7 @@ private:
 
     struct IncludedFile
     {
-        juce::String name, error;
+        juce::String name, error, text;
     };
 
     SnippetResult compileInternal();

@@ -5,6 +5,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/TemporaryFolder.h"
 
 namespace vexa::test
 {
@@ -133,6 +134,32 @@ TEST_F (ScriptProcessor, AConnectedScriptIsStoredByName)
 
     script->setConnectedFile ("Missing.js");
     EXPECT_EQ (evaluate ("a"), "8");
+}
+
+TEST_F (ScriptProcessor, TheWatchersOfAnIncludedFileGetItsTextAndTheErrorThatNamesIt)
+{
+    const TemporaryFolder folder;
+    const auto path = (folder / "Broken.js").getFullPathName();
+    ASSERT_TRUE (juce::File (path).replaceWithText ("var broken = ;"));
+    controller.setEmbeddedScripts (
+        { "ExternalScripts", {}, { { "Script", { { "FileName", "Kept.js" }, { "Content", "var kept = 1;" } } } } });
+
+    script->getSnippet (Script::onInit)->replaceContent ("include(\"Kept.js\"); include(\"" + path + "\");");
+    std::optional<JavascriptProcessor::SnippetResult> outcome;
+    script->compileScript ([&] (const auto& result) { outcome = result; });
+    ASSERT_TRUE (pumpUntil ([&] { return outcome.has_value(); }));
+
+    ASSERT_EQ (script->getNumWatchedFiles(), 2);
+    const auto kept = script->getWatchedFile (0), broken = script->getWatchedFile (1);
+    EXPECT_EQ (kept->getFileDocument().getAllContent(), "var kept = 1;");
+    EXPECT_EQ (broken->getFileDocument().getAllContent(), "var broken = ;");
+    EXPECT_TRUE (outcome->result.failed());
+    EXPECT_EQ (broken->compileResult.getErrorMessage(), outcome->result.getErrorMessage());
+    EXPECT_TRUE (kept->compileResult.wasOk());
+
+    script->setWatcherText (path, "var mended = 1;");
+    EXPECT_EQ (broken->getFileDocument().getAllContent(), "var mended = 1;");
+    EXPECT_EQ (kept->getFileDocument().getAllContent(), "var kept = 1;");
 }
 
 TEST_F (ScriptProcessor, ARestoreOutdatesTheCallbacksThatWait)
