@@ -166,6 +166,7 @@ void JavascriptProcessor::rebuildEngine()
 
     auto& engine = *scriptEngine;
     const auto& processor = module.asProcessor();
+    engine.addBreakpointListener (this);
     const auto blockMs = processor.getSampleRate() > 0.0 ? 1000.0 * processor.getLargestBlockSize() / processor.getSampleRate() : 0.0;
 
     engine.enableCallStack (callStackEnabled);
@@ -400,6 +401,40 @@ void JavascriptProcessor::releaseScriptedLock (LockKind kind) { scriptedLocks[(s
 void JavascriptProcessor::setDispatchDeferred (const dispatch::HashedPath& path, bool deferred)
 {
     controller.getRootDispatcher().setState (path, deferred ? dispatch::State::paused : dispatch::State::running);
+}
+
+//==============================================================================
+void JavascriptProcessor::addBreakpoint (const VexaJavascriptEngine::Breakpoint& place)
+{
+    const std::scoped_lock guard (breakpointLock);
+    breakpoints.push_back ({ place });
+}
+
+void JavascriptProcessor::clearBreakpoints()
+{
+    const std::scoped_lock guard (breakpointLock);
+    breakpoints.clear();
+}
+
+bool JavascriptProcessor::isBreakpointHit (int index) const
+{
+    const std::scoped_lock guard (breakpointLock);
+    return juce::isPositiveAndBelow (index, breakpoints.size()) && breakpoints[(size_t) index].hit;
+}
+
+void JavascriptProcessor::breakpointWasHit (int index)
+{
+    {
+        const std::scoped_lock guard (breakpointLock);
+
+        for (size_t i = 0; i < breakpoints.size(); ++i)
+            breakpoints[i].hit = (int) i == index;
+    }
+
+    breakpointListeners.call ([index] (VexaJavascriptEngine::Breakpoint::Listener& listener) { listener.onBreakpointHit (index); });
+
+    if (index != -1)
+        repaintUpdater.sendChangeMessage();
 }
 
 //==============================================================================

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/async/SafeChangeBroadcaster.h"
+#include "base/containers/WeakListenerList.h"
 #include "base/debug/ApiProviderBase.h"
 #include "core/controller/LockHelpers.h"
 #include "core/controller/files/ExternalScriptFile.h"
 #include "core/processors/data/ProcessorWithExternalData.h"
 #include "nodes/graph/network/DspNetwork.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
+#include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/language/objects/WeakCallbackHolder.h"
 #include "scripting/processors/SnippetDocument.h"
 
@@ -20,6 +23,7 @@ class JavascriptThreadPool;
     A module's constructor adds its callbacks and creates its content, and its destructor calls cleanupBeforeDeletion().
 */
 class JavascriptProcessor : public ScriptHost,
+                            public VexaJavascriptEngine::Breakpoint::Listener,
                             public ProcessorWithDynamicExternalData,
                             public ApiProviderBase::Holder,
                             public WeakCallbackHolder::CallableObjectManager,
@@ -131,6 +135,25 @@ public:
     void setWatcherText (const juce::String& path, const juce::String& text);
 
     //==============================================================================
+    /** The code editor's breakpoints, in the order whose indexes the script reports. Any thread but the audio thread. */
+    void addBreakpoint (const VexaJavascriptEngine::Breakpoint&);
+    void clearBreakpoints();
+
+    /** Whether it is the one that the script stopped at last. */
+    bool isBreakpointHit (int index) const;
+
+    /** Told the index of each breakpoint that a script of this module hits, on the thread that ran it; -1 when none. */
+    void addBreakpointListener (VexaJavascriptEngine::Breakpoint::Listener* listener) { breakpointListeners.add (listener); }
+    void removeBreakpointListener (VexaJavascriptEngine::Breakpoint::Listener* listener) { breakpointListeners.remove (listener); }
+
+    /** Marks that breakpoint as the one hit, and tells the listeners. For any but -1 the editors are asked to repaint. */
+    void breakpointWasHit (int index);
+    void onBreakpointHit (int index) override { breakpointWasHit (index); }
+
+    /** Sent when the editors of the module's scripts have something new to show. */
+    SafeChangeBroadcaster& getRepaintUpdater() noexcept { return repaintUpdater; }
+
+    //==============================================================================
     /** The stored components of a device type's interface, or else the desktop's. -1 is the current type. */
     juce::ValueTree getContentPropertiesForDevice (int deviceType = -1) const;
     void setDeviceTypeForInterface (int deviceType);
@@ -205,6 +228,18 @@ private:
     std::array<std::unique_ptr<LockHelpers::ScopedTypeLock>, LockHelpers::numLockTypes> scriptedLocks;
 
     juce::ReferenceCountedArray<ExternalScriptFile> watchers;
+
+    struct EditorBreakpoint
+    {
+        VexaJavascriptEngine::Breakpoint place;
+        bool hit = false;
+    };
+
+    mutable std::mutex breakpointLock;
+    std::vector<EditorBreakpoint> breakpoints;
+    WeakListenerList<VexaJavascriptEngine::Breakpoint::Listener> breakpointListeners;
+    SafeChangeBroadcaster repaintUpdater { "Script Repaint" };
+
     SoftErrorObserver softErrorObserver;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptProcessor)

@@ -162,6 +162,40 @@ TEST_F (ScriptProcessor, TheWatchersOfAnIncludedFileGetItsTextAndTheErrorThatNam
     EXPECT_EQ (kept->getFileDocument().getAllContent(), "var kept = 1;");
 }
 
+TEST_F (ScriptProcessor, EachEngineTellsTheModuleOfTheBreakpointThatItHits)
+{
+    struct Listener final : VexaJavascriptEngine::Breakpoint::Listener, SafeChangeListener
+    {
+        void onBreakpointHit (int index) override { hits.push_back (index); }
+        void changeListenerCallback (SafeChangeBroadcaster*) override { ++repaints; }
+
+        std::vector<int> hits;
+        int repaints = 0;
+    } listener;
+
+    script->addBreakpointListener (&listener);
+    script->getRepaintUpdater().addChangeListener (&listener);
+    for (const auto line : { 1, 2 })
+    {
+        VexaJavascriptEngine::Breakpoint place;
+        place.line = line;
+        script->addBreakpoint (place);
+    }
+
+    for (const auto* text : { "var a = 1;", "var b = 2;" })
+    {
+        compile (text);
+        script->getScriptEngine()->notifyBreakpointHit (1);
+        EXPECT_TRUE (script->isBreakpointHit (1) && ! script->isBreakpointHit (0));
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return listener.repaints > 0; }));
+
+    script->breakpointWasHit (-1);
+    EXPECT_FALSE (script->isBreakpointHit (0) || script->isBreakpointHit (1));
+    EXPECT_EQ (listener.hits, (std::vector { 1, 1, -1 }));
+}
+
 TEST_F (ScriptProcessor, ARestoreOutdatesTheCallbacksThatWait)
 {
     setCallback (Script::onControl, "seen = value;");
