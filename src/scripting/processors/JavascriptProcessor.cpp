@@ -16,6 +16,7 @@ namespace
 {
 constexpr auto externalScriptPrefix = "{EXTERNAL_SCRIPT}";
 constexpr double callbackTimeLimitSeconds = 5.0;
+constexpr int fileCheckIntervalMs = 1000;
 
 /** What all scripts of a controller know as "Globals". */
 struct SharedGlobals
@@ -50,6 +51,7 @@ JavascriptProcessor::~JavascriptProcessor() { jassert (scriptEngine == nullptr);
 
 void JavascriptProcessor::cleanupBeforeDeletion()
 {
+    fileWatch.stopTimer();
     abortScript();
 
     const ScriptLock lock (controller);
@@ -274,9 +276,39 @@ void JavascriptProcessor::finishCompilation (const SnippetResult& outcome, const
         setWatcherText (file.name, file.text);
     }
 
+    fileWatch.watch (watchers);
     controller.sendScriptCompileMessage (&module.asProcessor());
     notifyProviderCleared();
     notifyProviderRebuilt();
+}
+
+void JavascriptProcessor::FileWatch::watch (const juce::ReferenceCountedArray<ExternalScriptFile>& watched)
+{
+    files.clear();
+
+    for (const auto* file : watched)
+        if (const auto onDisk = file->getFile(); onDisk != juce::File())
+            files.emplace_back (onDisk, onDisk.getLastModificationTime());
+
+    if (files.empty())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (fileCheckIntervalMs);
+}
+
+void JavascriptProcessor::FileWatch::timerCallback()
+{
+    for (const auto& [file, seen] : files)
+    {
+        if (file.getLastModificationTime() != seen)
+        {
+            // The compilation watches the files again once it is done.
+            files.clear();
+            stopTimer();
+            owner.module.asProcessor().recompile();
+            return;
+        }
+    }
 }
 
 void JavascriptProcessor::setWatcherText (const juce::String& path, const juce::String& text)

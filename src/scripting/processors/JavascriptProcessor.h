@@ -229,6 +229,18 @@ private:
 
     juce::ReferenceCountedArray<ExternalScriptFile> watchers;
 
+    /** Recompiles the module when one of the included files on disk has changed since the last compilation. Message thread. */
+    struct FileWatch final : juce::Timer
+    {
+        explicit FileWatch (JavascriptProcessor& o) : owner (o) {}
+
+        void watch (const juce::ReferenceCountedArray<ExternalScriptFile>&);
+        void timerCallback() override;
+
+        JavascriptProcessor& owner;
+        std::vector<std::pair<juce::File, juce::Time>> files;
+    } fileWatch { *this };
+
     struct EditorBreakpoint
     {
         VexaJavascriptEngine::Breakpoint place;

@@ -162,6 +162,20 @@ TEST_F (ScriptProcessor, TheWatchersOfAnIncludedFileGetItsTextAndTheErrorThatNam
     EXPECT_EQ (kept->getFileDocument().getAllContent(), "var kept = 1;");
 }
 
+TEST_F (ScriptProcessor, AChangeToAnIncludedFileRecompilesTheModule)
+{
+    const TemporaryFolder folder;
+    const auto file = folder / "Values.js";
+    ASSERT_TRUE (file.replaceWithText ("var v = 1;"));
+    compile ("include(\"" + file.getFullPathName() + "\");");
+    ASSERT_TRUE (pumpUntil ([&] { return script->getNumWatchedFiles() == 1; }));
+    EXPECT_EQ (evaluate ("v"), "1");
+
+    ASSERT_TRUE (file.replaceWithText ("var v = 2;"));
+    ASSERT_TRUE (file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::minutes (1)));
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("v") == "2"; }));
+}
+
 TEST_F (ScriptProcessor, EachEngineTellsTheModuleOfTheBreakpointThatItHits)
 {
     struct Listener final : VexaJavascriptEngine::Breakpoint::Listener, SafeChangeListener
