@@ -1,4 +1,5 @@
 #include "core/controller/CodeHandler.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptThreadPool.h"
@@ -208,6 +209,52 @@ TEST_F (ScriptProcessor, EachEngineTellsTheModuleOfTheBreakpointThatItHits)
     script->breakpointWasHit (-1);
     EXPECT_FALSE (script->isBreakpointHit (0) || script->isBreakpointHit (1));
     EXPECT_EQ (listener.hits, (std::vector { 1, 1, -1 }));
+}
+
+TEST_F (ScriptProcessor, AConnectedCompressedScriptIsInflatedAndSplit)
+{
+    const auto compress = [] (const juce::String& text)
+    {
+        juce::MemoryOutputStream bytes;
+
+        {
+            juce::GZIPCompressorOutputStream zlib (bytes);
+            zlib.writeText (text, false, false, nullptr);
+        }
+
+        return bytes.getMemoryBlock().toBase64Encoding();
+    };
+
+    controller.setEmbeddedScripts ({ "ExternalScripts",
+                                     {},
+                                     { { "Script", { { "FileName", "A.cjs" }, { "Content", compress ("var a = 7;" + emptyCallbacks) } } },
+                                       { "Script", { { "FileName", "Bad.cjs" }, { "Content", "12.not compressed" } } } } });
+
+    script->setConnectedFile ("A.cjs");
+    EXPECT_EQ (evaluate ("a"), "7");
+    EXPECT_EQ (script->getSnippet (Script::onInit)->getSnippetAsFunction(), "var a = 7;");
+
+    EXPECT_FALSE (script->parseCompressedScript ("12.not compressed"));
+    EXPECT_FALSE (script->parseCompressedScript (compress ("var a = 8;")));
+    EXPECT_EQ (evaluate ("a"), "7");
+}
+
+TEST_F (ScriptProcessor, IncludedFilesAreInlinedOnceBetweenTheirMarkers)
+{
+    const TemporaryFolder folder;
+    ASSERT_TRUE ((folder / "A.js").replaceWithText ("var a = 1;include(\"{GLOBAL_SCRIPT_FOLDER}B.js\");"));
+    ASSERT_TRUE ((folder / "B.js").replaceWithText ("var b = 2;include(\"{GLOBAL_SCRIPT_FOLDER}A.js\");"));
+    controller.getSettingManager().getSettingsObject().setSetting ("GlobalScriptPath", folder.get().getFullPathName());
+
+    // B includes A again, which is inlined already; a file that can't be read is inlined empty.
+    script->getSnippet (Script::onInit)->replaceContent ("include(\"{GLOBAL_SCRIPT_FOLDER}A.js\");x;include(\"Missing.js\");");
+    const juce::String global ("{GLOBAL_SCRIPT_FOLDER}");
+    const auto inlinedB = "\n//{BEGIN}" + global + "B.js\nvar b = 2;\n//{END}" + global + "B.js\n";
+    const auto inlinedA = "\n//{BEGIN}" + global + "A.js\nvar a = 1;" + inlinedB + "\n//{END}" + global + "A.js\n";
+    const auto missing = juce::String ("\n//{BEGIN}Missing.js\n\n//{END}Missing.js\n");
+    const auto otherCallbacks = script->mergeCallbacksToScript ("\n").fromFirstOccurrenceOf ("\n", false, false);
+
+    EXPECT_EQ (script->getMergedScriptWithIncludes(), inlinedA + "x;" + missing + "\n" + otherCallbacks);
 }
 
 TEST_F (ScriptProcessor, ARestoreOutdatesTheCallbacksThatWait)
