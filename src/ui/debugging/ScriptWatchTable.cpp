@@ -2,8 +2,12 @@
 
 #include "base/async/Prompts.h"
 #include "base/values/Json.h"
+#include "data/VariantBuffer.h"
 #include "ui/debugging/ScriptWatchTableShared.h"
+#include "scripting/language/debug/DebugEntries.h"
+#include "scripting/language/values/ScriptValues.h"
 #include "ui/style/Fonts.h"
+#include "ui/tiles/JSONEditor.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
 
 namespace vexa
@@ -370,6 +374,25 @@ void ScriptWatchTable::applySettingsMenuResult (int result)
     }
 }
 
+namespace
+{
+/** A script's own object or array, as JSON. A native object that has no viewer of its own has none. */
+std::unique_ptr<juce::Component> createValueViewer (DebugInformationBase& entry, const juce::String& name)
+{
+    auto* information = dynamic_cast<DebugInformation*> (&entry);
+    const auto value = information != nullptr ? information->getValueCopy() : juce::var();
+    const auto isPlainObject = value.getDynamicObject() != nullptr && objectAs<DebugableObjectBase> (value) == nullptr;
+
+    if (objectAs<VariantBuffer> (value) != nullptr || ! (value.isArray() || isPlainObject))
+        return nullptr;
+
+    auto viewer = std::make_unique<JSONEditor> (toViewableForm (value));
+    viewer->setName ((value.isArray() ? "Show Array: " : "Show Object: ") + name);
+    viewer->setSize (500, 500);
+    return viewer;
+}
+} // namespace
+
 void ScriptWatchTable::showContextMenu (juce::Point<int> position)
 {
     const auto listPosition = list.getLocalPoint (this, position);
@@ -380,9 +403,14 @@ void ScriptWatchTable::showContextMenu (juce::Point<int> position)
     std::unique_ptr<juce::Component> viewer;
 
     if (auto entry = getLiveObjectForRow (rowIndex))
+    {
         if (auto* object = entry->getLiveObject())
             viewer = DebugViewerTable::getInstance().createViewer (*object, entry->getCodeExpression(),
                                                                    holder.get());
+
+        if (viewer == nullptr)
+            viewer = createValueViewer (*entry, getVisibleRow (rowIndex)->name);
+    }
 
     juce::PopupMenu menu;
     menu.addItem (viewInPopupId, "View in popup", viewer != nullptr);

@@ -1,6 +1,8 @@
 #include "ui/debugging/ScriptWatchTable.h"
 
+#include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "ui/style/Fonts.h"
+#include "ui/tiles/panels/PanelWithProcessorConnection.h"
 
 namespace vexa
 {
@@ -296,9 +298,21 @@ void ScriptWatchTable::mouseDoubleClick (const juce::MouseEvent&)
     if (selected.isEmpty())
         return;
 
-    if (auto entry = getLiveObjectForRow (selected[0]))
-        if (auto* object = entry->getLiveObject())
-            object->onDoubleClick();
+    auto entry = getLiveObjectForRow (selected[0]);
+    auto* object = entry != nullptr ? entry->getLiveObject() : nullptr;
+
+    if (object == nullptr)
+        return;
+
+    object->onDoubleClick();
+
+    // In a module's panel the table only watches; elsewhere a component is picked for editing.
+    if (auto* panel = findParentComponentOfClass<PanelWithProcessorConnection>(); panel != nullptr && panel->getCurrentProcessor() != nullptr)
+        return;
+
+    if (auto* component = dynamic_cast<ScriptComponent*> (object))
+        if (auto* editing = component->getMainController()->getServices().find<ScriptComponentEditBroadcaster>())
+            editing->setSelection (component);
 }
 
 void ScriptWatchTable::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -5,7 +5,11 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
+#include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "ui/debugging/ScriptWatchTable.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/tiles/JSONEditor.h"
+#include "ui/tiles/panels/PanelWithProcessorConnection.h"
 #include "ui/widgets/dialogs/WindowPrompts.h"
 
 namespace vexa
@@ -393,6 +397,65 @@ TEST_F (WatchTableTest, ViewInPopupOpensTheStackViewerWhichFlashesAChangedCell)
     // A row whose object has no viewer offers none.
     chooseFromContextMenu (findRow ("o"), 0);
     EXPECT_FALSE (findItem (prompts.menus.back(), 10000)->isEnabled);
+}
+
+TEST_F (WatchTableTest, ViewInPopupShowsAnObjectOrAnArrayWithoutAViewerAsJson)
+{
+    openTable (juce::String (objScript) + "\nvar n = 4;");
+
+    std::unique_ptr<juce::Component> shown;
+    table->popupFunction = [&shown] (std::unique_ptr<juce::Component> viewer, juce::Component&, juce::Point<int>) { shown = std::move (viewer); };
+
+    for (const auto& [name, title] : { std::pair { "obj", "Show Object: obj" }, { "arr", "Show Array: arr" } })
+    {
+        shown.reset();
+        ASSERT_GE (findRow (name), 0) << name;
+        chooseFromContextMenu (findRow (name), 10000);
+
+        auto* viewer = dynamic_cast<JSONEditor*> (shown.get());
+        ASSERT_NE (viewer, nullptr) << name;
+        EXPECT_EQ (viewer->getName(), title);
+        EXPECT_EQ (viewer->getBounds().getWidth(), 500);
+        EXPECT_EQ (viewer->getBounds().getHeight(), 500);
+    }
+
+    // A plain value has nothing to show.
+    chooseFromContextMenu (findRow ("n"), 0);
+    EXPECT_FALSE (findItem (prompts.menus.back(), 10000)->isEnabled);
+}
+
+TEST_F (WatchTableTest, ADoubleClickSelectsAComponentForEditingButNotInAModulesPanel)
+{
+    struct Connected final : PanelWithProcessorConnection
+    {
+        using PanelWithProcessorConnection::PanelWithProcessorConnection;
+        std::unique_ptr<juce::Component> createContentComponent (int) override { return nullptr; }
+        void fillModuleList (juce::StringArray&) override {}
+        juce::Identifier getPanelTypeId() const override { return "Connected"; }
+    };
+
+    auto& editing = controller.getService<ScriptComponentEditBroadcaster>();
+    openTable ("const var b = Content.addButton (\"b\", 0, 0);");
+    const auto row = findRow ("b");
+    ASSERT_GE (row, 0);
+
+    table->getList().selectRow (row);
+    test::Mouse (*table).doubleClick (rowPosition (row, 200.0f));
+    ASSERT_EQ (editing.getSelection().size(), 1u);
+    EXPECT_EQ (editing.getSelection().front()->getName().toString(), "b");
+
+    editing.clearSelection();
+    FloatingTile tile (&controller, nullptr);
+    Connected panel (&tile);
+    panel.setContentWithUndo (script, 0);
+    ASSERT_EQ (panel.getCurrentProcessor(), script);
+    table->removeFromDesktop();
+    panel.addAndMakeVisible (*table);
+
+    table->getList().selectRow (row);
+    test::Mouse (*table).doubleClick (rowPosition (row, 200.0f));
+    EXPECT_TRUE (editing.getSelection().empty());
+    panel.removeChildComponent (table.get());
 }
 
 TEST_F (WatchTableTest, ViewInPopupOnABroadcasterOpensItsDisplay)
