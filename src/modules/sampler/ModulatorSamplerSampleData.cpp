@@ -160,6 +160,8 @@ bool ModulatorSampler::removeAllSounds()
     if (sampleMap != nullptr)
         sampleMap->getSoundPool().removeUnusedMonoliths();
 
+    // The low-pass envelope filter goes with the sounds, and the next sound with such a table makes it anew.
+    hasEnvelopeFilter = false;
     rrTable.clear();
     refreshStreamingBuffers (false);
     return true;

@@ -171,5 +171,10 @@ TEST_F (SampleEnvelopeTableTest, ALowPassEnvelopeTakesTheEdgeOffTheSoundMoreWith
     const auto previewPeak = preview.getMagnitude (0, 50000, 1000);
     EXPECT_GT (previewPeak, 0.0f);
     EXPECT_LT (previewPeak, 0.25f);
+
+    // Without sounds there is no filter, and an order waits for the next one.
+    sampler.deleteAllSounds();
+    sampler.setAttribute (ModulatorSampler::LowPassEnvelopeOrder, 24.0f, juce::dontSendNotification);
+    EXPECT_EQ (sampler.getLowPassStageCount(), 3);
 }
 } // namespace vexa::test
