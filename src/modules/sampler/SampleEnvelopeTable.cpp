@@ -107,9 +107,14 @@ void ModulatorSamplerSound::EnvelopeTable::rebuildLookup()
     for (auto& value : values)
         value = convert (kind, value);
 
-    const SpinReadWriteLock::ScopedWriteLock guard (lock);
-    sampleRange = { start, std::max (start, end) };
-    std::swap (lookup, values);
+    {
+        const SpinReadWriteLock::ScopedWriteLock guard (lock);
+        sampleRange = { start, std::max (start, end) };
+        std::swap (lookup, values);
+    }
+
+    if (auto* shown = display.get())
+        shown->setReader (sound.createReaderForMic (0));
 }
 
 float ModulatorSamplerSound::EnvelopeTable::getValueAt (double position) const noexcept

@@ -24,6 +24,19 @@ public:
 
     static constexpr int samplesPerValue = 32;
 
+    /** A waveform that shows the sound under the curve. It is given a new reader of the first microphone position after
+        each rebuild, so that it draws again. Message thread.
+    */
+    class Display
+    {
+    public:
+        virtual ~Display() = default;
+        virtual void setReader (std::unique_ptr<juce::AudioFormatReader>) = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Display)
+    };
+
     EnvelopeTable (ModulatorSamplerSound&, Kind, const juce::String& text);
     ~EnvelopeTable() override;
 
@@ -39,6 +52,9 @@ public:
     void applyToBuffer (juce::AudioSampleBuffer&, int startOffset) const;
 
     void rebuildLookup();
+
+    /** Held weakly; null lets it go. */
+    void setDisplay (Display* newDisplay) { display = newDisplay; }
     int getNumValues() const noexcept { return (int) lookup.size(); }
     Kind getKind() const noexcept { return kind; }
     SampleLookupTable& getTable() noexcept { return table; }
@@ -65,5 +81,6 @@ private:
     std::vector<float> lookup;
     juce::Range<int> sampleRange;
     mutable SpinReadWriteLock lock;
+    juce::WeakReference<Display> display;
 };
 } // namespace vexa

@@ -68,6 +68,23 @@ TEST_F (SampleEnvelopeTableTest, AnEditThatArrivesLaterIsStoredInTheSoundAndTheV
     EXPECT_EQ (sound.getData()[SampleIds::GainTable].toString(), table->getTable().exportPoints());
     EXPECT_EQ (sound.getEnvelopeTable (0), table);
     ASSERT_TRUE (pumpUntil ([&] { return table->getValueAt (500.0) > 1.5f; }));
+
+    // A waveform shown under the curve is given the sound's file again once the values are rebuilt.
+    struct Waveform final : ModulatorSamplerSound::EnvelopeTable::Display
+    {
+        void setReader (std::unique_ptr<juce::AudioFormatReader> reader) override { lengths.push_back (reader != nullptr ? reader->lengthInSamples : -1); }
+        std::vector<juce::int64> lengths;
+    };
+
+    {
+        Waveform waveform;
+        table->setDisplay (&waveform);
+        table->getTable().addTablePoint (0.25f, 0.5f, 0.5f);
+        ASSERT_TRUE (pumpUntil ([&] { return ! waveform.lengths.empty(); }));
+        EXPECT_EQ (waveform.lengths, std::vector<juce::int64> { 1000 });
+    }
+
+    table->rebuildLookup();
 }
 
 TEST_F (SampleEnvelopeTableTest, AFileShorterThanOneStepStillHasValuesToRead)
