@@ -164,10 +164,11 @@ TEST_F (InterfaceInput, AWaveformsRangeFollowsTheMouseWhileItIsEnabled)
     const auto set = [&] (const char* property, bool value)
     {
         component ("w")->set (property, value);
-        auto& display = control<AudioDisplayComponent> ("w");
-        const auto isEnabled = component ("w")->get ("enabled") && component ("w")->get ("enableRange");
-        ASSERT_TRUE (pumpUntil ([&] { return display.getSampleArea (0)->isAreaEnabled() == isEnabled; }, 10000));
-        ASSERT_TRUE (pumpUntil ([&] { return display.isEnabled() == (bool) component ("w")->get ("enabled"); }, 10000));
+        // Each switches its own: the area as a whole, and the clicks of its handles.
+        auto& area = *control<AudioDisplayComponent> ("w").getSampleArea (0);
+        const bool isEnabled = component ("w")->get ("enabled"), takesClicks = component ("w")->get ("enableRange");
+        ASSERT_TRUE (pumpUntil ([&] { return area.isAreaEnabled() == takesClicks && area.isEnabled() == isEnabled; }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return control ("w").isEnabled() == isEnabled; }, 10000));
     };
 
     for (const auto* property : { "enableRange", "enabled" })
@@ -177,6 +178,13 @@ TEST_F (InterfaceInput, AWaveformsRangeFollowsTheMouseWhileItIsEnabled)
         EXPECT_EQ (evaluate ("w.getRangeEnd()"), "3000") << property;
         set (property, true);
     }
+
+    // Writing one again leaves the other as it was.
+    set ("enableRange", false);
+    set ("enabled", true);
+    mouse.down ({ 296, 100 }).drag ({ 250, 100 }).drag ({ 200, 100 }).up();
+    EXPECT_EQ (evaluate ("w.getRangeEnd()"), "3000");
+    set ("enableRange", true);
 
     mouse.down ({ 296, 100 }).drag ({ 250, 100 }).drag ({ 196, 100 }).up();
     EXPECT_EQ (evaluate ("w.getRangeEnd()"), "2000");

@@ -242,10 +242,12 @@ private:
                 break;
             case Waveform::itemColour3: break;
 
+            // A disabled area passes no clicks to its handles, whatever they take themselves.
             case Waveform::enabled:
-            case Waveform::enableRange:
-                control.getSampleArea (0)->setAreaEnabled (getProperty (Waveform::enabled) && getProperty (Waveform::enableRange));
+                control.getSampleArea (0)->setEnabled (value);
+                control.getSampleArea (0)->setInterceptsMouseClicks (false, value);
                 break;
+            case Waveform::enableRange: control.getSampleArea (0)->setAreaEnabled (value); break;
 
             default: return;
         }
