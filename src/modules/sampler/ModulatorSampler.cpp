@@ -183,22 +183,7 @@ void ModulatorSampler::setInternalAttribute (int index, float value)
     switch (index)
     {
         case VoiceLimit: setVoiceLimit ((int) value); break;
-        case PreloadSize:
-        {
-            const auto size = (int) value;
-            runOnLoadingThread (
-                [size] (ModulatorSampler& sampler)
-                {
-                    if (size != 0 && size != sampler.preloadSize)
-                    {
-                        sampler.preloadSize = size;
-                        sampler.requestPreloadRefresh();
-                    }
-
-                    sampler.refreshStreamingBuffers (false);
-                });
-            break;
-        }
+        case PreloadSize: setPreloadSizeAsync ((int) value); break;
         case BufferSize:
             bufferSize = std::max (0, (int) value);
             runOnLoadingThread ([] (ModulatorSampler& sampler) { sampler.refreshVoiceLoaders(); });
@@ -278,6 +263,22 @@ void ModulatorSampler::createEnvelopeFilter() noexcept
 {
     hasEnvelopeFilter = true;
     lowPassStages = 1;
+}
+
+bool ModulatorSampler::setPreloadSizeAsync (int size)
+{
+    // 0 only refreshes the buffers.
+    return runOnLoadingThread (
+        [size] (ModulatorSampler& sampler)
+        {
+            if (size != 0 && size != sampler.preloadSize)
+            {
+                sampler.preloadSize = size;
+                sampler.requestPreloadRefresh();
+            }
+
+            sampler.refreshStreamingBuffers (false);
+        });
 }
 
 //==============================================================================

@@ -165,6 +165,11 @@ public:
     /** Loads the current map again from its reference, on the loading thread; nothing for an invalid reference. */
     void reloadSampleMap();
 
+    /** What "PreloadSize" does: stores a new size other than 0 and refreshes the preloads, on the loading thread. True when
+        it ran at once.
+    */
+    bool setPreloadSizeAsync (int);
+
     /** At most 256; rebuilds the voices on the loading thread. */
     void setVoiceAmount (int);
 

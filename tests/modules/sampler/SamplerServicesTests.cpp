@@ -248,6 +248,23 @@ TEST_F (SamplerServicesTest, AJobWaitsBehindTheSamplersQueuedJobs)
     EXPECT_EQ (seenSize, 2048.0f);
 }
 
+TEST_F (SamplerServicesTest, APreloadSizeIsSetAtOnceUntilAudioRunsAndThenOnTheLoadingThread)
+{
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    auto* streamed = soundAt (0).getSampleForMic (0);
+
+    EXPECT_TRUE (sampler.setPreloadSizeAsync (2048));
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::PreloadSize), 2048.0f);
+    EXPECT_TRUE (sampler.setPreloadSizeAsync (0));
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::PreloadSize), 2048.0f);
+
+    render (sampler, 1);
+    EXPECT_FALSE (sampler.setPreloadSizeAsync (1024));
+    settle();
+    EXPECT_EQ (sampler.getAttribute (ModulatorSampler::PreloadSize), 1024.0f);
+    EXPECT_EQ (streamed->getPreloadSize(), 1024);
+}
+
 TEST_F (SamplerServicesTest, TheSlowDiskModeDoublesWhatIsPreloaded)
 {
     load (mapOf ({ sample (writeFile ("a.wav")) }));
