@@ -75,7 +75,7 @@ Control ScriptedControlAudioParameter::describe (const ScriptComponent& componen
 
 ScriptedControlAudioParameter::ScriptedControlAudioParameter (const Control& source, Processor& scriptProcessor, int attributeIndex)
     : AudioProcessorParameterWithID (
-        { source.id.toString(), 1 }, source.pluginParameterName.isEmpty() ? source.id.toString() : source.pluginParameterName,
+        source.id.toString(), source.pluginParameterName.isEmpty() ? source.id.toString() : source.pluginParameterName,
         juce::AudioProcessorParameterWithIDAttributes().withLabel (source.kind == Kind::Slider ? source.suffix : juce::String())),
       control (source),
       range (makeRange (source)),
@@ -149,15 +149,12 @@ void ScriptedControlAudioParameter::setValue (float normalisedValue)
 
 float ScriptedControlAudioParameter::getDefaultValue() const
 {
-    const auto* target = processor.get();
-
-    if (target == nullptr)
-        return 0.0f;
-
-    if (const auto stored = controller.getUserPresetHandler().getDefaultControlValue (attribute))
+    // Looked up by the component's name, which needs no processor.
+    if (const auto stored = controller.getUserPresetHandler().getDefaultControlValue (control.id.toString()))
         return toNormalised (*stored);
 
-    return control.kind == Kind::Slider ? toNormalised (target->getDefaultValue (attribute)) : 0.0f;
+    const auto* target = processor.get();
+    return target != nullptr && control.kind == Kind::Slider ? toNormalised (target->getDefaultValue (attribute)) : 0.0f;
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "core/controller/files/FrontendHandler.h"
+#include "core/services/presets/UserPresetHandler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/support/TestController.h"
 #include "frontend/DeactiveOverlay.h"
@@ -105,6 +106,72 @@ TEST (HostParameter, MapsRangesAndTextsBothWays)
     controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (script);
     mix.setValue (1.0f);
     EXPECT_EQ (mix.getValue(), 0.0f);
+}
+
+TEST (HostParameter, TakesItsDefaultFromTheDefaultPresetAndTellsTheHostOfAnotherThreadsChangeFromTheMessageThread)
+{
+    /** Holds the parameter as a host's plug-in would, and hears what it tells the host. */
+    struct Plugin final : juce::AudioProcessor, juce::AudioProcessorListener
+    {
+        Plugin() { addListener (this); }
+        ~Plugin() override { removeListener (this); }
+
+        const juce::String getName() const override { return "Plugin"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
+        {
+            heard.push_back (value);
+            wasOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+        std::vector<float> heard;
+        bool wasOnMessageThread = false;
+    };
+
+    auto project = makeTestProject();
+    project.defaultUserPreset = "Init";
+    TestController controller (project);
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
+    script->getSnippet (0)->replaceContent (R"(Content.addKnob ("Gain", 0, 0).setRange (0, 10, 0.1);)");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    Plugin plugin;
+    auto* gain = new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*script->getScriptingContent()->getComponentAt (0)),
+                                                    *script, 0);
+    plugin.addParameter (gain);
+    EXPECT_EQ (gain->getVersionHint(), 0);
+
+    controller.getUserPresetHandler().initDefaultPresetManager (
+        juce::ValueTree::fromXml ("<Preset><Content Processor='S'><Control id='Gain' value='4'/></Content></Preset>"));
+    EXPECT_FLOAT_EQ (gain->getDefaultValue(), 0.4f);
+
+    std::thread ([gain] { gain->queueValueForHost (5.0f); }).join();
+    EXPECT_TRUE (plugin.heard.empty()) << "not from the thread that changed it";
+    ASSERT_TRUE (pumpUntil ([&] { return ! plugin.heard.empty(); }));
+    EXPECT_FLOAT_EQ (plugin.heard.back(), 0.5f);
+    EXPECT_TRUE (plugin.wasOnMessageThread);
+
+    controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (script);
+    EXPECT_FLOAT_EQ (gain->getDefaultValue(), 0.4f) << "the preset outlives the processor";
 }
 
 TEST (FrontendProcessor, AProductWithoutItsPoolsSaysSoInItsWindow)

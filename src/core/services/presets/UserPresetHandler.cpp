@@ -423,6 +423,11 @@ std::optional<float> Handler::getDefaultControlValue (int componentIndex) const
     return getDefaultPreset().isValid() ? std::optional ((float) getDefaultValue (componentIndex)) : std::nullopt;
 }
 
+std::optional<float> Handler::getDefaultControlValue (const juce::String& componentId) const
+{
+    return getDefaultPreset().isValid() ? std::optional ((float) getDefaultValue (componentId)) : std::nullopt;
+}
+
 void loadUserPresetWithLog (MainController& controller, const juce::File& file)
 {
     controller.getDebugLogger().logMessage ("### Loading user preset " + file.getFileNameWithoutExtension() + "\n");

@@ -130,6 +130,7 @@ public:
 
     /** Nothing if there is no default preset. */
     std::optional<float> getDefaultControlValue (int componentIndex) const;
+    std::optional<float> getDefaultControlValue (const juce::String& componentId) const;
 
 private:
     class CustomStateManager;
