@@ -157,7 +157,7 @@ void resumingAgainstPlaying (benchmark::State& state)
     const auto blockSize = (size_t) state.range (0);
     const auto impulse = test::makeNoise (1, 430945, 1, 0.01f), input = test::makeNoise (1, 4 * sampleRate, 2);
     const auto after = test::makeNoise (1, sampleRate, 3);
-    double making = 0.0, playing = 0.0, resuming = 0.0, differing = 0.0;
+    double making = 0.0, sharing = 0.0, playing = 0.0, resuming = 0.0, differing = 0.0;
 
     const auto timed = [] (double& total, const auto& work)
     {
@@ -170,7 +170,7 @@ void resumingAgainstPlaying (benchmark::State& state)
     {
         MultithreadedConvolver::Ptr played, resumed;
         timed (making, [&] { played = new MultithreadedConvolver (test::samplesOf (impulse), (int) blockSize); });
-        resumed = new MultithreadedConvolver (test::samplesOf (impulse), (int) blockSize);
+        timed (sharing, [&] { resumed = new MultithreadedConvolver (played->getSpectra()); });
         std::vector<float> output (blockSize), other (blockSize);
 
         timed (playing,
@@ -195,6 +195,7 @@ void resumingAgainstPlaying (benchmark::State& state)
 
     const auto perRun = 1000.0 / (double) state.iterations();
     state.counters["making_ms"] = making * perRun;
+    state.counters["sharing_ms"] = sharing * perRun;
     state.counters["playing_ms"] = playing * perRun;
     state.counters["resuming_ms"] = resuming * perRun;
     state.counters["differing"] = differing;

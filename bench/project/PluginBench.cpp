@@ -132,7 +132,8 @@ void memoryOfAFurtherInstance (benchmark::State& state)
 
 /** A state restore while the audio plays, as a workstation's preset change makes it: one that changes the space against
     one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. The
-    first change to each space, whose file the restore decodes, is timed apart. */
+    first change to each space, whose file the restore decodes, is timed apart, and so are changes to a space that
+    another instance plays. */
 void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
 {
     const Surroundings surroundings;
@@ -169,26 +170,44 @@ void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
         return seconds;
     };
 
-    double firstUse = 0.0, changing = 0.0, keeping = 0.0;
+    double firstUse = 0.0, changing = 0.0, keeping = 0.0, sharing = 0.0;
 
     for (const auto& space : spaces)
         firstUse += restoreAndPlay (space);
 
-    for (auto _ : state)
+    // Each change comes back to a space that this instance let go of a hundred blocks before; then to one that another
+    // instance plays, as in a session with two more of it, whose spectra the change shares.
+    const auto changeTenTimes = [&] (double& changes)
     {
         for (int i = 0; i < 10; ++i)
         {
-            changing += restoreAndPlay (spaces[(size_t) i % 2]);
+            changes += restoreAndPlay (spaces[(size_t) i % 2]);
             restoreAndPlay (spaces[(size_t) i % 2]);
             keeping += restoreAndPlay (spaces[(size_t) i % 2]);
         }
+    };
+
+    for (auto _ : state)
+    {
+        changeTenTimes (changing);
+
+        std::array others { createPrepared(), createPrepared() };
+
+        for (size_t i = 0; i < others.size(); ++i)
+            others[i]->setStateInformation (spaces[i].getData(), (int) spaces[i].getSize());
+
+        changeTenTimes (sharing);
     }
 
+    const auto count = 10.0 * (double) state.iterations();
     state.counters["first_use_ms"] = 1000.0 * firstUse / (double) spaces.size();
-    state.counters["changing_ms"] = 1000.0 * changing / (10.0 * (double) state.iterations());
-    state.counters["keeping_ms"] = 1000.0 * keeping / (10.0 * (double) state.iterations());
-    state.counters["ratio"] = changing / keeping;
-    state.counters["first_use_ratio"] = state.counters["first_use_ms"] / state.counters["keeping_ms"];
+    state.counters["changing_ms"] = 1000.0 * changing / count;
+    state.counters["sharing_ms"] = 1000.0 * sharing / count;
+    state.counters["keeping_ms"] = 1000.0 * keeping / (2.0 * count);
+    state.counters["ratio"] = state.counters["changing_ms"] / state.counters["keeping_ms"];
+    state.counters["sharing_to_keeping"] = state.counters["sharing_ms"] / state.counters["keeping_ms"];
+    state.counters["sharing_to_changing"] = sharing / changing;
+    state.counters["sharing_to_first_use"] = state.counters["sharing_ms"] / state.counters["first_use_ms"];
     state.counters["changing_to_first_use"] = state.counters["changing_ms"] / state.counters["first_use_ms"];
 }
 

@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 #include "support/Threads.h"
+#include "support/WaitGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,79 @@ TEST (Convolution, ResumingFromAnInputGoesOnAsHavingPlayedItWould)
         const auto lastHeard = std::min (after.getNumSamples(), impulseLength / 2) - 1;
         EXPECT_GT (std::abs (a[lastHeard] - c[lastHeard]), 1e-4f) << describe;
     }
+}
+
+TEST (Convolution, ConvolversThatShareAnotherOnesSpectraPlayAsItWould)
+{
+    // One stage; a head and a tail; a head and two tails.
+    for (const auto& [impulseLength, preparedFor] : { std::pair { 900, 64 }, { 30000, 256 }, { 100000, 64 } })
+    {
+        const auto impulse = makeNoise (1, impulseLength, 5, 0.05f), input = makeNoise (1, 40000, 6);
+        const std::span samples (impulse.getReadPointer (0), (size_t) impulseLength);
+        const MultithreadedConvolver::Ptr made (new MultithreadedConvolver (samples, preparedFor, 0.25));
+        const MultithreadedConvolver::Ptr sharing (new MultithreadedConvolver (made->getSpectra(), 0.75));
+        const MultithreadedConvolver::Ptr resumed (new MultithreadedConvolver (made->getSpectra(), 0.25));
+        auto outputs = makeConstant (3, input.getNumSamples(), 0.0f);
+        resumed->resume ({ input.getReadPointer (0), 10000 });
+
+        const std::array blocks { 1, 37, preparedFor };
+
+        for (int start = 0, length = 0, turn = 0; start < input.getNumSamples(); start += length)
+        {
+            length = std::min (blocks[(size_t) turn++ % blocks.size()], (start < 10000 ? 10000 : input.getNumSamples()) - start);
+            const std::span in (input.getReadPointer (0, start), (size_t) length);
+            made->process (in, { outputs.getWritePointer (0, start), (size_t) length });
+            sharing->process (in, { outputs.getWritePointer (1, start), (size_t) length });
+
+            if (start >= 10000)
+                resumed->process (in, { outputs.getWritePointer (2, start), (size_t) length });
+        }
+
+        const auto* a = outputs.getReadPointer (0);
+        EXPECT_TRUE (std::equal (a, a + input.getNumSamples(), outputs.getReadPointer (1))) << impulseLength;
+        EXPECT_TRUE (std::equal (a + 10000, a + input.getNumSamples(), outputs.getReadPointer (2, 10000))) << impulseLength;
+    }
+}
+
+TEST (Convolution, EnginesThatPlayTheSameImpulseShareItsSpectraWhileOneOfThemPlaysIt)
+{
+    // Each engine has its own copy of the samples, as each instance of a plug-in decodes its own file.
+    const auto impulse = makeNoise (2, 100000, 7, 0.1f), other = makeNoise (2, 100000, 8, 0.1f), input = makeNoise (2, 20000, 9);
+    const auto impulseBytes = (long long) (2 * impulse.getNumSamples() * sizeof (float));
+
+    const auto makeEngine = [] (const Buffer& samples, long long& bytes)
+    {
+        const auto before = getHeapBytesInUse();
+        auto engine = std::make_unique<Engine> (samples, 64);
+        bytes = getHeapBytesInUse() - before;
+        return engine;
+    };
+
+    long long firstBytes = 0, secondBytes = 0, thirdBytes = 0, fourthBytes = 0;
+    auto first = makeEngine (impulse, firstBytes), second = makeEngine (impulse, secondBytes);
+
+    // The shaped impulse and its spectra, once, and then only the state of the input.
+    EXPECT_LT (secondBytes, firstBytes - 2 * impulseBytes) << firstBytes;
+    EXPECT_EQ (getLargestDifference (first->run (input), second->run (input)), 0.0f);
+
+    // Another shaping is another impulse.
+    second->setDamping (0.5f);
+    second->requestUpdate (juce::sendNotificationSync);
+    EXPECT_GT (getLargestDifference (first->run (input), second->run (input)), 1e-3f);
+
+    // What the first plays is still to be had; once none plays it, it is made again.
+    auto third = makeEngine (impulse, thirdBytes);
+    EXPECT_LT (thirdBytes, firstBytes - 2 * impulseBytes) << firstBytes;
+    third = nullptr;
+
+    // The old convolvers go once the new ones have crossfaded in, on the background thread.
+    const auto heapBefore = getHeapBytesInUse();
+    first->load (other);
+    first->run (input);
+    ASSERT_TRUE (pumpUntil ([&] { return getHeapBytesInUse() < heapBefore + impulseBytes / 2; }));
+
+    auto fourth = makeEngine (impulse, fourthBytes);
+    EXPECT_GT (fourthBytes, firstBytes - impulseBytes / 2) << firstBytes;
 }
 
 TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)

@@ -80,6 +80,63 @@ private:
     std::optional<std::pair<Impulse, std::uint64_t>> waiting;
 };
 
+/** An impulse shaped for the convolvers, and the spectra of its partitions, which the convolvers made from it share. Once
+    it has its spectra it is shared with every engine that finds it, and nothing writes it again; it lives while one of them
+    holds it, and so do the samples that it was shaped from, which nothing writes meanwhile. */
+struct ConvolutionEffectBase::ShapedImpulse
+{
+    struct Shaping
+    {
+        double fileRate = 0.0, playbackRate = 0.0, hiCut = 0.0;
+        float damping = 1.0f;
+        int blockSize = 0;
+
+        bool operator== (const Shaping&) const = default;
+    };
+
+    /** One that an engine holds, made from the same samples, or from samples equal to them, in the same way. */
+    static std::shared_ptr<ShapedImpulse> find (const std::shared_ptr<const juce::AudioBuffer<float>>& source, const Shaping& shaping)
+    {
+        auto& registry = getRegistry();
+        const std::scoped_lock guard (registry.lock);
+        std::erase_if (registry.impulses, [] (const auto& impulse) { return impulse.expired(); });
+
+        for (const auto& entry : registry.impulses)
+            if (auto impulse = entry.lock(); impulse != nullptr && impulse->shaping == shaping
+                                             && (impulse->source == source || haveSameSamples (*impulse->source, *source)))
+                return impulse;
+
+        return nullptr;
+    }
+
+    /** For other engines to find, once its spectra are made. */
+    static void share (const std::shared_ptr<ShapedImpulse>& impulse)
+    {
+        auto& registry = getRegistry();
+        const std::scoped_lock guard (registry.lock);
+        registry.impulses.push_back (impulse);
+    }
+
+    std::shared_ptr<const juce::AudioBuffer<float>> source;
+    Shaping shaping;
+    juce::AudioBuffer<float> samples;
+    int onset = 0; // where the first sound of the impulse is, in samples
+    std::array<MultithreadedConvolver::Spectra, 2> spectra; // empty until the first convolvers are made
+
+private:
+    struct Registry
+    {
+        std::mutex lock;
+        std::vector<std::weak_ptr<ShapedImpulse>> impulses;
+    };
+
+    static Registry& getRegistry()
+    {
+        static Registry registry;
+        return registry;
+    }
+};
+
 /** Without an impulse both are null. */
 struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
 {
@@ -97,6 +154,7 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
                 convolver->reset();
     }
 
+    std::shared_ptr<const ShapedImpulse> impulse; // whose spectra the convolvers share
     std::array<MultithreadedConvolver::Ptr, 2> channels;
     int onset = 0; // where the first sound of the impulse is, in samples
 
@@ -196,17 +254,18 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     // would bring nothing newer than this.
     finishedRequest = ++latestRequest;
     pending = fading = current = nullptr;
-    loadedImpulse = {};
+    loadedImpulse = nullptr;
 
     if (newSampleRate <= 0.0)
         return;
 
     // Another file that has come since is left to the loader, as a request made meanwhile would have been.
-    if (auto impulse = getImpulse(); impulse.decode == nullptr)
-        loadedImpulse = shapeImpulse (impulse);
-    else
-        loader->post (std::move (impulse), ++latestRequest);
+    auto impulse = getImpulse();
 
+    if (impulse.decode != nullptr)
+        loader->post (std::exchange (impulse, {}), ++latestRequest);
+
+    loadedImpulse = shapeImpulse (impulse);
     current = makeConvolvers (loadedImpulse);
 }
 
@@ -263,7 +322,7 @@ void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request)
 
     auto impulse = shapeImpulse (source);
 
-    if (haveSameSamples (impulse, loadedImpulse))
+    if (loadedImpulse != nullptr && (impulse == loadedImpulse || haveSameSamples (impulse->samples, loadedImpulse->samples)))
         return;
 
     backgroundThread.startIfNeeded();
@@ -287,41 +346,70 @@ void ConvolutionEffectBase::finish (std::uint64_t request) noexcept
         continue;
 }
 
-juce::AudioBuffer<float> ConvolutionEffectBase::shapeImpulse (const Impulse& source) const
+std::shared_ptr<ConvolutionEffectBase::ShapedImpulse> ConvolutionEffectBase::shapeImpulse (const Impulse& source) const
 {
     if (source.samples == nullptr)
-        return {};
+        return std::make_shared<ShapedImpulse>();
 
-    auto impulse = copyAndResampleImpulse (*source.samples, getResampleFactor (sampleRate, source.sampleRate));
-    applyExponentialFadeout (impulse, damping);
-    applyHighFrequencyDamping (impulse, hiCut, sampleRate);
-    sanitizeImpulse (impulse);
-    return impulse;
-}
+    const ShapedImpulse::Shaping shaping { source.sampleRate, sampleRate, hiCut, damping, blockSize };
 
-ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const juce::AudioBuffer<float>& impulse)
-{
-    const auto length = impulse.getNumSamples();
-    const juce::ReferenceCountedObjectPtr<ConvolverPair> pair (new ConvolverPair());
+    if (auto found = ShapedImpulse::find (source.samples, shaping))
+        return found;
 
-    for (int channel = 0; channel < 2 && length > 0; ++channel)
-        pair->channels[(size_t) channel] =
-            new MultithreadedConvolver ({ impulse.getReadPointer (channel), (size_t) length }, blockSize, 0.25 + 0.5 * channel);
+    auto impulse = std::make_shared<ShapedImpulse>();
+    impulse->source = source.samples;
+    impulse->shaping = shaping;
+
+    auto& samples = impulse->samples = copyAndResampleImpulse (*source.samples, getResampleFactor (shaping.playbackRate, shaping.fileRate));
+    applyExponentialFadeout (samples, shaping.damping);
+    applyHighFrequencyDamping (samples, shaping.hiCut, shaping.playbackRate);
+    sanitizeImpulse (samples);
 
     // Sixty decibels below the peak counts as silence, as it does for a reverberation time.
-    if (length > 0)
+    if (const auto length = samples.getNumSamples(); length > 0)
     {
-        const auto threshold = 1.0e-3f * impulse.getMagnitude (0, length);
-        pair->onset = length;
+        const auto threshold = 1.0e-3f * samples.getMagnitude (0, length);
+        impulse->onset = length;
 
-        for (int channel = 0; channel < 2; ++channel)
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
         {
-            const auto samples = std::span (impulse.getReadPointer (channel), (size_t) length);
-            const auto first = std::ranges::find_if (samples, [threshold] (float x) { return std::abs (x) > threshold; });
-            pair->onset = std::min (pair->onset, (int) (first - samples.begin()));
+            const auto part = std::span (samples.getReadPointer (channel), (size_t) length);
+            const auto first = std::ranges::find_if (part, [threshold] (float x) { return std::abs (x) > threshold; });
+            impulse->onset = std::min (impulse->onset, (int) (first - part.begin()));
         }
     }
 
+    return impulse;
+}
+
+ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std::shared_ptr<ShapedImpulse>& impulse)
+{
+    const auto length = impulse->samples.getNumSamples();
+    const auto isTransformed = ! impulse->spectra[0].stages.empty();
+    const juce::ReferenceCountedObjectPtr<ConvolverPair> pair (new ConvolverPair());
+
+    for (int channel = 0; channel < 2 && length > 0; ++channel)
+    {
+        const auto phase = 0.25 + 0.5 * channel;
+        auto& convolver = pair->channels[(size_t) channel];
+
+        if (isTransformed)
+            convolver = new MultithreadedConvolver (impulse->spectra[(size_t) channel], phase);
+        else
+            convolver = new MultithreadedConvolver ({ impulse->samples.getReadPointer (channel), (size_t) length }, blockSize, phase);
+    }
+
+    // Nothing has seen it yet, so its spectra may still be written.
+    if (! isTransformed && length > 0 && impulse->source != nullptr)
+    {
+        for (size_t channel = 0; channel < 2; ++channel)
+            impulse->spectra[channel] = pair->channels[channel]->getSpectra();
+
+        ShapedImpulse::share (impulse);
+    }
+
+    pair->impulse = impulse;
+    pair->onset = impulse->onset;
     impulseLength = length;
     return pair.get();
 }

@@ -26,6 +26,11 @@ namespace vexa
     impulse's first sound, and a change costs the audio thread no lock, no allocation and no block. A reload that would
     give the convolvers that are already in force, or on their way there, changes nothing, so the tail plays on.
 
+    The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
+    the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
+    of its convolvers still plays: such a reload only makes the convolvers' own state. They go with the last convolvers
+    that use them, on the thread that releases those.
+
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
 class ConvolutionEffectBase : public NonRealtimeProcessor, private juce::AsyncUpdater
@@ -126,6 +131,7 @@ public:
 
 private:
     using Channels = std::span<float* const>;
+    struct ShapedImpulse;
     struct ConvolverPair;
     using PairPtr = juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>;
 
@@ -164,8 +170,12 @@ private:
     void reloadFrom (Impulse, std::uint64_t request);
     void finish (std::uint64_t request) noexcept;
 
-    juce::AudioBuffer<float> shapeImpulse (const Impulse&) const;
-    PairPtr makeConvolvers (const juce::AudioBuffer<float>& shaped);
+    /** The impulse as the convolvers take it. Where another engine, or an earlier reload, plays the same shaping of the
+        same samples at this rate and block size, it is theirs, with its spectra. */
+    std::shared_ptr<ShapedImpulse> shapeImpulse (const Impulse&) const;
+
+    /** Made from the shaped impulse's spectra, or else with them, which then are shared. */
+    PairPtr makeConvolvers (const std::shared_ptr<ShapedImpulse>&);
     void warmUp (ConvolverPair&) const;
     bool catchUp (ConvolverPair&) noexcept;
 
@@ -193,7 +203,7 @@ private:
 
     std::mutex reloadLock;
     int blockSize = 0;
-    juce::AudioBuffer<float> loadedImpulse; // what the newest convolvers were made from, under the reload lock
+    std::shared_ptr<ShapedImpulse> loadedImpulse; // what the newest convolvers were made from, under the reload lock
     std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 };
 
     SpinLock pendingLock; // which the audio thread only tries

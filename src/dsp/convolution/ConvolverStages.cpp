@@ -11,6 +11,11 @@ HeadStage::HeadStage (std::span<const float> impulse, size_t partitionSize)
 {
 }
 
+HeadStage::HeadStage (std::shared_ptr<const PartitionedSpectra::Impulse> impulse, size_t partitionSize)
+    : spectra (std::move (impulse), partitionSize), older (partitionSize), newer (partitionSize)
+{
+}
+
 void HeadStage::process (std::span<const float> input, std::span<float> output) noexcept
 {
     if (position == 0)
@@ -94,6 +99,20 @@ constexpr double costOfAStep = 2048.0;
 
 TailStage::TailStage (std::span<const float> impulse, size_t partitionSize, double phase)
     : spectra (impulse, partitionSize, costOfAStep),
+      groupsPerSum (spectra.getGroupsPerSum (costOfAStep)),
+      steps (planSteps()),
+      stepPhase (phase),
+      collected (partitionSize),
+      playing (partitionSize),
+      older (partitionSize),
+      newer (partitionSize),
+      result (partitionSize),
+      stepsDone (steps.size())
+{
+}
+
+TailStage::TailStage (std::shared_ptr<const PartitionedSpectra::Impulse> impulse, size_t partitionSize, double phase)
+    : spectra (std::move (impulse), partitionSize, costOfAStep),
       groupsPerSum (spectra.getGroupsPerSum (costOfAStep)),
       steps (planSteps()),
       stepPhase (phase),

@@ -11,6 +11,11 @@ class HeadStage
 public:
     HeadStage (std::span<const float> impulse, size_t partitionSize);
 
+    /** With the transformed impulse of another head of this partition size. */
+    HeadStage (std::shared_ptr<const PartitionedSpectra::Impulse>, size_t partitionSize);
+
+    const std::shared_ptr<const PartitionedSpectra::Impulse>& getImpulse() const noexcept { return spectra.getImpulse(); }
+
     size_t getSamplesToNextPartition() const noexcept { return newer.size() - position; }
 
     /** Takes at most getSamplesToNextPartition() samples, and replaces the output. */
@@ -38,6 +43,11 @@ class TailStage
 public:
     /** The phase, from 0 to 1, moves the steps within their slots, to keep two channels' steps out of the same block. */
     TailStage (std::span<const float> impulse, size_t partitionSize, double phase);
+
+    /** With the transformed impulse of another tail of this partition size. */
+    TailStage (std::shared_ptr<const PartitionedSpectra::Impulse>, size_t partitionSize, double phase);
+
+    const std::shared_ptr<const PartitionedSpectra::Impulse>& getImpulse() const noexcept { return spectra.getImpulse(); }
 
     /** Adds to the output. The samples must not cross the end of a partition. True if a new row of steps has begun. */
     bool process (std::span<const float> input, std::span<float> output, bool leaveStepsToAnotherThread) noexcept;

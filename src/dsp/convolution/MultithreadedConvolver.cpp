@@ -40,10 +40,27 @@ MultithreadedConvolver::MultithreadedConvolver (std::span<const float> impulse, 
 }
 
 MultithreadedConvolver::MultithreadedConvolver (std::span<const float> impulse, const std::vector<size_t>& sizes, double phase)
-    : head (getStretch (impulse, sizes, 0), sizes[0])
+    : partitionSizes (sizes), head (getStretch (impulse, sizes, 0), sizes[0])
 {
     for (size_t stage = 1; stage < sizes.size(); ++stage)
         tails.emplace_back (getStretch (impulse, sizes, stage), sizes[stage], phase);
+}
+
+MultithreadedConvolver::MultithreadedConvolver (const Spectra& spectra, double phase)
+    : partitionSizes (spectra.partitionSizes), head (spectra.stages.at (0), partitionSizes.at (0))
+{
+    for (size_t stage = 1; stage < partitionSizes.size(); ++stage)
+        tails.emplace_back (spectra.stages.at (stage), partitionSizes[stage], phase);
+}
+
+MultithreadedConvolver::Spectra MultithreadedConvolver::getSpectra() const
+{
+    Spectra spectra { partitionSizes, { head.getImpulse() } };
+
+    for (const auto& tail : tails)
+        spectra.stages.push_back (tail.getImpulse());
+
+    return spectra;
 }
 
 void MultithreadedConvolver::process (std::span<const float> input, std::span<float> output, BackgroundThread* thread) noexcept

@@ -42,8 +42,22 @@ public:
         const std::unique_ptr<ThreadTokenQueue<juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>>> releasePool;
     };
 
+    /** The impulse transformed for each stage, with the partitions that it was cut into: all that the convolvers of one
+        impulse and block size have in common. Nothing writes it, so that any number of them may share it. */
+    struct Spectra
+    {
+        std::vector<size_t> partitionSizes;
+        std::vector<std::shared_ptr<const PartitionedSpectra::Impulse>> stages;
+    };
+
     /** The block size only tunes the partitions. Give each channel its own phase; see TailStage. */
     MultithreadedConvolver (std::span<const float> impulse, int blockSize, double phase = 0.5);
+
+    /** Shares another convolver's spectra, and so gives its output, to the last bit, at the cost of its own input's state
+        alone. */
+    MultithreadedConvolver (const Spectra&, double phase = 0.5);
+
+    Spectra getSpectra() const;
 
     /** The output must not overlap the input. With a thread, this object must be held by a Ptr. */
     void process (std::span<const float> input, std::span<float> output, BackgroundThread* = nullptr) noexcept;
@@ -60,6 +74,7 @@ public:
 private:
     MultithreadedConvolver (std::span<const float> impulse, const std::vector<size_t>& partitionSizes, double phase);
 
+    std::vector<size_t> partitionSizes;
     HeadStage head;
     std::deque<TailStage> tails;
 };

@@ -170,15 +170,13 @@ SlicedFft makeTransform (size_t size, double costOfASlice)
 }
 } // namespace
 
-PartitionedSpectra::PartitionedSpectra (std::span<const float> impulse, size_t size, double costOfASlice)
+PartitionedSpectra::PartitionedSpectra (size_t size, size_t numEarlierWindows, double costOfASlice)
     : numGroups (size / BinGroup::size),
-      historyLength (impulse.empty() ? 0 : (impulse.size() - 1) / size),
+      historyLength (numEarlierWindows),
       batchLength (historyLength >= groupsPerTurn ? groupsPerTurn : 1),
       fft (makeTransform (size, costOfASlice)),
-      firstPartition (numGroups),
       newestWindow (numGroups),
       earlierSum (numGroups),
-      laterPartitions (numGroups * historyLength),
       history (numGroups * historyLength),
       sumsAhead (numGroups * batchLength)
 {
@@ -188,20 +186,40 @@ PartitionedSpectra::PartitionedSpectra (std::span<const float> impulse, size_t s
         cosines.push_back ((float) std::cos (angle));
         sines.push_back ((float) std::sin (angle));
     }
+}
+
+PartitionedSpectra::PartitionedSpectra (std::span<const float> samples, size_t size, double costOfASlice)
+    : PartitionedSpectra (size, samples.empty() ? 0 : (samples.size() - 1) / size, costOfASlice)
+{
+    auto transformed = std::make_shared<Impulse>();
+    transformed->firstPartition.resize (numGroups);
+    transformed->laterPartitions.resize (numGroups * historyLength);
 
     const auto scale = [size] (float sample) { return sample / (float) size; }; // which the inverse transform leaves out
     const std::vector<float> silence (size);
     std::vector<float> partition (size);
 
-    for (size_t n = 0; n * size < impulse.size(); ++n)
+    for (size_t n = 0; n * size < samples.size(); ++n)
     {
-        const auto samples = impulse.subspan (n * size, std::min (size, impulse.size() - n * size));
-        std::fill (std::transform (samples.begin(), samples.end(), partition.begin(), scale), partition.end(), 0.0f);
+        const auto part = samples.subspan (n * size, std::min (size, samples.size() - n * size));
+        std::fill (std::transform (part.begin(), part.end(), partition.begin(), scale), partition.end(), 0.0f);
         setNewestWindow (partition, silence);
 
         for (size_t g = 0; g < numGroups; ++g)
-            (n == 0 ? firstPartition[g] : laterPartitions[g * historyLength + n - 1]) = newestWindow[g];
+            (n == 0 ? transformed->firstPartition[g] : transformed->laterPartitions[g * historyLength + n - 1]) = newestWindow[g];
     }
+
+    impulse = std::move (transformed);
+    firstPartition = impulse->firstPartition.data();
+    laterPartitions = impulse->laterPartitions.data();
+}
+
+PartitionedSpectra::PartitionedSpectra (std::shared_ptr<const Impulse> transformed, size_t size, double costOfASlice)
+    : PartitionedSpectra (size, transformed->laterPartitions.size() / std::max<size_t> (1, size / BinGroup::size), costOfASlice)
+{
+    impulse = std::move (transformed);
+    firstPartition = impulse->firstPartition.data();
+    laterPartitions = impulse->laterPartitions.data();
 }
 
 size_t PartitionedSpectra::getGroupsPerSum (double cost) const noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/Fft.h"
 
+#include <memory>
 #include <vector>
 
 namespace vexa
@@ -32,10 +33,24 @@ public:
     /** So many neighbouring groups always cost the same together. */
     static constexpr size_t groupsPerTurn = 8;
 
+    /** The impulse's partitions as spectra. Nothing writes them once made, so that spectra of the same impulse, partition
+        size and cost of a slice may share them, from any thread. */
+    struct Impulse
+    {
+        std::vector<BinGroup> firstPartition;
+        std::vector<BinGroup> laterPartitions; // a row for each group
+    };
+
     /** The partition size is a power of two, and at least that of a group. A cost of 0 keeps each transform whole; any other
         cuts them into slices of about that cost, in the units of getCostOfSums().
     */
     PartitionedSpectra (std::span<const float> impulse, size_t partitionSize, double costOfASlice = 0.0);
+
+    /** With the transformed impulse of other spectra, made with the same partition size and cost of a slice: the same
+        output, to the last bit, at the cost of the input's state alone. */
+    PartitionedSpectra (std::shared_ptr<const Impulse>, size_t partitionSize, double costOfASlice = 0.0);
+
+    const std::shared_ptr<const Impulse>& getImpulse() const noexcept { return impulse; }
 
     size_t getNumGroups() const noexcept { return numGroups; }
 
@@ -99,15 +114,21 @@ private:
     template <typename Width>
     void addYoungest (BinGroup& sum, size_t group, size_t count, size_t windowsAhead, size_t numEarlier, size_t youngestThen) const noexcept;
 
+    PartitionedSpectra (size_t partitionSize, size_t historyLength, double costOfASlice);
+
     const size_t numGroups, historyLength, batchLength;
     SlicedFft fft;
     std::vector<float> cosines, sines;
 
+    std::shared_ptr<const Impulse> impulse;
+    const BinGroup* firstPartition = nullptr;
+    const BinGroup* laterPartitions = nullptr;
+
     // One spectrum each.
-    std::vector<BinGroup> firstPartition, newestWindow, earlierSum;
+    std::vector<BinGroup> newestWindow, earlierSum;
 
     // A row for each group. The history's rows are rings that run from the youngest window to the oldest.
-    std::vector<BinGroup> laterPartitions, history, sumsAhead;
+    std::vector<BinGroup> history, sumsAhead;
     size_t youngest = 0, numWindows = 0;
 };
 } // namespace vexa
