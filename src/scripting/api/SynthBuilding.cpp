@@ -120,7 +120,7 @@ juce::var addModulator (Synth& synth, int chainType, const juce::String& type, c
     if (chain == nullptr)
         return {};
 
-    return new ScriptingObjects::ScriptingModulator (synth.getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1));
+    return new ScriptingObjects::ScriptingModulator (synth.getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1, synth.getScriptHost()));
 }
 
 juce::var addEffect (Synth& synth, const juce::String& type, const juce::String& id, int index)
@@ -130,7 +130,7 @@ juce::var addEffect (Synth& synth, const juce::String& type, const juce::String&
     if (owner == nullptr)
         return {};
 
-    return new ScriptingObjects::ScriptingEffect (synth.getScriptHost(), ApiHelpers::ModuleHandler::addModule (owner->getEffectChain(), type, id, index));
+    return new ScriptingObjects::ScriptingEffect (synth.getScriptHost(), ApiHelpers::ModuleHandler::addModule (owner->getEffectChain(), type, id, index, synth.getScriptHost()));
 }
 /** True for a reference of the kind, also one whose module is gone. */
 template <typename Reference>

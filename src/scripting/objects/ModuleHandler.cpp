@@ -9,6 +9,7 @@
 #include "core/processors/modulators/VoiceStartModulator.h"
 #include "modules/modulators/GlobalModulator.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
+#include "scripting/language/VexaJavascriptEngine.h"
 #include "scripting/language/objects/ScriptingObject.h"
 #include "scripting/processors/JavascriptProcessor.h"
 
@@ -16,6 +17,8 @@ namespace vexa::ApiHelpers
 {
 namespace
 {
+constexpr int suspensionTimeLimitMs = 1000;
+
 bool holdsScriptProcessor (const Processor& module) { return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr; }
 } // namespace
 
@@ -45,7 +48,7 @@ bool ModuleHandler::changeInSilence (Processor& processor, std::function<void (P
     return false;
 }
 
-Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, const juce::String& id, int index)
+Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller)
 {
     auto* handler = chain.getHandler();
 
@@ -64,21 +67,28 @@ Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, con
     auto* module = created->get();
     auto* chainProcessor = dynamic_cast<Processor*> (&chain);
 
-    changeInSilence (*chainProcessor,
-                     [created, index] (Processor& target)
-                     {
-                         auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
-                         targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto isInserted =
+        changeInSilence (*chainProcessor,
+                         [created, index] (Processor& target)
+                         {
+                             auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
+                             targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
 
-                         if (auto* parent = target.getParentProcessor())
-                             parent->sendRebuildMessage();
+                             if (auto* parent = target.getParentProcessor())
+                                 parent->sendRebuildMessage();
 
-                         target.sendRebuildMessage();
-                     });
+                             target.sendRebuildMessage();
+                         });
+
+    // Waiting for the audio to stop does not count against the script's time.
+    if (auto* engine = caller != nullptr ? caller->getScriptEngine() : nullptr)
+        engine->extendTimeLimit (isInserted ? (int) (juce::Time::getMillisecondCounter() - started) : suspensionTimeLimitMs);
 
     return module;
 }
-Processor* ModuleHandler::addConnectedGlobalModulator (Chain& chain, Processor* globalModulator, const juce::String& id, bool isStatic)
+Processor* ModuleHandler::addConnectedGlobalModulator (Chain& chain, Processor* globalModulator, const juce::String& id, bool isStatic,
+                                                       ScriptHost* caller)
 {
     if (globalModulator == nullptr)
         ScriptingObject::raiseScriptError ("Global Modulator does not exist");
@@ -86,7 +96,8 @@ Processor* ModuleHandler::addConnectedGlobalModulator (Chain& chain, Processor* 
     auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findParentProcessorInTree (globalModulator, true));
 
     if (container == nullptr)
-        ScriptingObject::raiseScriptError ("The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
+        ScriptingObject::raiseScriptError (
+            "The modulator you passed in is not a global modulator. You must specify a modulator in a Global Modulator Container");
 
     const char* type = nullptr;
 
@@ -97,7 +108,7 @@ Processor* ModuleHandler::addConnectedGlobalModulator (Chain& chain, Processor* 
     else
         ScriptingObject::raiseScriptError ("Not a global modulator");
 
-    auto* module = addModule (chain, type, id, -1);
+    auto* module = addModule (chain, type, id, -1, caller);
     auto* receiver = dynamic_cast<GlobalModulator*> (module);
 
     if (receiver == nullptr)

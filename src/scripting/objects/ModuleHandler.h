@@ -4,6 +4,11 @@
 
 #include <functional>
 
+namespace vexa
+{
+class ScriptHost;
+}
+
 namespace vexa::ApiHelpers
 {
 /** Adds and removes the modules that scripts ask for.
@@ -20,13 +25,17 @@ public:
 
     /** The chain's module of that id, whatever its type, or else a new one inserted before the index (at the end if there is
         none). The script stops with "Module with type ... could not be generated." if the chain can't make the type.
+
+        The calling script's time limit, if there is one, is extended by the time spent waiting for silence; by a whole
+        suspension's time limit when the insertion is left to another thread.
     */
-    static Processor* addModule (Chain& chain, const juce::String& type, const juce::String& id, int index);
+    static Processor* addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller = nullptr);
 
     /** A receiver of the global modulator in the chain, connected to it: voice-start, time-variant, or static time-variant
         if asked. Stops the script when the modulator lies in no global modulator container or is neither kind.
     */
-    static Processor* addConnectedGlobalModulator (Chain& chain, Processor* globalModulator, const juce::String& id, bool isStatic);
+    static Processor* addConnectedGlobalModulator (Chain& chain, Processor* globalModulator, const juce::String& id, bool isStatic,
+                                                   ScriptHost* caller = nullptr);
 
     /** Takes the module out of its chain; it dies on the message thread once no script holds the script lock. */
     static void removeModule (Processor& module);

@@ -160,7 +160,7 @@ juce::var ModuleReference::addGlobalModulator (int chainIndex, const juce::var& 
     if (reference == nullptr || chain == nullptr)
         return {};
 
-    auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference->getModule(), id, isStatic);
+    auto* module = ApiHelpers::ModuleHandler::addConnectedGlobalModulator (*chain, reference->getModule(), id, isStatic, getScriptHost());
     return new ScriptingModulator (getScriptHost(), module);
 }
 
@@ -181,6 +181,6 @@ juce::var ModuleReference::addModulator (int chainIndex, const juce::String& typ
     if (chain == nullptr)
         return {};
 
-    return new ScriptingModulator (getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1));
+    return new ScriptingModulator (getScriptHost(), ApiHelpers::ModuleHandler::addModule (*chain, type, id, -1, getScriptHost()));
 }
 } // namespace vexa::ScriptingObjects

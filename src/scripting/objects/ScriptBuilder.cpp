@@ -133,7 +133,7 @@ int ScriptBuilder::create (const juce::var& type, const juce::var& id, int rootB
         || ! controller.getModuleRegistry().canCreate (typeId))
         return -1;
 
-    return append (ApiHelpers::ModuleHandler::addModule (*chain, typeId.toString(), id.toString(), -1));
+    return append (ApiHelpers::ModuleHandler::addModule (*chain, typeId.toString(), id.toString(), -1, getScriptHost()));
 }
 
 juce::var ScriptBuilder::get (int buildIndex, const juce::String& interfaceType) const

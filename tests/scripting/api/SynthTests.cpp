@@ -341,6 +341,22 @@ TEST_F (SynthApi, EventsMadeInANoteCallbackAllocateNothing)
 
 namespace vexa::test
 {
+TEST_F (SynthApi, AModuleAddedWhileAudioRunsGivesTheScriptTheTimeOfASuspension)
+{
+    registerEffectModules (controller.getModuleRegistry());
+    compile ("var unused;");
+    const TestAudioThread audio (controller);
+    const auto before = script->getScriptEngine()->extendTimeLimit (0);
+
+    // From the message thread the insertion is left to the scripting thread, and nothing is waited for.
+    ASSERT_EQ (run ("Synth.addEffect('SimpleGain', 'G', 0);"), "");
+    EXPECT_EQ (script->getScriptEngine()->extendTimeLimit (0) - before, 1000);
+    EXPECT_TRUE (pumpUntil ([&] { return chain().getEffectChain().getHandler()->getNumProcessors() == 1; }));
+
+    ASSERT_EQ (run ("Synth.addEffect('SimpleGain', 'G', 0);"), "");
+    EXPECT_EQ (script->getScriptEngine()->extendTimeLimit (0) - before, 1000) << "an existing module is only found";
+}
+
 TEST_F (SynthApi, AModuleIsNotRemovedFromTheAudioThread)
 {
     registerEffectModules (controller.getModuleRegistry());
