@@ -42,4 +42,36 @@ TEST_F (GlobalModulatorReferences, AReceiverIsAddedConnectedToItsSource)
     EXPECT_TRUE (pumpUntil ([&] { return evaluate ("lfo.getId()").isEmpty(); }));
     expectInOrder ({ { "rx.getGlobalModulatorId()", "" } });
 }
+
+TEST_F (GlobalModulatorReferences, AVoiceStartSourceGetsAVoiceStartReceiverAndATakenIdIsRefused)
+{
+    registerModulatorModules (controller.getModuleRegistry());
+    add<GlobalModulatorContainer> (chain(), "GC", 4);
+    add<SineSynth> (chain(), "Sine", 4);
+
+    compile ("const var gc = Synth.getChildSynth(\"GC\");\n"
+             "const var velocity = gc.addModulator(1, \"Velocity\", \"Vel\");\n"
+             "const var sine = Synth.getChildSynth(\"Sine\");\n"
+             "const var rx = sine.addStaticGlobalModulator(1, velocity, \"Rx\");\n"
+             "const var plain = sine.addModulator(1, \"LFO\", \"Taken\");");
+
+    expectInOrder ({ { "[rx.getType(), rx.getGlobalModulatorId()]", "[GlobalVoiceStartModulator, GC:Vel]" } });
+
+    // The id names a module of the chain that is no receiver: it is found, not made.
+    EXPECT_EQ (run ("sine.addGlobalModulator(1, velocity, \"Taken\");"), "Global modulator can't be created");
+}
+
+TEST_F (GlobalModulatorReferences, AReceiverThatCannotReachItsSourceIsRefused)
+{
+    registerModulatorModules (controller.getModuleRegistry());
+    add<GlobalModulatorContainer> (chain(), "GC", 4);
+    add<SineSynth> (chain(), "Sine", 4);
+    compile ("const var gc = Synth.getChildSynth(\"GC\");\n"
+             "const var lfo = gc.addModulator(1, \"LFO\", \"Lfo\");\n"
+             "const var sine = Synth.getChildSynth(\"Sine\");");
+
+    // A later container of the same id is the one that a connection looks in, and it has no such source.
+    add<GlobalModulatorContainer> (chain(), "GC", 4);
+    EXPECT_EQ (run ("sine.addGlobalModulator(1, lfo, \"Rx\");"), "Can't connect to global modulator");
+}
 } // namespace vexa::test

@@ -97,6 +97,39 @@ TEST_F (MidiPlayerReference, ASavedSequenceLoadsBackAsTheSameEvents)
                           { "describe(loaded.Events)", "[[true, 60, 0], [false, 60, 960]]" } });
 }
 
+TEST_F (MidiPlayerReference, AFileIsLoadedAsANewSequenceThatCanBeChosenByNumber)
+{
+    const TemporaryFolder folder;
+    const auto saved = (folder / "Saved.mid").getFullPathName(), missing = (folder / "Missing.mid").getFullPathName();
+    compileWithPlayer (juce::String (oneNote) + "player.create(4, 4, 1);\nplayer.setUseTimestampInTicks(true);\nplayer.flushMessageList([on, off]);\n"
+                       "var updates = 0;\nplayer.setSequenceCallback(function(p) { updates++; });");
+    ASSERT_EQ (evaluate ("player.saveAsMidiFile(\"" + saved + "\", 0)"), "true");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("updates").getIntValue() > 0; }));
+    pumpPending();
+
+    expectAfterRunning ({ { ("player.setFile(\"" + saved + "\", true, true)").toRawUTF8(), "true" },
+                          { "[player.getNumSequences(), player.getEventList().length]", "[1, 2]" },
+                          { ("player.setFile(\"" + saved + "\", false, true)").toRawUTF8(), "true" },
+                          { ("player.setFile(\"" + missing + "\", false, false)").toRawUTF8(), "false" } });
+
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentSequence), 2.0f) << "the second copy is the current one";
+    EXPECT_TRUE (evaluate ("player.getMidiFileList()").contains ("Saved.mid")) << evaluate ("player.getMidiFileList()");
+
+    // An empty name loads nothing, and tells the listeners of the current sequence again.
+    const auto updatesBefore = evaluate ("updates").getIntValue();
+    expectAfterRunning ({ { "player.setFile(\"\", false, true)", "true" }, { "player.getNumSequences()", "2" } });
+    EXPECT_TRUE (pumpUntil ([&] { return evaluate ("updates").getIntValue() > updatesBefore; }));
+
+    run ("player.setTrack(3); player.setSequence(1);");
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentTrack), 3.0f);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentSequence), 1.0f);
+
+    run ("player.setTrack(-4); player.setSequence(0);");
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentTrack), 1.0f);
+    EXPECT_EQ (player->getCurrentSequence(), nullptr);
+    EXPECT_EQ (player->getAttribute (MidiPlayer::CurrentSequence), 0.0f);
+}
+
 TEST_F (MidiPlayerReference, APlaybackFunctionOfTheNextTickIsCalledOnceForSeveralChanges)
 {
     compileWithPlayer ("player.create(4, 4, 1);\n"

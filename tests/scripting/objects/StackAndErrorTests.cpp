@@ -156,6 +156,19 @@ TEST_F (DisplaySources, ADisplaySourceHandsOutItsBuffersAndTheirPaths)
 
 namespace vexa::test
 {
+TEST_F (DisplaySources, ASourceWhoseModuleIsGoneGivesNothing)
+{
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    other->getDisplayBuffer (0)->setRingBufferSize (1, 256);
+    compile ("const var source = Synth.getDisplayBufferSource(\"Other\");");
+    ASSERT_EQ (evaluate ("typeof source.getDisplayBuffer(0)"), "object");
+
+    chain().getMidiProcessorChain().getHandler()->remove (other);
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("source.getDisplayBuffer(0)") == "null"; }));
+    expectInOrder ({ { "[source.getDisplayBuffer(1), source.getDisplayBuffer(-1)]", "[null, null]" } });
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
 TEST_F (DisplaySources, AModuleWithoutDisplayBuffersIsReportedAndPassedOver)
 {
     ASSERT_EQ (script->getNumDataObjects (plyx::ExternalData::DataType::DisplayBuffer), 0);
