@@ -206,6 +206,13 @@ TEST (ApiHelpers, WholeNumbersFromAnyScriptNumber)
         << "an infinite element is 0, a huge finite one is held at the end of the range";
 }
 
+TEST (ApiHelpers, PointsAndTheGlobalObjects)
+{
+    EXPECT_EQ (juce::JSON::toString (ApiHelpers::pointToScriptArray ({ 0.5f, -2.25f }), true), "[0.5, -2.25]");
+    EXPECT_EQ (ApiHelpers::globalObjectNames().joinIntoString (" "),
+               "Engine Console Content Colours Sampler Synth Math Settings Server FileSystem Message Date");
+}
+
 TEST (ApiHelpers, ReadScriptForms)
 {
     using namespace ApiHelpers;
