@@ -4,6 +4,7 @@
 #include "base/dispatch/Source.h"
 #include "base/files/SafeFiles.h"
 #include "core/controller/automation/MacroControlBroadcaster.h"
+#include "core/controller/FontRegistry.h"
 #include "core/controller/automation/MacroManager.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/content/components/ScriptPanel.h"
@@ -146,6 +147,7 @@ void ScriptContentComponent::handleAsyncUpdate()
     // Nor one that is half built.
     const dispatch::ScopedGlobalSuspender suspender (controller.getRootDispatcher());
     clearWrappers();
+    valuePopupProperties.emplace (controller.getFonts(), content->getValuePopupData());
 
     if (processor == nullptr)
         return;

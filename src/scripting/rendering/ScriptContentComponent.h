@@ -2,6 +2,7 @@
 
 #include "core/controller/GlobalScriptCompileBroadcaster.h"
 #include "scripting/content/Content.h"
+#include "scripting/rendering/ValuePopup.h"
 
 namespace vexa
 {
@@ -39,6 +40,9 @@ public:
 
     /** The last component in the content's order that is showing at this point. */
     ScriptComponent* findScriptComponentAt (juce::Point<int>) const;
+
+    /** The look of every value popup, as the script gave it when the controls were built. */
+    const ValuePopup::Properties& getValuePopupProperties() const noexcept { return *valuePopupProperties; }
 
     /** Dims all but this panel until it is closed, which a click beside it does too. */
     void showModalPopup (ScriptPanel&, juce::Component& control, bool shouldShow);
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<ComponentDragInfo> currentDrag;
     TextInputData::Ptr textInput;
     std::unique_ptr<juce::TextEditor> textEditor;
+    std::optional<ValuePopup::Properties> valuePopupProperties;
     bool isRebuilding = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptContentComponent)

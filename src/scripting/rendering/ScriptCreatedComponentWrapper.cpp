@@ -324,8 +324,7 @@ void Wrapper::showValuePopup()
 
     if (valuePopup == nullptr)
     {
-        const ValuePopup::Properties look (getController().getFonts(), view.getContent().getValuePopupData());
-        valuePopup = std::make_unique<ValuePopup> (look, [this] { return getValuePopupText(); });
+        valuePopup = std::make_unique<ValuePopup> (view.getValuePopupProperties(), [this] { return getValuePopupText(); });
         valuePopup->setAlwaysOnTop (true);
         tile->addAndMakeVisible (*valuePopup);
     }

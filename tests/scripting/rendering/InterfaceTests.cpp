@@ -127,6 +127,32 @@ TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
     mouse.up();
 }
 
+TEST_F (Interface, ValuePopupsKeepTheLookTheyHadWhenTheInterfaceWasBuilt)
+{
+    const auto code = R"(Content.addKnob ("k", 100, 100).set ("showValuePopup", "Below");)";
+    open (juce::String ("Content.setValuePopupData ({ margin: 2 });") + code);
+
+    const auto popupHeight = [&]
+    {
+        WindowMouse mouse (view());
+        mouse.down ({ 120, 120 }).drag ({ 120, 110 }).drag ({ 120, 100 });
+        EXPECT_TRUE (pumpUntil ([&] { return findPopup() != nullptr && findPopup()->getText().isNotEmpty(); }));
+        const auto height = findPopup() != nullptr ? findPopup()->getHeight() : -1;
+        mouse.up();
+        EXPECT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
+        return height;
+    };
+
+    const auto built = popupHeight();
+    ASSERT_GT (built, 0);
+
+    evaluate ("Content.setValuePopupData ({ margin: 12 })");
+    EXPECT_EQ (popupHeight(), built) << "until the interface is built anew";
+
+    recompile (juce::String ("Content.setValuePopupData ({ margin: 12 });") + code);
+    EXPECT_GT (popupHeight(), built);
+}
+
 TEST_F (Interface, ControlsReportTheUsersInput)
 {
     setCallback (JavascriptMidiProcessor::onControl, "heard.push (number.getId() + '=' + value);");
