@@ -220,6 +220,11 @@ public:
     virtual juce::ValueTree exportScriptContent() const { return {}; }
     virtual void restoreScriptContent (const juce::ValueTree&) {}
 
+    /** The id of the control at an index of the scripted interface; invalid if there is none. The control's attribute
+        may go by another id, while a network takes the controls.
+    */
+    virtual juce::Identifier getScriptComponentId (int /*index*/) const { return {}; }
+
     /** The name under which the host knows an attribute, if it has one. */
     virtual juce::String getPluginParameterName (int /*index*/) const { return {}; }
 

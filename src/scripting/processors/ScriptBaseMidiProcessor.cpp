@@ -15,6 +15,12 @@ juce::String ScriptBaseMidiProcessor::getPluginParameterName (int index) const
     return component != nullptr ? component->getScriptObjectProperty (ScriptComponent::pluginParameterName).toString() : juce::String();
 }
 
+juce::Identifier ScriptBaseMidiProcessor::getScriptComponentId (int index) const
+{
+    const auto component = getScriptingContent() != nullptr ? getScriptingContent()->getComponentAt (index) : nullptr;
+    return component != nullptr ? component->getName() : juce::Identifier();
+}
+
 juce::ValueTree ScriptBaseMidiProcessor::exportAsValueTree() const
 {
     auto state = MidiProcessor::exportAsValueTree();

@@ -19,6 +19,7 @@ public:
     juce::Identifier getIdentifierForParameterIndex (int index) const override { return getScriptParameterId (index); }
     int getParameterIndexForIdentifier (const juce::Identifier& name) const override { return getScriptParameterIndex (name); }
     juce::String getPluginParameterName (int index) const override;
+    juce::Identifier getScriptComponentId (int index) const override;
 
     /** The controls' callbacks have run by the time that a restore returns. */
     juce::ValueTree exportScriptContent() const override { return exportContentValues(); }

@@ -1,6 +1,6 @@
 #include "core/controller/automation/MPEData.h"
-#include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/MacroControlBroadcaster.h"
+#include "core/controller/automation/MacroManager.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "core/processors/TreeFixture.h"
 #include "core/services/PresetHandler.h"
@@ -16,11 +16,16 @@ namespace
 /** An interface with one control. */
 struct Interface final : Plain<MidiProcessor>
 {
-    explicit Interface (MainController* controller) : Plain ("ScriptProcessor", controller, "Interface") { addParameterIds ({ "Knob" }); }
+    // Its attribute goes by the id of a network's parameter, as while a network takes the controls.
+    explicit Interface (MainController* controller) : Plain ("ScriptProcessor", controller, "Interface") { addParameterIds ({ "Gain" }); }
 
     void processVexaEvent (VexaEvent&) override {}
     bool isFrontInterface() const override { return true; }
-    juce::ValueTree exportScriptContent() const override { return { "Content", {}, { { "Control", { { "id", "Knob" }, { "value", knob.load() } } } } }; }
+    juce::Identifier getScriptComponentId (int index) const override { return index == 0 ? "Knob" : juce::Identifier(); }
+    juce::ValueTree exportScriptContent() const override
+    {
+        return { "Content", {}, { { "Control", { { "id", "Knob" }, { "value", knob.load() } } } } };
+    }
     void restoreScriptContent (const juce::ValueTree& content) override
     {
         knob = content.getChild (0)["value"];
@@ -58,7 +63,8 @@ struct UserPresets : TreeFixture, MainController::UserPresetHandler::Listener
 
     CustomAutomationData& addSlot (const char* json)
     {
-        return *slots.add (new CustomAutomationData (slots, controller, slots.size(), juce::JSON::parse (juce::String (json).replaceCharacter ('\'', '"'))));
+        return *slots.add (new CustomAutomationData (slots, controller, slots.size(),
+                                                     juce::JSON::parse (juce::String (json).replaceCharacter ('\'', '"'))));
     }
 
     MainController::UserPresetHandler& handler = controller.getUserPresetHandler();
@@ -74,7 +80,8 @@ struct UserPresets : TreeFixture, MainController::UserPresetHandler::Listener
 TEST_F (UserPresets, SaveChangeLoadBringsEverythingBackWhileAudioRuns)
 {
     auto& automation = controller.getMidiAutomationHandler();
-    const auto learnt = juce::ValueTree::fromXml ("<MidiAutomation><Controller Controller='7' Processor='Level' Attribute='Gain' MacroIndex='-1'/></MidiAutomation>");
+    const auto learnt = juce::ValueTree::fromXml (
+        "<MidiAutomation><Controller Controller='7' Processor='Level' Attribute='Gain' MacroIndex='-1'/></MidiAutomation>");
     automation.restoreFromValueTree (learnt);
     automation.getMPEData().restoreFromValueTree (juce::ValueTree::fromXml ("<MPEData Enabled='1'/>"));
     handler.getModuleStateManager().addModule ({ "Level", effect });
@@ -133,14 +140,19 @@ TEST_F (UserPresets, RefreshesPutOffDuringALoadRunAtItsEndOrAtTheEndOfTheLoadAro
         }
 
         bool hasPendingPreloadRefresh() const override { return pending; }
-        bool refreshPreloadSizes() override { pending = false; return ++numRefreshes > 0; }
+        bool refreshPreloadSizes() override
+        {
+            pending = false;
+            return ++numRefreshes > 0;
+        }
         void setPreloadMultiplier (int) override {}
 
         std::atomic<bool> pending { false };
         std::atomic<int> numRefreshes { 0 };
     };
 
-    auto& streamer = static_cast<Streamer&> (*root.getEffectChain().getHandler()->add (std::make_unique<Streamer> (&controller, "Streamer")));
+    auto& streamer =
+        static_cast<Streamer&> (*root.getEffectChain().getHandler()->add (std::make_unique<Streamer> (&controller, "Streamer")));
     auto& samples = controller.getSampleManager();
     auto& killState = controller.getKillStateHandler();
     interface.restored = [&] { streamer.requestRefresh(); };
@@ -254,13 +266,15 @@ TEST_F (UserPresets, AFolderIsCollectedAndExtractedButNotBeyondItsRoot)
 
 TEST_F (UserPresets, ExcludedPiecesOfAModuleKeepTheValuesTheyHadWhenItWasAdded)
 {
-    const auto description = R"({ "ID": "Level", "RemovedProperties": ["Gain", "ID"], "RemovedChildElements": ["RoutingMatrix", "Missing"] })";
+    const auto description =
+        R"({ "ID": "Level", "RemovedProperties": ["Gain", "ID"], "RemovedChildElements": ["RoutingMatrix", "Missing"] })";
     handler.getModuleStateManager().addModule ({ juce::JSON::parse (description), effect });
     effect.setBypassed (true);
 
     const auto preset = createUserPreset (controller);
     const auto state = preset.getChildWithName ("Modules").getChild (0);
-    EXPECT_FALSE (state.hasProperty ("Gain") || state.getChildWithName ("RoutingMatrix").isValid() || state.getChildWithName ("EditorStates").isValid());
+    EXPECT_FALSE (state.hasProperty ("Gain") || state.getChildWithName ("RoutingMatrix").isValid()
+                  || state.getChildWithName ("EditorStates").isValid());
 
     effect.gain = 1.0f;
     effect.setBypassed (false);
@@ -297,10 +311,11 @@ TEST_F (UserPresets, ASlotDrivesAnAttributeAndAnotherSlotClampedAndSnapped)
 
     EXPECT_EQ (inner.getConnections()[0]->getConnectionName(), "Level::Gain");
 
-    for (const auto& [json, error] : { std::pair ("{'ID': 'A'}", "No connections"),
-                                       { "{'connections': [{}]}", "No ID" },
-                                       { "{'ID': 'B', 'connections': [{'automationId': 'B'}]}", "Can't find automation ID for meta automation: B" },
-                                       { "{'ID': 'C', 'connections': [{'processorId': 'X', 'parameterId': 'Y'}]}", "Can't find processor / parameter with ID X.Y" } })
+    for (const auto& [json, error] :
+         { std::pair ("{'ID': 'A'}", "No connections"),
+           { "{'connections': [{}]}", "No ID" },
+           { "{'ID': 'B', 'connections': [{'automationId': 'B'}]}", "Can't find automation ID for meta automation: B" },
+           { "{'ID': 'C', 'connections': [{'processorId': 'X', 'parameterId': 'Y'}]}", "Can't find processor / parameter with ID X.Y" } })
         EXPECT_EQ (addSlot (json).getResult().getErrorMessage(), error);
 }
 
@@ -315,9 +330,11 @@ TEST (DefaultPreset, IsLoadedOnlyIfTheProjectNamesOne)
         controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (std::unique_ptr<Processor> (interface), nullptr);
 
         auto& handler = controller.getUserPresetHandler();
-        handler.initDefaultPresetManager (juce::ValueTree::fromXml ("<Preset><Content Processor='Interface'><Control id='Knob' value='4'/></Content></Preset>"));
+        handler.initDefaultPresetManager (
+            juce::ValueTree::fromXml ("<Preset><Content Processor='Interface'><Control id='Knob' value='4'/></Content></Preset>"));
         EXPECT_EQ (interface->knob, *name != 0 ? 4 : 0);
         EXPECT_EQ (handler.getDefaultControlValue (0), *name != 0 ? std::optional (4.0f) : std::nullopt);
+        EXPECT_TRUE (handler.getDefaultValue (1).isVoid());
     }
 }
 

@@ -73,6 +73,22 @@ TEST_F (ScriptFixture, AControlCallbackIsKeptButNotedWhileANetworkTakesTheContro
     EXPECT_EQ (takeSoftErrors(), juce::StringArray());
 }
 
+TEST_F (ScriptFixture, AControlKeepsItsIdWhileANetworkTakesTheControls)
+{
+    compile ("Content.addKnob('Knob', 0, 0);");
+    auto* network = script->getOrCreate (*script, "dsp");
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        script->getScriptEngine()->addNativeObject ("network", network);
+    }
+
+    ASSERT_EQ (run ("network.get (\"dsp\").getParameter (\"Volume\");"), "");
+    EXPECT_EQ (script->getIdentifierForParameterIndex (0).toString(), "Volume");
+    EXPECT_EQ (script->getScriptComponentId (0).toString(), "Knob");
+    EXPECT_FALSE (script->getScriptComponentId (1).isValid());
+}
+
 TEST_F (NetworkScript, BuildsConnectsRendersAndRestoresANetwork)
 {
     ASSERT_EQ (run (R"(

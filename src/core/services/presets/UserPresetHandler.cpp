@@ -414,7 +414,7 @@ juce::var Handler::getDefaultValue (const juce::String& componentId) const
 juce::var Handler::getDefaultValue (int componentIndex) const
 {
     const auto* interface = findInterfaceScriptProcessor (controller);
-    const auto id = interface != nullptr ? interface->getIdentifierForParameterIndex (componentIndex) : juce::Identifier();
+    const auto id = interface != nullptr ? interface->getScriptComponentId (componentIndex) : juce::Identifier();
     return id.isValid() ? getDefaultValue (id.toString()) : juce::var();
 }
 
