@@ -351,11 +351,11 @@ TEST_F (KillState, ModulesComeAndGoWhileAudioRuns)
 
 TEST_F (KillState, AModuleHandedOverWithoutARemovalIsMarkedAtOnceAndDiesWithoutSilencingTheAudio)
 {
+    auto* chain = root.getEffectChain().getHandler();
+    auto* module = chain->release (chain->add (std::make_unique<GainEffect> (&controller, "Out"))).release();
+
     std::atomic<int> numBrokenBlocks { 0 };
     TestAudioThread audio (controller, [&] (const auto& block) { numBrokenBlocks += describeBlock (block) != '#' ? 1 : 0; });
-    auto* chain = root.getEffectChain().getHandler();
-
-    auto* module = chain->release (chain->add (std::make_unique<GainEffect> (&controller, "Out"))).release();
     const juce::WeakReference<Processor> gone (module);
     // From the message thread it would be deleted at once.
     std::thread ([&] { controller.getGlobalAsyncModuleHandler().removeAsync (module, {}); }).join();
