@@ -41,8 +41,14 @@ private:
     void resetChildVoice (ModulatorSynthVoice& childVoice);
     void dropEndedChildVoices() noexcept;
 
-    /** The group's own pitch modulation, without the event's detune, which the child voices take from the event themselves. */
-    double getGroupPitchFactor() const noexcept { return eventPitchFactor != 0.0 ? uptimeDelta / eventPitchFactor : uptimeDelta; }
+    /** The group's own pitch modulation, without the note's detune, which the child voices take from the event themselves.
+        A pitch fade moves the group's pitch, so it reaches the child voices through this factor.
+    */
+    double getGroupPitchFactor() const noexcept
+    {
+        const auto noteFactor = getCurrentEvent().getPitchFactor();
+        return noteFactor != 0.0 ? uptimeDelta / noteFactor : uptimeDelta;
+    }
 
     /** Runs a child voice's modulation with the group's pitch on top, and renders it. */
     void renderChildVoice (ModulatorSynth& child, ModulatorSynthVoice& childVoice, int startSample, int numSamples, double pitchFactor);

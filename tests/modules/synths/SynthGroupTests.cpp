@@ -55,6 +55,21 @@ TEST_F (SynthGroup, AChildPlaysThroughTheGroupAtItsPitchAndEndsWithItsNote)
     EXPECT_EQ (peak (render (group, 2)), 0.0f);
 }
 
+TEST_F (SynthGroup, APitchFadeOnTheNoteReachesItsChildVoicesAndItsDetuneCountsOnce)
+{
+    addChild ("SineSynth", "Sine");
+    auto note = noteOn (69);
+    note.setCoarseDetune (12);
+    EXPECT_NEAR (measureFrequency (render (group, 20, { note })), 880.0, 3.0);
+
+    // Down two octaves, to a quarter of the note's pitch, over half a second: a third of the way in it has left its start.
+    const auto fading = render (group, 30, { VexaEvent::makePitchFade (69, 500, -12, 0) });
+    EXPECT_LT (measureFrequency ({ fading.end() - 2048, fading.end() }), 750.0);
+
+    render (group, 60);
+    EXPECT_NEAR (measureFrequency (render (group, 20)), 220.0, 1.5);
+}
+
 TEST_F (SynthGroup, AtItsVoiceLimitTheOldestGroupVoiceFadesOutWithItsChildVoices)
 {
     addChild ("SineSynth", "Sine");
