@@ -385,12 +385,12 @@ void ModulatorSynthGroup::GroupVoice::renderFrequencyModulation (int startSample
     auto* modulator = group.getFmModulator();
     auto* carrier = group.getFmCarrier();
 
-    // Without its modulator the voice can only be silent; it ends, so that its carrier voices don't hang.
+    // Without its modulator the voice is silent for the block, and plays on when the modulator is back. Once released it
+    // ends, since its carrier voices, which are not rendered meanwhile, could never finish their release.
     if (modulator == nullptr || carrier == nullptr || modulatorVoice == nullptr || modulator->isBypassed() || modulatorVoice->isInactive())
     {
-        for (auto& slot : slots)
-            for (auto* childVoice : slot)
-                activeChildVoices.reset ((size_t) childVoice->getVoiceIndex());
+        if (hasReceivedNoteOff() || isBeingKilled())
+            activeChildVoices.reset();
 
         return;
     }

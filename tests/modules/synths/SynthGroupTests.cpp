@@ -27,7 +27,12 @@ struct SynthGroup : SynthFixture
     void set (int index, float value)
     {
         group.setAttribute (index, value, juce::dontSendNotification);
+        settle();
+    }
 
+    /** Renders until the work deferred to the loading thread is done and the audio runs again. */
+    void settle()
+    {
         const auto& killState = controller.getKillStateHandler();
         ASSERT_TRUE (pumpUntil (
             [&]
@@ -188,9 +193,22 @@ TEST_F (SynthGroup, TheModulatorBendsTheCarrierSampleBySampleAndIsNotHeard)
 
     EXPECT_EQ (group.getNumActiveVoices(), 1) << "the modulator's voice is not counted";
 
-    // Without its modulator a voice falls silent and ends, rather than hang.
-    group.getChild (2)->setBypassed (true);
-    EXPECT_EQ (peak (render (group, 1)), 0.0f);
+    // Without its modulator the voice is silent, and plays on once the modulator is back; released, it ends.
+    const auto bypassModulator = [&] (bool bypassed)
+    {
+        group.getChild (2)->setBypassed (bypassed);
+        settle();
+    };
+
+    bypassModulator (true);
+    EXPECT_EQ (peak (render (group, 2)), 0.0f);
+    EXPECT_EQ (group.getNumActiveVoices(), 1);
+
+    bypassModulator (false);
+    EXPECT_GT (peak (render (group, 1)), 0.5f);
+
+    bypassModulator (true);
+    EXPECT_EQ (peak (render (group, 1, { noteOff (69) })), 0.0f);
     EXPECT_EQ (group.getNumActiveVoices(), 0);
 }
 
