@@ -67,10 +67,7 @@ void ModulatorSynthGroup::GroupVoice::stopNote (float velocity, bool allowTailOf
     if (isInactive())
         return;
 
-    // Each child voice is released by its own index, whichever copy it plays.
-    if (modulatorVoice != nullptr)
-        modulatorVoice->stopNote (velocity, allowTailOff);
-
+    // Each child voice is released by its own index, whichever copy it plays; the FM modulator's voice is among them.
     for (auto& slot : slots)
         for (auto* childVoice : slot)
             childVoice->stopNote (velocity, allowTailOff);
@@ -90,9 +87,7 @@ void ModulatorSynthGroup::GroupVoice::checkRelease()
 void ModulatorSynthGroup::GroupVoice::resetVoice()
 {
     ModulatorSynthVoice::resetVoice();
-
-    if (auto* voice = std::exchange (modulatorVoice, nullptr))
-        resetChildVoice (*voice);
+    modulatorVoice = nullptr;
 
     for (auto& slot : slots)
     {
@@ -127,9 +122,6 @@ void ModulatorSynthGroup::GroupVoice::calculateBlock (int startSample, int numSa
 void ModulatorSynthGroup::GroupVoice::killWithChildren() noexcept
 {
     killVoice();
-
-    if (modulatorVoice != nullptr)
-        modulatorVoice->killVoice();
 
     for (auto& slot : slots)
         for (auto* childVoice : slot)
@@ -197,7 +189,7 @@ ModulatorSynthVoice* ModulatorSynthGroup::GroupVoice::startChild (ModulatorSynth
         // A copy that finds no free voice or no room in its slot is left out.
         auto* childVoice = child.getFreeVoice (sound, note);
 
-        if (childVoice == nullptr || (! isModulator && slot.size() == maxChildVoicesPerSlot))
+        if (childVoice == nullptr || slot.size() == maxChildVoicesPerSlot)
             continue;
 
         if (! isModulator)
@@ -212,11 +204,12 @@ ModulatorSynthVoice* ModulatorSynthGroup::GroupVoice::startChild (ModulatorSynth
         child.preStartVoice (childVoice->getVoiceIndex(), event);
         child.startVoiceWithSound (childVoice, sound, event);
 
-        if (isModulator)
-            return childVoice;
-
+        // The modulator's voice is held in its slot as the others, but it is not among the voices that keep the group voice alive.
         slot.insert (childVoice);
         started = childVoice;
+
+        if (isModulator)
+            return childVoice;
     }
 
     return started;
@@ -224,7 +217,7 @@ ModulatorSynthVoice* ModulatorSynthGroup::GroupVoice::startChild (ModulatorSynth
 
 void ModulatorSynthGroup::GroupVoice::resetChildVoice (ModulatorSynthVoice& childVoice)
 {
-    activeChildVoices.reset ((size_t) childVoice.getVoiceIndex());
+    forgetChildVoice (childVoice);
     auto& child = *childVoice.getOwnerSynth();
     child.setOutputLevels (0.0f, 0.0f);
     childVoice.resetVoice();
@@ -239,14 +232,20 @@ void ModulatorSynthGroup::GroupVoice::dropEndedChildVoices() noexcept
         {
             if (slot[i]->isInactive())
             {
-                activeChildVoices.reset ((size_t) slot[i]->getVoiceIndex());
+                forgetChildVoice (*slot[i]);
                 slot.removeElement (i);
             }
         }
     }
+}
 
-    if (modulatorVoice != nullptr && modulatorVoice->isInactive())
+void ModulatorSynthGroup::GroupVoice::forgetChildVoice (const ModulatorSynthVoice& childVoice) noexcept
+{
+    // A voice index names a voice of one child only, so the modulator's voice may share its index with a carrier voice.
+    if (&childVoice == modulatorVoice)
         modulatorVoice = nullptr;
+    else
+        activeChildVoices.reset ((size_t) childVoice.getVoiceIndex());
 }
 
 void ModulatorSynthGroup::GroupVoice::renderChildVoice (ModulatorSynth& child, ModulatorSynthVoice& childVoice, int startSample,
@@ -324,7 +323,7 @@ void ModulatorSynthGroup::GroupVoice::renderCopy (ModulatorSynth& child, int uni
     {
         auto* childVoice = slot[i];
 
-        if (childVoice->getOwnerSynth() != &child || childVoice->isInactive())
+        if (childVoice->getOwnerSynth() != &child || childVoice == modulatorVoice || childVoice->isInactive())
         {
             ++i;
             continue;
@@ -340,7 +339,7 @@ void ModulatorSynthGroup::GroupVoice::renderCopy (ModulatorSynth& child, int uni
 
         if (childVoice->isInactive())
         {
-            activeChildVoices.reset ((size_t) childVoice->getVoiceIndex());
+            forgetChildVoice (*childVoice);
             slot.removeElement (i);
             continue;
         }
@@ -385,9 +384,12 @@ void ModulatorSynthGroup::GroupVoice::renderFrequencyModulation (int startSample
     auto* modulator = group.getFmModulator();
     auto* carrier = group.getFmCarrier();
 
+    if (modulatorVoice != nullptr && modulatorVoice->isInactive())
+        dropEndedChildVoices();
+
     // Without its modulator the voice is silent for the block, and plays on when the modulator is back. Once released it
     // ends, since its carrier voices, which are not rendered meanwhile, could never finish their release.
-    if (modulator == nullptr || carrier == nullptr || modulatorVoice == nullptr || modulator->isBypassed() || modulatorVoice->isInactive())
+    if (modulator == nullptr || carrier == nullptr || modulatorVoice == nullptr || modulator->isBypassed())
     {
         if (hasReceivedNoteOff() || isBeingKilled())
             activeChildVoices.reset();

@@ -40,6 +40,7 @@ private:
     ModulatorSynthVoice* startChild (ModulatorSynth& child, int unisonIndex, bool isModulator);
     void resetChildVoice (ModulatorSynthVoice& childVoice);
     void dropEndedChildVoices() noexcept;
+    void forgetChildVoice (const ModulatorSynthVoice& childVoice) noexcept;
 
     /** The group's own pitch modulation, without the note's detune, which the child voices take from the event themselves.
         A pitch fade moves the group's pitch, so it reaches the child voices through this factor.

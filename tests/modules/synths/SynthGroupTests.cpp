@@ -191,7 +191,7 @@ TEST_F (SynthGroup, TheModulatorBendsTheCarrierSampleBySampleAndIsNotHeard)
         modulator -= std::floor (modulator);
     }
 
-    EXPECT_EQ (group.getNumActiveVoices(), 1) << "the modulator's voice is not counted";
+    EXPECT_EQ (group.getNumActiveVoices(), 2) << "the carrier's voice and the modulator's";
 
     // Without its modulator the voice is silent, and plays on once the modulator is back; released, it ends.
     const auto bypassModulator = [&] (bool bypassed)
@@ -202,7 +202,7 @@ TEST_F (SynthGroup, TheModulatorBendsTheCarrierSampleBySampleAndIsNotHeard)
 
     bypassModulator (true);
     EXPECT_EQ (peak (render (group, 2)), 0.0f);
-    EXPECT_EQ (group.getNumActiveVoices(), 1);
+    EXPECT_EQ (group.getNumActiveVoices(), 2);
 
     bypassModulator (false);
     EXPECT_GT (peak (render (group, 1)), 0.5f);
