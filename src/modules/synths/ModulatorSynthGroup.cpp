@@ -37,7 +37,6 @@ ModulatorSynthGroup::ModulatorSynthGroup (MainController* controller, const juce
     getFactoryType()->setConstrainer (std::make_shared<SynthGroupConstrainer>());
 
     setGain (1.0f);
-    setInternalAttribute (UnisonoVoiceAmount, 1.0f);
 }
 
 ModulatorSynthGroup::~ModulatorSynthGroup() { handler.deleteAllSilently(); }

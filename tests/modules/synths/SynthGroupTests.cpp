@@ -283,6 +283,19 @@ TEST_F (SynthGroup, ItsUnisonChainsHaveColoursOfTheirOwn)
     EXPECT_EQ (group.getChildProcessor (Group::SpreadModulation)->getId(), "Spread Mod");
 }
 
+TEST_F (SynthGroup, ANewGroupHasItsUnisonChainsOnAndAVoiceLimitOfItsVoicesUntilTheUnisonIsSet)
+{
+    auto& fresh = addSynth<Group> ("SynthGroup", "Fresh", false);
+    EXPECT_FALSE (fresh.getChildProcessor (Group::DetuneModulation)->isBypassed());
+    EXPECT_FALSE (fresh.getChildProcessor (Group::SpreadModulation)->isBypassed());
+    EXPECT_EQ (fresh.getAttribute (ModulatorSynth::VoiceLimit), (float) fresh.getNumVoices());
+    EXPECT_EQ (fresh.getAttribute (Group::UnisonoVoiceAmount), 1.0f);
+
+    fresh.setAttribute (Group::UnisonoVoiceAmount, 1.0f, juce::dontSendNotification);
+    EXPECT_TRUE (fresh.getChildProcessor (Group::DetuneModulation)->isBypassed());
+    EXPECT_EQ (fresh.getAttribute (ModulatorSynth::VoiceLimit), 256.0f);
+}
+
 TEST_F (SynthGroup, ContainersCannotBeChildren)
 {
     const auto& factory = *group.getFactoryType();
