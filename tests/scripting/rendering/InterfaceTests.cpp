@@ -7,6 +7,9 @@
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
+#include "ui/controls/MouseCallbackComponent.h"
+#include "ui/controls/VxComboBox.h"
+#include "ui/style/Fonts.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/editors/SliderPack.h"
 #include "ui/widgets/editors/TableEditor.h"
@@ -235,6 +238,54 @@ TEST_F (Interface, EveryTypeAppearsAndFollowsItsProperties)
     EXPECT_EQ (control<juce::ComboBox> ("ComboBox").getNumItems(), 2);
     EXPECT_EQ (control<juce::Label> ("Label").getText(), "Changed");
     EXPECT_EQ (control<SliderPack> ("Pack").getData()->getRange().getEnd(), 4.0);
+}
+
+TEST_F (Interface, AComboBoxAndAnImageFollowTheirOwnProperties)
+{
+    open (R"(Content.addComboBox ("c", 0, 0).set ("text", "Pick one");
+             Content.addImage ("i", 200, 0);)");
+
+    auto& box = control<VxComboBox> ("c");
+    EXPECT_EQ (box.getTextWhenNothingSelected(), "Pick one");
+    EXPECT_FALSE (box.isUsingCustomPopup());
+
+    // The font's name, style and size: the two built-in names, then one that no custom font has.
+    struct FontCase
+    {
+        const char *name, *style;
+        juce::Font expected;
+    };
+
+    for (const auto& [name, style, expected] : { FontCase { "Source Code Pro", "plain", fonts::monospace (15.0f) },
+                                                 FontCase { "Oxygen", "Bold", fonts::bold (15.0f) },
+                                                 FontCase { "Default", "plain", fonts::regular (15.0f) },
+                                                 FontCase { "No Such Face", "Italic", juce::Font ("No Such Face", "Italic", 15.0f) } })
+    {
+        evaluate (juce::String ("Content.setPropertiesFromJSON ('c', { fontSize: 15, fontName: '") + name + "', fontStyle: '" + style
+                  + "' })");
+        const auto matches = [&, &expected = expected]
+        {
+            return box.font.getTypefaceName() == expected.getTypefaceName() && box.font.getTypefaceStyle() == expected.getTypefaceStyle()
+                   && box.font.getHeight() == 15.0f;
+        };
+
+        EXPECT_TRUE (pumpUntil (matches, 10000)) << name << ": " << box.font.toString();
+    }
+
+    component ("c")->set ("useCustomPopup", true);
+    component ("c")->set ("text", "Another");
+    EXPECT_TRUE (pumpUntil ([&] { return box.getTextWhenNothingSelected() == "Another"; }, 10000));
+    EXPECT_TRUE (box.isUsingCustomPopup());
+
+    // An image without a file shows the placeholder; a level that is not one of the names means no callbacks.
+    auto& image = control<MouseCallbackComponent> ("i");
+    const auto background = colourAt (300, 200);
+    EXPECT_NE (colourAt (225, 25), background) << "the placeholder";
+
+    component ("i")->set ("allowCallbacks", "Clicks Only");
+    EXPECT_TRUE (pumpUntil ([&] { return image.getCallbackLevel() == MouseCallbackComponent::CallbackLevel::ClicksOnly; }, 10000));
+    component ("i")->set ("allowCallbacks", "Every Other Click");
+    EXPECT_TRUE (pumpUntil ([&] { return image.getCallbackLevel() == MouseCallbackComponent::CallbackLevel::NoCallbacks; }, 10000));
 }
 
 TEST_F (Interface, AChildFindsAParentThatComesAfterIt)
