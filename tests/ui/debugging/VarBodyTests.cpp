@@ -128,3 +128,61 @@ TEST_F (ComponentBodies, AValueFarOutOfRangeOrNotANumberStillDrawsABarAndLetsThe
     }
 }
 } // namespace vexa
+
+#include "scripting/language/debug/DebugEntries.h"
+
+namespace vexa
+{
+TEST (DebugEntries, APropertyEntryReadsItsHolderHidesTheLibrariesAndSaysDanglingWithoutOne)
+{
+    juce::DynamicObject::Ptr holder (new juce::DynamicObject());
+    holder->setProperty ("x", 3);
+    holder->setProperty ("Libraries", juce::Array<juce::var> { 1 });
+
+    DynamicObjectDebugInformation x (holder, "x", DebugInformation::Variables), libraries (holder, "Libraries", DebugInformation::Variables);
+    EXPECT_EQ (x.getNameText(), "x");
+    EXPECT_EQ (x.getKindText(), "int");
+    EXPECT_EQ (x.getValueText(), "3");
+    EXPECT_TRUE (x.isShownInWatchTable());
+    EXPECT_FALSE (libraries.isShownInWatchTable());
+
+    holder->setProperty ("x", 0.5);
+    EXPECT_EQ (x.getKindText(), "double") << "read anew on each request";
+
+    DynamicObjectDebugInformation dangling (nullptr, "x", DebugInformation::Variables);
+    EXPECT_EQ (dangling.getKindText(), "dangling");
+    EXPECT_EQ (dangling.getValueText(), "");
+    EXPECT_TRUE (dangling.getValueCopy().isUndefined());
+}
+
+TEST (DebugEntries, AFunctionsDescriptionNamesItsParametersInTheCodeFaceInDarkBlue)
+{
+    const auto text = createFunctionDescription ("Adds two.", { "a", "b" });
+    EXPECT_EQ (text.getText(), "Description: Adds two.\nParameters: a, b");
+    EXPECT_EQ (text.getJustification(), juce::Justification::topLeft);
+    ASSERT_EQ (text.getNumAttributes(), 6);
+
+    // Each run: its text, its height, its colour, and whether it is in the code face.
+    struct Run
+    {
+        const char* text;
+        float height;
+        juce::uint32 colour;
+        bool isCode;
+    };
+
+    const Run runs[] { { "Description: ", 14.0f, 0xff000000, false }, { "Adds two.", 13.0f, 0xff333333, false },
+                       { "\nParameters: ", 14.0f, 0xff000000, false }, { "a", 14.0f, 0xff00008b, true },
+                       { ", ", 14.0f, 0xff000000, false },            { "b", 14.0f, 0xff00008b, true } };
+    const auto codeFace = juce::Font (juce::Font::getDefaultMonospacedFontName(), "Regular", 14.0f).getTypefaceName();
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto& attribute = text.getAttribute (i);
+        EXPECT_EQ (text.getText().substring (attribute.range.getStart(), attribute.range.getEnd()), runs[i].text);
+        EXPECT_EQ (attribute.font.getHeight(), runs[i].height) << runs[i].text;
+        EXPECT_EQ (attribute.colour, juce::Colour (runs[i].colour)) << runs[i].text;
+        EXPECT_EQ (attribute.font.getTypefaceName() == codeFace, runs[i].isCode) << runs[i].text;
+    }
+}
+} // namespace vexa
