@@ -351,7 +351,13 @@ TEST_F (SynthApi, AModuleAddedWhileAudioRunsGivesTheScriptTheTimeOfASuspension)
     // From the message thread the insertion is left to the scripting thread, and nothing is waited for.
     ASSERT_EQ (run ("Synth.addEffect('SimpleGain', 'G', 0);"), "");
     EXPECT_EQ (script->getScriptEngine()->extendTimeLimit (0) - before, 1000);
-    EXPECT_TRUE (pumpUntil ([&] { return chain().getEffectChain().getHandler()->getNumProcessors() == 1; }));
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            // The scripting thread inserts it under the script lock.
+            const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+            return chain().getEffectChain().getHandler()->getNumProcessors() == 1;
+        }));
 
     ASSERT_EQ (run ("Synth.addEffect('SimpleGain', 'G', 0);"), "");
     EXPECT_EQ (script->getScriptEngine()->extendTimeLimit (0) - before, 1000) << "an existing module is only found";
