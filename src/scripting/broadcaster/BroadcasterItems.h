@@ -30,6 +30,9 @@ struct ScriptBroadcaster::ScriptTarget final : TargetBase
     juce::Result callSync (const Values&) override;
 
     WeakCallbackHolder callback;
+
+    /** Made beforehand, so that a delivery on the audio thread reports it without allocating. */
+    const juce::Result functionGone = juce::Result::fail ("function not found");
 };
 
 /** Calls a script function once, after a delay, on the scripting thread. Deleted on the message thread only, so that it

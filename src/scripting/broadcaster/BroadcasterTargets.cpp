@@ -71,6 +71,10 @@ juce::Array<juce::var> ScriptBroadcaster::ScriptTarget::createChildArray() const
 
 juce::Result ScriptBroadcaster::ScriptTarget::callSync (const Values& arguments)
 {
+    // A holder runs nothing for a function that has gone; a target says so, and the delivery stops.
+    if (callback.hasLostItsFunction())
+        return functionGone;
+
     return callback.callNow ({ object, arguments.begin(), arguments.size() });
 }
 

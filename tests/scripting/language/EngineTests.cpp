@@ -212,7 +212,7 @@ TEST_F (Engine, AScopedStatementAwayFromABlocksStartIsDoneButTakesAndHoldsBackNo
     EXPECT_TRUE (deferrals.empty());
 }
 
-TEST_F (Engine, AHolderKeepsItsCapturesFailsOnceItsFunctionHasGoneAndDoesNothingAfterARecompile)
+TEST_F (Engine, AHolderKeepsItsCapturesAndDoesNothingOnceItsFunctionHasGoneOrAfterARecompile)
 {
     ASSERT_EQ (run (R"(
         for (i = 0; i < 2; i++)
@@ -234,10 +234,7 @@ TEST_F (Engine, AHolderKeepsItsCapturesFailsOnceItsFunctionHasGoneAndDoesNothing
     EXPECT_EQ (callWith (holders[4], 0), var ("untouched"));
 
     run ("named = 0;");
-    const var argument (0);
-    var result ("untouched");
-    EXPECT_EQ (holders[3].callSynchronously (&argument, 1, &result).getErrorMessage(), "function not found");
-    EXPECT_EQ (result, var ("untouched"));
+    EXPECT_EQ (callWith (holders[3], 0), var ("untouched"));
 
     holders[2].setSourceObject (native.get());
     holders[2].setHighPriority();

@@ -72,7 +72,6 @@ WeakCallbackHolder::WeakCallbackHolder (ScriptHost* owner, ApiClass* parent, con
         return;
 
     capturedValues = callable->getCapturedValues();
-    functionGone = juce::Result::fail ("function not found");
     heldFunction = engine != nullptr;
 
     if (callable->isAnonymous() || function.getObject()->getReferenceCount() == 1)
@@ -93,7 +92,6 @@ WeakCallbackHolder& WeakCallbackHolder::operator= (const WeakCallbackHolder& oth
     strongReference = other.strongReference;
     thisObject = other.thisObject;
     capturedValues = other.capturedValues;
-    functionGone = other.functionGone;
     heldFunction = other.heldFunction;
     return *this;
 }
@@ -151,7 +149,7 @@ juce::Result WeakCallbackHolder::callNow (const juce::var::NativeFunctionArgs& a
         return juce::Result::ok();
 
     if (callable == nullptr)
-        return functionGone;
+        return juce::Result::ok();
 
     const auto keptAlive = callable->asScriptValue();
     return callable->callWithThisObject (*engine.get(), args, returnValue, capturedValues.isEmpty() ? nullptr : &capturedValues);

@@ -5,8 +5,8 @@
 
 namespace vexa
 {
-/** A script function that a native object calls later. Once the script has been recompiled, calls do nothing; a
-    synchronous call of a function that has gone while its engine lives on fails with "function not found".
+/** A script function that a native object calls later. Once the function has gone, or the script has been recompiled,
+    calls do nothing and answer ok.
 
     The function is held weakly, unless it is an anonymous one that nothing else would keep. Calls may come from any thread;
     replacing the holder meanwhile is for its owner to guard.
@@ -76,6 +76,9 @@ public:
     */
     explicit operator bool() const noexcept;
 
+    /** Whether it was made with a function that has gone while its engine lives on. Where operator bool() may be asked. */
+    bool hasLostItsFunction() const noexcept { return heldFunction && engine != nullptr && callable == nullptr; }
+
     void clear();
     void holdCallableStrongly();
     void setHighPriority (bool isHigh = true) noexcept { priority = isHigh ? ScriptHost::Priority::High : ScriptHost::Priority::Low; }
@@ -94,9 +97,8 @@ public:
     int getNumExpectedArguments() const noexcept { return numExpected; }
     DebugInformationBase::Ptr createDebugEntry (const juce::Identifier& id) const;
 
-    /** These run the function on the calling thread. A holder that never held a function, or whose engine has gone, answers ok;
-        one whose function has gone answers "function not found". Either way the return place is left alone. The answer of a
-        gone function was made with the holder, so the audio thread may call these.
+    /** These run the function on the calling thread. A holder that never held a function, or whose engine or function has
+        gone, runs nothing, answers ok and leaves the return place alone.
     */
     juce::Result callNow (const juce::var::NativeFunctionArgs&, juce::var* returnValue = nullptr) const;
     juce::Result callSynchronously (const juce::var* arguments, int numArguments, juce::var* returnValue = nullptr) const;
@@ -120,7 +122,6 @@ private:
     juce::WeakReference<DebugableObjectBase> sourceObject;
     juce::var strongReference, thisObject;
     juce::NamedValueSet capturedValues;
-    juce::Result functionGone = juce::Result::ok();
 
     /** Whether it was made with a function and an engine, which another thread may ask without reading either. */
     bool heldFunction = false;
