@@ -254,6 +254,29 @@ TEST_F (Engine, AHolderKeepsItsCapturesAndDoesNothingOnceItsFunctionHasGoneOrAft
     EXPECT_TRUE (tasks[1].first().wasOk());
 }
 
+TEST_F (Engine, AHolderKeepsAFunctionAliveOnlyWhenItIsTheFunctionsOnlyOwnerOrIsToldTo)
+{
+    ASSERT_EQ (run (R"(
+        var kept = function (x) { return 1; };
+        Native.hold (kept);
+        Native.hold (function (x) { return 2; });
+        function named (x) { return 3; }
+        function strong (x) { return 4; }
+        Native.hold (named);
+        Native.hold (strong);
+    )"),
+               "");
+
+    auto& holders = native->holders;
+    holders[3].holdCallableStrongly();
+    ASSERT_EQ (run ("kept = 0; named = 0; strong = 0;"), "");
+
+    EXPECT_EQ (callWith (holders[0], 0), var ("untouched"));
+    EXPECT_EQ (callWith (holders[1], 0), var (2));
+    EXPECT_EQ (callWith (holders[2], 0), var ("untouched"));
+    EXPECT_EQ (callWith (holders[3], 0), var (4));
+}
+
 TEST_F (Engine, AFunctionOutlivesItsEngine)
 {
     ASSERT_EQ (run (R"(

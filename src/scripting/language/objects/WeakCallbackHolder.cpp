@@ -74,7 +74,8 @@ WeakCallbackHolder::WeakCallbackHolder (ScriptHost* owner, ApiClass* parent, con
     capturedValues = callable->getCapturedValues();
     heldFunction = engine != nullptr;
 
-    if (callable->isAnonymous() || function.getObject()->getReferenceCount() == 1)
+    // A function that nothing but its own code holds, as one written into the call that made the holder, would go with that code.
+    if (function.getObject()->getReferenceCount() - callable->getNumReferencesFromCode() == 1)
         strongReference = function;
 }
 

@@ -8,7 +8,7 @@ namespace vexa
 /** A script function that a native object calls later. Once the function has gone, or the script has been recompiled,
     calls do nothing and answer ok.
 
-    The function is held weakly, unless it is an anonymous one that nothing else would keep. Calls may come from any thread;
+    The function is held weakly, unless the value handed over is its only owner besides the code that writes it. Calls may come from any thread;
     replacing the holder meanwhile is for its owner to guard.
 */
 class WeakCallbackHolder : public ScriptingObject
@@ -27,11 +27,13 @@ public:
 
         virtual bool isRealtimeSafe() const = 0;
         virtual bool allowsStrongHold() const { return true; }
-        virtual bool isAnonymous() const { return false; }
         virtual juce::NamedValueSet getCapturedValues() const { return {}; }
         virtual void registerCallSource (DebugableObjectBase* /*source*/, const juce::Identifier& /*callbackId*/) {}
         virtual juce::String getCallableName() const { return {}; }
         virtual juce::String getCallableDescription() const { return {}; }
+
+        /** How many of its references the script's code itself holds, such as the expression that writes it. */
+        virtual int getNumReferencesFromCode() const { return 0; }
 
         /** The number that it declares, or -1 if it takes any. */
         virtual int getNumParameters() const { return -1; }

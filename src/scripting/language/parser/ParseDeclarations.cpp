@@ -261,7 +261,7 @@ ScriptParser::FunctionLiteral ScriptParser::parseFunctionDefinition()
     definition->hasCaptures = ! literal.captures.empty();
     definition->arrangeVariables();
 
-    literal.function = new FunctionObject (definition);
+    literal.function = new FunctionObject (definition, true);
     return literal;
 }
 

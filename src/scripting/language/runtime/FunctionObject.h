@@ -40,7 +40,11 @@ public:
         mutable bool keepsVariablesToItself = false;
     };
 
-    explicit FunctionObject (std::shared_ptr<const Definition> shared) : definition (std::move (shared)) {}
+    /** One that the parser makes is held by the expression that writes it, as long as the code lives. */
+    explicit FunctionObject (std::shared_ptr<const Definition> shared, bool heldByItsExpression = false)
+        : definition (std::move (shared)), numReferencesFromCode (heldByItsExpression ? 1 : 0)
+    {
+    }
 
     /** The captured values, if given, stand in for the function's own. */
     Value invoke (const Scope& caller, const juce::var::NativeFunctionArgs&, const juce::NamedValueSet* capturedValues = nullptr) const;
@@ -59,8 +63,8 @@ public:
     void arrangeVariables() const { definition->arrangeVariables(); }
 
     bool isRealtimeSafe() const override { return false; }
-    bool isAnonymous() const override { return definition->name.isNull(); }
     int getNumParameters() const override { return definition->parameters.size(); }
+    int getNumReferencesFromCode() const override { return numReferencesFromCode; }
     juce::NamedValueSet getCapturedValues() const override;
     juce::String getCallableName() const override { return definition->name.toString(); }
     juce::String getCallableDescription() const override { return definition->documentation; }
@@ -80,6 +84,7 @@ private:
     Value invokeWithLocals (const Scope& caller, const juce::var::NativeFunctionArgs&) const;
 
     const std::shared_ptr<const Definition> definition;
+    const int numReferencesFromCode;
 
     juce::CriticalSection captureLock;
     juce::NamedValueSet captures;
