@@ -277,6 +277,34 @@ TEST_F (Engine, AHolderKeepsAFunctionAliveOnlyWhenItIsTheFunctionsOnlyOwnerOrIsT
     EXPECT_EQ (callWith (holders[3], 0), var (4));
 }
 
+TEST (CallableObjectManager, ForgetsItsCallablesAndTellsItsListenersAsARecompilationStarts)
+{
+    struct Callable final : juce::ReferenceCountedObject, WeakCallbackHolder::CallableObject
+    {
+        bool isRealtimeSafe() const override { return true; }
+    };
+
+    struct Owner
+    {
+        int numSignals = 0;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    } owner;
+
+    WeakCallbackHolder::CallableObjectManager manager;
+    manager.getRecompileBroadcaster().addListener (owner, [] (Owner& o) { ++o.numSignals; }, false);
+
+    Callable first, second;
+    manager.registerCallableObject (&first);
+    manager.registerCallableObject (&second);
+    manager.registerCallableObject (&first);
+    ASSERT_EQ (manager.getRegisteredCallableObjects().size(), 2u);
+    EXPECT_EQ (owner.numSignals, 0);
+
+    manager.clearCallableObjects();
+    EXPECT_TRUE (manager.getRegisteredCallableObjects().empty());
+    EXPECT_EQ (owner.numSignals, 1);
+}
+
 TEST_F (Engine, AFunctionOutlivesItsEngine)
 {
     ASSERT_EQ (run (R"(

@@ -45,8 +45,12 @@ void WeakCallbackHolder::CallableObjectManager::deregisterCallableObject (Callab
 
 void WeakCallbackHolder::CallableObjectManager::clearCallableObjects()
 {
-    const juce::ScopedLock guard (lock);
-    callables.clear();
+    {
+        const juce::ScopedLock guard (lock);
+        callables.clear();
+    }
+
+    recompileBroadcaster.sendMessage (juce::sendNotificationSync);
 }
 
 std::vector<juce::WeakReference<CallableObject>> WeakCallbackHolder::CallableObjectManager::getRegisteredCallableObjects() const

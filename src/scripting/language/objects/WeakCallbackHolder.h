@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/LambdaBroadcaster.h"
 #include "base/debug/DebugInformation.h"
 #include "scripting/language/objects/ScriptingObject.h"
 
@@ -8,8 +9,8 @@ namespace vexa
 /** A script function that a native object calls later. Once the function has gone, or the script has been recompiled,
     calls do nothing and answer ok.
 
-    The function is held weakly, unless the value handed over is its only owner besides the code that writes it. Calls may come from any thread;
-    replacing the holder meanwhile is for its owner to guard.
+    The function is held weakly, unless the value handed over is its only owner besides the code that writes it. Calls may
+    come from any thread; replacing the holder meanwhile is for its owner to guard.
 */
 class WeakCallbackHolder : public ScriptingObject
 {
@@ -54,11 +55,17 @@ public:
         void registerCallableObject (CallableObject*);
         void deregisterCallableObject (CallableObject*);
 
-        /** Forgets them all, as a recompilation starts: what the earlier script made and something still holds is not listed. */
+        /** Forgets them all, as a recompilation starts: what the earlier script made and something still holds is not listed.
+            Then tells the recompile broadcaster, on the calling thread.
+        */
         void clearCallableObjects();
         std::vector<juce::WeakReference<CallableObject>> getRegisteredCallableObjects() const;
 
+        /** Sends as a recompilation starts. */
+        LambdaBroadcaster<>& getRecompileBroadcaster() noexcept { return recompileBroadcaster; }
+
     private:
+        LambdaBroadcaster<> recompileBroadcaster;
         juce::CriticalSection lock;
         std::vector<juce::WeakReference<CallableObject>> callables;
     };
