@@ -145,10 +145,13 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
             "var copied = []; other.copy ('key', copied); r.push (copied);",
             "[true, false, [1, 2, 3], [1, 2, 3, 0]]" },
           { "order (function (a, b) { return b.key - a.key; }); put (1); put (3); put (2); s.sort(); r = keys();", "[3, 2, 1]" },
-          // A stack keeps the order that its factory had when it was made.
+          // A later compare function reaches the stacks made before it.
           { "order (function (a, b) { return b.key - a.key; }); f.setCompareFunction ('key'); put (1); put (3); put (2); s.sort();"
             "r = keys();",
-            "[3, 2, 1]" },
+            "[1, 2, 3]" },
+          { "order ('key'); put (1); put (3); f.setCompareFunction (function (a, b) { return b.key - a.key; }); put (2); s.sort();"
+            "r = keys(); f.setCompareFunction (0); s.sort(); r.push (keys()[0]);",
+            "[1, 2, 3, 3]" },
           { "order ('gain,key'); o.gain = 2; put (1); o.gain = 1; put (3); put (2); s.sort(); r = keys();", "[2, 3, 1]" },
           { "put (5); s.clearQuick(); r = [s.isEmpty(), s[0].key]; s.clear(); r.push (s[0].key);", "[true, 5, 0]" },
           { "o.pair[1] = 5; o.pair[2] = 6; o.pair = 7; r = JSON.stringify (o).parseAsJSON();",

@@ -41,9 +41,12 @@ void Array::clear() noexcept
 
 int Array::indexOf (const juce::var& object) const
 {
+    // A compare function may give the factory another order meanwhile; this one lasts the search.
+    const auto order = comparer;
+
     if (auto* record = asRecord (object))
         for (int i = 0; i < size(); ++i)
-            if (comparer->compare (*elements[(size_t) i], *record) == 0)
+            if (order->compare (*elements[(size_t) i], *record) == 0)
                 return i;
 
     return -1;
@@ -85,7 +88,7 @@ bool Array::copy (const juce::Identifier& memberName, const juce::var& target) c
 void Array::sort()
 {
     sortInBounds (elements.begin(), elements.begin() + size(),
-                  [this] (const auto& a, const auto& b) { return comparer->compare (*a, *b) < 0; });
+                  [order = comparer] (const auto& a, const auto& b) { return order->compare (*a, *b) < 0; });
 }
 
 juce::String Array::toBase64() const

@@ -15,6 +15,9 @@ public:
     int getCapacity() const noexcept { return (int) elements.size(); }
     const Layout& getLayout() const noexcept { return *layout; }
 
+    /** The factory hands each of its arrays its order whenever that changes. */
+    void setComparer (std::shared_ptr<const Comparer> order) noexcept { comparer = std::move (order); }
+
     /** Resets every element to the defaults. */
     virtual void clear() noexcept;
 
@@ -48,7 +51,7 @@ protected:
 
 private:
     const Layout::Ptr layout;
-    const std::shared_ptr<const Comparer> comparer;
+    std::shared_ptr<const Comparer> comparer;
 };
 
 /** A set of distinct records, in no particular order. Its last slot is a spare: one of n slots takes n - 1 records. */

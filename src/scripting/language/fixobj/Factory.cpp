@@ -27,7 +27,6 @@ juce::var Factory::createContainer (int numElements)
         return juce::var::undefined();
 
     checkArraySize (numElements * (juce::int64) layout->getNumWords());
-    // The order is the factory's as it is now: a later compare function is for what is made after it.
     return created.emplace_back (new Container (getScriptHost(), layout, std::make_shared<const Comparer> (*comparer), numElements));
 }
 
@@ -39,20 +38,29 @@ void Factory::setCompareFunction (const juce::var& order)
     if (isCallableObject (order))
     {
         comparer->function = WeakCallbackHolder (getScriptHost(), this, order, 2);
-        return;
+    }
+    else if (! order.isString())
+    {
+        comparer->members.clear();
+    }
+    else
+    {
+        const auto names = juce::StringArray::fromTokens (order.toString(), ",", {});
+        std::vector<MemoryLayoutItem> members;
+
+        for (const auto& name : names)
+            if (const auto* item = layout->findItem (toIdentifier (name)))
+                members.push_back (*item);
+
+        if (names.size() == 1 ? members.size() == 1 : members.size() >= 2 && members.size() <= 4)
+            comparer->members = std::move (members);
     }
 
-    if (! order.isString())
-        return comparer->members.clear();
+    // What was made before takes the new order too: each array its own copy, which a sort under way keeps till it ends.
+    const auto shared = std::make_shared<const Comparer> (*comparer);
 
-    const auto names = juce::StringArray::fromTokens (order.toString(), ",", {});
-    std::vector<MemoryLayoutItem> members;
-
-    for (const auto& name : names)
-        if (const auto* item = layout->findItem (toIdentifier (name)))
-            members.push_back (*item);
-
-    if (names.size() == 1 ? members.size() == 1 : members.size() >= 2 && members.size() <= 4)
-        comparer->members = std::move (members);
+    for (const auto& value : created)
+        if (auto* array = objectAs<Array> (value))
+            array->setComparer (shared);
 }
 } // namespace vexa::fixobj
