@@ -154,6 +154,8 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
             "[1, 2, 3, 3]" },
           { "order ('gain,key'); o.gain = 2; put (1); o.gain = 1; put (3); put (2); s.sort(); r = keys();", "[2, 3, 1]" },
           { "put (5); s.clearQuick(); r = [s.isEmpty(), s[0].key]; s.clear(); r.push (s[0].key);", "[true, 5, 0]" },
+          { "put (3); s.clearQuick(); r = [s.set (7), s.set ({ key: 4 }), s.insert (7), s.size(), keys()];",
+            "[true, true, false, 2, [3, 0]]" },
           { "o.pair[1] = 5; o.pair[2] = 6; o.pair = 7; r = JSON.stringify (o).parseAsJSON();",
             R"({"key": 0, "gain": 0.5, "pair": [1, 5]})" },
           { "var a = f.createArray (2), b = Buffer.create (2); o.gain = 3; a.fill (o); a.copy ('gain', b); f = 0; r = [b[1], a.indexOf "

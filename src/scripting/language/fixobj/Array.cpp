@@ -157,10 +157,22 @@ Stack::Stack (ScriptHost* owner, Layout::Ptr recordLayout, std::shared_ptr<const
 bool Stack::append (const juce::var& object, int limit) noexcept
 {
     const auto* record = asRecord (object);
-    return record != nullptr && position < limit && elements[(size_t) position++]->copyFrom (*record);
+
+    // A record of another layout is refused; any other value takes the slot as it is.
+    if (position >= limit || (record == nullptr && objectAs<ObjectReference> (object) != nullptr))
+        return false;
+
+    if (record != nullptr)
+        elements[(size_t) position]->copyFrom (*record);
+
+    ++position;
+    return true;
 }
 
-bool Stack::insert (const juce::var& object) { return indexOf (object) < 0 && append (object, getCapacity() - 1); }
+bool Stack::insert (const juce::var& object)
+{
+    return asRecord (object) != nullptr && indexOf (object) < 0 && append (object, getCapacity() - 1);
+}
 
 bool Stack::set (const juce::var& object)
 {

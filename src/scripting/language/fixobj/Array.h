@@ -69,7 +69,9 @@ public:
     /** False if it is full, or holds an equal record already. */
     bool insert (const juce::var& object);
 
-    /** Replaces the equal record, or adds this one. An empty stack may use its spare slot for that. */
+    /** Replaces the equal record, or adds this one. An empty stack may use its spare slot for that. A value that is no
+        record takes a slot as it is, and leaves the slot's memory alone.
+    */
     bool set (const juce::var& object);
 
     /** The last element moves into the gap. */
