@@ -143,7 +143,10 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
           { "order ('key'); put (3); put (1); put (2); s.sort();"
             "var other = f.createArray (4); r = [other.fromBase64 (s.toBase64()), f.createArray (3).fromBase64 (s.toBase64()), keys()];"
             "var copied = []; other.copy ('key', copied); r.push (copied);",
-            "[true, false, [1, 2, 3], [1, 2, 3, 0]]" },
+            "[true, false, [1, 2, 3], [3, 1, 2, 0]]" },
+          // The text is the memory as it lies: a sorted stack reads back into its own order.
+          { "order ('key'); put (3); put (1); put (2); var text = s.toBase64(); s.sort(); r = [s.toBase64() == text, s.fromBase64 (text), keys()];",
+            "[true, true, [1, 2, 3]]" },
           { "order (function (a, b) { return b.key - a.key; }); put (1); put (3); put (2); s.sort(); r = keys();", "[3, 2, 1]" },
           // A later compare function reaches the stacks made before it.
           { "order (function (a, b) { return b.key - a.key; }); f.setCompareFunction ('key'); put (1); put (3); put (2); s.sort();"

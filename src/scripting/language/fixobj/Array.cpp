@@ -8,10 +8,11 @@
 namespace vexa::fixobj
 {
 Array::Array (ScriptHost* owner, Layout::Ptr recordLayout, std::shared_ptr<const Comparer> order, int numElements)
-    : ConstScriptingObject (owner), layout (std::move (recordLayout)), comparer (std::move (order))
+    : ConstScriptingObject (owner),
+      layout (std::move (recordLayout)),
+      comparer (std::move (order)),
+      block (allocateWords ((size_t) numElements * layout->getNumWords()))
 {
-    const auto block = allocateWords ((size_t) numElements * layout->getNumWords());
-
     for (size_t i = 0; i < (size_t) numElements; ++i)
         elements.emplace_back (new ObjectReference (layout, { block, block.get() + i * layout->getNumWords() }));
 
@@ -91,26 +92,17 @@ void Array::sort()
                   [order = comparer] (const auto& a, const auto& b) { return order->compare (*a, *b) < 0; });
 }
 
-juce::String Array::toBase64() const
-{
-    juce::MemoryOutputStream bytes;
-
-    for (const auto& element : elements)
-        bytes.write (element->getWords().data(), element->getWords().size_bytes());
-
-    return bytes.getMemoryBlock().toBase64Encoding();
-}
+juce::String Array::toBase64() const { return juce::MemoryBlock (block.get(), getBlockSize()).toBase64Encoding(); }
 
 bool Array::fromBase64 (const juce::String& text)
 {
-    const auto elementSize = layout->getNumWords() * sizeof (Word);
     const auto bytes = decodeBase64 (text);
 
-    if (! bytes.has_value() || bytes->getSize() != elements.size() * elementSize)
+    if (! bytes.has_value() || bytes->getSize() != getBlockSize())
         return false;
 
-    for (size_t i = 0; i < elements.size(); ++i)
-        std::memcpy (elements[i]->getWords().data(), bytes->begin() + i * elementSize, elementSize);
+    if (getBlockSize() > 0)
+        std::memcpy (block.get(), bytes->getData(), getBlockSize());
 
     return true;
 }

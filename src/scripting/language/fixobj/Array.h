@@ -31,7 +31,7 @@ public:
     bool copy (const juce::Identifier& memberName, const juce::var& target) const;
     void sort();
 
-    /** Every element, in their order. */
+    /** The whole block, spare slots included, in the order of the memory: sorting leaves that as it is. */
     juce::String toBase64() const;
     bool fromBase64 (const juce::String&);
 
@@ -50,8 +50,11 @@ protected:
     std::vector<ObjectReference::Ptr> elements;
 
 private:
+    size_t getBlockSize() const noexcept { return elements.size() * layout->getNumWords() * sizeof (Word); }
+
     const Layout::Ptr layout;
     std::shared_ptr<const Comparer> comparer;
+    const ElementPointer block;
 };
 
 /** A set of distinct records, in no particular order. Its last slot is a spare: one of n slots takes n - 1 records. */
