@@ -50,10 +50,30 @@ FileHandlerBase& SampleMap::getFileHandler() const
 
 ModulatorSamplerSoundPool& SampleMap::getSoundPool() const { return getFileHandler().getPools().getSoundPool<ModulatorSamplerSoundPool>(); }
 
+void SampleMap::addListener (Listener* listener)
+{
+    const juce::ScopedLock lock (listenerLock);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void SampleMap::removeListener (Listener* listener)
+{
+    const juce::ScopedLock lock (listenerLock);
+    listeners.removeIf ([listener] (const auto& entry) { return entry == nullptr || entry == listener; });
+}
+
 void SampleMap::callListeners (const std::function<void (Listener&)>& callback)
 {
-    for (int i = listeners.size(); --i >= 0;)
-        if (auto* listener = listeners[i].get())
+    // Told from a copy, so that no listener is called under the lock: one that another thread adds meanwhile waits for
+    // nothing but the copy.
+    const auto current = [this]
+    {
+        const juce::ScopedLock lock (listenerLock);
+        return listeners;
+    }();
+
+    for (int i = current.size(); --i >= 0;)
+        if (auto* listener = current[i].get())
             callback (*listener);
 }
 

@@ -78,8 +78,9 @@ public:
 
     Notifier& getNotifier() noexcept { return *notifier; }
 
-    void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
-    void removeListener (Listener* listener) { listeners.removeAllInstancesOf (listener); }
+    /** Any thread. Removing one also forgets the listeners that have gone. */
+    void addListener (Listener*);
+    void removeListener (Listener*);
 
     /** The first sample reference of the map that does not resolve, or an empty text. Monolith sets are looked for as the
         loader finds them, with their reference name and split parts.
@@ -111,6 +112,7 @@ private:
     juce::Identifier mapId;
     int saveMode = 0;
     bool changedSinceLoad = false, readingTree = false, sampleCountPending = false, addingNow = false;
+    juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;
 

@@ -201,4 +201,44 @@ TEST_F (SampleMapTest, EditsReachTheSoundsAtOnceOrInOneBatchAndTheListenersLater
 
     sampler.getSampleMap().removeListener (&listener);
 }
+
+TEST_F (SampleMapTest, ListenersComeAndGoOnAnotherThreadWhileTheMapTellsThem)
+{
+    RecordingListener told;
+    auto& map = sampler.getSampleMap();
+    map.addListener (&told);
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+    ASSERT_TRUE (pumpUntil ([&] { return told.loads == 1; }));
+
+    // They outlive the thread: one that is being told may be removed meanwhile, but not deleted.
+    std::array<RecordingListener, 8> passing;
+
+    for (auto& listener : passing)
+    {
+        map.addListener (&listener);
+        map.removeListener (&listener);
+    }
+
+    std::atomic<bool> done { false };
+    std::thread other ([&] {
+        while (! done)
+        {
+            for (auto& listener : passing)
+                map.addListener (&listener);
+
+            for (auto& listener : passing)
+                map.removeListener (&listener);
+        }
+    });
+
+    auto data = map.getValueTree();
+
+    for (int volume = 1; volume <= 200; ++volume)
+        data.getChild (0).setProperty (SampleIds::Volume, -volume, nullptr);
+
+    done = true;
+    other.join();
+    EXPECT_EQ (told.changes.size(), 200);
+    map.removeListener (&told);
+}
 } // namespace vexa::test
