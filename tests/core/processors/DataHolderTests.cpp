@@ -117,4 +117,14 @@ TEST_F (DataHolders, AnAudioFilesLoopIsStoredWithinItsRange)
             EXPECT_EQ ((int) stored[keys[i]], values[4 + i]) << keys[i];
     }
 }
+TEST (AudioSampleHolder, LetsGoOfAPoolThatWentBeforeIt)
+{
+    auto controller = std::make_unique<TestController>();
+    auto holder = std::make_unique<AudioSampleProcessor> (controller.get());
+    holder->getBuffer().fromBase64String ({});
+
+    // Its pool goes with the controller, as an expansion's pool may go before the modules that follow it.
+    controller.reset();
+    holder.reset();
+}
 } // namespace vexa::test

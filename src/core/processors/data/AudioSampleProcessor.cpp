@@ -8,11 +8,18 @@ namespace vexa
 {
 struct AudioSampleProcessor::ReloadListener final : PoolBase::Listener
 {
-    ReloadListener (AudioSampleProcessor& processor, PoolBase& poolToFollow) : owner (processor), pool (poolToFollow)
+    ReloadListener (AudioSampleProcessor& processor, PoolBase& poolToFollow)
+        : owner (processor), pool (poolToFollow), poolAlive (&poolToFollow)
     {
         pool.addListener (this);
     }
-    ~ReloadListener() override { pool.removeListener (this); }
+
+    // The pool may be an expansion's, which can go before the modules that follow it.
+    ~ReloadListener() override
+    {
+        if (poolAlive != nullptr)
+            pool.removeListener (this);
+    }
 
     void poolEntryReloaded (const PoolHelpers::Reference& reference) override
     {
@@ -25,6 +32,7 @@ struct AudioSampleProcessor::ReloadListener final : PoolBase::Listener
 
     AudioSampleProcessor& owner;
     PoolBase& pool;
+    const juce::WeakReference<ControlledObject> poolAlive;
 };
 
 AudioSampleProcessor::AudioSampleProcessor (MainController* controller)
