@@ -88,6 +88,9 @@ public:
     void setPreloadFlag() noexcept;
     void clearPreloadFlag() noexcept;
 
+    /** Any thread: the listeners hear the state again on the message thread, as after a change of what is preloaded. */
+    void triggerPreloadListeners() noexcept { listenersNeedUpdate = true; }
+
     double getPreloadProgress() const noexcept { return progress; }
     void setPreloadProgress (double newProgress) noexcept { progress = newProgress; }
 

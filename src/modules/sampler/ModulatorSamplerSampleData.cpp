@@ -328,6 +328,10 @@ void ModulatorSampler::refreshStreamingBuffers (bool keepTemporaryBuffers)
 
     const auto bytesPerSample = sampleMap != nullptr && sampleMap->isMonolith() ? 8 : 16;
     memoryUsage = bytes + (size_t) (bytesPerSample * numMics * bufferSize * sizeMultiplier * std::max (voiceAmount, 0));
+
+    // The displays of the memory in use learn of the new figure.
+    sendOtherChangeMessage (0);
+    getMainController()->getSampleManager().triggerPreloadListeners();
 }
 
 void ModulatorSampler::setPreloadMultiplier (int multiplier)

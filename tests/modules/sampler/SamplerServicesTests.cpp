@@ -69,6 +69,34 @@ TEST_F (SamplerServicesTest, LoadingAndDeletingSoundsAreToldAsOtherChanges)
     EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
 }
 
+TEST_F (SamplerServicesTest, NewStreamingBuffersAreToldToTheSamplersListenersAndThePreloadListeners)
+{
+    struct Changes final : Processor::OtherListener
+    {
+        using OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } changes (&sampler, 0);
+
+    struct Preloads final : MainController::SampleManager::PreloadListener
+    {
+        using PreloadListener::PreloadListener;
+        void preloadStateChanged (bool) override { ++count; }
+        std::atomic<int> count { 0 };
+    } preloads (controller.getSampleManager());
+
+    load (mapOf ({ sample (writeFile ("a.wav")) }));
+
+    // Whatever the load has left for the listeners is heard first.
+    controller.getSampleManager().clearPreloadFlag();
+    ASSERT_TRUE (pumpUntil ([&] { return preloads.count > 0; }));
+    pumpPending();
+    changes.count = preloads.count = 0;
+
+    sampler.prepareToPlay (sampleRate, blockSize / 2);
+    EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0 && preloads.count > 0; }, 5000));
+}
+
 TEST_F (SamplerServicesTest, DefaultsAreThoseOfANewSampler)
 {
     // The voice count it was made with, not the one it has now.
