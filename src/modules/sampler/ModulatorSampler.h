@@ -243,6 +243,15 @@ public:
     void refreshStreamingBuffers (bool keepTemporaryBuffers);
     void refreshVoiceLoaders();
     size_t getMemoryUsage() const noexcept { return memoryUsage; }
+
+    /** Counts what a lazily loaded sound took in, without the sound lock: the loading thread holds its pool's lock then. */
+    void countLoadedMemory (size_t bytesBefore, size_t bytesAfter) noexcept
+    {
+        if (bytesAfter >= bytesBefore)
+            memoryUsage += bytesAfter - bytesBefore;
+        else
+            memoryUsage -= std::min (memoryUsage.load(), bytesBefore - bytesAfter);
+    }
     SampleThreadPool& getSampleThreadPool() const { return getMainController()->getSampleManager().getThreadPool(); }
 
     //==============================================================================

@@ -213,12 +213,26 @@ SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
             return Result::Finished;
 
         const auto size = voice.sampler.getPreloadSizeForSounds();
+        const auto countBytes = [toLoad]
+        {
+            size_t bytes = 0;
+
+            for (auto* sample : toLoad->getStreamedSamples())
+                if (sample->isAvailable())
+                    bytes += sample->getMemoryUsage();
+
+            return bytes;
+        };
+        const auto bytesBefore = countBytes();
 
         for (auto* sample : toLoad->getStreamedSamples())
         {
             // The note goes on waiting and loads on the next run.
             if (isStopRequested() && ! stopAnswered.exchange (true))
+            {
+                voice.sampler.countLoadedMemory (bytesBefore, countBytes());
                 return Result::RunAgain;
+            }
 
             try
             {
@@ -230,11 +244,12 @@ SampleThreadPool::Job::Result ModulatorSamplerVoice::PlayFromPurger::runJob()
             }
         }
 
+        // The memory that the sampler reports counts what came in.
+        voice.sampler.countLoadedMemory (bytesBefore, countBytes());
+
         // Another note may have begun to wait meanwhile: then its sound is loaded next.
         if (voice.waitingNote == note)
         {
-            // The memory that the sampler reports counts what came in. The voice's work buffers stay as they are.
-            voice.sampler.refreshStreamingBuffers (true);
             voice.loadedNote = note;
             return Result::Finished;
         }
