@@ -195,6 +195,27 @@ TEST (SafeChangeBroadcaster, SendsFromAWorkerArriveOnceOnTheMessageThread)
     EXPECT_EQ (listener.count, 2);
 }
 
+TEST (SafeChangeBroadcaster, AListenerAddedDuringASynchronousSendIsCalledInIt)
+{
+    struct Adder final : SafeChangeListener
+    {
+        void changeListenerCallback (SafeChangeBroadcaster* source) override { source->addChangeListener (&added); }
+
+        ChangeCounter added;
+    };
+
+    SafeChangeBroadcaster broadcaster;
+    Adder first;
+    broadcaster.addChangeListener (std::make_unique<ChangeCounter>().get());
+    broadcaster.addChangeListener (&first);
+
+    broadcaster.sendSynchronousChangeMessage();
+    EXPECT_EQ (first.added.count, 1);
+
+    broadcaster.sendSynchronousChangeMessage();
+    EXPECT_EQ (first.added.count, 2) << "added once";
+}
+
 TEST (SafeChangeBroadcaster, OneDestroyedOnAnotherThreadWaitsForTheDeliveryInProgressAndMissesTheRest)
 {
     struct Listener final : SafeChangeListener
