@@ -18,9 +18,9 @@ bool matches (ScriptUnorderedStack::CompareMode mode, const VexaEvent& given, co
         case Mode::BitwiseEqual: return eventsMatch (given, stored, EventComparison::BitwiseEqual);
         case Mode::EventId: return eventsMatch (given, stored, EventComparison::EventId);
         case Mode::NoteNumberAndVelocity: return eventsMatch (given, stored, EventComparison::NoteNumberAndVelocity);
-        // Two notes of one channel are told apart by their numbers too.
+        // Any two notes of one channel, whatever their numbers, as long as neither number is 0.
         case Mode::NoteNumberAndChannel:
-            return given.getNoteNumber() != 0 && stored.getNoteNumber() != 0 && eventsMatch (given, stored, EventComparison::NoteNumberAndChannel);
+            return given.getNoteNumber() != 0 && stored.getNoteNumber() != 0 && given.getChannel() == stored.getChannel();
         case Mode::EqualData:
         case Mode::Custom:
         case Mode::None: return false;

@@ -52,15 +52,17 @@ TEST_F (UnorderedStacks, NumbersCopyOnlyIntoABufferWithRoomToSpare)
 
 TEST_F (UnorderedStacks, EventStacksMatchByTheirCompareMode)
 {
+    // On one channel any two notes are the same, whatever their numbers, as long as neither number is 0.
     compile (juce::String (holders) + "const var s = Engine.createUnorderedStack();\n"
-                                      "s.setIsEventStack(true, s.NoteNumberAndChannel);");
+                                      "s.setIsEventStack(true, s.NoteNumberAndChannel); b.setChannel(2);");
 
     expectAfterRunning ({ { "[s.insert(a), s.insert(a), s.insert(b), s.insert(5)]", "[true, false, true, false]" },
-                          { "query.setNoteNumber(64); query.setChannel(1); [s.contains(query), s.removeIfEqual(query), query.getVelocity()]",
-                            "[true, true, 100]" },
-                          { "[s.size(), s.storeEvent(0, query), query.getNoteNumber(), s.storeEvent(0, 3)]", "[1, true, 60, false]" },
-                          { "s.setIsEventStack(true, s.EqualData); s.contains(a)", "false" },
-                          { "s.setIsEventStack(true, function(stored, given) { return stored.getNoteNumber() == given.getNoteNumber(); }); s.contains(a)", "true" },
+                          { "query.setNoteNumber(64); query.setChannel(1); [s.contains(query), s.removeIfEqual(query), query.getNoteNumber()]",
+                            "[true, true, 60]" },
+                          { "[s.size(), s.storeEvent(0, query), query.getNoteNumber(), s.storeEvent(0, 3)]", "[1, true, 64, false]" },
+                          { "query.setNoteNumber(0); s.contains(query)", "false" },
+                          { "s.setIsEventStack(true, s.EqualData); s.contains(b)", "false" },
+                          { "s.setIsEventStack(true, function(stored, given) { return stored.getNoteNumber() == given.getNoteNumber(); }); s.contains(b)", "true" },
                           { "s.setIsEventStack(true, 9); s.contains(a)", "false" },
                           { "s.setIsEventStack(true, s.EventId); [s.copyTo(Buffer.create(8)), s.remove(a), s.isEmpty()]", "[false, true, true]" } });
 
