@@ -135,7 +135,8 @@ void ScriptFFT::setOverlap (double percentageOfOverlap)
 
 void ScriptFFT::setMagnitudeFunction (const juce::var& function, bool convertToDecibels)
 {
-    if (! isCallableObject (function) || refuseWhileProcessing())
+    // A value that is no function takes the old function's place, so that the frames are no longer handed on.
+    if (refuseWhileProcessing())
         return;
 
     {

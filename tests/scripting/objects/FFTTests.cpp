@@ -41,6 +41,17 @@ TEST_F (FFT, HandsEachFrameToTheFunctions)
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Channel amount mismatch"));
 }
 
+TEST_F (FFT, AMagnitudeFunctionThatIsNoFunctionTakesTheOldOnesPlace)
+{
+    compile ("const f = Engine.createFFT(); var frames = 0;"
+             "f.setMagnitudeFunction (function (m, o) { frames++; }, false);"
+             "f.prepare (512, 1); const b = Buffer.create (512); for (i = 0; i < 512; i++) b[i] = Math.sin (i * 0.3);");
+
+    expectAfterRunning ({ { "f.process (b); frames", "1" },
+                          { "f.setMagnitudeFunction (0, true); f.process (b); frames", "1" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("the process function is not defined"));
+}
+
 TEST_F (FFT, RefusesAPrepareFromItsOwnFunction)
 {
     compile ("const f = Engine.createFFT(); var frames = 0;"
