@@ -163,8 +163,12 @@ ProcessorParameterTarget::ProcessorParameterTarget (Processor& module, int index
     const auto blockSize = module.getLargestBlockSize();
     const auto controlRate = blockSize > 0 ? module.getSampleRate() / blockSize : 0.0;
 
+    // The ramp moves a step on each tick of the interface timer (the pooled updater's, every 30 ms), so it has as many
+    // steps as its time holds ticks.
+    constexpr double tickMilliseconds = 30.0;
+
     if (controlRate > 0.0)
-        numSteps = juce::roundToInt (smoothingMilliseconds / (1000.0 / controlRate));
+        numSteps = juce::roundToInt (smoothingMilliseconds / tickMilliseconds);
 
     if (numSteps > 0)
         startOrStop (true);

@@ -94,6 +94,26 @@ TEST_F (GlobalCables, DrivesMacrosAndParameters)
     EXPECT_NEAR (gain->gain, 0.8f, 1.0e-4f);
 }
 
+TEST_F (GlobalCables, AParameterRampLastsItsSmoothingTimeInTicksOfTheInterfaceTimer)
+{
+    // The ticks are counted by hand: 300 ms are ten ticks of 30 ms, the first of them at the send itself.
+    auto& updater = *controller.getGlobalUIUpdater();
+    updater.stopTimer();
+    ASSERT_EQ (run ("c.connectToModuleParameter ('Gain', 0, { MinValue: 0, MaxValue: 1, SmoothingTime: 300 }); c.setValueNormalised (1.0);"),
+               "");
+    EXPECT_NEAR (gain->gain, 0.1f, 1.0e-4f);
+
+    int ticks = 0;
+
+    while (std::abs (gain->gain - 1.0f) > 1.0e-4f && ticks < 1000)
+    {
+        updater.timerCallback();
+        ++ticks;
+    }
+
+    EXPECT_EQ (ticks, 9);
+}
+
 TEST_F (GlobalCables, MacroAndParameterTargetsBelongToTheCable)
 {
     auto& macro = *controller.getMacroManager().getMacroChain()->getMacroControlData (3);
