@@ -251,6 +251,30 @@ TEST_F (InterfaceInput, ATextInputHandsTheTypedTextToTheScript)
     EXPECT_TRUE (hears ("[[true, old new], [false, old]]"));
 }
 
+TEST_F (InterfaceInput, ALabelThatReportsEachKeyPassesOnEachNewTextOnceWhileTheScriptWaits)
+{
+    setCallback (JavascriptMidiProcessor::onControl, "heard.push (value);");
+    open (R"(const var l = Content.addLabel ("l", 0, 0);
+             Content.setPropertiesFromJSON ("l", { text: "old", editable: true, updateEachKey: true });)");
+
+    auto& label = control<juce::Label> ("l");
+    label.showEditor();
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    label.getCurrentTextEditor()->moveCaretToEnd();
+
+    // The checker starts from nothing, so the text that the editor opened with is passed on once.
+    EXPECT_TRUE (hears ("[old]"));
+
+    typeText (*label.getCurrentTextEditor(), "x");
+    EXPECT_TRUE (hears ("[old, oldx]"));
+
+    // The script's value does not overwrite what is being typed.
+    evaluate ("l.setValue ('script')");
+    typeText (*label.getCurrentTextEditor(), "y");
+    EXPECT_TRUE (hears ("[old, oldx, oldxy]"));
+    EXPECT_EQ (label.getCurrentTextEditor()->getText(), "oldxy");
+}
+
 TEST_F (InterfaceInput, APopupPanelClosesWithItsButton)
 {
     open (R"(const var p = Content.addPanel ("p", 10, 10);

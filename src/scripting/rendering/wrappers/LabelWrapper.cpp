@@ -78,7 +78,9 @@ private:
     void editorShown (juce::Label*, juce::TextEditor& editor) override
     {
         editor.addKeyListener (this);
-        lastText = editor.getText();
+
+        // The first tick passes on the text that the editor opened with.
+        lastText = {};
 
         if (getProperty (ScriptLabel::updateEachKey))
             startTimer (300);
