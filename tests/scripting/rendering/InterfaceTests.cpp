@@ -9,6 +9,7 @@
 #include "support/TemporaryFolder.h"
 #include "ui/controls/MouseCallbackComponent.h"
 #include "ui/controls/VxComboBox.h"
+#include "ui/controls/VxToggleButton.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/editors/SliderPack.h"
@@ -105,6 +106,57 @@ TEST_F (Interface, AFilmstripKnobTurnsBothWaysAndIsRebuiltOnlyForAnotherImageCou
     savePicture (picture, "filmstrip");
     EXPECT_EQ (picture.getPixelAt (120, 20), colourAt (300, 200)) << "the background";
     EXPECT_EQ (control<juce::Slider> ("upDown").getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+TEST_F (Interface, AButtonDrawsItsFilmstripJoinsItsRadioGroupAndLearnsAsItsLastSwitchSays)
+{
+    // Two frames of 40 by 40 stacked, with a colour for each quarter: stacked, the second frame shows C at the
+    // top left; side by side, the second frame's top left is B.
+    const TemporaryFolder folder;
+    const juce::Colour a (10, 0, 0), b (60, 0, 0), c (110, 0, 0), d (160, 0, 0);
+    juce::Image frames (juce::Image::RGB, 40, 80, true);
+    frames.clear ({ 0, 0, 20, 40 }, a);
+    frames.clear ({ 20, 0, 20, 40 }, b);
+    frames.clear ({ 0, 40, 20, 40 }, c);
+    frames.clear ({ 20, 40, 20, 40 }, d);
+    juce::PNGImageFormat().writeImageToStream (frames, *(folder / "strip.png").createOutputStream());
+
+    open (R"(Content.addButton ("strip", 0, 0); Content.addButton ("one", 100, 0); Content.addButton ("two", 100, 50);
+             Content.setPropertiesFromJSON ("strip", { width: 40, height: 40, numStrips: 2, filmstripImage: ")"
+          + (folder / "strip.png").getFullPathName() + R"(" });
+             for (b in ["one", "two"]) Content.getComponent (b).set ("radioGroup", 7);)");
+
+    script->setAttribute (0, 1.0f, juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntil ([&] { return colourAt (5, 5) == c; }, 10000));
+
+    // Each change is followed by one of the tooltip, which comes through in the same update.
+    const auto change = [&] (const char* name, const char* property, const juce::var& value, const char* tooltip)
+    {
+        component (name)->set (property, value);
+        component (name)->set ("tooltip", tooltip);
+        return pumpUntil ([&] { return control<juce::Button> (name).getTooltip() == tooltip; }, 10000);
+    };
+
+    ASSERT_TRUE (change ("strip", "isVertical", false, "side by side"));
+    EXPECT_EQ (colourAt (5, 5), c) << "the direction of the frames alone builds nothing";
+    ASSERT_TRUE (change ("strip", "scaleFactor", 0.5, "smaller"));
+    EXPECT_EQ (colourAt (5, 5), b);
+    EXPECT_EQ (colourAt (15, 5), colourAt (300, 200)) << "a frame of 20 by 40 at half its size";
+
+    WindowMouse mouse (view());
+    mouse.click ({ 110, 10 });
+    ASSERT_TRUE (pumpUntil ([&] { return control<juce::Button> ("one").getToggleState(); }, 10000));
+    mouse.click ({ 110, 60 });
+    ASSERT_TRUE (pumpUntil ([&] { return control<juce::Button> ("two").getToggleState(); }, 10000));
+    EXPECT_FALSE (control<juce::Button> ("one").getToggleState());
+
+    // Both properties switch MIDI learn: the one set last holds.
+    auto& learning = control<VxToggleButton> ("one");
+    EXPECT_TRUE (learning.isMidiLearnEnabled());
+    ASSERT_TRUE (change ("one", "saveInPreset", false, "not saved"));
+    EXPECT_FALSE (learning.isMidiLearnEnabled());
+    ASSERT_TRUE (change ("one", "enableMidiLearn", true, "learns"));
+    EXPECT_TRUE (learning.isMidiLearnEnabled());
 }
 
 TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)

@@ -27,9 +27,9 @@ private:
             case ScriptButton::radioGroup: return control.setRadioGroupId (value);
             case ScriptButton::isMomentary: return control.setIsMomentary (value);
             case ScriptButton::setValueOnClick: return control.setTriggeredOnMouseDown (value);
+            // The direction of the frames alone is read by the next image, count or scale.
             case ScriptButton::filmstripImage:
             case ScriptButton::numStrips:
-            case ScriptButton::isVertical:
             case ScriptButton::scaleFactor: applyFilmstrip(); return;
             default: return;
         }
