@@ -309,6 +309,37 @@ TEST_F (InterfaceInput, ADraggedPanelTellsTheScriptWhereItIsWithinItsBounds)
     EXPECT_EQ (control ("p").getPosition(), component ("p")->getPosition().getPosition());
 }
 
+TEST_F (InterfaceInput, APanelTakesItsDraggingBufferingAndPopupSwitchesWhenItIsBuilt)
+{
+    open (R"(const var p = Content.addPanel ("p", 50, 50);
+             const var q = Content.addPanel ("q", 200, 50);)");
+
+    const auto hasCloseButton = [&]
+    {
+        const auto children = control ("q").getChildren();
+        return std::any_of (children.begin(), children.end(),
+                            [] (auto* child) { return dynamic_cast<juce::ImageButton*> (child) != nullptr && child->isVisible(); });
+    };
+
+    component ("p")->set ("allowDragging", true);
+    component ("p")->set ("bufferToImage", true);
+    component ("q")->set ("isPopupPanel", true);
+    component ("p")->set ("tooltip", "later");
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<juce::SettableTooltipClient&> (control ("p")).getTooltip() == "later"; }, 10000));
+
+    WindowMouse (view()).down ({ 60, 60 }).drag ({ 75, 65 }).drag ({ 90, 70 }).up();
+    EXPECT_EQ (evaluate ("[p.get ('x'), p.get ('y')]"), "[50, 50]");
+    EXPECT_EQ (control ("p").getCachedComponentImage(), nullptr);
+    EXPECT_FALSE (hasCloseButton());
+
+    rebuildWindow();
+    ASSERT_TRUE (pumpUntil ([&] { return control ("p").getCachedComponentImage() != nullptr; }, 10000));
+    EXPECT_TRUE (hasCloseButton());
+
+    WindowMouse (view()).down ({ 60, 60 }).drag ({ 75, 65 }).drag ({ 90, 70 }).up();
+    EXPECT_EQ (evaluate ("[p.get ('x'), p.get ('y')]"), "[80, 60]");
+}
+
 TEST_F (InterfaceInput, KeysReachTheFocusedComponentAndThenTheContent)
 {
     open (R"(const var b = Content.addButton ("b", 0, 0);

@@ -24,6 +24,11 @@ public:
         control.setDragBounds (model.getDragBounds(), this);
         control.setPopupData (model.getPopupData(), model.getPopupPosition());
         control.setFileCallbackLevel (dropFilter.level, dropFilter.wildcard);
+
+        // These three hold from one build of the interface to the next.
+        control.setDraggingEnabled (getProperty (ScriptPanel::allowDragging));
+        control.setIsPopupPanel (getProperty (ScriptPanel::isPopupPanel));
+        control.setBufferedToImage (getProperty (ScriptPanel::bufferToImage));
         control.onClose = [this] { model.closeAsPopup(); };
 
         model.addSubComponentListener (this);
@@ -67,9 +72,6 @@ private:
         {
             case ScriptPanel::tooltip: return control.setTooltip (value);
             case ScriptPanel::opaque: return control.setOpaque (value);
-            case ScriptPanel::bufferToImage: return control.setBufferedToImage (value);
-            case ScriptPanel::allowDragging: return control.setDraggingEnabled (value);
-            case ScriptPanel::isPopupPanel: return control.setIsPopupPanel (value);
             case ScriptPanel::allowCallbacks: return control.setCallbackLevel (value.toString());
             case ScriptPanel::popupMenuItems: return control.setPopupMenuItems (model.getItemList());
             case ScriptPanel::popupOnRightClick: return control.setUseRightClickForPopup (value);
