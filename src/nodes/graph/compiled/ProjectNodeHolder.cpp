@@ -127,7 +127,12 @@ void DspNetwork::ProjectNodeHolder::setEnabled (bool shouldBeEnabled)
             target.setParameter (i, source.getParameter (i));
 }
 
-void DspNetwork::ProjectNodeHolder::prepare (const PrepareSpecs& specs) { node.prepare (specs); }
+void DspNetwork::ProjectNodeHolder::prepare (const PrepareSpecs& specs)
+{
+    ready = false;
+    node.prepare (specs);
+    ready = true;
+}
 
 void DspNetwork::ProjectNodeHolder::process (const ProcessDataDyn& block) noexcept
 {

@@ -36,8 +36,16 @@ public:
     */
     void setEnabled (bool shouldBeEnabled);
 
-    /** Prepares and then resets the node. */
+    /** Prepares and then resets the node. The node is ready once this has returned, and not while an Error from it
+        stands.
+    */
     void prepare (const PrepareSpecs&);
+
+    /** Whether the node took the last specs it was given; a preparation of the network that failed before the node's
+        turn withdraws them too. The network renders the node only while it is ready.
+    */
+    bool isReady() const noexcept { return ready; }
+    void setNotReady() noexcept { ready = false; }
 
     /** Audio thread. Measures the block for the root while the network profiles. */
     void process (const ProcessDataDyn&) noexcept;
@@ -74,6 +82,6 @@ private:
     std::vector<DataObject> dataObjects;
     int numValues = 0;
     bool loaded = false;
-    std::atomic<bool> enabled { false };
+    std::atomic<bool> enabled { false }, ready { false };
 };
 } // namespace nodalis

@@ -225,6 +225,10 @@ void DspNetwork::prepareToPlay (double sampleRate, double blockSize)
 
     try
     {
+        // Until it has taken the new specs, the compiled node keeps silent.
+        if (projectNodeHolder->isEnabled())
+            projectNodeHolder->setNotReady();
+
         root->prepare (currentSpecs);
         runPendingCallbacks();
         root->reset();
@@ -265,7 +269,10 @@ void DspNetwork::renderBlock (const ProcessDataDyn& block) noexcept
 
     auto& lock = getNetworkLock();
 
-    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard && errorList.getNumErrors() == 0)
+    // The error list speaks of the graph's nodes and silences the graph; the compiled node needs only its own specs.
+    const auto canRender = [this] { return projectNodeHolder->isEnabled() ? projectNodeHolder->isReady() : errorList.getNumErrors() == 0; };
+
+    if (const vexa::SpinReadWriteLock::ScopedTryReadLock guard (&lock); guard && canRender())
     {
         // Each prepare, under the write lock, gives a node the flag as it stands; this tells those prepared before.
         if (const auto offline = isNonRealtime(); nodesRenderOffline.exchange (offline) != offline)

@@ -220,8 +220,9 @@ public:
     const PrepareSpecs& getCurrentSpecs() const noexcept { return currentSpecs; }
     bool isPrepared() const noexcept { return prepared; }
 
-    /** Audio thread. Leaves the block as it is while unprepared, while an error is recorded, or while another thread
-        writes. First tells the nodes if the host has started or stopped rendering offline since the last block.
+    /** Audio thread. Leaves the block as it is while unprepared, while another thread writes, and while the graph
+        runs with an error recorded or the compiled node runs without having taken the last specs. First tells the
+        nodes if the host has started or stopped rendering offline since the last block.
     */
     void renderBlock (const ProcessDataDyn&) noexcept;
 

@@ -290,6 +290,55 @@ TEST_F (CompiledNetworks, AFrozenNetworkRendersWhileAnotherThreadPrepares)
     EXPECT_TRUE (network.isFrozen());
 }
 
+/** The error list silences the graph only: the compiled node renders whatever errors the graph's nodes have. */
+TEST_F (CompiledNetworks, AFrozenNetworkRendersWhateverErrorsTheGraphHolds)
+{
+    factory->registerNode<CompiledProbe<probeId>>();
+    auto& network = restore (makeNetworkWithParameters ("probe", 2));
+    ASSERT_TRUE (network.isFrozen());
+    network.getCurrentParameterHandler()->setParameter (0, 0.25f);
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 8.0);
+
+    network.getErrorList().recordError (*network.getRootNode(), { ErrorCode::NodeDebugged });
+    ASSERT_EQ (network.getErrorList().getNumErrors(), 1);
+
+    juce::AudioBuffer<float> buffer (2, 8);
+    buffer.clear();
+    network.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 7), 0.25f);
+
+    network.setUseFrozenNode (false);
+    buffer.setSample (1, 7, 0.5f);
+    network.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 7), 0.5f) << "the graph stays silent while it has errors";
+}
+
+/** A compiled node that refused the last specs stays silent until it takes new ones. */
+TEST_F (CompiledNetworks, AFrozenNetworkKeepsSilentWhileItsCompiledNodeRefusesTheSpecs)
+{
+    factory->registerNode<StereoOnlyProbe>();
+    auto& network = restore (makeNetworkWithParameters ("nested", 2));
+    ASSERT_TRUE (network.isFrozen());
+    network.getCurrentParameterHandler()->setParameter (0, 0.25f);
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 8.0);
+
+    network.setNumChannels (1);
+    EXPECT_EQ (network.getErrorList().getError (*network.getRootNode()).code, ErrorCode::ChannelMismatch);
+
+    juce::AudioBuffer<float> mono (1, 8);
+    mono.clear();
+    network.process (mono);
+    EXPECT_FLOAT_EQ (mono.getSample (0, 7), 0.0f);
+
+    network.setNumChannels (2);
+    juce::AudioBuffer<float> stereo (2, 8);
+    stereo.clear();
+    network.process (stereo);
+    EXPECT_FLOAT_EQ (stereo.getSample (1, 7), 0.25f);
+}
+
 TEST_F (CompiledNetworks, ANetworkThatTheFactoryLacksRunsInterpreted)
 {
     factory->registerNode<CompiledProbe<probeId>>();
