@@ -428,6 +428,8 @@ TEST_F (Interface, AViewportIsAtTheScriptsPositionAsSoonAsItIsShown)
     ASSERT_TRUE (list != nullptr && port != nullptr);
 
     EXPECT_EQ (list->getViewport()->getViewPositionY(), (40 * 30 - 100) / 2);
+    EXPECT_EQ (list->getViewport()->getHorizontalScrollBar().getSingleStepSize(), 20.0);
+    EXPECT_EQ (list->getViewport()->getVerticalScrollBar().getSingleStepSize(), 30.0) << "a step is a row";
     ASSERT_EQ (port->getViewedComponent(), find ("inner"));
     EXPECT_EQ (port->getViewPositionY(), (500 - 100) / 2) << "the child that took the dummy's place is scrolled too";
 
