@@ -66,7 +66,15 @@ void VxSlider::setMode (Mode newMode)
 void VxSlider::setMode (Mode newMode, double minimum, double maximum, std::optional<double> midPoint, double stepSize)
 {
     if (minimum < maximum)
-        applyModeRange ({ minimum, maximum, std::max (0.0, stepSize), midPoint ? skewFromMidPoint (minimum, maximum, *midPoint) : 1.0 });
+    {
+        // A centre at the start would give a skew of 0; one outside the range gives none. Either keeps the one before.
+        auto skew = 1.0;
+
+        if (midPoint.has_value())
+            skew = minimum < *midPoint && *midPoint < maximum ? skewFromMidPoint (minimum, maximum, *midPoint) : modeRange.skew;
+
+        applyModeRange ({ minimum, maximum, std::max (0.0, stepSize), skew });
+    }
 
     if (newMode != mode)
         switchMode (newMode);

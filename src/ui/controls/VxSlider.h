@@ -29,7 +29,9 @@ public:
     /** Switches to the mode's default range, and to the value that the slider last had in that mode. */
     void setMode (Mode);
 
-    /** Switches to a range of the caller's, unless that is empty, and shows the attribute. */
+    /** Switches to a range of the caller's, unless that is empty, and shows the attribute. A centre within the range sits
+        in the middle of the travel, and one outside it keeps the skew as it was; without one the range is not skewed.
+    */
     void setMode (Mode, double minimum, double maximum, std::optional<double> midPoint = {}, double stepSize = 0.01);
 
     Mode getMode() const noexcept { return mode; }

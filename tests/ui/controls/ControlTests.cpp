@@ -223,6 +223,20 @@ TEST_F (Controls, ASliderWritesAndReadsTheTextOfItsMode)
     EXPECT_EQ (slider.getValue(), 150.0);
     EXPECT_NEAR (midPointOfRange (slider.getValueRange()), 120.0, 1.0e-9);
 
+    // A centre that does not lie within the range, or lies at its start, keeps the skew that the slider had.
+    slider.setMode (SliderMode::Linear, 0.0, 10.0, 2.5, 0.1);
+    ASSERT_NEAR (slider.getValueRange().skew, 0.5, 1.0e-9);
+
+    for (const auto centre : { 0.0, 10.0, 12.0, -1.0 })
+    {
+        slider.setMode (SliderMode::Linear, 0.0, 10.0, centre, 0.1);
+        EXPECT_NEAR (slider.getValueRange().skew, 0.5, 1.0e-9) << centre;
+        EXPECT_NEAR (slider.getSkewFactor(), 0.5, 1.0e-9) << centre;
+    }
+
+    slider.setMode (SliderMode::Linear, 0.0, 10.0, {}, 0.1);
+    EXPECT_EQ (slider.getValueRange().skew, 1.0) << "without a centre the range is not skewed";
+
     // Neither an empty range nor a middle at an end may break the slider.
     slider.setMode ((SliderMode) 99, 0.0, 10.0, 0.0);
     slider.setMode (SliderMode::Linear, 5.0, 5.0);
