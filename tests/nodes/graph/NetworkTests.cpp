@@ -84,8 +84,21 @@ TEST_F (NetworkFixture, FamiliesListTheirTypesAndIgnoreBrokenPaths)
     EXPECT_EQ (ids.indexOf ("filters.one_pole"), ids.indexOf ("filters.convolution") - 9);
     EXPECT_EQ (network->getFactoryList(), juce::StringArray ({ "container", "core", "math", "envelope", "routing", "analyse", "fx", "control", "dynamics", "filters", "jdsp" }));
 
+    // A failure answers an object that holds nothing, which scripts tell from an empty value.
     for (auto path : { "core", "core.", ".gain", "nothing.gain", "core.nothing" })
-        EXPECT_TRUE (network->create (path, "x").isVoid()) << path;
+    {
+        const auto made = network->create (path, "x");
+        EXPECT_TRUE (made.isObject() && made.getObject() == nullptr) << path;
+    }
+
+    // So does an index outside the node list.
+    EXPECT_EQ (network->getAssignedValue (0).getObject(), network->getRootNode());
+
+    for (auto index : { -1, network->getNodeList().size() })
+    {
+        const auto value = network->getAssignedValue (index);
+        EXPECT_TRUE (value.isObject() && value.getObject() == nullptr) << index;
+    }
 
     auto* polyGain = dynamic_cast<NodeBase*> (network->create ("core.gain", "").getObject());
     auto* convolution = dynamic_cast<NodeBase*> (network->create ("filters.convolution", "").getObject());

@@ -162,9 +162,11 @@ vexa::SpinReadWriteLock& DspNetwork::getNetworkLock() noexcept
     return ownLock;
 }
 
+juce::var DspNetwork::makeNodeObject (NodeBase* node) { return juce::var (static_cast<juce::ReferenceCountedObject*> (node)); }
+
 juce::var DspNetwork::getAssignedValue (int index) const
 {
-    return juce::isPositiveAndBelow (index, nodes.size()) ? juce::var (nodes[index].get()) : juce::var();
+    return makeNodeObject (juce::isPositiveAndBelow (index, nodes.size()) ? nodes[index].get() : nullptr);
 }
 
 int DspNetwork::toIndex (const juce::var& subscript) const

@@ -163,7 +163,8 @@ public:
     juce::Identifier getObjectName() const override { return "DspNetwork"; }
     juce::String describeValue() const override { return networkId; }
 
-    // The index operator of scripts: network[i] and network["id"].
+    // The index operator of scripts: network[i] and network["id"]. An index outside the node list gives an object
+    // that holds no node.
     void assign (int, const juce::var&) override {}
     juce::var getAssignedValue (int index) const override;
     int toIndex (const juce::var& subscript) const override;
@@ -285,7 +286,9 @@ public:
     */
     NodeBase* createNodeFromTree (const juce::ValueTree&, bool createPolyIfAvailable = true, bool forceCreation = false);
 
-    /** A new node of that path with a unique id; it joins the list, but no container. Void if nothing can make it. */
+    /** A new node of that path with a unique id; it joins the list, but no container. An object holding nothing if
+        nothing can make it.
+    */
     juce::var create (const juce::String& path, const juce::String& id);
 
     /** The node of that id, or void. */
@@ -399,6 +402,9 @@ public:
 
 private:
     void timerCallback() override { undoManager.beginNewTransaction(); }
+
+    /** What scripts get where a node was asked for and there is none: an object, unlike an empty value. */
+    static juce::var makeNodeObject (NodeBase*);
 
     void registerScriptMethods();
     void reorderNodeList();

@@ -102,14 +102,13 @@ juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
     const auto parts = NodeFactory::splitPath (path);
 
     if (! parts.has_value())
-        return {};
+        return makeNodeObject (nullptr);
 
     juce::ValueTree tree (PropertyIds::Node);
     tree.setProperty (PropertyIds::ID, id.isNotEmpty() ? id : makeUniqueNodeId (parts->second), nullptr);
     tree.setProperty (PropertyIds::FactoryPath, path, nullptr);
 
-    auto* node = createNodeFromTree (tree, polyphonic, false);
-    return node != nullptr ? juce::var (node) : juce::var();
+    return makeNodeObject (createNodeFromTree (tree, polyphonic, false));
 }
 
 juce::var DspNetwork::get (const juce::var& id) const
