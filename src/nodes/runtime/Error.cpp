@@ -45,9 +45,9 @@ juce::String Error::toString() const
         case CloneMismatch: return "Clone container must have equal child nodes";
         case UnscaledModRangeMismatch: return "**Unscaled mod range mismatch.  \n> Copy range to source";
         case UncompiledDllNode: return "**Uncompiled Third Party Node. Export the DLL and restart VEXA to load this node.";
-        case HostModulationMissing: return "The node has no host modulation source";
         case OK:
         case IdMismatch:
+        case HostModulationMissing:
         case AllClearable: break;
     }
 

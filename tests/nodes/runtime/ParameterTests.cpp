@@ -181,6 +181,9 @@ TEST (NodeErrors, HaveTheirTexts)
            { 20, 2, 1002,
              "**Faust node channel mismatch. Expected channels: `2`  \nActual input channels: `1`  \nActual output channels: `2`" },
            { 99, 0, -1, "****:  \n`-1` (expected: `0`)" },
+           { -3, 0, 0, "****:  \n`0` (expected: `0`)" },
+           // Its own text comes with the error as its message.
+           { 22, 2, 1, "****:  \n`1` (expected: `2`)" },
            { 14, 0, 1, "The OpType is not SetValue\n(use control.pma instead)" },
            { 14, 0, 3, "" } })
         EXPECT_EQ ((Error { (ErrorCode) code, expected, actual }).toString(), text);
