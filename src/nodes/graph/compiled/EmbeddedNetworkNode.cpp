@@ -140,6 +140,7 @@ Node* createEmbedded (DspNetwork* parent, juce::ValueTree nodeTree, const juce::
     auto& hosted = node->getOpaqueNode().template create<EmbeddedNetworkNode>();
 
     // The nested network has no data slots of its own, and so uses its processor's data.
+    HostHelpers::setNumDataObjectsFromValueTree (node->getOpaqueNode(), node->getValueTree());
     auto* dataHolder = node->setupDataEditor (*node, std::same_as<Node, InterpretedModNode>);
     auto* owner = parent != nullptr ? dynamic_cast<DspNetwork::Holder*> (parent->getOwner()) : nullptr;
 

@@ -18,6 +18,8 @@ void tellNonRealtime (const NodeBase& node, OpaqueNode& hosted) noexcept
 }
 } // namespace
 
+void HostHelpers::setNumDataObjectsFromValueTree (OpaqueNode& node, const juce::ValueTree&) noexcept { node.setNumDataObjects ({}); }
+
 void OpaqueNodeDataHolderDeleter::operator() (OpaqueNodeDataHolder* holder) const noexcept { delete holder; }
 
 template <typename T>

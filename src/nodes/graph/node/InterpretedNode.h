@@ -19,6 +19,14 @@ namespace data::pimpl
 class dynamic_base;
 }
 
+namespace HostHelpers
+{
+/** Gives the node no data objects of any type. A node that runs an embedded network uses the data of its network's
+    processor, so the tree is not read.
+*/
+void setNumDataObjectsFromValueTree (OpaqueNode&, const juce::ValueTree& nodeTree) noexcept;
+} // namespace HostHelpers
+
 /** A node that hosts signal code, whose parameters it makes from the code's own descriptions. */
 class WrapperNode : public NodeBase
 {

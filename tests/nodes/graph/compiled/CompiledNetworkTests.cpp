@@ -350,6 +350,22 @@ TEST_F (CompiledNetworks, ANetworkThatTheFactoryLacksRunsInterpreted)
     EXPECT_EQ (network.getCurrentParameterHandler()->getNumParameters(), 2);
 }
 
+/** An embedded network's node gets no data slots of its own, whatever its tree or its type would give it. */
+TEST_F (CompiledNetworks, TheDataCountsOfAnEmbeddedNetworksNodeAreAllZero)
+{
+    OpaqueNode node;
+    node.create<CompiledProbe<probeId>>();
+    ASSERT_EQ (node.getTraits().numDataObjects.tables, 1);
+
+    auto tree = makeNode ("project.nested_entry", "embedded");
+    tree.setProperty ("Table", 2, nullptr);
+    tree.addChild (juce::ValueTree ("ComplexData", {}, { juce::ValueTree ("Tables", {}, { juce::ValueTree ("Table") }) }), -1, nullptr);
+    HostHelpers::setNumDataObjectsFromValueTree (node, tree);
+
+    for (int type = 0; type < plyx::ExternalData::numDataTypes; ++type)
+        EXPECT_EQ (node.getTraits().numDataObjects[(plyx::ExternalData::DataType) type], 0) << type;
+}
+
 /** An embedded entry makes a node that runs the stored network: every root parameter in stored order, each reaching
     the nested root, and through its compiled form while that is frozen.
 */
