@@ -247,6 +247,34 @@ TEST_F (Interface, ControlsReportTheUsersInput)
     EXPECT_TRUE (becomes ("parseInt (Content.getComponent ('t').getTableValue (0.5) > 0.8)", "1"));
 }
 
+TEST_F (Interface, ATablesPopupShowsTheBentCurveAndItsOwnTextWhereTheScriptsFunctionFails)
+{
+    open (R"(const var t = Content.addTable ("t", 0, 0);
+             Content.setPropertiesFromJSON ("t", { width: 200, height: 100 });
+             t.setTablePopupFunction (function (x, y) { return noSuchFunction (x, y); });)");
+
+    auto& editor = control<TableEditor> ("t");
+    ASSERT_NE (editor.getTable(), nullptr);
+
+    // The first point, at the bottom left.
+    WindowMouse (view()).down ({ 2, 98 });
+    ASSERT_NE (findPopup(), nullptr);
+    EXPECT_EQ (findPopup()->getText(), editor.describePoint (0.0f, 0.0f));
+    WindowMouse (view()).up();
+
+    // A right drag over the segment bends it. The popup closes soon after each step, and a new one reads its text at once.
+    WindowMouse bending (view(), juce::ModifierKeys::rightButtonModifier);
+    bending.down ({ 100, 50 }).drag ({ 100, 45 });
+    ASSERT_TRUE (pumpUntil ([&] { return findPopup() == nullptr; }));
+
+    bending.drag ({ 100, 38 });
+    const auto curve = editor.getTable()->getCopyOfGraphPoints().getLast().curve;
+    ASSERT_NE (curve, 0.5f);
+    ASSERT_NE (findPopup(), nullptr);
+    EXPECT_EQ (findPopup()->getText(), juce::String (juce::roundToInt (curve * 100.0f)) + "%");
+    bending.up();
+}
+
 TEST_F (Interface, EveryTypeAppearsAndFollowsItsProperties)
 {
     open (
