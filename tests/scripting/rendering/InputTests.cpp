@@ -1,4 +1,5 @@
 #include "core/controller/LockFreeDispatcher.h"
+#include "core/controller/settings/AudioProcessorDriver.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "scripting/content/components/ComplexDataScriptComponent.h"
 #include "scripting/content/components/ScriptWebView.h"
@@ -6,6 +7,8 @@
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
+#include "ui/tiles/FloatingTile.h"
+#include "ui/widgets/layout/ZoomableViewport.h"
 #include "ui/widgets/web/WebViewWrapper.h"
 
 namespace vexa::test
@@ -220,6 +223,45 @@ TEST_F (InterfaceInput, AWebPageCallsTheScriptAndFollowsTheComponentsSize)
 
     component ("web")->set ("width", 300);
     EXPECT_TRUE (pumpUntil ([&] { return control ("web").getWidth() == 300; }, 10000));
+}
+
+TEST_F (InterfaceInput, AWebPageZoomsWithTheScaleFactorAndWithTheViewportAroundTheInterface)
+{
+    const TemporaryFolder folder;
+    (folder / "index.html").replaceWithText ("<body><script>report ('loaded');</script></body>");
+
+    const auto code = R"(const var web = Content.addWebView ("web", 10, 10);
+                         web.setPosition (10, 10, 200, 100);
+                         web.bindCallback ("report", function (args) { heard.push (args[0]); });)";
+    recompile (code);
+
+    auto tile = std::make_unique<FloatingTile> (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
+    auto& content = *dynamic_cast<InterfaceContentPanel&> (*tile->getCurrentFloatingPanel()).getContentComponent();
+    ZoomableViewport zoomable (std::move (tile));
+    zoomable.setSize (400, 300);
+    showInWindow (zoomable);
+
+    // The controls look for the viewport when they are built, and the first ones were built before it held them.
+    recompile (code);
+    auto* page = dynamic_cast<WebViewWrapper*> (content.findControlFor (component ("web").get()));
+    ASSERT_NE (page, nullptr);
+    auto& data = dynamic_cast<ScriptWebView&> (*component ("web")).getData();
+    data.setIndexFile (folder / "index.html");
+    page->refresh();
+    ASSERT_TRUE (hears ("[loaded]"));
+
+    const auto zoomBecomes = [&] (const char* expected)
+    {
+        evaluate ("heard.clear()");
+        data.evaluate ("probe", "report (document.body.style.zoom);");
+        return hears (juce::String ("[") + expected + "]");
+    };
+
+    zoomable.applyZoom (2.0f);
+    EXPECT_TRUE (zoomBecomes ("2"));
+
+    controller.getSettingManager().setGlobalScaleFactor (1.5, juce::sendNotificationSync);
+    EXPECT_TRUE (zoomBecomes ("1.5"));
 }
 
 TEST_F (InterfaceInput, ATextInputHandsTheTypedTextToTheScript)
