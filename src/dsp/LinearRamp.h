@@ -86,12 +86,22 @@ public:
     }
 
     /** Multiplies every channel by the same values, as advance() gives them. */
+    void applyGain (std::span<float* const> channels, int numSamples) noexcept { applyGain<false> (channels, numSamples); }
+
+    /** Multiplies every channel by the same values, as getNextValue() gives them: each sample by the value after its step. */
+    void applyGainAfterEachStep (std::span<float* const> channels, int numSamples) noexcept
+    {
+        applyGain<true> (channels, numSamples);
+    }
+
+private:
+    template <bool afterStep>
     void applyGain (std::span<float* const> channels, int numSamples) noexcept
     {
         int start = 0;
 
         for (; start < numSamples && isRamping(); ++start)
-            for (const auto gain = (float) advance(); auto* channel : channels)
+            for (const auto gain = (float) (afterStep ? getNextValue() : advance()); auto* channel : channels)
                 channel[start] *= gain;
 
         if (const auto gain = (float) current; gain != 1.0f)
@@ -100,7 +110,6 @@ public:
                     channel[i] *= gain;
     }
 
-private:
     void restart (Value newTarget) noexcept
     {
         if (rampLength == 0)

@@ -121,8 +121,8 @@ void GainEffect::applyEffect (juce::AudioSampleBuffer& buffer, int startSample, 
         rightDelay.processBlock ({ right, (size_t) numSamples });
     }
 
-    leftRamp.applyGain (std::span (&left, 1), numSamples);
-    rightRamp.applyGain (std::span (&right, 1), numSamples);
+    leftRamp.applyGainAfterEachStep (std::span (&left, 1), numSamples);
+    rightRamp.applyGainAfterEachStep (std::span (&right, 1), numSamples);
 
     if (const float w = width; w != 1.0f)
         applyStereoWidth (left, right, numSamples, (w - 1.0f) * modChains[WidthChain].getValueAt (startSample) + 1.0f);

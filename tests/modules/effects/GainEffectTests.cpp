@@ -49,7 +49,10 @@ TEST_F (GainEffectTests, RampsTheGainOver50Milliseconds)
     auto buffer = makeConstant (2, 4410, 1.0f);
     renderInBlocks (*effect, buffer);
 
+    // Each sample takes the gain after its step: the first is already a step down, the last of the 2205 is the target.
+    EXPECT_NEAR (buffer.getSample (0, 0), 1.0f - 1.0f / 2205.0f, 1.0e-6f);
     EXPECT_NEAR (buffer.getSample (0, 1102), 0.5f, 0.01f);
+    EXPECT_EQ (buffer.getSample (0, 2204), 0.0f);
     EXPECT_EQ (buffer.getSample (0, 2205), 0.0f);
 }
 
