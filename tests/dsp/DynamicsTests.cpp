@@ -37,13 +37,30 @@ TEST (Dynamics, CompressorReducesByItsRatioAndMakesUpForIt)
     EXPECT_NEAR (settle (compressor, 0.05), 0.05, 1.0e-4);
     EXPECT_NEAR (compressor.getMakeUpDecibels(), 15.0, 1.0e-9);
 
-    // Ratios below 1:1 would expand: they count as 1:1, and so does 0.
+    // A ratio of 0 or below counts as 1:1.
     for (const auto ratio : { 1.0, 0.0, -3.0 })
     {
         compressor.setRatio (ratio);
         EXPECT_NEAR (settle (compressor, 1.0), 1.0, 1.0e-9) << ratio;
         EXPECT_EQ (compressor.getMakeUpDecibels(), 0.0);
     }
+}
+
+TEST (Dynamics, CompressorExpandsWhatLiesAboveItsThresholdAtARatioBelowOne)
+{
+    Compressor compressor;
+    compressor.setSampleRate (sampleRate);
+    compressor.setThreshold (-20.0);
+    compressor.setRatio (0.5);
+
+    // 20 dB above the threshold become 40 dB above it, and the make-up takes the 20 dB back.
+    EXPECT_NEAR (settle (compressor, 1.0), 10.0, 1.0e-2);
+    EXPECT_NEAR (settle (compressor, 0.05), 0.05, 1.0e-4);
+    EXPECT_NEAR (compressor.getMakeUpDecibels(), -20.0, 1.0e-9);
+
+    // However small the ratio, the gain stays a number: at most +100 dB.
+    compressor.setRatio (1.0e-9);
+    EXPECT_NEAR (settle (compressor, 1.0), 1.0e5, 1.0);
 }
 
 TEST (Dynamics, CompressorAttacksWithItsTimeConstant)

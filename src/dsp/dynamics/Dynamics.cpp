@@ -60,11 +60,14 @@ void Gate::process (double& left, double& right, double key) noexcept
 }
 
 //==============================================================================
-double Compressor::getMakeUpDecibels() const noexcept
+double Compressor::getReduction() const noexcept
 {
+    // A ratio of 0 or below, or one that is no number, leaves the signal alone.
     const double r = ratio;
-    return -(1.0 - 1.0 / std::max (1.0, r)) * threshold;
+    return r > 0.0 ? 1.0 - 1.0 / r : 0.0;
 }
+
+double Compressor::getMakeUpDecibels() const noexcept { return -getReduction() * threshold; }
 
 void Compressor::setSampleRate (double newSampleRate) noexcept
 {
@@ -83,8 +86,8 @@ void Compressor::process (double& left, double& right, double key) noexcept
     updateTimes();
 
     const auto over = envelope.process (std::max (0.0, toDecibels (finiteKey (key)) - threshold));
-    const double r = ratio;
-    gain = std::pow (10.0, -over * (1.0 - 1.0 / std::max (1.0, r)) / 20.0);
+    // Below 1:1 the ratio expands; the gain stays within +100 dB so that it is always a number.
+    gain = std::pow (10.0, std::min (-over * getReduction(), maxBoostDecibels) / 20.0);
     left *= gain;
     right *= gain;
 }

@@ -56,7 +56,9 @@ public:
     void process (double& left, double& right, double key) noexcept;
 };
 
-/** Reduces what lies above its threshold by its ratio: 4 turns 8 dB above into 2 dB above. Ratios below 1 count as 1. */
+/** Reduces what lies above its threshold by its ratio: 4 turns 8 dB above into 2 dB above. A ratio between 0 and 1 expands:
+    0.5 turns 8 dB above into 16 dB above, by at most +100 dB. A ratio of 0 or below counts as 1.
+*/
 class Compressor : public DynamicsBase
 {
 public:
@@ -76,6 +78,11 @@ public:
     void process (double& left, double& right, double key) noexcept;
 
 private:
+    static constexpr double maxBoostDecibels = 100.0;
+
+    /** The share of the level above the threshold that the gain takes away: 1 - 1 / ratio. */
+    double getReduction() const noexcept;
+
     std::atomic<double> ratio { 1.0 };
 };
 

@@ -1,5 +1,7 @@
 #include "modules/effects/DynamicsEffect.h"
 
+#include "dsp/Signal.h"
+
 namespace vexa
 {
 namespace
@@ -118,7 +120,7 @@ void DynamicsEffect::setInternalAttribute (int index, float value)
 
 void DynamicsEffect::updateMakeUpGains() noexcept
 {
-    compressorMakeUp = compressorMakeUpOn ? juce::Decibels::decibelsToGain ((float) compressor.getMakeUpDecibels(), -100.0f) : 1.0f;
+    compressorMakeUp = compressorMakeUpOn ? limitedDecibelsToGain ((float) compressor.getMakeUpDecibels()) : 1.0f;
     limiterMakeUp = limiterMakeUpOn ? juce::Decibels::decibelsToGain ((float) -limiter.getThreshold(), -100.0f) : 1.0f;
 }
 

@@ -84,6 +84,30 @@ TEST_F (DynamicsEffectTests, KeepsARatioOfZeroFinite)
     EXPECT_EQ (renderBlock().second, 1.0f);
 }
 
+TEST_F (DynamicsEffectTests, ExpandsAtARatioBelowOneAndMakesUpForIt)
+{
+    set (DynamicsEffect::CompressorEnabled, 1.0f);
+    set (DynamicsEffect::CompressorThreshold, -20.0f);
+    set (DynamicsEffect::CompressorRatio, 0.5f);
+    EXPECT_EQ (dynamics->getAttribute (DynamicsEffect::CompressorRatio), 0.5f);
+
+    // 20 dB above the threshold rise by another 20 dB, which the make-up takes back.
+    for (int i = 0; i < 20; ++i)
+        renderBlock();
+
+    EXPECT_NEAR (renderBlock().second, 10.0f, 0.05f);
+    set (DynamicsEffect::CompressorMakeup, 1.0f);
+    EXPECT_NEAR (renderBlock().second, 1.0f, 5.0e-3f);
+
+    // The make-up of a tiny ratio and a threshold over 0 dB is held to +100 dB; below the threshold nothing expands.
+    dynamics = create<DynamicsEffect> ("Dynamics");
+    set (DynamicsEffect::CompressorEnabled, 1.0f);
+    set (DynamicsEffect::CompressorMakeup, 1.0f);
+    set (DynamicsEffect::CompressorThreshold, 10.0f);
+    set (DynamicsEffect::CompressorRatio, 1.0e-9f);
+    EXPECT_NEAR (renderBlock().second, 1.0e5f, 10.0f);
+}
+
 TEST_F (DynamicsEffectTests, LeavesASilentBlockMarkedClearWhileEveryStageIsOff)
 {
     juce::AudioSampleBuffer buffer (2, blockSize);
