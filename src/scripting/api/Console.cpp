@@ -11,7 +11,9 @@ Console::Console (ScriptHost* owner) : ScriptingObject (owner)
 {
     addMethod ("print", [] (const juce::var&) {});
 
-    for (auto* name : { "startBenchmark", "stopBenchmark", "blink", "breakInDebugger" })
+    addMethod ("startBenchmark", [] (Console& console) { console.benchmarkStart = juce::Time::getMillisecondCounterHiRes(); });
+
+    for (auto* name : { "stopBenchmark", "blink", "breakInDebugger" })
         addMethod (name, [] {});
 
     addMethod<&Console::stop> ("stop");
@@ -101,10 +103,19 @@ void Console::stop (bool condition) const
     if (! killState.isSampleOrScriptingThread())
         return reportSoftError ("Breakpoint in UI Thread");
 
+    // The watch table is rebuilt here, where the script stands still: on the message thread it would walk the engine's
+    // variables while the script, which only pauses when a debugger listens, goes on changing them. Its views read it there.
     {
         const ApiProviderBase::Holder::ScopedDebugRebuild rebuild (*script);
         script->getScriptEngine()->refreshDebugInformation();
     }
+
+    juce::MessageManager::callAsync (
+        [holder = juce::WeakReference<ApiProviderBase::Holder> (script)]
+        {
+            if (holder != nullptr)
+                holder->notifyProviderRebuilt();
+        });
 
     const auto start = juce::Time::getMillisecondCounter();
     const JavascriptThreadPool::ScopedSleeper pause (script->getThreadPool(), {}, 0);

@@ -13,6 +13,9 @@ public:
     juce::Identifier getObjectName() const override { return "Console"; }
     static juce::String typeNameOf (const juce::var&);
 
+    /** The high-resolution millisecond counter when a script last called startBenchmark(), or 0. */
+    double getBenchmarkStart() const noexcept { return benchmarkStart; }
+
 private:
     void addAssertions();
     void fail (const juce::String& what) const { reportSoftError ("Assertion failure: " + what); }
@@ -26,5 +29,7 @@ private:
 
     void stop (bool condition) const;
     void clear() const;
+
+    std::atomic<double> benchmarkStart { 0.0 };
 };
 } // namespace vexa::ScriptingApi
