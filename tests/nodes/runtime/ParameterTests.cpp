@@ -1,11 +1,14 @@
 #include "nodes/runtime/NodeErrorList.h"
 #include "nodes/runtime/TestContext.h"
+#include "nodes/runtime/parameter/CloneHolder.h"
 #include "nodes/runtime/parameter/DynamicParameter.h"
 #include "nodes/runtime/parameter/VariableStorage.h"
 #include "nodes/runtime/properties/NodeProperty.h"
 #include "nodes/runtime/properties/PropertyIds.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
 
 namespace nodalis
 {
@@ -124,6 +127,122 @@ TEST (DynamicParameters, ANewTargetGetsTheLastValue)
         output.updateRange ({ "Parameter", { { "MaxValue", max } } });
         EXPECT_EQ (output.getRange().identity, max == 1);
     }
+}
+
+/** A target that keeps every value it is sent. */
+struct Recorder final : parameter::dynamic_base
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<Recorder>;
+
+    explicit Recorder (double end = 1.0) { setRange ({ .start = 0.0, .end = end }); }
+
+    void call (double value) override { received.push_back (value); }
+
+    std::vector<double> received;
+};
+
+/** A clone container with a fixed list of twins for each target of its first clone, and a node inside it. */
+struct CloneSetting
+{
+    struct Manager final : wrap::clone_manager
+    {
+        std::vector<parameter::dynamic_base::Ptr> getCloneTargets (const parameter::dynamic_base& target) override
+        {
+            const auto found = twins.find (&target);
+            return found != twins.end() ? found->second : std::vector<parameter::dynamic_base::Ptr> {};
+        }
+
+        std::map<const parameter::dynamic_base*, std::vector<parameter::dynamic_base::Ptr>> twins;
+    };
+
+    CloneSetting()
+    {
+        container.cloneManager = &manager;
+        node.parent = &container;
+    }
+
+    /** Targets at one place in each clone; the first is the one in the first clone. */
+    std::vector<Recorder::Ptr> makeTwins (int numClones, double end = 1.0)
+    {
+        std::vector<Recorder::Ptr> targets;
+        std::vector<parameter::dynamic_base::Ptr> bases;
+
+        for (int i = 0; i < numClones; ++i)
+        {
+            targets.emplace_back (new Recorder (end));
+            bases.emplace_back (targets.back().get());
+        }
+
+        manager.twins[bases.front().get()] = bases;
+        return targets;
+    }
+
+    Manager manager;
+    Context container { "clone" };
+    Context node { "inner" };
+};
+
+TEST (CloneHolders, ConnectingSendsEachCloneOnlyTheLastValueItWasSent)
+{
+    CloneSetting setting;
+    const auto gains = setting.makeTwins (3);
+
+    parameter::clone_holder holder;
+    holder.call (0.9); // what the holder itself last passed on is no clone's value
+    holder.callEachClone (0, 0.2, false);
+    holder.callEachClone (1, 0.4, false);
+    holder.setParameter (&setting.node, gains[0]);
+
+    EXPECT_EQ (holder.getNumCloneTargets(), 3);
+    EXPECT_THAT (gains[0]->received, ::testing::ElementsAre (0.2));
+    EXPECT_THAT (gains[1]->received, ::testing::ElementsAre (0.4));
+    EXPECT_THAT (gains[2]->received, ::testing::IsEmpty());
+
+    holder.callEachClone (2, 0.5, true);
+    EXPECT_THAT (gains[2]->received, ::testing::ElementsAre (0.5));
+}
+
+TEST (CloneHolders, AChainGivesEachCloneAChainOfItsOwnTargets)
+{
+    CloneSetting setting;
+    const auto wide = setting.makeTwins (2, 10.0);
+    const auto raw = setting.makeTwins (2, 10.0);
+
+    juce::ReferenceCountedObjectPtr<parameter::dynamic_chain<1>> chain (new parameter::dynamic_chain<1>());
+    chain->addTarget (wide[0], false);
+    chain->addTarget (raw[0], true);
+
+    parameter::clone_holder holder;
+    holder.setParameter (&setting.node, chain);
+    ASSERT_EQ (holder.getNumCloneTargets(), 2);
+
+    holder.callEachClone (0, 0.1, false);
+    holder.callEachClone (1, 0.5, false);
+    EXPECT_THAT (wide[0]->received, ::testing::ElementsAre (1.0));
+    EXPECT_THAT (raw[0]->received, ::testing::ElementsAre (0.1));
+    EXPECT_THAT (wide[1]->received, ::testing::ElementsAre (5.0));
+    EXPECT_THAT (raw[1]->received, ::testing::ElementsAre (0.5));
+
+    // A chain of one target is held as that target, and its twins get the clones' last values again.
+    juce::ReferenceCountedObjectPtr<parameter::dynamic_chain<1>> single (new parameter::dynamic_chain<1>());
+    single->addTarget (wide[0], false);
+    holder.setParameter (&setting.node, single);
+    EXPECT_EQ (holder.getParameter().get(), wide[0].get());
+    EXPECT_EQ (holder.getNumCloneTargets(), 2);
+    EXPECT_THAT (wide[0]->received, ::testing::ElementsAre (1.0, 0.1));
+    EXPECT_THAT (wide[1]->received, ::testing::ElementsAre (5.0, 0.5));
+    EXPECT_THAT (raw[1]->received, ::testing::ElementsAre (0.5));
+}
+
+TEST (CloneHolders, ATargetOutsideAnyCloneContainerLeavesTheHolderDisconnected)
+{
+    Context outside ("outside");
+    parameter::clone_holder holder;
+    holder.setParameter (&outside, new Recorder());
+
+    EXPECT_EQ (holder.getParameter(), nullptr);
+    EXPECT_EQ (holder.getNumCloneTargets(), 0);
+    EXPECT_TRUE (outside.errors.getErrorMessage (&outside).contains ("Can't connect clone source to uncloned node"));
 }
 
 TEST (DynamicParameters, BypassFollowsTheValueAndOutlivesItsNode)

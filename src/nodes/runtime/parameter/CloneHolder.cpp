@@ -36,7 +36,8 @@ void clone_holder::setParameter (NodeContext* targetNode, dynamic_base::Ptr newT
     if (auto* chain = dynamic_cast<dynamic_chain_base*> (newTarget.get()); chain != nullptr && chain->getNumTargets() == 1)
         newTarget = chain->getTarget (0);
 
-    dynamic_base_holder::setParameter (newTarget);
+    // Each clone gets its own last value once the targets are rebuilt; the held target itself is sent nothing.
+    storeParameter (newTarget);
     disconnectFromCloneParent();
 
     if (targetNode == nullptr || newTarget == nullptr)

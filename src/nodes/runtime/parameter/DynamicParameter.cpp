@@ -93,6 +93,12 @@ void dynamic_base_holder::setParameter (Ptr newTarget)
         target->call (getDisplayValue());
 }
 
+void dynamic_base_holder::storeParameter (Ptr newTarget)
+{
+    const WriteLock guard (targetLock);
+    std::swap (target, newTarget);
+}
+
 dynamic_base::Ptr dynamic_base_holder::getParameter() const
 {
     const ReadLock guard (const_cast<vexa::SpinReadWriteLock&> (targetLock));

@@ -56,6 +56,9 @@ public:
     dynamic_base::Ptr getParameter() const;
 
 protected:
+    /** Holds the new target, or none, and sends it nothing. Not for the audio thread. */
+    void storeParameter (Ptr newTarget);
+
     vexa::SpinReadWriteLock targetLock;
 
 private:
