@@ -9,29 +9,52 @@ namespace vexa
 {
 InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTileContent (parent), controller (*getMainController())
 {
-    refreshButton.setLookAndFeel (&buttonLookAndFeel);
-    refreshButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    refreshButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    refreshButton.onClick = [this] { connectToScript(); };
-    addChildComponent (refreshButton);
+    if (! connectToScript())
+    {
+        refreshButton = std::make_unique<juce::TextButton> ("Refresh");
+        addAndMakeVisible (*refreshButton);
+        refreshButton->setLookAndFeel (&buttonLookAndFeel);
+        refreshButton->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        refreshButton->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        refreshButton->onClick = [this]
+        {
+            connectToScript();
+            resized();
+        };
+    }
 
-    connectToScript();
     controller.getLockFreeDispatcher().addPresetLoadListener (this);
 }
 
 InterfaceContentPanel::~InterfaceContentPanel() { controller.getLockFreeDispatcher().removePresetLoadListener (this); }
 
-void InterfaceContentPanel::connectToScript()
+bool InterfaceContentPanel::connectToScript()
+{
+    if (content != nullptr)
+        return true;
+
+    auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (controller));
+
+    if (script == nullptr)
+        return false;
+
+    content = std::make_unique<ScriptContentComponent> (*script);
+    addAndMakeVisible (*content);
+
+    if (refreshButton != nullptr)
+        refreshButton->setVisible (false);
+
+    repaint();
+    return true;
+}
+
+void InterfaceContentPanel::presetLoadStateChanged (bool)
 {
     content.reset();
 
-    if (auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (controller)))
-    {
-        content = std::make_unique<ScriptContentComponent> (*script);
-        addAndMakeVisible (*content);
-    }
+    if (! connectToScript() && refreshButton != nullptr)
+        refreshButton->setVisible (true);
 
-    refreshButton.setVisible (content == nullptr);
     resized();
     repaint();
 }
@@ -40,8 +63,8 @@ void InterfaceContentPanel::resized()
 {
     if (content != nullptr)
         content->setBounds (getLocalBounds());
-
-    refreshButton.centreWithSize (200, 30);
+    else if (refreshButton != nullptr)
+        refreshButton->centreWithSize (200, 30);
 }
 
 void InterfaceContentPanel::paint (juce::Graphics& g)

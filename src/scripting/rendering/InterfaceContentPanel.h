@@ -8,7 +8,9 @@ namespace vexa
 {
 class ScriptContentComponent;
 
-/** The panel that shows the plug-in's scripted interface. It looks for that again after every load of a preset. */
+/** The panel that shows the plug-in's scripted interface. It looks for that again after every load of a preset, and
+    offers a "Refresh" button when it found none on opening.
+*/
 class InterfaceContentPanel final : public FloatingTileContent,
                                     public juce::Component,
                                     private MainController::LockFreeDispatcher::PresetLoadListener
@@ -24,16 +26,20 @@ public:
     /** Null while no script has an interface. */
     ScriptContentComponent* getContentComponent() const noexcept { return content.get(); }
 
+    /** Shows the interface of the script processor that defines the plug-in's, unless one is shown already. True when
+        one is shown afterwards.
+    */
+    bool connectToScript();
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    void connectToScript();
-    void presetLoadStateChanged (bool) override { connectToScript(); }
+    void presetLoadStateChanged (bool) override;
 
     MainController& controller;
     BlackTextButtonLookAndFeel buttonLookAndFeel;
-    juce::TextButton refreshButton { "Refresh" };
+    std::unique_ptr<juce::TextButton> refreshButton; ///< made only when nothing was found on opening
     std::unique_ptr<ScriptContentComponent> content;
 };
 

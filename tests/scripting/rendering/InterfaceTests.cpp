@@ -808,14 +808,42 @@ TEST_F (Interface, ThePanelFindsAnInterfaceThatComesLater)
 {
     FloatingTile tile (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
     auto& panel = dynamic_cast<InterfaceContentPanel&> (*tile.getCurrentFloatingPanel());
+    ASSERT_EQ (panel.getNumChildComponents(), 1);
     auto& refresh = dynamic_cast<juce::TextButton&> (*panel.getChildComponent (0));
     EXPECT_EQ (panel.getContentComponent(), nullptr);
     EXPECT_TRUE (refresh.isVisible());
+    EXPECT_EQ (refresh.getButtonText(), "Refresh");
+
+    panel.setSize (400, 300);
+    EXPECT_EQ (refresh.getBounds(), juce::Rectangle<int> (100, 135, 200, 30));
 
     recompile ({});
     refresh.onClick();
     EXPECT_NE (panel.getContentComponent(), nullptr);
     EXPECT_FALSE (refresh.isVisible());
+    EXPECT_EQ (panel.getContentComponent()->getBounds(), panel.getLocalBounds());
+
+    // Every load of a preset makes the interface anew, also for the same script processor.
+    const juce::Component::SafePointer<juce::Component> before (panel.getContentComponent());
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    EXPECT_NE (panel.getContentComponent(), nullptr);
+    EXPECT_EQ (before, nullptr);
+    EXPECT_FALSE (refresh.isVisible());
+}
+
+TEST_F (Interface, APanelThatFindsItsInterfaceOnOpeningHasNoRefreshButton)
+{
+    open ({});
+
+    auto& panel = dynamic_cast<InterfaceContentPanel&> (*window->getCurrentFloatingPanel());
+    ASSERT_NE (panel.getContentComponent(), nullptr);
+
+    for (auto* child : panel.getChildren())
+        EXPECT_EQ (dynamic_cast<juce::TextButton*> (child), nullptr);
+
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    ASSERT_NE (panel.getContentComponent(), nullptr);
+    EXPECT_EQ (panel.getNumChildComponents(), 1);
 }
 } // namespace
 } // namespace vexa::test
