@@ -1,6 +1,7 @@
 #include "scripting/rendering/InterfaceContentPanel.h"
 
 #include "core/services/presets/UserPresetFiles.h"
+#include "pools/expansions/Expansion.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/rendering/ScriptContentComponent.h"
 #include "ui/tiles/PanelRegistry.h"
@@ -26,20 +27,34 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTi
     controller.getLockFreeDispatcher().addPresetLoadListener (this);
 }
 
-InterfaceContentPanel::~InterfaceContentPanel() { controller.getLockFreeDispatcher().removePresetLoadListener (this); }
+InterfaceContentPanel::~InterfaceContentPanel()
+{
+    controller.getLockFreeDispatcher().removePresetLoadListener (this);
+
+    if (auto* processor = connectedProcessor.get())
+        processor->removeDeleteListener (this);
+}
 
 bool InterfaceContentPanel::connectToScript()
 {
     if (content != nullptr)
         return true;
 
-    auto* script = dynamic_cast<ProcessorWithScriptingContent*> (findInterfaceScriptProcessor (controller));
+    auto* processor = findInterfaceScriptProcessor (controller);
+    auto* script = dynamic_cast<ProcessorWithScriptingContent*> (processor);
 
     if (script == nullptr)
         return false;
 
+    if (auto* previous = connectedProcessor.get(); previous != nullptr && previous != processor)
+        previous->removeDeleteListener (this);
+
+    if (FullInstrumentExpansion::isFullExpansionMode (&controller))
+        processor->addDeleteListener (this);
+
     content = std::make_unique<ScriptContentComponent> (*script);
     addAndMakeVisible (*content);
+    connectedProcessor = processor;
 
     if (refreshButton != nullptr)
         refreshButton->setVisible (false);
@@ -53,6 +68,21 @@ void InterfaceContentPanel::presetLoadStateChanged (bool)
     content.reset();
 
     if (! connectToScript() && refreshButton != nullptr)
+        refreshButton->setVisible (true);
+
+    resized();
+    repaint();
+}
+
+void InterfaceContentPanel::processorDeleted (Processor*)
+{
+    if (! FullInstrumentExpansion::isFullExpansionMode (&controller))
+        return;
+
+    content.reset();
+    connectedProcessor = nullptr;
+
+    if (refreshButton != nullptr)
         refreshButton->setVisible (true);
 
     resized();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/controller/LockFreeDispatcher.h"
+#include "core/processors/Processor.h"
 #include "ui/style/look_and_feel/BlackTextButtonLookAndFeel.h"
 #include "ui/tiles/FloatingTileContent.h"
 
@@ -9,10 +10,12 @@ namespace vexa
 class ScriptContentComponent;
 
 /** The panel that shows the plug-in's scripted interface. It looks for that again after every load of a preset, and
-    offers a "Refresh" button when it found none on opening.
+    offers a "Refresh" button when it found none on opening. In full-expansion mode it lets the interface go with its
+    script processor.
 */
 class InterfaceContentPanel final : public FloatingTileContent,
                                     public juce::Component,
+                                    private Processor::DeleteListener,
                                     private MainController::LockFreeDispatcher::PresetLoadListener
 {
 public:
@@ -36,10 +39,13 @@ public:
 
 private:
     void presetLoadStateChanged (bool) override;
+    void processorDeleted (Processor*) override;
+    void updateChildEditorList (bool) override {}
 
     MainController& controller;
     BlackTextButtonLookAndFeel buttonLookAndFeel;
     std::unique_ptr<juce::TextButton> refreshButton; ///< made only when nothing was found on opening
+    juce::WeakReference<Processor> connectedProcessor;
     std::unique_ptr<ScriptContentComponent> content;
 };
 

@@ -56,7 +56,7 @@ struct GainedNoteCounter : Plain<MidiProcessor>
 class ScriptFixture : public testing::Test
 {
 protected:
-    ScriptFixture()
+    explicit ScriptFixture (ProjectInfo project = makeTestProject()) : controller (std::move (project))
     {
         registerScriptProcessors (controller);
         controller.setBufferSpecifications (44100.0, 64);

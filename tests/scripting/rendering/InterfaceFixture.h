@@ -15,7 +15,7 @@ namespace vexa::test
 class Interface : public ScriptFixture
 {
 protected:
-    Interface()
+    explicit Interface (ProjectInfo project = makeTestProject()) : ScriptFixture (std::move (project))
     {
         registerInterfacePanel (controller);
         registerScriptGraphics (controller);

@@ -845,5 +845,34 @@ TEST_F (Interface, APanelThatFindsItsInterfaceOnOpeningHasNoRefreshButton)
     ASSERT_NE (panel.getContentComponent(), nullptr);
     EXPECT_EQ (panel.getNumChildComponents(), 1);
 }
+
+/** A product whose expansions take its place. */
+class FullExpansionInterface : public Interface
+{
+protected:
+    FullExpansionInterface() : Interface (fullExpansionProject()) {}
+
+    static ProjectInfo fullExpansionProject()
+    {
+        auto project = makeTestProject();
+        project.expansionType = ProjectInfo::ExpansionType::Full;
+        return project;
+    }
+};
+
+TEST_F (FullExpansionInterface, TheInterfaceGoesWithItsScriptProcessor)
+{
+    open ({});
+
+    auto& panel = dynamic_cast<InterfaceContentPanel&> (*window->getCurrentFloatingPanel());
+    ASSERT_NE (panel.getContentComponent(), nullptr);
+
+    chain().getMidiProcessorChain().getHandler()->remove (std::exchange (script, nullptr));
+    EXPECT_EQ (panel.getContentComponent(), nullptr);
+    EXPECT_GT (countPixels (paintToImage (panel), { 0, 0, panel.getWidth(), 40 }, juce::Colours::white, 40), 20);
+
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    EXPECT_EQ (panel.getContentComponent(), nullptr);
+}
 } // namespace
 } // namespace vexa::test
