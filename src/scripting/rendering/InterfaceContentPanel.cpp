@@ -102,7 +102,7 @@ void InterfaceContentPanel::paint (juce::Graphics& g)
     if (content != nullptr)
         return;
 
-    g.setFont (fonts::regular (14.0f));
+    g.setFont (juce::Font (14.0f));
     g.setColour (juce::Colours::white);
     g.drawText ("No interface found", getLocalBounds().removeFromTop (40), juce::Justification::centred);
 }

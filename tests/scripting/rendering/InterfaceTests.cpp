@@ -846,6 +846,34 @@ TEST_F (Interface, APanelThatFindsItsInterfaceOnOpeningHasNoRefreshButton)
     EXPECT_EQ (panel.getNumChildComponents(), 1);
 }
 
+TEST_F (Interface, WithoutAnInterfaceThePanelSaysSoInTheDefaultTypefaceAtTheTop)
+{
+    FloatingTile tile (&controller, nullptr, juce::JSON::parse (R"({ "Type": "InterfacePanel" })"));
+    auto& panel = dynamic_cast<InterfaceContentPanel&> (*tile.getCurrentFloatingPanel());
+
+    for (const auto height : { 300, 30 })
+    {
+        panel.setSize (400, height);
+        juce::Image painted (juce::Image::ARGB, 400, height, true);
+        juce::Image expected (juce::Image::ARGB, 400, height, true);
+
+        {
+            juce::Graphics g (painted);
+            panel.paint (g);
+        }
+
+        {
+            juce::Graphics g (expected);
+            g.setFont (juce::Font (14.0f));
+            g.setColour (juce::Colours::white);
+            g.drawText ("No interface found", 0, 0, 400, std::min (height, 40), juce::Justification::centred);
+        }
+
+        EXPECT_GT (countPixels (expected, expected.getBounds(), juce::Colours::white, 40), 20) << height;
+        EXPECT_TRUE (haveSamePixels (painted, expected)) << height;
+    }
+}
+
 /** A product whose expansions take its place. */
 class FullExpansionInterface : public Interface
 {
