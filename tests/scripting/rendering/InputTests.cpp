@@ -7,7 +7,6 @@
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
-#include "ui/tiles/FloatingTile.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
 #include "ui/widgets/web/WebViewWrapper.h"
 

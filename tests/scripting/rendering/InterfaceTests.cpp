@@ -159,6 +159,32 @@ TEST_F (Interface, AButtonDrawsItsFilmstripJoinsItsRadioGroupAndLearnsAsItsLastS
     EXPECT_TRUE (learning.isMidiLearnEnabled());
 }
 
+TEST_F (Interface, AKnobSwapsToVelocityDragsWithTheFirstModifierOfItsFineTuning)
+{
+    // A right drag fine-tunes the first knob. The second carries modifiers too, but keeps the default fine tuning.
+    open (R"(const var fine = Content.addKnob ("fine", 0, 0); fine.setModifiers ("FineTune", 32);
+             const var plain = Content.addKnob ("plain", 0, 100); plain.setModifiers ("TextInput", 1);
+             for (k in [fine, plain]) k.set ("stepSize", 0.0001);)");
+
+    const auto dragUp = [&] (const char* name, juce::ModifierKeys keys)
+    {
+        auto& knob = control<juce::Slider> (name);
+        const auto before = knob.getValue();
+        Mouse (knob, keys).down ({ 20, 40 }).drag ({ 20, 25 }).drag ({ 20, 10 }).up();
+        return knob.getValue() - before;
+    };
+
+    const auto step = dragUp ("fine", {});
+    EXPECT_NEAR (step, 30.0 / 250.0, 0.001) << "30 pixels of the 250 of the whole range";
+
+    // By the speed of the mouse, each step of 15 pixels moves it by 0.2 (1 - cos (0.07 pi)), not by 0.06.
+    const auto velocityStep = 2.0 * 0.2 * (1.0 - std::cos (0.07 * juce::MathConstants<double>::pi));
+    EXPECT_NEAR (dragUp ("fine", juce::ModifierKeys::rightButtonModifier), velocityStep, 0.001);
+    EXPECT_NEAR (dragUp ("plain", juce::ModifierKeys::ctrlModifier), velocityStep, 0.001);
+    EXPECT_NEAR (dragUp ("plain", {}), step, 0.001);
+    EXPECT_TRUE (control<juce::Slider> ("plain").getVelocityModeIsSwappable());
+}
+
 TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
 {
     open (R"(Content.setValuePopupData ({ fontSize: "20", margin: 5.7, itemColour: 0xff0000ff, itemColour2: 0xff0000ff });

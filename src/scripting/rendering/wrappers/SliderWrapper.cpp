@@ -164,10 +164,15 @@ private:
                                  control.getHeight());
     }
 
-    /** Each entry is one mask, or an array of up to three. */
+    /** Each entry is one mask, or an array of up to three. The first mask of the fine tuning, given or default, also
+        swaps a drag to the mouse's speed.
+    */
     void applyModifiers (const juce::var& entries)
     {
         using Action = SliderWithShiftTextBox::Action;
+
+        if (! entries.isObject())
+            return;
 
         for (const auto& [name, action] : { std::pair { "TextInput", Action::TextInput },
                                             { "FineTune", Action::FineTune },
@@ -184,12 +189,14 @@ private:
                 masks[(size_t) i] = (juce::uint64) (juce::int64) entry[i];
 
             control.setModifierEntry (action, masks);
-
-            if (action == Action::FineTune)
-                control.setVelocityModeParameters (control.getVelocitySensitivity(), control.getVelocityThreshold(),
-                                                   control.getVelocityOffset(), true,
-                                                   (juce::ModifierKeys::Flags) (masks[0] & juce::ModifierKeys::allKeyboardModifiers));
         }
+
+        // The table's own flags, a double click and no key, are not JUCE's, and no drag carries them.
+        constexpr auto juceFlags = (juce::uint64) (juce::ModifierKeys::allKeyboardModifiers | juce::ModifierKeys::allMouseButtonModifiers);
+        const auto swapFlags = control.getModifierEntry (Action::FineTune)[0] & juceFlags;
+
+        control.setVelocityModeParameters (control.getVelocitySensitivity(), control.getVelocityThreshold(), control.getVelocityOffset(),
+                                           control.getVelocityModeIsSwappable(), (juce::ModifierKeys::Flags) swapFlags);
     }
 
     void updateTooltip()

@@ -26,6 +26,7 @@ public:
     virtual ~SliderWithShiftTextBox() = default;
 
     void setModifierEntry (Action action, Masks masks) { modifierTable.at ((size_t) action) = masks; }
+    Masks getModifierEntry (Action action) const { return modifierTable.at ((size_t) action); }
     void enableShiftTextInput (bool shouldBeEnabled) noexcept { textBoxEnabled = shouldBeEnabled; }
 
     /** True if the click was used up. */
