@@ -8,6 +8,7 @@
 #include "scripting/language/values/ScriptValues.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
 #include "ui/debugging/PrefferedSizeWrapper.h"
+#include "ui/debugging/VarBodies.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/editors/ComplexDataEditors.h"
 
@@ -222,6 +223,24 @@ void addDebugableObjectRow (ScriptBroadcaster& broadcaster, const BroadcasterIte
         });
 }
 
+/** The object that a script callback was given: an array of plain values element by element, any other value on one line. */
+void addTargetObjectBody (ScriptBroadcaster& broadcaster, const BroadcasterItem&, Factory& factory)
+{
+    factory.addFactoryFunction (
+        [module = juce::WeakReference<Processor> (broadcaster.getScriptProcessor<Processor>())] (
+            juce::Component*, const juce::var& value) -> std::unique_ptr<ComponentWithPreferredSize>
+        {
+            if (const auto* array = value.getArray())
+                if (std::none_of (array->begin(), array->end(), [] (const juce::var& element) { return element.isObject(); }))
+                    return std::make_unique<PrimitiveArrayDisplay> (updaterOf (module.get()), value);
+
+            if (value.isVoid() || value.isUndefined())
+                return nullptr;
+
+            return std::make_unique<SimpleVarBody> (value);
+        });
+}
+
 using Registrar = void (*) (ScriptBroadcaster&, const BroadcasterItem&, Factory&);
 
 template <std::unique_ptr<ComponentWithPreferredSize> (*Create) (juce::Component*, const juce::var&)>
@@ -241,6 +260,7 @@ const std::map<juce::String, Registrar>& getKindTable()
         { "ModuleParameter", addModuleParameterRows },
         { "ProcessingSpecs", addCreator<makeSpecBox> },
         { "ScriptFunctionCalls", addCallSiteRows },
+        { "Script Callback", addTargetObjectBody },
         { "ComponentRefreshItem", addCreator<makeRefreshDisplay> },
     };
 

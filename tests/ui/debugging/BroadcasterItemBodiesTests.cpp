@@ -6,6 +6,7 @@
 #include "ui/debugging/BroadcasterItemBodies.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
 #include "ui/debugging/PrefferedSizeWrapper.h"
+#include "ui/debugging/VarBodies.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/editors/EditorBase.h"
 
@@ -249,6 +250,39 @@ TEST_F (BroadcasterBodies, CallSitesAndACallingObjectAreRowsWhoseButtonsHandThei
     ASSERT_EQ (holder.shown.size(), 1u);
     EXPECT_EQ (holder.shown[0].position, first->location.position);
     EXPECT_EQ (holder.shown[0].fileName, first->location.fileName);
+}
+
+TEST_F (BroadcasterBodies, AScriptCallbackShowsAnArrayOfPlainValuesElementByElementAndAnythingElseOnOneLine)
+{
+    compile (R"(const plain = Engine.createBroadcaster({ id: "plain", args: ["x"] });
+        const numbers = [1, 2, 3];
+        plain.addListener(numbers, "numbers", function(x) {});
+        const mixed = Engine.createBroadcaster({ id: "mixed", args: ["x"] });
+        mixed.addListener([{ a: 1 }, "two"], "mixed", function(x) {});
+        const text = Engine.createBroadcaster({ id: "text", args: ["x"] });
+        text.addListener("a target", "text", function(x) {});)");
+
+    const auto plain = targetBodies ("plain");
+    ASSERT_EQ (plain.size(), 1u);
+    auto* elements = as<PrimitiveArrayDisplay> (plain, 0);
+    ASSERT_NE (elements, nullptr);
+    EXPECT_EQ (elements->getPreferredHeight(), 3 * juce::roundToInt (fonts::monospace (14.0f).getHeight()) + 16);
+    EXPECT_TRUE (elements->isTimerRunning()) << "it follows the array at the ticks of the controller's updater";
+
+    // An array that holds an object shows each element on its own.
+    const auto mixed = targetBodies ("mixed");
+    ASSERT_EQ (mixed.size(), 2u);
+
+    for (size_t i = 0; i < mixed.size(); ++i)
+    {
+        EXPECT_NE (as<SimpleVarBody> (mixed, i), nullptr) << i;
+        EXPECT_EQ (as<PrimitiveArrayDisplay> (mixed, i), nullptr) << i;
+    }
+
+    const auto text = targetBodies ("text");
+    ASSERT_EQ (text.size(), 1u);
+    EXPECT_NE (as<SimpleVarBody> (text, 0), nullptr);
+    EXPECT_EQ (as<PrimitiveArrayDisplay> (text, 0), nullptr);
 }
 
 TEST_F (BroadcasterBodies, APictureOfTheBodies)
