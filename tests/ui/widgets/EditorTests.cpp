@@ -81,6 +81,15 @@ TEST_F (TableEditing, KeepsPointsWithinTheirLimits)
     EXPECT_EQ (getPoints()[1], (Table::GraphPoint { 0.995f, 0.0f }));
 }
 
+TEST_F (TableEditing, APressOnEmptySpaceAddsThePointWhereItLands)
+{
+    Mouse (*editor).click ({ 0, 5 });
+    ASSERT_EQ (getPoints().size(), 3);
+    EXPECT_EQ (getPoints()[1].x, 0.0f);
+    EXPECT_FLOAT_EQ (getPoints()[1].y, 0.95f);
+    EXPECT_EQ (getPoints()[1].curve, 0.5f);
+}
+
 TEST_F (TableEditing, DeletesOnlyInteriorPointsAndOnlyWhileEnabled)
 {
     table->setGraphPoints ({ ramp[0], { 0.25f, 0.5f }, { 0.75f, 0.5f }, ramp[1] });

@@ -163,11 +163,14 @@ juce::Point<int> TableEditor::toPixels (GraphPoint point) const
     return getTableArea().getRelativePoint (onScreen (point.x), onScreen (1.0f - point.y)).roundToInt();
 }
 
-Table::GraphPoint TableEditor::fromPixels (juce::Point<int> position, float curve) const
+Table::GraphPoint TableEditor::fromPixels (juce::Point<int> position, float curve, bool keepInside) const
 {
+    if (keepInside)
+        position = { juce::jlimit (1, getWidth() - 1, position.x), juce::jlimit (0, getHeight(), position.y) };
+
     const auto width = (float) getWidth();
-    const auto x = (float) juce::jlimit (1, getWidth() - 1, position.x) / width;
-    const auto y = 1.0f - (float) juce::jlimit (0, getHeight(), position.y) / (float) getHeight();
+    const auto x = (float) position.x / width;
+    const auto y = 1.0f - (float) position.y / (float) getHeight();
 
     for (const auto snap : snapPositions)
         if (juce::Range (snap - 10.0f / width, snap + 10.0f / width).contains (x))
@@ -219,7 +222,7 @@ void TableEditor::moveDraggedPoint (juce::Point<int> position)
 
     const auto before = points[draggedPoint];
     const auto isEdge = isEdgePoint (draggedPoint);
-    auto after = fromPixels (position, before.curve);
+    auto after = fromPixels (position, before.curve, true);
 
     if (isEdge || position.x == toPixels (before).x)
         after.x = before.x;
@@ -283,7 +286,7 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     else
     {
         hoverArea = {};
-        perform (std::make_unique<TableAction> (*table, 0, std::nullopt, fromPixels (e.getPosition(), 0.5f), false));
+        perform (std::make_unique<TableAction> (*table, 0, std::nullopt, fromPixels (e.getPosition(), 0.5f, false), false));
     }
 }
 

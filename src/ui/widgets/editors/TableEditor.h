@@ -128,7 +128,8 @@ private:
     bool isEdgePoint (int index) const noexcept { return index == 0 || index == points.size() - 1; }
 
     juce::Point<int> toPixels (GraphPoint) const;
-    GraphPoint fromPixels (juce::Point<int>, float curve) const;
+    /** A dragged point is kept one pixel inside the sides, and within the height. */
+    GraphPoint fromPixels (juce::Point<int>, float curve, bool keepInside) const;
     juce::Rectangle<int> getPointBounds (int index) const;
 
     // These give -1 where there is none.
