@@ -90,6 +90,19 @@ TEST_F (TableEditing, APressOnEmptySpaceAddsThePointWhereItLands)
     EXPECT_EQ (getPoints()[1].curve, 0.5f);
 }
 
+TEST_F (TableEditing, PointsSitOnWholePixels)
+{
+    table->setGraphPoints ({ ramp[0], { 0.6f, 0.5f }, ramp[1] });
+    editor->setSize (201, 100);
+
+    // The middle point's centre is 201 * 0.6 = 120.6, so 120.
+    for (const auto& [x, column] : { std::pair (112, juce::Rectangle (0, 0, 120, 100)) })
+    {
+        Mouse (*editor).move ({ (float) x, 90 });
+        EXPECT_EQ (editor->getHoverArea(), column) << x;
+    }
+}
+
 TEST_F (TableEditing, DeletesOnlyInteriorPointsAndOnlyWhileEnabled)
 {
     table->setGraphPoints ({ ramp[0], { 0.25f, 0.5f }, { 0.75f, 0.5f }, ramp[1] });

@@ -159,8 +159,10 @@ void TableEditor::rebuildCurvePath()
 
 juce::Point<int> TableEditor::toPixels (GraphPoint point) const
 {
+    // A centre is the pixel that its value falls in.
     const auto onScreen = [] (float value) { return juce::jlimit (-1.0f, 2.0f, value); };
-    return getTableArea().getRelativePoint (onScreen (point.x), onScreen (1.0f - point.y)).roundToInt();
+    const auto area = getTableArea();
+    return { (int) (area.getX() + area.getWidth() * onScreen (point.x)), (int) (area.getY() + area.getHeight() * onScreen (1.0f - point.y)) };
 }
 
 Table::GraphPoint TableEditor::fromPixels (juce::Point<int> position, float curve, bool keepInside) const
