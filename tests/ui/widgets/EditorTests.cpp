@@ -90,17 +90,22 @@ TEST_F (TableEditing, APressOnEmptySpaceAddsThePointWhereItLands)
     EXPECT_EQ (getPoints()[1].curve, 0.5f);
 }
 
-TEST_F (TableEditing, PointsSitOnWholePixels)
+TEST_F (TableEditing, PointsSitOnWholePixelsAndSegmentsChangeAtTheirLeftEdges)
 {
     table->setGraphPoints ({ ramp[0], { 0.6f, 0.5f }, ramp[1] });
     editor->setSize (201, 100);
 
-    // The middle point's centre is 201 * 0.6 = 120.6, so 120.
-    for (const auto& [x, column] : { std::pair (112, juce::Rectangle (0, 0, 120, 100)) })
+    // The middle point's centre is 201 * 0.6 = 120.6, so 120; the next segment starts past the left edge of its 14 pixels, 113.
+    for (const auto& [x, column] : { std::pair (112, juce::Rectangle (0, 0, 120, 100)), { 114, juce::Rectangle (120, 0, 81, 100) } })
     {
         Mouse (*editor).move ({ (float) x, 90 });
         EXPECT_EQ (editor->getHoverArea(), column) << x;
     }
+
+    // A bend there belongs to the second segment.
+    Mouse (*editor, Keys::rightButtonModifier).down ({ 115, 90 }).drag ({ 115, 40 }).up();
+    EXPECT_EQ (getPoints()[1].curve, 0.5f);
+    EXPECT_FLOAT_EQ (getPoints()[2].curve, 0.7f);
 }
 
 TEST_F (TableEditing, DeletesOnlyInteriorPointsAndOnlyWhileEnabled)

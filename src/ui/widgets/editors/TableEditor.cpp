@@ -200,7 +200,7 @@ int TableEditor::findPointAt (juce::Point<int> position) const
 int TableEditor::findSegmentEndAt (int x) const
 {
     for (int i = 1; i < points.size(); ++i)
-        if (toPixels (points[i - 1]).x <= x && x <= toPixels (points[i]).x)
+        if (getPointBounds (i - 1).getX() <= x && x <= getPointBounds (i).getX())
             return i;
 
     return -1;

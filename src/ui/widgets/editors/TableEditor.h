@@ -134,6 +134,7 @@ private:
 
     // These give -1 where there is none.
     int findPointAt (juce::Point<int>) const;
+    /** The segment runs from the left edge of one point's square to the left edge of the next. */
     int findSegmentEndAt (int x) const;
 
     void perform (std::unique_ptr<TableAction>);
