@@ -96,10 +96,16 @@ void deferCallbacks (Synth& synth, bool shouldBeDeferred)
         script->setDeferred (shouldBeDeferred);
 }
 
+/** Either way the interface's update timer runs again, at the 30 ms that it starts with. */
 void addToFront (Synth& synth, bool shouldBeFront)
 {
     if (auto* script = synth.getScriptProcessor<JavascriptMidiProcessor>())
+    {
         script->addToFront (shouldBeFront);
+
+        if (auto* content = script->getScriptingContent())
+            content->getUpdateDispatcher().startTimer (30);
+    }
 }
 
 /** Ticks per whole note, as the clock's exponent of ticks per quarter. 0 turns the clock off. */

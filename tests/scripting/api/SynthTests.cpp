@@ -268,6 +268,13 @@ TEST_F (SynthApi, TheFrontInterfaceAndTheClockSpeed)
     compile ("Synth.addToFront(true); Synth.setClockSpeed(4);");
     EXPECT_EQ (findInterfaceScriptProcessor (controller), script);
     EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    // Either flag starts the interface's update timer again.
+    auto& dispatcher = script->getScriptingContent()->getUpdateDispatcher();
+    dispatcher.stopTimer();
+    EXPECT_EQ (evaluate ("typeof Synth.addToFront(false)"), "undefined");
+    EXPECT_EQ (findInterfaceScriptProcessor (controller), nullptr);
+    EXPECT_TRUE (dispatcher.isTimerRunning());
 }
 } // namespace vexa::test
 
