@@ -106,18 +106,21 @@ float SliderPackData::getValue (int index) const noexcept
     return juce::isPositiveAndBelow (index, (int) values.size()) ? LiveSamples::load (values[(size_t) index]) : getDefaultValue();
 }
 
-void SliderPackData::setValue (int index, float value, juce::NotificationType notification, bool useUndoManager)
+bool SliderPackData::setValue (int index, float value, juce::NotificationType notification, bool useUndoManager)
 {
     if (auto* manager = getUndoManager (useUndoManager))
-    {
-        manager->perform (new SliderPackAction (*this, index, { getValue (index) }, { value }, notification));
-        return;
-    }
+        return manager->perform (new SliderPackAction (*this, index, { getValue (index) }, { value }, notification));
+
+    auto stored = false;
 
     if (const ReadLock guard (getDataLock()); juce::isPositiveAndBelow (index, (int) values.size()))
+    {
         LiveSamples::store (values[(size_t) index], FloatSanitizers::sanitizeFloatNumber (value));
+        stored = true;
+    }
 
     getUpdater().sendContentChangeMessage (notification, index);
+    return stored;
 }
 
 void SliderPackData::setFromFloatArray (const juce::Array<float>& newValues, juce::NotificationType notification, bool useUndoManager)

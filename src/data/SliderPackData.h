@@ -43,7 +43,11 @@ public:
 
     /** The default value for an index out of range. */
     float getValue (int index) const noexcept;
-    void setValue (int index, float value, juce::NotificationType = juce::dontSendNotification, bool useUndoManager = false);
+
+    /** With undo, whether the undo manager took the change; else whether the index held a slider. A change is announced
+        either way.
+    */
+    bool setValue (int index, float value, juce::NotificationType = juce::dontSendNotification, bool useUndoManager = false);
 
     /** Sets as many sliders as there are both of. */
     void setFromFloatArray (const juce::Array<float>&, juce::NotificationType = juce::sendNotificationAsync, bool useUndoManager = false);

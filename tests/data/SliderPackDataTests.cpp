@@ -70,7 +70,7 @@ TEST_F (SliderPack, StoresZeroForWhatIsNoNormalNumber)
     pack.fromBase64 (encodeFloats (Values { 1, 1, NAN, 4 }));
     pack.setValue (1, INFINITY);
     pack.setFromFloatArray ({ 1.0e-40f });
-    pack.setValue (4, 9.0f);
+    EXPECT_FALSE (pack.setValue (4, 9.0f));
     EXPECT_EQ (values(), (Values { 0, 0, 0, 4 }));
 }
 
@@ -83,7 +83,7 @@ TEST_F (SliderPack, EditsCanBeUndone)
     pack.setValue (0, 5.0f);
     EXPECT_FALSE (undo.canUndo());
 
-    pack.setValue (1, 6.0f, juce::sendNotificationSync, true);
+    EXPECT_TRUE (pack.setValue (1, 6.0f, juce::sendNotificationSync, true));
     undo.beginNewTransaction();
     pack.setFromFloatArray ({ 8.0f, 9.0f }, juce::sendNotificationSync, true);
     EXPECT_EQ (values(), (Values { 8, 9, 3 }));
