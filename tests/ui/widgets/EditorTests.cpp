@@ -244,6 +244,19 @@ TEST_F (SliderPackEditing, FollowsTheCountAndTheWidths)
     EXPECT_EQ (data->getValue (SliderPack::maxNumBars / 2), 0.5f);
 }
 
+TEST_F (SliderPackEditing, AnEmptyRangeGivesItsBarsOneStepFromItsValue)
+{
+    data->setRange (0.5, 0.5, 0.1);
+    pack.updateSliderRange();
+
+    const auto* bar = dynamic_cast<juce::Slider*> (pack.getChildComponent (0));
+    ASSERT_NE (bar, nullptr);
+    EXPECT_EQ (bar->getRange(), juce::Range (0.5, 0.6));
+
+    Mouse (pack).click ({ 20, 10 });
+    EXPECT_EQ (data->getValue (0), 0.6f);
+}
+
 TEST_F (SliderPackEditing, ThePlayedBarFlashesAndFades)
 {
     Mouse (pack).click ({ 100, 0 });

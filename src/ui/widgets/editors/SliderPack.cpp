@@ -110,9 +110,15 @@ void SliderPack::updateSliderRange()
         addAndMakeVisible (bar);
     }
 
-    if (const auto range = data->getRange(); range.getLength() > 0.0)
-        for (auto* bar : sliders)
-            bar->setRange (range, std::max (0.0, data->getStepSize()));
+    // A slider needs a range with a length: an empty one gives the bars one step up from its value, so that they hold it.
+    const auto step = std::max (0.0, data->getStepSize());
+    auto range = data->getRange();
+
+    if (range.getLength() <= 0.0)
+        range = juce::Range<double>::withStartAndLength (range.getStart(), step > 0.0 ? step : 0.01);
+
+    for (auto* bar : sliders)
+        bar->setRange (range, step);
 
     colourChanged();
     updateSliders();
