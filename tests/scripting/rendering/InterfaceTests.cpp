@@ -640,6 +640,70 @@ TEST_F (Interface, ADragTellsTheScriptWhereItEnded)
     EXPECT_FALSE (view().isDragAndDropActive());
 }
 
+TEST_F (Interface, ADragImageHasTheAreaOfItsDataSitsAtItsOffsetAndIsPaintedAtTheZoomOfTheWindow)
+{
+    // Red, with a blue stripe half a pixel wide at the left.
+    open (R"(const var p = Content.addPanel ("p", 0, 0);
+             const var drag = { area: [5, 5, 40, 20], offset: [-10.7, -3.2],
+                                paintRoutine: function (g, o) { g.fillAll (0xffff0000); g.setColour (0xff0000ff); g.fillRect ([0, 0, 0.5, 20]); },
+                                dragCallback: function (valid, id) { heard.push (id); } };)");
+
+    // The one child of the view that JUCE adds for a drag: on top, and deaf to the mouse.
+    const auto findImage = [&]() -> juce::Component*
+    {
+        for (auto* child : view().getChildren())
+        {
+            bool takesClicks = true, childrenTakeClicks = true;
+            child->getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+
+            if (child->isAlwaysOnTop() && ! takesClicks && ! childrenTakeClicks)
+                return child;
+        }
+
+        return nullptr;
+    };
+
+    const auto blueAtTheLeft = [] (juce::Component& image)
+    {
+        const auto picture = image.createComponentSnapshot (image.getLocalBounds(), true, 2.0f);
+        const auto pixel = picture.getPixelAt (0, 10);
+        return pixel.getBlue() == 0xff && pixel.getRed() == 0 && picture.getPixelAt (1, 10).getRed() == 0xff;
+    };
+
+    const auto startDrag = [&]
+    {
+        WindowMouse mouse (view());
+        mouse.down ({ 10, 10 }).drag ({ 30, 10 });
+        evaluate ("p.startInternalDrag (drag)");
+        EXPECT_TRUE (pumpUntil ([&] { return view().isDragAndDropActive() && findImage() != nullptr; }, 10000));
+        return mouse;
+    };
+
+    auto mouse = startDrag();
+    ASSERT_NE (findImage(), nullptr);
+
+    // The offset, cut to (-10, -3), puts the image's point (10, 3) under the mouse.
+    mouse.drag ({ 40, 20 });
+    EXPECT_EQ (findImage()->getBounds(), juce::Rectangle (30, 17, 40, 20));
+    EXPECT_FALSE (blueAtTheLeft (*findImage())) << "at the window's own scale, half a pixel is a blend";
+
+    const auto children = control ("p").getChildren();
+    EXPECT_TRUE (std::any_of (children.begin(), children.end(),
+                              [] (auto* child) { return child->getBounds() == juce::Rectangle (5, 5, 40, 20) && ! child->isVisible(); }))
+        << "the area is the source of the drag";
+
+    mouse.up();
+    ASSERT_TRUE (becomes ("heard.length", "1"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! view().isDragAndDropActive(); }, 10000));
+
+    window->setTransform (juce::AffineTransform::scale (2.0f));
+    mouse = startDrag();
+    ASSERT_NE (findImage(), nullptr);
+    EXPECT_EQ (findImage()->getLocalBounds(), juce::Rectangle (0, 0, 40, 20));
+    EXPECT_TRUE (blueAtTheLeft (*findImage())) << "an image of twice as many pixels";
+    mouse.up();
+}
+
 TEST_F (Interface, SurvivesRebuildsInTheMiddleOfEverything)
 {
     const auto code = juce::String (dragScript) + R"(Content.addKnob ("k", 0, 100).set ("showValuePopup", "Above");
