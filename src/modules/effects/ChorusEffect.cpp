@@ -1,5 +1,7 @@
 #include "modules/effects/ChorusEffect.h"
 
+#include "base/platform/DeviceSimulator.h"
+
 namespace vexa
 {
 ChorusEffect::ChorusEffect (MainController* controller, const juce::String& initialId) : MasterEffectProcessor (controller, initialId)
@@ -50,8 +52,13 @@ void ChorusEffect::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, samplesPerBlock);
 
-    if (samplesPerBlock > scratch.getNumSamples())
+    // A mobile plug-in lives on a small allowance of memory, so its copy of the block shrinks with the block too.
+    if (const auto length = scratch.getNumSamples();
+        samplesPerBlock > 0 && samplesPerBlock != length && (samplesPerBlock > length || DeviceSimulator::isMobilePlugin()))
+    {
         scratch.setSize (2, samplesPerBlock);
+        scratch.clear();
+    }
 
     updateCoefficients();
 }

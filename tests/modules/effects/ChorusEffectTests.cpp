@@ -1,3 +1,4 @@
+#include "base/platform/DeviceSimulator.h"
 #include "modules/effects/ChorusEffect.h"
 #include "modules/effects/EffectFixture.h"
 
@@ -103,6 +104,33 @@ TEST_F (ChorusEffectTests, SweepsItsDelayAndRestartsTheSweepWhenTheFeedbackChang
 
     set ({ { ChorusEffect::Rate, 0.8f }, { ChorusEffect::Width, 0.7f }, { ChorusEffect::Delay, 0.5f } });
     compareBlocks (4);
+}
+
+TEST_F (ChorusEffectTests, ShrinksItsScratchBufferOnlyForAMobilePlugin)
+{
+    // A block longer than the scratch buffer is left as it is.
+    const auto rendersALongBlockAfterShrinking = [this]
+    {
+        auto chorus = create<ChorusEffect> ("Chorus");
+        chorus->prepareToPlay (sampleRate, blockSize / 2);
+
+        auto buffer = makeNoise (2, blockSize, 5, 0.5f);
+        const auto input = buffer;
+        chorus->applyEffect (buffer, 0, blockSize);
+        return buffer.getSample (0, blockSize - 1) != input.getSample (0, blockSize - 1);
+    };
+
+    EXPECT_TRUE (rendersALongBlockAfterShrinking());
+    const auto backToDesktop = juce::ScopeGuard ([] { DeviceSimulator::setDesktop(); });
+
+    for (const auto type : { DeviceSimulator::DeviceType::iPadAUv3, DeviceSimulator::DeviceType::iPhoneAUv3 })
+    {
+        DeviceSimulator::setDeviceType (type);
+        EXPECT_FALSE (rendersALongBlockAfterShrinking()) << (int) type;
+    }
+
+    DeviceSimulator::setDeviceType (DeviceSimulator::DeviceType::iPad);
+    EXPECT_TRUE (rendersALongBlockAfterShrinking());
 }
 } // namespace
 } // namespace vexa::test
