@@ -52,7 +52,7 @@ int VexaJavascriptEngine::createCallback (const juce::Identifier& name, int numP
 
 template <typename Function>
 juce::var VexaJavascriptEngine::runGuarded (const juce::Identifier& boundaryName, bool showsPosition, juce::Result* result,
-                                            Function&& function)
+                                            Function&& function, bool handlesBreakpoints)
 {
     juce::String failure;
 
@@ -71,7 +71,9 @@ juce::var VexaJavascriptEngine::runGuarded (const juce::Identifier& boundaryName
     }
     catch (const Breakpoint& hit)
     {
-        handleBreakpoint (hit);
+        if (handlesBreakpoints)
+            handleBreakpoint (hit);
+
         failure = formatErrorMessage (Error::fromBreakpoint (hit), boundaryName);
     }
     catch (const juce::String& message)
@@ -247,10 +249,15 @@ juce::String VexaJavascriptEngine::includedFileError (int index) const
 }
 juce::String VexaJavascriptEngine::includedFileText (int index) const { return root->data->includedFiles[(size_t) index].text; }
 
+juce::var VexaJavascriptEngine::evaluateForDebugger (const juce::String& token, juce::Result& result)
+{
+    return runGuarded (onInitId, false, &result, [&] { return root->evaluate (token); }, false);
+}
+
 juce::String VexaJavascriptEngine::getHoverText (const juce::String& token)
 {
     auto result = juce::Result::ok();
-    const auto text = evaluate (token, &result).toString();
+    const auto text = evaluateForDebugger (token, result).toString();
     return result.wasOk() && text != token ? token + ": " + text : juce::String();
 }
 
@@ -262,7 +269,8 @@ DebugableObjectBase* VexaJavascriptEngine::findDebugObject (const juce::String& 
     if (auto* listed = ApiProviderBase::findDebugObject (token))
         return listed;
 
-    inspectedValue = evaluate (token);
+    auto result = juce::Result::ok();
+    inspectedValue = evaluateForDebugger (token, result);
 
     if (inspectedValue.isArray() || inspectedValue.isString())
         return ApiProviderBase::findDebugObject (inspectedValue.isArray() ? "Array" : "String");

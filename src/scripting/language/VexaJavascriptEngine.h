@@ -120,8 +120,12 @@ public:
     DebugableObjectBase* findDebugObject (const juce::String& token) override;
 
 private:
+    /** A breakpoint that the function raises fails it; unless told to skip it, it also shows the scope and tells the listeners. */
     template <typename Function>
-    juce::var runGuarded (const juce::Identifier& boundaryName, bool showsPosition, juce::Result*, Function&&);
+    juce::var runGuarded (const juce::Identifier& boundaryName, bool showsPosition, juce::Result*, Function&&, bool handlesBreakpoints = true);
+
+    /** Evaluates what the debugger asks about: a breakpoint that this hits is not one that the user stopped at. */
+    juce::var evaluateForDebugger (const juce::String& token, juce::Result&);
 
     juce::String formatErrorMessage (script::Error, const juce::Identifier& callbackName) const;
     void handleBreakpoint (const Breakpoint&);

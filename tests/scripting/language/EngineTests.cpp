@@ -173,6 +173,12 @@ TEST_F (Engine, ABreakpointExposesTheVariablesAndTellsTheListeners)
     runCallback (1);
     EXPECT_EQ (show ("[args.b, locals.l, p]"), "[1, 2, 9]");
     EXPECT_EQ (listener.hits, (std::vector { 0, 0 }));
+
+    // What the debugger evaluates for a token may run into a breakpoint too: it shows nothing, and stops nobody.
+    EXPECT_EQ (engine->getHoverText ("f (5)"), "");
+    EXPECT_EQ (engine->findDebugObject ("f (7)"), nullptr);
+    EXPECT_EQ (show ("p"), "9");
+    EXPECT_EQ (listener.hits, (std::vector { 0, 0 }));
 }
 
 TEST_F (Engine, ScopedStatementsAreUndoneHoweverTheBlockIsLeft)
