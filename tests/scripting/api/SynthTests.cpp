@@ -676,3 +676,50 @@ TEST_F (SynthApi, AHeldNoteOnBeyondTheNoteRangeIsPlayedButNotRecordedByNumber)
     EXPECT_EQ (juce::String ((int) events[0].getEventId()), id);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+// Effects are gathered by a pattern in onInit only; modulators are counted in their own chain; an audio file is found at
+// any time, but only on a module that has one.
+TEST_F (SynthApi, LookupsByPatternByChainAndForAudioFiles)
+{
+    for (const auto* id : { "Reverb Left", "Delay", "Reverb Right" })
+        add<GainEffect> (chain().getEffectChain(), id);
+
+    auto* gain = chain().getChildProcessor (ModulatorSynth::GainModulation);
+    auto* pitch = chain().getChildProcessor (ModulatorSynth::PitchModulation);
+    add<SteadyModulator> (dynamic_cast<Chain&> (*gain), "Env", ModulationMode::GainMode);
+    add<SteadyModulator> (dynamic_cast<Chain&> (*gain), "LFO", ModulationMode::GainMode);
+    add<SteadyModulator> (dynamic_cast<Chain&> (*pitch), "Bend", ModulationMode::PitchMode);
+
+    auto* files = add<Script> (chain().getMidiProcessorChain(), "Files");
+    files->getSnippet (0)->replaceContent ("Engine.createAndRegisterAudioFile(0);");
+    files->compileScript();
+    auto* tables = add<Script> (chain().getMidiProcessorChain(), "Tables");
+    tables->getSnippet (0)->replaceContent ("Engine.createAndRegisterTableData(0);");
+    tables->compileScript();
+
+    compile ("const var reverbs = Synth.getAllEffects('^Reverb'); const var every = Synth.getAllEffects('');"
+             "const var broken = Synth.getAllEffects('(');");
+    takeSoftErrors();
+
+    expectInOrder ({ { "[reverbs.length, reverbs[0].getId(), reverbs[1].getId(), every.length, broken.length]",
+                       "[2, Reverb Left, Reverb Right, 3, 0]" },
+                     { "typeof Synth.getAllEffects('')", "void" },
+                     { "[Synth.getModulatorIndex(1, 'Env'), Synth.getModulatorIndex(1, 'LFO'), Synth.getModulatorIndex(2, 'Bend')]",
+                       "[0, 1, 0]" } });
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    expectInOrder ({ { "[Synth.getModulatorIndex(2, 'LFO'), Synth.getModulatorIndex(1, 'lfo'), Synth.getModulatorIndex(3, 'LFO')]",
+                       "[-1, -1, -1]" } });
+    EXPECT_EQ (takeSoftErrors().joinIntoString (" | "),
+               "Modulator LFO was not found in " + pitch->getId() + " | Modulator lfo was not found in "
+                   + gain->getId() + " | No valid chainType - 1= GainModulation, 2=PitchModulation");
+
+    expectInOrder ({ { "[typeof Synth.getAudioSampleProcessor('Files').getAudioFile(0),"
+                       " typeof Synth.getAudioSampleProcessor('Tables').getAudioFile(0),"
+                       " typeof Synth.getAudioSampleProcessor('None').getAudioFile(0)]",
+                       "[object, void, void]" } });
+    EXPECT_EQ (takeSoftErrors().joinIntoString (" | "), "Tables was not found.  | None was not found. ");
+}
+} // namespace vexa::test
