@@ -199,6 +199,39 @@ TEST (DebugInformation, EntriesAreFoundPastACycleAndOutliveTheirObjects)
     EXPECT_EQ (provider.findEntry ("gain").get(), nullptr);
 }
 
+TEST (DebugInformation, AnEntryIsFoundAgainAsDeepAsTheWatchTableShowsRows)
+{
+    /** One link of a chain whose entries each own the next, with the expressions "c0", "c0.c1" and so on. */
+    struct Link final : DebugableObjectBase
+    {
+        explicit Link (juce::String path) : expression (std::move (path)) {}
+        juce::Identifier getObjectName() const override { return expression; }
+        int getChildCount() const override { return 1; }
+
+        DebugInformationBase::Ptr getChildElement (int) override
+        {
+            const auto level = expression.fromLastOccurrenceOf ("c", false, false).getIntValue() + 1;
+            return new ManualDebugObject::Holder (std::make_unique<Link> (expression + ".c" + juce::String (level)));
+        }
+
+        const juce::String expression;
+    };
+
+    Provider provider;
+    provider.entries.add (new ManualDebugObject::Holder (std::make_unique<Link> ("c0")));
+
+    juce::String expression ("c0");
+
+    // The watch table shows rows down to ten below the top, and a viewer may be opened from any of them.
+    for (int depth = 1; depth <= 10; ++depth)
+    {
+        expression << ".c" << depth;
+        const auto found = provider.findEntry (expression);
+        ASSERT_NE (found, nullptr) << depth;
+        EXPECT_EQ (found->getCodeExpression(), expression);
+    }
+}
+
 TEST (DebugInformation, ViewsAndTheirHolderMayGoInAnyOrder)
 {
     struct View final : ApiProviderBase::ApiComponentBase

@@ -50,6 +50,6 @@ juce::String replaceParentPlaceholder (const juce::String& text, const juce::Str
 DebugInformationBase::Ptr searchEntry (const DebugInformationBase::Ptr& entry, const juce::String& expression)
 {
     auto entriesLeft = 100000;
-    return search (entry, expression, 8, entriesLeft);
+    return search (entry, expression, maximumEntryDepth, entriesLeft);
 }
 } // namespace vexa

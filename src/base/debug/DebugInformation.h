@@ -111,8 +111,13 @@ struct ManualDebugObject : DebugableObjectBase
 /** The parent's text, followed by what comes after the last "%PARENT%". A text without one stays as it is. */
 juce::String replaceParentPlaceholder (const juce::String& text, const juce::String& parentText);
 
+/** How far below a top-level entry the views go. The watch table shows rows down to this depth, and a viewer opened from
+    any of them is found again after a recompile.
+*/
+inline constexpr int maximumEntryDepth = 10;
+
 /** The first entry at or below this one, depth first, with that code expression.
-    A script object can hold itself, so the search gives up at a limit of depth and of entries.
+    A script object can hold itself, so the search gives up below maximumEntryDepth and after a limit of entries.
 */
 DebugInformationBase::Ptr searchEntry (const DebugInformationBase::Ptr&, const juce::String& expression);
 } // namespace vexa

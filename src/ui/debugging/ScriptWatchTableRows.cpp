@@ -9,7 +9,7 @@ namespace
 using watch_table::blanks;
 using watch_table::dataTypeBaseId;
 
-constexpr int maximumRowDepth = 10;
+constexpr int maximumRowDepth = maximumEntryDepth;
 constexpr int toggleAllId = 80000;
 } // namespace
 
