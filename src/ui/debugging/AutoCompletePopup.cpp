@@ -1,4 +1,5 @@
 #include "base/text/LinkNames.h"
+#include "scripting/language/debug/DebugEntries.h"
 #include "ui/debugging/EntryIdentity.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
 #include "ui/style/Fonts.h"
@@ -266,7 +267,7 @@ void Popup::addObjectRows (DebugableObjectBase& object, const juce::String& obje
         const auto value = object.getConstantAt (plainIndex++);
         row->label = row->codeToInsert = typeName + "." + name.toString();
         row->categoryText = object.describeAuxiliary();
-        row->typeText = getVarTypeName (value);
+        row->typeText = getScriptValueTypeName (value);
         row->valueText = value.toString();
     }
 }

@@ -1,4 +1,5 @@
 #include "EditorTesting.h"
+#include "data/VariantBuffer.h"
 #include "support/Painting.h"
 
 namespace vexa
@@ -154,6 +155,33 @@ TEST_F (CompletionWindow, AnObjectThatHoldsItselfGivesAFiniteList)
     caretTo (0, 4);
     auto& popup = openPopup();
     EXPECT_LE (popup.getNumAllRows(), JavascriptCodeEditor::AutoCompletePopup::maximumDepth + 1);
+}
+
+TEST_F (CompletionWindow, AnObjectsConstantsAreTypedAsTheScriptNamesThem)
+{
+    struct Store final : DebugableObjectBase
+    {
+        juce::Identifier getObjectName() const override { return "Store"; }
+        void listConstantNames (juce::Array<juce::Identifier>& names) const override { names.addArray ({ "samples", "gain", "name" }); }
+
+        juce::var getConstantAt (int index) const override
+        {
+            return std::array<juce::var, 3> { juce::var (new VariantBuffer (4)), 0.5, "Hall" }[(size_t) index];
+        }
+    } store;
+
+    holder.entries.add (new ObjectDebugInformation (&store, -1));
+    open ("Store.", &holder);
+    caretTo (0, 6);
+    auto& popup = openPopup();
+    ASSERT_EQ (visibleLabels (popup), (juce::StringArray { "Store.samples", "Store.gain", "Store.name" }));
+
+    juce::StringArray types;
+
+    for (int i = 0; i < popup.getNumRows(); ++i)
+        types.add (popup.getVisibleRow (i)->typeText);
+
+    EXPECT_EQ (types, (juce::StringArray { "Buffer", "double", "String" }));
 }
 
 TEST_F (CompletionWindow, NothingIsGatheredWhileTheEntriesAreRebuilt)
