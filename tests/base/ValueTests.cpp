@@ -8,6 +8,7 @@
 #include "base/values/ParameterRange.h"
 #include "base/values/ScriptColour.h"
 #include "support/AllocationGuard.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,49 @@ TEST (DebugInformation, ViewsAndTheirHolderMayGoInAnyOrder)
 
     provider.reset();
     EXPECT_EQ (view.getProvider(), nullptr);
+}
+
+TEST (DebugInformation, TheRepaintUpdaterRepaintsTheWholeOfEveryTargetThatIsStillThere)
+{
+    /** Hears each repaint of its component, through the image cache that JUCE invalidates first. */
+    struct RepaintListener final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++whole, true; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++partly, true; }
+        void releaseResources() override {}
+        int whole = 0, partly = 0;
+    };
+
+    auto watched = [] (juce::Component& component)
+    {
+        component.setSize (40, 20);
+        component.setVisible (true);
+        auto* listener = new RepaintListener();
+        component.setCachedComponentImage (listener);
+        listener->whole = listener->partly = 0;
+        return listener;
+    };
+
+    Provider provider;
+    juce::Component kept;
+    auto gone = std::make_unique<juce::Component>();
+    auto* heard = watched (kept);
+    watched (*gone);
+
+    auto& targets = provider.getRepaintUpdater().repaintTargets;
+    targets.add (gone.get());
+    targets.add (&kept);
+    targets.add (&kept);
+    gone.reset();
+
+    provider.getRepaintUpdater().triggerAsyncUpdate();
+    ASSERT_TRUE (test::pumpUntil ([&] { return heard->whole == 2; }));
+    EXPECT_EQ (heard->partly, 0);
+
+    provider.removeRepaintTarget (&kept);
+    EXPECT_EQ (targets.size(), 1);
+    EXPECT_EQ (targets[0], nullptr);
 }
 
 TEST (DebugInformation, ConstantsAreCountedPastMethods)

@@ -26,6 +26,18 @@ void ApiProviderBase::Holder::notifyProviderCleared()
     registeredViews.call ([] (ApiComponentBase& view) { view.providerWasCleared(); });
 }
 
+void ApiProviderBase::Holder::RepaintUpdater::handleAsyncUpdate()
+{
+    for (int i = 0; i < repaintTargets.size(); ++i)
+        if (auto* target = repaintTargets.getReference (i).get())
+            target->repaint();
+}
+
+void ApiProviderBase::Holder::removeRepaintTarget (juce::Component* target)
+{
+    repaintUpdater.repaintTargets.removeIf ([target] (const auto& entry) { return entry.get() == target; });
+}
+
 DebugInformationBase::Ptr ApiProviderBase::Holder::findEntry (const juce::String& expression)
 {
     const juce::ScopedReadLock lock (debugLock);

@@ -5,6 +5,7 @@
 #include "base/debug/DebugInformation.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vexa
 {
@@ -56,6 +57,16 @@ public:
             const juce::ScopedWriteLock lock;
         };
 
+        /** Repaints its components on the message thread, once for any number of triggers in between. */
+        class RepaintUpdater final : public juce::AsyncUpdater
+        {
+        public:
+            void handleAsyncUpdate() override;
+
+            /** Whole components; those that have gone are passed over. */
+            juce::Array<juce::WeakReference<juce::Component>> repaintTargets;
+        };
+
         virtual ~Holder() = default;
 
         virtual ApiProviderBase* getProvider() = 0;
@@ -77,6 +88,11 @@ public:
         juce::ReadWriteLock& getDebugLock() noexcept { return debugLock; }
         bool isRebuildingDebugInformation() const noexcept { return numRebuilds > 0; }
 
+        RepaintUpdater& getRepaintUpdater() noexcept { return repaintUpdater; }
+
+        /** Takes every reference to the component out of the repaint targets. */
+        void removeRepaintTarget (juce::Component*);
+
         /** The provider's first entry with that code expression. Null if there is none, or from within a rebuild. */
         DebugInformationBase::Ptr findEntry (const juce::String& expression);
 
@@ -87,6 +103,7 @@ public:
         std::atomic<int> numRebuilds { 0 };
         SafeChangeBroadcaster editorFontBroadcaster { "Editor Font" };
         WeakListenerList<ApiComponentBase> registeredViews;
+        RepaintUpdater repaintUpdater;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Holder)
     };

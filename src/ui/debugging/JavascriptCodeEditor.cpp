@@ -30,7 +30,10 @@ JavascriptCodeEditor::JavascriptCodeEditor (juce::CodeDocument& document, juce::
 JavascriptCodeEditor::~JavascriptCodeEditor()
 {
     if (auto* h = holder.get())
+    {
         h->getEditorFontBroadcaster().removeChangeListener (this);
+        h->removeRepaintTarget (this);
+    }
 
     hoverTimer.stopTimer();
     currentPopup.reset();

@@ -261,6 +261,19 @@ TEST_F (EditorWindow, ADragSelectsTheJSONBlockItNamesOrMovesTheCaretWithIt)
     EXPECT_EQ (document.getLine (4).toStdString(), "var insertedb;");
 }
 
+TEST_F (EditorWindow, AGoneEditorIsNoLongerARepaintTargetOfItsHolder)
+{
+    test::TestProviderHolder holder;
+    open ("var a;", &holder);
+    auto& targets = holder.getRepaintUpdater().repaintTargets;
+    targets.add (&window);
+    targets.add (editor.get());
+
+    editor.reset();
+    EXPECT_EQ (targets.size(), 1);
+    EXPECT_EQ (targets[0], &window);
+}
+
 TEST_F (EditorWindow, TheDocumentationLinkIsThePopupsWhileItIsOpen)
 {
     test::TestProviderHolder holder;
