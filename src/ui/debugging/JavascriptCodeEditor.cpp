@@ -648,11 +648,10 @@ void JavascriptCodeEditor::showCompletionPopup()
         return;
     }
 
-    juce::Component* root = TopLevelWindowWithOptionalOpenGL::findRoot (this) != nullptr
-                                ? dynamic_cast<juce::Component*> (TopLevelWindowWithOptionalOpenGL::findRoot (this))
-                                : getTopLevelComponent();
+    // The popup is shown in a window of the editing views; elsewhere it stays with the editor, unseen.
+    auto* root = dynamic_cast<juce::Component*> (TopLevelWindowWithOptionalOpenGL::findRoot (this));
 
-    if (root == nullptr || root == this)
+    if (root == nullptr)
         return;
 
     root->addAndMakeVisible (*currentPopup);

@@ -5,6 +5,7 @@
 #include "support/SyntheticInput.h"
 #include "ui/debugging/JavascriptCodeEditor.h"
 #include "ui/widgets/JavascriptTokeniser.h"
+#include "ui/widgets/layout/GlContextHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,11 @@ inline juce::Component* findMenuWindow()
     return nullptr;
 }
 
+/** A window of the editing views, in which an editor shows its completion popup. */
+struct EditingWindow final : juce::Component, TopLevelWindowWithOptionalOpenGL
+{
+};
+
 /** A code editor in a window of its own, which takes keys through the window's peer. */
 class EditorWindow : public testing::Test
 {
@@ -123,7 +129,7 @@ protected:
     QueuedMenuPrompts prompts;
     juce::CodeDocument document;
     JavascriptTokeniser tokeniser;
-    juce::Component window;
+    EditingWindow window;
     std::unique_ptr<JavascriptCodeEditor> editor;
 };
 } // namespace vexa::test

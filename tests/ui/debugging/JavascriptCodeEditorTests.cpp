@@ -261,6 +261,38 @@ TEST_F (EditorWindow, ADragSelectsTheJSONBlockItNamesOrMovesTheCaretWithIt)
     EXPECT_EQ (document.getLine (4).toStdString(), "var insertedb;");
 }
 
+TEST (JavascriptCodeEditor, ShowsItsCompletionPopupOnlyInAWindowOfTheEditingViews)
+{
+    test::TestProviderHolder holder;
+    holder.addEntry ("Console");
+    juce::CodeDocument document;
+    document.replaceAllContent ("Con");
+    JavascriptTokeniser tokeniser;
+    JavascriptCodeEditor editor (document, &tokeniser, &holder);
+
+    juce::Component plain;
+    plain.setSize (300, 200);
+    plain.addAndMakeVisible (editor);
+    editor.setBounds (plain.getLocalBounds());
+    editor.moveCaretTo (juce::CodeDocument::Position (document, 0, 3), false);
+
+    // Escape opens the popup, and a second closes it.
+    editor.handleEscapeKey();
+    ASSERT_NE (editor.getCompletionPopup(), nullptr);
+    EXPECT_EQ (editor.getCompletionPopup()->getParentComponent(), nullptr);
+    EXPECT_FALSE (editor.getCompletionPopup()->isVisible());
+    editor.handleEscapeKey();
+    ASSERT_EQ (editor.getCompletionPopup(), nullptr);
+
+    test::EditingWindow window;
+    window.setSize (300, 200);
+    window.addAndMakeVisible (plain);
+    editor.handleEscapeKey();
+    ASSERT_NE (editor.getCompletionPopup(), nullptr);
+    EXPECT_EQ (editor.getCompletionPopup()->getParentComponent(), &window);
+    EXPECT_TRUE (editor.getCompletionPopup()->isVisible());
+}
+
 TEST_F (EditorWindow, AGoneEditorIsNoLongerARepaintTargetOfItsHolder)
 {
     test::TestProviderHolder holder;

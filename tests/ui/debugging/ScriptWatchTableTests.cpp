@@ -495,7 +495,7 @@ TEST_F (WatchTableTest, AWatchTableBesideACodeEditorWithItsCompletionOpen)
 {
     compile (objScript);
 
-    juce::Component window;
+    test::EditingWindow window;
     window.setSize (1000, 500);
     ScriptWatchTable watch (script, prompts);
     juce::CodeDocument document;
