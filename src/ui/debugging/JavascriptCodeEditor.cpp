@@ -11,6 +11,13 @@ namespace
 ScriptEditorHooks defaultHooks;
 
 juce::String lineBreakOf (const juce::CodeDocument& document) { return document.getNewLineCharacters(); }
+
+/** A drag that the editor takes has two values: the text to drop, and the id of the JSON block that the drag highlights. */
+const juce::Array<juce::var>* getDraggedPair (const juce::var& description)
+{
+    const auto* values = description.getArray();
+    return values != nullptr && values->size() == 2 ? values : nullptr;
+}
 } // namespace
 
 JavascriptCodeEditor::JavascriptCodeEditor (juce::CodeDocument& document, juce::CodeTokeniser* tokeniser,
@@ -910,15 +917,13 @@ DocLink JavascriptCodeEditor::getDocumentationLink() const
 //==============================================================================
 bool JavascriptCodeEditor::isInterestedInDragSource (const SourceDetails& details)
 {
-    // The second value names the JSON block that the drag highlights; a third, if any, is the text to drop.
-    const auto* values = details.description.getArray();
-    return values != nullptr && values->size() >= 2;
+    return getDraggedPair (details.description) != nullptr;
 }
 
 void JavascriptCodeEditor::itemDragEnter (const SourceDetails& details)
 {
-    const auto* values = details.description.getArray();
-    const auto id = values != nullptr && values->size() >= 2 ? (*values)[1].toString() : juce::String();
+    const auto* values = getDraggedPair (details.description);
+    const auto id = values != nullptr ? (*values)[1].toString() : juce::String();
     dragState = id.isNotEmpty() && selectJSONBlock (id) ? DragState::jsonBlock : DragState::insertion;
     repaint();
 }
@@ -936,8 +941,7 @@ void JavascriptCodeEditor::itemDragMove (const SourceDetails& details)
 
 void JavascriptCodeEditor::itemDropped (const SourceDetails& details)
 {
-    // A description of several values brings its third one; with fewer there is nothing to insert.
-    if (const auto* values = details.description.getArray(); values != nullptr && values->size() >= 3)
-        insertTextAtCaret ((*values)[2].toString());
+    if (const auto* values = getDraggedPair (details.description))
+        insertTextAtCaret ((*values)[0].toString());
 }
 } // namespace vexa

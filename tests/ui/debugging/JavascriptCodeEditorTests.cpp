@@ -121,16 +121,19 @@ TEST_F (EditorWindow, CtrlZUndoesEachEdit)
     EXPECT_EQ (text(), "a");
 }
 
-TEST_F (EditorWindow, ADropInsertsTheThirdValueOfItsDescriptionOrNothing)
+TEST_F (EditorWindow, ADropInsertsTheFirstOfItsTwoValuesAndAnyOtherDescriptionNothing)
 {
     open ("x");
     caretTo (0, 1);
     juce::Component source;
 
-    editor->itemDropped ({ juce::Array<juce::var> { "a", "b" }, &source, {} });
+    for (const auto& refused :
+         { juce::var ("a"), juce::var (juce::Array<juce::var> { "a" }), juce::var (juce::Array<juce::var> { "a", "b", "c" }) })
+        editor->itemDropped ({ refused, &source, {} });
+
     EXPECT_EQ (text(), "x");
 
-    editor->itemDropped ({ juce::Array<juce::var> { "a", "b", "Inserted" }, &source, {} });
+    editor->itemDropped ({ juce::Array<juce::var> { "Inserted", "Block" }, &source, {} });
     EXPECT_EQ (text(), "xInserted");
 }
 
@@ -243,13 +246,14 @@ TEST_F (EditorWindow, ADragSelectsTheJSONBlockItNamesOrMovesTheCaretWithIt)
     EXPECT_TRUE (editor->isInterestedInDragSource ({ named, &source, {} }));
     EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::var ("Panel"), &source, {} }));
     EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::Array<juce::var> { "Panel" }, &source, {} }));
+    EXPECT_FALSE (editor->isInterestedInDragSource ({ juce::Array<juce::var> { "Panel", "Panel", "Panel" }, &source, {} }));
 
     editor->itemDragEnter ({ named, &source, {} });
     EXPECT_EQ (editor->getDragState(), JavascriptCodeEditor::DragState::jsonBlock);
     EXPECT_EQ (editor->getHighlightedRegion(), juce::Range<int> (start, end));
 
     // A block that is not in the text leaves the caret to follow the drag.
-    const juce::var unnamed (juce::Array<juce::var> { "x", "Missing", "inserted" });
+    const juce::var unnamed (juce::Array<juce::var> { "inserted", "Missing" });
     editor->itemDragEnter ({ unnamed, &source, {} });
     EXPECT_EQ (editor->getDragState(), JavascriptCodeEditor::DragState::insertion);
     const auto onB = editor->getCharacterBounds (juce::CodeDocument::Position (document, 4, 4)).getCentre();
