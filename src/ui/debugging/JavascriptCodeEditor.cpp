@@ -1,5 +1,6 @@
 #include "ui/debugging/JavascriptCodeEditor.h"
 
+#include "base/text/Regex.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/dialogs/WindowPrompts.h"
 #include "ui/widgets/layout/GlContextHolder.h"
@@ -205,18 +206,13 @@ juce::String JavascriptCodeEditor::findEnclosingNamespace (juce::CodeDocument::P
         if (! text.startsWith ("namespace"))
             continue;
 
-        // As "namespace\s+(\S*)": blanks after the word, then the name up to the next blank.
-        const auto afterWord = text.substring (9);
-        const auto rest = afterWord.trimStart();
-        int nameLength = 0;
+        // The nearest declaration above ends the search, even one whose name is empty.
+        const auto match = regexGetMatches ("namespace\\s+(\\S*)", text);
 
-        while (nameLength < rest.length() && ! juce::CharacterFunctions::isWhitespace (rest[nameLength]))
-            ++nameLength;
-
-        const auto name = rest.substring (0, nameLength);
-
-        if (afterWord.isEmpty() || ! juce::CharacterFunctions::isWhitespace (afterWord[0]) || name.isEmpty())
+        if (match.size() < 2)
             continue;
+
+        const auto name = match[1];
 
         juce::CodeDocument::Position walk (document, line, std::min (position.getIndexInLine(), document.getLine (line).length()));
         int count = 0;

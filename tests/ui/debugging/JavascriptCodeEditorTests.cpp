@@ -348,6 +348,9 @@ TEST_F (EditorWindow, TheEnclosingNamespaceIsTheNameUpToTheFirstBlankOnlyInsideI
         { "// top\nnamespace Foo\t{\n    var x;\n}\n", "Foo" },
         { "namespace Foo\n{\n    var x;\n}\n", "" },
         { "// top\nnamespace Foo\n{\n}\n    var x;\n", "" },
+        // The first declaration above ends the search, even one without a name; a longer word is none.
+        { "// top\nnamespace Outer\n{\nnamespace \n{\n    var x;\n}\n}\n", "" },
+        { "// top\nnamespace Outer\n{\nnamespaces\n    var x;\n}\n", "Outer" },
     };
 
     for (const auto& [source, expected] : cases)
