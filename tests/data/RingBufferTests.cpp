@@ -114,11 +114,15 @@ TEST_F (RingBuffer, AShortOneIsReadAsItLies)
          { std::tuple (5, 2.0f, 2.0f), { 6, 3.0f, 1.0f }, { 7, 0.0f, 1.0f }, { 507, 1.0f, 1.0f }, { 508, 2.0f, 2.0f } })
         EXPECT_EQ (std::pair (copy.getSample (0, index), copy.getSample (1, index)), std::pair (left, right)) << index;
 
-    ring->clear();
+    // Clearing answers where the next sample would have gone.
+    EXPECT_EQ (ring->clear(), 8);
     copy.setSample (0, 511, 9.0f);
     ring->write (copy, 511, 100);
     EXPECT_EQ (shown()[0], 9.0f);
     EXPECT_EQ (shown()[1], 0.0f);
+
+    EXPECT_EQ (ring->setPropertyObject (new SimpleRingBuffer::PropertyObject()), 1);
+    EXPECT_EQ (ring->clear(), 0);
 }
 
 TEST_F (RingBuffer, SingleValuesWrapAndSeldomNotify)

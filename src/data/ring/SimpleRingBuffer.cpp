@@ -169,15 +169,19 @@ void SimpleRingBuffer::writeValue (double value, int numSamples) noexcept
     sendDisplayIndexMessage ((float) numAvailable);
 }
 
-void SimpleRingBuffer::clear() noexcept
+int SimpleRingBuffer::clear() noexcept
 {
-    if (const SpinReadWriteLock::ScopedTryReadLock guard (&getDataLock()); guard)
-    {
-        for (int channel = 0; channel < channelCount; ++channel)
-            LiveSamples::fill (channelOf (*internalBuffer, channel), 0.0f, length);
+    const SpinReadWriteLock::ScopedTryReadLock guard (&getDataLock());
 
-        resetPositions();
-    }
+    if (! guard)
+        return writeIndex;
+
+    for (int channel = 0; channel < channelCount; ++channel)
+        LiveSamples::fill (channelOf (*internalBuffer, channel), 0.0f, length);
+
+    const auto previous = writeIndex.load();
+    resetPositions();
+    return previous;
 }
 
 void SimpleRingBuffer::setSyncLength (double numSamples) noexcept
@@ -265,7 +269,7 @@ SimpleRingBuffer::WriterBase* SimpleRingBuffer::getCurrentWriter() const
     return currentWriter;
 }
 
-void SimpleRingBuffer::setPropertyObject (PropertyObject::Ptr object)
+int SimpleRingBuffer::setPropertyObject (PropertyObject::Ptr object)
 {
     if (object == nullptr)
         object = new PropertyObject (getCurrentWriter());
@@ -285,7 +289,7 @@ void SimpleRingBuffer::setPropertyObject (PropertyObject::Ptr object)
         setRingBufferSize (numChannels, numSamples);
 
     sendDisplayIndexMessage (0.0f);
-    clear();
+    return clear();
 }
 
 SimpleRingBuffer::PropertyObject::Ptr SimpleRingBuffer::getPropertyObject() const

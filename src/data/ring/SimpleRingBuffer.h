@@ -117,7 +117,11 @@ public:
 
     /** The same value into every channel. Single samples tell the displays only now and then. */
     void writeValue (double value, int numSamples) noexcept;
-    void clear() noexcept;
+
+    /** Silences the ring and starts it again at 0; returns the write position it had. Does nothing while another thread
+        resizes it.
+    */
+    int clear() noexcept;
 
     /** From now on writes go round a window of this many samples at the start, so that a period stands still. -1 ends that. */
     void setSyncLength (double numSamples) noexcept;
@@ -155,8 +159,8 @@ public:
     /** The form for the audio thread. */
     bool isCurrentWriter (const WriterBase* candidate) const noexcept { return writerIdentity == candidate; }
 
-    /** Fits the size to the new object, and clears the buffer. */
-    void setPropertyObject (PropertyObject::Ptr);
+    /** Fits the size to the new object, and clears the buffer. Returns what clear() does. */
+    int setPropertyObject (PropertyObject::Ptr);
 
     /** Never null. */
     PropertyObject::Ptr getPropertyObject() const;
