@@ -209,6 +209,44 @@ TEST_F (RingBuffer, CanBeReadAndResizedWhileItIsWritten)
     writer.join();
 }
 
+TEST_F (RingBuffer, AReadNeverShowsABlockHalfWritten)
+{
+    ring->setRingBufferSize (1, 4096);
+    std::atomic<int> numReads { 0 };
+    std::atomic<bool> done { false };
+
+    // Each block is one value throughout. The writer starts the next only once a read has ended, so that every read
+    // meets at most one write.
+    std::thread writer (
+        [&]
+        {
+            for (Values block (4096); block[0] < 500.0f;)
+            {
+                std::fill (block.begin(), block.end(), block[0] + 1.0f);
+                const auto* channel = block.data();
+                ring->write (&channel, 1, (int) block.size());
+
+                for (const auto seen = numReads.load(); numReads == seen;)
+                    std::this_thread::yield();
+            }
+
+            done = true;
+        });
+
+    juce::AudioBuffer<float> copy (1, 4096);
+    int numMixed = 0;
+
+    for (; ! done; ++numReads)
+    {
+        ring->read (copy);
+        const auto* samples = copy.getReadPointer (0);
+        numMixed += std::any_of (samples, samples + copy.getNumSamples(), [&] (float value) { return value != samples[0]; });
+    }
+
+    writer.join();
+    EXPECT_EQ (numMixed, 0);
+}
+
 TEST (RingBufferTypes, EachHasItsOwnSizes)
 {
     using Size = std::pair<int, int>;

@@ -4,11 +4,13 @@
 #include "data/LiveSamples.h"
 #include "data/VariantBuffer.h"
 
+#include <thread>
+
 namespace vexa
 {
 namespace
 {
-constexpr int minRotatedLength = 4096, singleWritesPerMessage = 1024;
+constexpr int minRotatedLength = 4096, singleWritesPerMessage = 1024, maxCopyAttempts = 3;
 
 std::shared_ptr<juce::AudioBuffer<float>> makeSilence (int numChannels, int numSamples)
 {
@@ -81,6 +83,21 @@ void SimpleRingBuffer::resizeReadBuffer()
     readBuffer.setDataToReferTo (readStorage->getArrayOfWritePointers(), readStorage->getNumChannels(), readStorage->getNumSamples());
 }
 
+struct SimpleRingBuffer::WriteScope
+{
+    explicit WriteScope (SimpleRingBuffer& b) noexcept : buffer (b)
+    {
+        // A read that sees this write counted also sees the flag, and one that sees any of its samples sees the count.
+        buffer.isBeingWritten.store (true, std::memory_order_relaxed);
+        buffer.writesBegun.fetch_add (1, std::memory_order_release);
+        std::atomic_thread_fence (std::memory_order_release);
+    }
+
+    ~WriteScope() { buffer.isBeingWritten.store (false, std::memory_order_release); }
+
+    SimpleRingBuffer& buffer;
+};
+
 /** Advances the ring, and calls writeRun (ringIndex, sourceIndex, count) for the stretches before and after its end. */
 template <typename Function>
 void SimpleRingBuffer::append (int numSamples, Function&& writeRun) noexcept
@@ -121,24 +138,28 @@ void SimpleRingBuffer::writeFrom (const float* const* channels, int numChannels,
             LiveSamples::copy (channelOf (*internalBuffer, channel) + ringIndex, channels[channel] + startSample + sourceIndex, count);
     };
 
-    if (const auto period = std::min (syncLength.load(), (double) length); period > 0.0)
     {
-        // The position keeps its fraction, or a period that is no whole number of samples would drift across the display.
-        auto position = std::fmod (syncWritePosition.load(), period);
+        const WriteScope writing (*this);
 
-        for (int done = 0; done < numSamples;)
+        if (const auto period = std::min (syncLength.load(), (double) length); period > 0.0)
         {
-            const auto count = std::min ({ numSamples - done, (int) std::ceil (period - position), length - (int) position });
-            copyRun ((int) position, done, count);
-            position = std::fmod (position + count, period);
-            done += count;
-        }
+            // The position keeps its fraction, or a period that is no whole number of samples would drift across the display.
+            auto position = std::fmod (syncWritePosition.load(), period);
 
-        syncWritePosition = position;
-    }
-    else if (numSamples > 0)
-    {
-        append (numSamples, copyRun);
+            for (int done = 0; done < numSamples;)
+            {
+                const auto count = std::min ({ numSamples - done, (int) std::ceil (period - position), length - (int) position });
+                copyRun ((int) position, done, count);
+                position = std::fmod (position + count, period);
+                done += count;
+            }
+
+            syncWritePosition = position;
+        }
+        else if (numSamples > 0)
+        {
+            append (numSamples, copyRun);
+        }
     }
 
     sendDisplayIndexMessage ((float) numAvailable);
@@ -151,12 +172,16 @@ void SimpleRingBuffer::writeValue (double value, int numSamples) noexcept
     if (! guard || length == 0 || numSamples <= 0)
         return;
 
-    append (numSamples,
-            [&] (int ringIndex, int, int count)
-            {
-                for (int channel = 0; channel < channelCount; ++channel)
-                    LiveSamples::fill (channelOf (*internalBuffer, channel) + ringIndex, (float) value, count);
-            });
+    {
+        const WriteScope writing (*this);
+
+        append (numSamples,
+                [&] (int ringIndex, int, int count)
+                {
+                    for (int channel = 0; channel < channelCount; ++channel)
+                        LiveSamples::fill (channelOf (*internalBuffer, channel) + ringIndex, (float) value, count);
+                });
+    }
 
     if (numSamples == 1)
     {
@@ -205,7 +230,35 @@ int SimpleRingBuffer::read (juce::AudioBuffer<float>& target)
 
     const auto isSynced = syncLength > 0.0;
     const auto count = std::min (getDisplayLength(), target.getNumSamples());
-    const auto oldest = isSynced || length < minRotatedLength ? 0 : writeIndex.load(), beforeEnd = std::min (count, length - oldest);
+
+    // A copy waits for a write that is running. One that a write began during is made again: a frame shows whole blocks,
+    // unless the writer never pauses, as one that writes single samples may.
+    const auto waitForWrite = [this]
+    {
+        for (;; std::this_thread::yield())
+            if (const auto begun = writesBegun.load (std::memory_order_acquire); ! isBeingWritten.load (std::memory_order_acquire))
+                return begun;
+    };
+
+    for (int attempt = 1;; ++attempt)
+    {
+        const auto begun = waitForWrite();
+        copyWhole (target, count, isSynced || length < minRotatedLength ? 0 : writeIndex.load());
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (writesBegun.load (std::memory_order_relaxed) == begun || attempt == maxCopyAttempts)
+            break;
+    }
+
+    for (int channel = 0; channel < std::min (target.getNumChannels(), getNumChannels()); ++channel)
+        FloatSanitizers::sanitizeFloatArray (target.getArrayOfWritePointers()[channel], count);
+
+    return isSynced ? 0 : numAvailable.exchange (0);
+}
+
+void SimpleRingBuffer::copyWhole (juce::AudioBuffer<float>& target, int count, int oldest) const noexcept
+{
+    const auto beforeEnd = std::min (count, length - oldest);
 
     for (int channel = 0; channel < std::min (target.getNumChannels(), getNumChannels()); ++channel)
     {
@@ -214,10 +267,7 @@ int SimpleRingBuffer::read (juce::AudioBuffer<float>& target)
 
         LiveSamples::copy (copy, ring + oldest, beforeEnd);
         LiveSamples::copy (copy + beforeEnd, ring, count - beforeEnd);
-        FloatSanitizers::sanitizeFloatArray (copy, count);
     }
-
-    return isSynced ? 0 : numAvailable.exchange (0);
 }
 
 void SimpleRingBuffer::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)

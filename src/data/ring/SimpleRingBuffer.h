@@ -129,8 +129,9 @@ public:
     /** How much of the buffer is in use. */
     int getDisplayLength() const noexcept;
 
-    /** Copies the samples, oldest first; a buffer below 4096 samples is copied as it lies. Returns how many were written since
-        the last read, or 0 while synced or being resized.
+    /** Copies the samples, oldest first; a buffer below 4096 samples is copied as it lies. Waits for a write that is copying,
+        and copies again if another began meanwhile. Returns how many were written since the last read, or 0 while synced or
+        being resized.
     */
     int read (juce::AudioBuffer<float>& target);
 
@@ -182,6 +183,10 @@ private:
     void append (int numSamples, Function&& writeRun) noexcept;
 
     void writeFrom (const float* const* channels, int numChannels, int startSample, int numSamples) noexcept;
+
+    /** Marks a write for the time it copies, so that a read can wait for it and see whether another came meanwhile. */
+    struct WriteScope;
+    void copyWhole (juce::AudioBuffer<float>& target, int count, int oldest) const noexcept;
     void resetPositions() noexcept;
     void resizeReadBuffer();
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override;
@@ -190,7 +195,8 @@ private:
     std::atomic<int> channelCount { 0 }, length { 0 };
     std::atomic<int> writeIndex { 0 }, numAvailable { 0 }, updateCounter { 0 };
     std::atomic<double> syncLength { -1.0 }, syncWritePosition { 0.0 }, samplerate { -1.0 };
-    std::atomic<bool> active { true }, isNotifying { false };
+    std::atomic<bool> active { true }, isNotifying { false }, isBeingWritten { false };
+    std::atomic<unsigned> writesBegun { 0 };
     std::atomic<DisplayType> requestedType { DisplayType::Plain };
     std::atomic<const WriterBase*> writerIdentity { nullptr };
 
