@@ -2,8 +2,10 @@
 #include "support/AllocationGuard.h"
 #include "support/Signals.h"
 #include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/displays/AhdsrGraph.h"
 #include "ui/widgets/displays/AnalyserDisplays.h"
 #include "ui/widgets/displays/FilterGraph.h"
+#include "ui/widgets/displays/ModPlotter.h"
 #include "ui/widgets/displays/OscillatorDisplay.h"
 #include "ui/widgets/displays/Plotter.h"
 #include "ui/widgets/displays/VuMeter.h"
@@ -207,6 +209,25 @@ TEST_F (RingDisplay, TheOscillatorShowsItsWaveform)
 
     for (const auto& a : areas)
         EXPECT_EQ (OscillatorDisplay::getDrawingArea (a.width, a.height), a.area) << a.width << " by " << a.height;
+}
+
+TEST (RingBufferComponentBase, DrawsWithALookOfItsOwnUntilOneIsLentAndAfterwards)
+{
+    using Methods = RingBufferComponentBase::LookAndFeelMethods;
+    LookAndFeelWith<juce::LookAndFeel_V4, Methods> lent;
+    ModPlotter plotter;
+    AhdsrGraph graph;
+
+    EXPECT_NE (plotter.getEditorLookAndFeel<Methods>(), nullptr);
+    EXPECT_NE (graph.getEditorLookAndFeel<AhdsrGraph::LookAndFeelMethods>(), nullptr);
+    EXPECT_NE (graph.getEditorLookAndFeel<Methods>(), nullptr);
+    EXPECT_EQ (&graph.getLookAndFeel(), graph.getEditorLookAndFeel<juce::LookAndFeel>());
+
+    plotter.setEditorLookAndFeel (&lent, false);
+    plotter.restoreOwnLookAndFeel();
+    EXPECT_NE (plotter.getEditorLookAndFeel<Methods>(), nullptr);
+    EXPECT_NE (plotter.getEditorLookAndFeel<Methods>(), &lent);
+    EXPECT_EQ (&plotter.getLookAndFeel(), plotter.getEditorLookAndFeel<juce::LookAndFeel>());
 }
 
 TEST (FilterGraph, DrawsAtTheSampleRateOfItsData)

@@ -9,6 +9,7 @@ using Envelope = AhdsrRingBufferProperties;
 
 AhdsrGraph::AhdsrGraph()
 {
+    setEditorLookAndFeel (new DefaultLookAndFeel(), true);
     setColour (lineColourId, palette::lightGrey (0x4c));
     setBufferedToImage (true);
 }

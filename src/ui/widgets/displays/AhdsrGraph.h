@@ -27,6 +27,9 @@ public:
         virtual void drawAhdsrBall (juce::Graphics&, AhdsrGraph&, juce::Point<float> position);
     };
 
+    using DefaultLookAndFeel = LookAndFeelWith<juce::LookAndFeel_V3, RingBufferComponentBase::LookAndFeelMethods, LookAndFeelMethods>;
+
+    /** Owns a DefaultLookAndFeel, in place of the one of the base. */
     AhdsrGraph();
 
     void setFlatStyle (bool);

@@ -4,6 +4,9 @@
 
 namespace vexa
 {
+// The component part is not built yet, so only the editor's look is set here.
+RingBufferComponentBase::RingBufferComponentBase() { setEditorLookAndFeel (new DefaultLookAndFeel(), true); }
+
 RingBufferComponentBase::~RingBufferComponentBase()
 {
     if (rb != nullptr)

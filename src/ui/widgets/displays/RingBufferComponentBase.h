@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ring/SimpleRingBuffer.h"
+#include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/widgets/MessageThreadCall.h"
 #include "ui/widgets/editors/EditorBase.h"
 
@@ -30,6 +31,8 @@ public:
         virtual void drawAnalyserGrid (juce::Graphics&, RingBufferComponentBase&, const juce::Path& grid);
     };
 
+    using DefaultLookAndFeel = LookAndFeelWith<GlobalVexaLookAndFeel, LookAndFeelMethods>;
+
     ~RingBufferComponentBase() override;
 
     /** Anything but a ring buffer leaves the display without one. */
@@ -42,6 +45,9 @@ public:
     virtual juce::Colour getColourFor (int colourId);
 
 protected:
+    /** Owns a DefaultLookAndFeel, which the component takes too when its own look is restored. */
+    RingBufferComponentBase();
+
     LookAndFeelMethods& getMethods() const { return getDrawingMethods<LookAndFeelMethods>(); }
 
     /** -1 until the buffer has sent one. */
