@@ -1,4 +1,5 @@
 #include "core/controller/GlobalAsyncModuleHandler.h"
+#include "core/processors/RoutableProcessor.h"
 #include "core/processors/effects/HotswappableProcessor.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
@@ -387,5 +388,74 @@ TEST_F (ScriptReferences, AReferenceMayGoWhileAnotherThreadTellsItThatItsDataWas
     compile ("");
 
     EXPECT_TRUE (pumpUntil ([&] { return std::ranges::all_of (references, [] (const auto& reference) { return reference == nullptr; }); }));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+/** Forty attributes, so that the last eight lie in a second dispatch slot; whether it suspends is the test's to say. */
+struct FortyAttributes : Plain<MasterEffectProcessor>
+{
+    FortyAttributes (MainController* controller, const juce::String& id) : Plain ("SimpleGain", controller, id)
+    {
+        finaliseModChains();
+        updateParameterSlots();
+    }
+
+    int getNumParameters() const override { return (int) values.size(); }
+    float getAttribute (int index) const override { return values.at ((size_t) index); }
+    void setInternalAttribute (int index, float value) override { values.at ((size_t) index) = value; }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    bool hasTail() const override { return false; }
+    bool isSuspendedOnSilence() const override { return maySuspend; }
+    bool isCurrentlySuspended() const override { return suspendedNow; }
+
+    std::array<float, 40> values {};
+    std::atomic<bool> maySuspend { false }, suspendedNow { false };
+};
+} // namespace
+
+TEST_F (ScriptReferences, AnEffectShowsItsLevelsAndSuspensionAndFlagsAttributesBeyondItsFirstSlot)
+{
+    struct Listener final : Processor::AttributeListener
+    {
+        void onAttributeUpdate (Processor*, std::uint16_t index) override { heard.push_back (index); }
+        std::vector<int> heard;
+    } listener;
+
+    auto* many = add<FortyAttributes> (chain().getEffectChain(), "Many");
+    compile ("const var m = Synth.getEffect('Many'); const var s = Synth.getChildSynth('Master Chain');"
+             "const var matrix = s.getRoutingMatrix();");
+
+    many->setDisplayValues ({ 0.1f, 0.25f, 0.2f, 0.5f });
+    chain().setDisplayValues ({ 0.0f, 0.75f, 0.0f, 0.125f });
+    expectInOrder ({ { "[m.getCurrentLevel(true), m.getCurrentLevel(false), s.getCurrentLevel(true), s.getCurrentLevel(false)]",
+                       "[0.25, 0.5, 0.75, 0.125]" } });
+
+    for (const auto& [maySuspend, suspendedNow, expected] :
+         { std::tuple { false, false, "false" }, { true, false, "false" }, { false, true, "false" }, { true, true, "true" } })
+    {
+        many->maySuspend = maySuspend;
+        many->suspendedNow = suspendedNow;
+        EXPECT_EQ (evaluate ("m.isSuspended()"), expected) << maySuspend << suspendedNow;
+    }
+
+    listener.addToProcessor (*many, std::array { 1, 32, 33 }, dispatch::DispatchType::sync);
+    run ("m.setAttribute(33, 0.5); m.setAttribute(1, 0.25);");
+    ASSERT_TRUE (pumpUntil ([&] { return listener.heard.size() >= 2; }));
+    pumpPending();
+    std::ranges::sort (listener.heard);
+    EXPECT_EQ (listener.heard, (std::vector<int> { 1, 33 }));
+    EXPECT_EQ (many->values[33], 0.5f);
+    EXPECT_EQ (many->values[1], 0.25f);
+    listener.removeFromProcessor (*many);
+
+    auto& routing = dynamic_cast<RoutableProcessor&> (chain()).getMatrix();
+    routing.setGainValues (std::array { 0.5f, 0.25f }, true);
+    expectInOrder ({ { "[matrix.getSourceGainValue(0), matrix.getSourceGainValue(1), matrix.getSourceGainValue(2),"
+                       " matrix.getSourceGainValue(-1)]",
+                       "[0.5, 0.25, 0.0, 0.0]" } });
 }
 } // namespace vexa::test
