@@ -135,8 +135,7 @@ void ScriptFFT::setOverlap (double percentageOfOverlap)
 
 void ScriptFFT::setMagnitudeFunction (const juce::var& function, bool convertToDecibels)
 {
-    // A value that is no function takes the old function's place, so that the frames are no longer handed on.
-    if (refuseWhileProcessing())
+    if (! isCallableObject (function) || refuseWhileProcessing())
         return;
 
     {

@@ -41,15 +41,17 @@ TEST_F (FFT, HandsEachFrameToTheFunctions)
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Channel amount mismatch"));
 }
 
-TEST_F (FFT, AMagnitudeFunctionThatIsNoFunctionTakesTheOldOnesPlace)
+// Only a function replaces the magnitude function: anything else leaves it, and its decibel flag, as they were.
+TEST_F (FFT, KeepsItsMagnitudeFunctionWhenGivenNoFunction)
 {
-    compile ("const f = Engine.createFFT(); var frames = 0;"
-             "f.setMagnitudeFunction (function (m, o) { frames++; }, false);"
-             "f.prepare (512, 1); const b = Buffer.create (512); for (i = 0; i < 512; i++) b[i] = Math.sin (i * 0.3);");
+    compile ("const f = Engine.createFFT(); var frames = 0; var lowest = 0;"
+             "f.setMagnitudeFunction (function (m, o) { frames++; for (v in m) lowest = Math.min (lowest, v); }, false);"
+             "f.prepare (512, 1); const silence = Buffer.create (512);");
 
-    expectAfterRunning ({ { "f.process (b); frames", "1" },
-                          { "f.setMagnitudeFunction (0, true); f.process (b); frames", "1" } });
-    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("the process function is not defined"));
+    expectAfterRunning ({ { "f.process (silence); [frames, lowest]", "[1, 0.0]" },
+                          { "f.setMagnitudeFunction (0, true); f.process (silence); [frames, lowest]", "[2, 0.0]" },
+                          { "f.setMagnitudeFunction ('text', true); f.process (silence); [frames, lowest]", "[3, 0.0]" } });
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
 TEST_F (FFT, RefusesAPrepareFromItsOwnFunction)
