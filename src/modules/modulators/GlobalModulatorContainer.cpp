@@ -254,6 +254,17 @@ void GlobalModulatorContainer::storeVoiceStartValue (Modulator* modulator, const
     }
 }
 
+bool GlobalModulatorContainer::CableLink::operator== (const CableLink& other) const
+{
+    if (modulator != other.modulator)
+        return false;
+
+    const auto* receiver = dynamic_cast<const ValueReceiver*> (cable.getObject());
+    const auto* otherReceiver = dynamic_cast<const ValueReceiver*> (other.cable.getObject());
+
+    return receiver != nullptr && otherReceiver != nullptr ? receiver->hasSameTargetAs (*otherReceiver) : cable == other.cable;
+}
+
 void GlobalModulatorContainer::CableLink::send (double value) const
 {
     if (auto* receiver = dynamic_cast<ValueReceiver*> (cable.getObject()))

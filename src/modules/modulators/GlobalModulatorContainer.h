@@ -22,6 +22,9 @@ public:
     {
     public:
         virtual void broadcastValue (double value) = 0;
+
+        /** Whether the two send to the same place, so that linking one is linking the other. */
+        virtual bool hasSameTargetAs (const ValueReceiver& other) const { return this == &other; }
     };
 
     GlobalModulatorContainer (MainController*, const juce::String& id, int numVoices);
@@ -78,7 +81,7 @@ private:
         juce::WeakReference<Modulator> modulator;
         juce::var cable;
 
-        bool operator== (const CableLink& other) const { return modulator == other.modulator && cable == other.cable; }
+        bool operator== (const CableLink& other) const;
         void send (double value) const;
     };
 

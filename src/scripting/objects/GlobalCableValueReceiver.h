@@ -18,6 +18,13 @@ public:
             cable->broadcastValue (nullptr, value);
     }
 
+    /** Another receiver of the same cable counts as this one, whichever script reference made it. */
+    bool hasSameTargetAs (const ValueReceiver& other) const override
+    {
+        const auto* receiver = dynamic_cast<const GlobalCableValueReceiver*> (&other);
+        return receiver != nullptr && receiver->cable == cable;
+    }
+
     const nodalis::routing::GlobalRoutingManager::Cable::Ptr cable;
 };
 } // namespace vexa

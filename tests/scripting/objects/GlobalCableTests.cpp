@@ -1,6 +1,7 @@
 #include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/controller/automation/MacroManager.h"
 #include "core/processors/ProcessorHelpers.h"
+#include "modules/modulators/GlobalModulatorContainer.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "scripting/objects/GlobalCableReference.h"
 #include "scripting/processors/ScriptFixture.h"
@@ -92,6 +93,34 @@ TEST_F (GlobalCables, DrivesMacrosAndParameters)
 
     run ("c.connectToModuleParameter ('', -1, {}); c.setValueNormalised (0.1);");
     EXPECT_NEAR (gain->gain, 0.8f, 1.0e-4f);
+}
+
+// Only a modulator whose synth is a global container drives the cable, from the next block on, until it is let go.
+TEST_F (GlobalCables, FollowsAGlobalModulatorUntilLetGo)
+{
+    auto& container = *add<GlobalModulatorContainer> (chain(), "GC", 4);
+    addModule (container.getModulatorChain(), "LFO", "Steady");
+    auto& synth = addModule<ModulatorSynth> (chain(), "SineSynth", "Sine");
+    addModule (synth.getGainChain(), "LFO", "Local");
+
+    const std::pair<const char*, const char*> cases[] {
+        { "c.connectToGlobalModulator ('Nowhere', true);", "0.0" },
+        { "c.connectToGlobalModulator ('Local', true);", "0.0" },
+        { "c.connectToGlobalModulator ('GC', true);", "0.0" },
+        { "c.connectToGlobalModulator ('Steady', true);", "0.5" },
+        { "c.connectToGlobalModulator ('Steady', false);", "0.0" },
+        // The cable is linked, not the reference: any reference to it lets go of what another one linked.
+        { "c.connectToGlobalModulator ('Steady', true); d.connectToGlobalModulator ('Steady', false);", "0.0" },
+        { "m.getCable ('c').connectToGlobalModulator ('Steady', true);", "0.5" },
+        { "m.getCable ('c').connectToGlobalModulator ('Steady', false);", "0.0" },
+    };
+
+    for (const auto& [code, expected] : cases)
+    {
+        ASSERT_EQ (run (juce::String ("c.setValueNormalised (0.0);") + code), "") << code;
+        controller.render (64);
+        EXPECT_EQ (evaluate ("c.getValueNormalised()"), expected) << code;
+    }
 }
 
 TEST_F (GlobalCables, AParameterRampLastsItsSmoothingTimeInTicksOfTheInterfaceTimer)
