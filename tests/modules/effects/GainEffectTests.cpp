@@ -1,4 +1,5 @@
 #include "core/processors/modulators/ModulatorChain.h"
+#include "core/support/TestModules.h"
 #include "modules/effects/EffectFixture.h"
 #include "modules/effects/GainEffect.h"
 
@@ -74,6 +75,38 @@ TEST_F (GainEffectTests, DelaysBothChannelsAndReturnsWhenTheModulationDoes)
         EXPECT_EQ (buffer.getSample (channel, 441), 1.0f);
     }
 
+    EXPECT_EQ (effect->getAttribute (vexa::GainEffect::Delay), 10.0f);
+}
+
+TEST_F (GainEffectTests, FollowsItsDelayModulationAndReturnsToTheAttributesDelay)
+{
+    controller.getModuleRegistry().add<SteadyModulator> ("LFO");
+    auto effect = create<vexa::GainEffect> ("SimpleGain");
+    auto& chain = dynamic_cast<ModulatorChain&> (*effect->getChildProcessor (vexa::GainEffect::DelayChain));
+    auto& modulator = addModule<SteadyModulator> (chain, "LFO", "Delay");
+    modulator.value = 0.5f;
+    effect->prepareToPlay (sampleRate, blockSize);
+    effect->setAttribute (vexa::GainEffect::Delay, 10.0f, juce::dontSendNotification);
+
+    /** Where an impulse comes out, after a block of silence through which the delay fades to its new time. */
+    const auto impulseComesAt = [&]
+    {
+        auto silence = makeConstant (2, blockSize, 0.0f);
+        renderInBlocks (*effect, silence);
+
+        auto buffer = makeImpulse (2, 2048);
+        renderInBlocks (*effect, buffer);
+        const auto* left = buffer.getReadPointer (0);
+        return (int) (std::max_element (left, left + buffer.getNumSamples()) - left);
+    };
+
+    // Half of 441 samples lies between two of them.
+    const auto halved = impulseComesAt();
+    EXPECT_GE (halved, 220);
+    EXPECT_LE (halved, 221);
+
+    modulator.value = 1.0f;
+    EXPECT_EQ (impulseComesAt(), 441);
     EXPECT_EQ (effect->getAttribute (vexa::GainEffect::Delay), 10.0f);
 }
 
