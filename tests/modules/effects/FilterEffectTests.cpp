@@ -53,6 +53,80 @@ TEST (FilterBank, DrawsWithinHalfTheRate)
     EXPECT_EQ (bank.getDisplayCoefficients().coefficients[0], 0.0f);
 }
 
+/** The normalised biquad that a display draws for a mode, worked out from its design. */
+std::array<double, 5> displayDesign (int mode, double f, double q, double gain, double rate)
+{
+    const auto w = juce::MathConstants<double>::pi * f / rate, k = 1.0 / std::tan (w), t = std::tan (w);
+    const auto lowPass = [&] (double resonance)
+    {
+        const auto n = 1.0 / (1.0 + k * resonance + k * k);
+        return std::array { n, 2.0 * n, n, 2.0 * n * (1.0 - k * k), n * (1.0 - k * resonance + k * k) };
+    };
+    const auto highPass = [&] (double r)
+    {
+        const auto n = 1.0 / (1.0 + r + t * t);
+        return std::array { n, -2.0 * n, n, 2.0 * n * (t * t - 1.0), n * (1.0 - r + t * t) };
+    };
+    const auto fromJuce = [] (const juce::IIRCoefficients& c)
+    {
+        return std::array<double, 5> { c.coefficients[0], c.coefficients[1], c.coefficients[2], c.coefficients[3], c.coefficients[4] };
+    };
+    const auto n = 1.0 / (1.0 + k / q + k * k);
+
+    switch (mode)
+    {
+        case 0:
+        case 9: return lowPass (std::sqrt (2.0));
+        case 1:
+        case 7: return highPass (t / q);
+        case 10: return highPass (std::sqrt (2.0) * t);
+        case 16: return highPass (t / (2.0 * q));
+        case 2: return fromJuce (juce::IIRCoefficients::makeLowShelf (rate, f, q, (float) gain));
+        case 3: return fromJuce (juce::IIRCoefficients::makeHighShelf (rate, f, q, (float) gain));
+        case 4:
+        case 11: return fromJuce (juce::IIRCoefficients::makePeakFilter (rate, f, q, (float) gain));
+        case 12: return fromJuce (juce::IIRCoefficients::makeNotchFilter (rate, f, q));
+        case 13: return { n * k / q, 0.0, -n * k / q, 2.0 * n * (1.0 - k * k), n * (1.0 - k / q + k * k) };
+        case 14:
+        case 17:
+        {
+            const auto a1 = 2.0 * n * (1.0 - k * k), a2 = n * (1.0 - k / q + k * k);
+            return { a2, a1, 1.0, a1, a2 };
+        }
+        case 15: return lowPass (1.0 / (2.0 * q));
+        default: return lowPass (1.0 / q);
+    }
+}
+
+TEST (FilterBank, DrawsEachModeWithItsOwnDesign)
+{
+    FilterBank bank (1);
+    bank.setSampleRate (44100.0);
+    bank.setQ (2.0);
+    bank.setGain (2.0);
+    bank.displayFrequency = 1000.0f;
+
+    for (int mode = 0; mode < (int) FilterBank::Mode::numModes; ++mode)
+    {
+        bank.setMode (mode);
+        const auto drawn = bank.getDisplayCoefficients();
+        const auto expected = displayDesign (mode, 1000.0, 2.0, 2.0, 44100.0);
+
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR (drawn.coefficients[i], expected[i], 1.0e-5) << "mode " << mode << ", coefficient " << i;
+    }
+
+    // The display's gain factor scales the bank's gain, which is held to 0.01 ... 32, as Q is held to 0.3 ... 8.
+    bank.setMode ((int) FilterBank::Mode::Peak);
+    bank.displayGain = 100.0f;
+    bank.setQ (20.0);
+    const auto limited = bank.getDisplayCoefficients();
+    const auto expected = displayDesign (4, 1000.0, 8.0, 32.0, 44100.0);
+
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR (limited.coefficients[i], expected[i], 1.0e-5) << i;
+}
+
 TEST_F (FilterEffectTests, PolyphonicFilterTakesOnlyPowersOfTwoForItsQuality)
 {
     auto filter = create<PolyFilterEffect> ("PolyphonicFilter", 8);
