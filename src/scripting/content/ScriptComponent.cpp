@@ -150,13 +150,18 @@ void ScriptComponent::stopFollowingLayout()
         propertyTree.removeListener (this);
 }
 
-void ScriptComponent::releaseCallbacks()
+void ScriptComponent::resetValueState()
 {
     controlCallbackSender.cancelPendingUpdate();
     scriptCallbackSender.cancelPendingUpdate();
     controlCallbackPending = false;
-    controlFunction.set ({});
     localLookAndFeel.set ({});
+}
+
+void ScriptComponent::releaseCallbacks()
+{
+    resetValueState();
+    controlFunction.set ({});
     keyPressCallback.clear();
 
     for (auto& property : properties)

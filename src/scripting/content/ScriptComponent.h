@@ -264,7 +264,12 @@ public:
     /** Narrows to a float, and gives 0 for what is not a normal one. */
     static float toNormalFloat (const juce::var&);
 
-    /** Lets go of everything that belongs to the current compilation. */
+    /** Lets go of what a script left pending in the component: a control callback that has yet to run, and the local
+        look-and-feel. On the thread that replaces the script engine.
+    */
+    virtual void resetValueState();
+
+    /** Lets go of everything that belongs to the current compilation, the value state included. */
     virtual void releaseCallbacks();
 
     /** For the content as it drops the component, on the thread that changes the layout: the node is followed no more,

@@ -8,6 +8,7 @@
 #include "core/services/presets/UserPresetHandler.h"
 #include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "scripting/language/VexaJavascriptEngine.h"
+#include "scripting/language/runtime/RootObject.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 
 namespace vexa
@@ -62,6 +63,17 @@ void JavascriptProcessor::cleanupBeforeDeletion()
 
     module.getScriptingContent()->releaseComponentCallbacks();
     replaceEngine (nullptr);
+}
+
+void JavascriptProcessor::engineWillBeCleared (VexaJavascriptEngine& engine)
+{
+    auto* content = module.getScriptingContent();
+
+    if (content == nullptr || engine.getRoot().getProperty ("Content").getObject() != content)
+        return;
+
+    for (const auto& component : content->getComponents())
+        component->resetValueState();
 }
 
 void JavascriptProcessor::addSnippet (const juce::Identifier& callbackName, const juce::String& parameterNames)

@@ -108,6 +108,9 @@ public:
     void releaseScriptedLock (LockKind) override;
     void setDispatchDeferred (const dispatch::HashedPath&, bool deferred) override;
 
+    /** An engine that holds this module's interface content resets the value state of each of its components as it goes. */
+    void engineWillBeCleared (VexaJavascriptEngine&) override;
+
     //==============================================================================
     int getNumSnippets() const noexcept { return (int) snippets.size(); }
 

@@ -1,5 +1,8 @@
 #include "core/controller/CodeHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
+#include "scripting/content/Content.h"
+#include "scripting/content/ScriptComponent.h"
+#include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "scripting/processors/JavascriptThreadPool.h"
@@ -255,6 +258,30 @@ TEST_F (ScriptProcessor, IncludedFilesAreInlinedOnceBetweenTheirMarkers)
     const auto otherCallbacks = script->mergeCallbacksToScript ("\n").fromFirstOccurrenceOf ("\n", false, false);
 
     EXPECT_EQ (script->getMergedScriptWithIncludes(), inlinedA + "x;" + missing + "\n" + otherCallbacks);
+}
+
+TEST_F (ScriptProcessor, AnEngineThatHoldsTheContentResetsItsComponentsAsItGoes)
+{
+    registerScriptGraphics (controller);
+    compile ("const var laf = Content.createLocalLookAndFeel(); const var knob = Content.addKnob ('Knob', 0, 0);"
+             "knob.setLocalLookAndFeel (laf);"
+             "const var panel = Content.addPanel ('Panel', 0, 0); panel.setTimerCallback (function() {}); panel.startTimer (500);");
+    const auto& components = script->getScriptingContent()->getComponents();
+    auto& knob = *components[0];
+    auto& panel = dynamic_cast<ScriptPanel&> (*components[1]);
+    ASSERT_NE (knob.createLocalLookAndFeel(), nullptr);
+    ASSERT_TRUE (panel.isTimerRunning());
+
+    // An engine of the module that does not hold its content leaves the components alone.
+    std::make_unique<VexaJavascriptEngine> (script).reset();
+    EXPECT_NE (knob.createLocalLookAndFeel(), nullptr);
+    EXPECT_TRUE (panel.isTimerRunning());
+
+    auto holder = std::make_unique<VexaJavascriptEngine> (script);
+    holder->addNativeObject ("Content", script->getScriptingContent());
+    holder.reset();
+    EXPECT_EQ (knob.createLocalLookAndFeel(), nullptr);
+    EXPECT_FALSE (panel.isTimerRunning());
 }
 
 TEST_F (ScriptProcessor, ARestoreOutdatesTheCallbacksThatWait)

@@ -211,16 +211,23 @@ void ScriptPanel::restoreDefaultValue()
     repaint();
 }
 
+void ScriptPanel::resetValueState()
+{
+    ScriptComponent::resetValueState();
+    stopTimer();
+
+    // The file-drop callback stays with the panel.
+    for (auto* function : { &timerFunction, &mouseFunction, &loadingFunction })
+        function->clear();
+}
+
 void ScriptPanel::releaseCallbacks()
 {
     ScriptComponent::releaseCallbacks();
-    stopTimer();
     data.getDynamicObject()->clear();
     paintRoutine.set ({});
     popupData.set ({});
-
-    for (auto* function : { &timerFunction, &mouseFunction, &loadingFunction, &fileDropFunction })
-        function->clear();
+    fileDropFunction.clear();
 
     // The script that is about to run makes its child panels anew.
     for (const auto& child : getChildPanels())

@@ -73,6 +73,8 @@ public:
     juce::StringArray getOptionsFor (const juce::Identifier&) const override;
     bool isShowing (bool checkParents = true) const override;
     void restoreDefaultValue() override;
+    /** Also stops the timer, and lets go of the timer, mouse and loading callbacks. */
+    void resetValueState() override;
     void releaseCallbacks() override;
 
     using ScriptComponent::setValueWithUndo;
