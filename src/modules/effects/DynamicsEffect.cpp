@@ -121,7 +121,7 @@ void DynamicsEffect::setInternalAttribute (int index, float value)
 void DynamicsEffect::updateMakeUpGains() noexcept
 {
     compressorMakeUp = compressorMakeUpOn ? limitedDecibelsToGain ((float) compressor.getMakeUpDecibels()) : 1.0f;
-    limiterMakeUp = limiterMakeUpOn ? juce::Decibels::decibelsToGain ((float) -limiter.getThreshold(), -100.0f) : 1.0f;
+    limiterMakeUp = limiterMakeUpOn ? limitedDecibelsToGain ((float) -limiter.getThreshold()) : 1.0f;
 }
 
 void DynamicsEffect::prepareToPlay (double sampleRate, int samplesPerBlock)

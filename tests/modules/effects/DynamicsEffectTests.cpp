@@ -70,6 +70,11 @@ TEST_F (DynamicsEffectTests, MakesUpForTheThresholds)
     EXPECT_NEAR (dynamics->getAttribute (DynamicsEffect::LimiterReduction), 1.0f, 0.01f);
     set (DynamicsEffect::GateReduction, 0.5f);
     EXPECT_EQ (dynamics->getAttribute (DynamicsEffect::GateReduction), 0.0f);
+
+    // A threshold far below any signal silences it, and its make-up is held to +100 dB rather than made infinite.
+    set (DynamicsEffect::LimiterThreshold, -1.0e9f);
+    renderBlock();
+    EXPECT_NEAR (renderBlock().second, 0.0f, 1.0e-6f);
 }
 
 TEST_F (DynamicsEffectTests, KeepsARatioOfZeroFinite)
