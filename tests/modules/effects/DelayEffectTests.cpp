@@ -33,6 +33,25 @@ TEST_F (DelayEffectTests, EchoesAQuarterNoteAt120Bpm)
     }
 }
 
+TEST_F (DelayEffectTests, LeavesOnlyItsFirstBlockUntouched)
+{
+    auto delay = create<DelayEffect> ("Delay");
+    delay->setAttribute (DelayEffect::Mix, 1.0f, juce::dontSendNotification);
+
+    auto first = makeConstant (2, blockSize, 1.0f);
+    renderInBlocks (*delay, first);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (juce::FloatVectorOperations::findMinAndMax (first.getReadPointer (channel), blockSize), juce::Range (1.0f, 1.0f));
+
+    // With the delayed signal alone, the next block of ones fades from the just written sample towards the empty line.
+    auto second = makeConstant (2, blockSize, 1.0f);
+    renderInBlocks (*delay, second);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT (second.getSample (channel, blockSize - 1), 0.75f);
+}
+
 TEST_F (DelayEffectTests, TakesAnIndexBeyondTheNoteValuesForMilliseconds)
 {
     auto delay = create<DelayEffect> ("Delay");
