@@ -77,6 +77,38 @@ TEST_F (DynamicsEffectTests, MakesUpForTheThresholds)
     EXPECT_NEAR (renderBlock().second, 0.0f, 1.0e-6f);
 }
 
+TEST_F (DynamicsEffectTests, GatesBothChannelsByTheLouderOne)
+{
+    set (DynamicsEffect::GateEnabled, 1.0f);
+    set (DynamicsEffect::GateThreshold, -20.0f);
+    set (DynamicsEffect::GateAttack, 0.0f);
+    set (DynamicsEffect::GateRelease, 0.0f);
+
+    /** The last sample of each channel of a block of two levels. */
+    const auto render = [&] (float left, float right)
+    {
+        juce::AudioSampleBuffer buffer (2, blockSize);
+        buffer.clear();
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, blockSize);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, blockSize);
+        renderInBlocks (*dynamics, buffer);
+        return std::pair (buffer.getSample (0, blockSize - 1), buffer.getSample (1, blockSize - 1));
+    };
+
+    const auto [quiet, loud] = render (0.01f, 1.0f);
+    EXPECT_NEAR (quiet, 0.01f, 1.0e-5f);
+    EXPECT_NEAR (loud, 1.0f, 1.0e-3f);
+    EXPECT_NEAR (dynamics->getAttribute (DynamicsEffect::GateReduction), 1.0f, 1.0e-3f);
+
+    // Both below -20 dB: the gate closes, and its meter falls slowly after the gain.
+    const auto [left, right] = render (0.01f, 0.05f);
+    EXPECT_NEAR (left, 0.0f, 1.0e-5f);
+    EXPECT_NEAR (right, 0.0f, 1.0e-5f);
+    const auto meter = dynamics->getAttribute (DynamicsEffect::GateReduction);
+    EXPECT_LT (meter, 0.99f);
+    EXPECT_GT (meter, 0.9f);
+}
+
 TEST_F (DynamicsEffectTests, KeepsARatioOfZeroFinite)
 {
     auto state = dynamics->exportAsValueTree();
