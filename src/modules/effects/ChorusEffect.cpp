@@ -31,12 +31,14 @@ void ChorusEffect::setInternalAttribute (int index, float value)
 
 void ChorusEffect::updateCoefficients() noexcept
 {
-    // Above a rate of 1 the sweep would pass 10 Hz.
-    const float rate = std::min ((float) values[Rate], 1.0f), width = values[Width], delay = values[Delay];
+    // Beyond a rate of 12 the frequency would be no finite number.
+    const float rate = std::min ((float) values[Rate], 12.0f), width = values[Width], delay = values[Delay];
     const auto sampleRate = getSampleRate();
 
+    // A sweep of a cycle or more per sample lands where the rest of a cycle would take it, and so the phase stays
+    // within one wrap.
     const auto frequency = std::pow (10.0f, 3.0f * rate - 2.0f);
-    phaseIncrement = rate < 0.01f || sampleRate <= 0.0 ? 0.0f : (float) (2.0 * frequency / sampleRate);
+    phaseIncrement = rate < 0.01f || sampleRate <= 0.0 ? 0.0f : (float) std::fmod (2.0 * frequency / sampleRate, 2.0);
 
     // Beyond a width of 1 the sweep would read past the ring, and beyond a feedback of 1 the echoes would grow.
     const auto span = 2000.0f * std::min (width * width, 1.0f);

@@ -16,7 +16,7 @@ struct ChorusModel
     void setAttributes (float rate, float width, float feedback, float delay)
     {
         const auto frequency = std::pow (10.0f, 3.0f * rate - 2.0f);
-        increment = rate < 0.01f ? 0.0f : (float) (2.0 * frequency / EffectFixture::sampleRate);
+        increment = rate < 0.01f ? 0.0f : (float) std::fmod (2.0 * frequency / EffectFixture::sampleRate, 2.0);
         const auto span = 2000.0f * (width * width);
         offset = span - span * delay;
         depth = span - offset;
@@ -104,6 +104,15 @@ TEST_F (ChorusEffectTests, SweepsItsDelayAndRestartsTheSweepWhenTheFeedbackChang
 
     set ({ { ChorusEffect::Rate, 0.8f }, { ChorusEffect::Width, 0.7f }, { ChorusEffect::Delay, 0.5f } });
     compareBlocks (4);
+
+    // Beyond a rate of 1 the sweep passes 10 Hz, and beyond the sample rate it steps by more than a cycle a sample.
+    for (const auto rate : { 1.5f, 2.5f })
+    {
+        SCOPED_TRACE (rate);
+        set ({ { ChorusEffect::Rate, rate } });
+        compareBlocks (2);
+        EXPECT_EQ (chorus->getAttribute (ChorusEffect::Rate), rate);
+    }
 }
 
 TEST_F (ChorusEffectTests, ShrinksItsScratchBufferOnlyForAMobilePlugin)
