@@ -121,9 +121,9 @@ void HarmonicFilterModule<EffectBase>::filterSlice (HarmonicFilterBank& bank, ju
     const auto& entry = this->modChains[0];
     const auto x = entry.getChain()->hasActiveModulators() ? entry.getValueAt (startSample) : crossfade.load();
 
-    // The audio thread keeps the values in use on show, without telling anybody.
+    // The audio thread keeps the values in use on show; its asynchronous event neither locks nor allocates.
     if (updateMixPack)
-        setCrossfade (x, juce::dontSendNotification);
+        setCrossfade (x, juce::sendNotificationAsync);
 
     auto *a = getSliderPack (packA), *b = getSliderPack (packB);
 

@@ -1,9 +1,12 @@
+#include "core/processors/modulators/ModulatorChain.h"
+#include "core/support/TestModules.h"
 #include "data/SliderPackData.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectFixture.h"
 #include "modules/effects/FilterBank.h"
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/PolyFilterEffect.h"
+#include "support/MessageLoop.h"
 
 namespace vexa::test
 {
@@ -189,6 +192,37 @@ TEST_F (FilterEffectTests, HarmonicFilterLeavesItsPacksForAnUnknownBandCount)
     filter->getSliderPack (1)->setValue (0, 12.0f);
     filter->setAttribute (HarmonicFilter::Crossfade, 0.25f, juce::dontSendNotification);
     EXPECT_NEAR (filter->getSliderPack (2)->getValue (0), -6.0f, 1.0e-5f);
+}
+TEST_F (FilterEffectTests, HarmonicFilterShowsItsModulatedCrossfadeInTheMixPack)
+{
+    struct Listener : ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var) override
+        {
+            heard = heard || type == ComplexDataUIUpdaterBase::EventType::ContentChange;
+        }
+
+        bool heard = false;
+    };
+
+    controller.getModuleRegistry().add<SteadyModulator> ("LFO");
+    auto filter = create<HarmonicMonophonicFilter> ("HarmonicFilterMono");
+    filter->getSliderPack (0)->setValue (0, -12.0f);
+    filter->getSliderPack (1)->setValue (0, 12.0f);
+    auto& chain = dynamic_cast<ModulatorChain&> (*filter->getChildProcessor (0));
+    addModule<SteadyModulator> (chain, "LFO", "Fade").value = 0.75f;
+    filter->prepareToPlay (sampleRate, blockSize);
+
+    auto& mix = *filter->getSliderPack (2);
+    Listener listener;
+    mix.getUpdater().addEventListener (&listener);
+
+    auto buffer = makeNoise (2, blockSize, 5, 0.1f);
+    filter->renderAllChains (buffer, 0, blockSize);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.heard; }, 10000));
+    EXPECT_NEAR (mix.getValue (0), 6.0f, 1.0e-4f);
+    EXPECT_EQ (filter->getAttribute (HarmonicMonophonicFilter::Crossfade), 0.75f);
+    mix.getUpdater().removeEventListener (&listener);
 }
 } // namespace
 } // namespace vexa::test
