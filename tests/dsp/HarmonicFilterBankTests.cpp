@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vexa
 {
@@ -47,6 +49,31 @@ TEST (HarmonicFilterBank, RaisesTheFundamentalByTheBandGain)
 
     EXPECT_NEAR (peak, 0.1f * std::pow (10.0f, 12.0f / 20.0f), 2.0e-3f);
     EXPECT_EQ (right, left);
+}
+TEST (HarmonicFilterBank, StaysFiniteForAQOfZeroAndANoteAboveHalfTheRate)
+{
+    struct Case
+    {
+        double fundamental, q;
+    };
+
+    for (const auto& c : { Case { 440.0, 0.0 }, Case { 30000.0, 12.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.fundamental << " Hz, Q " << c.q);
+        HarmonicFilterBank bank;
+        bank.setSampleRate (44100.0);
+        bank.setQ (c.q);
+        bank.tune (c.fundamental);
+        bank.setBandGain (0, 12.0);
+
+        std::vector<float> left (4096), right (4096);
+
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = 0.5f * (float) std::sin (0.37 * (double) i);
+
+        bank.process (left, right);
+        EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float x) { return std::isfinite (x) && std::abs (x) < 100.0f; }));
+    }
 }
 } // namespace
 } // namespace vexa
