@@ -179,6 +179,30 @@ TEST_F (FilterEffectTests, CurveEqCountsFiveAttributesABand)
     EXPECT_EQ (lastEvent(), "BandRemoved 1");
 }
 
+TEST_F (FilterEffectTests, CurveEqSaysItsBandsChangedAfterEveryAttributeItIsGiven)
+{
+    struct Counter final : Processor::OtherListener
+    {
+        using OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    };
+
+    auto eq = create<CurveEq> ("CurveEq");
+    eq->addFilterBand (100.0, 0.0);
+    eq->addFilterBand (2000.0, -6.0);
+    Counter changes (eq.get(), Processor::childrenChangedSlot);
+
+    // A band that exists, and one that does not.
+    for (const auto index : { 7, 12 })
+    {
+        pumpPending();
+        changes.count = 0;
+        eq->setAttribute (index, 2.0f, juce::dontSendNotification);
+        EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0; }, 10000)) << index;
+    }
+}
+
 TEST_F (FilterEffectTests, HarmonicFilterLeavesItsPacksForAnUnknownBandCount)
 {
     auto filter = create<HarmonicFilter> ("HarmonicFilter", 8);
