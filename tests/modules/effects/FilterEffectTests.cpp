@@ -7,6 +7,7 @@
 #include "modules/effects/HarmonicFilter.h"
 #include "modules/effects/PolyFilterEffect.h"
 #include "support/MessageLoop.h"
+#include "support/Threads.h"
 
 namespace vexa::test
 {
@@ -37,6 +38,32 @@ TEST (FilterBank, KeepsItsFilterForTheModesThatBuildNothing)
 
     bank.setMode ((int) FilterBank::Mode::HighPass);
     EXPECT_GT (render (3), 0.9f);
+}
+
+TEST (FilterBank, TakesItsParametersWhileAnotherThreadSwapsItsFilters)
+{
+    FilterBank bank (1);
+    int calls = 0;
+
+    {
+        const Repeater setter ([&]
+                               {
+                                   bank.setFrequency (500.0 + (calls++ % 100));
+                                   bank.setQ (2.0);
+                               });
+
+        for (int i = 0; i < 200; ++i)
+        {
+            bank.setMode ((int) (i % 2 == 0 ? FilterBank::Mode::LowPass : FilterBank::Mode::StateVariableHP));
+            setter.waitForCalls (2);
+        }
+    }
+
+    // The last filter built has the values set last.
+    auto buffer = makeSine (2, 4096, 5000.0, 44100.0);
+    bank.setMode ((int) FilterBank::Mode::LowPass);
+    bank.render ({ .channels = channelsOf (buffer), .startSample = 0, .numSamples = 4096 });
+    EXPECT_LT (buffer.getMagnitude (0, 2048, 2048), 0.05f);
 }
 
 TEST (FilterBank, DrawsWithinHalfTheRate)
