@@ -60,6 +60,7 @@ void ScriptErrorHandler::setErrorCallback (const juce::var& function)
     if (! newCallback)
         return;
 
+    const std::lock_guard lock (callbackLock);
     callback = newCallback;
     callback.holdCallableStrongly();
     callback.setSourceObject (this);
@@ -80,10 +81,12 @@ void ScriptErrorHandler::clearErrorLevel (int state)
 {
     bool othersRemain = false;
 
-    if (juce::isPositiveAndBelow (state, numStates))
     {
         const std::lock_guard lock (stateLock);
-        activeStates.reset ((size_t) state);
+
+        if (juce::isPositiveAndBelow (state, numStates))
+            activeStates.reset ((size_t) state);
+
         othersRemain = activeStates.any();
     }
 
@@ -137,9 +140,6 @@ void ScriptErrorHandler::simulateErrorEvent (int state) { controller.sendOverlay
 
 void ScriptErrorHandler::notifyCurrentError()
 {
-    if (! callback)
-        return;
-
     juce::var arguments[2];
 
     {
@@ -149,6 +149,15 @@ void ScriptErrorHandler::notifyCurrentError()
         arguments[1] = getMessageLocked (level);
     }
 
-    callback.callWithArgs (arguments, 2);
+    // Queued from a copy: the queue may run the call at once, under the script's lock, which a replacement holds while
+    // it waits for this one. An empty holder queues nothing; whether its function still lives is asked where it runs.
+    WeakCallbackHolder current;
+
+    {
+        const std::lock_guard lock (callbackLock);
+        current = callback;
+    }
+
+    current.callWithArgs (arguments, 2);
 }
 } // namespace vexa::ScriptingObjects

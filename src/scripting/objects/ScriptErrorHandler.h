@@ -18,7 +18,8 @@ namespace vexa::ScriptingObjects
     shown. It keeps the active states, lets the script replace their texts, and calls one function with the most
     important active state (the lowest value) whenever a state arrives or one is cleared while others remain.
 
-    States arrive on the message thread, the script reads and changes them on its own thread: a short lock guards both.
+    States arrive on the message thread, the script reads and changes them on its own thread: a short lock guards both,
+    and another the function.
 */
 class ScriptErrorHandler final : public ConstScriptingObject, private OverlayMessageBroadcaster::Listener
 {
@@ -49,6 +50,9 @@ private:
     juce::String getMessageLocked (int state) const;
 
     MainController& controller;
+
+    /** The script replaces the function on its own thread while states arrive on the message thread. */
+    std::mutex callbackLock;
     WeakCallbackHolder callback;
 
     mutable std::mutex stateLock;

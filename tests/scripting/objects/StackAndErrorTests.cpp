@@ -3,6 +3,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "support/Threads.h"
 
 namespace vexa::test
 {
@@ -113,12 +114,46 @@ TEST_F (ErrorHandlers, TheLowestActiveStateIsReportedWithItsText)
     ASSERT_TRUE (waitForCalls (3));
     run ("handler.setCustomMessageToShow(10, \"U\"); handler.simulateErrorEvent(10);");
     ASSERT_TRUE (waitForCalls (4));
+
+    // Clearing a state that is not there still reports the one that remains.
+    run ("handler.clearErrorLevel(99);");
+    ASSERT_TRUE (waitForCalls (5));
     run ("handler.clearAllErrors(); handler.clearErrorLevel(10);");
     pumpPending();
 
     const auto calls = evaluate ("calls");
-    EXPECT_EQ (calls, "[[10, " + defaultText (10) + "], [0, " + defaultText (0) + "], [10, " + defaultText (10) + "], [10, U]]");
+    EXPECT_EQ (calls, "[[10, " + defaultText (10) + "], [0, " + defaultText (0) + "], [10, " + defaultText (10) + "], [10, U], [10, U]]");
     EXPECT_EQ (evaluate ("[handler.getErrorMessage(), handler.getCurrentErrorLevel()]"), "[, -1]");
+
+    // A custom state brings its text, which replaces the one the script set; another state's text is not taken.
+    run ("calls = []; handler.setCustomMessageToShow(13, \"Set\");");
+    controller.sendOverlayMessage (13, "Brought");
+    ASSERT_TRUE (waitForCalls (1));
+    controller.sendOverlayMessage (11, "Ignored");
+    ASSERT_TRUE (waitForCalls (2));
+    EXPECT_EQ (evaluate ("calls"), "[[13, Brought], [11, " + defaultText (11) + "]]");
+}
+
+TEST_F (ErrorHandlers, TheCallbackIsReplacedWhileStatesArrive)
+{
+    compile ("const var handler = Engine.createErrorHandler(); var calls = 0;\n"
+             "const var first = function(state, message) { calls++; };\n"
+             "const var second = function(state, message) { calls++; };\n"
+             "handler.setErrorCallback(first);");
+
+    {
+        // The script's thread swaps the function while the message thread reports with it.
+        const Repeater replacing ([this] { run ("handler.setErrorCallback(second); handler.setErrorCallback(first);"); });
+        replacing.waitForCalls (1);
+
+        for (int i = 0; i < 100; ++i)
+        {
+            controller.sendOverlayMessage (i % 2 == 0 ? 10 : 11);
+            pumpPending();
+        }
+    }
+
+    EXPECT_TRUE (pumpUntil ([this] { return evaluate ("calls > 0") == "true"; }));
 }
 } // namespace vexa::test
 
