@@ -60,7 +60,8 @@ public:
     /** Receiver thread. The first argument is left undefined; the second has the value, or an array of them. */
     void invoke (const juce::OSCMessage& message, const juce::OSCAddress& address) const
     {
-        if (! callback || message.isEmpty() || ! matches (address))
+        // An empty holder queues nothing, and whether its function lives is asked on the scripting side.
+        if (message.isEmpty() || ! matches (address))
             return;
 
         juce::var value;
@@ -121,17 +122,21 @@ bool GlobalRoutingManagerReference::connectToOSC (const juce::var& connectionDat
     if (manager == nullptr)
         return false;
 
-    if (isCallableObject (newErrorFunction))
+    const auto hasErrorFunction = isCallableObject (newErrorFunction);
+    WeakCallbackHolder replacement;
+
+    if (hasErrorFunction)
     {
-        errorFunction = WeakCallbackHolder (getScriptHost(), this, newErrorFunction, 1);
-        errorFunction.holdCallableStrongly();
-        manager->setErrorHandler (this);
+        replacement = WeakCallbackHolder (getScriptHost(), this, newErrorFunction, 1);
+        replacement.holdCallableStrongly();
     }
-    else
+
     {
-        errorFunction.clear();
-        manager->setErrorHandler (nullptr);
+        const std::scoped_lock guard (errorFunctionLock);
+        errorFunction = replacement;
     }
+
+    manager->setErrorHandler (hasErrorFunction ? this : nullptr);
 
     if (! manager->connectToOSC (new nodalis::OSCConnectionData (connectionData)))
         return false;
@@ -186,8 +191,16 @@ std::shared_ptr<const GlobalRoutingManagerReference::CallbackList> GlobalRouting
 
 void GlobalRoutingManagerReference::handleErrorMessage (const juce::String& error)
 {
-    if (errorFunction)
-        errorFunction.callWithString (error);
+    // Called from a copy and outside the lock: the call may run at once, under the script's lock, which a script that
+    // replaces the function holds while it waits for this one. Whether the function lives is asked where the call runs.
+    WeakCallbackHolder current;
+
+    {
+        const std::scoped_lock guard (errorFunctionLock);
+        current = errorFunction;
+    }
+
+    current.callWithString (error);
 }
 
 void GlobalRoutingManagerReference::oscMessageReceived (const juce::OSCMessage& message)

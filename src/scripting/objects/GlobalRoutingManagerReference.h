@@ -54,6 +54,8 @@ private:
     std::shared_ptr<const CallbackList> getCallbacks() const;
 
     const Manager::Ptr manager;
+
+    std::mutex errorFunctionLock; // the script replaces it while the receiver's thread reports
     WeakCallbackHolder errorFunction;
 
     mutable std::mutex callbackLock; // the list is replaced, so that the receiver's thread walks one that stays as it is

@@ -7,6 +7,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "support/Threads.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -202,5 +203,24 @@ TEST_F (GlobalCables, HearsOSCMessagesOnItsOwnAddress)
                             + ", TargetPort: " + juce::String (findFreePort()) + " }, 0);";
     ASSERT_EQ (run (withTarget), "");
     EXPECT_EQ (run ("m.sendOSCMessage ('/x', {});"), "illegal var type for OSC data");
+}
+
+// The script replaces its error function while the manager reports from another thread.
+TEST_F (GlobalCables, AnOSCErrorFunctionIsReplacedWhileErrorsArrive)
+{
+    const auto connect = "m.connectToOSC ({ Domain: '/ctl', SourceURL: '127.0.0.1', SourcePort: " + juce::String (findFreePort())
+                         + " }, function (e) { errors.push (e); });";
+    ASSERT_EQ (run ("var errors = []; " + connect), "");
+    auto manager = nodalis::routing::GlobalRoutingManager::obtainShared (&controller);
+
+    {
+        const Repeater replacing ([&] { run (connect); });
+        replacing.waitForCalls (1);
+
+        for (int i = 0; i < 100; ++i)
+            manager->reportError ("lost");
+    }
+
+    EXPECT_TRUE (pumpUntil ([this] { return evaluate ("errors.length > 0 && errors[0] == 'lost'") == "true"; }));
 }
 } // namespace vexa::test
