@@ -7,6 +7,7 @@
 #include "core/processors/ProcessorIterator.h"
 #include "core/processors/modulators/TimeVariantModulator.h"
 #include "core/processors/modulators/VoiceStartModulator.h"
+#include "core/processors/synths/ModulatorSynth.h"
 #include "modules/modulators/GlobalModulator.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "scripting/language/VexaJavascriptEngine.h"
@@ -48,7 +49,8 @@ bool ModuleHandler::changeInSilence (Processor& processor, std::function<void (P
     return false;
 }
 
-Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller)
+Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller,
+                                     Setup setup)
 {
     auto* handler = chain.getHandler();
 
@@ -66,20 +68,50 @@ Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, con
 
     auto* module = created->get();
     auto* chainProcessor = dynamic_cast<Processor*> (&chain);
+    const auto isNew = setup == Setup::asNewInTree;
+
+    // Set up before it joins the tree: the children of a group sound through the group's envelope.
+    if (auto* synth = dynamic_cast<ModulatorSynth*> (module);
+        isNew && synth != nullptr && chainProcessor->getType() != juce::StringRef ("SynthGroup"))
+        synth->createDefaultEnvelope();
+
+    // What a script puts into it while it waits for the tree keeps the id that the script gave.
+    std::vector<juce::WeakReference<Processor>> madeWithIt;
+
+    if (isNew)
+        for (auto* inside : ProcessorIterator<> (module))
+            madeWithIt.emplace_back (inside);
 
     const auto started = juce::Time::getMillisecondCounter();
-    const auto isInserted =
-        changeInSilence (*chainProcessor,
-                         [created, index] (Processor& target)
-                         {
-                             auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
-                             targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
+    const auto isInserted = changeInSilence (
+        *chainProcessor,
+        [created, index, isNew, id, madeWithIt = std::move (madeWithIt)] (Processor& target)
+        {
+            auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
+            auto* added = targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
 
-                             if (auto* parent = target.getParentProcessor())
-                                 parent->sendRebuildMessage();
+            // The ids are unique among those of the tree, so they are given once it is in; its own stays.
+            if (added != nullptr && isNew)
+            {
+                std::vector<std::pair<Processor*, juce::String>> addedLater;
 
-                             target.sendRebuildMessage();
-                         });
+                for (auto* inside : ProcessorIterator<> (added))
+                    if (std::none_of (madeWithIt.begin(), madeWithIt.end(), [inside] (const auto& made) { return made.get() == inside; }))
+                        addedLater.emplace_back (inside, inside->getId());
+
+                ProcessorHelpers::makeChildIdsUnique (added);
+
+                for (const auto& [inside, ownId] : addedLater)
+                    inside->setId (ownId);
+
+                added->setId (id);
+            }
+
+            if (auto* parent = target.getParentProcessor())
+                parent->sendRebuildMessage();
+
+            target.sendRebuildMessage();
+        });
 
     // Waiting for the audio to stop does not count against the script's time.
     if (auto* engine = caller != nullptr ? caller->getScriptEngine() : nullptr)

@@ -23,13 +23,23 @@ public:
     /** True if the change has been made already. */
     static bool changeInSilence (Processor& target, std::function<void (Processor&)> change);
 
+    /** How a new module is set up: as the factory makes it, or as a module new to the tree, where a sound generator outside
+        a group gets its default envelope and the modules inside it get ids that no other module has.
+    */
+    enum class Setup
+    {
+        asMade,
+        asNewInTree
+    };
+
     /** The chain's module of that id, whatever its type, or else a new one inserted before the index (at the end if there is
         none). The script stops with "Module with type ... could not be generated." if the chain can't make the type.
 
         The calling script's time limit, if there is one, is extended by the time spent waiting for silence; by a whole
         suspension's time limit when the insertion is left to another thread.
     */
-    static Processor* addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller = nullptr);
+    static Processor* addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller = nullptr,
+                                 Setup setup = Setup::asMade);
 
     /** A receiver of the global modulator in the chain, connected to it: voice-start, time-variant, or static time-variant
         if asked. Stops the script when the modulator lies in no global modulator container or is neither kind.

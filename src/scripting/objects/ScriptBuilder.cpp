@@ -125,6 +125,9 @@ int ScriptBuilder::create (const juce::var& type, const juce::var& id, int rootB
     if (auto* existing = ProcessorHelpers::findProcessorWithId (parent, id.toString()))
         return append (existing);
 
+    if (auto* existing = findCreated (*parent, id.toString()))
+        return append (existing);
+
     auto* chain = findChain (*parent, chainIndex);
     const auto typeId = toIdentifier (type.toString());
 
@@ -133,7 +136,31 @@ int ScriptBuilder::create (const juce::var& type, const juce::var& id, int rootB
         || ! controller.getModuleRegistry().canCreate (typeId))
         return -1;
 
-    return append (ApiHelpers::ModuleHandler::addModule (*chain, typeId.toString(), id.toString(), -1, getScriptHost()));
+    auto* module = ApiHelpers::ModuleHandler::addModule (*chain, typeId.toString(), id.toString(), -1, getScriptHost(),
+                                                         ApiHelpers::ModuleHandler::Setup::asNewInTree);
+    created.push_back ({ module, dynamic_cast<Processor*> (chain) });
+    return append (module);
+}
+
+Processor* ScriptBuilder::findCreated (const Processor& parent, const juce::String& id) const
+{
+    // Above a module that waits for its insertion lies the chain it was made for.
+    const auto above = [this] (const Processor& module) -> const Processor*
+    {
+        if (auto* inTree = module.getParentProcessor())
+            return inTree;
+
+        const auto entry = std::find_if (created.begin(), created.end(), [&] (const auto& c) { return c.module.get() == &module; });
+        return entry != created.end() ? entry->chain.get() : nullptr;
+    };
+
+    for (const auto& entry : created)
+        if (auto* module = entry.module.get(); module != nullptr && module->getId() == id)
+            for (const auto* step = (const Processor*) module; step != nullptr; step = above (*step))
+                if (step == &parent)
+                    return module;
+
+    return nullptr;
 }
 
 juce::var ScriptBuilder::get (int buildIndex, const juce::String& interfaceType) const

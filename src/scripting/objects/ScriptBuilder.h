@@ -29,6 +29,9 @@ private:
     Processor* getModule (int buildIndex) const;
     int append (Processor*);
 
+    /** A module that this builder made below the parent, which may still wait for its insertion into the tree. */
+    Processor* findCreated (const Processor& parent, const juce::String& id) const;
+
     int create (const juce::var& type, const juce::var& id, int rootBuildIndex, int chainIndex);
     juce::var get (int buildIndex, const juce::String& interfaceType) const;
     int getExisting (const juce::String& processorId);
@@ -40,5 +43,13 @@ private:
 
     MainController& controller;
     juce::Array<juce::WeakReference<Processor>> modules;
+
+    /** Each module that this builder made, with the chain that it was made for. */
+    struct Created
+    {
+        juce::WeakReference<Processor> module, chain;
+    };
+
+    std::vector<Created> created;
 };
 } // namespace vexa::ScriptingObjects

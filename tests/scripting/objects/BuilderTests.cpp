@@ -49,11 +49,12 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
     // The master chain holds script processors, so a module joins it between the scripting thread's tasks.
     ModulatorSampler* built = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (built = dynamic_cast<ModulatorSampler*> (ProcessorHelpers::findProcessorWithId (&chain(), "Built"))) != nullptr; }));
-    ASSERT_EQ (built->getGainChain().getHandler()->getNumProcessors(), 1);
+    // Its default envelope first, then the LFO.
+    ASSERT_EQ (built->getGainChain().getHandler()->getNumProcessors(), 2);
 
     run ("sampler.setAttribute(sampler.getAttributeIndex(\"OneShot\"), 1); lfo.setAttribute(lfo.getAttributeIndex(\"Frequency\"), 2);");
     EXPECT_EQ (built->getAttribute (ModulatorSampler::OneShot), 1.0f);
-    auto* builtLfo = built->getGainChain().getHandler()->getProcessor (0);
+    auto* builtLfo = built->getGainChain().getHandler()->getProcessor (1);
     EXPECT_EQ (builtLfo->getAttribute (builtLfo->getParameterIndexForIdentifier ("Frequency")), 2.0f);
 
     run ("b.clearChildren(1, 1);");
@@ -66,5 +67,39 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
     EXPECT_EQ (chain().getHandler()->getNumProcessors(), 0);
     ASSERT_EQ (chain().getMidiProcessorChain().getHandler()->getNumProcessors(), 1);
     EXPECT_EQ (chain().getMidiProcessorChain().getHandler()->getProcessor (0), script);
+}
+
+// A second create of an id that is still on its way into the tree finds the first module. Each new sound generator has an
+// envelope of its own, under an id of its own.
+TEST_F (Builders, ASoundGeneratorIsBuiltOnceWithAnEnvelopeOfItsOwn)
+{
+    compile ("const var b = Synth.createBuilder();\n"
+             "const var first = b.create(b.SoundGenerators.StreamingSampler, \"A\", 0, b.ChainIndexes.Direct);\n"
+             "const var twice = b.create(b.Effects.SimpleGain, \"A\", 0, b.ChainIndexes.FX);\n"
+             "const var other = b.create(b.SoundGenerators.StreamingSampler, \"B\", 0, b.ChainIndexes.Direct);\n"
+             "const var same = b.get(first, \"ChildSynth\"); const var again = b.get(twice, \"ChildSynth\");");
+
+    expectInOrder ({ { "[first, twice, other]", "[1, 2, 3]" }, { "[same.getId(), again.getId()]", "[A, A]" } });
+
+    ASSERT_TRUE (pumpUntil ([&] { return ProcessorHelpers::findProcessorWithId (&chain(), "B") != nullptr; }));
+    pumpPending();
+
+    juce::StringArray ids, envelopes;
+
+    for (int i = 0; i < chain().getHandler()->getNumProcessors(); ++i)
+    {
+        auto& synth = dynamic_cast<ModulatorSynth&> (*chain().getHandler()->getProcessor (i));
+        ids.add (synth.getId());
+
+        ASSERT_EQ (synth.getGainChain().getHandler()->getNumProcessors(), 1) << synth.getId();
+        auto& envelope = *synth.getGainChain().getHandler()->getProcessor (0);
+        EXPECT_EQ (envelope.getType().toString(), "SimpleEnvelope");
+        envelopes.add (envelope.getId());
+    }
+
+    EXPECT_EQ (ids.joinIntoString (" "), "A B");
+    EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 0);
+    ASSERT_EQ (envelopes.size(), 2);
+    EXPECT_NE (envelopes[0], envelopes[1]);
 }
 } // namespace vexa::test
