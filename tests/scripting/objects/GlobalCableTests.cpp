@@ -205,6 +205,34 @@ TEST_F (GlobalCables, HearsOSCMessagesOnItsOwnAddress)
     EXPECT_EQ (run ("m.sendOSCMessage ('/x', {});"), "illegal var type for OSC data");
 }
 
+// A reference that only adds callbacks hears them too; a pattern may stand for several addresses, a bundle brings its
+// messages in order, and a message of several values gives them as an array.
+TEST_F (GlobalCables, AnyReferenceHearsOSCByPatternInBundlesAndWithSeveralValues)
+{
+    const auto port = findFreePort();
+    ASSERT_EQ (run ("m.connectToOSC ({ Domain: '/ctl', SourceURL: '127.0.0.1', SourcePort: " + juce::String (port) + " }, 0);"
+                    "var other = Engine.getGlobalRoutingManager(); var knobs = [];"
+                    "other.addOSCCallback ('/knob*', function (a, v) { knobs.push (v); });"
+                    "m.addOSCCallback ('/pair', function (a, v) { heard.push (v); });"),
+               "");
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", port));
+    ASSERT_TRUE (sender.send ("/ctl/knob1", 0.5f));
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("knobs.length") == "1"; }));
+
+    juce::OSCBundle bundle;
+    bundle.addElement (juce::OSCMessage ("/ctl/knob2", 0.25f));
+    bundle.addElement (juce::OSCMessage ("/ctl/other", 1.0f));
+    bundle.addElement (juce::OSCMessage ("/ctl/knob3", 0.75f));
+    ASSERT_TRUE (sender.send (bundle));
+    ASSERT_TRUE (sender.send ("/ctl/pair", 1.0f, juce::String ("x"), 3));
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("[knobs.length, heard.length]") == "[3, 1]"; }));
+    EXPECT_EQ (evaluate ("knobs"), "[0.5, 0.25, 0.75]");
+    EXPECT_EQ (evaluate ("heard"), "[[1.0, x, 3]]");
+}
+
 // The script replaces its error function while the manager reports from another thread.
 TEST_F (GlobalCables, AnOSCErrorFunctionIsReplacedWhileErrorsArrive)
 {

@@ -100,6 +100,9 @@ TEST_F (ErrorHandlers, TheLowestActiveStateIsReportedWithItsText)
 
     EXPECT_EQ (evaluate ("handler.getCurrentErrorLevel()"), "-1");
     EXPECT_FALSE (controller.isUsingDefaultOverlay());
+    EXPECT_EQ (evaluate ("[handler.AppDataDirectoryNotFound, handler.CriticalCustomErrorMessage, handler.SamplesNotInstalled,"
+                         " handler.SamplesNotFound, handler.IllegalBufferSize, handler.CustomErrorMessage, handler.CustomInformation]"),
+               "[0, 8, 9, 10, 11, 12, 13]");
 
     const auto defaultText = [] (int state) { return OverlayMessageBroadcaster::getDefaultMessage (state).replace ("\n", "\\n"); };
     const auto waitForCalls = [&] (int count) { return pumpUntil ([&] { return evaluate ("calls.length") == juce::String (count); }); };
@@ -132,6 +135,14 @@ TEST_F (ErrorHandlers, TheLowestActiveStateIsReportedWithItsText)
     controller.sendOverlayMessage (11, "Ignored");
     ASSERT_TRUE (waitForCalls (2));
     EXPECT_EQ (evaluate ("calls"), "[[13, Brought], [11, " + defaultText (11) + "]]");
+
+    // States that the handler has no place for are not taken.
+    for (const auto state : { -1, 14, 99 })
+        controller.sendOverlayMessage (state, "Nowhere");
+
+    pumpPending();
+    EXPECT_EQ (evaluate ("[calls.length, handler.getNumActiveErrors(), handler.getCurrentErrorLevel(), handler.getErrorMessage()]"),
+               "[2, 2, 11, " + defaultText (11) + "]");
 }
 
 TEST_F (ErrorHandlers, TheCallbackIsReplacedWhileStatesArrive)
