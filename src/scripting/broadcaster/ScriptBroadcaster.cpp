@@ -813,7 +813,7 @@ std::vector<ComponentPtr> ScriptBroadcaster::getComponentList (const juce::var& 
     std::vector<ComponentPtr> list;
     auto* content = getContent();
 
-    // What names no component is left out, and reported.
+    // What names no component is left out, without a report.
     const auto addOne = [&] (const juce::var& element)
     {
         if (auto* component = objectAs<ScriptComponent> (element))
@@ -821,9 +821,7 @@ std::vector<ComponentPtr> ScriptBroadcaster::getComponentList (const juce::var& 
 
         if (auto found =
                 element.isString() && content != nullptr ? content->getComponentByName (toIdentifier (element.toString())) : nullptr)
-            return list.push_back (found);
-
-        reportSoftError ("Can't find component " + element.toString());
+            list.push_back (found);
     };
 
     if (auto* array = value.getArray())

@@ -120,6 +120,31 @@ TEST_F (BroadcasterSource, ComponentVisibilityFollowsTheParents)
     expectSilentAfterRemoval ([this] { run ("p.set('visible', true);"); });
 }
 
+TEST_F (BroadcasterSource, AValueOrVisibilitySourceOfTheWrongSizeIsKeptAndToldOnTheErrorChannel)
+{
+    compile ("var k = Content.addKnob('k', 0, 0); const one = Engine.createBroadcaster(['x']);");
+
+    const std::pair<const char*, const char*> cases[] {
+        { "one.attachToComponentValue('k', 'value');",
+          "If you want to attach a broadcaster to value events, it needs two parameters (component, value)" },
+        { "one.attachToComponentVisibility('k', 'visibility');",
+          "If you want to attach a broadcaster to visibility events, it needs two parameters (id, isVisible)" },
+    };
+
+    auto broadcaster = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("one"));
+
+    for (const auto& [code, message] : cases)
+    {
+        run (code);
+        const auto& [item, text] = broadcaster->errorChannel.getLastValues();
+        EXPECT_EQ (text, message) << code;
+        ASSERT_FALSE (broadcaster->getSources().empty());
+        EXPECT_EQ (item, broadcaster->getSources().back().get()) << code;
+    }
+
+    EXPECT_EQ (broadcaster->getSources().size(), 2u);
+}
+
 TEST_F (BroadcasterSource, ComponentPropertiesAndAnIllegalId)
 {
     compileWith (R"(["component", "property", "value"])", "var k = Content.addKnob('k', 0, 0);",
@@ -153,6 +178,39 @@ TEST_F (BroadcasterSource, ModuleParameterSendsEachRealChangeAndEnabledSendsTheI
         });
 }
 
+TEST_F (BroadcasterSource, APropertySetBackToItsDefaultIsSentAsTheDefault)
+{
+    compileWith (R"(["component", "property", "value"])", "var k = Content.addKnob('k', 0, 0); k.set('text', 'Level');",
+                 "b.attachToComponentProperties('k', 'text', 'src');");
+
+    // The component's tree keeps no default, so the source hears the property go and sends what the component now has.
+    run ("k.set('text', 'k');");
+    EXPECT_FALSE (component ("k")->getPropertyValueTree().hasProperty ("text"));
+    EXPECT_TRUE (pumpUntilSeen ("k text k")) << seen();
+}
+
+TEST_F (BroadcasterSource, ModuleParameterSendsAModulatorsIntensityAndABypassAsIs)
+{
+    auto* gain = add<GainEffect> (chain().getEffectChain(), "Gain1");
+    auto& gainChain = dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation));
+    auto* lfo = add<SteadyModulator> (gainChain, "LFO", ModulationMode::GainMode);
+
+    compileWith (R"(["processorId", "parameterId", "value"])", "",
+                 "b.attachToModuleParameter('LFO', 'Intensity', 'src'); b.attachToModuleParameter('Gain1', 'Bypassed', 'src');");
+    EXPECT_EQ (evaluate ("initial"), "LFO Intensity 1.0 | Gain1 Bypassed 0.0");
+
+    lfo->setIntensity (0.5f);
+    ASSERT_TRUE (pumpUntilSeen ("LFO Intensity 0.5")) << seen();
+    gain->setBypassed (true, juce::sendNotificationAsync);
+    ASSERT_TRUE (pumpUntilSeen ("LFO Intensity 0.5 | Gain1 Bypassed 1.0")) << seen();
+
+    run ("seen = []; b.removeAllSources();");
+    lfo->setIntensity (0.25f);
+    gain->setBypassed (false, juce::sendNotificationAsync);
+    pumpPending();
+    EXPECT_EQ (seen(), "");
+}
+
 TEST_F (BroadcasterSource, ModuleParameterLeavesOutWhatItCannotFind)
 {
     add<GainEffect> (chain().getEffectChain(), "Gain1");
@@ -183,6 +241,21 @@ TEST_F (BroadcasterSource, TableContent)
     EXPECT_EQ (text, "3");
     EXPECT_EQ (seen(), "Script 0 " + script->getComplexBaseType (plyx::ExternalData::DataType::Table, 0)->toBase64String());
     expectSilentAfterRemoval ([this] { run ("table.addTablePoint(0.75, 0.25);"); });
+}
+
+TEST_F (BroadcasterSource, TableDisplaySendsOnlyWhereItIsRead)
+{
+    compileWith (R"(["processorId", "index", "value"])", "const table = Engine.createAndRegisterTableData(0);",
+                 "b.attachToComplexData('Table.Display', 'Script', 0, 'src');");
+
+    auto* table = script->getComplexBaseType (plyx::ExternalData::DataType::Table, 0);
+    table->sendDisplayIndexMessage (0.5f);
+    ASSERT_TRUE (pumpUntilSeen ("Script 0 0.5")) << seen();
+
+    // A change of content, sent before the next position, reaches no display source.
+    run ("table.addTablePoint(0.5, 0.25);");
+    table->sendDisplayIndexMessage (0.75f);
+    EXPECT_TRUE (pumpUntilSeen ("Script 0 0.5 | Script 0 0.75")) << seen();
 }
 
 TEST_F (BroadcasterSource, ComplexDataRefusesAnUnknownType)
@@ -374,6 +447,17 @@ TEST_F (BroadcasterSource, AValueFunctionOfOneComponentGetsTheIndexMinusOneAndAR
     EXPECT_EQ (evaluate ("changes"), "[a, a]");
 }
 
+TEST_F (BroadcasterSource, WhatNamesNoComponentIsLeftOutQuietly)
+{
+    compile ("var seen = []; var k = Content.addKnob('k', 0, 0); const b = Engine.createBroadcaster(['component', 'value']);");
+    takeSoftErrors();
+
+    run ("b.attachToComponentValue(['k', 5, 'nothing'], 'v');"
+         "b.addListener('', 'log', function(c, v) { seen.push(c.getId()); });");
+    EXPECT_EQ (evaluate ("seen"), "[k]");
+    EXPECT_EQ (takeSoftErrors().joinIntoString (" | "), "");
+}
+
 TEST_F (BroadcasterSource, MisuseIsReportedAndTheCallGoesOn)
 {
     add<GainEffect> (chain().getEffectChain(), "Gain1");
@@ -386,7 +470,6 @@ TEST_F (BroadcasterSource, MisuseIsReportedAndTheCallGoesOn)
         { "one.attachToComponentMouseEvents('k', 'Clicks only', 'm');",
           "If you want to attach a broadcaster to mouse events, it needs two parameters (component, event)" },
         { "two.attachToComponentMouseEvents('k', 'Clicks only', 'm');", "illegal callback level: Clicks only" },
-        { "two.attachToComponentValue(['k', 'nothing'], 'v');", "Can't find component nothing" },
         { "three.attachToModuleParameter('Gain1', 'Nope', 'p');", "unknown parameter ID: Nope" },
         { "three.attachToModuleParameter('Nowhere', 'Gain', 'p');", "Can't find module with ID Nowhere" },
         { "two.attachToEqEvents('Gain1', 'BandAdded', 'e');", "Gain1 is not an EQ" },

@@ -315,6 +315,51 @@ TEST_F (Broadcaster, ItsFlagsResetAndThisObject)
     EXPECT_GT (get ("b")->getActivity(), 0);
 }
 
+TEST_F (Broadcaster, OfTwoDelayedSendsOnlyTheSecondArrives)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x"]);
+                b.addListener("", "l", function(x) { seen.push(x); });)");
+
+    // Both sends come before the message loop runs, so the first one's wait cannot have ended.
+    run ("b.sendMessageWithDelay(1, 20); b.sendMessageWithDelay(2, 20);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "0"; }));
+
+    run ("b.sendMessageWithDelay(3, 1);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("seen.length") != "1"; }));
+    EXPECT_EQ (evaluate ("seen"), "[2, 3]");
+}
+
+TEST_F (Broadcaster, RemovingItsSourcesKeepsItsTargetsAndLastValues)
+{
+    compile (R"(var seen = [];
+                const knob = Content.addKnob("k", 0, 0);
+                const b = Engine.createBroadcaster({"id": "b", "args": ["component", "value"]});
+                b.attachToComponentValue("k", "src");
+                b.addListener("", "l", function(c, v) { seen.push(v); });)");
+
+    pumpPending();
+    run ("b.sendSyncMessage([knob, 0.25]); seen = []; b.removeAllSources();");
+    EXPECT_TRUE (get ("b")->getSources().empty());
+    EXPECT_EQ (evaluate ("b.value"), "0.25");
+    EXPECT_EQ (evaluate ("seen"), "[]");
+
+    run ("b.sendSyncMessage([knob, 0.5]);");
+    EXPECT_EQ (evaluate ("seen"), "[0.5]");
+}
+
+TEST_F (Broadcaster, ANewTargetHearsUndefinedValuesOnlyWhenAskedTo)
+{
+    compile (R"(var seen = [];
+                const b = Engine.createBroadcaster(["x", "y"]);
+                b.sendSyncMessage([1, undefined]);
+                b.addListener("", "quiet", function(x, y) { seen.push("quiet " + x); });
+                b.setSendMessageForUndefinedArgs(true);
+                b.addListener("", "told", function(x, y) { seen.push("told " + x + " " + typeof y); });)");
+
+    EXPECT_EQ (evaluate ("seen"), "[told 1 undefined]");
+}
+
 TEST_F (Broadcaster, AsAFunctionItSendsItsArgumentsOrFails)
 {
     compile (R"(var seen = [];
