@@ -168,6 +168,21 @@ TEST_F (ModulationMatrix, AnIntensityThatIsNoNumberIsZero)
     EXPECT_FALSE (std::isnan (synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain"))));
 }
 
+TEST_F (ModulationMatrix, TwoTargetsOfOneComponentAnswerTheFirstAndACallbackStaysUntilAFunctionReplacesIt)
+{
+    compileMatrix ("m.addModulatorTarget({'ID': 'Second', 'Target': 'Synth', 'Component': 'CutoffKnob', 'Chain': m.Gain});"
+                   "m.setConnectionCallback(5);");
+
+    EXPECT_EQ (evaluate ("m.getTargetId('CutoffKnob')"), "Cutoff");
+    EXPECT_EQ (evaluate ("m.getComponentId('Second')"), "CutoffKnob");
+    EXPECT_EQ (evaluate ("m.getTargetId('cutoffknob')"), "");
+
+    // The callback set before the number still hears of the connection.
+    run ("m.connect('LFO1', 'Cutoff', true);");
+    ASSERT_TRUE (pumpUntil ([&] { return evaluate ("events.length") != "0"; }));
+    EXPECT_EQ (evaluate ("events"), "[Add]");
+}
+
 TEST_F (ModulationMatrix, EventsAreCoalescedToTheLastAndOnlySentWithACallback)
 {
     addModule<Processor> (synth->getEffectChain(), "SimpleGain", "Gain");
@@ -472,6 +487,24 @@ TEST_F (ParameterTargets, CombinesTheBaseValueWithEachConnectionInTheirModes)
     }
 
     EXPECT_EQ (evaluate ("m.updateValueMode('LFO1', 'Level', 'Bipolar')"), "false");
+}
+
+TEST_F (ParameterTargets, ASourceSendingTheValueItSentLastChangesNothing)
+{
+    compileTarget ("Unipolar");
+    setBase (0.5);
+    run ("m.connect('LFO1', 'Level', true);");
+    cable ("LFO1")->broadcastValue (nullptr, 0.0);
+    ASSERT_FLOAT_EQ (gain(), 0.5f);
+
+    // Another writer moves the parameter; the same value again leaves it where that writer put it.
+    const auto index = synth->getParameterIndexForIdentifier ("Gain");
+    synth->setAttribute (index, 0.9f, juce::dontSendNotification);
+    cable ("LFO1")->broadcastValue (nullptr, 0.0);
+    EXPECT_FLOAT_EQ (gain(), 0.9f);
+
+    cable ("LFO1")->broadcastValue (nullptr, 0.5);
+    EXPECT_FLOAT_EQ (gain(), 1.0f);
 }
 
 TEST_F (ParameterTargets, ScalesInvertsAndAppliesConnectionsInOrder)
