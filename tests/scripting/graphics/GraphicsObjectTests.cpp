@@ -198,6 +198,74 @@ TEST_F (Graphics, EffectsWithoutALayerAreRefused)
     EXPECT_EQ (module->softErrors[8], "You need to create a layer for applying a mask") << "even when the path is no path";
 }
 
+TEST_F (Graphics, BlurRadiiAreHeldWithinNoneAndAHundredAndABorderOfNothingDrawsNothing)
+{
+    const auto layered = [] (const juce::String& effect)
+    {
+        return "g.fillAll (0xFF000000); g.beginLayer (false); g.setColour (0xFFFFFFFF); g.fillRect ([20, 20, 30, 30]); " + effect
+               + " g.endLayer();";
+    };
+
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    const auto unblurred = paint (layered (""));
+    const auto outline = paint ("g.fillAll (0xFF000000); g.setColour (0xFFFFFFFF); g.drawRect ([20, 20, 30, 30], 1);");
+    const auto blank = paint ("g.fillAll (0xFF000000);");
+    ASSERT_FALSE (samePixels (outline, blank));
+
+    struct Case
+    {
+        const char *routine, *like;
+        const juce::Image& expected;
+    };
+
+    for (const auto& [routine, like, expected] :
+         { Case { "g.gaussianBlur (0);", "nothing", unblurred }, Case { "g.gaussianBlur (-3);", "nothing", unblurred },
+           Case { "g.boxBlur (-3);", "nothing", unblurred } })
+        EXPECT_TRUE (samePixels (paint (layered (routine)), expected)) << routine << " acts like " << like;
+
+    const auto widest = paint (layered ("g.gaussianBlur (100);"));
+    EXPECT_FALSE (samePixels (widest, unblurred));
+    EXPECT_TRUE (samePixels (paint (layered ("g.gaussianBlur (250);")), widest));
+    EXPECT_TRUE (samePixels (paint (layered ("g.boxBlur (250);")), paint (layered ("g.boxBlur (100);"))));
+
+    for (const auto* border : { "0", "Math.sqrt (-1)" })
+        EXPECT_TRUE (samePixels (paint ("g.fillAll (0xFF000000); g.setColour (0xFFFFFFFF); g.drawRect ([20, 20, 30, 30], "
+                                        + juce::String (border) + ");"),
+                                 blank))
+            << border;
+}
+
+TEST_F (Graphics, ARepaintMarkerTakesANewHueEachTimeItIsDrawn)
+{
+    compilePanel ("g.drawRepaintMarker ('');");
+    paint();
+    EXPECT_EQ (recorded().joinIntoString (" "), "drawRepaintMarker");
+
+    // The same recording, drawn again and again without the script running.
+    BorderPanel view (&graphics().getHandler());
+    view.setUsesCustomPaintRoutine (true);
+    view.setSize (100, 100);
+    std::set<juce::uint32> colours;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto colour = paintToImage (view, 1.0f).getPixelAt (50, 50);
+        EXPECT_NEAR (colour.getAlpha(), 76, 1);
+        colours.insert (colour.getARGB());
+    }
+
+    EXPECT_GT (colours.size(), 1u);
+}
+
 TEST_F (Graphics, NoiseCoversThePanelUnlessItHasNoArea)
 {
     const auto image = paint (R"(g.fillAll (0xFFFFFFFF);

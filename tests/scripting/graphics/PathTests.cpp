@@ -49,6 +49,12 @@ TEST_F (Paths, MeasureAndBuildAsTheScriptAsks)
            Case { "p.startNewSubPath (0, 5); p.lineTo (10, 5); p.scaleToFit (20, 30, 40, 50, false);", "p.getBounds (1)",
                   "[20.0, 30.0, 40.0, 0.0]" },
            Case { "p.startNewSubPath (5, 5); p.scaleToFit (20, 30, 40, 50, false);", "p.getBounds (1)", "[20.0, 30.0, 0.0, 0.0]" },
+           Case { "p.addArc ([0, 0, 10, 10], 0, Math.PI); var b = p.getBounds (1);",
+                  "[Math.round (b[0]), Math.round (b[1]), Math.round (b[2]), Math.round (b[3])]", "[5, 0, 5, 10]" },
+           Case { "p.addArc ([0, 0, 10, 10], Math.sqrt (-1), Math.PI); var b = p.getBounds (1);",
+                  "[Math.round (b[0]), Math.round (b[1]), Math.round (b[2]), Math.round (b[3])]", "[5, 0, 5, 10]" },
+           Case { "p.startNewSubPath (0, 0); p.lineTo (0, 1); p.addArc ([0, 0, 10, 10], 0, Math.PI);", "Math.round (p.getLength())",
+                  "17" },
            Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, false);", "p.getBounds (1)", "[0.0, 0.0, 40.0, 40.0]" },
            Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, true);", "p.getBounds (1)", "[10.0, 0.0, 20.0, 40.0]" } })
     {
