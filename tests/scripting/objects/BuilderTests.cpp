@@ -1,3 +1,4 @@
+#include "core/controller/ProcessorChangeHandler.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "modules/modulators/ModulatorModules.h"
@@ -67,6 +68,38 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
     EXPECT_EQ (chain().getHandler()->getNumProcessors(), 0);
     ASSERT_EQ (chain().getMidiProcessorChain().getHandler()->getNumProcessors(), 1);
     EXPECT_EQ (chain().getMidiProcessorChain().getHandler()->getProcessor (0), script);
+}
+
+TEST_F (Builders, AFlushHasTheMasterChainsViewsRebuiltAndTellsWhoWatchesItsModules)
+{
+    using Event = MainController::ProcessorChangeHandler::EventType;
+
+    struct Views final : Processor::DeleteListener
+    {
+        void processorDeleted (Processor*) override {}
+        void updateChildEditorList (bool) override { ++rebuilds; }
+        int rebuilds = 0;
+    } views;
+
+    struct Modules final : MainController::ProcessorChangeHandler::Listener
+    {
+        void moduleListChanged (Processor* p, Event type) override { heard.emplace_back (p, type); }
+        std::vector<std::pair<Processor*, Event>> heard;
+    } modules;
+
+    compile ("const var b = Synth.createBuilder();");
+    pumpPending();
+
+    chain().addDeleteListener (&views);
+    controller.getProcessorChangeHandler().addListener (&modules);
+
+    ASSERT_EQ (run ("b.flush();"), "");
+    ASSERT_TRUE (pumpUntil ([&] { return views.rebuilds > 0 && ! modules.heard.empty(); }));
+    EXPECT_EQ (modules.heard.back().first, &chain());
+    EXPECT_EQ ((int) modules.heard.back().second, 2);
+
+    controller.getProcessorChangeHandler().removeListener (&modules);
+    chain().removeDeleteListener (&views);
 }
 
 // A second create of an id that is still on its way into the tree finds the first module. Each new sound generator has an
