@@ -135,6 +135,22 @@ TEST_F (Engine, ErrorsCarryTheirPositions)
     EXPECT_EQ (location.locationText(), "Sub\\Lib.js - Line 2, column 2");
     EXPECT_EQ (location.callbackNameOfLocation(), "Lib.js");
     EXPECT_EQ (location.encodedLocation ("Id", {}), "{" + juce::Base64::toBase64 ("Id|Sub\\Lib.js|3|2|2") + "}");
+
+    // A file given by its path is named from the folder; a callback's name stands as it is.
+    const auto folder = juce::File::getCurrentWorkingDirectory();
+    const script::SourceLocation inFolder { "x", folder.getChildFile ("Sub/Lib.js").getFullPathName(), 0 };
+    EXPECT_EQ (inFolder.encodedLocation ("Id", folder), "{" + juce::Base64::toBase64 ("Id|Sub/Lib.js|0|1|1") + "}");
+    EXPECT_EQ ((script::SourceLocation { "x", "onNoteOn()", 0 }.encodedLocation ("Id", folder)),
+               "{" + juce::Base64::toBase64 ("Id|onNoteOn()|0|1|1") + "}");
+
+    const std::pair<script::SourceLocation, String> callbackNames[] { { { "function onTimer(a) {}", "Lib.js", 0 }, "onTimer" },
+                                                                      { { "function onTimer", "", 0 }, "onTimer" },
+                                                                      { { "functions", "", 0 }, "" },
+                                                                      { { "var x = 1;", "", 0 }, "onInit" },
+                                                                      { { "var x = 1;", "Lib.js", 0 }, "Lib.js" } };
+
+    for (const auto& [named, name] : callbackNames)
+        EXPECT_EQ (named.callbackNameOfLocation(), name) << named.program;
 }
 
 TEST_F (Engine, ACallbackStartsAfreshEachTime)
@@ -148,6 +164,22 @@ TEST_F (Engine, ACallbackStartsAfreshEachTime)
     runCallback (true, 5);
     runCallback (false, 6);
     EXPECT_EQ (show ("seen"), "[5, null]");
+
+    // A body without a statement leaves the callback undefined, and it is not run.
+    ASSERT_EQ (run ("function onControl (a, b) { .set (seen, 0) }"), "");
+    result = juce::Result::fail ("untouched");
+    EXPECT_TRUE (engine->runCallback (onControl, &result).isVoid());
+    EXPECT_EQ (result.getErrorMessage(), "untouched");
+    EXPECT_EQ (show ("seen"), "[5, null]");
+}
+
+TEST_F (Engine, ACallbackThatDefinesItselfAnewRunsToItsEndAndThenRunsTheNewBody)
+{
+    ASSERT_EQ (run ("var seen = []; function onControl (a, b) { exec ('function onControl (a, b) { seen.push (2); }'); seen.push (1); }"),
+               "");
+    EXPECT_EQ (runCallback (1), "");
+    EXPECT_EQ (runCallback (1), "");
+    EXPECT_EQ (show ("seen"), "[1, 2]");
 }
 
 TEST_F (Engine, ACallbackEnteredAgainKeepsItsArgumentsAndLocals)
@@ -250,6 +282,7 @@ TEST_F (Engine, AHolderKeepsItsCapturesAndDoesNothingOnceItsFunctionHasGoneOrAft
     EXPECT_EQ (show ("seen"), "undefined");
     EXPECT_TRUE (tasks[0].first().wasOk());
     EXPECT_EQ (show ("seen"), R"(["later", 42])");
+    EXPECT_EQ (show ("this.ANSWER"), "undefined") << "the object that a call was given goes with the call";
 
     createEngine();
     EXPECT_EQ (callWith (holders[0], 10), var ("untouched"));
@@ -516,6 +549,44 @@ TEST_F (Engine, APassRewritesFunctionsAndIsReported)
     EXPECT_TRUE (report.startsWith ("Folding: 2\nOptimization Duration: ")) << report;
 }
 
+TEST_F (Engine, APassSeesTheTreesInTheirOrderOnlyOnceARunHasEnded)
+{
+    struct Names final : script::OptimizationPass
+    {
+        String getName() const override { return "Names"; }
+
+        script::Statement::Ptr createReplacement (const script::Statement&, const script::Statement& child) override
+        {
+            if (const auto* name = dynamic_cast<const script::UnqualifiedName*> (&child))
+                seen.add (name->name.toString());
+
+            return nullptr;
+        }
+
+        juce::StringArray seen;
+    };
+
+    auto& names = dynamic_cast<Names&> (*engine->getRoot().optimisationPasses.emplace_back (std::make_unique<Names>()));
+    ASSERT_EQ (run ("function onControl (a, b) { fromCallback; exec ('inner;'); } namespace N { inline function f() { inSpace; } }"
+                    "function g() { fromVariable; } inline function h() { fromRoot; }"),
+               "");
+    EXPECT_EQ (names.seen.joinIntoString (" "), "fromRoot fromVariable inSpace fromCallback exec");
+    EXPECT_EQ (report, "") << "a pass that replaces nothing is not reported";
+
+    // An exec inside a running callback leaves the trees alone until the outermost run has ended.
+    names.seen.clear();
+    runCallback();
+    EXPECT_EQ (names.seen.joinIntoString (" "), "");
+}
+
+TEST_F (Engine, WithoutPassesARunRewritesNothingAndReportsNothing)
+{
+    report = "untouched";
+    ASSERT_EQ (run ("function g() { return 1 + 2; }"), "");
+    EXPECT_EQ (show ("g()"), "3");
+    EXPECT_EQ (report, "untouched");
+}
+
 TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
 {
     ASSERT_EQ (run (R"(
@@ -547,7 +618,12 @@ TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
     EXPECT_EQ (space->getChildElement (0)->getNameText(), "N.x");
     EXPECT_EQ (space->getChildElement (2)->getKindText(), "Buffer");
     EXPECT_EQ (space->getChildElement (2)->countChildElements(), 0);
-    EXPECT_EQ (engine->getDebugEntry (17)->getChildElement (2)->getNameText(), "%PARENT%.l");
+    const auto callback = engine->getDebugEntry (17);
+    EXPECT_EQ (callback->getValueText(), "0.00%");
+    EXPECT_EQ (callback->getChildElement (2)->getNameText(), "%PARENT%.l");
+    const auto pastTheLocals = callback->getChildElement (3);
+    ASSERT_NE (pastTheLocals, nullptr);
+    EXPECT_EQ (pastTheLocals->getNameText() + "=" + pastTheLocals->getValueText(), "%PARENT%.=");
     EXPECT_EQ (engine->getDebugEntry (19)->getChildElement (19)->getNameText(), "event.ctrlDown");
     EXPECT_EQ (engine->listOneParameterInlineFunctions(), juce::StringArray { "N.one" });
     EXPECT_EQ (findDebugInformation (*engine, native.get()), engine->getDebugEntry (4));
@@ -559,7 +635,7 @@ TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
     run ("count = 6;");
     EXPECT_EQ (count->getValueText(), "6");
     createEngine();
-    EXPECT_EQ (count->getValueText(), "undefined");
+    EXPECT_EQ (count->getValueText(), "");
     EXPECT_EQ (space->getNameText(), "");
 }
 

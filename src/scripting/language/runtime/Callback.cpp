@@ -171,13 +171,17 @@ juce::String Callback::describeValue() const
 
 DebugInformationBase::Ptr Callback::getChildElement (int index)
 {
-    if (! juce::isPositiveAndBelow (index, getChildCount()))
+    if (index < 0)
         return {};
 
-    const auto* variable = index < numParameters ? &parameters[(size_t) index] : &locals[(size_t) (index - numParameters)];
+    // Past the last local an entry names no variable and shows void.
+    const Variable* variable = index < numParameters     ? &parameters[(size_t) index]
+                               : index < getChildCount() ? &locals[(size_t) (index - numParameters)]
+                                                         : nullptr;
     const auto read = [owner = juce::WeakReference<DebugableObjectBase> (this), variable]
-    { return owner != nullptr ? variable->value.toVar() : juce::var(); };
+    { return owner != nullptr && variable != nullptr ? variable->value.toVar() : juce::var(); };
 
-    return new LambdaValueInformation (read, "%PARENT%." + variable->name.toString(), {}, DebugInformation::Callback, locate());
+    return new LambdaValueInformation (read, "%PARENT%." + (variable != nullptr ? variable->name.toString() : juce::String()), {},
+                                       DebugInformation::Callback, locate());
 }
 } // namespace vexa::script

@@ -125,7 +125,7 @@ DebugInformationBase::Ptr JavascriptNamespace::createEntry (const Declaration& d
                                                             const juce::String& namespaceId)
 {
     const auto read = [owner = juce::WeakReference<DebugableObjectBase> (this), &declared]
-    { return owner != nullptr ? declared.value.toVar() : juce::var::undefined(); };
+    { return owner != nullptr ? declared.value.toVar() : juce::var(); };
 
     return new LambdaValueInformation (read, declared.name.toString(), namespaceId, kind, declared.location, declared.comment);
 }

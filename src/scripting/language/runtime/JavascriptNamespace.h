@@ -48,7 +48,7 @@ public:
     virtual void clear();
 
     /** Returns the number of replacements. */
-    virtual int runOptimisation (OptimizationPass&);
+    int runOptimisation (OptimizationPass&);
 
     /** Runs the pass over the function that the value holds, if any. */
     static int optimiseFunction (OptimizationPass&, const juce::var&);

@@ -33,10 +33,7 @@ void RootObject::optimise()
 
     for (const auto& pass : optimisationPasses)
     {
-        auto count = data->runOptimisation (*pass);
-
-        for (const auto& variable : getProperties())
-            count += JavascriptNamespace::optimiseFunction (*pass, variable.value);
+        const auto count = data->runOptimisation (*pass, getProperties());
 
         if (count > 0 && pass->getName().isNotEmpty())
             report << pass->getName() << ": " << count << "\n";

@@ -148,12 +148,15 @@ DebugInformationBase::Ptr VexaSpecialData::getDebugEntry (int index) const
     return debugEntries[index];
 }
 
-int VexaSpecialData::runOptimisation (OptimizationPass& pass)
+int VexaSpecialData::runOptimisation (OptimizationPass& pass, const juce::NamedValueSet& rootVariables)
 {
     auto count = JavascriptNamespace::runOptimisation (pass);
 
     for (const auto& entry : apiClasses)
         count += optimiseCallbacksOf (pass, entry.second.get());
+
+    for (const auto& variable : rootVariables)
+        count += optimiseFunction (pass, variable.value);
 
     for (const auto& space : namespaces)
         count += space->runOptimisation (pass);

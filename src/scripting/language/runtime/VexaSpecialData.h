@@ -43,7 +43,10 @@ public:
     void forEachValue (const std::function<void (const Value&)>&) const override;
 
     void clear() override;
-    int runOptimisation (OptimizationPass&) override;
+    /** Offers the pass this namespace, the native objects' functions, the root variables, the namespaces and the callbacks,
+        in that order. Returns the number of replacements.
+    */
+    int runOptimisation (OptimizationPass&, const juce::NamedValueSet& rootVariables);
     bool runCycleCheck (CycleCheckContext&, const juce::String& shownId) override;
     juce::Identifier getObjectName() const override { return "RootNamespace"; }
 
