@@ -136,10 +136,10 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
 {
     expectResults (
         { { "r = [put (3), put (3), put (1), put (2), put (4), s.size(), s.set (o), keys()];",
-            "[true, false, true, true, false, 3, false, [3, 1, 2]]" },
+            "[true, false, true, true, false, 3, undefined, [3, 1, 2]]" },
           { "put (3); put (1); put (2); r = [s.removeElement (3), s.removeElement (0), s.remove (o), s.contains (o), keys()];",
             "[false, true, true, false, [1]]" },
-          { "order ('key'); put (3); put (1); o.gain = 9; r = [s.set (o), s[1].gain, s.size()];", "[true, 9.0, 2]" },
+          { "order ('key'); put (3); put (1); o.gain = 9; r = [s.set (o), s[1].gain, s.size()];", "[undefined, 9.0, 2]" },
           { "order ('key'); put (3); put (1); put (2); s.sort();"
             "var other = f.createArray (4); r = [other.fromBase64 (s.toBase64()), f.createArray (3).fromBase64 (s.toBase64()), keys()];"
             "var copied = []; other.copy ('key', copied); r.push (copied);",
@@ -158,17 +158,17 @@ TEST (FixedLayout, AStackInsertsRemovesSortsAndSurvivesItsText)
           { "order ('gain,key'); o.gain = 2; put (1); o.gain = 1; put (3); put (2); s.sort(); r = keys();", "[2, 3, 1]" },
           { "put (5); s.clearQuick(); r = [s.isEmpty(), s[0].key]; s.clear(); r.push (s[0].key);", "[true, 5, 0]" },
           { "put (3); s.clearQuick(); r = [s.set (7), s.set ({ key: 4 }), s.insert (7), s.size(), keys()];",
-            "[true, true, false, 2, [3, 0]]" },
+            "[undefined, undefined, false, 2, [3, 0]]" },
           { "o.pair[1] = 5; o.pair[2] = 6; o.pair = 7; r = JSON.stringify (o).parseAsJSON();",
             R"({"key": 0, "gain": 0.5, "pair": [1, 5]})" },
           { "var a = f.createArray (2), b = Buffer.create (2); o.gain = 3; a.fill (o); a.copy ('gain', b); f = 0; r = [b[1], a.indexOf "
             "(o)];",
             "[3.0, 0]" },
           { "var small = Fix.factory ({ key: 1 }).create(); s[0] = small; r = [s.insert (small), s.set (small), s[0].key];",
-            "[false, false, 0]" },
-          { "var none = f.createStack (0); r = [none.insert (o), none.set (o), f.createArray (-1), Fix.factory ({ a: [] }).create(),"
+            "[false, undefined, 0]" },
+          { "var none = f.createStack (0); r = [none.insert (o), none.set (o), none.size(), f.createArray (-1), Fix.factory ({ a: [] }).create(),"
             "Fix.factory ({ a: 'text' }).create(), Fix.factory (1).create()];",
-            "[false, false, undefined, undefined, undefined, undefined]" },
+            "[false, undefined, 0, undefined, undefined, undefined, undefined]" },
           { "r = o.nothing;", "can't find property nothing" } },
         "var f = Fix.factory ({ key: 0, gain: 0.5, pair: [1, 2] }); var s = f.createStack (4); const var o = f.create();"
         "function order (compare) { f.setCompareFunction (compare); s = f.createStack (4); }"

@@ -139,7 +139,8 @@ Stack::Stack (ScriptHost* owner, Layout::Ptr recordLayout, std::shared_ptr<const
     : Array (owner, std::move (recordLayout), std::move (order), numElements)
 {
     addMethod<&Stack::insert> ("insert");
-    addMethod<&Stack::set> ("set");
+    // Whether it took the value is for native callers: a script learns nothing from "set".
+    addMethod ("set", [] (Stack& stack, const juce::var& value) { stack.set (value); });
     addMethod<&Stack::remove> ("remove");
     addMethod<&Stack::removeElement> ("removeElement");
     addMethod<&Stack::isEmpty> ("isEmpty");
