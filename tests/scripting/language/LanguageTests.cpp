@@ -164,7 +164,11 @@ TEST (Language, VariablesAndMembers)
                      { "const var c = 1; c = 2;", "Can't assign to this expression!" },
                      { "1 = 2;", "Cannot assign to this expression!" },
                      { "r = { a: 1 }; r.a();", "This expression is not a function!" },
-                     { "r = {}; r.b();", "Unknown function 'b'" } });
+                     { "r = {}; r.b();", "Unknown function 'b'" },
+                     { "var a = {}, b = { prototype: a }; a.prototype = b; r = b.f();", "Unknown function 'f'" },
+                     { "const var g = 2; namespace N { const var k = 1; inline function f() { return [N.k, N.g]; } } r = N.f();", "[1, 2]" },
+                     { "const var k = 1; namespace N { const var k = 2; inline function f() { return [root.k, k]; } } r = N.f();", "[1, 2]" },
+                     { "reg : int x = 1; inline function : int f (a : int, b : double) { return a + b; } r = [x, f (x, 2)];", "[1, 3]" } });
 }
 
 TEST (Language, ControlFlow)
@@ -183,7 +187,9 @@ TEST (Language, ControlFlow)
             "return s; } r = walk ([1, [2, [3, 4], 5], 6]);",
             "21" },
           { "var a = [1, 2]; for (x in a) { a.pop(); r = x; }", "Loop iterator index invalid. Do not change the array in a for...in loop" },
-          { "for (x in 5) r = 1;", "no iterable type" } });
+          { "for (x in 5) r = 1;", "no iterable type" },
+          // An "in" outside a loop's head names no iterator.
+          { "var t = z in [1]; for (y in [5, 6]) r = y;", "6" } });
 }
 
 TEST (Language, Functions)
@@ -200,7 +206,8 @@ TEST (Language, Functions)
           { "inline function f() {} var g = f; r = [f(), g()];", "[null, undefined]" },
           { "var x = 1; var f = function [x] () { return x; }; x = 2; r = f();", "1" },
           { "var n = 0; function f() {} f (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, n++, n++); r = n;", "1" },
-          { "function f (a) { return a; }\n r = [JSON.stringify (f), f.clone() (3)];", R"(["function f (a) { return a; }", 3])" } });
+          { "function f (a) { return a; } // returns a\n r = [JSON.stringify (f), JSON.stringify ({ g: f, h: 1 }).indexOf ('//'), f.clone() (3)];",
+            R"(["function f (a) { return a; }", -1, 3])" } });
 }
 
 TEST (Language, PlainFunctionsFindTheirVariablesWhereverTheyRunFrom)
@@ -378,6 +385,7 @@ TEST (Language, CompileErrors)
                      { "namespace N { namespace M {} }", "Nesting of namespaces is not allowed" },
                      { "namespace N {", "Parsing error (open namespace)" },
                      { "namespace Engine {}", "Illegal namespace ID" },
+                     { "namespace root {}", "Duplicate namespace root" },
                      { "local x;", "Cannot define local variables outside of inline functions or callbacks." },
                      { "inline function f() { var x; }", "Can't declare var statement in inline function" },
                      { "inline function f() { for (var i = 0; ; ) {} }", "Can't use var initialiser inside inline function" },
@@ -399,6 +407,7 @@ TEST (Language, CompileErrors)
                      { "{ .dump() }", "expected expressions" },
                      { "{ .lock (r) }", "The lock must be a lock constant that is known at compile time" },
                      { "{ .lock (5) }", "The lock must be a lock constant that is known at compile time" },
+                     { "{ .lock (1); .bypass (r) }", "Scoped block statements must be added at the scope start." },
                      { "r = 1; } r = 2;", "Found '}' when expecting eof" } });
 
     juce::String registers;
@@ -408,6 +417,12 @@ TEST (Language, CompileErrors)
 
     EXPECT_EQ (TestScript().run (registers), "root.r32: error at definition");
     EXPECT_EQ (TestScript().engine->runCode ("inline function f() {}", false).getErrorMessage(), "Error at inline function parsing");
+    EXPECT_EQ (TestScript().engine->runCode ("namespace N {}", false).getErrorMessage(), "Error at parsing namespace");
+
+    TestScript both;
+    ASSERT_EQ (both.run ("reg v;"), "");
+    both.engine->getRoot().setProperty ("v", 1);
+    EXPECT_EQ (both.run ("var v = 1;"), "Identifier v is already defined as register variable");
 }
 
 TEST (Language, AFileIsIncludedOnce)

@@ -256,8 +256,13 @@ ScriptParser::FunctionLiteral ScriptParser::parseFunctionDefinition()
     }
 
     const juce::ScopedValueSetter inside (body, inner);
-    definition->body = parseBlock();
-    definition->sourceText = getTextSince (definition->location.position).trimEnd();
+    expect ("{");
+    definition->body = parseStatements();
+
+    // The text ends with the closing brace: a comment behind it is not the function's, and would end a JSON line early.
+    const auto end = location.characterIndex + 1;
+    expect ("}");
+    definition->sourceText = getTextBetween (definition->location.position, end);
     definition->hasCaptures = ! literal.captures.empty();
     definition->arrangeVariables();
 

@@ -59,9 +59,9 @@ void ScriptTokeniser::skipTypeAnnotation()
         readIdentifier();
 }
 
-juce::String ScriptTokeniser::getTextSince (int characterIndex) const
+juce::String ScriptTokeniser::getTextBetween (int start, int end) const
 {
-    return juce::String::fromUTF8 (location.program.toRawUTF8() + characterIndex, location.characterIndex - characterIndex);
+    return juce::String::fromUTF8 (location.program.toRawUTF8() + start, end - start);
 }
 
 juce::String ScriptTokeniser::tokenName (TokenType type)

@@ -24,8 +24,8 @@ public:
     /** The text of the last block comment, if that began with two asterisks. Forgets it. */
     juce::String takeDocumentation() { return std::exchange (documentation, {}); }
 
-    /** From that character index up to the current token. */
-    juce::String getTextSince (int characterIndex) const;
+    /** The program's text between those two character indexes. */
+    juce::String getTextBetween (int start, int end) const;
 
     /** As in "identifier", or "';'". */
     static juce::String tokenName (TokenType);
