@@ -2,6 +2,7 @@
 #include "core/controller/automation/MacroManager.h"
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/processors/ProcessorHelpers.h"
+#include "core/services/presets/UserPresetHandler.h"
 #include "scripting/objects/ScriptedMacroHandler.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
@@ -50,6 +51,44 @@ TEST_F (AutomationHandlers, MacroConnectionsComeBackAsTheyWere)
     run ("h.setMacroDataFromObject ([]);");
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("updates.length") == "3"; }));
     EXPECT_EQ (evaluate ("updates[2]"), "0");
+}
+
+// A connection to a custom automation slot is named by the slot, and may be given by its name or its index.
+TEST_F (AutomationHandlers, MacroConnectionsReachCustomAutomationSlots)
+{
+    auto& presets = controller.getUserPresetHandler();
+    CustomAutomationData::List slots;
+
+    for (const auto* id : { "Level", "Pan" })
+        slots.add (new CustomAutomationData (slots, controller, slots.size(),
+                                             juce::JSON::parse (juce::String (R"({ "ID": ")") + id + R"(", "min": 0, "max": 1 })")));
+
+    presets.setUseCustomDataModel (false);
+    ASSERT_TRUE (presets.setCustomAutomationData (slots));
+
+    compile (R"(const h = Engine.createMacroHandler();
+        h.setMacroDataFromObject ([
+            { MacroIndex: 0, Processor: "Gain", Attribute: "Pan", CustomAutomation: true },
+            { MacroIndex: 1, Processor: "Gain", Attribute: 0, CustomAutomation: true },
+            { MacroIndex: 2, Processor: "Gain", Attribute: 0 },
+            { MacroIndex: 3, Processor: "Gain", Attribute: 5, CustomAutomation: true },
+            { MacroIndex: 4, Processor: "Gain", Attribute: "Nowhere", CustomAutomation: true } ]);
+        const data = h.getMacroDataObject();)");
+
+    expectInOrder ({ { "data.length", "3" },
+                     { "[data[0].MacroIndex, data[0].CustomAutomation, data[0].Attribute]", "[0, true, Pan]" },
+                     { "[data[1].MacroIndex, data[1].CustomAutomation, data[1].Attribute]", "[1, true, Level]" },
+                     { "[data[2].MacroIndex, data[2].CustomAutomation, data[2].Attribute]", "[2, null, Gain]" } });
+
+    const auto connections = macros().getMacroControlData (0)->getParameters();
+    ASSERT_EQ (connections.size(), 1u);
+    EXPECT_TRUE (connections[0]->isCustomAutomation());
+    EXPECT_EQ (connections[0]->getParameter(), 1);
+
+    run ("h.setExclusiveMode (true);");
+    EXPECT_TRUE (controller.getMacroManager().isExclusive());
+    run ("h.setExclusiveMode (false);");
+    EXPECT_FALSE (controller.getMacroManager().isExclusive());
 }
 
 TEST_F (AutomationHandlers, MidiAssignmentsRoundTripAndTheMenuSkipsNegativeNumbers)
@@ -146,5 +185,26 @@ TEST_F (AutomationHandlers, AMidiAutomationHandlerStartsWithAnEmptyTableAndKeeps
     EXPECT_FALSE (automation.isControllerNumberShown (1));
     run ("h.setControllerNumbersInPopup (64);");
     EXPECT_TRUE (automation.isControllerNumberShown (1) && automation.isControllerNumberShown (64));
+
+    // The script's settings are the handler's: a taken controller in exclusive mode, consumed messages, and names.
+    const auto sendController = [&] (int number) { return automation.handleControllerMessage ({ VexaEvent::Type::Controller, number, 64 }); };
+    run ("h.setConsumeAutomatedControllers (false);");
+    EXPECT_TRUE (automation.canAssignControllerNumber (7));
+    EXPECT_FALSE (sendController (7));
+
+    run ("h.setExclusiveMode (true); h.setConsumeAutomatedControllers (true); h.setControllerNumberNames ('Knob', ['First', 'Second']);");
+    EXPECT_FALSE (automation.canAssignControllerNumber (7));
+    EXPECT_TRUE (automation.canAssignControllerNumber (8));
+    EXPECT_TRUE (sendController (7));
+    EXPECT_FALSE (sendController (8)) << "only what is handled is consumed";
+    EXPECT_EQ (automation.getControllerName(), "Knob");
+    EXPECT_EQ (automation.getControllerNumberName (1), "Second");
+    EXPECT_EQ (automation.getControllerNumberName (2), "CC#2");
+
+    run ("h.setExclusiveMode (false); h.setConsumeAutomatedControllers (false); h.setControllerNumberNames ('Pad', 3);");
+    EXPECT_TRUE (automation.canAssignControllerNumber (7));
+    EXPECT_FALSE (sendController (7));
+    EXPECT_EQ (automation.getControllerName(), "Pad");
+    EXPECT_EQ (automation.getControllerNumberName (1), "CC#1");
 }
 } // namespace vexa::test

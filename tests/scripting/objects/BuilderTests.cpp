@@ -15,6 +15,21 @@ namespace
 class Builders : public ScriptFixture
 {
 protected:
+    /** What the controller says of changes to the tree of modules. */
+    struct TreeChanges final : MainController::ProcessorChangeHandler::Listener
+    {
+        explicit TreeChanges (MainController& c) : controller (c) { controller.getProcessorChangeHandler().addListener (this); }
+        ~TreeChanges() override { controller.getProcessorChangeHandler().removeListener (this); }
+
+        void moduleListChanged (Processor* p, MainController::ProcessorChangeHandler::EventType type) override
+        {
+            heard.add (p->getId() + ":" + juce::String ((int) type));
+        }
+
+        MainController& controller;
+        juce::StringArray heard;
+    };
+
     Builders()
     {
         registerSamplerModules (controller);
@@ -63,7 +78,9 @@ TEST_F (Builders, ASamplerWithAnLfoIsBuiltDrivenAndCleared)
     ASSERT_TRUE (pumpUntil ([&] { return evaluate ("lfo.getId()") == ""; }));
 
     add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    const TreeChanges changes (controller);
     run ("b.clear();");
+    ASSERT_TRUE (pumpUntil ([&] { return changes.heard.contains ("Master Chain:3"); }));
     ASSERT_TRUE (pumpUntil ([&] { return evaluate ("synth.getId()") == ""; }));
     EXPECT_EQ (chain().getHandler()->getNumProcessors(), 0);
     ASSERT_EQ (chain().getMidiProcessorChain().getHandler()->getNumProcessors(), 1);
@@ -134,5 +151,23 @@ TEST_F (Builders, ASoundGeneratorIsBuiltOnceWithAnEnvelopeOfItsOwn)
     EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 0);
     ASSERT_EQ (envelopes.size(), 2);
     EXPECT_NE (envelopes[0], envelopes[1]);
+}
+
+// A script processor that the builder knows loads its text from an embedded file and runs it; a flush tells of the tree.
+TEST_F (Builders, ConnectsAScriptToItsFileAndTellsOfTheTreeWhenFlushed)
+{
+    const juce::String callbacks = "function onNoteOn(){}function onNoteOff(){}function onController(){}function onTimer(){}"
+                                   "function onControl(number, value){}";
+    controller.setEmbeddedScripts ({ "ExternalScripts", {}, { { "Script", { { "FileName", "Other.js" }, { "Content", "var fromFile = 3;" + callbacks } } } } });
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    const TreeChanges changes (controller);
+
+    compile ("const var b = Synth.createBuilder(); const var o = b.getExisting('Other');"
+             "b.connectToScript(o, 'Other.js'); b.connectToScript(0, 'Other.js'); b.flush();");
+
+    EXPECT_EQ (other->getScriptEngine()->evaluate ("fromFile").toString(), "3");
+    EXPECT_EQ (other->exportAsValueTree()["Script"].toString(), "{EXTERNAL_SCRIPT}Other.js");
+    EXPECT_EQ (evaluate ("typeof fromFile"), "undefined");
+    ASSERT_TRUE (pumpUntil ([&] { return changes.heard.contains ("Master Chain:2"); }));
 }
 } // namespace vexa::test

@@ -43,8 +43,10 @@ TEST_F (GlobalCables, SendsInTheRangeAndReadsThroughAnyReference)
     expectAfterRunning ({ { "c.setRange (0, 100); c.setValue (50); [c.getValueNormalised(), c.getValue(), d.getValueNormalised()]",
                             "[0.5, 50.0, 0.5]" },
                           { "c.setValue (500); c.getValueNormalised()", "1.0" },
-                          { "c.setRangeWithSkew (0, 100, 25); c.setValue (25); Math.round (c.getValueNormalised() * 1000)", "500" } });
+                          { "c.setRangeWithSkew (0, 100, 25); c.setValue (25); Math.round (c.getValueNormalised() * 1000)", "500" },
+                          { "c.setRangeWithStep (0, 10, 2); c.setValue (5); [c.getValueNormalised(), c.getValue()]", "[0.4, 4.0]" } });
 }
+
 
 TEST_F (GlobalCables, GathersTheValuesOfOneTickIntoOneCall)
 {
@@ -250,5 +252,28 @@ TEST_F (GlobalCables, AnOSCErrorFunctionIsReplacedWhileErrorsArrive)
     }
 
     EXPECT_TRUE (pumpUntil ([this] { return evaluate ("errors.length > 0 && errors[0] == 'lost'") == "true"; }));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+using SynchronousCables = ScriptFixture;
+
+// A function safe for the audio thread, asked to be synchronous, is called at once on the sending thread, in the range.
+TEST_F (SynchronousCables, CallAnInlineFunctionAtOnce)
+{
+    compile ("const c = Engine.getGlobalRoutingManager().getCable ('c'); reg received = -1; inline function onCable (v) { received = v; }"
+             "c.setRange (0, 10); c.registerCallback (onCable, true);");
+
+    run ("c.setValue (5);");
+    EXPECT_EQ (evaluate ("received"), "5.0");
+
+    auto slot = nodalis::routing::GlobalRoutingManager::obtainShared (&controller)->findOrAddSlot ("c", nodalis::routing::GlobalRoutingManager::SlotBase::SlotType::Cable);
+    {
+        const AllocationGuard guard;
+        dynamic_cast<nodalis::routing::GlobalRoutingManager::Cable&> (*slot).broadcastValue (nullptr, 0.25);
+    }
+
+    EXPECT_EQ (evaluate ("received"), "2.5");
 }
 } // namespace vexa::test
