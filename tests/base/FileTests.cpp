@@ -182,7 +182,18 @@ TEST (Decoding, JsonFromOutsideIsBounded)
 
     for (const auto& text :
          { juce::String::repeatedString ("[", 100000), juce::String ("{\"\": 1}"), juce::String ("[-x]"), juce::String ("{\"a\": \"open") })
+    {
         EXPECT_TRUE (parseJson (text).isVoid()) << text;
+
+        juce::var result = 1;
+        const auto parse = parseJson (text, result);
+        EXPECT_TRUE (parse.failed() && parse.getErrorMessage().isNotEmpty()) << text;
+        EXPECT_TRUE (result.isVoid()) << text;
+    }
+
+    juce::var read;
+    EXPECT_TRUE (parseJson ("[1, 2]", read).wasOk());
+    EXPECT_EQ (read.size(), 2);
 
     struct Writer final : juce::ReferenceCountedObject, ObjectWithJSONConverter
     {

@@ -172,4 +172,14 @@ juce::String toJsonOrNull (const juce::var& value)
 }
 
 juce::var parseJson (const juce::String& text) { return isSafeToParse (text.toRawUTF8()) ? juce::JSON::parse (text) : juce::var(); }
+
+juce::Result parseJson (const juce::String& text, juce::var& result)
+{
+    result = juce::var();
+
+    if (! isSafeToParse (text.toRawUTF8()))
+        return juce::Result::fail ("The text nests too deeply or holds what JSON cannot");
+
+    return juce::JSON::parse (text, result);
+}
 } // namespace vexa

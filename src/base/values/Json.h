@@ -26,4 +26,7 @@ juce::String toJsonOrNull (const juce::var&);
 
 /** Reads a text that need not be trusted. Void if it does not parse or nests too deeply. */
 juce::var parseJson (const juce::String&);
+
+/** As above, and says why a text did not parse. */
+juce::Result parseJson (const juce::String&, juce::var& result);
 } // namespace vexa

@@ -119,12 +119,13 @@ void ScriptBroadcaster::Display::timerCallback()
 void ScriptBroadcaster::Display::labelTextChanged (juce::Label*)
 {
     const auto text = valueField.getText();
-    const auto parsed = parseJson ("[" + text + "]");
+    juce::var parsed;
+    const auto parse = parseJson ("[" + text + "]", parsed);
     auto* shown = getObject<ScriptBroadcaster>();
     juce::String error;
 
-    if (! parsed.isArray())
-        error = "Not a list of values: " + text;
+    if (parse.failed())
+        error = parse.getErrorMessage();
     else if (shown != nullptr)
     {
         try

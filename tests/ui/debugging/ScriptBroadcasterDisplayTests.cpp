@@ -109,6 +109,12 @@ TEST_F (BroadcasterDisplay, SendsWhatIsTypedAsAListAndRefusesWhatIsNoList)
     enter ("word");
     test::pumpPending();
     EXPECT_EQ (controller.testPrompts.titles, juce::StringArray { "Error at evaluating input" });
+
+    // The window tells what the reader found wrong.
+    juce::var unread;
+    const auto parserSays = juce::JSON::parse ("[word]", unread).getErrorMessage();
+    ASSERT_TRUE (parserSays.isNotEmpty());
+    EXPECT_EQ (controller.testPrompts.texts, juce::StringArray { parserSays });
     EXPECT_EQ (broadcaster->getCurrentValues(), (juce::Array<juce::var> { 1, "a" }));
     EXPECT_EQ (evaluate ("got"), "[1, a]");
 }
