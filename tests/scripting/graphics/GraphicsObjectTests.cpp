@@ -299,6 +299,26 @@ TEST_F (Graphics, ShadowsFallAroundWhatCastsThem)
     EXPECT_GT (pixel (image, 57, 20).getAlpha(), 10);
 }
 
+TEST_F (Graphics, APathsShadowFallsInTheSamePlaceAtAnyScale)
+{
+    compilePanel ("Shape.addRectangle ([0, 0, 1, 1]); g.drawDropShadowFromPath (Shape, [20, 20, 20, 20], 0xFF000000, 8, [5, 0]);", 100,
+                  100, "const var Shape = Content.createPath();");
+    const auto single = paint (1.0f);
+    const auto twice = paint (2.0f);
+    ASSERT_EQ (twice.getWidth(), 200);
+
+    // The blur keeps its radius in pixels, so only what lies farther from the edges than that is compared.
+    for (const auto* image : { &single, &twice })
+    {
+        const auto factor = image->getWidth() / 100;
+
+        EXPECT_GT (image->getPixelAt (factor * 35, factor * 30).getAlpha(), 240) << factor;
+
+        for (const auto& [x, y] : { std::pair (55, 30), std::pair (15, 30), std::pair (35, 10), std::pair (35, 50), std::pair (60, 60) })
+            EXPECT_LT (image->getPixelAt (factor * x, factor * y).getAlpha(), 5) << factor << ": " << x << ", " << y;
+    }
+}
+
 TEST_F (Graphics, AShadowOfAHugeAreaIsDrawnOnlyWhereItCanShow)
 {
     const auto image = paint (R"(Shape.addRectangle ([0, 0, 1, 1]);

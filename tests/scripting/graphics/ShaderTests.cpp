@@ -97,6 +97,17 @@ TEST_F (Shaders, ColourRealPixelsUnderOpenGL)
     EXPECT_TRUE (shader().getState()->compileResult.wasOk());
 }
 
+TEST_F (Shaders, BlendOnlyWhenAskedTo)
+{
+    for (const auto& [setting, drawsItsColours] : { std::pair ("S.setBlendFunc (false, S.GL_ZERO, S.GL_ONE);", true),
+                                                    std::pair ("S.setBlendFunc (true, S.GL_ZERO, S.GL_ONE);", false) })
+    {
+        openShader (redThenGreen, setting);
+        const auto image = paintWithOpenGL();
+        EXPECT_EQ (countPixels (image, { 0, 0, 16, 32 }, juce::Colours::red, 2) == 16 * 32, drawsItsColours) << setting;
+    }
+}
+
 TEST_F (Shaders, AreInactiveWithoutOpenGL)
 {
     openShader (redThenGreen);
