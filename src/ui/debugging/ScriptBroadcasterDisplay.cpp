@@ -141,7 +141,13 @@ void ScriptBroadcaster::Display::labelTextChanged (juce::Label*)
     if (error.isEmpty())
         return;
 
-    if (auto* controller = shown != nullptr ? shown->getMainController() : nullptr)
+    // A display whose broadcaster has gone still has the script that made it, to ask for the window.
+    auto* controller = shown != nullptr ? shown->getMainController() : nullptr;
+
+    if (auto* owner = dynamic_cast<Processor*> (getHolder()); controller == nullptr && owner != nullptr)
+        controller = owner->getMainController();
+
+    if (controller != nullptr)
         controller->getPrompts().showMessage ("Error at evaluating input", error, Prompts::Severity::Error);
 }
 

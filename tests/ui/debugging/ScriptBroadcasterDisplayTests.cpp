@@ -119,6 +119,19 @@ TEST_F (BroadcasterDisplay, SendsWhatIsTypedAsAListAndRefusesWhatIsNoList)
     EXPECT_EQ (evaluate ("got"), "[1, a]");
 }
 
+TEST_F (BroadcasterDisplay, TextThatIsNoListIsRefusedAloudOnceTheBroadcasterHasGone)
+{
+    open (recordingScript);
+    broadcaster = nullptr;
+    compile ("var unrelated = 1;");
+    display->timerCallback();
+    ASSERT_EQ (display->getRow (0)->getText(), "Dangling");
+
+    enter ("word");
+    test::pumpPending();
+    EXPECT_EQ (controller.testPrompts.titles, juce::StringArray { "Error at evaluating input" });
+}
+
 TEST_F (BroadcasterDisplay, ANewTargetAddsARowAtTheNextTickAndAGoneOneReadsDangling)
 {
     open (recordingScript);
