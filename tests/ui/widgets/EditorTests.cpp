@@ -1,3 +1,4 @@
+#include "data/EventLog.h"
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/widgets/editors/SliderPack.h"
 #include "ui/widgets/editors/TableEditor.h"
@@ -134,6 +135,83 @@ TEST_F (TableEditing, FollowsChangesFromElsewhere)
     std::thread ([this] { table->setGraphPoints ({ Table::GraphPoint { 0.0f, 1.0f }, Table::GraphPoint { 1.0f, 1.0f } }); }).join();
     test::pumpPending();
     EXPECT_EQ (test::paintToImage (*editor).getPixelAt (40, 30), juce::Colours::red);
+}
+
+TEST_F (TableEditing, APressWritesThePointsBackAtOnce)
+{
+    test::EventLog log (*table);
+
+    // A press that grabs a point or deletes one tells the table's listeners before the mouse moves.
+    for (const auto& mods : { Keys(), Keys (Keys::rightButtonModifier) })
+    {
+        Mouse mouse (*editor, mods);
+        mouse.down ({ 1, 99 });
+        EXPECT_EQ (log.take().substr (0, 9), "change -1") << mods.getRawFlags();
+        mouse.up();
+        log.take();
+    }
+}
+
+TEST_F (TableEditing, CopiesItsPointsAsTextAndPastesThemBack)
+{
+    EXPECT_EQ (editor->getObjectTypeName(), "Table Data");
+
+    table->setGraphPoints ({ ramp[0], { 0.25f, 0.5f, 0.3f }, ramp[1] });
+    const auto copied = getPoints();
+    editor->copyAction();
+    table->setGraphPoints (Points (ramp));
+    editor->pasteAction();
+    ASSERT_EQ (getPoints(), copied);
+
+    // The pasted point is under the mouse at once: a press grabs it rather than adding another.
+    Mouse (*editor).down ({ 50, 50 }).drag ({ 50, 20 }).up();
+    EXPECT_EQ (getPoints(), (Points { ramp[0], { 0.25f, 0.8f, 0.3f }, ramp[1] }));
+}
+
+TEST_F (TableEditing, BendsAFallingSegmentTheOtherWay)
+{
+    table->setGraphPoints ({ Table::GraphPoint { 0.0f, 1.0f }, Table::GraphPoint { 1.0f, 0.0f, 0.5f } });
+    Mouse (*editor, Keys::rightButtonModifier).down ({ 100, 90 }).drag ({ 100, 40 }).up();
+    EXPECT_FLOAT_EQ (getPoints()[1].curve, 0.3f);
+
+    Mouse (*editor, Keys::rightButtonModifier).down ({ 100, 90 }).drag ({ 100, -900 }).up();
+    EXPECT_EQ (getPoints()[1].curve, 0.0f);
+}
+
+TEST_F (TableEditing, AChangeFromElsewhereWaitsForTheDragToEnd)
+{
+    table->setGraphPoints ({ ramp[0], { 0.25f, 0.5f }, ramp[1] });
+    Mouse mouse (*editor);
+    mouse.down ({ 50, 50 }).drag ({ 60, 50 });
+
+    std::thread ([this] { table->setGraphPoints ({ Table::GraphPoint { 0.0f, 1.0f }, { 0.9f, 0.1f }, { 1.0f, 1.0f } }); }).join();
+    test::pumpPending();
+
+    // The point in the hand is the one it grabbed, among the neighbours it had when it was grabbed.
+    mouse.drag ({ 80, 50 }).up();
+    EXPECT_EQ (getPoints(), (Points { ramp[0], { 0.4f, 0.5f }, ramp[1] }));
+}
+
+TEST_F (TableEditing, SaysSoWithoutATable)
+{
+    editor->attachTable (nullptr);
+    const auto picture = test::takePicture (*editor, "table-none");
+
+    // Half-white text in the middle, and nothing at the sides where the curve would be.
+    const auto countLit = [&picture] (juce::Rectangle<int> area)
+    {
+        int lit = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                lit += test::getBrightness (picture, x, y) > 0x60 ? 1 : 0;
+
+        return lit;
+    };
+
+    EXPECT_GT (countLit ({ 60, 40, 80, 20 }), 20);
+    EXPECT_EQ (countLit ({ 0, 0, 50, 100 }) + countLit ({ 150, 0, 50, 100 }), 0);
+    Mouse (*editor).click ({ 50, 50 });
 }
 
 struct SliderPackEditing : testing::Test

@@ -287,9 +287,14 @@ void TableEditor::mouseDown (const juce::MouseEvent& e)
     }
     else
     {
+        // The added point is written back by its action, as undo and redo write it.
         hoverArea = {};
         perform (std::make_unique<TableAction> (*table, 0, std::nullopt, fromPixels (e.getPosition(), 0.5f, false), false));
+        return;
     }
+
+    // Every press tells the table's listeners at once; the lookup values wait for the release.
+    table->setGraphPoints (points, -1, false);
 }
 
 void TableEditor::mouseDrag (const juce::MouseEvent& e)
