@@ -347,5 +347,85 @@ TEST_F (SliderPackEditing, ThePlayedBarFlashesAndFades)
     ASSERT_TRUE (test::pumpUntil ([this] { return ! pack.isTimerRunning(); }));
     EXPECT_TRUE (test::haveSamePixels (test::paintToImage (pack), resting));
 }
+TEST_F (SliderPackEditing, WithTheFlashOffThePlayedBarStaysAsItIs)
+{
+    data->setFlashActive (false);
+    Mouse (pack).click ({ 100, 0 });
+    const auto resting = test::paintToImage (pack);
+
+    data->getUpdater().sendDisplayIndexMessage (2.0f, juce::sendNotificationSync, true);
+    test::pumpPending();
+    EXPECT_TRUE (test::haveSamePixels (test::paintToImage (pack), resting));
+    EXPECT_TRUE (test::pumpUntil ([this] { return ! pack.isTimerRunning(); }));
+}
+
+TEST_F (SliderPackEditing, ShowsTheDraggedValueInABoxAtTheTopRight)
+{
+    struct Recording : LookAndFeelWith<juce::LookAndFeel_V3, SliderPack::LookAndFeelMethods>
+    {
+        void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& p, const juce::String& text) override
+        {
+            texts.add (text);
+            SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, p, text);
+        }
+
+        juce::StringArray texts;
+    };
+
+    const auto resting = test::paintToImage (pack);
+    Mouse mouse (pack);
+    mouse.down ({ 190, 50 });
+    const auto dragging = test::paintToImage (pack);
+    test::takePicture (pack, "slider-pack-value");
+
+    // The box is as wide as its text, right-aligned above the bars; the rest of the top row is untouched.
+    const auto differs = [&] (juce::Rectangle<int> area)
+    { return ! test::haveSamePixels (dragging.getClippedImage (area), resting.getClippedImage (area)); };
+
+    EXPECT_TRUE (differs ({ 150, 0, 50, 18 }));
+    EXPECT_FALSE (differs ({ 0, 0, 100, 18 }));
+    mouse.up();
+
+    auto* recording = new Recording();
+    pack.setEditorLookAndFeel (recording, true);
+    pack.setSuffix ("dB");
+
+    for (const auto& [step, text] : { std::pair (0.01, " #4: 0.50dB "), { 0.1, " #4: 0.5dB " }, { 1.0, " #4: 1dB " } })
+    {
+        data->setRange (0.0, 1.0, step);
+        pack.updateSliderRange();
+        Mouse dragged (pack);
+        dragged.down ({ 190, 50 });
+        recording->texts.clear();
+        test::paintToImage (pack);
+        EXPECT_EQ (recording->texts.joinIntoString ("|"), text) << step;
+        dragged.up();
+    }
+
+    data->setShowValueOverlay (false);
+    Mouse hidden (pack);
+    hidden.down ({ 190, 50 });
+    recording->texts.clear();
+    test::paintToImage (pack);
+    EXPECT_TRUE (recording->texts.isEmpty());
+    hidden.up();
+}
+
+TEST (SliderPackWithoutData, ShowsAHundredAndTwentyEightFullBars)
+{
+    SliderPack pack;
+    pack.setSize (256, 100);
+
+    ASSERT_EQ (pack.getNumSliders(), 128);
+    ASSERT_NE (pack.getData(), nullptr);
+
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ (pack.getValue (i), 1.0) << i;
+
+    // Each bar is two pixels wide with a gap of one, and full to the top.
+    const auto picture = test::paintToImage (pack);
+    EXPECT_GT (test::getBrightness (picture, 254, 5), test::getBrightness (picture, 255, 5));
+}
+
 } // namespace
 } // namespace vexa
