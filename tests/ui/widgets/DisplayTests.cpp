@@ -21,7 +21,7 @@ using Type = SimpleRingBuffer::DisplayType;
 
 struct RingDisplay : testing::Test, SimpleRingBuffer::WriterBase, AhdsrRingBufferProperties::Source, OscillatorDisplayObject::Source
 {
-    std::array<float, 9> getDisplayValues() const override { return { 200.0f, 0.0f, 20.0f, 300.0f, -18.0f, 2000.0f, 0.5f }; }
+    std::array<float, 9> getDisplayValues() const override { return envelope; }
 
     void renderDisplayWaveform (std::span<float> samples) override
     {
@@ -52,6 +52,7 @@ struct RingDisplay : testing::Test, SimpleRingBuffer::WriterBase, AhdsrRingBuffe
         return test::takePicture (*display, name);
     }
 
+    std::array<float, 9> envelope { 200.0f, 0.0f, 20.0f, 300.0f, -18.0f, 2000.0f, 0.5f };
     const SimpleRingBuffer::Ptr ring = new SimpleRingBuffer();
     std::unique_ptr<juce::Component> display;
 };
@@ -66,6 +67,30 @@ TEST_F (RingDisplay, ThePlotFollowsThePeaks)
     EXPECT_EQ (getBrightness (picture, 128, 44), 0x99);
     EXPECT_LT (getBrightness (picture, 128, 36), 0x30);
     EXPECT_EQ (getBrightness (picture, 240, 12), 0x99);
+}
+
+TEST_F (RingDisplay, EachColumnOfThePlotTakesItsShareAndTheLastOneTheRest)
+{
+    show (Type::ModPlotter, 1);
+    ring->setRingBufferSize (1, 65536);
+    display->setSize (204, 80);
+    const auto& plotter = dynamic_cast<ModPlotter&> (*display);
+    ASSERT_EQ (plotter.getSamplesPerColumn (1.0f), 327);
+
+    // 200 columns of 327 samples and one of the last 136: the one before the last is silent, the last one full.
+    auto levels = test::makeConstant (1, 65536, 0.5f);
+    levels.clear (0, 199 * 327, 327);
+    levels.applyGain (0, 200 * 327, 136, 2.0f);
+    play (levels, "mod-plotter-columns");
+
+    const auto& bars = plotter.getPlotRectangles();
+    ASSERT_EQ (bars.getNumRectangles(), 200);
+    EXPECT_EQ (bars.getRectangle (198), juce::Rectangle (200.0f, 40.0f, 1.0f, 38.0f));
+    EXPECT_EQ (bars.getRectangle (199), juce::Rectangle (202.0f, 2.0f, 1.0f, 76.0f));
+
+    ring->clear();
+    play ({}, "mod-plotter-cleared");
+    EXPECT_TRUE (plotter.getPlotRectangles().isEmpty());
 }
 
 TEST_F (RingDisplay, TheOscilloscopeHasALaneForEachChannel)
@@ -189,6 +214,29 @@ TEST_F (RingDisplay, TheEnvelopeMarksItsStage)
     EXPECT_GT (getBrightness (decaying, 150, 80), getBrightness (idle, 150, 80) + 10);
     EXPECT_EQ (getBrightness (decaying, 250, 100), getBrightness (idle, 250, 100));
     EXPECT_GT (test::countPixels (decaying, { 135, 45, 16, 16 }, juce::Colour (0xffd3d3d3)), 20);
+}
+
+TEST_F (RingDisplay, TheEnvelopeHoldsItsSustainBetweenTheEdgesAndKeepsItsShapeForOtherBuffers)
+{
+    envelope[4] = 0.0f;
+    show (Type::Ahdsr, 1);
+    const auto loud = play ({}, "envelope-full-sustain", 4.2f);
+    envelope[4] = -100.0f;
+    const auto silent = play ({}, "envelope-no-sustain", 4.2f);
+
+    // The sustain runs along the top margin of three pixels at 0 dB and along the bottom at -100 dB.
+    EXPECT_GT (getBrightness (loud, 230, 3), getBrightness (loud, 230, 1) + 30);
+    EXPECT_GT (getBrightness (loud, 230, 50), getBrightness (silent, 230, 50) + 10);
+    EXPECT_EQ (getBrightness (silent, 230, 95), getBrightness (silent, 230, 50));
+    EXPECT_GT (getBrightness (silent, 230, 103), getBrightness (silent, 230, 50) + 30);
+
+    // A plain buffer, which does not hold the nine settings of an envelope, leaves the shape as it was.
+    const SimpleRingBuffer::Ptr plain = new SimpleRingBuffer();
+    plain->setRingBufferSize (1, 512);
+    plain->write (test::makeConstant (1, 512, -50.0f), 0, 512);
+    plain->getUpdater().sendDisplayIndexMessage (4.2f, juce::sendNotificationSync, true);
+    dynamic_cast<RingBufferComponentBase&> (*display).setEditedObject (plain.get());
+    EXPECT_TRUE (test::haveSamePixels (test::takePicture (*display, "envelope-plain"), silent));
 }
 
 TEST_F (RingDisplay, TheOscillatorShowsItsWaveform)
