@@ -1,6 +1,8 @@
+#include "data/Table.h"
 #include "data/ring/ShapeProperties.h"
 #include "support/AllocationGuard.h"
 #include "support/Signals.h"
+#include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/widgets/displays/AhdsrGraph.h"
 #include "ui/widgets/displays/AnalyserDisplays.h"
@@ -325,6 +327,102 @@ TEST (FilterGraph, PutsItsGainRangeOnTheOuterGridLines)
     }
 }
 
+/** The dB that the tooltip gives for a frequency, to a tenth. */
+float getResponse (FilterGraph& graph, float frequency)
+{
+    test::Mouse (graph).move ({ graph.frequencyToX (frequency), 10.0f });
+    const auto text = graph.getTooltip();
+    EXPECT_TRUE (text.endsWith ("dB")) << text;
+    return text.fromFirstOccurrenceOf ("Hz, ", false, false).getFloatValue();
+}
+
+TEST (FilterGraph, StartsFromFlatShelvesAndPeaksOrButterworthFiltersAt100Hz)
+{
+    FilterGraph designed, lowPass, highPass;
+
+    // The designed placeholders pass everything until their owner tunes them.
+    EXPECT_EQ (designed.addDesignedBand (0), 0);
+    EXPECT_EQ (designed.addDesignedBand (1), 1);
+    EXPECT_EQ (designed.addDesignedBand (2), 2);
+
+    for (const auto frequency : { 20.0f, 100.0f, 1000.0f, 15000.0f })
+        EXPECT_NEAR (getResponse (designed, frequency), 0.0f, 0.06f) << frequency;
+
+    // A Butterworth filter is 3 dB down at its frequency, and falls by 12 dB an octave beyond it.
+    EXPECT_EQ (lowPass.addButterworthBand (0), 0);
+    EXPECT_EQ (highPass.addButterworthBand (1), 0);
+    EXPECT_NEAR (getResponse (lowPass, 100.0f), -3.0f, 0.06f);
+    EXPECT_NEAR (getResponse (highPass, 100.0f), -3.0f, 0.06f);
+    EXPECT_NEAR (getResponse (lowPass, 25.0f), 0.0f, 0.06f);
+    EXPECT_NEAR (getResponse (highPass, 4000.0f), 0.0f, 0.06f);
+    EXPECT_NEAR (getResponse (lowPass, 1600.0f), -48.2f, 0.06f);
+    EXPECT_NEAR (getResponse (highPass, 25.0f), -24.1f, 0.06f);
+}
+
+TEST (FilterGraph, TakesCoefficientsOnlyWhenSomethingChanged)
+{
+    // Counts the repaints that reach the graph, as its cached image hears of them.
+    struct Repaints final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+
+        int count = 0;
+    };
+
+    FilterGraph graph;
+    auto* counted = new Repaints();
+    graph.setCachedComponentImage (counted);
+    graph.setVisible (true);
+
+    const auto lowPass = designBiquad (FilterDisplayType::LowPass, 44100.0, 100.0, 1.0, 1.0);
+    graph.addButterworthBand (0);
+
+    const auto repaints = [&] (auto&& change)
+    {
+        const auto before = counted->count;
+        change();
+        return counted->count > before;
+    };
+
+    EXPECT_FALSE (repaints ([&] { graph.setCoefficients (0, 44100.0, lowPass); }));
+    EXPECT_NEAR (getResponse (graph, 100.0f), -3.0f, 0.06f);
+
+    // A second stage, or another rate for the same five coefficients, is news.
+    EXPECT_TRUE (repaints ([&] { graph.setCoefficients (0, 44100.0, { lowPass.coefficients, 2 }); }));
+    EXPECT_NEAR (getResponse (graph, 100.0f), -6.0f, 0.06f);
+    EXPECT_TRUE (repaints ([&] { graph.setCoefficients (0, 88200.0, { lowPass.coefficients, 2 }); }));
+    EXPECT_NEAR (getResponse (graph, 200.0f), -6.0f, 0.06f);
+
+    // No rate, or no such band, changes nothing.
+    for (const auto& [band, rate] : { std::pair (0, 0.0), { 0, -44100.0 }, { 1, 44100.0 }, { -1, 44100.0 } })
+        EXPECT_FALSE (repaints ([&] { graph.setCoefficients (band, rate, lowPass); })) << band << " " << rate;
+
+    EXPECT_NEAR (getResponse (graph, 200.0f), -6.0f, 0.06f);
+}
+
+TEST (FilterGraph, DrawsAStraightLineWithoutBandsAndNothingForAResponseSilentAtTheBottom)
+{
+    FilterGraph graph;
+    graph.setFlatStyle (true);
+    graph.setShowGrid (false);
+
+    const auto empty = test::takePicture (graph, "filter-graph-empty");
+    EXPECT_EQ (graph.getNumBands(), 0);
+    EXPECT_GT (getBrightness (empty, 250, 150), 0x90);
+    EXPECT_EQ (getBrightness (empty, 250, 140), getBrightness (empty, 250, 20));
+    EXPECT_EQ (getBrightness (empty, 250, 160), getBrightness (empty, 250, 20));
+
+    graph.addDesignedBand (2);
+    graph.setCoefficients (0, 44100.0, { juce::IIRCoefficients (0.0, 0.0, 0.0, 1.0, 0.0, 0.0), 1 });
+    const auto silent = test::takePicture (graph, "filter-graph-silent");
+
+    for (const auto y : { 150, 299 })
+        EXPECT_EQ (getBrightness (silent, 250, y), getBrightness (silent, 250, 20)) << y;
+}
+
 TEST (FilterGraph, DrawsItsGainLabelsInItsTextColourAgainstTheBackground)
 {
     FilterGraph graph;
@@ -387,6 +485,104 @@ TEST (Plotter, ScrollsUntilItIsFrozen)
     plotter->onDestroy = [&] (Plotter*) { wasTold = true; };
     plotter.reset();
     EXPECT_TRUE (wasTold);
+}
+
+TEST (Plotter, TicksItsTimeSpanAndReadsTheValueUnderItsCursor)
+{
+    PooledUIUpdater updater;
+    test::AnsweringWindow window;
+    Plotter plotter (&updater);
+    window.addAndMakeVisible (plotter);
+
+    const auto choose = [&] (int id)
+    {
+        window.menuChoice = id;
+        test::Mouse (plotter, juce::ModifierKeys::rightButtonModifier).click ({});
+        juce::StringArray ticked;
+
+        for (const auto& item : window.lastMenuItems)
+            if (item.isTicked)
+                ticked.add (item.text);
+
+        return ticked.joinIntoString (",");
+    };
+
+    EXPECT_EQ (choose (2), "1 Second");
+    EXPECT_EQ (choose (4), "2 Seconds");
+    EXPECT_EQ (plotter.getRingBuffer()->getNumSamples(), 131072);
+    EXPECT_EQ (choose (1024), "");
+    EXPECT_EQ (choose (0), "Freeze");
+
+    // The labels, then the cursor, whose value is read from the top down, and from 1 to -1 around the middle line.
+    juce::Array<float> asked;
+    plotter.setValueToText ([&] (float value) { asked.add (value); return toPercentString (value); });
+    const auto paintAndAsk = [&]
+    {
+        asked.clear();
+        return test::paintToImage (plotter);
+    };
+
+    test::Mouse (plotter).move ({ 100, 50 });
+    const auto gain = paintAndAsk();
+    EXPECT_EQ (asked, (juce::Array<float> { 1.0f, 0.0f, 0.75f }));
+
+    plotter.setMode (Plotter::Mode::Pitch);
+    const auto pitch = paintAndAsk();
+    EXPECT_EQ (asked, (juce::Array<float> { 1.0f, -1.0f, 0.5f }));
+    EXPECT_GT (pitch.getPixelAt (50, 100).getAlpha(), gain.getPixelAt (50, 100).getAlpha() + 0x80);
+
+    // A click holds the cursor where it is, through moves and exits, and the next click lets it go.
+    plotter.setMode (Plotter::Mode::Gain);
+    test::Mouse (plotter).click ({ 100, 50 });
+    test::Mouse (plotter).move ({ 100, 150 }).exit();
+    paintAndAsk();
+    EXPECT_EQ (asked, (juce::Array<float> { 1.0f, 0.0f, 0.75f }));
+
+    test::Mouse (plotter).click ({ 100, 50 }).exit();
+    paintAndAsk();
+    EXPECT_EQ (asked, (juce::Array<float> { 1.0f, 0.0f }));
+
+    // Beside the right edge the read-out keeps its width inside the plotter.
+    const auto boxWidthAt = [&] (int x)
+    {
+        test::Mouse (plotter).move ({ (float) x, 50 });
+        const auto picture = paintAndAsk();
+        int width = 0;
+
+        for (int column = 0; column < plotter.getWidth(); ++column)
+            width += picture.getPixelAt (column, 23).getAlpha() > 0x40 ? 1 : 0;
+
+        return width;
+    };
+
+    const auto width = boxWidthAt (190);
+    EXPECT_GT (width, 30);
+    EXPECT_EQ (boxWidthAt (379), width);
+    EXPECT_EQ (boxWidthAt (0), width);
+}
+
+TEST (Plotter, ShowsItsMenuInThePlainLookOfPopups)
+{
+    PooledUIUpdater updater;
+    Plotter plotter (&updater);
+    test::showInWindow (plotter);
+
+    const auto findMenu = [&]() -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &plotter && c->isShowing())
+                return c;
+
+        return nullptr;
+    };
+
+    test::Mouse (plotter, juce::ModifierKeys::rightButtonModifier).click ({ 20, 20 });
+    ASSERT_TRUE (test::pumpUntil ([&] { return findMenu() != nullptr; }));
+    EXPECT_EQ (typeid (findMenu()->getLookAndFeel()), typeid (PopupLookAndFeel));
+    test::takePicture (*findMenu(), "plotter-menu");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (test::pumpUntil ([&] { return findMenu() == nullptr; }));
 }
 
 TEST (VuMeter, JumpsUpAndFallsByThreeDecibels)

@@ -58,7 +58,16 @@ struct AnsweringWindow : juce::Component, WindowPrompts::Holder, private Prompts
 {
     Prompts& getPrompts() override { return *this; }
 
-    void chooseFromMenu (const juce::PopupMenu&, juce::Component*, Reply<int> reply) override { reply (menuChoice); }
+    void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+    {
+        // Only the items: a copy of the menu would hold on to its look-and-feel.
+        lastMenuItems.clear();
+
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            lastMenuItems.push_back (item.getItem());
+
+        reply (menuChoice);
+    }
 
     void chooseFile (const FileRequest& request, Reply<std::optional<juce::File>> reply) override
     {
@@ -67,6 +76,7 @@ struct AnsweringWindow : juce::Component, WindowPrompts::Holder, private Prompts
     }
 
     int menuChoice = 0;
+    std::vector<juce::PopupMenu::Item> lastMenuItems;
     std::optional<juce::File> fileChoice;
     FileRequest lastRequest;
 };

@@ -14,7 +14,7 @@ class FilterEffectGraph final : public FilterGraph, private juce::Timer
 public:
     explicit FilterEffectGraph (Processor& filter) : processor (&filter)
     {
-        addBand (FilterDisplayType::LowPass);
+        addButterworthBand (0);
         timerCallback();
         startTimer (50);
     }

@@ -35,16 +35,13 @@ juce::String getTypeName (int type)
     return juce::isPositiveAndBelow (type, (int) std::size (modes)) ? juce::String (modes[type].name) : juce::String();
 }
 
-FilterDisplayType toDisplayType (int type)
+/** A curve band's type: 0 low-pass, 1 high-pass, 2 low shelf, 3 high shelf, else a peak. */
+void addBandOfType (FilterGraph& graph, int type)
 {
-    switch (type)
-    {
-        case 0: return FilterDisplayType::LowPass;
-        case 1: return FilterDisplayType::HighPass;
-        case 2: return FilterDisplayType::LowShelf;
-        case 3: return FilterDisplayType::HighShelf;
-        default: return FilterDisplayType::Peak;
-    }
+    if (type == 0 || type == 1)
+        graph.addButterworthBand (type);
+    else
+        graph.addDesignedBand (type - 2);
 }
 } // namespace
 
@@ -588,7 +585,7 @@ void FilterDragOverlay::updateFilters()
 
         for (int i = 0; i < numBands; ++i)
         {
-            filterGraph.addBand (toDisplayType ((int) getEqAttribute (CurveEq::Type, i)));
+            addBandOfType (filterGraph, (int) getEqAttribute (CurveEq::Type, i));
             filterGraph.enableBand (i, getEqAttribute (CurveEq::Enabled, i) > 0.5f);
             auto& handle = *handles.emplace_back (std::make_unique<FilterDragComponent> (*this, i));
             addAndMakeVisible (handle);

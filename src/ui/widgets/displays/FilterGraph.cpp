@@ -75,10 +75,22 @@ void FilterGraph::readBands()
     }
 }
 
-int FilterGraph::addBand (FilterDisplayType type)
+int FilterGraph::addDesignedBand (int kind)
 {
-    auto& band = bands.emplace_back();
-    band.response = designBiquad (type, band.sampleRate, 100.0, type == FilterDisplayType::HighPass ? std::sqrt (0.5) : 1.0, 1.0);
+    // A gain factor of 1, not 0: a shelf without gain has no numerator at all, and a peak without gain divides by it.
+    const auto type = kind == 0 ? FilterDisplayType::LowShelf : kind == 1 ? FilterDisplayType::HighShelf : FilterDisplayType::Peak;
+    return appendBand (designBiquad (type, ResponseBand().sampleRate, 100.0, 1.0, 1.0));
+}
+
+int FilterGraph::addButterworthBand (int kind)
+{
+    const auto type = kind == 1 ? FilterDisplayType::HighPass : FilterDisplayType::LowPass;
+    return appendBand (designBiquad (type, ResponseBand().sampleRate, 100.0, std::sqrt (0.5), 1.0));
+}
+
+int FilterGraph::appendBand (const FilterDisplayCoefficients& response)
+{
+    bands.emplace_back().response = response;
     repaint();
     return getNumBands() - 1;
 }

@@ -38,8 +38,10 @@ public:
     /** Replaces the bands. */
     void setEditedObject (ComplexDataUIBase*) override;
 
-    /** The band starts at 100 Hz, without gain, until setCoefficients() is called. Returns its index. */
-    int addBand (FilterDisplayType);
+    /** Placeholders at 100 Hz until setCoefficients() is called. A designed band is flat: 0 a low shelf, 1 a high shelf,
+        2 a peak. A Butterworth band is of the second order: 0 a low-pass, 1 a high-pass. Both return the new band's index. */
+    int addDesignedBand (int kind);
+    int addButterworthBand (int kind);
     void clearBands();
     int getNumBands() const noexcept { return (int) bands.size(); }
 
@@ -73,6 +75,7 @@ private:
 
     void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType, juce::var) override;
     void readBands();
+    int appendBand (const FilterDisplayCoefficients&);
     void setFlag (bool& flag, bool value);
 
     double getMagnitude (double frequency, bool enabledOnly) const;

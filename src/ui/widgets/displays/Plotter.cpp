@@ -74,7 +74,7 @@ void Plotter::mouseDown (const juce::MouseEvent& e)
 void Plotter::showMenu()
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&getLookAndFeel());
+    menu.setLookAndFeel (&menuLook.get());
     menu.addItem (freezeItemId, "Freeze", true, ! active);
 
     for (const auto seconds : { 1, 2, 4 })

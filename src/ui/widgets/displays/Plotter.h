@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/style/look_and_feel/PopupLookAndFeel.h"
 #include "ui/widgets/displays/RingBufferComponentBase.h"
 
 namespace vexa
@@ -59,5 +60,8 @@ private:
     std::optional<juce::Point<int>> cursorPosition;
     Mode mode = Mode::Gain;
     bool cursorLocked = false, active = true;
+
+    /** The menu has the framework's plain popup look, whatever look the plotter is given. */
+    juce::SharedResourcePointer<PopupLookAndFeel> menuLook;
 };
 } // namespace vexa
