@@ -14,6 +14,8 @@
 #include "ui/widgets/displays/WaveformComponent.h"
 #include "ui/widgets/editors/ComplexDataEditors.h"
 
+#include <set>
+
 namespace vexa
 {
 namespace
@@ -207,6 +209,52 @@ TEST_F (RingDisplay, TheGoniometerShowsMonoAsAVerticalLine)
     EXPECT_TRUE (GoniometerBase::createDots ({ 2, 0 }, { 100, 100 }).isEmpty());
 }
 
+TEST (GoniometerBase, TakesEveryDotFromTheFirstSampleOfAShortBufferAndCentresSilence)
+{
+    const auto pointsOf = [] (const juce::RectangleList<float>& dots)
+    {
+        std::set<std::pair<float, float>> points;
+
+        for (const auto& dot : dots)
+            points.insert ({ dot.getX(), dot.getY() });
+
+        return points;
+    };
+
+    auto shortOne = test::makeConstant (2, 100, -1.0f);
+    shortOne.setSample (0, 0, 0.25f);
+    shortOne.setSample (1, 0, 0.25f);
+    const auto fromTheFirst = GoniometerBase::createDots (shortOne, { 10, 20, 100, 100 });
+    EXPECT_EQ (fromTheFirst.getNumRectangles(), 128);
+    EXPECT_EQ (pointsOf (fromTheFirst), (std::set<std::pair<float, float>> { { 60.0f, 45.0f } }));
+
+    const auto silent = GoniometerBase::createDots (test::makeConstant (2, 4096, 0.0f), { 10, 20, 100, 100 });
+    EXPECT_EQ (silent.getNumRectangles(), 128);
+    EXPECT_EQ (pointsOf (silent), (std::set<std::pair<float, float>> { { 60.0f, 70.0f } }));
+    EXPECT_EQ (silent.getRectangle (0).getWidth(), 2.0f);
+}
+
+TEST_F (RingDisplay, TheOscilloscopeLaysItsGridAcrossTheMiddleOfEachLaneAndBetweenThem)
+{
+    show (Type::Oscilloscope, 2);
+    dynamic_cast<RingBufferComponentBase&> (*display).setEditedObject (nullptr);
+
+    for (const auto& [height, lines] : { std::pair (200, std::vector { 50, 100, 150 }), { 101, std::vector { 25, 50, 75 } } })
+    {
+        display->setSize (300, height);
+        const auto grid = test::takePicture (*display, "oscilloscope-grid");
+        const auto background = getBrightness (grid, 150, lines[0] + 5);
+        const auto lineAt = [&] (int x, int y) { return std::max (getBrightness (grid, x, y - 1), getBrightness (grid, x, y)) > background + 10; };
+
+        for (const auto y : lines)
+        {
+            EXPECT_TRUE (lineAt (150, y)) << height << " " << y;
+            EXPECT_TRUE (lineAt (3, y) && lineAt (296, y)) << height << " " << y;
+            EXPECT_FALSE (lineAt (150, y + 3) || lineAt (0, y) || lineAt (299, y)) << height << " " << y;
+        }
+    }
+}
+
 TEST_F (RingDisplay, TheEnvelopeMarksItsStage)
 {
     show (Type::Ahdsr, 1);
@@ -327,6 +375,25 @@ TEST (FilterGraph, PutsItsGainRangeOnTheOuterGridLines)
     }
 }
 
+/** Counts the repaints that reach a visible component, as its cached image hears of them. */
+struct Repaints final : juce::CachedComponentImage
+{
+    static Repaints& countFor (juce::Component& component)
+    {
+        auto* counted = new Repaints();
+        component.setCachedComponentImage (counted);
+        component.setVisible (true);
+        return *counted;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+
+    int count = 0;
+};
+
 /** The dB that the tooltip gives for a frequency, to a tenth. */
 float getResponse (FilterGraph& graph, float frequency)
 {
@@ -361,30 +428,17 @@ TEST (FilterGraph, StartsFromFlatShelvesAndPeaksOrButterworthFiltersAt100Hz)
 
 TEST (FilterGraph, TakesCoefficientsOnlyWhenSomethingChanged)
 {
-    // Counts the repaints that reach the graph, as its cached image hears of them.
-    struct Repaints final : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { return ++count > 0; }
-        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
-        void releaseResources() override {}
-
-        int count = 0;
-    };
-
     FilterGraph graph;
-    auto* counted = new Repaints();
-    graph.setCachedComponentImage (counted);
-    graph.setVisible (true);
+    auto& counted = Repaints::countFor (graph);
 
     const auto lowPass = designBiquad (FilterDisplayType::LowPass, 44100.0, 100.0, 1.0, 1.0);
     graph.addButterworthBand (0);
 
     const auto repaints = [&] (auto&& change)
     {
-        const auto before = counted->count;
+        const auto before = counted.count;
         change();
-        return counted->count > before;
+        return counted.count > before;
     };
 
     EXPECT_FALSE (repaints ([&] { graph.setCoefficients (0, 44100.0, lowPass); }));
@@ -618,6 +672,42 @@ TEST (VuMeter, JumpsUpAndFallsByThreeDecibels)
     meter.setLinearMode();
     meter.setPeak (0.5f, 0.8f);
     EXPECT_NEAR (getLength ("meter-vertical", { 5, 299 }, { 0, -1 }), 150, 4);
+}
+
+TEST (VuMeter, DrawsAMonoLevelFromEitherSideOrFromTheBottomWithAGlow)
+{
+    VuMeter meter;
+    meter.setColour (VuMeter::ledColourId, juce::Colours::lightgreen);
+    meter.setSize (300, 24);
+    auto& repaints = Repaints::countFor (meter);
+
+    // The same level again, or another level below nothing, draws nothing new.
+    meter.setPeak (0.25f);
+    const auto after = repaints.count;
+    meter.setPeak (0.25f, 0.9f);
+    EXPECT_EQ (repaints.count, after);
+    meter.setPeak (-0.5f);
+    meter.setPeak (-0.2f);
+    EXPECT_EQ (repaints.count, after + 1);
+
+    meter.setPeak (0.25f);
+    meter.setReversed (true);
+    const auto reversed = test::takePicture (meter, "meter-reversed");
+    EXPECT_GT (getBrightness (reversed, 240, 12), 0x30);
+    EXPECT_EQ (getBrightness (reversed, 200, 12), 0);
+
+    // Upright, the bar rises from the bottom, and a meter of 16 pixels or more glows around it.
+    meter.setType (VuMeter::Type::MonoVertical);
+    meter.setPeak (0.5f);
+
+    for (const auto& [width, glows] : { std::pair (24, true), { 12, false } })
+    {
+        meter.setSize (width, 200);
+        const auto upright = test::takePicture (meter, "meter-upright");
+        EXPECT_GT (getBrightness (upright, width / 2, 150), 0x40) << width;
+        EXPECT_EQ (getBrightness (upright, width / 2, 60), 0) << width;
+        EXPECT_EQ (getBrightness (upright, width / 2, 98) > 0, glows) << width;
+    }
 }
 
 TEST (WaveformComponent, KeepsItsOwnCopyOfTheTable)
