@@ -80,6 +80,121 @@ TEST_F (Zooming, APopupFollowsItsContentAndClosesAtAClickBesideIt)
     EXPECT_EQ (body, nullptr);
 }
 
+struct ZoomLog final : ZoomableViewport::ZoomListener
+{
+    ZoomLog (juce::StringArray& l, const juce::String& n) : log (l), name (n) {}
+    void zoomChanged (float newZoom) override { log.add (name + " " + juce::String (newZoom, 2)); }
+
+    juce::StringArray& log;
+    const juce::String name;
+};
+
+TEST_F (Zooming, TellsItsListenersAndKeepsToItsLimits)
+{
+    juce::StringArray log;
+    ZoomLog first (log, "first"), second (log, "second");
+    auto gone = std::make_unique<ZoomLog> (log, "gone");
+
+    viewport.addZoomListener (&first);
+    viewport.addZoomListener (gone.get());
+    viewport.addZoomListener (&second);
+    viewport.addZoomListener (&first);
+    gone.reset();
+
+    viewport.applyZoom (2.0f);
+    EXPECT_EQ (log.joinIntoString (","), "first 2.00,second 2.00");
+
+    // A new maximum waits for the next zoom; pinching may go below the least zoom of the wheel.
+    viewport.applyZoom (3.0f);
+    viewport.setMaximumZoom (2.5f);
+    EXPECT_EQ (viewport.getZoom(), 3.0f);
+    EXPECT_TRUE (viewport.stepZoom (true));
+    EXPECT_EQ (viewport.getZoom(), 2.5f);
+
+    const auto pinch = [this] (float scale)
+    {
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 200.0f, 150.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f, &viewport, &viewport, juce::Time(), { 200.0f, 150.0f }, juce::Time(), 1, false);
+        viewport.mouseMagnify (e, scale);
+    };
+
+    pinch (4.0f);
+    EXPECT_EQ (viewport.getZoom(), 2.5f);
+    pinch (0.04f);
+    EXPECT_FLOAT_EQ (viewport.getZoom(), 0.1f);
+
+    viewport.removeZoomListener (&first);
+    log.clear();
+    viewport.applyZoom (1.0f);
+    EXPECT_EQ (log.joinIntoString (","), "second 1.00");
+
+    // Without wheel scrolling the wheel only zooms.
+    viewport.enableWheelScrolling (false);
+    const auto placed = getPlaced();
+    test::Mouse (viewport).move ({ 130, 130 }).wheel ({ 130, 130 }, 0.5f, 0.5f);
+    test::pumpPending();
+    EXPECT_EQ (getPlaced(), placed);
+    test::Mouse (viewport, juce::ModifierKeys::ctrlModifier).wheel ({ 130, 130 }, 1.0f);
+    EXPECT_GT (viewport.getZoom(), 1.0f);
+}
+
+TEST_F (Zooming, APopupGrowsWithTheZoomButNeverShrinks)
+{
+    const auto scaleOf = [this] (int width, int height)
+    {
+        viewport.showPopup (std::make_unique<Board> ("Popup", width, height));
+        return viewport.getPopupContent()->getParentComponent()->getTransform().mat00;
+    };
+
+    EXPECT_FLOAT_EQ (scaleOf (100, 60), 1.0f);
+    EXPECT_FLOAT_EQ (scaleOf (600, 500), 1.0f);
+
+    viewport.applyZoom (3.0f);
+    EXPECT_NEAR (scaleOf (100, 60), std::pow (3.0f, 0.7f), 1.0e-4f);
+    EXPECT_FLOAT_EQ (scaleOf (100, 200), 1.0f);
+    EXPECT_FLOAT_EQ (scaleOf (600, 500), 1.0f);
+}
+
+TEST_F (Zooming, NewContentIsApproachedThroughTheTargetItReplaces)
+{
+    const auto target = std::make_unique<juce::Component>();
+    viewport.getContent()->addAndMakeVisible (*target);
+    target->setBounds (150, 50, 40, 20);
+
+    // On the way, the target fills the view around its middle, to a pixel; then the new content fits it.
+    struct Watch final : ZoomableViewport::ZoomListener
+    {
+        void zoomChanged (float newZoom) override
+        {
+            if (auto* content = viewport->getContent(); content->getName() == "First")
+                seen.push_back ({ newZoom, viewport->getLocalPoint (content, juce::Point (170.0f, 60.0f)) });
+        }
+
+        ZoomableViewport* viewport = nullptr;
+        std::vector<std::pair<float, juce::Point<float>>> seen;
+    } watch;
+
+    watch.viewport = &viewport;
+    viewport.addZoomListener (&watch);
+    viewport.setNewContent (std::make_unique<Board> ("Second", 400, 100), target.get());
+    ASSERT_TRUE (test::pumpUntil ([&] { return viewport.getContent()->getName() == "Second"; }));
+
+    ASSERT_EQ (watch.seen.size(), 1u);
+    EXPECT_EQ (watch.seen[0].first, 3.0f);
+    EXPECT_LE (watch.seen[0].second.getDistanceFrom (viewport.getLocalBounds().getCentre().toFloat()), 1.5f);
+    EXPECT_EQ (viewport.getZoom(), 1.0f);
+
+    // A viewport that goes before its transition ends leaves its later steps nothing to do.
+    {
+        auto doomed = std::make_unique<ZoomableViewport> (std::make_unique<Board> ("First", 200, 100));
+        doomed->setSize (400, 300);
+        doomed->setNewContent (std::make_unique<Board> ("Third", 100, 100));
+    }
+
+    viewport.setNewContent (std::make_unique<Board> ("Fourth", 100, 100));
+    EXPECT_TRUE (test::pumpUntil ([&] { return viewport.getContent()->getName() == "Fourth"; }));
+}
+
 TEST (WrapperWithMenuBar, KeepsBookmarksAndRebuildsItsBarForNewContent)
 {
     struct Wrapper final : WrapperWithMenuBarBase
