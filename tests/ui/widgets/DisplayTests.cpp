@@ -95,6 +95,14 @@ TEST_F (RingDisplay, EachColumnOfThePlotTakesItsShareAndTheLastOneTheRest)
     ring->clear();
     play ({}, "mod-plotter-cleared");
     EXPECT_TRUE (plotter.getPlotRectangles().isEmpty());
+
+    // A buffer shorter than the plot is wide is stretched over it rather than left out.
+    ring->setPropertyObject (SimpleRingBuffer::makePropertyObjectForType (Type::Plain, this));
+    ring->setRingBufferSize (1, 512);
+    display->setSize (1004, 80);
+    play (test::makeConstant (1, 512, 0.5f), "mod-plotter-stretched");
+    ASSERT_EQ (plotter.getPlotRectangles().getNumRectangles(), 1000);
+    EXPECT_EQ (plotter.getPlotRectangles().getRectangle (999), juce::Rectangle (1001.0f, 40.0f, 1.0f, 38.0f));
 }
 
 TEST_F (RingDisplay, TheOscilloscopeHasALaneForEachChannel)
@@ -244,7 +252,8 @@ TEST_F (RingDisplay, TheOscilloscopeLaysItsGridAcrossTheMiddleOfEachLaneAndBetwe
         display->setSize (300, height);
         const auto grid = test::takePicture (*display, "oscilloscope-grid");
         const auto background = getBrightness (grid, 150, lines[0] + 5);
-        const auto lineAt = [&] (int x, int y) { return std::max (getBrightness (grid, x, y - 1), getBrightness (grid, x, y)) > background + 10; };
+        const auto lineAt = [&] (int x, int y)
+        { return std::max (getBrightness (grid, x, y - 1), getBrightness (grid, x, y)) > background + 10; };
 
         for (const auto y : lines)
         {
@@ -469,6 +478,24 @@ TEST (FilterGraph, DrawsAStraightLineWithoutBandsAndNothingForAResponseSilentAtT
     EXPECT_EQ (getBrightness (empty, 250, 140), getBrightness (empty, 250, 20));
     EXPECT_EQ (getBrightness (empty, 250, 160), getBrightness (empty, 250, 20));
 
+    // A source whose coefficients are all zero is left out, also by a graph that is attached to it afterwards.
+    struct Silent final : FilterDataObject::Broadcaster
+    {
+        FilterDisplayCoefficients getApproximateCoefficients() const override
+        {
+            return { juce::IIRCoefficients (0.0, 0.0, 0.0, 1.0, 0.0, 0.0), 1 };
+        }
+    } source;
+
+    const FilterDataObject::Ptr data = new FilterDataObject();
+    FilterDataObject::addCoefficientProvider (&source, data.get());
+    data->getUpdater().sendDisplayIndexMessage (0.0f, juce::sendNotificationSync, true);
+    ASSERT_EQ (data->getProviderCoefficients (0).numStages, 1);
+    graph.setEditedObject (data.get());
+    ASSERT_EQ (graph.getNumBands(), 1);
+    EXPECT_TRUE (test::haveSamePixels (test::takePicture (graph, "filter-graph-unheard"), empty));
+    graph.setEditedObject (nullptr);
+
     graph.addDesignedBand (2);
     graph.setCoefficients (0, 44100.0, { juce::IIRCoefficients (0.0, 0.0, 0.0, 1.0, 0.0, 0.0), 1 });
     const auto silent = test::takePicture (graph, "filter-graph-silent");
@@ -569,7 +596,12 @@ TEST (Plotter, TicksItsTimeSpanAndReadsTheValueUnderItsCursor)
 
     // The labels, then the cursor, whose value is read from the top down, and from 1 to -1 around the middle line.
     juce::Array<float> asked;
-    plotter.setValueToText ([&] (float value) { asked.add (value); return toPercentString (value); });
+    plotter.setValueToText (
+        [&] (float value)
+        {
+            asked.add (value);
+            return toPercentString (value);
+        });
     const auto paintAndAsk = [&]
     {
         asked.clear();

@@ -113,8 +113,8 @@ TEST_F (Zooming, TellsItsListenersAndKeepsToItsLimits)
 
     const auto pinch = [this] (float scale)
     {
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 200.0f, 150.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f, &viewport, &viewport, juce::Time(), { 200.0f, 150.0f }, juce::Time(), 1, false);
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 200.0f, 150.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &viewport, &viewport, juce::Time(), { 200.0f, 150.0f }, juce::Time(), 1, false);
         viewport.mouseMagnify (e, scale);
     };
 
