@@ -87,25 +87,26 @@ Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, con
         *chainProcessor,
         [created, index, isNew, id, madeWithIt = std::move (madeWithIt)] (Processor& target)
         {
-            auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
-            auto* added = targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
-
-            // The ids are unique among those of the tree, so they are given once it is in; its own stays.
-            if (added != nullptr && isNew)
+            // The ids are made unique against the tree as it is now, while nothing else can reach the module yet; its own
+            // id stays, as do those that a script gave to what it put in while the module waited.
+            if (auto* module = created->get(); module != nullptr && isNew)
             {
                 std::vector<std::pair<Processor*, juce::String>> addedLater;
 
-                for (auto* inside : ProcessorIterator<> (added))
+                for (auto* inside : ProcessorIterator<> (module))
                     if (std::none_of (madeWithIt.begin(), madeWithIt.end(), [inside] (const auto& made) { return made.get() == inside; }))
                         addedLater.emplace_back (inside, inside->getId());
 
-                ProcessorHelpers::makeChildIdsUnique (added);
+                ProcessorHelpers::makeChildIdsUnique (module);
 
                 for (const auto& [inside, ownId] : addedLater)
                     inside->setId (ownId);
 
-                added->setId (id);
+                module->setId (id);
             }
+
+            auto* targetHandler = dynamic_cast<Chain&> (target).getHandler();
+            targetHandler->add (std::move (*created), index >= 0 ? targetHandler->getProcessor (index) : nullptr);
 
             if (auto* parent = target.getParentProcessor())
                 parent->sendRebuildMessage();
