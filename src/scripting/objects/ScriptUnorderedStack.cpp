@@ -100,7 +100,19 @@ bool ScriptUnorderedStack::remove (const juce::var& value)
     if (isEventStack)
         return events.removeElement (findEvent (value));
 
-    const auto removed = numbers.remove ((float) value);
+    // One pass from the front: the last element that moves into a matching slot is not looked at again.
+    const auto number = (float) value;
+    bool removed = false;
+
+    for (int i = 0; i < numbers.size(); ++i)
+    {
+        if (numbers[i] == number)
+        {
+            numbers.removeElement (i);
+            removed = true;
+        }
+    }
+
     numbersChanged();
     return removed;
 }

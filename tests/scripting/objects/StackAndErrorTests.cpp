@@ -71,6 +71,20 @@ TEST_F (UnorderedStacks, EventStacksMatchByTheirCompareMode)
                                                       "Can't copy event stack to buffer" }));
 }
 
+// A duplicate can only come in through the buffer view; removal passes once from the front and does not look again at
+// the last element that it moved into a gap.
+TEST_F (UnorderedStacks, RemovalPassesOnceFromTheFront)
+{
+    compile ("const var s = Engine.createUnorderedStack();\n"
+             "const var t = Engine.createUnorderedStack();\n"
+             "s.insert(5); s.insert(7); s.insert(9); s.asBuffer(false)[2] = 5;\n"
+             "t.insert(4); t.insert(5); t.asBuffer(false)[0] = 5;");
+
+    expectAfterRunning ({ { "[s.remove(5), s.size(), s[0], s[1], s[2]]", "[true, 2, 5.0, 7.0, 0.0]" },
+                          { "[t.remove(5), t.size(), t[0], t[1]]", "[true, 1, 5.0, 0.0]" },
+                          { "[s.remove(8), s.size()]", "[false, 2]" } });
+}
+
 TEST_F (UnorderedStacks, InsertsRemovalsAndLookupsInANoteCallbackAllocateNothing)
 {
     setCallback (JavascriptMidiProcessor::onNoteOn,
