@@ -173,14 +173,11 @@ void ScriptUnorderedStack::setIsEventStack (bool shouldBeEventStack, const juce:
         return;
     }
 
-    // A number that names no comparison installs none, so that lookups find nothing.
+    // A number that names no comparison installs none: the one installed before stays in use.
     if (const auto constant = (int) function; juce::isPositiveAndNotGreaterThan (constant, (int) CompareMode::EqualData))
         mode = (CompareMode) constant;
     else
-    {
-        mode = CompareMode::None;
         reportSoftError ("eventCompareFunction is not a valid compare constant");
-    }
 }
 
 int ScriptUnorderedStack::findEvent (const juce::var& value) const

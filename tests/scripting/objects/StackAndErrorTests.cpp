@@ -64,11 +64,13 @@ TEST_F (UnorderedStacks, EventStacksMatchByTheirCompareMode)
                           { "query.setNoteNumber(0); s.contains(query)", "false" },
                           { "s.setIsEventStack(true, s.EqualData); s.contains(b)", "false" },
                           { "s.setIsEventStack(true, function(stored, given) { return stored.getNoteNumber() == given.getNoteNumber(); }); s.contains(b)", "true" },
-                          { "s.setIsEventStack(true, 9); s.contains(a)", "false" },
-                          { "s.setIsEventStack(true, s.EventId); [s.copyTo(Buffer.create(8)), s.remove(a), s.isEmpty()]", "[false, true, true]" } });
+                          // A number that names no comparison leaves the one before it in use.
+                          { "s.setIsEventStack(true, 9); [s.contains(b), s.contains(a)]", "[true, false]" },
+                          { "s.setIsEventStack(true, s.EventId); s.setIsEventStack(true, -1); [s.copyTo(Buffer.create(8)), s.remove(a), s.isEmpty()]",
+                            "[false, true, true]" } });
 
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "holder must be a MessageHolder", "eventCompareFunction is not a valid compare constant",
-                                                      "Can't copy event stack to buffer" }));
+                                                      "eventCompareFunction is not a valid compare constant", "Can't copy event stack to buffer" }));
 }
 
 // A duplicate can only come in through the buffer view; removal passes once from the front and does not look again at
