@@ -1,5 +1,6 @@
 #include "core/controller/MainController.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "scripting/objects/ScriptUnorderedStack.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
@@ -85,6 +86,23 @@ TEST_F (UnorderedStacks, RemovalPassesOnceFromTheFront)
     expectAfterRunning ({ { "[s.remove(5), s.size(), s[0], s[1], s[2]]", "[true, 2, 5.0, 7.0, 0.0]" },
                           { "[t.remove(5), t.size(), t[0], t[1]]", "[true, 1, 5.0, 0.0]" },
                           { "[s.remove(8), s.size()]", "[false, 2]" } });
+}
+
+// The debugger shows the count of the storage in use, and a child for each number, whichever storage is in use.
+TEST_F (UnorderedStacks, TheDebuggerShowsTheCountInUse)
+{
+    compile (juce::String (holders) + "const var s = Engine.createUnorderedStack();\n"
+                                      "s.insert(1); s.insert(2); s.insert(3);");
+
+    auto* stack = objectAs<ScriptingObjects::ScriptUnorderedStack> (script->getScriptEngine()->evaluate ("s"));
+    ASSERT_NE (stack, nullptr);
+    EXPECT_EQ (stack->describeValue(), "Used: 3");
+    EXPECT_EQ (stack->getChildCount(), 3);
+
+    expectAfterRunning ({ { "s.setIsEventStack(true, s.EventId); s.insert(a); s.asBuffer(false).length", "3" } });
+    EXPECT_EQ (stack->describeValue(), "Used: 1");
+    EXPECT_EQ (stack->getChildCount(), 3);
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't use asBuffer on a stack for events"));
 }
 
 TEST_F (UnorderedStacks, InsertsRemovalsAndLookupsInANoteCallbackAllocateNothing)
