@@ -323,7 +323,7 @@ void ScriptBackgroundTask::sendAbortSignal (bool blockUntilStopped)
     if (! isThreadRunning())
         return;
 
-    if (blockUntilStopped && getCurrentThreadId() == juce::Thread::getCurrentThreadId())
+    if (blockUntilStopped && getThreadId() == juce::Thread::getCurrentThreadId())
     {
         signalThreadShouldExit();
         reportSoftError ("Can't stop with blocking on the worker thread");

@@ -42,15 +42,24 @@ TEST_F (BackgroundTask, PassesAChildsLinesAndItsExitCode)
 #endif
 }
 
+// A blocking abort from the script's thread returns once the work has ended: a child that says nothing more is killed.
 TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
 {
 #if ! JUCE_WINDOWS
-    ASSERT_EQ (run ("task.runProcess ('/bin/sh', '-c \"exec sleep 600\"', function (t, finished, text) { logged.push(finished); });"), "");
+    auto* worker = objectAs<ScriptingObjects::ScriptBackgroundTask> (script->getScriptEngine()->evaluate ("task"));
+    ASSERT_NE (worker, nullptr);
+
+    ASSERT_EQ (run ("const seen = Engine.createThreadSafeStorage();"
+                    "task.runProcess ('/bin/sh', ['-c', 'echo up; exec sleep 600'], function (t, finished, text) { seen.store (finished ? 2 : 1); });"),
+               "");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("seen.load()") == "1"; }));
+
     ASSERT_EQ (run ("task.sendAbortSignal (true);"), "");
+    EXPECT_FALSE (worker->isWorking());
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
-    EXPECT_EQ (evaluate ("calls[1]"), "[true, true]");
-    EXPECT_EQ (evaluate ("logged[logged.length - 1]"), "true");
+    EXPECT_EQ (evaluate ("[calls[1], seen.load()]"), "[[true, true], 2]");
 #endif
 }
 
