@@ -63,6 +63,33 @@ TEST_F (BackgroundTask, AbortsASilentChildAtOnce)
 #endif
 }
 
+// On its own thread the work can't wait for itself: the abort is only asked for.
+TEST_F (BackgroundTask, ABlockingAbortFromItsOwnThreadOnlyAsks)
+{
+    ASSERT_EQ (run ("const seen = Engine.createThreadSafeStorage();"
+                    "task.callOnBackgroundThread (function (t) { t.sendAbortSignal (true); seen.store (t.shouldAbort()); });"),
+               "");
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (evaluate ("[seen.load(), calls[1]]"), "[true, [true, true]]");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Can't stop with blocking on the worker thread"));
+    EXPECT_EQ (run ("task.sendAbortSignal (true);"), "");
+    EXPECT_TRUE (takeSoftErrors().isEmpty()) << "a task that is not running has nothing to stop";
+}
+
+// Each poll keeps the engine's time limit ahead by the time-out and 10 ms.
+TEST_F (BackgroundTask, PollingExtendsTheTimeLimitByItsTimeOut)
+{
+    auto& engine = *script->getScriptEngine();
+    const auto before = engine.extendTimeLimit (0);
+
+    EXPECT_EQ (evaluate ("task.shouldAbort()"), "false");
+    EXPECT_EQ (engine.extendTimeLimit (0) - before, 510);
+    ASSERT_EQ (run ("task.setTimeOut (2000);"), "");
+    EXPECT_EQ (evaluate ("task.shouldAbort()"), "false");
+    EXPECT_EQ (engine.extendTimeLimit (0) - before, 510 + 2010);
+}
+
 TEST_F (BackgroundTask, EndsASilentChildWhenItsScriptGoes)
 {
 #if ! JUCE_WINDOWS
