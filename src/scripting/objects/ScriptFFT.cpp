@@ -58,10 +58,8 @@ void ScriptFFT::prepare (int powerOfTwoSize, int maxNumChannels)
     if (refuseWhileProcessing())
         return;
 
-    sampleRate = 44100.0;
-    size = powerOfTwoSize;
-    numChannels = maxNumChannels;
-
+    // What a process() on another thread reads changes under the write lock, so a frame under way keeps the buffers, the
+    // window and the size that it started with.
     if (powerOfTwoSize <= 0 || ! juce::isPowerOfTwo (powerOfTwoSize))
     {
         // The buffers of an earlier size would be too short for this one: the object is left unprepared.
@@ -70,44 +68,49 @@ void ScriptFFT::prepare (int powerOfTwoSize, int maxNumChannels)
 
         {
             const SpinReadWriteLock::ScopedWriteLock writing (lock);
+            sampleRate = 44100.0;
+            size = fftSize = 0;
+            numChannels = maxNumChannels;
             std::swap (channels, released);
             std::swap (fft, releasedEngine);
-            size = fftSize = 0;
         }
 
         return reportSoftError ("powerOfTwoSize must be ... a power of two!");
     }
 
-    window.setSize (1, 2 * size, false, false, true);
-    window.clear();
-    juce::FloatVectorOperations::fill (window.getWritePointer (0), 1.0f, size);
-    SpectrumMath::applyWindow ((WindowType) windowType, { window.getWritePointer (0), (size_t) size }, false);
+    juce::AudioBuffer<float> newWindow (1, 2 * powerOfTwoSize);
+    newWindow.clear();
+    juce::FloatVectorOperations::fill (newWindow.getWritePointer (0), 1.0f, powerOfTwoSize);
+    SpectrumMath::applyWindow ((WindowType) windowType, { newWindow.getWritePointer (0), (size_t) powerOfTwoSize }, false);
 
-    const auto order = (int) std::countr_zero ((unsigned) size);
+    const auto order = (int) std::countr_zero ((unsigned) powerOfTwoSize);
     parameters->setParameter ("FFTSize", order, juce::dontSendNotification);
-    fftSize = size;
 
     std::vector<Channel> newChannels ((size_t) std::clamp (maxNumChannels, 1, 16));
     const auto inverse = inverseEnabled.load();
 
     for (auto& channel : newChannels)
     {
-        channel.work = makeBuffer (2 * size);
+        channel.work = makeBuffer (2 * powerOfTwoSize);
 
         if (inverse)
-            channel.inverse = makeBuffer (2 * size);
+            channel.inverse = makeBuffer (2 * powerOfTwoSize);
 
         if (magnitudeFunction || inverse)
-            channel.magnitudes = makeBuffer (size);
+            channel.magnitudes = makeBuffer (powerOfTwoSize);
 
         if (phaseFunction || inverse)
-            channel.phases = makeBuffer (size);
+            channel.phases = makeBuffer (powerOfTwoSize);
     }
 
     auto newEngine = std::make_unique<juce::dsp::FFT> (order);
 
     {
         const SpinReadWriteLock::ScopedWriteLock writing (lock);
+        sampleRate = 44100.0;
+        size = fftSize = powerOfTwoSize;
+        numChannels = maxNumChannels;
+        std::swap (window, newWindow);
         std::swap (channels, newChannels);
         std::swap (fft, newEngine);
     }
@@ -128,8 +131,9 @@ void ScriptFFT::setWindowType (int type)
 
 void ScriptFFT::setOverlap (double percentageOfOverlap)
 {
-    overlap = std::clamp (percentageOfOverlap, 0.0, 0.99);
-    const auto frames = (int) (1.0 / (1.0 - overlap));
+    const auto clamped = std::clamp (percentageOfOverlap, 0.0, 0.99);
+    overlap = clamped;
+    const auto frames = (int) (1.0 / (1.0 - clamped));
     parameters->setParameter ("Oversampling", juce::nextPowerOfTwo (frames), juce::dontSendNotification);
 }
 
@@ -254,6 +258,9 @@ void ScriptFFT::transformFrame (int channel, bool firstFrame)
 
 juce::var ScriptFFT::process (const juce::var& data)
 {
+    // Held from the start: what tells whether the object is prepared changes under the write lock too.
+    const SpinReadWriteLock::ScopedReadLock reading (lock);
+
     if (channels.empty() || fft == nullptr || fftSize == 0)
     {
         reportSoftError ("You must call prepare before process");
@@ -282,7 +289,6 @@ juce::var ScriptFFT::process (const juce::var& data)
         setImage (inputImage, length > 0 ? makeImage (spectrumBuffer) : juce::Image());
     }
 
-    const SpinReadWriteLock::ScopedReadLock reading (lock);
     processingThread = juce::Thread::getCurrentThreadId();
     const juce::ScopeGuard notProcessing { [this] { processingThread = nullptr; } };
 

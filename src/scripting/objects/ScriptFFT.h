@@ -77,7 +77,8 @@ private:
 
     juce::AudioBuffer<float> window, spectrumBuffer;
     std::atomic<bool> spectrumEnabled { false }, inverseEnabled { false }, useDecibels { false };
-    double sampleRate = 0.0, overlap = 0.0;
+    double sampleRate = 0.0;
+    std::atomic<double> overlap { 0.0 }; // a process on another thread reads it
     int size = 0, numChannels = 0, windowType = 0, fftSize = 0;
 
     mutable SpinReadWriteLock lock; // the channels and the transform

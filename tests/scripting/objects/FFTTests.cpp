@@ -1,5 +1,6 @@
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 
 namespace vexa::test
@@ -98,5 +99,23 @@ TEST_F (FFT, DrawsAndDumpsItsSpectrum)
 
     const auto image = juce::ImageFileFormat::loadFrom (folder / "spectrum.png");
     EXPECT_TRUE (image.isValid());
+}
+
+// A task that processes while the script prepares again with other sizes and windows: the frame under way keeps the
+// buffers, window and size it started with.
+TEST_F (FFT, APrepareWaitsForAProcessOnAnotherThread)
+{
+    compile ("const f = Engine.createFFT(); f.setMagnitudeFunction (function (m, o) {}, false); f.prepare (256, 1);"
+             "const b = Buffer.create (8192); for (i = 0; i < 8192; i++) b[i] = Math.sin (i * 0.1);"
+             "const started = Engine.createThreadSafeStorage(); const task = Engine.createBackgroundTask ('Analyser');"
+             "task.callOnBackgroundThread (function (t) { while (! t.shouldAbort()) { f.process (b); started.store (1); } });");
+
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("started.load()") == "1"; }));
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (run ("f.prepare (2048, 1); f.setWindowType (f.Hann); f.setOverlap (0.5); f.prepare (256, 1); f.setWindowType (f.Rectangle); f.setOverlap (0);"), "");
+
+    ASSERT_EQ (run ("task.sendAbortSignal (true);"), "");
+    EXPECT_EQ (takeSoftErrors().joinIntoString ("|"), "");
 }
 } // namespace vexa::test
