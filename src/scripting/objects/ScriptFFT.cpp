@@ -62,15 +62,17 @@ void ScriptFFT::prepare (int powerOfTwoSize, int maxNumChannels)
     // window and the size that it started with.
     if (powerOfTwoSize <= 0 || ! juce::isPowerOfTwo (powerOfTwoSize))
     {
-        // The buffers of an earlier size would be too short for this one: the object is left unprepared.
+        // The size stays, so that each setter that prepares again refuses it again. The buffers of an earlier size would
+        // be too short for it: the object is left without them.
         std::vector<Channel> released;
         std::unique_ptr<juce::dsp::FFT> releasedEngine;
 
         {
             const SpinReadWriteLock::ScopedWriteLock writing (lock);
             sampleRate = 44100.0;
-            size = fftSize = 0;
+            size = powerOfTwoSize;
             numChannels = maxNumChannels;
+            fftSize = 0;
             std::swap (channels, released);
             std::swap (fft, releasedEngine);
         }

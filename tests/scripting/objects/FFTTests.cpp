@@ -18,6 +18,11 @@ TEST_F (FFT, RefusesASizeThatIsNoPowerOfTwo)
     expectAfterRunning ({ { "f.prepare(512, 1); f.prepare(1000, 1); f.process(Buffer.create(4096))", "null" } });
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "powerOfTwoSize must be ... a power of two!", "You must call prepare before process" }));
 
+    // The refused size stays stored, so each setter that prepares again refuses it again.
+    expectAfterRunning ({ { "f.setWindowType (f.Hann); f.setPhaseFunction (function (p, o) {}); f.process(Buffer.create(100))", "null" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "powerOfTwoSize must be ... a power of two!", "powerOfTwoSize must be ... a power of two!",
+                                                      "You must call prepare before process" }));
+
     expectAfterRunning ({ { "f.setOverlap(2.0); f.getSpectrum2DParameters().Oversampling", "128" },
                           { "f.setOverlap(0.9); f.getSpectrum2DParameters().Oversampling", "16" },
                           { "f.setOverlap(-1); f.getSpectrum2DParameters().Oversampling", "1" },
