@@ -106,6 +106,44 @@ TEST_F (FFT, DrawsAndDumpsItsSpectrum)
     EXPECT_TRUE (image.isValid());
 }
 
+// Bin 0 of a constant signal is the sum of the window's weights times 2 / size. A Hann window of 512 weighs 255.5 in all,
+// each half 127.75; the first frame leaves its first 256 samples unweighted.
+TEST_F (FFT, WindowsEveryFrameButTheFirstHalfOfTheFirst)
+{
+    compile ("const f = Engine.createFFT(); var dc = [];"
+             "f.setMagnitudeFunction (function (m, o) { dc.push (m[0]); }, false); f.prepare (512, 1);"
+             "const ones = Buffer.create (1024); for (i = 0; i < 1024; i++) ones[i] = 1;");
+
+    run ("f.process (ones); var rectangle = dc; dc = []; f.setWindowType (f.Hann); f.process (ones);");
+    const auto expectBins = [this] (const char* list, std::initializer_list<double> expected)
+    {
+        ASSERT_EQ (evaluate (juce::String (list) + ".length"), juce::String ((int) expected.size()));
+        int i = 0;
+
+        for (const auto value : expected)
+            EXPECT_NEAR (evaluate (juce::String (list) + "[" + juce::String (i++) + "]").getDoubleValue(), value, 1.0e-3) << list << " " << i;
+    };
+
+    expectBins ("rectangle", { 2.0, 2.0 });
+    expectBins ("dc", { (256.0 + 127.75) * 2.0 / 512.0, 255.5 * 2.0 / 512.0 });
+    EXPECT_EQ (evaluate ("f.getSpectrum2DParameters().WindowType"), "3");
+
+    // A type that names no window weighs every sample but the unweighted half with 0.
+    run ("dc = []; f.setWindowType (9); f.process (ones);");
+    expectBins ("dc", { 1.0, 0.0 });
+}
+
+TEST_F (FFT, LoadsTheParametersOfItsSpectrogram)
+{
+    compile ("const f = Engine.createFFT();");
+
+    expectAfterRunning ({ { "f.setSpectrum2DParameters ({ DynamicRange: 80, Gamma: 60, Nothing: 1 }); var p = f.getSpectrum2DParameters(); "
+                            "[p.DynamicRange, p.Gamma, p.Nothing]",
+                            "[80, 60, null]" },
+                          { "f.setSpectrum2DParameters ({ Gamma: 500 }); f.getSpectrum2DParameters().Gamma", "150" },
+                          { "f.getSpectrum2DParameters().DynamicRange", "80" } });
+}
+
 // A task that processes while the script prepares again with other sizes and windows: the frame under way keeps the
 // buffers, window and size it started with.
 TEST_F (FFT, APrepareWaitsForAProcessOnAnotherThread)
