@@ -18,7 +18,7 @@ namespace
 {
 /** A linear-phase low pass at the Nyquist frequency of the lower rate: flat to 8% below it, and 80 dB down from 8% above
     it. So what the lower rate can't hold is taken away before it could fold back onto what it can. */
-juce::AudioBuffer<float> removeWhatCannotBeKept (const juce::AudioBuffer<float>& source, double resampleFactor)
+std::vector<float> removeWhatCannotBeKept (std::span<const float> in, double resampleFactor)
 {
     const auto halfLength = (int) std::ceil (32.0 / resampleFactor);
     const auto kernel = juce::dsp::FilterDesign<float>::designFIRLowpassWindowMethod (
@@ -30,49 +30,58 @@ juce::AudioBuffer<float> removeWhatCannotBeKept (const juce::AudioBuffer<float>&
     for (auto& tap : taps)
         tap /= sum;
 
-    const auto length = source.getNumSamples();
-    juce::AudioBuffer<float> result (source.getNumChannels(), length);
+    const auto length = (int) in.size();
+    std::vector<float> out (in.size());
 
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+    for (int i = 0; i < length; ++i)
     {
-        const auto* in = source.getReadPointer (channel);
-        auto* out = result.getWritePointer (channel);
+        const auto first = std::max (0, i - halfLength), last = std::min (length - 1, i + halfLength);
+        auto total = 0.0f;
 
-        for (int i = 0; i < length; ++i)
-        {
-            const auto first = std::max (0, i - halfLength), last = std::min (length - 1, i + halfLength);
-            auto total = 0.0f;
+        for (int k = first; k <= last; ++k)
+            total += taps[(size_t) (k - i + halfLength)] * in[(size_t) k];
 
-            for (int k = first; k <= last; ++k)
-                total += taps[(size_t) (k - i + halfLength)] * in[k];
-
-            out[i] = total;
-        }
+        out[(size_t) i] = total;
     }
 
-    return result;
+    return out;
 }
 } // namespace
 
-juce::AudioBuffer<float> copyAndResampleImpulse (const juce::AudioBuffer<float>& impulse, double resampleFactor)
+int getResampledLength (const juce::AudioBuffer<float>& source, double resampleFactor) noexcept
 {
-    const auto source = resampleFactor < 1.0 ? removeWhatCannotBeKept (impulse, resampleFactor) : impulse;
-    const auto sourceLength = source.getNumChannels() > 0 ? source.getNumSamples() : 0;
-    const auto length = juce::roundToInt (sourceLength * resampleFactor);
-    juce::AudioBuffer<float> result (2, length);
+    return source.getNumChannels() > 0 ? juce::roundToInt (source.getNumSamples() * resampleFactor) : 0;
+}
 
-    for (int channel = 0; channel < 2 && length > 0; ++channel)
+void copyAndResampleChannel (const juce::AudioBuffer<float>& source, int channel, double resampleFactor, std::span<float> destination)
+{
+    const auto length = (int) destination.size();
+
+    if (length == 0)
+        return;
+
+    const auto sourceLength = source.getNumSamples();
+    const std::span in (source.getReadPointer (std::min (channel, source.getNumChannels() - 1)), (size_t) sourceLength);
+    const auto filtered = resampleFactor < 1.0 ? removeWhatCannotBeKept (in, resampleFactor) : std::vector<float>();
+    const auto* samples = filtered.empty() ? in.data() : filtered.data();
+
+    if (resampleFactor == 1.0)
     {
-        const auto* samples = source.getReadPointer (std::min (channel, source.getNumChannels() - 1));
-
-        if (resampleFactor == 1.0)
-            result.copyFrom (channel, 0, samples, length);
-        else
-            juce::LagrangeInterpolator().process (1.0 / resampleFactor, samples, result.getWritePointer (channel), length, sourceLength, 0);
+        std::copy_n (samples, length, destination.data());
+        return;
     }
 
-    if (resampleFactor != 1.0)
-        result.applyGain ((float) (1.0 / resampleFactor));
+    juce::LagrangeInterpolator().process (1.0 / resampleFactor, samples, destination.data(), length, sourceLength, 0);
+    juce::FloatVectorOperations::multiply (destination.data(), (float) (1.0 / resampleFactor), length);
+}
+
+juce::AudioBuffer<float> copyAndResampleImpulse (const juce::AudioBuffer<float>& source, double resampleFactor)
+{
+    const auto length = getResampledLength (source, resampleFactor);
+    juce::AudioBuffer<float> result (2, length);
+
+    for (int channel = 0; channel < 2; ++channel)
+        copyAndResampleChannel (source, channel, resampleFactor, { result.getWritePointer (channel), (size_t) length });
 
     return result;
 }
