@@ -602,11 +602,13 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
         const auto end = history.written.load (std::memory_order_acquire);
         std::array<std::vector<float>, 2> past;
 
-        for (size_t channel = 0; channel < 2; ++channel)
+        const auto read = [&] (size_t channel)
         {
             past[channel].resize ((size_t) (end - from));
             history.read (channel, from, past[channel]);
-        }
+        };
+
+        channelWorker->runBoth ([&] { read (0); }, [&] { read (1); });
 
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
@@ -615,8 +617,6 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
 
         from = end;
     }
-
-    std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
 
     // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,
     // the audio thread catches up on what is left, or if that is too much, the new convolvers start from silence.
@@ -628,23 +628,35 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
             break;
 
         lag = end - from;
+        std::array<bool, 2> overwritten {};
 
-        while (from < end)
+        const auto feed = [&, roundStart = from] (size_t channel)
         {
-            const auto count = (size_t) std::min<std::int64_t> (blockSize, end - from);
+            std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
 
-            for (size_t channel = 0; channel < 2; ++channel)
+            for (auto at = roundStart; at < end;)
             {
-                history.read (channel, from, std::span (input).first (count));
+                const auto count = (size_t) std::min<std::int64_t> (blockSize, end - at);
+                history.read (channel, at, std::span (input).first (count));
                 pair.channels[channel]->process (std::span (input).first (count), std::span (output).first (count));
+
+                // The audio thread may have written over what was read, and it writes a block ahead of its count.
+                if (history.written.load (std::memory_order_acquire) + blockSize - at > history.capacity)
+                {
+                    overwritten[channel] = true;
+                    return;
+                }
+
+                at += (std::int64_t) count;
             }
+        };
 
-            // The audio thread may have written over what was read, and it writes a block ahead of its count.
-            if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
-                return;
+        channelWorker->runBoth ([&] { feed (0); }, [&] { feed (1); });
 
-            from += (std::int64_t) count;
-        }
+        if (overwritten[0] || overwritten[1])
+            return;
+
+        from = end;
     }
 
     pair.fedUpTo = from;
