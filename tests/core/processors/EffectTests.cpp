@@ -228,6 +228,28 @@ TEST_F (Effects, ChildrenAreGroupedByKindAndOnlyMasterEffectsMove)
     EXPECT_EQ (render(), 0.75f);
 }
 
+TEST_F (Effects, TheBlockPassRunsEffectsInTheOrderTheyWereAdded)
+{
+    struct Squaring : Plain<MonophonicEffectProcessor>
+    {
+        Squaring (MainController* controller, const juce::String& id) : Plain ("HarmonicFilterMono", controller, id) {}
+        bool hasTail() const override { return false; }
+
+        void applyEffect (juce::AudioSampleBuffer& channels, int start, int num) override
+        {
+            for (int i = start; i < start + num; ++i)
+                channels.setSample (0, i, channels.getSample (0, i) * channels.getSample (0, i));
+        }
+    };
+
+    effect.gain = 1.0f;
+    auto* halving = chain.getHandler()->add (std::make_unique<HalvingMonoEffect> (&controller, "Half"));
+    chain.getHandler()->add (std::make_unique<Squaring> (&controller, "Square"), halving);
+
+    EXPECT_EQ (order (chain), "Square Half Gain");
+    EXPECT_EQ (render (3.0f), 2.25f);
+}
+
 TEST_F (Effects, TheRootRendersItsEffectsAndNothingElse)
 {
     auto& synth = addModule<ModulatorSynth> (root, "SineSynth", "Sine");

@@ -210,7 +210,9 @@ Processor* EffectProcessorChain::EffectChainHandler::add (std::unique_ptr<Proces
         insertIfOfKind (chain.voiceEffects, effect, sibling);
         insertIfOfKind (chain.monoEffects, effect, sibling);
         insertIfOfKind (chain.masterEffects, effect, sibling);
-        chain.allEffects.insert (std::move (owned), sibling);
+
+        // The block pass keeps the order in which the effects were added, whatever their place in the editor.
+        chain.allEffects.insert (std::move (owned), nullptr);
     }
 
     effect->addedToChain();
