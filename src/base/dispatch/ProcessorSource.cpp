@@ -82,6 +82,8 @@ void Processor::setBypassed (bool shouldBeBypassed, DispatchType type)
         getSlotSender (bypassSender)->sendChangeMessage (0, type);
 }
 
+void Processor::resendBypassState (DispatchType type) { getSlotSender (bypassSender)->sendChangeMessage (0, type); }
+
 void Processor::setId (HashedName newId)
 {
     setDispatchId (newId);

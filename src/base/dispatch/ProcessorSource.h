@@ -84,6 +84,9 @@ public:
     void setBypassed (bool shouldBeBypassed, DispatchType);
     bool isBypassed() const noexcept { return bypassed; }
 
+    /** Tells the bypass listeners again of the state they already know, for a change that moves the module without bypassing it. */
+    void resendBypassState (DispatchType);
+
     void setId (HashedName);
     void sendColourChangeMessage();
 

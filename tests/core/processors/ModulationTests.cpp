@@ -256,6 +256,25 @@ TEST_F (Modulations, AChainHearsOfABypassOnlyWhileItHoldsTheModulator)
     EXPECT_EQ (counter.numChanges, 1);
 }
 
+TEST_F (Modulations, AMonophonicSwitchIsToldToTheBypassListeners)
+{
+    struct Listener : Processor::BypassListener
+    {
+        void bypassStateChanged (Processor* p, bool bypassed) override { heard.add (p->getId() + (bypassed ? " off" : " on")); }
+
+        juce::StringArray heard;
+    } listener;
+
+    auto& envelope = addModule<GateEnvelope> (makeChain (GainMode), "SimpleEnvelope", "Envelope");
+    envelope.addBypassListener (&listener, dispatch::DispatchType::sync);
+    envelope.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
+    envelope.setBypassed (true, juce::sendNotificationSync);
+    envelope.setAttribute (EnvelopeModulator::Monophonic, 0.0f, juce::dontSendNotification);
+
+    EXPECT_EQ (listener.heard.joinIntoString (", "), "Envelope on, Envelope off, Envelope off");
+    envelope.removeBypassListener (&listener);
+}
+
 TEST_F (Modulations, AKeyReleasedWhilePolyphonicIsNoLongerHeld)
 {
     auto& envelope = addModule<GateEnvelope> (makeChain (GainMode), "SimpleEnvelope", "Envelope");

@@ -52,6 +52,9 @@ void EnvelopeModulator::setInternalAttribute (int index, float value)
     {
         monophonic = value > 0.5f;
         announceActivityChange();
+
+        // Whoever shows the module's state, such as the chain's editor row, hears of it as of a bypass.
+        getDispatcher().resendBypassState (dispatch::DispatchType::send);
     }
     else if (index == Retrigger)
     {
