@@ -102,7 +102,7 @@ TEST_F (Controller, ChangingTheOptimisationReloadsEveryScript)
     for (const auto* module : { &first, &second })
     {
         EXPECT_EQ (module->reloaded, 2) << "once for each change, and only for that setting";
-        EXPECT_EQ (module->compiled, 0) << "a connected file is read again first";
+        EXPECT_EQ (module->compiled, 1) << "only as it joined the chain: a connected file is read again first";
     }
 }
 

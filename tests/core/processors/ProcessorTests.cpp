@@ -22,6 +22,18 @@ struct Watcher : Processor::DeleteListener
     int numRebuilds = 0;
 };
 
+/** Counts its compilations. */
+template <typename Base>
+struct Scripted : Base
+{
+    using Base::Base;
+
+    bool hasScript() const override { return true; }
+    void recompile() override { ++numCompiles; }
+
+    int numCompiles = 0;
+};
+
 /** The item ids by name, through all sub-menus, in the order shown. */
 std::vector<std::pair<juce::String, int>> itemsOf (const juce::PopupMenu& menu)
 {
@@ -242,6 +254,27 @@ TEST_F (ProcessorTree, HandlersTellTheirListenersAndRefuseStrangers)
     EXPECT_EQ (listener.heard.joinIntoString (" "), "0A 0B 0C 2A 1A 3");
     EXPECT_EQ (handler.getProcessor (0), nullptr);
     EXPECT_FALSE (chain.hasActiveModulators());
+}
+
+TEST_F (ProcessorTree, ScriptedModulesCompileAsTheyJoinAChainUnlessAPresetIsBeingBuilt)
+{
+    const auto addTo = [] (Chain& chain, auto module)
+    {
+        auto* added = module.get();
+        EXPECT_EQ (chain.getHandler()->add (std::move (module)), added);
+        return added->numCompiles;
+    };
+
+    for (const auto building : { false, true })
+    {
+        controller.setBuildingModules (building);
+        const auto expected = building ? 0 : 1;
+        EXPECT_EQ (addTo (root.getGainChain(), std::make_unique<Scripted<SteadyModulator>> (&controller, "M", ModulationMode::GainMode)),
+                   expected);
+        EXPECT_EQ (addTo (root.getEffectChain(), std::make_unique<Scripted<GainEffect>> (&controller, "E")), expected);
+    }
+
+    controller.setBuildingModules (false);
 }
 
 TEST_F (ProcessorTree, ResetEmptiesTheRootAndLeavesItOnAir)

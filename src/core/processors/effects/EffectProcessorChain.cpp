@@ -216,6 +216,11 @@ Processor* EffectProcessorChain::EffectChainHandler::add (std::unique_ptr<Proces
     }
 
     effect->addedToChain();
+
+    // A preset being built compiles every script once all its modules exist.
+    if (effect->hasScript() && ! chain.getMainController()->isBuildingModules())
+        effect->recompile();
+
     notifyListeners (EventType::ProcessorAdded, effect);
     return effect;
 }

@@ -255,6 +255,11 @@ Processor* ModulatorChain::ModulatorChainHandler::add (std::unique_ptr<Processor
     }
 
     modulator->addedToChain();
+
+    // A preset being built compiles every script once all its modules exist.
+    if (modulator->hasScript() && ! chain.getMainController()->isBuildingModules())
+        modulator->recompile();
+
     chain.offerTableValueConverter (*modulator);
     chain.sendOtherChangeMessage (childrenChangedSlot);
 
