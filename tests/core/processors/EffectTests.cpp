@@ -172,6 +172,33 @@ TEST_F (Effects, HalfASecondOfSilenceSuspendsUntilThereIsInput)
     EXPECT_EQ (effect.getDisplayValues().outR, 0.5f);
 }
 
+TEST_F (Effects, AVoiceIsSkippedAfterHalfASecondOfSilenceAndResumesWithItsInput)
+{
+    OffsetVoiceEffect voiceEffect (&controller, "Voice", 4);
+    voiceEffect.prepareToPlay (4000.0, 1000); // two blocks of silence are half a second
+    voiceEffect.startVoice (1, noteOn (60));
+    juce::AudioSampleBuffer voice (1, 64);
+
+    const auto process = [&] (float input)
+    {
+        fill (voice, input);
+        voiceEffect.applyEffect (1, voice, 0, 64);
+        return voice.getSample (0, 63);
+    };
+
+    for (int block = 0; block < 3; ++block)
+        EXPECT_EQ (process (0.0f), 0.0f);
+
+    EXPECT_FALSE (voiceEffect.isCurrentlySuspended());
+    voiceEffect.offset = 0.25f;
+    EXPECT_EQ (process (0.0f), 0.0f);
+    EXPECT_TRUE (voiceEffect.isCurrentlySuspended());
+
+    EXPECT_EQ (process (1.0f), 1.25f);
+    EXPECT_FALSE (voiceEffect.isCurrentlySuspended());
+    EXPECT_EQ (process (0.0f), 0.25f);
+}
+
 TEST_F (Effects, OnlyTheRoutedChannelsAreProcessedAndOnlyIfTheBufferHasThem)
 {
     buffer.setSize (1, 512);
