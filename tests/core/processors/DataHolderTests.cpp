@@ -87,6 +87,14 @@ TEST_F (DataHolders, ATableShowsItsValuesInTheUnitOfItsTarget)
 
     modulator.addYValueConverter ([] (float) { return "rival"; }, &root.getGainChain());
     EXPECT_EQ (modulator.textFor (0.0f), "-6.00 st");
+
+    modulator.setIsBipolar (false);
+    EXPECT_EQ (modulator.textFor (1.0f), "6.00 st");
+
+    auto& gain = dynamic_cast<TableModulator&> (
+        *root.getGainChain().getHandler()->add (std::make_unique<TableModulator> (&controller, ModulationMode::GainMode)));
+    gain.setIntensity (0.5f);
+    EXPECT_EQ (gain.textFor (0.5f), "-2.5 dB");
 }
 
 TEST_F (DataHolders, AnAudioFilesLoopIsStoredWithinItsRange)

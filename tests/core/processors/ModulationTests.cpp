@@ -1,5 +1,6 @@
 #include "core/processors/TreeFixture.h"
 #include "core/processors/modulators/ValueTextConverters.h"
+#include "core/processors/registry/Constrainers.h"
 #include "support/AllocationGuard.h"
 
 namespace vexa::test
@@ -286,6 +287,154 @@ TEST_F (Modulations, AKeyReleasedWhilePolyphonicIsNoLongerHeld)
     entry->handleVexaEvent (noteOff (60));
     envelope.setInternalAttribute (EnvelopeModulator::Monophonic, 1.0f);
     EXPECT_EQ (envelope.getNumPressedKeys(), 0);
+}
+
+TEST_F (Modulations, AVoiceStartValueLastsUntilItsVoiceStops)
+{
+    VelocityFollower velocity (&controller, "Velocity", 4, GainMode);
+    velocity.handleVexaEvent (noteOn (60, 0, 50));
+    EXPECT_EQ (velocity.startVoice (0), 0.5f);
+    EXPECT_EQ (velocity.startVoice (1), 0.5f);
+
+    velocity.stopVoice (0);
+    EXPECT_EQ (velocity.getVoiceStartValue (0), -1.0f);
+    EXPECT_EQ (velocity.getVoiceStartValue (1), 0.5f);
+
+    velocity.setResetUnsavedValue();
+    velocity.handleVexaEvent (noteOn (60, 0, 20));
+    EXPECT_EQ (velocity.startVoice (2), 0.2f);
+    EXPECT_EQ (velocity.startVoice (3), -1.0f);
+}
+
+TEST_F (Modulations, TheIntensityIsShownInTheUnitOfTheMode)
+{
+    struct Case
+    {
+        ModulationMode mode;
+        float displayed;
+    };
+
+    for (const auto& test : { Case { GainMode, 0.5f }, Case { PitchMode, 6.0f }, Case { PanMode, 50.0f }, Case { AuxMode, 0.5f } })
+    {
+        SteadyModulator modulator (&controller, "LFO", test.mode);
+        modulator.setIntensity (0.5f);
+        EXPECT_FLOAT_EQ (modulator.getDisplayIntensity(), test.displayed) << (int) test.mode;
+
+        modulator.setIntensityFromSlider (test.displayed / 2.0f);
+        EXPECT_FLOAT_EQ (modulator.getIntensity(), 0.25f) << (int) test.mode;
+    }
+}
+
+TEST_F (Modulations, ModulatorsTakeTheColourOfTheirChain)
+{
+    EXPECT_EQ (makeChain (PitchMode).getColour(), juce::Colour (0xff7559a4));
+
+    auto& chain = makeChain (GainMode);
+    EXPECT_EQ (chain.getColour(), juce::Colour (0xffbe952c));
+    EXPECT_EQ (addModule<Modulator> (chain, "LFO", "First").getColour(), juce::Colour (0xffbe952c));
+
+    chain.setColour (juce::Colour (0xff102030));
+    EXPECT_EQ (chain.getColour(), juce::Colour (0xff102030));
+    EXPECT_EQ (dynamic_cast<Modulator*> (chain.getChildProcessor (0))->getColour(), juce::Colour (0xcc102030));
+}
+
+TEST_F (Modulations, EveryActiveModulatorHearsAnEventBeforeTheChainsCallback)
+{
+    auto& chain = makeChain (GainMode);
+    auto& gate = addModule<GateEnvelope> (chain, "SimpleEnvelope", "Gate");
+    addModule (chain, "LFO", "Steady");
+    addModule (chain, "Velocity", "Velocity").setBypassed (true);
+
+    juce::StringArray heard;
+    chain.eventCallback = [&] (Modulator* modulator, const VexaEvent& event)
+    { heard.add (modulator->getId() + " " + juce::String (event.getNoteNumber()) + " " + juce::String (gate.getNumPressedKeys())); };
+
+    gate.setInternalAttribute (EnvelopeModulator::Monophonic, 1.0f);
+    chain.handleVexaEvent (noteOn (61));
+    EXPECT_EQ (heard.joinIntoString (", "), "Gate 61 1, Steady 61 1");
+}
+
+TEST_F (Modulations, AllNotesOffStopsEveryVoiceOfAChainThatHasVoicesToStop)
+{
+    auto& chain = makeChain (GainMode);
+    chain.startVoice (5);
+    chain.allNotesOff();
+    EXPECT_TRUE (chain.isPlaying (5));
+
+    addModule<GateEnvelope> (chain, "SimpleEnvelope", "Gate");
+    chain.startVoice (2);
+    chain.startVoice (5);
+    chain.setBypassed (true, juce::dontSendNotification);
+    chain.allNotesOff();
+    chain.setBypassed (false, juce::dontSendNotification);
+    EXPECT_TRUE (chain.isPlaying (2) && chain.isPlaying (5));
+
+    chain.allNotesOff();
+    EXPECT_FALSE (chain.isPlaying (2) || chain.isPlaying (5));
+}
+
+TEST_F (Modulations, SettingTheModeAgainStillReplacesWhatTheChainOffers)
+{
+    auto& chain = makeChain (GainMode);
+    chain.getFactoryType()->setConstrainer (std::make_shared<NoMidiInputConstrainer>());
+    ASSERT_FALSE (chain.getFactoryType()->allowType ("Velocity"));
+
+    chain.setMode (GainMode, juce::dontSendNotification);
+    EXPECT_TRUE (chain.getFactoryType()->allowType ("Velocity"));
+}
+
+TEST_F (Modulations, AnEntryIsNeutralUntilItsFirstBlock)
+{
+    for (const auto mode : { GainMode, PitchMode, PanMode })
+    {
+        makeChain (mode);
+        EXPECT_EQ (entry->getValueAt (0), mode == PanMode ? 0.0f : 1.0f) << (int) mode;
+        EXPECT_EQ (entry->getLastConstantValue(), entry->getValueAt (0));
+    }
+}
+
+TEST_F (Modulations, AnEntryCallsBackAfterEachEnvelopeWithItsOwnValues)
+{
+    auto& chain = makeChain (GainMode);
+    auto& gate = addModule<GateEnvelope> (chain, "SimpleEnvelope", "Gate");
+    gate.level = 0.25f;
+    addModule (chain, "LFO", "Steady");
+
+    struct Call
+    {
+        int voice;
+        EnvelopeModulator* envelope;
+        float first;
+        int numSamples;
+    };
+
+    std::vector<Call> calls;
+    calls.reserve (4);
+    entry->envelopeCallback = [&] (int voice, EnvelopeModulator* envelope, const float* values, int startSample, int numSamples)
+    { calls.push_back ({ voice, envelope, values[startSample], numSamples }); };
+
+    start (3, 100);
+    EXPECT_EQ (render (3), 0.125f);
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0].voice, 3);
+    EXPECT_EQ (calls[0].envelope, &gate);
+    EXPECT_EQ (calls[0].first, 0.25f);
+    EXPECT_EQ (calls[0].numSamples, blockSize);
+    EXPECT_EQ (entry->getMonophonicDisplayValue(), 0.5f);
+}
+
+TEST_F (Modulations, MonophonicValuesAreSharedUnlessTheOwnerWritesIntoThem)
+{
+    addModule (makeChain (GainMode), "LFO", "Steady");
+    render();
+    EXPECT_EQ (entry->getReadPointer (0), entry->getMonophonicValues (0));
+
+    entry->disableMonoValuesByReference();
+    EXPECT_EQ (render(), 0.5f);
+    ASSERT_NE (entry->getReadPointer (0), entry->getMonophonicValues (0));
+
+    entry->getWritePointer (0)[0] = 2.0f;
+    EXPECT_EQ (entry->getMonophonicValues (0)[0], 0.5f);
 }
 
 TEST (ModulationTexts, ShowTheTargetsUnit)
