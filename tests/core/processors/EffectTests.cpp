@@ -160,6 +160,7 @@ TEST_F (Effects, AKillTailEndsEvenIfTheChainIsBypassedMeanwhile)
 TEST_F (Effects, HalfASecondOfSilenceSuspendsUntilThereIsInput)
 {
     effect.suspends = true;
+    effect.prepareToPlay (0.0, 512); // a rate of 0 leaves the count of blocks as it was
 
     for (int block = 0; block < 60; ++block)
         render (1e-5f);

@@ -240,8 +240,8 @@ TEST_F (ProcessorTree, HandlersTellTheirListenersAndRefuseStrangers)
     root.setIsOnAir (true);
 
     auto& first = addModule (chain, "LFO", "A");
-    addModule (chain, "LFO", "B", &root);
-    addModule (chain, "LFO", "C", &first);
+    const juce::WeakReference<Processor> second = &addModule (chain, "LFO", "B", &root);
+    const juce::WeakReference<Processor> third = &addModule (chain, "LFO", "C", &first);
     EXPECT_EQ (order (chain), "C A B");
     EXPECT_EQ (handler.add (std::make_unique<GainEffect> (&controller, "Effect")), nullptr);
     EXPECT_EQ (handler.release (&root), nullptr);
@@ -253,6 +253,7 @@ TEST_F (ProcessorTree, HandlersTellTheirListenersAndRefuseStrangers)
 
     EXPECT_EQ (listener.heard.joinIntoString (" "), "0A 0B 0C 2A 1A 3");
     EXPECT_EQ (handler.getProcessor (0), nullptr);
+    EXPECT_TRUE (second == nullptr && third == nullptr);
     EXPECT_FALSE (chain.hasActiveModulators());
 }
 

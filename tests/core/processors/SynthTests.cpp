@@ -254,6 +254,29 @@ TEST_F (Synth, AVoiceEffectsTailKeepsTheVoiceAlive)
     EXPECT_TRUE (effect.isCurrentlySuspended());
 }
 
+TEST_F (Synth, ABypassedEffectChainStartsNoVoicesAndHasNoTail)
+{
+    auto& first = addModule<OffsetVoiceEffect> (synth.getEffectChain(), "PolyphonicFilter", "First");
+    auto& second = addModule<OffsetVoiceEffect> (synth.getEffectChain(), "PolyphonicFilter", "Second");
+    first.offset = 1.0f;
+    second.offset = 0.25f;
+    first.setBypassed (true);
+    synth.getEffectChain().setBypassed (true);
+
+    EXPECT_EQ (render ({ noteOn (60) }), 1.0f);
+    EXPECT_TRUE (second.isCurrentlySuspended());
+
+    synth.getEffectChain().setBypassed (false);
+    // Both voices pass through the second effect only.
+    EXPECT_EQ (render ({ noteOn (61) }), 2.5f);
+    EXPECT_FALSE (second.isCurrentlySuspended());
+    EXPECT_TRUE (first.isCurrentlySuspended());
+    EXPECT_TRUE (synth.getEffectChain().hasTailingVoiceEffects());
+
+    synth.getEffectChain().setBypassed (true);
+    EXPECT_FALSE (synth.getEffectChain().hasTailingVoiceEffects());
+}
+
 TEST_F (Synth, EventsCarryGainAndPitchAndFadeThem)
 {
     auto note = noteOn (60);
