@@ -405,6 +405,26 @@ TEST_F (Controller, ScriptsShareFilesAndCompileListeners)
     controller.addScriptListener (&early, true);
     controller.sendScriptCompileMessage (&root);
     EXPECT_EQ (calls, "el");
+
+    controller.setCompileMessagesEnabled (false);
+    controller.sendScriptCompileMessage (&root);
+    controller.setCompileMessagesEnabled (true);
+    EXPECT_EQ (calls, "el");
+
+    {
+        Listener gone (calls, 'g');
+        controller.addScriptListener (&gone);
+    }
+
+    controller.addScriptListener (&late, true);
+    controller.removeScriptListener (&early);
+    calls.clear();
+    controller.sendScriptCompileMessage (&root);
+    EXPECT_EQ (calls, "ll");
+
+    controller.removeScriptListener (&late);
+    controller.sendScriptCompileMessage (&root);
+    EXPECT_EQ (calls, "ll");
 }
 
 TEST_F (Controller, WebViewsAreKeptByIdAndOnlyWindowsMakesTheFolderOfTheirExport)
