@@ -211,6 +211,34 @@ TEST_F (Modulations, AVoiceStartChainOffersAndRendersNothingElse)
     EXPECT_EQ (dynamic_cast<Modulator*> (chain.getChildProcessor (32))->getMode(), GainMode);
 }
 
+TEST_F (Modulations, AFullListKeepsTheModulatorsThatJoinedItFirst)
+{
+    auto& chain = makeChain (GainMode);
+    std::vector<Modulator*> steady;
+
+    for (int i = 0; i < ModulatorChain::maxActivePerKind; ++i)
+    {
+        steady.push_back (&addModule<Modulator> (chain, "Velocity", "Steady"));
+        steady.back()->setIntensity (0.0f);
+    }
+
+    // Halves the value if it is rendered.
+    auto& late = addModule<Modulator> (chain, "Velocity", "Late", steady.front());
+    start (0, 50);
+    EXPECT_EQ (render(), 1.0f);
+    EXPECT_EQ (chain.getActiveModulators().all.size(), ModulatorChain::maxActivePerKind + 1);
+
+    steady.back()->setBypassed (true);
+    start (1, 50);
+    EXPECT_EQ (render (1), 0.5f);
+
+    late.setBypassed (true);
+    steady.back()->setBypassed (false);
+    late.setBypassed (false);
+    start (2, 50);
+    EXPECT_EQ (render (2), 1.0f);
+}
+
 TEST_F (Modulations, APlotterFollowsTheLastVoiceUntilItDisconnects)
 {
     struct Plotter : Modulation::Plotter

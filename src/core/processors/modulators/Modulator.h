@@ -30,7 +30,17 @@ protected:
     void loadBipolar (const juce::ValueTree&);
 
 private:
+    friend class ModulatorChain;
+
+    /** Kept by the owning chain: the active list that the modulator is in, and when it joined that list. */
+    struct ActiveEntry
+    {
+        int list = -1;
+        std::uint64_t joined = 0;
+    };
+
     juce::Colour colour;
+    ActiveEntry activeEntry;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Modulator)
 };

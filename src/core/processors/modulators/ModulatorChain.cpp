@@ -168,23 +168,70 @@ bool ModulatorChain::isPlaying (int voiceIndex) const
 //==============================================================================
 void ModulatorChain::updateActiveModulators()
 {
-    active = {};
-
-    const auto enlist = [this] (Modulator* modulator)
+    enum ListIndex
     {
-        if (auto* envelope = dynamic_cast<EnvelopeModulator*> (modulator))
-            return (envelope->isMonophonic() ? active.monoEnvelopes : active.polyEnvelopes).insert (envelope);
-
-        if (auto* timeVariant = dynamic_cast<TimeVariantModulator*> (modulator))
-            return active.timeVariant.insert (timeVariant);
-
-        auto* voiceStart = dynamic_cast<VoiceStartModulator*> (modulator);
-        return voiceStart != nullptr && active.voiceStart.insert (voiceStart);
+        voiceStartList,
+        timeVariantList,
+        polyEnvelopeList,
+        monoEnvelopeList
     };
 
+    const auto listOf = [] (const Modulator& modulator) -> int
+    {
+        if (modulator.isBypassed())
+            return -1;
+
+        if (const auto* envelope = dynamic_cast<const EnvelopeModulator*> (&modulator))
+            return envelope->isMonophonic() ? monoEnvelopeList : polyEnvelopeList;
+
+        if (dynamic_cast<const TimeVariantModulator*> (&modulator) != nullptr)
+            return timeVariantList;
+
+        return dynamic_cast<const VoiceStartModulator*> (&modulator) != nullptr ? voiceStartList : -1;
+    };
+
+    // A modulator joins a list when it becomes active there, which is what decides who is rendered once a list is full.
     for (auto* modulator : modulators)
-        if (! modulator->isBypassed() && enlist (modulator))
-            active.all.insert (modulator);
+    {
+        auto& entry = modulator->activeEntry;
+        const auto list = listOf (*modulator);
+
+        if (list >= 0 && list != entry.list)
+            entry.joined = ++numActiveListJoins;
+
+        entry.list = list;
+    }
+
+    const auto joinedInTime = [this] (const Modulator& modulator)
+    {
+        const auto& entry = modulator.activeEntry;
+        return std::count_if (modulators.begin(), modulators.end(),
+                              [&] (const Modulator* other)
+                              { return other->activeEntry.list == entry.list && other->activeEntry.joined < entry.joined; })
+               < maxActivePerKind;
+    };
+
+    active = {};
+
+    for (auto* modulator : modulators)
+    {
+        const auto list = modulator->activeEntry.list;
+
+        if (list < 0)
+            continue;
+
+        active.all.insert (modulator);
+
+        if (! joinedInTime (*modulator))
+            continue;
+
+        if (list == voiceStartList)
+            active.voiceStart.insert (dynamic_cast<VoiceStartModulator*> (modulator));
+        else if (list == timeVariantList)
+            active.timeVariant.insert (dynamic_cast<TimeVariantModulator*> (modulator));
+        else
+            (list == monoEnvelopeList ? active.monoEnvelopes : active.polyEnvelopes).insert (dynamic_cast<EnvelopeModulator*> (modulator));
+    }
 }
 
 void ModulatorChain::childActivityChanged (Processor& child)
@@ -279,7 +326,9 @@ std::unique_ptr<Processor> ModulatorChain::ModulatorChainHandler::release (Proce
     {
         const ScopedTreeLock lock (chain);
         processor->setIsOnAir (false);
-        released = chain.modulators.release (processor);
+        auto modulator = chain.modulators.release (processor);
+        modulator->activeEntry = {};
+        released = std::move (modulator);
         chain.updateActiveModulators();
     }
 

@@ -13,13 +13,17 @@ namespace vexa
 class ModulatorChain final : public Chain, public EnvelopeModulator
 {
 public:
-    /** Further modulators of a kind stay in the chain, but aren't rendered. */
+    /** Further modulators of a kind stay in the chain and hear its events, but aren't rendered until one of those
+        that joined their list before them leaves it.
+    */
     static constexpr int maxActivePerKind = 31;
 
     template <typename Kind>
     using ActiveList = UnorderedStack<Kind*, maxActivePerKind>;
 
-    /** The modulators that aren't bypassed, in chain order. They change only under the audio lock. */
+    /** The modulators that aren't bypassed, in chain order; of each kind the first to become active. They change only
+        under the audio lock.
+    */
     struct ActiveModulators
     {
         ActiveList<VoiceStartModulator> voiceStart;
@@ -121,6 +125,7 @@ private:
     ActiveModulators active;
     ValueTextConverter tableValueConverter;
 
+    std::uint64_t numActiveListJoins = 0;
     std::bitset<maxNumVoices> startedVoices;
     float monophonicStartValue = 1.0f;
     bool voiceStartOnly = false;
