@@ -239,6 +239,65 @@ TEST_F (Modulations, AFullListKeepsTheModulatorsThatJoinedItFirst)
     EXPECT_EQ (render (2), 1.0f);
 }
 
+TEST_F (Modulations, TheHostIsHeldStillWhileAModulatorJoinsAChain)
+{
+    struct Plugin : juce::AudioProcessor
+    {
+        const juce::String getName() const override { return "Plugin"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    struct Host : TestHost
+    {
+        juce::AudioProcessor* getAudioProcessor() override { return &plugin; }
+        Plugin plugin;
+    } host;
+
+    struct Watching : SteadyModulator
+    {
+        Watching (MainController* controller, const juce::AudioProcessor& hostProcessor)
+            : SteadyModulator (controller, "Watching", GainMode), processor (hostProcessor)
+        {
+        }
+
+        void prepareToPlay (double sampleRate, int samplesPerBlock) override
+        {
+            SteadyModulator::prepareToPlay (sampleRate, samplesPerBlock);
+            wasHeldStill = processor.isSuspended();
+        }
+
+        const juce::AudioProcessor& processor;
+        bool wasHeldStill = false;
+    };
+
+    controller.setHost (&host);
+    auto& chain = makeChain (GainMode);
+
+    for (const auto suspendedBefore : { false, true })
+    {
+        host.plugin.suspendProcessing (suspendedBefore);
+        auto* added = chain.getHandler()->add (std::make_unique<Watching> (&controller, host.plugin));
+        EXPECT_TRUE (dynamic_cast<Watching&> (*added).wasHeldStill);
+        EXPECT_EQ (host.plugin.isSuspended(), suspendedBefore);
+    }
+
+    controller.setHost (&controller.testHost);
+}
+
 TEST_F (Modulations, APlotterFollowsTheLastVoiceUntilItDisconnects)
 {
     struct Plotter : Modulation::Plotter

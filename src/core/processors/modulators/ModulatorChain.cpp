@@ -1,5 +1,6 @@
 #include "core/processors/modulators/ModulatorChain.h"
 
+#include "core/controller/HostLink.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ScopedTreeLock.h"
 #include "core/processors/data/LookupTableProcessor.h"
@@ -274,6 +275,33 @@ void ModulatorChain::offerTableValueConverter (Modulator& modulator)
         &modulator);
 }
 
+namespace
+{
+/** Keeps the host's processor from rendering for as long as it lives, unless someone else already had it stopped. */
+class ScopedHostSuspension
+{
+public:
+    explicit ScopedHostSuspension (MainController& controller) : processor (controller.getHost().getAudioProcessor())
+    {
+        if (processor != nullptr && ! processor->isSuspended())
+            processor->suspendProcessing (true);
+        else
+            processor = nullptr;
+    }
+
+    ~ScopedHostSuspension()
+    {
+        if (processor != nullptr)
+            processor->suspendProcessing (false);
+    }
+
+private:
+    juce::AudioProcessor* processor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedHostSuspension)
+};
+} // namespace
+
 Processor* ModulatorChain::ModulatorChainHandler::add (std::unique_ptr<Processor> processor, Processor* sibling)
 {
     auto owned = ProcessorList<Modulator>::cast (std::move (processor));
@@ -282,6 +310,19 @@ Processor* ModulatorChain::ModulatorChainHandler::add (std::unique_ptr<Processor
     if (modulator == nullptr)
         return nullptr;
 
+    {
+        const ScopedHostSuspension suspension (*chain.getMainController());
+        addModulator (std::move (owned), sibling);
+    }
+
+    notifyListeners (EventType::ProcessorAdded, modulator);
+    notifyPostEventListeners (EventType::ProcessorAdded, modulator);
+    return modulator;
+}
+
+void ModulatorChain::ModulatorChainHandler::addModulator (std::unique_ptr<Modulator> owned, Processor* sibling)
+{
+    auto* modulator = owned.get();
     modulator->setColour (chain.getColour());
 
     for (int i = 0; i < modulator->getNumInternalChains(); ++i)
@@ -309,10 +350,6 @@ Processor* ModulatorChain::ModulatorChainHandler::add (std::unique_ptr<Processor
 
     chain.offerTableValueConverter (*modulator);
     chain.sendOtherChangeMessage (childrenChangedSlot);
-
-    notifyListeners (EventType::ProcessorAdded, modulator);
-    notifyPostEventListeners (EventType::ProcessorAdded, modulator);
-    return modulator;
 }
 
 std::unique_ptr<Processor> ModulatorChain::ModulatorChainHandler::release (Processor* processor)

@@ -103,6 +103,10 @@ private:
 
     private:
         friend class ModulatorChain;
+
+        /** The host's processor is held still meanwhile, so that it doesn't render a chain that is half set up. */
+        void addModulator (std::unique_ptr<Modulator>, Processor* sibling);
+
         ModulatorChain& chain;
     };
 
