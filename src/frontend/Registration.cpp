@@ -1,6 +1,7 @@
 #include "frontend/Registration.h"
 
 #include "core/controller/MainController.h"
+#include "core/processors/registry/ModuleRegistry.h"
 #include "frontend/GlobalCableRegistration.h"
 #include "modules/effects/EffectModules.h"
 #include "modules/hardcoded/HardcodedModules.h"
@@ -17,12 +18,15 @@
 #include "ui/debugging/DebugViewerRegistration.h"
 #include "ui/controls/XYZSFZProviderEditor.h"
 #include "ui/panels/PanelRegistration.h"
+#include "ui/style/PathFactory.h"
 #include "ui/tiles/ProjectDocDatabaseHolder.h"
 
 namespace vexa
 {
 void registerRuntime (MainController& controller)
 {
+    controller.getModuleRegistry().setIconSource ([icons = std::make_shared<ChainBarPathFactory>()] (const juce::String& name)
+                                                  { return icons->createPath (name); });
     registerEffectModules (controller.getModuleRegistry());
     registerHardcodedModules (controller.getModuleRegistry());
     registerModulatorModules (controller.getModuleRegistry());

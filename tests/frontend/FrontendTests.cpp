@@ -16,6 +16,7 @@
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "ui/controls/GlobalLookAndFeel.h"
+#include "ui/style/PathFactory.h"
 #include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
 #include "ui/tiles/FloatingTile.h"
@@ -343,6 +344,27 @@ TEST (FrontendPrompts, TypingInTheNameDialogReplacesTheSuggestedName)
     pressKey (*editor, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return answer.has_value(); }));
     EXPECT_EQ (*answer, "Reverb");
+}
+
+TEST (Registration, ModulatorsShowTheChainBarsIconOfTheirFamily)
+{
+    TemporaryHome home;
+    TestController controller;
+    registerRuntime (controller);
+
+    auto& chain = controller.getMainSynthChain()->getGainChain();
+    auto& factory = chain.getFactoryType()->getTypeNames();
+    const ChainBarPathFactory icons;
+
+    for (const auto& [type, name] : { std::pair { "Velocity", "voice-start-modulator" }, std::pair { "LFO", "time-variant-modulator" },
+                                      std::pair { "SimpleEnvelope", "envelope" } })
+    {
+        const auto index = chain.getFactoryType()->getProcessorTypeIndex (type);
+        ASSERT_TRUE (juce::isPositiveAndBelow (index, (int) factory.size())) << type;
+        auto* added = chain.getHandler()->add (chain.getFactoryType()->createProcessor (index, type));
+        ASSERT_NE (added, nullptr) << type;
+        EXPECT_TRUE (added->getSymbol() == icons.createPath (name)) << type;
+    }
 }
 
 TEST (FrontendPrompts, TheDocumentationUpdateWindowTakesItsInstancesLook)

@@ -278,6 +278,29 @@ TEST_F (ProcessorTree, ScriptedModulesCompileAsTheyJoinAChainUnlessAPresetIsBein
     controller.setBuildingModules (false);
 }
 
+TEST_F (ProcessorTree, ModulatorsShowTheIconOfTheirFamilyThatTheScreenGives)
+{
+    const auto fallback = addModule (root.getGainChain(), "LFO", "Steady").getSymbol();
+    EXPECT_FALSE (fallback.isEmpty());
+
+    controller.getModuleRegistry().setIconSource (
+        [] (const juce::String& name)
+        {
+            juce::Path icon;
+            icon.addRectangle (0.0f, 0.0f, (float) name.length(), 1.0f);
+            return icon;
+        });
+
+    for (const auto& [type, name] : { std::pair { "Velocity", "voice-start-modulator" }, std::pair { "LFO", "time-variant-modulator" },
+                                      std::pair { "SimpleEnvelope", "envelope" } })
+    {
+        const auto symbol = addModule (root.getGainChain(), type, type).getSymbol().getBounds();
+        EXPECT_EQ (symbol.getWidth(), (float) juce::String (name).length()) << type;
+    }
+
+    EXPECT_EQ (root.getGainChain().getSymbol().getBounds().getWidth(), 8.0f);
+}
+
 TEST_F (ProcessorTree, ResetEmptiesTheRootAndLeavesItOnAir)
 {
     root.setIsOnAir (true);

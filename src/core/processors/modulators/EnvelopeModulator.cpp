@@ -1,6 +1,7 @@
 #include "core/processors/modulators/EnvelopeModulator.h"
 
-#include "core/processors/ModuleSymbols.h"
+#include "core/controller/MainController.h"
+#include "core/processors/registry/ModuleRegistry.h"
 
 namespace vexa
 {
@@ -62,7 +63,10 @@ void EnvelopeModulator::setInternalAttribute (int index, float value)
     }
 }
 
-juce::Path EnvelopeModulator::getSymbol() const { return createModuleSymbol (ModuleSymbol::envelope); }
+juce::Path EnvelopeModulator::getSymbol() const
+{
+    return getMainController()->getModuleRegistry().createIcon ("envelope", ModuleSymbol::envelope);
+}
 
 juce::ValueTree EnvelopeModulator::exportAsValueTree() const
 {

@@ -1,6 +1,7 @@
 #include "core/processors/modulators/TimeVariantModulator.h"
 
-#include "core/processors/ModuleSymbols.h"
+#include "core/controller/MainController.h"
+#include "core/processors/registry/ModuleRegistry.h"
 
 namespace vexa
 {
@@ -15,7 +16,10 @@ void TimeVariantModulator::prepareToPlay (double sampleRate, int samplesPerBlock
     prepareToModulate (sampleRate);
 }
 
-juce::Path TimeVariantModulator::getSymbol() const { return createModuleSymbol (ModuleSymbol::timeVariantModulator); }
+juce::Path TimeVariantModulator::getSymbol() const
+{
+    return getMainController()->getModuleRegistry().createIcon ("time-variant-modulator", ModuleSymbol::timeVariantModulator);
+}
 
 juce::ValueTree TimeVariantModulator::exportAsValueTree() const
 {

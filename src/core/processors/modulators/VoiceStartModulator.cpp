@@ -1,6 +1,7 @@
 #include "core/processors/modulators/VoiceStartModulator.h"
 
-#include "core/processors/ModuleSymbols.h"
+#include "core/controller/MainController.h"
+#include "core/processors/registry/ModuleRegistry.h"
 
 namespace vexa
 {
@@ -26,7 +27,10 @@ float VoiceStartModulator::startVoice (int voiceIndex)
     return value;
 }
 
-juce::Path VoiceStartModulator::getSymbol() const { return createModuleSymbol (ModuleSymbol::voiceStartModulator); }
+juce::Path VoiceStartModulator::getSymbol() const
+{
+    return getMainController()->getModuleRegistry().createIcon ("voice-start-modulator", ModuleSymbol::voiceStartModulator);
+}
 
 juce::ValueTree VoiceStartModulator::exportAsValueTree() const
 {

@@ -24,4 +24,11 @@ std::unique_ptr<Processor> ModuleRegistry::create (const juce::Identifier& type,
     const auto found = creators.find (type.toString());
     return found != creators.end() ? found->second (arguments) : nullptr;
 }
+
+void ModuleRegistry::setIconSource (IconSource newSource) { iconSource = std::move (newSource); }
+
+juce::Path ModuleRegistry::createIcon (const juce::String& iconName, ModuleSymbol fallback) const
+{
+    return iconSource != nullptr ? iconSource (iconName) : createModuleSymbol (fallback);
+}
 } // namespace vexa

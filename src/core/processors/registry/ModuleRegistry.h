@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/processors/ModuleSymbols.h"
 #include "core/processors/modulators/ModulationMode.h"
 
 #include <juce_core/juce_core.h>
@@ -43,6 +44,15 @@ public:
     /** Null for a type that has no creator. */
     std::unique_ptr<Processor> create (const juce::Identifier& type, const Arguments&) const;
 
+    /** Draws the icon of a name as the screen's chain bar does. */
+    using IconSource = std::function<juce::Path (const juce::String& iconName)>;
+
+    /** The modulator families show the chain bar's icons. Message thread, before the tree is shown. */
+    void setIconSource (IconSource);
+
+    /** The icon of that name, or the family's own outline while no source has been given. */
+    juce::Path createIcon (const juce::String& iconName, ModuleSymbol fallback) const;
+
 private:
     template <typename Module>
     static std::unique_ptr<Processor> construct (const Arguments& a)
@@ -58,5 +68,6 @@ private:
     }
 
     std::map<juce::String, Creator> creators;
+    IconSource iconSource;
 };
 } // namespace vexa
