@@ -510,6 +510,29 @@ TEST_F (Modulations, AnEntryCallsBackAfterEachEnvelopeWithItsOwnValues)
     EXPECT_EQ (entry->getMonophonicDisplayValue(), 0.5f);
 }
 
+TEST_F (Modulations, AnEntryResetsAVoiceOnlyWhereAnEnvelopeIsActive)
+{
+    struct Resetting : GateEnvelope
+    {
+        using GateEnvelope::GateEnvelope;
+        void reset (int voice) override { resetVoices.add (voice); }
+
+        juce::Array<int> resetVoices;
+    };
+
+    auto& chain = makeChain (GainMode);
+    auto& envelope = dynamic_cast<Resetting&> (
+        *chain.getHandler()->add (std::make_unique<Resetting> (&controller, "Envelope", root.getVoiceAmount(), GainMode)));
+    entry->resetVoice (2);
+
+    envelope.setInternalAttribute (EnvelopeModulator::Monophonic, 1.0f);
+    entry->resetVoice (3);
+
+    envelope.setBypassed (true);
+    entry->resetVoice (4);
+    EXPECT_EQ (envelope.resetVoices, juce::Array<int> ({ 2, 3 }));
+}
+
 TEST_F (Modulations, MonophonicValuesAreSharedUnlessTheOwnerWritesIntoThem)
 {
     addModule (makeChain (GainMode), "LFO", "Steady");
