@@ -20,6 +20,7 @@ TEST (BuiltIns, ArrayMethods)
           { "var a = [1, '1']; r = [a.indexOf ('1'), a.indexOf ('1', 0, 1), a.indexOf (1, -5), a.indexOf (1, 5), a.contains (2)];",
             "[0, 1, 0, -1, false]" },
           { "r = [3, 1.5, true, 2]; r.sort();", "[1, 1.5, 2, 3]" },
+          { "r = [0x100000001, 1, -0x100000000, 0x100000000]; r.sort();", "[-4294967296, 1, 4294967296, 4294967297]" },
           { "r = ['item10', 'Item2', 'item1']; r.sortNatural();", R"(["item1", "Item2", "item10"])" },
           { "[2, [1]].sort();", "Can't compare arrays or objects" },
           { "r = [Array.isArray ([1]), Array.isArray ('[1]'), Array.push (1)];", "[true, false, null]" },

@@ -204,6 +204,8 @@ TEST (Language, Functions)
             "var o = { m: f }; r = [f (1, 2, 3, 4, 5, 6, 7, 8, 9), o.m (1, 2, 3, 4, 5, 6, 7, 8, 9)];",
             "[12, 12]" },
           { "inline function f() {} var g = f; r = [f(), g()];", "[null, undefined]" },
+          { "inline function f (x) { return x + 1; } var o = { g: f }; var c = o.clone(); r = [c.g (1), f.clone() (2)];",
+            "[2, 3]" },
           { "var x = 1; var f = function [x] () { return x; }; x = 2; r = f();", "1" },
           { "var n = 0; function f() {} f (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, n++, n++); r = n;", "1" },
           { "function f (a) { return a; } // returns a\n r = [JSON.stringify (f), JSON.stringify ({ g: f, h: 1 }).indexOf ('//'), f.clone() (3)];",
