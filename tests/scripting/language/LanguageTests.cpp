@@ -124,6 +124,7 @@ TEST (Language, BuffersAreChangedInPlace)
                      { "a[0] = 1 / 0; r = a[0];", "0.0" },
                      { "a + b;", "Buffer size mismatch: 3 vs. 2" },
                      { "b << a;", "second buffer too small: 3" },
+                     { "b >> a;", "destination buffer too small: 3" },
                      { "r = a[-1];", "Buffer (size: 2), Max: 0.000, RMS: 0.000 Error: Invalid get sample index: -1" } },
                    "const var a = Buffer.create (2); const var b = Buffer.create (3);");
 }
@@ -176,6 +177,7 @@ TEST (Language, ControlFlow)
     expectResults (
         { { "r = []; for (i = 0; i < 9; i++) { if (i == 1) continue; if (i == 3) break; r.push (i); }", "[0, 2]" },
           { "r = 0; do { r++; continue; } while (false); while (r < 3) r++;", "3" },
+          { "r = 0; function f() { return ++r; } { .dump (f()) .dump (f(), f()) r++; } if (r == 1) .dump (f()); r *= 10;", "20" },
           { "r = { a: 1, b: 2 }; for (k in r) k = k + '!';", R"({"a": "a!", "b": "b!"})" },
           { "r = []; for (x in [1, 2]) for (x in [7, 8]) r.push (x);", "[1, 1, 2, 2]" },
           { "for (x in [10]) r = [1, 2].map (function (y) { return x + y; });", "[11, 12]" },
@@ -410,7 +412,8 @@ TEST (Language, CompileErrors)
                      { "{ .lock (r) }", "The lock must be a lock constant that is known at compile time" },
                      { "{ .lock (5) }", "The lock must be a lock constant that is known at compile time" },
                      { "{ .lock (1); .bypass (r) }", "Scoped block statements must be added at the scope start." },
-                     { "r = 1; } r = 2;", "Found '}' when expecting eof" } });
+                     { "r = 1; } r = 2;", "Found '}' when expecting eof" },
+                     { "extern \"C\" { reg a; reg a; const var c = { x: 1 }; }", "Found 'extern' when expecting a statement" } });
 
     juce::String registers;
 
