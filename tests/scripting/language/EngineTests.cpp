@@ -455,6 +455,28 @@ TEST_F (Engine, APassMayReplaceWhatAnElementOrAPropertyIsReadFrom)
     EXPECT_EQ (show ("f()"), "[8, 3, 4, 2]");
 }
 
+TEST_F (Engine, APassCannotReplaceWhatADefinedTestTests)
+{
+    struct Undefine final : script::OptimizationPass
+    {
+        String getName() const override { return "Undefine"; }
+
+        script::Statement::Ptr createReplacement (const script::Statement&, const script::Statement& child) override
+        {
+            if (const auto* literal = dynamic_cast<const script::LiteralValue*> (&child);
+                literal != nullptr && literal->value.isIntegerLike() && literal->value.getInteger() == 0)
+                return std::make_unique<script::LiteralValue> (child.location, var::undefined());
+
+            return nullptr;
+        }
+    };
+
+    engine->getRoot().optimisationPasses.push_back (std::make_unique<Undefine>());
+    ASSERT_EQ (run ("function f() { return [0, isDefined (0)]; }"), "");
+
+    EXPECT_EQ (show ("f()"), "[undefined, true]");
+}
+
 TEST_F (Engine, ThreadsShareAFunctionButNotItsFrames)
 {
     ASSERT_EQ (run (R"(

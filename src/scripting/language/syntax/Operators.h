@@ -35,6 +35,8 @@ public:
     Value evaluate (const Scope& scope) const override { return Value (operand (0).read (scope).isDefined()); }
     bool hasConstantValue() const override { return areAllChildrenConstant(); }
     bool mayShowScope() const override { return false; }
+    /** A pass is offered the operand, but the operand stays. */
+    bool canReplaceChild (int) const override { return false; }
 };
 
 /** target = value */
