@@ -498,6 +498,37 @@ TEST_F (Engine, ThreadsShareAFunctionButNotItsFrames)
                   });
 }
 
+TEST_F (Engine, AnInlineFunctionShowsWhatItsLastCallOnTheCallingThreadReturned)
+{
+    ASSERT_EQ (run ("inline function add (a, b) { if (a > 0) return a + b; }"), "");
+
+    const auto function = engine->findInlineFunction ("add");
+    const auto* add = dynamic_cast<const script::InlineFunction*> (function.getObject());
+    ASSERT_NE (add, nullptr);
+    EXPECT_EQ (add->describeValue(), "");
+
+    EXPECT_EQ (show ("add (1, 2)"), "3");
+    EXPECT_EQ (add->describeValue(), "3");
+
+    const var arguments[] { 4, 5 }, refused[] { -1, 1 };
+    engine->callInlineFunction (function, arguments);
+    engine->callInlineFunction (function, refused);
+    EXPECT_EQ (add->describeValue(), "9");
+
+    runOnThreads (1,
+                  [&] (int)
+                  {
+                      EXPECT_EQ (add->describeValue(), "");
+                      const var others[] { 2, 3 };
+                      engine->callInlineFunction (function, others);
+                      engine->callInlineFunction (function, refused);
+                      EXPECT_EQ (add->describeValue(), "5");
+                  });
+
+    EXPECT_EQ (show ("add (-1, 1)"), "null");
+    EXPECT_EQ (add->describeValue(), "");
+}
+
 TEST_F (Engine, ARealtimeCallbackAllocatesNothing)
 {
     ASSERT_EQ (run (R"(

@@ -27,7 +27,11 @@ try
     scope.frame = frame.data();
 
     auto result = defaultResult;
-    code.execute (scope, &result);
+
+    // A call from native code that returns nothing leaves the value of the call before.
+    if (code.execute (scope, &result) == ExecutionResult::ReturnHit || defaultResult.getKind() == Value::Kind::Void)
+        keepReturnValue (result);
+
     return result;
 }
 catch (Breakpoint& hit)
@@ -66,6 +70,39 @@ void InlineFunction::releaseBodies()
 {
     body = nullptr;
     bodies.clear();
+
+    // A returned value may hold the function.
+    for (auto& slot : returnSlots)
+        slot.lastReturnValue = juce::var();
+}
+
+InlineFunction::ReturnSlot* InlineFunction::findReturnSlot() const noexcept
+{
+    const auto thread = juce::Thread::getCurrentThreadId();
+
+    for (auto& slot : returnSlots)
+        if (slot.thread.load (std::memory_order_acquire) == thread)
+            return &slot;
+
+    return nullptr;
+}
+
+void InlineFunction::keepReturnValue (const Value& value) const
+{
+    auto* found = findReturnSlot();
+
+    for (auto i = returnSlots.begin(); found == nullptr && i != returnSlots.end(); ++i)
+        if (juce::Thread::ThreadID none = nullptr; i->thread.compare_exchange_strong (none, juce::Thread::getCurrentThreadId()))
+            found = &*i;
+
+    if (found != nullptr)
+        found->lastReturnValue = value.toVar();
+}
+
+juce::String InlineFunction::describeValue() const
+{
+    const auto* slot = findReturnSlot();
+    return slot != nullptr ? slot->lastReturnValue.toString() : juce::String();
 }
 
 juce::String InlineFunction::describeName() const { return name.toString() + createParameterText (parameters); }

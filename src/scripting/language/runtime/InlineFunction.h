@@ -72,6 +72,8 @@ public:
     /** Its name and its parameters, as in "dbToGain(db)". */
     juce::String describeName() const override;
     juce::String describeKind() const override { return "function"; }
+    /** What the last call on the calling thread returned. */
+    juce::String describeValue() const override;
     juce::AttributedString describeInDetail() const override;
     Location locate() const override { return definition; }
 
@@ -103,6 +105,17 @@ private:
 
     Value run (const Statement& code, const Scope&, std::span<Value> frame, const Value& defaultResult) const;
 
+    /** Claimed by a thread on its first call, and then only used by that thread. */
+    struct ReturnSlot
+    {
+        std::atomic<juce::Thread::ThreadID> thread { nullptr };
+        juce::var lastReturnValue;
+    };
+
+    /** Null if the calling thread has claimed none. */
+    ReturnSlot* findReturnSlot() const noexcept;
+    void keepReturnValue (const Value&) const;
+
     const juce::Array<juce::Identifier> parameters;
     juce::Array<juce::Identifier> slotNames;
     const Location definition;
@@ -111,5 +124,8 @@ private:
     /** A body that has been replaced is kept, because it may be the one that is running. */
     std::vector<Statement::Ptr> bodies;
     Statement* body = nullptr;
+
+    /** Fixed, so that a first call on a thread allocates nothing. Threads beyond these keep no return value. */
+    mutable std::array<ReturnSlot, 8> returnSlots;
 };
 } // namespace vexa::script
