@@ -21,9 +21,8 @@ namespace
 constexpr int suspensionTimeLimitMs = 1000;
 
 bool holdsScriptProcessor (const Processor& module) { return ProcessorIterator<JavascriptProcessor> (&module).getNext() != nullptr; }
-} // namespace
 
-bool ModuleHandler::changeInSilence (Processor& processor, std::function<void (Processor&)> change)
+bool changeNowOrLater (Processor& processor, std::function<void (Processor&)> change)
 {
     const auto job = [function = std::move (change)] (Processor* target)
     {
@@ -47,6 +46,19 @@ bool ModuleHandler::changeInSilence (Processor& processor, std::function<void (P
         killState.deferToThread (&processor, job, TargetThread::SampleLoadingThread);
 
     return false;
+}
+} // namespace
+
+bool ModuleHandler::changeInSilence (Processor& processor, std::function<void (Processor&)> change, ScriptHost* caller)
+{
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto isDone = changeNowOrLater (processor, std::move (change));
+
+    // Waiting for the audio to stop does not count against the script's time.
+    if (auto* engine = caller != nullptr ? caller->getScriptEngine() : nullptr)
+        engine->extendTimeLimit (isDone ? (int) (juce::Time::getMillisecondCounter() - started) : suspensionTimeLimitMs);
+
+    return isDone;
 }
 
 Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, const juce::String& id, int index, ScriptHost* caller,
@@ -82,8 +94,7 @@ Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, con
         for (auto* inside : ProcessorIterator<> (module))
             madeWithIt.emplace_back (inside);
 
-    const auto started = juce::Time::getMillisecondCounter();
-    const auto isInserted = changeInSilence (
+    changeInSilence (
         *chainProcessor,
         [created, index, isNew, id, madeWithIt = std::move (madeWithIt)] (Processor& target)
         {
@@ -112,11 +123,8 @@ Processor* ModuleHandler::addModule (Chain& chain, const juce::String& type, con
                 parent->sendRebuildMessage();
 
             target.sendRebuildMessage();
-        });
-
-    // Waiting for the audio to stop does not count against the script's time.
-    if (auto* engine = caller != nullptr ? caller->getScriptEngine() : nullptr)
-        engine->extendTimeLimit (isInserted ? (int) (juce::Time::getMillisecondCounter() - started) : suspensionTimeLimitMs);
+        },
+        caller);
 
     return module;
 }

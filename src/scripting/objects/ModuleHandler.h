@@ -20,8 +20,11 @@ namespace vexa::ApiHelpers
 class ModuleHandler
 {
 public:
-    /** True if the change has been made already. */
-    static bool changeInSilence (Processor& target, std::function<void (Processor&)> change);
+    /** True if the change has been made already. The calling script's time limit, if a caller is given and has one, is
+        extended by the time spent waiting for silence; by a whole suspension's time limit when the change is left to another
+        thread.
+    */
+    static bool changeInSilence (Processor& target, std::function<void (Processor&)> change, ScriptHost* caller = nullptr);
 
     /** How a new module is set up: as the factory makes it, or as a module new to the tree, where a sound generator outside
         a group gets its default envelope and the modules inside it get ids that no other module has.

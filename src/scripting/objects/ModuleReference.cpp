@@ -137,7 +137,7 @@ void ModuleReference::addScriptControlMethods()
 bool ModuleReference::changeInSilence (std::function<void (Processor&)> change) const
 {
     auto* processor = getModule();
-    return processor != nullptr && ApiHelpers::ModuleHandler::changeInSilence (*processor, std::move (change));
+    return processor != nullptr && ApiHelpers::ModuleHandler::changeInSilence (*processor, std::move (change), getScriptHost());
 }
 
 //==============================================================================

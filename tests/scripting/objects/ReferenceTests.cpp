@@ -204,6 +204,25 @@ TEST_F (ScriptReferences, ASlotGivenNoNameKeepsItsEffect)
                      { "[slot.swap(first), slot.setEffect('B').getId(), first.getId()]", "[false, B, ]" } });
 }
 
+TEST_F (ScriptReferences, WaitingForSilenceToChangeAnEffectDoesNotCountAgainstTheScriptsTime)
+{
+    auto* slot = add<TestSlot> (chain().getEffectChain(), "Slot");
+    add<GainEffect> (chain().getEffectChain(), "Gain");
+    compile ("const var slot = Synth.getSlotFX('Slot'); const var gain = Synth.getEffect('Gain'); const var state = gain.exportState();");
+    auto& engine = *script->getScriptEngine();
+    const TestAudioThread audio (controller);
+
+    // From the message thread both changes are left to the scripting thread, so the script is given a whole suspension.
+    for (const auto* call : { "slot.setEffect('A');", "gain.restoreState(state);" })
+    {
+        const auto before = engine.extendTimeLimit (0);
+        ASSERT_EQ (run (call), "");
+        EXPECT_EQ (engine.extendTimeLimit (0) - before, 1000) << call;
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return slot->getCurrentEffectId() == "A"; }));
+}
+
 TEST_F (ScriptReferences, TheMasterChainIsRoutedAndModulated)
 {
     compile (R"(const var s = Synth.getChildSynth("Master Chain"); const var matrix = s.getRoutingMatrix();
