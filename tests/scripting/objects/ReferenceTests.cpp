@@ -29,15 +29,26 @@ struct TestSlot : Plain<MasterEffectProcessor>, HotswappableProcessor
 
     bool setEffect (const juce::String& name, bool) override
     {
-        auto next = std::make_unique<GainEffect> (getMainController(), name);
+        auto next = name.isEmpty() ? nullptr : std::make_unique<GainEffect> (getMainController(), name);
         const std::scoped_lock guard (lock);
         std::swap (inner, next);
         return true;
     }
 
-    bool swap (HotswappableProcessor*) override { return false; }
+    bool swap (HotswappableProcessor* other) override
+    {
+        auto* slot = dynamic_cast<TestSlot*> (other);
+
+        if (slot == nullptr || slot == this)
+            return false;
+
+        const std::scoped_lock guard (lock, slot->lock);
+        std::swap (inner, slot->inner);
+        return true;
+    }
+
     juce::StringArray getModuleList() const override { return { "A", "B" }; }
-    juce::var getParameterProperties() const override { return {}; }
+    juce::var getParameterProperties() const override { return juce::Array<juce::var> { getId() }; }
 
     Processor* getCurrentEffect() override
     {
@@ -202,6 +213,19 @@ TEST_F (ScriptReferences, ASlotGivenNoNameKeepsItsEffect)
 
     expectInOrder ({ { "[slot.setEffect(undefined).getId(), slot.getCurrentEffectId(), first.getId()]", "[, A, A]" },
                      { "[slot.swap(first), slot.setEffect('B').getId(), first.getId()]", "[false, B, ]" } });
+}
+
+TEST_F (ScriptReferences, ASlotHandsItsEffectToAnotherAndDropsIt)
+{
+    add<TestSlot> (chain().getEffectChain(), "Slot");
+    add<TestSlot> (chain().getEffectChain(), "Other");
+    compile ("const var slot = Synth.getSlotFX('Slot'); const var other = Synth.getSlotFX('Other'); slot.setEffect('A');");
+
+    expectInOrder ({ { "[slot.getCurrentEffect().getId(), typeof other.getCurrentEffect(), slot.getModuleList(), slot.getParameterProperties()]",
+                       "[A, object, [A, B], [Slot]]" },
+                     { "[slot.swap(other), slot.getCurrentEffectId(), other.getCurrentEffect().getId()]", "[true, No Effect, A]" },
+                     { "[other.clear(), other.getCurrentEffectId(), other.getCurrentEffect() == slot.getCurrentEffect()]",
+                       "[undefined, No Effect, true]" } });
 }
 
 TEST_F (ScriptReferences, WaitingForSilenceToChangeAnEffectDoesNotCountAgainstTheScriptsTime)
