@@ -292,6 +292,40 @@ TEST_F (ScriptReferences, DataModulesAndTheMatrixKeepTheirBounds)
           { "Synth.getChildSynth('Master Chain').getChildSynthByIndex(0).getId()", "" } });
 }
 
+TEST_F (ScriptReferences, AContainerGivesItsChildrenByIndexWhileTheScriptIsBeingMade)
+{
+    add<PitchAsLevelSynth> (chain(), "First", 1);
+    add<PitchAsLevelSynth> (chain(), "Second", 1);
+    compile (R"(const var master = Synth.getChildSynth("Master Chain"); const var matrix = master.getRoutingMatrix();
+                const var second = master.getChildSynthByIndex(1); const var outside = master.getChildSynthByIndex(2);
+                const var fromChild = second.getChildSynthByIndex(0); var looped = [1]; looped.push(looped);)");
+
+    expectInOrder ({ { "[second.getId(), second.getAttribute(second.getAttributeIndex('Gain')) > 0, outside.getId(), fromChild.getId()]",
+                       "[Second, true, , ]" },
+                     // A nested array counts as the first source, and one that holds itself is read once.
+                     { "[matrix.addConnection(0, 1), matrix.addConnection(1, 0), matrix.getDestinationChannelForSource([[1], 1])]",
+                       "[true, true, [1, 0]]" },
+                     { "[matrix.getSourceChannelsForDestination(looped), looped.clear()][0]", "[0, 1]" } });
+}
+
+TEST_F (ScriptReferences, AScriptCantRestoreTheModuleThatItRunsIn)
+{
+    compile (R"(const var self = Synth.getMidiProcessor("Script"); const var master = Synth.getChildSynth("Master Chain");
+                var kept = 1; const var state = self.exportState(); const var whole = master.exportState();)");
+    takeSoftErrors();
+
+    for (const auto* call : { "self.restoreState(state);", "master.restoreState(whole);" })
+    {
+        ASSERT_EQ (run (call), "");
+        EXPECT_EQ (takeSoftErrors().joinIntoString ("|"), "A script can't restore the module that it runs in") << call;
+    }
+
+    // Nothing was rebuilt: what the script made is still there.
+    run ("kept = 2;");
+    pumpPending();
+    EXPECT_EQ (evaluate ("kept"), "2");
+}
+
 TEST_F (ScriptReferences, TheModulatorNamespaceSetsItsOwnModulatorUnchecked)
 {
     auto& gainChain = dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation));
