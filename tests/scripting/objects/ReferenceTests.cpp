@@ -5,6 +5,7 @@
 #include "data/Table.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/ring/SimpleRingBuffer.h"
+#include "modules/modulators/VoiceStartModulators.h"
 #include "scripting/api/ModulatorApi.h"
 #include "scripting/processors/JavascriptThreadPool.h"
 #include "scripting/processors/ScriptFixture.h"
@@ -356,6 +357,32 @@ TEST_F (ScriptReferences, AModulatorsIntensityIsHeldToTheRangeOfItsMode)
     expectInOrder ({ { "[g.setIntensity(-0.5), g.getIntensity(), g.setIntensity(2), g.getIntensity()]", "[undefined, 0.0, undefined, 1.0]" },
                      { "[p.setIntensity(-2), p.getIntensity(), p.setIntensity(Math.sqrt(-1)), p.getIntensity()]",
                        "[undefined, -1.0, undefined, -1.0]" } });
+}
+
+TEST_F (ScriptReferences, AModulatorShowsItsLevelAndReachesItsTableAsATableProcessor)
+{
+    auto& gainChain = dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation));
+    auto* key = add<KeyModulator> (gainChain, "Key", 4, ModulationMode::GainMode);
+    auto* lfo = add<SteadyModulator> (gainChain, "LFO", ModulationMode::GainMode);
+    lfo->setOutputValue (0.25f);
+    compile ("const var key = Synth.getModulator('Key'); const var lfo = Synth.getModulator('LFO');");
+
+    expectInOrder ({ { "[lfo.getCurrentLevel(), typeof lfo.asTableProcessor(), key.asTableProcessor().addTablePoint(0, 0.5, 0.25)]",
+                       "[0.25, void, undefined]" },
+                     { "key.asTableProcessor().getTable(0).getTablePointsAsArray()[1]", "[0.5, 0.25, 0.5]" } });
+    EXPECT_EQ (key->getLookupTable()->getTablePointsAsVarArray().size(), 3);
+
+    const auto describe = [this]
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        const auto* object = objectAs<DebugableObjectBase> (script->getScriptEngine()->evaluate ("lfo"));
+        return object->describeName() + " / " + object->describeValue();
+    };
+
+    EXPECT_EQ (describe(), "LFO / 0.25");
+    gainChain.getHandler()->remove (lfo);
+    EXPECT_EQ (describe(), "Invalid / 0.0");
+    expectInOrder ({ { "[lfo.getCurrentLevel(), typeof lfo.asTableProcessor(), typeof lfo.asTableProcessor().getTable(0)]", "[0.0, object, void]" } });
 }
 
 TEST_F (ScriptReferences, TablesAndSliderPacksAreEditedAndLinked)
