@@ -93,6 +93,31 @@ TEST_F (ComplexData, ASliderPackSharesItsBufferAndUndoesWhatItIsToldTo)
                      { "[q.fromBase64('not base64 at all'), q.getNumSliders()]", "[undefined, 4]" } });
 }
 
+// A whole pack is set from a list, a buffer or one number, in one undo step when asked; a slider it does not have reads
+// as the default value, and a count beyond what a script may make is cut to that.
+TEST_F (ComplexData, ASliderPackTakesAllItsValuesAtOnceAndKeepsItsBounds)
+{
+    compile ("const var p = Engine.createAndRegisterSliderPackData(0); p.setNumSliders(3); var b = Buffer.create(3); b[1] = 0.75;");
+
+    juce::UndoManager undo;
+    auto& pack = *script->getSliderPack (0);
+    pack.setUndoManager (&undo);
+
+    expectInOrder ({ { "[p.setAllValues(b), p[0], p[1], p[2]]", "[undefined, 0.0, 0.75, 0.0]" },
+                     { "[p.getValue(-1), p.getValue(3)]", "[1.0, 1.0]" } });
+    EXPECT_FALSE (undo.canUndo());
+
+    expectInOrder ({ { "[p.setAllValuesWithUndo([0.5, 0.25]), p[0], p[1], p[2]]", "[undefined, 0.5, 0.25, 0.0]" } });
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (std::vector ({ pack.getValue (0), pack.getValue (1), pack.getValue (2) }), std::vector ({ 0.0f, 0.75f, 0.0f }));
+    EXPECT_FALSE (undo.canUndo()) << "one step for the whole pack";
+
+    run ("p.setRange(1, 0, 0.1);");
+    EXPECT_EQ (pack.getRange(), juce::Range<double> (1.0, 1.0));
+
+    expectInOrder ({ { "[p.setNumSliders(1000000000), p.getNumSliders()]", "[undefined, 16777216]" } });
+}
+
 // The read buffer is copied into a buffer of its size, or into one buffer for each channel; anything else is skipped.
 TEST_F (ComplexData, ARingBufferCopiesDrawsAndStops)
 {
