@@ -140,4 +140,29 @@ TEST_F (ComplexData, ARingBufferCopiesDrawsAndStops)
     run ("r.setActive(true);");
     EXPECT_TRUE (ring.isActive());
 }
+
+// A buffer of the read buffer's own size is that buffer; each channel of a list must be a buffer, and the list must have
+// one for each channel. A size beyond what a script may make stops the script.
+TEST_F (ComplexData, ARingBufferResizesToItselfAndNamesWhatItCantCopyInto)
+{
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    other->getSnippet (0)->replaceContent ("Engine.createAndRegisterRingBuffer(0);");
+    other->compileScript();
+    script->getDisplayBuffer (0)->setRingBufferSize (2, 1024);
+
+    compile ("const var r = Engine.createAndRegisterRingBuffer(0); var view = r.getReadBuffer(); var whole = Buffer.create(1024);"
+             "const var gone = Synth.getDisplayBufferSource('Other').getDisplayBuffer(0);");
+    takeSoftErrors();
+
+    expectInOrder ({ { "[r.getResizedBuffer(0, 0).length, r.getResizedBuffer(-3, 0).length]", "[0, 0]" },
+                     { "[r.getResizedBuffer(1024, 0)[5] = 0.25, view[5]]", "[0.25, 0.25]" },
+                     { "[r.copyReadBuffer([whole, 5]), whole[5], r.copyReadBuffer([whole])]", "[undefined, 0.25, undefined]" } });
+    EXPECT_EQ (takeSoftErrors().joinIntoString (" | "), "Channel 2 is not a buffer | Illegal channel amount: 1. Expected: 2");
+
+    EXPECT_TRUE (evaluate ("r.getResizedBuffer(20000000, 0)").contains ("The array is too large"));
+
+    chain().getMidiProcessorChain().getHandler()->remove (other);
+    expectInOrder ({ { "gone.copyReadBuffer(whole)", "undefined" } });
+    EXPECT_EQ (takeSoftErrors().joinIntoString (" | "), "You need to pass in a Buffer object");
+}
 } // namespace vexa::test
