@@ -400,6 +400,24 @@ TEST_F (ScriptReferences, TablesAndSliderPacksAreEditedAndLinked)
     EXPECT_TRUE (pumpUntil ([&] { return evaluate ("changed") == "7"; }));
 }
 
+TEST_F (ScriptReferences, ADataModuleGivesItsSliderPackAndOnlyDataOfOneKindIsLinked)
+{
+    auto* other = add<JavascriptMidiProcessor> (chain().getMidiProcessorChain(), "Other");
+    other->getSnippet (0)->replaceContent ("const var p = Engine.createAndRegisterSliderPackData(0); p.setNumSliders(5);");
+    other->compileScript();
+
+    compile (R"(const var packs = Synth.getSliderPackProcessor("Other"); const var t = Engine.createAndRegisterTableData(0);
+                const var own = Engine.createAndRegisterSliderPackData(0); own.setNumSliders(2);)");
+    takeSoftErrors();
+
+    expectInOrder ({ { "[packs.getSliderPack(0).getNumSliders(), packs.getSliderPack(0).setValue(3, 0.25)]", "[5, undefined]" },
+                     { "[own.linkTo(5), own.linkTo(t), own.getNumSliders()]", "[undefined, undefined, 2]" },
+                     { "[t.setTablePointsFromArray([[0, 0, 0], [1, 1]]), t.setTablePointsFromArray([[0.5, 0.5, 0.5]])]", "[undefined, undefined]" } });
+    EXPECT_EQ (other->getSliderPack (0)->getValue (3), 0.25f);
+    EXPECT_EQ (takeSoftErrors().joinIntoString (" | "),
+               "Not a data object | Type mismatch | Illegal table point array (must be 3 elements) | You need at least 2 table points");
+}
+
 TEST_F (ScriptReferences, BuffersOutliveTheAudioThatTheyCameFrom)
 {
     script->getAudioFile (0)->loadFromEmbeddedData (makeConstant (2, 1000, 0.5f), 48000.0);
