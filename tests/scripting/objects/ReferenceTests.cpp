@@ -429,6 +429,9 @@ TEST_F (ScriptReferences, BuffersOutliveTheAudioThatTheyCameFrom)
     expectInOrder (
         { { "[f.getNumSamples(), f.getSampleRate(), channels.length]", "[300, 48000.0, 2]" },
           { "[f.setRange(-5, 5000), f.getNumSamples()][1]", "1000" },
+          // The end is a position in the file, so the same range set twice stays as it is.
+          { "[f.setRange(500, 900), f.setRange(500, 900), f.getNumSamples(), f.setRange(0, 1000), f.getNumSamples()]",
+            "[undefined, undefined, 400, undefined, 1000]" },
           { "[f.setRange(5, 5), f.getContent().length, channels[1][299]]", "[undefined, 0, 0.5]" },
           { "[r.getResizedBuffer(512, 0)[0], r.getResizedBuffer(2048, 0)[3], r.getResizedBuffer(777, 0).length]", "[0.5, 1.0, 777]" },
           { "[r.setRingBufferProperties({ BufferLength: 4096 }), r.getReadBuffer().length, view[1]]", "[undefined, 4096, 1.0]" } });
