@@ -50,6 +50,42 @@ TEST_F (Trees, AreWalkedInSixOrders)
     }
 }
 
+TEST_F (Trees, ReverseOrdersFetchEachChildWhenTheyReachIt)
+{
+    root.appendChild (juce::ValueTree ("C"), nullptr);
+    const auto noteAndRemove = [&] (const char* at)
+    {
+        return [this, at] (juce::ValueTree& tree)
+        {
+            note (tree.isValid() ? tree.getType().toString() : "invalid");
+
+            if (tree.hasType (at))
+                for (const auto* type : { "B", "C" })
+                    root.removeChild (root.getChildWithName (type), nullptr);
+
+            return false;
+        };
+    };
+
+    EXPECT_FALSE (iterateTrees (root, noteAndRemove ("C"), IterationType::DirectChildrenReverse));
+    EXPECT_EQ (takeLog(), "C invalid A");
+
+    root.appendChild (b, nullptr);
+    root.appendChild (juce::ValueTree ("C"), nullptr);
+    EXPECT_FALSE (iterateTrees (root, noteAndRemove ("A"), IterationType::DirectChildren));
+    EXPECT_EQ (takeLog(), "A B C");
+}
+
+TEST_F (Trees, AreTheirOwnDescendantsAndTheirAncestors)
+{
+    const auto a1 = a.getChild (0);
+
+    for (const auto& [tree, ancestor, expected] : { std::tuple (a1, a1, true), { a1, root, true }, { a, a1, false },
+                                                    { b, a, false }, { juce::ValueTree(), root, false },
+                                                    { juce::ValueTree(), juce::ValueTree(), false } })
+        EXPECT_EQ (isDescendantOrSelf (tree, ancestor), expected) << tree.getType().toString() << " " << ancestor.getType().toString();
+}
+
 TEST_F (Trees, ChildListenerReportsByMode)
 {
     for (const auto& [mode, expected] :
@@ -300,5 +336,42 @@ TEST (Conversions, FixedShapes)
     const auto tree = juce::ValueTree::fromXml ("<Item a='1'><List><Entry b='2'/><Entry b='3'/></List><Empty/></Item>");
     EXPECT_EQ (toText (valueTreeToJSON (tree)), R"({"a":"1","List":{"ChildId":"Entry","Children":[{"b":"2"},{"b":"3"}]},"Empty":{}})");
     EXPECT_TRUE (valueTreeFromJSON (valueTreeToJSON (tree), "Item").isEquivalentTo (tree));
+
+    const auto sameType = juce::ValueTree::fromXml ("<Item><Entry b='2'/><Entry/></Item>");
+    EXPECT_EQ (toText (valueTreeToJSON (sameType)), R"({"Entry":{},"ChildId":"Entry","Children":[{"b":"2"}]})");
+
+    const auto wrapped = juce::JSON::parse (R"({"Item":{"a":1,"dropped":[1,2],"Child":{"c":3}},"Other":{"x":1}})");
+    EXPECT_EQ (xml (valueTreeFromJSON (wrapped, "Item", true)), "<Item a='1'><Child c='3'/></Item>");
+    EXPECT_EQ (xml (valueTreeFromJSON (wrapped, "Missing", true)), "<Missing/>");
+}
+
+TEST (Conversions, ATreeReadFromAValueThatHoldsItselfEndsAtTheRepeat)
+{
+    auto* outer = new juce::DynamicObject();
+    const juce::var data (outer);
+    outer->setProperty ("a", 1);
+    outer->setProperty ("Self", data);
+
+    const auto tree = valueTreeFromJSON (data, "Item");
+    EXPECT_EQ (tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<Item a=\"1\"><Self/></Item>");
+    outer->removeProperty ("Self");
+
+    juce::var deep (new juce::DynamicObject());
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        juce::var next (new juce::DynamicObject());
+        next.getDynamicObject()->setProperty ("Next", deep);
+        deep = next;
+    }
+
+    auto depth = 0;
+
+    for (auto child = valueTreeFromJSON (deep, "Next"); child.isValid(); child = child.getChild (0))
+        ++depth;
+
+    EXPECT_GT (depth, 1);
+    EXPECT_LT (depth, 1000);
 }
 } // namespace vexa::valuetree

@@ -11,17 +11,28 @@ bool iterateTrees (juce::ValueTree tree, const std::function<bool (juce::ValueTr
     if (parentFirst && predicate (tree))
         return true;
 
-    std::vector<juce::ValueTree> children;
-
-    for (const auto& child : tree)
-        children.push_back (child);
+    const auto visit = [&] (juce::ValueTree child)
+    { return parentFirst || parentLast ? iterateTrees (child, predicate, order) : predicate (child); };
 
     if (order == ParentFirstReverse || order == ChildrenFirstReverse || order == DirectChildrenReverse)
-        std::reverse (children.begin(), children.end());
+    {
+        // Each child is fetched when it is reached, so that the predicate may remove the one it is given; past the
+        // end of a list that shrank meanwhile this gives an invalid tree.
+        for (auto i = tree.getNumChildren(); --i >= 0;)
+            if (visit (tree.getChild (i)))
+                return true;
+    }
+    else
+    {
+        std::vector<juce::ValueTree> children;
 
-    for (auto& child : children)
-        if (parentFirst || parentLast ? iterateTrees (child, predicate, order) : predicate (child))
-            return true;
+        for (const auto& child : tree)
+            children.push_back (child);
+
+        for (auto& child : children)
+            if (visit (child))
+                return true;
+    }
 
     return parentLast && predicate (tree);
 }

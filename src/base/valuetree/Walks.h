@@ -14,7 +14,9 @@ enum class IterationType
     DirectChildrenReverse = 5
 };
 
-/** Visits trees until the predicate returns true, and says whether it did. The predicate may add and remove children. */
+/** Visits trees until the predicate returns true, and says whether it did. The predicate may add and remove children:
+    the forward orders walk each child list as it stood when they reached it, the reverse orders fetch each child by
+    index when they reach it, which gives an invalid tree past the end of a list that has shrunk. */
 bool iterateTrees (juce::ValueTree, const std::function<bool (juce::ValueTree&)>& predicate, IterationType = IterationType::ParentFirst);
 
 bool isDescendantOrSelf (const juce::ValueTree& tree, const juce::ValueTree& ancestor);
