@@ -106,6 +106,32 @@ TEST (VexaEventBuffer, KeepsAStableOrderAndDropsWhatDoesNotFit)
     EXPECT_TRUE (buffer.getEvent (300).isEmpty());
 }
 
+TEST (FixedEventStack, CountsAtMost255AndKeepsOverwritingItsLastSlot)
+{
+    FixedEventStack stack;
+    const auto note = [] (int number) { return VexaEvent (VexaEvent::Type::NoteOn, number % 128, 1 + number / 128); };
+
+    EXPECT_TRUE (stack.insert (note (0)));
+    EXPECT_TRUE (stack.removeElement (0));
+    EXPECT_EQ (stack.size(), 0);
+    EXPECT_EQ (stack[0], VexaEvent());
+
+    for (int i = 0; i < 255; ++i)
+        EXPECT_TRUE (stack.insert (note (i)));
+
+    for (const auto number : { 255, 256 })
+    {
+        EXPECT_FALSE (stack.insert (note (number)));
+        EXPECT_EQ (stack.size(), 255);
+        EXPECT_EQ (stack[255], note (number));
+        EXPECT_FALSE (stack.contains (note (number)));
+    }
+
+    EXPECT_TRUE (stack.removeElement (3));
+    EXPECT_EQ (stack[3], note (254));
+    EXPECT_EQ (stack[254], VexaEvent());
+}
+
 TEST (VexaEventBuffer, SplitsAndShiftsByTime)
 {
     VexaEventBuffer buffer, early, late;

@@ -5,14 +5,28 @@
 
 namespace vexa
 {
-/** Up to Capacity elements, stored inline for the audio thread. Removing one moves the last into its place. */
-template <typename ElementType, int Capacity>
+/** Up to Capacity elements, stored inline for the audio thread. Removing one moves the last into its place.
+
+    With OverwritesLastSlot the count stops one below the capacity: a full stack keeps writing into its last slot, whose
+    element is never counted. */
+template <typename ElementType, int Capacity, bool OverwritesLastSlot = false>
 class UnorderedStack
 {
 public:
-    /** False if the stack is full. */
+    /** False if the stack is full, and the element is not counted. */
     bool insert (const ElementType& element)
     {
+        if constexpr (OverwritesLastSlot)
+        {
+            slots[(size_t) count] = element;
+
+            if (count == Capacity - 1)
+                return false;
+
+            ++count;
+            return true;
+        }
+
         if (count == Capacity)
             return false;
 

@@ -5,7 +5,8 @@
 
 namespace vexa
 {
-using FixedEventStack = UnorderedStack<VexaEvent, 256>;
+/** Counts at most 255 events: a full stack keeps overwriting its last slot. */
+using FixedEventStack = UnorderedStack<VexaEvent, 256, true>;
 
 /** The events of one block, in order of time. It never allocates, and belongs to one thread at a time. */
 class VexaEventBuffer
