@@ -20,14 +20,6 @@ bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numS
                         });
 }
 
-void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noexcept
-{
-    if (channels.size() == 2)
-        for (auto* channel : channels)
-            if (std::any_of (channel, channel + numSamples, [] (float sample) { return std::isnan (sample); }))
-                std::fill_n (channel, numSamples, 0.0f);
-}
-
 float limitedDecibelsToGain (float decibels) noexcept { return juce::Decibels::decibelsToGain (std::min (decibels, 100.0f), -100.0f); }
 
 int attributeToInt (float value) noexcept

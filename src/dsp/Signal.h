@@ -11,9 +11,6 @@ namespace vexa
 bool isBlockSilent (std::span<const float>) noexcept;
 bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numSamples) noexcept;
 
-/** Silences a channel of a stereo block that holds a NaN. Blocks of other widths are left alone. */
-void clearChannelsWithNaN (std::span<float* const> channels, int numSamples) noexcept;
-
 /** The gain factor of an attribute in decibels: 0 at -100 dB and below, and at most that of +100 dB, so that no value that
     automation or a script sends, infinity included, makes an infinite gain.
 */

@@ -27,11 +27,6 @@ TEST (Signal, SmallRoutines)
     EXPECT_EQ (std::pair (getOverlapGain (0.25, 0, 2), getOverlapGain (0.25, 1, 2)), std::pair (1.0, 0.5));
     EXPECT_EQ (getOverlapGain (0.25, 2, 3), 0.0) << "a third output stays silent";
 
-    auto audio = makeConstant (2, 4, 1.0f);
-    audio.setSample (1, 2, std::nanf (""));
-    clearChannelsWithNaN (channelsOf (audio), 4);
-    EXPECT_EQ (std::pair (audio.getSample (0, 0), audio.getSample (1, 0)), std::pair (1.0f, 0.0f));
-
     Smoother smoother;
     EXPECT_EQ (smoother.smoothValue (0.0f), 0.0f);
     smoother.setSmoothingTime (10.0f);
