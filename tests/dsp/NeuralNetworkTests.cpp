@@ -80,7 +80,62 @@ TEST (NeuralNetwork, ReadsThePrintedModelAndItsStateDictionary)
     for (const auto x : { -1.0f, 0.0f, 0.3f, 2.0f })
         EXPECT_NEAR (run (network, x), weights.expected (x), 1.0e-6) << x;
 
-    EXPECT_EQ (network.getModelJSON().size(), 3);
+    const auto description = network.getModelJSON();
+    ASSERT_EQ (description.size(), 3);
+
+    for (const auto& [index, type, name] : { std::tuple (0, "Linear", "dense"), { 1, "Tanh", "tanh" }, { 2, "Linear", "dense" } })
+        EXPECT_EQ (description[index]["type"].toString() + " " + description[index]["name"].toString(),
+                   juce::String (type) + " " + name);
+}
+
+/** Tells which of its copies was reset, and fails every weight document with its own number. */
+struct TallyModel final : NeuralNetwork::ModelBase
+{
+    explicit TallyModel (std::vector<int>& resetLog, int& numMade) : resets (resetLog), made (numMade), number (numMade++) {}
+
+    void reset() override { resets.push_back (number); }
+    void process (const float* input, float* output) override { *output = *input + (float) number; }
+    int getNumInputs() const override { return 1; }
+    int getNumOutputs() const override { return 1; }
+    std::unique_ptr<ModelBase> clone() const override { return std::make_unique<TallyModel> (resets, made); }
+    juce::Result loadWeights (const juce::String&) override { return juce::Result::fail ("model " + juce::String (number)); }
+
+    std::vector<int>& resets;
+    int& made;
+    const int number;
+};
+
+TEST (NeuralNetwork, ResetsAndClearsItsModelsByIndexAndCopiesItsSettings)
+{
+    std::vector<int> resets;
+    auto made = 0;
+    NeuralNetwork::Factory factory;
+    factory.creators.emplace_back ("tally", [&] { return std::make_unique<TallyModel> (resets, made); });
+
+    NeuralNetwork original ("tally", factory);
+    original.firstSetting = 4;
+    original.singleModel = 1;
+    const auto network = original.clone (3);
+    EXPECT_EQ (std::pair (network->firstSetting, network->singleModel), std::pair (4, 1));
+    ASSERT_EQ (network->getNumModels(), 3);
+    EXPECT_EQ (run (*network, 0.0f, 0), 2.0f) << "the copies are made from the first model, not the one the id gives";
+    EXPECT_EQ (run (*network, 0.0f, 2), 4.0f);
+
+    for (const auto& [index, expected] : { std::pair (-1, std::vector { 2, 3, 4 }), { 1, { 3 } }, { 3, {} }, { -2, {} } })
+    {
+        network->reset (index);
+        EXPECT_EQ (std::exchange (resets, {}), expected) << index;
+    }
+
+    EXPECT_EQ (network->loadWeights ("{}"), "model 4");
+    EXPECT_EQ (resets, (std::vector { 2, 3, 4 }));
+
+    network->clearModel();
+    EXPECT_EQ (network->getNumModels(), 3);
+    EXPECT_EQ (network->getNumInputs(), 0);
+    EXPECT_TRUE (network->getModelJSON().isVoid());
+    EXPECT_EQ (run (*network, 0.5f, 2), 0.5f);
+    EXPECT_EQ (network->loadWeights ("{}"), "network is not initialised");
 }
 
 TEST (NeuralNetwork, NamesTheLayersOfANestedContainer)

@@ -1,15 +1,16 @@
 #include "dsp/neural/NeuralModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vexa::neural
 {
-Layer::Layer (Kind layerKind, int numInputs, int numOutputs, std::string layerName)
+Layer::Layer (Kind layerKind, int numInputs, int numOutputs)
     : kind (layerKind),
       inputs (std::max (0, numInputs)),
       outputs (std::max (0, numOutputs)),
-      name (std::move (layerName)),
+      name (std::array { "dense", "tanh", "relu", "sigmoid" }[(size_t) layerKind]),
       output ((size_t) outputs)
 {
     if (kind == Kind::Dense)

@@ -18,7 +18,7 @@ struct Layer
     };
 
     /** Zero weights; an activation has none. */
-    Layer (Kind, int numInputs, int numOutputs, std::string layerName = {});
+    Layer (Kind, int numInputs, int numOutputs);
 
     bool isActivation() const noexcept { return kind != Kind::Dense; }
 
@@ -27,7 +27,7 @@ struct Layer
 
     Kind kind;
     int inputs, outputs;
-    std::string name;
+    std::string name; ///< the layer's own name, that of its kind: "dense", "tanh", "relu" or "sigmoid"
     std::vector<float> weights; ///< outputs rows of inputs values
     std::vector<float> bias;
     std::vector<float> output;

@@ -55,7 +55,7 @@ struct LayerDescription
     bool isActivation = false;
 };
 
-Layer createLayer (const juce::String& type, int inputs, int outputs, const juce::String& name)
+Layer createLayer (const juce::String& type, int inputs, int outputs)
 {
     static const std::array<std::pair<const char*, Layer::Kind>, 4> kinds { { { "Linear", Layer::Kind::Dense },
                                                                               { "Tanh", Layer::Kind::Tanh },
@@ -64,7 +64,7 @@ Layer createLayer (const juce::String& type, int inputs, int outputs, const juce
 
     for (const auto& [kindName, kind] : kinds)
         if (type == kindName)
-            return Layer (kind, inputs, kind == Layer::Kind::Dense ? outputs : inputs, name.toStdString());
+            return Layer (kind, inputs, kind == Layer::Kind::Dense ? outputs : inputs);
 
     throw Failure { "Can't create layer with ID " + type };
 }
@@ -74,10 +74,12 @@ void checkSizes (const neural::Model& model)
 {
     auto previous = model.getNumInputs();
 
-    for (const auto& layer : model.getLayers())
+    for (int i = 0; i < (int) model.getLayers().size(); ++i)
     {
+        const auto& layer = model.getLayers()[(size_t) i];
+
         if (layer.inputs != previous || layer.inputs <= 0 || layer.outputs <= 0)
-            throw Failure { "Layer " + juce::String (layer.name) + " takes " + juce::String (layer.inputs) + " inputs, but gets "
+            throw Failure { "Layer " + juce::String (i) + " takes " + juce::String (layer.inputs) + " inputs, but gets "
                             + juce::String (previous) };
 
         previous = layer.outputs;
@@ -165,7 +167,7 @@ struct DynamicModel final : LoadedModel
         model = neural::Model (layers.empty() ? 0 : layers.front().inputs);
 
         for (const auto& layer : layers)
-            model.addLayer (createLayer (layer.type, layer.inputs, layer.outputs, layer.name));
+            model.addLayer (createLayer (layer.type, layer.inputs, layer.outputs));
 
         checkSizes (model);
     }
@@ -267,7 +269,7 @@ struct TensorFlowModel final : LoadedModel
                 throw Failure { "Can't create layer with ID " + type };
 
             const auto outputs = entry.at ("shape").back().get<int>();
-            Layer dense (Layer::Kind::Dense, size, outputs, "dense");
+            Layer dense (Layer::Kind::Dense, size, outputs);
 
             // The kernel stands as inputs rows of outputs values: the transpose of ours.
             std::vector<float> kernel ((size_t) size * (size_t) std::max (0, outputs));
@@ -286,7 +288,7 @@ struct TensorFlowModel final : LoadedModel
                                              : activation == "relu"    ? "ReLU"
                                              : activation == "sigmoid" ? "Sigmoid"
                                                                        : activation,
-                                             outputs, outputs, activation));
+                                             outputs, outputs));
 
             size = outputs;
         }
