@@ -180,6 +180,27 @@ struct Provider final : ApiProviderBase, ApiProviderBase::Holder
 };
 } // namespace
 
+TEST (DebugInformation, AnObjectThatGivesOnlyItsNameShowsItEverywhereAndTheDefaultsElsewhere)
+{
+    struct Named final : DebugableObjectBase
+    {
+        juce::Identifier getObjectName() const override { return "Thing"; }
+    } named;
+
+    EXPECT_EQ (named.getExpressionName().toString() + " " + named.describeName() + " " + named.describeKind(), "Thing Thing Thing");
+    EXPECT_EQ (named.describeValue() + named.describeAuxiliary() + named.describeInDetail().getText() + named.locate().fileName, "");
+    EXPECT_EQ (std::tuple (named.getTypeNumber(), named.locate().position, named.getChildCount()), std::tuple (0, 0, -1));
+    EXPECT_TRUE (named.showsInWatchTable() && named.offersCompletion() && ! named.isHiddenFromCompletion());
+    EXPECT_EQ (named.getChildElement (0), nullptr);
+    EXPECT_EQ (named.createMemberInfo ("x"), nullptr);
+    EXPECT_TRUE (named.getConstantAt (0).isVoid());
+
+    juce::Array<juce::Identifier> names;
+    named.listMethodNames (names);
+    named.listConstantNames (names);
+    EXPECT_TRUE (names.isEmpty());
+}
+
 TEST (DebugInformation, EntriesAreFoundPastACycleAndOutliveTheirObjects)
 {
     auto cyclic = std::make_unique<Cyclic>();
