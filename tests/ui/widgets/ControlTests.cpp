@@ -62,6 +62,9 @@ TEST (SubmenuComboBox, ArrangesItsItemsAndGivesThemBack)
     EXPECT_EQ (describe (*box.getRootMenu()), "A*(one=1 two=2) B=3");
     EXPECT_EQ (box.getText(), "two");
 
+    box.rebuildPopupMenu();
+    EXPECT_EQ (describe (*box.getRootMenu()), "A*(one=1 two=2) B=3") << "an arranged menu is arranged again from its own items";
+
     box.setUseCustomPopup (false);
     EXPECT_EQ (box.getText(), "A::two");
 
@@ -235,10 +238,20 @@ TEST (PropertyRows, APathIsTypedOrChosen)
     EXPECT_EQ (enter (folder.get().getFullPathName()), folder.get().getFullPathName());
     EXPECT_EQ (enter ({}), "");
 
+    const auto file = folder / "file.txt";
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    EXPECT_EQ (enter (file.getFullPathName()), "") << "a file is no folder";
+
+    auto& browse = dynamic_cast<juce::Button&> (*row.getChildComponent (1));
     window.fileChoice = folder / "chosen";
-    dynamic_cast<juce::Button&> (*row.getChildComponent (1)).onClick();
+    browse.onClick();
     EXPECT_EQ (path.toString(), window.fileChoice->getFullPathName());
     EXPECT_EQ (window.lastRequest.kind, Prompts::FileRequest::Kind::Folder);
+    EXPECT_EQ (window.lastRequest.title, "Select Folder");
+
+    window.fileChoice.reset();
+    browse.onClick();
+    EXPECT_EQ (path.toString(), (folder / "chosen").getFullPathName()) << "a cancelled chooser changes nothing";
 }
 
 TEST (TouchAndHold, AnswersARestingFingerOnATouchDevice)

@@ -6,6 +6,7 @@
 #include "ui/widgets/lottie/RLottieDevComponent.h"
 
 #include <set>
+#include <stdexcept>
 
 namespace vexa
 {
@@ -256,6 +257,41 @@ TEST (Lottie, ThePanelCompressesWhatIsOnTheClipboard)
     EXPECT_FALSE (text.startsWithChar ('{'));
     EXPECT_EQ (RLottieAnimation (&library, text).getFrameRate(), 25.0);
     test::takePicture (panel, "lottie-panel");
+}
+
+TEST (Lottie, ThePanelPlaysUntilItsTimelineIsMoved)
+{
+    LinkedLibrary library;
+    RLottieDevComponent panel (&library);
+    juce::SystemClipboard::copyTextToClipboard (movingSquare);
+
+    const auto find = [&] (const juce::String& name) -> juce::Component&
+    {
+        for (auto* child : panel.getChildren())
+            if (child->getName() == name)
+                return *child;
+
+        throw std::runtime_error (name.toStdString());
+    };
+
+    auto& play = dynamic_cast<juce::Button&> (find ("Play"));
+    auto& timeline = dynamic_cast<juce::Slider&> (find ("Timeline"));
+    auto& preview = dynamic_cast<RLottieComponent&> (*panel.getChildComponent (0));
+    dynamic_cast<juce::Button&> (find ("Load")).onClick();
+    const auto frames = RLottieAnimation (&library, movingSquare).getNumFrames();
+    ASSERT_GT (frames, 1);
+
+    test::Mouse (play).click (play.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (play.getButtonText(), "Stop");
+    EXPECT_FALSE (timeline.isEnabled());
+    EXPECT_TRUE (preview.isTimerRunning());
+    EXPECT_TRUE (test::pumpUntil ([&] { return timeline.getValue() > 0.0; })) << "the timeline follows the preview";
+
+    timeline.setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (play.getButtonText(), "Play");
+    EXPECT_FALSE (play.getToggleState() || preview.isTimerRunning());
+    EXPECT_TRUE (timeline.isEnabled());
+    EXPECT_DOUBLE_EQ (preview.getFramePosition(), std::round (frames * 0.5) / frames);
 }
 
 TEST (Lottie, ThePanelOfAnUninitialisedManagerShowsOnlyItsError)
