@@ -141,6 +141,36 @@ TEST (PixelSnappedGraphics, DrawsWholePhysicalPixels)
     EXPECT_EQ (test::countPixels (image, image.getBounds(), {}, 1), 40 * 40 - (4 * 20 - 4));
 }
 
+TEST (PixelSnappedGraphics, LinesAndAreasEndOnPhysicalPixels)
+{
+    // At a scale of 2, 1.3 snaps to 1.5 and 10.1 to 10, lines are one logical pixel thick: two physical ones.
+    using Draw = std::function<void (const PixelSnappedGraphics&)>;
+
+    for (const auto& [name, draw, expected] :
+         { std::tuple<const char*, Draw, int> ("horizontal", [] (auto& g) { g.drawHorizontalLine (5.3f, 1.3f, 10.1f); }, 17 * 2),
+           { "vertical", [] (auto& g) { g.drawVerticalLine (5.3f, 1.3f, 10.1f); }, 17 * 2 },
+           { "area", [] (auto& g) { g.fillRect ({ 1.3f, 1.3f, 10.1f, 10.1f }); }, 20 * 20 },
+           { "outline", [] (auto& g) { g.drawRect ({ 1.3f, 1.3f, 10.1f, 10.1f }); }, 20 * 20 - 16 * 16 } })
+    {
+        struct Frame : juce::Component
+        {
+            void paint (juce::Graphics& g) override
+            {
+                g.setColour (juce::Colours::white);
+                draw (PixelSnappedGraphics (g, *this));
+            }
+
+            Draw draw;
+        } frame;
+
+        frame.draw = draw;
+        frame.setSize (20, 20);
+        const auto image = test::paintToImage (frame, 2.0f);
+        EXPECT_EQ (test::countPixels (image, image.getBounds(), juce::Colours::white, 1), expected) << name;
+        EXPECT_EQ (test::countPixels (image, image.getBounds(), {}, 1), 40 * 40 - expected) << name << ": no pixel is partly covered";
+    }
+}
+
 TEST (MarkdownStyleData, SurvivesItsObjectForm)
 {
     auto light = MarkdownStyleData::makeLightStyle();
