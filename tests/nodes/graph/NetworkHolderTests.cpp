@@ -13,6 +13,20 @@ struct NoVoices final : plyx::Types::VoiceResetter
     int getNumActiveVoices() const override { return 0; }
 };
 
+/** Counts how often the processor is asked for its attribute count, which it is each time its slots are re-sized. */
+struct SlotCountingHolder final : NetworkHolderEffect
+{
+    using NetworkHolderEffect::NetworkHolderEffect;
+
+    int getNumAttributes() const override
+    {
+        ++resized;
+        return NetworkHolderEffect::getNumAttributes();
+    }
+
+    mutable int resized = 0;
+};
+
 TEST_F (NetworkFixture, GetOrCreateMakesAnEmptyChainOnceAndReturnsItAgain)
 {
     auto* first = holder.getOrCreate (holder, "dsp");
@@ -88,5 +102,16 @@ TEST_F (NetworkFixture, OnlyAPolyphonicHolderKeepsAVoiceResetter)
     EXPECT_EQ (poly.getOrCreate (poly, "poly")->getVoiceResetter(), &voices);
 }
 
+TEST (NetworkHolder, ResizesTheSlotsOfItsProcessorAlsoWhenNoNetworkIsActive)
+{
+    TestController controller;
+    SlotCountingHolder holder (&controller);
+    holder.getOrCreate (holder, "dsp");
+
+    holder.resized = 0;
+    holder.setActiveNetwork (nullptr);
+    EXPECT_EQ (holder.getActiveNetwork(), nullptr);
+    EXPECT_GT (holder.resized, 0);
+}
 } // namespace
 } // namespace vexa::test

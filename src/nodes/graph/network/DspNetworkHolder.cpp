@@ -88,8 +88,9 @@ void DspNetwork::Holder::setActiveNetwork (DspNetwork* network)
             network->setVoiceResetter (resetter);
     }
 
-    // The active network's parameters may now be the processor's, and each needs its slot for changes.
-    if (auto* owner = network != nullptr ? network->getOwner() : nullptr)
+    // The active network's parameters count among the processor's, so its slots follow the count, also when no
+    // network is left active. The processor is the class that mixes the holder in.
+    if (auto* owner = network != nullptr ? network->getOwner() : dynamic_cast<vexa::Processor*> (this))
         owner->updateParameterSlots();
 }
 
