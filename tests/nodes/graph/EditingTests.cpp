@@ -106,6 +106,26 @@ TEST_F (Editing, AParameterConnectsToTheSourceThatItIsGivenAndDropsItWithNone)
     EXPECT_TRUE (isAutomated());
 }
 
+TEST_F (Editing, ATargetStaysAutomatedUntilItsLastConnectionGoesAndBindingDropsAConnectionsOldRange)
+{
+    auto twin = connections.getChild (0).createCopy();
+    twin.setProperty ("MinValue", 0.0, nullptr).setProperty ("MaxValue", 0.5, nullptr).setProperty ("Enabled", true, nullptr);
+    connections.appendChild (twin, nullptr);
+
+    for (const auto* id : { "MinValue", "MaxValue", "StepSize", "SkewFactor", "Enabled" })
+        EXPECT_FALSE (twin.hasProperty (id)) << id;
+
+    connections.removeChild (twin, nullptr);
+    EXPECT_TRUE (isAutomated());
+
+    connections.removeChild (0, nullptr);
+    EXPECT_FALSE (isAutomated());
+
+    // A connection to a bypass switch marks no parameter.
+    connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", "gain" }, { "ParameterId", "Bypassed" } }), nullptr);
+    EXPECT_FALSE (isAutomated());
+}
+
 TEST_F (Editing, ANewIdTakesTheNextFreeNumber)
 {
     network->create ("container.chain", "chain");
