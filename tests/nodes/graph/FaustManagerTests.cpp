@@ -49,4 +49,20 @@ TEST_F (NetworkFixture, TheFirstFaustErrorStopsTheCompilationAndReachesEveryNode
     EXPECT_EQ (other.compiled, juce::StringArray ("lowpass.dsp"));
     EXPECT_EQ (DspNetwork::FaustManager::getDisplayName (".dsp"), ".dsp");
 }
+TEST_F (NetworkFixture, AFaustNodeThatWasDeletedIsSkipped)
+{
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    auto& manager = network->getFaustManager();
+    auto deleted = std::make_unique<FaustNode> ("never asked");
+    FaustNode alive ({});
+    manager.addFaustListener (deleted.get());
+    manager.addFaustListener (&alive);
+    deleted.reset();
+
+    EXPECT_EQ (manager.compileFile ("gain.dsp"), SafeFunctionCall::Status::OK);
+    EXPECT_EQ (manager.getLastCompileMessage(), "");
+    EXPECT_EQ (alive.compiled, juce::StringArray ("gain.dsp"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alive.told.isEmpty(); }));
+    EXPECT_EQ (alive.told, juce::StringArray ("gain.dsp: "));
+}
 } // namespace vexa::test
