@@ -35,10 +35,14 @@ ModulationSourceNode* ModulationSourceBaseComponent::getSourceNode() const
 
 juce::Image ModulationSourceBaseComponent::createDragImage (bool withIcon)
 {
+    // The main display's scale, else the first one's.
     auto scale = 1.0;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
 
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    if (auto* display = displays.getPrimaryDisplay())
         scale = display->scale;
+    else if (! displays.displays.isEmpty())
+        scale = displays.displays.getReference (0).scale;
 
     const auto side = juce::roundToInt (28.0 * scale);
     juce::Image image (juce::Image::ARGB, side, side, true);

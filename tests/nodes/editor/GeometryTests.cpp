@@ -70,6 +70,25 @@ TEST (ModulationStrip, PlacesItsCableAnchorBesideItsDragIcon)
                countPixels (narrow, textArea (narrow), juce::Colour (0xff717171), 40));
 }
 
+TEST (ModulationStrip, SizesItsDragImageByTheMainDisplayElseTheFirst)
+{
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    ASSERT_FALSE (displays.displays.isEmpty());
+    const auto original = displays.displays;
+    const auto restore = juce::ScopeGuard ([&] { displays.displays = original; });
+
+    for (auto& display : displays.displays)
+        display.scale = 2.0;
+
+    EXPECT_EQ (ModulationSourceBaseComponent::createDragImage (true).getBounds(), juce::Rectangle<int> (56, 56));
+
+    for (auto& display : displays.displays)
+        display.isMain = false;
+
+    displays.displays.getReference (0).scale = 1.5;
+    EXPECT_EQ (ModulationSourceBaseComponent::createDragImage (false).getBounds(), juce::Rectangle<int> (42, 42));
+}
+
 TEST_F (Geometry, KnobsStandInColumnsByTheirNumber)
 {
     for (const auto& [parameters, columns] : std::initializer_list<std::pair<int, int>> {
