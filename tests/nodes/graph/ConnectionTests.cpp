@@ -166,6 +166,41 @@ TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
     EXPECT_FALSE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
 }
 
+TEST_F (Connections, AConnectionNamesItsTargetReportsItsContainersBlockAndLetsGo)
+{
+    auto* peak = network->getNodeWithId ("peak");
+    const auto connection = peak->addConnectionTo (0, parameterOf ("gain", "Gain"));
+    ASSERT_TRUE (root->getParameterFromScript ("Macro").isObject());
+    const auto macro = root->addConnectionTo ("Macro", parameterOf ("filter", "Frequency"));
+    auto* modulation = dynamic_cast<ConnectionBase*> (connection.getObject());
+    auto* fromMacro = dynamic_cast<ConnectionBase*> (macro.getObject());
+    ASSERT_NE (modulation, nullptr);
+    ASSERT_NE (fromMacro, nullptr);
+
+    EXPECT_EQ (modulation->getTarget().getObject(), parameterOf ("gain", "Gain"));
+    EXPECT_EQ (modulation->getSourceNode (false).getObject(), peak);
+    EXPECT_EQ (modulation->getUpdateRate(), 0);
+
+    // The modulation runs in the root's blocks; a macro, which contains its target, is updated by no container.
+    network->setCpuProfilingEnabled (true);
+    network->setNumChannels (1);
+    network->prepareToPlay (44100.0, 64.0);
+    auto block = makeConstant (1, 64, 0.5f);
+    network->process (block);
+    EXPECT_EQ (modulation->getUpdateRate(), 64);
+    EXPECT_EQ (fromMacro->getUpdateRate(), 0);
+
+    modulation->disconnect();
+    EXPECT_FALSE (modulation->isConnected());
+    EXPECT_TRUE (modulation->getSourceNode (false).isUndefined());
+    EXPECT_FALSE ((bool) parameterOf ("gain", "Gain")->getTreeWithValue()["Automated"]);
+    EXPECT_EQ (peak->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 0);
+    modulation->disconnect();
+
+    const ConnectionBase toNothing (network.get(), juce::ValueTree ("Connection", { { "NodeId", "none" }, { "ParameterId", "Gain" } }));
+    EXPECT_TRUE (toNothing.getTarget().isUndefined());
+}
+
 /** A bypassed modulation node still hears the events, but is not asked for a value: its targets stay where they
     are until it runs again. */
 TEST_F (NetworkFixture, ABypassedModulationNodeSendsNothingOnAnEvent)

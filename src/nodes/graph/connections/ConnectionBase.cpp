@@ -30,8 +30,12 @@ ConnectionBase::ConnectionBase (DspNetwork* n, const juce::ValueTree& connection
 
     if (auto* source = signalSourceNode.get(); source != nullptr && target != nullptr)
     {
-        const auto common = findCommonParentTree (source->getValueTree(), target->getTreeWithValue());
-        commonContainer = n->getNodeForValueTree (common.hasType (PropertyIds::Node) ? common : common.getParent());
+        // The container whose node list holds both ends. A source that contains its target, as a macro does, has
+        // none: its parent is a list of nodes or the network.
+        const auto parent = findCommonParentTree (source->getValueTree(), target->getTreeWithValue()).getParent();
+
+        if (parent.hasType (PropertyIds::Node))
+            commonContainer = n->getNodeForValueTree (parent);
     }
 }
 
