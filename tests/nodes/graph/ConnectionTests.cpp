@@ -52,9 +52,15 @@ TEST_F (Connections, OneTargetOfTheSameRangeIsCalledDirectlyAndMoreGoThroughACha
     connect ("filter", "Enabled");
     EXPECT_EQ (createTarget (true), parameterOf ("filter", "Enabled")->getDynamicParameter());
 
+    // Building the target clears a range mismatch that was reported on a node it reaches, and no other node's.
+    auto& errors = network->getErrorList();
+    errors.recordError (*network->getNodeWithId ("gain"), { Error::ErrorCode::UnscaledModRangeMismatch });
+    errors.recordError (*network->getNodeWithId ("peak"), { Error::ErrorCode::UnscaledModRangeMismatch });
     list.removeAllChildren (nullptr);
     connect ("gain", "Gain");
     EXPECT_EQ (createTarget (false), parameterOf ("gain", "Gain")->getDynamicParameter());
+    EXPECT_EQ (errors.getNumErrors(), 1);
+    EXPECT_EQ (errors.getError (*network->getNodeWithId ("peak")).code, Error::ErrorCode::UnscaledModRangeMismatch);
     EXPECT_NE (dynamic_cast<parameter::dynamic_chain<1>*> (createTarget (true).get()), nullptr);
 
     connect ("filter", "Frequency");
