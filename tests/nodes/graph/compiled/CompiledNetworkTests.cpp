@@ -49,7 +49,10 @@ struct CompiledProbe : VexaDspBase
         values[I] = value;
     }
 
-    void setExternalData (const plyx::ExternalData& data, int index) { received.push_back ({ data.dataType, index, data.obj }); }
+    void setExternalData (const plyx::ExternalData& data, int index)
+    {
+        received.push_back ({ data.dataType, index, data.obj, data.obj != nullptr && data.obj->getDataLock().isWrittenByThisThread() });
+    }
 
     void process (const ProcessDataDyn& block) noexcept
     {
@@ -62,6 +65,7 @@ struct CompiledProbe : VexaDspBase
         plyx::ExternalData::DataType type;
         int index;
         ComplexDataUIBase* object;
+        bool writeLocked = false;
     };
 
     std::array<std::atomic<double>, numProbeParameters> values {};
@@ -477,6 +481,7 @@ TEST_F (CompiledNetworks, DataReachesTheNestedCompiledNodeOnceItsNetworkIsSet)
     ASSERT_EQ (probe.received.size(), before + 1);
     EXPECT_EQ (probe.received.back().object, holder.audioFile.get());
     EXPECT_EQ (probe.received.back().index, 3);
+    EXPECT_TRUE (probe.received.back().writeLocked);
 
     nested->setUseFrozenNode (false);
     hosted.setExternalData (block, 4);
