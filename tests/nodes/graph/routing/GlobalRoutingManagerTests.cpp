@@ -1,3 +1,5 @@
+#include "core/controller/ProcessorChangeHandler.h"
+#include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/support/TestController.h"
 #include "nodes/graph/routing/GlobalRoutingManager.h"
 #include "nodes/graph/routing/OSCConnectionData.h"
@@ -40,6 +42,34 @@ TEST (GlobalRoutingManager, IsOneForEachControllerAndIsMadeOnFirstUse)
     EXPECT_NE (a, nullptr);
     EXPECT_EQ (Manager::obtainShared (&first), a);
     EXPECT_NE (Manager::obtainShared (&second), a);
+}
+
+TEST (GlobalRoutingManager, MakingTheManagerTellsListenersThatTheModulesChanged)
+{
+    struct Changes final : MainController::ProcessorChangeHandler::Listener
+    {
+        void moduleListChanged (Processor* p, MainController::ProcessorChangeHandler::EventType type) override
+        {
+            heard.add (p->getId() + ":" + juce::String ((int) type));
+        }
+
+        juce::StringArray heard;
+    };
+
+    TestController controller;
+    pumpPending();
+    Changes changes;
+    controller.getProcessorChangeHandler().addListener (&changes);
+    const auto done = juce::ScopeGuard ([&] { controller.getProcessorChangeHandler().removeListener (&changes); });
+
+    auto manager = Manager::obtainShared (&controller);
+    EXPECT_TRUE (changes.heard.isEmpty()) << "told later";
+    ASSERT_TRUE (pumpUntil ([&] { return ! changes.heard.isEmpty(); }));
+    EXPECT_EQ (changes.heard, juce::StringArray (controller.getMainSynthChain()->getId() + ":2"));
+
+    Manager::obtainShared (&controller);
+    pumpPending();
+    EXPECT_EQ (changes.heard.size(), 1);
 }
 
 TEST (GlobalRoutingManager, CompiledNetworksReachItsCablesAsRuntimeSources)

@@ -249,6 +249,13 @@ TEST_F (OSC, AFailedConnectionIsTriedAgainWithTheSameData)
     EXPECT_NE (manager->getOSCReceiver(), nullptr);
 }
 
+TEST_F (OSC, AReceiveOnlyConnectionSendsNoScriptMessage)
+{
+    const auto json = "{\"SourcePort\": " + juce::String (sourcePort) + ", \"TargetPort\": -1}";
+    ASSERT_TRUE (manager->connectToOSC (new OSCConnectionData (juce::JSON::parse (json))));
+    EXPECT_FALSE (manager->sendOSCMessage ("/hello", 1.0));
+}
+
 TEST_F (OSC, ScriptMessagesAreTypedByTheirValues)
 {
     EXPECT_FALSE (manager->sendOSCMessage ("/hello", 1.0)) << "no connection";
