@@ -292,6 +292,23 @@ TEST (NodeProperties, LiveInTheTreeAndFollowUndo)
     EXPECT_EQ (changes.joinIntoString (" "), "Sine Sine Saw Noise");
 }
 
+TEST (NodeProperties, AreMadeThroughTheUndoManagerOfTheirNode)
+{
+    Context node ("node");
+    NodePropertyT<juce::String> mode ("Mode", "Sine"), other ("Other", "On");
+    mode.initialise (node);
+    ASSERT_TRUE (node.undo.undo());
+    EXPECT_FALSE (node.tree.getChildWithName ("Properties").isValid());
+
+    // Into a list that is there already, only the entry comes and goes.
+    node.tree.appendChild (juce::ValueTree ("Properties"), nullptr);
+    other.initialise (node);
+    ASSERT_EQ (node.tree.getChildWithName ("Properties").getNumChildren(), 1);
+    node.undo.beginNewTransaction();
+    ASSERT_TRUE (node.undo.undo());
+    EXPECT_EQ (node.tree.getChildWithName ("Properties").getNumChildren(), 0);
+}
+
 TEST (NodeErrors, HaveTheirTexts)
 {
     for (const auto& [code, expected, actual, text] :
