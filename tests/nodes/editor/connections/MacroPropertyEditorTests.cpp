@@ -2,8 +2,10 @@
 #include "nodes/editor/EditorFixture.h"
 #include "nodes/editor/MacroParameterSlider.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
+#include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/ParameterSlider.h"
 #include "nodes/editor/connections/MacroPropertyEditor.h"
+#include "nodes/graph/node/InterpretedNode.h"
 #include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
@@ -283,5 +285,45 @@ TEST_F (EditorFixture, AModulationSourcesRightClickListsItsTargets)
     EXPECT_TRUE (editor->isListMode());
     ASSERT_EQ (editor->getConnectionEditors().size(), 1);
     EXPECT_EQ (MacroPropertyEditor::ConnectionEditor::getTitle (false, editor->getConnectionEditors()[0]->getConnection()), "g.Gain");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (EditorFixture, OnlyAnUnscaledModulationSourceShowsTheSecondIcon)
+{
+    build (makeNode ("container.chain", "net", { makeNode ("control.pma", "scaled"), makeNode ("control.pma_unscaled", "raw") }));
+    showEditor();
+
+    juce::Array<nodalis::NodeComponent*> nodeComponents;
+    collectShowingComponents (nodeComponents, *getGraph());
+
+    // The plain strip, placed in the node's component as a node's editor places it.
+    const auto secondIconPixels = [&] (const char* id)
+    {
+        nodalis::ModulationSourceBaseComponent strip (nullptr);
+
+        for (auto* nc : nodeComponents)
+            if (nc->getNode() == node (id))
+                nc->addChildComponent (strip);
+
+        const auto image = paintToImage (strip);
+        EXPECT_GT (countPixels (image, { 4, 4, 20, 20 }, juce::Colour (0xff717171), 40), 10) << id;
+        return std::pair { strip.getSourceNode() != nullptr, countPixels (image, { 232, 4, 20, 20 }, juce::Colour (0xff717171), 40) };
+    };
+
+    const auto [scaledFound, scaled] = secondIconPixels ("scaled");
+    const auto [rawFound, raw] = secondIconPixels ("raw");
+    const auto [looseFound, loose] = secondIconPixels ("none");
+    EXPECT_TRUE (scaledFound);
+    EXPECT_TRUE (rawFound);
+    EXPECT_FALSE (looseFound);
+    EXPECT_EQ (scaled, loose) << "the frame only";
+    EXPECT_GT (raw, scaled + 10);
+
+    // Outside a source node a right click shows nothing.
+    nodalis::ModulationSourceBaseComponent strip (nullptr);
+    showInWindow (strip);
+    WindowMouse (strip, juce::ModifierKeys::rightButtonModifier).click (strip.getLocalBounds().getCentre().toFloat());
 }
 } // namespace vexa::test
