@@ -147,6 +147,27 @@ TEST_F (NetworkFixture, AMacroNamedAsTextDrivesTheBypassOfASoftBypassContainer)
     EXPECT_EQ (connections.getNumChildren(), 0);
 }
 
+TEST_F (Connections, AChangeToTheRangeOfABoundTargetRebuildsAtOnce)
+{
+    struct Counting final : ConnectionSourceManager
+    {
+        using ConnectionSourceManager::ConnectionSourceManager;
+        void rebuildConnections() override { ++rebuilt; }
+        int rebuilt = 0;
+    };
+
+    Counting manager (network.get(), list);
+    manager.initConnectionSourceListeners();
+    connect ("gain", "Gain");
+    const auto before = manager.rebuilt;
+
+    auto gain = parameterOf ("gain", "Gain")->getTreeWithValue();
+    gain.setProperty ("MaxValue", -6.0, nullptr);
+    EXPECT_EQ (manager.rebuilt, before + 1);
+    gain.setProperty ("Value", -20.0, nullptr);
+    EXPECT_EQ (manager.rebuilt, before + 1) << "the value is no part of the range";
+}
+
 TEST_F (Connections, AModulationOutputDrivesItsTargetsAsItRuns)
 {
     auto* peak = network->getNodeWithId ("peak");
