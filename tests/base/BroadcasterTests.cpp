@@ -375,12 +375,44 @@ TEST (UpdateDispatcher, CoalescesCancelsAndSkipsTheDeleted)
     for (auto* listener : { &twice, &twice, &cancelled, &revived })
         listener->triggerAsyncUpdate();
 
-    cancelled.cancelPendingUpdate();
-    revived.cancelPendingUpdate();
+    Counter idle (&dispatcher);
+    EXPECT_FALSE (idle.cancelPendingUpdate()); // nothing pending
+    EXPECT_FALSE (cancelled.cancelPendingUpdate());
+    EXPECT_TRUE (cancelled.cancelPendingUpdate()); // cancelled already
+    EXPECT_FALSE (revived.cancelPendingUpdate());
     revived.triggerAsyncUpdate();
 
     ASSERT_TRUE (pumpUntil ([&] { return revived.count > 0; }));
     EXPECT_EQ (std::tuple (twice.count, cancelled.count, revived.count), std::tuple (1, 0, 1));
+    EXPECT_FALSE (cancelled.cancelPendingUpdate()); // delivered requests are no longer pending
+}
+
+TEST (UpdateDispatcher, ASuspendedDispatcherKeepsItsRequestsUntilResumed)
+{
+    struct Counter final : UpdateDispatcher::Listener
+    {
+        using Listener::Listener;
+        void handleDispatchedUpdate() override { ++count; }
+        int count = 0;
+    };
+
+    UpdateDispatcher dispatcher;
+    Counter first (&dispatcher), second (&dispatcher);
+    dispatcher.setSuspended (true);
+    first.triggerAsyncUpdate();
+    second.triggerAsyncUpdate();
+    EXPECT_FALSE (dispatcher.isTimerRunning());
+
+    // A dispatcher that is still running shows when a tick has passed.
+    UpdateDispatcher running;
+    Counter witness (&running);
+    witness.triggerAsyncUpdate();
+    ASSERT_TRUE (pumpUntil ([&] { return witness.count == 1; }));
+    EXPECT_EQ (first.count + second.count, 0);
+
+    dispatcher.setSuspended (false);
+    EXPECT_TRUE (dispatcher.isTimerRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return first.count == 1 && second.count == 1; }));
 }
 
 TEST (LockfreeAsyncUpdater, KeepsATriggerWhileSuspended)

@@ -21,7 +21,9 @@ public:
 
         /** Any thread, the audio thread included. Triggers between two ticks make one call. */
         void triggerAsyncUpdate();
-        void cancelPendingUpdate() noexcept { wanted = false; }
+
+        /** Drops a request still waiting for its tick; true when it had been cancelled already. */
+        bool cancelPendingUpdate() noexcept { return queued.load() && ! wanted.exchange (false); }
 
     private:
         friend class UpdateDispatcher;
