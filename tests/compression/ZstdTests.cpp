@@ -87,6 +87,19 @@ TYPED_TEST (ZCompressorRoundTrip, DataThatDoesNotShrinkComesBack)
     }
 }
 
+TYPED_TEST (ZCompressorRoundTrip, AFrameOfNoBytesLeavesNoFile)
+{
+    auto& z = this->compressor;
+    const auto target = this->folder / "target";
+    juce::MemoryBlock frame;
+    ASSERT_TRUE (z.compressFileToMemoryBlock (this->folder / "missing", frame));
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    EXPECT_TRUE (z.expandToFile (frame, target));
+    EXPECT_FALSE (target.exists());
+    EXPECT_TRUE (z.expandToFile (frame, target)); // nothing left to delete
+}
+
 TEST (ZCompressor, AFrameNeedsTheDictionaryItNames)
 {
     zstd::ZCompressor<> none;

@@ -49,7 +49,11 @@ bool restore (const MemoryBlock& bytes, ValueTree& tree)
     return tree.isValid();
 }
 
-bool restore (const MemoryBlock& bytes, const File& file) { return vexa::replaceFile (file, bytes).wasOk(); }
+// No bytes leave no file behind, rather than an empty one.
+bool restore (const MemoryBlock& bytes, const File& file)
+{
+    return bytes.isEmpty() ? file.deleteFile() : vexa::replaceFile (file, bytes).wasOk();
+}
 
 template <typename Source, typename Target, typename Transform = std::identity>
 Result transfer (const Source& source, Target& target, Transform transform = {})
