@@ -190,9 +190,15 @@ TEST (MidiSequence, SwitchingTracksKeepsTheCursorAtItsTime)
     ASSERT_NE (next, nullptr) << "the note after the time that was reached is still to come";
     EXPECT_EQ (next->message.getNoteNumber(), 71);
 
+    // New events of the playing track, as an edit brings them, go on from the time reached.
+    sequence->replaceCurrentTrack (std::make_unique<juce::MidiMessageSequence> (trackOf ({ { 72, 100, 200 }, { 73, 750, 900 } })));
+    next = sequence->getNextEvent ({ 750, 751 });
+    ASSERT_NE (next, nullptr);
+    EXPECT_EQ (next->message.getNoteNumber(), 73);
+
     sequence->keepOnlyCurrentTrack();
     EXPECT_EQ (sequence->getNumTracks(), 1);
-    EXPECT_EQ (describe (*sequence), "70@400 -70@450 71@700 -71@800");
+    EXPECT_EQ (describe (*sequence), "72@100 -72@200 73@750 -73@900");
 }
 
 TEST (MidiSequence, NotesBecomeRectanglesOfTheUnitSquareOrTheTarget)
