@@ -1,4 +1,5 @@
 #include "base/tempo/TempoDivisions.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "modules/effects/MidiMetronome.h"
 #include "modules/midi/MidiFixture.h"
 #include "modules/midi/MidiPlayerBaseType.h"
@@ -110,6 +111,34 @@ TEST_F (Player, AFilePlaysAtItsSamplesAndLoops)
                                                                         "22050-33075", "88200-99225", "110250-121275"));
     EXPECT_EQ (player.getPlayState(), PlayState::Play);
     EXPECT_NEAR (player.getPlaybackPosition(), (474 * 256 - 88200.0) / 88200.0, 1e-6) << "after 474 blocks";
+}
+
+TEST_F (Player, AControllerThatTheAutomationTakesCanStayOutOfTheSynth)
+{
+    auto track = trackOf ({ { 60, 0, 480 } });
+    track.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 0.0);
+    auto sequence = sequenceOf (fileOf ({ track }));
+    sequence->setLengthInQuarters (4.0);
+    player.addSequence (sequence);
+
+    auto& automation = controller.getMidiAutomationHandler();
+    automation.activateMidiLearning (&synth, ModulatorSynth::Gain, { 0.0, 1.0 });
+    automation.assignLearnedController (20);
+
+    auto controllers = 0;
+    spy.onEvent = [&] (VexaEvent& event) { controllers += event.isController() && event.getControllerNumber() == 20 ? 1 : 0; };
+
+    ASSERT_TRUE (player.play (0));
+    playUntil (512);
+    EXPECT_EQ (controllers, 1) << "by default the synth gets it";
+
+    player.setAutomationHandlerConsumesControllerEvents (true);
+    synth.setAttribute (ModulatorSynth::Gain, 0.0f, juce::dontSendNotification);
+    player.setAttribute (MidiPlayer::CurrentPosition, 0.0f, juce::dontSendNotification);
+    ASSERT_TRUE (player.play (0));
+    playUntil (blockStart + 512);
+    EXPECT_EQ (controllers, 1) << "taken by the automation";
+    EXPECT_GT (synth.getAttribute (ModulatorSynth::Gain), 0.5f) << "which sets what was learned";
 }
 
 TEST_F (Player, APlayCommandInsideTheBlockStartsThere)
