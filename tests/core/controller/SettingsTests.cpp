@@ -97,6 +97,14 @@ TEST_F (Settings, ScaleFactorListenersHearEachChange)
         settings.setGlobalScaleFactor (1.25, juce::dontSendNotification);
         pumpPending();
         EXPECT_EQ (settings.getGlobalScaleFactor(), 1.25);
+
+        // A factor that no interface can be drawn at is refused, and nobody hears of it.
+        for (const auto refused : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0.0, -1.0 })
+        {
+            settings.setGlobalScaleFactor (refused, juce::sendNotificationSync);
+            EXPECT_EQ (settings.getGlobalScaleFactor(), 1.25) << refused;
+        }
+
         settings.setGlobalScaleFactor (0.75, juce::sendNotificationAsync);
     }
 
