@@ -1,6 +1,7 @@
 #include "host/Vst3Controller.h"
 
 #include "host/Failure.h"
+#include "host/StreamPosition.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -57,27 +58,10 @@ public:
 
     tresult PLUGIN_API seek (int64 offset, int32 mode, int64* result) override
     {
-        const auto base = mode == kIBSeekCur ? position : mode == kIBSeekEnd ? (int64) bytes.getSize() : 0;
-
-        if (base + offset < 0 || base + offset > (int64) bytes.getSize())
-            return kInvalidArgument;
-
-        position = base + offset;
-
-        if (result != nullptr)
-            *result = position;
-
-        return kResultTrue;
+        return seekWithin ((int64) bytes.getSize(), position, offset, mode, result);
     }
 
-    tresult PLUGIN_API tell (int64* result) override
-    {
-        if (result == nullptr)
-            return kInvalidArgument;
-
-        *result = position;
-        return kResultOk;
-    }
+    tresult PLUGIN_API tell (int64* result) override { return tellPosition (position, result); }
 
 private:
     const juce::MemoryBlock& bytes;
