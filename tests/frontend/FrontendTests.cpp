@@ -13,6 +13,7 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/SampleArchives.h"
+#include "support/StubPlugin.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "ui/controls/GlobalLookAndFeel.h"
@@ -112,27 +113,10 @@ TEST (HostParameter, MapsRangesAndTextsBothWays)
 TEST (HostParameter, TakesItsDefaultFromTheDefaultPresetAndTellsTheHostOfAnotherThreadsChangeFromTheMessageThread)
 {
     /** Holds the parameter as a host's plug-in would, and hears what it tells the host. */
-    struct Plugin final : juce::AudioProcessor, juce::AudioProcessorListener
+    struct Plugin final : StubPlugin, juce::AudioProcessorListener
     {
-        Plugin() { addListener (this); }
+        Plugin() : StubPlugin (false) { addListener (this); }
         ~Plugin() override { removeListener (this); }
-
-        const juce::String getName() const override { return "Plugin"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
         {

@@ -2,6 +2,7 @@
 #include "core/processors/modulators/ValueTextConverters.h"
 #include "core/processors/registry/Constrainers.h"
 #include "support/AllocationGuard.h"
+#include "support/StubPlugin.h"
 
 namespace vexa::test
 {
@@ -241,30 +242,10 @@ TEST_F (Modulations, AFullListKeepsTheModulatorsThatJoinedItFirst)
 
 TEST_F (Modulations, TheHostIsHeldStillWhileAModulatorJoinsAChain)
 {
-    struct Plugin : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "Plugin"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
     struct Host : TestHost
     {
         juce::AudioProcessor* getAudioProcessor() override { return &plugin; }
-        Plugin plugin;
+        StubPlugin plugin;
     } host;
 
     struct Watching : SteadyModulator

@@ -3,6 +3,7 @@
 #include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "support/StubPlugin.h"
 
 namespace vexa::test
 {
@@ -98,27 +99,10 @@ TEST_F (EngineInfo, GivesTheControllersOneHostInformationObjectThroughRecompiles
 TEST_F (EngineInfo, TellsTheHostOfANewLatencyAndExtendsTheTimeOut)
 {
     /** A plug-in that plays nothing, and notes what it tells its host. */
-    struct Plugin : juce::AudioProcessor, juce::AudioProcessorListener
+    struct Plugin : StubPlugin, juce::AudioProcessorListener
     {
         Plugin() { addListener (this); }
         ~Plugin() override { removeListener (this); }
-
-        const juce::String getName() const override { return "Plugin"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
         void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details) override
