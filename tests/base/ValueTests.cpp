@@ -331,4 +331,123 @@ TEST (DebugInformation, ConstantsAreCountedPastMethods)
     EXPECT_EQ (replaceParentPlaceholder ("%PARENT%.a%PARENT%.b", "Engine"), "Engine.b");
     EXPECT_EQ (createMethodCallText ({ "m", { { "name", "setPaintRoutine" } } }, "p"), "p.setPaintRoutine(function(g)\n{\n\t\n});\n");
 }
+TEST (DebugInformation, BadgesKeepTheirTableHueAtBrightnessPointEightAndTheBaseMarksEveryTypeUnknown)
+{
+    const std::tuple<int, juce::juce_wchar, juce::uint32> table[] = { { 0, 'R', 0xffff0000 }, { 1, 'V', 0xff00ffff }, { 2, 'C', 0xffffff00 },
+                                                                      { 3, 'I', 0xff0000ff }, { 4, 'G', 0xff008000 }, { 5, 'F', 0xff800080 },
+                                                                      { 6, 'A', 0xffffa500 }, { 7, 'F', 0xff800080 }, { 8, 'N', 0xffffc0cb },
+                                                                      { 9, 'V', 0xff00ffff }, { -1, 'V', 0xff00ffff } };
+
+    for (const auto& [type, letter, argb] : table)
+    {
+        const auto badge = defaultTypeBadge (type);
+        const juce::Colour base (argb);
+        EXPECT_EQ (badge.letter, letter) << type;
+        EXPECT_EQ (badge.colour.getAlpha(), 0x99) << type;
+        EXPECT_NEAR (badge.colour.getBrightness(), 0.8f, 0.01f) << type;
+        EXPECT_NEAR (badge.colour.getHue(), base.getHue(), 0.01f) << type;
+        EXPECT_NEAR (badge.colour.getSaturation(), base.getSaturation(), 0.01f) << type;
+    }
+
+    const Provider provider;
+    const ApiProviderBase& base = provider;
+
+    for (const auto type : { -1, 0, 3, 9 })
+    {
+        EXPECT_EQ (base.getTypeBadge (type).letter, 'U');
+        EXPECT_EQ (base.getTypeBadge (type).colour, juce::Colours::white);
+    }
+}
+
+TEST (DebugInformation, ATokenNamesTheFirstShownObjectWithItsNameOrElseItsExpression)
+{
+    struct Named final : DebugableObjectBase
+    {
+        Named (juce::Identifier n, juce::Identifier e, bool h) : name (n), expression (e), hidden (h) {}
+        juce::Identifier getObjectName() const override { return name; }
+        juce::Identifier getExpressionName() const override { return expression; }
+        bool isHiddenFromCompletion() const override { return hidden; }
+        juce::Identifier name, expression;
+        bool hidden;
+    };
+
+    Named hiddenGain ("Gain", "g0", true), gain ("Gain", "g1", false), secondGain ("Gain", "g2", false), anonymous ({}, {}, false),
+        synth ("Synth", "Engine.synth", false);
+    Provider provider;
+
+    for (auto* object : { &hiddenGain, &gain, &secondGain, &anonymous, &synth })
+        provider.entries.add (new ObjectDebugInformation (object, -1));
+
+    provider.entries.add (new SettableDebugInfo());
+
+    EXPECT_EQ (provider.findDebugObject ("Gain"), &gain);
+    EXPECT_EQ (provider.findDebugObject ("g2"), &secondGain);
+    EXPECT_EQ (provider.findDebugObject ("g0"), nullptr);
+    EXPECT_EQ (provider.findDebugObject ("Engine.synth"), &synth);
+    EXPECT_EQ (provider.findDebugObject (""), nullptr);
+    EXPECT_EQ (provider.findDebugObject ("Nothing"), nullptr);
+}
+
+TEST (DebugInformation, AMethodCallIsItsObjectNameAndArgumentsAndItsDescriptionTellsTheReturnTypeOnlyWhenThereIsOne)
+{
+    juce::ValueTree method ("method");
+    method.setProperty ("name", "print", nullptr).setProperty ("arguments", "(var debug)", nullptr);
+    method.setProperty ("description", "Prints a value.", nullptr);
+    EXPECT_EQ (createMethodCallText (method, "Console"), "Console.print(var debug)");
+
+    method.setProperty ("name", "setTimerCallback", nullptr);
+    EXPECT_EQ (createMethodCallText (method, "Panel"), "Panel.setTimerCallback(function()\n{\n\t\n});\n");
+
+    const juce::Font bold (20.0f, juce::Font::bold), mono ("Mono", 10.0f, juce::Font::plain);
+    const auto plain = createMethodDescription (method, juce::Colours::red, bold, mono);
+    ASSERT_EQ (plain.getNumAttributes(), 1);
+    EXPECT_EQ (plain.getText(), "Prints a value.");
+    EXPECT_EQ (plain.getAttribute (0).font.getHeight(), 14.0f);
+    EXPECT_TRUE (plain.getAttribute (0).font.isBold());
+
+    method.setProperty ("returnType", "int", nullptr);
+    const auto typed = createMethodDescription (method, juce::Colours::red, bold, mono);
+    EXPECT_EQ (typed.getText(), "Prints a value.\nReturn Type: int");
+
+    // The heading runs on in the description's font and colour; the type itself is plain and fixed-pitch.
+    ASSERT_EQ (typed.getNumAttributes(), 2);
+    EXPECT_EQ (typed.getAttribute (0).range, juce::Range<int> (0, 29));
+    EXPECT_TRUE (typed.getAttribute (0).font.isBold());
+    EXPECT_EQ (typed.getAttribute (0).colour, juce::Colours::red);
+    EXPECT_EQ (typed.getAttribute (1).font.getTypefaceName(), "Mono");
+    EXPECT_EQ (typed.getAttribute (1).font.getHeight(), 14.0f);
+    EXPECT_FALSE (typed.getAttribute (1).font.isBold());
+    EXPECT_EQ (typed.getAttribute (1).colour, juce::Colours::red.withAlpha (0.8f));
+    EXPECT_EQ (typed.getJustification(), juce::Justification::centredLeft);
+}
+
+TEST (DebugInformation, AValueIsNamedByItsTypeAndTakesALocationOnlyFromAnObjectThatHasOne)
+{
+    struct Located final : DebugableObjectBase, juce::ReferenceCountedObject
+    {
+        explicit Located (int p) : position (p) {}
+        juce::Identifier getObjectName() const override { return "Located"; }
+        juce::String describeKind() const override { return "Broadcaster"; }
+        Location locate() const override { return { "a.js", position }; }
+        int position;
+    };
+
+    for (const auto& [value, expected] : { std::pair (juce::var(), "undefined"), { juce::var (juce::Array<juce::var> { 1 }), "Array" },
+                                           { juce::var (true), "bool" }, { juce::var (3), "int" }, { juce::var ((juce::int64) 3), "int" },
+                                           { juce::var (new juce::DynamicObject()), "Object" }, { juce::var (0.5), "double" },
+                                           { juce::var ("x"), "String" }, { juce::var (new Located (4)), "Broadcaster" } })
+        EXPECT_EQ (getVarTypeName (value), expected) << value.toString();
+
+    DebugableObjectBase::Location location { "kept.js", 7 };
+
+    for (const auto& keeps : { juce::var (new Located (0)), juce::var (12), juce::var() })
+    {
+        updateLocationFromValue (location, keeps);
+        EXPECT_EQ (location.fileName + ":" + juce::String (location.position), "kept.js:7");
+    }
+
+    updateLocationFromValue (location, juce::var (new Located (4)));
+    EXPECT_EQ (location.fileName + ":" + juce::String (location.position), "a.js:4");
+}
+
 } // namespace vexa
