@@ -157,6 +157,35 @@ TEST_F (CompletionWindow, AnObjectThatHoldsItselfGivesAFiniteList)
     EXPECT_LE (popup.getNumAllRows(), JavascriptCodeEditor::AutoCompletePopup::maximumDepth + 1);
 }
 
+TEST_F (CompletionWindow, AChildRowNamesItsParentInItsLabelAndInTheCodeItInserts)
+{
+    struct Entry final : DebugInformationBase
+    {
+        Entry (juce::String n, juce::String c, Ptr child = nullptr) : name (std::move (n)), code (std::move (c)), only (std::move (child)) {}
+        juce::String getNameText() const override { return name; }
+        juce::String getCodeExpression() const override { return code; }
+        int countChildElements() const override { return only != nullptr ? 1 : 0; }
+        Ptr getChildElement (int) override { return only; }
+        DebugableObjectBase* getLiveObject() override { return nullptr; }
+        juce::String name, code;
+        Ptr only;
+    };
+
+    holder.entries.add (new Entry ("Reverb", "Reverb", new Entry ("%PARENT%.mix", "%PARENT%.mix", new Entry ("%PARENT%.dry", "%PARENT%.dry"))));
+    open ("Reverb", &holder);
+    caretTo (0, 6);
+    auto& popup = openPopup();
+    ASSERT_EQ (visibleLabels (popup), (juce::StringArray { "Reverb", "Reverb.mix", "Reverb.mix.dry" }));
+    EXPECT_EQ (popup.getVisibleRow (1)->codeToInsert, "Reverb.mix");
+    EXPECT_EQ (popup.getVisibleRow (2)->codeToInsert, "Reverb.mix.dry");
+
+    for (int i = 0; i < 3; ++i)
+        key (juce::KeyPress::downKey);
+
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (text(), "Reverb.mix.dry");
+}
+
 TEST_F (CompletionWindow, AnObjectsConstantsAreTypedAsTheScriptNamesThem)
 {
     struct Store final : DebugableObjectBase

@@ -25,6 +25,25 @@ TEST_F (EditorWindow, AnOpeningBracketAtALineEndIsClosedAndBackspaceRemovesThePa
     EXPECT_EQ (text(), "var a = f(x)");
 }
 
+TEST_F (EditorWindow, AnOpeningBracketIsClosedOnceAtALineEndAndElsewhereOnlyWhenTheDocumentIsBalanced)
+{
+    // One bracket is open already: at a line end the new one is closed once, and nothing more.
+    open ("f(\nvar a = g");
+    caretTo (1, 9);
+    type ("(");
+    EXPECT_EQ (text(), "f(\nvar a = g()");
+
+    open ("f(\ng x");
+    caretTo (1, 1);
+    type ("(");
+    EXPECT_EQ (text(), "f(\ng( x");
+
+    open ("f()\ng x");
+    caretTo (1, 1);
+    type ("(");
+    EXPECT_EQ (text(), "f()\ng() x");
+}
+
 TEST_F (EditorWindow, ReturnAfterTheOnlyOpenBraceClosesTheBlockBelowAndIndentsTheCaretLine)
 {
     open ("function f() {");
@@ -103,6 +122,20 @@ TEST_F (EditorWindow, CtrlDCollectsOccurrencesThatATypedCharacterChangesTogether
 
     key ('z', ctrl);
     EXPECT_NE (text(), "fooXY + fooXY + fooXY + bar");
+}
+
+TEST_F (EditorWindow, BackspaceAtTheStartOfTheOccurrencesLeavesTheOtherPlacesAlone)
+{
+    open ("a foo + foo");
+    select (2, 5);
+    key ('d', ctrl);
+    key ('d', ctrl);
+    ASSERT_EQ (editor->getExtraSelections().size(), 2);
+
+    // The character before the first place lies outside every place: only it goes.
+    caretTo (0, 2);
+    key (juce::KeyPress::backspaceKey);
+    EXPECT_EQ (text(), "afoo + foo");
 }
 
 TEST_F (EditorWindow, CtrlZUndoesEachEdit)
