@@ -744,7 +744,7 @@ void JavascriptCodeEditor::paintHoverBox (juce::Graphics& g) const
     if (hoverText.isEmpty())
         return;
 
-    const auto font = fonts::regular (14.0f);
+    const juce::Font font (14.0f);
     const auto width = (int) std::ceil (font.getStringWidthFloat (hoverText)) + 20;
     const auto height = (int) font.getHeight() + 15;
     const auto lineHeight = std::max (1, getLineHeight());

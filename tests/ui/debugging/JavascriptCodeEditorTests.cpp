@@ -258,6 +258,13 @@ TEST_F (EditorWindow, RestingTheMouseOnAKnownWordShowsItsHoverBoxUntilItMovesOn)
     const auto boxTop = onGain.toInt().y - onGain.toInt().y % lineHeight + lineHeight + 5;
     EXPECT_GT (test::countPixels (picture, { onGain.toInt().x - 20, boxTop + 2, 40, 10 }, juce::Colour (0xffaaaaaa), 24), 40);
 
+    // The box is as wide as the text in the default typeface at 14, and 20 more: its outline stands at both ends.
+    const auto width = (int) std::ceil (juce::Font (14.0f).getStringWidthFloat ("var gain: 0.5")) + 20;
+    const auto left = onGain.toInt().x - width / 2;
+    EXPECT_EQ (test::countPixels (picture, { left - 3, boxTop + 2, width + 6, 1 }, juce::Colour (0xffaaaaaa), 24), width - 2);
+    EXPECT_EQ (test::countPixels (picture, { left, boxTop + 2, 1, 1 }, juce::Colours::black, 24), 1);
+    EXPECT_EQ (test::countPixels (picture, { left + width - 1, boxTop + 2, 1, 1 }, juce::Colours::black, 24), 1);
+
     // Another word drops the box at once; a word without a text shows none.
     const auto onOther = editor->getCharacterBounds (juce::CodeDocument::Position (document, 1, 6)).getCentre().toFloat();
     test::WindowMouse (*editor).move (onOther);
