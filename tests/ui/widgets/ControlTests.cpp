@@ -102,6 +102,32 @@ TEST (JavascriptTokeniser, ColoursPlainAndScopedText)
         EXPECT_EQ (tokenise (text, scoped), expected) << text;
 }
 
+TEST (JavascriptTokeniser, ItsSchemeNamesEachTypeAtItsIndexAndGivesWordsAndStringsHuesOfTheirOwn)
+{
+    const auto scheme = JavascriptTokeniser().getDefaultColourScheme();
+    const std::pair<const char*, juce::uint32> expected[] = {
+        { "Error", 0xffbb3333 },      { "Comment", 0xff77cc77 },     { "Keyword", 0xff77aaff },           { "Operator", 0xffcccccc },
+        { "Identifier", 0xffdddddd }, { "Integer", 0xffddaadd },     { "Float", 0xffeeaa00 },             { "String", 0xffdd8855 },
+        { "Bracket", 0xffffffff },    { "Punctuation", 0xffcccccc }, { "Preprocessor Text", 0xffcc7777 }, { "ScopedStatement", 0xff88bec5 },
+        { "Preprocessor Deactive", 0xff444444 }
+    };
+
+    ASSERT_EQ (scheme.types.size(), 13);
+
+    for (int type = 0; type < 13; ++type)
+    {
+        EXPECT_EQ (scheme.types[type].name, expected[type].first) << type;
+        EXPECT_EQ (scheme.types[type].colour.getARGB(), expected[type].second) << expected[type].first;
+    }
+
+    // A keyword, a name and a string must not read as one colour.
+    const auto keyword = scheme.types[2].colour, identifier = scheme.types[4].colour, string = scheme.types[7].colour;
+    EXPECT_GT (std::abs (keyword.getHue() - string.getHue()), 0.2f);
+    EXPECT_LT (identifier.getSaturation(), 0.05f);
+    EXPECT_GT (keyword.getSaturation(), 0.3f);
+    EXPECT_GT (string.getSaturation(), 0.3f);
+}
+
 TEST (SliderWithShiftTextBox, GivesClicksTheirMeanings)
 {
     struct Knob final : juce::Slider, SliderWithShiftTextBox

@@ -266,6 +266,53 @@ TEST (PreferredSize, AChangeDeepInsideResizesTheRoot)
     EXPECT_EQ (root.getChildComponent (2)->getHeight(), 8);
 }
 
+TEST (PreferredSize, ColumnsAndRowsStretchAcrossOnlyWhenAskedAndPassOverHiddenChildren)
+{
+    struct Box final : juce::Component, ComponentWithPreferredSize
+    {
+        Box (int w, int h) : width (w), height (h) {}
+        int getPreferredWidth() const override { return width; }
+        int getPreferredHeight() const override { return height; }
+        void resized() override { layoutChildren(); }
+        int width, height;
+    };
+
+    using R = juce::Rectangle<int>;
+    const std::tuple<ComponentWithPreferredSize::Layout, bool, R, R, R> cases[] = {
+        // Columns: each as wide as it asks, the gap after a non-zero width; across, the full height or its own.
+        { ComponentWithPreferredSize::Layout::Columns, true, { 4, 2, 20, 40 }, { 29, 2, 0, 40 }, { 29, 2, 71, 40 } },
+        { ComponentWithPreferredSize::Layout::Columns, false, { 4, 2, 20, 10 }, { 29, 2, 0, 40 }, { 29, 2, 71, 30 } },
+        // Rows without stretching keep their own widths; the row that still fits partly is cut, and the one after it gets none.
+        { ComponentWithPreferredSize::Layout::Rows, false, { 4, 2, 20, 10 }, { 4, 17, 0, 25 }, { 4, 42, 96, 0 } },
+    };
+
+    for (const auto& [layout, stretch, first, empty, last] : cases)
+    {
+        Box root (100, 50);
+        root.childLayout = layout;
+        root.stretchChildren = stretch;
+        root.childGap = 5;
+        root.marginLeft = 4;
+        root.marginTop = 2;
+        root.marginBottom = 8;
+
+        root.addChildWithPreferredSize (std::make_unique<Box> (20, 10));
+        root.addChildWithPreferredSize (std::make_unique<Box> (0, 50));
+        root.addChildWithPreferredSize (std::make_unique<Box> (7, 7));
+        root.addChildWithPreferredSize (std::make_unique<Box> (300, 30));
+        root.getChildComponent (2)->setVisible (false);
+
+        const auto hiddenBefore = root.getChildComponent (2)->getBounds();
+        root.setSize (100, 50);
+        root.layoutChildren();
+
+        EXPECT_EQ (root.getChildComponent (0)->getBounds(), first) << (int) layout << stretch;
+        EXPECT_EQ (root.getChildComponent (1)->getBounds(), empty) << (int) layout << stretch;
+        EXPECT_EQ (root.getChildComponent (2)->getBounds(), hiddenBefore) << (int) layout << stretch;
+        EXPECT_EQ (root.getChildComponent (3)->getBounds(), last) << (int) layout << stretch;
+    }
+}
+
 TEST (KeyMappings, AreFoundFromInsideTheWindow)
 {
     struct Window final : juce::Component, TopLevelWindowWithKeyMappings
