@@ -123,6 +123,44 @@ TEST_F (CompletionWindow, ReturnWithoutASelectionClosesWithoutInsertingAndIsType
     EXPECT_EQ (text(), "cou\n");
 }
 
+TEST_F (CompletionWindow, ABlankATabASemicolonOrABracketClosesThePopupAndIsStillTyped)
+{
+    holder.addEntry ("counter");
+
+    // The editor types a Tab as blanks up to the next stop.
+    for (const auto& [code, character, expected] : { std::tuple (' ', ' ', "cou "), { juce::KeyPress::tabKey, '\t', "cou " },
+                                                     { ';', ';', "cou;" }, { '(', '(', "cou()" } })
+    {
+        open ("cou", &holder);
+        caretTo (0, 3);
+        auto& popup = openPopup();
+        key (juce::KeyPress::downKey);
+        ASSERT_EQ (popup.getSelectedIndex(), 0);
+
+        key (code, {}, character);
+        EXPECT_EQ (editor->getCompletionPopup(), nullptr) << expected;
+        EXPECT_EQ (text(), expected);
+    }
+}
+
+TEST_F (CompletionWindow, UpAndDownStopAtTheEndsAndTheChosenRowLinksToItsMethodsPage)
+{
+    holder.addEntry ("Control");
+    open ("Con", &holder);
+    caretTo (0, 3);
+    auto& popup = openPopup();
+    ASSERT_EQ (visibleLabels (popup), (juce::StringArray { "Control", "Content.getConstantValue(int index)" }));
+
+    EXPECT_TRUE (key (juce::KeyPress::upKey));
+    EXPECT_EQ (popup.getSelectedIndex(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (key (juce::KeyPress::downKey));
+
+    EXPECT_EQ (popup.getSelectedIndex(), 1);
+    EXPECT_EQ (popup.getDocumentationLink().toString (DocLink::Format::Full), "/scripting/scripting-api/content#getconstantvalue");
+}
+
 TEST_F (CompletionWindow, ADotRebuildsTheRowsForTheObjectBeforeIt)
 {
     holder.addEntry ("Content");
