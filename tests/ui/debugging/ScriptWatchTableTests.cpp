@@ -7,6 +7,7 @@
 #include "support/TemporaryFolder.h"
 #include "scripting/content/ScriptComponentEditBroadcaster.h"
 #include "ui/debugging/ScriptWatchTable.h"
+#include "ui/style/Fonts.h"
 #include "ui/tiles/FloatingTile.h"
 #include "ui/tiles/JSONEditor.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
@@ -342,6 +343,101 @@ TEST_F (WatchTableTest, AnEmptyListSaysWhy)
     empty.setSize (300, 200);
     test::savePicture (test::paintToImage (empty), "WatchTableNoDataValues");
     EXPECT_EQ (empty.getNumVisibleRows(), 0);
+}
+
+TEST_F (WatchTableTest, EachEmptyListSaysWhyInItsOwnWords)
+{
+    /** Whether the table shows exactly this text over the list's background, in the place of the rows. */
+    const auto says = [] (ScriptWatchTable& shown, const juce::String& text)
+    {
+        const auto picture = test::paintToImage (shown);
+        auto expected = picture.createCopy();
+        const auto textArea = shown.getList().getBounds().withHeight (std::min (80, shown.getList().getHeight()));
+        const auto belowHeader = textArea.withTrimmedTop (shown.getList().getHeaderHeight());
+        {
+            juce::Graphics g (expected);
+            g.setColour (shown.backgroundColour);
+            g.fillRect (belowHeader);
+            g.reduceClipRegion (belowHeader);
+            g.setFont (fonts::regular (13.0f));
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+            g.drawText (text, textArea, juce::Justification::centred, true);
+        }
+
+        for (int y = belowHeader.getY(); y < belowHeader.getBottom(); ++y)
+            for (int x = belowHeader.getX(); x < belowHeader.getRight(); ++x)
+                if (picture.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    openTable (objScript);
+    ASSERT_GT (table->getNumVisibleRows(), 0);
+    EXPECT_FALSE (says (*table, "No data"));
+
+    chooseFromSettingsMenu (80000);
+    ASSERT_EQ (table->getNumVisibleRows(), 0);
+    EXPECT_TRUE (says (*table, "No data"));
+    EXPECT_FALSE (says (*table, "No data values"));
+    chooseFromSettingsMenu (80000);
+
+    auto* search = dynamic_cast<juce::TextEditor*> (table->getChildComponent (0));
+    ASSERT_NE (search, nullptr);
+    search->setText ("nothing by this name");
+    ASSERT_TRUE (test::pumpUntil ([&] { return table->getNumVisibleRows() == 0; }));
+    EXPECT_TRUE (says (*table, "No matching search results"));
+
+    // Pinned only speaks first, even while a search finds nothing.
+    table->getViewSettings().setPinnedOnly (true);
+    EXPECT_TRUE (says (*table, "No pinned values"));
+
+    ScriptWatchTable empty (nullptr, prompts);
+    empty.setSize (300, 200);
+    EXPECT_TRUE (says (empty, "No data values"));
+}
+
+TEST_F (WatchTableTest, EscapeDeselectsAndTheStandardTooltipIsTheCellsWholeText)
+{
+    openTable (objScript);
+    clickRow (findRow ("obj"), 10.0f);
+    const auto child = findRow (" obj.x");
+    ASSERT_GE (child, 0);
+
+    EXPECT_EQ (table->getCellTooltip (child, 4), "");
+    table->useStandardTooltips = true;
+    EXPECT_EQ (table->getCellTooltip (child, 4), "obj.x");
+
+    table->getList().selectRow (child);
+    table->getList().grabKeyboardFocus();
+    ASSERT_TRUE (test::pumpUntil ([&] { return table->getList().hasKeyboardFocus (true); }));
+
+    table->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (table->getList().getNumSelectedRows(), 1);
+    table->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (table->getList().getNumSelectedRows(), 0);
+}
+
+TEST_F (WatchTableTest, ATableThatFitsItsContentTakesTheHeightOfItsRowsAndAClearedProviderEmptiesThemAtOnce)
+{
+    openTable (objScript);
+    table->fitHeightToContent = true;
+    table->getViewSettings().setPinnedOnly (false);
+    const auto rows = table->getNumVisibleRows();
+    ASSERT_GT (rows, 1);
+    EXPECT_EQ (table->getHeight(), table->getList().getHeaderHeight() + rows * table->getList().getRowHeight() + 24);
+
+    table->getList().selectRow (rows - 1);
+    table->providerWasCleared();
+    EXPECT_EQ (table->getNumVisibleRows(), 0);
+    EXPECT_EQ (table->getVisibleRow (rows - 1), nullptr);
+    ASSERT_TRUE (test::pumpUntil ([&] { return table->getList().getNumSelectedRows() == 0; }));
+
+    // A table gone before the list's turn comes is left alone.
+    table->providerWasCleared();
+    table->removeFromDesktop();
+    table.reset();
+    test::pumpPending();
 }
 } // namespace vexa
 
