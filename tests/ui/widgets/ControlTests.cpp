@@ -102,6 +102,28 @@ TEST (JavascriptTokeniser, ColoursPlainAndScopedText)
         EXPECT_EQ (tokenise (text, scoped), expected) << text;
 }
 
+TEST (JavascriptTokeniser, APassFromTheStartForgetsTheBracesOfTheLastOne)
+{
+    JavascriptTokeniser tokeniser;
+    tokeniser.setUseScopedStatements (true);
+
+    const auto types = [&tokeniser] (const char* text)
+    {
+        juce::CodeDocument document;
+        document.replaceAllContent (text);
+        juce::Array<int> found;
+
+        for (juce::CodeDocument::Iterator i (document); ! i.isEOF();)
+            found.add (tokeniser.readNextToken (i));
+
+        return found;
+    };
+
+    // The first pass ends just after an opening brace, inside a scoped statement.
+    EXPECT_EQ (types ("{ .lock(x); {"), (juce::Array<int> { 8, 11, 11, 4, 11, 11, 8 }));
+    EXPECT_EQ (types (".lock"), (juce::Array<int> { 9, 4 }));
+}
+
 TEST (JavascriptTokeniser, ItsSchemeNamesEachTypeAtItsIndexAndGivesWordsAndStringsHuesOfTheirOwn)
 {
     const auto scheme = JavascriptTokeniser().getDefaultColourScheme();
