@@ -513,6 +513,74 @@ TEST_F (EditorWindow, AClickOnTheLineNumbersReachesTheHolder)
     EXPECT_EQ (holder.clicks, juce::StringArray { "Editor 10" });
 }
 
+TEST_F (EditorWindow, TheHolderHearsOfFocusAndDefinitionsAndMayTakeAKeyFirst)
+{
+    struct Holder final : ApiProviderBase::Holder, ScriptEditorHooks
+    {
+        ApiProviderBase* getProvider() override { return nullptr; }
+        void noteActiveEditor (JavascriptCodeEditor* e, juce::CodeDocument::Position caret) override
+        {
+            notes.add (juce::String (e != nullptr ? "editor" : "none") + " " + juce::String (caret.getPosition()));
+        }
+        void gotoDefinition (const juce::String& token, const juce::String& namespaceId) override { definitions.add (token + " in " + namespaceId); }
+        bool handleEditorKeyPress (const juce::KeyPress& k, juce::Component*) override { return k.getTextCharacter() == 'q'; }
+
+        juce::StringArray notes, definitions;
+    };
+
+    Holder holder;
+    open ("// top\nnamespace N\n{\n    gain.value\n}", &holder);
+    EXPECT_EQ (holder.notes, juce::StringArray { "editor 0" }) << holder.notes.joinIntoString ("|");
+
+    caretTo (3, 6);
+    key (juce::KeyPress::F12Key);
+    EXPECT_EQ (holder.definitions, juce::StringArray { "gain.value in N" }) << holder.definitions.joinIntoString ("|");
+
+    type ("qa");
+    EXPECT_EQ (text(), "// top\nnamespace N\n{\n    gaain.value\n}");
+
+    juce::Component elsewhere;
+    window.addAndMakeVisible (elsewhere);
+    elsewhere.setWantsKeyboardFocus (true);
+    elsewhere.grabKeyboardFocus();
+    ASSERT_TRUE (test::pumpUntil ([&] { return holder.notes.size() == 2; }));
+    EXPECT_EQ (holder.notes[1], "editor " + juce::String (editor->getCaretPos().getPosition()));
+}
+
+TEST_F (EditorWindow, TabAndShiftTabShiftSelectedLinesAndShiftReturnEndsTheStatement)
+{
+    open ("a\nb");
+    select (0, 3);
+    key (juce::KeyPress::tabKey);
+    EXPECT_EQ (text(), "    a\n    b");
+    key (juce::KeyPress::tabKey, shift);
+    EXPECT_EQ (text(), "a\nb");
+
+    open ("{\n    a = f(x)\n}");
+    caretTo (1, 6);
+    key (juce::KeyPress::returnKey, shift);
+    EXPECT_EQ (text(), "{\n    a = f(x);\n    \n}");
+
+    // A closing brace typed on a blank line goes to the indentation of its block.
+    open ("function f()\n{\n    var a;\n        ");
+    caretTo (3, 8);
+    type ("}");
+    EXPECT_EQ (text(), "function f()\n{\n    var a;\n}");
+}
+
+TEST_F (EditorWindow, CtrlF8EmptiesTheAliasesAndF8WithASelectionDoesNothing)
+{
+    open ("abc");
+    editor->tokenAliases.add ({ "Engine.", "Engine.getSampleRate()" });
+    select (0, 3);
+    EXPECT_TRUE (key (juce::KeyPress::F8Key));
+    EXPECT_EQ (text(), "abc");
+    EXPECT_EQ (editor->tokenAliases.size(), 1);
+
+    EXPECT_TRUE (key (juce::KeyPress::F8Key, ctrl));
+    EXPECT_TRUE (editor->tokenAliases.isEmpty());
+}
+
 TEST_F (EditorWindow, KeywordsNamesAndStringsAreDrawnInColoursThatTellThemApart)
 {
     open ("const var gain = \"loud\";\n");
