@@ -177,6 +177,28 @@ TEST_F (CompletionWindow, ADotRebuildsTheRowsForTheObjectBeforeIt)
     EXPECT_EQ (visibleLabels (popup), (juce::StringArray { "Content" }));
 }
 
+TEST_F (CompletionWindow, AnAliasIsOfferedAsATemplateAndAfterItsDotGivesTheMethodsOfItsClassUnderItsOwnName)
+{
+    open ("co", &holder);
+    editor->tokenAliases.add ({ "co", "Content" });
+    caretTo (0, 2);
+    auto& popup = openPopup();
+    // The class's methods are matched with their case: "co" names none of them.
+    ASSERT_EQ (visibleLabels (popup), (juce::StringArray { "co" }));
+
+    const auto* alias = popup.getVisibleRow (0);
+    EXPECT_EQ (alias->codeToInsert, "co");
+    EXPECT_EQ (alias->categoryText, "Template");
+    EXPECT_EQ (alias->className + " " + alias->valueText, "Content Content");
+
+    type (".");
+    ASSERT_EQ (visibleLabels (popup), (juce::StringArray { "co.getConstantValue(int index)" }));
+    EXPECT_EQ (popup.getVisibleRow (0)->className, "Content");
+    key (juce::KeyPress::downKey);
+    key (juce::KeyPress::returnKey);
+    EXPECT_EQ (text(), "co.getConstantValue(int index)");
+}
+
 TEST_F (CompletionWindow, AnObjectThatHoldsItselfGivesAFiniteList)
 {
     struct SelfHolding final : DebugInformationBase
