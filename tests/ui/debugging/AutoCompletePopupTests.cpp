@@ -100,6 +100,33 @@ TEST_F (CompletionWindow, DownAndReturnInsertTheCallAndSelectItsArguments)
     EXPECT_EQ (editor->getCompletionPopup(), nullptr);
 }
 
+TEST_F (CompletionWindow, AfterACallWithoutArgumentsTheCaretStaysAtItsEndAndAfterACallbackItGoesIntoTheBody)
+{
+    juce::ValueTree panel ("Panel");
+    juce::ValueTree repaint ("method"), timer ("method");
+    repaint.setProperty ("name", "repaint", nullptr).setProperty ("arguments", "()", nullptr);
+    timer.setProperty ("name", "setTimerCallback", nullptr).setProperty ("arguments", "(var f)", nullptr);
+    panel.appendChild (repaint, nullptr);
+    panel.appendChild (timer, nullptr);
+    holder.api.appendChild (panel, nullptr);
+
+    for (const auto& [typed, inserted, caretAfter] : { std::tuple ("Panel.rep", "Panel.repaint()", "Panel.repaint()"),
+                                                       { "Panel.setT", "Panel.setTimerCallback(function()\n{\n\t\n});\n",
+                                                         "Panel.setTimerCallback(function()\n{\n\t" } })
+    {
+        open (typed, &holder);
+        caretTo (0, (int) strlen (typed));
+        auto& popup = openPopup();
+        ASSERT_EQ (popup.getNumRows(), 1) << typed;
+        key (juce::KeyPress::downKey);
+        key (juce::KeyPress::returnKey);
+
+        EXPECT_EQ (text(), inserted);
+        EXPECT_TRUE (editor->getHighlightedRegion().isEmpty()) << typed;
+        EXPECT_EQ (caret(), (int) juce::String (caretAfter).length()) << typed;
+    }
+}
+
 TEST_F (CompletionWindow, InsideANamespaceTheChosenNameLosesItsPrefix)
 {
     holder.addEntry ("N.value");
