@@ -246,6 +246,18 @@ TEST_F (Player, RecordingOverdubsAndCanBeUndone)
     EXPECT_EQ (describe (*sequence), "60@0 64@0 -60@480 -64@958");
 }
 
+TEST_F (Player, NotesRecordedJustBeforeAStopStillReachTheSequence)
+{
+    const auto sequence = addBar ({ { 60, 0, 480 } });
+    player.record (0);
+    playUntil (22016, { noteOn (64, 10) });
+    playUntil (22016 + 256, { noteOff (64, 0) });
+
+    // Stopped before the interface has merged anything.
+    ASSERT_TRUE (player.stop (0));
+    EXPECT_TRUE (pumpUntil ([&] { return describe (*sequence).contains ("64@0"); })) << describe (*sequence);
+}
+
 TEST_F (Player, AFlushAtTheLoopEndClosesHeldNotesOrMovesTheShortOnesToTheStart)
 {
     const auto sequence = addBar ({});
