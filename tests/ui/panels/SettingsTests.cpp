@@ -165,11 +165,13 @@ TEST_F (SettingsWindow, ChangingTheOptimisationInTheWindowCompilesEachScriptOnce
     auto& script = static_cast<Scripted&> (
         *controller.getMainSynthChain()->getEffectChain().getHandler()->add (std::make_unique<Scripted> (&controller, "Script")));
 
+    EXPECT_EQ (script.compilations, 1) << "a scripted module compiles as it joins its chain";
+
     SettingWindows window (controller);
     row (window, "Enable Optimizations").setState (true);
-    EXPECT_EQ (script.compilations, 1);
+    EXPECT_EQ (script.compilations, 2);
     click (window.getButton ("Undo"));
-    EXPECT_EQ (script.compilations, 2) << "the undo changes it back";
+    EXPECT_EQ (script.compilations, 3) << "the undo changes it back";
 }
 } // namespace
 } // namespace vexa::test
