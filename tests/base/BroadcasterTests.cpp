@@ -131,6 +131,54 @@ TEST (LambdaBroadcaster, AListenerMayLeaveInItsCallbackAndADeletedOneIsNotCalled
     EXPECT_EQ (stayer.values, std::vector ({ 1, 2 }));
 }
 
+TEST (LambdaBroadcaster, AFunctionWhoseOwnerHasGoneLeavesAtTheNextDelivery)
+{
+    for (const auto pending : { false, true })
+    {
+        LambdaBroadcaster<int> broadcaster;
+        auto gone = std::make_unique<Recorder>();
+        broadcaster.addListener (*gone, Recorder::record, false);
+        gone.reset();
+        ASSERT_TRUE (broadcaster.hasListeners());
+
+        if (pending)
+            broadcaster.sendPendingMessage();
+        else
+            broadcaster.sendMessage (juce::sendNotificationSync, 1);
+
+        EXPECT_FALSE (broadcaster.hasListeners()) << pending;
+    }
+
+    LambdaBroadcaster<int> broadcaster;
+    Recorder owner;
+    broadcaster.addListener (owner, Recorder::record, false);
+    EXPECT_TRUE (broadcaster.removeListener (&owner));
+    EXPECT_TRUE (broadcaster.removeListener (&owner));
+    EXPECT_FALSE (broadcaster.hasListeners());
+}
+
+TEST (SafeLambda, TwoOnOneOwnerOutliveOneAnotherAndKnowOnlyNullOnceItHasGone)
+{
+    auto owner = std::make_unique<Recorder>();
+    const void* const address = owner.get();
+    auto first = std::make_unique<SafeLambda<Recorder, int>> (*owner, Recorder::record);
+    const SafeLambda<Recorder, int> second (*owner, Recorder::record);
+
+    first->call (1);
+    first.reset();
+    second.call (2);
+    EXPECT_EQ (owner->values, std::vector ({ 1, 2 }));
+    EXPECT_TRUE (second.isValid());
+    EXPECT_TRUE (second.isOwner (address));
+    EXPECT_FALSE (second.isOwner (nullptr));
+
+    owner.reset();
+    second.call (3);
+    EXPECT_FALSE (second.isValid());
+    EXPECT_TRUE (second.isOwner (nullptr));
+    EXPECT_FALSE (second.isOwner (address));
+}
+
 TEST (LambdaBroadcaster, ValuesAreNeverTornByOtherSenders)
 {
     LambdaBroadcaster<juce::String, int> broadcaster;

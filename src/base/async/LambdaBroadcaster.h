@@ -27,11 +27,12 @@ public:
             std::apply ([&] (const Values&... values) { listener->call (values...); }, getLastValues());
     }
 
-    /** Removes every function of that owner. */
-    void removeListener (const void* owner)
+    /** Removes every function of that owner, and those whose owners are gone. */
+    bool removeListener (const void* owner)
     {
         listeners.removeIf ([owner] (const auto& listener) { return listener->isOwner (owner) || ! listener->isValid(); });
         updateTimer();
+        return true;
     }
 
     void removeDanglingListeners() { removeListener (nullptr); }
@@ -63,17 +64,17 @@ public:
             return;
 
         if (notification != juce::sendNotificationAsync)
-            deliver (values...);
+            deliverAndTidy (values...);
         else if (lockFreeUpdater != nullptr)
             lockFreeUpdater->dirty = true;
         else
             triggerAsyncUpdate();
     }
 
-    /** Delivers the last values on the calling thread. */
+    /** Delivers the last values on the calling thread, and drops the functions whose owners have gone. */
     void sendPendingMessage()
     {
-        std::apply ([this] (const Values&... values) { deliver (values...); }, getLastValues());
+        std::apply ([this] (const Values&... values) { deliverAndTidy (values...); }, getLastValues());
     }
 
     std::tuple<Values...> getLastValues() const
@@ -104,6 +105,13 @@ private:
         sendPendingMessage();
     }
 
+    /** Changes the list only where a function was found without its owner, so that a send otherwise allocates nothing. */
+    void deliverAndTidy (const Values&... values)
+    {
+        if (! deliver (values...))
+            removeDanglingListeners();
+    }
+
     /** Swaps, so that the old values are released outside the lock. */
     void store (std::tuple<Values...> values)
     {
@@ -111,9 +119,21 @@ private:
         lastValues.swap (values);
     }
 
-    void deliver (const Values&... values) const
+    /** Returns false where a function's owner had gone. */
+    bool deliver (const Values&... values) const
     {
-        listeners.forEach ([&] (const auto& listener) { listener->call (values...); });
+        auto allValid = true;
+
+        listeners.forEach (
+            [&] (const auto& listener)
+            {
+                if (listener->isValid())
+                    listener->call (values...);
+                else
+                    allValid = false;
+            });
+
+        return allValid;
     }
 
     void updateTimer()
