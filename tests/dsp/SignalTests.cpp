@@ -32,6 +32,10 @@ TEST (Signal, SmallRoutines)
     smoother.setSmoothingTime (10.0f);
     smoother.prepareToPlay (44100.0);
     EXPECT_NEAR (smoother.smoothValue (1.0f), 0.01415f, 1e-5f);
+    smoother.setSmoothingTime (-10.0f);
+
+    for (const auto value : { 1.0f, 0.5f, 0.5f, 0.5f })
+        EXPECT_EQ (smoother.smoothValue (value), value) << "a negative time passes values through";
 }
 
 TEST (LinearRamp, RampsAnyNumberOfChannelsAndEndsOnItsTarget)
