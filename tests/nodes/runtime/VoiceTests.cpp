@@ -67,6 +67,11 @@ TEST_F (Voices, EventsReachTheVoicesThatTheyConcern)
     EXPECT_EQ (send (Type::Aftertouch, 0, 3), "");
     EXPECT_EQ (send (Type::TimerEvent), "5:TimerEvent:9 2:TimerEvent:9");
     EXPECT_EQ (send (Type::AllNotesOff), "5:NoteOff:0 2:NoteOff:0");
+
+    table.clear();
+    EXPECT_EQ (table.size(), 0);
+    EXPECT_EQ (send (Type::TimerEvent), "") << "a cleared table hands nothing to voice 0";
+    EXPECT_EQ (send (Type::Controller), "-1:Controller:9");
 }
 
 TEST_F (Voices, EveryVoiceIsEndedEvenAsTheTableShrinks)
