@@ -1,5 +1,7 @@
 #include "base/threads/SpinLock.h"
 
+#include <thread>
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #endif
@@ -8,10 +10,11 @@ namespace vexa
 {
 void SpinWait::pause() noexcept
 {
-    const auto numPauses = numTries < 5 ? 0 : numTries < 15 ? 1 : 10;
+    if (numTries >= 20)
+        return std::this_thread::yield();
 
-    if (numTries < 15)
-        ++numTries;
+    const auto numPauses = numTries < 5 ? 0 : numTries < 15 ? 1 : 10;
+    ++numTries;
 
     for (int i = 0; i < numPauses; ++i)
     {

@@ -4,7 +4,8 @@
 
 namespace vexa
 {
-/** Paces a busy wait: a few tries back to back, then pauses that grow. It never calls the operating system. */
+/** Paces a busy wait: a few tries back to back, then pauses that grow, and after 20 tries a yield of the thread before each
+    further one, so that a holder that shares the core can finish. */
 class SpinWait
 {
 public:
