@@ -117,6 +117,20 @@ TEST (ZCompressor, AFrameNeedsTheDictionaryItNames)
     EXPECT_TRUE (preset.expandRaw (none.compressRaw (map)) == map);
 }
 
+TEST (ZCompressor, AnInvalidTreeIsWrittenAsAnEmptyNameAndTwoZeroCounts)
+{
+    zstd::ZCompressor<> z;
+    juce::MemoryBlock frame;
+    ASSERT_TRUE (z.compressValueTreeToMemoryBlock ({}, frame));
+
+    const auto bytes = z.expandRaw (frame);
+    EXPECT_EQ (std::vector<char> ((const char*) bytes.getData(), (const char*) bytes.getData() + bytes.getSize()), std::vector<char> (3, 0));
+
+    juce::ValueTree tree ("kept");
+    z.expandToValueTree (frame, tree);
+    EXPECT_FALSE (tree.isValid());
+}
+
 TEST (ZCompressor, ReportsWhatCannotBeExpanded)
 {
     zstd::ZCompressor<> z;
