@@ -140,7 +140,7 @@ bool ScriptUnorderedStack::clear()
         events.clear();
     else
     {
-        numbers.clear();
+        numbers.clearAllSlots();
         numbersChanged();
     }
 

@@ -32,7 +32,8 @@ TEST_F (UnorderedStacks, NumbersFillTheGapFromTheEndAndTheStackIsFullAt127)
                           { "[full.size(), full.insert(500), full.size(), full.contains(500)]", "[127, false, 127, false]" },
                           { "[s[200] == s[127], s[-5]]", "[true, 3.0]" },
                           { "s.asBuffer(false)[0] = 7; s.contains(7)", "true" },
-                          { "[s.clear(), s.clear(), s.asBuffer(false).length]", "[true, false, 0]" } });
+                          { "[s.clear(), s.clear(), s.asBuffer(false).length]", "[true, false, 0]" },
+                          { "s.insert(1); s.asBuffer(true)[100] = 9; s.clear(); s.asBuffer(true)[100]", "0.0" } });
 }
 
 TEST_F (UnorderedStacks, NumbersCopyOnlyIntoABufferWithRoomToSpare)
