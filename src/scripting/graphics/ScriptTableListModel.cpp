@@ -157,7 +157,7 @@ bool updateSliderProperties (ShiftSlider& slider, const juce::var& source, int r
 
 void updateSliderValue (ShiftSlider& slider, const juce::var& cellValue)
 {
-    if (const auto shown = getDisplayedValue (cellValue); isNumber (shown))
+    if (const auto shown = getDisplayedValue (cellValue); ! shown.isUndefined() && ! shown.isVoid())
         slider.setValue ((double) shown, juce::dontSendNotification);
 }
 } // namespace ComponentUpdateHelpers

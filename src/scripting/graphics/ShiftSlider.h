@@ -56,6 +56,6 @@ void updateComboBoxValue (juce::ComboBox&, int valueMode, const juce::var& cellV
 /** Takes the range, suffix, default, text box and style from the object. False, and nothing changed, for what is not one. */
 bool updateSliderProperties (ShiftSlider&, const juce::var& source, int rangeIdSet, bool callbackOnDrag);
 
-/** Shows the cell's value, or its "Value" where it is an object. An undefined or non-numeric value changes nothing. */
+/** Shows the cell's value as a number, or its "Value" where it is an object. An undefined value changes nothing. */
 void updateSliderValue (ShiftSlider&, const juce::var& cellValue);
 } // namespace vexa::ComponentUpdateHelpers

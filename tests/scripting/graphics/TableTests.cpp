@@ -215,6 +215,11 @@ TEST_F (Table, MakesButtonSliderAndComboCellsFromTheirValues)
     run ("V.setTableRowData ([]);");
     knob.setValue (8.0, juce::sendNotificationSync);
     EXPECT_EQ (takeEvents(), "") << "a cell whose row is gone sends nothing";
+
+    run ("V.setTableRowData ([{ level: '4' }]);");
+    slider.reset (model->refreshComponentForCell (0, 3, false, slider.release()));
+    ASSERT_NE (slider, nullptr);
+    EXPECT_EQ (dynamic_cast<juce::Slider&> (*slider).getValue(), 4.0) << "a text is read as its number";
 }
 
 TEST_F (Table, SendsItsEventsToTheScript)
@@ -406,6 +411,33 @@ TEST_F (Table, ShiftClickingASliderCellOpensItsTextBox)
     EXPECT_NE (dynamic_cast<juce::TextEditor*> (cell->getChildComponent (cell->getNumChildComponents() - 1)), nullptr);
     EXPECT_EQ (cell->getValue(), 3.0);
     model->detach (box);
+}
+
+TEST_F (Table, ASliderCellReportsWhileDraggedOnlyWhenTheTableAsksForIt)
+{
+    for (const auto onDrag : { true, false })
+    {
+        open (onDrag ? "{}" : "{ CallbackOnSliderDrag: false }");
+        juce::TableListBox box;
+        model->initialiseListBox (box);
+        box.setSize (340, 120);
+        showInWindow (box);
+        box.updateContent();
+        pumpPending();
+
+        auto* cell = dynamic_cast<ComponentUpdateHelpers::ShiftSlider*> (box.getCellComponent (3, 0));
+        ASSERT_NE (cell, nullptr);
+        WindowMouse mouse (*cell);
+        mouse.down ({ 50, 10 }).drag ({ 50, -60 }).drag ({ 90, -120 });
+        pumpPending();
+        EXPECT_NE (cell->getValue(), 3.0);
+        EXPECT_EQ (! takeEvents().empty(), onDrag) << onDrag;
+
+        mouse.up();
+        pumpPending();
+        EXPECT_EQ (! takeEvents().empty(), ! onDrag) << onDrag;
+        model->detach (box);
+    }
 }
 
 TEST_F (Table, CellsFollowTheirColumnsSettings)
