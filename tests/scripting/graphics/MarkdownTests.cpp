@@ -89,7 +89,7 @@ TEST_F (Markdown, FindsTheImagesOfItsLinksAmongTheScriptsEntries)
          "M.setImageProvider ([{ URL: 'first', Type: 'Path', Data: square }]);"
          "M.setImageProvider ([{ URL: 'square', Type: 'Path', Data: square }, { URL: 'lower', Type: 'path', Data: square },"
          "                     { URL: 'wide', Reference: '"
-         + (folder / "wide.png").getFullPathName() + "' }]);");
+         + (folder / "wide.png").getFullPathName() + "' }, { URL: 'nothing', Type: 'Path', Data: Content.createPath() }]);");
 
     auto& renderer = markdown().getAction()->renderer;
     ASSERT_EQ (renderer.getImageProviders().size(), 1u) << "the second call replaces the first";
@@ -109,6 +109,17 @@ TEST_F (Markdown, FindsTheImagesOfItsLinksAmongTheScriptsEntries)
 
     EXPECT_EQ (imageFor ("wide", 200).getBounds(), juce::Rectangle (200, 50));
     EXPECT_EQ (imageFor ("wide", 500).getBounds(), juce::Rectangle (400, 100));
+
+    const auto nothing = imageFor ("nothing", 20);
+    EXPECT_EQ (nothing.getBounds(), juce::Rectangle (20, 20)) << "an empty path is drawn as it is";
+    EXPECT_EQ (countPixels (nothing, nothing.getBounds(), juce::Colours::transparentBlack, 0), 400);
+    EXPECT_EQ (imageFor ("square", 1.0e9f).getBounds(), juce::Rectangle (8192, 8192)) << "a script's width is capped";
+
+    MarkdownParser other ("");
+    other.setImageProvider (provider.createCopyFor (other));
+    const auto copied = other.getImageProviders().front()->createImageFor (DocLink::createWithoutRoot ("square"), 30);
+    EXPECT_EQ (copied.getBounds(), juce::Rectangle (30, 30));
+    EXPECT_EQ (copied.getPixelAt (15, 15), juce::Colour (0xff888888)) << "a copy for another parser keeps the entries";
 
     renderer.setImageProvider (std::make_unique<MarkdownParser::FileBasedImageProvider> (&renderer, folder.get()));
     EXPECT_EQ (renderer.getImageProviders().front()->getTypeId().toString(), "ScriptedImageProvider")
