@@ -406,6 +406,35 @@ TEST_F (Engine, PlainFunctionsReportErrorsWhereTheyRiseAndEndWhenAborted)
     EXPECT_EQ (error, "Execution aborted");
 }
 
+TEST (SyntaxTree, AReplacedChildIsHandedBackAndAForeignOneChangesNothing)
+{
+    const script::SourceLocation location { "x", "Test.js", 0 };
+    script::Statement node (location, script::Statement::Ptr (std::make_unique<script::LiteralValue> (location, 1)),
+                            std::make_unique<script::Statement> (location));
+    auto* const oldValue = node.childAt (0);
+    auto* const oldStatement = node.childAt (1);
+    const script::Statement foreign (location);
+
+    script::Statement::Ptr holder = std::make_unique<script::LiteralValue> (location, 2);
+    auto* const newValue = holder.get();
+    EXPECT_FALSE (node.replaceChild (holder, &foreign));
+    EXPECT_EQ (holder.get(), newValue);
+    EXPECT_EQ (std::pair (node.childAt (0), node.childAt (1)), std::pair (oldValue, oldStatement));
+
+    holder = std::make_unique<script::Statement> (location);
+    auto* const notAValue = holder.get();
+    EXPECT_FALSE (node.replaceChild (holder, oldValue)) << "a statement can't stand where a value is read";
+    EXPECT_EQ (std::pair (holder.get(), node.childAt (0)), std::pair (notAValue, oldValue));
+
+    EXPECT_TRUE (node.replaceChild (holder, oldStatement));
+    EXPECT_EQ (std::pair (holder.get(), node.childAt (1)), std::pair (oldStatement, notAValue));
+
+    holder = std::make_unique<script::LiteralValue> (location, 3);
+    auto* const value = holder.get();
+    EXPECT_TRUE (node.replaceChild (holder, oldValue));
+    EXPECT_EQ (std::pair (holder.get(), node.childAt (0)), std::pair (oldValue, value));
+}
+
 TEST_F (Engine, APassMayReplaceTheNamesThatAFunctionReadsAndWrites)
 {
     struct Rename final : script::OptimizationPass

@@ -26,7 +26,7 @@ bool Statement::replaceChild (Ptr& newChild, const Statement* oldChild)
     if (dynamic_cast<const Expression*> (oldChild) != nullptr && dynamic_cast<const Expression*> (newChild.get()) == nullptr)
         return false;
 
-    *slot = std::move (newChild);
+    std::swap (*slot, newChild);
     childReplaced ((int) (slot - children.begin()));
     return true;
 }

@@ -68,7 +68,9 @@ public:
     /** Null past the last. */
     Statement* childAt (int index) const noexcept { return (size_t) index < children.size() ? children[(size_t) index].get() : nullptr; }
 
-    /** Takes the new node and destroys the old one, unless that is no child or the new one cannot stand in its place. */
+    /** Puts the new node in the old one's place and hands the old one back in newChild. Returns false, and changes neither,
+        where the old one is no child or the new one cannot stand in its place.
+    */
     bool replaceChild (Ptr& newChild, const Statement* oldChild);
 
     int getHeight() const noexcept { return height; }
