@@ -116,6 +116,20 @@ TEST_F (Layout, TheToggleBarHidesTheTilesThatItNames)
     EXPECT_EQ (tile ("Bar").getCurrentFloatingPanel()->getPanelComponent().getNumChildComponents(), 2);
 }
 
+TEST_F (Layout, AComponentFindsTheNearestTileAboveItself)
+{
+    auto& panel = dynamic_cast<juce::Component&> (*tile ("Left").getCurrentFloatingPanel());
+    juce::Component inner;
+    panel.addChildComponent (inner);
+
+    EXPECT_EQ (findParentFloatingTile (&inner), &tile ("Left"));
+    EXPECT_EQ (findParentFloatingTile (&panel), &tile ("Left"));
+    EXPECT_EQ (findParentFloatingTile (&tile ("Left")), &tile ("Row")) << "a tile finds the one around it, not itself";
+    EXPECT_EQ (findParentFloatingTile (&root), nullptr);
+    EXPECT_EQ (findParentFloatingTile (nullptr), nullptr);
+    panel.removeChildComponent (&inner);
+}
+
 TEST_F (Layout, ShowsOnePopupAtATimeInsideTheRoot)
 {
     struct Listener : FloatingTile::PopupListener
