@@ -29,9 +29,8 @@ namespace vexa
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
     the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
     of its convolvers still plays: such a reload only makes the convolvers' own state. They go with the last convolvers
-    that use them, on the thread that releases those. The two channels of a new impulse are shaped, made into convolvers
-    and given the input at once: the second on a thread that every engine in the process shares, while the thread that
-    reloads does the first, to the same result, to the last bit, as one thread gives.
+    that use them, on the thread that releases those. The two channels' convolvers are made, and given the input, at once:
+    the second on a thread that every engine in the process shares, while the thread that reloads makes the first.
 
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
