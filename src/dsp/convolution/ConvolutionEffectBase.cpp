@@ -602,13 +602,11 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
         const auto end = history.written.load (std::memory_order_acquire);
         std::array<std::vector<float>, 2> past;
 
-        const auto read = [&] (size_t channel)
+        for (size_t channel = 0; channel < 2; ++channel)
         {
             past[channel].resize ((size_t) (end - from));
             history.read (channel, from, past[channel]);
-        };
-
-        channelWorker->runBoth ([&] { read (0); }, [&] { read (1); });
+        }
 
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
@@ -617,6 +615,8 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
 
         from = end;
     }
+
+    std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
 
     // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,
     // the audio thread catches up on what is left, or if that is too much, the new convolvers start from silence.
@@ -628,35 +628,23 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
             break;
 
         lag = end - from;
-        std::array<bool, 2> overwritten {};
 
-        const auto feed = [&, roundStart = from] (size_t channel)
+        while (from < end)
         {
-            std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
+            const auto count = (size_t) std::min<std::int64_t> (blockSize, end - from);
 
-            for (auto at = roundStart; at < end;)
+            for (size_t channel = 0; channel < 2; ++channel)
             {
-                const auto count = (size_t) std::min<std::int64_t> (blockSize, end - at);
-                history.read (channel, at, std::span (input).first (count));
+                history.read (channel, from, std::span (input).first (count));
                 pair.channels[channel]->process (std::span (input).first (count), std::span (output).first (count));
-
-                // The audio thread may have written over what was read, and it writes a block ahead of its count.
-                if (history.written.load (std::memory_order_acquire) + blockSize - at > history.capacity)
-                {
-                    overwritten[channel] = true;
-                    return;
-                }
-
-                at += (std::int64_t) count;
             }
-        };
 
-        channelWorker->runBoth ([&] { feed (0); }, [&] { feed (1); });
+            // The audio thread may have written over what was read, and it writes a block ahead of its count.
+            if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
+                return;
 
-        if (overwritten[0] || overwritten[1])
-            return;
-
-        from = end;
+            from += (std::int64_t) count;
+        }
     }
 
     pair.fedUpTo = from;
