@@ -532,34 +532,6 @@ TEST (Convolution, DampingAndHighCutShapeTheImpulseFromTheMessageThread)
     EXPECT_NEAR (resampled.getSample (1, 100), resampled.getSample (0, 100 + 48 * 10), 1e-3f);
 }
 
-TEST (Convolution, EachChannelOfAnImpulseIsShapedAloneAsItIsBesideTheOther)
-{
-    // Down, where a low pass comes first; unchanged; up; from mono and from stereo.
-    for (const auto& [factor, sourceChannels] : { std::pair { 0.5, 2 }, { 1.0, 2 }, { 48000.0 / 44100.0, 2 }, { 2.0, 1 } })
-    {
-        const auto source = makeNoise (sourceChannels, 30001, 14, 0.3f);
-        auto together = copyAndResampleImpulse (source, factor);
-        applyExponentialFadeout (together, 0.1f);
-        applyHighFrequencyDamping (together, 3000.0, 44100.0 * factor);
-        sanitizeImpulse (together);
-
-        ASSERT_EQ (getResampledLength (source, factor), together.getNumSamples()) << factor;
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            juce::AudioBuffer<float> alone (1, together.getNumSamples());
-            copyAndResampleChannel (source, channel, factor, { alone.getWritePointer (0), (size_t) alone.getNumSamples() });
-            applyExponentialFadeout (alone, 0.1f);
-            applyHighFrequencyDamping (alone, 3000.0, 44100.0 * factor);
-            sanitizeImpulse (alone);
-
-            const auto* expected = together.getReadPointer (channel);
-            const auto same = std::mismatch (expected, expected + together.getNumSamples(), alone.getReadPointer (0)).first - expected;
-            EXPECT_EQ (same, together.getNumSamples()) << factor << ", channel " << channel;
-        }
-    }
-}
-
 TEST (Convolution, ATonePlaysAsLoudAtEveryRate)
 {
     // A decaying noise at 44.1 kHz that grows darker as it decays, as a room's response does.

@@ -515,27 +515,13 @@ std::shared_ptr<ConvolutionEffectBase::ShapedImpulse> ConvolutionEffectBase::sha
     impulse->source = source.samples;
     impulse->shaping = shaping;
 
-    const auto factor = getResampleFactor (shaping.playbackRate, shaping.fileRate);
-    auto& samples = impulse->samples;
-    samples.setSize (2, getResampledLength (*source.samples, factor));
-
-    // Each channel is shaped alone, one of them on the worker; the buffer itself is touched here only.
-    const std::array channels { samples.getWritePointer (0), samples.getWritePointer (1) };
-    const auto length = samples.getNumSamples();
-
-    const auto shape = [&] (size_t channel)
-    {
-        juce::AudioBuffer<float> alone (&channels[channel], 1, length);
-        copyAndResampleChannel (*source.samples, (int) channel, factor, { channels[channel], (size_t) length });
-        applyExponentialFadeout (alone, shaping.damping);
-        applyHighFrequencyDamping (alone, shaping.hiCut, shaping.playbackRate);
-        sanitizeImpulse (alone);
-    };
-
-    channelWorker->runBoth ([&] { shape (0); }, [&] { shape (1); });
+    auto& samples = impulse->samples = copyAndResampleImpulse (*source.samples, getResampleFactor (shaping.playbackRate, shaping.fileRate));
+    applyExponentialFadeout (samples, shaping.damping);
+    applyHighFrequencyDamping (samples, shaping.hiCut, shaping.playbackRate);
+    sanitizeImpulse (samples);
 
     // Sixty decibels below the peak counts as silence, as it does for a reverberation time.
-    if (length > 0)
+    if (const auto length = samples.getNumSamples(); length > 0)
     {
         const auto threshold = 1.0e-3f * samples.getMagnitude (0, length);
         impulse->onset = length;

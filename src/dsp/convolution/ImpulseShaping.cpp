@@ -18,7 +18,7 @@ namespace
 {
 /** A linear-phase low pass at the Nyquist frequency of the lower rate: flat to 8% below it, and 80 dB down from 8% above
     it. So what the lower rate can't hold is taken away before it could fold back onto what it can. */
-std::vector<float> removeWhatCannotBeKept (std::span<const float> in, double resampleFactor)
+juce::AudioBuffer<float> removeWhatCannotBeKept (const juce::AudioBuffer<float>& source, double resampleFactor)
 {
     const auto halfLength = (int) std::ceil (32.0 / resampleFactor);
     const auto kernel = juce::dsp::FilterDesign<float>::designFIRLowpassWindowMethod (
@@ -30,58 +30,49 @@ std::vector<float> removeWhatCannotBeKept (std::span<const float> in, double res
     for (auto& tap : taps)
         tap /= sum;
 
-    const auto length = (int) in.size();
-    std::vector<float> out (in.size());
+    const auto length = source.getNumSamples();
+    juce::AudioBuffer<float> result (source.getNumChannels(), length);
 
-    for (int i = 0; i < length; ++i)
+    for (int channel = 0; channel < source.getNumChannels(); ++channel)
     {
-        const auto first = std::max (0, i - halfLength), last = std::min (length - 1, i + halfLength);
-        auto total = 0.0f;
+        const auto* in = source.getReadPointer (channel);
+        auto* out = result.getWritePointer (channel);
 
-        for (int k = first; k <= last; ++k)
-            total += taps[(size_t) (k - i + halfLength)] * in[(size_t) k];
+        for (int i = 0; i < length; ++i)
+        {
+            const auto first = std::max (0, i - halfLength), last = std::min (length - 1, i + halfLength);
+            auto total = 0.0f;
 
-        out[(size_t) i] = total;
+            for (int k = first; k <= last; ++k)
+                total += taps[(size_t) (k - i + halfLength)] * in[k];
+
+            out[i] = total;
+        }
     }
 
-    return out;
+    return result;
 }
 } // namespace
 
-int getResampledLength (const juce::AudioBuffer<float>& source, double resampleFactor) noexcept
+juce::AudioBuffer<float> copyAndResampleImpulse (const juce::AudioBuffer<float>& impulse, double resampleFactor)
 {
-    return source.getNumChannels() > 0 ? juce::roundToInt (source.getNumSamples() * resampleFactor) : 0;
-}
-
-void copyAndResampleChannel (const juce::AudioBuffer<float>& source, int channel, double resampleFactor, std::span<float> destination)
-{
-    const auto length = (int) destination.size();
-
-    if (length == 0)
-        return;
-
-    const auto sourceLength = source.getNumSamples();
-    const std::span in (source.getReadPointer (std::min (channel, source.getNumChannels() - 1)), (size_t) sourceLength);
-    const auto filtered = resampleFactor < 1.0 ? removeWhatCannotBeKept (in, resampleFactor) : std::vector<float>();
-    const auto* samples = filtered.empty() ? in.data() : filtered.data();
-
-    if (resampleFactor == 1.0)
-    {
-        std::copy_n (samples, length, destination.data());
-        return;
-    }
-
-    juce::LagrangeInterpolator().process (1.0 / resampleFactor, samples, destination.data(), length, sourceLength, 0);
-    juce::FloatVectorOperations::multiply (destination.data(), (float) (1.0 / resampleFactor), length);
-}
-
-juce::AudioBuffer<float> copyAndResampleImpulse (const juce::AudioBuffer<float>& source, double resampleFactor)
-{
-    const auto length = getResampledLength (source, resampleFactor);
+    const auto source = resampleFactor < 1.0 ? removeWhatCannotBeKept (impulse, resampleFactor) : impulse;
+    const auto sourceLength = source.getNumChannels() > 0 ? source.getNumSamples() : 0;
+    const auto length = juce::roundToInt (sourceLength * resampleFactor);
     juce::AudioBuffer<float> result (2, length);
 
-    for (int channel = 0; channel < 2; ++channel)
-        copyAndResampleChannel (source, channel, resampleFactor, { result.getWritePointer (channel), (size_t) length });
+    for (int channel = 0; channel < 2 && length > 0; ++channel)
+    {
+        const auto* samples = source.getReadPointer (std::min (channel, source.getNumChannels() - 1));
+
+        if (resampleFactor == 1.0)
+            result.copyFrom (channel, 0, samples, length);
+        else
+            juce::LagrangeInterpolator().process (1.0 / resampleFactor, samples, result.getWritePointer (channel), length, sourceLength, 0);
+    }
+
+    if (resampleFactor != 1.0)
+        result.applyGain ((float) (1.0 / resampleFactor));
 
     return result;
 }

@@ -2,8 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <span>
-
 // What is done to an impulse response between its file and the convolvers. None of it is for the audio thread.
 namespace vexa
 {
@@ -14,13 +12,6 @@ double getResampleFactor (double playbackRate, double fileRate) noexcept;
     they are scaled by 1 / r: the response keeps its loudness at every playback rate. Going down, what lies above the
     lower rate's Nyquist frequency is filtered away first, or it would fold back onto the band that is heard. */
 juce::AudioBuffer<float> copyAndResampleImpulse (const juce::AudioBuffer<float>& source, double resampleFactor);
-
-/** The length of each channel that copyAndResampleImpulse() gives. */
-int getResampledLength (const juce::AudioBuffer<float>& source, double resampleFactor) noexcept;
-
-/** One channel of what copyAndResampleImpulse() gives, the same to the last bit, into a channel of that length: so
-    channels may be made apart, on threads of their own. The functions below likewise treat each channel alone. */
-void copyAndResampleChannel (const juce::AudioBuffer<float>& source, int channel, double resampleFactor, std::span<float> destination);
 
 /** Fades exponentially from full level towards the given one. */
 void applyExponentialFadeout (juce::AudioBuffer<float>&, float level) noexcept;
