@@ -287,52 +287,6 @@ TEST (Convolution, EnginesThatPlayTheSameImpulseShareItsSpectraWhileOneOfThemPla
     EXPECT_GT (fourthBytes, firstBytes - impulseBytes / 2) << firstBytes;
 }
 
-TEST (Convolution, EachChannelIsMadeAndGivenTheInputAsTheThreadThatReloadsWouldDoIt)
-{
-    // Whether denormals are flushed changes the products of so quiet an input, so a channel made under other modes than
-    // the reloading thread's plays otherwise. The same impulse and input in both channels give the same output in both,
-    // whichever thread made each: for reloads one at a time, and for engines that reload at once and share the thread
-    // that makes second channels.
-    const auto impulse = makeNoise (1, 100000, 11, 0.1f), other = makeNoise (1, 100000, 12, 0.1f);
-    const auto mono = makeNoise (1, 20000, 13, 3.0e-38f);
-    Buffer input (2, mono.getNumSamples());
-
-    for (int channel = 0; channel < 2; ++channel)
-        input.copyFrom (channel, 0, mono, 0, 0, mono.getNumSamples());
-
-    const auto play = [&] (int index)
-    {
-        const auto flushes = index % 2 == 1;
-        juce::FloatVectorOperations::disableDenormalisedNumberSupport (flushes);
-
-        Engine engine (impulse, 64);
-        engine.run (input);
-        engine.load (other);
-        const auto output = engine.run (input);
-
-        const auto *left = output.getReadPointer (0), *right = output.getReadPointer (1);
-        const auto differing = std::mismatch (left, left + output.getNumSamples(), right).first - left;
-        EXPECT_EQ (differing, output.getNumSamples()) << "flushing: " << flushes;
-
-        EXPECT_TRUE (flushes || output.getMagnitude (0, output.getNumSamples()) > 0.0f);
-    };
-
-    // The thread starts with the modes of the thread that gives it its first work, and this engine keeps it.
-    std::unique_ptr<Engine> keeper;
-
-    runOnThreads (1,
-                  [&] (int)
-                  {
-                      juce::FloatVectorOperations::disableDenormalisedNumberSupport (false);
-                      keeper = std::make_unique<Engine> (impulse, 64);
-                  });
-
-    for (int index = 0; index < 4; ++index)
-        runOnThreads (1, [&] (int) { play (index); });
-
-    runOnThreads (6, play);
-}
-
 TEST (Convolution, PlaysAnImpulseToItsLastSampleWhereverThePartitionsEnd)
 {
     for (const auto length : { 1, 64, 65, 1024, 1025, 1089, 2048, 2049, 8192, 8705, 16384, 16385, 73728, 73729 })

@@ -4,8 +4,6 @@
 #include "base/values/FloatSanitizers.h"
 #include "dsp/convolution/ImpulseShaping.h"
 
-#include <cfenv>
-#include <deque>
 #include <optional>
 
 namespace vexa
@@ -80,159 +78,6 @@ private:
     ConvolutionEffectBase& engine;
     std::mutex lock;
     std::optional<std::pair<Impulse, std::uint64_t>> waiting;
-};
-
-/** One thread for every engine in the process, which does the second channel's share of making convolvers, and of
-    giving them the input, while the thread that asks does the first: so a reload costs about what one channel costs. A
-    share that it has not begun by the time the caller is done with its own is taken back and done by the caller, so that
-    no engine waits behind another's work, and a caller that waits, waits only for the share it gave. The share runs under
-    the caller's floating-point modes, so that it comes out as it would have on the caller's thread. It lives while an
-    engine does, and starts with the first share. The audio thread never gives it any. */
-class ConvolutionEffectBase::ChannelWorker final : public WorkerThread
-{
-public:
-    static std::shared_ptr<ChannelWorker> obtain()
-    {
-        static std::mutex lock;
-        static std::weak_ptr<ChannelWorker> shared;
-
-        const std::scoped_lock guard (lock);
-        auto worker = shared.lock();
-
-        if (worker == nullptr)
-            shared = worker = std::make_shared<ChannelWorker>();
-
-        return worker;
-    }
-
-    ChannelWorker() : WorkerThread ("Convolver Maker") {}
-    ~ChannelWorker() override { stop(); }
-
-    /** Calls both, the first on this thread and the second, if the worker is free for it, on the worker, and returns once
-        both have returned. What either throws is thrown here; once the first has thrown, the second is not begun here. */
-    void runBoth (const std::function<void()>& first, std::function<void()> second)
-    {
-        const auto share = std::make_shared<Share> (std::move (second));
-        std::fegetenv (&share->modes);
-        post (share);
-
-        std::exception_ptr error;
-
-        try
-        {
-            first();
-        }
-        catch (...)
-        {
-            error = std::current_exception();
-        }
-
-        if (share->take())
-        {
-            if (error == nullptr)
-                share->run();
-        }
-        else
-        {
-            for (auto state = share->state.load (std::memory_order_acquire); state != Share::done;
-                 state = share->state.load (std::memory_order_acquire))
-                share->state.wait (state, std::memory_order_acquire);
-        }
-
-        if (error == nullptr)
-            error = share->error;
-
-        if (error != nullptr)
-            std::rethrow_exception (error);
-    }
-
-private:
-    struct Share
-    {
-        enum State
-        {
-            waiting,
-            taken,
-            done
-        };
-
-        explicit Share (std::function<void()> w) : work (std::move (w)) {}
-
-        bool take() noexcept
-        {
-            auto expected = waiting;
-            return state.compare_exchange_strong (expected, taken, std::memory_order_acq_rel);
-        }
-
-        void run() noexcept
-        {
-            try
-            {
-                work();
-            }
-            catch (...)
-            {
-                error = std::current_exception();
-            }
-        }
-
-        const std::function<void()> work;
-        std::fenv_t modes {};
-        std::atomic<State> state { waiting };
-        std::exception_ptr error;
-    };
-
-    void post (std::shared_ptr<Share> share)
-    {
-        {
-            const std::scoped_lock guard (lock);
-            waiting.push_back (std::move (share));
-
-            if (! isThreadRunning())
-                start (4);
-        }
-
-        wake();
-    }
-
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            std::shared_ptr<Share> next;
-            {
-                const std::scoped_lock guard (lock);
-
-                if (! waiting.empty())
-                {
-                    next = std::move (waiting.front());
-                    waiting.pop_front();
-                }
-            }
-
-            if (next == nullptr)
-            {
-                waitForWork (1000);
-                continue;
-            }
-
-            // One that its caller has taken back is left to it.
-            if (! next->take())
-                continue;
-
-            std::fenv_t ownModes;
-            std::fegetenv (&ownModes);
-            std::fesetenv (&next->modes);
-            next->run();
-            std::fesetenv (&ownModes);
-
-            next->state.store (Share::done, std::memory_order_release);
-            next->state.notify_all();
-        }
-    }
-
-    std::mutex lock;
-    std::deque<std::shared_ptr<Share>> waiting;
 };
 
 /** An impulse shaped for the convolvers, and the spectra of its partitions, which the convolvers made from it share. Once
@@ -375,7 +220,7 @@ ConvolutionEffectBase::ScopedReloadsOnThisThread::ScopedReloadsOnThisThread() no
 ConvolutionEffectBase::ScopedReloadsOnThisThread::~ScopedReloadsOnThisThread() { --reloadsOnThisThread; }
 
 //==============================================================================
-ConvolutionEffectBase::ConvolutionEffectBase() : channelWorker (ChannelWorker::obtain()), loader (std::make_unique<Loader> (*this)) {}
+ConvolutionEffectBase::ConvolutionEffectBase() : loader (std::make_unique<Loader> (*this)) {}
 
 ConvolutionEffectBase::~ConvolutionEffectBase() { cancelPendingUpdate(); }
 
@@ -543,7 +388,7 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std:
     const auto isTransformed = ! impulse->spectra[0].stages.empty();
     const juce::ReferenceCountedObjectPtr<ConvolverPair> pair (new ConvolverPair());
 
-    const auto make = [&] (int channel)
+    for (int channel = 0; channel < 2 && length > 0; ++channel)
     {
         const auto phase = 0.25 + 0.5 * channel;
         auto& convolver = pair->channels[(size_t) channel];
@@ -552,10 +397,7 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std:
             convolver = new MultithreadedConvolver (impulse->spectra[(size_t) channel], phase);
         else
             convolver = new MultithreadedConvolver ({ impulse->samples.getReadPointer (channel), (size_t) length }, blockSize, phase);
-    };
-
-    if (length > 0)
-        channelWorker->runBoth ([&] { make (0); }, [&] { make (1); });
+    }
 
     // Nothing has seen it yet, so its spectra may still be written.
     if (! isTransformed && length > 0 && impulse->source != nullptr)
@@ -597,7 +439,8 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
 
-        channelWorker->runBoth ([&] { pair.channels[0]->resume (past[0]); }, [&] { pair.channels[1]->resume (past[1]); });
+        for (size_t channel = 0; channel < 2; ++channel)
+            pair.channels[channel]->resume (past[channel]);
 
         from = end;
     }

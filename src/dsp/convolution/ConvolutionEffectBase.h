@@ -29,8 +29,7 @@ namespace vexa
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
     the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
     of its convolvers still plays: such a reload only makes the convolvers' own state. They go with the last convolvers
-    that use them, on the thread that releases those. The two channels' convolvers are made, and given the input, at once:
-    the second on a thread that every engine in the process shares, while the thread that reloads makes the first.
+    that use them, on the thread that releases those.
 
     Any thread may call the setters. prepareBase() and resetBase() must not overlap processBase().
 */
@@ -163,7 +162,6 @@ private:
     };
 
     class Loader;
-    class ChannelWorker;
 
     void handleAsyncUpdate() override;
     void reloadInternal() { reloadFrom (getImpulse(), ++latestRequest); }
@@ -221,7 +219,6 @@ private:
     InputHistory history;
 
     MultithreadedConvolver::BackgroundThread backgroundThread;
-    const std::shared_ptr<ChannelWorker> channelWorker;
     const std::unique_ptr<Loader> loader; // declared last, so that it stops first
 };
 } // namespace vexa
