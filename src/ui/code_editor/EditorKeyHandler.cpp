@@ -43,6 +43,15 @@ juce::KeyPress getDefaultKey (juce::StringRef commandId)
 
     return {};
 }
+bool isSpaceOrTab (juce::juce_wchar c) { return c == ' ' || c == '\t'; }
+
+/** Ctrl with a letter, or Ctrl+Shift with it, and no other modifier: Ctrl+Alt+z is not Ctrl+z. */
+bool isLetterKey (const juce::KeyPress& key, char letter, bool withShift = false)
+{
+    auto wanted = juce::ModifierKeys::commandModifier | (withShift ? juce::ModifierKeys::shiftModifier : 0);
+    auto held = key.getModifiers().withoutMouseButtons().getRawFlags();
+    return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) == (juce::juce_wchar) letter && held == wanted;
+}
 } // namespace
 
 bool EditorKeyHandler::matchesCommand (const juce::KeyPress& key, const char* commandId) const
@@ -95,7 +104,7 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
                    && editor.navigateCarets (mods, Target::paragraph, Direction::previousRow);
         if (code == juce::KeyPress::backspaceKey)
             return editor.extendSelections (Target::wordHop, Direction::previousColumn) && editor.insert ({});
-        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code) == 'e' && editor.currentError != nullptr)
+        if (isLetterKey (key, 'e', mods.isShiftDown()) && editor.currentError != nullptr)
         {
             document.setSelections ({ editor.currentError->getSelection() }, true);
             return true;
@@ -148,23 +157,27 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
 
     if (ctrl)
     {
-        if (c == '+' || code == '+' || code == '=')
+        if (c == '+' || code == '+')
             return editor.zoomBy (1.1f), true;
         if (c == '-' || code == '-')
             return editor.zoomBy (0.9f), true;
 
-        switch (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code))
-        {
-            case 'a': return editor.selectAroundCarets (Target::document);
-            case 'd': return selectNextOccurrence();
-            case 'l': return editor.selectAroundCarets (Target::line);
-            case 'z': return mods.isShiftDown() ? editor.redo() : editor.undo();
-            case 'y': return editor.redo();
-            case 'x': return editor.cut();
-            case 'c': return editor.copy();
-            case 'v': return editor.paste();
-            default: break;
-        }
+        if (isLetterKey (key, 'a'))
+            return editor.selectAroundCarets (Target::document);
+        if (isLetterKey (key, 'd'))
+            return selectNextOccurrence();
+        if (isLetterKey (key, 'l'))
+            return editor.selectAroundCarets (Target::line);
+        if (isLetterKey (key, 'z'))
+            return editor.undo();
+        if (isLetterKey (key, 'z', true))
+            return editor.redo();
+        if (isLetterKey (key, 'x'))
+            return editor.cut();
+        if (isLetterKey (key, 'c'))
+            return editor.copy();
+        if (isLetterKey (key, 'v'))
+            return editor.paste();
     }
 
     if (matchesCommand (key, "show_search"))
@@ -279,34 +292,25 @@ bool EditorKeyHandler::tab (bool shiftDown)
     }
     else
     {
-        // Each line loses one tab, or up to four spaces, of its leading whitespace; code and line breaks stay.
+        // Only a block whose first line is indented moves left. Each of its lines loses its first character where
+        // that is a space or a tab; a line that starts with code keeps it.
+        if (! isSpaceOrTab (document.getLine (start.x)[0]))
+            return true;
+
         juce::Array<Selection> leading;
 
         for (int line = start.x; line <= end.x; ++line)
-        {
-            auto& text = document.getLine (line);
-            int n = 0;
+            if (isSpaceOrTab (document.getLine (line)[0]))
+                leading.add (Selection ({ line, 1 }, { line, 0 }));
 
-            if (text[0] == '\t')
-                n = 1;
-            else
-                while (n < 4 && text[n] == ' ')
-                    ++n;
-
-            if (n > 0)
-                leading.add (Selection ({ line, n }, { line, 0 }));
-        }
-
-        if (! leading.isEmpty())
-        {
-            document.setSelections (leading, false);
-            editor.insert ({});
-        }
+        document.setSelections (leading, false);
+        editor.insert ({});
     }
 
     document.setSelections ({ Selection (juce::Point<int> (caretPos.getLineNumber(), caretPos.getIndexInLine()),
                                          juce::Point<int> (anchorPos.getLineNumber(), anchorPos.getIndexInLine())) },
                             false);
+    editor.tokenHighlights.clearQuick();
     return true;
 }
 
@@ -476,6 +480,7 @@ bool EditorKeyHandler::typeClosing (juce::juce_wchar e)
         if (sum < 2)
         {
             document.navigateSelections (Target::character, Direction::nextColumn, 2);
+            editor.tokenHighlights.clearQuick();
             return true;
         }
     }

@@ -184,11 +184,154 @@ TEST_F (EditorFixture, TabIndentsAndShiftTabRemovesOnlyLeadingWhitespace)
     press (juce::KeyPress::tabKey, shift);
     EXPECT_EQ (text(), "a\n  b\nc");
 
-    press (juce::KeyPress::tabKey, shift);
-    EXPECT_EQ (text(), "a\nb\nc");
+    // A block whose first line starts with code stays where it is.
+    EXPECT_TRUE (press (juce::KeyPress::tabKey, shift));
+    EXPECT_EQ (text(), "a\n  b\nc");
 
+    // Otherwise every line that starts with a space or a tab loses that one character, and the rest keep theirs.
+    doc.setSelections ({ Selection (P (2, 1), P (1, 0)) }, false);
     press (juce::KeyPress::tabKey, shift);
-    EXPECT_EQ (text(), "a\nb\nc");
+    EXPECT_EQ (text(), "a\n b\nc");
+    EXPECT_EQ (doc.getSelection (0), Selection (P (2, 1), P (1, 0)));
+
+    load ("\t\tx\n\n    y", P (2, 2));
+    doc.setSelections ({ Selection (P (2, 2), P (0, 1)) }, false);
+    press (juce::KeyPress::tabKey, shift);
+    EXPECT_EQ (text(), "\tx\n\n   y");
+}
+
+TEST_F (EditorFixture, SteppingOverAClosingBracketClearsTheOccurrenceHighlights)
+{
+    load ("f (foo) foo");
+    auto point = doc.getCharacterBounds (P (0, 5), TextDocument::EndMode::afterLastCharacter).getCentre().transformedBy (editor.getTransform());
+    vexa::test::Mouse (editor).doubleClick (point);
+    ASSERT_EQ (editor.getTokenHighlights().size(), 1);
+
+    doc.setSelections ({ Selection (P (0, 6)) }, false);
+    ASSERT_EQ (editor.getTokenHighlights().size(), 1);
+    typeText (editor, ")");
+    EXPECT_EQ (text(), "f (foo) foo");
+    EXPECT_EQ (caret(), P (0, 7));
+    EXPECT_TRUE (editor.getTokenHighlights().isEmpty());
+}
+
+TEST_F (EditorFixture, CtrlLetterKeysTakeTheirModifiersExactly)
+{
+    load ("one\ntwo", P (1, 1));
+    typeText (editor, "x");
+    ASSERT_EQ (text(), "one\ntxwo");
+
+    // Another modifier makes it another key press, which the editor leaves to the window.
+    EXPECT_FALSE (press ('z', ctrl | alt));
+    EXPECT_FALSE (press ('a', ctrl | shift));
+    EXPECT_FALSE (press ('y', ctrl));
+    EXPECT_EQ (text(), "one\ntxwo");
+    EXPECT_EQ (doc.getNumSelections(), 1);
+    EXPECT_TRUE (doc.getSelection (0).isCollapsed());
+
+    EXPECT_TRUE (press ('z', ctrl));
+    EXPECT_EQ (text(), "one\ntwo");
+    EXPECT_TRUE (press ('z', ctrl | shift));
+    EXPECT_EQ (text(), "one\ntxwo");
+
+    EXPECT_TRUE (press ('l', ctrl));
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "txwo");
+    EXPECT_TRUE (press ('a', ctrl));
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "one\ntxwo");
+
+    // Ctrl with "+" and "-" zooms; "=" is no plus.
+    auto zoom = editor.getZoomFactor();
+    EXPECT_TRUE (press ('+', ctrl | shift, '+'));
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), zoom * 1.1f);
+    EXPECT_TRUE (press ('-', ctrl, '-'));
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), zoom * 1.1f * 0.9f);
+    EXPECT_FALSE (press ('=', ctrl, '='));
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), zoom * 1.1f * 0.9f);
+
+    // The error rule takes Ctrl+e and Ctrl+Shift+e only.
+    auto start = juce::CodeDocument::Position (code, 0, 1).getPosition();
+    editor.setCurrentError (std::make_unique<ErrorMarker> (doc, start, start + 2, "Bad"));
+    doc.setSelections ({ Selection (P (1, 0)) }, false);
+    EXPECT_FALSE (press ('e', ctrl | alt));
+    EXPECT_TRUE (doc.getSelection (0).isCollapsed());
+    EXPECT_TRUE (press ('e', ctrl | shift));
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "ne");
+}
+
+TEST_F (EditorFixture, OwnerKeysComeFirstAndTabsAndWordDeletionsFollowTheirRules)
+{
+    load ("alpha beta", P (0, 5));
+    juce::Array<int> asked;
+    editor.keyPressFunctions.add ([&asked] (const juce::KeyPress& k) { asked.add (1); return k.getKeyCode() == 'q'; });
+    editor.keyPressFunctions.add ([&asked] (const juce::KeyPress&) { asked.add (2); return false; });
+
+    EXPECT_TRUE (press ('q', {}, 'q'));
+    EXPECT_EQ (asked, juce::Array<int> ({ 1 }));
+    EXPECT_EQ (text(), "alpha beta");
+    asked.clearQuick();
+    typeText (editor, "w");
+    EXPECT_EQ (asked, juce::Array<int> ({ 1, 2 }));
+    EXPECT_EQ (text(), "alphaw beta");
+    editor.keyPressFunctions.clear();
+
+    // A typed tab is inserted only where the editor asks for it.
+    EXPECT_FALSE (press (juce::KeyPress::tabKey, {}, '\t'));
+    EXPECT_EQ (text(), "alphaw beta");
+    editor.insertTabCharacter = true;
+    EXPECT_TRUE (press (juce::KeyPress::tabKey, {}, '\t'));
+    EXPECT_EQ (text(), "alphaw\t beta");
+
+    // Ctrl+Backspace deletes back to the start of the word, Ctrl+Delete forward to the next one.
+    load ("alpha beta gamma", P (0, 8));
+    EXPECT_TRUE (press (juce::KeyPress::backspaceKey, ctrl));
+    EXPECT_EQ (text(), "alpha ta gamma");
+    EXPECT_EQ (caret(), P (0, 6));
+    EXPECT_TRUE (press (juce::KeyPress::deleteKey, ctrl));
+    EXPECT_EQ (text(), "alpha  gamma");
+
+    // Backspace with Shift is not taken.
+    EXPECT_FALSE (press (juce::KeyPress::backspaceKey, shift));
+    EXPECT_EQ (text(), "alpha  gamma");
+}
+
+TEST_F (EditorFixture, InsertingNothingStopsTheCompletionTimer)
+{
+    load ("abc", P (0, 3));
+    editor.getAutocompleteTimer().startTimer (60000);
+    EXPECT_TRUE (editor.insert ({}));
+    EXPECT_FALSE (editor.isAutocompleteTimerRunning());
+    EXPECT_EQ (text(), "abc");
+}
+
+TEST_F (EditorFixture, QuotesInsideAStringAndCommentsOverAMix)
+{
+    // An odd number of quotes before the caret: one quote, or a step over the quote at the caret.
+    load ("x = \"ab", P (0, 7));
+    typeText (editor, "\"");
+    EXPECT_EQ (text(), "x = \"ab\"");
+    load ("x = \"ab\"", P (0, 7));
+    typeText (editor, "\"");
+    EXPECT_EQ (text(), "x = \"ab\"");
+    EXPECT_EQ (caret(), P (0, 8));
+
+    // Outside a string a pair is typed.
+    load ("x = ", P (0, 4));
+    typeText (editor, "\"");
+    EXPECT_EQ (text(), "x = \"\"");
+    EXPECT_EQ (caret(), P (0, 5));
+
+    // Commented and uncommented lines together: nothing changes and the key is not taken.
+    load ("//a\nb");
+    doc.setSelections ({ Selection (P (0, 0)), Selection (P (1, 0)) }, false);
+    EXPECT_FALSE (press ('/', ctrl, '/'));
+    EXPECT_EQ (text(), "//a\nb");
+
+    // The token command selects the identifier around every caret.
+    load ("one two", P (0, 1));
+    doc.addSelection (Selection (P (0, 5)));
+    EXPECT_TRUE (press ('w', ctrl));
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "one");
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (1)), "two");
 }
 
 TEST_F (EditorFixture, CommentsToggleOnAllCaretLines)
@@ -627,7 +770,18 @@ TEST_F (EditorFixture, EscapeCollapsesThenKeepsTheLastCaret)
 {
     load ("abc\ndef");
     doc.setSelections ({ Selection (P (0, 2), P (0, 0)), Selection (P (1, 1)) }, false);
+
+    // The layers that draw the selections hear of the collapse.
+    struct Counter : Selection::Listener
+    {
+        void selectionsChanged() override { ++calls; }
+        int calls = 0;
+    } counter;
+
+    doc.addSelectionListener (&counter);
     press (juce::KeyPress::escapeKey);
+    doc.removeSelectionListener (&counter);
+    EXPECT_GT (counter.calls, 0);
     EXPECT_EQ (doc.getNumSelections(), 2);
     EXPECT_TRUE (doc.getSelection (0).isCollapsed());
     press (juce::KeyPress::escapeKey);
