@@ -225,6 +225,12 @@ public:
     /** Clicks then only clear the occurrence highlights. */
     bool mouseInputDisabled = false;
 
+    /** The context menu that a right click shows, with the owner's items added. */
+    juce::PopupMenu createContextMenu (const juce::MouseEvent&);
+
+    /** Offers the chosen id to the owner's result functions in turn; when none takes it, the built-in action runs. */
+    void handleContextMenuResult (int result);
+
     /** Runs the built-in action of a context-menu item: cut, copy, paste, undo, caret history, folding. */
     void performPopupMenuAction (int result);
 

@@ -98,8 +98,9 @@ void TextEditor::mouseDown (const juce::MouseEvent& e)
     if (mouseInputDisabled)
         return;
 
+    // A hidden editor of a large document has let its layout go stale: the press is placed on a fresh one.
     if (isInactive())
-        return activate();
+        activate();
 
     closeAutocomplete (true, {}, {});
 
@@ -191,10 +192,7 @@ void TextEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (e.getNumberOfClicks() == 2)
     {
-        // The first click of the pair placed the caret, or with Ctrl added one, unless it only woke the editor.
-        if (! e.mods.isCommandDown())
-            document.setSelections ({ Selection (positionAt (e.position)) }, false);
-
+        // The first click of the pair placed the caret, added one with Ctrl, or hit a caret and kept them all.
         document.navigateSelections (Target::identifier, Direction::previousColumn, 0);
         document.navigateSelections (Target::identifier, Direction::nextColumn, 1);
         highlightOccurrences();
@@ -275,6 +273,14 @@ juce::MouseCursor TextEditor::getMouseCursor()
 
 void TextEditor::showContextMenu (const juce::MouseEvent& e)
 {
+    showMenu (createContextMenu (e), *this, [safe = juce::Component::SafePointer<TextEditor> (this)] (int result) {
+        if (auto* editor = safe.getComponent())
+            editor->handleContextMenuResult (result);
+    });
+}
+
+juce::PopupMenu TextEditor::createContextMenu (const juce::MouseEvent& e)
+{
     juce::PopupMenu m;
     auto& undo = document.getCodeDocument().getUndoManager();
     auto& carets = document.getUndoManager();
@@ -303,16 +309,16 @@ void TextEditor::showContextMenu (const juce::MouseEvent& e)
         if (f)
             f (*this, m, e);
 
-    showMenu (m, *this, [safe = juce::Component::SafePointer<TextEditor> (this)] (int result) {
-        if (auto* editor = safe.getComponent())
-        {
-            for (auto& f : editor->popupMenuResultFunctions)
-                if (f && f (*editor, result))
-                    return;
+    return m;
+}
 
-            editor->performPopupMenuAction (result);
-        }
-    });
+void TextEditor::handleContextMenuResult (int result)
+{
+    for (auto& f : popupMenuResultFunctions)
+        if (f && f (*this, result))
+            return;
+
+    performPopupMenuAction (result);
 }
 
 void TextEditor::performPopupMenuAction (int result)

@@ -34,6 +34,24 @@ struct EditorFixture : public ::testing::Test
         return pressKey (editor, keyCode, mods, c);
     }
 
+    /** A point on the screen that the editor maps to the position p. */
+    juce::Point<float> at (P p) const
+    {
+        auto bounds = doc.getCharacterBounds (p, TextDocument::EndMode::afterLastCharacter);
+        return bounds.getCentre().translated (-bounds.getWidth() * 0.4f, 0).transformedBy (editor.getTransform());
+    }
+
+    /** A press and a double-click callback with the given count, as a third click of a row brings. */
+    void pressWithClicks (int clicks, juce::Point<float> where)
+    {
+        auto now = juce::Time::getCurrentTime();
+        juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), where,
+                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor,
+                            &editor, now, where, now, clicks, false);
+        editor.mouseDown (e);
+        editor.mouseDoubleClick (e);
+    }
+
     juce::CodeDocument code;
     TextDocument doc { code };
     TextEditor editor { doc };
@@ -713,8 +731,213 @@ TEST_F (EditorFixture, HiddenEditorsOfALargeSharedDocumentWaitUntilActivated)
         others.push_back (std::make_unique<TextEditor> (doc));
 
     EXPECT_TRUE (editor.isInactive());
+
+    // The click that wakes it also places its caret.
+    vexa::test::Mouse (editor).click (at (P (3, 1)));
+    EXPECT_EQ (caret(), P (3, 1));
+
     others.pop_back();
     EXPECT_FALSE (editor.isInactive());
+}
+
+TEST_F (EditorFixture, AClickOnACaretKeepsEveryCaretAndADoubleClickThereSelectsAWordAtEach)
+{
+    load ("foo bar baz", P (0, 1));
+    doc.setSelections ({ Selection (P (0, 1)), Selection (P (0, 9)) }, false);
+    doc.getUndoManager().clearUndoHistory();
+
+    vexa::test::Mouse (editor).click (at (P (0, 9)));
+    EXPECT_EQ (doc.getNumSelections(), 2);
+    EXPECT_FALSE (doc.getUndoManager().canUndo());
+
+    vexa::test::Mouse (editor).doubleClick (at (P (0, 9)));
+    ASSERT_EQ (doc.getNumSelections(), 2);
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "foo");
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (1)), "baz");
+}
+
+TEST_F (EditorFixture, TripleClicksAndShiftClicksSelectFromTheRightEnd)
+{
+    load ("first line\nsecond line\nthird line\nfourth line");
+    vexa::test::Mouse (editor).click (at (P (1, 9)));
+    pressWithClicks (3, at (P (1, 9)));
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)).trimEnd(), "second line");
+    EXPECT_TRUE (editor.getTokenHighlights().isEmpty());
+
+    // Below the middle line of the selection the click keeps its start as the anchor, above it the end.
+    doc.setSelections ({ Selection (P (2, 3), P (0, 2)) }, false);
+    vexa::test::Mouse (editor, shift).click (at (P (3, 1)));
+    EXPECT_EQ (doc.getSelection (0), Selection (P (3, 1), P (0, 2)));
+
+    doc.setSelections ({ Selection (P (0, 2), P (2, 3)) }, false);
+    vexa::test::Mouse (editor, shift).click (at (P (1, 1)));
+    EXPECT_EQ (doc.getSelection (0), Selection (P (1, 1), P (2, 3)));
+}
+
+TEST_F (EditorFixture, APlainDragSelectsFromTheFirstAnchorAndNeverFromTheGutter)
+{
+    load ("hello world\nsecond line");
+    vexa::test::Mouse mouse (editor);
+    mouse.down (at (P (1, 3))).drag (at (P (1, 8)));
+    EXPECT_EQ (doc.getSelection (0), Selection (P (1, 8), P (1, 3)));
+
+    mouse.drag ({ 1.0f, at (P (0, 4)).y }).up();
+    ASSERT_EQ (doc.getNumSelections(), 1);
+    EXPECT_EQ (doc.getSelection (0), Selection (P (0, 0), P (1, 3)));
+
+    // Scrolled sideways, the text under the gutter is not reached: the drag stops at the first column in view.
+    load (juce::String::repeatedString ("abcdefghij", 20) + "\nsecond line");
+    vexa::test::Mouse (editor).wheel ({ 200.0f, 20.0f }, 0.0f, -0.5f);
+    auto inView = editor.positionAt ({ editor.getGutterWidth() + 5.0f, at (P (0, 0)).y });
+    ASSERT_GT (inView.y, editor.positionAt ({ 1.0f, at (P (0, 0)).y }).y);
+    mouse.down (at (P (0, 30)))
+        .drag ({ 1.0f, at (P (0, 0)).y })
+        .up();
+    EXPECT_EQ (doc.getSelection (0).caret, inView);
+}
+
+TEST_F (EditorFixture, WithMouseInputOffClicksOnlyClearTheHighlights)
+{
+    load ("foo foo\nbar");
+    vexa::test::Mouse (editor).doubleClick (at (P (0, 1)));
+    ASSERT_EQ (editor.getTokenHighlights().size(), 1);
+    auto before = doc.getSelection (0);
+
+    editor.mouseInputDisabled = true;
+    vexa::test::Mouse (editor).click (at (P (1, 2)));
+    EXPECT_TRUE (editor.getTokenHighlights().isEmpty());
+    vexa::test::Mouse (editor).down (at (P (1, 0))).drag (at (P (1, 3))).up();
+    vexa::test::Mouse (editor).doubleClick (at (P (1, 1)));
+    pressWithClicks (3, at (P (1, 1)));
+    ASSERT_EQ (doc.getNumSelections(), 1);
+    EXPECT_EQ (doc.getSelection (0), before);
+}
+
+TEST_F (EditorFixture, TheWheelScrollsBothWaysAndZoomsWithCtrl)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 100; ++i)
+        lines.add (juce::String::repeatedString ("word ", 60));
+
+    load (lines.joinIntoString ("\n"));
+    auto tx = [this] { return editor.getTransform().getTranslationX(); };
+    auto ty = [this] { return editor.getTransform().getTranslationY(); };
+    editor.translateView (0.0f, 0.0f);
+    auto gutter = editor.getGutterWidth();
+    ASSERT_FLOAT_EQ (tx(), gutter);
+
+    // A leftward move first hides the gutter's width of text, then moves by 160 pixels a unit.
+    vexa::test::Mouse (editor).wheel ({ 200.0f, 100.0f }, 0.0f, -0.5f);
+    EXPECT_FLOAT_EQ (tx(), -80.0f);
+    EXPECT_FLOAT_EQ (ty(), 0.0f);
+    vexa::test::Mouse (editor, shift).wheel ({ 200.0f, 100.0f }, 0.25f);
+    EXPECT_FLOAT_EQ (tx(), -40.0f);
+    vexa::test::Mouse (editor, shift).wheel ({ 200.0f, 100.0f }, 1.0f);
+    EXPECT_FLOAT_EQ (tx(), gutter);
+
+    vexa::test::Mouse (editor).wheel ({ 200.0f, 100.0f }, -0.5f);
+    EXPECT_FLOAT_EQ (ty(), -80.0f);
+
+    // With line breaks on, the shifted wheel scrolls nothing.
+    editor.setLineBreaksEnabled (true);
+    auto before = editor.getTransform();
+    vexa::test::Mouse (editor, shift).wheel ({ 200.0f, 100.0f }, -0.5f);
+    EXPECT_EQ (editor.getTransform().getTranslationX(), before.getTranslationX());
+    EXPECT_EQ (editor.getTransform().getTranslationY(), before.getTranslationY());
+
+    auto zoom = editor.getZoomFactor();
+    vexa::test::Mouse (editor, ctrl).wheel ({ 200.0f, 100.0f }, 0.5f);
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), zoom * 1.1f);
+    editor.mouseMagnify (vexa::test::Mouse (editor).getEvent (false), 2.0f);
+    EXPECT_FLOAT_EQ (editor.getZoomFactor(), zoom * 2.2f);
+}
+
+TEST_F (EditorFixture, TheContextMenuOffersItsItemsAndTheOwnersTakeTheirChoices)
+{
+    load ("abc def", P (0, 3));
+    juce::SystemClipboard::copyTextToClipboard ("clip");
+    doc.setSelections ({ Selection (P (0, 7)) }, true);
+    editor.popupMenuFunctions.add ([] (TextEditor&, juce::PopupMenu& m, const juce::MouseEvent&) { m.addItem (100, "Owner"); });
+
+    struct Item
+    {
+        int id;
+        juce::String text;
+        bool enabled, ticked;
+    };
+
+    juce::Array<Item> items;
+
+    auto menu = editor.createContextMenu (vexa::test::Mouse (editor).getEvent (true));
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& i = it.getItem();
+
+        if (! i.isSeparator)
+            items.add ({ i.isSectionHeader ? -100 : i.itemID, i.text, i.isEnabled, i.isTicked });
+    }
+
+    const std::vector<Item> expected {
+        { 1, "Cut", false, false },     { 2, "Copy", false, false },
+        { 3, "Paste", true, false },    { 4, "Select All", true, false },
+        { 5, "Undo", false, false },    { 6, "Redo", false, false },
+        { -100, "View options", true, false },
+        { 8, "Back", true, false },     { 7, "Forward", false, false },
+        { 9, "Fold all", true, false }, { 10, "Unfold all", true, false },
+        { 12, "Enable line breaks", true, false },
+        { 13, "Autoshow Autocomplete", true, editor.showAutocompleteAutomatically },
+        { 14, "Show sticky lines on top", true, false },
+        { 100, "Owner", true, false },
+    };
+
+    ASSERT_EQ ((size_t) items.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (items[(int) i].id, expected[i].id) << i;
+        EXPECT_EQ (items[(int) i].text, expected[i].text) << i;
+        EXPECT_EQ (items[(int) i].enabled, expected[i].enabled) << expected[i].text;
+        EXPECT_EQ (items[(int) i].ticked, expected[i].ticked) << expected[i].text;
+    }
+
+    // Back and Forward walk the caret history, Undo and Redo the text.
+    editor.handleContextMenuResult (8);
+    EXPECT_EQ (caret(), P (0, 3));
+    editor.handleContextMenuResult (7);
+    EXPECT_EQ (caret(), P (0, 7));
+    typeText (editor, "!");
+    editor.handleContextMenuResult (5);
+    EXPECT_EQ (text(), "abc def");
+    editor.handleContextMenuResult (6);
+    EXPECT_EQ (text(), "abc def!");
+
+    editor.handleContextMenuResult (4);
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "abc def!");
+    editor.handleContextMenuResult (1);
+    EXPECT_EQ (text(), "");
+    editor.handleContextMenuResult (3);
+    EXPECT_EQ (text(), "abc def!");
+
+    // The owner's functions are asked in turn; the first that takes the id ends it.
+    juce::Array<int> asked;
+    editor.popupMenuResultFunctions.add ([&asked] (TextEditor&, int r) { asked.add (1); return r == 4; });
+    editor.popupMenuResultFunctions.add ([&asked] (TextEditor&, int) { asked.add (2); return false; });
+    doc.setSelections ({ Selection (P (0, 1)) }, false);
+    editor.handleContextMenuResult (4);
+    EXPECT_EQ (asked, juce::Array<int> ({ 1 }));
+    EXPECT_TRUE (doc.getSelection (0).isCollapsed());
+    editor.handleContextMenuResult (2);
+    EXPECT_EQ (asked, juce::Array<int> ({ 1, 1, 2 }));
+
+    // Outside a full editor the view toggles store nothing and change nothing.
+    for (int id : { 12, 13, 14 })
+        editor.handleContextMenuResult (id);
+
+    EXPECT_FALSE (editor.isLineBreakEnabled());
+    EXPECT_FALSE (editor.showStickyLines);
+    EXPECT_EQ (items[12].ticked, editor.showAutocompleteAutomatically);
 }
 
 TEST_F (EditorFixture, DoubleClickSelectsTheWordAndHighlightsItsOtherWholeOccurrences)
