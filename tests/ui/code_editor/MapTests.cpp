@@ -144,6 +144,61 @@ TEST_F (FullEditorFixture, TheButtonsExcludeEachOtherAndSettingsAreStored)
     EXPECT_EQ ((int) juce::JSON::parse (folder / "editor.json")["MapWidth"], 75);
 }
 
+TEST_F (FullEditorFixture, StoredViewSettingsReachTheEditorAndItsMenuStoresThem)
+{
+    auto stored = [this] (const char* key) { return juce::JSON::parse (folder / "editor.json")[key]; };
+
+    FullEditor::saveSetting (&full.editor, "LineBreaks", true);
+    EXPECT_TRUE (full.editor.isLineBreakEnabled());
+    FullEditor::saveSetting (&full.editor, "AutoAutocomplete", false);
+    EXPECT_FALSE (full.editor.showAutocompleteAutomatically);
+    FullEditor::saveSetting (&full.codeMap, "EnableHover", false);
+    EXPECT_FALSE (full.codeMap.allowHover);
+
+    // The context menu's toggles store the other value and apply it.
+    full.editor.performPopupMenuAction (12);
+    EXPECT_FALSE (full.editor.isLineBreakEnabled());
+    EXPECT_FALSE ((bool) stored ("LineBreaks"));
+    full.editor.performPopupMenuAction (13);
+    EXPECT_TRUE (full.editor.showAutocompleteAutomatically);
+    EXPECT_TRUE ((bool) stored ("AutoAutocomplete"));
+    full.editor.performPopupMenuAction (14);
+    EXPECT_TRUE (full.editor.showStickyLines);
+    EXPECT_TRUE ((bool) stored ("ShowStickyLines"));
+
+    // The file keeps one key a line, with line feeds only.
+    auto text = (folder / "editor.json").loadFileAsString();
+    EXPECT_FALSE (text.containsChar ('\r'));
+    EXPECT_GE (juce::StringArray::fromLines (text).size(), 5);
+}
+
+TEST_F (FullEditorFixture, TheMapButtonsSitInTheTopRightCornerAndTheMapTurnsTheFoldMapOff)
+{
+    EXPECT_EQ (full.mapButton.getBounds(), juce::Rectangle<int> (654, 4, 24, 24));
+    EXPECT_EQ (full.foldMapButton.getBounds(), juce::Rectangle<int> (622, 4, 24, 24));
+
+    // The fold map narrows the editor by its width.
+    full.mapButton.triggerClick();
+    vexa::test::pumpPending();
+    ASSERT_FALSE (full.codeMap.isVisible());
+    EXPECT_EQ (full.editor.getWidth(), 700);
+    full.foldMapButton.triggerClick();
+    vexa::test::pumpPending();
+    ASSERT_TRUE (full.foldMap.isVisible());
+    EXPECT_GT (full.foldMap.getWidth(), 0);
+    EXPECT_EQ (full.editor.getWidth(), 700 - full.foldMap.getWidth());
+
+    full.mapButton.triggerClick();
+    vexa::test::pumpPending();
+    EXPECT_TRUE (full.codeMap.isVisible());
+    EXPECT_FALSE (full.foldMap.isVisible());
+    EXPECT_FALSE (full.foldMapButton.getToggleState());
+
+    full.setSize (20, 360);
+    EXPECT_EQ (full.mapButton.getWidth(), 0);
+    EXPECT_EQ (full.foldMapButton.getWidth(), 0);
+}
+
 TEST (FullEditor, TheFoldMapKeyOpensTheFoldMapOverTheEditorAsAClickWould)
 {
     struct Window final : juce::Component, vexa::TopLevelWindowWithKeyMappings

@@ -61,6 +61,26 @@ TEST (MarkdownPreviewSyncer, RendersAfterTheLastEditAndScrollsOnlyWhileEnabled)
     auto expected = (int) preview.getRenderer().getYForLine (full.editor.getFirstRowOnScreen());
     EXPECT_GT (expected, 0);
     EXPECT_NEAR (preview.getViewport().getViewPositionY(), expected, 2);
+
+    // Scrolling the preview brings the editor to the line at the preview's top, and the preview stays put.
+    preview.getViewport().setViewPosition (0, (int) preview.getRenderer().getYForLine (40));
+    vexa::test::pumpPending();
+    auto previewY = preview.getViewport().getViewPositionY();
+    auto line = preview.getRenderer().getLineForY ((float) previewY);
+    ASSERT_LT (line, 100);
+    auto top = juce::Point<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::slotTop)).transformedBy (full.editor.getTransform());
+    EXPECT_NEAR (top.y, 0.0f, 0.5f);
+    EXPECT_EQ (preview.getViewport().getViewPositionY(), previewY);
+
+    // A hidden preview is not rendered again, nor does scrolling the editor move it.
+    preview.setVisible (false);
+    auto height = preview.getRenderer().getYForLine (200);
+    code.insertText (0, "# One\n\n# Two\n\n# Three\n\n");
+    syncer.timerCallback();
+    EXPECT_EQ (preview.getRenderer().getYForLine (200), height);
+    full.editor.scrollToRow (10);
+    vexa::test::pumpPending();
+    EXPECT_EQ (preview.getViewport().getViewPositionY(), previewY);
     syncer.setEnabled (false);
 }
 } // namespace

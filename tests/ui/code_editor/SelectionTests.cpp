@@ -72,6 +72,22 @@ TEST (Selection, QueriesAndExtents)
     EXPECT_EQ (Selection (P (2, 5), P (3, 1)).expandedToWholeLines (d.doc), Selection (P (2, 0), P (3, 5)));
 }
 
+TEST (Selection, OrdersByItsStartAlone)
+{
+    // Line first, then column, whichever end is the caret.
+    EXPECT_TRUE (Selection (P (1, 9), P (1, 2)) < Selection (P (1, 3)));
+    EXPECT_TRUE (Selection (P (0, 9)) < Selection (P (1, 0), P (5, 0)));
+    EXPECT_FALSE (Selection (P (1, 3)) < Selection (P (1, 9), P (1, 2)));
+
+    // The same start, whatever the end: neither comes first.
+    Selection a (P (2, 4), P (2, 1)), b (P (2, 1), P (7, 0));
+    EXPECT_FALSE (a < b);
+    EXPECT_FALSE (b < a);
+
+    EXPECT_FALSE (Selection (P (2, 2)).contains (P (2, 2)));
+    EXPECT_EQ (Selection (P (3, 1), P (2, 7)).getColumnRangeOnLine (2, 4), juce::Range<int> (7, 7));
+}
+
 TEST (Transaction, InsertsMovesOtherCaretsAndReverses)
 {
     Doc d ("xyz");
