@@ -26,18 +26,22 @@ void ErrorMarker::draw (juce::Graphics& g, const juce::AffineTransform& transfor
     g.setColour (colour);
 
     for (auto segment : underline)
-    {
-        auto a = segment.getStart().transformedBy (transform), b = segment.getEnd().transformedBy (transform);
-        juce::Path p;
-        p.startNewSubPath (a);
-        bool up = true;
+        drawSegment (g, transform, segment);
+}
 
-        for (auto x = juce::jmin (a.x, b.x) + 2.0f; x < juce::jmax (a.x, b.x); x += 2.0f, up = ! up)
-            p.lineTo (x, a.y - (up ? 3.0f : 1.0f));
+void ErrorMarker::drawSegment (juce::Graphics& g, const juce::AffineTransform& transform, juce::Line<float>& segment)
+{
+    segment.applyTransform (transform);
+    auto a = segment.getStart(), b = segment.getEnd();
+    juce::Path p;
+    p.startNewSubPath (a);
+    bool up = true;
 
-        p.lineTo (b);
-        g.strokePath (p, juce::PathStrokeType (1.0f));
-    }
+    for (auto x = juce::jmin (a.x, b.x) + 2.0f; x < juce::jmax (a.x, b.x); x += 2.0f, up = ! up)
+        p.lineTo (x, a.y - (up ? 3.0f : 1.0f));
+
+    p.lineTo (b);
+    g.strokePath (p, juce::PathStrokeType (1.0f));
 }
 
 TooltipWithArea::Data ErrorMarker::getTooltip (const juce::AffineTransform& transform, juce::Point<float> point) const

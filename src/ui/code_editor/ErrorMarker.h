@@ -19,6 +19,9 @@ public:
     /** A zig-zag under every row of the range, in component coordinates. */
     void draw (juce::Graphics&, const juce::AffineTransform&, juce::Colour) const;
 
+    /** The zig-zag under one segment, in the colour set on g. The segment is left in component coordinates. */
+    static void drawSegment (juce::Graphics&, const juce::AffineTransform&, juce::Line<float>& segment);
+
     /** The message, shown 5 pixels below the marked area, when the point (component coordinates) lies on it; an
         empty answer otherwise. Its id depends only on where it is shown. */
     TooltipWithArea::Data getTooltip (const juce::AffineTransform&, juce::Point<float>) const;

@@ -238,6 +238,9 @@ public:
         at every caret with its title selected. */
     void performBookmarkMenuAction (int result);
 
+    /** A closing bracket stands before the first caret: it is framed, with its partner or in red without one. */
+    bool isBracketMatchShown() const noexcept { return bracketMatchShown; }
+
     /** The occurrences of the double-clicked word. */
     const juce::Array<Selection>& getTokenHighlights() const noexcept { return tokenHighlights; }
     void clearTokenHighlights();
@@ -317,7 +320,7 @@ private:
     juce::Rectangle<float> getVisibleDocumentArea() const;
     void paintParameterSelections (juce::Graphics&);
     void paintTokenHighlights (juce::Graphics&);
-    void paintErrors (juce::Graphics&);
+    void paintCurrentError (juce::Graphics&);
     void paintInlineHints (juce::Graphics&);
     void paintDotBlocks (juce::Graphics&);
     void paintStickyLines (juce::Graphics&);

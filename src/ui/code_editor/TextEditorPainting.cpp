@@ -74,8 +74,12 @@ void TextEditor::paint (juce::Graphics& g)
     }
 
     paintTokenHighlights (g);
-    paintErrors (g);
+    paintCurrentError (g);
     paintInlineHints (g);
+
+    // The further markers lie over the hints.
+    for (auto& marker : errorMarkers)
+        marker->draw (g, transform, juce::Colour (marker->useWarningColour ? 0xffffff00 : 0xffff0000));
 
     auto gutter = getGutterWidth();
 
@@ -102,20 +106,17 @@ void TextEditor::paintTokenHighlights (juce::Graphics& g)
     }
 }
 
-void TextEditor::paintErrors (juce::Graphics& g)
+void TextEditor::paintCurrentError (juce::Graphics& g)
 {
-    if (currentError != nullptr)
-    {
-        currentError->draw (g, transform, juce::Colour (0xffff0000));
-        auto a = currentError->getArea().transformedBy (transform);
-        auto gutter = getGutterWidth();
-        g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x14));
-        g.fillRect (juce::Rectangle<float> (juce::jmin ((float) getWidth(), gutter), a.getY(),
-                                            juce::jmax ((float) getWidth() - gutter, 0.0f), a.getHeight()));
-    }
+    if (currentError == nullptr)
+        return;
 
-    for (auto& marker : errorMarkers)
-        marker->draw (g, transform, juce::Colour (marker->useWarningColour ? 0xffffff00 : 0xffff0000));
+    currentError->draw (g, transform, juce::Colour (0xffff0000));
+    auto a = currentError->getArea().transformedBy (transform);
+    auto gutter = getGutterWidth();
+    g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x14));
+    g.fillRect (juce::Rectangle<float> (juce::jmin ((float) getWidth(), gutter), a.getY(),
+                                        juce::jmax ((float) getWidth() - gutter, 0.0f), a.getHeight()));
 }
 
 void TextEditor::paintInlineHints (juce::Graphics& g)

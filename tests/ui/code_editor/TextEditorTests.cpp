@@ -2,6 +2,7 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/code_editor/Autocomplete.h"
+#include "ui/code_editor/LanguageManager.h"
 #include "ui/code_editor/TextEditor.h"
 #include "ui/markdown/docs/MarkdownHelpButton.h"
 
@@ -92,6 +93,47 @@ TEST_F (EditorFixture, TheBracketFramesTakeTheEditorsTextColour)
     // Two frames, at alpha 0x4c over the background: nothing else there is of that colour.
     auto frame = juce::Colour (0xff282829).interpolatedWith (juce::Colour (0xff00ff00), (float) 0x4c / 255.0f);
     EXPECT_GT (vexa::test::countPixels (image, image.getBounds(), frame, 24), 40);
+}
+
+TEST_F (EditorFixture, BracketFramesFindTheirPartnerShowRedWithoutOneAndYieldToASelection)
+{
+    editor.setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xff00ff00));
+    auto frame = juce::Colour (0xff282829).interpolatedWith (juce::Colour (0xff00ff00), (float) 0x4c / 255.0f);
+    auto red = juce::Colour (0xff282829).interpolatedWith (juce::Colour (0xffff0000), (float) 0x80 / 255.0f);
+    auto count = [this, red] (juce::Colour c) {
+        auto image = vexa::test::paintToImage (editor);
+        return vexa::test::countPixels (image, image.getBounds(), c, c == red ? 60 : 24);
+    };
+
+    // The partner of the outer bracket of "(())" is the first one, not the inner one.
+    load ("a (()) b", P (0, 6));
+    ASSERT_TRUE (editor.isBracketMatchShown());
+    auto whole = count (frame);
+    EXPECT_GT (whole, 40);
+    EXPECT_EQ (count (red), 0);
+    auto frameLeft = [this, frame] {
+        auto image = vexa::test::paintToImage (editor);
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (vexa::test::countPixels (image, { x, 0, 1, image.getHeight() }, frame, 24) > 0)
+                return (float) x;
+        return -1.0f;
+    };
+    EXPECT_NEAR (frameLeft(), at (P (0, 2)).x, doc.getCharacterCell().getWidth() * 0.5f);
+
+    // Without a partner the bracket alone is framed in red.
+    load ("a x) b", P (0, 4));
+    ASSERT_TRUE (editor.isBracketMatchShown());
+    EXPECT_GT (count (red), 10);
+    EXPECT_EQ (count (frame), 0);
+
+    // A selection shows no frames.
+    load ("a (x) b");
+    doc.setSelections ({ Selection (P (0, 5), P (0, 2)) }, false);
+    EXPECT_EQ (count (frame), 0);
+
+    // At the very start there is no character before the caret to frame.
+    load (")x", P (0, 0));
+    EXPECT_FALSE (editor.isBracketMatchShown());
 }
 
 TEST_F (EditorFixture, OpeningBracketWrapsTheSelection)
@@ -1296,6 +1338,62 @@ TEST_F (EditorFixture, AnAltDragMakesOneCaretPerLineUpwardsToo)
 
     typeText (editor, "X");
     EXPECT_EQ (text(), "abcdef\nabXef\nabXef\nabXef");
+}
+
+TEST (ErrorMarker, ASegmentIsDrawnWhereTheTransformPutsItAndKeepsThatPlace)
+{
+    juce::Image image (juce::Image::ARGB, 100, 60, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::red);
+    juce::Line<float> segment (10.0f, 20.0f, 30.0f, 20.0f);
+    ErrorMarker::drawSegment (g, juce::AffineTransform::scale (2.0f).translated (5.0f, 7.0f), segment);
+
+    EXPECT_EQ (segment.getStart(), juce::Point<float> (25.0f, 47.0f));
+    EXPECT_EQ (segment.getEnd(), juce::Point<float> (65.0f, 47.0f));
+    EXPECT_GT (vexa::test::countPixels (image, { 25, 42, 41, 7 }, juce::Colours::red, 120), 20);
+    EXPECT_EQ (vexa::test::countPixels (image, { 0, 0, 100, 40 }, juce::Colours::red, 120), 0);
+}
+
+TEST_F (EditorFixture, FurtherMarkersLieOverTheInlineHints)
+{
+    struct Hints : VexaScriptLanguageManager
+    {
+        bool getInlineHints (juce::Array<InplaceDebugValue>& hints) override
+        {
+            if (shown)
+                hints.add ({ 0, 1, juce::String::repeatedString ("w", 40) });
+
+            return shown;
+        }
+
+        bool shown = false;
+    };
+
+    load ("ab          value here");
+    auto hints = std::make_unique<Hints>();
+    auto& language = *hints;
+    editor.setLanguageManager (std::move (hints));
+    editor.addErrorMarker (std::make_unique<ErrorMarker> (doc, 3, 12, "Unused", true));
+    auto alone = vexa::test::paintToImage (editor);
+    language.shown = true;
+    auto both = vexa::test::paintToImage (editor);
+    vexa::test::savePicture (both, "code_editor_hint_and_marker");
+
+    // The hint's box covers the marker. A white tint drawn over the squiggle would add about a twentieth of white
+    // to its yellowest pixels; the squiggle drawn over the tint lets little of it through.
+    double added = 0.0;
+    int pixels = 0;
+
+    for (int y = 0; y < alone.getHeight(); ++y)
+        for (int x = 0; x < alone.getWidth(); ++x)
+            if (auto c = alone.getPixelAt (x, y); c.getRed() > 150 && c.getGreen() > 150 && c.getBlue() < 60)
+            {
+                added += both.getPixelAt (x, y).getBlue() - c.getBlue();
+                ++pixels;
+            }
+
+    ASSERT_GT (pixels, 10);
+    EXPECT_LT (added / pixels, 6.0);
 }
 
 TEST_F (EditorFixture, HighlightedScriptLooksRight)
