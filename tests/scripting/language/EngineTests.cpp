@@ -435,6 +435,32 @@ TEST (SyntaxTree, AReplacedChildIsHandedBackAndAForeignOneChangesNothing)
     EXPECT_EQ (std::pair (holder.get(), node.childAt (0)), std::pair (oldValue, value));
 }
 
+// A pass that offers a plain statement for every child: a value's place refuses it, a statement's takes it.
+TEST (SyntaxTree, APassCountsOnlyTheReplacementsThatTookPlace)
+{
+    struct OfferStatements final : script::OptimizationPass
+    {
+        String getName() const override { return "OfferStatements"; }
+
+        script::Statement::Ptr createReplacement (const script::Statement&, const script::Statement& child) override
+        {
+            return std::make_unique<script::Statement> (child.location);
+        }
+    };
+
+    const script::SourceLocation location { "x", "Test.js", 0 };
+    script::Statement node (location, script::Statement::Ptr (std::make_unique<script::LiteralValue> (location, 1)),
+                            std::make_unique<script::Statement> (location));
+    auto* const value = node.childAt (0);
+    auto* const statement = node.childAt (1);
+
+    OfferStatements pass;
+    EXPECT_EQ (pass.executePass (&node), 1);
+    EXPECT_EQ (node.childAt (0), value);
+    EXPECT_NE (node.childAt (1), statement);
+    EXPECT_EQ (pass.executePass (nullptr), 0);
+}
+
 TEST_F (Engine, APassMayReplaceTheNamesThatAFunctionReadsAndWrites)
 {
     struct Rename final : script::OptimizationPass

@@ -15,19 +15,17 @@ public:
     /** The node that should stand in the child's place, or null to keep the child. */
     virtual Statement::Ptr createReplacement (const Statement& parent, const Statement& child) = 0;
 
-    /** Offers every node below this one, parents first, and returns how many replacements were made up. The tree may be null. */
+    /** Offers every node below this one, parents first, and returns how many replacements took their child's place: one
+        that the parent refuses is dropped and not counted. The tree may be null.
+    */
     int executePass (Statement* tree)
     {
         auto count = 0;
 
         for (int i = 0; tree != nullptr && i < tree->getNumChildren(); ++i)
-        {
             if (auto replacement = createReplacement (*tree, *tree->childAt (i)))
-            {
-                tree->replaceChild (replacement, tree->childAt (i));
-                ++count;
-            }
-        }
+                if (tree->replaceChild (replacement, tree->childAt (i)))
+                    ++count;
 
         for (int i = 0; tree != nullptr && i < tree->getNumChildren(); ++i)
             count += executePass (tree->childAt (i));
