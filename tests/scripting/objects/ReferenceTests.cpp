@@ -520,16 +520,19 @@ namespace vexa::test
 {
 namespace
 {
-/** Forty attributes, so that the last eight lie in a second dispatch slot; whether it suspends is the test's to say. */
+/** Forty attributes, so that the last eight lie in a second dispatch slot; whether it suspends is the test's to say. It may
+    declare fewer, and then keeps what is set beyond them without a slot to tell of it.
+*/
 struct FortyAttributes : Plain<MasterEffectProcessor>
 {
-    FortyAttributes (MainController* controller, const juce::String& id) : Plain ("SimpleGain", controller, id)
+    FortyAttributes (MainController* controller, const juce::String& id, int numDeclared = 40)
+        : Plain ("SimpleGain", controller, id), numParameters (numDeclared)
     {
         finaliseModChains();
         updateParameterSlots();
     }
 
-    int getNumParameters() const override { return (int) values.size(); }
+    int getNumParameters() const override { return numParameters; }
     float getAttribute (int index) const override { return values.at ((size_t) index); }
     void setInternalAttribute (int index, float value) override { values.at ((size_t) index) = value; }
     void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
@@ -537,12 +540,13 @@ struct FortyAttributes : Plain<MasterEffectProcessor>
     bool isSuspendedOnSilence() const override { return maySuspend; }
     bool isCurrentlySuspended() const override { return suspendedNow; }
 
+    const int numParameters;
     std::array<float, 40> values {};
     std::atomic<bool> maySuspend { false }, suspendedNow { false };
 };
 } // namespace
 
-TEST_F (ScriptReferences, AnEffectShowsItsLevelsAndSuspensionAndFlagsAttributesBeyondItsFirstSlot)
+TEST_F (ScriptReferences, AnEffectShowsItsLevelsAndSuspensionAndFlagsAttributesBeyondItsFirstSlotOnlyInASecond)
 {
     struct Listener final : Processor::AttributeListener
     {
@@ -551,7 +555,9 @@ TEST_F (ScriptReferences, AnEffectShowsItsLevelsAndSuspensionAndFlagsAttributesB
     } listener;
 
     auto* many = add<FortyAttributes> (chain().getEffectChain(), "Many");
-    compile ("const var m = Synth.getEffect('Many'); const var s = Synth.getChildSynth('Master Chain');"
+    auto* few = add<FortyAttributes> (chain().getEffectChain(), "Few", 4);
+    compile ("const var m = Synth.getEffect('Many'); const var f = Synth.getEffect('Few');"
+             "const var s = Synth.getChildSynth('Master Chain');"
              "const var matrix = s.getRoutingMatrix();");
 
     many->setDisplayValues ({ 0.1f, 0.25f, 0.2f, 0.5f });
@@ -576,6 +582,16 @@ TEST_F (ScriptReferences, AnEffectShowsItsLevelsAndSuspensionAndFlagsAttributesB
     EXPECT_EQ (many->values[33], 0.5f);
     EXPECT_EQ (many->values[1], 0.25f);
     listener.removeFromProcessor (*many);
+
+    // With no second slot an index beyond the first slot flags nothing, not the attribute that it would be in the first.
+    listener.heard.clear();
+    listener.addToProcessor (*few, std::array { 0, 1 }, dispatch::DispatchType::sync);
+    run ("f.setAttribute(33, 0.5); f.setAttribute(0, 0.25);");
+    ASSERT_TRUE (pumpUntil ([&] { return ! listener.heard.empty(); }));
+    pumpPending();
+    EXPECT_EQ (listener.heard, (std::vector<int> { 0 }));
+    EXPECT_EQ (few->values[33], 0.5f) << "the module itself still takes the value";
+    listener.removeFromProcessor (*few);
 
     auto& routing = dynamic_cast<RoutableProcessor&> (chain()).getMatrix();
     routing.setGainValues (std::array { 0.5f, 0.25f }, true);
