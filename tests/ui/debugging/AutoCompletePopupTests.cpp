@@ -1,6 +1,7 @@
 #include "EditorTesting.h"
 #include "data/VariantBuffer.h"
 #include "support/Painting.h"
+#include "ui/style/Fonts.h"
 
 namespace vexa
 {
@@ -347,5 +348,70 @@ TEST_F (CompletionWindow, ARowShowsItsLabelInDarkTextAndItsCategoryOnlyWhereTher
     popup.setSize (120, popup.getHeight());
     const auto narrow = paintRow (false);
     EXPECT_EQ (test::countPixels (narrow, { 110, 2, 80, 14 }, juce::Colour (0xff4c4c4c), 50), 0);
+}
+} // namespace vexa
+
+namespace vexa
+{
+TEST_F (CompletionWindow, TheInformationBoxDescribesTheChosenRowUnderItsBadge)
+{
+    using Popup = JavascriptCodeEditor::AutoCompletePopup;
+
+    holder.addEntry ("gainValue", "0.5").type = 0;
+    auto& described = holder.addEntry ("gainTable", "[1, 2]");
+    described.type = 3;
+    described.description.append ("A table of gains", fonts::regular (14.0f), juce::Colours::red);
+
+    open ("gain", &holder);
+    caretTo (0, 4);
+    auto& popup = openPopup();
+    ASSERT_EQ (popup.getNumRows(), 2);
+
+    Popup::InfoBox* box = nullptr;
+
+    for (auto* child : popup.getChildren())
+        if (auto* found = dynamic_cast<Popup::InfoBox*> (child))
+            box = found;
+
+    ASSERT_NE (box, nullptr);
+
+    // The centre of the badge's square lies under its letter: its colour is read near its corner.
+    const auto badgeColour = [box]
+    {
+        const auto image = test::paintToImage (*box);
+        return image.getPixelAt (8, box->getHeight() / 2 - 9);
+    };
+
+    key (juce::KeyPress::downKey);
+    const auto& text = box->text;
+    EXPECT_EQ (text.getText(), "Type: Variables Value: 0.5");
+    ASSERT_EQ (text.getNumAttributes(), 4);
+
+    const juce::StringArray runs { "Type: ", "Variables", " Value: ", "0.5" };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& run = text.getAttribute (i);
+        EXPECT_EQ (text.getText().substring (run.range.getStart(), run.range.getEnd()), runs[i]);
+        EXPECT_EQ (run.font, i % 2 == 0 ? fonts::bold (14.0f) : fonts::monospace (14.0f)) << i;
+        EXPECT_EQ (run.colour, juce::Colours::black) << i;
+    }
+
+    EXPECT_EQ (text.getJustification(), juce::Justification::centredLeft);
+    const auto plainBadge = badgeColour();
+    test::savePicture (test::paintToImage (*box), "CompletionInfoBoxPlain");
+    EXPECT_GT (plainBadge.getRed(), 2 * plainBadge.getBlue()) << "the badge of type 0";
+
+    // A row with a description of its own shows that, under the badge of its type.
+    key (juce::KeyPress::downKey);
+    EXPECT_EQ (text.getText(), "A table of gains");
+    EXPECT_EQ (text.getAttribute (0).colour, juce::Colours::red);
+    const auto describedBadge = badgeColour();
+    EXPECT_GT (describedBadge.getBlue(), 2 * describedBadge.getRed()) << "the badge of type 3";
+
+    // No row leaves the text, and draws no badge.
+    box->setInfo (nullptr);
+    EXPECT_EQ (text.getText(), "A table of gains");
+    EXPECT_EQ (badgeColour(), test::paintToImage (*box).getPixelAt (1, 1));
 }
 } // namespace vexa
