@@ -418,7 +418,7 @@ TEST_F (WatchTableTest, EscapeDeselectsAndTheStandardTooltipIsTheCellsWholeText)
     EXPECT_EQ (table->getList().getNumSelectedRows(), 0);
 }
 
-TEST_F (WatchTableTest, ATableThatFitsItsContentTakesTheHeightOfItsRowsAndAClearedProviderEmptiesThemAtOnce)
+TEST_F (WatchTableTest, ATableThatFitsItsContentTakesTheHeightOfItsRowsAndAClearedProviderEmptiesThemAtOnceAndItsListOnALaterTurn)
 {
     openTable (objScript);
     table->fitHeightToContent = true;
@@ -432,6 +432,15 @@ TEST_F (WatchTableTest, ATableThatFitsItsContentTakesTheHeightOfItsRowsAndAClear
     EXPECT_EQ (table->getNumVisibleRows(), 0);
     EXPECT_EQ (table->getVisibleRow (rows - 1), nullptr);
     ASSERT_TRUE (test::pumpUntil ([&] { return table->getList().getNumSelectedRows() == 0; }));
+
+    // The list itself learns of it on a later turn of the message loop, and then shows no row.
+    openTable (objScript);
+    auto& content = *table->getList().getViewport()->getViewedComponent();
+    ASSERT_TRUE (test::pumpUntil ([&] { return content.getHeight() == table->getNumVisibleRows() * table->getList().getRowHeight(); }));
+    ASSERT_GT (content.getHeight(), 0);
+    table->providerWasCleared();
+    EXPECT_GT (content.getHeight(), 0) << "not at once";
+    EXPECT_TRUE (test::pumpUntil ([&] { return content.getHeight() == 0; }));
 
     // A table gone before the list's turn comes is left alone.
     table->providerWasCleared();
