@@ -192,6 +192,7 @@ TEST (DebugInformation, AnObjectThatGivesOnlyItsNameShowsItEverywhereAndTheDefau
     EXPECT_EQ (std::tuple (named.getTypeNumber(), named.locate().position, named.getChildCount()), std::tuple (0, 0, -1));
     EXPECT_TRUE (named.showsInWatchTable() && named.offersCompletion() && ! named.isHiddenFromCompletion());
     EXPECT_EQ (named.getChildElement (0), nullptr);
+    EXPECT_EQ (ObjectDebugInformation (&named, -1).countChildElements(), 0) << "its count of -1 reads as no children";
     EXPECT_EQ (named.createMemberInfo ("x"), nullptr);
     EXPECT_TRUE (named.getConstantAt (0).isVoid());
 
