@@ -182,11 +182,12 @@ void ScriptedMacroHandler::setUpdateCallback (const juce::var& function)
 
 void ScriptedMacroHandler::sendUpdate (UpdateMode mode)
 {
-    const auto callback = updateCallback.get();
-
-    if (mode == UpdateMode::dontSend || ! callback)
+    // Whether the function still lives is asked where its call runs: on the scripting side for a queued call, whose engine
+    // may be going there meanwhile, and on this thread for a synchronous one.
+    if (mode == UpdateMode::dontSend || ! updateCallback.isSet())
         return;
 
+    const auto callback = updateCallback.get();
     const auto connections = getMacroDataObject();
 
     if (mode == UpdateMode::sendSync)

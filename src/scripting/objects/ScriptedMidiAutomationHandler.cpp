@@ -61,7 +61,8 @@ void ScriptedMidiAutomationHandler::setUpdateCallback (const juce::var& function
 
 void ScriptedMidiAutomationHandler::changeListenerCallback (SafeChangeBroadcaster*)
 {
-    if (const auto callback = updateCallback.get())
-        callback.callWithOneArg (getAutomationDataObject());
+    // The queued call finds out whether the function still lives: its engine may be going on the scripting thread now.
+    if (updateCallback.isSet())
+        updateCallback.get().callWithOneArg (getAutomationDataObject());
 }
 } // namespace vexa::ScriptingObjects

@@ -2,6 +2,8 @@
 
 #include "scripting/language/objects/WeakCallbackHolder.h"
 
+#include <atomic>
+
 namespace vexa::ScriptingObjects
 {
 /** The function by which a handler tells its script of changes. The script's thread replaces it while the message thread
@@ -29,9 +31,16 @@ public:
             holder = replacement;
         }
 
+        wasSet = true;
+
         const juce::var state = readState();
         replacement.callSynchronously (&state, 1);
     }
+
+    /** Whether a function has been set. Any thread: whether it still lives is for its call to find out, on the scripting
+        side, where its engine goes.
+    */
+    bool isSet() const noexcept { return wasSet; }
 
     WeakCallbackHolder get() const
     {
@@ -42,5 +51,6 @@ public:
 private:
     juce::CriticalSection lock;
     WeakCallbackHolder holder;
+    std::atomic<bool> wasSet { false };
 };
 } // namespace vexa::ScriptingObjects

@@ -208,3 +208,44 @@ TEST_F (AutomationHandlers, AMidiAutomationHandlerStartsWithAnEmptyTableAndKeeps
     EXPECT_EQ (automation.getControllerNumberName (1), "CC#1");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+// A handler that the script keeps in its globals outlives the engine that made it, which a compilation ends on the
+// scripting thread while the message thread tells the handler of changes.
+TEST_F (AutomationHandlers, AHandlerThatOutlivesItsEngineIsToldOfChangesWhileTheScriptRecompiles)
+{
+    using Mode = ScriptingObjects::ScriptedMacroHandler::UpdateMode;
+
+    compile (R"(Globals.midi = Engine.createMidiAutomationHandler(); Globals.macros = Engine.createMacroHandler();
+        Globals.midi.setUpdateCallback (function (data) {}); Globals.macros.setUpdateCallback (function (data) {});)");
+    controller.render (64);
+
+    const auto kept = script->getScriptEngine()->evaluate ("Globals.macros");
+    auto* macroHandler = objectAs<ScriptingObjects::ScriptedMacroHandler> (kept);
+    ASSERT_NE (macroHandler, nullptr);
+    auto& automation = controller.getMidiAutomationHandler();
+
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        bool compiled = false;
+        script->compileScript ([&compiled] (const auto&) { compiled = true; });
+
+        while (! compiled)
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                automation.sendSynchronousChangeMessage();
+                macroHandler->sendUpdate (Mode::sendAsync);
+            }
+
+            pumpPending();
+        }
+    }
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.midi = undefined; Globals.macros = undefined;"), "");
+}
+} // namespace vexa::test
