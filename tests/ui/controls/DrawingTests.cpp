@@ -96,6 +96,45 @@ TEST_F (Drawing, EveryKindOfLayerIsDrawnSharplyAtTheScreensScale)
     }
 }
 
+// Beyond four pixels a unit, an image of its own costs more than it shows: the screen scales the last step.
+TEST_F (Drawing, ALayerIsDrawnAtFourPixelsAUnitAtMostAndStillLandsInPlace)
+{
+    struct Probe final : DrawActions::ActionBase
+    {
+        juce::Identifier getName() const override { return "probe"; }
+        bool wantsCachedImage() const override { return true; }
+
+        void perform (juce::Graphics& g) override
+        {
+            seenScale = scaleFactor;
+            seenSize = actionImage.getBounds();
+            g.setColour (Colours::white);
+            g.fillRect (juce::Rectangle (10.0f, 5.0f, 10.0f, 10.0f));
+        }
+
+        float seenScale = 0.0f;
+        Area seenSize;
+    };
+
+    for (const auto& [screen, drawn] : { std::pair { 2.0f, 2.0f }, { 5.0f, 4.0f } })
+    {
+        auto* probe = new Probe();
+        handler.addDrawAction (probe);
+        handler.flush();
+
+        const auto image = paintToImage (panel, screen);
+        const auto white = juce::Rectangle (10.0f, 5.0f, 10.0f, 10.0f) * screen;
+        EXPECT_EQ (probe->seenScale, drawn) << screen;
+        EXPECT_EQ (probe->seenSize, Area (0, 0, juce::roundToInt (40 * drawn), juce::roundToInt (20 * drawn))) << screen;
+        EXPECT_EQ (countPixels (image, white.reduced (1.0f).toNearestInt(), Colours::white), (int) ((white.getWidth() - 2) * (white.getHeight() - 2)))
+            << screen;
+        const auto outside = white.expanded (2.0f);
+        EXPECT_GE (count (image, Colours::transparentBlack), image.getWidth() * image.getHeight() - (int) (outside.getWidth() * outside.getHeight()))
+            << screen << ": nothing further out than its edges' resampling";
+        EXPECT_EQ (handler.getScaleFactor(), screen);
+    }
+}
+
 TEST_F (Drawing, AnEffectStaysWithinItsLayer)
 {
     fill (Colours::red);
@@ -147,6 +186,23 @@ TEST_F (Drawing, ABlendLayerSeesTheParent)
     EXPECT_EQ (countPixels (image, { 20, 20, 40, 40 }, Colours::lime), 1600);
     EXPECT_EQ (countPixels (image, { 60, 20, 40, 40 }, Colours::yellow), 1600);
     EXPECT_EQ (handler.getShaderArea ({ 0, 0, 10, 5 }), Area (20, 50, 20, 10));
+
+    // Beyond the largest drawing scale the parent is taken at that scale too, so that what it shows comes back in place:
+    // here a blue right half, from the panel's middle on.
+    struct Half final : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (Colours::blue); }
+    } half;
+
+    half.setBounds (30, 0, 30, 40);
+    parent.addAndMakeVisible (half);
+    half.toBack();
+
+    const auto finer = paintToImage (parent, 5.0f);
+    savePicture (finer, "blend_layer_on_a_finer_screen");
+    EXPECT_EQ (countPixels (finer, { 52, 52, 96, 96 }, Colours::lime), 96 * 96);
+    EXPECT_EQ (countPixels (finer, { 152, 52, 96, 96 }, Colours::blue), 96 * 96);
+    parent.removeChildComponent (&half);
 }
 
 TEST_F (Drawing, AnActionMayBeSharedByLayersThatComeAndGoOnAnotherThread)
