@@ -528,6 +528,86 @@ TEST_F (Modulations, MonophonicValuesAreSharedUnlessTheOwnerWritesIntoThem)
     EXPECT_EQ (entry->getMonophonicValues (0)[0], 0.5f);
 }
 
+TEST_F (Modulations, AMonophonicBlockThatHardlyMovesIsFlattenedOverItsOwnRangeOnly)
+{
+    // Rises by 0.000018 a sample, through 1 at the middle of the block.
+    struct Rising : SteadyModulator
+    {
+        using SteadyModulator::SteadyModulator;
+
+        void calculateBlock (int start, int num) override
+        {
+            for (int i = start; i < start + num; ++i)
+                getCalculatedValues()[i] = 0.9991f + 0.000018f * (float) i;
+        }
+    };
+
+    auto& chain = makeChain (GainMode);
+    chain.getHandler()->add (std::make_unique<Rising> (&controller, "Rising", GainMode));
+
+    const auto renderBlock = [&]
+    {
+        entry->renderMonophonicValues (0, blockSize);
+        const auto* values = entry->getMonophonicValues (0);
+        return std::vector<float> (values, values + blockSize);
+    };
+
+    const auto expectValues = [&] (const std::vector<float>& expected, const char* what)
+    {
+        const auto* values = entry->getMonophonicValues (0);
+
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (values[i], expected[(size_t) i]) << what << " at " << i;
+    };
+
+    // Samples 10 to 59 span less than 0.001 around the neutral value: they all become the first of them.
+    auto before = renderBlock();
+    entry->simplifyMonophonicValues (10, 50);
+    auto flattened = before;
+    std::fill (flattened.begin() + 10, flattened.begin() + 60, before[10]);
+    expectValues (flattened, "flattened");
+
+    // The whole block moves too far; the later range is narrow, but lies away from the new reference.
+    before = renderBlock();
+    entry->simplifyMonophonicValues (0, blockSize);
+    expectValues (before, "moving");
+    entry->simplifyMonophonicValues (70, 20);
+    expectValues (before, "away from the reference");
+
+    // The reference is now the value that the first range was flattened to.
+    entry->simplifyMonophonicValues (5, 10);
+    EXPECT_EQ (entry->getMonophonicValues (0)[5], before[5]);
+    EXPECT_EQ (entry->getMonophonicValues (0)[14], before[5]);
+
+    chain.setBypassed (true);
+    EXPECT_EQ (entry->getMonophonicValues (0), nullptr);
+    entry->simplifyMonophonicValues (0, blockSize);
+}
+
+TEST_F (Modulations, AVoiceStartSnapshotOutsideTheVoicesChangesNoVoice)
+{
+    auto& gate = addModule<GateEnvelope> (makeChain (GainMode), "SimpleEnvelope", "Gate");
+    gate.level = 0.5f;
+
+    for (const auto voice : { 0, 255 })
+    {
+        entry->startVoice (voice);
+        entry->setVoiceStartSnapshot (voice, 0.5f);
+    }
+
+    for (const auto outside : { -1, 256, 1000 })
+        entry->setVoiceStartSnapshot (outside, 2.0f);
+
+    // A block that equals its voice's snapshot is handed out as that constant.
+    for (const auto voice : { 0, 255 })
+    {
+        EXPECT_EQ (render (voice), 0.5f);
+        entry->simplifyVoiceValues (voice, 0, blockSize);
+        EXPECT_EQ (entry->getReadPointer (0), nullptr) << voice;
+        EXPECT_EQ (entry->getConstantValue(), 0.5f) << voice;
+    }
+}
+
 TEST (ModulationTexts, ShowTheTargetsUnit)
 {
     EXPECT_EQ (gainTextConverter (0.5f), "-6.0 dB");
