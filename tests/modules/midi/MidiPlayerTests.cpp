@@ -608,6 +608,31 @@ TEST_F (PlayerFiles, ReplacingATrackKeepsOneResolutionAndTheOtherTracks)
     EXPECT_EQ (describe (*sequence), "60@960 -60@1920");
 }
 
+TEST_F (PlayerFiles, AppendingToAFileOfAnotherResolutionWritesAllTracksAtNineHundredSixtyTicks)
+{
+    const auto target = folder / "coarse.mid";
+
+    {
+        juce::FileOutputStream out (target);
+        ASSERT_TRUE (fileOf ({ trackOf ({ { 40, 480, 960 } }) }, 480).writeTo (out));
+    }
+
+    addBar ({ { 60, 960, 1920 } });
+    ASSERT_TRUE (player.saveAsMidiFile (target.getFullPathName(), 2));
+
+    const auto file = read (target);
+    EXPECT_EQ (file.getTimeFormat(), 960);
+    ASSERT_EQ (file.getNumTracks(), 3);
+
+    const auto sequence = sequenceOf (file);
+    EXPECT_EQ (describe (*sequence), "40@960 -40@1920") << "the old track is scaled to 960";
+    EXPECT_EQ (bytesOf (file.getTrack (1)->getEventPointer (0)->message), "e0 00 40");
+    EXPECT_EQ (file.getTrack (1)->getEndTime(), 3840.0) << "a filler lasts as long as the sequence";
+
+    sequence->setCurrentTrackIndex (2);
+    EXPECT_EQ (describe (*sequence), "60@960 -60@1920");
+}
+
 TEST_F (PlayerFiles, ResettingASequenceGoesBackToItsFileUndoably)
 {
     const auto target = folder / "original.mid";

@@ -66,6 +66,22 @@ TEST (MidiSequence, TheEndOfTrackSetsTheBarsEvenOfATrackThatIsDropped)
     EXPECT_EQ (sequence->getLength(), 1920.0);
 }
 
+TEST (MidiSequence, ATrackWithoutAnEndLastsToTheQuarterAfterItsLastEvent)
+{
+    // One track at 480 ticks to the quarter: a note from 0 to 720, and no end-of-track event.
+    const juce::uint8 bytes[] { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xe0,            //
+                                'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x00, 0x90, 60, 100, 0x85, 0x50, 0x80, 60, 0 };
+    juce::MemoryInputStream input (bytes, sizeof (bytes), false);
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (input));
+
+    const auto sequence = sequenceOf (file);
+    EXPECT_EQ (describe (*sequence), "60@0 -60@1440");
+    EXPECT_EQ (sequence->getTimeSignature().numBars, 0.5) << "1440 ticks round up to 2 quarters";
+    EXPECT_EQ (sequence->getLengthInQuarters(), 2.0);
+    EXPECT_EQ (sequence->getLength(), 1920.0);
+}
+
 TEST (MidiSequence, TheLoopNeverGetsShorterThanOneStepOfTheDenominator)
 {
     VexaMidiSequence::TimeSignature signature;
@@ -232,6 +248,15 @@ TEST (MidiSequence, ATempFileHasALegalNameAndHoldsTheTracks)
     EXPECT_EQ (read.getTimeFormat(), 960);
     EXPECT_EQ (read.getTrack (0)->getEndTime(), 3840.0) << "it ends with the bar";
     EXPECT_TRUE (file->deleteFile());
+}
+
+TEST (MidiSequence, ATempFileThatCannotBeWrittenIsReportedAndLeftOut)
+{
+    // A legal name of 128 characters, but of 384 bytes: longer than any file system takes.
+    auto sequence = sequenceOf (fileOf ({ trackOf ({ { 60, 0, 960 } }) }));
+    sequence->setId (juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 128));
+
+    EXPECT_FALSE (sequence->writeToTempFile().has_value());
 }
 
 TEST (MidiEventListWriter, WritesTicksFromSamplesAndBringsTheListInLine)
