@@ -116,7 +116,9 @@ void ModulatorSamplerVoice::startNote (int noteNumber, float velocity, juce::Syn
     for (auto& stage : lowPassStages)
         stage.reset();
 
-    if (purger != nullptr && sampler.isPlayingFromPurge() && currentSound->hasUnloadedMic())
+    // A voice keeps its job when lazy loading ends, until its loaders are refreshed: until then it still loads what a
+    // sound lacks, such as a microphone position that came back while the preload was put off.
+    if (purger != nullptr && currentSound->hasUnloadedMic())
     {
         uptimeDelta = 1.0;
         return purger->start (*currentSound);

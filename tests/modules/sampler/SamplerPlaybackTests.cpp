@@ -480,6 +480,68 @@ TEST_F (SamplerPlaybackTest, ALazyLoadThatWasAskedToStopLoadsItsNoteOnTheNextRun
     EXPECT_GT (peak (render (sampler, 1)), 0.1f);
 }
 
+TEST_F (SamplerPlaybackTest, AVoiceLoadsLazilyAfterLazyLoadingEndsWhileAMicrophoneOfItsSoundIsStillUnloaded)
+{
+    sampler.getMatrix().setNumDestinationChannels (4);
+    loadTwoMicMonolith (8000);
+    render (sampler, 1);
+    sampler.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    settle();
+    sampler.setMicEnabled (1, false);
+    sampler.applyPendingMicPurge();
+    settle();
+
+    // A lazily loaded note brings in the close position alone.
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    render (sampler, 1, { noteOn (60) });
+    ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+    sampler.resetAllVoices();
+
+    // Lazy loading ends while a preset loads, which puts the preload off; then the room position comes back, unloaded.
+    controller.getSampleManager().setPreloadDeferred (true);
+    sampler.setAttribute (ModulatorSampler::Purged, 0.0f, juce::dontSendNotification);
+    settle();
+    sampler.setMicEnabled (1, true);
+    sampler.applyPendingMicPurge();
+    settle();
+
+    auto& sound = soundAt (0);
+    ASSERT_GT (sound.getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+    ASSERT_FALSE (sound.getSampleForMic (1)->isPurged());
+    ASSERT_EQ (sound.getSampleForMic (1)->getPreloadBuffer().getNumSamples(), 0);
+    ASSERT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 0.0f);
+
+    struct HeldJob : SampleThreadPool::Job
+    {
+        HeldJob() : Job ("held") {}
+        ~HeldJob() override { detach(); }
+        Result runJob() override
+        {
+            release.wait (10000);
+            return Result::Finished;
+        }
+        juce::WaitableEvent release;
+    } held;
+
+    juce::AudioSampleBuffer outputs (4, blockSize);
+    auto events = bufferOf ({ noteOn (60) });
+    controller.getSampleManager().getThreadPool().addJob (&held);
+    renderBlockInto (outputs, events);
+    held.release.signal();
+
+    // The voice's job waits for the room position, and both then play from the start.
+    EXPECT_EQ (outputs.getMagnitude (0, blockSize), 0.0f);
+    ASSERT_TRUE (pumpUntil ([voice] { return ! voice->isWaitingForData(); }));
+    EXPECT_GT (sound.getSampleForMic (1)->getPreloadBuffer().getNumSamples(), 0);
+
+    renderBlockInto (outputs, events);
+
+    for (int channel = 0; channel < 4; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_NEAR (outputs.getSample (channel, i), signalAt (channel % 2, i), 2.0e-4f) << "channel " << channel << " at " << i;
+}
+
 TEST_F (SamplerPlaybackTest, AnImportedInstrumentPlaysInItsSampler)
 {
     writeFile ("piano c4.wav");
