@@ -266,11 +266,9 @@ bool ModulatorSampler::refreshPreloadSizes()
             if (sample == nullptr)
                 continue;
 
+            // A position that is turned off gives its preload back: a purged file is preloaded with nothing.
             if (numMics > 1 && ! channelData[(size_t) mic].enabled)
-            {
                 sample->setPurged (true);
-                continue;
-            }
 
             if (! preloadSample (*sample, size))
                 return false;

@@ -796,6 +796,28 @@ TEST_F (SamplerPlaybackTest, AStreamedMonolithPlaysOnAcrossTheEndOfItsPreload)
         ASSERT_NEAR (left[(size_t) i], signalAt (0, i), 2.0e-4f) << "at " << i;
 }
 
+TEST_F (SamplerPlaybackTest, AMicrophonePositionThatIsTurnedOffGivesBackItsPreloadUntilItIsOnAgain)
+{
+    loadTwoMicMonolith (8000);
+    render (sampler, 1);
+    auto& room = *soundAt (0).getSampleForMic (1);
+    ASSERT_GT (room.getPreloadBuffer().getNumSamples(), 0);
+
+    sampler.setMicEnabled (1, false);
+    sampler.applyPendingMicPurge();
+    settle();
+    EXPECT_TRUE (room.isPurged());
+    EXPECT_EQ (room.getPreloadBuffer().getNumSamples(), 0);
+    EXPECT_EQ (room.getNumReadySamples(), 0);
+    EXPECT_GT (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
+
+    sampler.setMicEnabled (1, true);
+    sampler.applyPendingMicPurge();
+    settle();
+    EXPECT_FALSE (room.isPurged());
+    EXPECT_GT (room.getPreloadBuffer().getNumSamples(), 0);
+}
+
 TEST_F (SamplerPlaybackTest, EachMicrophonePositionPlaysIntoAPairOfItsOwnThatTheMatrixRoutes)
 {
     // Four outputs: the positions stay apart. The default of two sums them (the two-microphone test above).
