@@ -235,7 +235,7 @@ bool TextEditor::showSearch()
     addAndMakeVisible (*currentSearchBox);
     currentSearchBox->addSearchListener (this);
 
-    auto h = juce::jmin (getHeight(), (int) (document.getRowHeight() * scale * 1.2f + 5.0f));
+    auto h = getSearchBoxHeight();
     currentSearchBox->setBounds (0, getHeight() - h, getWidth(), h);
 
     if (auto first = document.getSelection (0); ! first.isCollapsed())
@@ -245,6 +245,12 @@ bool TextEditor::showSearch()
         currentSearchBox->getSearchField().grabKeyboardFocus();
 
     return true;
+}
+
+int TextEditor::getSearchBoxHeight() const
+{
+    auto scale = (std::abs (transform.mat00) + std::abs (transform.mat11)) * 0.5f;
+    return juce::jmin (getHeight(), (int) (document.getRowHeight() * scale * 1.2f + 5.0f));
 }
 
 void TextEditor::closeSearch()

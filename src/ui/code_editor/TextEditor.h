@@ -327,6 +327,8 @@ private:
     void updateBracketMatch();
     juce::Rectangle<float> getBracketFrame (juce::Point<int>) const;
     void updateAfterTextChange (juce::Range<int> lines);
+    /** A row of the view's scale, and some room: the search box's height. */
+    int getSearchBoxHeight() const;
     void showContextMenu (const juce::MouseEvent&);
     void showBookmarkMenu();
     void addBookmarkComment();

@@ -221,25 +221,30 @@ void TextEditor::resized()
     verticalScrollBar.setBounds (w - s, 0, s, h);
     w -= s;
 
-    if (linebreakEnabled)
-        w -= juce::jmin (w, 15);
+    auto strip = linebreakEnabled ? juce::jmin (w, 15) : 0;
+    w -= strip;
+    linebreakDisplay.setVisible (linebreakEnabled);
+    linebreakDisplay.setBounds (w, 0, strip, h);
 
     lineBreakWidth = w - 16;
     updateLineBreakWidth();
 
-    highlight.setBounds (getLocalBounds());
-    gutter.setBounds (getLocalBounds());
+    // The text area, left of the scroll bar and the strip: the gutter draws only its own column of it.
     caret.setBounds (getLocalBounds());
-    linebreakDisplay.setVisible (linebreakEnabled);
-    linebreakDisplay.setBounds (juce::jmax (0, w), 0, linebreakEnabled ? juce::jmin (15, getWidth()) : 0, h);
+    highlight.setBounds (0, 0, w, h);
+    highlight.updateSelections();
+    gutter.setBounds (0, 0, w, h);
 
     if (currentSearchBox != nullptr)
-        currentSearchBox->setBounds (currentSearchBox->getBounds().withWidth (getWidth()).withBottomY (getHeight()));
+    {
+        auto boxHeight = getSearchBoxHeight();
+        currentSearchBox->setBounds (0, getHeight() - boxHeight, getWidth(), boxHeight);
+    }
 
     auto g = juce::jmin (getWidth(), (int) getGutterWidth());
     auto b = juce::jmin (getHeight(), 14);
     horizontalScrollBar.setVisible (! linebreakEnabled);
-    horizontalScrollBar.setBounds (g, getHeight() - b, getWidth() - g - s, b);
+    horizontalScrollBar.setBounds (g, getHeight() - b, getWidth() - g, b);
 
     translateView (0.0f, 0.0f);
 }

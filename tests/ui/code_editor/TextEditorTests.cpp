@@ -2,7 +2,9 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/code_editor/Autocomplete.h"
+#include "ui/code_editor/HighlightComponent.h"
 #include "ui/code_editor/LanguageManager.h"
+#include "ui/code_editor/SearchBoxComponent.h"
 #include "ui/code_editor/TextEditor.h"
 #include "ui/markdown/docs/MarkdownHelpButton.h"
 
@@ -1137,6 +1139,57 @@ TEST_F (EditorFixture, AChosenBookmarkComesToTheTopAndChangesNoText)
     EXPECT_EQ (caret(), P (5, 0));
 }
 
+TEST_F (EditorFixture, TheChildrenShareTheTextAreaLeftOfTheScrollBarAndTheStrip)
+{
+    load (juce::String::repeatedString ("word ", 60) + "\nshort");
+    auto find = [this] (auto predicate) -> juce::Component* {
+        for (auto* c : editor.getChildren())
+            if (predicate (c))
+                return c;
+        return nullptr;
+    };
+    auto* highlight = find ([] (auto* c) { return dynamic_cast<HighlightComponent*> (c) != nullptr; });
+    auto* horizontal = find ([] (auto* c) { auto* bar = dynamic_cast<juce::ScrollBar*> (c); return bar != nullptr && ! bar->isVertical(); });
+    ASSERT_NE (highlight, nullptr);
+    ASSERT_NE (horizontal, nullptr);
+    auto g = (int) editor.getGutterWidth();
+
+    EXPECT_EQ (editor.getVerticalScrollBar().getBounds(), juce::Rectangle<int> (586, 0, 14, 400));
+    EXPECT_EQ (highlight->getBounds(), juce::Rectangle<int> (0, 0, 586, 400));
+    EXPECT_EQ (editor.getGutter().getBounds(), juce::Rectangle<int> (0, 0, 586, 400));
+    EXPECT_EQ (editor.getCaretLayer().getBounds(), juce::Rectangle<int> (0, 0, 600, 400));
+    EXPECT_TRUE (horizontal->isVisible());
+    EXPECT_EQ (horizontal->getBounds(), juce::Rectangle<int> (g, 386, 600 - g, 14));
+
+    // Line breaks take a strip off the text area and the horizontal bar away, and break the long line.
+    auto oneRow = doc.getBounds().getHeight();
+    editor.setLineBreaksEnabled (true);
+    auto* strip = find ([] (auto* c) { return c->isVisible() && c->getBounds() == juce::Rectangle<int> (571, 0, 15, 400); });
+    EXPECT_NE (strip, nullptr);
+    EXPECT_EQ (highlight->getWidth(), 571);
+    EXPECT_FALSE (horizontal->isVisible());
+    auto broken = doc.getBounds().getHeight();
+    EXPECT_GT (broken, oneRow);
+
+    // Twice the zoom leaves half the width in document pixels: more rows.
+    editor.setZoomFactor (2.0f);
+    EXPECT_GT (doc.getBounds().getHeight(), broken);
+    editor.setZoomFactor (1.0f);
+    editor.setLineBreaksEnabled (false);
+    EXPECT_FLOAT_EQ (doc.getBounds().getHeight(), oneRow);
+    EXPECT_TRUE (horizontal->isVisible());
+
+    // An open search box is a row of the current scale high, at the bottom across the whole width.
+    ASSERT_TRUE (press ('f', ctrl));
+    auto* box = editor.getSearchBox();
+    ASSERT_NE (box, nullptr);
+    auto height = [this] (float scale) { return (int) (doc.getRowHeight() * scale * 1.2f + 5.0f); };
+    EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (0, 400 - height (1.0f), 600, height (1.0f)));
+    editor.setZoomFactor (2.0f);
+    editor.setSize (500, 300);
+    EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (0, 300 - height (2.0f), 500, height (2.0f)));
+}
+
 TEST_F (EditorFixture, ZoomIsLimitedAndScrollingStaysInsideTheText)
 {
     juce::StringArray lines;
@@ -1183,6 +1236,88 @@ TEST_F (EditorFixture, AShortDocumentDoesNotScrollAndACaretInAFoldOpensIt)
     ASSERT_TRUE (doc.getFoldManager().isHidden (1));
     doc.setSelections ({ Selection (P (1, 1)) }, false);
     EXPECT_FALSE (doc.getFoldManager().isHidden (1));
+}
+
+TEST_F (EditorFixture, ACaretInALongFoldBelowTheViewIsOnScreenOnceTheFoldOpens)
+{
+    juce::StringArray lines { "f() {" };
+
+    for (int i = 1; i < 200; ++i)
+        lines.add ("  x" + juce::String (i) + ";");
+
+    lines.add ("}");
+    load (lines.joinIntoString ("\n"));
+    doc.getFoldManager().toggleFold (0);
+    ASSERT_TRUE (doc.getFoldManager().isHidden (150));
+
+    doc.setSelections ({ Selection (P (150, 2)) }, false);
+    ASSERT_FALSE (doc.getFoldManager().isHidden (150));
+    auto screen = [this] (TextDocument::LinePart part) {
+        return juce::Point<float> (0.0f, doc.getLineY (150, part)).transformedBy (editor.getTransform()).y;
+    };
+    EXPECT_GE (screen (TextDocument::LinePart::slotTop), 0.0f);
+    EXPECT_LE (screen (TextDocument::LinePart::textBottom), (float) editor.getHeight());
+}
+
+TEST_F (EditorFixture, ZoomKeepsItsAnchorRowInPlace)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 300; ++i)
+        lines.add ("line " + juce::String (i));
+
+    load (lines.joinIntoString ("\n"));
+    auto baseline = [this] (int line) {
+        return juce::Point<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::baseline)).transformedBy (editor.getTransform()).y;
+    };
+
+    editor.scrollToRow (100);
+    doc.setSelections ({ Selection (P (110, 0)) }, false);
+    auto before = baseline (110);
+    editor.zoomBy (1.5f);
+    EXPECT_NEAR (baseline (110), before, 1.0f);
+
+    // With the caret off screen, the first row on screen stays where it is.
+    editor.scrollToRow (200);
+    auto first = editor.getFirstRowOnScreen();
+    ASSERT_GT (first, 150);
+    before = baseline (first);
+    editor.zoomBy (0.8f);
+    EXPECT_NEAR (baseline (first), before, 1.0f);
+}
+
+TEST_F (EditorFixture, TheViewFollowsTheCaretSidewaysAndTheBarAtZeroShowsTheGutter)
+{
+    load (juce::String::repeatedString ("word ", 100) + "\nshort");
+    auto cell = [this] (P p) {
+        auto list = doc.getRangeRectangles (p.x, { p.y, p.y + 1 }, TextDocument::EndMode::afterLastCharacter);
+        return list.getRectangle (0).transformedBy (editor.getTransform());
+    };
+
+    doc.setSelections ({ Selection (P (0, 480)) }, false);
+    EXPECT_LE (cell (P (0, 480)).getRight(), (float) editor.getVerticalScrollBar().getX() + 0.5f);
+    EXPECT_GT (cell (P (0, 480)).getX(), editor.getGutterWidth());
+
+    doc.setSelections ({ Selection (P (1, 0)) }, false);
+    EXPECT_GE (cell (P (1, 0)).getX(), editor.getGutterWidth() - 0.5f);
+
+    // Scrolled sideways again, the bar moved back to its start puts the text right of the gutter.
+    vexa::test::Mouse (editor).wheel ({ 200.0f, 20.0f }, 0.0f, -1.0f);
+    ASSERT_LT (editor.getTransform().getTranslationX(), 0.0f);
+    juce::ScrollBar* horizontal = nullptr;
+
+    for (auto* c : editor.getChildren())
+        if (auto* bar = dynamic_cast<juce::ScrollBar*> (c); bar != nullptr && ! bar->isVertical())
+            horizontal = bar;
+
+    ASSERT_NE (horizontal, nullptr);
+    horizontal->setCurrentRangeStart (0.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (editor.getTransform().getTranslationX(), editor.getGutterWidth());
+
+    // The next move starts from there, not from where the view was.
+    doc.setSelections ({ Selection (P (0, 480)) }, false);
+    EXPECT_LE (cell (P (0, 480)).getRight(), (float) editor.getVerticalScrollBar().getX() + 0.5f);
+    EXPECT_GT (cell (P (0, 480)).getX(), editor.getGutterWidth());
 }
 
 TEST_F (EditorFixture, LinesMoveUpAndDown)
