@@ -317,7 +317,6 @@ private:
     void rebuildFoldRanges();
     void onTransaction (int selectionIndex, const Transaction&);
     juce::Point<float> toDocument (juce::Point<float>) const;
-    juce::Rectangle<float> getVisibleDocumentArea() const;
     void paintParameterSelections (juce::Graphics&);
     void paintTokenHighlights (juce::Graphics&);
     void paintCurrentError (juce::Graphics&);

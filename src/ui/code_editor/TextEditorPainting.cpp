@@ -43,12 +43,14 @@ void TextEditor::paint (juce::Graphics& g)
     }
 
     g.fillAll (juce::Colour (backgroundColour));
-    auto area = getVisibleDocumentArea();
 
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (getLocalBounds().withLeft ((int) getGutterWidth()));
         g.addTransform (transform);
+
+        // Only the lines that this repaint covers are laid out and drawn.
+        auto area = g.getClipBounds().toFloat();
 
         // A tab stop shows as its own box, not as a selection.
         if (highlight.isVisible())

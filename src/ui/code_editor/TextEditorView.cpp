@@ -10,11 +10,6 @@ juce::Rectangle<float> TextEditor::getVisibleDocumentBounds() const
     return getLocalBounds().toFloat().transformedBy (transform.inverted());
 }
 
-juce::Rectangle<float> TextEditor::getVisibleDocumentArea() const
-{
-    return getLocalBounds().toFloat().withLeft (getGutterWidth()).transformedBy (transform.inverted());
-}
-
 void TextEditor::updateViewTransform()
 {
     if (translation.x > 0.0f)

@@ -1531,6 +1531,71 @@ TEST_F (EditorFixture, FurtherMarkersLieOverTheInlineHints)
     EXPECT_LT (added / pixels, 6.0);
 }
 
+TEST_F (EditorFixture, ARepaintLaysOutOnlyTheLinesItCovers)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 20; ++i)
+        lines.add ("var x = 1;");
+
+    load (lines.joinIntoString ("\n"));
+    auto rowHeight = doc.getRowHeight();
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (0, 0, editor.getWidth(), (int) (rowHeight * 2.0f));
+        editor.paint (g);
+    }
+
+    // "var" is a keyword once its line was tokenised.
+    auto keyword = doc.getTokenType (P (1, 0), -1);
+    EXPECT_NE (keyword, 0);
+    EXPECT_NE (doc.getTokenType (P (10, 0), -1), keyword);
+
+    vexa::test::paintToImage (editor);
+    EXPECT_EQ (doc.getTokenType (P (10, 0), -1), keyword);
+
+    // A comment that opens in a fold range above the view colours the lines on screen.
+    lines.clearQuick();
+    lines.add ("f() {");
+    lines.add ("/*");
+
+    for (int i = 0; i < 200; ++i)
+        lines.add ("var x = 1;");
+
+    lines.add ("*/");
+    lines.add ("}");
+    load (lines.joinIntoString ("\n"));
+    auto untokenised = doc.getTokenType (P (0, 0), -1);
+    editor.scrollToRow (150);
+    ASSERT_GT (editor.getFirstRowOnScreen(), 100);
+    vexa::test::paintToImage (editor);
+    EXPECT_NE (doc.getTokenType (P (155, 0), -1), keyword);
+    EXPECT_EQ (doc.getTokenType (P (155, 0), -1), doc.getTokenType (P (1, 0), -1));
+    EXPECT_NE (doc.getTokenType (P (1, 0), -1), untokenised);
+}
+
+TEST_F (EditorFixture, PlainTextTakesOneColourAndDeactivatedCodeItsOwnType)
+{
+    load ("// note\nvar x = \"s\";");
+    editor.tokenColouringEnabled = false;
+    auto plain = vexa::test::paintToImage (editor);
+    EXPECT_GT (vexa::test::countPixels (plain, plain.getBounds(), juce::Colour (0xffcecece), 40), 30);
+
+    for (auto type : { 1, 2, 7 })
+        EXPECT_EQ (vexa::test::countPixels (plain, plain.getBounds(), editor.colourScheme.types[type].colour, 40), 0) << type;
+
+    // Text inside a deactivated range is of the type after the scheme's own.
+    editor.tokenColouringEnabled = true;
+    auto start = juce::CodeDocument::Position (code, 1, 0).getPosition();
+    editor.setPreprocessorDeactivatedRanges ({ juce::Range<int> (start, start + 5) });
+    vexa::test::paintToImage (editor);
+    EXPECT_EQ (doc.getTokenType (P (1, 1), -1), 12);
+    EXPECT_NE (doc.getTokenType (P (1, 9), -1), 12);
+    EXPECT_NE (doc.getTokenType (P (0, 3), -1), 12);
+}
+
 TEST_F (EditorFixture, HighlightedScriptLooksRight)
 {
     load ("// Sets the gain of the wet chain\n"
