@@ -211,6 +211,18 @@ TEST_F (EngineInfo, NamesTheMacrosAndFindsTheLearnedControllers)
 
     expectAfterRunning ({ { "[Engine.isControllerUsedByAutomation(1), Engine.isControllerUsedByAutomation(7)]", "[0, 2]" },
                           { "Engine.isControllerUsedByAutomation(64)", "-1" } });
+
+    // Naming leaves a macro's value and connections alone, and a later restore keeps the names the script gave.
+    auto& first = *macros.getMacroControlData (0);
+    first.setValue (64.0f);
+    first.addParameter (&gain, 0, "Gain", { 0.0, 1.0 });
+    run ("Engine.setFrontendMacros(['Tone']);");
+    EXPECT_EQ (first.getCurrentValue(), 64.0f);
+    EXPECT_EQ (first.getNumParameters(), 1);
+    first.restoreFromValueTree (juce::ValueTree ("macro", { { "name", "Stored" }, { "value", 64.0 } }));
+    EXPECT_EQ (evaluate ("Engine.getMacroName(1)"), "Tone");
+
+    EXPECT_EQ (evaluate ("Engine.getExtraDefinitionsInBackend()"), "null");
 }
 
 TEST_F (EngineInfo, ListsTheTablesOfTheFirstWavetableSynthesiser)
