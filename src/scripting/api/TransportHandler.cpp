@@ -4,6 +4,7 @@
 #include "core/controller/PluginBypassHandler.h"
 #include "core/controller/SampleManager.h"
 #include "scripting/language/objects/ApiHelpers.h"
+#include "scripting/language/runtime/InlineFunction.h"
 
 namespace vexa::ScriptingApi
 {
@@ -48,9 +49,11 @@ public:
 
         if (synchronous)
         {
-            const auto* callable = holder.getCallable();
+            // Other callables may call themselves safe for the audio thread (a broadcaster in realtime mode); only an
+            // inline function is taken here.
+            const auto* callable = dynamic_cast<const script::InlineFunction*> (holder.getCallable());
 
-            if (callable == nullptr || ! callable->isRealtimeSafe())
+            if (callable == nullptr)
                 throw juce::String ("Must use inline functions for synchronous callback");
 
             if (callable->getNumParameters() != info.numArguments)
@@ -83,12 +86,15 @@ public:
         holder.callSynchronously (arguments.data(), infoOf (kind).numArguments);
     }
 
-    /** Message thread. */
-    void queue() const
+    /** Message thread: a copy of the function with the latest values, to be queued once the slots are let go. */
+    struct PendingCall
     {
-        const auto arguments = getArguments();
-        holder.callWithArgs (arguments.data(), infoOf (kind).numArguments);
-    }
+        WeakCallbackHolder function;
+        std::array<juce::var, 3> arguments;
+        int numArguments;
+    };
+
+    PendingCall getPendingCall() const { return { holder, getArguments(), infoOf (kind).numArguments }; }
 
 private:
     std::array<juce::var, 3> getArguments() const
@@ -134,13 +140,7 @@ TransportHandler::TransportHandler (ScriptHost* owner, MainController* controlle
                [] (Self& t, const juce::var& sync, const juce::var& f) { t.setCallback (Kind::Transport, sync, f); });
     addMethod<&Self::setOnBypass> ("setOnBypass");
 
-    // A mode the clock doesn't know would do nothing, as the inactive one does.
-    addMethod ("setSyncMode",
-               [] (Self& t, int mode)
-               {
-                   const auto known = juce::isPositiveAndNotGreaterThan (mode, (int) SyncMode::SyncInternal);
-                   t.getMainController()->getInternalClock().setSyncMode (known ? (SyncMode) mode : SyncMode::Inactive);
-               });
+    addMethod ("setSyncMode", [] (Self& t, int mode) { t.getMainController()->getInternalClock().setSyncMode ((SyncMode) mode); });
     addMethod ("startInternalClock", [] (Self& t, int timestamp) { t.changeClockState (timestamp, true); });
     addMethod ("stopInternalClock", [] (Self& t, int timestamp) { t.changeClockState (timestamp, false); });
     addMethod<&Self::setEnableGrid> ("setEnableGrid");
@@ -279,11 +279,21 @@ void TransportHandler::onSignatureChange (int newNumerator, int newDenominator)
 
 void TransportHandler::handlePooledMessage (PooledUIUpdater::Broadcaster* broadcaster)
 {
-    const SpinReadWriteLock::ScopedReadLock reading (slotLock);
+    std::optional<Callback::PendingCall> pending;
 
-    for (const auto& kind : slots)
-        for (const auto& slot : kind)
-            if (slot.get() == broadcaster)
-                return slot->queue();
+    {
+        const SpinReadWriteLock::ScopedReadLock reading (slotLock);
+
+        for (const auto& kind : slots)
+            for (const auto& slot : kind)
+                if (slot.get() == broadcaster)
+                    pending = slot->getPendingCall();
+    }
+
+    // Queued from a later message, outside both this lock and the updater's: with audio suspended, queueing runs the
+    // function at once under the script lock, and a setter holds that lock while it waits to replace a slot.
+    if (pending)
+        juce::MessageManager::callAsync ([call = std::move (*pending)]
+                                         { call.function.callWithArgs (call.arguments.data(), call.numArguments); });
 }
 } // namespace vexa::ScriptingApi

@@ -4,6 +4,7 @@
 #include "scripting/language/values/ScriptValues.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "support/Threads.h"
 
 namespace vexa::test
 {
@@ -21,6 +22,9 @@ TEST_F (TransportHandler, CallsAtOnceWithTheStoredValuesAndChecksSynchronousFunc
 
     EXPECT_EQ (run ("t.setOnSignatureChange (true, onSignature);"), "Parameter amount mismatch for callback. Expected 2");
     EXPECT_EQ (run ("t.setOnTransportChange (true, function (playing) {});"), "Must use inline functions for synchronous callback");
+    EXPECT_EQ (run ("const b = Engine.createBroadcaster ({ id: 'b', args: ['playing'] }); b.setRealtimeMode (true);"
+                    "t.setOnTransportChange (true, b);"),
+               "Must use inline functions for synchronous callback");
     EXPECT_EQ (run ("t.setOnBeatChange (false, function (beat, bar) { tempi.push (-1); });"), "");
     EXPECT_EQ (evaluate ("tempi.length"), "1");
 }
@@ -70,8 +74,87 @@ TEST_F (TransportHandler, StepsTheInternalClockOnItsGrid)
     EXPECT_EQ (evaluate ("steps[0]"), "[0, 256, true]");
     EXPECT_EQ (evaluate ("[steps[1][1] - steps[0][1], steps[2][1] - steps[1][1], steps[1][0], steps[1][2]]"), "[12000, 12000, 1, false]");
 
+    // The mode is stored as it is given.
     ASSERT_EQ (run ("t.setSyncMode (17);"), "");
-    EXPECT_EQ (controller.getInternalClock().getSyncMode(), InternalClock::SyncMode::Inactive);
+    EXPECT_EQ ((int) controller.getInternalClock().getSyncMode(), 17);
+}
+
+TEST_F (TransportHandler, StopsTheClockMarksTheNextStepFirstAndSetsTheClocksOptions)
+{
+    controller.setBufferSpecifications (48000.0, 512);
+    compile ("const t = Engine.createTransportHandler(); var steps = [];"
+             "inline function onGrid (index, timestamp, first) { steps.push ([index, first]); }"
+             "t.setSyncMode (t.InternalOnly); t.setEnableGrid (true, 0); t.setOnGridChange (true, onGrid); t.startInternalClock (0);");
+    auto& clock = controller.getInternalClock();
+
+    // One step of four quarters, two seconds at 120 BPM.
+    for (int block = 0; block < 5 * 48000 / 512; ++block)
+        controller.render (512);
+
+    EXPECT_EQ (evaluate ("steps"), "[[0, true], [1, false], [2, false]]");
+
+    ASSERT_EQ (run ("t.sendGridSyncOnNextCallback();"), "");
+
+    for (int block = 0; block < 2 * 48000 / 512; ++block)
+        controller.render (512);
+
+    EXPECT_EQ (evaluate ("steps[3]"), "[3, true]");
+
+    ASSERT_EQ (run ("t.stopInternalClock (0);"), "");
+    EXPECT_TRUE (clock.isPlaying());
+    controller.render (512);
+    EXPECT_FALSE (clock.isPlaying());
+
+    expectAfterRunning ({ { "t.setLinkBpmToSyncMode (true); t.isNonRealtime()", "false" } });
+    EXPECT_TRUE (clock.isBpmLinkedToSyncMode());
+    controller.getSampleManager().setNonRealtime (true);
+    EXPECT_EQ (evaluate ("t.isNonRealtime()"), "true");
+    controller.getSampleManager().setNonRealtime (false);
+}
+
+TEST_F (TransportHandler, LeavesAPlayingHostInChargeAndStopsWithItOnlyWhenTold)
+{
+    juce::AudioPlayHead::PositionInfo position;
+    position.setBpm (120.0);
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    position.setPpqPosition (0.0);
+    position.setIsPlaying (true);
+    controller.testHost.position = position;
+    controller.testHost.hasPlayHead = true;
+
+    compile ("const t = Engine.createTransportHandler(); var playing = [];"
+             "inline function onTransport (p) { playing.push (p); }"
+             "t.setOnTransportChange (true, onTransport); t.setSyncMode (t.ExternalOnly);");
+    auto& clock = controller.getInternalClock();
+    controller.render (64);
+    ASSERT_TRUE (clock.isPlaying());
+
+    for (const auto* call : { "t.stopInternalClock (0);", "t.startInternalClock (0);", "t.stopInternalClock (32);" })
+    {
+        ASSERT_EQ (run (call), "");
+        controller.render (64);
+        EXPECT_TRUE (clock.isPlaying()) << call;
+    }
+
+    EXPECT_EQ (evaluate ("playing"), "[false, true]");
+
+    // In PreferExternal a stopping host leaves the requested internal clock running, unless told otherwise.
+    for (const auto stops : { false, true })
+    {
+        position.setIsPlaying (true);
+        controller.testHost.position = position;
+        ASSERT_EQ (run (juce::String ("t.setSyncMode (t.PreferExternal); t.stopInternalClockOnExternalStop (") + (stops ? "true" : "false")
+                        + "); t.startInternalClock (0);"),
+                   "");
+        controller.render (64);
+        position.setIsPlaying (false);
+        controller.testHost.position = position;
+        controller.render (64);
+        controller.render (64);
+        EXPECT_EQ (clock.isPlaying(), ! stops) << stops;
+        ASSERT_EQ (run ("t.stopInternalClock (0);"), "");
+        controller.render (64);
+    }
 }
 
 TEST_F (TransportHandler, StartsTheClockAtOnceFromWithinABlock)
@@ -93,6 +176,48 @@ TEST_F (TransportHandler, TellsTheBypassStateThroughOneRegistration)
              "t.setOnBypass (function (b) { others.push (b); }); t.setOnBypass (function (b) { states.push (b); });");
 
     expectAfterRunning ({ { "[others, states]", "[[false], [false]]" } });
+
+    // Blocks stop coming: the function hears it at once, on the thread that tells it.
+    auto& bypass = controller.getPluginBypassHandler();
+    const auto now = juce::Time::getMillisecondCounter();
+    bypass.update (now + 100000);
+    bypass.update (now + 200000);
+    EXPECT_EQ (evaluate ("[others, states]"), "[[false], [false, true]]");
+}
+
+TEST_F (TransportHandler, CallsBothSlotsOfAKindSynchronousFirst)
+{
+    compile ("const t = Engine.createTransportHandler(); var calls = [];"
+             "inline function onTempo (bpm) { calls.push ('sync ' + bpm); }"
+             "t.setOnTempoChange (false, function (bpm) { calls.push ('async ' + bpm); }); t.setOnTempoChange (true, onTempo);");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+
+    auto* handler = objectAs<ScriptingApi::TransportHandler> (script->getScriptEngine()->evaluate ("t"));
+    ASSERT_NE (handler, nullptr);
+    ASSERT_EQ (run ("calls = [];"), "");
+    handler->tempoChanged (130.0);
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls.length") == "2"; }));
+    EXPECT_EQ (evaluate ("calls"), "[sync 130.0, async 130.0]");
+}
+
+TEST_F (TransportHandler, SkipsANoticeWhileItsSlotIsReplaced)
+{
+    compile ("const t = Engine.createTransportHandler(); var n = 0; t.setOnTempoChange (false, function (bpm) { n++; });");
+    auto* handler = objectAs<ScriptingApi::TransportHandler> (script->getScriptEngine()->evaluate ("t"));
+    ASSERT_NE (handler, nullptr);
+
+    {
+        // As the audio thread would, while the script gives the slot new functions.
+        const Repeater audio ([handler] { handler->tempoChanged (100.0); });
+
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ (run ("t.setOnTempoChange (false, function (bpm) { n++; });"), "");
+
+        audio.waitForCalls (10);
+    }
+
+    pumpPending();
+    EXPECT_EQ (evaluate ("n >= 200"), "true");
 }
 
 TEST_F (TransportHandler, AFunctionSetInTheOtherModeMovesToIt)
@@ -148,5 +273,15 @@ TEST_F (TransportHandler, AnUndefinedGridFunctionSilencesTheBeatsToo)
     renderSeconds (2);
     EXPECT_EQ (evaluate ("[steps, beats]"), counts);
     EXPECT_TRUE (controller.getInternalClock().isPlaying());
+
+    // A beat function brings both back.
+    ASSERT_EQ (run ("steps = 0; beats = [];"
+                    "inline function onBeatValues (beat, isNewBar) { beats.push ([beat % 4, isNewBar]); }"
+                    "t.setOnBeatChange (true, onBeatValues);"),
+              "");
+    renderSeconds (2);
+    EXPECT_EQ (evaluate ("[steps > 0, beats.length]"), "[true, 4]");
+    EXPECT_EQ (evaluate ("beats[0][1] == (beats[0][0] == 0) && beats[3][1] == (beats[3][0] == 0)"), "true");
+    EXPECT_EQ (evaluate ("(beats[1][0] - beats[0][0] + 4) % 4"), "1");
 }
 } // namespace vexa::test
