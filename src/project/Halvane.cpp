@@ -16,6 +16,9 @@ vexa::Product describeProduct()
     product.info.compiledNetworkIds = product.info.networkFactory->getNodeIds();
     product.tailLengthSeconds = 10.0;
 
+    // What a script's Server.isOnline asks in turn: a plain address, then a secure one.
+    product.info.onlineCheckAddresses = { "http://connectivitycheck.gstatic.com/generate_204", "https://example.org" };
+
     product.audioFiles = embedded::getAudioResources();
     product.images = embedded::getImageResources();
     product.sampleMaps = embedded::getSampleMapResources();

@@ -112,6 +112,14 @@ protected:
 };
 } // namespace
 
+TEST (Product, AsksAPlainAndThenASecureAddressWhetherTheMachineIsOnline)
+{
+    const auto addresses = project::describeProduct().info.onlineCheckAddresses;
+    ASSERT_EQ (addresses.size(), 2);
+    EXPECT_TRUE (addresses[0].startsWith ("http://")) << addresses[0];
+    EXPECT_TRUE (addresses[1].startsWith ("https://")) << addresses[1];
+}
+
 TEST_F (Plugin, SoundsLikeTheModelAtAnyBlockLength)
 {
     Instance first;
