@@ -329,3 +329,72 @@ TEST_F (ServerApi, TakeTheQueryOfADownloadAndFinishATargetThatIsWhole)
     EXPECT_EQ ((folder / "file.zip").getSize(), 3000);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (ServerApi, SendsTheHeaderATextBodyAndTheSubURLAsGivenAndPassesAnErrorStatusOn)
+{
+    web.serveText ("api/login", "ok");
+
+    run ("Server.setHttpHeader('X-Token: 9'); Server.setEnforceTrailingSlash(false);"
+         "Server.callWithPOST('api/login', 'raw=body', function(s, r) { answers.push([s, r]); });"
+         "Server.callWithGET('missing', {}, function(s, r) { answers.push(s); });");
+    waitFor ("answers.length == 2");
+    EXPECT_EQ (evaluate ("answers"), "[[200, ok], 404]");
+
+    const auto requests = web.getRequestDetails();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[0].method, "POST");
+    EXPECT_EQ (requests[0].target, "/docs/api/login");
+    EXPECT_EQ (requests[0].body, "raw=body");
+    EXPECT_EQ (requests[0].headers["x-token"], "9");
+}
+
+TEST_F (ServerApi, ADownloadOfTheSameURLTakesOverTheCallbackAndALimitOfNoneStopsTheRunningOne)
+{
+    web.serve ("big.bin", makeFile (100000));
+    web.serve ("small.bin", makeFile (1000));
+    web.holdAfter (1000);
+
+    run ("var first = []; var second = [];"
+         "var d = Server.downloadFile('big.bin', {}, dir.getChildFile('big.bin'), function() { first.push(1); });"
+         "var e = Server.downloadFile('small.bin', {}, dir.getChildFile('small.bin'), function() {});");
+    waitFor ("d.isRunning()");
+    EXPECT_EQ (evaluate ("Server.downloadFile('big.bin', {}, dir.getChildFile('big.bin'), function() { second.push(1); }) == d"), "true");
+
+    // No download may run: the running one is asked to stop, and the waiting one stays.
+    run ("Server.setNumAllowedDownloads(0);");
+    waitFor ("d.getStatusText() == 'Paused'");
+    EXPECT_EQ (evaluate ("e.getStatusText()"), "Waiting");
+
+    web.release();
+    run ("Server.setNumAllowedDownloads(1); d.resume();");
+    waitFor ("d.getStatusText() == 'Completed' && d.data.finished");
+    waitFor ("second.length > 0");
+    EXPECT_EQ (evaluate ("first.length"), "0");
+}
+
+TEST_F (ServerApi, DropsACallOfAnEarlierCompilationAndWillNotSendItAgain)
+{
+    for (const auto* path : { "a", "b", "c" })
+        web.serveText (path, path);
+
+    web.setStalled (true);
+    run ("Server.callWithGET('a', {}, function(s, r) {}); Server.callWithGET('b', {}, function(s, r) {});");
+    ASSERT_TRUE (pumpUntil ([this] { return web.getRequests().size() == 1; }));
+
+    auto& server = controller.getService<GlobalServer>();
+    const auto last = server.getLastCall();
+    ASSERT_NE (last, nullptr);
+
+    compile ("var answers = [];");
+    EXPECT_EQ (server.resendCallback (last), "Callback was from previous compilation");
+    EXPECT_EQ (server.resendCallback (nullptr), "Callback was deleted");
+
+    // The live call queued after the dead one is answered only once the dead one has been dealt with.
+    run ("Server.callWithGET('c', {}, function(s, r) { answers.push(r); });");
+    web.setStalled (false);
+    waitFor ("answers.length == 1");
+    EXPECT_EQ (web.getRequests(), juce::StringArray ({ "/docs/a", "/docs/c" }));
+}
+} // namespace vexa::test
