@@ -391,6 +391,34 @@ TEST_F (FullEditorFixture, StickyLinesNestWhenSwitchedOn)
     EXPECT_GT (vexa::test::countPixels (image, { 0, 0, 500, 10 }, juce::Colour (0xff333333), 2), 100);
 }
 
+TEST_F (FullEditorFixture, TheStickyHeaderShowsTwoRowsAtMostAndGivesWayToACaret)
+{
+    code.replaceAllContent ("namespace A\n{\n  namespace B\n  {\n    inline function f()\n    {\n      a = 1;\n      b = 2;\n"
+                            "      c = 3;\n      d = 4;\n      e = 5;\n      f = 6;\n    }\n  }\n}\n");
+    FullEditor::saveSetting (&full.editor, "ShowStickyLines", true);
+    full.setSize (700, 200);
+    doc.setSelections ({ Selection (P (14, 0)) }, false);
+    full.editor.scrollToRow (6);
+    ASSERT_EQ (full.editor.getStickyLines(), juce::Array<int> ({ 0, 2, 4 }));
+
+    auto rowPitch = juce::roundToInt (doc.getRowHeight() * full.editor.getTransform().mat00);
+    auto gw = juce::roundToInt (full.editor.getGutterWidth());
+    auto header = [&] (int row) {
+        auto image = vexa::test::paintToImage (full.editor);
+        return vexa::test::countPixels (image, { gw + 2, row * rowPitch + 3, 300, rowPitch - 6 }, juce::Colour (0xff333333), 2);
+    };
+
+    EXPECT_GT (header (0), 100);
+    EXPECT_GT (header (1), 100);
+    EXPECT_LT (header (2), 20);
+
+    // A caret under the header hides it.
+    doc.setSelections ({ Selection (P (7, 1)) }, false);
+    full.editor.scrollToRow (6);
+    ASSERT_FALSE (full.editor.getStickyLines().isEmpty());
+    EXPECT_LT (header (0), 20);
+}
+
 TEST_F (FullEditorFixture, StickyLineNumbersShowInTheNarrowStripOfAShortScript)
 {
     code.replaceAllContent ("namespace A\n{\n    inline function f()\n    {\n        x = 1;\n        y = 2;\n    }\n}");

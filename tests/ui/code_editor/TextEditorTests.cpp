@@ -7,6 +7,7 @@
 #include "ui/code_editor/SearchBoxComponent.h"
 #include "ui/code_editor/TextEditor.h"
 #include "ui/markdown/docs/MarkdownHelpButton.h"
+#include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
 
 #include <gtest/gtest.h>
 
@@ -1594,6 +1595,81 @@ TEST_F (EditorFixture, PlainTextTakesOneColourAndDeactivatedCodeItsOwnType)
     EXPECT_EQ (doc.getTokenType (P (1, 1), -1), 12);
     EXPECT_NE (doc.getTokenType (P (1, 9), -1), 12);
     EXPECT_NE (doc.getTokenType (P (0, 3), -1), 12);
+}
+
+TEST (TextEditor, InsideAWindowItsCommandsTakeTheWindowsKeysOnly)
+{
+    struct Window final : juce::Component, vexa::TopLevelWindowWithKeyMappings
+    {
+        Window()
+        {
+            addShortcut ("select_token", juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0));
+            addAndMakeVisible (editor);
+            setSize (400, 200);
+        }
+
+        void resized() override { editor.setBounds (getLocalBounds()); }
+
+        juce::CodeDocument code;
+        TextDocument doc { code };
+        TextEditor editor { doc };
+    } window;
+
+    window.code.replaceAllContent ("one two");
+    window.doc.setSelections ({ Selection (P (0, 5)) }, false);
+
+    // The window has no key for the other commands, and its own key is the only one for this one.
+    EXPECT_FALSE (pressKey (window.editor, 'w', ctrl));
+    EXPECT_FALSE (pressKey (window.editor, juce::KeyPress::F12Key));
+    EXPECT_TRUE (window.doc.getSelection (0).isCollapsed());
+    EXPECT_TRUE (pressKey (window.editor, 'k', ctrl));
+    EXPECT_EQ (window.doc.getTextInSelection (window.doc.getSelection (0)), "two");
+}
+
+TEST_F (EditorFixture, TheInactiveOverlayAndTheOccurrenceBoxesAreDrawn)
+{
+    auto boxes = juce::Colour (0xff282829).interpolatedWith (juce::Colours::white, (float) 0x80 / 255.0f);
+    load ("foo bar foo bar foo");
+    auto plain = vexa::test::paintToImage (editor);
+    vexa::test::Mouse (editor).doubleClick (at (P (0, 1)));
+    ASSERT_EQ (editor.getTokenHighlights().size(), 2);
+    auto highlighted = vexa::test::paintToImage (editor);
+    EXPECT_GT (vexa::test::countPixels (highlighted, highlighted.getBounds(), boxes, 30),
+               vexa::test::countPixels (plain, plain.getBounds(), boxes, 30) + 40);
+
+    // A hidden editor of a large shared document draws its note alone, over no background.
+    juce::StringArray lines;
+
+    for (int i = 0; i < 2001; ++i)
+        lines.add ("x");
+
+    load (lines.joinIntoString ("\n"));
+    std::vector<std::unique_ptr<TextEditor>> others;
+
+    for (int i = 0; i < 10; ++i)
+        others.push_back (std::make_unique<TextEditor> (doc));
+
+    ASSERT_TRUE (editor.isInactive());
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    {
+        juce::Graphics g (image);
+        editor.paint (g);
+    }
+
+    int inked = 0, opaque = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            auto c = image.getPixelAt (x, y);
+            inked += c.getAlpha() > 0 ? 1 : 0;
+            opaque += c.getAlpha() > 0x66 ? 1 : 0;
+        }
+
+    EXPECT_GT (inked, 100);
+    EXPECT_EQ (opaque, 0);
+    EXPECT_LT (inked, image.getWidth() * image.getHeight() / 10);
 }
 
 TEST_F (EditorFixture, HighlightedScriptLooksRight)
