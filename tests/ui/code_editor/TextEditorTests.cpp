@@ -560,6 +560,29 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
     EXPECT_EQ (caret(), P (0, 19));
 }
 
+TEST_F (AutocompleteFixture, AClickOnADrawnTabStopMakesItTheActiveOne)
+{
+    load ("x = pr;", P (0, 6));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    key (juce::KeyPress::returnKey);
+    vexa::test::pumpPending();
+    ASSERT_EQ (editor.getParameterSelections().size(), 2);
+    auto second = editor.getParameterSelections()[1];
+    ASSERT_EQ (editor.getCurrentParameterSelection(), editor.getParameterSelections()[0]);
+
+    vexa::test::paintToImage (editor);
+    vexa::test::Mouse (editor).click (second->area.getBounds().getCentre());
+    EXPECT_EQ (editor.getCurrentParameterSelection(), second);
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "b");
+    EXPECT_EQ (editor.getParameterSelections().size(), 2);
+
+    // A click beside the boxes releases the active one and places a caret.
+    vexa::test::Mouse (editor).click (at (P (0, 2)));
+    EXPECT_EQ (editor.getCurrentParameterSelection(), nullptr);
+    EXPECT_EQ (caret(), P (0, 2));
+}
+
 TEST_F (AutocompleteFixture, ANewLineEndsTheTabStopsOfAnAcceptedCall)
 {
     load ("x = pr;", P (0, 6));
@@ -1017,6 +1040,17 @@ TEST_F (EditorFixture, ACtrlDoubleClickSelectsAWordAtEveryCaret)
     vexa::test::Mouse (editor).doubleClick (point);
     ASSERT_EQ (doc.getNumSelections(), 1);
     EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "baz");
+}
+
+TEST_F (EditorFixture, CtrlAltArrowsAddCaretsAsAltArrowsDo)
+{
+    load ("one\ntwo\nthree", P (1, 1));
+    EXPECT_TRUE (press (juce::KeyPress::downKey, ctrl | alt));
+    EXPECT_TRUE (press (juce::KeyPress::upKey, ctrl | alt));
+    ASSERT_EQ (doc.getNumSelections(), 3);
+    EXPECT_EQ (doc.getSelection (1).caret, P (2, 1));
+    EXPECT_EQ (doc.getSelection (2).caret, P (1, 1));
+    EXPECT_EQ (text(), "one\ntwo\nthree");
 }
 
 TEST_F (EditorFixture, AnAddedCaretOrOccurrenceClearsTheHighlights)
