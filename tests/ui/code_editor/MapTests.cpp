@@ -419,6 +419,32 @@ TEST_F (FullEditorFixture, TheStickyHeaderShowsTwoRowsAtMostAndGivesWayToACaret)
     EXPECT_LT (header (0), 20);
 }
 
+TEST_F (FullEditorFixture, AStickyLineOfFewerThanThreeCharactersGetsNoRow)
+{
+    FullEditor::saveSetting (&full.editor, "ShowStickyLines", true);
+    full.setSize (700, 200);
+
+    for (auto [title, drawn] : { std::pair ("ab()", true), std::pair ("ab", false) })
+    {
+        juce::String text (title);
+        text << "\n{\n";
+
+        for (int i = 0; i < 30; ++i)
+            text << "    x = " << i << ";\n";
+
+        code.replaceAllContent (text + "}\n");
+        doc.setSelections ({ Selection (P (31, 0)) }, false);
+        full.editor.scrollToRow (6);
+        ASSERT_EQ (full.editor.getStickyLines(), juce::Array<int> ({ 0 })) << title;
+
+        auto rowPitch = juce::roundToInt (doc.getRowHeight() * full.editor.getTransform().mat00);
+        auto image = vexa::test::paintToImage (full.editor);
+        auto header = vexa::test::countPixels (image, { juce::roundToInt (full.editor.getGutterWidth()) + 2, 3, 300, rowPitch - 6 },
+                                               juce::Colour (0xff333333), 2);
+        EXPECT_EQ (header > 100, drawn) << title << ": " << header;
+    }
+}
+
 TEST_F (FullEditorFixture, StickyLineNumbersShowInTheNarrowStripOfAShortScript)
 {
     code.replaceAllContent ("namespace A\n{\n    inline function f()\n    {\n        x = 1;\n        y = 2;\n    }\n}");
