@@ -212,5 +212,34 @@ TEST (ZstdStreams, CarryMoreThanTheirBuffersHoldAndNoticeACut)
     zstd::ZstdInputStream cut (std::make_unique<juce::MemoryInputStream> (packed.getData(), packed.getSize() / 2, false));
     EXPECT_THROW (cut.readIntoMemoryBlock (back), juce::String);
 }
+
+TEST (ZstdStreams, CountCompressedBytesOnTheWayOutAndNeitherSeeks)
+{
+    const juce::MemoryBlock zeros (100000, true);
+    juce::MemoryBlock packed;
+
+    {
+        auto destination = std::make_unique<juce::MemoryOutputStream>();
+        auto* sink = destination.get();
+        zstd::ZstdOutputStream output (std::move (destination));
+        ASSERT_TRUE (output.write (zeros.getData(), zeros.getSize()));
+        EXPECT_FALSE (output.setPosition (0));
+        EXPECT_EQ (output.getPosition(), sink->getPosition());
+        EXPECT_LT (output.getPosition(), 1000);
+        output.flush();
+        EXPECT_EQ (output.getPosition(), sink->getPosition());
+        packed = sink->getMemoryBlock();
+    }
+
+    zstd::ZstdInputStream input (std::make_unique<juce::MemoryInputStream> (packed, false));
+    char start[10];
+    ASSERT_EQ (input.read (start, 10), 10);
+    EXPECT_FALSE (input.setPosition (0));
+    EXPECT_EQ (input.getPosition(), 10);
+
+    juce::MemoryBlock rest;
+    input.readIntoMemoryBlock (rest);
+    EXPECT_EQ (rest.getSize(), zeros.getSize() - 10);
+}
 } // namespace
 } // namespace vexa
