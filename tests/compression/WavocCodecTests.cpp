@@ -14,7 +14,7 @@ using Values = std::vector<std::int16_t>;
 
 Bytes pack (int bits, const Values& values)
 {
-    const auto& compressor = BitCompressors::getCompressor (bits);
+    const auto& compressor = *BitCompressors::getCompressor (bits);
     Bytes bytes (compressor.getByteAmount (values.size()));
     compressor.compress (bytes.data(), values);
     return bytes;
@@ -44,7 +44,7 @@ TEST (BitCompressors, PackAsTheFormatSays)
 
     for (const auto& [bits, count, size] :
          { std::array<size_t, 3> { 6, 9, 8 }, { 10, 257, 323 }, { 4, 767, 384 }, { 12, 7, 13 }, { 14, 7, 26 } })
-        EXPECT_EQ (BitCompressors::getCompressor ((int) bits).getByteAmount (count), size);
+        EXPECT_EQ (BitCompressors::getCompressor ((int) bits)->getByteAmount (count), size);
 }
 
 TEST (BitCompressors, EveryWidthGivesBackWhatItWasChosenFor)
@@ -63,13 +63,28 @@ TEST (BitCompressors, EveryWidthGivesBackWhatItWasChosenFor)
                 values.push_back ((std::int16_t) random.nextInt ({ lowest, highest + 1 }));
 
             ASSERT_EQ (BitCompressors::getBitsNeeded (values), bits);
-            BitCompressors::getCompressor (bits).decompress (back, pack (bits, values).data());
+            BitCompressors::getCompressor (bits)->decompress (back, pack (bits, values).data());
             ASSERT_EQ (back, values);
         }
     }
 
     EXPECT_EQ (BitCompressors::getBitsNeeded (Values { -1 }), 2);
     EXPECT_EQ (BitCompressors::getBitsNeeded (Values { -8 }), 5);
+}
+
+TEST (BitCompressors, TheCollectionHoldsTheWidthsFromZeroToSixteen)
+{
+    const std::array<int, 17> rates { 0, 1, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14, 16, 16 };
+
+    for (int bits = 0; bits <= 16; ++bits)
+    {
+        ASSERT_NE (BitCompressors::getCompressor (bits), nullptr);
+        EXPECT_EQ (BitCompressors::getCompressor (bits)->getBitRate(), rates[(size_t) bits]);
+        EXPECT_EQ (BitCompressors::getCompressor (bits)->getByteAmount (0), 0u);
+    }
+
+    for (const auto bits : { -1, 17, 31 })
+        EXPECT_EQ (BitCompressors::getCompressor (bits), nullptr) << bits;
 }
 
 TEST (WavocDecoder, DiffCyclesRoundDownExceptNearTheirEnd)

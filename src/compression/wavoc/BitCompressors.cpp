@@ -200,5 +200,8 @@ int getBitsNeeded (std::span<const int16_t> values) noexcept
     return std::min (maxBitRate, 1 + (int) std::bit_width ((unsigned) std::max (-lowest, +highest)));
 }
 
-const Base& getCompressor (int bitsNeeded) noexcept { return *collection[(size_t) bitsNeeded]; }
+const Base* getCompressor (int bitsNeeded) noexcept
+{
+    return bitsNeeded >= 0 && bitsNeeded <= maxBitRate ? collection[(size_t) bitsNeeded] : nullptr;
+}
 } // namespace wavoc::BitCompressors

@@ -27,8 +27,8 @@ public:
 /** 0 for silence, 1 for zeros and ones, else the width whose symmetric range holds every value, or 16. */
 int getBitsNeeded (std::span<const std::int16_t>) noexcept;
 
-/** The narrowest compressor with at least so many bits, from 0 to maxBitRate. */
-const Base& getCompressor (int bitsNeeded) noexcept;
+/** The narrowest compressor with at least so many bits; null outside 0 to maxBitRate. */
+const Base* getCompressor (int bitsNeeded) noexcept;
 
-inline const Base& getCompressorFor (std::span<const std::int16_t> values) noexcept { return getCompressor (getBitsNeeded (values)); }
+inline const Base& getCompressorFor (std::span<const std::int16_t> values) noexcept { return *getCompressor (getBitsNeeded (values)); }
 } // namespace wavoc::BitCompressors

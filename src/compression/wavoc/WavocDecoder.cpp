@@ -16,16 +16,17 @@ const std::uint8_t* take (Bytes& bytes, size_t count) noexcept { return std::exc
 
 bool unpack (Bytes& bytes, int bitRate, std::span<std::int16_t> values) noexcept
 {
-    if (bitRate > BitCompressors::maxBitRate)
+    const auto* compressor = BitCompressors::getCompressor (bitRate);
+
+    if (compressor == nullptr)
         return false;
 
-    const auto& compressor = BitCompressors::getCompressor (bitRate);
-    const auto size = compressor.getByteAmount (values.size());
+    const auto size = compressor->getByteAmount (values.size());
 
     if (size > bytes.size())
         return false;
 
-    compressor.decompress (values, take (bytes, size));
+    compressor->decompress (values, take (bytes, size));
     return true;
 }
 } // namespace

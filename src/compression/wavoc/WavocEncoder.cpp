@@ -40,7 +40,7 @@ std::span<const std::uint8_t> WavocEncoder::encodePart (std::span<const float> s
     {
         encoded.resize (start);
         writeCycleHeader (cycle::templateFlag | BitCompressors::maxBitRate, blockSize);
-        writePayload (BitCompressors::getCompressor (BitCompressors::maxBitRate), values);
+        writePayload (*BitCompressors::getCompressor (BitCompressors::maxBitRate), values);
     }
 
     return encoded;
