@@ -139,6 +139,49 @@ TEST (WavocFormat, AMappedSectionCoversWholeBlocksAndNoMore)
     EXPECT_TRUE (delivers (*mapped, 8192, 8192, audio));
     EXPECT_FALSE (delivers (*mapped, 16384, 10, audio));
     EXPECT_EQ (VexaLosslessAudioFormat().createMemoryMappedReader (folder / "missing.ch1"), nullptr);
+
+    // Once blocks are stored, they stay where they are.
+    {
+        VexaLosslessAudioFormatWriter writer ((folder / "b.ch1").createOutputStream(), 44100.0, 2);
+        writer.writeFromAudioSampleBuffer (audio, 0, 5000);
+        writer.useTemporaryFile();
+        writer.writeFromAudioSampleBuffer (audio, 5000, 5000);
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 2);
+    }
+
+    const auto late = Reader (VexaLosslessAudioFormat().createReaderFor ((folder / "b.ch1").createInputStream().release(), true));
+    ASSERT_NE (late, nullptr);
+    EXPECT_TRUE (delivers (*late, 0, 10000, audio));
+}
+
+TEST (WavocFormat, TheWriterKeepsToItsOwnChannelCount)
+{
+    const auto note = makeNote (2, 5000);
+    const float* both[] { note.getReadPointer (0), note.getReadPointer (1) };
+    const float* leftOnly[] { note.getReadPointer (0), nullptr };
+
+    // A stereo writer given one channel stores it twice; a mono writer leaves a second one out.
+    for (const auto compress : { true, false })
+    {
+        for (const auto& [numChannels, channels] : { std::pair (2, leftOnly), { 1, both } })
+        {
+            juce::MemoryOutputStream file;
+            VexaLosslessAudioFormatWriter writer (file, 44100.0, (unsigned int) numChannels);
+            writer.setOptions ({ .compress = compress });
+            ASSERT_TRUE (writer.write (reinterpret_cast<const int**> (channels), 5000));
+            ASSERT_TRUE (writer.flush());
+
+            Audio expected (numChannels, 5000);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                expected.copyFrom (channel, 0, note, 0, 0, 5000);
+
+            const auto reader = open (file.getMemoryBlock());
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->numChannels, (unsigned int) numChannels);
+            EXPECT_TRUE (delivers (*reader, 0, 5000, expected, 0, compress ? 0.0f : 1.0f / 32768.0f)) << numChannels << compress;
+        }
+    }
 }
 
 TEST (WavocFormat, QuietAudioKeepsItsResolutionThroughASixteenBitBuffer)
