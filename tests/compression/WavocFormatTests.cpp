@@ -7,6 +7,9 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace wavoc
 {
@@ -152,6 +155,28 @@ TEST (WavocFormat, AMappedSectionCoversWholeBlocksAndNoMore)
     const auto late = Reader (VexaLosslessAudioFormat().createReaderFor ((folder / "b.ch1").createInputStream().release(), true));
     ASSERT_NE (late, nullptr);
     EXPECT_TRUE (delivers (*late, 0, 10000, audio));
+}
+
+TEST (WavocFormat, AWriteThatTheStorageRefusesFailsAndSoDoesEverythingAfterIt)
+{
+    const vexa::test::TemporaryFolder folder;
+    const auto audio = makeNote (1, 100000);
+    VexaLosslessAudioFormatWriter writer ((folder / "a.ch1").createOutputStream(), 44100.0, 1);
+    writer.useTemporaryFile();
+
+    rlimit usual {};
+    getrlimit (RLIMIT_FSIZE, &usual);
+    const rlimit tiny { 1000, usual.rlim_max };
+
+    const auto usualHandler = std::signal (SIGXFSZ, SIG_IGN);
+    setrlimit (RLIMIT_FSIZE, &tiny);
+    const auto hasWritten = writer.writeFromAudioSampleBuffer (audio, 0, 100000);
+    setrlimit (RLIMIT_FSIZE, &usual);
+    std::signal (SIGXFSZ, usualHandler);
+
+    EXPECT_FALSE (hasWritten);
+    EXPECT_FALSE (writer.writeFromAudioSampleBuffer (audio, 0, 10));
+    EXPECT_FALSE (writer.flush());
 }
 
 TEST (WavocFormat, TheWriterKeepsToItsOwnChannelCount)
