@@ -254,8 +254,14 @@ TEST (WavocFormat, RefusesBadHeadersAndReportsMissingBlocks)
     }
 
     EXPECT_EQ (open ({}), nullptr);
-    EXPECT_EQ (open (juce::MemoryBlock (4000, true)), nullptr);
-    EXPECT_EQ (open (juce::MemoryBlock (4001, true))->lengthInSamples, 1000);
+
+    for (const auto& [size, length] : { std::pair (4001, 1000), { 4000, 999 }, { 4, 0 }, { 1, 0 } })
+    {
+        const auto raw = open (juce::MemoryBlock ((size_t) size, true));
+        ASSERT_NE (raw, nullptr) << size;
+        EXPECT_EQ (raw->lengthInSamples, length);
+        EXPECT_EQ (raw->numChannels, 2u);
+    }
 
     const auto cut = open ({ sound.getData(), sound.getSize() - 10 });
     auto result = audio;

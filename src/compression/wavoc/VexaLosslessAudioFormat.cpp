@@ -25,11 +25,8 @@ juce::AudioFormatReader* VexaLosslessAudioFormat::createReaderFor (juce::InputSt
 {
     auto reader = std::make_unique<VexaLosslessAudioFormatReader> (stream);
 
-    // One byte is all the header a raw file has, so its size has to vouch for it.
-    const auto isPlausible = [&]
-    { return reader->lengthInSamples > 0 && stream->getTotalLength() == 1 + reader->lengthInSamples * reader->numChannels * 2; };
-
-    if (reader->numChannels > 0 && (! reader->isRaw() || isPlausible()))
+    // A raw file is whatever follows its one byte, in whole frames.
+    if (reader->numChannels > 0)
         return reader.release();
 
     if (! deleteStreamIfOpeningFails)
