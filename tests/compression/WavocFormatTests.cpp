@@ -270,6 +270,57 @@ TEST (WavocFormat, RefusesBadHeadersAndReportsMissingBlocks)
     EXPECT_EQ (result.getMagnitude (8192, 12000 - 8192), 0.0f);
 }
 
+TEST (WavocFormat, RawFilesFillSixteenBitBuffersAsTheyLie)
+{
+    const vexa::test::TemporaryFolder folder;
+
+    for (const auto numChannels : { 1, 2 })
+    {
+        const auto file = encode (makeNote (numChannels, 5000), { .compress = false });
+        (folder / "a.ch1").replaceWithData (file.getData(), file.getSize());
+
+        const auto stream = open (file);
+        const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (
+            VexaLosslessAudioFormat().createMemoryMappedReader (folder / "a.ch1"));
+        ASSERT_TRUE (stream != nullptr && mapped != nullptr && mapped->mapEntireFile());
+
+        Audio expected (2, 3000);
+        ASSERT_TRUE (stream->read (&expected, 0, 3000, 1000, true, true));
+
+        if (numChannels == 1)
+            expected.copyFrom (1, 0, expected, 0, 0, 3000);
+
+        for (auto* reader : std::initializer_list<juce::AudioFormatReader*> { stream.get(), mapped.get() })
+        {
+            WavocSubSectionReader section (dynamic_cast<WavocSource&> (*reader), 1000, 3000);
+            MixedSampleBuffer buffer (false, 2, 3000);
+            ASSERT_TRUE (section.readIntoBuffer (buffer, 0, 0, 3000));
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 3000; ++i)
+                    ASSERT_EQ (buffer.getInts (channel)[(size_t) i], (int) std::lround (expected.getSample (channel, i) * 32768.0f))
+                        << numChannels << " " << channel << " " << i;
+
+            EXPECT_TRUE (buffer.getNormalisationRanges().empty());
+        }
+    }
+}
+
+TEST (WavocFormat, LengthsComeFromTheBlockTableAndSectionsEndWithTheirSource)
+{
+    const auto empty = open (juce::MemoryBlock ("\x03\x02\x03\x06\x00\x00\x05\x00\x00\x00\x00", 11));
+    ASSERT_NE (empty, nullptr);
+    EXPECT_EQ (empty->numChannels, 1u);
+    EXPECT_EQ (empty->lengthInSamples, 0);
+    EXPECT_EQ (empty->sampleRate, 44100.0);
+
+    const auto source = open (encode (makeNote (1, 120000), { .compress = false }));
+    ASSERT_EQ (source->lengthInSamples, 120000);
+
+    for (const auto& [start, length, expected] : { std::tuple (100000, 50000, 20000), { 0, 50000, 50000 }, { 130000, 10, 0 } })
+        EXPECT_EQ (WavocSubSectionReader (dynamic_cast<WavocSource&> (*source), start, length).lengthInSamples, expected) << start;
+}
+
 TEST (WavocFormat, WritesOnlyWhatItCanStoreAndReportsAFullDisk)
 {
     VexaLosslessAudioFormat format;
@@ -290,7 +341,7 @@ TEST (WavocFormat, WritesOnlyWhatItCanStoreAndReportsAFullDisk)
     EXPECT_FALSE (writer.flush());
 
     for (const auto& [name, isHandled] :
-         { std::pair ("/a.wavoc", true), { "/a.ch3", true }, { "/a.WAVOC", false }, { "/chime.wav", false } })
+         { std::pair ("/a.wavoc", true), { "/a.ch3", true }, { "/a.WAVOC", false }, { "/chime.wav", false }, { "/x.cache", true } })
         EXPECT_EQ (format.canHandleFile (juce::File (name)), isHandled);
 }
 
