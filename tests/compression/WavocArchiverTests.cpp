@@ -102,6 +102,30 @@ TEST_F (Archives, FullDynamicsKeepWhatLiesBelowSixteenBits)
     EXPECT_LT (getLargestError(), 0.1f);
 }
 
+TEST_F (Archives, MonolithsOfEveryRateAreInstalledButNotOfThreeChannels)
+{
+    audio = vexa::test::makeNote (2, 3000);
+
+    for (const auto rate : { 22050.0, 32000.0, 96000.0 })
+    {
+        options.source = ArchiveBuilder()
+                             .monolith ("Piano.ch1", vexa::test::encodeAudio (juce::FlacAudioFormat(), audio, rate, 24))
+                             .writeTo (folder / "in");
+
+        ASSERT_TRUE (extract()) << rate << error;
+        EXPECT_LT (getLargestError(), 0.01f);
+        EXPECT_TRUE (log.contains ("    Samplerate: " + juce::String (rate, 1)));
+    }
+
+    plantOldMonolith();
+    options.source = ArchiveBuilder()
+                         .monolith ("Piano.ch1", vexa::test::encodeAudio (juce::FlacAudioFormat(), vexa::test::makeNote (3, 3000)))
+                         .writeTo (folder / "in");
+    EXPECT_FALSE (extract());
+    EXPECT_EQ (error, "File write error for Piano.ch1");
+    EXPECT_TRUE (isUntouched());
+}
+
 TEST_F (Archives, TheModeDecidesWhatIsReplaced)
 {
     options.source = ArchiveBuilder().monolith ("Piano.ch1", flac, true).writeTo (folder / "in");

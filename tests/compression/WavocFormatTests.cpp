@@ -331,6 +331,16 @@ TEST (WavocFormat, WritesOnlyWhatItCanStoreAndReportsAFullDisk)
     for (const auto rate : format.getPossibleSampleRates())
         EXPECT_EQ (open (encodeAudio (VexaLosslessAudioFormat(), makeNote (1, 10), rate))->sampleRate, rate);
 
+    // Made directly, as for a monolith, a writer stores any rate, as 44100 Hz when the header has no code for it.
+    for (const auto& [rate, numChannels, storedRate] : { std::tuple (22050.0, 1, 44100.0), { 32000.0, 2, 44100.0 }, { 88200.0, 1, 88200.0 } })
+    {
+        juce::MemoryOutputStream file;
+        VexaLosslessAudioFormatWriter writer (file, rate, (unsigned int) numChannels);
+        ASSERT_TRUE (writer.writeFromAudioSampleBuffer (makeNote (numChannels, 10), 0, 10) && writer.flush());
+        EXPECT_EQ (open (file.getMemoryBlock())->sampleRate, storedRate);
+    }
+
+    EXPECT_FALSE (VexaLosslessAudioFormatWriter (unused, 44100.0, 3).writeFromAudioSampleBuffer (makeNote (3, 10), 0, 10));
     EXPECT_TRUE (VexaLosslessAudioFormatWriter (unused, 44100.0, 1).flush());
     EXPECT_EQ (unused.getDataSize(), 0u);
 

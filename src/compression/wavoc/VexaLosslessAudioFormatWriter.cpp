@@ -5,11 +5,11 @@ namespace wavoc
 bool VexaLosslessAudioFormatWriter::canStore (double rate, unsigned int channels) noexcept
 {
     const auto& rates = WavocHeader::sampleRates;
-    return (channels == 1 || channels == 2) && std::find (rates.begin(), rates.end(), rate) != rates.end();
+    return canStore (channels) && std::find (rates.begin(), rates.end(), rate) != rates.end();
 }
 
 VexaLosslessAudioFormatWriter::VexaLosslessAudioFormatWriter (juce::OutputStream& stream, double rate, unsigned int channels)
-    : AudioFormatWriter (&stream, "WAVOC", rate, channels, 16), hasFailed (! canStore (rate, channels))
+    : AudioFormatWriter (&stream, "WAVOC", rate, channels, 16), hasFailed (! canStore (channels))
 {
     usesFloatingPointData = true;
     header.sampleRate = (int) rate;

@@ -15,8 +15,14 @@ namespace wavoc
 class VexaLosslessAudioFormatWriter final : public juce::AudioFormatWriter
 {
 public:
+    /** One or two. */
+    static bool canStore (unsigned int numChannels) noexcept { return numChannels == 1 || numChannels == 2; }
+
+    /** Whether a file read back on its own has this rate. The header has a code for four rates; any other is stored
+        as 44100 Hz, which suits a monolith, whose sample map knows each sample's rate. */
     static bool canStore (double sampleRate, unsigned int numChannels) noexcept;
 
+    /** Refuses every write unless canStore (numChannels). */
     VexaLosslessAudioFormatWriter (std::unique_ptr<juce::OutputStream>, double sampleRate, unsigned int numChannels);
 
     /** The stream stays the caller's. */

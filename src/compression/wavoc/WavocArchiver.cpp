@@ -300,10 +300,11 @@ private:
         records.log ("    Channels: " + String (info.numChannels));
         records.log ("    Length: " + String (info.length));
         showStatus ("Decompressing " + name);
-        checkWrite (VexaLosslessAudioFormatWriter::canStore (info.sampleRate, (unsigned int) info.numChannels), target);
 
         if (options.dryRun)
             return decode (flac, nullptr, target);
+
+        checkWrite (VexaLosslessAudioFormatWriter::canStore ((unsigned int) info.numChannels), target);
 
         const auto encode = [&] (juce::OutputStream& output)
         {
