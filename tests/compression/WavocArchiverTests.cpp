@@ -153,11 +153,14 @@ TEST_F (Archives, DamageAndCancellingLeaveTheOldFile)
     auto corrupt = flac;
     corrupt[flac.getSize() / 2] ^= 0x55;
 
-    for (const auto& data : { corrupt, juce::MemoryBlock (flac.getData(), flac.getSize() - 20), juce::MemoryBlock (300, true) })
+    // FLAC data that does not even open ends the extraction without a message.
+    for (const auto& [data, message] : { std::pair (corrupt, juce::String ("Read error")),
+                                         { juce::MemoryBlock (flac.getData(), flac.getSize() - 20), "Read error" },
+                                         { juce::MemoryBlock (300, true), "" } })
     {
         options.source = ArchiveBuilder().monolith ("Piano.ch1", data).writeTo (folder / "in");
         EXPECT_FALSE (extract());
-        EXPECT_EQ (error, "Read error");
+        EXPECT_EQ (error, message);
         EXPECT_TRUE (isUntouched());
     }
 

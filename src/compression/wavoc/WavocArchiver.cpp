@@ -44,7 +44,7 @@ String getName (Flag flag)
     return (size_t) flag < names.size() ? names[(size_t) flag] : "Undefined";
 }
 
-/** Ends an extraction. A cancellation has no message. */
+/** Ends an extraction. A cancellation has no message, nor has FLAC data without a readable header. */
 struct Abort
 {
     String message;
@@ -293,7 +293,9 @@ private:
     void convert (juce::InputStream& input, const String& name, const juce::File& target)
     {
         vexa::FlacDecoder flac (input);
-        checkRead (flac.openedOk());
+
+        if (! flac.openedOk())
+            throw Abort {};
 
         const auto info = flac.getInfo();
         records.log ("    Samplerate: " + String (info.sampleRate, 1));
