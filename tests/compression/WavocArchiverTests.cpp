@@ -146,6 +146,29 @@ TEST_F (Archives, TheModeDecidesWhatIsReplaced)
     }
 }
 
+TEST_F (Archives, ADryRunWritesNoMonolithAndReadsNoSamples)
+{
+    std::atomic<double> progress = 0.0;
+    options.progress = &progress;
+    options.dryRun = true;
+
+    auto corrupt = flac;
+    corrupt[flac.getSize() / 2] ^= 0x55;
+    options.source = ArchiveBuilder()
+                         .headerFile ({ "head", 4 })
+                         .additionalFile ("Docs/Read me.txt", "hello")
+                         .monolith ("Piano.ch1", corrupt, true)
+                         .writeTo (folder / "in");
+
+    ASSERT_TRUE (extract()) << error;
+    EXPECT_FALSE (monolith.exists());
+    EXPECT_EQ ((folder / "out/header.dat").loadFileAsString(), "head");
+    EXPECT_EQ ((folder / "out/Docs/Read me.txt").loadFileAsString(), "hello");
+    EXPECT_EQ (options.targetFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (progress, 1.0);
+    EXPECT_TRUE (log.contains ("    Samplerate: 48000.0"));
+}
+
 TEST_F (Archives, DamageAndCancellingLeaveTheOldFile)
 {
     plantOldMonolith();

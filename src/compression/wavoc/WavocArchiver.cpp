@@ -210,17 +210,14 @@ private:
     {
         const auto target = getTarget (name);
 
-        const auto copy = [&] (juce::OutputStream* output)
+        const auto copy = [&] (juce::OutputStream& output)
         {
-            checkWrite (records.copy (length, output), target);
+            checkWrite (records.copy (length, &output), target);
             records.expect (endFlag);
             return true;
         };
 
-        if (options.dryRun)
-            copy (nullptr);
-        else
-            checkWrite (vexa::replaceFile (target, [&] (juce::OutputStream& output) { return copy (&output); }).wasOk(), target);
+        checkWrite (vexa::replaceFile (target, copy).wasOk(), target);
     }
 
     void extractMonolith()
@@ -304,7 +301,7 @@ private:
         showStatus ("Decompressing " + name);
 
         if (options.dryRun)
-            return decode (flac, nullptr, target);
+            return passOver (info.length);
 
         checkWrite (VexaLosslessAudioFormatWriter::canStore ((unsigned int) info.numChannels), target);
 
@@ -315,7 +312,7 @@ private:
             VexaLosslessAudioFormatWriter writer (output, info.sampleRate, (unsigned int) info.numChannels);
             writer.setOptions ({ .normalisation = options.supportFullDynamics ? Normalisation::perChunk : Normalisation::none });
             writer.prepareStorage (std::min (info.length, 16 * input.getTotalLength())); // The length is only a claim so far.
-            decode (flac, &writer, target);
+            decode (flac, writer, target);
             return writer.flush();
         };
 
@@ -323,7 +320,20 @@ private:
             throw Abort { "File write error: Flushing file " + target.getFileName() };
     }
 
-    void decode (vexa::FlacDecoder& flac, juce::AudioFormatWriter* writer, const juce::File& target)
+    /** A dry run reads no samples, but goes through them in the steps that a conversion takes. */
+    void passOver (int64 length) const
+    {
+        constexpr int64 stepSize = 262144;
+
+        for (int64 numDone = 0; numDone < length;)
+        {
+            checkExit();
+            numDone = std::min (length, numDone + stepSize);
+            report (options.progress, (double) numDone / (double) length);
+        }
+    }
+
+    void decode (vexa::FlacDecoder& flac, juce::AudioFormatWriter& writer, const juce::File& target)
     {
         int64 numDone = 0;
 
@@ -331,7 +341,7 @@ private:
             [&] (const juce::AudioBuffer<float>& frame)
             {
                 checkExit();
-                checkWrite (writer == nullptr || writer->writeFromAudioSampleBuffer (frame, 0, frame.getNumSamples()), target);
+                checkWrite (writer.writeFromAudioSampleBuffer (frame, 0, frame.getNumSamples()), target);
                 numDone += frame.getNumSamples();
                 report (options.progress, (double) numDone / (double) std::max (numDone, flac.getInfo().length));
                 return true;

@@ -41,7 +41,8 @@ public:
         /** Keeps up to 24 bits in quiet passages. */
         bool supportFullDynamics = false;
 
-        /** Reads and decodes everything, and changes no file. */
+        /** Reads every record and writes no monolith; the header file and the further files are written as usual.
+            The FLAC data of each monolith is checked as far as its header, and not decoded. */
         bool dryRun = false;
 
         /** Optional fractions: of the current monolith, of the current archive file, and of the whole. */
