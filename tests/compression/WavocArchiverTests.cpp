@@ -198,6 +198,30 @@ TEST_F (Archives, DamageAndCancellingLeaveTheOldFile)
     EXPECT_TRUE (isUntouched());
 }
 
+TEST_F (Archives, SayWhatWentWrongAndGoOnWhereTheyCan)
+{
+    // A target that cannot be made is told, and an archive of nothing but metadata is whole all the same.
+    options.targetFolder = folder / "taken";
+    options.targetFolder.replaceWithText ("a file");
+    options.source = ArchiveBuilder().writeTo (folder / "in");
+    EXPECT_TRUE (extract());
+    EXPECT_TRUE (log.contains ("Can't create target directory"));
+    EXPECT_EQ (error, "");
+
+    log.clear();
+    options.targetFolder = folder / "out";
+    options.source.replaceWithData ("\x05\x00\x00\x00", 4);
+    EXPECT_FALSE (extract());
+    EXPECT_EQ (log.joinIntoString ("|"), "    R BeginMetadata");
+    EXPECT_EQ (error, "Read error");
+
+    ASSERT_TRUE (monolith.createDirectory());
+    options.source = ArchiveBuilder().monolith ("Piano.ch1", flac).writeTo (folder / "in");
+    EXPECT_FALSE (extract());
+    EXPECT_EQ (error, "File write error: Flushing file Piano.ch1");
+    EXPECT_TRUE (monolith.isDirectory());
+}
+
 TEST_F (Archives, AnArchiveThatIsCutAnywhereIsAnError)
 {
     const auto tiny = vexa::test::encodeAudio (juce::FlacAudioFormat(), vexa::test::makeNote (1, 8));
