@@ -71,6 +71,19 @@ TEST (MixedSampleBuffer, CopiesCarryTheirRangesWithoutAllocating)
     EXPECT_EQ (getLevels (target, 510), (std::array { 0.125f, 0.125f }));
 }
 
+TEST (MixedSampleBuffer, SixteenBitValuesReachFloatsAtTheirTrueLevel)
+{
+    MixedSampleBuffer floats (true, 2, 100);
+    floats.copyFrom (makeFullScale (2), 10, 1020, 8);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto left = i < 10 || i >= 18 ? 0.0f : i < 14 ? 0.125f : 1.0f, right = i < 10 || i >= 18 ? 0.0f : i < 14 ? 0.5f : 1.0f;
+        ASSERT_EQ (floats.getFloats (0)[(size_t) i], left) << i;
+        ASSERT_EQ (floats.getFloats (1)[(size_t) i], right) << i;
+    }
+}
+
 TEST (MixedSampleBuffer, AddsAndRampsInBothForms)
 {
     auto ints = makeFullScale (1);
