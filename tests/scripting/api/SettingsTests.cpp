@@ -1,4 +1,6 @@
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/controller/files/FrontendHandler.h"
+#include "core/services/log/DebugLogger.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/support/FakeDevice.h"
 #include "scripting/objects/ScriptFile.h"
@@ -64,7 +66,22 @@ TEST_F (SettingsApi, StoresWhatItIsGivenAndReportsTheMissingTracer)
                           { "Settings.getUserDesktopSize().length", "2" } });
 
     EXPECT_EQ (driver.voiceAmountMultiplier.load(), 4);
+    EXPECT_EQ (controller.getSampleManager().getPreloadMultiplier(), 2);
     EXPECT_EQ (takeSoftErrors().size(), 0);
+
+    auto& logger = controller.getDebugLogger();
+    run ("Settings.setEnableDebugMode(true);");
+    EXPECT_TRUE (logger.isLogging());
+    run ("Settings.setEnableDebugMode(false);");
+    EXPECT_FALSE (logger.isLogging());
+
+    registerTestModules (controller.getModuleRegistry());
+    auto& automation = controller.getMidiAutomationHandler();
+    automation.activateMidiLearning (&addModule<GainEffect> (chain().getEffectChain(), "SimpleGain", "Gain"), 0, { 0.0, 1.0 });
+    automation.assignLearnedController (7);
+    ASSERT_EQ (automation.getNumActiveConnections(), 1);
+    run ("Settings.clearMidiLearn();");
+    EXPECT_EQ (automation.getNumActiveConnections(), 0);
 
     run ("Settings.startPerfettoTracing(); Settings.stopPerfettoTracing(0);");
     const auto errors = takeSoftErrors();
@@ -120,5 +137,78 @@ TEST (SettingsWithDevices, ReadAndChangeTheOpenDevice)
     EXPECT_EQ (manager.getAudioDeviceSetup().bufferSize, 192);
     evaluate ("Settings.setAudioDeviceType('Nothing like it')");
     EXPECT_EQ (manager.getCurrentAudioDeviceType(), "Fake");
+}
+
+namespace
+{
+/** Opens with the outputs and the rate it is given, under either of two names. */
+struct PairedDevice : FakeDevice
+{
+    explicit PairedDevice (const juce::String& deviceName) { name = deviceName; }
+
+    juce::String open (const juce::BigInteger& in, const juce::BigInteger& out, double rate, int size) override
+    {
+        outputs = out;
+        openRate = rate > 0.0 ? rate : 44100.0;
+        return FakeDevice::open (in, out, rate, size);
+    }
+
+    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
+    double getCurrentSampleRate() override { return openRate; }
+
+    juce::BigInteger outputs;
+    double openRate = 44100.0;
+};
+
+struct PairedDeviceType : FakeDeviceType
+{
+    juce::StringArray getDeviceNames (bool wantsInputs) const override
+    {
+        return wantsInputs ? juce::StringArray() : juce::StringArray ({ "Fake", "Other" });
+    }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+    {
+        return new PairedDevice (outputName.isEmpty() ? "Fake" : outputName);
+    }
+};
+} // namespace
+
+TEST (SettingsWithDevices, ChooseTheDeviceItsOutputPairAndItsRate)
+{
+    juce::AudioProcessorPlayer player;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<PairedDeviceType>());
+
+    TestController controller;
+    auto& driver = controller.getSettingManager();
+    driver.attachDevices ({ manager, player, nullptr, [] (const juce::String&) {} });
+    driver.initialiseDevices (nullptr);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+
+    ScriptInController script (controller, "");
+    const auto evaluate = [&script] (const juce::String& expression) { return script.evaluate (expression); };
+
+    EXPECT_EQ (evaluate ("Settings.getAvailableOutputChannels().length"), "3");
+    EXPECT_EQ (evaluate ("Settings.getAvailableOutputChannels()[2]"), "\"Phones\"");
+    EXPECT_EQ (evaluate ("Settings.getAvailableBufferSizes()"), "[64, 96, 128, 256]");
+
+    evaluate ("Settings.setOutputChannel(1)");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels, juce::BigInteger (12));
+    EXPECT_EQ (evaluate ("Settings.getCurrentOutputChannel()"), "1");
+
+    auto* device = dynamic_cast<PairedDevice*> (manager.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    device->outputs.clear();
+    EXPECT_EQ (evaluate ("Settings.getCurrentOutputChannel()"), "-1");
+
+    evaluate ("Settings.setSampleRate(96000)");
+    EXPECT_EQ (manager.getAudioDeviceSetup().sampleRate, 96000.0);
+
+    evaluate ("Settings.setAudioDevice('Other')");
+    EXPECT_EQ (evaluate ("Settings.getCurrentAudioDevice()"), "\"Other\"");
+
+    evaluate ("Settings.toggleMidiInput('', true)");
+    EXPECT_EQ (evaluate ("Settings.isMidiInputEnabled('')"), "false");
 }
 } // namespace vexa::test
