@@ -1,5 +1,8 @@
+#include "core/controller/files/FrontendHandler.h"
+#include "pools/expansions/ExpansionHandler.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/processors/ScriptFixture.h"
+#include "scripting/processors/ScriptInController.h"
 #include "scripting/processors/ThreadProbe.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
@@ -95,6 +98,42 @@ TEST_F (FileSystemApi, ReportsALocationTypeThatNamesNoFolderKind)
                             "FileSystem.getFolder(FileSystem.AppData).getChildFile('AudioFiles/a.wav'))",
                             "true" } });
     EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    // Samples live on disk, in the sample folder.
+    TemporaryFolder samples;
+    controller.getFrontendHandler().setSampleLocation (samples.get());
+    EXPECT_EQ (evaluate ("FileSystem.fromReferenceString('{PROJECT_FOLDER}a.wav', FileSystem.Samples).isSameFileAs("
+                         "FileSystem.fromAbsolutePath('"
+                         + (samples / "a.wav").getFullPathName() + "'))"),
+               "true");
+}
+
+TEST (FileSystemOfExpansions, TakesTheSamplesOfTheCurrentFullExpansion)
+{
+    auto project = makeTestProject();
+    project.expansionType = ProjectInfo::ExpansionType::Full;
+    TestController controller (project);
+    auto& handler = controller.getExpansionHandler();
+    const auto folder = handler.getExpansionFolder().getChildFile ("Strings");
+    ASSERT_TRUE (folder.getChildFile ("Samples").createDirectory());
+
+    ScriptInController script (controller, "");
+    const auto samplesOf = [&script] (const juce::String& path)
+    { return script.evaluate ("FileSystem.getFolder(FileSystem.Samples).isSameFileAs(FileSystem.fromAbsolutePath('" + path + "'))"); };
+
+    // None is current: there is no sample folder.
+    EXPECT_EQ (script.evaluate ("FileSystem.getFolder(FileSystem.Samples)"), "null");
+
+    auto* expansion = handler.createNewExpansion (folder);
+    ASSERT_NE (expansion, nullptr);
+    handler.setCurrentExpansion (expansion, juce::sendNotificationSync);
+    EXPECT_EQ (samplesOf (folder.getChildFile ("Samples").getFullPathName()), "true");
+
+    // A reference into the expansion gives the file it resolves to.
+    EXPECT_EQ (script.evaluate ("FileSystem.fromReferenceString('{EXP::Strings}a.wav', FileSystem.Samples).isSameFileAs("
+                                "FileSystem.fromAbsolutePath('"
+                                + folder.getChildFile ("Samples/a.wav").getFullPathName() + "'))"),
+               "true");
 }
 
 TEST_F (FileSystemApi, BrowsesThroughThePromptsAndCallsBackOnlyWithAFile)
