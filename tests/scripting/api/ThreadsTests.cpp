@@ -41,7 +41,7 @@ TEST_F (Threads, TellsTheScriptingThreadByName)
 
 TEST_F (Threads, RunsAFunctionLaterWithTheAudioSuspended)
 {
-    compile ("var calls = 0; var wasRunning = true;");
+    compile ("var calls = 0; var wasRunning = true; var where = [];");
     controller.render (64);
     ASSERT_TRUE (controller.getKillStateHandler().isAudioRunning());
 
@@ -53,11 +53,27 @@ TEST_F (Threads, RunsAFunctionLaterWithTheAudioSuspended)
                 controller.render (64);
         });
 
-    EXPECT_EQ (evaluate ("Threads.killVoicesAndCall(function() { calls++; wasRunning = Threads.isAudioRunning(); })"), "false");
+    EXPECT_EQ (evaluate ("Threads.killVoicesAndCall(function() { calls++; wasRunning = Threads.isAudioRunning();"
+                         " where = [Threads.getCurrentThreadName(), Threads.isLockedByCurrentThread(Threads.Scripting)]; })"),
+               "false");
     ASSERT_TRUE (pumpUntil ([this] { return evaluate ("calls") == "1"; }));
     stop = true;
     audio.join();
 
     EXPECT_EQ (evaluate ("wasRunning"), "false");
+    EXPECT_EQ (evaluate ("where"), "[Sample Thread, true]");
+}
+
+TEST_F (Threads, RunsAFunctionAtOnceBeforeAudioHasStartedAndTellsAnExport)
+{
+    compile ("var calls = 0;");
+    EXPECT_EQ (evaluate ("Threads.killVoicesAndCall(function() { calls++; })"), "true");
+    EXPECT_EQ (evaluate ("calls"), "1");
+
+    auto& handler = controller.getKillStateHandler();
+    handler.setOfflineRenderThread (juce::Thread::getCurrentThreadId());
+    EXPECT_EQ (evaluate ("Threads.isCurrentlyExporting()"), "true");
+    handler.setOfflineRenderThread (nullptr);
+    EXPECT_EQ (evaluate ("Threads.isCurrentlyExporting()"), "false");
 }
 } // namespace vexa::test
