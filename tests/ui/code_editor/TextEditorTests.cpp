@@ -921,6 +921,20 @@ TEST_F (EditorFixture, TheWheelScrollsBothWaysAndZoomsWithCtrl)
     EXPECT_FLOAT_EQ (editor.getZoomFactor(), zoom * 2.2f);
 }
 
+TEST_F (EditorFixture, ThePointerIsAnArrowOverTheGutterAndABeamOverTheText)
+{
+    load ("some text");
+    vexa::test::showInWindow (editor);
+    auto cursorAt = [this] (float x) {
+        juce::Desktop::setMousePosition (editor.localPointToGlobal (juce::Point<int> ((int) x, 10)));
+        EXPECT_TRUE (vexa::test::pumpUntil ([&] { return editor.getMouseXYRelative().x == (int) x; }));
+        return editor.getMouseCursor();
+    };
+
+    EXPECT_EQ (cursorAt (editor.getGutterWidth() - 3.0f), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_EQ (cursorAt (editor.getGutterWidth() + 20.0f), juce::MouseCursor (juce::MouseCursor::IBeamCursor));
+}
+
 TEST_F (EditorFixture, TheContextMenuOffersItsItemsAndTheOwnersTakeTheirChoices)
 {
     load ("abc def", P (0, 3));
