@@ -138,6 +138,16 @@ TEST_F (TransportHandler, LeavesAPlayingHostInChargeAndStopsWithItOnlyWhenTold)
 
     EXPECT_EQ (evaluate ("playing"), "[false, true]");
 
+    // The host's time signature reaches a signature function as it changes.
+    ASSERT_EQ (run ("var signatures = []; inline function onSignature (n, d) { signatures.push ([n, d]); }"
+                    "t.setOnSignatureChange (true, onSignature);"),
+               "");
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 3, 8 });
+    controller.testHost.position = position;
+    controller.render (64);
+    EXPECT_EQ (evaluate ("signatures"), "[[4, 4], [3, 8]]");
+    position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+
     // In PreferExternal a stopping host leaves the requested internal clock running, unless told otherwise.
     for (const auto stops : { false, true })
     {
