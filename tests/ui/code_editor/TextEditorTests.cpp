@@ -123,6 +123,12 @@ TEST_F (EditorFixture, BracketFramesFindTheirPartnerShowRedWithoutOneAndYieldToA
     };
     EXPECT_NEAR (frameLeft(), at (P (0, 2)).x, doc.getCharacterCell().getWidth() * 0.5f);
 
+    // A closing quote is matched with the nearest quote before it.
+    load ("f (\"ab\", \"cd\")", P (0, 13));
+    ASSERT_TRUE (editor.isBracketMatchShown());
+    EXPECT_GT (count (frame), 40);
+    EXPECT_NEAR (frameLeft(), at (P (0, 9)).x, doc.getCharacterCell().getWidth() * 0.5f);
+
     // Without a partner the bracket alone is framed in red.
     load ("a x) b", P (0, 4));
     ASSERT_TRUE (editor.isBracketMatchShown());
@@ -571,7 +577,13 @@ TEST_F (AutocompleteFixture, AClickOnADrawnTabStopMakesItTheActiveOne)
     auto second = editor.getParameterSelections()[1];
     ASSERT_EQ (editor.getCurrentParameterSelection(), editor.getParameterSelections()[0]);
 
-    vexa::test::paintToImage (editor);
+    // Every stop is tinted, and the active one outlined.
+    auto image = vexa::test::paintToImage (editor);
+    auto outline = juce::Colour (0xff282829).interpolatedWith (juce::Colour (0xff00bcff), (float) 0x66 / 255.0f);
+    auto near = [] (juce::Rectangle<float> r) { return r.expanded (2.0f).getSmallestIntegerContainer(); };
+    EXPECT_GT (vexa::test::countPixels (image, near (editor.getParameterSelections()[0]->area.getBounds()), outline, 30), 10);
+    EXPECT_EQ (vexa::test::countPixels (image, near (second->area.getBounds()), outline, 30), 0);
+
     vexa::test::Mouse (editor).click (second->area.getBounds().getCentre());
     EXPECT_EQ (editor.getCurrentParameterSelection(), second);
     EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "b");
