@@ -338,6 +338,10 @@ TEST_F (NetworkFixture, ANodeNamesOnlyItsFirstEightPropertiesAsConstants)
     EXPECT_EQ (node->getConstantIndex ("P7"), 7);
     EXPECT_EQ (node->getConstantIndex ("P8"), -1);
     EXPECT_EQ (node->callMethod ("get", std::array<juce::var, 1> { "P3" }), juce::var (3));
+
+    // An empty or missing name reads nothing.
+    for (const auto& id : { juce::var (""), juce::var() })
+        EXPECT_TRUE (node->callMethod ("get", std::array<juce::var, 1> { id }).isVoid());
 }
 
 TEST_F (NetworkFixture, AParameterThatOutlivesItsNodeDoesNothing)

@@ -496,6 +496,12 @@ void NodeBase::set (const juce::var& id, const juce::var& value)
         data.setProperty (name, value, getUndoManager());
 }
 
+juce::var NodeBase::get (const juce::var& id)
+{
+    const auto name = id.toString();
+    return name.isEmpty() ? juce::var() : getPropertyValue (name);
+}
+
 void NodeBase::setParent (const juce::var& parent, int indexInParent)
 {
     const ScopedMoveFlag moving (*this);

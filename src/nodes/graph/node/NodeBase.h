@@ -235,7 +235,8 @@ public:
 
     /** A property entry of that id and a property of the node tree of that id both take the value. */
     void set (const juce::var& id, const juce::var& value);
-    juce::var get (const juce::var& id) { return getPropertyValue (id.toString()); }
+    /** The value of the property entry of that id; undefined for an empty name, as for an id that has no entry. */
+    juce::var get (const juce::var& id);
 
     /** Moves the node into a container, given as a node, its id, or the network for the root. Out of the graph if there is
         none. Its connections stay.
