@@ -100,3 +100,50 @@ TEST_F (DragDescriptions, AScriptConnectsABypassByTextAndAParameterByObject)
     EXPECT_EQ (node ("pma").getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 1);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (DragDescriptions, AParameterFindsItsSourceAmongModulationTargetsAndThenEveryOutputsConnections)
+{
+    gain().addConnectionFrom (createParameterDragDescription ("pma", {}, true));
+    const auto modulationTargets = node ("pma").getValueTree().getChildWithName ("ModulationTargets");
+    ASSERT_EQ (modulationTargets.getNumChildren(), 1);
+    EXPECT_EQ (gain().findConnectionSource(), modulationTargets.getChild (0));
+
+    gain().addConnectionFrom ({});
+    EXPECT_EQ (modulationTargets.getNumChildren(), 0);
+    EXPECT_FALSE (gain().findConnectionSource().isValid());
+
+    const auto outputs = node ("fader").getValueTree().getChildWithName ("SwitchTargets");
+    ASSERT_GE (outputs.getNumChildren(), 2);
+    auto secondOutput = outputs.getChild (1).getChildWithName ("Connections");
+    secondOutput.appendChild (juce::ValueTree ("Connection", { { "NodeId", "gain" }, { "ParameterId", "Gain" } }), nullptr);
+    EXPECT_EQ (gain().findConnectionSource(), secondOutput.getChild (0));
+
+    gain().addConnectionFrom ({});
+    EXPECT_EQ (secondOutput.getNumChildren(), 0);
+}
+
+TEST_F (DragDescriptions, ABypassDroppedTwiceIsConnectedTwiceAndAnOutputsBypassIsDroppedFromThatOutput)
+{
+    node ("gain").connectBypassFromDescription ("net.Drive");
+    node ("gain").connectBypassFromDescription (createParameterDragDescription ("net", "Drive", false));
+    const auto drive = node ("net").getValueTree().getChildWithName ("Parameters").getChild (0).getChildWithName ("Connections");
+    EXPECT_EQ (drive.getNumChildren(), 2);
+    drive.getChild (0).getParent().removeAllChildren (nullptr);
+
+    auto output = createParameterDragDescription ("fader", "1", false);
+    output.getDynamicObject()->setProperty ("SwitchTarget", true);
+    node ("gain").connectBypassFromDescription (output);
+
+    const auto outputs = node ("fader").getValueTree().getChildWithName ("SwitchTargets");
+    const auto secondOutput = outputs.getChild (1).getChildWithName ("Connections");
+    ASSERT_EQ (secondOutput.getNumChildren(), 1);
+    EXPECT_EQ (outputs.getChild (0).getChildWithName ("Connections").getNumChildren(), 0);
+    EXPECT_EQ (node ("gain").getDynamicBypassSource (true), "fader[1]");
+
+    // A description that names no container's parameter takes the bypass off its source.
+    node ("gain").connectBypassFromDescription ("pma.Value");
+    EXPECT_EQ (secondOutput.getNumChildren(), 0);
+}
+} // namespace vexa::test

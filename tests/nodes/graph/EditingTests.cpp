@@ -106,6 +106,37 @@ TEST_F (Editing, AParameterConnectsToTheSourceThatItIsGivenAndDropsItWithNone)
     EXPECT_TRUE (isAutomated());
 }
 
+TEST_F (Editing, AnAutomatedParameterRefusesASecondSourceAndOneThatNamesNothingLeavesItFree)
+{
+    const auto describe = [] (const char* nodeId, const char* parameterId)
+    {
+        auto* description = new juce::DynamicObject();
+        description->setProperty ("ID", nodeId);
+        description->setProperty ("ParameterId", parameterId);
+        return juce::var (description);
+    };
+
+    ASSERT_TRUE (isAutomated());
+    const auto before = connections.getChild (0);
+    EXPECT_TRUE (gainParameter()->addConnectionFrom (describe ("net", "Macro")).isVoid());
+    ASSERT_EQ (connections.getNumChildren(), 1);
+    EXPECT_EQ (connections.getChild (0), before);
+
+    gainParameter()->addConnectionFrom ({});
+    ASSERT_FALSE (isAutomated());
+
+    // Neither the parameter itself nor a node that is not there is a source; later sources are still taken.
+    EXPECT_TRUE (gainParameter()->addConnectionFrom (describe ("gain", "Gain")).isVoid());
+    EXPECT_FALSE (isAutomated());
+    EXPECT_TRUE (gainParameter()->addConnectionFrom (describe ("nothing", "Macro")).isVoid());
+    EXPECT_FALSE (isAutomated());
+    EXPECT_EQ (connections.getNumChildren(), 0);
+
+    EXPECT_TRUE (gainParameter()->addConnectionFrom (describe ("net", "Macro")).isObject());
+    EXPECT_EQ (connections.getNumChildren(), 1);
+    EXPECT_TRUE (isAutomated());
+}
+
 TEST_F (Editing, ATargetStaysAutomatedUntilItsLastConnectionGoesAndBindingDropsAConnectionsOldRange)
 {
     auto twin = connections.getChild (0).createCopy();
