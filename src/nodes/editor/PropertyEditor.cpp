@@ -34,10 +34,11 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (juce::ValueTre
         return std::make_unique<SliderWithLimit> (data, id, um);
 
     for (const auto* flag : { "SplitSignal", "AllowCompilation", "HasTail", "SuspendOnSilence", "AllowPolyphonic" })
-        if (name == flag)
+        if (id == juce::Identifier (flag))
             return std::make_unique<ToggleButtonPropertyComponent> (data, id, um);
 
-    const auto value = data.getPropertyAsValue (id, um);
+    // A change of the tree shows in the row before the call that made it returns.
+    const auto value = data.getPropertyAsValue (id, um, true);
 
     if (id == juce::Identifier ("Comment"))
         return std::make_unique<juce::TextPropertyComponent> (value, name, 2048, true);

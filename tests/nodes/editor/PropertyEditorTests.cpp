@@ -33,23 +33,51 @@ TEST (PropertyRows, AColourShowsAsHexAndTypedHexIsStoredAsAnInteger)
 
 TEST (PropertyRows, EachIdGetsItsKindOfRow)
 {
-    juce::ValueTree data (
-        "Node", { { "NodeColour", 0 }, { "MaxValue", 1.0 }, { "core.clone.SplitSignal", true }, { "Comment", "" }, { "Bypassed", false } });
+    juce::ValueTree data ("Node", { { "NodeColour", 0 },
+                                    { "MaxValue", 1.0 },
+                                    { "SplitSignal", true },
+                                    { "core.clone.SplitSignal", true },
+                                    { "Comment", "" },
+                                    { "Bypassed", false } });
 
     EXPECT_NE (dynamic_cast<ColourSelectorPropertyComponent*> (createPropertyComponent (data, "NodeColour", nullptr).get()), nullptr);
     EXPECT_NE (dynamic_cast<SliderWithLimit*> (createPropertyComponent (data, "MaxValue", nullptr).get()), nullptr);
 
-    auto toggle = createPropertyComponent (data, "core.clone.SplitSignal", nullptr);
+    auto toggle = createPropertyComponent (data, "SplitSignal", nullptr);
     ASSERT_NE (dynamic_cast<ToggleButtonPropertyComponent*> (toggle.get()), nullptr);
     EXPECT_EQ (dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText(), "Enabled");
-    data.setProperty ("core.clone.SplitSignal", false, nullptr);
+    data.setProperty ("SplitSignal", false, nullptr);
     EXPECT_TRUE (
         pumpUntil ([&] { return dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText() == "Disabled"; }));
+
+    // The row is chosen by the whole id; only its label is the part after the last dot.
+    auto dotted = createPropertyComponent (data, "core.clone.SplitSignal", nullptr);
+    ASSERT_NE (dynamic_cast<juce::TextPropertyComponent*> (dotted.get()), nullptr);
+    EXPECT_EQ (dotted->getName(), "SplitSignal");
+    EXPECT_FALSE (dynamic_cast<juce::TextPropertyComponent&> (*dotted).isTextEditorMultiLine());
 
     auto comment = createPropertyComponent (data, "Comment", nullptr);
     auto* text = dynamic_cast<juce::TextPropertyComponent*> (comment.get());
     ASSERT_NE (text, nullptr);
     EXPECT_TRUE (text->isTextEditorMultiLine());
+
+    // A text row hears of a change of the tree before the call that made it returns.
+    struct Heard : juce::Label::Listener
+    {
+        void labelTextChanged (juce::Label* label) override { texts.add (label->getText()); }
+        juce::StringArray texts;
+    } heard;
+
+    for (auto* row : { comment.get(), dotted.get() })
+    {
+        auto* label = dynamic_cast<juce::Label*> (row->getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        label->addListener (&heard);
+    }
+
+    data.setProperty ("Comment", "Changed", nullptr);
+    data.setProperty ("core.clone.SplitSignal", "Copy", nullptr);
+    EXPECT_EQ (heard.texts.joinIntoString ("|"), "Changed|Copy");
 
     auto bypass = createPropertyComponent (data, "Bypassed", nullptr);
     ASSERT_NE (dynamic_cast<juce::TextPropertyComponent*> (bypass.get()), nullptr);
