@@ -83,10 +83,14 @@ TEST_F (RangePresetFiles, ASavedPresetIsWrittenAtOnceAndIsThereForTheNextList)
         ASSERT_TRUE (presets.savePreset ("X", r, 110.0).wasOk());
         EXPECT_EQ (presets[10].index, 11);
         EXPECT_NEAR (presets[10].range.fromNormalised (0.5), 110.0, 1e-9);
+
+        // A middle at the start gives no skew that could be used, and the range stays linear.
+        ASSERT_TRUE (presets.savePreset ("At the start", r, 20.0).wasOk());
+        EXPECT_EQ (presets[11].range.skew, 1.0);
     }
 
     RangePresets later;
-    ASSERT_EQ (later.size(), 11);
+    ASSERT_EQ (later.size(), 12);
     EXPECT_EQ (later[10].name, "X");
     EXPECT_EQ (later[10].range.start, 20.0);
     EXPECT_TRUE (file.loadFileAsString().contains ("ID=\"X\""));
