@@ -347,6 +347,73 @@ TEST_F (Geometry, AHelpListenerHearsTheSizeAtOnceAndThenOnEachCommentChange)
     EXPECT_EQ (recorder.sizes.size(), 3);
 }
 
+TEST_F (Geometry, AHelpBoxIsDrawnBesideItsStripeWithItsTextInsideTheMargins)
+{
+    auto commented = makeNode ("core.gain", "commented");
+    commented.setProperty ("Comment", "Wide words in the help box", nullptr);
+    build (makeNode ("container.chain", "net", { commented }));
+    HelpManager help (node ("commented")->getValueTree(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return help.hasRenderer(); }));
+
+    juce::Image image (juce::Image::ARGB, 300, 100, true);
+    {
+        juce::Graphics g (image);
+        help.render (g, { 0.0f, 0.0f, 300.0f, 100.0f });
+    }
+
+    const auto maxAlpha = [&image] (juce::Rectangle<int> area)
+    {
+        int most = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                most = std::max (most, (int) image.getPixelAt (x, y).getAlpha());
+
+        return most;
+    };
+
+    // The stripe stays clear; the box is a faint shade, and only the text area inside its margins holds more.
+    EXPECT_EQ (maxAlpha ({ 0, 0, 10, 100 }), 0);
+    EXPECT_NEAR (image.getPixelAt (15, 50).getAlpha(), 0x1a, 1);
+    EXPECT_NEAR (image.getPixelAt (150, 5).getAlpha(), 0x1a, 1);
+    EXPECT_LE (maxAlpha ({ 10, 0, 10, 100 }), 0x1b);
+    EXPECT_LE (maxAlpha ({ 10, 0, 290, 10 }), 0x1b);
+    EXPECT_LE (maxAlpha ({ 290, 0, 10, 100 }), 0x1b);
+    EXPECT_GT (maxAlpha ({ 20, 10, 270, 80 }), 0x40);
+}
+
+TEST_F (Geometry, ANodeWithHelpIsDisplayedWiderAndAtLeastAsHighAsItsHelp)
+{
+    auto commented = makeNode ("core.gain", "commented");
+    commented.setProperty ("Comment", "Some help", nullptr);
+    build (makeNode ("container.chain", "net", { commented, makeNode ("core.gain", "plain") }));
+
+    NodeLayout layout;
+    auto& node = *this->node ("commented");
+    auto& help = layout.getHelpManager (node);
+    ASSERT_TRUE (pumpUntil ([&] { return help.hasRenderer(); }));
+
+    const auto size = help.getHelpSize();
+    ASSERT_GT (size.getHeight(), 30.0f);
+    const juce::Rectangle<int> box { 5, 5, 120, 30 };
+    const auto shown = layout.getBoundsToDisplay (node, box);
+    EXPECT_EQ (shown.getPosition(), box.getPosition());
+    EXPECT_EQ (shown.getWidth(), 120 + (int) size.getWidth());
+    EXPECT_EQ (shown.getHeight(), (int) size.getHeight());
+    EXPECT_EQ (layout.getBoundsToDisplay (node, box.withHeight (400)).getHeight(), 400);
+    EXPECT_EQ (layout.getBoundsWithoutHelp (node, shown), shown.withWidth (120));
+    EXPECT_EQ (layout.getBoundsWithoutHelp (node, box.withWidth (50)).getWidth(), 0);
+
+    node.getValueTree().setProperty ("Folded", true, nullptr);
+    EXPECT_EQ (layout.getBoundsWithoutHelp (node, shown), shown.withWidth (120).withHeight (24));
+
+    // Without help a node keeps its box.
+    auto& plain = *this->node ("plain");
+    pumpPending();
+    EXPECT_EQ (layout.getBoundsToDisplay (plain, box), box);
+    EXPECT_EQ (layout.getBoundsWithoutHelp (plain, box), box);
+}
+
 TEST_F (Geometry, TheBarHoldsTwentyFourItemsStartingWithDebugAndZoom)
 {
     build (makeNode ("container.chain", "net"));
