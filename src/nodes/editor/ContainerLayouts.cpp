@@ -60,7 +60,7 @@ float ContainerComponent::getCableLevel (int childIndex, int channel, bool input
     if (node == nullptr)
         return 0.0f;
 
-    const auto level = node->getPeakLevel (channel, input);
+    const auto level = node->getSignalLevel (channel, input ? NodeBase::inputRow : NodeBase::outputRow);
 
     if (level < 0.0f)
         return 0.0f;

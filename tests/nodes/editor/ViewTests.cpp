@@ -146,7 +146,7 @@ TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnThe
 
     // While the display is off nothing is recorded and the cables carry no dots.
     processHalfLevel();
-    EXPECT_LT (node ("a")->getPeakLevel (0, true), 0.0f);
+    EXPECT_EQ (node ("a")->getSignalLevel (0, NodeBase::inputRow), 0.0f);
     EXPECT_EQ (root->getCableLevel (-1, 0, true), 0.0f);
     EXPECT_FALSE (root->isTimerRunning());
 
@@ -160,9 +160,9 @@ TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnThe
     EXPECT_EQ (root->getCableLevel (0, 0, false), 0.0f);
 
     processHalfLevel();
-    EXPECT_FLOAT_EQ (node ("net")->getPeakLevel (0, true), 0.5f);
-    EXPECT_FLOAT_EQ (node ("net")->getPeakLevel (1, true), 0.25f);
-    EXPECT_FLOAT_EQ (node ("a")->getPeakLevel (0, true), 0.5f);
+    EXPECT_FLOAT_EQ (node ("net")->getSignalLevel (0, NodeBase::inputRow), 0.5f);
+    EXPECT_FLOAT_EQ (node ("net")->getSignalLevel (1, NodeBase::inputRow), 0.25f);
+    EXPECT_FLOAT_EQ (node ("a")->getSignalLevel (0, NodeBase::inputRow), 0.5f);
 
     // Serial dots are 4 pixels at full level: 0.25 + 0.75 v of it above 0.001, v itself below, and at most 1.
     EXPECT_FLOAT_EQ (root->getCableLevel (-1, 0, true), (0.25f + 0.75f * 0.5f) * 4.0f);
@@ -175,7 +175,7 @@ TEST_F (SignalDisplay, TheSignalButtonShowsThePeaksThatTheNodesRecordAsDotsOnThe
 
     for (const auto& c : cases)
     {
-        node ("b")->setPeakLevel (3, false, c.level);
+        node ("b")->setSignalLevel (3, NodeBase::outputRow, c.level);
         EXPECT_FLOAT_EQ (root->getCableLevel (1, 3, false), c.size) << c.level;
     }
 

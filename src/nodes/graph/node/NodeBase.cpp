@@ -31,9 +31,6 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree tree)
       nodeHolder (network != nullptr ? &network->getCurrentHolder() : nullptr),
       initialId (data[PropertyIds::ID].toString())
 {
-    for (auto& level : peakLevels)
-        level = -1.0f;
-
     if (! data.hasProperty (PropertyIds::Bypassed))
         data.setProperty (PropertyIds::Bypassed, false, getUndoManager());
 
@@ -292,18 +289,18 @@ void NodeBase::checkMidiChainParent (const NodeBase* node)
 int NodeBase::getIndexInParent() const { return data.getParent().indexOf (data); }
 
 //==============================================================================
-float NodeBase::getPeakLevel (int channel, bool input) const noexcept
+float NodeBase::getSignalLevel (int channel, int row) const noexcept
 {
-    if (! juce::isPositiveAndBelow (channel, ProcessDataDyn::maxNumChannels))
-        return -1.0f;
+    if (! juce::isPositiveAndBelow (channel, ProcessDataDyn::maxNumChannels) || ! juce::isPositiveAndBelow (row, (int) levels.size()))
+        return 0.0f;
 
-    return peakLevels[(size_t) (input ? channel : ProcessDataDyn::maxNumChannels + channel)];
+    return levels[(size_t) row][(size_t) channel];
 }
 
-void NodeBase::setPeakLevel (int channel, bool input, float level) noexcept
+void NodeBase::setSignalLevel (int channel, int row, float level) noexcept
 {
-    if (juce::isPositiveAndBelow (channel, ProcessDataDyn::maxNumChannels))
-        peakLevels[(size_t) (input ? channel : ProcessDataDyn::maxNumChannels + channel)] = level;
+    if (juce::isPositiveAndBelow (channel, ProcessDataDyn::maxNumChannels) && juce::isPositiveAndBelow (row, (int) levels.size()))
+        levels[(size_t) row][(size_t) channel] = level;
 }
 
 NodeBase::ScopedCpuMeter::ScopedCpuMeter (NodeBase& n, const ProcessDataDyn& b, int numSamplesToReport) noexcept
@@ -351,7 +348,7 @@ void NodeBase::ScopedCpuMeter::recordPeaks (bool input) const noexcept
         for (const auto sample : block[c])
             peak = std::max (peak, std::abs (sample));
 
-        node.setPeakLevel (c, input, peak);
+        node.setSignalLevel (c, input ? inputRow : outputRow, peak);
     }
 }
 

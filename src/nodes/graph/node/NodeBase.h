@@ -169,9 +169,17 @@ public:
     int getLastBlockSize() const noexcept { return lastBlockSize; }
     double getCpuUsage() const noexcept { return cpuTime; }
 
-    /** The peak magnitude of the channel (0 to 15) before or after the node's last block, negative when none was recorded. */
-    float getPeakLevel (int channel, bool input) const noexcept;
-    void setPeakLevel (int channel, bool input, float level) noexcept;
+    /** The rows of the signal levels: the peaks before and after the node's block. */
+    enum SignalRow
+    {
+        inputRow = 0,
+        outputRow = 1
+    };
+
+    /** The peak magnitude of the channel (0 to 15) in that row for the node's last recorded block; 0 until one was
+        recorded, and for a channel or row outside the table. */
+    float getSignalLevel (int channel, int row) const noexcept;
+    void setSignalLevel (int channel, int row, float level) noexcept;
 
     /** Measures the block while the network's profiling is on, and records its input and output peaks while the
         network's signal display is on. Audio thread. */
@@ -266,7 +274,7 @@ private:
     void registerScriptMethods();
 
     int lastBlockSize = 0;
-    std::array<std::atomic<float>, 2 * ProcessDataDyn::maxNumChannels> peakLevels;
+    std::array<std::array<std::atomic<float>, ProcessDataDyn::maxNumChannels>, 2> levels {};
     bool beingMovedByParent = false, currentlyMoved = false;
     std::atomic<bool> bypassed { false };
 
