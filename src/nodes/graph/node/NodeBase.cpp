@@ -181,6 +181,14 @@ void NodeBase::setPropertyValue (const juce::Identifier& id, const juce::var& va
         entry.setProperty (PropertyIds::Value, value, getUndoManager());
 }
 
+juce::Value NodeBase::getPropertyValueObject (const juce::Identifier& id)
+{
+    if (auto entry = getPropertyTree().getChildWithProperty (PropertyIds::ID, id.toString()); entry.isValid())
+        return entry.getPropertyAsValue (PropertyIds::Value, getUndoManager(), true);
+
+    return {};
+}
+
 void NodeBase::setNodeProperty (const juce::Identifier& id, const juce::var& value) { data.setProperty (id, value, getUndoManager()); }
 
 void NodeBase::setDefaultValue (const juce::Identifier& id, const juce::var& value)

@@ -143,6 +143,10 @@ public:
     juce::var getPropertyValue (const juce::Identifier&);
     void setPropertyValue (const juce::Identifier&, const juce::var&);
 
+    /** A value bound to the entry's "Value" that hears every change at once and writes through the node's undo
+        manager; one that refers to nothing when there is no such entry. */
+    juce::Value getPropertyValueObject (const juce::Identifier&);
+
     /** A property of the node tree itself, through the undo manager. */
     void setNodeProperty (const juce::Identifier&, const juce::var&);
 
