@@ -4,6 +4,7 @@
 #include "nodes/editor/NodeComponentTable.h"
 #include "nodes/graph/containers/CloneNode.h"
 #include "nodes/graph/network/DspNetwork.h"
+#include "nodes/graph/node/InterpretedNode.h"
 
 namespace nodalis
 {
@@ -71,6 +72,10 @@ juce::Rectangle<int> NodeLayout::getPositionInCanvas (NodeBase& node, juce::Poin
 {
     if (const auto row = NodeComponentTable::findRow (node.getValueTree()["FactoryPath"].toString()); row && row->boxSize != juce::Point<int>())
         return getBoundsToDisplay (node, { topLeft.x, topLeft.y, row->boxSize.x, row->boxSize.y });
+
+    // Only a wrapper lays its knobs out; any other node that names no box of its own gets the smallest one.
+    if (dynamic_cast<WrapperNode*> (&node) == nullptr)
+        return { topLeft.x + 10, topLeft.y + 10, 108, 28 };
 
     const auto r = createRectangleForParameterSliders (node, getNumColumns (node.getNumParameters()));
     return { topLeft.x, topLeft.y, r.getWidth(), r.getHeight() };

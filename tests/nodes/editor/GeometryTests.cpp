@@ -107,6 +107,29 @@ TEST_F (Geometry, KnobsStandInColumnsByTheirNumber)
     EXPECT_EQ (layout.getBoundsToDisplay (seven, { 5, 5, 420, 176 }), juce::Rectangle<int> (5, 5, 128, 24));
 }
 
+TEST_F (Geometry, ANodeThatIsNoWrapperAndNamesNoBoxGetsTheSmallestBox)
+{
+    struct Plain final : NodeBase
+    {
+        using NodeBase::NodeBase;
+        void process (const ProcessDataDyn&) noexcept override {}
+        void processFrame (Frame) noexcept override {}
+        void reset() noexcept override {}
+    };
+
+    build (makeNode ("container.chain", "net", { makeNode ("core.gain", "gain"), makeNode ("analyse.specs", "specs") }));
+    NodeLayout layout;
+    NodeBase::Ptr plain (new Plain (network.get(), makeNode ("test.plain", "plain")));
+
+    EXPECT_EQ (layout.getPositionInCanvas (*plain, {}), juce::Rectangle<int> (10, 10, 108, 28));
+    EXPECT_EQ (layout.getBoundsAt (*plain, { 40, 50 }), juce::Rectangle<int> (50, 60, 108, 28));
+    EXPECT_EQ (layout.getPositionInCanvas (*node ("specs"), { 40, 50 }), juce::Rectangle<int> (40, 50, 256, 150));
+
+    // A wrapper's knobs decide its box.
+    EXPECT_EQ (layout.getPositionInCanvas (*node ("gain"), { 40, 50 }).getPosition(), juce::Point<int> (40, 50));
+    EXPECT_NE (layout.getPositionInCanvas (*node ("gain"), {}).getWidth(), 108);
+}
+
 TEST (KnobLook, DrawsAFixedSquareOfFortyEightPixels)
 {
     EXPECT_EQ (ParameterKnobLookAndFeel::getKnobArea (100, 30), juce::Rectangle<int> (26, -6, 48, 48));
