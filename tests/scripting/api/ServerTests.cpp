@@ -398,3 +398,23 @@ TEST_F (ServerApi, DropsACallOfAnEarlierCompilationAndWillNotSendItAgain)
     EXPECT_EQ (web.getRequests(), juce::StringArray ({ "/docs/a", "/docs/c" }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (ServerCalls, KeepTheBaseURLThatWasSetWhenTheyWereQueued)
+{
+    LoopbackServer web;
+    web.serveText ("a", "found");
+    TestController controller;
+    ScriptInController script (controller, "var answers = [];");
+    controller.getService<GlobalServer>().setInitialised();
+
+    // Queued before there is a base URL, the call waits for the thread that the first one starts, and goes nowhere.
+    script.evaluate ("Server.callWithGET('a', {}, function(s, r) { answers.push(s); })");
+    script.evaluate ("Server.setBaseURL('" + web.getBaseText() + "')");
+    script.evaluate ("Server.callWithGET('a', {}, function(s, r) { answers.push(s); })");
+    ASSERT_TRUE (pumpUntil ([&] { return script.evaluate ("answers.length") == "2"; }));
+    EXPECT_EQ (script.evaluate ("answers"), "[0, 200]");
+    EXPECT_EQ (web.getRequests(), juce::StringArray ("/docs/a"));
+}
+} // namespace vexa::test
