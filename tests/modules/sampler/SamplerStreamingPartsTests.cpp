@@ -204,6 +204,19 @@ TEST_F (StreamingFixture, LoaderBuffersGrowButNeverShrink)
     loader.setMinimumBufferSize (8 * 1024);
     EXPECT_EQ (loader.getBufferSize(), 8192);
     EXPECT_EQ (loader.getMemoryFootprint(), 8192u * 4u);
+
+    // A change of format makes new buffers of the size asked for now, not of the length the old ones had grown to.
+    loader.setMinimumBufferSize (0);
+    loader.setBufferSize (4096);
+    EXPECT_EQ (loader.getBufferSize(), 8192);
+    loader.setBufferFormat (false);
+    EXPECT_EQ (loader.getBufferSize(), 4096);
+
+    loader.setBufferSize (6000);
+    loader.setBufferFormat (true);
+    EXPECT_EQ (loader.getBufferSize(), 6000);
+    loader.setBufferFormat (true);
+    EXPECT_EQ (loader.getBufferSize(), 6000);
 }
 
 TEST_F (StreamingFixture, ThePeakAndAReversedReadCoverThePlayedRange)

@@ -300,14 +300,9 @@ void SampleLoader::setBufferFormat (bool isFloat)
         return;
 
     const juce::ScopedLock sl (lock);
-    const auto size = bufferA.getNumSamples();
     bufferA = wavoc::MixedSampleBuffer (isFloat, 2, 0);
     bufferB = wavoc::MixedSampleBuffer (isFloat, 2, 0);
-    bufferA.setSize (2, size);
-    bufferB.setSize (2, size);
-    readBuffer = &bufferA;
-    writeBuffer = &bufferB;
-    reset();
+    refreshBufferSizes();
 }
 
 //==============================================================================
