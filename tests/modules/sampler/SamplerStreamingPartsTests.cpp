@@ -1,4 +1,5 @@
 #include "compression/wavoc/VexaLosslessAudioFormat.h"
+#include "compression/wavoc/WavocReaders.h"
 #include "modules/sampler/TimestretchOptions.h"
 #include "modules/sampler/StreamingFixture.h"
 
@@ -174,6 +175,38 @@ TEST_F (StreamingFixture, AMonolithSamplePlaysItsSixteenBitDataAtItsTrueLevel)
 
     for (int i = 0; i < length - 1; ++i)
         ASSERT_NEAR (played[1][(size_t) i], signalAt (1, i), 1.0 / 16384.0) << "at " << i;
+}
+
+TEST_F (StreamingFixture, AStandaloneMonolithReaderStartsAtTheOffsetAndEndsWhereTheFileEnds)
+{
+    const auto file = writeMonolith (folder / "Drums_Kit.ch1", 20000);
+    const auto fileLength = wavoc::VexaLosslessAudioFormatReader (file.createInputStream().release()).lengthInSamples;
+    ASSERT_GE (fileLength, 20000);
+
+    WavocMonolithInfo info (juce::Array<juce::File> { file });
+    auto map = monolithMap (1, 0);
+    map.getChild (0).setProperty ("MonolithOffset", 5000, nullptr);
+
+    for (const juce::int64 storedLength : { 10000, 30000 })
+    {
+        map.getChild (0).setProperty ("MonolithLength", storedLength, nullptr);
+        info.fillMetadataInfo (map);
+        const auto reader = info.createStandaloneReader (0, 0);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, std::min (storedLength, fileLength - 5000)) << "stored length " << storedLength;
+        EXPECT_TRUE (reader->usesFloatingPointData);
+
+        std::vector<float> samples (2);
+        float* channels[] = { samples.data(), nullptr };
+        reader->read (channels, 1, 9998, 2);
+        EXPECT_NEAR (samples[0], signalAt (0, 14998), 1.0 / 16384.0);
+        EXPECT_NEAR (samples[1], signalAt (0, 14999), 1.0 / 16384.0);
+    }
+
+    EXPECT_EQ (info.getMonolithFile (0, 0), file);
+    EXPECT_EQ (info.getMonolithFile (1, 0), juce::File());
+    EXPECT_EQ (info.getMonolithFile (0, 1), juce::File());
+    EXPECT_EQ (info.createStandaloneReader (0, 1), nullptr);
 }
 
 TEST_F (StreamingFixture, WhileStretchingABlockConsumesTheRatioOfItsLength)

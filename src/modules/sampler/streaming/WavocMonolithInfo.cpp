@@ -95,6 +95,12 @@ int WavocMonolithInfo::getFileIndex (int channelIndex, int sampleIndex) const no
     return juce::isPositiveAndBelow (index, files.size()) ? index : -1;
 }
 
+juce::File WavocMonolithInfo::getMonolithFile (int channelIndex, int sampleIndex) const
+{
+    const auto index = getFileIndex (channelIndex, sampleIndex);
+    return index >= 0 ? files[index] : juce::File();
+}
+
 wavoc::WavocMemoryMappedAudioFormatReader* WavocMonolithInfo::getMemoryReader (int channelIndex, int sampleIndex) const noexcept
 {
     const auto index = getFileIndex (channelIndex, sampleIndex);

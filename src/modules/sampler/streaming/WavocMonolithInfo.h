@@ -35,10 +35,12 @@ public:
     int getNumChannels() const noexcept { return numChannels; }
     int getNumSplitParts() const noexcept { return numSplitParts; }
     int getNumSamples() const noexcept { return (int) samples.size(); }
-    const juce::Array<juce::File>& getFiles() const noexcept { return files; }
 
-    /** The file that holds this microphone position of the sample; -1 if there is none. */
+    /** The index of the file that holds this microphone position of the sample; -1 if there is none. */
     int getFileIndex (int channelIndex, int sampleIndex) const noexcept;
+
+    /** The file that holds this microphone position of the sample; an empty file if there is none. */
+    juce::File getMonolithFile (int channelIndex, int sampleIndex) const;
 
     /** Null for an index out of range, or before fillMetadataInfo(). */
     wavoc::WavocMemoryMappedAudioFormatReader* getMemoryReader (int channelIndex, int sampleIndex) const noexcept;
