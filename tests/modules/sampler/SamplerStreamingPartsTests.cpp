@@ -164,6 +164,12 @@ TEST_F (StreamingFixture, AMonolithSamplePlaysItsSixteenBitDataAtItsTrueLevel)
     EXPECT_EQ (sound->getSampleLength(), length);
     EXPECT_EQ (sound->getFileName(), "kick.wav");
 
+    juce::AudioBuffer<float> replacement (2, 100);
+    replacement.clear();
+    const auto before = (folder / "Drums_Kit.ch1").getSize();
+    EXPECT_FALSE (sound->replaceFileWith (replacement)) << "a monolith's file holds every sample of the map";
+    EXPECT_EQ ((folder / "Drums_Kit.ch1").getSize(), before);
+
     StreamingSamplerVoice voice (&threadPool);
     voice.getLoader().setBufferFormat (false);
     wavoc::MixedSampleBuffer voiceBuffer (false, 2, 0);

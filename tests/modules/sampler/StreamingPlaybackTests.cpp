@@ -472,6 +472,9 @@ TEST_F (StreamingFixture, AMissingFileIsSilentAndEndsTheNoteAtOnce)
     sound->applyPreloadSize (4096, true);
     EXPECT_EQ (sound->getStatusName(), "Missing");
     EXPECT_EQ (sound->getMemoryUsage(), 0u);
+    sound->setPurged (true);
+    EXPECT_EQ (sound->getStatusName(), "Purged+Missing");
+    EXPECT_FALSE (sound->isAvailable());
 
     StreamingSamplerSound::Ptr referenced = new StreamingSamplerSound ("{PROJECT_FOLDER}drums/kick.wav", &soundPool);
     EXPECT_TRUE (referenced->isMissing());
@@ -489,5 +492,31 @@ TEST_F (StreamingFixture, ReplacingTheFileChecksTheChannelCount)
     std::unique_ptr<juce::AudioFormatReader> reader (soundPool.getAudioFormatManager().createReaderFor (folder / "signal.wav"));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 100);
+}
+
+TEST_F (StreamingFixture, AFileReplacedWhileAVoiceStreamsFromItIsReadOnceTheVoiceIsDone)
+{
+    auto sound = makeSound (5000, 4096);
+    auto& access = sound->getFileAccess();
+    access.openFileHandles();
+    sound->incrementVoiceCount();
+
+    juce::AudioBuffer<float> replacement (2, 3000);
+    replacement.clear();
+    EXPECT_TRUE (sound->replaceFileWith (replacement));
+
+    std::unique_ptr<juce::AudioFormatReader> reader (soundPool.getAudioFormatManager().createReaderFor (folder / "signal.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 3000);
+
+    // The streaming voice keeps the file it opened; the next opening reads the new one.
+    wavoc::MixedSampleBuffer buffer (true, 2, 1);
+    access.read (buffer, 0, 1, 1000, true);
+    EXPECT_EQ (buffer.getFloats (0)[0], signalAt (0, 1000));
+
+    sound->decrementVoiceCount();
+    access.closeFileHandles (true);
+    access.read (buffer, 0, 1, 1000, true);
+    EXPECT_EQ (buffer.getFloats (0)[0], 0.0f);
 }
 } // namespace vexa::test

@@ -582,6 +582,6 @@ bool StreamingSamplerSound::replaceFileWith (const juce::AudioBuffer<float>& dat
 
     current.reset();
     fileAccess.closeFileHandles (true);
-    return fileAccess.getVoiceCount() == 0 && replaceFile (target, written).wasOk();
+    return replaceFile (target, written).wasOk();
 }
 } // namespace vexa

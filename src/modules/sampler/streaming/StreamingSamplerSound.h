@@ -262,7 +262,9 @@ public:
 
     std::unique_ptr<juce::AudioFormatReader> createStandaloneReader() const { return fileAccess.createStandaloneReader(); }
 
-    /** Writes the samples over the file, beside it first. False for a monolith, or a buffer of the wrong channel count. */
+    /** Writes the samples over the file, beside it first. False for a monolith, or a buffer of the wrong channel count.
+        A voice that streams from the file meanwhile keeps reading the old one until it is done.
+    */
     bool replaceFileWith (const juce::AudioBuffer<float>&);
 
     const juce::CriticalSection& getLock() const noexcept { return lock; }
