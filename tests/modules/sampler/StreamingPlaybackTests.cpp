@@ -212,6 +212,59 @@ TEST_F (StreamingFixture, AFullyLoadedSampleFarAboveItsRootPlaysAtTheFullStepInB
     EXPECT_TRUE (matches (played[0], [] (int i) { return signalAt (0, i * 16); }, fileLength / 16 - 1));
 }
 
+TEST_F (StreamingFixture, AFileAtAnotherRateAdvancesByTheRatioOfTheRatesAtItsRoot)
+{
+    StreamingSamplerSound::Ptr sound = new StreamingSamplerSound (writeSignalFile (folder / "fast.wav", 20000, 48000.0).getFullPathName(), &soundPool);
+    sound->getFileAccess().refreshMissing();
+    sound->applyPreloadSize (8192, true);
+    ASSERT_EQ (sound->getCachedSampleRate(), 48000.0);
+
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 0);
+    const auto step = 48000.0 / 44100.0;
+    EXPECT_DOUBLE_EQ (voice.getInitialStep(), step);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    voice.setSamplesToRead (512 * voice.getPositionStep());
+    voice.renderNextBlock (block, 0, 512);
+    EXPECT_DOUBLE_EQ (voice.getVoicePosition(), 512 * step);
+
+    for (const auto i : { 1, 100, 511 })
+        EXPECT_NEAR (block.getSample (0, i), (float) (i * step / 30011.0 - 0.5), 1.0e-5) << "at " << i;
+
+    voice.resetVoice();
+}
+
+TEST_F (StreamingFixture, PitchDataGivesTheStepOfEachOutputSampleFromTheBlocksStart)
+{
+    auto sound = makeSound (fileLength, 8192);
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 0);
+
+    // The block renders from sample 100 of the buffer, and the steps are indexed like the buffer.
+    std::vector<float> steps (612, 100.0f);
+    std::fill (steps.begin() + 100, steps.begin() + 356, 2.0f);
+    std::fill (steps.begin() + 356, steps.end(), 0.5f);
+    voice.setPitchData (steps.data());
+    voice.setSamplesToRead (256 * 2.0 + 256 * 0.5);
+
+    juce::AudioBuffer<float> block (2, 612);
+    block.clear();
+    voice.renderNextBlock (block, 100, 512);
+    EXPECT_EQ (block.getMagnitude (0, 0, 100), 0.0f);
+
+    for (const auto& [i, position] : { std::pair { 0, 0.0 }, { 10, 20.0 }, { 256, 512.0 }, { 300, 534.0 }, { 511, 639.5 } })
+        EXPECT_NEAR (block.getSample (0, 100 + i), (float) (position / 30011.0 - 0.5), 1.0e-5) << "at " << i;
+
+    EXPECT_DOUBLE_EQ (voice.getVoicePosition(), 640.0);
+    voice.resetVoice();
+}
+
 TEST_F (StreamingFixture, TheOfflineModeRefillsAtOnceSoThatAnUnpacedRenderHearsEverything)
 {
     auto sound = makeSound (fileLength, 4096);
@@ -288,6 +341,41 @@ TEST_F (StreamingFixture, ARefillThatIsLateGivesSilenceAndEndsTheNote)
     EXPECT_FALSE (voice.isActive());
     EXPECT_EQ (rendered, 4096) << "the preload plays, then the buffer whose refill is still queued ends the note";
     EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+}
+
+TEST_F (StreamingFixture, ALateRefillInALongBlockKeepsWhatWasPlayedAndSilencesTheRest)
+{
+    Blocker blocker;
+
+    auto sound = makeSound (fileLength, 4096);
+    threadPool.addJob (&blocker);
+
+    while (! blocker.started)
+        std::this_thread::yield();
+
+    // A block longer than a loader buffer is played in pieces: the preload plays, and the piece that needs the
+    // refill still queued behind the blocker ends the note.
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 512);
+    voice.setPitchFactor (60, 60, sound.get(), 1.0);
+    voice.startNote (60, 1.0f, sound.get(), 8192);
+
+    juce::AudioBuffer<float> block (2, 6000);
+    block.clear();
+    voice.setSamplesToRead (6000.0);
+    {
+        const AllocationGuard audioThread;
+        voice.renderNextBlock (block, 0, 6000);
+    }
+    blocker.released = true;
+
+    EXPECT_FALSE (voice.isActive());
+
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ (block.getSample (1, i), signalAt (1, i)) << "at " << i;
+
+    EXPECT_EQ (block.getMagnitude (0, 4096, 6000 - 4096), 0.0f);
+    EXPECT_EQ (block.getMagnitude (1, 4096, 6000 - 4096), 0.0f);
 }
 
 TEST_F (StreamingFixture, NotesThatEndBeforeTheSampleThreadComesEachReleaseTheirFileThere)
