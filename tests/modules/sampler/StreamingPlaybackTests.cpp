@@ -149,6 +149,133 @@ TEST_F (StreamingFixture, ACrossfadeLongerThanTheLoopStartIsShortenedToIt)
     EXPECT_EQ (sound->getCrossfadeBuffer()->getNumSamples(), 300);
 }
 
+TEST_F (StreamingFixture, TheCrossfadeCurvesFollowTheGammaWithinItsLimits)
+{
+    constexpr int loopStart = 60000, loopEnd = 65000, length = 1000;
+
+    struct Case
+    {
+        float gamma, applied;
+    };
+
+    for (const auto& [gamma, applied] : { Case { 1.0f, 1.0f }, Case { 2.0f, 2.0f }, Case { 0.5f, 0.5f }, Case { 0.01f, 0.03125f }, Case { 100.0f, 32.0f } })
+    {
+        auto sound = makeSound (fileLength, 4096);
+        sound->setLoopStart (loopStart);
+        sound->setLoopEnd (loopEnd);
+        sound->setCrossfadeGamma (gamma);
+        sound->setCrossfadeLength (length);
+        sound->setLoopEnabled (true);
+        ASSERT_NE (sound->getCrossfadeBuffer(), nullptr);
+
+        const auto crossfade = sound->getCrossfadeBuffer()->getFloats (0);
+
+        for (const auto i : { 0, 1, 250, 500, 999 })
+        {
+            const auto x = (double) i / length;
+            const auto expected = signalAt (0, loopStart - length + i) * std::pow (x, (double) applied)
+                                  + signalAt (0, loopEnd - length + i) * std::pow (1.0 - x, (double) applied);
+            EXPECT_NEAR (crossfade[(size_t) i], expected, 1.0e-5) << "gamma " << gamma << " at " << i;
+        }
+    }
+}
+
+TEST_F (StreamingFixture, APreloadThatHeldALoopIsReadAgainOnceItHoldsNoneOfIt)
+{
+    struct Case
+    {
+        const char* change;
+        int preloadSize, loopStart, loopEnd, crossfade;
+        std::function<void (StreamingSamplerSound&)> apply;
+    };
+
+    const Case cases[] = {
+        { "loop switched off", 8192, 3000, 4000, 500, [] (auto& sound) { sound.setLoopEnabled (false); } },
+        { "loop end moved past the preload", 8192, 3000, 4000, 500, [] (auto& sound) { sound.setLoopEnd (20000); } },
+        { "crossfade shortened to after the preload", 4096, 2000, 5000, 2000, [] (auto& sound) { sound.setCrossfadeLength (500); } },
+    };
+
+    for (const auto& setup : cases)
+    {
+        auto sound = makeSound (fileLength, setup.preloadSize);
+        sound->setLoopStart (setup.loopStart);
+        sound->setLoopEnd (setup.loopEnd);
+        sound->setCrossfadeLength (setup.crossfade);
+        sound->setLoopEnabled (true);
+        ASSERT_NE (sound->getCrossfadeBuffer(), nullptr);
+        EXPECT_NE (sound->getPreloadBuffer().getFloats (0)[3999], signalAt (0, 3999)) << "the preload holds loop material";
+
+        setup.apply (*sound);
+        const auto preload = sound->getPreloadBuffer().getFloats (0);
+        ASSERT_EQ ((int) preload.size(), setup.preloadSize);
+
+        int firstWrong = -1;
+
+        for (int i = 0; i < setup.preloadSize && firstWrong < 0; ++i)
+            if (preload[(size_t) i] != signalAt (0, i))
+                firstWrong = i;
+
+        EXPECT_EQ (firstWrong, -1) << setup.change;
+    }
+}
+
+TEST_F (StreamingFixture, TheCrossfadeGoesIntoTheLoopAndNoFurtherThanItsBuffer)
+{
+    // A loop unrolled in the preload carries the crossfade at each of its ends.
+    auto sound = makeSound (fileLength, 8192);
+    sound->setLoopStart (3000);
+    sound->setLoopEnd (4000);
+    sound->setCrossfadeLength (500);
+    sound->setLoopEnabled (true);
+    ASSERT_NE (sound->getCrossfadeBuffer(), nullptr);
+
+    for (const auto end : { 4000, 5000, 8000 })
+        EXPECT_EQ (sound->getPreloadBuffer().getFloats (0)[(size_t) end - 1], sound->getCrossfadeBuffer()->getFloats (0)[499]);
+
+    // A crossfade shortened to the loop start covers no more of the loop buffer's end than it holds.
+    auto buffered = makeSound (fileLength, 4096, "buffered.wav");
+    buffered->setLoopStart (300);
+    buffered->setLoopEnd (5300);
+    buffered->setCrossfadeLength (1000);
+    buffered->setLoopEnabled (true);
+    ASSERT_NE (buffered->getLoopBuffer(), nullptr);
+    ASSERT_NE (buffered->getCrossfadeBuffer(), nullptr);
+    ASSERT_EQ (buffered->getCrossfadeBuffer()->getNumSamples(), 300);
+
+    const auto loop = buffered->getLoopBuffer()->getFloats (0);
+    const auto crossfade = buffered->getCrossfadeBuffer()->getFloats (0);
+    ASSERT_EQ ((int) loop.size(), 5000);
+
+    for (int i = 0; i < 4700; ++i)
+        ASSERT_EQ (loop[(size_t) i], signalAt (0, 300 + i)) << "at " << i;
+
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ (loop[(size_t) (4700 + i)], crossfade[(size_t) i]) << "at " << i;
+}
+
+TEST_F (StreamingFixture, ADeferredPreloadIsBuiltOnceDeferralEnds)
+{
+    auto sound = makeSound (fileLength, 4096);
+    sound->setPreloadDeferred (true);
+    sound->applyPreloadSize (8192, false);
+    sound->setLoopStart (60000);
+    sound->setLoopEnd (65000);
+    sound->setCrossfadeLength (1000);
+    sound->setLoopEnabled (true);
+
+    EXPECT_EQ (sound->getInternalPreloadSize(), 4096);
+    EXPECT_EQ (sound->getLoopBuffer(), nullptr);
+    EXPECT_EQ (sound->getCrossfadeBuffer(), nullptr);
+
+    sound->setPreloadDeferred (false);
+    EXPECT_EQ (sound->getInternalPreloadSize(), 8192);
+    EXPECT_EQ (sound->getPreloadBuffer().getNumSamples(), 8192);
+    ASSERT_NE (sound->getLoopBuffer(), nullptr);
+    EXPECT_EQ (sound->getLoopBuffer()->getNumSamples(), 5000);
+    ASSERT_NE (sound->getCrossfadeBuffer(), nullptr);
+    EXPECT_EQ (sound->getCrossfadeBuffer()->getNumSamples(), 1000);
+}
+
 TEST_F (StreamingFixture, PreloadHoldsAtLeast2048SamplesOrTheWholeSample)
 {
     auto sound = makeSound (fileLength, 100);

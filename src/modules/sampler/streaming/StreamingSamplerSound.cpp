@@ -229,6 +229,8 @@ void StreamingSamplerSound::applyPreloadSize (int newSize, bool force)
         StreamingSamplerSound& sound;
     } publish { *this };
 
+    preloadHoldsLoop = false;
+
     if (isMissing() || isPurged() || newSize == 0)
     {
         preloadSize = 0;
@@ -284,6 +286,8 @@ void StreamingSamplerSound::applyPreloadSize (int newSize, bool force)
 
         for (int position = loopEndInPreload; position < internalPreloadSize; position += loopLength)
             preloadBuffer.copyFrom (loop, position, 0, std::min (loopLength, internalPreloadSize - position));
+
+        preloadHoldsLoop = true;
     }
     else if (const auto numToRead = std::min (internalPreloadSize.load(), length); numToRead > 0)
     {
@@ -336,13 +340,18 @@ void StreamingSamplerSound::rebuildLoopBuffers()
             fileAccess.closeFileHandles (true);
         }
 
-        if (crossfadeLength > 0)
+        // Reading the preload again also rebuilds the crossfade and writes it into both buffers.
+        if (preloadHoldsLoop)
+        {
+            applyPreloadSize (preloadSize, true);
+        }
+        else if (crossfadeLength > 0)
         {
             rebuildCrossfadeBuffer();
             writeCrossfade();
         }
     }
-    else if (sampleEnd - loopStart < internalPreloadSize)
+    else if (sampleEnd - loopStart < internalPreloadSize || preloadHoldsLoop)
     {
         loopBuffer.reset();
         applyPreloadSize (preloadSize, true);
@@ -432,7 +441,12 @@ void StreamingSamplerSound::writeCrossfade()
         // Material before the start of the preload is not in it.
         const auto skip = std::max (0, -index);
         const auto count = std::min ({ crossfadeBuffer->getNumSamples(), preloadLength - index, areaLength }) - skip;
-        preloadBuffer.copyFrom (*crossfadeBuffer, index + skip, skip, count);
+
+        if (count > 0)
+        {
+            preloadBuffer.copyFrom (*crossfadeBuffer, index + skip, skip, count);
+            preloadHoldsLoop = true;
+        }
     }
 
     if (loopBuffer != nullptr)

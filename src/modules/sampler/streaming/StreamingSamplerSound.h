@@ -292,6 +292,9 @@ private:
 
     std::atomic<bool> purged { false };
     bool preloadDeferred = false;
+
+    // The preload holds an unrolled loop or a crossfade; a loop change that leaves it out reads the preload again.
+    bool preloadHoldsLoop = false;
     wavoc::MixedSampleBuffer preloadBuffer;
     std::atomic<double> sampleRate { -1.0 };
 
