@@ -115,6 +115,7 @@ TEST_P (LoopedPlayback, CrossfadesIntoTheLoopStartWithoutAGap)
 
 INSTANTIATE_TEST_SUITE_P (Streaming, LoopedPlayback,
                           testing::Values (LoopCase { "InMemory", -1, 20000, 30000, 2000 },
+                                           LoopCase { "InMemoryShorterThanABlock", -1, 99000, 99130, 0 },
                                            LoopCase { "UnrolledInPreload", 8192, 3000, 4000, 500 },
                                            LoopCase { "LoopBuffer", 4096, 60000, 65000, 1000 },
                                            LoopCase { "StreamedLoop", 4096, 40000, 70000, 3000 },
@@ -665,6 +666,35 @@ TEST_F (StreamingFixture, ARefillStillRunningForAnEndedNoteIsNeverHeardInTheNext
     EXPECT_EQ (held->getFileAccess().getVoiceCount(), 0);
     voice.resetVoice();
     drainSampleThread();
+}
+
+TEST_F (StreamingFixture, AResetWhileARefillReadsLeavesItRunningAndReleasesTheFileAfterIt)
+{
+    auto* gate = new GatedFormat();
+    soundPool.getAudioFormatManager().registerFormat (gate, false);
+    juce::WavAudioFormat wav;
+    StreamingSamplerSound::Ptr held = new StreamingSamplerSound (writeSignal (wav, folder / "held.gate", fileLength, 44100.0, 32).getFullPathName(), &soundPool);
+    held->getFileAccess().refreshMissing();
+    held->applyPreloadSize (2048, true);
+
+    StreamingSamplerVoice voice (&threadPool);
+    voice.prepare (44100.0, 256);
+    gate->shut = true;
+    voice.setPitchFactor (60, 60, held.get(), 1.0);
+    voice.startNote (60, 1.0f, held.get(), 8192);
+
+    while (! gate->waiting)
+        std::this_thread::yield();
+
+    voice.resetVoice();
+    EXPECT_TRUE (voice.getLoader().isRunning());
+    EXPECT_TRUE (voice.getLoader().isBusy());
+    EXPECT_EQ (held->getFileAccess().getVoiceCount(), 1) << "the file is released only once the refill is done";
+
+    gate->shut = false;
+    drainSampleThread();
+    EXPECT_FALSE (voice.getLoader().isBusy());
+    EXPECT_EQ (held->getFileAccess().getVoiceCount(), 0);
 }
 
 TEST_F (StreamingFixture, AReadBeforeTheMappedSectionComesFromThePlainReader)

@@ -210,10 +210,16 @@ bool SampleLoader::advance (double voicePosition)
         return requestNextBuffer();
     }
 
-    if (auto* current = sound.load(); current != nullptr && current->loops())
+    // A block longer than the loop may run past the end by several passes: each goes back by one.
+    if (auto* current = sound.load(); current != nullptr && current->loops() && current->getLoopLength() > 0)
     {
-        bufferStart += current->getLoopLength();
-        readIndex = voicePosition - bufferStart;
+        const auto loopLength = std::min (current->getLoopLength(), readLength);
+
+        while (readIndex >= readLength)
+        {
+            bufferStart += loopLength;
+            readIndex = voicePosition - bufferStart;
+        }
     }
 
     return true;
