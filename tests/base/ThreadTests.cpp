@@ -262,6 +262,42 @@ TEST (SampleThreadPool, RunsInOrderAndSkipsWhatWasDestroyed)
     EXPECT_EQ (order, "acca");
 }
 
+TEST (SampleThreadPool, DestroyingAJobWaitsForTheRunInProgress)
+{
+    SampleThreadPool pool;
+    std::atomic<bool> started { false }, released { false }, destroying { false }, destroyed { false }, ranOnAfterDestruction { false };
+
+    auto* job = new TestJob (
+        [&]
+        {
+            started = true;
+
+            while (! released)
+                std::this_thread::yield();
+
+            ranOnAfterDestruction = destroyed.load();
+            return SampleThreadPool::Job::Result::Finished;
+        });
+
+    pool.addJob (job);
+    ASSERT_TRUE (pumpUntil ([&] { return started.load(); }));
+
+    std::thread owner (
+        [&]
+        {
+            destroying = true;
+            delete job;
+            destroyed = true;
+        });
+
+    while (! destroying)
+        std::this_thread::yield();
+
+    released = true;
+    owner.join();
+    EXPECT_FALSE (ranOnAfterDestruction);
+}
+
 TEST (SampleThreadPool, DiscardingStopsAJobThatKeepsRunningAgain)
 {
     SampleThreadPool pool;
