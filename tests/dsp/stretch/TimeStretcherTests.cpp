@@ -35,6 +35,32 @@ struct CopyEngine final : timestretch_engine_base
     int& resets;
 };
 
+/** Takes its latency from the test, and notes what priming feeds it and whether it may write. */
+struct PrimeRecorder final : timestretch_engine_base
+{
+    explicit PrimeRecorder (double latencyToReport) : latency (latencyToReport) {}
+
+    juce::Identifier getEngineId() const override { return "recorder"; }
+
+    void process (const float* const*, int numIn, float* const*, int) override
+    {
+        chunks.push_back (numIn);
+        enabledWhileFed.push_back (outputEnabled);
+    }
+
+    void reset() override {}
+    void create() override {}
+    void setTransposeSemitones (double, double) override {}
+    void setTransposeFactor (double, double) override {}
+    void setOutputEnabled (bool shouldBeEnabled) override { outputEnabled = shouldBeEnabled; }
+    double getLatency (double) const override { return latency; }
+
+    double latency;
+    bool outputEnabled = true;
+    std::vector<int> chunks;
+    std::vector<bool> enabledWhileFed;
+};
+
 /** Zero crossings per second of the second half of a signal. */
 double frequencyOf (const std::vector<float>& signal, double sampleRate)
 {
@@ -117,6 +143,44 @@ TEST (TimeStretcher, ChoosesTheEngineByIdAndFallsBackToTheDefault)
 
     stretcher.setEnabled (false);
     EXPECT_FALSE (stretcher.isEnabled());
+}
+
+TEST (TimeStretcher, PrimingFeedsTheLatencyInChunksWithTheOutputOffUntilThreeAreIn)
+{
+    struct Case
+    {
+        double latency;
+        std::vector<int> chunks;
+        std::vector<bool> enabledWhileFed;
+    };
+
+    std::vector<float> input (8192, 0.25f);
+    const float* inputs[2] { input.data(), input.data() };
+
+    for (const auto& [latency, chunks, enabledWhileFed] :
+         { Case { 2000.4, { 512, 512, 512, 464 }, { false, false, false, true } }, Case { 1000.0, { 512, 488 }, { false, false } },
+           Case { 0.0, {}, {} } })
+    {
+        time_stretcher stretcher (false);
+        PrimeRecorder* engine = nullptr;
+        stretcher.addEngineFactory ([&] (const juce::Identifier& id) -> std::unique_ptr<timestretch_engine_base> {
+            if (id != juce::Identifier ("recorder"))
+                return nullptr;
+
+            auto made = std::make_unique<PrimeRecorder> (latency);
+            engine = made.get();
+            return made;
+        });
+
+        stretcher.prepare (2, 44100.0);
+        stretcher.setEnabled (true, "recorder");
+        ASSERT_NE (engine, nullptr);
+
+        EXPECT_EQ (stretcher.prime (inputs, 1.0), (double) juce::roundToInt (latency));
+        EXPECT_EQ (engine->chunks, chunks) << "latency " << latency;
+        EXPECT_EQ (engine->enabledWhileFed, enabledWhileFed) << "latency " << latency;
+        EXPECT_TRUE (engine->outputEnabled) << "an engine with a latency of " << latency << " stays silent after priming";
+    }
 }
 
 TEST (TimeStretcher, TheResampleStageWritesTheOutputCountOverTheRatio)
