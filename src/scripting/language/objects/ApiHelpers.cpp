@@ -79,8 +79,9 @@ juce::int64 readWholeNumber (const juce::String& text) noexcept
 
 int roundToSafeInt (double number) noexcept
 {
-    constexpr auto inner = (double) std::numeric_limits<int>::max() - 1.0;
-    return std::abs (number) < inner ? juce::roundToInt (number) : toSafeInt (number);
+    // Halves go to the even neighbour; only what still lies outside the range after rounding is held at its ends.
+    constexpr auto wellOutside = 4294967296.0;
+    return toSafeInt (std::abs (number) < wellOutside ? std::nearbyint (number) : number);
 }
 
 dispatch::DispatchType getDispatchTypeFromVar (const juce::var& value, bool mayBeNoNotification)
