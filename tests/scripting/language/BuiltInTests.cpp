@@ -106,6 +106,46 @@ TEST (BuiltIns, StringMethods)
     EXPECT_TRUE (parseJson (juce::String::repeatedString ("[", 100000)).isVoid());
 }
 
+TEST (BuiltIns, StringMethodsOnAMissingPartGiveTheWholeOrNothing)
+{
+    expectValues (
+        { { "['abc'.fromFirstOccurrenceOf ('x'), 'abc'.fromLastOccurrenceOf ('x'), 'abc'.upToFirstOccurrenceOf ('x'),"
+            " 'abc'.upToLastOccurrenceOf ('x')]",
+            R"(["", "abc", "abc", "abc"])" },
+          { "['abc'.fromFirstOccurrenceOf (''), 'abc'.fromLastOccurrenceOf (''), 'abc'.upToFirstOccurrenceOf (''),"
+            " 'abc'.upToLastOccurrenceOf ('')]",
+            R"(["abc", "abc", "", "abc"])" },
+          { "[''.splitCamelCase(), ' \t'.splitCamelCase()]", "[[], []]" },
+          { "[parseFloat (7), Integer.parseFloat (0x100000000), parseFloat ('x1')]", "[7.0, 4.294967296e9, 0.0]" } });
+}
+
+TEST (BuiltIns, DecryptingGivesAWellFormedTextWhateverTheBytes)
+{
+    TestScript script;
+
+    // Five bytes are no whole block, so they come back as they were.
+    const auto unblocked = juce::MemoryBlock ("abcde", 5).toBase64Encoding();
+    EXPECT_EQ (script.get ("'" + unblocked + "'.decrypt ('k')").toString(), "abcde");
+
+    for (const auto* key : { "wrong", "other", "k", "" })
+    {
+        const auto nonsense = script.get ("'A secret that is long enough to fill blocks'.encrypt ('right').decrypt ('" + juce::String (key) + "')")
+                                  .toString();
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (nonsense.toRawUTF8(), std::numeric_limits<int>::max())) << key;
+        EXPECT_NE (nonsense, "A secret that is long enough to fill blocks") << key;
+    }
+}
+
+TEST (BuiltIns, StringMethodsRefuseResultsPastTheirLimits)
+{
+    // Doubling reaches 2^24 commas, one piece too many, and 2^26 bytes, as much as a text may hold.
+    expectResults ({ { "var s = ','; for (i = 0; i < 24; i++) s = s.concat (s); r = s.split (',');", "The array is too large" },
+                     { "var s = 'x'; for (i = 0; i < 13; i++) s = s.concat (s); r = s.replace ('x', s + 'y');", "The text is too long" },
+                     { "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); r = s.concat (s, 'y');", "The text is too long" },
+                     { "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); r = s.concat (s).encrypt ('k');", "The text is too long" },
+                     { "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); r = s.concat (s).length;", "67108864" } });
+}
+
 TEST (BuiltIns, JsonIsLaidOutAsJuceDoes)
 {
     const auto value = juce::JSON::parse (R"({"a": [1, 2.5, {"b\n": null}], "c": [], "d": {}, "e": true})");
@@ -131,7 +171,22 @@ TEST (BuiltIns, Math)
           { "Math.to0To1 (0, Fix.factory ({ a: 1 }).create())", R"(unknown type layout { "a": 1 } )" } });
 
     expectValues ({ { "[Math.round (Math.sqrt (-1)), Math.round (1e300), Math.round (-1e300), Math.round (Math.pow (10, 400)), Math.round (-1.6)]",
-                      "[0, 2147483647, -2147483648, 2147483647, -2]" } });
+                      "[0, 2147483647, -2147483648, 2147483647, -2]" },
+                    { "[Math.round (2147483646.7), Math.round (2147483646.5), Math.round (-2147483647.6), Math.round (-2147483647.5),"
+                      " Math.round (2147483645.5)]",
+                      "[2147483647, 2147483646, -2147483648, -2147483648, 2147483646]" },
+                    { "[Math.range (1, 5, 0), Math.E, Math.SQRT2, Math.SQRT1_2, Math.LN2, Math.LN10, Math.LOG2E, Math.LOG10E]",
+                      "[5, 2.718281828459045, 1.414213562373095, 0.707106781186548, 0.693147180559945, 2.302585092994046,"
+                      " 1.442695040888963, 0.434294481903252]" } });
+
+    TestScript script;
+    ASSERT_EQ (script.run ("var low = 1, high = 0; for (i = 0; i < 500; i++) { var x = Math.random(); low = Math.min (low, x);"
+                           " high = Math.max (high, x); }"),
+               "");
+    EXPECT_GE ((double) script.get ("low"), 0.0);
+    EXPECT_LT ((double) script.get ("low"), 0.05);
+    EXPECT_LT ((double) script.get ("high"), 1.0);
+    EXPECT_GT ((double) script.get ("high"), 0.95);
 
     expectResults ({ { "r = []; for (i = 0; i < 300; i++) r.pushIfNotAlreadyThere (Math.randInt (-1, 2)); r.sort();", "[-1, 0, 1]" } });
 }
