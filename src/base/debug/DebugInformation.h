@@ -88,13 +88,9 @@ private:
     const juce::String name;
 };
 
-/** An object that exists only to be shown, and so belongs to its entry. It describes a name that a script meets only
-    inside a callback, and so is offered to the completion but is not a value of the script to watch.
-*/
-struct ManualDebugObject : DebugableObjectBase
+/** Objects that exist only to be shown, and so belong to their entry. */
+struct ManualDebugObject
 {
-    bool showsInWatchTable() const override { return false; }
-
     class Holder final : public ObjectDebugInformation
     {
     public:

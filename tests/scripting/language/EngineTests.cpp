@@ -1,3 +1,4 @@
+#include "scripting/language/debug/ManualObjects.h"
 #include "scripting/language/runtime/RootObject.h"
 #include "scripting/language/support/ScriptCases.h"
 #include "support/AllocationGuard.h"
@@ -745,6 +746,48 @@ TEST_F (Engine, ListsWhatAScriptDeclaresForTheDebugger)
     createEngine();
     EXPECT_EQ (count->getValueText(), "");
     EXPECT_EQ (space->getNameText(), "");
+}
+
+TEST (DebugObjects, DescribeTheGraphicsAndTheEventOfTheCallbacks)
+{
+    ManualGraphicsObject graphics;
+    EXPECT_EQ (graphics.getObjectName().toString() + " " + graphics.getExpressionName().toString(), "Graphics g");
+    EXPECT_EQ (graphics.getChildCount(), -1);
+    EXPECT_TRUE (graphics.showsInWatchTable());
+    EXPECT_EQ (graphics.getChildElement (0), nullptr);
+    EXPECT_EQ (graphics.createMemberInfo ("x"), nullptr);
+
+    ManualEventObject event;
+    EXPECT_EQ (event.getObjectName().toString() + " " + event.getExpressionName().toString(), "event event");
+    EXPECT_EQ (event.getChildCount(), 20);
+    EXPECT_TRUE (event.showsInWatchTable());
+    EXPECT_EQ (event.getChildElement (20), nullptr);
+    EXPECT_EQ (event.getChildElement (-1), nullptr);
+    EXPECT_EQ (event.createMemberInfo ("mouseUpX"), nullptr);
+
+    const auto first = event.getChildElement (0), byName = event.createMemberInfo ("result");
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (byName, nullptr);
+    EXPECT_EQ (first->getEntryType(), 2);
+    EXPECT_EQ (first->getNameText() + " " + first->getCodeExpression() + " " + first->getDataTypeText(), "event.mouseDownX event.mouseDownX int");
+    EXPECT_EQ (first->getAuxiliaryText(), "Event Callback property");
+    EXPECT_EQ (first->getRichDescription().getText(), "\nThe x - position of the mouse click");
+    EXPECT_EQ (first->getRichDescription().getAttribute (0).font.getHeight(), 14.0f);
+    EXPECT_EQ (first->getValueText(), "");
+    EXPECT_EQ (byName->getNameText() + " " + byName->getDataTypeText() + " " + byName->getRichDescription().getText().trim(),
+               "event.result int the result of the popup menue");
+
+    juce::Array<juce::Identifier> names;
+    graphics.listConstantNames (names);
+    EXPECT_TRUE (names.isEmpty());
+    event.listConstantNames (names);
+    juce::StringArray texts;
+
+    for (const auto& name : names)
+        texts.add (name.toString());
+
+    EXPECT_EQ (texts.joinIntoString (" "), "mouseDownX mouseDownY x y clicked doubleClick rightClick mouseUp drag isDragOnly dragX dragY "
+                                           "insideDrag hover result itemText shiftDown cmdDown altDown ctrlDown");
 }
 
 TEST (CycleCheck, NamesTheFirstCycle)

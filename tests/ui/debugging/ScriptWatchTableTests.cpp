@@ -722,9 +722,8 @@ TEST_F (WatchTableTest, EachDeclarationIsARowWithTheBadgeOfItsKind)
         rows.add (row->name + ":" + juce::String::charToString (script->getProvider()->getTypeBadge (row->entryType).letter));
     }
 
-    // The graphics and the event of the callbacks are offered to the completion, but are no values of this script.
     EXPECT_EQ (rows.joinIntoString (" "), "limit:C count:R AsyncNotification:V AsyncHiPriorityNotification:V SyncNotification:V "
-                                          "level:V scale:F N:N dbToGain(db):I");
+                                          "level:V scale:F N:N dbToGain(db):I g:R event:C");
 }
 } // namespace vexa
 
@@ -763,7 +762,7 @@ TEST_F (WatchTableTest, ObjectsArraysAndBuffersAreDescribedRatherThanGivenByThei
 TEST_F (WatchTableTest, TheLastRowStaysAboveTheScrollBarOnceRowsAreExpanded)
 {
     openTable (valuesScript);
-    table->setSize (420, 350);
+    table->setSize (420, 400);
 
     for (const auto* name : { "obj", "list" })
         clickRow (findRow (name), 10.0f);

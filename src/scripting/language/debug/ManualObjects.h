@@ -5,14 +5,14 @@
 namespace vexa
 {
 /** Describes the "g" of a paint routine. */
-struct ManualGraphicsObject final : ManualDebugObject
+struct ManualGraphicsObject final : DebugableObjectBase
 {
     juce::Identifier getObjectName() const override { return "Graphics"; }
     juce::Identifier getExpressionName() const override { return "g"; }
 };
 
 /** Describes the "event" of a mouse callback. */
-struct ManualEventObject final : ManualDebugObject
+struct ManualEventObject final : DebugableObjectBase
 {
     juce::Identifier getObjectName() const override { return "event"; }
     int getTypeNumber() const override;
