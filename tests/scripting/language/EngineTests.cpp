@@ -809,5 +809,23 @@ TEST (CycleCheck, NamesTheFirstCycle)
     EXPECT_EQ (check ("namespace N { const var l = []; l[0] = l; }", "N.l.clear();"), "Reference: N.l -> N.l[0][0]");
     EXPECT_EQ (check ("var s = [[]], a = [s, s];", ""), "passed");
     EXPECT_EQ (check ("var a = [[]];", "", true), "");
+    EXPECT_EQ (check ("const var c = {}; c.self = c;", "c.self = 0;"), "Reference: root.c -> root.c.self.self");
+    EXPECT_EQ (check ("var deep = []; var end = deep; for (i = 0; i < 201; i++) { end.push ([]); end = end[0]; }", "deep = 0;"),
+               "overflow");
+}
+
+TEST (CycleCheck, ReportsEachNamespaceAndItsShareOfTheWay)
+{
+    TestScript script;
+    ASSERT_EQ (script.run ("namespace A { const var x = 1; } namespace B { reg y = [2]; } namespace C {}"), "");
+
+    CycleCheckContext context;
+    juce::StringArray reports;
+    context.onStatus = [&] (const String& text) { reports.add (text); };
+    context.onProgress = [&] (double share) { reports.add (String (share, 2)); };
+    EXPECT_TRUE (script.engine->getRoot().runCycleCheck (context));
+    EXPECT_EQ (reports.joinIntoString (" | "), "Checking root variables | Checking root namespace | Checking namespace rootNamespace | 0.00 | "
+                                               "Checking namespace A | 0.33 | Checking namespace B | 0.67 | Checking namespace C");
+    EXPECT_GT (context.getNumExaminedValues(), 0);
 }
 } // namespace vexa::test
