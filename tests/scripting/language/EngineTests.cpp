@@ -1,3 +1,4 @@
+#include "scripting/language/debug/DebugEntries.h"
 #include "scripting/language/debug/ManualObjects.h"
 #include "scripting/language/runtime/RootObject.h"
 #include "scripting/language/support/ScriptCases.h"
@@ -788,6 +789,73 @@ TEST (DebugObjects, DescribeTheGraphicsAndTheEventOfTheCallbacks)
 
     EXPECT_EQ (texts.joinIntoString (" "), "mouseDownX mouseDownY x y clicked doubleClick rightClick mouseUp drag isDragOnly dragX dragY "
                                            "insideDrag hover result itemText shiftDown cmdDown altDown ctrlDown");
+}
+
+TEST (DebugObjects, AValueEntryShowsBoundedChildrenThatReadThroughIt)
+{
+    const auto entryOf = [] (juce::var value)
+    {
+        return DebugInformationBase::Ptr (new LambdaValueInformation ([value] { return value; }, "v", "N", DebugInformation::Register));
+    };
+
+    auto* samples = new VariantBuffer (512);
+    samples->setSample (3, 0.5f);
+    const DebugInformationBase::Ptr buffer = entryOf (var (samples)), longBuffer = entryOf (var (new VariantBuffer (513)));
+    EXPECT_EQ (buffer->countChildElements(), 512);
+    EXPECT_EQ (longBuffer->countChildElements(), 0);
+    EXPECT_EQ (buffer->getChildElement (3)->getNameText() + "=" + buffer->getChildElement (3)->getValueText(), "N.%PARENT%[3]=0.5");
+
+    const auto pastTheEnd = buffer->getChildElement (600);
+    EXPECT_EQ (pastTheEnd->getValueText(), "0.0");
+
+    juce::Array<var> elements;
+
+    for (int i = 0; i < 200; ++i)
+        elements.add (i * 2);
+
+    const DebugInformationBase::Ptr array = entryOf (elements);
+    EXPECT_EQ (array->countChildElements(), 128);
+    EXPECT_EQ (array->getChildElement (150)->getNameText() + "=" + array->getChildElement (150)->getValueText(), "N.v[150]=300");
+
+    auto* object = new PlainObject;
+
+    for (const auto* name : { "a", "b", "c" })
+        object->setProperty (name, name);
+
+    const DebugInformationBase::Ptr holder = entryOf (var (object));
+    EXPECT_EQ (holder->countChildElements(), 3);
+    EXPECT_EQ (holder->getChildElement (1)->getNameText() + "=" + holder->getChildElement (1)->getValueText(), "N.v.b=b");
+    const auto beyond = holder->getChildElement (5);
+    ASSERT_NE (beyond, nullptr);
+    EXPECT_EQ (beyond->getNameText() + " " + beyond->getValueText() + " " + juce::String (beyond->countChildElements()), "undefined empty 0");
+    EXPECT_TRUE (holder->isOfferedForCompletion());
+    EXPECT_FALSE (entryOf (7)->isOfferedForCompletion());
+
+    // A child reads through its parent, and answers undefined once the parent is gone.
+    const auto sample = buffer->getChildElement (3);
+    const auto member = holder->getChildElement (0);
+    samples->setSample (3, 0.25f);
+    EXPECT_EQ (sample->getValueText(), "0.25");
+    const auto orphan = [&]
+    {
+        const DebugInformationBase::Ptr parent = entryOf (var (new VariantBuffer (4)));
+        return parent->getChildElement (1);
+    }();
+    orphan->getValueText();
+    EXPECT_TRUE (dynamic_cast<LambdaValueInformation&> (*orphan).getValueCopy().isUndefined());
+    EXPECT_EQ (member->getValueText(), "a");
+
+    struct Kinds final : DebugInformation
+    {
+        using DebugInformation::DebugInformation;
+    };
+
+    juce::StringArray texts;
+
+    for (int kind = DebugInformation::Register; kind <= DebugInformation::Namespace; ++kind)
+        texts.add (Kinds ((DebugInformation::Kind) kind).getKindText());
+
+    EXPECT_EQ (texts.joinIntoString ("|"), "Register|Variables|Constant|InlineFunction|Globals|Callback||ExternalFunction|Namespace");
 }
 
 TEST (CycleCheck, NamesTheFirstCycle)
