@@ -858,6 +858,28 @@ TEST (DebugObjects, AValueEntryShowsBoundedChildrenThatReadThroughIt)
     EXPECT_EQ (texts.joinIntoString ("|"), "Register|Variables|Constant|InlineFunction|Globals|Callback||ExternalFunction|Namespace");
 }
 
+TEST (ScriptingObjects, AnObjectWhoseTargetWentSaysItWasDeleted)
+{
+    struct Handle final : ConstScriptingObject
+    {
+        using ConstScriptingObject::ConstScriptingObject;
+        juce::Identifier getObjectName() const override { return "Handle"; }
+        bool objectExists() const override { return exists; }
+        bool objectDeleted() const override { return deleted; }
+        bool exists = true, deleted = false;
+    };
+
+    TestScript script;
+    Handle handle (&script);
+    handle.setInstanceName ("Knob");
+    EXPECT_TRUE (handle.checkValidObject());
+    handle.deleted = true;
+    EXPECT_FALSE (handle.checkValidObject());
+    handle.exists = false;
+    EXPECT_FALSE (handle.checkValidObject());
+    EXPECT_EQ (script.softErrors.joinIntoString (" | "), "Handle Knob was deleted | Handle Knob does not exist.");
+}
+
 TEST (CycleCheck, NamesTheFirstCycle)
 {
     const auto check = [] (const char* code, const char* breakCycle, bool stops = false)
