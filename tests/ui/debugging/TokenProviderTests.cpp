@@ -83,6 +83,86 @@ TEST (CompletionTokens, TokensWithADotMatchAfterTheirObjectAndInsertWhatFollowsT
     EXPECT_EQ (laf.text.substring (ranges[0].getStart() - 1, ranges[0].getEnd()), "\t ");
 }
 
+TEST (CompletionTokens, EachKindHasItsPriorityColourDescriptionAndLink)
+{
+    struct Look
+    {
+        const vxed::TokenCollection::Token& token;
+        const char *text, *help, *link;
+        int priority;
+        juce::uint32 colour;
+    };
+
+    test::TemporaryFolder root;
+    const auto file = root.get().getChildFile ("a.js");
+    const IncludeFileToken include (root.get(), file);
+    const Provider::KeywordToken keyword ("while");
+    const ObjectConstantToken constant ("Knob", "MAX", 5);
+    const LookAndFeelToken laf ("laf", "drawRotarySlider");
+
+    juce::ValueTree api ("Api"), engineClass ("Engine"), buttonClass ("ScriptButton");
+    auto rate = juce::ValueTree ("method").setProperty ("name", "getSampleRate", nullptr).setProperty ("arguments", "()", nullptr);
+    rate.setProperty ("description", "The rate.", nullptr);
+    engineClass.appendChild (rate, nullptr);
+    auto onClick = juce::ValueTree ("method").setProperty ("name", "setTimerCallback", nullptr);
+    onClick.setProperty ("arguments", "(var timerCallback)", nullptr).setProperty ("description", "Sets it.", nullptr);
+    buttonClass.appendChild (onClick, nullptr);
+    api.appendChild (engineClass, nullptr);
+    api.appendChild (buttonClass, nullptr);
+
+    const Provider::ApiToken apiCall ("Engine", rate);
+
+    auto* button = new SettableDebugInfo;
+    button->name = "Button1";
+    const Provider::ObjectMethodToken method (onClick, button);
+
+    auto* member = new SettableDebugInfo;
+    member->codeToInsert = "%PARENT%.x";
+    member->kindText = "int";
+    member->dataTypeText = "int";
+    member->description.append ("The x.");
+    const DebugInformationBase::Ptr parent = [] { auto* p = new SettableDebugInfo; p->name = "obj"; return p; }();
+    const Provider::DebugInformationToken child (member, api, juce::Colour (0xFF123456), parent.get());
+
+    auto* global = new SettableDebugInfo;
+    global->codeToInsert = "Engine";
+    global->kindText = "Engine";
+    const Provider::DebugInformationToken globalClass (global, api, juce::Colours::white, nullptr);
+
+    const auto includeHelp = "`" + file.getFullPathName() + "`";
+    const Look looks[] {
+        { include, "include(\"a.js\");", includeHelp.toRawUTF8(), "", 100, 0xFFFF00FF },
+        { keyword, "while", "VexaScript keyword", "", 50, 0x88EE55CC },
+        { constant, "Knob.MAX", "Constant value: `5`", "", 99, 0xFF88EECC },
+        { laf, laf.text.toRawUTF8(), "Override the paint routine for `drawRotarySlider`.  \n> Press F1 for additional information.",
+          "/glossary/custom_lookandfeel#drawrotaryslider", 0, 0xFFFFF5EE },
+        { apiCall, "Engine.getSampleRate()", "The rate.", "scripting/scripting-api/engine#getsamplerate/", 100, 0xFF66AACC },
+        { method, "Button1.setTimerCallback(function()\n{\n\t \n});", "Sets it.", "scripting/scripting-api/scriptbutton#settimercallback/",
+          100, 0xFFEE88CC },
+        { child, "obj.x", "**Type:** `int`  \nThe x.", "/scripting/scripting-api/int", 110, 0xFF123456 },
+        { globalClass, "Engine", "Global API class `Engine`  \n> Press F1 to open the documentation", "/scripting/scripting-api/engine", 110,
+          0xFFFFFFFF },
+    };
+
+    for (const auto& look : looks)
+    {
+        EXPECT_EQ (look.token.text, juce::String::fromUTF8 (look.text));
+        EXPECT_EQ (look.token.helpText, juce::String::fromUTF8 (look.help)) << look.text;
+        EXPECT_EQ (look.token.getDocLink().getLinkText(), look.link) << look.text;
+        EXPECT_EQ (look.token.priority, look.priority) << look.text;
+        EXPECT_EQ (look.token.colour.getARGB(), look.colour) << look.text;
+    }
+
+    EXPECT_EQ (child.prefix, "obj");
+    EXPECT_EQ (method.prefix, "Button1");
+    EXPECT_EQ (makeApiCallText ("Engine", rate), "Engine.getSampleRate()");
+
+    // The argument to fill in of a callback is its body, one character after the tab.
+    const auto ranges = method.getArgumentRanges ({});
+    ASSERT_EQ (ranges.size(), 1);
+    EXPECT_EQ (method.text.substring (ranges[0].getStart() - 1, ranges[0].getEnd()), "\t ");
+}
+
 TEST_F (TokenProviderTest, ARunGivesIncludesEntriesChildrenAndKeywordsButNoInnerParts)
 {
     test::TemporaryFolder scripts;
