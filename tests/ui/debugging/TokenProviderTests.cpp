@@ -1,4 +1,5 @@
 #include "scripting/processors/ScriptFixture.h"
+#include "core/controller/files/FrontendHandler.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "ui/debugging/TokenProvider.h"
@@ -203,6 +204,34 @@ TEST_F (TokenProviderTest, ARunGivesIncludesEntriesChildrenAndKeywordsButNoInner
 
     EXPECT_GE (selfTokens, 1);
     EXPECT_LE (selfTokens, Provider::maximumDepth);
+}
+
+TEST_F (TokenProviderTest, AnIncludedFileIsNoFurtherIncludeAndColoursTakeTheColourTheyName)
+{
+    test::TemporaryFolder scripts;
+    const auto lib = scripts.get().getChildFile ("lib.js");
+    ASSERT_TRUE (lib.replaceWithText ("var fromLib = 1;"));
+    ASSERT_TRUE (scripts.get().getChildFile ("other.js").replaceWithText ("var fromOther = 1;"));
+    compile ("include (\"" + lib.getFullPathName() + "\");\nnamespace N { const var Colours = { red: 0xFFFF0000 }; }");
+
+    vxed::TokenCollection::Token::List tokens;
+    Provider provider (*script);
+    provider.setScriptsFolder (scripts.get());
+    provider.addTokens (tokens);
+
+    const auto texts = textsOf (tokens);
+    EXPECT_FALSE (texts.contains ("include(\"lib.js\");"));
+    EXPECT_TRUE (texts.contains ("include(\"other.js\");"));
+
+    std::map<juce::String, std::pair<int, juce::uint32>> looks;
+
+    for (auto* token : tokens)
+        looks[token->text] = { token->priority, token->colour.getARGB() };
+
+    ASSERT_EQ (looks.count ("Colours.red") + looks.count ("Colours.transparentBlack") + looks.count ("N.Colours.red"), 3u);
+    EXPECT_EQ (looks["Colours.red"], std::make_pair (60, (juce::uint32) 0xFFFF0000));
+    EXPECT_EQ (looks["Colours.transparentBlack"], std::make_pair (60, (juce::uint32) 0));
+    EXPECT_EQ (looks["N.Colours.red"].first, 110) << "only the entry named Colours colours its children";
 }
 
 TEST_F (TokenProviderTest, ARecompileWhileARunWaitsForTheScriptLockEndsWithoutADeadlock)
