@@ -275,24 +275,25 @@ void VexaJavascriptEngine::TokenProvider::addTokens (Token::List& tokens)
             const auto colour = engine->getTypeBadge (entry->getEntryType()).colour;
             tokens.add (new DebugInformationToken (entry, api, colour, nullptr));
 
+            // An entry that names no type offers nothing after its dot.
             const auto typeText = entry->getKindText();
 
-            if (typeText.isNotEmpty())
-            {
-                if (isGlobalApiClassName (typeText))
-                {
-                    for (const auto& method : api.getChildWithName (typeText))
-                    {
-                        if (shouldAbortRebuild (thread))
-                            return;
+            if (typeText.isEmpty())
+                continue;
 
-                        tokens.add (new ApiToken (typeText, method));
-                    }
-                }
-                else
+            if (isGlobalApiClassName (typeText))
+            {
+                for (const auto& method : api.getChildWithName (typeText))
                 {
-                    addObjectTokens (tokens, *entry, api, true, thread);
+                    if (shouldAbortRebuild (thread))
+                        return;
+
+                    tokens.add (new ApiToken (typeText, method));
                 }
+            }
+            else
+            {
+                addObjectTokens (tokens, *entry, api, true, thread);
             }
 
             juce::Array<const void*> path;

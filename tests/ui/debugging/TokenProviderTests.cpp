@@ -234,6 +234,38 @@ TEST_F (TokenProviderTest, AnIncludedFileIsNoFurtherIncludeAndColoursTakeTheColo
     EXPECT_EQ (looks["N.Colours.red"].first, 110) << "only the entry named Colours colours its children";
 }
 
+TEST_F (TokenProviderTest, OnlyAnEntryThatNamesItsTypeOffersItsChildren)
+{
+    struct Described final : ApiClass
+    {
+        Described (juce::Identifier objectName, juce::String kindText) : name (objectName), kind (std::move (kindText)) {}
+        juce::Identifier getObjectName() const override { return name; }
+        juce::String describeKind() const override { return kind; }
+        int getChildCount() const override { return 1; }
+
+        DebugInformationBase::Ptr getChildElement (int) override
+        {
+            auto* inside = new SettableDebugInfo;
+            inside->codeToInsert = "%PARENT%.inside";
+            return inside;
+        }
+
+        const juce::Identifier name;
+        const juce::String kind;
+    };
+
+    compile ("var x = 1;");
+    auto* engine = script->getScriptEngine();
+    engine->addApiClass (new Described ("Nameless", {}));
+    engine->addApiClass (new Described ("Named", "Thing"));
+    engine->refreshDebugInformation();
+
+    const auto texts = collect();
+    EXPECT_TRUE (texts.contains ("Nameless"));
+    EXPECT_FALSE (texts.contains ("Nameless.inside"));
+    EXPECT_TRUE (texts.contains ("Named.inside"));
+}
+
 TEST_F (TokenProviderTest, ARecompileWhileARunWaitsForTheScriptLockEndsWithoutADeadlock)
 {
     compile ("var obj = { x: 1 };");
