@@ -13,6 +13,15 @@ bool isSameValue (const juce::var& a, const juce::var& b)
     return a.isArray() || b.isArray() ? a.getArray() == b.getArray() : a.equals (b);
 }
 
+/** What isSameValue compares for an object or an array; null for anything else. */
+const void* getIdentity (const juce::var& value)
+{
+    if (const auto* elements = value.getArray())
+        return elements;
+
+    return value.isObject() ? static_cast<const void*> (value.getObject()) : nullptr;
+}
+
 bool mayHoldReferences (const juce::var& value)
 {
     if (objectAs<CyclicReferenceCheckBase> (value) != nullptr)
@@ -78,6 +87,7 @@ bool CycleCheckContext::registerReference (const juce::var& parent, const juce::
         {
             cycleText = "Reference: " + known.parentId + " -> " + childId;
             references.clear();
+            knownPairs.clear();
             return false;
         }
 
@@ -90,6 +100,14 @@ bool CycleCheckContext::registerReference (const juce::var& parent, const juce::
 
 void CycleCheckContext::addIfNew (Reference added)
 {
+    if (const auto parent = getIdentity (added.parent), child = getIdentity (added.child); parent != nullptr && child != nullptr)
+    {
+        if (knownPairs.emplace (parent, child).second)
+            references.push_back (std::move (added));
+
+        return;
+    }
+
     const auto isSame = [&] (const Reference& known)
     { return isSameValue (known.parent, added.parent) && isSameValue (known.child, added.child); };
 

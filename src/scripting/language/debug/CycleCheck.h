@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <set>
+
 namespace vexa
 {
 /** One search for a script value that reaches itself, and so can never be freed. It takes none of the interpreter's locks. */
@@ -37,6 +39,9 @@ private:
 
     /** Which value reaches which, directly or not. */
     std::vector<Reference> references;
+
+    /** The same pairs by the identity of the objects and arrays, so that a deep value does not make the check crawl. */
+    std::set<std::pair<const void*, const void*>> knownPairs;
     juce::String cycleText;
     int numExamined = 0, depth = 0;
     bool overflow = false;
