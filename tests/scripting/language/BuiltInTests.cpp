@@ -139,11 +139,17 @@ TEST (BuiltIns, DecryptingGivesAWellFormedTextWhateverTheBytes)
 TEST (BuiltIns, StringMethodsRefuseResultsPastTheirLimits)
 {
     // Doubling reaches 2^24 commas, one piece too many, and 2^26 bytes, as much as a text may hold.
-    expectResults ({ { "var s = ','; for (i = 0; i < 24; i++) s = s.concat (s); r = s.split (',');", "The array is too large" },
-                     { "var s = 'x'; for (i = 0; i < 13; i++) s = s.concat (s); r = s.replace ('x', s + 'y');", "The text is too long" },
-                     { "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); r = s.concat (s, 'y');", "The text is too long" },
-                     { "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); r = s.concat (s).encrypt ('k');", "The text is too long" },
-                     { "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); r = s.concat (s).length;", "67108864" } });
+    TestScript script;
+    ASSERT_EQ (script.run ("var commas = ','; for (i = 0; i < 24; i++) commas = commas.concat (commas);"
+                           "var s = 'x'; for (i = 0; i < 25; i++) s = s.concat (s); var few = s.substring (0, 8192);"),
+               "");
+
+    for (const auto& [code, expected] : { std::pair { "commas.split (',')", "The array is too large" },
+                                          { "few.replace ('x', few + 'y')", "The text is too long" },
+                                          { "s.concat (s, 'y')", "The text is too long" },
+                                          { "s.concat (s).encrypt ('k')", "The text is too long" },
+                                          { "s.concat (s).length", "67108864" } })
+        EXPECT_EQ (script.show (code), expected) << code;
 }
 
 TEST (BuiltIns, JsonIsLaidOutAsJuceDoes)
