@@ -1,5 +1,7 @@
 #include "scripting/processors/ScriptFixture.h"
 #include "core/controller/files/FrontendHandler.h"
+#include "scripting/graphics/GraphicsRegistration.h"
+#include "scripting/graphics/ScriptedLookAndFeel.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryFolder.h"
 #include "ui/debugging/TokenProvider.h"
@@ -264,6 +266,23 @@ TEST_F (TokenProviderTest, OnlyAnEntryThatNamesItsTypeOffersItsChildren)
     EXPECT_TRUE (texts.contains ("Nameless"));
     EXPECT_FALSE (texts.contains ("Nameless.inside"));
     EXPECT_TRUE (texts.contains ("Named.inside"));
+}
+
+TEST_F (TokenProviderTest, AScriptedLookAndFeelOffersEachFunctionItCanDraw)
+{
+    registerScriptGraphics (controller);
+    compile ("const var laf = Content.createLocalLookAndFeel();");
+    const auto texts = collect();
+
+    EXPECT_TRUE (texts.contains ("laf.registerFunction(\"drawRotarySlider\", function(g, obj)\n{\n\t \n});"))
+        << texts.joinIntoString (" ");
+
+    int registrations = 0;
+
+    for (const auto& text : texts)
+        registrations += text.startsWith ("laf.registerFunction(") ? 1 : 0;
+
+    EXPECT_EQ (registrations, ScriptingObjects::ScriptedLookAndFeel::getOverridableFunctionNames().size());
 }
 
 TEST_F (TokenProviderTest, ARecompileWhileARunWaitsForTheScriptLockEndsWithoutADeadlock)
