@@ -6,6 +6,8 @@
 #include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/style/Fonts.h"
 
+#include <algorithm>
+
 // The parsed document in use: its settings, its links and pictures, and where its lines are.
 namespace vexa
 {
@@ -24,30 +26,11 @@ void insertByPriority (std::vector<std::unique_ptr<Item>>& list, std::unique_ptr
         if (existing->getTypeId() == item->getTypeId())
             return;
 
-    // A bisection over the list, higher priorities first, that puts the new entry right behind the first equal one it meets.
-    const auto compare = [] (const Item& a, const Item& b) { return getPriority (b) - getPriority (a); };
-    size_t first = 0, last = list.size();
+    // Higher priorities first; a newcomer goes behind every entry of its own priority, so the earlier added is asked first.
+    const auto priority = getPriority (*item);
+    const auto place = std::find_if (list.begin(), list.end(), [priority] (const auto& existing) { return getPriority (*existing) < priority; });
 
-    while (first < last)
-    {
-        if (compare (*item, *list[first]) == 0)
-        {
-            ++first;
-            break;
-        }
-
-        const auto halfway = (first + last) / 2;
-
-        if (halfway == first)
-        {
-            first += compare (*item, *list[halfway]) >= 0 ? 1 : 0;
-            break;
-        }
-
-        (compare (*item, *list[halfway]) >= 0 ? first : last) = halfway;
-    }
-
-    list.insert (list.begin() + (std::ptrdiff_t) first, std::move (item));
+    list.insert (place, std::move (item));
 }
 } // namespace
 

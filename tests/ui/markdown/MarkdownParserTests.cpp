@@ -271,7 +271,7 @@ TEST (MarkdownParser, PrefersPriorityAndDropsASecondOfAKind)
     EXPECT_EQ (resolvers[2]->getTypeId().toString(), "DefaultLinkResolver");
 }
 
-TEST (MarkdownParser, PutsANewEntryBehindTheFirstOfEqualPriorityThatItsSearchMeets)
+TEST (MarkdownParser, PutsANewEntryBehindEveryEntryOfEqualPriority)
 {
     struct Resolver final : MarkdownParser::LinkResolver
     {
@@ -288,7 +288,7 @@ TEST (MarkdownParser, PutsANewEntryBehindTheFirstOfEqualPriorityThatItsSearchMee
 
     MarkdownParser parser ({});
 
-    for (const auto& [name, priority] : { std::pair ("A", 2), { "B", 2 }, { "C", 2 }, { "Low", 1 }, { "High", 3 } })
+    for (const auto& [name, priority] : { std::pair ("A", 2), { "B", 2 }, { "C", 2 }, { "Low", 1 }, { "D", 2 }, { "High", 3 }, { "E", 2 } })
         parser.setLinkResolver (std::make_unique<Resolver> (name, priority));
 
     juce::StringArray order;
@@ -296,7 +296,7 @@ TEST (MarkdownParser, PutsANewEntryBehindTheFirstOfEqualPriorityThatItsSearchMee
     for (const auto& resolver : parser.getLinkResolvers())
         order.add (resolver->getTypeId().toString());
 
-    EXPECT_EQ (order.joinIntoString (" "), "High A C B Low DefaultLinkResolver");
+    EXPECT_EQ (order.joinIntoString (" "), "High A B C D E Low DefaultLinkResolver");
 }
 
 TEST (MarkdownParser, MapsLinesToPositions)
