@@ -22,6 +22,9 @@ public:
     /** Completes a link's target for export. */
     virtual DocLink resolveLinkTarget (const DocLink& link) { return link; }
 
+    /** A text that the resolver adds beside its pages; none by default. */
+    virtual juce::String getAdditionalText() { return {}; }
+
     /** True when it has handled the click itself, so the page stays. */
     virtual bool onLinkClicked (const DocLink&) { return false; }
 

@@ -269,6 +269,9 @@ TEST (MarkdownParser, PrefersPriorityAndDropsASecondOfAKind)
     EXPECT_EQ (resolvers[0]->getTypeId().toString(), "FolderTocCreator");
     EXPECT_EQ (resolvers[1]->getTypeId().toString(), "FileLinkResolver");
     EXPECT_EQ (resolvers[2]->getTypeId().toString(), "DefaultLinkResolver");
+
+    for (const auto& resolver : resolvers)
+        EXPECT_TRUE (resolver->getAdditionalText().isEmpty()) << resolver->getTypeId().toString();
 }
 
 TEST (MarkdownParser, PutsANewEntryBehindEveryEntryOfEqualPriority)
