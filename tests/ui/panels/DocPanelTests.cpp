@@ -324,9 +324,11 @@ TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)
     EXPECT_FALSE (file.existsAsFile()) << "declined";
 
     prompts.agrees = true;
+    controller.getService<ProjectDocDatabaseHolder>().setDefaultPageAuthor ("Page Writer");
     preview.editCurrentPage (link, false);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
     EXPECT_TRUE (file.loadFileAsString().contains ("Please enter a brief description."));
+    EXPECT_TRUE (file.loadFileAsString().contains ("\nauthor:   Page Writer\n")) << "the author comes from the documentation's setting";
     EXPECT_FALSE (prompts.titles.contains ("File not found"));
     file.getParentDirectory().deleteRecursively();
 

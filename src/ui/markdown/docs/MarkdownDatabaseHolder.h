@@ -40,6 +40,10 @@ public:
     const juce::String& getDiscussionBaseUrl() const noexcept { return discussionBaseUrl; }
     void setDiscussionBaseUrl (const juce::String& address) { discussionBaseUrl = address; }
 
+    /** The author written into a placeholder page that an editor creates for a missing page, a setting; empty unless set. */
+    const juce::String& getDefaultPageAuthor() const noexcept { return defaultPageAuthor; }
+    void setDefaultPageAuthor (const juce::String& author) { defaultPageAuthor = author; }
+
     /** Gives a processor this documentation's resolvers and providers. */
     virtual void addResolversTo (MarkdownContentProcessor&) = 0;
 
@@ -96,6 +100,7 @@ private:
     bool forceCacheUse = true;
     juce::URL baseUrl;
     juce::String discussionBaseUrl;
+    juce::String defaultPageAuthor;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownDatabaseHolder)
     JUCE_DECLARE_NON_COPYABLE (MarkdownDatabaseHolder)

@@ -55,14 +55,14 @@ void VexaMarkdownPreview::editCurrentPage (const DocLink& link, bool showExactCo
 
     controller.getPrompts().askQuestion (
         "No file found", "Do you want to create the file " + candidate.getFullPathName(), Prompts::Severity::Question,
-        [safe, candidate, plainLink] (bool create)
+        [safe, candidate, plainLink, author = docHolder.getDefaultPageAuthor()] (bool create)
         {
             if (safe == nullptr || ! create)
                 return;
 
             const auto folder = candidate.getParentDirectory();
             const auto created = folder.createDirectory().wasOk()
-                                     ? createMarkdownTemplateFile (folder, candidate.getFileNameWithoutExtension(), "Please enter a brief description.", {})
+                                     ? createMarkdownTemplateFile (folder, candidate.getFileNameWithoutExtension(), "Please enter a brief description.", author)
                                      : juce::File();
 
             if (! created.existsAsFile())
