@@ -151,12 +151,8 @@ juce::CodeDocument::Position clampedPosition (juce::CodeDocument& doc, const Tex
 }
 } // namespace
 
-Transaction Transaction::applyToDocument (TextDocument& d) const
+Transaction Transaction::withDeletionKeysResolved (TextDocument& d) const
 {
-    // The line that was the widest may be shorter now: the bounds are worked out again.
-    d.searchResults.clearQuick();
-    d.cachedBounds = {};
-
     auto t = *this;
     auto last = t.newText.getLastCharacter();
 
@@ -184,6 +180,17 @@ Transaction Transaction::applyToDocument (TextDocument& d) const
 
         t.newText = {};
     }
+
+    return t;
+}
+
+Transaction Transaction::applyToDocument (TextDocument& d) const
+{
+    // The line that was the widest may be shorter now: the bounds are worked out again.
+    d.searchResults.clearQuick();
+    d.cachedBounds = {};
+
+    const auto t = withDeletionKeysResolved (d);
 
     auto range = t.replacedRange.normalised();
     auto s = range.getStart(), e = range.getEnd();

@@ -117,6 +117,11 @@ struct Transaction
         its text, and returns the reverse transaction. Never fails: positions are clamped to the document. */
     Transaction applyToDocument (TextDocument&) const;
 
+    /** A copy in which a backspace or delete key at the end of the text has become a plain removal: a collapsed range
+        grows by the character it deletes, and the text is cleared. Resets the document's remembered column for a
+        backspace; writes nothing to the document. */
+    Transaction withDeletionKeysResolved (TextDocument&) const;
+
     /** A transaction and its reverse as one undoable action, which reports each application to a callback. */
     class Undoable;
     using Callback = std::function<void (const Transaction&)>;

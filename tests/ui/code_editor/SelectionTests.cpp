@@ -132,6 +132,95 @@ TEST (Transaction, ADeleteAtTheEndOfTheTextRemovesNothingAndItsReverseAddsNothin
     EXPECT_EQ (d.code.getAllContent(), "ab\ncd");
 }
 
+TEST (Selection, MovesAndShiftsOverSeveralLines)
+{
+    // A range over lines keeps its line count and its end column when moved.
+    const auto moved = Selection (P (2, 1), P (0, 0)).withToken (4).movedToStart (P (4, 2));
+    EXPECT_EQ (moved.caret, P (6, 1));
+    EXPECT_EQ (moved.anchor, P (4, 2));
+    EXPECT_EQ (moved.token, 4);
+
+    // A removal of the range undoes its insertion for every position.
+    const Selection range (P (3, 0), P (5, 4));
+    const std::pair<P, P> cases[] = { { P (3, 6), P (5, 10) }, { P (7, 1), P (9, 1) }, { P (2, 3), P (2, 3) }, { P (3, 0), P (5, 4) } };
+
+    for (const auto& [before, after] : cases)
+    {
+        EXPECT_EQ (Selection::shiftPointForInsertion (before, range), after);
+        EXPECT_EQ (Selection::shiftPointForRemoval (after, range), before);
+    }
+
+    // Only a line feed ends a line, and a character of several bytes counts once.
+    EXPECT_EQ (Selection::extentOfText ("a\rb").anchor, P (0, 3));
+    EXPECT_EQ (Selection::extentOfText (juce::String (juce::CharPointer_UTF8 ("x\n\xc3\xa9\xe2\x82\xac"))).anchor, P (1, 2));
+}
+
+TEST (Transaction, ResolvesItsDeletionKeysWithoutWriting)
+{
+    const auto backspace = juce::String::charToString (Transaction::backspaceCharacter);
+    const auto del = juce::String::charToString (Transaction::deleteCharacter);
+
+    struct Case
+    {
+        Selection range;
+        juce::String text;
+        Selection expected;
+        juce::String expectedText;
+    };
+
+    const Case cases[] = {
+        { Selection (P (1, 2)), backspace, Selection (P (1, 1), P (1, 2)), {} },
+        { Selection (P (1, 0)), backspace, Selection (P (0, 2), P (1, 0)), {} }, // to the end of the line above
+        { Selection (P (0, 0)), backspace, Selection (P (0, 0)), {} },
+        { Selection (P (0, 2)), del, Selection (P (1, 0), P (0, 2)), {} },       // over the line end
+        { Selection (P (0, 1), P (1, 2)), del, Selection (P (0, 1), P (1, 2)), {} },
+        { Selection (P (1, 1)), backspace + "q", Selection (P (1, 1)), backspace + "q" }, // not the last character
+    };
+
+    Doc d ("ab\ncd");
+
+    for (const auto& c : cases)
+    {
+        auto edit = makeEdit (c.range, c.text);
+        edit.repaintArea = { 1.0f, 2.0f, 3.0f, 4.0f };
+        edit.isReverse = true;
+
+        const auto resolved = edit.withDeletionKeysResolved (d.doc);
+        EXPECT_EQ (resolved.replacedRange.caret, c.expected.caret) << c.text.length();
+        EXPECT_EQ (resolved.replacedRange.anchor, c.expected.anchor);
+        EXPECT_EQ (resolved.newText, c.expectedText);
+        EXPECT_EQ (resolved.repaintArea, edit.repaintArea);
+        EXPECT_TRUE (resolved.isReverse);
+    }
+
+    EXPECT_EQ (d.code.getAllContent(), "ab\ncd");
+}
+
+TEST (Transaction, AnUndoableAppliesOnlyWhenPerformedAndUndoesToo)
+{
+    Doc d ("one\ntwo");
+    juce::Array<Transaction> reported;
+    auto action = makeEdit (Selection (P (1, 0)), "new ").makeUndoable (d.doc, [&] (const Transaction& t) { reported.add (t); });
+    EXPECT_EQ (d.code.getAllContent(), "one\ntwo") << "made, not applied";
+
+    ASSERT_TRUE (action->perform());
+    EXPECT_EQ (d.code.getAllContent(), "one\nnew two");
+    ASSERT_EQ (reported.size(), 1);
+    EXPECT_EQ (reported[0].replacedRange, Selection (P (1, 0), P (1, 4)));
+    EXPECT_TRUE (reported[0].newText.isEmpty());
+    EXPECT_TRUE (reported[0].isReverse);
+    EXPECT_EQ (reported[0].repaintArea.getWidth(), std::numeric_limits<float>::max());
+
+    ASSERT_TRUE (action->undo());
+    EXPECT_EQ (d.code.getAllContent(), "one\ntwo");
+    ASSERT_EQ (reported.size(), 2);
+    EXPECT_EQ (reported[1].newText, "new ");
+    EXPECT_FALSE (reported[1].isReverse);
+
+    ASSERT_TRUE (action->perform()) << "again, from what the undo gave back";
+    EXPECT_EQ (d.code.getAllContent(), "one\nnew two");
+}
+
 TEST (TextDocument, CaretsStayInsideTheTextWhenAnUndoOfTheCodeDocumentShortensTheirLines)
 {
     Doc d ("abc\ndef");
