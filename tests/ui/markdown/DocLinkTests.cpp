@@ -96,6 +96,23 @@ TEST (DocLink, FindsPagesAndFoldersBelowItsRoot)
     EXPECT_EQ (page.toString (Format::HtmlPath), "intro.html");
     EXPECT_EQ (page.toString (Format::FileContent), "Hello\nthere");
     EXPECT_EQ (DocLink (root, "missing").getType(), Type::PageOrFolder);
+
+    // The root folder's page is its index, with no doubled slash; each kind of file lies below the root.
+    const DocLink top (root, "/");
+    ASSERT_EQ (top.getType(), Type::Folder);
+    EXPECT_EQ (top.toString (Format::HtmlPath), "index.html");
+    EXPECT_EQ (top.getFile (DocLink::FileKind::HtmlFile), root.getChildFile ("index.html"));
+    EXPECT_EQ (folderLink.withAnchor ("part").getFile (DocLink::FileKind::HtmlFile), root.getChildFile ("scripting/api/index.html"));
+    EXPECT_EQ (folderLink.getDirectory(), root.getChildFile ("scripting/api"));
+    EXPECT_EQ (DocLink (root, "/images/icon_warning").getImageFile(), root.getChildFile ("images/icon_warning.png"));
+    EXPECT_EQ (DocLink (root, "pics/a.png").getImageFile(), root.getChildFile ("pics/a.png"));
+
+    // A rootless link finds its page once it is given the root and read again.
+    const auto rootless = DocLink::createWithoutRoot ("scripting/api");
+    EXPECT_EQ (rootless.getType(), Type::PageOrFolder);
+    EXPECT_EQ (rootless.withRoot (root, true).getType(), Type::Folder);
+    EXPECT_EQ (rootless.withRoot (root, false).getType(), Type::PageOrFolder);
+    EXPECT_EQ (DocLink (root, "scripting").getChildLinkReparsed ("api").getType(), Type::Folder);
 }
 
 TEST (DocLink, ResolvesNothingOutsideItsRoot)

@@ -221,6 +221,11 @@ TEST (LinkResolvers, LeaveAPageForAWebLink)
 
     parser.gotoLink (DocLink::createWithoutRoot ("elsewhere"));
     EXPECT_EQ (parser.getCurrentText(), "Can't resolve link /elsewhere");
+
+    // An anchor alone stays on the page: only the anchor of the last link changes.
+    EXPECT_TRUE (parser.gotoLink (DocLink::createWithoutRoot ("#part")));
+    EXPECT_EQ (parser.getCurrentText(), "Can't resolve link /elsewhere");
+    EXPECT_EQ (parser.getLastLink().toString (DocLink::Format::UrlAndAnchor), "/elsewhere#part");
 }
 } // namespace
 } // namespace vexa

@@ -298,6 +298,51 @@ TEST (MarkdownRenderer, GoesBackToWhereItWas)
     test::pumpPending();
 }
 
+TEST (MarkdownRenderer, AWebLinkLeavesThePageAndItsHistory)
+{
+    struct Catching final : MarkdownParser::LinkResolver
+    {
+        juce::String getMarkdownFor (const DocLink&) override { return {}; }
+        std::unique_ptr<LinkResolver> createCopyFor (MarkdownParser&) const override { return {}; }
+        juce::Identifier getTypeId() const override { return "Catching"; }
+        int getResolverPriority() const override { return 4; }
+        bool onLinkClicked (const DocLink& link) override { return link.getType() == DocLink::Type::Web && ++clicks > 0; }
+        int clicks = 0;
+    };
+
+    MarkdownRenderer renderer ("start");
+    auto catching = std::make_unique<Catching>();
+    auto& clicks = catching->clicks;
+    renderer.setLinkResolver (std::move (catching));
+    renderer.parse();
+
+    renderer.gotoLink (DocLink::createWithoutRoot ("https://example.com"));
+    EXPECT_EQ (clicks, 1);
+    EXPECT_EQ (renderer.getCurrentText(), "start");
+    EXPECT_FALSE (renderer.canGoBackOrForward (false)) << "no step to go back over";
+
+    renderer.gotoLink (DocLink::createWithoutRoot ("#part"));
+    EXPECT_TRUE (renderer.canGoBackOrForward (false)) << "an anchor is a step";
+    test::pumpPending();
+}
+
+TEST (MarkdownRenderer, KeepsItsHeightForNoWidthAndAnchorsAHeadlineAboveItsMargin)
+{
+    MarkdownRenderer renderer ("para\n\n## Head\n\ntext");
+    renderer.parse();
+
+    const auto height = renderer.getHeightForWidth (300.0f);
+    ASSERT_GT (height, 0.0f);
+    EXPECT_EQ (renderer.getHeightForWidth (0.0f), height);
+
+    ASSERT_GE (renderer.getNumElements(), 2);
+    auto* first = renderer.getElement (0);
+    auto* headline = dynamic_cast<MarkdownParser::Headline*> (renderer.getElement (1));
+    ASSERT_NE (headline, nullptr);
+    EXPECT_FLOAT_EQ (headline->anchorY, first->getTopMargin() + first->getHeightForWidthCached (300.0f));
+    test::pumpPending();
+}
+
 TEST (MarkdownRenderer, DoesNotCallAListenerThatHasGone)
 {
     MarkdownRenderer renderer ("# A\n\ntext");
