@@ -46,7 +46,7 @@ juce::var MarkdownStyleData::toDynamicObject() const
     return object;
 }
 
-void MarkdownStyleData::fromDynamicObject (const juce::var& object, const std::function<juce::Font (const juce::String&)>& loadFont)
+bool MarkdownStyleData::fromDynamicObject (const juce::var& object, const std::function<juce::Font (const juce::String&)>& loadFont)
 {
     const auto fontName = object.getProperty ("Font", font.getTypefaceName()).toString();
     const auto boldFontName = object.getProperty ("BoldFont", getBoldFont().getTypefaceName()).toString();
@@ -59,5 +59,7 @@ void MarkdownStyleData::fromDynamicObject (const juce::var& object, const std::f
     for (const auto& [key, colour] : storedColours)
         if (object.hasProperty (key))
             this->*colour = juce::Colour ((juce::uint32) (juce::int64) object[key]);
+
+    return true;
 }
 } // namespace vexa

@@ -21,8 +21,8 @@ struct MarkdownStyleData
 
     juce::var toDynamicObject() const;
 
-    /** What the object does not name stays as it is. The loader turns a typeface name into a font. */
-    void fromDynamicObject (const juce::var& object, const std::function<juce::Font (const juce::String&)>& loadFont);
+    /** What the object does not name stays as it is. The loader turns a typeface name into a font. Always true. */
+    bool fromDynamicObject (const juce::var& object, const std::function<juce::Font (const juce::String&)>& loadFont);
 
     juce::Font font { 13.0f }, boldFont;
     float fontSize = 18.0f;

@@ -188,6 +188,54 @@ TEST (MarkdownStyleData, SurvivesItsObjectForm)
     EXPECT_EQ (read.bgColour, MarkdownStyleData().bgColour);
 }
 
+TEST (MarkdownStyleData, StoresEveryValueAndReadsOnlyWhatItsObjectNames)
+{
+    const MarkdownStyleData plain;
+    EXPECT_EQ (plain.fontSize, 18.0f);
+    EXPECT_EQ (plain.getFont().getHeight(), 18.0f);
+    EXPECT_TRUE (plain.getBoldFont().isBold());
+
+    const auto object = plain.toDynamicObject();
+    juce::StringArray keys;
+
+    for (const auto& property : object.getDynamicObject()->getProperties())
+        keys.add (property.name.toString());
+
+    EXPECT_EQ (keys.joinIntoString (" "), "Font BoldFont FontSize bgColour codeBgColour linkBgColour textColour codeColour linkColour "
+                                          "tableHeaderBgColour tableLineColour tableBgColour headlineColour UseSpecialBoldFont");
+    EXPECT_EQ ((double) object["FontSize"], 18.0);
+    EXPECT_EQ ((juce::int64) object["bgColour"], (juce::int64) 4281545523);
+    EXPECT_EQ ((juce::int64) object["codeBgColour"], (juce::int64) 0x33888888);
+    EXPECT_EQ ((juce::int64) object["headlineColour"], (juce::int64) 0xff90ffb1);
+    EXPECT_FALSE ((bool) object["UseSpecialBoldFont"]);
+
+    // Only the text colour is named: every other value stays, and both fonts still go through the loader.
+    auto read = MarkdownStyleData::makeLightStyle();
+    const auto before = read;
+    auto* only = new juce::DynamicObject();
+    only->setProperty ("textColour", (juce::int64) 0xff102030);
+    juce::StringArray loaded;
+
+    EXPECT_TRUE (read.fromDynamicObject (juce::var (only), [&] (const juce::String& name) { loaded.add (name); return fonts::fromName (name, 13.0f); }));
+    EXPECT_EQ (read.textColour, juce::Colour (0xff102030));
+    EXPECT_EQ (loaded.joinIntoString ("/"), before.font.getTypefaceName() + "/" + before.getBoldFont().getTypefaceName());
+    EXPECT_EQ (read.fontSize, before.fontSize);
+    EXPECT_EQ (read.useSpecialBoldFont, before.useSpecialBoldFont);
+
+    for (const auto* key : { "bgColour", "codeBgColour", "linkBgColour", "codeColour", "linkColour", "headlineColour", "tableLineColour" })
+        EXPECT_EQ (read.toDynamicObject()[key], before.toDynamicObject()[key]) << key;
+
+    // The day style changes these and leaves the rest.
+    const auto light = MarkdownStyleData::makeLightStyle();
+    EXPECT_EQ (light.textColour, juce::Colour (0xff333333));
+    EXPECT_EQ (light.codeColour, juce::Colour (0xff333333));
+    EXPECT_EQ (light.headlineColour, juce::Colour (0xff444444));
+    EXPECT_EQ (light.bgColour, juce::Colour (0xffeeeeee));
+    EXPECT_EQ (light.linkColour, juce::Colour (0xff000044));
+    EXPECT_EQ (light.codeBgColour, plain.codeBgColour);
+    EXPECT_EQ (light.tableLineColour, juce::Colour (0x33808080));
+}
+
 TEST (ScrollbarFader, FadesToRestEvenAfterABarHasGone)
 {
     auto first = std::make_unique<juce::ScrollBar> (true);
