@@ -1,3 +1,4 @@
+#include "support/Painting.h"
 #include "ui/markdown/MarkdownContentProcessor.h"
 #include "ui/markdown/MarkdownLayout.h"
 #include "ui/style/Fonts.h"
@@ -92,6 +93,58 @@ TEST (MarkdownLayout, GivesALinkOneAreaAcrossItsLines)
     links[0].urlRange = { 4, 15 };
     layout.updateLinkAreas (links, 10.0f);
     EXPECT_EQ (links[0].area, link.area.translated (0.0f, 10.0f));
+}
+
+TEST (MarkdownLayout, DrawsEachGroupInItsStyleColoursWhereItWasMoved)
+{
+    const auto font = fonts::bold (40.0f);
+    MarkdownText text;
+    text.append ("WWW", font, juce::Colours::white, MarkdownText::plain);
+    text.append ("MMM", font, juce::Colours::white, MarkdownText::code);
+    text.append ("HHH", font, juce::Colours::white, MarkdownText::link);
+
+    MarkdownLayout layout (text, 1000.0f);
+    layout.styleData.textColour = juce::Colour (0xffff0000);
+    layout.styleData.codeColour = juce::Colour (0xff00ff00);
+    layout.styleData.linkColour = juce::Colour (0xff0000ff);
+    layout.styleData.codeBgColour = juce::Colour (0xff404040);
+    layout.styleData.linkBgColour = juce::Colour (0xff808000);
+
+    const auto codeBefore = layout.getCodeBoxes().getBounds();
+    const auto linkBefore = layout.getLinkAreas().front().area;
+    const auto textBefore = layout.getNormalText().getBoundingBox (0, -1, true);
+    layout.addXOffset (10.0f);
+    layout.addYOffset (60.0f);
+
+    const auto movedBy = [] (juce::Rectangle<float> now, juce::Rectangle<float> before)
+    {
+        const auto expected = before.translated (10.0f, 60.0f);
+        return std::abs (now.getX() - expected.getX()) < 0.01f && std::abs (now.getY() - expected.getY()) < 0.01f
+               && std::abs (now.getRight() - expected.getRight()) < 0.01f && std::abs (now.getBottom() - expected.getBottom()) < 0.01f;
+    };
+
+    EXPECT_TRUE (movedBy (layout.getCodeBoxes().getBounds(), codeBefore));
+    EXPECT_TRUE (movedBy (layout.getLinkAreas().front().area, linkBefore));
+    EXPECT_TRUE (movedBy (layout.getNormalText().getBoundingBox (0, -1, true), textBefore));
+
+    juce::Image image (juce::Image::ARGB, 600, 100, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        layout.draw (g);
+    }
+
+    const auto codeArea = layout.getCodeBoxes().getBounds().toNearestInt();
+    const auto linkArea = layout.getLinkAreas().front().area.toNearestInt();
+    const auto textArea = layout.getNormalText().getBoundingBox (0, -1, true).toNearestInt();
+
+    EXPECT_GT (test::countPixels (image, codeArea, layout.styleData.codeBgColour), 0);
+    EXPECT_GT (test::countPixels (image, codeArea, layout.styleData.codeColour), 0);
+    EXPECT_EQ (test::countPixels (image, codeArea, layout.styleData.textColour), 0);
+    EXPECT_GT (test::countPixels (image, linkArea, layout.styleData.linkBgColour), 0);
+    EXPECT_GT (test::countPixels (image, linkArea, layout.styleData.linkColour), 0);
+    EXPECT_GT (test::countPixels (image, textArea, layout.styleData.textColour), 0);
+    EXPECT_EQ (test::countPixels (image, textArea, layout.styleData.codeBgColour), 0) << "plain text has no box";
 }
 
 TEST (MarkdownContentProcessor, FollowsItsDocumentation)
