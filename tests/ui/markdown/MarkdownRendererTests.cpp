@@ -108,8 +108,8 @@ struct RenderedPage : ::testing::Test
         return {};
     }
 
-    /** The centre of a link's area, in the view. */
-    juce::Point<float> findLinkCentre (const juce::String& text)
+    /** A link's area, in the view. */
+    juce::Rectangle<float> findLinkArea (const juce::String& text)
     {
         auto top = 0.0f;
 
@@ -119,13 +119,15 @@ struct RenderedPage : ::testing::Test
 
             for (const auto& link : element.hyperLinks)
                 if (link.displayString == text)
-                    return link.area.getCentre().translated (0.0f, top);
+                    return link.area.translated (0.0f, top);
 
             top += element.getTopMargin() + element.getLastHeight();
         }
 
         return {};
     }
+
+    juce::Point<float> findLinkCentre (const juce::String& text) { return findLinkArea (text).getCentre(); }
 
     test::TemporaryFolder folder;
     MarkdownRenderer renderer { samplePage };
@@ -171,6 +173,14 @@ TEST_F (RenderedPage, HasLinksThatCanBeHit)
     ASSERT_TRUE (hit.valid);
     EXPECT_EQ (hit.displayString, "the glossary");
     EXPECT_FALSE (renderer.getHyperLink (centre.toInt() + juce::Point<int> (0, 300), view.getLocalBounds().toFloat()).valid);
+
+    // The area lies over the link's drawn letters, descenders and all, with none of them above or below it.
+    const auto area = findLinkArea ("the glossary").getSmallestIntegerContainer();
+    const auto picture = test::paintToImage (view);
+    const auto linkColour = renderer.getStyleData().linkColour;
+    EXPECT_GT (test::countPixels (picture, area, linkColour), 20);
+    EXPECT_EQ (test::countPixels (picture, area.withHeight (4).translated (0, -4), linkColour), 0);
+    EXPECT_EQ (test::countPixels (picture, area.withHeight (4).translated (0, area.getHeight()), linkColour), 0);
 
     test::Mouse (view).click (centre);
     EXPECT_TRUE (view.clicked);
