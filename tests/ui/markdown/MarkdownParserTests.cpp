@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownElement.h"
+#include "ui/markdown/MarkdownLayout.h"
 #include "ui/markdown/MarkdownLinkResolvers.h"
 #include "ui/markdown/MarkdownMediaElements.h"
 #include "ui/markdown/MarkdownTable.h"
@@ -300,6 +301,32 @@ TEST (MarkdownParser, PutsANewEntryBehindEveryEntryOfEqualPriority)
         order.add (resolver->getTypeId().toString());
 
     EXPECT_EQ (order.joinIntoString (" "), "High A B C D E Low DefaultLinkResolver");
+}
+
+TEST (MarkdownParser, MakesEachQuotedLineACommentInsetByItsFontSize)
+{
+    MarkdownParser parser ("> one two three four five six seven eight nine ten\n> second\n");
+    auto style = parser.getStyleData();
+    style.fontSize = 17.0f;
+    parser.setStyleData (style);
+    ASSERT_TRUE (parser.getParseResult().wasOk()) << parser.getParseResult().getErrorMessage();
+    ASSERT_EQ (parser.getNumElements(), 2);
+
+    auto* comment = dynamic_cast<MarkdownParser::Comment*> (parser.getElement (0));
+    ASSERT_NE (comment, nullptr);
+    EXPECT_EQ (comment->content.getText(), "one two three four five six seven eight nine ten");
+    EXPECT_EQ (dynamic_cast<MarkdownParser::Comment&> (*parser.getElement (1)).content.getText(), "second");
+
+    // A unit of 12 at size 17: the text is laid out 3 units narrower than the element, two units down and one in,
+    // and the element is 3 units taller than that layout, which reaches up to its origin.
+    EXPECT_FLOAT_EQ (comment->getTopMargin(), 12.0f);
+    MarkdownLayout expected (comment->content, 64.0f, parser.getStringWidthFunction());
+    expected.addYOffset (24.0f);
+    expected.addXOffset (12.0f);
+    ASSERT_NE (MarkdownLayout (comment->content, 64.0f, parser.getStringWidthFunction()).getHeight(),
+               MarkdownLayout (comment->content, 76.0f, parser.getStringWidthFunction()).getHeight())
+        << "the text wraps differently one unit wider";
+    EXPECT_FLOAT_EQ (comment->getHeightForWidth (100.0f), expected.getHeight() + 36.0f);
 }
 
 TEST (MarkdownParser, MapsLinesToPositions)
