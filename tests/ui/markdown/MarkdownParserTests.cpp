@@ -47,6 +47,7 @@ TEST (MarkdownParser, ReadsFrontMatterIntoATitle)
     page.get<MarkdownParser::Headline> (0).addImageLinks (images);
     ASSERT_EQ (images.size(), 1);
     EXPECT_EQ (images[0].toString (DocLink::Format::UrlOnly), "/images/icon_x");
+    EXPECT_EQ (images[0].getExtraString(), "256px") << "an icon is collected at its largest size";
 }
 
 TEST (MarkdownParser, FailsWithAMessage)
