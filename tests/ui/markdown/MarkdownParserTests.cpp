@@ -1,3 +1,4 @@
+#include "support/Painting.h"
 #include "ui/markdown/MarkdownElement.h"
 #include "ui/markdown/MarkdownLayout.h"
 #include "ui/markdown/MarkdownLinkResolvers.h"
@@ -328,6 +329,35 @@ TEST (MarkdownParser, MakesEachQuotedLineACommentInsetByItsFontSize)
                MarkdownLayout (comment->content, 76.0f, parser.getStringWidthFunction()).getHeight())
         << "the text wraps differently one unit wider";
     EXPECT_FLOAT_EQ (comment->getHeightForWidth (100.0f), expected.getHeight() + 36.0f);
+}
+
+TEST (MarkdownParser, DrawsAHeadlineInItsColourAndUnderlinesAllButTheFourthLevel)
+{
+    for (const auto& [text, underlined] : { std::pair ("## Part `one`", true), { "#### Part `one`", false } })
+    {
+        MarkdownParser parser (text);
+        auto style = parser.getStyleData();
+        style.headlineColour = juce::Colour (0xffff8000);
+        style.textColour = juce::Colour (0xff0000ff);
+        parser.setStyleData (style);
+
+        auto& headline = dynamic_cast<MarkdownParser::Headline&> (*parser.getElement (0));
+        const auto height = headline.getHeightForWidth (300.0f);
+        juce::Image image (juce::Image::RGB, 300, (int) height + 10, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff000080));
+            headline.draw (g, { 0.0f, 0.0f, 300.0f, height });
+        }
+
+        EXPECT_GT (test::countPixels (image, image.getBounds(), style.headlineColour), 20) << text << ": text and code alike";
+        EXPECT_EQ (test::countPixels (image, image.getBounds(), style.textColour), 0) << text;
+
+        // The line is 0x33808080 over the navy ground, apart from the code's box of 0x1affffff.
+        const auto lines = test::countPixels (image, image.getBounds(), juce::Colour (0xff1a1a80), 2);
+        EXPECT_EQ (lines >= 200, underlined) << text << ": " << lines;
+        EXPECT_TRUE (underlined || lines < 20) << text << ": " << lines;
+    }
 }
 
 TEST (MarkdownParser, MapsLinesToPositions)
