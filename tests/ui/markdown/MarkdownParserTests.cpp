@@ -198,7 +198,14 @@ TEST (MarkdownParser, RecordsLinks)
             EXPECT_EQ (run.flags & (MarkdownText::code | MarkdownText::link), MarkdownText::code | MarkdownText::link);
         }
 
-    EXPECT_EQ (Parsed ("[x] z").get<MarkdownParser::TextBlock> (0).content.getText(), "[x] z");
+    // A block that starts with no link is written in the paragraph's own font and colour, as the text after it.
+    Parsed plain ("[x] z");
+    const auto& runs = plain.get<MarkdownParser::TextBlock> (0).content.runs;
+    EXPECT_EQ (plain.get<MarkdownParser::TextBlock> (0).content.getText(), "[x] z");
+    ASSERT_FALSE (runs.empty());
+    EXPECT_EQ (runs.front().colour, plain.parser.getStyleData().textColour.withAlpha ((juce::uint8) 0xcc));
+    EXPECT_EQ (runs.front().font, runs.back().font);
+    EXPECT_EQ (runs.front().colour, runs.back().colour);
 }
 
 TEST (MarkdownParser, ReadsListsAndKeepsANumberThatIsNoItem)
