@@ -373,6 +373,11 @@ TEST_F (Node, SmootherAtTimeZeroJumpsToANewDefaultValueAndStartsFromItLater)
 
     set ("SmoothingTime", 0.0);
     set ("DefaultValue", 0.8);
+    EXPECT_EQ (process (makeConstant (1, 4, 0.3f)).getSample (0, 3), 0.3f) << "switched off, the block passes";
+    auto frame = std::array { 0.3f };
+    node.processFrame (frame);
+    EXPECT_EQ (frame[0], 0.3f);
+
     set ("SmoothingTime", 100.0);
     const auto b0 = std::exp (-2.0 * juce::MathConstants<double>::pi * 10.0 / 44100.0);
     EXPECT_NEAR (process (makeConstant (1, 4, 0.0f)).getSample (0, 0), 0.8 * b0, 1.0e-6);

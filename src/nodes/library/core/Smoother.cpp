@@ -57,14 +57,15 @@ void smoother<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
 template <int NumVoices>
 void smoother<NumVoices>::process (const ProcessDataDyn& block) noexcept
 {
-    if (block.getNumChannels() > 0)
+    // Switched off, the block passes and the record keeps its last output, so that smoothing starts from it again.
+    if (block.getNumChannels() > 0 && smoothingTime.load() != 0.0)
         voices.get().smoothBuffer (block[0]);
 }
 
 template <int NumVoices>
 void smoother<NumVoices>::processFrame (Frame frame) noexcept
 {
-    if (! frame.empty())
+    if (! frame.empty() && smoothingTime.load() != 0.0)
         frame[0] = voices.get().smoothValue (frame[0]);
 }
 
