@@ -4,6 +4,7 @@
 #include "nodes/library/jdsp/JDelay.h"
 #include "nodes/library/jdsp/JLinkwitzRiley.h"
 #include "nodes/library/jdsp/JPanner.h"
+#include "support/MessageLoop.h"
 
 namespace nodalis
 {
@@ -12,6 +13,7 @@ namespace
 using JuceNode = test::Node;
 
 using test::impulse;
+using vexa::test::pumpUntil;
 
 /** The sample where most of an impulse comes out. */
 int findPeak (const juce::AudioBuffer<float>& buffer, int channel)
@@ -161,6 +163,36 @@ TEST_F (JuceNode, TheCrossoverHalvesSumToAFlatAllPass)
         EXPECT_EQ (vexa::test::getLargestDifference (render (0, ignored), render (0, 1000)), 0.0f) << ignored;
 
     EXPECT_GT (vexa::test::getLargestDifference (render (0, 5000), render (0, 1000)), 0.01f);
+}
+
+TEST_F (JuceNode, TheCrossoverKeepsItsCutoffBelowHalfTheRateAndShowsItsResponseAtThatRate)
+{
+    vexa::PooledUIUpdater updater;
+    const vexa::FilterDataObject::Ptr display = new vexa::FilterDataObject();
+    display->setGlobalUIUpdater (&updater);
+
+    create<jdsp::jlinkwitzriley> (22050.0, 512, 1);
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    node.prepare ({ 22050.0, 512, 1, &handler });
+    EXPECT_EQ (display->getSampleRate(), 22050.0);
+
+    // 19000 Hz lies above half of 22050 Hz; the filter is handed a cutoff just below it.
+    set ("Frequency", 19000);
+    const auto output = process (impulse (1, 512));
+    EXPECT_TRUE (std::isfinite (output.getMagnitude (0, 0, 512)));
+    EXPECT_GT (output.getMagnitude (0, 0, 512), 0.1f);
+
+    node.prepare ({ 48000.0, 512, 1, &handler });
+    EXPECT_EQ (display->getSampleRate(), 48000.0);
+
+    // A parameter change redraws the response.
+    const auto b0At = [&] { return display->getProviderCoefficients (0).coefficients.coefficients[0]; };
+    set ("Frequency", 100);
+    ASSERT_TRUE (pumpUntil ([&] { return display->getNumProviders() == 1 && std::abs (b0At() - 4.2e-5f) < 1.0e-5f; }));
+    set ("Type", 1);
+    EXPECT_TRUE (pumpUntil ([&] { return b0At() > 0.9f; }));
+
+    node.setExternalData ({}, 0);
 }
 
 TEST_F (JuceNode, TheChorusTakesOnlyWhatItCanHandle)

@@ -43,11 +43,14 @@ Filter& jlinkwitzriley::getUpdatedFilter() noexcept
 
 void jlinkwitzriley::prepare (const PrepareSpecs& specs)
 {
+    const auto previousRate = sampleRate.load();
+
     if (specs.sampleRate > 0.0)
         sampleRate = specs.sampleRate;
 
-    // The filter asserts on a cutoff at or above half the rate that it is prepared with.
-    objects.get().setCutoffFrequency ((float) std::min (cutoff.load(), sampleRate * 0.4999));
+    // The filter asserts on a cutoff at or above half its rate, and keeps the old rate until it is prepared: below
+    // half of both, the cutoff holds for the filter before and after. The next block hands it the full cutoff.
+    objects.get().setCutoffFrequency ((float) std::min (cutoff.load(), std::min (previousRate, sampleRate.load()) * 0.4999));
     jwrapper::prepare (specs);
     changed = true;
 
