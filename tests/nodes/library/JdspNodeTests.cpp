@@ -102,6 +102,37 @@ TEST_F (JuceNode, TheBalancedPannerAtTheCentrePassesStereo)
     EXPECT_EQ (vexa::test::getLargestDifference (process (four), four), 0.0f) << "only a stereo block is panned";
 }
 
+TEST_F (JuceNode, APolyphonicPannerSetsEveryVoiceOutsideAVoiceAndOnlyItsOwnInside)
+{
+    using Scope = plyx::Types::PolyHandler::VoiceScope;
+    create<jdsp::jpanner<numPolyphonicVoices>> (44100.0, 512, 2);
+    const auto stereo = vexa::test::makeConstant (2, 64, 0.5f);
+
+    // The level of each side that a voice gives.
+    const auto sides = [&] (int voice)
+    {
+        const Scope scope (handler, voice);
+        const auto out = process (stereo);
+        return std::pair { out.getSample (0, 63), out.getSample (1, 63) };
+    };
+
+    set ("Pan", 1.0);
+    node.reset();
+    EXPECT_EQ (sides (3).first, 0.0f);
+    EXPECT_EQ (sides (7).first, 0.0f);
+
+    {
+        const Scope scope (handler, 3);
+        set ("Pan", -1.0);
+        node.reset();
+    }
+
+    EXPECT_EQ (sides (3).second, 0.0f);
+    EXPECT_EQ (sides (3).first, 0.5f);
+    EXPECT_EQ (sides (7).first, 0.0f) << "voice 7 keeps its own pan";
+    EXPECT_EQ (sides (7).second, 0.5f);
+}
+
 TEST_F (JuceNode, TheCompressorAtARatioOfOneLeavesEveryLevel)
 {
     auto& comp = create<jdsp::jcompressor> (44100.0, 512, 2);
