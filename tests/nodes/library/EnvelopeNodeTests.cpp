@@ -411,6 +411,31 @@ TEST_F (Envelope, AnAhdsrGateOutputEndsItsOwnVoiceThroughAVoiceManager)
     handler.setVoiceResetter (nullptr);
 }
 
+TEST_F (Envelope, AVoiceManagerEndsOnlyTheVoiceThatRendersAndOnlyBelowAHalf)
+{
+    Resetter resetter;
+    handler.setVoiceResetter (&resetter);
+    node.create<envelope::voice_manager>();
+    node.getParameters().applyDefaults();
+
+    set ("Kill Voice", 0.0);
+    EXPECT_TRUE (resetter.ended.empty()) << "not prepared";
+
+    node.prepare ({ 44100.0, 64, 1, &handler });
+    set ("Kill Voice", 0.0);
+    EXPECT_TRUE (resetter.ended.empty()) << "outside a voice";
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope scope (handler, 7);
+
+        for (const auto value : { 1.0, 0.5, 0.49, 0.0 })
+            set ("Kill Voice", value);
+    }
+
+    EXPECT_THAT (resetter.ended, ElementsAre (7, 7));
+    handler.setVoiceResetter (nullptr);
+}
+
 TEST_F (Envelope, TheSilentKillerEndsAReleasedVoiceOnItsFirstSilentBlock)
 {
     Resetter resetter;
