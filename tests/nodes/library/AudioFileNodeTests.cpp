@@ -303,6 +303,41 @@ TEST_F (AudioFileNode, ARecorderPreparedForMoreChannelsGrowsItsBufferAtTheSameLe
     EXPECT_EQ (file->getBuffer().getSample (1, 400), 0.25f);
     EXPECT_EQ (getLargestDifference (process (makeConstant (3, 8, 0.5f)), makeConstant (3, 8, 0.5f)), 0.0f);
 }
+TEST_F (AudioFileNode, ARecorderSwitchedOffStartsAgainAtItsFirstSampleAndOneOfNoLengthHandsOverNothing)
+{
+    auto& recorder = create<core::recorder> (44100.0, 512, 1);
+    bind();
+    const auto deactivated = file->getDeactivatedXYZProviders();
+    EXPECT_EQ (deactivated.size(), 2);
+    EXPECT_TRUE (deactivated.contains ("SampleMap") && deactivated.contains ("SFZ"));
+
+    set ("RecordingLength", 10.0);
+    waitForTicks (2);
+
+    set ("State", 1.0);
+    process (makeConstant (1, 200, 0.25f));
+    set ("State", 0.0);
+    EXPECT_EQ (recorder.getState(), core::recorder::State::Idle);
+    process (makeConstant (1, 100, 0.75f));
+
+    set ("State", 1.0);
+    const auto ramp = makeRamp (1, 441);
+    process (ramp);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.getState() == core::recorder::State::Idle; }));
+    ASSERT_EQ (file->getBuffer().getNumSamples(), 441);
+    EXPECT_EQ (getLargestDifference (file->getBuffer(), ramp), 0.0f) << "the second recording starts at the first sample";
+
+    // With no length, a recording ends on its first frame.
+    set ("RecordingLength", 0.0);
+    waitForTicks (2);
+    set ("State", 1.0);
+    auto frame = std::array { 0.5f };
+    node.processFrame (frame);
+    EXPECT_EQ (recorder.getState(), core::recorder::State::Full);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.getState() == core::recorder::State::Idle; }));
+    EXPECT_EQ (file->getBuffer().getNumSamples(), 0);
+}
+
 TEST_F (AudioFileNode, AStretchedFileKeepsItsPitch)
 {
     file->loadFromEmbeddedData (makeSine (2, 88200, 441.0, 44100.0), 44100.0);
