@@ -352,6 +352,25 @@ TEST_F (Node, FixedDelayKeepsAFadeTimeSetBeforePrepareAndLeavesChannelsItHasNoLi
     EXPECT_EQ (out.getSample (1, 50), 50.0f);
 }
 
+TEST_F (Node, AFixedDelayResetDuringAFadeGoesStraightToTheLastDelayAskedFor)
+{
+    create<core::fix_delay> (44100.0, 512, 1);
+    set ("FadeTime", 512.0);
+    set ("DelayTime", 1.0);
+    node.reset();
+    process (silence (1, 600));
+
+    set ("DelayTime", 2.0);
+    process (silence (1, 100));
+    set ("DelayTime", 3.0); // waits for the running fade
+    node.reset();
+
+    const auto out = process (nodalis::test::impulse (1, 512));
+    EXPECT_EQ (out.getSample (0, 132), 1.0f);
+    EXPECT_EQ (out.getMagnitude (0, 0, 132), 0.0f);
+    EXPECT_EQ (out.getMagnitude (0, 133, 512 - 133), 0.0f);
+}
+
 TEST_F (Node, SmootherReachesTwoThirdsOfAStepAfterItsTimeConstant)
 {
     create<core::smoother<1>>();
