@@ -2,6 +2,7 @@
 #include "nodes/library/dynamics/DynamicsWrapper.h"
 #include "nodes/library/dynamics/EnvelopeFollower.h"
 #include "nodes/library/dynamics/UpdownComp.h"
+#include "nodes/runtime/voices/IllegalPoly.h"
 
 #include <gmock/gmock.h>
 
@@ -129,6 +130,21 @@ TEST_F (Dynamics, TheSidechainModesChooseWhatKeysAndWhatIsProcessed)
         // Three channels pass unchanged.
         EXPECT_THAT (gated (3, 0, { 0.01f, 0.01f, 0.01f }), ElementsAre (0.01f, 0.01f, 0.01f));
     }
+}
+
+TEST_F (Dynamics, AGateInAPolyphonicNetworkSaysItIsNotAvailableAndLeavesTheSignal)
+{
+    node.create<wrap::illegal_poly<dynamics::gate>>();
+    node.getParameters().applyDefaults();
+    EXPECT_STREQ (node.getTraits().description, "(not available in a poly network)");
+    EXPECT_EQ (node.getParameters()[0].getName(), "Threshhold");
+    EXPECT_THROW (node.prepare ({ 44100.0, 512, 2, &handler }), Error);
+
+    set ("Threshhold", 0); // a gate that ran would close on this
+    const auto input = vexa::test::makeNoise (2, 512, 8, 0.01f);
+    EXPECT_EQ (vexa::test::getLargestDifference (process (input), input), 0.0f);
+    EXPECT_EQ (vexa::test::getLargestDifference (processFrames (input), input), 0.0f);
+    EXPECT_FALSE (query().has_value());
 }
 
 TEST_F (Dynamics, TheLimiterAtItsDefaultsOnlyDelaysASignalBelowFullScale)
