@@ -13,6 +13,7 @@ namespace
 using JuceNode = test::Node;
 
 using test::impulse;
+using test::silence;
 using vexa::test::pumpUntil;
 
 /** The sample where most of an impulse comes out. */
@@ -69,6 +70,40 @@ TEST_F (JuceNode, APolyphonicDelaySetsEveryLineOutsideAVoiceAndItsOwnInside)
 
     const plyx::Types::PolyHandler::VoiceScope scope (handler, 200);
     EXPECT_EQ (findPeak (process (impulse (1, 512)), 0), 220);
+}
+
+/** A delay whose setters' lock a test can hold, as a setter on another thread would. */
+struct HeldDelay : jdsp::jdelay_base<jdsp::jdelay, 1>
+{
+    juce::SpinLock& getSetterLock() noexcept { return lock; }
+};
+
+TEST_F (JuceNode, ADelaySilencesWhatMeetsASetterAndOwesItsLineAResetThatMeetsOne)
+{
+    auto& delay = create<HeldDelay> (48000.0, 512, 1);
+    set ("DelayTime", 1);
+    node.reset();
+
+    // The impulse is still in the line at the end of the block.
+    auto late = silence (1, 512);
+    late.setSample (0, 500, 1.0f);
+    EXPECT_EQ (process (late).getMagnitude (0, 0, 512), 0.0f);
+
+    {
+        const juce::SpinLock::ScopedLockType setter (delay.getSetterLock());
+        node.reset();
+
+        const auto noise = vexa::test::makeNoise (1, 64, 3);
+        EXPECT_EQ (process (noise).getMagnitude (0, 0, 64), 0.0f) << "the audio thread does not wait";
+        auto frame = std::array { 0.5f };
+        node.processFrame (frame);
+        EXPECT_EQ (frame[0], 0.0f);
+    }
+
+    EXPECT_EQ (process (silence (1, 512)).getMagnitude (0, 0, 512), 0.0f) << "the reset still clears the line";
+
+    process (late);
+    EXPECT_NEAR (process (silence (1, 512)).getSample (0, 36), 1.0f, 1.0e-4f) << "and a line owed nothing keeps its audio";
 }
 
 TEST_F (JuceNode, ADelayLeavesChannelsThatItWasNotPreparedFor)

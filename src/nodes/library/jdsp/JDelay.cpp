@@ -104,10 +104,26 @@ template <typename Interpolation, int NumVoices>
 void jdelay_base<Interpolation, NumVoices>::reset() noexcept
 {
     const juce::SpinLock::ScopedTryLockType guard (lock);
+    auto* pending = resetPending.begin();
 
-    if (guard.isLocked())
-        for (auto& line : this->objects)
+    for (auto& line : this->objects)
+    {
+        if (guard.isLocked())
             line.reset();
+
+        pending++->store (! guard.isLocked());
+    }
+}
+
+template <typename Interpolation, int NumVoices>
+typename jdelay_base<Interpolation, NumVoices>::Line& jdelay_base<Interpolation, NumVoices>::getLine() noexcept
+{
+    auto& line = this->objects.get();
+
+    if (resetPending.get().exchange (false))
+        line.reset();
+
+    return line;
 }
 
 template <typename Interpolation, int NumVoices>
@@ -124,7 +140,7 @@ void jdelay_base<Interpolation, NumVoices>::process (const ProcessDataDyn& block
         return;
     }
 
-    auto& line = this->objects.get();
+    auto& line = getLine();
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -141,19 +157,21 @@ void jdelay_base<Interpolation, NumVoices>::processFrame (Frame frame) noexcept
 {
     const juce::SpinLock::ScopedTryLockType guard (lock);
     const auto numChannels = std::min ((int) frame.size(), this->preparedChannels);
-    auto& line = this->objects.get();
+
+    if (! guard.isLocked())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            frame[(size_t) c] = 0.0f;
+
+        return;
+    }
+
+    auto& line = getLine();
 
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& sample = frame[(size_t) c];
-
-        if (guard.isLocked())
-        {
-            line.pushSample (c, sample);
-            sample = line.popSample (c);
-        }
-        else
-            sample = 0.0f;
+        line.pushSample (c, frame[(size_t) c]);
+        frame[(size_t) c] = line.popSample (c);
     }
 }
 

@@ -36,7 +36,8 @@ struct DelayInfo<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>
     new sample rate keeps them.
 
     Any thread may set the times. A change of the limit allocates, so the setters and the audio thread share a spin lock;
-    a block that meets a setter holding it is silenced, since the change clears the line anyway.
+    a block that meets a setter holding it is silenced, since the change clears the line anyway, and a reset that meets
+    it is done by the line's next block.
 */
 template <typename Interpolation, int NumVoices>
 class jdelay_base : public base::jwrapper<juce::dsp::DelayLine<float, Interpolation>, NumVoices>, polyphonic_base
@@ -78,8 +79,17 @@ private:
     template <typename Function>
     void forEachLine (Function&&);
 
+    /** The current voice's line, cleared first where a reset is owed to it. Under the lock. */
+    Line& getLine() noexcept;
+
     PolyData<Times, NumVoices> times;
     std::atomic<double> sampleRate { 0.0 };
+
+    /** Lines whose reset met a setter holding the lock: their next block clears them first. */
+    PolyData<std::atomic<bool>, NumVoices> resetPending;
+
+protected:
+    /** Held by the setters and by prepare. */
     juce::SpinLock lock;
 };
 
