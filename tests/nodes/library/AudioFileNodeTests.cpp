@@ -10,6 +10,9 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+#include <thread>
+
 namespace nodalis
 {
 namespace
@@ -336,6 +339,44 @@ TEST_F (AudioFileNode, ARecorderSwitchedOffStartsAgainAtItsFirstSampleAndOneOfNo
     EXPECT_EQ (recorder.getState(), core::recorder::State::Full);
     ASSERT_TRUE (pumpUntil ([&] { return recorder.getState() == core::recorder::State::Idle; }));
     EXPECT_EQ (file->getBuffer().getNumSamples(), 0);
+}
+
+/** A recorder whose buffer a test can hold, as a resize on the message thread does. */
+struct HeldRecorder : core::recorder
+{
+    vexa::SpinReadWriteLock& getBufferLock() noexcept { return bufferLock; }
+};
+
+TEST_F (AudioFileNode, ARecorderDropsTheFramesThatMeetAResizeRatherThanWait)
+{
+    auto& recorder = create<HeldRecorder> (44100.0, 512, 1);
+    bind();
+    set ("RecordingLength", 10.0);
+    waitForTicks (2);
+    set ("State", 1.0);
+
+    {
+        // The writer's own thread may read, so another one holds it.
+        std::promise<void> held, done;
+        std::thread resize ([&]
+                            {
+                                const vexa::SpinReadWriteLock::ScopedWriteLock guard (recorder.getBufferLock());
+                                held.set_value();
+                                done.get_future().wait();
+                            });
+        held.get_future().wait();
+        process (makeConstant (1, 200, 0.25f));
+        auto frame = std::array { 0.25f };
+        recorder.processFrame (frame);
+        done.set_value();
+        resize.join();
+    }
+
+    EXPECT_EQ (recorder.getState(), core::recorder::State::Recording);
+    const auto ramp = makeRamp (1, 441);
+    process (ramp);
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.getState() == core::recorder::State::Idle; }));
+    EXPECT_EQ (getLargestDifference (file->getBuffer(), ramp), 0.0f);
 }
 
 TEST_F (AudioFileNode, AStretchedFileKeepsItsPitch)

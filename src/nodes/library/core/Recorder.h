@@ -56,7 +56,10 @@ private:
     std::atomic<State> state { State::Idle };
     std::atomic<bool> resizeRequested { false }, handOverRequested { false };
     PrepareSpecs specs;
-    vexa::SpinReadWriteLock bufferLock;
     juce::AudioBuffer<float> buffer;
+
+protected:
+    /** Written while the buffer is swapped; the audio thread only tries it. */
+    vexa::SpinReadWriteLock bufferLock;
 };
 } // namespace nodalis::core
