@@ -299,6 +299,39 @@ TEST_F (Controls, AComboBoxMovesAMacroThatItMayWriteTo)
     EXPECT_EQ (module.values[1], 1.0f);
 }
 
+TEST_F (Controls, AComboBoxOfOneItemStillMovesAMacro)
+{
+    VxComboBox single { {} };
+    single.addItem ("only", 1);
+    single.setup (&module, 3, "Single");
+    EXPECT_EQ (single.getValueRange().end, 2.0);
+
+    auto& macro = *macros().getMacroControlData (1);
+    macro.addParameter (&module, 3, "Single", single.getValueRange(), false);
+    macro.setValue (64.0f);
+    single.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (macro.getCurrentValue(), 0.0f);
+}
+
+TEST_F (Controls, AButtonMovesAMacroAndItsClickIsOneUndoStep)
+{
+    auto& macro = *macros().getMacroControlData (0);
+    macro.addParameter (&module, 2, "Switch", button.getValueRange(), false);
+    root.addAndMakeVisible (button);
+    button.setClickingTogglesState (true);
+
+    Mouse (button).click ({ 5, 5 });
+    EXPECT_EQ (macro.getCurrentValue(), 127.0f);
+    EXPECT_EQ (module.values[2], 1.0f);
+
+    Mouse (button).click ({ 5, 5 });
+    EXPECT_EQ (macro.getCurrentValue(), 0.0f);
+    EXPECT_EQ (module.values[2], 0.0f);
+
+    undoManager().undo();
+    EXPECT_EQ (module.values[2], 1.0f);
+}
+
 TEST_F (Controls, AMomentaryButtonIsOnWhileTheLeftButtonIsHeld)
 {
     button.setIsMomentary (true);

@@ -128,6 +128,23 @@ TEST_F (MouseCallbacks, ALongPressIsARightClickWithoutARelease)
     EXPECT_EQ (takeEvents ({ "rightClick", "clicked" }), "clicked rightClick");
 }
 
+TEST_F (MouseCallbacks, RightClickLearnTakesTheRightButtonAndALongPress)
+{
+    panel->setCallbackLevel ("Clicks Only");
+    panel->setPopupMenuItems ({ "First" });
+    panel->setUseRightClickForPopup (false);
+    panel->setRightClickLearn (true);
+
+    Mouse (*panel, juce::ModifierKeys::rightButtonModifier).down ({ 5, 5 });
+    panel->touchAndHold ({ 5, 5 });
+    EXPECT_EQ (takeEvents ({ "clicked" }), "");
+    EXPECT_EQ (prompts.numMenus, 0);
+
+    Mouse (*panel).down ({ 5, 5 });
+    pumpPending();
+    EXPECT_EQ (prompts.numMenus, 1);
+}
+
 TEST_F (MouseCallbacks, AListenerMayDeleteTheComponent)
 {
     panel->setCallbackLevel ("All Callbacks");
