@@ -267,6 +267,35 @@ TEST_F (Drawing, NoiseIsTheSameEachTimeAndFillsItsArea)
     EXPECT_EQ (count (image, Colours::transparentBlack), 400 - 64);
 }
 
+TEST_F (Drawing, ManySizesOfNoiseKeepOnlyTheLatestMaps)
+{
+    auto& noise = handler.getNoiseMapManager();
+    const auto first = noise.getNoiseMap ({ 8, 8 }, true);
+    EXPECT_EQ (noise.getNoiseMap ({ 8, 8 }, true).getPixelData(), first.getPixelData());
+
+    for (int width = 9; width < 41; ++width)
+        noise.getNoiseMap ({ width, 8 }, true);
+
+    EXPECT_EQ (noise.getNoiseMap ({ 40, 8 }, true).getPixelData(), noise.getNoiseMap ({ 40, 8 }, true).getPixelData());
+    const auto again = noise.getNoiseMap ({ 8, 8 }, true);
+    EXPECT_NE (again.getPixelData(), first.getPixelData());
+    EXPECT_TRUE (haveSamePixels (again, first));
+}
+
+TEST_F (Drawing, APlainPanelFadesFromTheTopColourToTheBottomOne)
+{
+    panel.setUsesCustomPaintRoutine (false);
+    panel.setSize (10, 100);
+    panel.setFillColours (Colours::red, Colours::blue);
+    panel.setBorder (Colours::white, 0.0f, 0.0f);
+    const auto image = paintToImage (panel);
+
+    EXPECT_GT (image.getPixelAt (5, 0).getRed(), 250);
+    EXPECT_GT (image.getPixelAt (5, 99).getBlue(), 250);
+    const auto middle = image.getPixelAt (5, 50);
+    EXPECT_NEAR (middle.getRed(), middle.getBlue(), 10);
+}
+
 TEST_F (Drawing, APlainPanelIsABoxAndAPopupHasAMarginAndCloses)
 {
     panel.setUsesCustomPaintRoutine (false);
@@ -311,6 +340,24 @@ TEST_F (Drawing, APanelWhoseBorderIsNoNumberHasNone)
 
     panel.setBorder (Colours::blue, nan, nan);
     EXPECT_TRUE (haveSamePixels (paintToImage (panel), plain));
+}
+
+TEST_F (Drawing, AnImageInAnEmptyComponentIsNotDrawn)
+{
+    juce::Image picture (juce::Image::ARGB, 20, 10, true);
+    picture.clear (picture.getBounds(), Colours::red);
+
+    juce::Image target (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g (target);
+    ImageComponentWithMouseCallback component;
+    component.setImage (picture);
+
+    for (const auto& size : { Area (0, 10), Area (10, 0) })
+    {
+        component.setSize (size.getWidth(), size.getHeight());
+        component.paint (g);
+        EXPECT_EQ (count (target, Colours::red), 0);
+    }
 }
 
 TEST_F (Drawing, AnImageWhoseOpacityIsNoNumberIsNotDrawn)
