@@ -583,7 +583,8 @@ TEST_F (LookAndFeelTest, TableCellsAndHeadersCountColumnsFromZero)
 
 TEST_F (LookAndFeelTest, TheDebuggerListsOneChildForEachFunction)
 {
-    compileLook ("keep ('drawToggleButton'); keep ('drawNoSuchThing'); laf.registerFunction ('drawComboBox', 5);");
+    compileLook ("keep ('drawToggleButton'); keep ('drawNoSuchThing'); laf.registerFunction ('drawComboBox', 5);\n"
+                 "laf.registerFunction ('', function (g, obj) {});");
 
     auto& look = object();
     ASSERT_EQ (look.getChildCount(), 2);
