@@ -226,6 +226,44 @@ TEST_F (Settings, ResettingOpensTheDefaultDevices)
 }
 
 //==============================================================================
+TEST (SettingsFiles, ACategoryIsWrittenWithoutTheSampleRedirectAndReadForTheCategoryAskedFor)
+{
+    const auto names = VexaSettings::getMidiChannelNames();
+    ASSERT_EQ (names.size(), 17);
+    EXPECT_EQ (names[0], "All channels");
+    EXPECT_EQ (names[16], "Channel 16");
+
+    for (const auto* type : { "ProjectSettings", "OtherSettings" })
+    {
+        const auto category = juce::ValueTree::fromXml (juce::String ("<") + type + "><RedirectSampleFolder/><Other/></" + type + ">");
+        const auto xml = VexaSettings::settingsCategoryToXml (category);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getChildByName ("RedirectSampleFolder") == nullptr, juce::String (type) == "ProjectSettings") << type;
+        EXPECT_NE (xml->getChildByName ("Other"), nullptr);
+        EXPECT_TRUE (category.getChildWithName ("RedirectSampleFolder").isValid());
+    }
+
+    EXPECT_EQ (VexaSettings::settingsCategoryToXml ({}), nullptr);
+
+    const juce::XmlElement device ("DEVICESETUP");
+    EXPECT_TRUE (VexaSettings::settingsCategoryFromXml (device, "MidiSettings").isEquivalentTo (juce::ValueTree ("MidiSettings")));
+    EXPECT_TRUE (VexaSettings::settingsCategoryFromXml (device, "AudioSettings").isEquivalentTo (juce::ValueTree ("AudioSettings")));
+    EXPECT_TRUE (VexaSettings::settingsCategoryFromXml (device, "OtherSettings").hasType ("DEVICESETUP"));
+
+    const TemporaryFolder folder;
+    const auto file = folder / "Settings.xml";
+    const auto load = [&] (const std::string& content)
+    {
+        file.replaceWithData (content.data(), content.size());
+        return VexaSettings::loadSettingsCategoryFromFile (file, "OtherSettings");
+    };
+
+    EXPECT_TRUE (load (R"(<OtherSettings><A value="1"/></OtherSettings>)").getChildWithName ("A").isValid());
+    EXPECT_FALSE (load ("<OtherSettings><A").isValid());
+    EXPECT_FALSE (load ("<OtherSettings A=\"\xff\xfe\"/>").isValid());
+    EXPECT_FALSE (load ("<OtherSettings A=\"" + std::string (70000, 'x') + "\"/>").isValid());
+}
+
 struct Folders : ControllerFixture
 {
     struct Handler : FileHandlerBase
