@@ -4,6 +4,7 @@
 #include "core/controller/files/ProjectHandler.h"
 #include "core/processors/TreeFixture.h"
 #include "core/services/PresetHandler.h"
+#include "core/services/presets/ModuleStateManager.h"
 #include "core/services/presets/UserPresetFiles.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "support/MessageLoop.h"
@@ -281,6 +282,41 @@ TEST_F (UserPresets, ExcludedPiecesOfAModuleKeepTheValuesTheyHadWhenItWasAdded)
     handler.loadUserPresetFromValueTree (preset, {}, {});
     EXPECT_TRUE (effect.isBypassed());
     EXPECT_EQ (effect.gain, 0.5f);
+}
+
+TEST_F (UserPresets, AStoredPropertyLeavesEveryTreeOfItsTypeAtItsDepthWhateverLiesBetween)
+{
+    const ModuleStateManager::StoredModuleData module (juce::JSON::parse (R"({ "ID": "Level", "RemovedProperties": ["Bypassed"] })"), effect);
+
+    // Per depth below the root, how many trees of type "Processor" hold "Bypassed".
+    const std::function<void (const juce::ValueTree&, int, std::map<int, int>&)> count =
+        [&] (const juce::ValueTree& tree, int depth, std::map<int, int>& found)
+    {
+        if (tree.hasType ("Processor") && tree.hasProperty ("Bypassed"))
+            ++found[depth];
+
+        for (const auto& child : tree)
+            count (child, depth + 1, found);
+    };
+    const auto bypassedAt = [&] (const juce::ValueTree& tree)
+    {
+        std::map<int, int> found;
+        count (tree, 0, found);
+        return found;
+    };
+
+    auto state = effect.exportAsValueTree();
+    ASSERT_GT (bypassedAt (state)[2], 0);
+    module.stripValueTree (state);
+    EXPECT_TRUE (bypassedAt (state).empty());
+
+    juce::ValueTree other ("Other", { { "Bypassed", true } });
+    juce::ValueTree between ("Between");
+    between.appendChild (effect.exportAsValueTree(), nullptr);
+    other.appendChild (between, nullptr);
+    module.stripValueTree (other);
+    EXPECT_TRUE (other.hasProperty ("Bypassed"));
+    EXPECT_FALSE (other.getChild (0).getChild (0).hasProperty ("Bypassed"));
 }
 
 TEST_F (UserPresets, TheCustomDataModelStoresTheListenersObject)
