@@ -262,6 +262,11 @@ TEST (SettingsFiles, ACategoryIsWrittenWithoutTheSampleRedirectAndReadForTheCate
     EXPECT_FALSE (load ("<OtherSettings><A").isValid());
     EXPECT_FALSE (load ("<OtherSettings A=\"\xff\xfe\"/>").isValid());
     EXPECT_FALSE (load ("<OtherSettings A=\"" + std::string (70000, 'x') + "\"/>").isValid());
+
+    const juce::XmlElement written ("OtherSettings");
+    ASSERT_TRUE (VexaSettings::writeSettingsFile (file, written).wasOk());
+    EXPECT_TRUE (VexaSettings::loadSettingsCategoryFromFile (file, "OtherSettings").hasType ("OtherSettings"));
+    EXPECT_TRUE (VexaSettings::writeSettingsFile (folder.get(), written).failed());
 }
 
 struct Folders : ControllerFixture
