@@ -346,6 +346,15 @@ TEST_F (Controls, AMomentaryButtonIsOnWhileTheLeftButtonIsHeld)
     mouse.up();
     EXPECT_EQ (module.values[2], 0.0f);
     EXPECT_FALSE (undoManager().canUndo());
+
+    // A button that a macro has locked is disabled, and a press must not write it.
+    button.setEnabled (false);
+    controller.getMacroManager().setMacroLearnIndex (1);
+    Mouse (button).down ({ 5, 5 });
+    controller.getMacroManager().setMacroLearnIndex (-1);
+    EXPECT_EQ (module.values[2], 0.0f);
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (macros().getMacroControlData (1)->getNumParameters(), 0);
 }
 
 TEST_F (Controls, AButtonOpensAndClosesItsLayout)

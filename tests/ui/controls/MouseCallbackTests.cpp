@@ -192,6 +192,10 @@ TEST_F (MouseCallbacks, TakesOneMatchingFile)
     EXPECT_TRUE (panel->isInterestedInFileDrag (file));
     EXPECT_FALSE (panel->isInterestedInFileDrag ({ "/a.txt" }));
     EXPECT_FALSE (panel->isInterestedInFileDrag ({ "/a.wav", "/b.wav" }));
+
+    // A level that names nothing takes no drag, whatever patterns an earlier level had.
+    panel->setFileCallbackLevel ("Nonsense", "*.txt");
+    EXPECT_FALSE (panel->isInterestedInFileDrag (file));
 }
 } // namespace
 } // namespace vexa::test
