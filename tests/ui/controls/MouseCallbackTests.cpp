@@ -88,6 +88,21 @@ TEST_F (MouseCallbacks, AnEventCarriesPositionsAndKeysAsFarAsItsLevelGoes)
     Mouse (*panel).doubleClick ({ 5, 6 });
     EXPECT_TRUE ((bool) events.getLast()["doubleClick"]);
     EXPECT_FALSE (events.getLast().hasProperty ("hover"));
+
+    // Each event is an object of its own: one that a listener keeps stays as it was, and no key of a higher level lingers.
+    panel->setCallbackLevel ("All Callbacks");
+    events.clear();
+    Mouse (*panel).click ({ 5, 6 });
+    const auto kept = events.getFirst();
+    ASSERT_TRUE ((bool) kept["clicked"]);
+
+    panel->setCallbackLevel ("Clicks Only");
+    events.clear();
+    Mouse (*panel).click ({ 7, 8 });
+    ASSERT_TRUE ((bool) events.getFirst()["clicked"]);
+    EXPECT_FALSE (events.getFirst().hasProperty ("hover"));
+    EXPECT_EQ ((int) kept["x"], 5);
+    EXPECT_TRUE (kept.hasProperty ("hover"));
 }
 
 TEST_F (MouseCallbacks, TheMenuReportsTheChosenItem)
