@@ -198,6 +198,34 @@ TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
     EXPECT_FLOAT_EQ (out.getSample (0, 4), 4.0f / 1000.0f);
 }
 
+TEST_F (AudioFileNode, ANewFileInMidiModeStartsTheHeldNoteAgainAtItsPitchAndLeavesAVoiceWithoutOneSilent)
+{
+    using Scope = plyx::Types::PolyHandler::VoiceScope;
+    file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);
+    create<core::file_player<numPolyphonicVoices>> (44100.0, 512, 1);
+    set ("PlaybackMode", 2.0);
+    bind();
+
+    {
+        const Scope scope (handler, 3);
+        vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 72, 100);
+        node.handleVexaEvent (note);
+        EXPECT_FLOAT_EQ (process (silence (1, 100)).getSample (0, 4), 4.0f / 1000.0f);
+    }
+
+    file->loadFromEmbeddedData (makeRamp (1, 500), 44100.0);
+    bind();
+
+    const auto sampleOf = [this] (int voice)
+    {
+        const Scope scope (handler, voice);
+        return process (silence (1, 8)).getSample (0, 4);
+    };
+
+    EXPECT_FLOAT_EQ (sampleOf (3), 4.0f / 500.0f) << "from the start of the new file, at the note's speed";
+    EXPECT_EQ (sampleOf (4), 0.0f) << "no note, no sound";
+}
+
 TEST_F (AudioFileNode, AModeChangeStartsEveryVoiceAgainAsItIsNextRendered)
 {
     using Scope = plyx::Types::PolyHandler::VoiceScope;

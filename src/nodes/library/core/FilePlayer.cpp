@@ -48,6 +48,12 @@ void file_player<NumVoices>::setExternalData (const plyx::ExternalData& data, in
 
     updateRateRatio();
     restart();
+
+    // In "MIDI" mode a voice that holds a note starts it again on the new file; one without waits for its next note.
+    if (mode == PlaybackMode::Midi)
+        for (auto& voice : voices)
+            if (voice.hasNote)
+                startNote (voice, voice.note);
 }
 
 template <int NumVoices>
@@ -88,19 +94,26 @@ void file_player<NumVoices>::restart (Voice& voice) noexcept
 }
 
 template <int NumVoices>
-void file_player<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
+void file_player<NumVoices>::startNote (Voice& voice, const vexa::VexaEvent& event) noexcept
 {
-    if (mode != PlaybackMode::Midi || ! event.isNoteOn())
-        return;
-
-    auto& voice = voices.get();
-
     if (vexa::MultiChannelAudioBuffer::findXYZSample (externalData, voice.play, event))
         voice.delta = std::pow (2.0, (voice.play.noteNumber - voice.play.rootNote) / 12.0);
     else
         voice.delta = event.getFrequency() / rootFrequency;
 
     voice.position = 0.0;
+}
+
+template <int NumVoices>
+void file_player<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
+{
+    if (mode != PlaybackMode::Midi || ! event.isNoteOn())
+        return;
+
+    auto& voice = voices.get();
+    voice.note = event;
+    voice.hasNote = true;
+    startNote (voice, event);
 }
 
 /** A place past the loop, in file samples, taken back into it before it becomes a whole number, which could not hold the

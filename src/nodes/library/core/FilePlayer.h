@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/events/VexaEvent.h"
 #include "data/audio/NotePlayData.h"
 #include "nodes/runtime/data/DataBase.h"
 #include "nodes/runtime/properties/PropertyIds.h"
@@ -52,6 +53,8 @@ private:
         std::atomic<double> ratio { 1.0 };
         std::atomic<int> gateRequest { -1 }; // 1 starts, 0 stops, -1 nothing new
         std::atomic<bool> restartRequest { false }; // the mode changed since the voice was last rendered
+        vexa::VexaEvent note; // the last note-on in "MIDI" mode, which a new file starts again
+        bool hasNote = false;
     };
 
     /** The file at a place in file samples, looped as the note says. */
@@ -60,6 +63,7 @@ private:
     /** Starts every voice in scope again from the start of the file, but in "MIDI" mode. */
     void restart() noexcept;
     void restart (Voice&) noexcept;
+    void startNote (Voice&, const vexa::VexaEvent&) noexcept;
     void updateRateRatio() noexcept;
     double getLoopedPosition (const Voice&) const noexcept;
 
