@@ -100,10 +100,16 @@ void AhdsrEnvelope::setInternalAttribute (int index, float value)
         return;
 
     // Skipped while another thread changes the display buffer. The display may copy the slots meanwhile, so they are atomic.
+    // The display hears which slot changed, unless something of more weight is already pending there.
+    const auto slot = index - Attack;
+
     if (auto* display = getDisplayBuffer (0); display == nullptr)
-        core.setDisplayValue (index - Attack, value);
+        core.setDisplayValue (slot, value);
     else if (const SpinReadWriteLock::ScopedTryReadLock displayFree (&display->getDataLock()); displayFree)
-        core.setDisplayValue (index - Attack, value);
+    {
+        display->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, slot);
+        core.setDisplayValue (slot, value);
+    }
 
     switch (index)
     {

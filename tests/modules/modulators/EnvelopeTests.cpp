@@ -2,6 +2,7 @@
 #include "modules/modulators/ModulatorFixture.h"
 #include "modules/modulators/SimpleEnvelope.h"
 #include "modules/modulators/TableEnvelope.h"
+#include "support/MessageLoop.h"
 
 #include <future>
 #include <thread>
@@ -297,6 +298,37 @@ TEST_F (Envelopes, AhdsrSkipsADisplaySlotWhileAnotherThreadChangesItsDisplay)
     }
 
     EXPECT_EQ (shownAttack(), 70.0f) << "the thread that changes the display may write its slots";
+}
+
+TEST_F (Envelopes, AhdsrTellsItsDisplayWhichSlotAnAttributeChanged)
+{
+    struct Listener : ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override
+        {
+            if (type == ComplexDataUIUpdaterBase::EventType::ContentChange)
+                changed.add ((int) value);
+        }
+
+        juce::Array<int> changed;
+    };
+
+    auto& envelope = make<AhdsrEnvelope> (AhdsrEnvelope::typeId);
+    auto& updater = envelope.getDisplayBuffer (0)->getUpdater();
+    Listener listener;
+    updater.addEventListener (&listener);
+
+    envelope.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
+    EXPECT_TRUE (pumpUntil ([&] { return ! listener.changed.isEmpty(); }, 10000));
+    EXPECT_EQ (listener.changed.getLast(), (int) AhdsrRingBufferProperties::Sustain);
+
+    listener.changed.clear();
+    envelope.setAttribute (AhdsrEnvelope::Release, 80.0f, juce::dontSendNotification);
+    EXPECT_TRUE (pumpUntil ([&] { return ! listener.changed.isEmpty(); }, 10000));
+    EXPECT_EQ (listener.changed.getLast(), (int) AhdsrRingBufferProperties::Release);
+    EXPECT_EQ (envelope.getDisplayValues()[AhdsrRingBufferProperties::Release], 80.0f);
+
+    updater.removeEventListener (&listener);
 }
 
 TEST_F (Envelopes, AhdsrUpdatesItsDisplayAboutThirtyTimesASecond)
