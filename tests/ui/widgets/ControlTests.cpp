@@ -15,6 +15,8 @@
 #include "ui/widgets/controls/VexaShapeButton.h"
 #include "ui/widgets/dialogs/ModalBaseWindow.h"
 
+#include <thread>
+
 namespace vexa
 {
 namespace
@@ -72,6 +74,36 @@ TEST (SubmenuComboBox, ArrangesItsItemsAndGivesThemBack)
     index.addItemList ({ "Disconnect", "z", "fx/b", "fx/a", "c", "d", "e", "env/10" }, 1);
     index.rebuildPopupMenu();
     EXPECT_EQ (describe (*index.getRootMenu()), "Disconnect=1 c=5 d=6 e=7 z=2 env(10=8) fx(a=4 b=3)");
+}
+
+TEST (SubmenuComboBox, ItsUpdaterRefreshesTheTicksOnTheMessageThreadOnly)
+{
+    const auto makeBox = []
+    {
+        auto box = std::make_unique<SubmenuComboBox>();
+        box->addItemList ({ "A::one", "A::two", "B" }, 1);
+        box->setSelectedId (2, juce::dontSendNotification);
+        box->setUseCustomPopup (true);
+        box->rebuildPopupMenu();
+        box->setSelectedId (3, juce::dontSendNotification);
+        return box;
+    };
+
+    auto box = makeBox();
+    ASSERT_EQ (describe (*box->getRootMenu()), "A*(one=1 two=2) B=3") << "the ticks wait for a refresh";
+    box->getUpdater().triggerRefresh();
+    EXPECT_EQ (describe (*box->getRootMenu()), "A(one=1 two=2) B=3") << "at once on the message thread";
+
+    box->setSelectedId (1, juce::dontSendNotification);
+    std::thread ([&] { box->getUpdater().triggerRefresh(); }).join();
+    EXPECT_EQ (describe (*box->getRootMenu()), "A(one=1 two=2) B=3") << "not on the thread that asked";
+    EXPECT_TRUE (test::pumpUntil ([&] { return describe (*box->getRootMenu()) == "A*(one=1 two=2) B=3"; }));
+
+    // A refresh that finds its box gone does nothing; the sanitizers would see it touch the freed box.
+    auto doomed = makeBox();
+    std::thread ([&] { doomed->getUpdater().triggerRefresh(); }).join();
+    doomed.reset();
+    test::pumpPending();
 }
 
 TEST (JavascriptTokeniser, ColoursPlainAndScopedText)

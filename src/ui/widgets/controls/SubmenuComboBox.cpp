@@ -1,5 +1,7 @@
 #include "ui/widgets/controls/SubmenuComboBox.h"
 
+#include "base/async/SafeAsyncCall.h"
+
 #include <list>
 #include <numeric>
 
@@ -168,6 +170,11 @@ void SubmenuComboBox::refreshTickState()
     for (juce::PopupMenu::MenuItemIterator i (*getRootMenu()); i.next();)
         if (auto& item = i.getItem(); item.subMenu != nullptr)
             item.isTicked = selectedId != 0 && containsId (*item.subMenu, selectedId);
+}
+
+void SubmenuComboBox::Updater::triggerRefresh()
+{
+    SafeAsyncCall::call (*this, [] (Updater& u) { u.owner.refreshTickState(); });
 }
 
 void SubmenuComboBox::showPopup()

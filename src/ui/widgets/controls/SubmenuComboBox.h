@@ -35,6 +35,22 @@ public:
 
     void showPopup() override;
 
+    /** Refreshes the ticks on the message thread: at once when triggered there, else later, unless the box has gone. */
+    class Updater
+    {
+    public:
+        explicit Updater (SubmenuComboBox& box) : owner (box) {}
+
+        void triggerRefresh();
+
+    private:
+        SubmenuComboBox& owner;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Updater)
+    };
+
+    Updater& getUpdater() noexcept { return updater; }
+
 protected:
     virtual juce::PopupMenu createPopupMenu (const juce::StringArray& texts);
 
@@ -45,6 +61,7 @@ private:
     juce::PopupMenu flatMenu;
     juce::StringArray arrangedTexts;
     bool useCustomPopup = false;
+    Updater updater { *this };
 };
 
 /** For choosing among many things of a kind. From eight items on, all but the first, "Disconnect", are sorted, and those
