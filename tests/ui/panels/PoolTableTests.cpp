@@ -156,7 +156,7 @@ TEST_F (PoolTables, ADoubleClickInsertsTheReferenceIntoTheEditorThatLastHadTheFo
     root.setContent (json (R"({ "Type": "ImagePool" })"));
     auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
     table.cellDoubleClicked (0, 1, Mouse (table).getEvent (false));
-    EXPECT_EQ (code.getAllContent(), "\"" + entry.getRef().getReferenceString() + "\"");
+    EXPECT_EQ (code.getAllContent(), entry.getRef().getReferenceString()) << "the reference as it stands";
 
     code.replaceAllContent ({});
     ASSERT_TRUE (file.deleteFile());

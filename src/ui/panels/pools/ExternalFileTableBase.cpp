@@ -172,7 +172,7 @@ void ExternalFileTableBase<Data>::cellDoubleClicked (int row, int, const juce::M
     if (const auto reference = pool->getEntryReference (row); reference.isValid())
     {
         auto* editor = getMainController()->template getService<LastActiveCodeEditor>().editor.getComponent();
-        vxed::insertIntoTargetEditor (editor, "\"" + reference.getReferenceString() + "\"");
+        vxed::insertIntoTargetEditor (editor, reference.getReferenceString());
     }
 }
 
