@@ -218,4 +218,52 @@ TEST_F (Services, ARawInterfaceDrivesTheTreeAndPassesItsEventsOn)
     product->restoreFromValueTree (state);
     EXPECT_EQ (std::pair (effect.gain.load(), product->getAttribute (-1)), std::pair (0.25f, 0.0f));
 }
+
+TEST_F (Services, ARawParameterStoresItselfAsAControlAndTheHookSeesEveryEvent)
+{
+    struct Product final : raw::MainProcessor
+    {
+        explicit Product (MainController* controller) : MainProcessor (controller), level (addParameter ("Level", 0.5f)) {}
+
+        void onVexaEvent (VexaEvent& event) override { seen.push_back (event.getNoteNumber()); }
+
+        ParameterBase& level;
+        std::vector<int> seen;
+    };
+
+    struct Display final : raw::MainProcessor::AsyncVexaEventListener
+    {
+        void handleAsyncVexaEvent (const VexaEvent& event) override { heard.push_back (event.getNoteNumber()); }
+        std::vector<int> heard;
+    } display;
+
+    auto* product = new Product (&controller);
+    root.getMidiProcessorChain().getHandler()->add (std::unique_ptr<Processor> (product), nullptr);
+
+    const auto control = product->level.exportAsValueTree();
+    EXPECT_EQ (control.getType().toString(), "Control");
+    EXPECT_EQ (control["id"].toString(), "Level");
+    EXPECT_EQ ((double) control["value"], 0.5);
+
+    product->level.restoreFromValueTree (juce::ValueTree ("Control", { { "id", "Other" }, { "value", 0.9 } }));
+    EXPECT_EQ (product->level.getValue(), 0.5f) << "the tree of another value";
+    product->level.restoreFromValueTree (control.createCopy().setProperty ("value", 0.75, nullptr));
+    EXPECT_EQ (product->level.getValue(), 0.75f);
+
+    raw::LambdaStorage<float> blind ("Blind", {}, {});
+    EXPECT_TRUE (blind.exportAsValueTree()["value"].isVoid()) << "no getter";
+    blind.restoreFromValueTree (blind.exportAsValueTree().setProperty ("value", 1.0, nullptr));
+
+    auto unheard = noteOn (60);
+    product->processVexaEvent (unheard);
+    product->addAsyncListener (display);
+    controller.getGlobalUIUpdater()->timerCallback();
+    EXPECT_TRUE (display.heard.empty()) << "nothing is queued while nobody listens";
+
+    auto heard = noteOn (61);
+    product->processVexaEvent (heard);
+    controller.getGlobalUIUpdater()->timerCallback();
+    EXPECT_EQ (display.heard, std::vector ({ 61 }));
+    EXPECT_EQ (product->seen, std::vector ({ 60, 61 })) << "the hook sees every event";
+}
 } // namespace vexa::test
