@@ -185,6 +185,36 @@ TEST_F (Automation, CustomSlotsStandInForAttributes)
     controller.setUserPresetModel (nullptr);
 }
 
+TEST_F (Automation, ACustomAutomationIdPicksTheMacroThatDrivesTheControl)
+{
+    struct Control : MacroControlledObject
+    {
+        void updateValue (juce::NotificationType notification) override { updates.add (notification); }
+        juce::Array<juce::NotificationType> updates;
+    } control;
+
+    controller.setUserPresetModel (&model);
+    macro (2).addParameter (&a, 1, "Space", { 0.0, 10.0 }, true, true);
+    root.addControlledParameter (1, "B", 0, "Gain", {});
+    control.setup (&b, 0, "Gain");
+    ASSERT_EQ (control.getMacroIndex(), 1);
+
+    control.setCustomAutomationId ("Space");
+    EXPECT_EQ (control.getCustomAutomationId(), "Space");
+    EXPECT_EQ (control.getMacroIndex(), 2) << "found by the slot, not by the attribute";
+    EXPECT_EQ (control.updates, juce::Array<juce::NotificationType> ({ juce::sendNotificationSync }));
+
+    control.setCustomAutomationId ("Nowhere");
+    EXPECT_EQ (control.getMacroIndex(), -1);
+    control.setCustomAutomationId ({});
+    EXPECT_EQ (control.getMacroIndex(), 1) << "without an id, by the attribute again";
+
+    root.getEffectChain().getHandler()->remove (&b);
+    control.setCustomAutomationId ("Space");
+    EXPECT_EQ (control.getMacroIndex(), -1) << "its processor is gone";
+    controller.setUserPresetModel (nullptr);
+}
+
 TEST_F (Automation, TheTablesChangeUnderTheAudioThread)
 {
     learn (1, a, {}, 0);
