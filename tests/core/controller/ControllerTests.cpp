@@ -11,6 +11,8 @@
 #include "pools/expansions/ExpansionHandler.h"
 #include "support/TemporaryFolder.h"
 
+#include <thread>
+
 namespace vexa::test
 {
 namespace
@@ -477,6 +479,35 @@ TEST (ExternalScriptFile, CompilerOutputBecomesRecords)
 
     file.setRuntimeErrors ({});
     EXPECT_TRUE (file.getRuntimeErrors().empty());
+}
+
+TEST (ExternalScriptFile, ItsListenersHearTheRecordsAtOnceOnTheSettingThread)
+{
+    struct Heard
+    {
+        std::vector<std::size_t> counts;
+        std::vector<std::thread::id> threads;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Heard)
+    } heard;
+
+    vexa::ExternalScriptFile file ("shader.glsl");
+    file.getRuntimeErrorBroadcaster().addListener (
+        heard,
+        [] (Heard& h, const vexa::ExternalScriptFile::RuntimeErrors& errors)
+        {
+            h.counts.push_back (errors.size());
+            h.threads.push_back (std::this_thread::get_id());
+        },
+        false);
+
+    std::thread ([&] { file.setRuntimeErrors ("0(1) : error : one\n0(2) : error : two"); }).join();
+    file.setRuntimeErrors ({});
+    EXPECT_EQ (heard.counts, (std::vector<std::size_t> { 2, 0 })) << "an empty list is news too";
+    ASSERT_EQ (heard.threads.size(), 2u);
+    EXPECT_NE (heard.threads[0], std::this_thread::get_id());
+    EXPECT_EQ (heard.threads[1], std::this_thread::get_id());
+    file.getRuntimeErrorBroadcaster().removeListener (&heard);
 }
 
 TEST (FontRegistry, TheProductsTypefacesComeFirst)
