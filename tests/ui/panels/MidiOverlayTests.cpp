@@ -57,6 +57,18 @@ struct MidiOverlays : TileFixture
     MidiPlayer* player = nullptr;
 };
 
+TEST_F (MidiOverlays, TheFourTypesAreListedInTheirOrderAndMadeByName)
+{
+    EXPECT_EQ (MidiOverlayFactory::getTypeNames(), juce::StringArray ({ "Drag 'n Drop", "Midi Viewer", "Looper", "CC Viewer" }));
+
+    EXPECT_NE (dynamic_cast<MidiFileDragAndDropper*> (MidiOverlayFactory::create ("Drag 'n Drop", player).get()), nullptr);
+    EXPECT_NE (dynamic_cast<SimpleMidiViewer*> (MidiOverlayFactory::create ("Midi Viewer", player).get()), nullptr);
+    EXPECT_NE (dynamic_cast<MidiLooper*> (MidiOverlayFactory::create ("Looper", player).get()), nullptr);
+    EXPECT_NE (dynamic_cast<SimpleCCViewer*> (MidiOverlayFactory::create ("CC Viewer", player).get()), nullptr);
+    EXPECT_EQ (MidiOverlayFactory::create ("Piano Roll", player), nullptr);
+    EXPECT_EQ (MidiOverlayFactory::create (4, player), nullptr);
+}
+
 TEST_F (MidiOverlays, ADroppedReferenceLoadsAndADragOutFileGoesAfterTwoSeconds)
 {
     auto& dropper = open<MidiFileDragAndDropper> (0);
