@@ -45,6 +45,10 @@ TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
     EXPECT_TRUE (text.contains ("**Reference:** `")) << text;
     EXPECT_TRUE (text.contains ("**Hashcode:** " + juce::String (entry.getRef().getHashCode()))) << text;
     EXPECT_TRUE (ImagePoolTable::PreviewComponent::getMarkdownDescription ({}).isEmpty());
+    EXPECT_EQ (text, "### File  \n**File:** " + file.getFullPathName() + "  \n**Reference:** `" + entry.getRef().getReferenceString()
+                         + "`  \n**Hashcode:** " + juce::String (entry.getRef().getHashCode())
+                         + "  \n### Metadata  \n**Width**: 8  \n**Height**: 8  \n### Preview  \n![preview](/images/preview)  \n")
+        << "the file, then what the loader found in it, then the picture";
     ImagePoolTable::PreviewComponent preview (entry);
     savePicture (paintToImage (preview), "pool-preview");
 
