@@ -1,9 +1,11 @@
 #include "core/support/TestController.h"
+#include "pools/PoolCollection.h"
 #include "pools/expansions/Expansion.h"
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/expansions/ExpansionPanels.h"
+#include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/tiles/FloatingTile.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,35 @@ TEST_F (ExpansionPanels, TheBarListsSelectsAndEncodesNothingWithoutACurrentOne)
     bar.getSelector().setSelectedId (1, juce::sendNotificationSync);
     ASSERT_NE (handler.getCurrentExpansion(), nullptr);
     EXPECT_EQ (handler.getCurrentExpansion()->getName(), "Fresh");
+}
+
+TEST_F (ExpansionPanels, APoolTableFollowsTheCurrentExpansionToItsPoolOfTheSameKind)
+{
+    auto* fresh = handler.createNewExpansion (handler.getExpansionFolder().getChildFile ("Fresh"));
+    ASSERT_NE (fresh, nullptr);
+    const auto picture = fresh->getSubDirectory (FileHandlerBase::Images).getChildFile ("Knob.png");
+    {
+        ASSERT_TRUE (picture.getParentDirectory().createDirectory());
+        juce::Image image (juce::Image::ARGB, 4, 4, true);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (image, png);
+        ASSERT_TRUE (picture.replaceWithData (png.getData(), png.getDataSize()));
+    }
+    ASSERT_TRUE (fresh->getPools().getImagePool().loadFromReference ({ &controller, picture, FileHandlerBase::Images }, PoolLoadMode::ReuseKeep));
+
+    root.setSize (400, 300);
+    root.setContent (juce::JSON::parse (R"({ "Type": "ImagePool" })"));
+    auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (table.getPool(), &controller.getPools().getImagePool());
+    EXPECT_EQ (table.getNumRows(), 0);
+
+    handler.setCurrentExpansion (fresh, juce::sendNotificationSync);
+    EXPECT_EQ (table.getPool(), &fresh->getPools().getImagePool());
+    EXPECT_TRUE (pumpUntil ([&] { return table.getTable().getNumRows() == 1; })) << "the rows of the expansion's pool";
+
+    handler.setCurrentExpansion (nullptr, juce::sendNotificationSync);
+    EXPECT_EQ (table.getPool(), &controller.getPools().getImagePool());
+    EXPECT_TRUE (pumpUntil ([&] { return table.getTable().getNumRows() == 0; }));
 }
 
 TEST_F (ExpansionPanels, TheBarLaysOutFollowsTheHandlerAndCreatesOnlyInTheExpansionsFolder)
