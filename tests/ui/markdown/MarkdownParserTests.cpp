@@ -367,6 +367,48 @@ TEST (MarkdownParser, DrawsAHeadlineInItsColourAndUnderlinesAllButTheFourthLevel
     }
 }
 
+TEST (MarkdownParser, HitsTheSmallestOfTheLinksUnderAPoint)
+{
+    struct Links final : MarkdownParser::Element
+    {
+        explicit Links (MarkdownParser& p) : Element (p, 0) {}
+
+        void draw (juce::Graphics&, juce::Rectangle<float>) override {}
+        float getHeightForWidth (float) override { return 100.0f; }
+        float getTopMargin() const override { return 10.0f; }
+        juce::String getTextToCopy() const override { return {}; }
+
+        void add (const char* name, juce::Rectangle<float> area)
+        {
+            HyperLink link;
+            link.valid = true;
+            link.displayString = name;
+            link.area = area;
+            hyperLinks.push_back (link);
+        }
+    };
+
+    struct Page final : MarkdownParser
+    {
+        Page() : MarkdownParser ("[a](b)")
+        {
+            parse();
+            elements.clear();
+            auto links = std::make_unique<Links> (*this);
+            links->add ("big", { 0.0f, 0.0f, 200.0f, 80.0f });
+            links->add ("small", { 20.0f, 20.0f, 30.0f, 20.0f });
+            links->add ("same", { 20.0f, 20.0f, 30.0f, 20.0f });
+            elements.push_back (std::move (links));
+        }
+    } page;
+
+    const juce::Rectangle<float> area (5.0f, 0.0f, 300.0f, 200.0f);
+    EXPECT_EQ (page.getHyperLink ({ 35, 30 }, area).displayString, "small") << "the first of two of one size";
+    EXPECT_EQ (page.getHyperLink ({ 100, 60 }, area).displayString, "big");
+    EXPECT_FALSE (page.getHyperLink ({ 100, 150 }, area).valid);
+    EXPECT_FALSE (page.getHyperLink ({ 2, 30 }, area).valid) << "left of the area";
+}
+
 TEST (MarkdownParser, MapsLinesToPositions)
 {
     Parsed page ("first\n\nsecond\n\nthird");
