@@ -215,6 +215,40 @@ TEST_F (Envelope, AhdsrShowsItsLevelsInDecibels)
     EXPECT_EQ (env.getDisplayValue (MonoAhdsr::Release), 120.0f);
 }
 
+TEST_F (Envelope, AhdsrTellsItsDisplayWhichParameterChanged)
+{
+    using vexa::ComplexDataUIUpdaterBase;
+
+    struct Listener : ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override
+        {
+            if (type == ComplexDataUIUpdaterBase::EventType::ContentChange)
+                changed.push_back ((int) value);
+        }
+
+        std::vector<int> changed;
+    } listener;
+
+    auto& env = create<MonoAhdsr>();
+    vexa::PooledUIUpdater pooled;
+    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+    display->setGlobalUIUpdater (&pooled);
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    display->getUpdater().addEventListener (&listener);
+
+    set ("Decay", 250);
+    EXPECT_TRUE (listener.changed.empty()) << "delivered later, on the message thread";
+    pooled.timerCallback();
+    EXPECT_EQ (listener.changed, std::vector ({ (int) MonoAhdsr::Decay }));
+
+    set ("Sustain", 0.5);
+    pooled.timerCallback();
+    EXPECT_EQ (listener.changed.back(), (int) MonoAhdsr::Sustain);
+    EXPECT_NEAR (env.getDisplayValue (MonoAhdsr::Sustain), -6.0206f, 1.0e-3f);
+    display->getUpdater().removeEventListener (&listener);
+}
+
 TEST_F (Envelope, TheDisplaysDrawTheSettingsOfTheirEnvelope)
 {
     using vexa::SimpleRingBuffer;
