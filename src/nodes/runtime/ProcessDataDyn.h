@@ -23,7 +23,9 @@ struct ProcessDataDyn
     {
         jassert (maxLength > 0 && getNumChannels() <= maxNumChannels);
 
-        if (numSamples <= maxLength)
+        // A block shorter than a chunk runs whole, with all its events; one of a chunk or more is cut, and each
+        // chunk takes only the events inside it.
+        if (numSamples < maxLength)
             return function (*this);
 
         std::array<float*, maxNumChannels> pointers {};

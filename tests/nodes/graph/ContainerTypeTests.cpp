@@ -252,6 +252,17 @@ TEST_F (NetworkFixture, AFixedBlockCutsTheBlockAndTimesEventsFromEachChunk)
     rig.network->process (shortBlock);
     ASSERT_EQ (rig.getProbe().blocks.size(), 1u);
     EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 20);
+
+    // A block of one chunk is cut like any other: an event at its end reaches no child.
+    rig.getProbe().blocks.clear();
+    juce::AudioBuffer<float> oneChunk (1, 32);
+    oneChunk.clear();
+    std::array late { VexaEvent (VexaEvent::Type::NoteOn, 60, 100), VexaEvent (VexaEvent::Type::NoteOn, 62, 100) };
+    late[0].setTimestamp (10);
+    late[1].setTimestamp (32);
+    rig.network->process (oneChunk, late);
+    ASSERT_EQ (rig.getProbe().blocks.size(), 1u);
+    EXPECT_EQ (rig.getProbe().blocks[0].eventTimes, std::vector { 10 });
 }
 
 /** What the graph shows as the update rate of the cables inside. */
