@@ -71,7 +71,16 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
 
             for (const auto numChannels : { 1, 2 })
             {
-                node->prepare ({ 44100.0, 1, numChannels, network->getRootPolyHandler() });
+                // As the per-sample container that would hold it: a node that refuses frames has its error recorded.
+                try
+                {
+                    node->prepare ({ 44100.0, 1, numChannels, network->getRootPolyHandler() });
+                }
+                catch (const Error& refused)
+                {
+                    network->getErrorList().recordError (*node, refused);
+                }
+
                 std::array<float, 2> frame { 0.25f, -0.5f };
                 node->processFrame (std::span (frame.data(), (size_t) numChannels));
             }

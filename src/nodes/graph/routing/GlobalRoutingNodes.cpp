@@ -111,14 +111,7 @@ void GlobalRoutingNodeBase::prepare (PrepareSpecs specs)
     if (network != nullptr)
         network->getErrorList().clearErrors (this);
 
-    if (specs.blockSize == 1)
-    {
-        if (network != nullptr)
-            network->getErrorList().recordError (*this, { ErrorCode::FrameProcessingUnsupported });
-
-        return;
-    }
-
+    checkNoFrameProcessing (specs);
     NodeBase::prepare (specs);
 
     const ReadLock guard (connectionLock);

@@ -147,12 +147,15 @@ TEST_F (GlobalNodes, EmptyingTheConnectionOfTheLastNodeRemovesTheSlot)
 
 TEST_F (GlobalNodes, FramesAreRefused)
 {
-    auto network = makeNetworkWith (holder, { makeNode ("routing.global_send", "tx"), makeNode ("routing.global_receive", "rx") });
+    auto network = makeNetworkWith (holder, { makeNode ("container.frame2_block", "frames",
+                                                        { makeNode ("routing.global_send", "tx"), makeNode ("routing.global_receive", "rx") }) });
+    network->prepareToPlay (44100.0, 512.0);
 
     for (const auto* id : { "tx", "rx" })
     {
-        network->getNodeWithId (id)->prepare ({ 44100.0, 1, 2 });
-        EXPECT_TRUE (network->getErrorList().getErrorMessage (network->getNodeWithId (id)).contains ("frame processing")) << id;
+        auto* node = network->getNodeWithId (id);
+        EXPECT_TRUE (network->getErrorList().getErrorMessage (node).contains ("frame processing")) << id;
+        EXPECT_THROW (node->prepare ({ 44100.0, 1, 2 }), Error) << "the container that prepares it records it: " << id;
     }
 }
 
