@@ -13,11 +13,14 @@ constexpr ParameterRange levelRange { .start = -100.0, .end = 0.0, .skew = 5.422
 constexpr ParameterRange cutoffRange { .start = 20.0, .end = 20000.0, .skew = 0.229905 };
 
 constexpr auto filterSmoothingSeconds = 0.01;
+constexpr auto levelSmoothingMilliseconds = 20.0;
 constexpr auto lowPassMode = 0.0, highPassMode = 1.0;
 } // namespace
 
 ScriptFx1::ScriptFx1()
 {
+    wetIn.setSmoothing (levelSmoothingMilliseconds);
+
     NodeParameterDataList parameters;
     createParameters (parameters);
     parameters.applyDefaults();
@@ -110,6 +113,7 @@ ScriptFx1::ToneAndLevel::ToneAndLevel()
     highPass.setMode (highPassMode);
     lowPass.setSmoothing (filterSmoothingSeconds);
     highPass.setSmoothing (filterSmoothingSeconds);
+    level.setSmoothing (levelSmoothingMilliseconds);
 }
 
 void ScriptFx1::ToneAndLevel::prepare (const PrepareSpecs& specs)

@@ -73,6 +73,19 @@ TEST_F (Node, GainStartsOnlyTheResetVoiceFromTheResetValue)
     EXPECT_EQ (getLargestDifference (processOnes(), makeConstant (2, 1000, 1.0f)), 0.0f);
 }
 
+/** Without its parameters, a gain smooths over 0.02 ms: one step at 44.1 kHz. */
+TEST_F (Node, GainWithoutItsParametersStepsToANewGainAtOnce)
+{
+    core::gain<1> gain;
+    gain.prepare ({ 44100.0, 8, 1, &handler });
+    gain.setGain (-6.0206);
+
+    auto ones = makeConstant (1, 8, 1.0f);
+    gain.process ({ channelsOf (ones), 8 });
+    EXPECT_EQ (ones.getSample (0, 0), 1.0f);
+    EXPECT_NEAR (ones.getSample (0, 1), 0.5f, 1.0e-6);
+}
+
 /** As a compiled network holds it, without an OpaqueNode that resets it after each prepare. */
 TEST_F (Node, GainIgnoresAResetBeforeItIsPrepared)
 {

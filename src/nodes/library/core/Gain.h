@@ -59,9 +59,10 @@ private:
     void updateRampLengths() noexcept;
 
     // Unity, as the parameters' defaults of 0 dB give: a node used without its parameters, as the product's network
-    // holds its gains, passes its signal from the start and does not fade in from silence at a reset.
+    // holds its gains, passes its signal from the start and does not fade in from silence at a reset. Such a node
+    // smooths over 0.02 ms, about a sample, until it is given a time.
     std::atomic<float> lastGain { 1.0f }, resetValue { 1.0f };
-    std::atomic<double> sampleRate { 0.0 }, smoothingTime { 20.0 };
+    std::atomic<double> sampleRate { 0.0 }, smoothingTime { 0.02 };
     PolyData<Voice, NumVoices> voices;
 };
 
