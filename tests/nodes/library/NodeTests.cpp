@@ -73,6 +73,21 @@ TEST_F (Node, GainStartsOnlyTheResetVoiceFromTheResetValue)
     EXPECT_EQ (getLargestDifference (processOnes(), makeConstant (2, 1000, 1.0f)), 0.0f);
 }
 
+TEST_F (Node, AGainChangeOutsideAVoiceRampsEveryVoice)
+{
+    create<core::gain<256>>();
+    set ("Gain", -6.0206);
+
+    for (const auto voice : { 0, 3, 255 })
+    {
+        const PolyHandler::VoiceScope scope (handler, voice);
+        const auto out = processOnes();
+        EXPECT_EQ (out.getSample (0, 0), 1.0f) << voice;
+        EXPECT_NEAR (out.getSample (0, 441), 0.75f, 1.0e-4) << voice;
+        EXPECT_NEAR (out.getSample (0, 882), 0.5f, 1.0e-6) << voice;
+    }
+}
+
 /** Without its parameters, a gain smooths over 0.02 ms: one step at 44.1 kHz. */
 TEST_F (Node, GainWithoutItsParametersStepsToANewGainAtOnce)
 {

@@ -14,6 +14,7 @@
 #include "nodes/library/core/FilePlayer.h"
 #include "nodes/library/core/FixDelay.h"
 #include "nodes/library/core/Fm.h"
+#include "nodes/library/core/Gain.h"
 #include "nodes/library/core/Granulator.h"
 #include "nodes/library/core/HostModulation.h"
 #include "nodes/library/core/Oscillator.h"
@@ -130,6 +131,8 @@ TEST (NodeParameterLists, AreThoseOfTheCatalogues)
             { "Modulator", 0, 1, 0, 1, 0 },
             { "FreqMultiplier", 1, 12, 1, 1, 1 },
             { "Gate", 0, 1, 1, 1, 1 } } },
+        { make<core::gain<256>>(),
+          { { "Gain", -100, 0, 0.1, 5.42227, 0 }, { "Smoothing", 0, 1000, 0.1, 0.30103, 20 }, { "ResetValue", -100, 0, 0.1, 5.42227, 0 } } },
         { make<core::fix_delay>(), { { "DelayTime", 0, 1000, 0.1, 0.30103, 100 }, { "FadeTime", 0, 1024, 1, 1, 512 } } },
         { make<core::smoother<1>>(), { { "SmoothingTime", 0, 2000, 0.1, 0.231378, 100 }, { "DefaultValue", 0, 1, 0, 1, 0 } } },
         { make<core::ramp<1>>(), { { "PeriodTime", 0.1, 1000, 0.1, 1, 100 }, { "LoopStart", 0, 1, 0, 1, 0 }, { "Gate", 0, 1, 0, 1, 1 } } },
