@@ -80,6 +80,12 @@ TEST_F (ExpansionPanels, APoolTableFollowsTheCurrentExpansionToItsPoolOfTheSameK
     EXPECT_EQ (table.getPool(), &fresh->getPools().getImagePool());
     EXPECT_TRUE (pumpUntil ([&] { return table.getTable().getNumRows() == 1; })) << "the rows of the expansion's pool";
 
+    ASSERT_TRUE (picture.copyFileTo (picture.getSiblingFile ("Other.png")));
+    table.performRowMenuItem (0, 3);
+    EXPECT_EQ (fresh->getPools().getImagePool().getLoadedReferenceStrings().size(), 2) << "what lies in its folder";
+    EXPECT_TRUE (fresh->getPools().getImagePool().areAllFilesLoaded());
+    EXPECT_TRUE (pumpUntil ([&] { return table.getTable().getNumRows() == 2; }));
+
     handler.setCurrentExpansion (nullptr, juce::sendNotificationSync);
     EXPECT_EQ (table.getPool(), &controller.getPools().getImagePool());
     EXPECT_TRUE (pumpUntil ([&] { return table.getTable().getNumRows() == 0; }));

@@ -1,3 +1,4 @@
+#include "base/platform/Platform.h"
 #include "pools/PoolCollection.h"
 #include "support/Painting.h"
 #include "support/TemporaryFolder.h"
@@ -69,6 +70,39 @@ TEST_F (PoolTables, ListTheEntriesAndShowTheirProperties)
     findBox()->dismiss();
     EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
 }
+TEST_F (PoolTables, TheRowMenuOffersItsFourActionsAndReloadsAFile)
+{
+    const auto writeImage = [] (const juce::File& target, int size)
+    {
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, size, size, true), png);
+        return target.replaceWithData (png.getData(), png.getDataSize());
+    };
+
+    root.setContent (json (R"({ "Type": "ImagePool" })"));
+    auto& table = dynamic_cast<ImagePoolTable&> (*root.getCurrentFloatingPanel());
+    auto& pool = controller.getPools().getImagePool();
+
+    table.showRowMenu (0);
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.numMenus == 1; }));
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator i (prompts.lastMenu); i.next();)
+        texts.add (i.getItem().text);
+
+    EXPECT_EQ (texts, juce::StringArray ({ "Properties", platform::getRevealText(), "Reload File", "Load all ImagePool into pool" }));
+
+    ASSERT_TRUE (writeImage (file, 16));
+    prompts.choice = 4;
+    table.showRowMenu (0);
+    const auto shownWidth = [&]
+    {
+        const auto handle = pool.getWeakHandle (entry.getRef());
+        return handle ? handle.getData()->getWidth() : -1;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return shownWidth() == 16; })) << "read again, now " << shownWidth();
+}
+
 TEST_F (PoolTables, ThePropertiesPreviewDrawsTheEntrysPictureBelowItsText)
 {
     const auto wave = folder / "Tone.wav";
