@@ -55,6 +55,34 @@ TEST_F (JuceNode, TheDelaysTakeMillisecondsAlsoBeforeTheyArePrepared)
     expectDelay<jdsp::jdelay_cubic> (*this, 441);
 }
 
+TEST_F (JuceNode, ADelayKeepsItsTimeInsideItsLineAndTakesFramesAsBlocks)
+{
+    create<jdsp::jdelay_base<jdsp::jdelay, 1>> (48000.0, 2048, 2);
+    set ("Limit", 0);
+    set ("DelayTime", 10);
+    const auto cut = process (impulse (2, 2048));
+    EXPECT_LE (findPeak (cut, 0), 3) << "the shortest line";
+    EXPECT_NEAR (cut.getMagnitude (0, 0, 2048), 1.0f, 1.0e-3f);
+
+    set ("Limit", 1000);
+    set ("DelayTime", -5);
+    node.reset();
+    expectDelay<jdsp::jdelay> (*this, 0);
+
+    set ("DelayTime", 1);
+    node.reset();
+    std::vector<float> left;
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::array frame { i == 0 ? 1.0f : 0.0f, 0.0f };
+        node.processFrame (frame);
+        left.push_back (frame[0]);
+    }
+
+    EXPECT_EQ (std::distance (left.begin(), std::max_element (left.begin(), left.end())), 48);
+}
+
 TEST_F (JuceNode, APolyphonicDelaySetsEveryLineOutsideAVoiceAndItsOwnInside)
 {
     create<jdsp::jdelay_base<jdsp::jdelay_thiran, numPolyphonicVoices>> (44100.0, 512, 1);

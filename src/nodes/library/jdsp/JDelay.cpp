@@ -29,15 +29,15 @@ float jdelay_base<Interpolation, NumVoices>::toSamples (double milliseconds) con
 template <typename Interpolation, int NumVoices>
 void jdelay_base<Interpolation, NumVoices>::applyLimit (Line& line, const Times& t) const
 {
-    if (t.limitMs >= 0.0)
-        line.setMaximumDelayInSamples ((int) std::nearbyint (toSamples (t.limitMs)));
+    if (t.limitMs.has_value())
+        line.setMaximumDelayInSamples ((int) std::nearbyint (toSamples (*t.limitMs)));
 }
 
 template <typename Interpolation, int NumVoices>
 void jdelay_base<Interpolation, NumVoices>::applyDelay (Line& line, const Times& t) const noexcept
 {
-    if (t.delayMs >= 0.0)
-        line.setDelay (std::min (toSamples (t.delayMs), (float) line.getMaximumDelayInSamples()));
+    if (t.delayMs.has_value())
+        line.setDelay (std::min (toSamples (*t.delayMs), (float) line.getMaximumDelayInSamples()));
 }
 
 template <typename Interpolation, int NumVoices>

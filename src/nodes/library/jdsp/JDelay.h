@@ -2,6 +2,8 @@
 
 #include "nodes/library/jdsp/JWrapper.h"
 
+#include <optional>
+
 namespace nodalis::jdsp
 {
 /** The node ids and descriptions of the three interpolations. */
@@ -69,7 +71,7 @@ public:
 private:
     struct Times
     {
-        double limitMs = -1.0, delayMs = -1.0; ///< -1 until set.
+        std::optional<double> limitMs, delayMs; ///< Empty until set; a time below 0 is one of 0.
     };
 
     void applyLimit (Line&, const Times&) const;
