@@ -78,6 +78,38 @@ TEST_F (GlobalNodes, ASendReachesAReceiverOfAnotherNetworkHalfABlockAtATime)
     EXPECT_TRUE (manager()->findOrAddSlot ("bus", SlotType::Signal)->isConnected());
 }
 
+TEST_F (GlobalNodes, AReceiverAddsAtItsValueAndNeitherAddsNorReadsOnWhileBypassed)
+{
+    auto sending = makeNetworkWith (holder, { withConnection (makeNode ("routing.global_send", "tx"), "bus") });
+    auto receiving = makeNetworkWith (other, { withConnection (makeNode ("routing.global_receive", "rx"), "bus") });
+    auto mono = makeNetworkWith (holder, { withConnection (makeNode ("routing.global_receive", "mono"), "bus") }, 1);
+    sending->prepareToPlay (44100.0, 512.0);
+    receiving->prepareToPlay (44100.0, 256.0);
+    mono->prepareToPlay (44100.0, 256.0);
+
+    auto sent = ramp (2, 512);
+    sending->process (sent);
+
+    const auto receive = [] (DspNetwork& network, int numChannels)
+    {
+        juce::AudioBuffer<float> block (numChannels, 256);
+        block.clear();
+        network.process (block);
+        return block;
+    };
+
+    auto* rx = receiving->getNodeWithId ("rx");
+    rx->setBypassed (true);
+    EXPECT_EQ (receive (*receiving, 2).getMagnitude (0, 256), 0.0f);
+
+    rx->setBypassed (false);
+    rx->findParameterById ("Value")->setValueWithUndo (0.5);
+    const auto half = receive (*receiving, 2);
+    EXPECT_EQ (half.getSample (1, 100), 50.0f) << "from where it stood before the bypass";
+
+    EXPECT_EQ (receive (*mono, 1).getMagnitude (0, 256), 0.0f) << "a stereo signal into one channel";
+}
+
 TEST_F (GlobalNodes, ASecondSenderWaitsUntilTheFirstIsGone)
 {
     auto network = makeNetworkWith (holder, { withConnection (makeNode ("routing.global_send", "first"), "bus"),
