@@ -220,12 +220,16 @@ TEST_F (GlobalNodes, EachVoiceOfAPolyphonicReceiverStartsReadingAtItsNoteOn)
         block.clear();
         std::array<float*, 2> channels { block.getWritePointer (0), block.getWritePointer (1) };
         rx->process ({ channels, 128 });
-        return block.getSample (0, 0);
+        return block;
     };
 
-    EXPECT_EQ (readVoice (3, 100), 100.0f);
-    EXPECT_EQ (readVoice (3, -1), 228.0f) << "and goes on from there";
-    EXPECT_EQ (readVoice (0, -1), 0.0f) << "another voice has its own place";
+    EXPECT_EQ (readVoice (3, 100).getSample (0, 0), 100.0f);
+    EXPECT_EQ (readVoice (3, -1).getSample (0, 0), 228.0f) << "and goes on from there";
+    EXPECT_EQ (readVoice (0, -1).getSample (0, 0), 0.0f) << "another voice has its own place";
+
+    const auto pastTheEnd = readVoice (5, 450);
+    EXPECT_EQ (pastTheEnd.getSample (1, 61), 511.0f);
+    EXPECT_EQ (pastTheEnd.getSample (1, 100), 38.0f) << "a note late in the signal wraps round its end";
 }
 
 //==============================================================================
