@@ -207,6 +207,35 @@ TEST_F (NetworkFixture, OversamplingHandsItsChildrenTheFactorAndRefusesFrames)
     EXPECT_TRUE (rig.getError ("nested").contains ("Samplerate mismatch")) << rig.getError ("nested");
 }
 
+TEST_F (NetworkFixture, AnOversamplerPassesEventsAsTheyAreBuildsItsFiltersWhenSwitchedOnAndRefusesVoices)
+{
+    Rig rig (holder, 1);
+    auto tree = makeNode ("container.oversample4x", "os", { probe() });
+    tree.setProperty ("Bypassed", true, nullptr);
+    auto* oversampler = rig.add (tree);
+    oversampler->getValueTree().setProperty ("Bypassed", false, nullptr);
+
+    juce::AudioBuffer<float> buffer (1, 512);
+    buffer.clear();
+    std::array events { VexaEvent (VexaEvent::Type::NoteOn, 60, 100) };
+    events[0].setTimestamp (40);
+    rig.network->process (buffer, events);
+    ASSERT_EQ (rig.getProbe().blocks.size(), 1u);
+    EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 2048) << "prepared while bypassed, it runs oversampled once switched on";
+    EXPECT_EQ (rig.getProbe().blocks[0].eventTimes, std::vector { 40 });
+
+    NetworkHolderEffect polyphonic { &controller, true };
+    DspNetwork::Ptr voices (new DspNetwork (polyphonic, makeNetwork ("poly", makeNode ("container.chain", "poly")), true));
+    addProbeFactory (*voices);
+    voices->setNumChannels (1);
+    voices->getRootNode()->getValueTree().getOrCreateChildWithName ("Nodes", nullptr).appendChild (
+        makeNode ("container.oversample2x", "os", { probe ("inside") }), nullptr);
+    voices->prepareToPlay (44100.0, 512.0);
+    const auto error = voices->getErrorList().getErrorMessage (voices->getNodeWithId ("os"));
+    EXPECT_TRUE (error.contains ("Can't use this node in a polyphonic network")) << error;
+    EXPECT_EQ (dynamic_cast<ProbeNode*> (voices->getNodeWithId ("inside"))->preparedSpecs.blockSize, 1024) << "its children were prepared first";
+}
+
 TEST_F (NetworkFixture, TheVariableOversamplerTakesItsFactorFromItsParameter)
 {
     Rig rig (holder, 1);
