@@ -7,6 +7,8 @@
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -450,6 +452,30 @@ TEST_F (NetworkFixture, PerSampleContainersRunFramesAndPadAMissingChannel)
     wide.add (makeNode ("container.framex_block", "x", { probe() }));
     render (*wide.network, 3, 16, 0.5f);
     EXPECT_EQ (wide.getProbe().numFrames, 0);
+}
+
+TEST_F (NetworkFixture, AStereoPerSampleContainerRunsItsChildrenInTurnOnTwoChannelsAndLeavesAnOverlongBlock)
+{
+    Rig rig (holder, 4, 16);
+    auto writer = probe ("writer");
+    writer.setProperty ("Write", 0.75f, nullptr);
+    rig.add (makeNode ("container.frame2_block", "frames", { writer, probe ("reader") }));
+
+    const auto out = render (*rig.network, 4, 16, 0.25f);
+    ASSERT_EQ (rig.getProbe ("reader").frameInputs.size(), 16u);
+    EXPECT_THAT (rig.getProbe ("reader").frameInputs, ::testing::Each (0.75f)) << "each sees the one before at the same sample";
+    EXPECT_THAT (rig.getProbe ("reader").frameWidths, ::testing::Each (2));
+
+    for (const auto& [channel, expected] : { std::pair { 0, 0.75f }, { 1, 0.75f }, { 2, 0.25f }, { 3, 0.25f } })
+        EXPECT_EQ (out.getSample (channel, 15), expected) << channel;
+
+    // A mono block longer than prepared has no room for its second channel, and passes untouched.
+    Rig mono (holder, 1, 16);
+    auto* frames = mono.add (makeNode ("container.frame2_block", "frames", { probe() }));
+    juce::AudioBuffer<float> overlong (1, 32);
+    overlong.clear();
+    frames->process ({ std::array { overlong.getWritePointer (0) }, 32 });
+    EXPECT_EQ (mono.getProbe().numFrames, 0);
 }
 
 /** A modulation chain hands its children one value frame by frame, as it hands them one buffer block by block. */
