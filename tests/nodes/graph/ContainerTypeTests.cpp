@@ -226,6 +226,17 @@ TEST_F (NetworkFixture, AnOversamplerPassesEventsAsTheyAreBuildsItsFiltersWhenSw
     EXPECT_EQ (rig.getProbe().blocks[0].numSamples, 2048) << "prepared while bypassed, it runs oversampled once switched on";
     EXPECT_EQ (rig.getProbe().blocks[0].eventTimes, std::vector { 40 });
 
+    // Its filters hold no more than the prepared block: a longer one, or a wider one, passes untouched.
+    for (const auto& [numChannels, numSamples] : { std::pair { 1, 1024 }, { 2, 512 } })
+    {
+        juce::AudioBuffer<float> tooLarge (numChannels, numSamples);
+        std::fill_n (tooLarge.getWritePointer (0), numSamples, 0.5f);
+        std::array pointers { tooLarge.getWritePointer (0), tooLarge.getWritePointer (numChannels - 1) };
+        oversampler->process ({ std::span (pointers.data(), (size_t) numChannels), numSamples });
+        EXPECT_EQ (rig.getProbe().blocks.size(), 1u) << numChannels << " " << numSamples;
+        EXPECT_EQ (tooLarge.getSample (0, numSamples - 1), 0.5f);
+    }
+
     NetworkHolderEffect polyphonic { &controller, true };
     DspNetwork::Ptr voices (new DspNetwork (polyphonic, makeNetwork ("poly", makeNode ("container.chain", "poly")), true));
     addProbeFactory (*voices);
