@@ -369,8 +369,18 @@ TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForI
     EXPECT_TRUE (rig.getProbe().blocks.empty());
 
     // Per sample further out, the children get frames whatever the chunk.
-    rig.add (makeNode ("container.framex_block", "frames", { makeNode ("container.fix32_block", "inner", { probe ("framed") }) }));
+    rig.add (makeNode ("container.framex_block", "frames", { makeNode ("container.fix32_block", "inner", { probe ("framed"), probe ("next") }) }));
     EXPECT_EQ (rig.getProbe ("framed").preparedSpecs.blockSize, 1);
+
+    // Frames of one or two channels reach every child in turn; wider ones reach none.
+    auto* inner = rig.network->getNodeWithId ("inner");
+    std::array<float, 3> samples {};
+
+    for (const auto width : { 1, 2, 3 })
+        inner->processFrame (std::span (samples.data(), (size_t) width));
+
+    EXPECT_EQ (rig.getProbe ("framed").frameWidths, (std::vector { 1, 2 }));
+    EXPECT_EQ (rig.getProbe ("next").frameWidths, (std::vector { 1, 2 }));
 
     // Never prepared, a valid size is only kept.
     DspNetwork::Ptr idle (new DspNetwork (holder, makeNetwork ("idle", makeNode ("container.chain", "idle", { makeNode ("container.fix_blockx", "x") })), false));
