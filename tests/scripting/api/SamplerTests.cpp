@@ -395,6 +395,47 @@ TEST_F (SamplerApi, AnSfzFileBecomesTheMapUnderItsOwnId)
     EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::HiKey), 40);
 }
 
+TEST_F (SamplerApi, APooledMapLoadsAgainOverAnSfzMap)
+{
+    const auto kit = folder / "Kit.xml";
+    ASSERT_TRUE (writeText (kit, "<samplemap ID=\"Kit\" SaveMode=\"0\"><sample FileName=\"" + (folder / "snare_y.wav").getFullPathName()
+                                     + "\" Root=\"60\" LoKey=\"40\" HiKey=\"80\"/></samplemap>")
+                     .existsAsFile());
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { kit })));
+    const auto sfz = folder / "kit.sfz";
+    sfz.replaceWithText ("<region> sample=kick_x.wav lokey=30 hikey=40\n<region> sample=kick_snare_xy.wav\n");
+    compile ("var unused;");
+
+    // The loading thread does its jobs in turn: once this one has run, those before it have.
+    const auto runScriptAndLoadingJobs = [&] (const juce::String& code)
+    {
+        run (code);
+        std::atomic<bool> hasRun { false };
+        controller.getKillStateHandler().deferToThread (
+            controller.getMainSynthChain(),
+            [&] (Processor*)
+            {
+                hasRun = true;
+                return SafeFunctionCall::Status::OK;
+            },
+            TargetThread::SampleLoadingThread);
+        return pumpUntil ([&] { return hasRun.load(); });
+    };
+
+    ASSERT_TRUE (runScriptAndLoadingJobs ("Sampler.loadSampleMap(\"{PROJECT_FOLDER}Kit.xml\");"));
+    ASSERT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "Kit");
+    ASSERT_TRUE (runScriptAndLoadingJobs ("Sampler.loadSfzFile(\"" + sfz.getFullPathName() + "\");"));
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 2);
+    EXPECT_FALSE (sampler->getSampleMap().getReference().isValid());
+
+    // The SFZ map replaced the pooled one whole, so asking for that one again loads it.
+    ASSERT_TRUE (runScriptAndLoadingJobs ("Sampler.loadSampleMap(\"{PROJECT_FOLDER}Kit.xml\");"));
+    EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "Kit");
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+    EXPECT_TRUE (sampler->getSoundAt (0)->getPropertyText (SampleIds::FileName).contains ("snare_y"));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
 TEST_F (SamplerApi, ASampleShowsItsPropertiesAndCustomPropertiesToTheDebugger)
 {
     compile ("const var first = Sampler.createSelectionFromIndexes(0)[0];");

@@ -135,7 +135,8 @@ juce::ValueTree SfzImporter::importSfzText (const juce::String& text)
         sampler->runOnLoadingThread (
             [map = sampleMap.createCopy()] (ModulatorSampler& target)
             {
-                target.getSampleMap().readSamplesFromTree (map);
+                // Loaded as a whole map, so that the pooled one it replaces is let go and can be loaded again.
+                target.getSampleMap().loadValueTree (map);
                 target.requestPreloadRefresh();
                 target.refreshStreamingBuffers (false);
             });
