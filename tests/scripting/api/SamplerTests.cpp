@@ -74,6 +74,9 @@ TEST_F (SamplerApi, PatternsSelectAddSubtractAndIntersect)
                           { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"sub:kick&kick_x\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"add:snare&y\"); Sampler.getNumSelectedSounds()", "2" },
+                          // Only the sound that both parts match goes.
+                          { "Sampler.selectSounds(\".\"); Sampler.selectSounds(\"sub:kick&snare\"); Sampler.getNumSelectedSounds()", "2" },
+                          { "[Sampler.createListFromScriptSelection()[0].get(Sampler.FileName).indexOf(\"kick_x\") != -1, Sampler.createListFromScriptSelection()[1].get(Sampler.FileName).indexOf(\"snare_y\") != -1]", "[true, true]" },
                           { "Sampler.selectSounds(\"kick&snare\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"add:[\"); Sampler.getNumSelectedSounds()", "1" },
                           { "Sampler.selectSounds(\"[\"); Sampler.getNumSelectedSounds()", "0" },
@@ -218,6 +221,10 @@ TEST_F (SamplerApi, AttributesAndTimeStretching)
     EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 2.0);
     evaluate ("Sampler.setTimestretchOptions({\"Mode\": \"temposynced\"})");
     EXPECT_EQ (evaluate ("Sampler.getTimestretchOptions().Mode"), "");
+
+    // A tonality that is no number falls back to none.
+    evaluate ("Sampler.setTimestretchOptions({\"Mode\": \"TempoSynced\", \"Tonality\": Math.sqrt(-1)})");
+    EXPECT_EQ (evaluate ("Sampler.getTimestretchOptions().Tonality"), "0.0");
 }
 
 TEST_F (SamplerApi, ASetAttributeIsAnnouncedLaterInItsOwnSlot)
@@ -295,6 +302,21 @@ TEST_F (SamplerApi, SampleMapsLoadFromListsAndText)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Sub").exists());
     EXPECT_EQ (evaluate ("Sampler.loadSampleMap(\"\")"), "undefined");
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Trying to load a empty sample map...", "Samplemap  is not valid" }));
+}
+
+TEST_F (SamplerApi, SavingTheMapOfALoadedSamplerWritesNoFile)
+{
+    compile ("var unused;");
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 3);
+
+    EXPECT_EQ (evaluate ("Sampler.saveCurrentSampleMap(\"Sub/Map\")"), "false");
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_TRUE (home.findChildFiles (juce::File::findFilesAndDirectories, true, "Map*").isEmpty());
+    EXPECT_TRUE (home.findChildFiles (juce::File::findFilesAndDirectories, true, "Sub").isEmpty());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Sub").exists());
+    EXPECT_FALSE (juce::File ("/Sub").exists());
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
 TEST_F (SamplerApi, TheSampleListGetsTheMappingDefaults)
