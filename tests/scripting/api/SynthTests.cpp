@@ -2,6 +2,7 @@
 #include "support/MessageLoop.h"
 #include "core/controller/CustomKeyboardState.h"
 #include "core/controller/LockHelpers.h"
+#include "core/controller/automation/MacroControlBroadcaster.h"
 #include "core/processors/midi/MidiProcessorChain.h"
 #include "support/AllocationGuard.h"
 #include "core/processors/modulators/Modulation.h"
@@ -304,6 +305,53 @@ TEST_F (SynthApi, ModulesAreAddedOnceAndRemovedByTheirReferences)
     expectInOrder ({ { "Synth.removeEffect(lfo)", "false" }, { "Synth.getNumChildSynths()", "0" }, { "Synth.removeEffect(fx)", "true" } });
     EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 0);
     expectInOrder ({ { "fx.getId()", "" }, { "Synth.removeEffect(fx)", "true" } });
+}
+
+TEST_F (SynthApi, ModulatorAttributesIntensitiesBypassesAndMacrosReachTheirTargets)
+{
+    registerModulatorModules (controller.getModuleRegistry());
+    compile ("Synth.addModulator(1, 'LFO', 'GainLfo'); Synth.addModulator(2, 'LFO', 'PitchLfo');");
+
+    auto* gain = dynamic_cast<Modulation*> (chain().getGainChain().getHandler()->getProcessor (0));
+    auto* pitch = dynamic_cast<Modulation*> (chain().getPitchChain().getHandler()->getProcessor (0));
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (pitch, nullptr);
+    auto* gainLfo = chain().getGainChain().getHandler()->getProcessor (0);
+
+    // A gain intensity is taken as it is; a pitch one in semitones, as a ratio between half and twice.
+    run ("Synth.setModulatorAttribute(1, 0, -12, 0.25); Synth.setModulatorAttribute(2, 0, -12, -24);");
+    EXPECT_FLOAT_EQ (gain->getIntensity(), 0.25f);
+    EXPECT_FLOAT_EQ (pitch->getIntensity(), 0.5f);
+    run ("Synth.setModulatorAttribute(2, 0, -12, 7);");
+    EXPECT_NEAR (pitch->getIntensity(), std::exp2 (7.0 / 12.0), 1.0e-6);
+
+    // Only exactly 1 bypasses.
+    for (const auto& [value, bypassed] : { std::pair ("1", true), { "0.99", false }, { "1", true }, { "2", false } })
+    {
+        run ("Synth.setModulatorAttribute(1, 0, -13, " + juce::String (value) + ");");
+        EXPECT_EQ (gainLfo->isBypassed(), bypassed) << value;
+    }
+
+    run ("Synth.setModulatorAttribute(1, 0, 0, 3.5);");
+    EXPECT_FLOAT_EQ (gainLfo->getAttribute (0), 3.5f);
+
+    run ("Synth.setModulatorAttribute(1, 5, -12, 1); Synth.setModulatorAttribute(2, 1, 0, 1);");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "No Modulator found in GainModulation at index 5", "No Modulator found in PitchModulation at index 1" }));
+
+    // The owner's own attributes, and a macro of the container with its change message.
+    struct Heard final : Processor::OtherListener
+    {
+        explicit Heard (Processor& p) : OtherListener (&p, MacroControlBroadcaster::macroChangeSlot) {}
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } heard (chain());
+
+    expectInOrder ({ { "Synth.setAttribute(0, 0.5)", "undefined" }, { "Synth.getAttribute(0)", "0.5" }, { "Synth.setMacroControl(3, 0.7)", "undefined" } });
+    EXPECT_FLOAT_EQ (chain().getAttribute (0), 0.5f);
+    EXPECT_FLOAT_EQ (chain().getMacroControlData (2)->getCurrentValue(), 0.7f);
+    EXPECT_FLOAT_EQ (chain().getMacroControlData (1)->getCurrentValue(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return heard.count > 0; }));
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 
 TEST_F (SynthApi, OnlyAContainerCountsItsChildSynths)
