@@ -348,6 +348,55 @@ TEST_F (SamplerApi, FilesAreParsedAndSfzErrorsComeBackAsText)
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("not a valid file input"));
 }
 
+TEST_F (SamplerApi, GroupVolumesMappedNotesMapListsAndSamplesForAnalysis)
+{
+    const auto kit = folder / "Kit.xml";
+    const auto alpha = folder / "alpha.xml";
+    writeText (kit, "<samplemap ID=\"Kit\"/>");
+    writeText (alpha, "<samplemap ID=\"alpha\"/>");
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { alpha, kit })));
+    compile ("var unused;");
+
+    // Decibels as gains; a group outside the amount stores nothing.
+    run ("Sampler.setRRGroupVolume(1, -6); Sampler.setRRGroupVolume(2, 0);");
+    EXPECT_NEAR (sampler->getGroupGain (1), std::pow (10.0f, -0.3f), 1.0e-6f);
+    EXPECT_FLOAT_EQ (sampler->getGroupGain (2), 1.0f);
+    run ("Sampler.setRRGroupVolume(0, -100); Sampler.setRRGroupVolume(3, -100);");
+    EXPECT_NEAR (sampler->getGroupGain (1), std::pow (10.0f, -0.3f), 1.0e-6f);
+    EXPECT_FLOAT_EQ (sampler->getGroupGain (2), 1.0f);
+    run ("Sampler.setRRGroupVolume(1, -100); Sampler.setRRGroupVolume(2, -99);");
+    EXPECT_FLOAT_EQ (sampler->getGroupGain (1), 0.0f);
+    EXPECT_GT (sampler->getGroupGain (2), 0.0f);
+
+    expectAfterRunning ({ { "[Sampler.isNoteNumberMapped(39), Sampler.isNoteNumberMapped(40), Sampler.isNoteNumberMapped(80), Sampler.isNoteNumberMapped(81)]",
+                            "[false, true, true, false]" },
+                          // Sorted by code point: upper case first.
+                          { "Sampler.getSampleMapList()", "[{PROJECT_FOLDER}Kit.xml, {PROJECT_FOLDER}alpha.xml]" },
+                          { "Sampler.loadSampleForAnalysis(0)", "null" },
+                          { "Sampler.selectSounds(\"snare_y|xy\"); Sampler.getNumSelectedSounds()", "2" },
+                          // One buffer a channel, of the whole sample.
+                          { "var b = Sampler.loadSampleForAnalysis(0); [b.length, b[0].length, b[1].length]", "[2, 3000, 3000]" },
+                          { "Sampler.loadSampleForAnalysis(1).length", "1" },
+                          { "Sampler.loadSampleForAnalysis(2)", "null" } });
+
+    const auto missing = (folder / "Missing.xml").getFullPathName();
+    EXPECT_EQ (run ("Sampler.loadSampleMap(\"" + missing + "\");"), "");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Samplemap " + missing + " is not valid"));
+}
+
+TEST_F (SamplerApi, ASamplerObjectWhoseSamplerWasDeletedActsAsOneWithout)
+{
+    script = unbound;
+    compile ("const var s = Synth.getSampler(\"Sampler\");");
+    ASSERT_EQ (evaluate ("s.getNumSelectedSounds()"), "0");
+
+    chain().getHandler()->remove (sampler);
+    sampler = nullptr;
+
+    expectInOrder ({ { "s.getNumSelectedSounds()", "-1" }, { "s.clearSampleMap()", "false" }, { "s.getCurrentSampleMapId()", "" } });
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "getNumSelectedSounds() only works with Samplers.", "clear() only works with Samplers." }));
+}
+
 TEST_F (SamplerApi, AProcessorUnderNoSamplerGetsTheFallbacks)
 {
     compile ("var unused;");
