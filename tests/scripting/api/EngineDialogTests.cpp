@@ -26,6 +26,13 @@ TEST_F (EngineDialogs, AskThroughThePromptsAndAnswerLater)
     // A kind that has no icon shows none.
     using Severity = Prompts::Severity;
     EXPECT_EQ (controller.testPrompts.severities, (std::vector { Severity::Plain, Severity::Question, Severity::Info }));
+
+    // A question that is turned down answers false, and only once.
+    controller.testPrompts.agrees = false;
+    run ("Engine.showYesNoWindow('Sure?', 'Really', function(ok) { answers.push(ok); });");
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("answers.length") == "2"; }));
+    pumpPending();
+    EXPECT_EQ (evaluate ("answers"), "[true, false]");
 }
 
 TEST_F (EngineDialogs, OpenOnlyWebAndMailAddresses)
@@ -47,6 +54,13 @@ TEST_F (EngineDialogs, KeepKeyColoursAndTheCriticalMessage)
     auto& keys = controller.getKeyboardState();
     EXPECT_EQ (keys.getColourOfKey (60).getARGB(), 0xff112233u);
     EXPECT_EQ (keys.getColourOfKey (0).getARGB(), 0x80000001u);
+
+    // The lowest key shown is taken as it is.
+    for (const auto key : { 24, -3, 200 })
+    {
+        run ("Engine.setLowestKeyToDisplay(" + juce::String (key) + ");");
+        EXPECT_EQ (keys.getLowestKey(), key);
+    }
 
     run ("Engine.showErrorMessage('bad', true); Engine.showMessage('fine');");
     const auto last = controller.getLastOverlayMessage();
