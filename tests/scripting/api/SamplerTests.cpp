@@ -188,6 +188,26 @@ TEST_F (SamplerApi, RoundRobinGroupsAreRefusedWhileTheSamplerCycles)
                                                       "99 is not a valid group index." }));
 }
 
+TEST_F (SamplerApi, AListOfNotesSetsTheGroupsAndTheGroupCallsAreRefusedWhileCycling)
+{
+    compile ("Sampler.enableRoundRobin(false); Sampler.setMultiGroupIndex([1, 2], true);");
+    ASSERT_EQ (sampler->getNumActiveGroups(), 2);
+
+    // A list of notes gives the mask and the count of its set values, whatever the flag says.
+    run ("const var list = Engine.createMidiList(); list.setValue(1, 5); list.setValue(2, 0); list.setValue(70, 3);"
+         "Sampler.setMultiGroupIndex(list, false);");
+    EXPECT_EQ (sampler->getNumActiveGroups(), 3);
+    run ("Sampler.setMultiGroupIndex({\"a\": 1}, true);");
+    EXPECT_EQ (sampler->getNumActiveGroups(), 3);
+
+    // While the sampler cycles, the group calls are refused.
+    run ("Sampler.enableRoundRobin(true); Sampler.setMultiGroupIndex(1, false); Sampler.setMultiGroupIndexForEventId(7, 1, false);"
+         "Sampler.refreshRRMap(); Sampler.enableRoundRobin(false);");
+    const auto* roundRobin = ("Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ roundRobin, roundRobin, roundRobin }));
+    EXPECT_EQ (sampler->getNumActiveGroups(), 3);
+}
+
 TEST_F (SamplerApi, EveryMultiGroupCallCountsAndOnlyGroupsBeyondTheAmountAreRefused)
 {
     compile ("var unused;");
