@@ -188,6 +188,19 @@ TEST_F (SamplerApi, RoundRobinGroupsAreRefusedWhileTheSamplerCycles)
                                                       "99 is not a valid group index." }));
 }
 
+TEST_F (SamplerApi, TheGroupSetForANoteInItsCallbackIsTheOneItPlays)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn, "Sampler.setActiveGroupForEventId(Message.getEventId(), 2); later = Sampler.getActiveRRGroupForEventId(Message.getEventId());"
+                                                    "others = Sampler.getActiveRRGroupForEventId(Message.getEventId() + 1);");
+    compile ("var later = 0; var others = 0; Sampler.enableRoundRobin(false); Sampler.setActiveGroup(1);");
+
+    controller.getKeyboardState().noteOn (1, 60, 1.0f);
+    controller.render (64);
+
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+    expectInOrder ({ { "[later, others, Sampler.getActiveRRGroup()]", "[2, 1, 2]" } });
+}
+
 TEST_F (SamplerApi, AListOfNotesSetsTheGroupsAndTheGroupCallsAreRefusedWhileCycling)
 {
     compile ("Sampler.enableRoundRobin(false); Sampler.setMultiGroupIndex([1, 2], true);");

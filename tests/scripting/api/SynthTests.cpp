@@ -421,15 +421,26 @@ TEST_F (SynthApi, AModuleAddedWhileAudioRunsGivesTheScriptTheTimeOfASuspension)
 TEST_F (SynthApi, AModuleIsNotRemovedFromTheAudioThread)
 {
     registerEffectModules (controller.getModuleRegistry());
-    setCallback (JavascriptMidiProcessor::onNoteOn, "seen = 1; Synth.removeEffect(fx); removed = 1;");
-    compile ("const var fx = Synth.addEffect('SimpleGain', 'G', 0); var seen = 0; var removed = 0;");
-    ASSERT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
+    registerModulatorModules (controller.getModuleRegistry());
 
-    controller.getKeyboardState().noteOn (1, 60, 1.0f);
-    controller.render (64);
-    ASSERT_EQ (evaluate ("seen"), "1");
+    setCallback (JavascriptMidiProcessor::onNoteOn, "seen++; if (which == 0) Synth.removeEffect(fx); else Synth.removeModulator(lfo); removed++;");
+    compile ("const var fx = Synth.addEffect('SimpleGain', 'G', 0); const var lfo = Synth.addModulator(1, 'LFO', 'L');"
+             "var seen = 0; var removed = 0; var which = 0;");
+    ASSERT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
+    ASSERT_EQ (chain().getGainChain().getHandler()->getNumProcessors(), 1);
+
+    // An effect first, then a modulator.
+    for (const auto note : { 60, 62 })
+    {
+        controller.getKeyboardState().noteOn (1, note, 1.0f);
+        controller.render (64);
+        run ("which = 1;");
+    }
+
+    ASSERT_EQ (evaluate ("seen"), "2");
     EXPECT_EQ (evaluate ("removed"), "0");
     EXPECT_EQ (chain().getEffectChain().getHandler()->getNumProcessors(), 1);
+    EXPECT_EQ (chain().getGainChain().getHandler()->getNumProcessors(), 1);
 }
 } // namespace vexa::test
 
