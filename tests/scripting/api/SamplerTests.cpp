@@ -378,6 +378,16 @@ TEST_F (SamplerApi, FilesAreParsedAndSfzErrorsComeBackAsText)
 
     const auto parsed = evaluate ("Sampler.parseSampleFile(\"" + wav + "\")");
     EXPECT_TRUE (parsed.contains ("FileName")) << parsed;
+
+    // The file's own loop first, its reference last.
+    juce::StringPairArray loop;
+    for (const auto& [key, value] : { std::pair ("MidiUnityNote", "60"), { "NumSampleLoops", "1" }, { "Loop0Type", "0" }, { "Loop0Start", "100" }, { "Loop0End", "900" } })
+        loop.set (key, value);
+    const auto looped = folder / "looped.wav";
+    const auto data = encodeAudio (juce::WavAudioFormat(), makeNote (2, fileLength), 44100.0, 16, loop);
+    looped.replaceWithData (data.getData(), data.getSize());
+    const auto withLoop = evaluate ("Sampler.parseSampleFile(\"" + looped.getFullPathName() + "\")");
+    EXPECT_TRUE (withLoop.startsWith ("{LoopStart: 100, LoopEnd: 900, LoopEnabled: 1, FileName: ")) << withLoop;
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("not a valid file input"));
 }
 
