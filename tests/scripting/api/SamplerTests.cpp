@@ -1,3 +1,5 @@
+#include "base/files/Decoding.h"
+#include "compression/zstd/ZCompressor.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/SamplerModules.h"
@@ -350,6 +352,44 @@ TEST_F (SamplerApi, SavingTheMapOfALoadedSamplerWritesNoFile)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Sub").exists());
     EXPECT_FALSE (juce::File ("/Sub").exists());
     EXPECT_TRUE (takeSoftErrors().isEmpty());
+}
+
+TEST_F (SamplerApi, AWaveformsContentIsAMapOfItsOneSampleAndItsRange)
+{
+    compile ("var unused;");
+    const auto wav = (folder / "kick_x.wav").getFullPathName();
+    const auto decoded = [this] (const juce::String& object)
+    {
+        const auto text = evaluate ("Sampler.getAudioWaveformContentAsBase64(" + object + ")");
+        const auto bytes = decodeBase64 (text);
+        juce::ValueTree tree;
+
+        if (bytes.has_value())
+        {
+            EXPECT_TRUE (zstd::ZCompressor<>().expandToValueTree (*bytes, tree).wasOk()) << text;
+        }
+
+        return tree;
+    };
+
+    const auto ranged = decoded ("{\"data\": \"" + wav + "\", \"rangeStart\": 100, \"rangeEnd\": 2000}");
+    EXPECT_EQ (ranged["ID"].toString(), "CustomJSON");
+    ASSERT_EQ (ranged.getNumChildren(), 1);
+    EXPECT_EQ ((int) ranged.getChild (0)["SampleStart"], 100);
+    EXPECT_EQ ((int) ranged.getChild (0)["SampleEnd"], 2000);
+    EXPECT_TRUE (ranged.getChild (0)["FileName"].toString().contains ("kick_x"));
+
+    // No range keeps the sample whole; a name that is no path gives a map without samples.
+    const auto whole = decoded ("{\"data\": \"" + wav + "\"}");
+    ASSERT_EQ (whole.getNumChildren(), 1);
+    EXPECT_FALSE (whole.getChild (0).hasProperty ("SampleStart"));
+
+    for (const auto* object : { "{\"data\": \"kick_x.wav\"}", "{}" })
+    {
+        const auto empty = decoded (object);
+        EXPECT_EQ (empty.getType().toString(), "samplemap") << object;
+        EXPECT_EQ (empty.getNumChildren(), 0) << object;
+    }
 }
 
 TEST_F (SamplerApi, TheSampleListGetsTheMappingDefaults)
