@@ -1,3 +1,4 @@
+#include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/widgets/layout/ComponentWithPreferredSize.h"
 #include "ui/widgets/layout/GlContextHolder.h"
@@ -311,6 +312,37 @@ TEST (PreferredSize, ColumnsAndRowsStretchAcrossOnlyWhenAskedAndPassOverHiddenCh
         EXPECT_EQ (root.getChildComponent (2)->getBounds(), hiddenBefore) << (int) layout << stretch;
         EXPECT_EQ (root.getChildComponent (3)->getBounds(), last) << (int) layout << stretch;
     }
+}
+
+TEST (ComponentTree, ShowingComponentsComeParentFirstAndNoneFromInsideAHiddenOne)
+{
+    struct Marked final : juce::Component
+    {
+        using Component::Component;
+    };
+
+    juce::Component top, plain;
+    Marked a ("a"), inA ("inA"), hidden ("hidden"), inHidden ("inHidden"), inPlain ("inPlain");
+    top.addAndMakeVisible (a);
+    a.addAndMakeVisible (inA);
+    top.addChildComponent (hidden);
+    hidden.addAndMakeVisible (inHidden);
+    top.addChildComponent (plain);
+    plain.addAndMakeVisible (inPlain);
+
+    juce::Array<Marked*> showing;
+    collectShowingComponents (showing, top);
+    juce::StringArray names;
+
+    for (auto* c : showing)
+        names.add (c->getName());
+
+    EXPECT_EQ (names.joinIntoString (" "), "a inA");
+
+    juce::StringArray visited;
+    EXPECT_TRUE (searchComponentTree<Marked> (top, [&] (Marked& m) { visited.add (m.getName()); return m.getName() == "inA"; }));
+    EXPECT_EQ (visited.joinIntoString (" "), "a inA") << "parents first, and no further than the first accepted";
+    EXPECT_FALSE (searchComponentTree<Marked> (top, [] (Marked&) { return false; }));
 }
 
 TEST (KeyMappings, AreFoundFromInsideTheWindow)
