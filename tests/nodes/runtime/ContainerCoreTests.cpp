@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 namespace vexa::test
 {
 using namespace nodalis;
@@ -189,5 +192,34 @@ TEST (ContainerCores, TheOversamplerTellsItsPrepareCallbackTheRaisedSpecsAndRuns
     oversampler.setOversamplingIndex (0);
     oversampler.prepare ({ .sampleRate = 44100.0, .blockSize = 64, .numChannels = 2 });
     EXPECT_EQ (told.back().blockSize, 64);
+}
+TEST (ContainerCores, TheOversamplerLeavesABlockThatMeetsAPrepareOnAnotherThreadRatherThanWait)
+{
+    wrap::oversample_base oversampler (2);
+    oversampler.prepare ({ .sampleRate = 44100.0, .blockSize = 64, .numChannels = 1 });
+
+    std::promise<void> entered, release;
+    oversampler.setPrepareCallback (
+        [&, waiting = release.get_future().share()] (const PrepareSpecs&)
+        {
+            entered.set_value();
+            waiting.wait();
+        });
+
+    std::thread preparing ([&] { oversampler.prepare ({ .sampleRate = 44100.0, .blockSize = 64, .numChannels = 1 }); });
+    entered.get_future().wait();
+
+    std::array<float, 64> samples {};
+    samples.fill (0.5f);
+    std::array<float*, 1> channels { samples.data() };
+    bool ran = false;
+    EXPECT_FALSE (oversampler.process ({ channels, 64, {} }, [&] (const ProcessDataDyn&) { ran = true; }));
+    EXPECT_FALSE (ran);
+    EXPECT_EQ (samples[63], 0.5f);
+
+    release.set_value();
+    preparing.join();
+    EXPECT_TRUE (oversampler.process ({ channels, 64, {} }, [&] (const ProcessDataDyn&) { ran = true; }));
+    EXPECT_TRUE (ran);
 }
 } // namespace vexa::test
