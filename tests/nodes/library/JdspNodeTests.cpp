@@ -165,6 +165,32 @@ TEST_F (JuceNode, TheBalancedPannerAtTheCentrePassesStereo)
     EXPECT_EQ (vexa::test::getLargestDifference (process (four), four), 0.0f) << "only a stereo block is panned";
 }
 
+TEST_F (JuceNode, APannerTakesTheWholeNumberOfItsRuleAndPansStereoFramesOnly)
+{
+    auto& panner = create<jdsp::jpanner<1>> (44100.0, 512, 2);
+    set ("Pan", 0.5);
+
+    const auto leftWith = [&] (double rule)
+    {
+        panner.setRule (rule);
+        node.reset();
+        return process (vexa::test::makeConstant (2, 512, 1.0f)).getSample (0, 511);
+    };
+
+    const auto sine3dB = leftWith (2.0);
+    EXPECT_EQ (leftWith (2.9), sine3dB);
+    EXPECT_NE (leftWith (3.0), sine3dB);
+
+    leftWith (2.0);
+    std::array stereo { 1.0f, 1.0f };
+    node.processFrame (stereo);
+    EXPECT_EQ (stereo[0], sine3dB) << "a stereo frame as a block of one sample";
+
+    std::array mono { 1.0f };
+    node.processFrame (mono);
+    EXPECT_EQ (mono[0], 1.0f);
+}
+
 TEST_F (JuceNode, APolyphonicPannerSetsEveryVoiceOutsideAVoiceAndOnlyItsOwnInside)
 {
     using Scope = plyx::Types::PolyHandler::VoiceScope;
