@@ -208,7 +208,10 @@ ScriptComponent* Content::addComponent (const juce::String& type, const juce::Id
 
     auto* component = getComponentByName (id).get();
 
-    if (component == nullptr)
+    // A node that a stored layout already holds for the name keeps its own position.
+    if (component != nullptr)
+        component->moveTo (x, y);
+    else
     {
         auto node = findComponentTree (id);
 
@@ -229,7 +232,6 @@ ScriptComponent* Content::addComponent (const juce::String& type, const juce::Id
 
     // A component of a stored layout is made before the script runs, which then takes it with its own call.
     component->setLocation (script::ScopedNativeCall::getCallerLocation());
-    component->moveTo (x, y);
     return component->getObjectName().toString() == type ? component : nullptr;
 }
 

@@ -251,9 +251,16 @@ TEST_F (ContentTest, AnAddCallReusesTheStoredNodeAndIsSilentAfterOnInit)
     content().setContentProperties (juce::ValueTree::fromXml (storedLayout), false);
     EXPECT_EQ (module->getScriptParameterIndex ("Choice"), 2);
 
-    compile ("var level = Content.addKnob('Level', 7, 8); var wrong = Content.addButton('Level', 7, 8);");
+    // The stored node keeps its position; a later call of the name only moves the component, whatever its type.
+    compile ("var level = Content.addKnob('Level', 7, 8); var stored = [level.get('x'), level.get('y')];"
+             "var again = Content.addKnob('Level', 9, 10); var moved = [level.get('x'), level.get('y')];"
+             "var wrong = Content.addButton('Level', 11, 12);");
     EXPECT_EQ (number ("level.get('max')"), 4.0);
+    EXPECT_EQ (juce::Point (number ("stored[0]"), number ("stored[1]")), juce::Point (5.0, 6.0));
+    EXPECT_TRUE ((bool) evaluate ("again == level"));
+    EXPECT_EQ (juce::Point (number ("moved[0]"), number ("moved[1]")), juce::Point (9.0, 10.0));
     EXPECT_FALSE (isDefined (evaluate ("wrong")));
+    EXPECT_EQ (get ("Level").getPosition().getPosition(), juce::Point (11, 12));
     EXPECT_FALSE (isDefined (evaluate ("Content.addKnob('Late', 0, 0)")));
 
     content().rebuildComponents();
