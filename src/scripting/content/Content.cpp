@@ -364,6 +364,8 @@ void Content::rebuildComponents()
 
 void Content::notifyRebuildListeners()
 {
+    // A view that went without removing itself leaves here, so that no drag or desktop query waits for it.
+    rebuildListeners.remove (nullptr);
     rebuildListeners.call ([] (RebuildListener& listener) { listener.contentWasRebuilt(); });
 
     if (auto* editing = controller->getServices().find<ScriptComponentEditBroadcaster>())

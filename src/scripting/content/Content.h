@@ -52,6 +52,9 @@ public:
 
         virtual void contentWasRebuilt() = 0;
 
+        /** For whoever reports a rebuild's start (true) and end (false); the content itself does not. */
+        virtual void contentRebuildStateChanged (bool /*isNowRebuilding*/) {}
+
         /** True keeps the action from the other views. */
         virtual bool onDragAction (DragAction, ScriptComponent* /*source*/, const juce::var& /*data*/) { return false; }
 

@@ -48,7 +48,7 @@ public:
     void showModalPopup (ScriptPanel&, juce::Component& control, bool shouldShow);
 
     /** While this is on, a veil takes the place of the controls. */
-    void contentRebuildStateChanged (bool isNowRebuilding);
+    void contentRebuildStateChanged (bool isNowRebuilding) override;
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;

@@ -596,6 +596,45 @@ TEST_F (ContentTest, ASaveWaitsForTheScriptThatChangesAnObjectValue)
     EXPECT_EQ (numTorn, 0);
 }
 
+TEST_F (ContentTest, EachViewHearsOfARebuildOnceAndOneThatWentIsDroppedAtTheNext)
+{
+    struct View final : Content::RebuildListener
+    {
+        void contentWasRebuilt() override { ++rebuilds; }
+        int rebuilds = 0;
+    };
+
+    compile ("Content.addKnob('Knob', 0, 0);");
+    View kept;
+    auto gone = std::make_unique<View>();
+    content().addRebuildListener (&kept);
+    content().addRebuildListener (&kept);
+    content().addRebuildListener (gone.get());
+
+    // From the script thread the notice waits for the message thread, and two rebuilds make one.
+    std::thread (
+        [&]
+        {
+            content().rebuildComponents();
+            content().rebuildComponents();
+        })
+        .join();
+    EXPECT_EQ (kept.rebuilds, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return kept.rebuilds > 0; }));
+    pumpPending();
+    EXPECT_EQ (kept.rebuilds, 1);
+    EXPECT_EQ (gone->rebuilds, 1);
+
+    // A view that goes without removing itself still counts as one until the next notice.
+    content().removeRebuildListener (&kept);
+    gone.reset();
+    EXPECT_TRUE (content().startComponentDrag (&get ("Knob"), {}));
+    content().rebuildComponents();
+    EXPECT_FALSE (content().startComponentDrag (&get ("Knob"), {}));
+    EXPECT_EQ (kept.rebuilds, 1);
+    pumpPending();
+}
+
 TEST_F (ContentTest, DroppedComponentsDieOnTheMessageThread)
 {
     compile ("var held = Content.addKnob('Held', 0, 0); Content.addPanel('Dropped', 0, 0);");
