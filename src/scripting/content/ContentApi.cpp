@@ -145,43 +145,43 @@ void Content::addApiMethods()
     using Args = Api::Arguments;
     const auto add = [this] (const char* methodName, auto function) { Api::add (*this, methodName, function); };
 
+    // In this order, which a script sees when it walks the object's keys.
+    const auto create = [] (const char* creator) { return [creator] (Content& c, Args args) { return Api::createObject (c, creator, args[0]); }; };
+
+    add ("setContentTooltip", [] (Content& c, Args args) { c.tooltip.set (args[0]); });
+    add ("setToolbarProperties", [] (Content&, Args) {}); // older scripts call it; it has no effect
+    add ("setHeight", [] (Content& c, Args args) { c.setHeight (args[0]); });
+    add ("setWidth", [] (Content& c, Args args) { c.setWidth (args[0]); });
+    add ("createScreenshot", [] (Content& c, Args args) { c.createScreenshot (args[0], args[1], args[2]); });
+    add ("addVisualGuide", [] (Content& c, Args args) { c.addVisualGuide (args[0], args[1]); });
+    add ("makeFrontInterface", [] (Content& c, Args args) { c.makeFrontInterface (args[0], args[1]); });
+    add ("makeFullScreenInterface", Api::makeFullScreenInterface);
+    add ("showModalTextInput", Api::showModalTextInput);
+    add ("setName", [] (Content& c, Args args) { c.name.set (args[0]); });
     add ("getComponent", Api::getComponent);
     add ("getAllComponents", Api::getAllComponents);
     add ("setPropertiesFromJSON", Api::setPropertiesFromJSON);
+    add ("setValuePopupData", [] (Content& c, Args args) { c.valuePopupData.set (args[0]); });
     add ("storeAllControlsAsPreset", [] (Content& c, Args args) { Api::logFailure (c, c.storeAllControlsAsPreset (args[0])); });
     add ("restoreAllControlsFromPreset", [] (Content& c, Args args) { Api::logFailure (c, c.restoreAllControlsFromPreset (args[0])); });
-    add ("clear", Api::clear);
-
-    add ("makeFrontInterface", [] (Content& c, Args args) { c.makeFrontInterface (args[0], args[1]); });
-    add ("makeFullScreenInterface", Api::makeFullScreenInterface);
-    add ("setWidth", [] (Content& c, Args args) { c.setWidth (args[0]); });
-    add ("setHeight", [] (Content& c, Args args) { c.setHeight (args[0]); });
-    add ("setName", [] (Content& c, Args args) { c.name.set (args[0]); });
-    add ("setContentTooltip", [] (Content& c, Args args) { c.tooltip.set (args[0]); });
-    add ("setValuePopupData", [] (Content& c, Args args) { c.valuePopupData.set (args[0]); });
     add ("setUseHighResolutionForPanels", [] (Content& c, Args args) { c.useHighResolutionForPanels = args[0]; });
-    add ("addVisualGuide", [] (Content& c, Args args) { c.addVisualGuide (args[0], args[1]); });
-    add ("createScreenshot", [] (Content& c, Args args) { c.createScreenshot (args[0], args[1], args[2]); });
-
-    // Older scripts call these two, which have no effect.
-    add ("setColour", [] (Content&, Args) {});
-    add ("setToolbarProperties", [] (Content&, Args) {});
-
-    add ("setKeyPressCallback", [] (Content& c, Args args) { c.setKeyPressCallback (args[0], args[1]); });
-    add ("setSuspendTimerCallback", Api::setSuspendTimerCallback);
-    add ("callAfterDelay", Api::callAfterDelay);
-    add ("showModalTextInput", Api::showModalTextInput);
-
-    add ("isMouseDown", Api::isMouseDown);
+    add ("setColour", [] (Content&, Args) {}); // older scripts call it; it has no effect
+    add ("clear", Api::clear);
     add ("isCtrlDown", [] (Content&, Args) { return juce::ModifierKeys::getCurrentModifiers().isCtrlDown(); });
+    add ("createPath", create ("createPath"));
+    add ("createShader", create ("createShader"));
+    add ("setSuspendTimerCallback", Api::setSuspendTimerCallback);
+    add ("setKeyPressCallback", [] (Content& c, Args args) { c.setKeyPressCallback (args[0], args[1]); });
+    add ("createMarkdownRenderer", create ("createMarkdownRenderer"));
+    add ("createSVG", create ("createSVG"));
     add ("getScreenBounds", Api::getScreenBounds);
-    add ("getComponentUnderMouse", [] (Content& c, Args) { return c.getDesktopState().componentUnderMouse; });
     add ("getCurrentTooltip", [] (Content& c, Args) { return c.getDesktopState().tooltip; });
+    add ("createLocalLookAndFeel", create ("createLocalLookAndFeel"));
+    add ("isMouseDown", Api::isMouseDown);
+    add ("getComponentUnderMouse", [] (Content& c, Args) { return c.getDesktopState().componentUnderMouse; });
+    add ("callAfterDelay", Api::callAfterDelay);
     add ("getComponentUnderDrag", [] (Content& c, Args) { return c.dragState.get().value_or (juce::String()); });
     add ("refreshDragImage",
          [] (Content& c, Args) { return c.dragState.get() && c.offerDragAction (DragAction::RefreshImage, nullptr, {}); });
-
-    for (const auto* creator : { "createPath", "createShader", "createMarkdownRenderer", "createSVG", "createLocalLookAndFeel" })
-        add (creator, [creator] (Content& c, Args args) { return Api::createObject (c, creator, args[0]); });
 }
 } // namespace vexa

@@ -386,6 +386,26 @@ TEST_F (ContentTest, ALayoutSkipsWhatIsNoComponentAndEveryTypeItDoesNotKnow)
     EXPECT_EQ (content().getNumComponents(), 0);
 }
 
+TEST_F (ContentTest, TheMethodsAreListedInTheirOwnOrder)
+{
+    const auto expected = juce::StringArray::fromTokens (
+        "addButton addKnob addLabel addComboBox addTable addImage addViewport addPanel addAudioWaveform addSliderPack "
+        "addFloatingTile addWebView setContentTooltip setToolbarProperties setHeight setWidth createScreenshot addVisualGuide "
+        "makeFrontInterface makeFullScreenInterface showModalTextInput setName getComponent getAllComponents "
+        "setPropertiesFromJSON setValuePopupData storeAllControlsAsPreset restoreAllControlsFromPreset "
+        "setUseHighResolutionForPanels setColour clear isCtrlDown createPath createShader setSuspendTimerCallback "
+        "setKeyPressCallback createMarkdownRenderer createSVG getScreenBounds getCurrentTooltip createLocalLookAndFeel "
+        "isMouseDown getComponentUnderMouse callAfterDelay getComponentUnderDrag refreshDragImage",
+        " ", "");
+
+    juce::StringArray names;
+
+    for (const auto& property : content().getProperties())
+        names.add (property.name.toString());
+
+    EXPECT_EQ (names.joinIntoString (" "), expected.joinIntoString (" "));
+}
+
 TEST_F (ContentTest, ClearKeepsTheMethods)
 {
     compile ("Content.addKnob('Knob', 0, 0); Content.clear(); Content.addButton('Button', 0, 0);");
