@@ -114,9 +114,17 @@ void Content::setKeyPressCallback (const juce::var& description, const juce::var
     callback.holdCallableStrongly();
 
     const std::scoped_lock guard (callbackLock);
-    std::erase_if (keyPressCallbacks, [&] (const auto& entry) { return entry.first == key; });
+    const auto equal = std::find_if (keyPressCallbacks.begin(), keyPressCallbacks.end(), [&] (const auto& entry) { return entry.first == key; });
 
-    if (isCallableObject (function))
+    // The first entry of an equal key keeps its place, so that one registered before it still wins at dispatch.
+    if (! isCallableObject (function))
+    {
+        if (equal != keyPressCallbacks.end())
+            keyPressCallbacks.erase (equal);
+    }
+    else if (equal != keyPressCallbacks.end())
+        equal->second = callback;
+    else
         keyPressCallbacks.emplace_back (key, callback);
 }
 

@@ -1,5 +1,7 @@
 #include "ContentFixture.h"
 #include "scripting/content/ScriptComponentEditBroadcaster.h"
+#include "scripting/content/components/ScriptPanel.h"
+#include "support/MessageLoop.h"
 
 namespace vexa::test
 {
@@ -21,6 +23,24 @@ TEST_F (ContentInputTest, KeysReachTheFunctionsThatAskForThem)
     compile ("");
     EXPECT_FALSE (get ("Panel").wantsKeyPresses());
     EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key)));
+}
+
+TEST_F (ContentInputTest, AKeyRegisteredAgainTakesTheFirstEqualEntryInItsPlace)
+{
+    // Codes below 256 are one key to registration whatever their case, while dispatch asks for the exact code.
+    compile (R"(Content.setKeyPressCallback({ keyCode: 65 }, function(key) { calls.push('first'); });
+                Content.setKeyPressCallback({ keyCode: 66 }, function(key) { calls.push('b'); });
+                Content.setKeyPressCallback({ keyCode: 97 }, function(key) { calls.push('second'); });)");
+
+    EXPECT_TRUE (content().handleKeyPress (juce::KeyPress (65)));
+    EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (97)));
+    EXPECT_TRUE (content().handleKeyPress (juce::KeyPress (66)));
+    EXPECT_EQ (takeCalls(), "second b");
+
+    run ("Content.setKeyPressCallback({ keyCode: 97 }, undefined);");
+    EXPECT_FALSE (content().handleKeyPress (juce::KeyPress (65)));
+    EXPECT_TRUE (content().handleKeyPress (juce::KeyPress (66)));
+    EXPECT_EQ (takeCalls(), "b");
 }
 
 TEST_F (ContentInputTest, TheCommandFlagOfAKeyIsTheCommandKeyOnMacOSAndTheControlKeyElsewhere)
