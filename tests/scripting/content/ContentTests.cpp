@@ -267,6 +267,32 @@ TEST_F (ContentTest, AnAddCallReusesTheStoredNodeAndIsSilentAfterOnInit)
     EXPECT_EQ (content().getNumComponents(), 4);
 }
 
+TEST_F (ContentTest, ADescriptionReplacesItsNodeInPlaceAndLeavesTheComponentsAlone)
+{
+    content().setContentProperties (juce::ValueTree::fromXml (storedLayout), true);
+    const auto layout = content().getContentProperties();
+    auto* choice = &get ("Choice");
+    juce::UndoManager undo;
+
+    content().replaceComponentTree ("Choice", juce::JSON::parse (R"({ "type": "ScriptComboBox", "id": "Choice", "x": 40 })"), &undo);
+    const auto replaced = layout.getChild (1);
+    EXPECT_EQ (replaced["id"].toString(), "Choice");
+    EXPECT_EQ ((int) replaced["x"], 40);
+    EXPECT_FALSE (replaced.hasProperty ("items"));
+    EXPECT_EQ (layout.getNumChildren(), 4);
+    EXPECT_EQ (&get ("Choice"), choice);
+    EXPECT_EQ (choice->getPosition().getX(), 0);
+
+    // A name with no node and a description that is no object change nothing.
+    const auto before = layout.toXmlString();
+    content().replaceComponentTree ("Missing", juce::JSON::parse (R"({ "type": "ScriptSlider", "id": "Missing" })"), &undo);
+    content().replaceComponentTree ("Newer", 5, &undo);
+    EXPECT_EQ (layout.toXmlString(), before);
+
+    undo.undo();
+    EXPECT_EQ (layout.getChild (1)["items"].toString(), "a\nb\nc");
+}
+
 TEST_F (ContentTest, ALayoutWatcherComesWithTheEndOfEachOnInitAndWithEachLayout)
 {
     EXPECT_EQ (content().getUpdateWatcher(), nullptr) << "none before the first onInit has ended";
@@ -384,6 +410,23 @@ TEST_F (ContentTest, ALayoutSkipsWhatIsNoComponentAndEveryTypeItDoesNotKnow)
 
     content().setContentProperties (juce::ValueTree ("ContentProperties"), false);
     EXPECT_EQ (content().getNumComponents(), 0);
+}
+
+TEST_F (ContentTest, AllComponentsWhoseNameThePatternFinds)
+{
+    compile ("Content.addKnob('Knob1', 0, 0); Content.addKnob('Knob2', 0, 0); Content.addButton('Button1', 0, 0);");
+
+    const std::pair<const char*, const char*> cases[] {
+        { "Content.getAllComponents('.*').length", "3" },
+        { "Content.getAllComponents('nob').length", "2" },
+        { "Content.getAllComponents('^B')[0].getId()", "Button1" },
+        { "Content.getAllComponents('Slider').length", "0" },
+        { "typeof Content.getAllComponents('.*', 1)", "undefined" },
+        { "typeof Content.getAllComponents()", "undefined" },
+    };
+
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ (evaluate (expression).toString(), expected) << expression;
 }
 
 TEST_F (ContentTest, TheMethodsAreListedInTheirOwnOrder)

@@ -43,6 +43,40 @@ TEST_F (ContentInputTest, AKeyRegisteredAgainTakesTheFirstEqualEntryInItsPlace)
     EXPECT_EQ (takeCalls(), "b");
 }
 
+TEST_F (ContentInputTest, ASuspensionReachesTheScriptAndHoldsThePanelTimers)
+{
+    compile (R"(const var ticking = Content.addPanel('Ticking', 0, 0);
+                ticking.setTimerCallback(function() {});
+                ticking.startTimer(50);
+                Content.addPanel('Idle', 0, 0);
+                Content.setSuspendTimerCallback(function(suspended) { calls.push(suspended ? 'off' : 'on'); });
+                Content.setSuspendTimerCallback(5);)");
+
+    auto& ticking = get<ScriptPanel> ("Ticking");
+    auto& idle = get<ScriptPanel> ("Idle");
+    ASSERT_TRUE (ticking.isTimerRunning());
+
+    content().suspendStateChanged (true);
+    EXPECT_FALSE (ticking.isTimerRunning());
+    EXPECT_EQ (takeCalls(), "off");
+
+    content().suspendStateChanged (false);
+    EXPECT_TRUE (ticking.isTimerRunning());
+    EXPECT_FALSE (idle.isTimerRunning());
+    EXPECT_EQ (takeCalls(), "on");
+}
+
+TEST_F (ContentInputTest, ADelayedCallComesLaterWithTheObjectItWasGiven)
+{
+    compile ("const var knob = Content.addKnob('Knob', 0, 0);");
+    run ("Content.callAfterDelay(0, function() { calls.push(this.getId()); }, knob); calls.push('now');");
+    EXPECT_EQ (takeCalls(), "now");
+
+    std::string later;
+    ASSERT_TRUE (pumpUntil ([&] { return ! (later += takeCalls()).empty(); }));
+    EXPECT_EQ (later, "Knob");
+}
+
 TEST_F (ContentInputTest, TheCommandFlagOfAKeyIsTheCommandKeyOnMacOSAndTheControlKeyElsewhere)
 {
     compile ("var cmd; Content.addPanel('Panel', 0, 0).setKeyPressCallback(function(key) { cmd = key.cmd; return true; });");

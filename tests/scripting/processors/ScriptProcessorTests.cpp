@@ -98,6 +98,17 @@ TEST_F (ScriptProcessor, AControlThatFailsToRestoreIsReportedAndTheOthersAreRest
     EXPECT_TRUE (std::ranges::any_of (history, [] (const auto& line) { return line.text.startsWith ("onControl()"); }));
 }
 
+TEST_F (ScriptProcessor, AComponentThatTheLayoutLacksTakesItsRestoredValueWhenTheScriptAddsIt)
+{
+    auto state = makeState ("var seen = Content.addKnob('Fresh', 0, 0).getValue();" + emptyCallbacks);
+    state.getChildWithName ("Content").appendChild ({ "Control", { { "type", "ScriptSlider" }, { "id", "Fresh" }, { "value", 0.5 } } }, nullptr);
+    script->restoreFromValueTree (state);
+
+    // Seen within onInit, before the values of every component are restored after it.
+    EXPECT_EQ (evaluate ("seen"), "0.5");
+    EXPECT_EQ (evaluate ("Content.getComponent('Fresh').getValue()"), "0.5");
+}
+
 TEST_F (ScriptProcessor, KeepsATextThatItCannotSplit)
 {
     for (const auto& text : { juce::String ("var a = 1;"), "function onTimer(){}" + emptyCallbacks.replace ("function onTimer(){}", "") })
