@@ -427,7 +427,6 @@ void Content::releaseComponentCallbacks()
 {
     initialised = false;
     retireComponents (std::exchange (popupPanels, {}));
-    valuePopupData.set ({});
 
     for (const auto& component : getComponents())
         component->releaseCallbacks();

@@ -293,6 +293,13 @@ TEST_F (ContentTest, ADescriptionReplacesItsNodeInPlaceAndLeavesTheComponentsAlo
     EXPECT_EQ (layout.getChild (1)["items"].toString(), "a\nb\nc");
 }
 
+TEST_F (ContentTest, TheValuePopupsLookStaysThroughANewLayout)
+{
+    compile ("Content.addKnob('Knob', 0, 0); Content.setValuePopupData({ fontSize: 20 });");
+    module->restoreInterfaceData (juce::ValueTree::fromXml (storedLayout));
+    EXPECT_EQ ((int) content().getValuePopupData()["fontSize"], 20);
+}
+
 TEST_F (ContentTest, ALayoutWatcherComesWithTheEndOfEachOnInitAndWithEachLayout)
 {
     EXPECT_EQ (content().getUpdateWatcher(), nullptr) << "none before the first onInit has ended";
