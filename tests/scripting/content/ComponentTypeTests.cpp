@@ -8,6 +8,8 @@
 #include "scripting/content/components/ScriptSliderPack.h"
 #include "scripting/content/components/ScriptTable.h"
 #include "scripting/content/components/ScriptWebView.h"
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/web/WebViewData.h"
 #include "scripting/language/debug/CycleCheck.h"
 #include "scripting/language/runtime/RootObject.h"
 #include "support/TemporaryFolder.h"
@@ -452,6 +454,29 @@ TEST_F (ComponentTypeTest, AFloatingTileGathersItsPropertiesIntoThePanelsDescrip
     EXPECT_EQ (description(), R"({"Font": "Oxygen"})") << "what is no object gives way to one";
 }
 
+TEST_F (ComponentTypeTest, ContentDataAnnouncesItsTypeEvenWhenItStaysTheSame)
+{
+    struct Announcements final : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override { types += id == juce::Identifier ("ContentType"); }
+        int types = 0;
+    };
+
+    compile ("const var tile = Content.addFloatingTile('Tile', 0, 0);");
+    auto tree = get<ScriptFloatingTile> ("Tile").getPropertyValueTree();
+    Announcements announcements;
+    tree.addListener (&announcements);
+
+    // The view builds its panel anew on each, so that a description of the same type is shown too.
+    run ("tile.setContentData({ Type: 'Keyboard' });");
+    EXPECT_GE (announcements.types, 1);
+    announcements.types = 0;
+    run ("tile.setContentData({ Type: 'Keyboard', Index: 1 }); tile.setContentData(5);");
+    EXPECT_EQ (announcements.types, 1);
+    EXPECT_EQ (get<ScriptFloatingTile> ("Tile").getScriptObjectProperty (ScriptFloatingTile::ContentType).toString(), "Keyboard");
+    tree.removeListener (&announcements);
+}
+
 TEST_F (ComponentTypeTest, AWebViewKeepsItsPageThroughARebuild)
 {
     compile ("Content.addWebView('Page', 0, 0).setIndexFile('/not/a/file/object.html'); Content.addWebView('Other', 0, 0);");
@@ -461,6 +486,36 @@ TEST_F (ComponentTypeTest, AWebViewKeepsItsPageThroughARebuild)
     content().rebuildComponents();
     EXPECT_EQ (&get<ScriptWebView> ("Page").getData(), page.get());
     EXPECT_NE (&get<ScriptWebView> ("Other").getData(), page.get());
+}
+TEST_F (ComponentTypeTest, AWebViewServesTheFolderOfItsIndexFileAndForgetsWhatItReadWhenTheCacheGoesOff)
+{
+    struct File final : ConstScriptingObject, ObjectWithFile
+    {
+        File (ScriptHost* host, juce::File where) : ConstScriptingObject (host), file (std::move (where)) {}
+        juce::Identifier getObjectName() const override { return "File"; }
+        juce::File getFile() const override { return file; }
+
+        const juce::File file;
+    };
+
+    const TemporaryFolder folder;
+    const auto index = folder / "site/index.html";
+    ASSERT_TRUE (index.create().wasOk() && index.replaceWithText ("one"));
+
+    compile ("const var page = Content.addWebView('Page', 0, 0); page.set('enableCache', true);");
+    const juce::var file (new File (module, index));
+    auto& data = get<ScriptWebView> ("Page").getData();
+    get<ScriptWebView> ("Page").setIndexFile (file);
+    EXPECT_EQ (data.getResourceMode(), WebViewData::ResourceMode::RootDirectory);
+    EXPECT_EQ (data.getRootDirectory(), folder / "site");
+
+    const auto page = [&] { return data.lookupResource ("/").data.toString(); };
+    EXPECT_EQ (page(), "one");
+    ASSERT_TRUE (index.replaceWithText ("two"));
+    EXPECT_EQ (page(), "one") << "kept from the first read";
+
+    run ("page.set('enableCache', false);");
+    EXPECT_EQ (page(), "two");
 }
 } // namespace
 } // namespace vexa::test
