@@ -167,6 +167,19 @@ void Content::detachFromProcessor()
 
 ContentFactories& Content::getFactories() const { return controller->getService<ContentFactories>(); }
 
+std::vector<juce::Identifier> Content::getLayoutComponentIds() const
+{
+    std::vector<juce::ValueTree> nodes;
+    collectComponentNodes (layoutTree, nodes);
+
+    std::vector<juce::Identifier> ids;
+
+    for (const auto& node : nodes)
+        ids.push_back (toIdentifier (node["id"]));
+
+    return ids;
+}
+
 //==============================================================================
 int Content::getNumComponents() const noexcept
 {

@@ -95,6 +95,9 @@ public:
     ScriptComponent::Ptr getComponentAt (int index) const;
     ScriptComponent::Ptr getComponentByName (const juce::Identifier& name) const { return getComponentAt (getComponentIndex (name)); }
     int getComponentIndex (const juce::Identifier&) const noexcept;
+
+    /** The names of the components that a build of the layout makes, in their order. */
+    std::vector<juce::Identifier> getLayoutComponentIds() const;
     ScriptComponent::List getComponents() const;
 
     /** Moves the component of that name if there is one already. Null after onInit, and if that one is of another type. */

@@ -14,22 +14,6 @@ namespace
 {
 constexpr double callbackTimeLimitSeconds = 5.0;
 
-std::vector<juce::Identifier> listComponentIds (const juce::ValueTree& layout)
-{
-    std::vector<juce::Identifier> ids;
-
-    valuetree::iterateTrees (layout,
-                             [&] (juce::ValueTree& node)
-                             {
-                                 if (node.hasType ("Component"))
-                                     ids.push_back (toIdentifier (node["id"]));
-
-                                 return false;
-                             });
-
-    return ids;
-}
-
 int getRadioGroup (const ScriptComponent& component)
 {
     return dynamic_cast<const ScriptButton*> (&component) != nullptr ? (int) component.getScriptObjectProperty (ScriptButton::radioGroup)
@@ -191,7 +175,7 @@ int ProcessorWithScriptingContent::getNumScriptParameters() const
         return 0;
 
     const auto numBuilt = content->getNumComponents();
-    return numBuilt > 0 ? numBuilt : (int) listComponentIds (content->getContentProperties()).size();
+    return numBuilt > 0 ? numBuilt : (int) content->getLayoutComponentIds().size();
 }
 
 juce::Identifier ProcessorWithScriptingContent::getScriptParameterId (int index) const
@@ -202,7 +186,7 @@ juce::Identifier ProcessorWithScriptingContent::getScriptParameterId (int index)
     if (const auto component = content->getComponentAt (index); component != nullptr || content->getNumComponents() > 0)
         return component != nullptr ? component->getName() : juce::Identifier();
 
-    const auto ids = listComponentIds (content->getContentProperties());
+    const auto ids = content->getLayoutComponentIds();
     return (size_t) index < ids.size() ? ids[(size_t) index] : juce::Identifier();
 }
 
@@ -214,7 +198,7 @@ int ProcessorWithScriptingContent::getScriptParameterIndex (const juce::Identifi
     if (content->getNumComponents() > 0)
         return content->getComponentIndex (id);
 
-    const auto ids = listComponentIds (content->getContentProperties());
+    const auto ids = content->getLayoutComponentIds();
     const auto found = std::find (ids.begin(), ids.end(), id);
     return found != ids.end() ? (int) (found - ids.begin()) : -1;
 }

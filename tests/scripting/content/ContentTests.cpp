@@ -300,6 +300,26 @@ TEST_F (ContentTest, TheValuePopupsLookStaysThroughANewLayout)
     EXPECT_EQ ((int) content().getValuePopupData()["fontSize"], 20);
 }
 
+TEST_F (ContentTest, ALayoutNotYetBuiltNamesTheParametersThatItsBuildWillMake)
+{
+    content().setContentProperties (juce::ValueTree::fromXml (R"(
+        <ContentProperties>
+          <Component type="Unknown" id="Odd"><Component type="ScriptSlider" id="Below"/></Component>
+          <Folder><Component type="ScriptButton" id="Button"/></Folder>
+          <Component type="ScriptSlider" id="Knob"/>
+        </ContentProperties>)"),
+                                    false);
+
+    for (const auto* stage : { "before the build", "after it" })
+    {
+        EXPECT_EQ (module->getNumScriptParameters(), 2) << stage;
+        EXPECT_EQ (module->getScriptParameterIndex ("Knob"), 1) << stage;
+        EXPECT_EQ (module->getScriptParameterIndex ("Below"), -1) << stage;
+        EXPECT_EQ (module->getScriptParameterId (0), juce::Identifier ("Button")) << stage;
+        content().rebuildComponents();
+    }
+}
+
 TEST_F (ContentTest, ALayoutWatcherComesWithTheEndOfEachOnInitAndWithEachLayout)
 {
     EXPECT_EQ (content().getUpdateWatcher(), nullptr) << "none before the first onInit has ended";
