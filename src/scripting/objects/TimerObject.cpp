@@ -69,10 +69,41 @@ DebugInformationBase::Ptr TimerObject::getChildElement (int index)
 void TimerObject::InternalTimer::timerCallback()
 {
     const juce::ScopedLock guard (callbackLock);
+    auto* host = owner.getScriptHost();
 
-    if (callback)
-        callback.callWithArgs (nullptr, 0);
-    else
+    if (host == nullptr || ! callback.wasMadeWithFunction())
+    {
         stopTimer();
+        return;
+    }
+
+    // Whether the function and its engine still live is asked where the call runs: a compilation ends the engine on the
+    // scripting side, and this thread would race it. The call takes the function that is set by then.
+    const auto task = [weakTimer = juce::WeakReference<TimerObject> (&owner)]
+    {
+        auto* timer = weakTimer.get();
+
+        if (timer == nullptr)
+            return juce::Result::ok();
+
+        auto& internal = timer->internalTimer;
+        WeakCallbackHolder current;
+
+        {
+            const juce::ScopedLock guard (internal.callbackLock);
+            current = internal.callback;
+        }
+
+        if (! current)
+        {
+            internal.stopTimer();
+            return juce::Result::ok();
+        }
+
+        const juce::var keptAlive (timer);
+        return current.callSynchronously (nullptr, 0);
+    };
+
+    host->enqueueCallback (task, ScriptHost::Priority::Low);
 }
 } // namespace vexa::ScriptingObjects

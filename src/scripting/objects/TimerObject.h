@@ -7,8 +7,8 @@ namespace vexa::ScriptingObjects
 {
 /** Calls a script function at a fixed interval, on the scripting thread, and keeps a millisecond counter.
 
-    The ticks come on the message thread, which only queues the call. A tick that finds no function, or no engine, stops
-    the timer. The script methods run on the thread of the calling script.
+    The ticks come on the message thread, which only queues the call. A tick before any function was set stops the timer,
+    and so does the queued call that finds the function or its engine gone. The script methods run on the thread of the calling script.
 */
 class TimerObject final : public ConstScriptingObject, public ControlledObject
 {
@@ -37,13 +37,17 @@ public:
 private:
     struct InternalTimer final : juce::Timer
     {
+        explicit InternalTimer (TimerObject& timerObject) : owner (timerObject) {}
+
         void timerCallback() override;
+
+        TimerObject& owner;
 
         juce::CriticalSection callbackLock; // the script's thread replaces the callback while the message thread ticks
         WeakCallbackHolder callback;
     };
 
-    InternalTimer internalTimer;
+    InternalTimer internalTimer { *this };
     std::atomic<juce::uint32> counterStart;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TimerObject)

@@ -66,6 +66,37 @@ TEST_F (SmallObjects, TimersCallOnTheScriptingThreadAndStopWithoutAFunction)
     expectAfterRunning ({ { "t.resetCounter(); t.getMilliSecondsSinceCounterReset() < 1000", "true" } });
 }
 
+// Timers that the script keeps in its globals outlive the engine that made their functions, which a compilation ends on
+// the scripting thread while the message thread ticks them. A tick that comes after it finds the engine gone and stops.
+TEST_F (SmallObjects, TimersThatOutliveTheirEngineTickWhileTheScriptRecompilesAndThenStop)
+{
+    const juce::String arm = "for (i = 0; i < Globals.timers.length; i++) { Globals.timers[i].setTimerCallback (function() {}); "
+                             "Globals.timers[i].startTimer (11); }";
+    const juce::String running = "(function() { var n = 0; for (i = 0; i < Globals.timers.length; i++) if (Globals.timers[i].isTimerRunning()) n++; "
+                                 "return n; })()";
+
+    compile ("Globals.timers = []; for (i = 0; i < 32; i++) Globals.timers.push (Engine.createTimerObject());");
+    controller.render (64);
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ (run (arm), "");
+        ASSERT_EQ (evaluate (running), "32");
+
+        bool compiled = false;
+        script->compileScript ([&compiled] (const auto&) { compiled = true; });
+
+        while (! compiled)
+            pumpPending();
+
+        ASSERT_TRUE (pumpUntil ([&] { return evaluate (running) == "0"; }));
+    }
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.timers = undefined;"), "");
+}
+
 TEST_F (SmallObjects, ATimerShowsItsTimeAndItsFunctionInTheDebugger)
 {
     compile ("const t = Engine.createTimerObject();");

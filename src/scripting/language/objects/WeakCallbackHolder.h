@@ -85,6 +85,11 @@ public:
     */
     explicit operator bool() const noexcept;
 
+    /** Whether it was made with a function and an engine. Any thread: whether they still live is for its call to find out,
+        on the scripting side, where the engine goes.
+    */
+    bool wasMadeWithFunction() const noexcept { return heldFunction; }
+
     /** Whether it was made with a function that has gone while its engine lives on. Where operator bool() may be asked. */
     bool hasLostItsFunction() const noexcept { return heldFunction && engine != nullptr && callable == nullptr; }
 
