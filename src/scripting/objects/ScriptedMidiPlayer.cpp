@@ -190,7 +190,9 @@ void ScriptedMidiPlayer::sequencesCleared()
 
 void ScriptedMidiPlayer::callSequenceCallback()
 {
-    if (sequenceCallback)
+    // The queued call finds out whether the function still lives: the notices come on the message thread, while a
+    // compilation may be ending its engine on the scripting thread.
+    if (sequenceCallback.wasMadeWithFunction())
         sequenceCallback.callWithOneArg (juce::var (this));
 }
 

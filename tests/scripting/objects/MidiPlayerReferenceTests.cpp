@@ -306,3 +306,33 @@ TEST_F (MidiPlayerReference, APlayerIsFoundAnywhereInTheTreeAtAnyTime)
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "Nowhere was not found", "Nowhere is not a MIDI Player" }));
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+// A reference that the script keeps in its globals outlives the engine that made its sequence function, which a
+// compilation ends on the scripting thread while the message thread tells the reference of sequences.
+TEST_F (MidiPlayerReference, AReferenceThatOutlivesItsEngineIsToldOfSequencesWhileTheScriptRecompiles)
+{
+    compile ("Globals.player = Synth.getMidiPlayer(\"Player\"); Globals.player.create(4, 4, 1); "
+             "Globals.player.setSequenceCallback(function(p) {});");
+    controller.render (64);
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        bool compiled = false;
+        script->compileScript ([&compiled] (const auto&) { compiled = true; });
+
+        while (! compiled)
+        {
+            for (int i = 0; i < 50; ++i)
+                player->sendSequenceUpdateMessage (true);
+
+            pumpPending();
+        }
+    }
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.player = undefined;"), "");
+}
+} // namespace vexa::test
