@@ -89,7 +89,9 @@ void Base::handleEvent (ComplexDataUIUpdaterBase::EventType type, const juce::va
         return type == ComplexDataUIUpdaterBase::EventType::DisplayIndex ? displayCallback : contentCallback;
     }();
 
-    if (callback)
+    // The queued call finds out whether the function still lives: a compilation may be ending its engine on the scripting
+    // thread while another thread tells of a change.
+    if (callback.wasMadeWithFunction())
         callback.callWithOneArg (value);
 }
 

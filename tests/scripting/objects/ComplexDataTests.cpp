@@ -166,3 +166,34 @@ TEST_F (ComplexData, ARingBufferResizesToItselfAndNamesWhatItCantCopyInto)
     EXPECT_EQ (takeSoftErrors().joinIntoString (" | "), "You need to pass in a Buffer object");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+// A reference that the script keeps in its globals outlives the engine that made its content function, which a
+// compilation ends on the scripting thread while the message thread tells the reference of changes.
+TEST_F (ComplexData, AReferenceThatOutlivesItsEngineIsToldOfChangesWhileTheScriptRecompiles)
+{
+    compile ("Globals.pack = Engine.createAndRegisterSliderPackData(0); Globals.pack.setNumSliders(4); "
+             "Globals.pack.setContentCallback(function(index) {});");
+    controller.render (64);
+    auto& updater = script->getSliderPack (0)->getUpdater();
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        bool compiled = false;
+        script->compileScript ([&compiled] (const auto&) { compiled = true; });
+
+        while (! compiled)
+        {
+            for (int i = 0; i < 50; ++i)
+                updater.sendContentChangeMessage (juce::sendNotificationSync, i % 4);
+
+            pumpPending();
+        }
+    }
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.pack = undefined;"), "");
+}
+} // namespace vexa::test
