@@ -328,7 +328,8 @@ void ScriptUserPresetHandler::presetLoaded (const juce::File& file)
         callback = postCallback;
     }
 
-    if (callback)
+    // The queued call finds out whether the function still lives: a compilation may be ending its engine meanwhile.
+    if (callback.wasMadeWithFunction())
         callback.callWithOneArg (new ScriptFile (getScriptHost(), file));
 }
 
@@ -341,7 +342,8 @@ void ScriptUserPresetHandler::presetSaved (const juce::File& file)
         callback = postSaveCallback;
     }
 
-    if (callback)
+    // The queued call finds out whether the function still lives: a compilation may be ending its engine meanwhile.
+    if (callback.wasMadeWithFunction())
         callback.callWithOneArg (new ScriptFile (getScriptHost(), file));
 }
 
@@ -354,7 +356,9 @@ juce::ValueTree ScriptUserPresetHandler::preprocessPresetData (const juce::Value
         pre = preCallback;
     }
 
-    if (! pre)
+    // Whether the function still lives is asked where it is called: by the queued call, or under the script lock, which a
+    // compilation holds while it ends the engine.
+    if (! pre.wasMadeWithFunction())
         return preset;
 
     if (! preprocessing)
@@ -380,7 +384,7 @@ juce::ValueTree ScriptUserPresetHandler::preprocessPresetData (const juce::Value
     {
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
 
-        if (pre.callSynchronously (&objects, 1).failed())
+        if (! pre || pre.callSynchronously (&objects, 1).failed())
             return preset;
     }
 
@@ -405,7 +409,8 @@ void ScriptUserPresetHandler::restoreCustomState (const juce::var& state)
         load = customLoad;
     }
 
-    if (load)
+    // The call asks under the script lock whether the function still lives, as a compilation ends the engine under it.
+    if (load.wasMadeWithFunction())
     {
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
         (void) load.callSynchronously (&state, 1);
@@ -427,7 +432,7 @@ juce::var ScriptUserPresetHandler::createCustomState (const juce::String& preset
 
     juce::var result;
 
-    if (save)
+    if (save.wasMadeWithFunction())
     {
         const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
         const juce::var name (presetName);

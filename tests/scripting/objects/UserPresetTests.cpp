@@ -255,3 +255,39 @@ TEST_F (UserPresets, TellTheScriptAroundALoadAndASave)
     EXPECT_TRUE (takeSoftErrors().isEmpty());
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+// A handler that the script keeps in its globals outlives the engine that made its functions, which a compilation ends
+// on the scripting thread while the message thread tells the handler of loads and saves, and offers it a preset.
+TEST_F (UserPresets, AHandlerThatOutlivesItsEngineIsToldOfPresetsWhileTheScriptRecompiles)
+{
+    compile ("Globals.h = Engine.createUserPresetHandler(); Globals.h.setPostCallback(function(f) {});"
+             "Globals.h.setPostSaveCallback(function(f) {}); Globals.h.setPreCallback(function(f) {});");
+    controller.render (64);
+    auto& presets = controller.getUserPresetHandler();
+    const juce::ValueTree preset ("Preset");
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
+
+    for (int round = 0; round < 3; ++round)
+    {
+        bool compiled = false;
+        script->compileScript ([&compiled] (const auto&) { compiled = true; });
+
+        while (! compiled)
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                presets.postPresetLoad();
+                presets.postPresetSave();
+                EXPECT_EQ (presets.preprocess (preset), preset);
+            }
+
+            pumpPending();
+        }
+    }
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.h = undefined;"), "");
+}
+} // namespace vexa::test
