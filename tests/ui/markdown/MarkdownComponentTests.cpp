@@ -206,12 +206,12 @@ TEST (SnippetTokeniser, AlwaysMovesOn)
     EXPECT_EQ (braces, 3);
 }
 
-TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnce)
+TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnceUntilItUnregisters)
 {
-    struct Counting final : ViewportWithScrollCallback::Listener
+    struct Recording final : ViewportWithScrollCallback::Listener
     {
-        void visibleAreaMoved (juce::Rectangle<int>) override { ++calls; }
-        int calls = 0;
+        void visibleAreaMoved (juce::Rectangle<int> area) override { tops.add (area.getY()); }
+        juce::Array<int> tops;
     };
 
     ViewportWithScrollCallback viewport;
@@ -220,8 +220,8 @@ TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnce)
     viewport.setViewedComponent (&content, false);
     viewport.setSize (100, 100);
 
-    Counting first, last;
-    auto gone = std::make_unique<Counting>();
+    Recording first, last;
+    auto gone = std::make_unique<Recording>();
 
     viewport.addListener (&first);
     viewport.addListener (&first);
@@ -229,11 +229,18 @@ TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnce)
     viewport.addListener (&last);
 
     viewport.setViewPosition (0, 10);
+    EXPECT_EQ (gone->tops, juce::Array<int> ({ 10 }));
     gone = nullptr;
     viewport.setViewPosition (0, 20);
 
-    EXPECT_EQ (first.calls, last.calls);
+    EXPECT_EQ (first.tops, juce::Array<int> ({ 10, 20 }));
+    EXPECT_EQ (last.tops, juce::Array<int> ({ 10, 20 }));
     EXPECT_EQ (viewport.getLastVisibleArea().getY(), 20);
+
+    viewport.removeListener (&first);
+    viewport.setViewPosition (0, 30);
+    EXPECT_EQ (first.tops, juce::Array<int> ({ 10, 20 }));
+    EXPECT_EQ (last.tops, juce::Array<int> ({ 10, 20, 30 }));
 }
 
 TEST (ActionButton, FollowsItsLinkOnlyWhileItsPageStands)
