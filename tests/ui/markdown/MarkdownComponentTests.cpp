@@ -6,6 +6,7 @@
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/markdown/ViewportWithScrollCallback.h"
 #include "ui/style/look_and_feel/AlertWindowLookAndFeel.h"
+#include "ui/widgets/JavascriptTokeniser.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,63 @@ TEST (MarkdownCodeComponent, ColoursPlainTextWithoutATokeniser)
     const auto image = test::paintToImage (block);
     EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (40), juce::Colour (0xff262626), 0), 1000);
     EXPECT_GT (test::countPixels (image, image.getBounds().withTrimmedLeft (40), juce::Colour (0xffcccccc), 40), 5);
+}
+
+TEST (MarkdownCodeComponent, TakesTheColoursOfItsLanguage)
+{
+    using Type = MarkdownParser::SyntaxType;
+
+    const auto entries = [] (const juce::CodeEditorComponent::ColourScheme& scheme)
+    {
+        juce::StringArray list;
+
+        for (const auto& type : scheme.types)
+            list.add (type.name + "=" + type.colour.toDisplayString (true));
+
+        return list.joinIntoString (",");
+    };
+
+    JavascriptTokeniser javascript;
+    juce::XmlTokeniser xml;
+    MarkdownParser::SnippetTokeniser snippet;
+    const auto javascriptScheme = entries (javascript.getDefaultColourScheme());
+    ASSERT_EQ (javascript.getDefaultColourScheme().types.size(), 13);
+
+    struct Case
+    {
+        Type type;
+        juce::String scheme;
+    };
+
+    const Case cases[] = {
+        { Type::cpp, "Error=FFBB3333,Comment=FF77CC77,Keyword=FFBBBBFF,Operator=FFCCCCCC,Identifier=FFDDDDFF,Integer=FFDDAADD,"
+                     "Float=FFEEAA00,String=FFDDAAAA,Bracket=FFFFFFFF,Punctuation=FFCCCCCC,Preprocessor Text=FFCC7777" },
+        { Type::javascript, javascriptScheme },
+        { Type::scriptNoRun, javascriptScheme },
+        { Type::scriptSilent, javascriptScheme },
+        { Type::floatingTile, javascriptScheme },
+        { Type::scriptContent, javascriptScheme },
+        { Type::xml, entries (xml.getDefaultColourScheme()) },
+        { Type::snippet, entries (snippet.getDefaultColourScheme()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        MarkdownCodeComponentBase block (c.type, "int a = 1; // <b/>", 18.0f, nullptr);
+        EXPECT_EQ (entries (block.getEditor().getColourScheme()), c.scheme) << (int) c.type;
+    }
+}
+
+TEST (MarkdownCodeComponent, WritesTheHtmlOfItsCurrentText)
+{
+    MarkdownCodeComponentBase block (MarkdownParser::SyntaxType::xml, "<a/>", 18.0f, nullptr);
+    EXPECT_EQ (block.generateHtml(), "<pre><code class=\"language-xml line-numbers\">&lt;a/&gt;</code></pre>\n");
+
+    block.getEditor().getDocument().replaceAllContent ("<b/>");
+    EXPECT_EQ (block.generateHtml(), "<pre><code class=\"language-xml line-numbers\">&lt;b/&gt;</code></pre>\n");
+
+    MarkdownCodeComponentBase cpp (MarkdownParser::SyntaxType::cpp, "int a;", 18.0f, nullptr);
+    EXPECT_EQ (cpp.generateHtml(), "<pre><code class=\"language-clike line-numbers\">int a;</code></pre>\n");
 }
 
 TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomethingElse)
