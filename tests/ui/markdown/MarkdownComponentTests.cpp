@@ -216,6 +216,11 @@ TEST (MarkdownCodeComponent, FindsWhatASearchNamesAndNothingOnceItNamesSomething
     EXPECT_EQ (block.searchResults[0], boundsOf (11, 22));
     EXPECT_EQ (block.searchResults[0].getX(), (float) editor.getCharacterBounds ({ editor.getDocument(), 16 }).getX());
     EXPECT_EQ (block.searchResults[0].getHeight(), 2.0f * (float) editor.getLineHeight());
+
+    // On the page, a hit lies where the placed editor shows its text.
+    const auto matches = renderer.findSearchMatches ("gain");
+    ASSERT_EQ (matches.getNumRectangles(), 2);
+    EXPECT_EQ (matches.getRectangle (0), boundsOf (4, 7).translated ((float) component.getX(), (float) component.getY()));
 }
 
 TEST (MarkdownCodeComponent, FindsOnlyWhatACollapsedBlockShows)
