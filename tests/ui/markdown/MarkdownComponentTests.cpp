@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
+#include "support/SyntheticInput.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownMediaElements.h"
 #include "ui/markdown/MarkdownMessageRenderer.h"
@@ -24,6 +25,18 @@ juce::String makeLines (int count)
         lines.add ("var x" + juce::String (i) + " = " + juce::String (i) + ";");
 
     return lines.joinIntoString ("\n");
+}
+
+/** Equal but for the rounding of blending. */
+::testing::AssertionResult nearlyEqual (juce::Colour actual, juce::Colour expected)
+{
+    const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+
+    if (close (actual.getAlpha(), expected.getAlpha()) && close (actual.getRed(), expected.getRed())
+        && close (actual.getGreen(), expected.getGreen()) && close (actual.getBlue(), expected.getBlue()))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not " << expected.toDisplayString (true);
 }
 
 /** A page laid out 500 pixels wide in a host that holds its components. */
@@ -304,6 +317,92 @@ TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnceUntilItUnregisters)
     viewport.setViewPosition (0, 30);
     EXPECT_EQ (first.tops, juce::Array<int> ({ 10, 20 }));
     EXPECT_EQ (last.tops, juce::Array<int> ({ 10, 20, 30 }));
+}
+
+TEST (ImageElement, PlayerShowsAPlayMarkAndPointsAtIt)
+{
+    MarkdownParser parser ("![a](anim.gif)");
+    parser.parse();
+    auto& element = *parser.getElement (0);
+
+    // No picture at no width: the player is still 50 x 50.
+    EXPECT_EQ (element.getHeightForWidth (0.0f), 0.0f);
+    auto* player = element.createComponent (300);
+    ASSERT_NE (player, nullptr);
+    EXPECT_EQ (player->getBounds(), juce::Rectangle<int> (0, 0, 50, 50));
+
+    element.getHeightForWidth (200.0f);
+    element.createComponent (200);
+    ASSERT_EQ (player->getBounds(), juce::Rectangle<int> (0, 0, 200, 90));
+
+    // Grey all over, a darker disc of 100 in the middle, and a lighter triangle in the disc.
+    const auto picture = test::paintToImage (*player);
+    const auto brightness = [&picture] (int x, int y) { return picture.getPixelAt (x, y).getPerceivedBrightness(); };
+    EXPECT_TRUE (nearlyEqual (picture.getPixelAt (2, 2), juce::Colour (0x80808080)));
+    EXPECT_TRUE (nearlyEqual (picture.getPixelAt (197, 87), juce::Colour (0x80808080)));
+    EXPECT_LT (brightness (60, 45), brightness (2, 2)) << "the disc, left of the triangle";
+    EXPECT_EQ (picture.getPixelAt (60, 45), picture.getPixelAt (140, 20)) << "the disc above the triangle";
+    EXPECT_GT (brightness (100, 45), brightness (60, 45)) << "the triangle";
+    EXPECT_EQ (picture.getPixelAt (155, 45), picture.getPixelAt (2, 2)) << "right of the disc";
+
+    test::Mouse mouse (*player);
+    mouse.enter ({ 10.0f, 10.0f });
+    EXPECT_EQ (player->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    mouse.exit();
+    EXPECT_EQ (player->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    // A click registers the player with the viewport it is shown in, which forgets it when it goes.
+    ViewportWithScrollCallback viewport;
+    juce::Component content;
+    content.setSize (200, 1000);
+    content.addAndMakeVisible (player);
+    viewport.setViewedComponent (&content, false);
+    viewport.setSize (200, 100);
+
+    mouse.enter ({ 10.0f, 10.0f }).down ({ 10.0f, 10.0f });
+    EXPECT_EQ (player->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    mouse.up().down ({ 10.0f, 10.0f }).up();
+
+    parser.setNewText ("plain");
+    viewport.setViewPosition (0, 40);
+    EXPECT_EQ (viewport.getLastVisibleArea().getY(), 40);
+}
+
+TEST (ActionButton, DrawsItsTextOnTheLinkBackgroundDarkerUnderTheMouse)
+{
+    MarkdownStyleData style;
+    style.linkBgColour = juce::Colour (0xff4060a0);
+    style.textColour = juce::Colour (0xffffff00);
+
+    MarkdownParser parser ({});
+    parser.setStyleData (style);
+    parser.setNewText ("$[Open](#settings)");
+
+    auto& button = dynamic_cast<juce::TextButton&> (*parser.getElement (0)->createComponent (500));
+    ASSERT_EQ (button.getWidth(), 200);
+
+    const auto cornerOf = [&button]
+    {
+        const auto picture = test::paintToImage (button);
+        return picture.getPixelAt (2, 2);
+    };
+
+    const auto shade = juce::Colours::black.withAlpha ((juce::uint8) 0x1a);
+    EXPECT_TRUE (nearlyEqual (cornerOf(), style.linkBgColour));
+
+    button.setState (juce::Button::buttonOver);
+    EXPECT_TRUE (nearlyEqual (cornerOf(), style.linkBgColour.overlaidWith (shade)));
+
+    button.setState (juce::Button::buttonDown);
+    EXPECT_TRUE (nearlyEqual (cornerOf(), style.linkBgColour.overlaidWith (shade).overlaidWith (shade)));
+
+    // The text stands in the middle, in the text colour.
+    button.setState (juce::Button::buttonNormal);
+    const auto picture = test::paintToImage (button);
+    const auto middle = button.getLocalBounds().withSizeKeepingCentre (60, button.getHeight());
+    EXPECT_GT (test::countPixels (picture, middle, style.textColour, 40), 20);
+    EXPECT_EQ (test::countPixels (picture, button.getLocalBounds().removeFromLeft (60), style.textColour, 40), 0);
+    EXPECT_EQ (test::countPixels (picture, button.getLocalBounds().removeFromRight (60), style.textColour, 40), 0);
 }
 
 TEST (ActionButton, FollowsItsLinkOnlyWhileItsPageStands)
