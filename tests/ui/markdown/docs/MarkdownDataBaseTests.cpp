@@ -87,6 +87,48 @@ TEST (DocumentationItem, MatchesSearchLoosely)
 
     auto longTitle = titled (juce::String::repeatedString ("a", 64));
     EXPECT_TRUE (longTitle.matchesSearch (juce::String::repeatedString ("a", 64) + juce::String::repeatedString ("b", 36)));
+
+    // Only the search text is cut: a word far into a description is still found.
+    auto described = titled ("Reverb");
+    described.description = juce::String::repeatedString ("The reverb folds the signal. ", 4) + "Its damping softens the tail.";
+    EXPECT_TRUE (described.matchesSearch ("damping"));
+    EXPECT_TRUE (described.matchesSearch ("Softens the TAIL"));
+    EXPECT_FALSE (described.matchesSearch ("dampening"));
+}
+
+TEST (DocumentationItem, WritesItsTreeAsJson)
+{
+    Item root = titled ("Start");
+    root.url = DocLink::createWithoutRoot ("/", DocLink::Type::Folder);
+    root.colour = juce::Colour (0xff0a0b0c);
+
+    auto guide = titled ("Guide");
+    guide.url = DocLink::createWithoutRoot ("/guide", DocLink::Type::Folder);
+    guide.colour = juce::Colour (0xffabcdef);
+    auto page = titled ("First page");
+    page.url = DocLink::createWithoutRoot ("/guide/first-page#intro", DocLink::Type::Page);
+    guide.addChild (page);
+
+    root.addChild (guide);
+    root.addChild (titled ("Last"));
+
+    const auto json = root.createJSON();
+    EXPECT_EQ (json["Title"].toString(), "Start");
+    EXPECT_EQ (json["Colour"].toString(), "#0A0B0C");
+    EXPECT_EQ (json["URL"].toString(), root.url.toString (DocLink::Format::HtmlPath));
+
+    const auto* children = json["Children"].getArray();
+    ASSERT_NE (children, nullptr);
+    ASSERT_EQ (children->size(), 2);
+    EXPECT_EQ ((*children)[0]["Title"].toString(), "Guide");
+    EXPECT_EQ ((*children)[0]["Colour"].toString(), "#ABCDEF");
+    EXPECT_EQ ((*children)[0]["URL"].toString(), "guide/index.html");
+    EXPECT_EQ ((*children)[1]["Title"].toString(), "Last");
+
+    const auto& grandchild = (*children)[0]["Children"][0];
+    EXPECT_EQ (grandchild["Title"].toString(), "First page");
+    EXPECT_EQ (grandchild["URL"].toString(), "guide/first-page.html#intro");
+    EXPECT_EQ (grandchild["Children"].size(), 0);
 }
 
 TEST (DocumentationItem, SurvivesItsValueTree)
@@ -141,7 +183,8 @@ TEST (DocumentationDatabase, BuildsTheTreeOfAFolder)
     // The readme's sections come first, then the indexed pages, then the rest in title order: the untitled pictures
     // folder before the guide.
     EXPECT_EQ (childTitles (start).joinIntoString ("|"), "Setup|Usage|Beta|Alpha||Guide");
-    EXPECT_EQ (start.children[0].url.toString (DocLink::Format::UrlAndAnchor), start.url.toString (DocLink::Format::UrlAndAnchor) + "#setup");
+    EXPECT_EQ (start.children[0].url.toString (DocLink::Format::UrlAndAnchor),
+               start.url.toString (DocLink::Format::UrlAndAnchor) + "#setup");
 
     const auto& alpha = start.children[3];
     EXPECT_EQ (alpha.url.getType(), DocLink::Type::Page);
