@@ -50,6 +50,35 @@ TEST (Markdown2HtmlConverter, WrapsAndNumbersRuns)
     EXPECT_FALSE (html.contains ("<code>"));
 }
 
+TEST (Markdown2HtmlConverter, TagsARunByItsStrongestStyle)
+{
+    struct Case
+    {
+        int flags;
+        const char* html;
+    };
+
+    const Case cases[] = {
+        { MarkdownText::italic, "<i>x</i>\n" },
+        { MarkdownText::italic | MarkdownText::code, "<i>x</i>\n" },
+        { MarkdownText::bold | MarkdownText::code, "<b>x</b>\n" },
+        { MarkdownText::bold | MarkdownText::italic, "<b>x</b>\n" },
+        { MarkdownText::code, "<code>x</code>\n" },
+        { MarkdownText::plain, "x" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MarkdownText text;
+        text.append ("x", juce::Font (14.0f), {}, c.flags);
+        auto counter = 0;
+        EXPECT_EQ (Html::textToHtml (text, counter), c.html) << c.flags;
+        EXPECT_EQ (counter, 0);
+    }
+
+    EXPECT_EQ (toHtml ("a *soft* word"), "<p>a <i>soft</i>\n word</p>\n");
+}
+
 TEST (Markdown2HtmlConverter, EscapesWhatComesFromThePage)
 {
     const auto paragraph = toHtml ("a <script>alert(\"x\") & **<b>**");
@@ -86,14 +115,14 @@ TEST (Markdown2HtmlConverter, SizesImages)
         const char* html;
     };
 
-    for (const auto& c : { Case { "![x](a.png)", "<img src=\"a.png\"></img>\n" },
-                           Case { "![x](a.png:50%)", "<img style=\"max-width:1000px;\" src=\"a.png\"></img>\n" },
-                           Case { "![x](a.png:0.25)", "<img style=\"max-width:25%;\" src=\"a.png\"></img>\n" },
-                           Case { "![x](a.png:300px)", "<img style=\"max-width:300px;\" src=\"a.png\"></img>\n" },
-                           // A size that is no number is no size.
-                           Case { "![x](a.png:nan)", "<img src=\"a.png\"></img>\n" },
-                           Case { "![x](a.png:nanpx)", "<img src=\"a.png\"></img>\n" },
-                           Case { "![x](a.png:-nan%)", "<img src=\"a.png\"></img>\n" } })
+    for (const auto& c :
+         { Case { "![x](a.png)", "<img src=\"a.png\"></img>\n" },
+           Case { "![x](a.png:50%)", "<img style=\"max-width:1000px;\" src=\"a.png\"></img>\n" },
+           Case { "![x](a.png:0.25)", "<img style=\"max-width:25%;\" src=\"a.png\"></img>\n" },
+           Case { "![x](a.png:300px)", "<img style=\"max-width:300px;\" src=\"a.png\"></img>\n" },
+           // A size that is no number is no size.
+           Case { "![x](a.png:nan)", "<img src=\"a.png\"></img>\n" }, Case { "![x](a.png:nanpx)", "<img src=\"a.png\"></img>\n" },
+           Case { "![x](a.png:-nan%)", "<img src=\"a.png\"></img>\n" } })
         EXPECT_EQ (toHtml (c.markdown), c.html) << c.markdown;
 }
 
