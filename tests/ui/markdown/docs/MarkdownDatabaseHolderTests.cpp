@@ -61,6 +61,17 @@ TEST (DocumentationHolder, TellsProcessorsAndListenersInTurn)
     EXPECT_EQ (listener.calls, 1);
     EXPECT_FALSE (holder.isCacheFileMissing());
     EXPECT_EQ (holder.getDatabase().rootItem.children[0].tocString, "Start");
+
+    // Unregistered, both entries of a processor and the listener are left out of the next rebuild.
+    holder.removeContentProcessor (&second);
+    holder.removeDatabaseListener (&listener);
+    holder.rebuildDatabase();
+
+    ASSERT_EQ (first.seen.size(), 2);
+    EXPECT_NEAR (first.seen[1], 1.0, 1.0e-9);
+    EXPECT_EQ (second.seen.size(), 2);
+    EXPECT_EQ (holder.resolverCalls, 4);
+    EXPECT_EQ (listener.calls, 1);
 }
 
 TEST (DocumentationHolder, SwitchesToTheCacheOnlyOnChange)
@@ -93,7 +104,10 @@ TEST (DocumentationHolder, BuildsAsideOnAWorkerAndSwapsOnTheMessageThread)
 
     struct Worker final : public juce::Thread
     {
-        Worker (test::FolderHolder& h, RebuildCounter& l, std::atomic<bool>& told) : Thread ("rebuild"), holder (h), listener (l), threadTold (told) {}
+        Worker (test::FolderHolder& h, RebuildCounter& l, std::atomic<bool>& told)
+            : Thread ("rebuild"), holder (h), listener (l), threadTold (told)
+        {
+        }
 
         void run() override
         {
