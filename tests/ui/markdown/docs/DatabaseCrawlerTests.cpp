@@ -39,7 +39,8 @@ juce::ValueTree image (const juce::String& url, const juce::MemoryBlock& data)
 
 juce::MemoryBlock svgBytes()
 {
-    const juce::String svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\" fill=\"red\"/></svg>";
+    const juce::String svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\" fill=\"red\"/></svg>";
     return { svg.toRawUTF8(), svg.getNumBytesAsUTF8() };
 }
 
@@ -93,6 +94,28 @@ TEST (DocumentationCache, ProviderDrawsStoredPictures)
     EXPECT_FALSE (provider.createImageFor (svg, 0.0f).isValid());
     EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("/images/dot.png#a"), 100.0f).getWidth(), 40);
     EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("/images/dot.png#b"), 100.0f).isValid());
+}
+
+TEST (DocumentationCache, ProviderLooksBelowAStoredPictureThatIsNoXml)
+{
+    test::TemporaryFolder cache;
+    const juce::String broken = "not <xml";
+
+    juce::ValueTree images ("Images");
+    auto damaged = image ("/images/pic.svg", { broken.toRawUTF8(), broken.getNumBytesAsUTF8() });
+    damaged.appendChild (image ("/images/pic.svg", svgBytes()), nullptr);
+    images.appendChild (damaged, nullptr);
+
+    const juce::String note = "<note/>";
+    auto notAPicture = image ("/images/note.svg", { note.toRawUTF8(), note.getNumBytesAsUTF8() });
+    notAPicture.appendChild (image ("/images/note.svg", svgBytes()), nullptr);
+    images.appendChild (notAPicture, nullptr);
+    writeCache (images, cache / "images.dat");
+
+    DatabaseCrawler::Provider provider (cache.get(), nullptr);
+    EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("/images/pic.svg"), 30.0f).getWidth(), 30);
+    EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("/images/note.svg"), 30.0f).isValid())
+        << "XML that draws nothing ends the search";
 }
 
 TEST (DatabaseCrawler, GathersPagesAndPicturesOnce)
@@ -206,7 +229,8 @@ TEST (DatabaseCrawler, RefusesTargetsOutsideTheSite)
 TEST (DatabaseCrawler, SaysWhatItFindsAndWritesLineByLine)
 {
     test::DocsFolder docs;
-    docs.write ("gamma.md", "---\nkeywords: Gamma\nsummary: G\n---\n# Gamma\n\n[gone](/nowhere)\n\n![v](/images/vec.svg)\n\n![p](/images/photo.jpg)");
+    docs.write ("gamma.md",
+                "---\nkeywords: Gamma\nsummary: G\n---\n# Gamma\n\n[gone](/nowhere)\n\n![v](/images/vec.svg)\n\n![p](/images/photo.jpg)");
     test::FolderHolder holder (docs.pages.get(), docs.cache.get());
     test::TemporaryFolder site;
     (site / "images/vec.svg").create();
