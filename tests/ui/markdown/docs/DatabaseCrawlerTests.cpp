@@ -188,6 +188,14 @@ TEST (DatabaseCrawler, ExportsPagesAndIndexesFromTheCache)
     EXPECT_TRUE (alpha.endsWith ("</body></html>"));
     EXPECT_TRUE ((site / "guide/page-1.html").existsAsFile());
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (site / "images/dot.png").isValid());
+
+    // Each page ends with the content footer while the database asks for one.
+    EXPECT_TRUE (alpha.contains ("<div class=\"content-footer\">")) << alpha;
+    holder.getDatabase().appendFooter = false;
+    ASSERT_TRUE (DatabaseCrawler::exportHtml (site.get(), holder, &log, nullptr).wasOk()) << log.lines.joinIntoString ("\n");
+    const auto plain = (site / "alpha.html").loadFileAsString();
+    EXPECT_TRUE (plain.contains ("Some text"));
+    EXPECT_FALSE (plain.contains ("content-footer")) << plain;
 }
 
 TEST (DatabaseCrawler, RefusesTargetsOutsideTheSite)
