@@ -179,4 +179,46 @@ void MarkdownCodeComponentBase::buttonClicked (juce::Button*)
     else
         resized();
 }
+
+//==============================================================================
+namespace
+{
+constexpr int minimumSnapshotHeight = 50;
+constexpr float snapshotWidth = 800.0f;
+} // namespace
+
+SnapshotMarkdownCodeComponent::SnapshotMarkdownCodeComponent (SyntaxType type, const juce::String& code, MarkdownParser& owner)
+    : MarkdownCodeComponentBase (type, code, owner.getStyleData().fontSize, &owner)
+{
+    if (type == SyntaxType::floatingTile)
+    {
+        const auto tileType = juce::JSON::parse (code)["Type"].toString();
+        snapshotLink = DocLink (juce::File(), "/images/floating-tile_" + tileType + ".png").withTag (code);
+    }
+}
+
+void SnapshotMarkdownCodeComponent::addImageLinks (juce::Array<DocLink>& links)
+{
+    if (getSyntax() == SyntaxType::floatingTile)
+        links.add (snapshotLink);
+}
+
+int SnapshotMarkdownCodeComponent::getPreferredHeight() const
+{
+    if (getSyntax() == SyntaxType::floatingTile && ! snapshot.isValid())
+        if (auto* owner = getParser())
+            snapshot = owner->resolveImage (snapshotLink, snapshotWidth);
+
+    return snapshot.isValid() ? std::max (snapshot.getHeight(), minimumSnapshotHeight) : minimumSnapshotHeight;
+}
+
+juce::String SnapshotMarkdownCodeComponent::generateHtml() const { return createCodeBlockHtml (getSyntax(), {}); }
+
+void SnapshotMarkdownCodeComponent::paint (juce::Graphics& g)
+{
+    if (snapshot.isValid() && ! g.getClipBounds().isEmpty())
+        g.drawImageAt (snapshot, 0, 0);
+}
+
+void SnapshotMarkdownCodeComponent::resized() { getEditor().setVisible (false); }
 } // namespace vexa

@@ -34,7 +34,7 @@ public:
     /** What a new, collapsed component would ask for. Any thread. */
     static int getPreferredHeightFor (const juce::String& code, float fontSize);
     virtual bool isCollapsed() const;
-    juce::String generateHtml() const;
+    virtual juce::String generateHtml() const;
 
     juce::CodeEditorComponent& getEditor() const noexcept { return *editor; }
     juce::TextButton& getExpandButton() const noexcept { return *expandButton; }
@@ -46,6 +46,10 @@ public:
 
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
+
+protected:
+    SyntaxType getSyntax() const noexcept { return syntax; }
+    MarkdownParser* getParser() const noexcept { return parser.get(); }
 
 private:
     struct Overlay final : juce::Component
@@ -68,5 +72,31 @@ private:
     std::unique_ptr<juce::TextButton> expandButton;
     bool expanded = false;
     std::vector<juce::Rectangle<float>> searchHits;
+};
+
+/** A "floating-tile" block shown as a picture of the tile that its JSON describes, in place of the code. The picture
+    comes from the parser's image providers, at "/images/floating-tile_" + the object's "Type" + ".png". No code block
+    of this system makes one. Message thread.
+*/
+class SnapshotMarkdownCodeComponent final : public MarkdownCodeComponentBase
+{
+public:
+    SnapshotMarkdownCodeComponent (SyntaxType, const juce::String& code, MarkdownParser&);
+
+    /** The snapshot link, for a floating-tile block only. */
+    void addImageLinks (juce::Array<DocLink>&) override;
+
+    /** The picture's height, at least 50. Asks the providers again until one has the picture. */
+    int getPreferredHeight() const override;
+
+    juce::String generateHtml() const override;
+    const DocLink& getSnapshotLink() const noexcept { return snapshotLink; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    DocLink snapshotLink;
+    mutable juce::Image snapshot;
 };
 } // namespace vexa

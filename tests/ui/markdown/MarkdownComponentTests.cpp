@@ -2,6 +2,7 @@
 #include "support/Painting.h"
 #include "support/SyntheticInput.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
+#include "ui/markdown/MarkdownImageProviders.h"
 #include "ui/markdown/MarkdownMediaElements.h"
 #include "ui/markdown/MarkdownMessageRenderer.h"
 #include "ui/markdown/MarkdownRenderer.h"
@@ -280,6 +281,77 @@ TEST (SnippetTokeniser, AlwaysMovesOn)
 
     EXPECT_TRUE (source.isEOF());
     EXPECT_EQ (braces, 3);
+}
+
+TEST (SnapshotMarkdownCodeComponent, ShowsThePictureOfTheTileItDescribes)
+{
+    /** Serves one picture of a keyboard tile, and counts the questions. */
+    struct TilePictures final : MarkdownParser::ImageProvider
+    {
+        TilePictures (MarkdownParser* p, juce::StringArray& asked) : ImageProvider (p), questions (asked) {}
+
+        juce::Image createImageFor (const DocLink& link, float width) override
+        {
+            questions.add (link.toString (DocLink::Format::UrlOnly) + " at " + juce::String (width));
+
+            if (link.toString (DocLink::Format::UrlOnly) != "/images/floating-tile_keyboard.png")
+                return {};
+
+            juce::Image image (juce::Image::ARGB, 300, 120, true);
+            image.clear (image.getBounds(), juce::Colour (0xff00ff00));
+            return image;
+        }
+
+        juce::StringArray& questions;
+    };
+
+    juce::StringArray asked;
+    MarkdownParser parser ({});
+    parser.clearResolvers();
+    parser.setImageProvider (std::make_unique<TilePictures> (&parser, asked));
+
+    using Type = MarkdownParser::SyntaxType;
+    const juce::String json = "{\"Type\": \"Keyboard\", \"Height\": 80}";
+    SnapshotMarkdownCodeComponent keyboard (Type::floatingTile, json, parser);
+
+    EXPECT_EQ (keyboard.getSnapshotLink().toString (DocLink::Format::UrlOnly), "/images/floating-tile_keyboard.png");
+    EXPECT_EQ (keyboard.getSnapshotLink().getTag(), json);
+
+    juce::Array<DocLink> links;
+    keyboard.addImageLinks (links);
+    ASSERT_EQ (links.size(), 1);
+    EXPECT_EQ (links[0].toString (DocLink::Format::UrlOnly), "/images/floating-tile_keyboard.png");
+
+    EXPECT_EQ (keyboard.getPreferredHeight(), 120);
+    EXPECT_EQ (keyboard.getPreferredHeight(), 120);
+    EXPECT_EQ (asked, juce::StringArray ("/images/floating-tile_keyboard.png at 800")) << "a held picture is not asked for again";
+    EXPECT_EQ (keyboard.generateHtml(), "<p><img src=\"\"></img>\n</p>\n");
+
+    keyboard.setSize (300, keyboard.getPreferredHeight());
+    EXPECT_FALSE (keyboard.getEditor().isVisible());
+    const auto picture = test::paintToImage (keyboard);
+    EXPECT_EQ (test::countPixels (picture, picture.getBounds(), juce::Colour (0xff00ff00), 0), 300 * 120);
+
+    // Text that is no object names no tile; without a picture the block is 50 high and keeps asking.
+    asked.clear();
+    SnapshotMarkdownCodeComponent unnamed (Type::floatingTile, "not json", parser);
+    EXPECT_EQ (unnamed.getSnapshotLink().toString (DocLink::Format::UrlOnly), "/images/floating-tile_.png");
+    EXPECT_EQ (unnamed.getPreferredHeight(), 50);
+    EXPECT_EQ (unnamed.getPreferredHeight(), 50);
+    EXPECT_EQ (asked.size(), 2);
+
+    unnamed.setSize (300, 50);
+    const auto empty = test::paintToImage (unnamed);
+    EXPECT_EQ (test::countPixels (empty, empty.getBounds(), juce::Colours::transparentBlack, 0), 300 * 50);
+
+    // Another language has no snapshot at all.
+    asked.clear();
+    SnapshotMarkdownCodeComponent script (Type::javascript, json, parser);
+    links.clear();
+    script.addImageLinks (links);
+    EXPECT_TRUE (links.isEmpty());
+    EXPECT_EQ (script.getPreferredHeight(), 50);
+    EXPECT_TRUE (asked.isEmpty());
 }
 
 TEST (ViewportWithScrollCallback, TellsEachLiveListenerOnceUntilItUnregisters)
