@@ -28,6 +28,23 @@ TEST (Regex, FindsGroupsAndRanges)
                Ranges ({ juce::Range (7, 10), juce::Range (11, 14) }));
 }
 
+TEST (Regex, AnEmptyMatchEndsTheRanges)
+{
+    using Ranges = juce::Array<juce::Range<int>>;
+
+    // An empty match is kept, at the end of the last range, only when that range was found further into its rest.
+    const std::tuple<const char*, const char*, Ranges> cases[] {
+        { "a+", "baab", Ranges ({ juce::Range (1, 3) }) },
+        { "b|$", "ab", Ranges ({ juce::Range (1, 2), juce::Range (2, 2) }) },
+        { "x|$", "axbx", Ranges ({ juce::Range (1, 2), juce::Range (3, 4), juce::Range (4, 4) }) },
+        { "a|$", "ab", Ranges ({ juce::Range (0, 1) }) },
+        { "a*", "baa", Ranges() },
+    };
+
+    for (const auto& [pattern, text, ranges] : cases)
+        EXPECT_EQ (regexGetMatchRanges (pattern, text), ranges) << pattern << " in " << text;
+}
+
 TEST (Regex, ALongTextDoesNotOverflowTheStack)
 {
     const auto text = "/*" + juce::String::repeatedString ("ab\n", 100000) + "*/";

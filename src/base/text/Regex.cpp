@@ -101,12 +101,27 @@ juce::StringArray regexGetAllMatches (const juce::String& pattern, const juce::S
 juce::Array<juce::Range<int>> regexGetMatchRanges (const juce::String& pattern, const juce::String& text)
 {
     juce::Array<juce::Range<int>> ranges;
-    size_t previousEnd = 0;
+    size_t restStart = 0;
+    auto lastWasFurtherIn = false;
 
-    for (Matcher matcher (pattern, text); matcher.findNext() && matcher.getGroup (0).isNotEmpty(); previousEnd = matcher.getOffsets()[1])
+    for (Matcher matcher (pattern, text); matcher.findNext();)
     {
-        const auto start = ranges.getLast().getEnd() + matcher.getText (previousEnd, matcher.getOffsets()[0]).length();
+        const auto matchStart = matcher.getOffsets()[0], matchEnd = matcher.getOffsets()[1];
+        const auto end = ranges.getLast().getEnd();
+
+        // An empty match ends the list. Only after a match that lay further into its rest is it kept, where that one ended.
+        if (matchStart == matchEnd)
+        {
+            if (lastWasFurtherIn)
+                ranges.add ({ end, end });
+
+            break;
+        }
+
+        const auto start = end + matcher.getText (restStart, matchStart).length();
         ranges.add ({ start, start + matcher.getGroup (0).length() });
+        lastWasFurtherIn = matchStart > restStart;
+        restStart = matchEnd;
     }
 
     return ranges;

@@ -18,6 +18,8 @@ juce::StringArray regexGetMatches (const juce::String& pattern, const juce::Stri
 /** One group of every match. A negative group gives an empty text for each, and one that the pattern lacks gives nothing. */
 juce::StringArray regexGetAllMatches (const juce::String& pattern, const juce::String& text, int group = 0);
 
-/** Where the successive matches lie, in characters. An empty match ends the list. */
+/** Where the successive matches lie, in characters. An empty match ends the list, and is its last, empty range if the match
+    before it did not start where the one before that ended.
+*/
 juce::Array<juce::Range<int>> regexGetMatchRanges (const juce::String& pattern, const juce::String& text);
 } // namespace vexa
