@@ -9,6 +9,7 @@
 #include "base/values/ScriptColour.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
+#include "support/WaitGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,30 @@ TEST (Text, NamesVersionsAndTheBuilder)
     }
 
     EXPECT_EQ (builder.appendText ("tail").get(), filler + "-2147483648tail");
+}
+
+TEST (Text, ABuilderShrinksBackIntoItsOwnStorage)
+{
+    StringBuilder builder;
+    builder.appendText (juce::String::repeatedString ("0123456789", 20000));
+    const auto heldWhileLong = test::getHeapBytesInUse();
+
+    builder.setSize (16, true);
+    EXPECT_LT (test::getHeapBytesInUse(), heldWhileLong - 150000);
+    EXPECT_EQ (builder.getLength(), 15u);
+
+    {
+        const test::AllocationGuard guard;
+        builder.appendText ("abc");
+    }
+
+    EXPECT_STREQ (builder.get(), "012345678901234abc");
+
+    builder.setSize (100, true);
+    EXPECT_STREQ (builder.appendText ("!").get(), "012345678901234abc!");
+
+    builder.setSize (8, false);
+    EXPECT_STREQ (builder.appendText ("new").get(), "new");
 }
 
 TEST (ScriptColour, IsReadByTheKindOfValue)

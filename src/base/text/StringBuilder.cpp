@@ -18,21 +18,36 @@ StringBuilder& StringBuilder::appendNumber (int number)
 
 char* StringBuilder::appendRaw (size_t count)
 {
-    // The text only grows, and its storage starts as zeros, so it is always terminated.
+    // The storage beyond the text is kept zero, so the text is always terminated.
     ensureFreeSpace (count);
-    return (heap.empty() ? inlineStorage.data() : heap.data()) + std::exchange (length, length + count);
+    return data() + std::exchange (length, length + count);
 }
 
 void StringBuilder::ensureFreeSpace (size_t count)
 {
-    const auto needed = length + count + 1;
+    if (const auto needed = length + count + 1; needed > std::max (inlineStorage.size(), heap.size()))
+        setSize (needed, true);
+}
 
-    if (needed <= std::max (inlineStorage.size(), heap.size()))
-        return;
+void StringBuilder::setSize (size_t capacity, bool keepContent)
+{
+    const auto kept = keepContent ? std::min (length, std::max<size_t> (capacity, 1) - 1) : 0;
 
-    if (heap.empty())
-        heap.assign (inlineStorage.begin(), inlineStorage.end());
+    if (capacity >= inlineStorage.size())
+    {
+        std::vector<char> block (capacity, 0);
+        std::copy_n (get(), kept, block.data());
+        heap = std::move (block);
+    }
+    else
+    {
+        if (! heap.empty())
+            std::copy_n (heap.data(), kept, inlineStorage.data());
 
-    heap.resize (needed);
+        std::fill (inlineStorage.begin() + (std::ptrdiff_t) kept, inlineStorage.end(), 0);
+        std::vector<char>().swap (heap);
+    }
+
+    length = kept;
 }
 } // namespace vexa

@@ -19,11 +19,18 @@ public:
     char* appendRaw (size_t count);
     void ensureFreeSpace (size_t count);
 
+    /** From 64 bytes up the text is held on the heap, in a block of just that size; below that, in the builder itself. A text
+        that is kept and does not fit is cut short.
+    */
+    void setSize (size_t capacity, bool keepContent);
+
     size_t getLength() const noexcept { return length; }
     const char* get() const noexcept { return heap.empty() ? inlineStorage.data() : heap.data(); }
     juce::String toString() const { return juce::String::fromUTF8 (get(), (int) length); }
 
 private:
+    char* data() noexcept { return heap.empty() ? inlineStorage.data() : heap.data(); }
+
     std::array<char, 64> inlineStorage {};
     std::vector<char> heap;
     size_t length = 0;
