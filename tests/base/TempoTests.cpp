@@ -55,6 +55,22 @@ TEST (TempoDivisions, ConvertsBetweenNamesAndTimes)
     EXPECT_DOUBLE_EQ (getSamples (120.0, 44100.0, 11), 5512.5);
 }
 
+TEST (TempoDivisions, ListEveryNoteValueInOrderOfLength)
+{
+    using namespace TempoDivisions;
+    const juce::StringArray names { "1/1",  "1/2D", "1/2",   "1/2T",  "1/4D", "1/4",   "1/4T",  "1/8D", "1/8",  "1/8T",
+                                    "1/16D", "1/16", "1/16T", "1/32D", "1/32", "1/32T", "1/64D", "1/64", "1/64T" };
+    const float quarters[] { 4.0f,   3.0f,  2.0f,     4.0f / 3, 1.5f,   1.0f,      2.0f / 3, 0.75f,   0.5f,     1.0f / 3,
+                             0.375f, 0.25f, 1.0f / 6, 0.1875f,  0.125f, 1.0f / 12, 0.09375f, 0.0625f, 1.0f / 24 };
+
+    EXPECT_EQ (getNames(), names);
+
+    for (int i = 0; i < numDivisions; ++i)
+        EXPECT_FLOAT_EQ (getFactor (i), quarters[i]) << names[i];
+
+    EXPECT_EQ (getFactor (numDivisions), 1.0f);
+}
+
 TEST_F (Clock, StepsEvenlyFromTheSampleItWasStartedAt)
 {
     EXPECT_FALSE (clock.changeState (0, true, true));
@@ -98,6 +114,29 @@ TEST_F (Clock, FollowsTheHostAndNoticesAJump)
     EXPECT_FALSE (clock.changeState (0, true, true));
     host.ppqPosition = 0.1;
     EXPECT_TRUE (clock.updateFromExternalInfo (host, 512).resync);
+}
+
+TEST_F (Clock, ABlockIsMarkedStoppedOnlyAsTheHostStops)
+{
+    prepare (Mode::ExternalOnly);
+
+    for (const auto& [hostPlays, stillPlays] : { std::pair (true, true), { false, false }, { true, true }, { true, true } })
+    {
+        host.isPlaying = hostPlays;
+        auto used = host;
+        used.isPlaying = true;
+        clock.checkExternalStop (used, host);
+        EXPECT_EQ (used.isPlaying, stillPlays) << "host playing: " << hostPlays;
+    }
+
+    // The stop it saw is the clock's next state.
+    clock.updateFromExternalInfo (host, 512);
+    ASSERT_TRUE (clock.isPlaying());
+    host.isPlaying = false;
+    auto used = host;
+    clock.checkExternalStop (used, host);
+    clock.processAndCheckGrid (512, host);
+    EXPECT_FALSE (clock.isPlaying());
 }
 
 TEST_F (Clock, TheInternalClockTakesOverFromAStoppedHostUnlessToldToStop)
