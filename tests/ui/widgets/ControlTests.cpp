@@ -252,6 +252,27 @@ TEST (NumberTag, SitsInTheTopRightCorner)
     EXPECT_EQ (test::countPixels (test::paintToImage (tag), { 84, 2, 14, 14 }, {}, 0), 0);
 }
 
+TEST (NumberTag, GlowsAsFarAsItIsInset)
+{
+    // The glow's radius is twice the inset, so one inset by 2 glows just beside it. A shadow needs some radius: a badge in the
+    // corner keeps one of 1.
+    NumberTag corner (0.0f, 14.0f, juce::Colours::red), inset (2.0f, 14.0f, juce::Colours::red), small (2.0f, 14.0f, juce::Colours::red);
+    corner.setSize (20, 20);
+    inset.setSize (100, 20);
+    small.setSize (10, 10);
+
+    for (auto* tag : { &corner, &inset, &small })
+        tag->setNumber (1);
+
+    const auto cornerImage = test::paintToImage (corner);
+    EXPECT_EQ (test::countPixels (cornerImage, { 5, 20 }, {}, 0), 5 * 20);
+    EXPECT_EQ (test::countPixels (cornerImage, { 0, 15, 20, 5 }, {}, 0), 20 * 5);
+    EXPECT_EQ (test::countPixels (cornerImage, { 6, 0, 14, 14 }, {}, 0), 0);
+
+    EXPECT_EQ (test::countPixels (test::paintToImage (inset), { 82, 6, 2, 8 }, {}, 0), 0);
+    EXPECT_EQ (test::countPixels (test::paintToImage (small), { 2, 2, 6, 6 }, {}, 0), 0);
+}
+
 TEST (TooltipBar, ShowsTheTipUnderTheMouseAndFades)
 {
     struct Window : juce::Component, ModalBaseWindow
