@@ -1,5 +1,6 @@
 #include "data/EventLog.h"
 #include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/editors/EditorBase.h"
 #include "ui/widgets/editors/SliderPack.h"
 #include "ui/widgets/editors/TableEditor.h"
 
@@ -22,6 +23,51 @@ struct TableEditing : testing::Test
     std::unique_ptr<TableEditor> editor = std::make_unique<TableEditor> (&undo, table.get());
     const Points ramp = getPoints();
 };
+
+TEST (EditorBase, OwnsTheLookThatItIsGivenToKeepAndSharesItWithItsComponent)
+{
+    struct Look final : juce::LookAndFeel_V4
+    {
+        explicit Look (int& deletionsToCount) : deletions (deletionsToCount) {}
+        ~Look() override { ++deletions; }
+        int& deletions;
+    };
+
+    struct Editor final : ComplexDataUIBase::EditorBase, juce::Component
+    {
+        void setEditedObject (ComplexDataUIBase*) override {}
+        void lookAndFeelChanged() override { ++numChanges; }
+        int numChanges = 0;
+    };
+
+    int deletions = 0;
+    auto* first = new Look (deletions);
+    auto* second = new Look (deletions);
+    Look shared (deletions);
+
+    {
+        Editor editor;
+        editor.setEditorLookAndFeel (first, true);
+        EXPECT_EQ (&editor.getLookAndFeel(), first);
+        EXPECT_EQ (editor.numChanges, 1);
+
+        editor.setEditorLookAndFeel (second, true);
+        EXPECT_EQ (deletions, 1);
+        editor.setEditorLookAndFeel (second, true);
+        EXPECT_EQ (std::tuple (deletions, editor.numChanges), std::tuple (1, 2));
+
+        // One it does not own leaves the owned one alone.
+        editor.setEditorLookAndFeel (&shared, false);
+        EXPECT_EQ (&editor.getLookAndFeel(), &shared);
+        EXPECT_EQ (deletions, 1);
+        EXPECT_NE (editor.getEditorLookAndFeel<juce::LookAndFeel_V4>(), nullptr);
+
+        editor.restoreOwnLookAndFeel();
+        EXPECT_EQ (&editor.getLookAndFeel(), second);
+    }
+
+    EXPECT_EQ (deletions, 2);
+}
 
 TEST_F (TableEditing, AddsMovesAndBendsAndUndoesEachEvenWithoutTheEditor)
 {
