@@ -412,5 +412,56 @@ TEST (GlContextHolder, RunsAClientWhileItAndItsParentsAreVisible)
     EXPECT_EQ (client.numStops, 3);
     EXPECT_EQ (second.numStops, 2);
 }
+
+TEST (GlContextHolder, AClientKeepsWhatTheOnesBeforeItDrewInTheFrame)
+{
+    using namespace juce::gl;
+
+    // The first paints its area red; the second, drawn after it in the same frame, reads that area back.
+    struct Client final : juce::Component, juce::OpenGLRenderer
+    {
+        void newOpenGLContextCreated() override {}
+        void openGLContextClosing() override {}
+
+        void renderOpenGL() override
+        {
+            std::array<GLint, 4> area {};
+            glGetIntegerv (GL_VIEWPORT, area.data());
+
+            if (readsBack)
+            {
+                std::array<juce::uint8, 4> pixel {};
+                glReadPixels (60, 255, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+                seen = juce::PixelARGB (pixel[3], pixel[0], pixel[1], pixel[2]).getNativeARGB();
+                return;
+            }
+
+            glEnable (GL_SCISSOR_TEST);
+            glScissor (area[0], area[1], area[2], area[3]);
+            glClearColor (1.0f, 0.0f, 0.0f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+            glDisable (GL_SCISSOR_TEST);
+        }
+
+        bool readsBack = false;
+        std::atomic<juce::uint32> seen { 0 };
+    } painter, reader;
+
+    juce::Component window;
+    window.setSize (400, 300);
+    window.addAndMakeVisible (painter);
+    window.addAndMakeVisible (reader);
+    painter.setBounds (10, 20, 100, 50);
+    reader.setBounds (200, 20, 100, 50);
+    reader.readsBack = true;
+    test::showInWindow (window);
+
+    GlContextHolder holder (window);
+    holder.registerOpenGlRenderer (painter);
+    holder.registerOpenGlRenderer (reader);
+    EXPECT_TRUE (test::pumpUntil ([&] { return reader.seen == 0xffff0000; })) << juce::String::toHexString ((int) reader.seen.load());
+
+    holder.detach();
+}
 } // namespace
 } // namespace vexa
