@@ -160,6 +160,120 @@ TEST (GlobalLookAndFeel, ADisabledKnobIsDimmed)
     EXPECT_LT (brightest (disabled), brightest (enabled) * 6 / 10);
 }
 
+TEST (GlobalLookAndFeel, ABarFillsUpToItsValueAndIsDimmedWhenDisabled)
+{
+    GlobalVexaLookAndFeel laf;
+    const juce::Colour background (0xff0000ff), thumb (0xffff0000);
+
+    // The filled and the empty point of each style, at the value 0.5.
+    for (const auto& [style, filled, empty] : { std::tuple (juce::Slider::LinearBar, juce::Point (20, 10), juce::Point (80, 10)),
+                                                { juce::Slider::LinearBarVertical, juce::Point (50, 15), juce::Point (50, 4) } })
+    {
+        juce::Slider bar (style, juce::Slider::NoTextBox);
+        bar.setLookAndFeel (&laf);
+        bar.setColour (juce::Slider::backgroundColourId, background);
+        bar.setColour (juce::Slider::thumbColourId, thumb);
+        bar.setRange (0.0, 1.0);
+        bar.setValue (0.5);
+        bar.setBounds (0, 0, 100, 20);
+
+        for (const auto enabled : { true, false })
+        {
+            bar.setEnabled (enabled);
+            const auto image = test::paintToImage (bar);
+            const auto alpha = enabled ? 1.0f : 0.4f;
+            const auto expectedFill = background.withMultipliedAlpha (alpha).overlaidWith (thumb.withMultipliedAlpha (alpha));
+
+            EXPECT_EQ (test::countPixels (image, { empty.x, empty.y, 1, 1 }, background.withMultipliedAlpha (alpha), 3), 1) << enabled;
+            EXPECT_EQ (test::countPixels (image, { filled.x, filled.y, 1, 1 }, expectedFill, 3), 1) << enabled;
+        }
+
+        bar.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (GlobalLookAndFeel, ATickIsBrightWhenOnAndTheTextSitsBesideIt)
+{
+    GlobalVexaLookAndFeel laf;
+    juce::ToggleButton button ("Sync");
+    button.setLookAndFeel (&laf);
+    button.setBounds (0, 0, 100, 24);
+
+    const auto centreBrightness = [&]
+    {
+        const auto image = test::paintToImage (button);
+        return std::tuple (image.getPixelAt (12, 12).getBrightness(), test::countPixels (image, { 30, 6, 64, 12 }, {}, 0));
+    };
+
+    const auto [offBrightness, offEmpty] = centreBrightness();
+    button.setToggleState (true, juce::dontSendNotification);
+    const auto [onBrightness, onEmpty] = centreBrightness();
+    button.setLookAndFeel (nullptr);
+
+    EXPECT_GT (onBrightness, offBrightness + 0.4f);
+    EXPECT_EQ (offEmpty, 0); // the gradient box lies under the text
+    EXPECT_EQ (onEmpty, 0);
+}
+
+TEST (GlobalLookAndFeel, GivesTextBoxesTheirColoursAndKnobsTheirTextBelow)
+{
+    GlobalVexaLookAndFeel laf;
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow),
+        bar (juce::Slider::LinearBar, juce::Slider::TextBoxBelow);
+    bar.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff204060));
+
+    for (auto* slider : { &knob, &bar })
+    {
+        const std::unique_ptr<juce::Label> box (laf.createSliderTextBox (*slider));
+        const auto text = slider == &knob ? juce::Colour (0x66ffffff) : juce::Colour (0xff204060);
+
+        EXPECT_EQ (box->getName(), "Textbox");
+        EXPECT_TRUE (box->getText().isEmpty());
+        EXPECT_FALSE (box->isEditable());
+        EXPECT_EQ (box->getJustificationType(), juce::Justification::centred);
+
+        for (const int id : { (int) juce::Label::textColourId, (int) juce::Label::textWhenEditingColourId,
+                              (int) juce::TextEditor::highlightColourId, (int) juce::TextEditor::focusedOutlineColourId })
+            EXPECT_EQ (box->findColour (id), text);
+
+        EXPECT_EQ (box->findColour (juce::TextEditor::highlightedTextColourId),
+                   slider == &knob ? juce::Colours::black : text.contrasting (1.0f));
+        EXPECT_EQ (box->findColour (juce::CaretComponent::caretColourId), juce::Colours::white);
+    }
+
+    knob.setSize (120, 90);
+    juce::LookAndFeel_V2 plain;
+    const auto layout = laf.getSliderLayout (knob), plainLayout = plain.getSliderLayout (knob);
+    EXPECT_EQ (layout.textBoxBounds, plainLayout.textBoxBounds.withY (90 - plainLayout.textBoxBounds.getHeight() - 3));
+    EXPECT_EQ (layout.sliderBounds, plainLayout.sliderBounds);
+
+    juce::Component component;
+    GlobalVexaLookAndFeel::setDefaultColours (component);
+    const std::pair<int, juce::uint32> defaults[] { { (int) 0xff123532, 0x00000000 }, { (int) 0xff123533, 0x66333333 },
+                                                    { (int) 0xff123534, 0xfb111111 }, { (int) 0xff123535, 0x4cffffff },
+                                                    { (int) 0xff123536, 0xffffffff } };
+
+    for (const auto& [id, argb] : defaults)
+        EXPECT_EQ (component.findColour (id), juce::Colour (argb)) << juce::String::toHexString (id);
+}
+
+TEST (GlobalLookAndFeel, AGlowingPathGlowsAroundItAndAnEmptyOneDrawsNothing)
+{
+    const auto paint = [] (const juce::Path& path)
+    { return draw (60, 60, [&] (auto& g) { GlobalVexaLookAndFeel::fillGlowingPath (g, path); }); };
+
+    EXPECT_EQ (test::countPixels (paint ({}), { 60, 60 }, {}, 0), 3600);
+
+    juce::Path square;
+    square.addRectangle (20.0f, 20.0f, 20.0f, 20.0f);
+    const auto image = paint (square);
+
+    // Brighter at the top of its fill than at the bottom, and a soft glow a few pixels out.
+    EXPECT_GT (image.getPixelAt (30, 22).getAlpha(), image.getPixelAt (30, 37).getAlpha());
+    EXPECT_GT (image.getPixelAt (16, 30).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (5, 30).getAlpha(), 0);
+}
+
 TEST (GlobalLookAndFeel, ACableLooksTheSameFromEitherEnd)
 {
     const juce::Rectangle upper (10.0f, 10.0f, 10.0f, 10.0f), lower (150.0f, 40.0f, 10.0f, 10.0f);
