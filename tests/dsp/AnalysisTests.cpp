@@ -83,6 +83,25 @@ TEST (SpectrumMath, WindowsTaperAndAnUnknownOneClears)
     }
 }
 
+TEST (SpectrumMath, ABufferIsWindowedInTheFirstHalfOfItsFirstChannel)
+{
+    juce::AudioBuffer<float> buffer (2, 130);
+
+    for (const auto& [type, atQuarter] : { std::pair (SpectrumMath::WindowType::Hann, 0.5f), { (SpectrumMath::WindowType) 9, 0.0f } })
+    {
+        std::fill_n (buffer.getWritePointer (0), 130, 1.0f);
+        std::fill_n (buffer.getWritePointer (1), 130, 1.0f);
+        SpectrumMath::applyWindow (type, buffer, false);
+
+        EXPECT_NEAR (buffer.getSample (0, 16), atQuarter, 1.0e-5f);
+        EXPECT_EQ (buffer.getSample (0, 65), 1.0f);
+        EXPECT_EQ (buffer.getSample (1, 16), 1.0f);
+    }
+
+    juce::AudioBuffer<float> none;
+    SpectrumMath::applyWindow (SpectrumMath::WindowType::Hann, none, true);
+}
+
 TEST (SpectrumMath, PolarFormRoundTripsAndScales)
 {
     const std::array spectrum { 3.0f, -4.0f, -1.0f, 0.0f };

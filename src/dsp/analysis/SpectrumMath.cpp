@@ -44,6 +44,12 @@ void applyWindow (WindowType type, std::span<float> samples, bool normalise)
             .multiplyWithWindowingTable (samples.data(), samples.size());
 }
 
+void applyWindow (WindowType type, juce::AudioBuffer<float>& buffer, bool normalise)
+{
+    if (buffer.getNumChannels() > 0)
+        applyWindow (type, { buffer.getWritePointer (0), (size_t) buffer.getNumSamples() / 2 }, normalise);
+}
+
 void toMagnitudes (std::span<const float> spectrum, std::span<float> magnitudes) noexcept
 {
     for (size_t k = 0; k < std::min (magnitudes.size(), spectrum.size() / 2); ++k)

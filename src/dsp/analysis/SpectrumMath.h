@@ -5,6 +5,12 @@
 #include <array>
 #include <span>
 
+namespace juce
+{
+template <typename>
+class AudioBuffer;
+}
+
 /** Windows, and conversions of spectra. A complex spectrum is interleaved: real, imaginary, real, and so on. */
 namespace vexa::SpectrumMath
 {
@@ -26,6 +32,9 @@ juce::String getWindowName (WindowType);
 
 /** Allocates. An unknown type clears the samples. */
 void applyWindow (WindowType, std::span<float> samples, bool normalise);
+
+/** The same over the first half of the first channel, where the other half is left for a spectrum. */
+void applyWindow (WindowType, juce::AudioBuffer<float>&, bool normalise);
 
 void toMagnitudes (std::span<const float> spectrum, std::span<float> magnitudes) noexcept;
 void toPhases (std::span<const float> spectrum, std::span<float> phases) noexcept;
