@@ -37,7 +37,42 @@ ComplexDataUIUpdaterBase::~ComplexDataUIUpdaterBase() = default;
 void ComplexDataUIUpdaterBase::setUpdater (PooledUIUpdater* updater)
 {
     if (PooledUIUpdater* none = nullptr; updater != nullptr && globalUIUpdater.compare_exchange_strong (none, updater))
-        timer = std::make_unique<Updater> (*this, updater);
+        updateUpdaterTimer();
+}
+
+void ComplexDataUIUpdaterBase::addEventListener (EventListener* listener)
+{
+    listeners.add (listener);
+    updateUpdaterTimer();
+}
+
+void ComplexDataUIUpdaterBase::removeEventListener (EventListener* listener)
+{
+    listeners.remove (listener);
+    updateUpdaterTimer();
+}
+
+bool ComplexDataUIUpdaterBase::isTimerRunning() const
+{
+    const std::scoped_lock guard (timerLock);
+    return timer != nullptr;
+}
+
+void ComplexDataUIUpdaterBase::updateUpdaterTimer()
+{
+    std::unique_ptr<Updater> retired;
+
+    {
+        const std::scoped_lock guard (timerLock);
+        auto* updater = globalUIUpdater.load();
+
+        if (updater == nullptr || listeners.isEmpty())
+            retired = std::move (timer);
+        else if (timer == nullptr)
+            timer = std::make_unique<Updater> (*this, updater);
+    }
+
+    // Stopping waits for a tick in progress on the message thread, which may itself add or remove a listener.
 }
 
 void ComplexDataUIUpdaterBase::sendComplexDataEvent (EventType type, float value, juce::NotificationType notification, bool forceUpdate)

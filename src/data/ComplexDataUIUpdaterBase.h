@@ -40,10 +40,13 @@ public:
     void setUpdater (PooledUIUpdater*);
     PooledUIUpdater* getGlobalUIUpdater() const noexcept { return globalUIUpdater; }
 
-    void addEventListener (EventListener* listener) { listeners.add (listener); }
+    void addEventListener (EventListener*);
 
     /** Waits for a call to this listener that is in progress on another thread. */
-    void removeEventListener (EventListener* listener) { listeners.remove (listener); }
+    void removeEventListener (EventListener*);
+
+    /** Whether the pooled updater ticks for it: only while it has both an updater and a listener. */
+    bool isTimerRunning() const;
 
     /** A synchronous event replaces the pending one. Unless it is forced, it is dropped if its type is below the pending one
         or its value is that of the last asynchronous event.
@@ -70,6 +73,7 @@ private:
         EventType getPendingType() const noexcept { return isPending != 0 ? (EventType) type : EventType::Idle; }
     };
 
+    void updateUpdaterTimer();
     QueuedEvent takeQueuedEvent() noexcept;
     void deliverQueuedEvent();
     void deliver (EventType, float value, bool appendDisplayIndex);
@@ -78,7 +82,8 @@ private:
     std::atomic<float> lastDisplayValue { 1.0f };
     std::atomic<PooledUIUpdater*> globalUIUpdater { nullptr };
     WeakListenerList<EventListener> listeners;
-    std::unique_ptr<Updater> timer;
+    mutable std::mutex timerLock;
+    std::unique_ptr<Updater> timer; // under the lock
 
     JUCE_DECLARE_NON_COPYABLE (ComplexDataUIUpdaterBase)
 };

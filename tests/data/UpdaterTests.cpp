@@ -94,6 +94,41 @@ TEST_F (ComplexDataUpdater, KeepsItsFirstPooledUpdater)
     EXPECT_EQ (log.tick(), "index 0.5");
 }
 
+TEST (ComplexDataUpdaterTimer, TicksOnlyWhileThereAreAnUpdaterAndAListener)
+{
+    PooledUIUpdater pool;
+    SampleLookupTable first, second;
+    int numCalls = 0;
+    CallbackListener counter, leaving;
+    counter.callback = [&] { ++numCalls; };
+    leaving.callback = [&] { first.getUpdater().removeEventListener (&leaving); };
+
+    auto& updater = first.getUpdater();
+    updater.setUpdater (&pool);
+    EXPECT_FALSE (updater.isTimerRunning());
+
+    updater.addEventListener (&counter);
+    ASSERT_TRUE (updater.isTimerRunning());
+    updater.sendDisplayIndexMessage (0.25f);
+    pool.timerCallback();
+    EXPECT_EQ (numCalls, 1);
+
+    updater.removeEventListener (&counter);
+    EXPECT_FALSE (updater.isTimerRunning());
+
+    // The last listener may leave while the tick that it hears is in progress.
+    updater.addEventListener (&leaving);
+    updater.sendDisplayIndexMessage (0.5f);
+    pool.timerCallback();
+    EXPECT_FALSE (updater.isTimerRunning());
+
+    // An updater set after the listeners starts it too.
+    second.getUpdater().addEventListener (&counter);
+    EXPECT_FALSE (second.getUpdater().isTimerRunning());
+    second.setGlobalUIUpdater (&pool);
+    EXPECT_TRUE (second.getUpdater().isTimerRunning());
+}
+
 TEST (SourceWatcher, ReportsOnlyAnotherSource)
 {
     using Changes = std::vector<std::pair<ComplexDataUIBase*, ComplexDataUIBase*>>;
