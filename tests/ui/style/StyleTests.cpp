@@ -123,6 +123,28 @@ TEST (PathFactory, LeavesAPathAloneThatCannotBeScaled)
     EXPECT_FALSE (PathFactory::canScalePathToArea (path, {}));
 }
 
+TEST (PathFactory, FitsAPathIntoWhereAComponentSitsInItsParent)
+{
+    juce::Path square;
+    square.addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
+    juce::Component component;
+    component.setBounds (10, 20, 100, 50);
+
+    auto path = square;
+    PathFactory::scalePath (path, component, 5.0f);
+    EXPECT_EQ (path.getBounds(), juce::Rectangle (40.0f, 25.0f, 40.0f, 40.0f));
+
+    component.setTransform (juce::AffineTransform::translation (100.0f, 0.0f));
+    path = square;
+    PathFactory::scalePath (path, component, 5.0f);
+    EXPECT_EQ (path.getBounds(), juce::Rectangle (140.0f, 25.0f, 40.0f, 40.0f));
+
+    // A margin that leaves no room leaves the path alone.
+    path = square;
+    PathFactory::scalePath (path, component, 30.0f);
+    EXPECT_EQ (path, square);
+}
+
 TEST (PixelSnappedGraphics, DrawsWholePhysicalPixels)
 {
     struct Frame : juce::Component
@@ -257,6 +279,45 @@ TEST (ScrollbarFader, FadesToRestEvenAfterABarHasGone)
 
     EXPECT_NEAR (second.getAlpha(), 0.1f, 0.01f);
     EXPECT_FALSE (fader.isTimerRunning());
+}
+
+TEST (ScrollbarFader, AThumbIsAPillInsetByItsWidthAndBrightensUnderTheMouse)
+{
+    ScrollbarFader::Laf laf;
+    juce::ScrollBar bar (true);
+
+    const auto paint = [&] (int width, bool over, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 100, true);
+        juce::Graphics g (image);
+        laf.drawScrollbar (g, bar, 0, 0, width, 100, true, 20, 40, over, down);
+        return image;
+    };
+
+    // (width, mouse over, mouse down, inset, alpha): a thumb wider than 10 is inset by 4, a narrower one by 2.
+    for (const auto& [width, over, down, inset, alpha] : { std::tuple (12, false, false, 4, 0.3f), { 8, true, false, 2, 0.4f },
+                                                          { 12, true, true, 4, 0.5f } })
+    {
+        const auto image = paint (width, over, down);
+        EXPECT_EQ (image.getPixelAt (inset - 1, 40).getAlpha(), 0) << width;
+        EXPECT_NEAR (image.getPixelAt (inset, 40).getFloatAlpha(), alpha, 0.01f) << width;
+        EXPECT_NEAR (image.getPixelAt (width / 2, 20 + inset + 8).getFloatAlpha(), alpha, 0.01f) << width;
+        EXPECT_EQ (image.getPixelAt (width / 2, 20 + inset - 1).getAlpha(), 0) << width;
+        EXPECT_EQ (image.getPixelAt (width / 2, 70).getAlpha(), 0) << width;
+    }
+
+    const auto paintBar = [&] (bool over, bool dragging)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 10, true);
+        juce::Graphics g (image);
+        laf.drawStretchableLayoutResizerBar (g, 40, 10, true, over, dragging);
+        return image;
+    };
+
+    EXPECT_EQ (test::countPixels (paintBar (false, false), { 40, 10 }, {}, 0), 400);
+    EXPECT_EQ (test::countPixels (paintBar (true, true), { 20, 5, 1, 1 }, juce::Colour (0x9990ffb1), 3), 1);
+    EXPECT_EQ (test::countPixels (paintBar (true, false), { 20, 5, 1, 1 }, juce::Colour (0x4c90ffb1), 3), 1);
+    EXPECT_EQ (paintBar (true, true).getPixelAt (20, 0).getAlpha(), 0);
 }
 } // namespace
 } // namespace vexa
