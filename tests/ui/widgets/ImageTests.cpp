@@ -177,6 +177,99 @@ TEST (Spectrum2D, ParametersAreLimitedAndSurviveTheirObjectForm)
                R"("ResamplingQuality": "High", "Gamma": 0, "WindowType": 4})");
 }
 
+TEST (Spectrum2D, ColoursComeFromTheSchemeAndDarkenTowardsSilence)
+{
+    Spectrum2D::LookupTable table;
+    EXPECT_EQ (table.getColourScheme(), 2);
+
+    // (scheme, level, red, green, blue): the entry nearest level × 512, times 0.7 × level + 0.3.
+    const std::tuple<int, float, int, int, int> cases[] {
+        { 0, 0.5f, 83, 83, 83 },  { 0, 1.0f, 255, 255, 255 }, { 0, 0.0f, 0, 0, 0 }, { 7, 2.0f, 255, 255, 255 },
+        { 3, 0.66f, 110, 194, 135 }, { 1, 0.4f, 0, 74, 0 },
+    };
+
+    for (const auto& [scheme, level, red, green, blue] : cases)
+    {
+        table.setColourScheme (scheme);
+        const auto colour = table.getColour (level);
+        EXPECT_NEAR (colour.getRed(), red, 2) << scheme << " at " << level;
+        EXPECT_NEAR (colour.getGreen(), green, 2) << scheme << " at " << level;
+        EXPECT_NEAR (colour.getBlue(), blue, 2) << scheme << " at " << level;
+    }
+}
+
+TEST (Spectrum2D, AGainInDecibelsScalesAndAnyOtherGainNormalises)
+{
+    const auto audio = test::makeSine (1, 16384, 1000.0, 44100.0);
+
+    const auto getPeak = [&] (int gainFactor)
+    {
+        Spectrum2D spectrum (nullptr, audio);
+        spectrum.parameters->setParameter ("GainFactor", gainFactor, juce::dontSendNotification);
+        const auto slices = spectrum.computeSlices();
+        auto peak = 0.0f;
+
+        for (int i = 0; i < slices.getNumChannels(); ++i)
+            peak = std::max (peak, slices.getMagnitude (i, 0, slices.getNumSamples()));
+
+        return peak;
+    };
+
+    const auto unscaled = getPeak (0);
+    ASSERT_GT (unscaled, 0.0f);
+    EXPECT_NE (unscaled, 1.0f);
+    EXPECT_NEAR (getPeak (6) / unscaled, 1.995f, 0.001f);
+    EXPECT_FLOAT_EQ (getPeak (1000), 1.0f);
+    EXPECT_FLOAT_EQ (getPeak (-100), 1.0f);
+}
+
+TEST (Spectrum2D, ParametersAnnounceTheirChanges)
+{
+    struct Owner
+    {
+        std::vector<std::pair<juce::String, int>> heard;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    } owner;
+
+    Spectrum2D::Parameters parameters;
+    parameters.broadcaster.addListener (
+        owner, [] (Owner& o, const juce::Identifier& id, int value) { o.heard.emplace_back (id.toString(), value); }, false);
+
+    parameters.setParameter ("Gamma", 80, juce::sendNotificationSync);
+    parameters.setParameter ("Oversampling", 2, juce::dontSendNotification);
+    parameters.setParameter ("ResamplingQuality", "Best", juce::sendNotificationSync);
+    parameters.setParameter ("Unknown", 3, juce::sendNotificationSync);
+    parameters.applyDefaultSize();
+
+    using Heard = std::vector<std::pair<juce::String, int>>;
+    EXPECT_EQ (owner.heard, (Heard { { "Gamma", 80 }, { "ResamplingQuality", 0 }, { "Unknown", 3 }, { "All", -1 } }));
+    EXPECT_EQ (parameters.getParameter ("FFTSize"), juce::var (11));
+    EXPECT_EQ (parameters.getParameter ("Oversampling"), juce::var (2));
+
+    owner.heard.clear();
+    parameters.loadFromObject (juce::var());
+    EXPECT_TRUE (owner.heard.empty());
+    EXPECT_TRUE (test::pumpUntil ([&] { return owner.heard == Heard { { "Allofem", 0 } }; }));
+}
+
+TEST (Spectrum2D, LevelsRiseOverTheDynamicRange)
+{
+    struct Holder final : Spectrum2D::Holder
+    {
+        Spectrum2D::Parameters::Ptr getParameters() const override { return parameters; }
+        Spectrum2D::Parameters::Ptr parameters = new Spectrum2D::Parameters();
+    } holder;
+
+    // The range is 110 dB unless set.
+    for (const auto& [level, position] : { std::pair (1.0f, 1.0f), { juce::Decibels::decibelsToGain (-55.0f), 0.25f }, { 1.0e-9f, 0.0f },
+                                           { 0.0f, 0.0f }, { -1.0f, 0.0f } })
+        EXPECT_NEAR (holder.getYPosition (level), position, 1.0e-5f) << level;
+
+    holder.parameters->setParameter ("DynamicRange", 60, juce::dontSendNotification);
+    EXPECT_NEAR (holder.getYPosition (juce::Decibels::decibelsToGain (-30.0f)), 0.25f, 1.0e-5f);
+    EXPECT_NEAR (holder.getXPosition (0.5f), 1.0f - std::pow (0.5f, 0.2f), 1.0e-6f);
+}
+
 /** A red square that crosses from left to right in ten frames. */
 constexpr auto movingSquare =
     R"({ "v": "5.5.2", "fr": 25, "ip": 0, "op": 10, "w": 100, "h": 100, "layers": [ { "ty": 4, "ip": 0, "op": 11, "st": 0,
