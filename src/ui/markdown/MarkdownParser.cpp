@@ -173,6 +173,8 @@ void MarkdownParser::setNewText (const juce::String& text)
 {
     clearCurrentBlock();
     elements.clear();
+    // Cleared with the elements that hold the links: a parse that resumes at the end keeps the ones it has.
+    hasLinks = false;
     footerAppended = false;
     markdownCode = normaliseLineEnds (text);
     cursor = std::make_unique<Cursor> (markdownCode);
@@ -208,7 +210,6 @@ void MarkdownParser::append (juce::juce_wchar c)
 
 void MarkdownParser::parse()
 {
-    hasLinks = false;
     isBold = isItalic = isCode = boldOutsideCode = italicOutsideCode = false;
 
     try

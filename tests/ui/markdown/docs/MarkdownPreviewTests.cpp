@@ -3,6 +3,7 @@
 #include "support/SyntheticInput.h"
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
+#include "ui/markdown/MarkdownElement.h"
 #include "ui/markdown/docs/DocsFixture.h"
 #include "ui/markdown/docs/MarkdownDatabaseTreeview.h"
 #include "ui/markdown/docs/MarkdownPreview.h"
@@ -323,6 +324,23 @@ TEST_F (PreviewFixture, MenuOffersLinkToolsOnlyWhenEditing)
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "/alpha#first-step");
     EXPECT_FALSE (preview.performContextMenuAction (MarkdownPreview::ShowFile, DocLink (docs.pages.get(), "/missing")));
 }
+TEST_F (PreviewFixture, ATextItIsGivenKeepsItsLinks)
+{
+    preview.setText ("See [the beta page](/beta) first.", true);
+
+    auto& renderer = preview.getRenderer();
+    auto& page = preview.getPage();
+    renderer.getHeightForWidth ((float) page.getWidth());
+
+    ASSERT_GT (renderer.getNumElements(), 0);
+    const auto& links = renderer.getElement (0)->hyperLinks;
+    ASSERT_EQ (links.size(), 1u);
+
+    const auto hit = renderer.getHyperLink (links.front().area.getCentre().toInt(), page.getLocalBounds().toFloat());
+    EXPECT_TRUE (hit.valid);
+    EXPECT_EQ (hit.displayString, "the beta page");
+}
+
 TEST_F (PreviewFixture, RightClicksOfferTheLinkUnderTheMouseAndTheHistory)
 {
     test::AnsweringWindow window;
