@@ -2,6 +2,7 @@
 #include "core/processors/RoutableProcessor.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "support/Painting.h"
+#include "ui/style/look_and_feel/MatrixPeakMeterLookAndFeelMethods.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/midi/MidiPanels.h"
 #include "ui/tiles/TileFixture.h"
@@ -76,6 +77,77 @@ TEST_F (MidiPanels, TheMeterRisesByTheFactorOfItsTime)
     open<MatrixPeakMeter> (R"({ "Type": "MatrixPeakMeter", "ProcessorId": ")" + chain.getId() + R"(", "UpDecayTime": 100 })");
     EXPECT_NEAR (chain.getMatrix().getAttackCoefficient(), 0.4822f, 1e-4f);
     EXPECT_EQ (chain.getMatrix().getReleaseCoefficient(), 1.0f) << "no fall time";
+}
+
+/** Keeps what the meter last drew. */
+struct RecordingMeterLook : juce::LookAndFeel_V4, MatrixPeakMeterLookAndFeelMethods
+{
+    void drawMatrixPeakMeter (juce::Graphics&, std::span<const float> peaks, std::span<const float> maxima, bool, float, float,
+                              juce::Component&) override
+    {
+        values.assign (peaks.begin(), peaks.end());
+        held.assign (maxima.begin(), maxima.end());
+    }
+
+    std::vector<float> values, held;
+};
+
+TEST_F (MidiPanels, TheMeterTicksWithTheControllerClampsItsIndexAndHoldsItsMaximumForFortyTicks)
+{
+    auto& chain = *controller.getMainSynthChain();
+    auto& matrix = chain.getMatrix();
+    matrix.setNumDestinationChannels (4);
+    root.setSize (200, 100);
+    showInWindow (root);
+
+    auto& panel = open<MatrixPeakMeter> (R"({ "Type": "MatrixPeakMeter", "ProcessorId": ")" + chain.getId() + R"(", "ChannelIndexes": [5] })");
+    auto* content = panel.getContent();
+    ASSERT_NE (content, nullptr);
+    EXPECT_TRUE (matrix.isMetered (5)) << "the meter asks for the index it was given";
+
+    RecordingMeterLook look;
+    content->setLookAndFeel (&look);
+    const auto tick = [&] { controller.getGlobalUIUpdater()->timerCallback(); };
+    const auto drawn = [&] {
+        paintToImage (*content);
+        return look.values;
+    };
+
+    // The fifth channel of four is the last one.
+    matrix.setGainValues (std::array { 0.9f, 0.8f, 0.7f, 0.5f }, false);
+    tick();
+    EXPECT_EQ (drawn(), std::vector { 0.5f });
+    EXPECT_EQ (look.held, std::vector { 0.5f });
+
+    matrix.setGainValues (std::array { 0.9f, 0.8f, 0.7f, 0.25f }, false);
+
+    for (int i = 0; i < 39; ++i)
+        tick();
+
+    EXPECT_EQ (drawn(), std::vector { 0.25f });
+    EXPECT_EQ (look.held, std::vector { 0.5f }) << "held for forty ticks after the last higher value";
+    tick();
+    drawn();
+    EXPECT_EQ (look.held, std::vector { 0.0f });
+
+    content->setLookAndFeel (nullptr);
+    const auto indexes = panel.toDynamicObject()["ChannelIndexes"];
+    ASSERT_TRUE (indexes.isArray());
+    EXPECT_EQ (indexes.size(), 1);
+    EXPECT_EQ ((int) indexes[0], 5);
+
+    // Without indexes the meter shows every channel, writes no list, and the replaced meter gave its channel back.
+    auto& all = open<MatrixPeakMeter> (R"({ "Type": "MatrixPeakMeter", "ProcessorId": ")" + chain.getId() + R"(" })");
+    EXPECT_FALSE (matrix.isMetered (5));
+    EXPECT_FALSE (matrix.isMeteringActive());
+    all.getContent()->setLookAndFeel (&look);
+    tick();
+    EXPECT_EQ (drawn().size(), 4u);
+    all.getContent()->setLookAndFeel (nullptr);
+
+    const auto written = all.toDynamicObject();
+    ASSERT_TRUE (written.hasProperty ("ChannelIndexes"));
+    EXPECT_TRUE (written["ChannelIndexes"].isVoid());
 }
 
 TEST_F (MidiPanels, TheChannelListSetsTheMasterChainsFilter)

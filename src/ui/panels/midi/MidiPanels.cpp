@@ -2,6 +2,7 @@
 
 #include "ui/tiles/FloatingTile.h"
 
+#include "base/async/PooledUIUpdater.h"
 #include "base/files/Decoding.h"
 #include "core/controller/MainController.h"
 #include "core/processors/RoutableProcessor.h"
@@ -86,10 +87,16 @@ void ActivityLedPanel::resized()
 }
 
 //==============================================================================
-class MatrixPeakMeter::InternalComp final : public juce::Component, private juce::Timer, private MatrixPeakMeterLookAndFeelMethods
+/** Ticks with the controller's pooled UI updater; a controller without one leaves the meter still. */
+class MatrixPeakMeter::InternalComp final : public juce::Component,
+                                           private PooledUIUpdater::SimpleTimer,
+                                           private MatrixPeakMeterLookAndFeelMethods
 {
 public:
-    explicit InternalComp (RoutableProcessor::MatrixData& data) : matrix (&data) { startTimerHz (30); }
+    InternalComp (MainController* controller, RoutableProcessor::MatrixData& data)
+        : SimpleTimer (controller != nullptr ? controller->getGlobalUIUpdater() : nullptr), matrix (&data)
+    {
+    }
 
     ~InternalComp() override { setChannelIndexes ({}); }
 
@@ -115,7 +122,8 @@ private:
 
         const auto available = useSourceChannels ? matrix->getNumSourceChannels() : matrix->getNumDestinationChannels();
         const auto shown = ! channels.isEmpty() && channels.size() < available ? channels.size() : available;
-        auto needsRepaint = std::exchange (numShown, std::min (shown, 16)) != numShown;
+        const auto previouslyShown = std::exchange (numShown, std::min (shown, 16));
+        auto needsRepaint = previouslyShown != numShown;
 
         for (int i = 0; i < numShown; ++i)
         {
@@ -247,7 +255,7 @@ std::unique_ptr<juce::Component> MatrixPeakMeter::createContentComponent (int)
         return nullptr;
 
     auto& matrix = routable->getMatrix();
-    auto meter = std::make_unique<InternalComp> (matrix);
+    auto meter = std::make_unique<InternalComp> (getMainController(), matrix);
     meter->useSourceChannels = useSourceChannels;
 
     const auto* processor = getCurrentProcessor();
