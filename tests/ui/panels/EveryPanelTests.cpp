@@ -121,6 +121,38 @@ TEST_F (EveryPanel, TheTablePanelShowsTheFirstTableOfAModuleWithDataAndNothingFo
     EXPECT_EQ (tableShownFor ("Synth"), nullptr) << "a sound generator holds no tables";
 }
 
+TEST_F (EveryPanel, ADataPanelListsTheModulesWithItsKindAndNamesEachObject)
+{
+    const auto open = [this] (const juce::String& type, const juce::String& id, int index) -> PanelWithProcessorConnection& {
+        root.setContent (json (R"({ "Type": ")" + type + R"(", "Index": )" + juce::String (index) + R"(, "ProcessorId": ")" + id + "\" }"));
+        return dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel());
+    };
+
+    // The module list (child 1), as a change of the module tree fills it, and the index list (child 2), without "Disconnect".
+    const auto listed = [] (PanelWithProcessorConnection& panel, int child) {
+        if (child == 1)
+            panel.moduleListChanged (nullptr, MainController::ProcessorChangeHandler::EventType::ModulesChanged);
+
+        juce::StringArray entries;
+        auto& selector = dynamic_cast<juce::ComboBox&> (*panel.getChildComponent (child));
+
+        for (int i = 1; i < selector.getNumItems(); ++i)
+            entries.add (selector.getItemText (i));
+
+        return entries;
+    };
+
+    auto& tables = open ("TableEditor", "Shaper", 1);
+    EXPECT_EQ (listed (tables, 1), juce::StringArray ("LFO", "Shaper"));
+    EXPECT_EQ (listed (tables, 2), juce::StringArray ("Table1", "Table2"));
+    EXPECT_NE (tables.getContent<TableEditor>(), nullptr);
+    EXPECT_EQ (open ("TableEditor", "Shaper", 2).getContent(), nullptr) << "the third of two tables";
+
+    auto& packs = open ("SliderPackEditor", "LFO", 0);
+    EXPECT_EQ (listed (packs, 1), juce::StringArray ("LFO")) << "the shaper holds no slider pack";
+    EXPECT_EQ (listed (packs, 2), juce::StringArray ("SliderPack1"));
+}
+
 TEST_F (EveryPanel, TheEnvelopeGraphTakesThePanelsColoursAndIsOpaqueOnlyOnAnOpaqueBackground)
 {
     const auto graphOf = [this] (const juce::String& colours) -> AhdsrGraph* {

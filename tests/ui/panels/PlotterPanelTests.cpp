@@ -4,6 +4,7 @@
 #include "modules/synths/SynthModules.h"
 #include "support/Painting.h"
 #include "ui/panels/PanelRegistration.h"
+#include "ui/panels/modules/PlotterPanel.h"
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 
@@ -69,6 +70,61 @@ TEST_F (PlotterPanelTests, DrawsTheCurveOfAnLfoThatRuns)
 
     EXPECT_GT (numTopColumns, 6);
     EXPECT_GT (numEmptyColumns, 6);
+}
+
+/** The entries of a connection panel's module list (1), as a change of the module tree fills it, or of its index list (2),
+    without "Disconnect".
+*/
+juce::StringArray listedIn (PanelWithProcessorConnection& panel, int child)
+{
+    if (child == 1)
+        panel.moduleListChanged (nullptr, MainController::ProcessorChangeHandler::EventType::ModulesChanged);
+
+    juce::StringArray entries;
+    auto& selector = dynamic_cast<juce::ComboBox&> (*panel.getChildComponent (child));
+
+    for (int i = 1; i < selector.getNumItems(); ++i)
+        entries.add (selector.getItemText (i));
+
+    return entries;
+}
+
+TEST_F (PlotterPanelTests, ListsTheModulatorsAndTakesThePanelColoursOnlyForOne)
+{
+    const auto plotterFor = [this] (const juce::String& id) -> std::pair<PanelWithProcessorConnection*, juce::Component*> {
+        root.setContent (json (R"({ "Type": "Plotter", "ProcessorId": ")" + id + R"(", "Index": 0, "ColourData": {
+                                    "bgColour": "0xff101010", "itemColour1": "0xffff0000", "itemColour2": "0xff00ff00",
+                                    "itemColour3": "0xff0000ff", "textColour": "0xff808080" } })"));
+        auto& panel = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel());
+        return { &panel, panel.getContent<juce::Component>() };
+    };
+
+    const auto [panel, plotter] = plotterFor ("LFO");
+    ASSERT_NE (plotter, nullptr);
+    const auto listed = listedIn (*panel, 1);
+    EXPECT_TRUE (listed.contains ("LFO"));
+    EXPECT_TRUE (listed.contains ("GainModulation")) << "a chain of modulators varies in time as well";
+    EXPECT_FALSE (listed.contains ("Synth"));
+
+    for (const auto& [id, colour] : std::initializer_list<std::pair<int, juce::uint32>> {
+             { 0x100, 0xff101010 }, { 0x1, 0xffff0000 }, { 0x2, 0xff00ff00 }, { 0x10, 0xff0000ff }, { 0x3, 0xff808080 } })
+        EXPECT_EQ (plotter->findColour (id), juce::Colour (colour)) << id;
+
+    // A sound generator gets a plotter that nothing feeds and that keeps its own colours.
+    const auto [other, still] = plotterFor ("Synth");
+    ASSERT_NE (still, nullptr);
+    EXPECT_EQ (other->getCurrentProcessor(), ProcessorHelpers::findProcessorWithId (controller.getMainSynthChain(), "Synth"));
+    const ModulationPlotter unused (controller.getGlobalUIUpdater());
+
+    for (const auto id : { 0x100, 0x1, 0x2, 0x10, 0x3 })
+    {
+        ASSERT_EQ (still->isColourSpecified (id), unused.isColourSpecified (id)) << id;
+
+        if (unused.isColourSpecified (id))
+        {
+            EXPECT_EQ (still->findColour (id), unused.findColour (id)) << id;
+        }
+    }
 }
 } // namespace
 } // namespace vexa::test
