@@ -5,6 +5,7 @@
 #include "ui/tiles/PanelRegistry.h"
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/containers/FloatingTabComponent.h"
+#include "ui/tiles/panels/EmptyComponent.h"
 
 namespace vexa::test
 {
@@ -114,6 +115,44 @@ TEST_F (Layout, TheToggleBarHidesTheTilesThatItNames)
     root.setContent (json (R"({ "Type": "HorizontalTile", "Content": [ { "Type": "Note" }, { "Type": "Spacer" }, {}, { "Type": "Note" },
         { "Type": "VisibilityToggleBar", "IconIds": [ "Missing" ], "LayoutData": { "ID": "Bar" } } ] })"));
     EXPECT_EQ (tile ("Bar").getCurrentFloatingPanel()->getPanelComponent().getNumChildComponents(), 2);
+}
+
+TEST_F (Layout, TheToggleBarTriesItsIdsAgainDimsTheIconOfAHiddenTileAndWritesOnlyTilesThatLive)
+{
+    // The icon of a visible tile is drawn in opaque white, that of a hidden one at most at 0x99.
+    const auto opaqueWhite = [] (juce::Component& button) { return countPixels (paintToImage (button), button.getLocalBounds(), juce::Colours::white, 8); };
+    auto& bar = tile ("Bar").getCurrentFloatingPanel()->getPanelComponent();
+    EXPECT_GT (opaqueWhite (find (bar, "button")), 0);
+    click (find (bar, "button"));
+    EXPECT_EQ (opaqueWhite (find (bar, "button")), 0);
+
+    const auto writtenIds = [this] { return tile ("Bar").getCurrentFloatingPanel()->toDynamicObject()["IconIds"]; };
+    EXPECT_EQ (juce::JSON::toString (writtenIds(), true), R"(["Left", "Tabs"])");
+    auto& row = *tile ("Row").getContainer();
+    row.removeFloatingTile (&tile ("Left"));
+    row.removeFloatingTile (&tile ("Tabs"));
+    ASSERT_TRUE (writtenIds().isArray());
+    EXPECT_EQ (writtenIds().size(), 0);
+
+    // An id that no tile has yet: all siblings until a tile with it comes.
+    root.setContent (json (R"({ "Type": "HorizontalTile", "Content": [ { "Type": "Note" }, { "Type": "Note" },
+        { "Type": "VisibilityToggleBar", "IconIds": [ "Later" ], "LayoutData": { "ID": "Bar" } } ] })"));
+    auto& fallback = tile ("Bar").getCurrentFloatingPanel()->getPanelComponent();
+    EXPECT_EQ (fallback.getNumChildComponents(), 2);
+
+    tile ("Bar").getParentContainer()->addFloatingTile (
+        std::make_unique<FloatingTile> (&controller, tile ("Bar").getParentContainer(),
+                                        json (R"({ "Type": "Note", "Title": "Late", "LayoutData": { "ID": "Later" } })")));
+    ASSERT_EQ (fallback.getNumChildComponents(), 1);
+    EXPECT_EQ (find (fallback, "button").getTooltip(), "Hide Late");
+    EXPECT_EQ (juce::JSON::toString (writtenIds(), true), R"(["Later"])");
+
+    // An empty tile: its tooltip, and a faint colour.
+    root.setContent (json ("{}"));
+    auto& empty = dynamic_cast<EmptyComponent&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (empty.getTooltip(), "Right click to create a Panel");
+    empty.setSize (4, 4);
+    EXPECT_EQ (paintToImage (empty).getPixelAt (1, 1).getAlpha(), 0x1a);
 }
 
 TEST_F (Layout, AComponentFindsTheNearestTileAboveItself)
