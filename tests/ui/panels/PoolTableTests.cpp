@@ -221,6 +221,36 @@ TEST (PoolPreviews, ImagesAndSampleMapsAreDrawnToTheWidthAsked)
     EXPECT_GT (half.getPixelAt (64, 63).getAlpha(), 0x33);
     EXPECT_EQ (half.getPixelAt (64, 65).getAlpha(), 0) << "rows 1 to 63 and their frame";
 
+    const juce::Image wide (juce::Image::ARGB, 800, 400, true);
+    EXPECT_EQ (PoolTableHelpers::createImagePreview (&wide, 200).getBounds(), juce::Rectangle<int> (200, 100)) << "scaled down to the width";
+    EXPECT_EQ (PoolTableHelpers::createSampleMapPreviewImage (nullptr, 256).getBounds(), juce::Rectangle<int> (256, 150));
+
+    // A bar of one note: white where it plays (its edges partly covered) and nothing else.
+    MidiFileReference midi;
+    midi.getFile().setTicksPerQuarterNote (96);
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 384.0);
+    track.updateMatchedPairs();
+    midi.getFile().addTrack (track);
+
+    const auto notes = PoolTableHelpers::createMidiFilePreviewImage (&midi, 300);
+    EXPECT_EQ (notes.getBounds(), juce::Rectangle<int> (300, 200));
+    int white = 0, opaque = 0, other = 0;
+
+    for (int y = 0; y < notes.getHeight(); ++y)
+        for (int x = 0; x < notes.getWidth(); ++x)
+            if (const auto pixel = notes.getPixelAt (x, y); pixel.getAlpha() == 0)
+                continue;
+            else if (pixel.withAlpha (1.0f) == juce::Colours::white)
+                ++white, opaque += pixel.isOpaque() ? 1 : 0;
+            else
+                ++other;
+
+    EXPECT_GE (opaque, 300) << "the note runs across the bar";
+    EXPECT_LT (white, 300 * 4) << "one key of 128 in 200 rows";
+    EXPECT_EQ (other, 0);
+
     juce::AudioBuffer<float> stereo (2, 100);
     stereo.clear();
     EXPECT_EQ (PoolTableHelpers::createAudioPreviewImage (&stereo, 300).getBounds(), juce::Rectangle<int> (300, 150));
