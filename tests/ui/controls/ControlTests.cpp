@@ -5,6 +5,7 @@
 #include "ui/controls/VxComboBox.h"
 #include "ui/controls/VxSlider.h"
 #include "ui/controls/VxToggleButton.h"
+#include "ui/style/Palette.h"
 #include "ui/tiles/TileFixture.h"
 
 namespace vexa::test
@@ -297,6 +298,20 @@ TEST_F (Controls, AComboBoxMovesAMacroThatItMayWriteTo)
     EXPECT_EQ (module.values[1], 2.0f);
     undoManager().undo();
     EXPECT_EQ (module.values[1], 1.0f);
+}
+
+TEST_F (Controls, ANewComboBoxTakesNoFocusAndStartsWithItsBoxColours)
+{
+    const VxComboBox fresh ("fresh");
+    EXPECT_EQ (fresh.getName(), "fresh");
+    EXPECT_FALSE (fresh.getWantsKeyboardFocus());
+    EXPECT_EQ (fresh.font.getHeight(), 13.0f);
+
+    for (const auto& [id, colour] : std::initializer_list<std::pair<int, juce::uint32>> {
+             { boxTopColourId, 0x66333333 }, { boxBottomColourId, 0xfb111111 }, { boxOutlineColourId, 0x4cffffff }, { boxTextColourId, 0xffffffff } })
+        EXPECT_EQ (fresh.findColour (id), juce::Colour (colour)) << juce::String::toHexString (id);
+
+    EXPECT_FALSE (fresh.isColourSpecified (areaFillColourId)) << "left to the look-and-feel";
 }
 
 TEST_F (Controls, AComboBoxOfOneItemStillMovesAMacro)
