@@ -102,6 +102,26 @@ TEST_F (Keyboards, TheRangeAndChannelAreKeptAsStoredAndGivenToJuceInOrder)
     EXPECT_EQ (keys.getMidiChannel(), 16);
 }
 
+TEST_F (Keyboards, AChannelAskedOutOfRangeReleasesTheHeldKeyEvenWhereItClampsToTheSameChannel)
+{
+    auto& keys = dynamic_cast<CustomKeyboard&> (*open().getKeyboard());
+    showInWindow (root);
+    const auto c3 = keys.getRectangleForKey (60).getCentre().translated (0.0f, 20.0f);
+
+    keys.setMidiChannel (16);
+    WindowMouse (keys).down (c3);
+    EXPECT_THAT (renderBlock(), ElementsAre ("on 60/16"));
+
+    keys.setMidiChannel (40);
+    EXPECT_EQ (keys.getMidiChannel(), 16);
+    EXPECT_FALSE (controller.getKeyboardState().isNoteOn (16, 60));
+    EXPECT_THAT (renderBlock(), ElementsAre ("off 60/16"));
+
+    keys.setMidiChannel (16);
+    WindowMouse (keys).move (c3).up();
+    EXPECT_TRUE (renderBlock().empty()) << "released once";
+}
+
 TEST_F (Keyboards, ThePanelLaysOutAndWritesWhatTheKeyboardAnswers)
 {
     root.setSize (1000, 400);

@@ -102,8 +102,14 @@ void CustomKeyboard::setMidiChannel (int channel)
     if (channel == getMidiChannel())
         return;
 
-    // JUCE releases the keys that the mouse holds before it changes the channel.
-    juce::MidiKeyboardComponent::setMidiChannel (std::clamp (channel, 1, 16));
+    // JUCE releases the keys that the mouse holds only when the channel it is given differs. A request out of range that
+    // clamps to the current channel still releases them: a detour through another channel does that.
+    const auto clamped = std::clamp (channel, 1, 16);
+
+    if (clamped == getMidiChannel())
+        juce::MidiKeyboardComponent::setMidiChannel (clamped == 1 ? 2 : 1);
+
+    juce::MidiKeyboardComponent::setMidiChannel (clamped);
 }
 
 void CustomKeyboard::setRange (int low, int high)
