@@ -1,5 +1,7 @@
 #include "core/controller/CustomKeyboardState.h"
 #include "core/controller/automation/MPEData.h"
+#include "pools/PoolCollection.h"
+#include "pools/PoolDataProvider.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "support/Painting.h"
 #include "ui/panels/PanelRegistration.h"
@@ -10,6 +12,7 @@
 #include "ui/panels/keyboards/MPEPanel.h"
 #include "ui/panels/keyboards/MPEKeyboard.h"
 #include "ui/panels/keyboards/MidiKeyboardPanel.h"
+#include "ui/style/look_and_feel/CustomKeyboardLookAndFeel.h"
 #include "ui/tiles/TileFixture.h"
 
 #include <gmock/gmock.h>
@@ -21,6 +24,31 @@ namespace vexa::test
 namespace
 {
 using namespace ::testing;
+
+/** Embedded key images: each "up_" image blue, each "down_" one lime. */
+struct KeySkin final : PoolBase::DataProvider
+{
+    KeySkin() : DataProvider (FileHandlerBase::Images) {}
+
+    std::unique_ptr<juce::InputStream> createEmbeddedStream (const PoolHelpers::Reference& reference) const override
+    {
+        const auto name = reference.getRelativePath();
+
+        if (! name.startsWith ("keyboard/up_") && ! name.startsWith ("keyboard/down_"))
+            return nullptr;
+
+        juce::Image image (juce::Image::ARGB, 8, 8, false);
+        image.clear (image.getBounds(), name.contains ("up_") ? juce::Colours::blue : juce::Colours::lime);
+        auto png = std::make_unique<juce::MemoryOutputStream>();
+        juce::PNGImageFormat().writeImageToStream (image, *png);
+        return std::make_unique<juce::MemoryInputStream> (png->getMemoryBlock(), true);
+    }
+
+    std::uint32_t getChecksum (const PoolHelpers::Reference& reference) const override
+    {
+        return createEmbeddedStream (reference) != nullptr ? 1u : 0u;
+    }
+};
 
 struct Keyboards : TileFixture
 {
@@ -231,6 +259,75 @@ TEST_F (Keyboards, EachStyleDrawsKeysAndColours)
     EXPECT_GT (countPixels (image, image.getBounds(), juce::Colour (0xff90ffb1), 4), 20) << "a pressed key in the third";
     controller.getKeyboardState().allNotesOff (1);
 }
+TEST_F (Keyboards, ThePianoLabelsItsCsTintsAWhiteKeyDrawsItsSkinAndMovesByOctaves)
+{
+    CustomKeyboard keys (controller);
+    keys.setSize (600, 72);
+    keys.setLowestKeyToDisplay (12);
+    const auto areaOf = [&] (int note) { return keys.getRectangleForKey (note).toNearestInt(); };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area) {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    };
+
+    // Labels on the Cs only, in the lowest quarter of the key.
+    const auto plain = paintToImage (keys);
+    keys.setShowOctaveNumber (true);
+    const auto labelled = paintToImage (keys);
+
+    for (const auto note : { 12, 24, 60 })
+    {
+        EXPECT_GT (differing (plain, labelled, areaOf (note).withTrimmedTop (54)), 0) << note;
+        EXPECT_EQ (differing (plain, labelled, areaOf (note).withTrimmedBottom (18)), 0) << note;
+    }
+
+    EXPECT_EQ (differing (plain, labelled, areaOf (14)), 0) << "a D has none";
+    keys.setShowOctaveNumber (false);
+
+    // A colour in the keyboard state tints a white key, and transparent black takes it off again.
+    auto& state = controller.getKeyboardState();
+    state.setColourOfKey (62, juce::Colours::red);
+    EXPECT_GT (countPixels (paintToImage (keys), areaOf (62), juce::Colours::red, 60), 20);
+    state.setColourOfKey (62, juce::Colours::transparentBlack);
+    EXPECT_EQ (countPixels (paintToImage (keys), areaOf (62), juce::Colours::red, 60), 0);
+
+    // The shaded background: a shadow 16 pixels wide at each edge, clear between.
+    juce::Image background (juce::Image::ARGB, 100, 50, true);
+    {
+        juce::Graphics g (background);
+        CustomKeyboardLookAndFeel().drawKeyboardBackground (g, keys, 100, 50);
+    }
+    EXPECT_GT (background.getPixelAt (0, 20).getAlpha(), 0x60);
+    EXPECT_GT (background.getPixelAt (99, 20).getAlpha(), 0x60);
+    EXPECT_EQ (background.getPixelAt (50, 20).getAlpha(), 0);
+
+    // A skin of all 24 images, embedded in the product: the up image on a key at rest, the down image on a pressed one.
+    controller.getPools().getImagePool().setDataProvider (std::make_unique<KeySkin>());
+    keys.setUseCustomGraphics (true);
+    ASSERT_TRUE (keys.isUsingCustomGraphics());
+    state.noteOn (1, 64, 1.0f);
+    const auto skinned = paintToImage (keys);
+    EXPECT_EQ (skinned.getPixelAt (areaOf (62).getCentreX(), 60), juce::Colours::blue);
+    EXPECT_EQ (skinned.getPixelAt (areaOf (64).getCentreX(), 60), juce::Colours::lime);
+    state.allNotesOff (1);
+
+    // Buttons named "OctaveUp" move the range up by twelve, any other down, and show twenty keys.
+    const juce::TextButton up ("OctaveUp"), down ("OctaveDown");
+    keys.buttonClicked (const_cast<juce::TextButton*> (&up));
+    EXPECT_EQ (keys.getRangeStart(), 24);
+    EXPECT_EQ (keys.juce::MidiKeyboardComponent::getRangeStart(), 24);
+    EXPECT_EQ (keys.juce::MidiKeyboardComponent::getRangeEnd(), 43);
+    keys.buttonClicked (const_cast<juce::TextButton*> (&down));
+    keys.buttonClicked (const_cast<juce::TextButton*> (&down));
+    EXPECT_EQ (keys.getRangeStart(), 0);
+    EXPECT_EQ (keys.juce::MidiKeyboardComponent::getRangeEnd(), 19);
+}
+
 TEST_F (Keyboards, TheMpePanelSwitchesTheModeAndListsTheModulators)
 {
     registerSynthModules (controller.getModuleRegistry());
