@@ -150,6 +150,28 @@ TEST_F (Keyboards, AChannelAskedOutOfRangeReleasesTheHeldKeyEvenWhereItClampsToT
     EXPECT_TRUE (renderBlock().empty()) << "released once";
 }
 
+TEST_F (Keyboards, ATransparentPanelTakesTheShadowOffAndAPanelWithoutPropertiesIsLeftAsItIs)
+{
+    const auto keysOf = [] (MidiKeyboardPanel& panel) -> CustomKeyboard& { return dynamic_cast<CustomKeyboard&> (*panel.getKeyboard()); };
+
+    auto& shaded = keysOf (open());
+    EXPECT_NE (shaded.findColour (juce::MidiKeyboardComponent::shadowColourId), juce::Colours::transparentBlack);
+    EXPECT_NE (shaded.findColour (juce::MidiKeyboardComponent::keySeparatorLineColourId), juce::Colours::transparentBlack);
+
+    auto& clear = keysOf (open (R"("ColourData": { "bgColour": "0" })"));
+    EXPECT_EQ (clear.findColour (juce::MidiKeyboardComponent::shadowColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (clear.findColour (juce::MidiKeyboardComponent::keySeparatorLineColourId), juce::Colours::transparentBlack);
+
+    // Built without being given properties: a change of the MPE mode applies nothing.
+    MidiKeyboardPanel bare (&root);
+    auto& keys = keysOf (bare);
+    keys.setRange (30, 60);
+    bare.mpeModeChanged (true);
+    pumpPending();
+    EXPECT_EQ (keys.getRangeStart(), 30);
+    EXPECT_EQ (keys.getRangeEnd(), 60);
+}
+
 TEST_F (Keyboards, ThePanelLaysOutAndWritesWhatTheKeyboardAnswers)
 {
     root.setSize (1000, 400);
