@@ -228,6 +228,24 @@ TEST_F (Keyboards, TheMpeModeSwapsTheKeyboardAndItsPressesRotateAndBend)
     WindowMouse (*panel.getKeyboard()).up();
 }
 
+TEST_F (Keyboards, AnMpeKeyAboveTheLastMidiNotePlaysNothingRatherThanAnotherNote)
+{
+    MPEKeyboard mpe (controller);
+    mpe.setSize (480, 100);
+    mpe.setLowestKeyToDisplay (110);
+
+    Mouse (mpe).down ({ 470.0f, 50.0f });
+    ASSERT_EQ (mpe.getNote (0).noteNumber, 133) << "the last of 24 keys";
+    EXPECT_TRUE (renderBlock().empty());
+    Mouse (mpe).up();
+    EXPECT_TRUE (renderBlock().empty());
+
+    Mouse (mpe).down ({ 10.0f, 50.0f });
+    EXPECT_THAT (renderBlock(), ElementsAre ("on 110/2"));
+    Mouse (mpe).up();
+    EXPECT_THAT (renderBlock(), ElementsAre ("off 110/2"));
+}
+
 TEST_F (Keyboards, TheMpeKeyboardHoldsAtMost255NotesAndEachChannelsNoteOnce)
 {
     MPEKeyboard mpe (controller);

@@ -22,7 +22,7 @@ MPEKeyboard::~MPEKeyboard()
     // A panel swaps keyboards when the mode changes; what a finger holds would otherwise sound on.
     for (const auto& note : notes)
         if (note.fromMouse)
-            state.noteOff (note.channel, note.noteNumber, (float) note.liftValue / 127.0f);
+            sendNoteOff (note);
 
     state.removeMessageListener (this);
     state.removeListener (this);
@@ -62,6 +62,19 @@ juce::Rectangle<int> MPEKeyboard::getKeyRectangle (int noteNumber) const
     return juce::Rectangle<float> ((float) d * kw, 0.0f, kw, (float) h).toNearestInt();
 }
 
+// The keys can reach past note 127 (the lowest key is kept as it is given); those play nothing rather than another note.
+void MPEKeyboard::sendNoteOn (const Note& note)
+{
+    if (juce::isPositiveAndBelow (note.noteNumber, 128))
+        state.noteOn (std::clamp (note.channel, 1, 16), note.noteNumber, 1.0f);
+}
+
+void MPEKeyboard::sendNoteOff (const Note& note)
+{
+    if (juce::isPositiveAndBelow (note.noteNumber, 128))
+        state.noteOff (std::clamp (note.channel, 1, 16), note.noteNumber, (float) note.liftValue / 127.0f);
+}
+
 void MPEKeyboard::mouseDown (const juce::MouseEvent& e)
 {
     const auto position = e.getMouseDownPosition();
@@ -76,7 +89,7 @@ void MPEKeyboard::mouseDown (const juce::MouseEvent& e)
     note.startPoint = note.currentPoint = { getKeyRectangle (note.noteNumber).getCentreX(), position.y };
 
     addNote (note);
-    state.noteOn (std::clamp (note.channel, 1, 16), note.noteNumber & 0x7f, 1.0f);
+    sendNoteOn (note);
 
     if (++nextChannel > channelEnd)
         nextChannel = channelStart;
@@ -123,7 +136,7 @@ void MPEKeyboard::mouseUp (const juce::MouseEvent& e)
 
     if (finger != notes.end())
     {
-        state.noteOff (std::clamp (finger->channel, 1, 16), finger->noteNumber & 0x7f, (float) finger->liftValue / 127.0f);
+        sendNoteOff (*finger);
         removeNoteAt ((size_t) std::distance (notes.begin(), finger));
     }
     else
@@ -132,7 +145,7 @@ void MPEKeyboard::mouseUp (const juce::MouseEvent& e)
         notes.reserve (maxNotes);
 
         for (const auto& note : released)
-            state.noteOff (std::clamp (note.channel, 1, 16), note.noteNumber & 0x7f, (float) note.liftValue / 127.0f);
+            sendNoteOff (note);
     }
 
     repaint();

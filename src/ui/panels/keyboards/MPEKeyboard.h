@@ -98,6 +98,8 @@ private:
     void handleAsyncUpdate() override;
 
     void push (const juce::MidiMessage&);
+    void sendNoteOn (const Note&);
+    void sendNoteOff (const Note&);
     void addNote (const Note&);
     void removeNoteAt (size_t index);
     void updateNote (Note&, const juce::MidiMessage&) const;
