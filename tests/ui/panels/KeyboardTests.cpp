@@ -246,6 +246,77 @@ TEST_F (Keyboards, AnMpeKeyAboveTheLastMidiNotePlaysNothingRatherThanAnotherNote
     EXPECT_THAT (renderBlock(), ElementsAre ("off 110/2"));
 }
 
+TEST_F (Keyboards, TheMpeKeyboardShowsItsChannelsFollowsTheirGesturesAndAnUnheldReleaseEndsEveryNote)
+{
+    MPEKeyboard mpe (controller);
+    mpe.setSize (480, 100); // keys of 20 pixels from note 36
+    mpe.setChannelRange (2, 16);
+    auto& state = controller.getKeyboardState();
+    const auto shownAfter = [&] (const juce::MidiMessage& message, int count) {
+        state.injectMessage (message);
+        return pumpUntil ([&] { return mpe.getNumNotes() == count; });
+    };
+
+    state.injectMessage (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100));
+    ASSERT_TRUE (shownAfter (juce::MidiMessage::noteOn (2, 40, (juce::uint8) 100), 1));
+    pumpPending();
+    ASSERT_EQ (mpe.getNumNotes(), 1) << "channel 1 lies outside 2 to 16";
+    const auto& note = mpe.getNote (0);
+    EXPECT_EQ (note.channel, 2);
+    EXPECT_EQ (note.startPoint, juce::Point (90, 50));
+
+    // Its gestures from MIDI: a bend of one 24th of the range moves it a key to the right, controller 74 up.
+    state.injectMessage (juce::MidiMessage::pitchWheel (2, 8192 + 4096));
+    state.injectMessage (juce::MidiMessage::channelPressureChange (2, 77));
+    state.injectMessage (juce::MidiMessage::controllerEvent (2, 74, 96));
+    state.injectMessage (juce::MidiMessage::controllerEvent (3, 74, 10));
+    ASSERT_TRUE (pumpUntil ([&] { return mpe.getNote (0).slideValue == 96; }));
+    pumpPending();
+    EXPECT_EQ (mpe.getNote (0).glideValue, 8192 + 4096);
+    EXPECT_EQ (mpe.getNote (0).pressureValue, 77);
+    EXPECT_EQ (mpe.getNote (0).currentPoint, juce::Point (90 + 24 * 20, 0));
+
+    // A drag bends to its end and no further, and slides up.
+    Mouse finger (mpe);
+    finger.down ({ 30.0f, 50.0f }).drag ({ 30.0f + 48 * 20.0f, 0.0f });
+    ASSERT_EQ (mpe.getNumNotes(), 2);
+    EXPECT_EQ (mpe.getNote (1).glideValue, 16383);
+    EXPECT_EQ (mpe.getNote (1).slideValue, 96);
+    finger.drag ({ 30.0f + 60 * 20.0f, 0.0f });
+    EXPECT_EQ (mpe.getNote (1).glideValue, 16383);
+
+    // A note-off through the state takes the finger's note away; the finger's release then ends every note left.
+    const auto pressed = mpe.getNote (1);
+    ASSERT_TRUE (shownAfter (juce::MidiMessage::noteOff (pressed.channel, pressed.noteNumber), 1));
+    renderBlock();
+    finger.up();
+    EXPECT_EQ (mpe.getNumNotes(), 0);
+}
+
+TEST_F (Keyboards, TheMpeKeyboardLabelsTheCsOfItsColumns)
+{
+    MPEKeyboard mpe (controller);
+    mpe.setSize (480, 100);
+    const auto plain = paintToImage (mpe);
+    mpe.setShowOctaveNumber (true);
+    const auto labelled = paintToImage (mpe);
+
+    const auto differing = [&] (int column) {
+        int count = 0;
+
+        for (int y = 0; y < 100; ++y)
+            for (int x = column * 20; x < column * 20 + 20; ++x)
+                count += plain.getPixelAt (x, y) != labelled.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_GT (differing (0), 0) << "C1";
+    EXPECT_GT (differing (12), 0) << "C2";
+    EXPECT_EQ (differing (2), 0);
+    EXPECT_EQ (differing (14), 0);
+}
+
 TEST_F (Keyboards, TheMpeKeyboardHoldsAtMost255NotesAndEachChannelsNoteOnce)
 {
     MPEKeyboard mpe (controller);
