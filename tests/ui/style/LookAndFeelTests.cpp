@@ -360,6 +360,133 @@ TEST (PopupLookAndFeel, BoxesInheritTheirColours)
     EXPECT_EQ (test::paintToImage (box).getPixelAt (50, 0), juce::Colours::red);
 }
 
+TEST (PopupLookAndFeel, MenusDrawSeparatorsHighlightsHeadersAndBars)
+{
+    PopupLookAndFeel laf;
+    laf.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff3050a0));
+
+    const auto separator = draw (100, 20,
+                                 [&] (auto& g)
+                                 { laf.drawPopupMenuItem (g, { 100, 20 }, true, true, false, false, false, {}, {}, nullptr, nullptr); });
+    EXPECT_EQ (test::countPixels (separator, { 0, 9, 100, 1 }, juce::Colour (0x55999999), 2), 100);
+    EXPECT_EQ (test::countPixels (separator, { 100, 20 }, {}, 0), 1900);
+
+    // A highlighted row is lit from above, brighter than its own colour.
+    const auto item = draw (100, 20,
+                            [&] (auto& g)
+                            { laf.drawPopupMenuItem (g, { 100, 20 }, false, true, true, false, false, "Item", {}, nullptr, nullptr); });
+    const auto top = item.getPixelAt (95, 2), bottom = item.getPixelAt (95, 17);
+    EXPECT_GT (top.getBrightness(), bottom.getBrightness());
+    EXPECT_GT (bottom.getBrightness(), juce::Colour (0xff3050a0).getBrightness());
+    EXPECT_EQ (item.getPixelAt (95, 0).getAlpha(), 0);
+
+    const auto header = draw (100, 20, [&] (auto& g) { laf.drawPopupMenuSectionHeader (g, { 100, 20 }, "Header"); });
+    EXPECT_EQ (test::countPixels (header, { 12, 20 }, {}, 0), 12 * 20);
+    EXPECT_EQ (test::countPixels (header, { 0, 16, 100, 4 }, {}, 0), 400);
+    EXPECT_GT (test::countPixels (header, { 12, 0, 84, 16 }, juce::Colours::white, 40), 0);
+
+    juce::MenuBarComponent bar;
+    const auto background = draw (100, 20, [&] (auto& g) { laf.drawMenuBarBackground (g, 100, 20, false, bar); });
+    EXPECT_EQ (test::countPixels (background, { 0, 0, 100, 1 }, juce::Colour (0xff282828), 1), 100);
+    EXPECT_EQ (test::countPixels (background, { 0, 18, 100, 1 }, juce::Colour (0xff282828), 2), 0);
+
+    for (const auto open : { false, true })
+    {
+        const auto entry = draw (60, 20, [&] (auto& g) { laf.drawMenuBarItem (g, 60, 20, 0, "File", false, open, false, bar); });
+        EXPECT_EQ (entry.getPixelAt (2, 2).getAlpha(), open ? 255 : 0);
+        EXPECT_GT (test::countPixels (entry, { 60, 20 }, juce::Colour (open ? 0xff444444 : 0xffbdbdbd), 2), 0) << open;
+    }
+}
+
+TEST (PopupLookAndFeel, TooltipsPropertyRowsAndTheOxygenFont)
+{
+    PopupLookAndFeel laf;
+
+    const auto tip = draw (80, 24, [&] (auto& g) { laf.drawTooltip (g, "Tip", 80, 24); });
+    EXPECT_EQ (test::countPixels (tip, { 4, 12, 1, 1 }, juce::Colour (0xff444444), 1), 1);
+    EXPECT_EQ (test::countPixels (tip, { 0, 0, 80, 1 }, juce::Colour (0xff444444).overlaidWith (palette::white (0xcc)), 2), 80);
+
+    struct Row final : juce::PropertyComponent
+    {
+        Row() : PropertyComponent ("Row") {}
+        void refresh() override {}
+    } row;
+
+    for (const auto& [width, content] : { std::pair (300, juce::Rectangle (100, 1, 178, 17)), { 900, juce::Rectangle (200, 1, 678, 17) } })
+    {
+        row.setSize (width, 20);
+        EXPECT_EQ (laf.getPropertyComponentContentPosition (row), content);
+    }
+
+    const auto lato = fonts::bold (12.0f);
+    laf.setMenuFont (lato);
+    EXPECT_EQ (laf.getPopupMenuFont(), lato);
+
+    laf.setMenuFont (fonts::fromName ("Oxygen", 12.0f));
+    EXPECT_EQ (laf.getPopupMenuFont().getHeight(), 16.0f);
+    DeviceSimulator::setDeviceType (DeviceSimulator::DeviceType::iPhoneAUv3);
+    EXPECT_EQ (laf.getPopupMenuFont().getHeight(), 24.0f);
+    DeviceSimulator::setDesktop();
+}
+
+TEST (AlertWindowLookAndFeel, ButtonsAlertsAndProgressTakeItsTwoColours)
+{
+    AlertWindowLookAndFeel laf;
+    const juce::Colour dark (0xff252525), bright (0xffaaaaaa);
+
+    double progress = 0.0;
+    juce::ProgressBar bar (progress);
+
+    // The bar shows only for a progress from 0 up to, but not including, 1.
+    for (const auto& [value, lit] : { std::pair (0.5, true), { -1.0, false }, { 1.0, false } })
+    {
+        const auto image = draw (100, 20, [&] (auto& g) { laf.drawProgressBar (g, bar, 100, 20, value, {}); });
+            EXPECT_EQ (image.getPixelAt (80, 10), dark) << value;
+        EXPECT_EQ (image.getPixelAt (0, 10), lit ? bright : dark) << value;
+        EXPECT_EQ (image.getPixelAt (10, 3).getBrightness() > 0.5f, lit) << value;
+        EXPECT_EQ (image.getPixelAt (49, 10).getBrightness() > 0.4f, lit) << value;
+        EXPECT_EQ (image.getPixelAt (51, 10), dark) << value;
+    }
+
+    juce::TextButton button ("OK");
+    button.setSize (60, 24);
+    // The colour given is not used: the button's own fill, else the bright colour.
+    const auto isFilledWith = [&] (bool over, bool down, juce::Colour expected)
+    {
+        const auto image = draw (60, 24, [&] (auto& g) { laf.drawButtonBackground (g, button, juce::Colours::red, over, down); });
+        return test::countPixels (image, { 30, 12, 1, 1 }, expected, 2) == 1;
+    };
+
+    const auto plain = bright.withMultipliedAlpha (0.9f);
+    EXPECT_TRUE (isFilledWith (false, false, plain));
+    EXPECT_TRUE (isFilledWith (false, true, plain.contrasting (0.2f)));
+    EXPECT_TRUE (isFilledWith (true, false, plain.contrasting (0.1f)));
+
+    button.setColour (areaFillColourId, juce::Colour (0xff0000ff));
+    button.setEnabled (false);
+    EXPECT_TRUE (isFilledWith (false, false, juce::Colour (0xff0000ff).withMultipliedSaturation (0.9f).withMultipliedAlpha (0.5f)));
+
+    const auto text = draw (60, 24, [&] (auto& g) { laf.drawButtonText (g, button, false, false); });
+    button.setColour (boxTextColourId, juce::Colours::red);
+    button.setEnabled (true);
+    const auto ownText = draw (60, 24, [&] (auto& g) { laf.drawButtonText (g, button, false, false); });
+    EXPECT_GT (test::countPixels (text, { 60, 24 }, dark.withMultipliedAlpha (0.5f), 2), 0);
+    EXPECT_GT (test::countPixels (ownText, { 60, 24 }, juce::Colours::red, 2), 0);
+
+    juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
+    alert.setSize (200, 100);
+    juce::TextLayout layout;
+    juce::AttributedString message ("Message");
+    message.setColour (juce::Colours::red);
+    layout.createLayout (message, 180.0f);
+
+    const auto box = draw (200, 100, [&] (auto& g) { laf.drawAlertBox (g, alert, { 10, 50, 180, 40 }, layout); });
+    EXPECT_EQ (test::countPixels (box, { 0, 60, 1, 1 }, bright, 1), 1);
+    EXPECT_GT (box.getPixelAt (100, 20).getBrightness(), box.getPixelAt (100, 98).getBrightness() + 0.05f);
+    EXPECT_EQ (test::countPixels (box, { 10, 50, 180, 40 }, juce::Colours::red, 60), 0);
+    EXPECT_GT (test::countPixels (box, { 10, 50, 180, 40 }, bright, 8), 0);
+}
+
 TEST (PropertyPanelLookAndFeel, ABipolarBarGrowsFromTheCentre)
 {
     VxPropertyPanelLookAndFeel laf;

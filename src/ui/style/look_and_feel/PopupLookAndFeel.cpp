@@ -167,7 +167,8 @@ void PopupLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce
 
 juce::Font PopupLookAndFeel::getPopupMenuFont()
 {
-    return menuFont.getTypefaceName() == "Oxygen" ? menuFont.withHeight (isDesktop() ? 16.0f : 24.0f) : menuFont;
+    // The embedded face calls itself "Oxygen-Sans", whatever name it was asked for by.
+    return menuFont.getTypefaceName().startsWith ("Oxygen") ? menuFont.withHeight (isDesktop() ? 16.0f : 24.0f) : menuFont;
 }
 
 void PopupLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardHeight, int& idealWidth,
