@@ -487,6 +487,93 @@ TEST (AlertWindowLookAndFeel, ButtonsAlertsAndProgressTakeItsTwoColours)
     EXPECT_GT (test::countPixels (box, { 10, 50, 180, 40 }, bright, 8), 0);
 }
 
+TEST (PresetBrowserLookAndFeel, BackgroundsColumnsTagsAndDialogs)
+{
+    PresetBrowserLookAndFeelMethods laf;
+    juce::Component browser;
+    browser.setSize (100, 100);
+
+    EXPECT_EQ (test::countPixels (draw (100, 100, [&] (auto& g) { laf.drawPresetBrowserBackground (g, browser); }), { 100, 100 }, {}, 0),
+               10000);
+
+    laf.backgroundColour = juce::Colour (0xff404060);
+    const auto background = draw (100, 100, [&] (auto& g) { laf.drawPresetBrowserBackground (g, browser); });
+    EXPECT_GT (background.getPixelAt (50, 1).getBrightness(), background.getPixelAt (50, 98).getBrightness());
+    EXPECT_EQ (background.getPixelAt (50, 99).getAlpha(), 255);
+
+    const auto column = draw (100, 60, [&] (auto& g) { laf.drawPresetBrowserColumnBackground (g, 0, { 100, 60 }, "Empty"); });
+    EXPECT_NEAR (column.getPixelAt (50, 0).getAlpha(), 0x1a, 1);
+    EXPECT_EQ (column.getPixelAt (50, 5).getAlpha(), 0);
+    EXPECT_GT (test::countPixels (column, { 20, 20, 60, 20 }, laf.textColour.withAlpha ((juce::uint8) 0x4c), 4), 0);
+
+    // The tag's fill is the highlight at 0.4 when active and 0.1 when not, 0.2 more while it blinks.
+    for (const auto& [active, blinking, alpha] : { std::tuple (true, false, 0.4f), { false, false, 0.1f }, { false, true, 0.3f } })
+    {
+        const auto tag = draw (80, 24, [&] (auto& g) { laf.drawPresetBrowserTag (g, blinking, active, false, {}, { 80, 24 }); });
+        EXPECT_NEAR (tag.getPixelAt (40, 12).getFloatAlpha(), alpha, 0.01f);
+    }
+
+    const auto drawTag = [&] (const juce::String& name)
+    { return draw (120, 24, [&] (auto& g) { laf.drawPresetBrowserTag (g, false, true, true, name, { 120, 24 }); }); };
+    EXPECT_TRUE (test::haveSamePixels (drawTag ("Agressive"), drawTag ("Aggressive")));
+    EXPECT_FALSE (test::haveSamePixels (drawTag ("Agressiv"), drawTag ("Aggressiv")));
+
+    const auto dialog = draw (300, 300,
+                              [&] (auto& g)
+                              { laf.drawPresetBrowserDialog (g, { 100, 150, 100, 100 }, { 110, 200, 80, 20 }, "Title", "Text"); });
+    const juce::Colour modal (0xb2000000), panel = modal.overlaidWith (juce::Colour (0xfa212121));
+    EXPECT_EQ (test::countPixels (dialog, { 10, 10, 1, 1 }, modal, 2), 1);
+    EXPECT_EQ (test::countPixels (dialog, { 70, 280, 1, 1 }, panel, 2), 1);
+    EXPECT_EQ (test::countPixels (dialog, { 150, 215, 1, 1 }, panel.overlaidWith (juce::Colour (0x228e8e8e)), 2), 1);
+    EXPECT_GT (test::countPixels (dialog, { 100, 120, 100, 30 }, palette::white (0xcc), 60), 0);
+}
+
+TEST (PresetBrowserLookAndFeel, RowsSearchBarsAndButtons)
+{
+    PresetBrowserLookAndFeelMethods laf;
+    const auto row = [&] (int column, bool selected, bool deleteMode, bool hover)
+    {
+        return draw (200, 30, [&] (auto& g)
+                     { laf.drawPresetBrowserListItem (g, column, 0, "Preset", { 200, 30 }, selected, deleteMode, hover); });
+    };
+
+    EXPECT_NEAR (row (0, true, false, false).getPixelAt (190, 0).getFloatAlpha(), 0.3f, 0.01f);
+    EXPECT_NEAR (row (0, true, false, true).getPixelAt (190, 0).getFloatAlpha(), 0.4f, 0.01f);
+    EXPECT_EQ (row (0, false, false, true).getPixelAt (190, 0).getAlpha(), 0);
+
+    // The delete icon fits (173, 3, 24, 24); the name starts further in on the third column.
+    const auto deleting = row (0, false, true, false);
+    EXPECT_GT (test::countPixels (deleting, { 173, 3, 24, 24 }, {}, 0), 0);
+    EXPECT_LT (test::countPixels (deleting, { 173, 3, 24, 24 }, {}, 0), 24 * 24);
+    EXPECT_EQ (test::countPixels (deleting, { 160, 0, 13, 30 }, {}, 0), 13 * 30);
+    EXPECT_EQ (test::countPixels (row (0, false, false, false), { 10, 30 }, {}, 0), 300);
+    EXPECT_LT (test::countPixels (row (0, false, false, false), { 10, 0, 26, 30 }, {}, 0), 26 * 30);
+    EXPECT_EQ (test::countPixels (row (2, false, false, false), { 36, 30 }, {}, 0), 36 * 30);
+
+    const auto search = draw (200, 28, [&] (auto& g) { laf.drawPresetBrowserSearchBar (g, { 200, 28 }); });
+    EXPECT_EQ (test::countPixels (search, { 100, 1, 1, 1 }, laf.highlightColour.withAlpha (0.5f), 4), 1);
+    EXPECT_EQ (search.getPixelAt (100, 3).getAlpha(), 0);
+    EXPECT_GT (test::countPixels (search, { 6, 5, 18, 18 }, laf.highlightColour, 8), 0);
+    EXPECT_EQ (test::countPixels (search, { 30, 5, 160, 18 }, {}, 0), 160 * 18);
+
+    juce::TextButton button ("Save");
+    button.setSize (60, 20);
+    const auto background = [&] { return draw (60, 20, [&] (auto& g) { laf.drawPresetBrowserButtonBackground (g, button); }); };
+    const auto text = [&] (bool over)
+    { return draw (60, 20, [&] (auto& g) { laf.drawPresetBrowserButtonText (g, button, over, false); }); };
+
+    EXPECT_EQ (test::countPixels (background(), { 60, 20 }, {}, 0), 1200);
+    EXPECT_EQ (test::countPixels (text (false), { 60, 20 }, laf.highlightColour, 2), 0);
+    EXPECT_GT (test::countPixels (text (false), { 60, 20 }, laf.highlightColour.withAlpha (0.7f), 20), 0);
+    const auto faint = laf.highlightColour.withAlpha ((juce::uint8) 0x1a);
+    EXPECT_EQ (test::countPixels (text (true), { 4, 2, 1, 1 }, faint, 3), 1);
+
+    button.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (test::countPixels (background(), { 4, 2, 1, 1 }, faint, 3), 1);
+    EXPECT_EQ (background().getPixelAt (1, 2).getAlpha(), 0);
+    EXPECT_GT (test::countPixels (text (false), { 60, 20 }, laf.highlightColour, 20), 0);
+}
+
 TEST (PropertyPanelLookAndFeel, ABipolarBarGrowsFromTheCentre)
 {
     VxPropertyPanelLookAndFeel laf;
