@@ -6,6 +6,7 @@
 #include "scripting/objects/ScriptedMacroHandler.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Recompiling.h"
 #include "support/WaitGuard.h"
 
 namespace vexa::test
@@ -228,22 +229,15 @@ TEST_F (AutomationHandlers, AHandlerThatOutlivesItsEngineIsToldOfChangesWhileThe
 
     script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
 
-    for (int round = 0; round < 3; ++round)
-    {
-        bool compiled = false;
-        script->compileScript ([&compiled] (const auto&) { compiled = true; });
-
-        while (! compiled)
-        {
-            for (int i = 0; i < 50; ++i)
-            {
-                automation.sendSynchronousChangeMessage();
-                macroHandler->sendUpdate (Mode::sendAsync);
-            }
-
-            pumpPending();
-        }
-    }
+    tellWhileRecompiling (*script,
+                          [&]
+                          {
+                              for (int i = 0; i < 50; ++i)
+                              {
+                                  automation.sendSynchronousChangeMessage();
+                                  macroHandler->sendUpdate (Mode::sendAsync);
+                              }
+                          });
 
     EXPECT_EQ (script->getLastErrorMessage(), "");
     EXPECT_EQ (run ("Globals.midi = undefined; Globals.macros = undefined;"), "");

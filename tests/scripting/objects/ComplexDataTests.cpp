@@ -4,6 +4,7 @@
 #include "pools/PoolFixtures.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Recompiling.h"
 #include "support/TemporaryFolder.h"
 
 namespace vexa::test
@@ -179,19 +180,12 @@ TEST_F (ComplexData, AReferenceThatOutlivesItsEngineIsToldOfChangesWhileTheScrip
     auto& updater = script->getSliderPack (0)->getUpdater();
     script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
 
-    for (int round = 0; round < 3; ++round)
-    {
-        bool compiled = false;
-        script->compileScript ([&compiled] (const auto&) { compiled = true; });
-
-        while (! compiled)
-        {
-            for (int i = 0; i < 50; ++i)
-                updater.sendContentChangeMessage (juce::sendNotificationSync, i % 4);
-
-            pumpPending();
-        }
-    }
+    tellWhileRecompiling (*script,
+                          [&updater]
+                          {
+                              for (int i = 0; i < 50; ++i)
+                                  updater.sendContentChangeMessage (juce::sendNotificationSync, i % 4);
+                          });
 
     EXPECT_EQ (script->getLastErrorMessage(), "");
     EXPECT_EQ (run ("Globals.pack = undefined;"), "");

@@ -2,6 +2,7 @@
 #include "modules/midi/MidiPlayer.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Recompiling.h"
 #include "support/TemporaryFolder.h"
 
 namespace vexa::test
@@ -33,6 +34,13 @@ protected:
                         + "@" + juce::String (event.getTimestamp()));
 
         return events;
+    }
+
+    /** As the player does on the message thread when its sequences change. */
+    void tellOfSequences()
+    {
+        for (int i = 0; i < 50; ++i)
+            player->sendSequenceUpdateMessage (true);
     }
 
     juce::UndoManager undoManager;
@@ -318,19 +326,7 @@ TEST_F (MidiPlayerReference, AReferenceThatOutlivesItsEngineIsToldOfSequencesWhi
     controller.render (64);
     script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
 
-    for (int round = 0; round < 3; ++round)
-    {
-        bool compiled = false;
-        script->compileScript ([&compiled] (const auto&) { compiled = true; });
-
-        while (! compiled)
-        {
-            for (int i = 0; i < 50; ++i)
-                player->sendSequenceUpdateMessage (true);
-
-            pumpPending();
-        }
-    }
+    tellWhileRecompiling (*script, [this] { tellOfSequences(); });
 
     EXPECT_EQ (script->getLastErrorMessage(), "");
     EXPECT_EQ (run ("Globals.player = undefined;"), "");

@@ -5,6 +5,7 @@
 #include "pools/expansions/ExpansionHandler.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Recompiling.h"
 
 namespace vexa::test
 {
@@ -269,23 +270,16 @@ TEST_F (UserPresets, AHandlerThatOutlivesItsEngineIsToldOfPresetsWhileTheScriptR
     const juce::ValueTree preset ("Preset");
     script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
 
-    for (int round = 0; round < 3; ++round)
-    {
-        bool compiled = false;
-        script->compileScript ([&compiled] (const auto&) { compiled = true; });
-
-        while (! compiled)
-        {
-            for (int i = 0; i < 20; ++i)
-            {
-                presets.postPresetLoad();
-                presets.postPresetSave();
-                EXPECT_EQ (presets.preprocess (preset), preset);
-            }
-
-            pumpPending();
-        }
-    }
+    tellWhileRecompiling (*script,
+                          [&]
+                          {
+                              for (int i = 0; i < 20; ++i)
+                              {
+                                  presets.postPresetLoad();
+                                  presets.postPresetSave();
+                                  EXPECT_EQ (presets.preprocess (preset), preset);
+                              }
+                          });
 
     EXPECT_EQ (script->getLastErrorMessage(), "");
     EXPECT_EQ (run ("Globals.h = undefined;"), "");
