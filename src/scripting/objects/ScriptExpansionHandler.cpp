@@ -278,7 +278,8 @@ void ScriptExpansionHandler::reportInstall (const juce::var& state)
 {
     const std::scoped_lock guard (callbackLock);
 
-    if (installCallback)
+    // The queued call finds out whether the function still lives: a compilation may be ending its engine meanwhile.
+    if (installCallback.wasMadeWithFunction())
         installCallback.callWithOneArg (state);
 }
 
@@ -324,7 +325,9 @@ void ScriptExpansionHandler::currentExpansionChanged (Expansion* expansion)
 {
     const std::scoped_lock guard (callbackLock);
 
-    if (expansionCallback)
+    // The queued call finds out whether the function still lives: this comes on the message thread, while a compilation
+    // may be ending its engine on the scripting thread.
+    if (expansionCallback.wasMadeWithFunction())
         expansionCallback.callWithOneArg (makeReference (expansion));
 }
 
@@ -332,7 +335,8 @@ void ScriptExpansionHandler::logMessage (const juce::String& text, bool /*isCrit
 {
     const std::scoped_lock guard (callbackLock);
 
-    if (errorFunction)
+    // As for the expansion callback, whether the function still lives is for the queued call to find out.
+    if (errorFunction.wasMadeWithFunction())
         errorFunction.callWithString (text);
 }
 } // namespace vexa::ScriptingObjects

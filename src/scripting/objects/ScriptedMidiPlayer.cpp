@@ -190,10 +190,16 @@ void ScriptedMidiPlayer::sequencesCleared()
 
 void ScriptedMidiPlayer::callSequenceCallback()
 {
+    const auto callback = [this]
+    {
+        const juce::ScopedLock guard (sequenceCallbackLock);
+        return sequenceCallback;
+    }();
+
     // The queued call finds out whether the function still lives: the notices come on the message thread, while a
     // compilation may be ending its engine on the scripting thread.
-    if (sequenceCallback.wasMadeWithFunction())
-        sequenceCallback.callWithOneArg (juce::var (this));
+    if (callback.wasMadeWithFunction())
+        callback.callWithOneArg (juce::var (this));
 }
 
 void ScriptedMidiPlayer::timerCallback()
@@ -474,10 +480,14 @@ void ScriptedMidiPlayer::setSequenceCallback (const juce::var& function)
     if (! newCallback)
         return;
 
-    sequenceCallback = newCallback;
-    sequenceCallback.setSourceObject (this);
-    sequenceCallback.holdCallableStrongly();
-    sequenceCallback.registerCallSource (this, "onMidiSequenceUpdate");
+    {
+        const juce::ScopedLock guard (sequenceCallbackLock);
+        sequenceCallback = newCallback;
+        sequenceCallback.setSourceObject (this);
+        sequenceCallback.holdCallableStrongly();
+        sequenceCallback.registerCallSource (this, "onMidiSequenceUpdate");
+    }
+
     callSequenceCallback();
 }
 

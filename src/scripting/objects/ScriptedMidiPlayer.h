@@ -100,6 +100,8 @@ private:
 
     std::unique_ptr<ScriptEventRecordProcessor> recordProcessor;
     std::unique_ptr<PlaybackUpdater> playbackUpdater;
+    // The script's thread replaces the sequence function while the message thread tells of sequences.
+    juce::CriticalSection sequenceCallbackLock;
     WeakCallbackHolder sequenceCallback;
     bool useTicks = false, repaintOnPositionChange = false;
     double lastPosition = 0.0;

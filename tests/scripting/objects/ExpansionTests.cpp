@@ -1,7 +1,9 @@
 #include "core/support/TestController.h"
 #include "pools/expansions/ExpansionHandler.h"
+#include "scripting/processors/ScriptFixture.h"
 #include "scripting/processors/ScriptInController.h"
 #include "support/MessageLoop.h"
+#include "support/Recompiling.h"
 #include "support/SampleArchives.h"
 #include "support/TemporaryFolder.h"
 
@@ -100,5 +102,45 @@ TEST (ScriptExpansions, TellTheInstallCallbackAndTheErrorFunction)
     EXPECT_EQ (evaluate ("0 < states[1].TotalProgress && states[1].TotalProgress < states[2].TotalProgress"
                          " && states[2].TotalProgress < 1 && states[2].Progress == states[2].TotalProgress"),
                "true");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+namespace
+{
+struct ExpansionScript : ScriptFixture
+{
+    ExpansionScript() : ScriptFixture (makeProjectWithExpansions()) {}
+};
+} // namespace
+
+// A handler that the script keeps in its globals outlives the engine that made its functions, which a compilation ends
+// on the scripting thread while the message thread tells the handler of the current expansion and of messages.
+TEST_F (ExpansionScript, AHandlerThatOutlivesItsEngineIsToldOfExpansionsWhileTheScriptRecompiles)
+{
+    auto& expansions = controller.getExpansionHandler();
+    const auto folder = expansions.getExpansionFolder().getChildFile ("Strings");
+    ASSERT_TRUE (folder.createDirectory());
+    auto* strings = expansions.createNewExpansion (folder);
+    ASSERT_NE (strings, nullptr);
+
+    compile ("Globals.h = Engine.createExpansionHandler(); Globals.h.setExpansionCallback(function(e) {});"
+             "Globals.h.setErrorFunction(function(message) {});");
+    controller.render (64);
+    script->getSnippet (JavascriptMidiProcessor::onInit)->replaceContent ("var calls = 0;");
+
+    tellWhileRecompiling (*script,
+                          [&]
+                          {
+                              for (int i = 0; i < 20; ++i)
+                              {
+                                  expansions.setCurrentExpansion (i % 2 == 0 ? strings : nullptr, juce::sendNotificationSync);
+                                  expansions.sendMessage ("told", false);
+                              }
+                          });
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.h = undefined;"), "");
 }
 } // namespace vexa::test

@@ -331,4 +331,19 @@ TEST_F (MidiPlayerReference, AReferenceThatOutlivesItsEngineIsToldOfSequencesWhi
     EXPECT_EQ (script->getLastErrorMessage(), "");
     EXPECT_EQ (run ("Globals.player = undefined;"), "");
 }
+
+// Each compilation's own code replaces the sequence function on the scripting thread while the message thread tells the
+// reference of sequences.
+TEST_F (MidiPlayerReference, ASequenceFunctionIsReplacedWhileTheReferenceIsToldOfSequences)
+{
+    compile ("Globals.player = Synth.getMidiPlayer(\"Player\"); Globals.player.create(4, 4, 1);");
+    controller.render (64);
+    script->getSnippet (JavascriptMidiProcessor::onInit)
+        ->replaceContent ("for (var i = 0; i < 20; i++) Globals.player.setSequenceCallback(function(p) {});");
+
+    tellWhileRecompiling (*script, [this] { tellOfSequences(); });
+
+    EXPECT_EQ (script->getLastErrorMessage(), "");
+    EXPECT_EQ (run ("Globals.player = undefined;"), "");
+}
 } // namespace vexa::test
