@@ -2,6 +2,7 @@
 
 #include "base/async/SuspendableTimer.h"
 #include "base/tempo/TempoListener.h"
+#include "base/threads/SpinReadWriteLock.h"
 #include "core/controller/LockHelpers.h"
 #include "core/controller/SampleManager.h"
 #include "core/processors/data/LookupTableProcessor.h"
@@ -73,17 +74,19 @@ public:
 
     /** Holds the sound list against changes from other threads; a thread that holds it may take it again. It takes the
         controller's sample lock first, in the order of LockHelpers::Type, so that whatever changes the list, and may
-        take the sample lock while it holds the list, takes the two in one order.
+        take the sample lock while it holds the list, takes the two in one order. Writers wait for each other on the
+        writers' lock, and then for the readers of the list on its spin lock, which readers only ever try.
     */
     struct ScopedSoundWriteLock
     {
         explicit ScopedSoundWriteLock (ModulatorSampler& s)
-            : sampleLock (s.getMainController(), LockHelpers::Type::SampleLock), lock (s.soundListLock)
+            : sampleLock (s.getMainController(), LockHelpers::Type::SampleLock), writers (s.soundWritersLock), list (s.soundListLock)
         {
         }
 
         const LockHelpers::ScopedTypeLock sampleLock;
-        const juce::ScopedLock lock;
+        const juce::ScopedLock writers;
+        const SpinReadWriteLock::ScopedWriteLock list;
     };
 
     ModulatorSampler (MainController*, const juce::String& id, int numVoices);
@@ -127,8 +130,10 @@ public:
     void loadEmbeddedValueTree (const juce::ValueTree&);
     void clearSampleMap();
 
+    /** Any thread, and never waits: while another thread changes the list (a sample map loading), there are no sounds.
+        The thread that changes it sees the list as it stands. */
     juce::Array<ModulatorSamplerSound::Ptr> getSamplerSounds() const;
-    /** Null when out of range. */
+    /** Null when out of range, and while another thread changes the list, as for getSamplerSounds(). */
     ModulatorSamplerSound::Ptr getSoundAt (int index) const;
     ModulatorSamplerSound::Ptr findSoundForTree (const juce::ValueTree&) const;
     int getNumSamplerSounds() const { return getNumSounds(); }
@@ -366,7 +371,8 @@ private:
     bool preloadSample (StreamingSamplerSound&, int size);
 
     std::unique_ptr<SampleMap> sampleMap;
-    mutable juce::CriticalSection soundListLock;
+    juce::CriticalSection soundWritersLock;
+    mutable SpinReadWriteLock soundListLock;
     ModulatorSamplerSound::RRGroupTable rrTable;
 
     int preloadSize = 8192, bufferSize = 4096, voiceAmount = 0, voiceLimitValue = 0, rrGroupAmount = 1;

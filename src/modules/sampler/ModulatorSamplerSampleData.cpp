@@ -13,7 +13,10 @@ namespace vexa
 juce::Array<ModulatorSamplerSound::Ptr> ModulatorSampler::getSamplerSounds() const
 {
     juce::Array<ModulatorSamplerSound::Ptr> result;
-    const juce::ScopedLock guard (soundListLock);
+    const SpinReadWriteLock::ScopedTryReadLock guard (&soundListLock);
+
+    if (! guard)
+        return result;
 
     for (int i = 0; i < getNumSounds(); ++i)
         if (auto* sound = dynamic_cast<ModulatorSamplerSound*> (getSound (i).get()))
@@ -24,7 +27,11 @@ juce::Array<ModulatorSamplerSound::Ptr> ModulatorSampler::getSamplerSounds() con
 
 ModulatorSamplerSound::Ptr ModulatorSampler::getSoundAt (int index) const
 {
-    const juce::ScopedLock guard (soundListLock);
+    const SpinReadWriteLock::ScopedTryReadLock guard (&soundListLock);
+
+    if (! guard)
+        return nullptr;
+
     return dynamic_cast<ModulatorSamplerSound*> (getSound (index).get());
 }
 

@@ -13,6 +13,9 @@
 #include "support/MessageLoop.h"
 #include "support/SampleArchives.h"
 #include "support/TemporaryFolder.h"
+#include "support/WaitGuard.h"
+
+#include <thread>
 
 namespace vexa::test
 {
@@ -732,5 +735,51 @@ TEST_F (SamplerApi, ASamplerIsFoundByIdInOnInitOrThroughItsSynthReference)
 
     expectInOrder ({ { "none.getNumAttributes()", "0" } });
     EXPECT_EQ (takeSoftErrors(), juce::StringArray ("Sampler Sampler does not exist."));
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (SamplerApi, ANoteCallbacksSelectionNeverWaitsAndSeesNoSoundsWhileAnotherThreadChangesTheList)
+{
+    setCallback (JavascriptMidiProcessor::onNoteOn, "found = Sampler.createSelection(\"kick\").length;");
+    compile ("var found = -1;");
+
+    const auto playNote = [this]
+    {
+        VexaEvent note (VexaEvent::Type::NoteOn, 60, 100);
+        script->processVexaEvent (note);
+    };
+
+    {
+        const WaitGuard guard;
+        EXPECT_EQ (sampler->getSamplerSounds().size(), 3);
+        EXPECT_NE (sampler->getSoundAt (2), nullptr);
+    }
+
+    ASSERT_FALSE (HasFailure()) << "the sounds are read behind a lock that waits for a map being loaded";
+    playNote();
+    expectInOrder ({ { "found", "2" } });
+
+    // A map being loaded holds the list for writing until it is let go.
+    juce::WaitableEvent held, letGo;
+    std::thread loader (
+        [&]
+        {
+            const ModulatorSampler::ScopedSoundWriteLock lock (*sampler);
+            held.signal();
+            letGo.wait();
+        });
+
+    held.wait();
+    playNote();
+    const auto soundDuringLoad = sampler->getSoundAt (0);
+    letGo.signal();
+    loader.join();
+    expectInOrder ({ { "found", "0" } });
+    EXPECT_EQ (soundDuringLoad, nullptr);
+
+    playNote();
+    expectInOrder ({ { "found", "2" } });
 }
 } // namespace vexa::test
