@@ -199,9 +199,14 @@ void VexaJavascriptEngine::TokenProvider::addTokens (Token::List& tokens)
     {
         juce::StringArray includedPaths;
 
+        // An include that is no full path names a script by its path below the scripts folder, as an include token
+        // writes it.
         if (engine != nullptr)
             for (int i = 0; i < engine->countIncludedFiles(); ++i)
-                includedPaths.add (engine->includedFilePath (i));
+            {
+                const auto path = engine->includedFilePath (i);
+                includedPaths.add (path.isNotEmpty() ? path : scriptsFolder.getChildFile (engine->includedFileName (i)).getFullPathName());
+            }
 
         for (const auto& file : scriptsFolder.findChildFiles (juce::File::findFiles, true, "*.js"))
         {

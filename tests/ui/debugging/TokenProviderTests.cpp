@@ -236,6 +236,24 @@ TEST_F (TokenProviderTest, AnIncludedFileIsNoFurtherIncludeAndColoursTakeTheColo
     EXPECT_EQ (looks["N.Colours.red"].first, 110) << "only the entry named Colours colours its children";
 }
 
+// A relative include names a script of the project by its path below the scripts folder, as an include token writes it.
+TEST_F (TokenProviderTest, AFileIncludedByItsPathBelowTheScriptsFolderIsNoFurtherInclude)
+{
+    test::TemporaryFolder scripts;
+    ASSERT_TRUE (scripts.get().getChildFile ("sub/more.js").create());
+    ASSERT_TRUE (scripts.get().getChildFile ("more.js").replaceWithText ("var fromOther = 1;"));
+
+    juce::ValueTree embedded ("ExternalScripts");
+    embedded.appendChild (juce::ValueTree ("Script", { { "FileName", "sub/more.js" }, { "Content", "var fromMore = 1;" } }), nullptr);
+    controller.setEmbeddedScripts (embedded);
+    compile ("include(\"sub/more.js\");");
+    ASSERT_EQ (evaluate ("fromMore"), "1");
+
+    const auto texts = collect (scripts.get());
+    EXPECT_FALSE (texts.contains ("include(\"sub/more.js\");"));
+    EXPECT_TRUE (texts.contains ("include(\"more.js\");")) << "a file of the same name in another folder is another file";
+}
+
 TEST_F (TokenProviderTest, OnlyAnEntryThatNamesItsTypeOffersItsChildren)
 {
     struct Described final : ApiClass
