@@ -117,6 +117,17 @@ TEST_F (MpePanel, TheLastRowAddsAModulatorAndSelectsItsCurveAndPlot)
     ASSERT_TRUE (pumpUntil ([&] { return ! mpe.isConnected (&gain) && rowKinds (panel) == juce::StringArray { "add" }; }));
 }
 
+TEST_F (MpePanel, AModulatorMadeWhileThePanelShowsBringsTheAddingRow)
+{
+    auto& panel = open();
+    switchOn (panel);
+    pumpPending();
+    ASSERT_TRUE (rowKinds (panel).isEmpty()) << "nothing to add yet";
+
+    addMpe (synth.getGainChain(), "MPEGain");
+    EXPECT_TRUE (pumpUntil ([&] { return rowKinds (panel) == juce::StringArray { "add" }; }));
+}
+
 TEST_F (MpePanel, TheRowsControlsSetTheModulatorsAttributesAndItsVoiceMode)
 {
     auto& gain = addMpe (synth.getGainChain(), "MPEGain");

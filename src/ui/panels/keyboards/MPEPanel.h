@@ -120,6 +120,7 @@ public:
     void mpeModeChanged (bool isEnabled) override;
     void mpeModulatorAssigned (Processor*, bool) override { notifier.dirty = true; }
     void mpeDataReloaded() override { notifier.dirty = true; }
+    void mpeModulatorAmountChanged() override { notifier.dirty = true; }
 
     bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
