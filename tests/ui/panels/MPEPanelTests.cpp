@@ -1,3 +1,4 @@
+#include "core/controller/KillStateHandler.h"
 #include "core/controller/automation/MPEData.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "modules/modulators/MPEModulator.h"
@@ -9,6 +10,8 @@
 #include "ui/tiles/TileFixture.h"
 
 #include <gmock/gmock.h>
+
+#include <future>
 
 namespace vexa::test
 {
@@ -115,6 +118,37 @@ TEST_F (MpePanel, TheLastRowAddsAModulatorAndSelectsItsCurveAndPlot)
 
     WindowMouse (find (panel.getList(), "Delete")).click ({ 5.0f, 5.0f });
     ASSERT_TRUE (pumpUntil ([&] { return ! mpe.isConnected (&gain) && rowKinds (panel) == juce::StringArray { "add" }; }));
+}
+
+TEST_F (MpePanel, AnAddedModulatorIsSelectedAfterItsConnectionHowEverLongTheLoadingThreadTakes)
+{
+    auto& gain = addMpe (synth.getGainChain(), "MPEGain");
+    auto& panel = open();
+    switchOn (panel);
+    ASSERT_TRUE (pumpUntil ([&] { return rowKinds (panel) == juce::StringArray { "add" }; }));
+
+    // With audio running the connection waits its turn on the loading thread, behind a job that the test holds up.
+    controller.setBufferSpecifications (44100.0, 512);
+    TestAudioThread audio (controller);
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    controller.getKillStateHandler().deferToThread (
+        &synth, [opened] (Processor*) { return opened.wait(), SafeFunctionCall::Status::OK; }, TargetThread::SampleLoadingThread);
+
+    prompts.choice = 1;
+    WindowMouse (find (panel.getList(), "Add MPE Modulation")).click ({ 20.0f, 10.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.numMenus == 1; }));
+
+    auto waited = false;
+    juce::Timer::callAfterDelay (200, [&] { waited = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return waited; }));
+    EXPECT_FALSE (mpe.isConnected (&gain));
+    EXPECT_EQ (panel.getCurrentTarget(), nullptr) << "nothing to select before the connection";
+
+    gate.set_value();
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getCurrentTarget() == &gain && panel.getList().isRowSelected (0); }));
+    EXPECT_TRUE (mpe.isConnected (&gain));
+    EXPECT_EQ (rowKinds (panel), juce::StringArray { "row" });
 }
 
 TEST_F (MpePanel, AModulatorMadeWhileThePanelShowsBringsTheAddingRow)

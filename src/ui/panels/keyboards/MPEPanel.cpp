@@ -37,11 +37,12 @@ const std::array<IconDrawing, 7> mpeIcons { {
 MPEModulator* asMpeModulator (Processor* processor) { return dynamic_cast<MPEModulator*> (processor); }
 
 /** Hands a change of the MPE connections to the loading thread, or does it at once where this thread may act for it. */
-void deferConnection (MainController& controller, Processor& modulator, bool connect)
+/** On the loading thread, or at once where the caller may act for it. What follows runs there too, once connected. */
+void deferConnection (MainController& controller, Processor& modulator, bool connect, std::function<void()> afterwards = {})
 {
     controller.getKillStateHandler().deferToThread (
         &modulator,
-        [connect] (Processor* target) {
+        [connect, afterwards = std::move (afterwards)] (Processor* target) {
             if (auto* mpe = asMpeModulator (target))
             {
                 auto& data = mpe->getMainController()->getMidiAutomationHandler().getMPEData();
@@ -52,6 +53,9 @@ void deferConnection (MainController& controller, Processor& modulator, bool con
                     data.removeConnection (mpe);
 
                 mpe->sendOtherChangeMessage (0);
+
+                if (afterwards)
+                    afterwards();
             }
 
             return SafeFunctionCall::Status::OK;
@@ -429,6 +433,25 @@ public:
     juce::TextButton& getButton() noexcept { return addButton; }
 
 private:
+    static void selectAdded (const juce::Component::SafePointer<juce::ListBox>& safeList, const juce::WeakReference<Processor>& added)
+    {
+        auto* list = safeList.getComponent();
+        auto* panel = list != nullptr ? list->findParentComponentOfClass<MPEPanel>() : nullptr;
+
+        if (panel == nullptr)
+            return;
+
+        panel->getNotifier().flush();
+        panel->setCurrentTarget (asMpeModulator (added.get()));
+
+        const auto last = panel->data.getNumConnected() - 1;
+
+        if (last >= 0)
+            list->selectRow (last, false, true);
+
+        list->getViewport()->setViewPositionProportionately (0.0, 1.0);
+    }
+
     void showMenu()
     {
         auto* controller = panel.getMainController();
@@ -452,26 +475,13 @@ private:
             if (mpe == nullptr)
                 return;
 
-            deferConnection (*controller, *mpe, true);
+            // The selection waits for the connection, which may wait for the loading thread.
+            const juce::WeakReference<Processor> added (mpe);
 
-            juce::WeakReference<Processor> added (mpe);
-
-            juce::Timer::callAfterDelay (51, [safeList, added] {
-                auto* list = safeList.getComponent();
-                auto* panel = list != nullptr ? list->findParentComponentOfClass<MPEPanel>() : nullptr;
-
-                if (panel == nullptr)
-                    return;
-
-                panel->getNotifier().flush();
-                panel->setCurrentTarget (asMpeModulator (added.get()));
-
-                const auto last = panel->data.getNumConnected() - 1;
-
-                if (last >= 0)
-                    list->selectRow (last, false, true);
-
-                list->getViewport()->setViewPositionProportionately (0.0, 1.0);
+            deferConnection (*controller, *mpe, true, [safeList, added] {
+                juce::MessageManager::callAsync ([safeList, added] {
+                    juce::Timer::callAfterDelay (51, [safeList, added] { selectAdded (safeList, added); });
+                });
             });
         });
     }
