@@ -162,6 +162,22 @@ TEST_F (MpePanel, AModulatorMadeWhileThePanelShowsBringsTheAddingRow)
     EXPECT_TRUE (pumpUntil ([&] { return rowKinds (panel) == juce::StringArray { "add" }; }));
 }
 
+TEST (MpePanelIcons, TheFactoryFindsItsIconsByTheirLinkNames)
+{
+    const MPEPanel::Factory icons;
+    EXPECT_EQ (icons.getIds(), juce::StringArray ({ "delete", "bypass", "stroke", "press", "glide", "lift", "slide" }));
+
+    for (const auto& id : icons.getIds())
+        EXPECT_FALSE (icons.createPath (id).isEmpty()) << id;
+
+    // As a documentation link's name is: case, leading digits and blanks, and brackets do not count.
+    for (const auto* name : { "Press", "1 press", "[press]", "(Press)" })
+        EXPECT_EQ (icons.createPath (name).getBounds(), icons.createPath ("press").getBounds()) << name;
+
+    EXPECT_TRUE (icons.createPath ("pressure").isEmpty());
+    EXPECT_TRUE (icons.createPath ("http://press").isEmpty());
+}
+
 TEST_F (MpePanel, TheRowsControlsSetTheModulatorsAttributesAndItsVoiceMode)
 {
     auto& gain = addMpe (synth.getGainChain(), "MPEGain");

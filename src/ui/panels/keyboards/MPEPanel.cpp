@@ -174,7 +174,7 @@ MPEPanel::Factory::Factory()
 
 juce::Path MPEPanel::Factory::createPath (const juce::String& name) const
 {
-    const auto index = ids.indexOf (sanitizeMarkdownLinkPath (name));
+    const auto index = ids.indexOf (normaliseLinkPath (name));
     return index >= 0 ? mpeIcons[(size_t) index].toPath() : juce::Path();
 }
 
