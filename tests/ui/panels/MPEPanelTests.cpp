@@ -162,6 +162,18 @@ TEST_F (MpePanel, AModulatorMadeWhileThePanelShowsBringsTheAddingRow)
     EXPECT_TRUE (pumpUntil ([&] { return rowKinds (panel) == juce::StringArray { "add" }; }));
 }
 
+TEST_F (MpePanel, ThePanelDrawsItsTextsButNoBackground)
+{
+    root.setContent (json (R"({ "Type": "MPEPanel", "ColourData": { "bgColour": "0xffff0000" } })"));
+    auto& panel = dynamic_cast<MPEPanel&> (*root.getCurrentFloatingPanel());
+    const auto image = paintToImage (panel);
+    EXPECT_EQ (countPixels (image, image.getBounds(), juce::Colours::red, 0), 0);
+
+    // "MPE is disabled" in the header strip, which follows the button's bar and a gap of 30.
+    EXPECT_GT (countPixels (image, { 0, 62, panel.getWidth(), 30 }, juce::Colours::white, 200), 0);
+    EXPECT_EQ (countPixels (image, { 0, 92, panel.getWidth(), 200 }, juce::Colours::white, 200), 0);
+}
+
 TEST (MpePanelIcons, TheFactoryFindsItsIconsByTheirLinkNames)
 {
     const MPEPanel::Factory icons;

@@ -817,8 +817,6 @@ void MPEPanel::resized()
 
 void MPEPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (findPanelColour (PanelColour::bgColour));
-
     const auto areas = getAreas();
     g.setFont (lookAndFeel.font);
 
