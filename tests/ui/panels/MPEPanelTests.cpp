@@ -174,6 +174,36 @@ TEST_F (MpePanel, ThePanelDrawsItsTextsButNoBackground)
     EXPECT_EQ (countPixels (image, { 0, 92, panel.getWidth(), 200 }, juce::Colours::white, 200), 0);
 }
 
+TEST_F (MpePanel, ThePanelSharesItsHeightBetweenTheListAndTheCurveAndSizesItsRowsByItsFont)
+{
+    auto& gain = addMpe (synth.getGainChain(), "MPEGain");
+    mpe.setMpeMode (true);
+    mpe.addConnection (&gain);
+    root.setContent (json (R"({ "Type": "MPEPanel", "FontSize": 20 })"));
+    auto& panel = dynamic_cast<MPEPanel&> (*root.getCurrentFloatingPanel());
+    showInWindow (root);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getRowNames().size() == 1 && panel.getList().isVisible(); }));
+    EXPECT_EQ (panel.getList().getRowHeight(), 44) << "the font's height times 2.2";
+
+    // 900 by 500 in the root tile, which shows no title bar: a bar of 32, then halves of 234, each with a strip or two of 30
+    // on top.
+    using Area = juce::Rectangle<int>;
+    EXPECT_EQ (panel.getEnableButton().getBounds(), Area (2, 2, 896, 28));
+    EXPECT_EQ (panel.getList().getBounds(), Area (2, 94, 896, 170));
+    EXPECT_FALSE (panel.getTableEditor().isVisible());
+
+    panel.setCurrentTarget (&gain);
+    ASSERT_NE (panel.getPlotter(), nullptr);
+    EXPECT_EQ (panel.getTableEditor().getBounds(), Area (2, 298, 446, 200));
+    EXPECT_EQ (panel.getPlotter()->getBounds(), Area (452, 298, 446, 200));
+
+    // The header's names over the list, and the labels over the curve and the plot.
+    const auto image = paintToImage (panel);
+    EXPECT_GT (countPixels (image, { 0, 62, 100, 30 }, juce::Colours::white, 200), 0) << "Target";
+    EXPECT_GT (countPixels (image, { 0, 266, 450, 30 }, juce::Colours::white, 200), 0) << "Curve";
+    EXPECT_GT (countPixels (image, { 450, 266, 450, 30 }, juce::Colours::white, 200), 0) << "Plot";
+}
+
 TEST (MpePanelIcons, TheFactoryFindsItsIconsByTheirLinkNames)
 {
     const MPEPanel::Factory icons;
@@ -291,6 +321,13 @@ TEST_F (MpePanel, TheRowMenuCopiesAndPastesCurvesAndValues)
     juce::SystemClipboard::copyTextToClipboard ("<Other ID=\"x\"/>");
     model.applyRowMenuChoice (other, 5);
     EXPECT_EQ (prompts.titles.size(), 2) << "a tag that is not \"Processor\" is no valid data";
+
+    // "Reset" gives the modulator its defaults and its curve back.
+    const auto freshCurve = addMpe (synth.getGainChain(), "MPEFresh").getTable (0)->exportPoints();
+    ASSERT_NE (gain.getTable (0)->exportPoints(), freshCurve);
+    model.applyRowMenuChoice (gain, 1);
+    EXPECT_FLOAT_EQ (gain.getAttribute (MPEModulator::SmoothingTime), 200.0f);
+    EXPECT_EQ (gain.getTable (0)->exportPoints(), freshCurve);
 
     // The delete key takes the selected row out of MPE.
     model.deleteKeyPressed (0);
