@@ -204,6 +204,25 @@ TEST_F (MpePanel, ThePanelSharesItsHeightBetweenTheListAndTheCurveAndSizesItsRow
     EXPECT_GT (countPixels (image, { 450, 266, 450, 30 }, juce::Colours::white, 200), 0) << "Plot";
 }
 
+TEST_F (MpePanel, ARowShowsSemitonesForAPitchModulatorOnly)
+{
+    auto& gain = addMpe (synth.getGainChain(), "MPEGain");
+    auto& pitch = addMpe (synth.getPitchChain(), "MPEPitch");
+    mpe.setMpeMode (true);
+    mpe.addConnection (&gain);
+    mpe.addConnection (&pitch);
+    auto& panel = open();
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getRowNames().size() == 2 && panel.getList().isVisible(); }));
+
+    auto& list = panel.getList();
+    auto* first = list.getComponentForRowNumber (0);
+    auto* second = list.getComponentForRowNumber (1);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    auto& intensity = find<juce::Slider> (*second, "Intensity");
+    EXPECT_TRUE (intensity.getTextFromValue (3.0).endsWith (" st.")) << intensity.getTextFromValue (3.0);
+    EXPECT_FALSE (find<juce::Slider> (*first, "Intensity").getTextFromValue (0.5).endsWith (" st."));
+}
+
 TEST (MpePanelIcons, TheFactoryFindsItsIconsByTheirLinkNames)
 {
     const MPEPanel::Factory icons;
