@@ -223,6 +223,39 @@ TEST_F (MpePanel, ARowShowsSemitonesForAPitchModulatorOnly)
     EXPECT_FALSE (find<juce::Slider> (*first, "Intensity").getTextFromValue (0.5).endsWith (" st."));
 }
 
+TEST_F (MpePanel, ItsLookDrawsABipolarBarFromTheCentreAndAGesturesIcon)
+{
+    MPEPanel::LookAndFeel look;
+    look.itemColour2 = juce::Colours::red;
+
+    // From -1 to 1 at 0.5: a bar from the middle three quarters of the way along, and a text-less disabled slider.
+    juce::Slider bipolar;
+    bipolar.setSliderStyle (juce::Slider::LinearBar);
+    bipolar.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    bipolar.setRange (-1.0, 1.0);
+    bipolar.setValue (0.5);
+    bipolar.setEnabled (false);
+    bipolar.setLookAndFeel (&look);
+    bipolar.setBounds (0, 0, 102, 20);
+    const auto bar = paintToImage (bipolar);
+    EXPECT_GT (bar.getPixelAt (65, 10).getRed(), 0xc0);
+    EXPECT_EQ (bar.getPixelAt (30, 10).getAlpha(), 0) << "nothing left of the centre";
+    EXPECT_EQ (bar.getPixelAt (90, 10).getAlpha(), 0) << "nor beyond the value";
+    bipolar.setLookAndFeel (nullptr);
+
+    // A box showing a gesture draws its icon at the right; any other text none.
+    const auto iconArea = juce::Rectangle<int> (80, 4, 12, 12);
+    juce::ComboBox box;
+    box.addItemList ({ "Press", "Other" }, 1);
+    box.setLookAndFeel (&look);
+    box.setBounds (0, 0, 100, 20);
+    box.setSelectedId (1, juce::dontSendNotification);
+    EXPECT_GT (countPixels (paintToImage (box), iconArea, juce::Colours::white, 200), 0);
+    box.setSelectedId (2, juce::dontSendNotification);
+    EXPECT_EQ (countPixels (paintToImage (box), iconArea, juce::Colours::white, 200), 0);
+    box.setLookAndFeel (nullptr);
+}
+
 TEST (MpePanelIcons, TheFactoryFindsItsIconsByTheirLinkNames)
 {
     const MPEPanel::Factory icons;
