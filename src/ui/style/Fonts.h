@@ -5,7 +5,7 @@
 /** The embedded typefaces. Any thread but the audio thread. */
 namespace vexa::fonts
 {
-/** Lato, the interface's face, which the names "Oxygen" and "Oxygen Bold" stand for in panels and scripts. */
+/** Lato, the interface's face. The names "Oxygen" and "Oxygen Bold" give the embedded Oxygen faces (see fromName). */
 juce::Font regular (float height = 13.0f);
 juce::Font bold (float height = 14.0f);
 
