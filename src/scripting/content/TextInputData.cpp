@@ -1,13 +1,22 @@
 #include "scripting/content/TextInputData.h"
 
-#include "base/values/ScriptColour.h"
 #include "core/controller/FontRegistry.h"
 #include "core/controller/LockHelpers.h"
 #include "core/controller/MainController.h"
+#include "nodes/graph/node/NodeBase.h"
 #include "scripting/language/objects/ApiHelpers.h"
 
 namespace vexa
 {
+namespace
+{
+/** Read as a number, so that "0x" and six digits is a colour without alpha. */
+juce::Colour readColour (const juce::var& properties, const char* id, juce::uint32 fallback)
+{
+    return juce::Colour ((juce::uint32) nodalis::NodeBase::parseIntFromVar (properties.getProperty (id, juce::int64 (fallback))));
+}
+} // namespace
+
 class TextInputData::Editor final : public juce::TextEditor
 {
 public:
@@ -37,8 +46,8 @@ TextInputData::TextInputData (MainController& mainController, ScriptHost* host, 
       fontSize (properties.getProperty ("fontSize", 13.0)),
       typeface (mainController.getFonts().getTypefaceByName (fontName)),
       bounds (properties["x"], properties["y"], properties["width"], properties["height"]),
-      background (colourFromVar (properties.getProperty ("bgColour", juce::int64 (0x88000000)))),
-      textColour (colourFromVar (properties.getProperty ("textColour", juce::int64 (0xaaffffff)))),
+      background (readColour (properties, "bgColour", 0x88000000)),
+      textColour (readColour (properties, "textColour", 0xaaffffff)),
       controller (mainController),
       callback (host, nullptr, function, 2)
 {

@@ -124,6 +124,59 @@ TEST_F (ContentInputTest, ATextInputAnswersOnce)
     }
 }
 
+TEST_F (ContentInputTest, ATextInputEditorTakesItsPlaceColoursAndFontFromTheProperties)
+{
+    compile ("");
+
+    struct Case
+    {
+        const char* properties;
+        juce::Rectangle<int> bounds;
+        juce::uint32 background, text;
+        float fontHeight;
+        int justification = juce::Justification::centred;
+    };
+
+    // Colours are read as numbers: "0x" and six digits is a colour without alpha.
+    for (const auto& [properties, bounds, background, text, fontHeight, justification] : {
+             Case { "{}", { 0, 0, 300, 20 }, 0x88000000, 0xaaffffff, 14.0f },
+             Case { "{ x: 4, y: 6, width: 50, height: 0, fontSize: 30 }", { 0, 0, 300, 20 }, 0x88000000, 0xaaffffff, 14.0f },
+             Case { "{ x: 4, y: 6, width: 50, height: 25, bgColour: 0xff102030, textColour: '0x00ff00', alignment: 'right' }",
+                    { 4, 6, 50, 25 },
+                    0xff102030,
+                    0x0000ff00,
+                    14.0f,
+                    juce::Justification::right },
+             Case { "{ textColour: '0xff00ff00', fontName: 'Nowhere', fontSize: 30, alignment: 'sideways' }",
+                    { 0, 0, 300, 20 },
+                    0x88000000,
+                    0xff00ff00,
+                    30.0f },
+         })
+    {
+        run (juce::String ("Content.showModalTextInput(") + properties + ", function(ok, text) {});");
+        const auto request = std::get<0> (content().getTextInputBroadcaster().getLastValues());
+        ASSERT_NE (request, nullptr);
+
+        juce::Component window;
+        window.setSize (300, 200);
+        const auto editor = request->show (window);
+        ASSERT_NE (editor, nullptr) << properties;
+
+        EXPECT_EQ (editor->getBounds(), bounds) << properties;
+        EXPECT_EQ (editor->getParentComponent(), &window) << properties;
+        EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId).getARGB(), background) << properties;
+        EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId).getARGB(), text) << properties;
+        EXPECT_EQ (editor->findColour (juce::CaretComponent::caretColourId).getARGB(), text) << properties;
+        EXPECT_EQ (editor->findColour (juce::TextEditor::highlightColourId).getARGB(), (text & 0x00ffffff) | 0x80000000) << properties;
+        EXPECT_EQ (editor->findColour (juce::TextEditor::highlightedTextColourId).getARGB(), 0xff000000) << properties;
+        EXPECT_EQ (editor->findColour (juce::TextEditor::focusedOutlineColourId).getARGB(), 0u) << properties;
+        EXPECT_FLOAT_EQ (editor->getFont().getHeight(), fontHeight) << properties;
+        EXPECT_EQ (editor->getBorder(), juce::BorderSize<int>()) << properties;
+        EXPECT_EQ (editor->getJustificationType().getFlags(), justification) << properties;
+    }
+}
+
 TEST_F (ContentInputTest, AnEditOfTheSelectionIsUndoneAsOne)
 {
     compile ("Content.addKnob('A', 0, 0).set('text', 'first'); Content.addKnob('B', 0, 0).set('text', 'second');");
