@@ -32,7 +32,10 @@ private:
     void end (bool confirmed)
     {
         request->finish (confirmed, getText());
-        setVisible (false);
+
+        // Whoever showed it deletes it later: this runs inside its own key or focus handling.
+        if (auto* parent = getParentComponent())
+            parent->removeChildComponent (this);
     }
 
     const Ptr request;

@@ -20,7 +20,7 @@ public:
     /** The component in which the editor is to lie. Empty for the whole interface. */
     const juce::String& getParentId() const noexcept { return parentId; }
 
-    /** Message thread. The editor hides itself when the input ends; deleting it before that calls nothing. Null if it has ended. */
+    /** Message thread. The editor leaves its parent when the input ends; deleting it before that calls nothing. Null if it has ended. */
     std::unique_ptr<juce::TextEditor> show (juce::Component& parent);
 
     bool isDone() const noexcept { return done; }

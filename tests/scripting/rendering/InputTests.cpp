@@ -292,6 +292,39 @@ TEST_F (InterfaceInput, ATextInputHandsTheTypedTextToTheScript)
     EXPECT_TRUE (hears ("[[true, old new], [false, old]]"));
 }
 
+TEST_F (InterfaceInput, ATextInputThatAnotherReplacesIsNotAnsweredAndOneThatLosesTheFocusIsCancelled)
+{
+    open (R"(Content.addPanel ("p", 100, 100);
+             function ask (parent, text) { Content.showModalTextInput ({ parentComponent: parent, text: text },
+                                                                       function (ok, t) { heard.push ([ok, t]); }); })");
+
+    const auto findEditor = [] (juce::Component& parent) -> juce::TextEditor*
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                return editor;
+
+        return nullptr;
+    };
+
+    evaluate ("ask ('p', 'first')");
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor (control ("p")) != nullptr; }, 10000));
+
+    // A name that no component has puts the editor on the whole interface.
+    evaluate ("ask ('nowhere', 'second')");
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor (view()) != nullptr; }, 10000));
+    EXPECT_EQ (findEditor (control ("p")), nullptr);
+    EXPECT_EQ (findEditor (view())->getText(), "second");
+    EXPECT_EQ (findEditor (view())->getBounds(), juce::Rectangle (0, 0, view().getWidth(), 20));
+
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor (view())->hasKeyboardFocus (false); }, 10000));
+    findEditor (view())->giveAwayKeyboardFocus();
+    EXPECT_TRUE (hears ("[[false, second]]"));
+
+    // The editor leaves the interface with its answer.
+    EXPECT_EQ (findEditor (view()), nullptr);
+}
+
 TEST_F (InterfaceInput, ALabelThatReportsEachKeyPassesOnEachNewTextOnceWhileTheScriptWaits)
 {
     setCallback (JavascriptMidiProcessor::onControl, "heard.push (value);");
