@@ -4,6 +4,7 @@
 #include "base/async/SafeAsyncCall.h"
 #include "core/controller/MainController.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/rendering/ComponentWithAdditionalMouseProperties.h"
 #include "scripting/rendering/ScriptCall.h"
 #include "ui/widgets/controls/SubmenuComboBox.h"
 
@@ -32,10 +33,22 @@ void AdditionalMouseCallback::mouseDrag (const juce::MouseEvent& e)
 
 void AdditionalMouseCallback::report (const juce::MouseEvent& e, Level needed, Action action, EnterState enterState)
 {
+    if (level < needed)
+        return;
+
     // A new object each time, since the listener may keep it.
-    if (level >= needed)
-        afterDelay ([event = MouseCallbackComponent::createMouseEventObject (control, e.getEventRelativeTo (&control), level, action,
-                                                                             enterState)] (auto& self) { self.send (event); });
+    auto event = MouseCallbackComponent::createMouseEventObject (control, e.getEventRelativeTo (&control), level, action, enterState);
+
+    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+        if (auto* extra = dynamic_cast<ComponentWithAdditionalMouseProperties*> (c))
+        {
+            if (auto* object = event.getDynamicObject())
+                extra->attachMouseProperties (e, *object);
+
+            break;
+        }
+
+    afterDelay ([event] (auto& self) { self.send (event); });
 }
 
 void AdditionalMouseCallback::afterDelay (std::function<void (AdditionalMouseCallback&)> function)

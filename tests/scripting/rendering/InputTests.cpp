@@ -4,6 +4,7 @@
 #include "scripting/content/components/ComplexDataScriptComponent.h"
 #include "scripting/content/components/ScriptWebView.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "scripting/rendering/ComponentWithAdditionalMouseProperties.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
@@ -80,6 +81,36 @@ TEST_F (InterfaceInput, AListenerHasTheComponentAsItsFirstArgumentAndNotAsThis)
     WindowMouse (view()).down ({ 10, 10 });
     EXPECT_TRUE (hears ("[i]"));
     WindowMouse (view()).up();
+}
+
+TEST_F (InterfaceInput, TheNearestComponentThatHasMoreToSayAddsItToTheEvent)
+{
+    struct Tagged final : juce::Component, ComponentWithAdditionalMouseProperties
+    {
+        explicit Tagged (const char* name) : tag (name) {}
+        void attachMouseProperties (const juce::MouseEvent&, juce::DynamicObject& event) override { event.setProperty ("tag", tag); }
+        const juce::String tag;
+    };
+
+    open (R"(Content.addImage ("i", 0, 0).setPosition (0, 0, 100, 100);
+             function tags (c, e) { if (e.clicked) heard.push (typeof e.tag == "string" ? e.tag : "none"); })");
+    attach ("i", "tags", 2);
+    rebuildWindow();
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("i").get()) != nullptr; }, 10000));
+
+    Tagged outer ("outer"), inner ("inner");
+    juce::Component plain;
+    control ("i").addAndMakeVisible (outer);
+    outer.setBounds (0, 0, 60, 60);
+    outer.addAndMakeVisible (inner);
+    inner.setBounds (0, 0, 20, 20);
+    outer.addAndMakeVisible (plain);
+    plain.setBounds (30, 30, 20, 20);
+
+    for (const auto point : { juce::Point (10.0f, 10.0f), juce::Point (40.0f, 40.0f), juce::Point (80.0f, 80.0f) })
+        WindowMouse (view()).click (point);
+
+    EXPECT_TRUE (hears ("[inner, outer, none]"));
 }
 
 TEST_F (InterfaceInput, ADelayedReportOutlivesNoListener)
