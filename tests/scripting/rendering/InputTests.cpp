@@ -113,6 +113,45 @@ TEST_F (InterfaceInput, TheNearestComponentThatHasMoreToSayAddsItToTheEvent)
     EXPECT_TRUE (hears ("[inner, outer, none]"));
 }
 
+TEST_F (InterfaceInput, OnlyAListenerOfEveryCallbackHearsMovesAndNoneHearsOnceItsFunctionIsGone)
+{
+    open (R"(Content.addImage ("i", 0, 0).setPosition (0, 0, 100, 100);
+             const var four = [];
+             const var five = [];
+             var dragging = function (c, e) { four.push ((e.doubleClick ? "double " : e.clicked ? "click " : e.mouseUp ? "up " : "move ") + e.x); };
+             var everything = function (c, e) { five.push ((e.doubleClick ? "double " : e.clicked ? "click " : e.mouseUp ? "up " : "move ") + e.x); };)");
+    attach ("i", "dragging", 4);
+    attach ("i", "everything", 5);
+    rebuildWindow();
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("i").get()) != nullptr; }, 10000));
+
+    WindowMouse (view()).move ({ 10, 10 }).move ({ 20, 10 });
+    EXPECT_TRUE (becomes ("five.indexOf ('move 20') >= 0", "true"));
+    EXPECT_EQ (evaluate ("four"), "[move 10]") << "an enter only";
+
+    // Two clicks close in time at one place, as the window would have them.
+    auto& peer = *view().getPeer();
+    const auto where = view().localPointToGlobal (juce::Point (30.0f, 10.0f)) - peer.getComponent().getScreenPosition().toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+
+    for (const auto offset : { 0, 10, 20, 30 })
+    {
+        const auto buttons = offset % 20 == 0 ? juce::ModifierKeys::leftButtonModifier : 0;
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (buttons);
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys (buttons),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + offset);
+    }
+
+    EXPECT_TRUE (becomes ("four.indexOf ('double 30') >= 0 && five.indexOf ('double 30') >= 0", "true"));
+
+    evaluate ("everything = 0;");
+    evaluate ("dragging = 0;");
+    const auto heardBefore = evaluate ("[four.length, five.length]");
+    WindowMouse (view()).click ({ 40, 10 });
+    pumpPending();
+    EXPECT_EQ (evaluate ("[four.length, five.length]"), heardBefore);
+}
+
 TEST_F (InterfaceInput, ADelayedReportOutlivesNoListener)
 {
     open (juce::String (describeEvents) + R"(Content.addImage ("i", 0, 0);)");

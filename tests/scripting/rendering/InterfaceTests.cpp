@@ -602,6 +602,51 @@ TEST_F (Interface, AttachedListenersGetEventsOfTheirOwnAndMenuChoices)
     controller.setPrompts (nullptr);
 }
 
+TEST_F (Interface, AListenersMenuCountsOnlyItsChoicesAndMarksThemDisabledOrTicked)
+{
+    struct : Prompts
+    {
+        void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+        {
+            juce::StringArray items;
+
+            for (juce::PopupMenu::MenuItemIterator i (menu, true); i.next();)
+            {
+                const auto& item = i.getItem();
+                items.add (item.isSectionHeader ? "#" + item.text
+                           : item.isSeparator   ? juce::String ("|")
+                                                : item.text + ":" + juce::String (item.itemID) + (item.isTicked ? "*" : "")
+                                                      + (item.isEnabled ? "" : "-"));
+            }
+
+            shown = items.joinIntoString (" ");
+            reply (3);
+        }
+
+        juce::String shown;
+    } prompts;
+
+    controller.setPrompts (&prompts);
+    open (R"(Content.addPanel ("p", 0, 0); function note (c, index) { heard.push (index); })");
+
+    auto* callable = objectAs<WeakCallbackHolder::CallableObject> (script->getScriptEngine()->evaluate ("note"));
+    component ("p")->addMouseListener (
+        { .callable = callable,
+          .callbackLevel = 1,
+          .tickedFunction = [] (int index) { return index == 0 || index == 3; },
+          .enabledFunction = [] (int index) { return index != 1 && index != 2; },
+          .itemsFunction = [] { return juce::StringArray ("**Title**", "A", "___", "B", "Sub::C", "Sub::~~D~~", "E"); } });
+
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("p").get()) != nullptr; }, 10000));
+    WindowMouse (view(), juce::ModifierKeys::rightButtonModifier).click ({ 10, 10 });
+
+    // A sub-menu comes after its item, which takes no number and is ticked for a ticked choice inside.
+    EXPECT_EQ (prompts.shown, "#Title A:1* | B:2- Sub:0* C:3- D:4*- E:5");
+    EXPECT_TRUE (becomes ("heard", "[2]"));
+    controller.setPrompts (nullptr);
+}
+
 constexpr auto dragScript = R"(const var p = Content.addPanel ("p", 0, 0);
                                Content.addButton ("target", 200, 0);
                                const var drag = { paintRoutine: function (g, o) { g.fillAll (0xffff0000); },
