@@ -104,18 +104,67 @@ TEST_F (SamplerWaveform, ADraggedRangeIsWrittenToTheSound)
     openWaveform (0);
     auto* shown = sampler->getSoundAt (0).get();
     shown->setSampleProperty (SampleIds::LoopEnabled, true);
-    shown->setSampleProperty (SampleIds::LoopStart, 500);
-    shown->setSampleProperty (SampleIds::LoopEnd, 19000);
 
-    auto* area = waveform().getSampleArea (0);
-    area->setSampleRange ({ 1000, 15000 });
-    waveform().setCurrentArea (area);
-    waveform().sendAreaChangedMessage();
+    struct Case
+    {
+        juce::Range<int> loop, dragged, loopAfter;
+    };
 
-    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleStart), 1000);
-    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleEnd), 15000);
-    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopStart), 1000);
-    EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopEnd), 15000);
+    // The loop is pulled inside the new range, and no further.
+    for (const auto& [loop, dragged, loopAfter] :
+         { Case { { 500, 19000 }, { 1000, 15000 }, { 1000, 15000 } }, Case { { 1000, 5000 }, { 2000, 4000 }, { 2000, 4000 } },
+           Case { { 1000, 5000 }, { 6000, 8000 }, { 6000, 6000 } } })
+    {
+        shown->setSampleProperty (SampleIds::SampleStart, 0);
+        shown->setSampleProperty (SampleIds::SampleEnd, 20000);
+        shown->setSampleProperty (SampleIds::LoopStart, loop.getStart());
+        shown->setSampleProperty (SampleIds::LoopEnd, loop.getEnd());
+
+        auto* area = waveform().getSampleArea (0);
+        area->setSampleRange (dragged);
+        waveform().setCurrentArea (area);
+        waveform().sendAreaChangedMessage();
+
+        EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleStart), dragged.getStart());
+        EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::SampleEnd), dragged.getEnd());
+        EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopStart), loopAfter.getStart()) << dragged.getStart();
+        EXPECT_EQ ((int) shown->getSampleProperty (SampleIds::LoopEnd), loopAfter.getEnd()) << dragged.getStart();
+    }
+}
+
+TEST_F (SamplerWaveform, AnIndexThatTheSampleMapNoLongerHasShowsNothing)
+{
+    openWaveform (1);
+    ASSERT_EQ (waveform().getCurrentSound(), sound (1));
+
+    juce::ValueTree map ("samplemap", { { "ID", "One" } });
+    map.appendChild (juce::ValueTree ("sample", { { "FileName", writeSignalFile (folder / "only.wav", 20000).getFullPathName() },
+                                                  { "LoKey", 0 },
+                                                  { "HiKey", 127 },
+                                                  { "Root", 60 },
+                                                  { "RRGroup", 1 } }),
+                     nullptr);
+    sampler->getSampleMap().readSamplesFromTree (map);
+    ASSERT_EQ (sampler->getNumSamplerSounds(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == nullptr; }));
+}
+
+TEST_F (SamplerWaveform, OnlyAChangeOfTheShownSoundsRangeOrLoopIsShown)
+{
+    openWaveform (0);
+    auto* shown = sampler->getSoundAt (0).get();
+    auto& area = *waveform().getSampleArea (0);
+    ASSERT_EQ (area.getSampleRange(), juce::Range (0, 20000));
+
+    // Moved on the display alone, which a reading of the sound's range would take back.
+    area.setSampleRange ({ 100, 200 });
+    shown->setSampleProperty (SampleIds::Volume, -6.0);
+    sampler->getSoundAt (1)->setSampleProperty (SampleIds::SampleStart, 50);
+    pumpPending();
+    EXPECT_EQ (area.getSampleRange(), juce::Range (100, 200));
+
+    shown->setSampleProperty (SampleIds::SampleEnd, 18000);
+    EXPECT_TRUE (pumpUntil ([&] { return area.getSampleRange() == juce::Range (0, 18000); }));
 }
 
 TEST_F (Interface, TheSampleMapBrowserKeepsItsPropertiesAndFindsItsInterface)
