@@ -1,5 +1,6 @@
 #include "support/Painting.h"
 #include "ui/debugging/VarBodies.h"
+#include "ui/style/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,48 @@ TEST (VarBodies, SizesOfThePlainBodies)
     EXPECT_GT (three.getPreferredHeight(), 16 + 3 * 10);
     three.setSize (three.getPreferredWidth(), three.getPreferredHeight());
     test::savePicture (test::paintToImage (three), "PrimitiveArrayDisplay");
+}
+
+TEST (VarBodies, AnArrayBodyIsSizedOnceForItsWidestElementAndShowsChangedAndAddedElementsAtItsNextTick)
+{
+    juce::var values (juce::Array<juce::var> { 1, "abcdef", 3 });
+    PrimitiveArrayDisplay body (nullptr, values);
+
+    const auto font = fonts::monospace (14.0f);
+    const auto width = [&font] (const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); };
+    const auto lineHeight = juce::roundToInt (font.getHeight());
+    EXPECT_EQ (body.getPreferredWidth(), width ("abcdef") + width ("data") + 80);
+    EXPECT_EQ (body.getPreferredHeight(), 3 * lineHeight + 16);
+
+    body.setSize (body.getPreferredWidth() + 100, 5 * lineHeight + 16);
+    const auto differs = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+
+        return false;
+    };
+
+    const auto before = test::paintToImage (body);
+    values.getArray()->set (0, "a changed value");
+    values.append (4);
+    EXPECT_FALSE (differs (before, test::paintToImage (body))) << "shown as copied until the next tick";
+
+    body.timerCallback();
+    const auto after = test::paintToImage (body);
+    EXPECT_TRUE (differs (before, after));
+
+    // The first line shows the new value, and a fourth line the new element.
+    const juce::Rectangle<int> firstValue (8 + width ("data[0] = "), 8, 100, lineHeight),
+        fourthLine (8, 8 + 3 * lineHeight, 100, lineHeight);
+    EXPECT_TRUE (differs (before.getClippedImage (firstValue), after.getClippedImage (firstValue)));
+    EXPECT_EQ (test::countPixels (before, fourthLine, juce::Colours::transparentBlack), fourthLine.getWidth() * fourthLine.getHeight());
+    EXPECT_LT (test::countPixels (after, fourthLine, juce::Colours::transparentBlack), fourthLine.getWidth() * fourthLine.getHeight());
+
+    EXPECT_EQ (body.getPreferredWidth(), width ("abcdef") + width ("data") + 80);
+    EXPECT_EQ (body.getPreferredHeight(), 3 * lineHeight + 16);
 }
 } // namespace vexa
 
