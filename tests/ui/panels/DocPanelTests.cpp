@@ -234,6 +234,64 @@ TEST_F (DocPanels, ThePreviewIsSetUpOnceAndTakesTheTilesSize)
     EXPECT_TRUE (first->getBounds().isEmpty());
 }
 
+TEST_F (DocPanels, ThePreviewEndsWithItsTileBelowTheTitleBar)
+{
+    registerPanels (controller);
+    root.setSize (500, 300);
+    root.setContent (json (R"({ "Type": "VerticalTile", "Content": [ { "Type": "MarkdownPanel", "CustomContent": "# One" },
+                                                                      { "Type": "Spacer" } ] })"));
+    auto& tile = *dynamic_cast<FloatingTileContainer&> (*root.getCurrentFloatingPanel()).getTile (0);
+    ASSERT_TRUE (tile.isTitleBarShown());
+    auto& preview = *dynamic_cast<MarkdownPreviewPanel&> (*tile.getCurrentFloatingPanel()).getPreview();
+
+    EXPECT_EQ (tile.getLocalArea (&preview, preview.getLocalBounds()), tile.getLocalBounds().withTrimmedTop (18));
+}
+
+TEST_F (DocPanels, ACustomTextLeavesTheDatabaseAsItWasAndThePanelPaintsItsBackground)
+{
+    registerPanels (controller);
+    auto& holder = controller.getService<ProjectDocDatabaseHolder>();
+    const auto before = holder.getDatabasePointer();
+
+    root.setSize (200, 100);
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "CustomContent": "# Page", "StartURL": "/elsewhere",
+                                "ColourData": { "bgColour": "0xff102030" } })"));
+    auto& custom = dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel());
+    EXPECT_EQ (holder.getDatabasePointer(), before);
+
+    juce::Image image (juce::Image::ARGB, custom.getWidth(), custom.getHeight(), true);
+    juce::Graphics g (image);
+    custom.paint (g);
+    EXPECT_EQ (countPixels (image, image.getBounds(), juce::Colour (0xff102030), 0), image.getWidth() * image.getHeight());
+
+    root.setContent (json (R"({ "Type": "MarkdownPanel" })"));
+    auto& documentation = dynamic_cast<MarkdownPreviewPanel&> (*root.getCurrentFloatingPanel());
+    EXPECT_NE (holder.getDatabasePointer(), before);
+
+    using Colour = FloatingTileContent::PanelColour;
+
+    for (const auto& [id, colour] : { std::pair (Colour::bgColour, 0x00000000u), std::pair (Colour::textColour, 0xffffffffu),
+                                      std::pair (Colour::itemColour1, 0xff90ffb1u), std::pair (Colour::itemColour3, 0xff222222u) })
+        EXPECT_EQ (documentation.findPanelColour (id).getARGB(), colour) << (int) id;
+}
+
+TEST_F (DocPanels, ThePanelsOwnPropertiesAreStoredWithTheButtonsInReverse)
+{
+    registerPanels (controller);
+    root.setContent (json (R"({ "Type": "MarkdownPanel", "ShowToc": false, "ShowSearch": false, "ShowBack": false, "BoldFontName": "Bold",
+                                "FixTocWidth": 100, "StartURL": "/a", "ServerUpdateURL": "no address", "CustomContent": "# A" })"));
+    const auto written = root.getCurrentFloatingPanel()->toDynamicObject();
+    juce::StringArray ids;
+
+    for (const auto& property : written.getDynamicObject()->getProperties())
+        ids.add (property.name.toString());
+
+    const juce::StringArray own { "ShowBack",    "ShowSearch", "ShowToc",         "BoldFontName",
+                                  "FixTocWidth", "StartURL",   "ServerUpdateURL", "CustomContent" };
+    ids.removeRange (0, ids.size() - own.size());
+    EXPECT_EQ (ids, own);
+}
+
 TEST_F (DocPanels, EditingNeedsARepositoryFolderThatHoldsTheModulesFolder)
 {
     auto& preview = openPreview();

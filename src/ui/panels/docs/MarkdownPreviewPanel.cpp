@@ -294,7 +294,12 @@ void MarkdownPreviewPanel::visibilityChanged()
 juce::var MarkdownPreviewPanel::toDynamicObject() const
 {
     auto object = FloatingTileContent::toDynamicObject();
-    PanelProperties::write (*this, object);
+    auto& editable = const_cast<MarkdownPreviewPanel&> (*this);
+
+    // Stored layouts have the buttons first, and in the reverse of their index order.
+    for (const auto index : { ShowBack, ShowSearch, ShowToc, BoldFontName, FixTocWidth, StartURL, ServerUpdateURL, CustomContent })
+        storePropertyInObject (object, index, editable.getPropertyValue (index).getValue(), getDefaultProperty (index));
+
     return object;
 }
 
