@@ -53,6 +53,18 @@ public:
         }
     }
 
+    /** Also tells the panel that it is no longer shown, as when the script hides it. */
+    void close()
+    {
+        if (panel != nullptr && panel->isShownAsPopup())
+        {
+            const LockHelpers::ScopedTypeLock lock (panel->getMainController(), LockHelpers::Type::ScriptLock);
+            panel->closeAsPopup();
+        }
+
+        hide();
+    }
+
     /** Leaves the panel's own state alone. */
     void hide()
     {
@@ -66,13 +78,7 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0x99000000)); }
 
-    void mouseDown (const juce::MouseEvent&) override
-    {
-        if (panel != nullptr)
-            panel->closeAsPopup();
-
-        hide();
-    }
+    void mouseDown (const juce::MouseEvent&) override { close(); }
 
 private:
     ScriptPanel::Ptr panel;
@@ -264,7 +270,7 @@ void ScriptContentComponent::showModalPopup (ScriptPanel& panel, juce::Component
     if (shouldShow && ! modalOverlay->holds (panel))
         modalOverlay->show (panel, control);
     else if (! shouldShow && modalOverlay->holds (panel))
-        modalOverlay->hide();
+        modalOverlay->close();
     else
         control.setVisible (shouldShow);
 }

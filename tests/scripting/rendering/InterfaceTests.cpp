@@ -566,6 +566,35 @@ TEST_F (Interface, AModalPanelDimsTheRestUntilAClickBesideIt)
     EXPECT_EQ (colourAt (300, 200), background);
 }
 
+TEST_F (Interface, AModalPanelShownTwiceStaysAndOneHiddenByTheScriptIsClosedUntilShownAgain)
+{
+    open (R"(const var p = Content.addPanel ("p", 10, 10);
+             p.set ("isPopupPanel", true);
+             p.setIsModalPopup (true);)");
+
+    const auto background = colourAt (300, 200);
+    auto& panel = dynamic_cast<ScriptPanel&> (*component ("p"));
+    auto* control = &this->control ("p");
+
+    evaluate ("p.showAsPopup (true)");
+    ASSERT_TRUE (pumpUntil ([&] { return control->isVisible(); }, 10000));
+    view().showModalPopup (panel, *control, true);
+    EXPECT_TRUE (control->isVisible());
+    EXPECT_TRUE (panel.isShownAsPopup());
+    EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
+
+    evaluate ("p.set ('visible', false)");
+    EXPECT_TRUE (pumpUntil ([&] { return ! control->isVisible() && ! panel.isShownAsPopup(); }, 10000));
+    EXPECT_EQ (colourAt (300, 200), background);
+
+    // Made visible again, it is no popup until it is shown as one.
+    evaluate ("p.set ('visible', true)");
+    evaluate ("p.showAsPopup (true)");
+    ASSERT_TRUE (pumpUntil ([&] { return control->isVisible(); }, 10000));
+    EXPECT_TRUE (panel.isShownAsPopup());
+    EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
+}
+
 TEST_F (Interface, AttachedListenersGetEventsOfTheirOwnAndMenuChoices)
 {
     struct : Prompts
