@@ -9,6 +9,7 @@
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/ScriptShader.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/rendering/ComponentDragInfo.h"
 #include "scripting/rendering/ScriptCreatedComponentWrapper.h"
 #include "ui/style/Fonts.h"
@@ -236,6 +237,8 @@ void ScriptContentComponent::verifyMacroConnections (const ScriptComponent::List
 }
 
 //==============================================================================
+JavascriptProcessor* ScriptContentComponent::getScriptProcessor() const { return dynamic_cast<JavascriptProcessor*> (processor.get()); }
+
 juce::Component* ScriptContentComponent::findControlFor (const ScriptComponent* component) const
 {
     for (const auto& wrapper : wrappers)

@@ -7,6 +7,7 @@
 namespace vexa
 {
 class ComponentDragInfo;
+class JavascriptProcessor;
 class ScriptCreatedComponentWrapper;
 class ScriptPanel;
 
@@ -33,6 +34,9 @@ public:
 
     /** Null once it is gone. */
     Processor* getProcessor() const noexcept { return processor; }
+
+    /** Null once it is gone, or where the processor is no script processor. */
+    JavascriptProcessor* getScriptProcessor() const;
 
     // These give null where there is none.
     juce::Component* findControlFor (const ScriptComponent*) const;

@@ -4,6 +4,7 @@
 #include "core/services/presets/UserPresetHandler.h"
 #include "core/support/TestModules.h"
 #include "scripting/content/components/ScriptPanel.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
@@ -541,6 +542,33 @@ TEST_F (Interface, APanelPaintsItsRoutineAndHearsTheMouse)
 
     child->removeFromParent();
     EXPECT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == orange; }, 10000));
+}
+
+TEST_F (Interface, AReportedRebuildEmptiesTheViewUnderAVeilUntilItEnds)
+{
+    open (R"(Content.addButton ("b", 0, 0);)");
+    EXPECT_EQ (view().getScriptProcessor(), static_cast<JavascriptProcessor*> (script));
+    const auto background = colourAt (300, 200);
+
+    view().contentRebuildStateChanged (true);
+    EXPECT_EQ (view().findControlFor (component ("b").get()), nullptr);
+    EXPECT_LT (colourAt (300, 200).getRed(), background.getRed() / 2);
+
+    view().contentRebuildStateChanged (false);
+    EXPECT_EQ (colourAt (300, 200), background);
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    EXPECT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("b").get()) != nullptr; }, 10000));
+
+    // The repaint that follows a report finds a view that went meanwhile gone.
+    std::make_unique<ScriptContentComponent> (*script)->contentRebuildStateChanged (true);
+    auto hasWaited = false;
+    juce::Timer::callAfterDelay (200, [&] { hasWaited = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return hasWaited; }));
+
+    // A view whose processor is gone has none to give.
+    ScriptContentComponent orphan (*script);
+    chain().getMidiProcessorChain().getHandler()->remove (std::exchange (script, nullptr));
+    EXPECT_TRUE (pumpUntil ([&] { return orphan.getScriptProcessor() == nullptr; }, 10000));
 }
 
 TEST_F (Interface, AModalPanelDimsTheRestUntilAClickBesideIt)
