@@ -4,6 +4,7 @@
 #include "core/services/presets/UserPresetHandler.h"
 #include "core/support/TestModules.h"
 #include "scripting/content/components/ScriptPanel.h"
+#include "scripting/content/components/ComplexDataScriptComponent.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "scripting/rendering/InterfaceFixture.h"
@@ -804,6 +805,72 @@ TEST_F (Interface, ADragImageHasTheAreaOfItsDataSitsAtItsOffsetAndIsPaintedAtThe
     EXPECT_EQ (findImage()->getLocalBounds(), juce::Rectangle (0, 0, 40, 20));
     EXPECT_TRUE (blueAtTheLeft (*findImage())) << "an image of twice as many pixels";
     mouse.up();
+}
+
+TEST_F (Interface, DataComponentsThatOutliveARebuildTellOnlyTheControlsBuiltAfterIt)
+{
+    open (R"(const var t = Content.addTable ("t", 0, 0);
+             const var s = Content.addSliderPack ("s", 0, 100);
+             const var w = Content.addAudioWaveform ("w", 0, 200);
+             const var tableData = Engine.createAndRegisterTableData (0);
+             const var packData = Engine.createAndRegisterSliderPackData (0);
+             const var audioData = Engine.createAndRegisterAudioFile (0);)");
+
+    const juce::Component::SafePointer<juce::Component> oldTable (&control ("t")), oldPack (&control ("s")), oldWaveform (&control ("w"));
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    ASSERT_TRUE (pumpUntil ([&] { return oldTable == nullptr && oldPack == nullptr && oldWaveform == nullptr; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("w").get()) != nullptr; }, 10000));
+
+    evaluate ("t.referToData (tableData); s.referToData (packData); w.referToData (audioData);");
+    auto& table = dynamic_cast<ComplexDataScriptComponent&> (*component ("t"));
+    auto& pack = dynamic_cast<ComplexDataScriptComponent&> (*component ("s"));
+    EXPECT_TRUE (pumpUntil ([&] { return control<TableEditor> ("t").getTable() == table.getUsedDataObject().get(); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return control<SliderPack> ("s").getData() == pack.getUsedDataObject().get(); }, 10000));
+}
+
+TEST_F (Interface, AComponentsRepaintMessageRepaintsItsWholeControl)
+{
+    struct RepaintCounter final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++whole > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return true; }
+        void releaseResources() override {}
+
+        int whole = 0;
+    };
+
+    open (R"(Content.addKnob ("k", 0, 0);)");
+    auto* counter = new RepaintCounter;
+    control ("k").setCachedComponentImage (counter);
+
+    const auto isQuiet = [&]
+    {
+        auto hasWaited = false;
+        counter->whole = 0;
+        juce::Timer::callAfterDelay (300, [&] { hasWaited = true; });
+        return pumpUntil ([&] { return hasWaited; }) && counter->whole == 0;
+    };
+
+    ASSERT_TRUE (isQuiet() || isQuiet() || isQuiet());
+    component ("k")->getRepaintBroadcaster().sendMessage (juce::sendNotificationSync, false);
+    EXPECT_TRUE (pumpUntil ([&] { return counter->whole > 0; }, 10000));
+    control ("k").setCachedComponentImage (nullptr);
+}
+
+TEST_F (Interface, AnEmptyViewportShowsAFaintGradientInsideABrightFrame)
+{
+    open (R"(const var v = Content.addViewport ("v", 50, 50);
+             v.set ("width", 100); v.set ("height", 100);
+             v.set ("scrollBarThickness", 0);)");
+
+    const auto background = colourAt (20, 20);
+    const auto inside = colourAt (52, 52), frame = colourAt (50, 80);
+
+    // White at alpha 0x33 over what lies beneath, where the gradient starts.
+    EXPECT_NEAR (inside.getRed(), background.getRed() + (0xff - background.getRed()) * 0x33 / 0xff, 4);
+    EXPECT_GT (frame.getRed(), inside.getRed() + 0x40);
+    EXPECT_EQ (colourAt (151, 80), background);
 }
 
 TEST_F (Interface, SurvivesRebuildsInTheMiddleOfEverything)
