@@ -3,10 +3,10 @@
 #include "core/services/presets/UserPresetFiles.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "core/support/TestModules.h"
-#include "scripting/content/components/ScriptPanel.h"
 #include "scripting/content/components/ComplexDataScriptComponent.h"
-#include "scripting/processors/JavascriptProcessor.h"
+#include "scripting/content/components/ScriptPanel.h"
 #include "scripting/graphics/ScriptShader.h"
+#include "scripting/processors/JavascriptProcessor.h"
 #include "scripting/rendering/InterfaceFixture.h"
 #include "support/TemporaryFolder.h"
 #include "ui/controls/MouseCallbackComponent.h"
@@ -572,6 +572,39 @@ TEST_F (Interface, AReportedRebuildEmptiesTheViewUnderAVeilUntilItEnds)
     EXPECT_TRUE (pumpUntil ([&] { return orphan.getScriptProcessor() == nullptr; }, 10000));
 }
 
+TEST_F (Interface, CompilationsReportedTogetherFromAnotherThreadRebuildTheViewOnce)
+{
+    open (R"(Content.addKnob ("a", 0, 0); Content.addKnob ("b", 0, 100);)");
+
+    struct ChildCounter final : juce::ComponentListener
+    {
+        void componentChildrenChanged (juce::Component&) override { ++count; }
+        int count = 0;
+    } counter;
+
+    view().addComponentListener (&counter);
+
+    // On the message thread the view is rebuilt at once.
+    controller.sendScriptCompileMessage (script);
+    const auto perRebuild = std::exchange (counter.count, 0);
+    ASSERT_GT (perRebuild, 0);
+
+    const juce::Component::SafePointer<juce::Component> old (&control ("a"));
+    std::thread compiler (
+        [this]
+        {
+            controller.sendScriptCompileMessage (script);
+            controller.sendScriptCompileMessage (script);
+        });
+    compiler.join();
+    EXPECT_EQ (counter.count, 0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return old == nullptr; }, 10000));
+    pumpPending();
+    EXPECT_EQ (counter.count, perRebuild);
+    view().removeComponentListener (&counter);
+}
+
 TEST_F (Interface, AModalPanelDimsTheRestUntilAClickBesideIt)
 {
     open (R"(const var p = Content.addPanel ("p", 10, 10);
@@ -672,9 +705,9 @@ TEST_F (Interface, AListenersMenuCountsOnlyItsChoicesAndMarksThemDisabledOrTicke
             {
                 const auto& item = i.getItem();
                 items.add (item.isSectionHeader ? "#" + item.text
-                           : item.isSeparator   ? juce::String ("|")
-                                                : item.text + ":" + juce::String (item.itemID) + (item.isTicked ? "*" : "")
-                                                      + (item.isEnabled ? "" : "-"));
+                           : item.isSeparator
+                               ? juce::String ("|")
+                               : item.text + ":" + juce::String (item.itemID) + (item.isTicked ? "*" : "") + (item.isEnabled ? "" : "-"));
             }
 
             shown = items.joinIntoString (" ");
