@@ -77,5 +77,21 @@ TEST_F (FooterFixture, TheLastPageHasNoNextTitleAndItsHtmlKeepsTheMetadata)
     EXPECT_TRUE (html.startsWith ("<div class=\"content-footer\">")) << html;
     EXPECT_EQ (footer->getTextToCopy(), "Author: \nModified: ");
 }
+
+TEST_F (FooterFixture, ItsHtmlLeadsToTheNextPageAndEscapesThePageText)
+{
+    docs.write ("beta.md", "---\nkeywords: Beta\nindex: 1\nauthor: A & <B>\nmodified: 1 < 2\n---\n# Beta\n\nText");
+    docs.write ("alpha.md", "---\nkeywords: Alpha <&> Omega\nindex: 2\n---\n# Alpha\n\nText");
+    holder.rebuildDatabase();
+
+    auto* footer = open ("/beta");
+    ASSERT_NE (footer, nullptr);
+    const auto html = footer->generateHtml();
+
+    EXPECT_TRUE (html.contains ("<span class=\"content-footer-right\">Next: <a href=\"alpha.html\">Alpha &lt;&amp;&gt; Omega</a>\n</span>"))
+        << html;
+    EXPECT_TRUE (html.contains ("<p class=\"content-footer-metadata\">A &amp; &lt;B&gt;<br>1 &lt; 2<br></p>")) << html;
+    EXPECT_EQ (footer->getTextToCopy(), "Author: A & <B>\nModified: 1 < 2");
+}
 } // namespace
 } // namespace vexa
