@@ -235,13 +235,16 @@ void MarkdownPreview::InternalComponent::setText (const juce::String& markdown, 
     renderer.setStyleData (styleData);
     renderer.addListener (this);
     renderer.setNewText (markdown);
+    // The text is parsed here; the parse below only resumes where this one stopped, so it would report a failed
+    // text as a success.
+    const auto textResult = renderer.getParseResult();
     preview.addResolversTo (renderer);
     renderer.parse();
 
     if (getWidth() > 0)
         renderer.getHeightForWidth ((float) getWidth(), true);
 
-    const auto result = renderer.getParseResult();
+    const auto result = textResult.failed() ? textResult : renderer.getParseResult();
     errorText = result.failed() ? result.getErrorMessage() : juce::String();
 
     if (scrollToTop)

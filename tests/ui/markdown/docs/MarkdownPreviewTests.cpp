@@ -286,6 +286,97 @@ TEST_F (PreviewFixture, ZoomsWithinItsLimits)
     EXPECT_EQ (page.getWidth(), 852 - 13);
 }
 
+TEST_F (PreviewFixture, ControlAndTheWheelZoomAroundTheLineAtTheTop)
+{
+    juce::String text;
+
+    for (int i = 0; i < 80; ++i)
+        text << "Line " << i << "\n\n";
+
+    preview.setText (text, true);
+    auto& page = preview.getPage();
+    auto& viewport = preview.getViewport();
+    viewport.setViewPosition (0, 600);
+
+    test::Mouse (page).wheel ({ 20.0f, 620.0f }, 0.5f);
+    EXPECT_FLOAT_EQ (page.getZoomFactor(), 1.0f);
+    const auto scrolledTo = viewport.getViewPositionY();
+    EXPECT_LT (scrolledTo, 600) << "without Ctrl the wheel scrolls";
+    const auto topLine = preview.getRenderer().getLineForY ((float) scrolledTo);
+    ASSERT_GT (topLine, 10);
+
+    test::Mouse (page, juce::ModifierKeys::commandModifier).wheel ({ 20.0f, 620.0f }, 0.5f);
+    EXPECT_FLOAT_EQ (page.getZoomFactor(), 1.1f);
+    EXPECT_FLOAT_EQ (page.getStyleData().fontSize, 18.0f * 1.1f);
+    EXPECT_EQ (preview.getRenderer().getLineForY ((float) viewport.getViewPositionY()), topLine);
+    EXPECT_GT (viewport.getViewPositionY(), scrolledTo) << "the same line lies lower in a larger font";
+
+    test::Mouse (page, juce::ModifierKeys::commandModifier).wheel ({ 20.0f, 620.0f }, -5.0f);
+    EXPECT_FLOAT_EQ (page.getZoomFactor(), 0.5f);
+    EXPECT_EQ (preview.getRenderer().getLineForY ((float) viewport.getViewPositionY()), topLine);
+}
+
+TEST_F (PreviewFixture, AResizeKeepsTheZoomedWidthAndFitsTheHeightToIt)
+{
+    preview.setText (juce::String::repeatedString ("A paragraph long enough to wrap at any width that a page is given here. ", 12), true);
+    auto& page = preview.getPage();
+    auto& renderer = preview.getRenderer();
+    page.applyZoom (0.5f);
+    ASSERT_EQ (page.getWidth(), 400);
+
+    preview.setSize (1300, 700);
+    EXPECT_EQ (page.getWidth(), 400);
+    EXPECT_EQ (page.getHeight(), (int) renderer.getHeightForWidth (400.0f));
+
+    // A preview too narrow for the page gives it the viewport's width, and the height of that width.
+    page.applyZoom (1.0f);
+    preview.setSize (600, 700);
+    const auto width = preview.getViewport().getWidth() - 13;
+    EXPECT_EQ (page.getWidth(), width);
+    EXPECT_EQ (page.getHeight(), (int) renderer.getHeightForWidth ((float) width));
+    EXPECT_GT (page.getHeight(), (int) renderer.getHeightForWidth (800.0f));
+}
+
+TEST_F (PreviewFixture, AParseErrorShowsItsMessageInPlaceOfThePage)
+{
+    preview.setText ("# Head\n\n| a |\n", true);
+    auto& page = preview.getPage();
+    EXPECT_EQ (page.getErrorText(), "Table lines needed");
+
+    const auto picture = test::paintToImage (page);
+    const auto background = page.getStyleData().bgColour;
+    const juce::Rectangle<int> top (0, 0, page.getWidth(), 60);
+    const auto visible = preview.getViewport().getViewArea();
+    const auto middle = juce::Rectangle<int> (0, visible.getCentreY() - 10, page.getWidth(), 20).getIntersection (page.getLocalBounds());
+    EXPECT_EQ (test::countPixels (picture, top, background, 0), top.getWidth() * top.getHeight()) << "no headline is drawn";
+    EXPECT_GT (test::countPixels (picture, middle, juce::Colours::white, 40), 20);
+
+    preview.setText ("# Head\n\nText", true);
+    EXPECT_TRUE (page.getErrorText().isEmpty());
+    EXPECT_LT (test::countPixels (test::paintToImage (page), top, background, 0), top.getWidth() * top.getHeight());
+}
+
+TEST_F (PreviewFixture, AClickOnALinkFollowsItButADragEndingThereDoesNot)
+{
+    preview.setText ("See [the beta page](/beta) first.\n\nMore text below.", true);
+    auto& renderer = preview.getRenderer();
+    auto& page = preview.getPage();
+    renderer.getHeightForWidth ((float) page.getWidth());
+    ASSERT_GT (renderer.getNumElements(), 0);
+    ASSERT_EQ (renderer.getElement (0)->hyperLinks.size(), 1u);
+    const auto onLink = renderer.getElement (0)->hyperLinks.front().area.getCentre();
+    const auto before = renderer.getLastLink().toString (DocLink::Format::UrlAndAnchor);
+
+    // A drag that scrolls, or selects, and lets go over the link stays on the page.
+    test::Mouse (page).down ({ onLink.x, onLink.y + 40.0f }).drag (onLink).up();
+    preview.setSelectMode (true);
+    test::Mouse (page).down ({ onLink.x, onLink.y + 40.0f }).drag (onLink).up();
+    EXPECT_EQ (renderer.getLastLink().toString (DocLink::Format::UrlAndAnchor), before);
+
+    test::Mouse (page).down (onLink).up();
+    EXPECT_EQ (renderer.getLastLink().toString (DocLink::Format::UrlAndAnchor), "/beta");
+}
+
 TEST_F (PreviewFixture, AParseWhileScrollingIsSuspendedLeavesTheViewWhereItIs)
 {
     juce::String text;
