@@ -136,6 +136,52 @@ TEST_F (PreviewFixture, TreeOpensOnlyTheWayToADeepPage)
     EXPECT_TRUE (alpha->isOpen());
 }
 
+TEST_F (PreviewFixture, ScrollingASectionToTheTopSelectsItInTheTree)
+{
+    juce::String text ("---\nkeywords: Long\n---\n# Long\n\n");
+
+    for (const auto* section : { "First part", "Second part", "Third part" })
+    {
+        text << "## " << section << "\n\n";
+
+        for (int i = 0; i < 30; ++i)
+            text << "Line " << i << "\n\n";
+    }
+
+    docs.write ("long.md", text);
+    holder.rebuildDatabase();
+    test::pumpPending();
+    open ("/long");
+    ASSERT_EQ (selectedTitle(), "Long");
+
+    auto& renderer = preview.getRenderer();
+    renderer.getHeightForWidth ((float) preview.getPage().getWidth());
+    int secondY = -1;
+
+    for (int y = 0; y < preview.getPage().getHeight() && secondY < 0; ++y)
+        if (renderer.findAnchorAtY (y) == "#second-part")
+            secondY = y;
+
+    ASSERT_GT (secondY, 0);
+    preview.getViewport().setViewPosition (0, secondY + 5);
+    EXPECT_EQ (selectedTitle(), "Second part");
+    EXPECT_EQ (renderer.getLastLink().toString (DocLink::Format::UrlAndAnchor), "/long") << "the page stays where it is";
+}
+
+TEST_F (PreviewFixture, ALinkSelectedBeforeTheTreeIsBuiltIsSelectedOnceItIs)
+{
+    MarkdownPreview fresh { holder };
+    fresh.setSize (1200, 700);
+    fresh.getTree().selectLink (DocLink (docs.pages.get(), "/beta"));
+    ASSERT_EQ (fresh.getTree().getRootItem(), nullptr);
+
+    test::pumpPending();
+    ASSERT_NE (fresh.getTree().getRootItem(), nullptr);
+    auto* selected = dynamic_cast<MarkdownPreview::MarkdownDatabaseTreeview::Item*> (fresh.getTree().getTreeView().getSelectedItem (0));
+    ASSERT_NE (selected, nullptr);
+    EXPECT_EQ (selected->getDatabaseItem().tocString, "Beta");
+}
+
 TEST_F (PreviewFixture, SelectsAndCopiesByDraggingInSelectMode)
 {
     open ("/alpha");
