@@ -365,10 +365,12 @@ void MarkdownPreview::Topbar::SearchResults::rebuildResults()
     {
         const auto height = item->layoutForWidth (width);
         content.addAndMakeVisible (*item);
-        item->setBounds (0, y, width, height);
 
-        if (height > 0)
-            y += height + 2;
+        if (height > 0 && y > 0)
+            y += 2;
+
+        item->setBounds (0, y, width, height);
+        y += height;
     }
 
     content.setSize (width, y);

@@ -314,6 +314,15 @@ TEST_F (PreviewFixture, TocNightAndSelectButtonsAreBrighterThanTheOthers)
     test::pumpPending();
     ASSERT_FALSE (toolbar.selectButton.getToggleState());
     EXPECT_TRUE (near (brightness (toolbar.selectButton), bright));
+
+    // A toggle that is on keeps its own colours through a relayout.
+    toolbar.selectButton.triggerClick();
+    test::pumpPending();
+    ASSERT_TRUE (toolbar.selectButton.getToggleState());
+    const auto on = brightness (toolbar.selectButton);
+    EXPECT_FALSE (near (on, bright));
+    toolbar.resized();
+    EXPECT_EQ (brightness (toolbar.selectButton), on);
 }
 
 TEST_F (PreviewFixture, ZoomsWithinItsLimits)
@@ -529,6 +538,140 @@ TEST_F (PreviewFixture, RightClicksOfferTheLinkUnderTheMouseAndTheHistory)
     window.removeChildComponent (&preview);
 }
 
+TEST_F (PreviewFixture, ToolbarButtonsCallTheHooksAndSwapTheStyle)
+{
+    struct Recording final : MarkdownPreview
+    {
+        using MarkdownPreview::MarkdownPreview;
+        void rebuildRequested() override { ++rebuilds; }
+        void editingModeChanged (bool isEditing) override { editing.add (isEditing); }
+
+        int rebuilds = 0;
+        juce::Array<bool> editing;
+    };
+
+    Recording recording { holder };
+    recording.setSize (1200, 700);
+    test::pumpPending();
+    auto& toolbar = recording.getToolbar();
+
+    toolbar.rebuildButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (recording.rebuilds, 1);
+
+    toolbar.editButton.triggerClick();
+    test::pumpPending();
+    toolbar.editButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (recording.editing, juce::Array<bool> ({ true, false }));
+
+    const auto light = MarkdownStyleData::makeLightStyle(), dark = MarkdownStyleData();
+    ASSERT_NE (light.bgColour, dark.bgColour);
+    toolbar.nightButton.triggerClick();
+    test::pumpPending();
+    EXPECT_TRUE (toolbar.nightButton.getToggleState());
+    EXPECT_EQ (recording.getPage().getStyleData().bgColour, light.bgColour);
+    EXPECT_EQ (recording.getRenderer().getStyleData().bgColour, light.bgColour);
+    toolbar.nightButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (recording.getPage().getStyleData().bgColour, dark.bgColour);
+    EXPECT_EQ (recording.getRenderer().getStyleData().bgColour, dark.bgColour);
+}
+
+TEST_F (PreviewFixture, ASearchListsTheFirstFiftyMatchesInOrderAndStepsRoundThePageHits)
+{
+    for (int i = 1; i <= 60; ++i)
+        docs.write ("many/page-" + juce::String (i) + ".md",
+                    "---\nkeywords: Many " + juce::String (i) + "\nindex: " + juce::String (i) + "\n---\n# Many " + juce::String (i));
+
+    docs.write ("hits.md", "---\nkeywords: Hits\n---\n# Hits\n\nA needle.\n\nSecond needle.\n\nThird needle.");
+    holder.rebuildDatabase();
+    test::pumpPending();
+    test::showInWindow (preview);
+    open ("/hits");
+    preview.getToolbar().getSearchField().showEditor();
+    auto* results = preview.getToolbar().getSearchResults();
+    ASSERT_NE (results, nullptr);
+
+    results->setSearchText ("many");
+    results->timerCallback();
+    ASSERT_EQ (results->getNumResults(), 50);
+
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ (results->getResult (i)->getItem().tocString, "Many " + juce::String (i + 1));
+
+    results->setSearchText ("needle");
+    results->timerCallback();
+    ASSERT_EQ (results->getNumPageHits(), 3);
+
+    const auto step = [&] (VexaShapeButton& button)
+    {
+        button.triggerClick();
+        test::pumpPending();
+        return results->getInfoLabel().getText().fromFirstOccurrenceOf (":", false, false);
+    };
+
+    EXPECT_EQ (step (results->backButton), "3/3") << "back from no hit goes to the last";
+    EXPECT_EQ (step (results->forwardButton), "1/3") << "forward after the last goes to the first";
+    EXPECT_EQ (step (results->forwardButton), "2/3");
+    EXPECT_EQ (step (results->backButton), "1/3");
+    EXPECT_EQ (step (results->backButton), "3/3") << "back before the first goes to the last";
+
+    results->setSearchText ("needle");
+    results->timerCallback();
+    EXPECT_EQ (results->getInfoLabel().getText(), "Search in current page:3/3") << "a new search keeps the hit";
+
+    results->setSearchText ("nothing of the sort");
+    results->timerCallback();
+    EXPECT_EQ (results->getInfoLabel().getText(), "No matches");
+}
+
+TEST_F (PreviewFixture, SearchEntriesStackWithGapsBetweenThemAndOpenOnALeftClickOnly)
+{
+    test::AnsweringWindow window;
+    window.setSize (preview.getWidth(), preview.getHeight());
+    window.addAndMakeVisible (preview);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    open ("/alpha");
+    preview.getToolbar().getSearchField().showEditor();
+    auto* results = preview.getToolbar().getSearchResults();
+    ASSERT_NE (results, nullptr);
+
+    results->setSearchText ("ge");
+    results->timerCallback();
+    ASSERT_EQ (results->getNumResults(), 4);
+    int sum = 0;
+
+    for (int i = 0; i < results->getNumResults(); ++i)
+    {
+        auto* entry = results->getResult (i);
+        ASSERT_GT (entry->getHeight(), 0);
+        EXPECT_EQ (entry->getY(), sum + 2 * i);
+        sum += entry->getHeight();
+    }
+
+    EXPECT_EQ (results->getContent().getHeight(), sum + 2 * 3) << "2 between the entries and none after the last";
+
+    // A right click offers the entry's link and leaves the page and the popup as they are.
+    auto* entry = results->getResult (0);
+    const auto link = entry->getItem().url.toString (DocLink::Format::UrlAndAnchor);
+    window.menuChoice = MarkdownPreview::CopyLink;
+    juce::SystemClipboard::copyTextToClipboard ({});
+    test::Mouse (*entry, juce::ModifierKeys::rightButtonModifier).down ({ 20.0f, 5.0f }).up();
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), link);
+    test::pumpPending();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha");
+    ASSERT_EQ (preview.getSearchResults(), results);
+
+    test::Mouse (*results->getResult (0)).down ({ 20.0f, 5.0f }).up();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), link);
+    test::pumpPending();
+    EXPECT_EQ (preview.getSearchResults(), nullptr);
+    window.removeChildComponent (&preview);
+    window.removeFromDesktop();
+}
+
 TEST_F (PreviewFixture, SearchFieldKeysStepThroughResultsAndOpenThem)
 {
     test::showInWindow (preview);
@@ -546,6 +689,12 @@ TEST_F (PreviewFixture, SearchFieldKeysStepThroughResultsAndOpenThem)
         return editor->getPeer() != nullptr && editor->getPeer()->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
     };
     ASSERT_TRUE (editor->hasKeyboardFocus (true));
+
+    // Ctrl+F in the editor keeps the popup and the focus where they are, so typing goes on.
+    EXPECT_TRUE (press ('F', juce::ModifierKeys::commandModifier));
+    EXPECT_EQ (preview.getToolbar().getSearchResults(), results);
+    EXPECT_EQ (field.getCurrentTextEditor(), editor);
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
 
     editor->setText ("ge", true);
     test::pumpPending();
@@ -607,6 +756,11 @@ TEST_F (PreviewFixture, SearchFieldKeysStepThroughResultsAndOpenThem)
     EXPECT_EQ (field.getText(), "");
     EXPECT_EQ (field.getCurrentTextEditor(), nullptr);
     EXPECT_EQ (preview.getSearchResults(), nullptr);
+
+    // The page was opened once: one step back leads to the page before it.
+    preview.getToolbar().backButton.triggerClick();
+    test::pumpPending();
+    EXPECT_EQ (preview.getRenderer().getLastLink().toString (DocLink::Format::UrlAndAnchor), "/alpha#first-step");
 }
 } // namespace
 } // namespace vexa
