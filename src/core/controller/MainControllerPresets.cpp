@@ -106,6 +106,9 @@ void MainController::loadPresetInternal (const juce::ValueTree& container)
 
     if (projectInfo.expansionType == ProjectInfo::ExpansionType::Full)
         getLockFreeDispatcher().postToMessageThread (static_cast<Processor*> (chain), rebuildInterface);
+
+    // The views of the tree hear of the new one at once where they live, later from the loading thread.
+    getProcessorChangeHandler().sendChangeMessage (chain, ProcessorChangeHandler::EventType::TreeRebuilt, juce::sendNotificationSync);
 }
 
 void MainController::resetControllerState()

@@ -385,6 +385,60 @@ TEST_F (Controller, TreeChangesCoalesceAndHoldTheDispatchBack)
     EXPECT_THAT (listener.types, ElementsAre (Handler::EventType::TreeRebuilt));
 }
 
+TEST_F (Controller, AChangeSentDuringADeliveryComesNextAndADeletedListenerIsDropped)
+{
+    using Handler = MainController::ProcessorChangeHandler;
+
+    struct Listener : Handler::Listener
+    {
+        explicit Listener (Handler& changes) : handler (changes) {}
+
+        void moduleListChanged (Processor* processor, Handler::EventType type) override
+        {
+            types.push_back (type);
+
+            if (types.size() == 1)
+                handler.sendChangeMessage (processor, Handler::EventType::ModulesChanged);
+        }
+
+        Handler& handler;
+        std::vector<Handler::EventType> types;
+    };
+
+    auto& handler = controller.getProcessorChangeHandler();
+    Listener listener (handler);
+    auto doomed = std::make_unique<Listener> (handler);
+    handler.addListener (doomed.get());
+    handler.addListener (&listener);
+    doomed.reset();
+
+    handler.sendChangeMessage (&root, Handler::EventType::TreeRebuilt);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.types.size() == 2; }));
+    pumpPending();
+    EXPECT_THAT (listener.types, ElementsAre (Handler::EventType::TreeRebuilt, Handler::EventType::ModulesChanged));
+}
+
+TEST_F (Controller, ALoadedPresetIsAnnouncedAsANewTreeAtOnceOnTheMessageThread)
+{
+    using Handler = MainController::ProcessorChangeHandler;
+
+    struct Listener : Handler::Listener
+    {
+        void moduleListChanged (Processor* processor, Handler::EventType type) override { heard.emplace_back (processor, type); }
+        std::vector<std::pair<Processor*, Handler::EventType>> heard;
+    } listener;
+
+    controller.getProcessorChangeHandler().addListener (&listener);
+    addEffect ("Level");
+    controller.loadPresetFromValueTree (root.exportAsValueTree());
+
+    // No audio has run, so the load ran here and its announcement came before the call returned.
+    using Heard = std::pair<Processor*, Handler::EventType>;
+    EXPECT_THAT (listener.heard, ElementsAre (Heard (&root, Handler::EventType::TreeRebuilt)));
+    pumpPending();
+    EXPECT_EQ (listener.heard.size(), 1u) << "the reset's change was overtaken by the announcement";
+}
+
 TEST_F (Controller, ScriptsShareFilesAndCompileListeners)
 {
     controller.setEmbeddedScripts (juce::ValueTree::fromXml (R"(<Scripts><Script FileName="ui\Desktop.js" Content="x"/></Scripts>)"));
