@@ -4,6 +4,9 @@
 #include "core/controller/automation/MacroManager.h"
 #include "support/AllocationGuard.h"
 
+#include <future>
+#include <thread>
+
 namespace vexa::test
 {
 namespace
@@ -15,10 +18,11 @@ struct OneSlotModel : UserPresetModel
 {
     bool isUsingCustomDataModel() const noexcept override { return true; }
     int getNumCustomAutomationSlots() const override { return 2; }
-    juce::String getCustomAutomationId (int index) const override { return index == 1 ? "Space" : ""; }
-    int getCustomAutomationIndex (const juce::String& id) const override { return id == "Space" ? 1 : -1; }
+    juce::String getCustomAutomationId (int index) const override { return index == 1 ? slotId : ""; }
+    int getCustomAutomationIndex (const juce::String& id) const override { return id == slotId ? 1 : -1; }
     void setCustomAutomationValue (int index, float newValue) override { value = index == 1 ? newValue : value; }
 
+    juce::String slotId = "Space";
     float value = 0.0f;
 };
 
@@ -62,6 +66,82 @@ TEST_F (Automation, MacrosDriveAttributesAndSurviveARestore)
 
     root.getEffectChain().getHandler()->remove (&a);
     EXPECT_EQ (macro (2).getNumParameters(), 1);
+}
+
+TEST_F (Automation, ARemovalIsAnnouncedOnceTheConnectionHasGone)
+{
+    struct Listener : MacroControlBroadcaster::MacroConnectionListener
+    {
+        explicit Listener (MacroControlBroadcaster::MacroControlData& watched) : macro (watched) {}
+
+        void macroConnectionChanged (int, Processor*, int, bool wasAdded) override
+        {
+            if (! wasAdded)
+                sizesSeen.push_back (macro.getNumParameters());
+        }
+
+        MacroControlBroadcaster::MacroControlData& macro;
+        std::vector<int> sizesSeen;
+    } listener (macro (0));
+
+    for (int i = 0; i < 3; ++i)
+        macro (0).addParameter (&a, i, "P", {});
+
+    root.addMacroConnectionListener (&listener);
+    macro (0).removeParametersByIndex ({ 0, 2 }, juce::sendNotificationSync);
+    macro (0).removeParameter ("P", &a, juce::sendNotificationSync);
+    root.removeMacroConnectionListener (&listener);
+
+    // A listener that asks the macro what it drives learns the truth.
+    EXPECT_THAT (listener.sizesSeen, ElementsAre (2, 1, 0));
+    EXPECT_EQ (macro (0).getNumParameters(), 0);
+}
+
+TEST_F (Automation, AConnectionWithoutItsModuleIsDanglingAndLeftOutOfASave)
+{
+    macro (0).restoreFromValueTree (juce::ValueTree::fromXml (R"(<macro name="M" value="0">
+        <controlled_parameter id="Nobody" parameter="0" parameter_name="Gain"/>
+        <controlled_parameter id="A" parameter="0" parameter_name="Gain"/></macro>)"));
+
+    ASSERT_EQ (macro (0).getNumParameters(), 2);
+    EXPECT_TRUE (macro (0).isDanglingParameter (0));
+    EXPECT_FALSE (macro (0).isDanglingParameter (1));
+    EXPECT_TRUE (macro (0).isDanglingParameter (2)) << "past the end";
+
+    const auto saved = macro (0).exportAsValueTree();
+    ASSERT_EQ (saved.getNumChildren(), 1);
+    EXPECT_EQ (saved.getChild (0)["id"].toString(), "A");
+
+    // The module's deletion takes its connections with it.
+    root.getEffectChain().getHandler()->remove (&a);
+    EXPECT_EQ (macro (0).getNumParameters(), 1);
+}
+
+TEST_F (Automation, StoredMacroValuesReachTheFirstEightMacrosOnly)
+{
+    juce::ValueTree state ("State");
+    juce::ValueTree macros ("macro_controls");
+
+    for (int i = 0; i < 10; ++i)
+        macros.appendChild (juce::ValueTree ("macro", { { "value", 10 + i } }), nullptr);
+
+    state.appendChild (macros, nullptr);
+    root.loadMacroValuesFromValueTree (state);
+
+    for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
+        EXPECT_EQ (macro (i).getCurrentValue(), 10.0f + (float) i) << i;
+
+    // Fewer children leave the rest as they are; a child without a value sets 0.
+    macros.removeAllChildren (nullptr);
+    macros.appendChild (juce::ValueTree ("macro", { { "value", 1 } }), nullptr);
+    macros.appendChild (juce::ValueTree ("macro"), nullptr);
+    root.loadMacroValuesFromValueTree (state);
+    EXPECT_EQ (macro (0).getCurrentValue(), 1.0f);
+    EXPECT_EQ (macro (1).getCurrentValue(), 0.0f);
+    EXPECT_EQ (macro (2).getCurrentValue(), 12.0f);
+
+    root.loadMacroValuesFromValueTree (juce::ValueTree ("State"));
+    EXPECT_EQ (macro (0).getCurrentValue(), 1.0f) << "without the child nothing changes";
 }
 
 TEST_F (Automation, MovingAParameterLeavesItsNamesakeAlone)
@@ -241,6 +321,86 @@ TEST_F (Automation, TheTablesChangeUnderTheAudioThread)
     }
 }
 
+TEST_F (Automation, OnlyAPlainRemovalTellsTheEditors)
+{
+    struct Listener : SafeChangeListener
+    {
+        void changeListenerCallback (SafeChangeBroadcaster*) override { ++numChanges; }
+        int numChanges = 0;
+    } listener;
+
+    learn (1, a);
+    learn (2, b);
+    pumpPending();
+    table.addChangeListener (&listener);
+
+    table.removeMidiControlledParameter (&a, 0, juce::sendNotificationAsync);
+    table.removeMidiControlledParameter (&a, 0, juce::sendNotificationSync);
+    pumpPending();
+    EXPECT_EQ (listener.numChanges, 0);
+    EXPECT_EQ (table.getNumActiveConnections(), 1);
+
+    table.removeMidiControlledParameter (&b, 0, juce::sendNotification);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.numChanges == 1; }));
+    EXPECT_EQ (table.getNumActiveConnections(), 0);
+    table.removeChangeListener (&listener);
+}
+
+TEST_F (Automation, ASlotNamedLikeAnAttributeKeepsTheSlotsIndex)
+{
+    model.slotId = "Gain";
+    controller.setUserPresetModel (&model);
+
+    table.restoreFromValueTree (juce::ValueTree::fromXml (R"(<MidiAutomation>
+        <Controller Controller="4" Processor="A" MacroIndex="-1" Attribute="Gain" Start="0" End="2"/></MidiAutomation>)"));
+
+    ASSERT_EQ (table.getNumActiveConnections(), 1);
+    EXPECT_EQ (table.getDataFromIndex (0).attribute, 1);
+    sendController (4, 127);
+    EXPECT_EQ (model.value, 2.0f) << "the slot moved, not the one at the attribute's index";
+    EXPECT_EQ (a.gain, 1.0f);
+    controller.setUserPresetModel (nullptr);
+}
+
+TEST_F (Automation, AnAttributeWithoutANameIsSavedByItsIndex)
+{
+    learn (5, a);
+    table.activateMidiLearning (&a, 3, {});
+    table.assignLearnedController (6);
+
+    const auto saved = table.exportAsValueTree();
+    ASSERT_EQ (saved.getNumChildren(), 2);
+    EXPECT_EQ (saved.getChild (0)["Attribute"].toString(), "Gain");
+    EXPECT_EQ (saved.getChild (1)["Attribute"].toString(), "3");
+
+    table.restoreFromValueTree (saved);
+    EXPECT_EQ (table.getMidiControllerNumber (&a, 3), 6);
+    EXPECT_EQ (table.getMidiControllerNumber (&a, 0), 5);
+}
+
+TEST_F (Automation, PendingTablesAreWhatIsSavedUntilTheyAreLoaded)
+{
+    EXPECT_EQ (table.getControllerNumberName (7), "CC#7");
+    table.setControllerNumberNames ("Knob", { "Zero", "One" });
+    EXPECT_EQ (table.getControllerNumberName (1), "One");
+    EXPECT_EQ (table.getControllerNumberName (2), "CC#2");
+    EXPECT_EQ (table.getControllerName(), "Knob");
+
+    learn (3, b);
+    const auto pending = juce::ValueTree::fromXml (R"(<MidiAutomation>
+        <Controller Controller="9" Processor="A" MacroIndex="-1" Attribute="Gain"/></MidiAutomation>)");
+
+    table.setPendingData (pending);
+    EXPECT_TRUE (table.exportAsValueTree().isEquivalentTo (pending));
+    EXPECT_EQ (table.getMidiControllerNumber (&b, 0), 3) << "the table in use stays until the load";
+
+    table.loadPendingData();
+    EXPECT_EQ (table.getMidiControllerNumber (&a, 0), 9);
+    EXPECT_EQ (table.getMidiControllerNumber (&b, 0), -1);
+    EXPECT_EQ (table.exportAsValueTree().getChild (0)["Controller"].toString(), "9");
+    EXPECT_FALSE (table.exportAsValueTree().isEquivalentTo (pending)) << "the export is built from the table again";
+}
+
 //==============================================================================
 struct Gesture : GainEffect, MPEData::Client
 {
@@ -256,6 +416,7 @@ struct MpeLog : MPEData::Listener
     void mpeModeChanged (bool isEnabled) override { log += isEnabled ? "on " : "off "; }
     void mpeModulatorAssigned (Processor*, bool wasAssigned) override { log += wasAssigned ? "+ " : "- "; }
     void mpeDataReloaded() override { log += "reloaded"; }
+    void mpeModulatorAmountChanged() override { log += "amount "; }
 
     juce::String log;
 };
@@ -300,6 +461,64 @@ TEST_F (Automation, MpeDataSurvivesARestore)
 
     root.getEffectChain().getHandler()->remove (&press);
     EXPECT_EQ (mpe.getNumConnected(), 0);
+}
+
+TEST_F (Automation, MpeConnectionsComeAndGoWithTheirAnnouncements)
+{
+    auto& mpe = table.getMPEData();
+    auto& press = addEffect<Gesture> ("MPEPressGain");
+    auto& slide = addEffect<Gesture> ("MPESlideLFORate");
+    MpeLog listener;
+    mpe.addListener (&listener);
+
+    mpe.addConnection (&press, juce::sendNotificationSync);
+    mpe.addConnection (&slide);
+    pumpPending();
+    EXPECT_EQ (listener.log, "off + ") << "only the plain type tells the listeners";
+    EXPECT_EQ (mpe.getNumConnected(), 2);
+
+    ASSERT_FALSE (press.isOnAir());
+    mpe.removeConnection (&press);
+    pumpPending();
+    EXPECT_EQ (listener.log, "off + - ");
+    EXPECT_FALSE (mpe.isConnected (&press));
+    EXPECT_FALSE (press.isBypassed()) << "a modulator off the air is not told of its removal";
+
+    // One that is not connected only has its amount told again.
+    mpe.removeConnection (&press);
+    pumpPending();
+    EXPECT_EQ (listener.log, "off + - amount ");
+
+    // An announcement whose modulator has gone by the time it is delivered is dropped.
+    auto doomed = std::make_unique<Gesture> (&controller, "MPEGone", 1.0f);
+    std::thread ([&] { mpe.sendAsyncNotificationMessage (doomed.get(), MPEData::EventType::ModulatorAdded); }).join();
+    doomed.reset();
+    pumpPending();
+    EXPECT_EQ (listener.log, "off + - amount ");
+    mpe.removeListener (&listener);
+}
+
+TEST_F (Automation, AnMpeRestoreWaitsForSilenceAndSkipsUnknownModulators)
+{
+    auto& mpe = table.getMPEData();
+    const auto state = juce::ValueTree::fromXml (R"(<MPEData Enabled="1"><Processor ID="Nobody"/></MPEData>)");
+    controller.setBufferSpecifications (48000.0, 64);
+
+    {
+        TestAudioThread audio (controller);
+        std::promise<void> gate;
+        killState.deferToThread (&root, job ([future = gate.get_future().share()] { future.wait(); }), TargetThread::SampleLoadingThread);
+
+        mpe.restoreFromValueTree (state);
+        EXPECT_FALSE (mpe.isMpeEnabled()) << "the restore waits for the loading thread";
+        EXPECT_TRUE (mpe.exportAsValueTree().isEquivalentTo (state)) << "what waits is what a save gets";
+        gate.set_value();
+        ASSERT_TRUE (waitForLoader());
+    }
+
+    EXPECT_TRUE (mpe.isMpeEnabled());
+    EXPECT_EQ (mpe.getNumConnected(), 0);
+    EXPECT_TRUE (mpe.exportAsValueTree().isEquivalentTo (juce::ValueTree::fromXml (R"(<MPEData Enabled="1"/>)")));
 }
 } // namespace
 } // namespace vexa::test

@@ -43,7 +43,8 @@ void MPEData::addConnection (Processor* modulator, juce::NotificationType notifi
     modulator->addDeleteListener (this);
     client->mpeModulatorAssigned (modulator, true);
 
-    if (notification != juce::dontSendNotification)
+    // Only the plain type tells the listeners; a restore connects silently and announces the reload instead.
+    if (notification == juce::sendNotification)
         sendAsyncNotificationMessage (modulator, EventType::ModulatorAdded);
 }
 
@@ -227,14 +228,6 @@ juce::ValueTree MPEData::exportAsValueTree() const
 void MPEData::restoreFromValueTree (const juce::ValueTree& tree)
 {
     auto* chain = controller.getMainSynthChain();
-
-    // Without modulators there is nothing to silence the audio for.
-    if (ProcessorHelpers::getFirstProcessorWithType<Client> (chain) == nullptr)
-    {
-        restoreNow (tree);
-        return;
-    }
-
     const auto copy = tree.createCopy();
 
     {

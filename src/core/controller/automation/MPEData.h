@@ -74,7 +74,7 @@ public:
 
     juce::ValueTree exportAsValueTree() const override;
 
-    /** If there are modulators to restore, this happens later, on the loading thread. */
+    /** Happens on the loading thread, while the audio is silent; until then the tree is what gets exported. */
     void restoreFromValueTree (const juce::ValueTree&) override;
     juce::Identifier getPresetStateId() const override { return "MPEData"; }
     void resetPresetState() override { reset(); }

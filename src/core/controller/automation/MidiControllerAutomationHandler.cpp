@@ -137,7 +137,8 @@ void MidiControllerAutomationHandler::removeMidiControlledParameter (const Proce
 {
     entries.removeIf ([=] (const EntryPtr& entry) { return entry->data.targets (processor, attribute); });
 
-    if (notification != juce::dontSendNotification)
+    // Only the plain type tells the editors; the others remove silently.
+    if (notification == juce::sendNotification)
         sendChangeMessage();
 }
 
