@@ -526,6 +526,52 @@ TEST_F (KillState, SamplersRefreshOnceAndFollowTheDiskMode)
         samples.setDiskMode (mode);
 
     EXPECT_THAT (sampler.multipliers, ElementsAre (2, 1));
+
+    controller.setChanged (false);
+    samples.setDiskMode (0);
+    EXPECT_FALSE (controller.isChanged()) << "the mode in force changes nothing";
+    EXPECT_THAT (sampler.multipliers, ElementsAre (2, 1));
+    samples.setDiskMode (1);
+    EXPECT_TRUE (controller.isChanged());
+}
+
+TEST_F (KillState, ThePreloadJobDropsThePoolJobsQueuedBehindItAndRunsThoseBefore)
+{
+    struct Job : SampleThreadPool::Job
+    {
+        Job (std::function<void()> work) : SampleThreadPool::Job ("Test"), body (std::move (work)) {}
+        ~Job() override { detach(); }
+
+        Result runJob() override
+        {
+            body();
+            return Result::Finished;
+        }
+
+        std::function<void()> body;
+    };
+
+    TestAudioThread audio (controller);
+    auto& pool = controller.getSampleManager().getThreadPool();
+    std::promise<void> gate;
+    std::atomic<bool> aheadRan { false }, behindRan { false };
+    std::string order;
+
+    Job blocker ([future = gate.get_future().share()] { future.wait(); });
+    Job ahead ([&] { aheadRan = true; order += "ahead "; });
+    Job behind ([&] { behindRan = true; });
+
+    pool.addJob (&blocker);
+    pool.addJob (&ahead);
+    killState.deferToThread (&root, job ([&] { order += "deferred"; }), loadingThread);
+    pool.addJob (&behind);
+    gate.set_value();
+
+    ASSERT_TRUE (waitForLoader());
+    EXPECT_EQ (order, "ahead deferred");
+    EXPECT_TRUE (behind.isStopRequested());
+    EXPECT_FALSE (behind.isQueued());
+    EXPECT_FALSE (behindRan);
 }
 
 //==============================================================================

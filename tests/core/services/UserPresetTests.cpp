@@ -381,4 +381,35 @@ TEST_F (UserPresets, ABackgroundThreadWaitsForItsAnswerWithoutHoldingTheMessageT
     const std::jthread asker ([&] { answer = PresetHandler::waitForYesNo (controller, "Delete", "Really?"); });
     EXPECT_TRUE (pumpUntil ([&] { return answer.load(); }));
 }
+
+TEST_F (UserPresets, TheNameDialogSaysWhatItWantsAndACancelGivesAnEmptyName)
+{
+    struct NamePrompts : Prompts
+    {
+        void askForText (const juce::String& title, const juce::String& text, const juce::String& suggestion,
+                         Reply<std::optional<juce::String>> reply) override
+        {
+            asked.add (title + "|" + text + "|" + suggestion);
+            reply (answer);
+        }
+
+        juce::StringArray asked;
+        std::optional<juce::String> answer;
+    } prompts;
+
+    controller.setPrompts (&prompts);
+    juce::StringArray names;
+    const auto keep = [&] (const juce::String& name) { names.add (name); };
+
+    PresetHandler::getCustomName (controller, "Sampler", {}, keep);
+    EXPECT_TRUE (pumpUntil ([&] { return names.size() == 1; }));
+    prompts.answer = "Bass";
+    PresetHandler::getCustomName (controller, "Sampler", "How shall it be called?", keep);
+    EXPECT_TRUE (pumpUntil ([&] { return names.size() == 2; }));
+    controller.setPrompts (&controller.testPrompts);
+
+    EXPECT_EQ (prompts.asked, juce::StringArray ("Enter name for Sampler|Enter the unique Name for the Sampler.\nCamelCase is recommended.|Sampler",
+                                                 "Enter Sampler|How shall it be called?|Sampler"));
+    EXPECT_EQ (names, juce::StringArray ("", "Bass")) << "a cancelled dialog names nothing";
+}
 } // namespace vexa::test
