@@ -1,6 +1,8 @@
+#include "modules/modulators/ControlModulator.h"
 #include "modules/modulators/GlobalModulatorContainer.h"
 #include "modules/modulators/GlobalModulators.h"
 #include "modules/modulators/ModulatorFixture.h"
+#include "support/MessageLoop.h"
 
 namespace vexa::test
 {
@@ -183,6 +185,41 @@ TEST_F (Global, APendingConnectionSurvivesSavingAndAnEmptyOneChangesNothing)
     follower.restoreFromValueTree (state);
     EXPECT_TRUE (follower.isConnected());
     EXPECT_TRUE (follower.getPendingConnection().isEmpty());
+}
+
+TEST_F (Global, TheContainerIsFoundBelowTheRootOnly)
+{
+    EXPECT_EQ (findGlobalModulatorContainer (&root), &container);
+    EXPECT_EQ (findGlobalModulatorContainer (&synth), nullptr);
+    EXPECT_EQ (findGlobalModulatorContainer (nullptr), nullptr);
+}
+
+TEST_F (Global, AnEntryForAMissingContainerLeavesTheConnectionAsItIs)
+{
+    auto& follower = addFollower<GlobalTimeVariantModulator> (GlobalTimeVariantModulator::typeId, "Steady");
+
+    EXPECT_TRUE (follower.connectToGlobalModulator ("Elsewhere:Velocity"));
+    EXPECT_EQ (follower.getOriginalModulator(), &steady);
+
+    follower.disconnect();
+    EXPECT_FALSE (follower.isConnected());
+    EXPECT_FALSE (follower.connectToGlobalModulator ("Elsewhere:Velocity"));
+    EXPECT_TRUE (follower.connectToGlobalModulator ("Global:Velocity"));
+    EXPECT_EQ (follower.getOriginalModulator(), &velocity);
+}
+
+TEST_F (Global, ASourcesTablesShowTheirOwnTextsAgainOnceItsFollowerHasGone)
+{
+    auto& wheel = addModule<ControlModulator> (container.getModulatorChain(), ControlModulator::typeId, "Wheel");
+    wheel.addYValueConverter ([] (float) { return juce::String ("own"); }, &wheel);
+    auto* table = wheel.getLookupTable (0);
+    ASSERT_NE (table, nullptr);
+
+    auto& follower = addFollower<GlobalTimeVariantModulator> (GlobalTimeVariantModulator::typeId, "Wheel");
+    EXPECT_EQ (table->getYValueText (0.5f), toPercentString (0.5f)) << "the follower's texts while it follows";
+
+    synth.getGainChain().getHandler()->remove (&follower);
+    EXPECT_TRUE (pumpUntil ([&] { return table->getYValueText (0.5f) == "own"; }));
 }
 
 //==============================================================================
