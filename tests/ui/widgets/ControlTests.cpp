@@ -307,6 +307,65 @@ TEST (TooltipBar, ShowsTheTipUnderTheMouseAndFades)
     EXPECT_EQ (getAlphaAfter (6), 0);
 }
 
+TEST (TooltipBar, RepaintsForANewTextOrOneThatComesBackWhileItFades)
+{
+    /** Each repaint of the bar reaches its cached image first. */
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        explicit RepaintCounter (int& counter) : count (counter) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count, true; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count, true; }
+        void releaseResources() override {}
+
+        int& count;
+    };
+
+    TooltipBar bar;
+    auto numRepaints = 0;
+    bar.setSize (300, 24);
+    bar.setVisible (true);
+    bar.setCachedComponentImage (new RepaintCounter (numRepaints));
+
+    const auto repaintsOf = [&] (auto&& change)
+    {
+        const auto before = numRepaints;
+        change();
+        return numRepaints - before;
+    };
+
+    EXPECT_EQ (repaintsOf ([&] { bar.setNewText ("Gain"); }), 1);
+    EXPECT_EQ (repaintsOf ([&] { bar.setNewText ("Gain"); }), 0) << "the same text, shown in full";
+    EXPECT_EQ (repaintsOf ([&] { bar.setNewText ("Pan"); }), 1);
+    EXPECT_EQ (repaintsOf ([&] { bar.clearText(); }), 1);
+    EXPECT_EQ (repaintsOf ([&] { bar.setNewText ("Pan"); }), 1) << "the faded picture goes";
+    EXPECT_EQ (repaintsOf ([&] { bar.setNewText ("Pan"); }), 0);
+    bar.setCachedComponentImage (nullptr);
+}
+
+TEST (ComponentWithHelp, AComponentAndItsHandlerMayGoInEitherOrder)
+{
+    auto handler = std::make_unique<ComponentWithHelp::GlobalHandler>();
+    auto first = std::make_unique<ComponentWithHelp> (handler.get());
+    auto second = std::make_unique<ComponentWithHelp> (handler.get());
+
+    const auto count = [&]
+    {
+        auto numComponents = 0;
+        handler->forEachHelpComponent ([&] (ComponentWithHelp&) { ++numComponents; });
+        return numComponents;
+    };
+
+    EXPECT_EQ (count(), 2);
+    first.reset();
+    EXPECT_EQ (count(), 1);
+
+    // The component outlives its handler, and lets go of it without touching it.
+    handler.reset();
+    second.reset();
+}
+
 TEST (PropertyRows, AListOfOptionsEditsABitMask)
 {
     juce::Value mask (juce::var ((juce::int64) 0b1000'0001));

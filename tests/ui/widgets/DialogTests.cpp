@@ -161,6 +161,48 @@ TEST (ModalBaseWindow, ForgetsADialogThatIsDeletedFromElsewhere)
     EXPECT_EQ (last, nullptr);
 }
 
+TEST (ModalBaseWindow, TakesAQuasiModalComponentFromInsideAndLetsItCloseItself)
+{
+    struct Dialog : juce::Component, QuasiModalComponent
+    {
+        Dialog (std::string& calls, char name) : log (calls), letter (name) { setSize (100, 50); }
+        ~Dialog() override { log += letter; }
+        void aboutToBeDeleted() override { log += "~"; }
+
+        std::string& log;
+        char letter;
+    };
+
+    Window window;
+    juce::Component inside;
+    window.setSize (400, 300);
+    window.addAndMakeVisible (inside);
+    std::string log;
+
+    auto* first = new Dialog (log, 'a');
+    ASSERT_TRUE (first->setModalBaseWindowComponent (&inside));
+    EXPECT_EQ (window.getModalComponent(), first);
+    EXPECT_EQ (first->getParentComponent(), &window);
+    EXPECT_EQ (first->getBounds(), juce::Rectangle (150, 125, 100, 50));
+    EXPECT_TRUE (first->getWantsKeyboardFocus());
+
+    // A second one takes the first one's place.
+    auto* second = new Dialog (log, 'b');
+    ASSERT_TRUE (second->setModalBaseWindowComponent (&inside));
+    EXPECT_EQ (log, "~a");
+
+    second->closeAndDelete();
+    EXPECT_EQ (log, "~a~b");
+    EXPECT_EQ (window.getModalComponent(), nullptr);
+
+    // Without a window around it, a component is deleted at once.
+    juce::Component alone;
+    auto* third = new Dialog (log, 'c');
+    EXPECT_FALSE (third->setModalBaseWindowComponent (&alone));
+    third->closeAndDelete();
+    EXPECT_EQ (log, "~a~b~c");
+}
+
 TEST (BackgroundDialogWithoutItsStop, FailsAnAssertionWhenDeletedMidJob)
 {
     struct Forgetful final : DialogWindowWithBackgroundThread
@@ -260,6 +302,21 @@ TEST (ProgressWindowQueue, AJobShowsItsStatusAsItStarts)
     ASSERT_TRUE (test::pumpUntil ([&] { return overlay.isVisible(); }));
     EXPECT_EQ (window.getDescription(), "Job. Reading the samples");
     holder.cancelAllJobs();
+}
+
+TEST (MessageWithIcon, DrawsEachIconOnceForEveryDialog)
+{
+    MessageWithIcon::LookAndFeelMethods methods, others;
+
+    for (const auto kind : { Prompts::Severity::Info, Prompts::Severity::Warning, Prompts::Severity::Question, Prompts::Severity::Error })
+    {
+        const auto icon = methods.createIconImage (kind);
+        ASSERT_TRUE (icon.isValid());
+        EXPECT_EQ (icon.getBounds(), juce::Rectangle (0, 0, 74, 82));
+        EXPECT_EQ (others.createIconImage (kind), icon) << "the same pixels, not a copy";
+    }
+
+    EXPECT_NE (methods.createIconImage (Prompts::Severity::Info), methods.createIconImage (Prompts::Severity::Error));
 }
 
 TEST (MessageWithIcon, WrapsALongMessage)

@@ -85,10 +85,22 @@ juce::Image MessageWithIcon::LookAndFeelMethods::createIconImage (Kind iconKind)
     if ((size_t) iconKind >= std::size (icons))
         return {};
 
+    // Drawn once and then taken from the image cache, which every dialog and every paint shares.
+    const auto& [name, colour] = icons[(size_t) iconKind];
+    const auto hash = juce::String ("MessageWithIcon::").hashCode64() + (juce::int64) iconKind;
+
+    if (auto cached = juce::ImageCache::getFromHashCode (hash); cached.isValid())
+        return cached;
+
     juce::Image image (juce::Image::ARGB, 74, 82, true);
-    juce::Graphics g (image);
-    g.setColour (juce::Colour (icons[(size_t) iconKind].second));
-    fillPathWithin (g, createIcon (icons[(size_t) iconKind].first), image.getBounds().reduced (14).toFloat());
+
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colour (colour));
+        fillPathWithin (g, createIcon (name), image.getBounds().reduced (14).toFloat());
+    }
+
+    juce::ImageCache::addImageToCache (image, hash);
     return image;
 }
 } // namespace vexa
