@@ -155,6 +155,26 @@ TEST_F (Layout, TheToggleBarTriesItsIdsAgainDimsTheIconOfAHiddenTileAndWritesOnl
     EXPECT_EQ (paintToImage (empty).getPixelAt (1, 1).getAlpha(), 0x1a);
 }
 
+TEST_F (Layout, AWalkGoesDepthFirstAndStopsAtTheFirstPanelThatSaysSo)
+{
+    juce::StringArray visited;
+    auto numNotes = 0;
+
+    const auto stoppedEarly = root.forEachContentUntil (
+        [&] (FloatingTileContent* panel)
+        {
+            visited.add (panel->getPanelTypeId().toString());
+            return dynamic_cast<NotePanel*> (panel) != nullptr && ++numNotes == 2;
+        });
+
+    EXPECT_TRUE (stoppedEarly);
+    EXPECT_EQ (visited.joinIntoString (" "), "VerticalTile VisibilityToggleBar HorizontalTile Note Note");
+
+    visited.clear();
+    EXPECT_FALSE (root.forEachContentUntil ([&] (FloatingTileContent* panel) { return visited.add (panel->getPanelTypeId().toString()), false; }));
+    EXPECT_EQ (visited.joinIntoString (" "), "VerticalTile VisibilityToggleBar HorizontalTile Note Note Tabs Note Spacer");
+}
+
 TEST_F (Layout, AComponentFindsTheNearestTileAboveItself)
 {
     auto& panel = dynamic_cast<juce::Component&> (*tile ("Left").getCurrentFloatingPanel());
