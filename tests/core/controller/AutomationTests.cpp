@@ -1,4 +1,5 @@
 #include "core/controller/ControllerFixture.h"
+#include "core/controller/CustomKeyboardState.h"
 #include "core/controller/automation/MPEData.h"
 #include "core/controller/automation/MacroControlledObject.h"
 #include "core/controller/automation/MacroManager.h"
@@ -496,6 +497,32 @@ TEST_F (Automation, MpeConnectionsComeAndGoWithTheirAnnouncements)
     pumpPending();
     EXPECT_EQ (listener.log, "off + - amount ");
     mpe.removeListener (&listener);
+}
+
+TEST_F (Automation, SwitchingMpeCentresTheSlideAndTheWheelOfTheFirstChannel)
+{
+    struct Heard : CustomKeyboardState::MessageListener
+    {
+        void handleMessage (const juce::MidiMessage& message) override { messages.push_back (message); }
+        std::vector<juce::MidiMessage> messages;
+    } heard;
+
+    controller.getKeyboardState().addMessageListener (&heard);
+
+    for (const auto on : { true, false })
+        table.getMPEData().setMpeMode (on);
+
+    ASSERT_EQ (heard.messages.size(), 4u) << "both switches send the two";
+
+    for (size_t i = 0; i < heard.messages.size(); i += 2)
+    {
+        const auto& slide = heard.messages[i];
+        const auto& wheel = heard.messages[i + 1];
+        EXPECT_TRUE (slide.isControllerOfType (74) && slide.getControllerValue() == 64 && slide.getChannel() == 1);
+        EXPECT_TRUE (wheel.isPitchWheel() && wheel.getPitchWheelValue() == 0x2000 && wheel.getChannel() == 1);
+    }
+
+    controller.getKeyboardState().removeMessageListener (&heard);
 }
 
 TEST_F (Automation, AnMpeRestoreWaitsForSilenceAndSkipsUnknownModulators)
