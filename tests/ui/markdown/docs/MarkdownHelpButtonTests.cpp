@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 #include "ui/markdown/docs/MarkdownHelpButton.h"
+#include "ui/markdown/MarkdownElement.h"
 #include "ui/widgets/layout/GlContextHolder.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,33 @@ TEST (SimpleMarkdownDisplay, FitsItsHeightToTheText)
     EXPECT_GT (height, 60.0f);
     EXPECT_EQ (display.getHeight(), (int) height + 1);
     EXPECT_EQ (display.getContent().getWidth(), 300);
+}
+
+TEST (SimpleMarkdownDisplay, LeavesRoomForItsScrollBarAndFollowsALinkOnALeftClick)
+{
+    SimpleMarkdownDisplay display;
+    display.setSize (300, 200);
+    display.setText ("See [the usage](/usage) first.\n\n# Title\n\nText");
+
+    EXPECT_EQ (display.getContent().getWidth(), 286);
+    EXPECT_EQ (display.getContent().getHeight(), (int) display.getRenderer().getHeightForWidth (286.0f));
+    EXPECT_EQ (display.getHeight(), 200) << "only a display that fits its text changes its height";
+
+    auto& renderer = display.getRenderer();
+    const MarkdownParser::Element* withLink = nullptr;
+
+    for (int i = 0; i < renderer.getNumElements() && withLink == nullptr; ++i)
+        if (! renderer.getElement (i)->hyperLinks.empty())
+            withLink = renderer.getElement (i);
+
+    ASSERT_NE (withLink, nullptr);
+    const auto onLink = withLink->hyperLinks.front().area.getCentre();
+
+    test::Mouse (display.getContent(), juce::ModifierKeys::rightButtonModifier).down (onLink).up();
+    EXPECT_FALSE (renderer.getLastLink().isValid());
+
+    test::Mouse (display.getContent()).down (onLink).up();
+    EXPECT_EQ (renderer.getLastLink().toString (DocLink::Format::UrlAndAnchor), "/usage");
 }
 } // namespace
 } // namespace vexa
