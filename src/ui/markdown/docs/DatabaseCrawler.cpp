@@ -196,13 +196,9 @@ void DatabaseCrawler::loadCacheFiles (const juce::File& folder)
 
     for (auto [name, tree] : { std::pair { "content.dat", &contentTree }, std::pair { "images.dat", &imageTree } })
     {
+        // A frame that does not expand leaves the tree as it was; one that expands to no tree leaves none.
         if (const auto file = folder.getChildFile (name); file.existsAsFile())
-        {
-            juce::ValueTree loaded;
-
-            if (compressor.expandFileToValueTree (file, loaded).wasOk())
-                *tree = loaded;
-        }
+            compressor.expandFileToValueTree (file, *tree);
     }
 
     linkResolvers.push_back (std::make_unique<Resolver> (folder));

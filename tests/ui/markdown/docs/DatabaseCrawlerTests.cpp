@@ -302,6 +302,30 @@ TEST (DatabaseCrawler, AWalkAskedToStopLeavesItsTreesAsFarAsTheyGot)
     EXPECT_EQ (log.lines, juce::StringArray ({ "Resolved URLs: 0", "unresolved URLs: 0" }));
 }
 
+TEST (DatabaseCrawler, ACacheFileThatExpandsToNoTreeLeavesNone)
+{
+    test::DocsFolder docs;
+    test::FolderHolder holder (docs.pages.get(), docs.cache.get());
+    Lines log;
+    DatabaseCrawler crawler (holder);
+    crawler.setLogger (&log, false);
+    holder.addContentProcessor (&crawler);
+    crawler.buildContentTree();
+    ASSERT_TRUE (crawler.getContentTree().isValid());
+    ASSERT_FALSE (crawler.getImageTree().isValid());
+
+    // Bytes that are no compressed frame at all leave the tree as it was.
+    test::TemporaryFolder cache;
+    (cache / "content.dat").replaceWithText ("no frame");
+    crawler.loadCacheFiles (cache.get());
+    EXPECT_TRUE (crawler.getContentTree().isValid());
+
+    // A good frame around bytes that are no tree leaves no tree.
+    ASSERT_TRUE (zstd::ZCompressor<>().compressStringToFile ("no tree in here", cache / "content.dat").wasOk());
+    crawler.loadCacheFiles (cache.get());
+    EXPECT_FALSE (crawler.getContentTree().isValid());
+}
+
 TEST (DatabaseCrawler, ExportWithoutCacheWritesOnlyTheIndexes)
 {
     test::DocsFolder docs;
