@@ -344,14 +344,6 @@ juce::Result DatabaseCrawler::writeImageFiles (const juce::File& root)
                 continue;
             }
 
-            // Only a picture goes out under a picture's name.
-            if (auto xml = juce::parseXML (data->toString()); xml == nullptr || ! xml->hasTagName ("svg"))
-            {
-                logMessage ("ERROR: " + target->getFullPathName() + " : not an SVG picture");
-                result = juce::Result::fail ("Not an SVG picture: " + entry["URL"].toString());
-                continue;
-            }
-
             bytes = *data;
         }
         else if (data != nullptr)

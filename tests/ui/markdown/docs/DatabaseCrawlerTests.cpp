@@ -326,6 +326,32 @@ TEST (DatabaseCrawler, ACacheFileThatExpandsToNoTreeLeavesNone)
     EXPECT_FALSE (crawler.getContentTree().isValid());
 }
 
+TEST (DatabaseCrawler, WritesAnSvgPictureAsItsBytesStand)
+{
+    test::DocsFolder docs;
+    docs.write ("vectors.md", "---\nkeywords: Vectors\n---\n# Vectors\n\n![v](/images/vec.svg)\n\n![w](/images/odd.svg)");
+    docs.write ("images/vec.svg", svgBytes().toString());
+    // A prefixed root is as good an SVG document as any.
+    docs.write ("images/odd.svg", "<?xml version=\"1.0\"?>\n<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>\n");
+    test::FolderHolder holder (docs.pages.get(), docs.cache.get());
+    test::TemporaryFolder site;
+
+    Lines log;
+    DatabaseCrawler crawler (holder);
+    crawler.setLogger (&log, false);
+    holder.addContentProcessor (&crawler);
+    crawler.buildContentTree();
+    ASSERT_TRUE (crawler.writeImageFiles (site.get()).wasOk()) << log.lines.joinIntoString ("\n");
+
+    for (const auto* name : { "images/vec.svg", "images/odd.svg" })
+    {
+        juce::MemoryBlock written, original;
+        ASSERT_TRUE ((site / name).loadFileAsData (written)) << name;
+        ASSERT_TRUE ((docs.pages / name).loadFileAsData (original));
+        EXPECT_EQ (written, original) << name;
+    }
+}
+
 TEST (DatabaseCrawler, ExportWithoutCacheWritesOnlyTheIndexes)
 {
     test::DocsFolder docs;
