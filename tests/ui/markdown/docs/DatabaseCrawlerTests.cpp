@@ -352,6 +352,52 @@ TEST (DatabaseCrawler, WritesAnSvgPictureAsItsBytesStand)
     }
 }
 
+TEST (DatabaseCrawler, AWriteThatFailsIsLoggedAndFailsTheExport)
+{
+    test::DocsFolder docs;
+    juce::ValueTree root ("Item");
+    root.appendChild (page ("/fine", "# Fine"), nullptr);
+    root.appendChild (page ("/blocked/page", "# Blocked"), nullptr);
+    writeCache (root, docs.cache / "content.dat");
+    test::FolderHolder holder (docs.pages.get(), docs.cache.get());
+
+    // Files stand where the index files and a page's folder should go.
+    test::TemporaryFolder site;
+    (site / "template").replaceWithText ("a file");
+    (site / "blocked").replaceWithText ("a file");
+
+    Lines log;
+    EXPECT_TRUE (DatabaseCrawler::exportHtml (site.get(), holder, &log, nullptr).failed());
+    const auto logged = log.lines.joinIntoString ("\n");
+
+    for (const auto* path : { "template/scripts/toc.json", "template/scripts/search.json", "blocked/page.html" })
+        EXPECT_TRUE (logged.contains ("ERROR: " + (site / path).getFullPathName() + " : ")) << path << "\n" << logged;
+
+    EXPECT_TRUE ((site / "fine.html").existsAsFile()) << "the walk goes on with the next page";
+}
+
+TEST (DatabaseCrawler, ALinkTypeOutOfRangeInTheCacheWritesNoPageOutsideTheSite)
+{
+    test::DocsFolder docs;
+    juce::ValueTree root ("Item");
+    auto high = page ("/high", "# High"), low = page ("/low", "# Low");
+    high.setProperty ("LinkType", 1000, nullptr);
+    low.setProperty ("LinkType", -7, nullptr);
+    root.appendChild (high, nullptr);
+    root.appendChild (low, nullptr);
+    writeCache (root, docs.cache / "content.dat");
+    test::FolderHolder holder (docs.pages.get(), docs.cache.get());
+
+    test::TemporaryFolder site;
+    Lines log;
+    EXPECT_TRUE (DatabaseCrawler::exportHtml (site.get(), holder, &log, nullptr).wasOk()) << log.lines.joinIntoString ("\n");
+
+    // A type past the last gives the page no extension of its own; one below the first makes its item invalid.
+    EXPECT_TRUE ((site / "high").existsAsFile());
+    EXPECT_FALSE ((site / "low").exists());
+    EXPECT_EQ (site.get().findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
 TEST (DatabaseCrawler, ExportWithoutCacheWritesOnlyTheIndexes)
 {
     test::DocsFolder docs;
