@@ -108,15 +108,15 @@ TEST_F (MidiPanels, TheMeterTicksWithTheControllerClampsItsIndexAndHoldsItsMaxim
     RecordingMeterLook look;
     content->setLookAndFeel (&look);
     const auto tick = [&] { controller.getGlobalUIUpdater()->timerCallback(); };
-    const auto drawn = [&] {
-        paintToImage (*content);
+    const auto drawn = [&] (juce::Component& meter) {
+        paintToImage (meter);
         return look.values;
     };
 
     // The fifth channel of four is the last one.
     matrix.setGainValues (std::array { 0.9f, 0.8f, 0.7f, 0.5f }, false);
     tick();
-    EXPECT_EQ (drawn(), std::vector { 0.5f });
+    EXPECT_EQ (drawn (*content), std::vector { 0.5f });
     EXPECT_EQ (look.held, std::vector { 0.5f });
 
     matrix.setGainValues (std::array { 0.9f, 0.8f, 0.7f, 0.25f }, false);
@@ -124,10 +124,10 @@ TEST_F (MidiPanels, TheMeterTicksWithTheControllerClampsItsIndexAndHoldsItsMaxim
     for (int i = 0; i < 39; ++i)
         tick();
 
-    EXPECT_EQ (drawn(), std::vector { 0.25f });
+    EXPECT_EQ (drawn (*content), std::vector { 0.25f });
     EXPECT_EQ (look.held, std::vector { 0.5f }) << "held for forty ticks after the last higher value";
     tick();
-    drawn();
+    drawn (*content);
     EXPECT_EQ (look.held, std::vector { 0.0f });
 
     content->setLookAndFeel (nullptr);
@@ -142,7 +142,7 @@ TEST_F (MidiPanels, TheMeterTicksWithTheControllerClampsItsIndexAndHoldsItsMaxim
     EXPECT_FALSE (matrix.isMeteringActive());
     all.getContent()->setLookAndFeel (&look);
     tick();
-    EXPECT_EQ (drawn().size(), 4u);
+    EXPECT_EQ (drawn (*all.getContent()).size(), 4u);
     all.getContent()->setLookAndFeel (nullptr);
 
     const auto written = all.toDynamicObject();
