@@ -6,6 +6,7 @@
 #include "core/services/log/DebugLogger.h"
 #include "core/services/presets/UserPresetHandler.h"
 #include "scripting/content/components/ScriptButton.h"
+#include "scripting/content/components/ScriptPanel.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 
 namespace vexa
@@ -125,6 +126,10 @@ juce::Result ProcessorWithScriptingContent::callScript (ScriptComponent& compone
 
     if (result.failed())
         ++numFailedCallbacks;
+
+    // What the callback did to the panel's state shows in its next picture.
+    if (auto* panel = dynamic_cast<ScriptPanel*> (&component))
+        panel->repaintWrapped();
 
     return result;
 }

@@ -212,6 +212,30 @@ TEST_F (ComponentTypeTest, APanelRunsItsRoutinesUntilTheScriptIsRecompiled)
     EXPECT_TRUE (panel.getChildPanels().empty());
 }
 
+// The control callback of a panel may change what its routine draws, so the routine runs again after it, and a turned
+// knob's callback paints nothing.
+TEST_F (ComponentTypeTest, APanelPaintsAgainAfterItsControlCallback)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                panel.setPaintRoutine(function(g) { calls.push('paint ' + this.getValue()); });
+                var knob = Content.addKnob('Knob', 0, 0);)");
+
+    takeCalls();
+    const auto takeAllCalls = [&]
+    {
+        for (int passes = 0; ! module->queued.empty() && passes < 10; ++passes)
+            module->runQueued();
+
+        return takeCalls();
+    };
+
+    turn ("Panel", 0.5f);
+    EXPECT_EQ (takeAllCalls(), "Panel paint 0.5");
+
+    turn ("Knob", 0.25f);
+    EXPECT_EQ (takeAllCalls(), "Knob");
+}
+
 // Child panels come and go on the script's thread; the panel's listeners hear of them later, on the message thread, in the
 // order they came about, and a removed child is still there to be named while they hear of it.
 TEST_F (ComponentTypeTest, APanelsListenersHearOfItsChildPanelsInTheOrderTheyCameAndWent)

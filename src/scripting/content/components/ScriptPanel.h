@@ -86,6 +86,8 @@ public:
 
     /** Queues the paint routine. A panel that is hidden or has no size is not painted. */
     void repaint() override;
+    /** A repaint that goes through the script thread pool as a paint task; the control callback of a panel ends with it. */
+    void repaintWrapped();
     void sendRepaintMessage() override;
 
     /** Null if nothing makes canvases. */

@@ -66,6 +66,26 @@ void ScriptPanel::repaint()
                                       ScriptHost::Priority::Low);
 }
 
+void ScriptPanel::repaintWrapped()
+{
+    auto* host = getScriptHost();
+
+    if (host == nullptr)
+        return;
+
+    if (getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::ScriptingThread)
+        return repaint();
+
+    host->enqueueCallback ([panel = weakPanel]
+                           {
+                               if (panel != nullptr)
+                                   Ptr (panel.get())->repaint();
+
+                               return juce::Result::ok();
+                           },
+                           ScriptHost::Priority::Low);
+}
+
 juce::Result ScriptPanel::runPaintRoutine()
 {
     auto* engine = getScriptHost() != nullptr ? getScriptHost()->getScriptEngine() : nullptr;
