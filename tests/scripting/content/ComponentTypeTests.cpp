@@ -236,6 +236,25 @@ TEST_F (ComponentTypeTest, APanelPaintsAgainAfterItsControlCallback)
     EXPECT_EQ (takeAllCalls(), "Knob");
 }
 
+// The debugger's list of a panel's entries is made when it is first counted and holds until the panel's state is reset,
+// so a count and the entries read after it agree.
+TEST_F (ComponentTypeTest, APanelListsItsDebuggerEntriesOnceUntilItsStateIsReset)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                panel.data.level = 3;)");
+
+    auto& panel = get<ScriptPanel> ("Panel");
+    ASSERT_EQ (panel.getChildCount(), 1);
+
+    run ("panel.setPaintRoutine(function(g) {});");
+    EXPECT_EQ (panel.getChildCount(), 1);
+    EXPECT_EQ (panel.getChildElement (1), nullptr);
+
+    panel.resetValueState();
+    ASSERT_EQ (panel.getChildCount(), 2);
+    EXPECT_EQ (panel.getChildElement (1)->getNameText(), "%PARENT%.paintRoutine");
+}
+
 // Child panels come and go on the script's thread; the panel's listeners hear of them later, on the message thread, in the
 // order they came about, and a removed child is still there to be named while they hear of it.
 TEST_F (ComponentTypeTest, APanelsListenersHearOfItsChildPanelsInTheOrderTheyCameAndWent)

@@ -213,6 +213,11 @@ void ScriptPanel::restoreDefaultValue()
 
 void ScriptPanel::resetValueState()
 {
+    {
+        const std::scoped_lock guard (debugEntriesLock);
+        debugEntries.reset();
+    }
+
     ScriptComponent::resetValueState();
     stopTimer();
 
@@ -459,9 +464,23 @@ std::vector<DebugInformationBase::Ptr> ScriptPanel::createDebugEntries() const
     return entries;
 }
 
+int ScriptPanel::getChildCount() const
+{
+    const std::scoped_lock guard (debugEntriesLock);
+
+    if (! debugEntries.has_value())
+        debugEntries = createDebugEntries();
+
+    return (int) debugEntries->size();
+}
+
 DebugInformationBase::Ptr ScriptPanel::getChildElement (int index)
 {
-    const auto entries = createDebugEntries();
-    return (size_t) index < entries.size() ? entries[(size_t) index] : nullptr;
+    const std::scoped_lock guard (debugEntriesLock);
+
+    if (! debugEntries.has_value())
+        debugEntries = createDebugEntries();
+
+    return (size_t) index < debugEntries->size() ? (*debugEntries)[(size_t) index] : nullptr;
 }
 } // namespace vexa

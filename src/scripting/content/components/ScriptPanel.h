@@ -6,6 +6,8 @@
 #include "scripting/content/ScriptComponent.h"
 #include "scripting/language/debug/CycleCheck.h"
 
+#include <optional>
+
 namespace vexa
 {
 class RLottieAnimation;
@@ -158,7 +160,8 @@ public:
 
     //==============================================================================
     bool runCycleCheck (CycleCheckContext&, const juce::String& id) override;
-    int getChildCount() const override { return (int) createDebugEntries().size(); }
+    /** The entries are listed once, on the first request, and again after resetValueState(). */
+    int getChildCount() const override;
     DebugInformationBase::Ptr getChildElement (int index) override;
 
 private:
@@ -194,6 +197,9 @@ private:
     Guarded<std::shared_ptr<RLottieAnimation>> animation;
     std::atomic<int> animationFrame { 0 };
     WeakListenerList<AnimationListener> animationListeners;
+
+    mutable std::mutex debugEntriesLock;
+    mutable std::optional<std::vector<DebugInformationBase::Ptr>> debugEntries;
 
     mutable std::mutex listLock; // for the next two
     std::vector<std::shared_ptr<const NamedImage>> images;
