@@ -255,6 +255,35 @@ TEST_F (ComponentTypeTest, APanelListsItsDebuggerEntriesOnceUntilItsStateIsReset
     EXPECT_EQ (panel.getChildElement (1)->getNameText(), "%PARENT%.paintRoutine");
 }
 
+// A panel keeps its images by their exact names. A reference that holds no image adds no name, but a name that is taken
+// follows its new reference and so shows nothing.
+TEST_F (ComponentTypeTest, APanelKeepsItsImagesByNameAndANameFollowsItsNewReference)
+{
+    const TemporaryFolder folder;
+    juce::Image red (juce::Image::RGB, 20, 10, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::PNGImageFormat().writeImageToStream (red, *(folder / "red.png").createOutputStream());
+    const auto quoted = [&] (const char* name) { return "'" + (folder / name).getFullPathName() + "'"; };
+
+    compile ("var panel = Content.addPanel('Panel', 0, 0);"
+             " panel.loadImage(" + quoted ("red.png") + ", 'knob');"
+             " panel.loadImage(" + quoted ("red.png") + ", 'knob');"
+             " panel.loadImage(" + quoted ("none.png") + ", 'gone');");
+
+    auto& panel = get<ScriptPanel> ("Panel");
+    EXPECT_TRUE ((bool) evaluate ("panel.isImageLoaded('knob')"));
+    EXPECT_FALSE ((bool) evaluate ("panel.isImageLoaded('Knob')"));
+    EXPECT_FALSE ((bool) evaluate ("panel.isImageLoaded('gone')"));
+    EXPECT_EQ (panel.getLoadedImage ("knob").getPixelAt (3, 3), juce::Colours::red);
+
+    run ("panel.loadImage(" + quoted ("none.png") + ", 'knob');");
+    EXPECT_TRUE ((bool) evaluate ("panel.isImageLoaded('knob')"));
+    EXPECT_FALSE (panel.getLoadedImage ("knob").isValid());
+
+    run ("panel.unloadAllImages();");
+    EXPECT_FALSE ((bool) evaluate ("panel.isImageLoaded('knob')"));
+}
+
 // Child panels come and go on the script's thread; the panel's listeners hear of them later, on the message thread, in the
 // order they came about, and a removed child is still there to be named while they hear of it.
 TEST_F (ComponentTypeTest, APanelsListenersHearOfItsChildPanelsInTheOrderTheyCameAndWent)

@@ -139,7 +139,7 @@ void ScriptPanel::addPanelMethods()
     addMethod<&P::setPaintRoutine> ("setPaintRoutine");
     addMethod<&P::loadImage> ("loadImage");
     addMethod<&P::unloadAllImages> ("unloadAllImages");
-    addMethod ("isImageLoaded", [] (P& p, const juce::String& prettyName) { return p.getLoadedImage (prettyName).isValid(); });
+    addMethod<&P::isImageLoaded> ("isImageLoaded");
     addMethod<&P::setImage> ("setImage");
     addMethod<&P::setAnimation> ("setAnimation");
     addMethod<&P::setAnimationFrame> ("setAnimationFrame");

@@ -100,6 +100,8 @@ public:
     void loadImage (const juce::String& reference, const juce::String& prettyName);
     void unloadAllImages();
 
+    /** Whether an entry has that name, even one whose reference held no image. */
+    bool isImageLoaded (const juce::String& prettyName) const;
     /** Invalid if nothing is loaded under that name. */
     juce::Image getLoadedImage (const juce::String& prettyName) const;
 

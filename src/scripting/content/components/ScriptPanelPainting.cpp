@@ -138,13 +138,22 @@ void ScriptPanel::loadImage (const juce::String& reference, const juce::String& 
     auto entry = std::make_shared<NamedImage>();
     entry->prettyName = prettyName;
     entry->reference = reference;
+    const auto loaded = entry->image.load (*getMainController(), reference);
 
-    if (! entry->image.load (*getMainController(), reference))
-        return reportSoftError ("Image " + reference + " not found. ");
+    if (! loaded)
+        reportSoftError ("Image " + reference + " not found. ");
 
     const std::scoped_lock guard (listLock);
-    std::erase_if (images, hasName);
-    images.push_back (std::move (entry));
+
+    // A name that is taken follows its new reference even where that holds no image; a new name needs an image.
+    if (std::erase_if (images, hasName) > 0 || loaded)
+        images.push_back (std::move (entry));
+}
+
+bool ScriptPanel::isImageLoaded (const juce::String& prettyName) const
+{
+    const std::scoped_lock guard (listLock);
+    return std::any_of (images.begin(), images.end(), [&] (const auto& entry) { return entry->prettyName == prettyName; });
 }
 
 void ScriptPanel::unloadAllImages()
