@@ -112,6 +112,21 @@ TEST_F (ComponentTypeTest, ATableConnectsToAModulesTable)
     EXPECT_EQ (dynamic_cast<Table*> (get<ScriptTable> ("Viewer").getUsedDataObject().get()), module->getTable (0));
 }
 
+// Asking a component for its data finds what its holder has now, and the component shows that from then on.
+TEST_F (ComponentTypeTest, AComponentShowsTheObjectThatItsHolderGaveLast)
+{
+    compile ("Content.addTable('Owner', 0, 0).set('processorId', 'Interface');");
+    auto& owner = get<ScriptTable> ("Owner");
+    ASSERT_EQ (dynamic_cast<Table*> (owner.getUsedDataObject().get()), module->getTable (0));
+
+    const ComplexDataUIBase::Ptr replacement = plyx::ExternalData::createDataObject (plyx::ExternalData::DataType::Table);
+    module->registerExternalObject (plyx::ExternalData::DataType::Table, 0, replacement);
+
+    EXPECT_EQ (owner.getTable (0), replacement.get());
+    EXPECT_EQ (owner.getUsedDataObject(), replacement);
+    EXPECT_TRUE (owner.exportAsValueTree().hasProperty ("data"));
+}
+
 TEST_F (ComponentTypeTest, AStoredSliderPackSetsUpTheModulesPack)
 {
     module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>

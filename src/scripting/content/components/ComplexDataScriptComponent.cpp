@@ -1,5 +1,6 @@
 #include "scripting/content/components/ComplexDataScriptComponent.h"
 
+#include "core/controller/KillStateHandler.h"
 #include "core/controller/MainController.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/data/ProcessorWithExternalData.h"
@@ -36,11 +37,22 @@ void ComplexDataScriptComponent::stopListening()
         data->getUpdater().removeEventListener (this);
 }
 
-Table* ComplexDataScriptComponent::getTable (int) { return dynamic_cast<Table*> (resolveUsedData()); }
-SliderPackData* ComplexDataScriptComponent::getSliderPack (int) { return dynamic_cast<SliderPackData*> (resolveUsedData()); }
+Table* ComplexDataScriptComponent::getTable (int) { return dynamic_cast<Table*> (resolveAndKeepUsedData()); }
+SliderPackData* ComplexDataScriptComponent::getSliderPack (int) { return dynamic_cast<SliderPackData*> (resolveAndKeepUsedData()); }
 MultiChannelAudioBuffer* ComplexDataScriptComponent::getAudioFile (int)
 {
-    return dynamic_cast<MultiChannelAudioBuffer*> (resolveUsedData());
+    return dynamic_cast<MultiChannelAudioBuffer*> (resolveAndKeepUsedData());
+}
+
+ComplexDataUIBase* ComplexDataScriptComponent::resolveAndKeepUsedData()
+{
+    auto* data = resolveUsedData();
+
+    // The audio thread only reads: moving to another object changes listener lists.
+    if (data != getUsedDataObject().get() && getMainController()->getKillStateHandler().getCurrentThread() != TargetThread::AudioThread)
+        refreshUsedData();
+
+    return data;
 }
 
 plyx::ExternalDataHolder* ComplexDataScriptComponent::getLinkedHolder() const

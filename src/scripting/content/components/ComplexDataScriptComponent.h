@@ -66,6 +66,8 @@ protected:
 
 private:
     ComplexDataUIBase* resolveUsedData() const;
+    /** What the holder getters give: resolved anew, and shown from then on when it has changed. */
+    ComplexDataUIBase* resolveAndKeepUsedData();
     bool leadsTo (const ComplexDataScriptComponent&) const;
 
     const DataType dataType;
