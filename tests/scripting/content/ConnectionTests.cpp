@@ -169,6 +169,36 @@ TEST_F (ConnectionTest, AnUndoableChangeOffTheMessageThreadIsRecordedThere)
     EXPECT_EQ (number ("pack.getSliderValueAt(2)"), 0.25);
 }
 
+// A listed panel's plain values go through its processor's attribute, and so through the control callback; a child panel
+// is no attribute, so its own value is set and undone.
+TEST_F (ConnectionTest, APanelsUndoableNumberSetsItsAttributeAndAChildPanelsItsOwnValue)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                var child = panel.addChildPanel();)");
+
+    auto& undoManager = *controller.getControlUndoManager();
+    undoManager.clearUndoHistory();
+    takeCalls();
+
+    run ("panel.setValueWithUndo(0, 0.75, 'Set');");
+    pumpPending();
+    EXPECT_EQ (number ("panel.getValue()"), 0.75);
+    EXPECT_EQ (takeCalls(), "Panel");
+
+    ASSERT_TRUE (undoManager.undo());
+    EXPECT_EQ (number ("panel.getValue()"), 0);
+    EXPECT_EQ (takeCalls(), "Panel");
+
+    undoManager.clearUndoHistory();
+    run ("child.setValueWithUndo(0, 3, 'Set');");
+    pumpPending();
+    EXPECT_EQ (number ("child.getValue()"), 3);
+    EXPECT_EQ (number ("panel.getValue()"), 0);
+
+    ASSERT_TRUE (undoManager.undo());
+    EXPECT_EQ (number ("child.getValue()"), 0);
+}
+
 TEST_F (ConnectionTest, LinkedKnobsShareAValueAndTheLeadersCallback)
 {
     compile (R"(var leader = Content.addKnob('Leader', 0, 0);
