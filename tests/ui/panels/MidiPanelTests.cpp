@@ -2,6 +2,7 @@
 #include "core/processors/RoutableProcessor.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "support/Painting.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/style/look_and_feel/MatrixPeakMeterLookAndFeelMethods.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/midi/MidiPanels.h"
@@ -188,6 +189,34 @@ TEST_F (MidiPanels, TheChannelListSetsTheMasterChainsFilter)
     auto& sources = open<MidiSourcePanel> (R"({ "Type": "MidiSources" })");
     EXPECT_EQ (sources.getList().getNumChildComponents(), 0) << "no rows";
     EXPECT_EQ (sources.getViewport().getBounds(), juce::Rectangle<int> (5, 5, 190, 90)) << "no title bar";
+}
+
+TEST_F (MidiPanels, TheListsTakeTheScriptedLookAndReleaseItWhenReplaced)
+{
+    struct Marked final : juce::LookAndFeel_V4
+    {
+    };
+
+    struct Held final : juce::ReferenceCountedObject
+    {
+    };
+
+    controller.getService<ScriptLookAndFeelMaker>().create = [] (MainController&) { return std::make_unique<Marked>(); };
+    controller.setCurrentScriptLookAndFeel (new Held());
+    root.setSize (200, 100);
+
+    // Each list is replaced by the next panel, which deletes its scripted look while nothing uses it any more.
+    for (const auto* type : { "MidiChannelList", "MidiSources" })
+    {
+        auto& panel = open<MidiTogglePanel> (R"({ "Type": ")" + juce::String (type) + "\" }");
+        EXPECT_NE (dynamic_cast<Marked*> (&panel.getViewport().getLookAndFeel()), nullptr) << type;
+        EXPECT_NE (dynamic_cast<Marked*> (&panel.getList().getLookAndFeel()), nullptr) << type;
+        EXPECT_EQ (&panel.getList().getLookAndFeel(), &panel.getViewport().getLookAndFeel()) << type;
+    }
+
+    root.setContent (json (R"({ "Type": "MidiChannelList" })"));
+    root.setContent ({});
+    controller.setCurrentScriptLookAndFeel (nullptr);
 }
 } // namespace
 } // namespace vexa::test

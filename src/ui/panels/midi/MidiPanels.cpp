@@ -292,7 +292,12 @@ MidiTogglePanel::MidiTogglePanel (FloatingTile* parent, const juce::StringArray&
     }
 }
 
-MidiTogglePanel::~MidiTogglePanel() { viewport.setLookAndFeel (nullptr); }
+MidiTogglePanel::~MidiTogglePanel()
+{
+    // The scripted look goes before the viewport and the list, so neither may still use it.
+    viewport.setLookAndFeel (nullptr);
+    list.setLookAndFeel (nullptr);
+}
 
 void MidiTogglePanel::resized()
 {
