@@ -218,5 +218,21 @@ TEST_F (MidiPanels, TheListsTakeTheScriptedLookAndReleaseItWhenReplaced)
     root.setContent ({});
     controller.setCurrentScriptLookAndFeel (nullptr);
 }
+
+TEST_F (MidiPanels, AFoldedTileGivesTheListViewportNoRoom)
+{
+    root.setContent (json (R"({ "Type": "VerticalTile", "Content": [ { "Type": "MidiChannelList" }, { "Type": "MidiSources" } ] })"));
+    root.setSize (200, 300);
+    auto& container = dynamic_cast<FloatingTileContainer&> (*root.getCurrentFloatingPanel());
+    auto& tile = *container.getTile (0);
+    auto& panel = dynamic_cast<MidiChannelPanel&> (*tile.getCurrentFloatingPanel());
+    ASSERT_GT (panel.getViewport().getWidth(), 0);
+
+    // A folded tile hides its panel without laying it out; laid out while folded, the list has no room.
+    tile.setFolded (true);
+    EXPECT_FALSE (panel.isVisible());
+    panel.resized();
+    EXPECT_EQ (panel.getViewport().getBounds(), juce::Rectangle<int> (5, 5, 0, 0));
+}
 } // namespace
 } // namespace vexa::test
