@@ -88,6 +88,8 @@ TEST_F (Connection, IsDroppedWhenTheModuleIsDeleted)
     EXPECT_EQ (panel.getCurrentProcessor(), nullptr);
     EXPECT_EQ (panel.getDisplayTitle(), "Plotter");
     EXPECT_EQ (panel.selector (0).getText(), "Disconnect");
+    EXPECT_EQ (panel.selector (1).getNumItems(), 3) << "the panel's index entries stay listed without a module";
+    EXPECT_EQ (panel.selector (1).getItemText (1), "Left");
 }
 
 TEST_F (Connection, IsDroppedWhenTheModuleGoesWithItsParent)

@@ -194,10 +194,9 @@ void PanelWithProcessorConnection::selectIndex (int index)
 
 void PanelWithProcessorConnection::refreshIndexList()
 {
+    // Some lists (the overlays of a player, the views of an analyser) need no module to name their entries.
     juce::StringArray names;
-
-    if (currentProcessor != nullptr)
-        fillIndexList (names);
+    fillIndexList (names);
 
     const auto selectedId = refill (indexSelector, names);
     indexSelector.rebuildPopupMenu();
