@@ -1,5 +1,6 @@
 #include "ui/panels/midi/MidiPlayerOverlays.h"
 
+#include "base/async/DelayedFunctionCaller.h"
 #include "base/async/Prompts.h"
 #include "core/controller/MainController.h"
 #include "core/controller/files/FrontendHandler.h"
@@ -145,7 +146,7 @@ std::optional<juce::File> MidiFileDragAndDropper::createDragFile() const
 
 void MidiFileDragAndDropper::removeLater (const juce::File& file)
 {
-    juce::Timer::callAfterDelay (2000, [file] { file.deleteFile(); });
+    new DelayedFunctionCaller ([file] { file.deleteFile(); }, 2000);
 }
 
 void MidiFileDragAndDropper::mouseDown (const juce::MouseEvent& e)
