@@ -121,6 +121,23 @@ TEST_F (Mpe, AMonophonicOneSmoothsAsItsVoicesDo)
     }
 }
 
+TEST_F (Mpe, ATimeSetWhileMonophonicHoldsForTheVoicesOnceSwitchedBack)
+{
+    auto& module = make<MPEModulator> (MPEModulator::typeId);
+    module.setAttribute (MPEModulator::GestureCC, (float) Gesture::Slide, juce::dontSendNotification);
+    module.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
+    module.setAttribute (MPEModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
+    module.setAttribute (EnvelopeModulator::Monophonic, 0.0f, juce::dontSendNotification);
+
+    auto event = noteOn (60);
+    event.setChannel (2);
+    module.handleVexaEvent (event);
+    module.setLastStartedVoice (0);
+    module.startVoice (0);
+    module.handleVexaEvent (controllerEvent (74, 127, 2));
+    EXPECT_EQ (calculate (module, 1)[0], 1.0f) << "the voice jumps as the time set while monophonic asks";
+}
+
 TEST_F (Mpe, IsBypassedUnlessMpeIsOnAndItIsListed)
 {
     EXPECT_TRUE (mpe.isBypassed());
@@ -195,6 +212,18 @@ TEST_F (Mpe, MonophonicChannelsCombine)
 
     values.reset();
     EXPECT_FLOAT_EQ (values.combine (Gesture::Glide, 1, 0.5f), 0.5f);
+
+    // Among glides as far from the centre, the one of the highest channel wins, whichever came first.
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Glide, 2, 0.75f), 0.75f);
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Glide, 3, 0.25f), 0.25f);
+    values.reset();
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Glide, 3, 0.75f), 0.75f);
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Glide, 2, 0.25f), 0.75f);
+
+    // Slides combine as presses do, apart from them.
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Slide, 4, 0.2f), 0.2f);
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Slide, 6, 0.6f), 0.6f);
+    EXPECT_FLOAT_EQ (values.combine (Gesture::Press, 1, 0.1f), 0.1f);
 }
 
 TEST_F (ModulatorFixture, AnMpeSlideInAGeneratorMovesOnlyTheVoiceOfItsChannel)
