@@ -56,6 +56,15 @@ TEST_F (ExpansionPanels, TheBarListsSelectsAndEncodesNothingWithoutACurrentOne)
     EXPECT_EQ (handler.getCurrentExpansion()->getName(), "Fresh");
 }
 
+TEST_F (ExpansionPanels, AnEncoderClosedBeforeItRanGoesCleanly)
+{
+    auto* fresh = handler.createNewExpansion (handler.getExpansionFolder().getChildFile ("Fresh"));
+    ASSERT_NE (fresh, nullptr);
+    auto encoder = std::make_unique<ExpansionEncodingWindow> (controller, fresh);
+    EXPECT_EQ (encoder->getNumCustomComponents(), 1) << "the type selector";
+    encoder.reset();
+}
+
 TEST_F (ExpansionPanels, APoolTableFollowsTheCurrentExpansionToItsPoolOfTheSameKind)
 {
     auto* fresh = handler.createNewExpansion (handler.getExpansionFolder().getChildFile ("Fresh"));

@@ -121,6 +121,15 @@ ExpansionEncodingWindow::ExpansionEncodingWindow (MainController& owner, Expansi
     addStatusAndButtons();
 }
 
+ExpansionEncodingWindow::~ExpansionEncodingWindow()
+{
+    // The job reads the chosen type; the alert window would lay its selector out again once the selector is gone.
+    stopThread();
+
+    while (getNumCustomComponents() > 0)
+        removeCustomComponent (0);
+}
+
 void ExpansionEncodingWindow::run()
 {
     if (expansion == nullptr)

@@ -58,6 +58,7 @@ class ExpansionEncodingWindow final : public DialogWindowWithBackgroundThread
 {
 public:
     ExpansionEncodingWindow (MainController&, Expansion*);
+    ~ExpansionEncodingWindow() override;
 
     void run() override;
     void jobFinished() override;
