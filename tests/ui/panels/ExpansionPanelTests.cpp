@@ -7,6 +7,7 @@
 #include "ui/panels/expansions/ExpansionPanels.h"
 #include "ui/panels/pools/ExternalFileTableBase.h"
 #include "ui/tiles/FloatingTile.h"
+#include "ui/widgets/dialogs/ModalBaseWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,22 @@ TEST_F (ExpansionPanels, TheBarListsSelectsAndEncodesNothingWithoutACurrentOne)
     bar.getSelector().setSelectedId (1, juce::sendNotificationSync);
     ASSERT_NE (handler.getCurrentExpansion(), nullptr);
     EXPECT_EQ (handler.getCurrentExpansion()->getName(), "Fresh");
+
+    // With one, the encoder is shown in the window around the bar, and nowhere outside such a window.
+    bar.buttonClicked (&bar.getButton ("Encode"));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "outside the plug-in window";
+
+    struct PluginWindow final : juce::Component, ModalBaseWindow
+    {
+    } window;
+
+    window.setSize (400, 300);
+    window.addAndMakeVisible (root);
+    bar.buttonClicked (&bar.getButton ("Encode"));
+    EXPECT_NE (dynamic_cast<ExpansionEncodingWindow*> (window.getModalComponent()), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "shown inside the window, not as a desktop window of its own";
+    window.clearModalComponent();
+    window.removeChildComponent (&root);
 }
 
 TEST_F (ExpansionPanels, AnEncoderClosedBeforeItRanGoesCleanly)

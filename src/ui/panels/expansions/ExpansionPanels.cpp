@@ -253,12 +253,10 @@ void ExpansionEditBar::buttonClicked (juce::Button* button)
     }
     else if (name == "Encode")
     {
-        // Without a current expansion there is nothing to encode.
+        // Without a current expansion there is nothing to encode; outside the plug-in window it is not shown.
         if (auto* current = handler.getCurrentExpansion())
-        {
-            auto* window = new ExpansionEncodingWindow (controller, current);
-            window->enterModalState (true, nullptr, true);
-        }
+            if (auto window = std::make_unique<ExpansionEncodingWindow> (controller, current); window->setModalBaseWindowComponent (this))
+                window.release(); // the plug-in window owns it now
     }
 }
 
