@@ -299,6 +299,69 @@ TEST_F (ComponentTypeTest, APanelKeepsItsImagesByNameAndANameFollowsItsNewRefere
     EXPECT_FALSE ((bool) evaluate ("panel.isImageLoaded('knob')"));
 }
 
+TEST_F (ComponentTypeTest, AStoredPanelWithoutAPlaceTakesThePanelsDefaults)
+{
+    module->restoreInterfaceData (
+        juce::ValueTree::fromXml (R"(<ContentProperties><Component type="ScriptPanel" id="Stored"/></ContentProperties>)"));
+
+    const auto& panel = get<ScriptPanel> ("Stored");
+    const std::pair<const char*, juce::var> expected[] {
+        { "x", 4 },           { "y", 5 },
+        { "width", 100 },     { "height", 50 },
+        { "saveInPreset", false }, { "borderSize", 2.0 },
+        { "borderRadius", 6.0 }, { "allowCallbacks", "No Callbacks" },
+        { "popupOnRightClick", true }, { "selectedPopupIndex", -1 },
+        { "holdIsRightClick", true }, { "isPopupPanel", false },
+    };
+
+    for (const auto& [id, value] : expected)
+        EXPECT_EQ (panel.get (id), value) << id;
+}
+
+// What a script sees of a panel's children, its popups and its menu.
+TEST_F (ComponentTypeTest, APanelsChildrenPopupsAndMenuItemsAsTheScriptSeesThem)
+{
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                var a = panel.addChildPanel();
+                var b = panel.addChildPanel();
+                panel.set('popupMenuItems', 'A\n\nB\n');
+                var first = Content.addPanel('First', 0, 0);
+                var second = Content.addPanel('Second', 0, 0);
+                first.set('isPopupPanel', true);
+                second.set('isPopupPanel', true);)");
+
+    EXPECT_EQ (number ("panel.getChildPanelList().length"), 2);
+    EXPECT_TRUE ((bool) evaluate ("panel.getChildPanelList()[1] == b && b.getParentPanel() == panel"));
+    EXPECT_TRUE ((bool) evaluate ("a.removeFromParent()"));
+    EXPECT_FALSE ((bool) evaluate ("a.removeFromParent()"));
+    EXPECT_EQ (text ("typeof a.getParentPanel()"), "undefined");
+    EXPECT_EQ (number ("panel.getChildPanelList().length"), 1);
+    EXPECT_EQ (get<ScriptPanel> ("Panel").getItemList(), juce::StringArray ("A", "B"));
+
+    run ("first.showAsPopup(true); second.showAsPopup(true);");
+    EXPECT_FALSE ((bool) evaluate ("first.isVisibleAsPopup()"));
+    EXPECT_TRUE ((bool) evaluate ("second.isVisibleAsPopup()"));
+
+    const auto result = module->engine->runCode ("panel.setPopupData({}, [1, 2, 3]);");
+    EXPECT_TRUE (result.getErrorMessage().contains ("Rectangle array needs 4 elements")) << result.getErrorMessage();
+    EXPECT_TRUE (get<ScriptPanel> ("Panel").getPopupPosition().isEmpty());
+}
+
+// A component registered at its processor shows that slot's data under the index it was given; the processor's data
+// options are the modules below its sound generator that hold data of the component's type.
+TEST_F (ComponentTypeTest, AComponentRegisteredAtItsProcessorShowsThatSlot)
+{
+    compile ("var pack = Content.addSliderPack('Pack', 0, 0); pack.registerAtParent(2);");
+
+    auto& pack = get<ScriptSliderPack> ("Pack");
+    EXPECT_EQ (number ("pack.get('SliderPackIndex')"), 2);
+    EXPECT_EQ (dynamic_cast<SliderPackData*> (pack.getUsedDataObject().get()), module->getSliderPack (2));
+    EXPECT_EQ (pack.getNumDataObjects (plyx::ExternalData::DataType::SliderPack), 1);
+    EXPECT_EQ (pack.getNumDataObjects (plyx::ExternalData::DataType::Table), 0);
+    EXPECT_TRUE (pack.getOptionsFor ("processorId").contains ("Interface"));
+    EXPECT_FALSE (pack.getOptionsFor ("processorId").contains ("Gain"));
+}
+
 // Child panels come and go on the script's thread; the panel's listeners hear of them later, on the message thread, in the
 // order they came about, and a removed child is still there to be named while they hear of it.
 TEST_F (ComponentTypeTest, APanelsListenersHearOfItsChildPanelsInTheOrderTheyCameAndWent)

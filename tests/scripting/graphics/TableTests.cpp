@@ -163,6 +163,24 @@ TEST_F (Table, KeepsRowsThatASortFunctionSetsWhileItSorts)
     EXPECT_EQ (namesInOrder(), "p q") << "the rows set during the sort are kept, sorted, not the older rows";
 }
 
+// Rows and lookups do nothing before the table mode, and the mode is only set in onInit. The items are lines, whatever
+// breaks them.
+TEST_F (Table, AViewportNeedsItsTableModeFromOnInit)
+{
+    compile (R"(const var V = Content.addViewport ('V', 0, 0);
+                V.setTableRowData ([{ n: 1 }]);
+                V.set ('items', 'A\rB\r\nC\n');)");
+
+    auto& viewport = get<ScriptedViewport> ("V");
+    EXPECT_EQ (viewport.getTableModel(), nullptr);
+    EXPECT_EQ (number ("V.getOriginalRowIndex (0)"), 0);
+    EXPECT_EQ (viewport.getItemList(), juce::StringArray ("A", "B", "C"));
+
+    run ("V.setTableMode ({}); V.setTableColumns ([{ ID: 'n' }]);");
+    EXPECT_EQ (viewport.getTableModel(), nullptr);
+    EXPECT_TRUE (module->softErrors.joinIntoString ("|").contains ("Table Metadata must be set in the onInit callback"));
+}
+
 TEST_F (Table, KeepsItsOwnCopyOfTheRows)
 {
     compile ("const var V = Content.addViewport ('V', 0, 0); V.setTableMode ({}); V.setTableColumns ([{ ID: 'n' }]);"
