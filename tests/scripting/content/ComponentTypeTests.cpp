@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "modules/AudioThreadAttributes.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
@@ -360,6 +361,39 @@ TEST_F (ComponentTypeTest, AComponentRegisteredAtItsProcessorShowsThatSlot)
     EXPECT_EQ (pack.getNumDataObjects (plyx::ExternalData::DataType::Table), 0);
     EXPECT_TRUE (pack.getOptionsFor ("processorId").contains ("Interface"));
     EXPECT_FALSE (pack.getOptionsFor ("processorId").contains ("Gain"));
+}
+
+// The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread.
+TEST_F (ComponentTypeTest, APanelRepaintedOnTheAudioThreadIsPaintedLaterOnTheScriptsThread)
+{
+    BlockHost host;
+    controller.setHost (&host);
+    controller.setBufferSpecifications (44100.0, 256);
+    compile (R"(var panel = Content.addPanel('Panel', 0, 0);
+                panel.setPaintRoutine(function(g) { calls.push('paint'); });)");
+
+    auto& panel = get<ScriptPanel> ("Panel");
+    takeCalls();
+
+    const std::function<void()> inBlock = [&]
+    {
+        const AllocationGuard noAllocation;
+        const WaitGuard noWait;
+        panel.repaint();
+    };
+
+    std::thread ([&]
+                 {
+                     host.duringBlock = &inBlock;
+                     controller.render (256);
+                 })
+        .join();
+
+    EXPECT_EQ (host.duringBlock, nullptr) << "the block was not rendered";
+    EXPECT_TRUE (module->queued.empty());
+    ASSERT_TRUE (pumpUntil ([&] { return ! module->queued.empty(); }));
+    EXPECT_EQ (takeCalls(), "paint");
+    controller.setHost (&controller.testHost);
 }
 
 // Child panels come and go on the script's thread; the panel's listeners hear of them later, on the message thread, in the
