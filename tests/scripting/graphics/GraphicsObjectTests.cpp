@@ -136,6 +136,58 @@ TEST_F (Graphics, ImagesShowTheFrameOfTheirOffsetOrAPlaceholder)
     EXPECT_EQ (recorded().joinIntoString (" "), "drawImage setColour fillRect setColour drawRect setFont drawText");
 }
 
+// A panel's fixed image is the part of a strip of frames that has the panel's proportions, at an offset that stays
+// inside the strip; one of the offsets must be 0.
+TEST_F (Graphics, APanelsFixedImageIsTheFrameAtItsOffset)
+{
+    const TemporaryFolder folder;
+    const auto band = [] (int k) { return juce::Colour::fromRGB ((juce::uint8) (k * 25), 0, (juce::uint8) (255 - k * 25)); };
+    juce::Image tall (juce::Image::RGB, 100, 500, true), wide (juce::Image::RGB, 500, 100, true);
+
+    for (int k = 0; k < 10; ++k)
+    {
+        tall.clear ({ 0, k * 50, 100, 50 }, band (k));
+        wide.clear ({ k * 50, 0, 50, 100 }, band (k));
+    }
+
+    juce::PNGImageFormat().writeImageToStream (tall, *(folder / "tall.png").createOutputStream());
+    juce::PNGImageFormat().writeImageToStream (wide, *(folder / "wide.png").createOutputStream());
+
+    const auto show = [&] (int width, int height, const char* name, int x, int y)
+    {
+        compilePanel ("", width, height,
+                      "Panel.loadImage ('" + (folder / (juce::String (name) + ".png")).getFullPathName() + "', 'strip');");
+        module->softErrors.clear();
+        run ("Panel.setImage ('strip', " + juce::String (x) + ", " + juce::String (y) + ");");
+        BorderPanel view (&graphics().getHandler());
+        view.setUsesCustomPaintRoutine (true);
+        view.setSize (width, height);
+        return paintToImage (view);
+    };
+
+    struct Case
+    {
+        int width, height;
+        const char* strip;
+        int x, y, expectedBand;
+    };
+
+    for (const auto& c : { Case { 100, 50, "tall", 0, 50, 1 }, Case { 100, 50, "tall", 0, 480, 9 }, Case { 50, 100, "wide", 100, 0, 2 },
+                           Case { 50, 100, "wide", 480, 0, 9 } })
+    {
+        SCOPED_TRACE (juce::String (c.strip) + " " + juce::String (c.x) + " " + juce::String (c.y));
+        const auto image = show (c.width, c.height, c.strip, c.x, c.y);
+        EXPECT_EQ (countPixels (image, { 0, 0, c.width, c.height }, band (c.expectedBand), 2), c.width * c.height);
+    }
+
+    EXPECT_TRUE (panel().isUsingClippedFixedImage());
+    EXPECT_FALSE (panel().isUsingCustomPaintRoutine());
+
+    const auto neither = show (100, 50, "tall", 10, 10);
+    EXPECT_EQ (module->softErrors, juce::StringArray ("Can't offset both dimensions. Either x or y must be 0"));
+    EXPECT_EQ (countPixels (neither, { 0, 0, 100, 50 }, band (0), 2), 0);
+}
+
 TEST_F (Graphics, LayersRunTheirEffectsOnTheirOwnPixels)
 {
     const auto image = paint (R"(g.fillAll (0xFF000000);
