@@ -525,9 +525,24 @@ TEST_F (Automation, SwitchingMpeCentresTheSlideAndTheWheelOfTheFirstChannel)
     controller.getKeyboardState().removeMessageListener (&heard);
 }
 
+TEST_F (Automation, AnMpeRestoreWithoutMpeModulatorsHappensAtOnce)
+{
+    auto& mpe = table.getMPEData();
+    controller.setBufferSpecifications (48000.0, 64);
+    TestAudioThread audio (controller);
+    std::promise<void> gate;
+    killState.deferToThread (&root, job ([future = gate.get_future().share()] { future.wait(); }), TargetThread::SampleLoadingThread);
+
+    mpe.restoreFromValueTree (juce::ValueTree::fromXml (R"(<MPEData Enabled="1"><Processor ID="Nobody"/></MPEData>)"));
+    EXPECT_TRUE (mpe.isMpeEnabled()) << "nothing to silence the audio for, so nothing waits for the loading thread";
+    gate.set_value();
+    ASSERT_TRUE (waitForLoader());
+}
+
 TEST_F (Automation, AnMpeRestoreWaitsForSilenceAndSkipsUnknownModulators)
 {
     auto& mpe = table.getMPEData();
+    addEffect<Gesture> ("MPEPressGain");
     const auto state = juce::ValueTree::fromXml (R"(<MPEData Enabled="1"><Processor ID="Nobody"/></MPEData>)");
     controller.setBufferSpecifications (48000.0, 64);
 

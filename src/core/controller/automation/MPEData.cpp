@@ -228,6 +228,14 @@ juce::ValueTree MPEData::exportAsValueTree() const
 void MPEData::restoreFromValueTree (const juce::ValueTree& tree)
 {
     auto* chain = controller.getMainSynthChain();
+
+    // Without modulators there is nothing to silence the audio for: a plug-in's restore is heard from its next block.
+    if (ProcessorHelpers::getFirstProcessorWithType<Client> (chain) == nullptr)
+    {
+        restoreNow (tree);
+        return;
+    }
+
     const auto copy = tree.createCopy();
 
     {

@@ -74,7 +74,8 @@ public:
 
     juce::ValueTree exportAsValueTree() const override;
 
-    /** Happens on the loading thread, while the audio is silent; until then the tree is what gets exported. */
+    /** With MPE modulators in the tree, this happens on the loading thread while the audio is silent, and until then the
+        tree is what gets exported; without any, at once. */
     void restoreFromValueTree (const juce::ValueTree&) override;
     juce::Identifier getPresetStateId() const override { return "MPEData"; }
     void resetPresetState() override { reset(); }
