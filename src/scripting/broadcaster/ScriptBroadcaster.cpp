@@ -719,23 +719,21 @@ void ScriptBroadcaster::registerCallSource (DebugableObjectBase* source, const j
     addSource (std::make_unique<DebugableObjectListener> (*this, source, callbackId));
 }
 
-void ScriptBroadcaster::recordCallLocation (const juce::Identifier& method, const Location& location)
+bool ScriptBroadcaster::recordCallLocation (const juce::Identifier& method, const Location& location)
 {
     // A call from the audio thread is not noted: the list locks and grows.
     if (realtimeMode || (method != juce::Identifier ("sendMessage") && ! argumentNames.contains (method)))
-        return;
+        return false;
 
     auto* module = getScriptProcessor<Processor>();
 
     if (auto* calls = findSource<ScriptCallListener>())
-    {
-        calls->addCall (method, location, module);
-        return;
-    }
+        return calls->addCall (method, location, module);
 
     auto calls = std::make_unique<ScriptCallListener>();
     calls->addCall (method, location, module);
     addSource (std::move (calls));
+    return true;
 }
 
 bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& name, const juce::var& value)

@@ -254,7 +254,7 @@ public:
     void resendLastMessageAfterScope() override { resendLastMessage (false); }
 
     // ApiClass
-    void recordCallLocation (const juce::Identifier& method, const Location&) override;
+    bool recordCallLocation (const juce::Identifier& method, const Location&) override;
     int getChildCount() const override { return getNumArguments(); }
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 

@@ -439,6 +439,33 @@ TEST_F (Broadcaster, NotesThePlacesThatSendItsMessages)
     EXPECT_EQ (get ("b")->getSources().size(), 1u);
 }
 
+TEST_F (Broadcaster, AnswersWhetherItNotedACallSite)
+{
+    compile ("const b = Engine.createBroadcaster(['x']);");
+    auto b = get ("b");
+
+    struct Call
+    {
+        const char* method;
+        int position;
+        bool realtime, noted;
+    };
+
+    for (const auto& [method, position, realtime, noted] : { Call { "sendMessage", 10, false, true },
+                                                             Call { "sendMessage", 10, false, false },
+                                                             Call { "x", 20, false, true },
+                                                             Call { "addListener", 30, false, false },
+                                                             Call { "sendMessage", 40, true, false } })
+    {
+        run (realtime ? "b.setRealtimeMode(true);" : "b.setRealtimeMode(false);");
+        EXPECT_EQ (b->recordCallLocation (method, { "Script.js", position }), noted) << method << " " << position;
+    }
+
+    auto* calls = b->findSource<ScriptBroadcaster::ScriptCallListener>();
+    ASSERT_NE (calls, nullptr);
+    EXPECT_EQ (calls->createChildArray().size(), 2);
+}
+
 TEST_F (Broadcaster, AnObjectThatCallsItIsASourceThatReplaysOnlyDefinedValues)
 {
     compile (R"(var seen = [];

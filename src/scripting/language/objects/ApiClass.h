@@ -73,8 +73,9 @@ public:
     void addDebugChild (const juce::var&);
     juce::Array<juce::var> getDebugChildren() const;
 
-    /** Told of each call that a script makes on this object as a value, once wantsCallLocations is set. */
-    virtual void recordCallLocation (const juce::Identifier& /*method*/, const Location&) {}
+    /** Told of each call that a script makes on this object as a value, once wantsCallLocations is set.
+        Returns whether the object noted the call. */
+    virtual bool recordCallLocation (const juce::Identifier& /*method*/, const Location&) { return false; }
     bool wantsCallLocations = false;
 
     juce::String describeName() const override { return getObjectName().toString(); }
