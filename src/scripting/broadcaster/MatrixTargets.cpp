@@ -621,7 +621,7 @@ ScriptModulationMatrix::PopupData::Ptr ScriptModulationMatrix::ModulatorTargetDa
                 case Mode::AuxMode: ui->setIntensity ((float) v); break;
             }
         }
-        else if (auto* filter = target->module.get())
+        else if (auto* filter = target->module.get(); filter != nullptr && target->isFrequencyTarget())
         {
             filter->setAttribute (1, (float) v, juce::sendNotificationAsync);
         }

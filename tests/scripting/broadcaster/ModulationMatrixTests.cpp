@@ -376,6 +376,39 @@ TEST_F (ModulationMatrix, AComponentOfATargetWithAValueFunctionDrivesItInPlaceOf
     EXPECT_FALSE (knob->getModulationData()->queryFunction (0, true));
 }
 
+TEST_F (ModulationMatrix, AValueFunctionWritesTheFilterFrequencyOnlyForAFrequencyTarget)
+{
+    compileMatrix (R"(var level = Content.addKnob("LevelKnob", 0, 0);
+                      var freq = Content.addKnob("FreqKnob", 0, 0);
+                      m.addModulatorTarget({"ID": "Level", "Target": "Synth", "Component": "LevelKnob", "Chain": m.Gain,
+                                            "AddConstUIMod": true});
+                      m.addModulatorTarget({"ID": "Freq", "Target": "Filter", "Component": "FreqKnob", "Chain": m.Frequency,
+                                            "Slots": [1, 0, 0]});)");
+
+    // A target whose UI modulator has gone leaves its module's parameters alone.
+    auto* ui = ProcessorHelpers::findProcessorWithId (synth, "Level UIMod");
+    ASSERT_NE (ui, nullptr);
+    synth->getGainChain().getHandler()->remove (ui);
+    const auto before = synth->getAttribute (1);
+    script->controlCallback (script->getScriptingContent()->getComponentByName ("LevelKnob").get(), before + 0.5);
+    EXPECT_EQ (synth->getAttribute (1), before);
+
+    script->controlCallback (script->getScriptingContent()->getComponentByName ("FreqKnob").get(), 0.5);
+    EXPECT_EQ (filter->getAttribute (1), 0.5f);
+}
+
+TEST_F (ModulationMatrix, ConnectionDataInvertsTheSlotThatAModeChangeMovedItTo)
+{
+    compileMatrix (R"(m.addModulatorTarget({"ID": "Freq", "Target": "Filter", "Component": "CutoffKnob", "Chain": m.Frequency,
+                                            "Slots": [1, 0, 0], "Mode": "Scale"});)");
+    run ("m.connect('Steady', 'Freq', true);"
+         "m.updateConnectionData({'Source': 'Steady', 'Target': 'Freq', 'Mode': 'Bipolar', 'Intensity': 0.5, 'Inverted': true});");
+
+    ASSERT_TRUE (slot ("Freq VSAdd0")->isConnected());
+    EXPECT_TRUE (slot ("Freq VSAdd0")->isInverted());
+    EXPECT_EQ (evaluate ("m.getConnectionData('CutoffKnob')[0].Inverted"), "1.0");
+}
+
 TEST_F (ModulationMatrix, OnlyTargetsAddedAfterTheEditCallbackOfferIt)
 {
     compileMatrix (R"(var edits = [];
@@ -553,6 +586,31 @@ TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
 
     EXPECT_GT (counter.count.load(), before);
     EXPECT_NEAR (gain(), lfo->getValue(), 0.005) << "snapped to the knob's step";
+    lfo->disconnectTarget (&counter);
+}
+
+TEST_F (ParameterTargets, AMatrixThatHasGoneLeavesItsSourcesCablesSilent)
+{
+    compileTarget ("Unipolar");
+    juce::WeakReference<Matrix> matrix (objectAs<Matrix> (script->getScriptEngine()->evaluate ("m")));
+    compile ("");
+    ASSERT_EQ (matrix.get(), nullptr);
+
+    CountingTarget counter;
+    auto lfo = cable ("LFO1");
+    lfo->connectTarget (&counter);
+    const auto before = counter.count.load();
+
+    controller.setBufferSpecifications (44100.0, 64);
+    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    ASSERT_NE (container, nullptr);
+    juce::AudioSampleBuffer silent (2, 64);
+    const VexaEventBuffer none;
+
+    for (int i = 0; i < 2; ++i)
+        container->renderBlockWithModulators (silent, none);
+
+    EXPECT_EQ (counter.count.load(), before);
     lfo->disconnectTarget (&counter);
 }
 
