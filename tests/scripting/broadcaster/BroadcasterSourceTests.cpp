@@ -229,6 +229,41 @@ TEST_F (BroadcasterSource, EqEvents)
     expectSilentAfterRemoval ([eq] { eq->addFilterBand (2000.0, 3.0); });
 }
 
+TEST_F (BroadcasterSource, ModulesOfTwoTypesAreBothWatched)
+{
+    add<GainEffect> (chain().getEffectChain(), "Gain1");
+    compileWith (R"(["processorId", "parameterId", "value"])", "", "b.attachToModuleParameter(['Gain1', 'Master Chain'], [0], 'src');");
+    EXPECT_TRUE (evaluate ("initial").startsWith ("Gain1 Gain 0.5 | Master Chain ")) << evaluate ("initial");
+}
+
+TEST_F (BroadcasterSource, EqEventsWithoutTypesHearEveryType)
+{
+    auto* eq = add<CurveEq> (chain().getEffectChain(), "EQ");
+
+    for (const auto* types : { "[]", "''", "undefined" })
+    {
+        compileWith (R"(["eventType", "value"])", "", juce::String ("b.attachToEqEvents('EQ', ") + types + ", 'src');");
+        eq->addFilterBand (1000.0, 3.0);
+        EXPECT_TRUE (pumpUntilSeen ("BandAdded " + juce::String (eq->getNumFilterBands() - 1) + " undefined")) << types << ": " << seen();
+    }
+}
+
+TEST_F (BroadcasterSource, ComplexDataQueuesOnlyForMoreThanOneItem)
+{
+    const std::pair<const char*, const char*> cases[] { { "0", "1" }, { "[0, 1]", "2" } };
+
+    for (const auto& [indexes, deliveries] : cases)
+    {
+        compile (juce::String ("var count = 0; Engine.createAndRegisterTableData(0); Engine.createAndRegisterTableData(1);"
+                               "const b = Engine.createBroadcaster(['processorId', 'index', 'value']);"
+                               "b.attachToComplexData('Table.Content', 'Script', ")
+                 + indexes + ", 'src'); b.addListener('', 'count', function(p, i, v) { count++; });");
+
+        run ("count = 0; b.sendSyncMessage(['Script', 0, 'x']); b.sendSyncMessage(['Script', 0, 'x']);");
+        EXPECT_EQ (evaluate ("count"), deliveries) << indexes;
+    }
+}
+
 TEST_F (BroadcasterSource, TableContent)
 {
     compileWith (R"(["processorId", "index", "value"])", "const table = Engine.createAndRegisterTableData(0);",
@@ -268,6 +303,7 @@ TEST_F (BroadcasterSource, ComplexDataRefusesAnUnknownType)
 TEST_F (BroadcasterSource, ProcessingSpecsAfterAPrepare)
 {
     compileWith (R"(["sampleRate", "blockSize"])", "", "b.attachToProcessingSpecs('src');");
+    EXPECT_EQ (evaluate ("initial"), "undefined undefined undefined") << "a target added before any specification hears an empty list";
 
     controller.setBufferSpecifications (48000.0, 128);
     EXPECT_TRUE (pumpUntilSeen ("48000.0 128 undefined"));
@@ -374,8 +410,10 @@ TEST_F (BroadcasterSource, MouseEventsRegisterAtTheirLevel)
 
 TEST_F (BroadcasterSource, RoutingMatrix)
 {
-    compileWith (R"(["processorId", "matrix"])", "", "b.attachToRoutingMatrix('Master Chain', 'src');", "'matrix'");
-    EXPECT_TRUE (evaluate ("initial").startsWith ("Master Chain ")) << evaluate ("initial");
+    add<SteadyModulator> (dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation)), "LFO",
+                          ModulationMode::GainMode);
+    compileWith (R"(["processorId", "matrix"])", "", "b.attachToRoutingMatrix(['Master Chain', 'LFO'], 'src');", "'matrix'");
+    EXPECT_EQ (evaluate ("initial"), "Master Chain matrix undefined | LFO undefined undefined");
 
     run ("seen = [];");
     chain().getMatrix().addConnection (0, 1);
@@ -421,6 +459,24 @@ TEST_F (BroadcasterSource, ComponentTargetsSetValuesPropertiesAndRefresh)
     EXPECT_EQ (evaluate ("c.get('text')"), "Linked");
 }
 
+TEST_F (BroadcasterSource, APropertyTargetSetsWhatItCanBeforeAnIllegalPropertyAndTakesWhatItsFunctionGives)
+{
+    compile (R"(var a = Content.addKnob('a', 0, 0);
+                var c = Content.addKnob('c', 0, 0);
+                const props = Engine.createBroadcaster(["component", "property", "value"]);
+                props.addComponentPropertyListener(['a', 'c'], ['text', 'noSuch'], 'bad', undefined);
+                const made = Engine.createBroadcaster(["value"]);
+                made.addComponentPropertyListener(['a', 'c'], 'text', 'made', function(index, value) { return "T" + index + value; });)");
+
+    run ("props.sendSyncMessage([a, 'text', 'X']);");
+    EXPECT_EQ (evaluate ("[a.get('text'), c.get('text')]"), "[a, X]");
+    auto props = objectAs<ScriptBroadcaster> (script->getScriptEngine()->evaluate ("props"));
+    EXPECT_EQ (props->getLastDeliveryResult().getErrorMessage(), "illegal property noSuch");
+
+    run ("made.sendSyncMessage(5);");
+    EXPECT_EQ (evaluate ("[a.get('text'), c.get('text')]"), "[T05, T15]");
+}
+
 TEST_F (BroadcasterSource, AValueFunctionOfOneComponentGetsTheIndexMinusOneAndARefreshCallsTheControlCallback)
 {
     setCallback (JavascriptMidiProcessor::onControl, "changes.push(number.getId());");
@@ -461,7 +517,10 @@ TEST_F (BroadcasterSource, WhatNamesNoComponentIsLeftOutQuietly)
 TEST_F (BroadcasterSource, MisuseIsReportedAndTheCallGoesOn)
 {
     add<GainEffect> (chain().getEffectChain(), "Gain1");
-    compile ("var k = Content.addKnob('k', 0, 0); const one = Engine.createBroadcaster(['x']);"
+    add<CurveEq> (chain().getEffectChain(), "EQ1");
+    add<SteadyModulator> (dynamic_cast<Chain&> (*chain().getChildProcessor (ModulatorSynth::GainModulation)), "LFO",
+                          ModulationMode::GainMode);
+    compile ("var k = Content.addKnob('k', 0, 0); const one = Engine.createBroadcaster(['x']); Engine.createAndRegisterTableData(0);"
              "const three = Engine.createBroadcaster(['a', 'b', 'c']); const two = Engine.createBroadcaster(['a', 'b']);");
     takeSoftErrors();
 
@@ -479,13 +538,25 @@ TEST_F (BroadcasterSource, MisuseIsReportedAndTheCallGoesOn)
         { "one.attachToOtherBroadcaster(5, undefined, false, 'o');", "not a broadcaster" },
         { "one.callWithDelay(10, 5, function() {});", "argArray must be an array" },
         { "one.addComponentRefreshListener('nothing', 'sideways', 'r');", "Unknown refresh mode: sideways" },
+        { "one.addComponentRefreshListener('nothing', 'repaint', 'r');", "Can't find components for the given componentId object" },
+        { "three.addComponentPropertyListener('k', ['text', 'noSuch'], 'p', undefined);", "illegal property: noSuch" },
+        { "one.addComponentPropertyListener('k', 'text', 'p', undefined);",
+          "A Component property target must be added to a broadcaster with three arguments (component, property, value)" },
+        { "three.attachToModuleParameter(['Gain1', 'EQ1'], 'Gain', 'p');", "the modules must have the same type" },
+        { "three.attachToModuleParameter([k], 'Gain', 'p');",
+          "The module list parameter must be a list of ID strings, not object references..." },
+        { "two.attachToRoutingMatrix('LFO', 'm');", "the modules must have a routing matrix" },
+        { "two.attachToEqEvents('EQ1', ['BandAdded', 'Sideways'], 'e');",
+          "Sideways is not a valid EQ event type. Supported Types: BandAdded, BandRemoved, BandSelected, FFTEnabled" },
+        { "three.attachToComplexData('Table.Content', 'Script', [0, 1], 'c');", "illegal index: 1" },
         { "var unknown = one.y;", "This broadcaster doesn't have a y property" },
     };
 
     for (const auto& [code, message] : cases)
     {
         run (code);
-        EXPECT_TRUE (takeSoftErrors().contains (message)) << code;
+        const auto errors = takeSoftErrors();
+        EXPECT_TRUE (errors.contains (message)) << code << " gave " << errors.joinIntoString (" / ");
     }
 }
 } // namespace

@@ -483,6 +483,21 @@ TEST_F (Broadcaster, AnObjectThatCallsItIsASourceThatReplaysOnlyDefinedValues)
                 { "b.addListener('', 'late', function(x) { seen.push('late ' + x); });", "seen", "[early 1, late 1]" } });
 }
 
+TEST_F (Broadcaster, ItsTargetsHearTheValuesOfEachBroadcasterItComesToFollowInOrder)
+{
+    compile (R"(var seen = [];
+                const first = Engine.createBroadcaster(["x"]);
+                const second = Engine.createBroadcaster(["x"]);
+                first.sendSyncMessage(1);
+                second.sendSyncMessage(2);
+                const destination = Engine.createBroadcaster({"id": "dest", "args": ["x"]});
+                destination.addListener("", "l", function(x) { seen.push(x); });
+                seen = [];
+                destination.attachToOtherBroadcaster([first, second], undefined, false, "other");)");
+
+    EXPECT_EQ (evaluate ("seen"), "[1, 2]");
+}
+
 TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
 {
     compile (R"(var seen = [];
