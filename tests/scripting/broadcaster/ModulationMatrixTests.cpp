@@ -41,6 +41,12 @@ protected:
         return dynamic_cast<GlobalModulator*> (ProcessorHelpers::findProcessorWithId (synth, name));
     }
 
+    bool bypassed (const juce::String& name) const
+    {
+        auto* module = ProcessorHelpers::findProcessorWithId (synth, name);
+        return module != nullptr && module->isBypassed();
+    }
+
     void compileMatrix (const juce::String& more = {})
     {
         compile (R"(var events = [];
@@ -409,6 +415,119 @@ TEST_F (ModulationMatrix, ConnectionDataInvertsTheSlotThatAModeChangeMovedItTo)
     EXPECT_EQ (evaluate ("m.getConnectionData('CutoffKnob')[0].Inverted"), "1.0");
 }
 
+TEST_F (ModulationMatrix, TakesTheSlotCountsOnlyFromThreeNumbersAndATargetReadsThemWhenItIsMade)
+{
+    compile (R"(var k = Content.addKnob("k", 0, 0);
+                const m = Engine.createModulationMatrix("Global");
+                m.addModulatorTarget({"ID": "A", "Target": "Synth", "Component": "k", "Chain": m.Gain});
+                m.setNumModulationSlots([2, 1]);
+                m.addModulatorTarget({"ID": "B", "Target": "Synth", "Component": "k", "Chain": m.Gain});
+                m.setNumModulationSlots([1, 2, 3, 4]);
+                m.addModulatorTarget({"ID": "C", "Target": "Synth", "Component": "k", "Chain": m.Gain});
+                m.setNumModulationSlots([1, 0, 2]);
+                m.addModulatorTarget({"ID": "D", "Target": "Synth", "Component": "k", "Chain": m.Gain});)");
+
+    juce::StringArray made;
+
+    for (const auto& id : chainIds (1))
+        if (id.contains (" VS") || id.contains (" TV") || id.contains (" EN"))
+            made.add (id);
+
+    made.sort (false);
+    EXPECT_EQ (made.joinIntoString (", "), "D EN0, D EN1, D VS0");
+}
+
+TEST_F (ModulationMatrix, DeclaredAgainItTakesOverTheSlotsItMadeBefore)
+{
+    compileMatrix();
+    run ("m.connect('LFO1', 'Cutoff', true);");
+    compileMatrix();
+
+    EXPECT_EQ (chainIds (1).joinIntoString (",").indexOf ("Cutoff VS0"), chainIds (1).joinIntoString (",").lastIndexOf ("Cutoff VS0"));
+    EXPECT_EQ (chainIds (1).size(), 3) << chainIds (1).joinIntoString (", ");
+    EXPECT_EQ (evaluate ("m.getConnectionData('CutoffKnob').length"), "1");
+}
+
+TEST_F (ModulationMatrix, TheFirstEnvelopeOfAGeneratorsGainKeepsItsBypassWhileTheOthersFollowTheirConnections)
+{
+    auto& container = *dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+    addModule<Modulator> (container.getModulatorChain(), "AHDSR", "Envelope");
+    compile (R"(var k = Content.addKnob("k", 0, 0);
+                const m = Engine.createModulationMatrix("Global");
+                m.setNumModulationSlots([0, 1, 2]);
+                m.addModulatorTarget({"ID": "Level", "Target": "Synth", "Component": "k", "Chain": m.Gain});)");
+
+    ASSERT_NE (slot ("Level EN0"), nullptr);
+    EXPECT_FALSE (bypassed ("Level EN0"));
+    EXPECT_TRUE (bypassed ("Level EN1"));
+    EXPECT_TRUE (bypassed ("Level TV0"));
+
+    run ("m.connect('LFO1', 'Level', true); m.connect('Envelope', 'Level', true);");
+    EXPECT_FALSE (bypassed ("Level TV0"));
+    EXPECT_TRUE (bypassed ("Level EN1"));
+    EXPECT_TRUE (slot ("Level EN0")->isConnected());
+}
+
+TEST_F (ModulationMatrix, UndoingAConnectTakesItAway)
+{
+    compileMatrix();
+    run ("m.setUseUndoManager(true); m.connect('LFO1', 'Cutoff', true);");
+    ASSERT_NE (connections(), "[]");
+
+    ASSERT_TRUE (controller.getControlUndoManager()->undo());
+    EXPECT_EQ (connections(), "[]");
+}
+
+TEST_F (ModulationMatrix, ShowsThePitchGainAndPanOfItsChainsAndGivesTheirIntensityRanges)
+{
+    auto& gainEffect = addModule<Processor> (synth->getEffectChain(), "SimpleGain", "Gain");
+    compile (R"(var p = Content.addKnob("P", 0, 0);
+                p.set("min", -12); p.set("max", 12);
+                var g = Content.addKnob("G", 0, 0);
+                var n = Content.addKnob("N", 0, 0);
+                const m = Engine.createModulationMatrix("Global");
+                m.setNumModulationSlots([0, 1, 0]);
+                m.addModulatorTarget({"ID": "Pitch", "Target": "Synth", "Component": "P", "Chain": m.Pitch});
+                m.addModulatorTarget({"ID": "Level", "Target": "Synth", "Component": "G", "Chain": m.Gain});
+                m.addModulatorTarget({"ID": "Pan", "Target": "Gain", "Component": "N", "Chain": 3});)");
+    run ("g.setValue(0.5);");
+
+    struct Display
+    {
+        Processor* chain;
+        float output;
+        const char *knob, *expected;
+    };
+
+    // A pitch chain at 0 shows the base, and a pan target without voices shows its base.
+    auto* pitchChain = synth->getChildProcessor (2);
+    auto* gainChain = synth->getChildProcessor (1);
+    auto* panChain = gainEffect.getChildProcessor (3);
+
+    for (const auto& [chain, output, knob, expected] : { Display { pitchChain, 2.0f, "P", "1.0" }, Display { pitchChain, std::sqrt (2.0f), "P", "0.75" },
+                                                         Display { pitchChain, 0.0f, "P", "0.5" }, Display { gainChain, 0.5f, "G", "0.25" },
+                                                         Display { panChain, 0.9f, "N", "0.0" } })
+    {
+        chain->setOutputValue (output);
+        EXPECT_EQ (evaluate (juce::String ("m.getModValue('") + knob + "')"), expected) << knob << " " << output;
+    }
+
+    run ("m.connect('LFO1', 'Pan', true);");
+    expectInOrder ({ { "m.getIntensitySliderData('LFO1', 'Pan').MinValue", "-100.0" },
+                     { "m.getIntensitySliderData('LFO1', 'Pan').MaxValue", "100.0" },
+                     { "m.getIntensitySliderData('LFO1', 'Pan').StepSize", "1.0" } });
+}
+
+TEST_F (ModulationMatrix, AnOffsetSlotOfAFrequencyTargetReachesBelowZero)
+{
+    compileMatrix (R"(m.addModulatorTarget({"ID": "Freq", "Target": "Filter", "Component": "CutoffKnob", "Chain": m.Frequency,
+                                            "Slots": [1, 0, 0], "Mode": "Scale"});)");
+    run ("m.connect('Steady', 'Freq', true);");
+    EXPECT_EQ (evaluate ("m.getIntensitySliderData('Steady', 'Freq').MinValue"), "0.0");
+    run ("m.updateValueMode('Steady', 'Freq', 'Unipolar');");
+    EXPECT_EQ (evaluate ("m.getIntensitySliderData('Steady', 'Freq').MinValue"), "-1.0");
+}
+
 TEST_F (ModulationMatrix, OnlyTargetsAddedAfterTheEditCallbackOfferIt)
 {
     compileMatrix (R"(var edits = [];
@@ -587,6 +706,47 @@ TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
     EXPECT_GT (counter.count.load(), before);
     EXPECT_NEAR (gain(), lfo->getValue(), 0.005) << "snapped to the knob's step";
     lfo->disconnectTarget (&counter);
+}
+
+TEST_F (ParameterTargets, AnswersTheSliderModeAndQueryDataOfItsConnectionsAndKeepsTheParameterWhenCleared)
+{
+    compileTarget ("Bipolar");
+    expectInOrder ({ { "m.getIntensitySliderData('LFO1', 'Level').MinValue", "-1.0" },
+                     { "m.getIntensitySliderData('LFO1', 'Level').Value", "0" },
+                     { "m.getValueModeData('LFO1', 'Level').items", "[Default, Scale, Unipolar, Bipolar]" },
+                     { "m.getValueModeData('LFO1', 'Level')", "{items: [Default, Scale, Unipolar, Bipolar]}" } });
+
+    run ("m.connect('LFO1', 'Level', true);");
+    EXPECT_EQ (evaluate ("m.getValueModeData('LFO1', 'Level').Value"), "Default");
+
+    run ("m.updateValueMode('LFO1', 'Level', 'Scale'); m.updateIntensity('LFO1', 'Level', 0.5);");
+    expectInOrder ({ { "m.getIntensitySliderData('LFO1', 'Level').MinValue", "0.0" },
+                     { "m.getIntensitySliderData('LFO1', 'Level').MaxValue", "1.0" },
+                     { "m.getIntensitySliderData('LFO1', 'Level').Value", "0.5" },
+                     { "m.getIntensitySliderData('LFO1', 'Level').defaultValue", "0" },
+                     { "m.getValueModeData('LFO1', 'Level').Value", "Scale" } });
+
+    auto popup = script->getScriptingContent()->getComponentByName ("LevelKnob")->getModulationData();
+    EXPECT_TRUE (popup->queryFunction (0, true));
+    EXPECT_FALSE (popup->queryFunction (1, true));
+    EXPECT_TRUE (popup->queryFunction (1, false));
+
+    setBase (0.8);
+    cable ("LFO1")->broadcastValue (nullptr, 0.0);
+    ASSERT_NEAR (gain(), 0.4f, 1.0e-6f);
+    run ("m.clearAllConnections();");
+    EXPECT_EQ (connections(), "[]");
+    EXPECT_NEAR (gain(), 0.4f, 1.0e-6f);
+    EXPECT_EQ (cable ("LFO1")->getNumTargets(), 0);
+}
+
+TEST_F (ParameterTargets, AComboBoxComponentStepsByWholeItems)
+{
+    compileMatrix ("var combo = Content.addComboBox('Combo', 0, 0); combo.set('items', 'a\\nb\\nc'); combo.set('min', 1); combo.set('max', 3);"
+                   "m.addParameterTarget({'ID': 'Choice', 'Target': 'Synth', 'Component': 'Combo', 'Parameter': 'Gain', 'Mode': 'Scale'});");
+
+    script->getScriptingContent()->getComponentByName ("Combo")->getModulationData()->valueFunction (2.4);
+    EXPECT_EQ (evaluate ("m.getModValue('Combo')"), "0.5");
 }
 
 TEST_F (ParameterTargets, AMatrixThatHasGoneLeavesItsSourcesCablesSilent)
