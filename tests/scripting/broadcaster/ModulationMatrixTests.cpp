@@ -380,6 +380,10 @@ TEST_F (ModulationMatrix, AComponentOfATargetWithAValueFunctionDrivesItInPlaceOf
     knob->getModulationData()->toggleFunction (1, true);
     EXPECT_TRUE (knob->getModulationData()->queryFunction (1, true));
     EXPECT_FALSE (knob->getModulationData()->queryFunction (0, true));
+
+    // Asked for a free slot: the one time-variant slot is taken, a voice-start one is free.
+    EXPECT_FALSE (knob->getModulationData()->queryFunction (0, false));
+    EXPECT_TRUE (knob->getModulationData()->queryFunction (2, false));
 }
 
 TEST_F (ModulationMatrix, AValueFunctionWritesTheFilterFrequencyOnlyForAFrequencyTarget)
