@@ -117,6 +117,7 @@ TEST (VarBodies, AnArrayBodyIsSizedOnceForItsWidestElementAndShowsChangedAndAdde
 #include "scripting/content/ScriptComponent.h"
 #include "scripting/processors/ScriptFixture.h"
 #include "ui/debugging/ComponentValueDisplay.h"
+#include "support/MessageLoop.h"
 
 namespace vexa
 {
@@ -148,6 +149,33 @@ TEST_F (ComponentBodies, AValueBarIsAtLeastEightPixelsAndAtMostThirtyNine)
         rows += row->getPreferredHeight();
 
     EXPECT_EQ (properties.getPreferredHeight(), rows + 24 + 5);
+}
+
+// An item ticks on its component's pooled updater, never without one, and keeps its size once the component has gone.
+TEST_F (ComponentBodies, AnItemTicksWithItsComponentsUpdaterAndOutlivesTheComponent)
+{
+    struct Item final : MapItemWithScriptComponentConnection
+    {
+        using MapItemWithScriptComponentConnection::getComponent;
+        using MapItemWithScriptComponentConnection::MapItemWithScriptComponentConnection;
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    };
+
+    compile ("const var p = Content.addPanel (\"Panel\", 0, 0); var c = p.addChildPanel();");
+    auto* child = dynamic_cast<ScriptComponent*> (script->getScriptEngine()->evaluate ("c").getObject());
+    ASSERT_NE (child, nullptr);
+
+    Item connected (child, 120, 30), alone (nullptr, 60, 20);
+    EXPECT_TRUE (connected.isTimerRunning());
+    EXPECT_FALSE (alone.isTimerRunning());
+    EXPECT_TRUE (test::pumpUntil ([&] { return connected.ticks > 0; }));
+    EXPECT_EQ (alone.ticks, 0);
+
+    ASSERT_EQ (run ("c.removeFromParent(); c = undefined;"), "");
+    ASSERT_TRUE (test::pumpUntil ([&] { return connected.getComponent() == nullptr; }));
+    EXPECT_EQ (connected.getPreferredWidth(), 120);
+    EXPECT_EQ (connected.getPreferredHeight(), 30);
 }
 
 TEST_F (ComponentBodies, AValueFarOutOfRangeOrNotANumberStillDrawsABarAndLetsTheFlashFade)
