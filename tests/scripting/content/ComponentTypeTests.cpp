@@ -155,6 +155,7 @@ TEST_F (ComponentTypeTest, AComponentDoesNotKeepAModulesDataAlive)
     pumpPending();
     EXPECT_EQ (shown.get(), nullptr);
     EXPECT_EQ (get<ScriptSliderPack> ("Pack").getUsedDataObject(), nullptr);
+    EXPECT_FALSE (get<ScriptSliderPack> ("Pack").exportAsValueTree().hasProperty ("data"));
     EXPECT_EQ (number ("Content.getComponent('Pack').getNumSliders()"), 0);
 }
 
@@ -373,7 +374,7 @@ TEST_F (ComponentTypeTest, APanelRepaintedOnTheAudioThreadIsPaintedLaterOnTheScr
                 panel.setPaintRoutine(function(g) { calls.push('paint'); });)");
 
     auto& panel = get<ScriptPanel> ("Panel");
-    takeCalls();
+    EXPECT_EQ (takeCalls(), "") << "a routine set in onInit is only stored";
 
     const std::function<void()> inBlock = [&]
     {
