@@ -69,6 +69,32 @@ TEST_F (MidiOverlays, TheFourTypesAreListedInTheirOrderAndMadeByName)
     EXPECT_EQ (MidiOverlayFactory::create (4, player), nullptr);
 }
 
+TEST_F (MidiOverlays, ThePanelIsAsHighAsItsOverlayAndGivesItItsColours)
+{
+    struct Case
+    {
+        int index, height;
+    };
+
+    for (const auto [index, height] : { Case { 0, 40 }, Case { 1, 80 }, Case { 2, 92 }, Case { 3, 200 } })
+    {
+        root.setContent (json (R"({ "Type": "MidiOverlayPanel", "ProcessorId": "Player", "Index": )" + juce::String (index) + R"(,
+                                    "ColourData": { "bgColour": "0xff000001", "itemColour1": "0xff000002", "itemColour2": "0xff000003",
+                                                    "itemColour3": "0xff000004", "textColour": "0xff000005" } })"));
+        auto& panel = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel());
+        EXPECT_EQ (panel.getFixedHeight(), height) << index;
+
+        auto* overlay = panel.getContent<juce::Component>();
+        ASSERT_NE (overlay, nullptr);
+        const auto ids = { MidiPlayerOverlay::backgroundColourId, MidiPlayerOverlay::itemColourId, MidiPlayerOverlay::itemColour2Id,
+                           MidiPlayerOverlay::itemColour3Id, MidiPlayerOverlay::textColourId };
+        juce::uint32 expected = 0xff000001;
+
+        for (const auto id : ids)
+            EXPECT_EQ (overlay->findColour (id), juce::Colour (expected++)) << index << " replaces the overlay's own colour";
+    }
+}
+
 TEST_F (MidiOverlays, ADroppedReferenceLoadsAndADragOutFileGoesAfterTwoSeconds)
 {
     auto& dropper = open<MidiFileDragAndDropper> (0);
@@ -105,6 +131,41 @@ TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
     EXPECT_EQ (player->getSequenceAt (1)->getLengthInQuarters(), 4.0);
     EXPECT_EQ (player->getCurrentSequence()->getLengthInQuarters(), 4.0);
     EXPECT_EQ (looper.getLengthSelector().getText(), "1 Bar");
+}
+
+TEST_F (MidiOverlays, TheLoopersClearIsUndoneAndItsSelectorSetsTheCurrentLength)
+{
+    auto& looper = open<MidiLooper> (2);
+    looper.addLoop();
+    juce::Array<VexaEvent> notes;
+    VexaEvent on (VexaEvent::Type::NoteOn, 64, 100, 1), off (VexaEvent::Type::NoteOff, 64, 0, 1);
+    off.setTimestamp (960);
+    notes.add (on, off);
+    player->flushEdit (notes, VexaMidiSequence::TimestampFormat::Ticks);
+    auto sequence = player->getCurrentSequence();
+    ASSERT_EQ (sequence->getNumEvents(), 2);
+
+    // Without an undo manager "Undo" does nothing; with one it brings the cleared notes back.
+    click (find<juce::Button> (looper, "Clear"));
+    EXPECT_EQ (sequence->getNumEvents(), 0);
+    click (find<juce::Button> (looper, "Undo"));
+    EXPECT_EQ (sequence->getNumEvents(), 0);
+
+    juce::UndoManager undo;
+    player->setExternalUndoManager (&undo);
+    player->flushEdit (notes, VexaMidiSequence::TimestampFormat::Ticks);
+    undo.beginNewTransaction();
+    click (find<juce::Button> (looper, "Clear"));
+    EXPECT_EQ (sequence->getNumEvents(), 0);
+    click (find<juce::Button> (looper, "Undo"));
+    EXPECT_EQ (sequence->getNumEvents(), 2);
+    player->setExternalUndoManager (nullptr);
+
+    // "4 Bars" on a sequence in 3/4: sixteen quarters, which are 16 / 3 of its bars.
+    sequence->changeTimeSignature ([] (auto& signature) { signature.nominator = 3.0; });
+    looper.getLengthSelector().setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (sequence->getLengthInQuarters(), 16.0);
+    EXPECT_NEAR (sequence->getTimeSignature().numBars, 16.0 / 3.0, 1e-9);
 }
 
 TEST_F (MidiOverlays, TheLooperLaysItsRowOutAndStartsInItsOwnColours)
