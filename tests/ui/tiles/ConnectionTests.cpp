@@ -19,11 +19,16 @@ struct GainPanel : PanelWithProcessorConnection
 
     std::unique_ptr<juce::Component> createContentComponent (int index) override
     {
+        if (whileBuilding)
+            std::exchange (whileBuilding, nullptr)();
+
         return std::make_unique<juce::Component> (getCurrentProcessor()->getId() + juce::String (index));
     }
 
     juce::String shown() const { return getContent() != nullptr ? getContent()->getName() : "nothing"; }
     juce::ComboBox& selector (int index) { return dynamic_cast<juce::ComboBox&> (*getChildComponent (1 + index)); }
+
+    std::function<void()> whileBuilding;
 };
 
 struct Connection : TileFixture
@@ -73,6 +78,27 @@ TEST_F (Connection, FollowsTheSelectorsAndIsUndone)
 
     panel.selector (0).setText ("Disconnect", juce::sendNotificationSync);
     EXPECT_EQ (panel.shown(), "nothing");
+}
+
+TEST_F (Connection, IgnoresARequestWhileConnectingAndKeepsAFirstConnectionThatCannotBeUndone)
+{
+    auto& panel = open (R"("Title": "Mine")");
+    EXPECT_EQ (panel.getDisplayTitle(), "Mine");
+
+    // A content that asks for another connection while it is built is not heard.
+    panel.whileBuilding = [&] { panel.setContentWithUndo (&b, 1); };
+    undoManager().beginNewTransaction();
+    panel.setContentWithUndo (&a, 0);
+    EXPECT_EQ (panel.whileBuilding, nullptr) << "the content was built";
+    EXPECT_EQ (panel.shown(), "A0");
+    EXPECT_EQ (panel.getDisplayTitle(), "Mine") << "a title text stands alone";
+
+    // The panel had no module before: undoing its first connection fails, which drops the step, and leaves it.
+    ASSERT_TRUE (undoManager().canUndo());
+    undoManager().undo();
+    EXPECT_FALSE (undoManager().canRedo());
+    EXPECT_EQ (panel.shown(), "A0");
+    EXPECT_EQ (panel.getCurrentProcessor(), &a);
 }
 
 TEST_F (Connection, IsDroppedWhenTheModuleIsDeleted)
