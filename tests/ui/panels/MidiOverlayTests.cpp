@@ -119,6 +119,23 @@ TEST_F (MidiOverlays, ADroppedReferenceLoadsAndADragOutFileGoesAfterTwoSeconds)
     EXPECT_TRUE (pumpUntil ([&] { return ! dragged->existsAsFile(); }));
 }
 
+TEST_F (MidiOverlays, ARightClickOnTheDropAreaLoadsTheChosenFileEvenWithoutASequence)
+{
+    auto& dropper = open<MidiFileDragAndDropper> (0);
+    ASSERT_EQ (player->getCurrentSequence(), nullptr);
+
+    // Nothing chosen: nothing loads.
+    Mouse (dropper, juce::ModifierKeys::rightButtonModifier).down ({ 10, 10 }).up();
+    pumpPending();
+    EXPECT_EQ (prompts.titles, juce::StringArray ({ "Open MIDI File" }));
+    EXPECT_EQ (player->getCurrentSequence(), nullptr);
+
+    prompts.file = writeMidiFile ("Chosen.mid", {});
+    Mouse (dropper, juce::ModifierKeys::rightButtonModifier).down ({ 10, 10 }).up();
+    ASSERT_TRUE (pumpUntil ([&] { return player->getCurrentSequence() != nullptr; }));
+    EXPECT_EQ (prompts.titles.size(), 2);
+}
+
 TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
 {
     auto& looper = open<MidiLooper> (2);
@@ -355,6 +372,38 @@ TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
     EXPECT_EQ (viewer.getLanes()[0]->getTable(), viewer.getTables()[1]->table.get());
     EXPECT_EQ (viewer.getTables()[0]->table->getCopyOfGraphPoints().size(), 4);
 }
+TEST_F (MidiOverlays, AClickOnTheControllerColumnTogglesTheLaneChosenFromItsMenu)
+{
+    ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Menu.mid", { 7, 1 }), FileHandlerBase::MidiFiles }));
+    auto& viewer = open<SimpleCCViewer> (3);
+    viewer.setSize (400, 200);
+
+    struct Step
+    {
+        int choice;
+        std::vector<int> shown;
+    };
+
+    // 2 is "CC #1"; 0 is no choice.
+    for (const auto& [choice, shown] : { Step { 2, { 1 } }, Step { 0, { 1 } }, Step { 1, { 1, 7 } }, Step { 2, { 7 } } })
+    {
+        prompts.choice = choice;
+        const auto menus = prompts.numMenus;
+        Mouse (viewer).click ({ 10, 100 });
+        ASSERT_TRUE (pumpUntil ([&] { return prompts.numMenus == menus + 1; }));
+        pumpPending();
+
+        std::vector<int> numbers;
+
+        for (auto& lane : viewer.getLanes())
+            for (auto& table : viewer.getTables())
+                if (table->table.get() == lane->getTable())
+                    numbers.push_back (table->controllerNumber);
+
+        EXPECT_EQ (numbers, shown) << "after choosing " << choice;
+    }
+}
+
 TEST_F (MidiOverlays, TheControllerLanesShareTheHeightBesideTheirColumn)
 {
     ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Three.mid", { 1, 2, 3 }), FileHandlerBase::MidiFiles }));
