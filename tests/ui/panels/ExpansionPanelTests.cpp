@@ -160,5 +160,29 @@ TEST_F (ExpansionPanels, TheEditPopupWritesTheDescription)
     EXPECT_TRUE (popup.apply().wasOk());
     EXPECT_EQ (fresh->getData().version.get(), "2.0.0");
 }
+
+TEST_F (ExpansionPanels, EditAndRebuildOpenTheirPopupsInTheRootTile)
+{
+    auto* fresh = handler.createNewExpansion (handler.getExpansionFolder().getChildFile ("Fresh"));
+    ASSERT_NE (fresh, nullptr);
+    handler.setCurrentExpansion (fresh, juce::sendNotificationSync);
+    auto& bar = open();
+
+    struct Shown final : FloatingTile::PopupListener
+    {
+        void popupChanged (juce::Component* newContent) override { content = newContent; }
+        juce::Component* content = nullptr;
+    } shown;
+
+    root.addPopupListener (&shown);
+    bar.getButton ("Edit").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<ExpansionEditPopup*> (shown.content) != nullptr; }));
+    EXPECT_TRUE (root.isShowingPopup());
+
+    bar.getButton ("Rebuild").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dynamic_cast<ExpansionHandlerPopup*> (shown.content) != nullptr; }));
+    root.showComponentInRootPopup (nullptr, nullptr, {});
+    root.removePopupListener (&shown);
+}
 } // namespace
 } // namespace vexa::test
