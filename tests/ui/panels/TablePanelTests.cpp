@@ -33,6 +33,23 @@ TEST_F (TablePanels, TheMidiLearnTableShowsEditsAndRemovesAnAssignment)
     EXPECT_EQ (table.getCellText (0, TableFloatingTileBase::SourceColumn), "7");
     EXPECT_NE (table.getCellText (0, TableFloatingTileBase::ParameterColumn), "");
     EXPECT_EQ (table.getTable().getHeader().getColumnName (1), "CC #");
+
+    // The header: 22 high, deaf to clicks, stretched to the panel; only the parameter's column changes its width.
+    auto& header = table.getTable().getHeader();
+    EXPECT_EQ (header.getHeight(), 22);
+    bool clicks = true, childClicks = true;
+    header.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks || childClicks);
+    EXPECT_TRUE (header.isStretchToFitActive());
+
+    for (const auto& [id, title] : { std::pair { 2, "Parameter" }, std::pair { 3, "Inverted" }, std::pair { 4, "Min" }, std::pair { 5, "Max" } })
+        EXPECT_EQ (header.getColumnName (id), title);
+
+    for (const auto id : { 3, 4, 5 })
+        EXPECT_EQ (header.getColumnWidth (id), 70) << id;
+
+    EXPECT_EQ (header.getColumnWidth (1), juce::Font (13.0f).getStringWidth ("CC #") + 20);
+    EXPECT_GT (header.getColumnWidth (2), 70) << "stretched over the rest";
     savePicture (paintToImage (root), "midi-learn-table");
 
     table.setRowInverted (0, true);
@@ -72,6 +89,14 @@ TEST_F (TablePanels, TheRangeSlidersStayInOrderAndTheButtonAndDeleteKeyAct)
     minSlider.setValue (0.4, juce::sendNotificationSync);
     EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.start, 0.4);
 
+    auto& maxSlider = *dynamic_cast<juce::Slider*> (list.getCellComponent (TableFloatingTileBase::MaxColumn, 0)->getChildComponent (0));
+    EXPECT_EQ (maxSlider.getValue(), 0.6);
+    maxSlider.setValue (0.3, juce::sendNotificationSync);
+    EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.end, 0.6) << "below the minimum: nothing stored";
+    EXPECT_EQ (maxSlider.getValue(), 0.4) << "the slider stops at the minimum";
+    maxSlider.setValue (0.8, juce::sendNotificationSync);
+    EXPECT_EQ (handler.getDataFromIndex (0).parameterRange.end, 0.8);
+
     auto& button = *dynamic_cast<juce::Button*> (list.getCellComponent (TableFloatingTileBase::InvertedColumn, 0)->getChildComponent (0));
     EXPECT_EQ (button.getButtonText(), "Normal");
     WindowMouse (button).click (button.getLocalBounds().getCentre().toFloat());
@@ -102,6 +127,20 @@ TEST_F (TablePanels, TheMacroTableListsEachMacrosParametersInMacroOrder)
     EXPECT_EQ (table.getCellText (0, TableFloatingTileBase::ParameterColumn), "Gain");
     EXPECT_EQ (table.getCellText (1, TableFloatingTileBase::SourceColumn), "Second");
     EXPECT_EQ (table.getTable().getHeader().getColumnName (1), "Source");
+
+    // The rows edit the macro's own connections.
+    const auto first = macros.getMacroControlData (0)->getParameterWithProcessorAndIndex (&gain, 0);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (table.getRowFullRange (0).start, -100.0);
+    EXPECT_EQ (table.getRowFullRange (0).end, 0.0);
+    EXPECT_TRUE (table.setRowRange (0, { -50.0, -10.0 }));
+    EXPECT_EQ (first->getRange().start, -50.0);
+    EXPECT_EQ (table.getRowRange (0).end, -10.0);
+    EXPECT_FALSE (table.isRowInverted (0));
+    table.setRowInverted (0, true);
+    EXPECT_TRUE (first->isInverted());
+    EXPECT_TRUE (table.isRowInverted (0));
+    EXPECT_FALSE (table.setRowRange (5, { 0.0, 1.0 })) << "no such row";
 
     table.removeRow (0);
     EXPECT_EQ (macros.getMacroControlData (0)->getNumParameters(), 0);
