@@ -79,6 +79,16 @@ TEST_F (ScriptProcessor, SavesItsScriptAndValuesBeforeAndAfterItCompilesOnItsThr
     EXPECT_EQ (evaluate ("knob.getValue()"), "0.5");
 }
 
+// What registerAtParent gives is the processor's reference to the slot, which is the data the component shows.
+TEST_F (ScriptProcessor, ARegisteredComponentsReferenceChangesWhatTheComponentShows)
+{
+    compile ("const var pack = Content.addSliderPack ('Pack', 0, 0); const var ref = pack.registerAtParent (1);");
+
+    EXPECT_EQ (evaluate ("pack.get ('SliderPackIndex')"), "1");
+    ASSERT_EQ (run ("ref.setValue (0, 0.25);"), "");
+    EXPECT_EQ (evaluate ("pack.getSliderValueAt (0)"), "0.25");
+}
+
 TEST_F (ScriptProcessor, AControlThatFailsToRestoreIsReportedAndTheOthersAreRestored)
 {
     setCallback (Script::onControl, "if (number == a) missing(); seen = value;");
