@@ -364,7 +364,8 @@ TEST_F (ComponentTypeTest, AComponentRegisteredAtItsProcessorShowsThatSlot)
     EXPECT_FALSE (pack.getOptionsFor ("processorId").contains ("Gain"));
 }
 
-// The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread.
+// The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread,
+// and the repaint that follows a control callback is dropped there.
 TEST_F (ComponentTypeTest, APanelRepaintedOnTheAudioThreadIsPaintedLaterOnTheScriptsThread)
 {
     BlockHost host;
@@ -381,6 +382,7 @@ TEST_F (ComponentTypeTest, APanelRepaintedOnTheAudioThreadIsPaintedLaterOnTheScr
         const AllocationGuard noAllocation;
         const WaitGuard noWait;
         panel.repaint();
+        panel.repaintWrapped();
     };
 
     std::thread ([&]

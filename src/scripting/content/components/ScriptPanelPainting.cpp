@@ -70,10 +70,13 @@ void ScriptPanel::repaintWrapped()
 {
     auto* host = getScriptHost();
 
-    if (host == nullptr)
+    const auto caller = getMainController()->getKillStateHandler().getCurrentThread();
+
+    // The pool takes no paint task from the audio thread.
+    if (host == nullptr || caller == TargetThread::AudioThread)
         return;
 
-    if (getMainController()->getKillStateHandler().getCurrentThread() == TargetThread::ScriptingThread)
+    if (caller == TargetThread::ScriptingThread)
         return repaint();
 
     host->enqueueCallback ([panel = weakPanel]
