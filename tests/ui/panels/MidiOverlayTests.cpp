@@ -136,6 +136,26 @@ TEST_F (MidiOverlays, ARightClickOnTheDropAreaLoadsTheChosenFileEvenWithoutASequ
     EXPECT_EQ (prompts.titles.size(), 2);
 }
 
+TEST_F (MidiOverlays, TheDropAreaIsFilledAndFramedOnlyWhileSomethingHovers)
+{
+    root.setContent (json (R"({ "Type": "MidiOverlayPanel", "ProcessorId": "Player", "Index": 0,
+                                "ColourData": { "bgColour": "0xff102030", "itemColour3": "0xffff0000", "textColour": "0xff00ff00" } })"));
+    auto& dropper = *dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<MidiFileDragAndDropper>();
+    const auto edge = juce::Rectangle<int> (0, 0, dropper.getWidth(), 3);
+
+    auto plain = paintToImage (dropper);
+    EXPECT_EQ (plain.getPixelAt (1, 1), juce::Colour (0xff102030)) << "no frame";
+    EXPECT_GT (countPixels (plain, plain.getBounds(), juce::Colour (0xff00ff00), 60), 10) << "the text";
+
+    dropper.fileDragEnter ({ "song.mid" }, 0, 0);
+    auto hovered = paintToImage (dropper);
+    EXPECT_EQ (countPixels (hovered, edge, juce::Colour (0xffff0000)), edge.getWidth() * edge.getHeight()) << "a frame three wide";
+    EXPECT_EQ (hovered.getPixelAt (dropper.getWidth() / 2, 4), juce::Colour (0xff102030)) << "inside it";
+
+    dropper.fileDragExit ({ "song.mid" });
+    EXPECT_EQ (paintToImage (dropper).getPixelAt (1, 1), juce::Colour (0xff102030));
+}
+
 TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
 {
     auto& looper = open<MidiLooper> (2);
@@ -330,6 +350,33 @@ TEST_F (MidiOverlays, TheNoteViewerMovesAPlayingPlayerToWhereTheMouseIsReleased)
     const auto oneBlock = 512.0 / 44100.0 * 2.0 / player->getCurrentSequence()->getLengthInQuarters(); // at 120 BPM
     EXPECT_NEAR (player->getPlaybackPosition(), 0.75 + oneBlock, 0.005) << "it plays on from where the mouse was released";
     savePicture (paintToImage (viewer), "midi-note-viewer");
+}
+
+TEST_F (MidiOverlays, TheNoteViewerDrawsItsNotesAndAOnePixelLineRoundedToEven)
+{
+    ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Drawn.mid", {}), FileHandlerBase::MidiFiles }));
+    root.setContent (json (R"({ "Type": "MidiOverlayPanel", "ProcessorId": "Player", "Index": 1,
+                                "ColourData": { "bgColour": "0xff000010", "itemColour1": "0xff0000f0", "itemColour2": "0xffff0000",
+                                                "itemColour3": "0xff00ff00" } })"));
+    auto& viewer = *dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<SimpleMidiViewer>();
+    viewer.setSize (400, 1280); // ten pixels a key
+    ASSERT_TRUE (pumpUntil ([&] { return viewer.getNoteRectangles().getNumRectangles() == 1; }));
+
+    const auto note = viewer.getNoteRectangles().getRectangle (0).toNearestInt();
+    auto image = paintToImage (viewer);
+    EXPECT_EQ (image.getPixelAt (note.getCentreX(), note.getCentreY()), juce::Colour (0xff0000f0)) << "the note's fill";
+    EXPECT_EQ (image.getPixelAt (note.getCentreX(), note.getY()), juce::Colour (0xff00ff00)) << "its outline";
+    EXPECT_EQ (image.getPixelAt (note.getCentreX(), note.getY() - 2), juce::Colour (0xff000010)) << "the background";
+    EXPECT_EQ (image.getPixelAt (0, 2), juce::Colour (0xffff0000)) << "the stopped line at the left";
+
+    // Held at 200.5 of 400, the line goes to the even pixel 200 and is one pixel wide.
+    Mouse mouse (viewer);
+    mouse.down ({ 200.5f, 2.0f });
+    image = paintToImage (viewer);
+    EXPECT_EQ (image.getPixelAt (200, 2), juce::Colour (0xffff0000));
+    EXPECT_EQ (image.getPixelAt (201, 2), juce::Colour (0xff000010));
+    EXPECT_EQ (image.getPixelAt (199, 2), juce::Colour (0xff000010));
+    mouse.up();
 }
 
 TEST_F (MidiOverlays, TheControllerViewerMakesALaneForEachNumberInOrder)
