@@ -205,6 +205,34 @@ TEST_F (MidiOverlays, TheLoopersClearIsUndoneAndItsSelectorSetsTheCurrentLength)
     EXPECT_NEAR (sequence->getTimeSignature().numBars, 16.0 / 3.0, 1e-9);
 }
 
+TEST_F (MidiOverlays, TheLoopersPlayheadFollowsThePlayerBelowItsRow)
+{
+    controller.setBufferSpecifications (44100.0, 512);
+    auto& looper = open<MidiLooper> (2);
+    looper.setSize (400, 92);
+    looper.setColour (MidiPlayerOverlay::itemColourId, juce::Colour (0xffff0000));
+    looper.addLoop();
+
+    // Stopped, the line stands at the left.
+    auto image = paintToImage (looper);
+    EXPECT_EQ (image.getPixelAt (0, 60), juce::Colour (0xffff0000));
+
+    player->play (0);
+
+    for (int block = 0; block < 1000 && player->getPlaybackPosition() < 0.2; ++block)
+        controller.render (512);
+
+    ASSERT_GE (player->getPlaybackPosition(), 0.2);
+
+    const auto x = (int) std::floor (400.0 * player->getPlaybackPosition());
+    image = paintToImage (looper);
+    EXPECT_EQ (image.getPixelAt (x, 60), juce::Colour (0xffff0000)) << "at " << x;
+    EXPECT_EQ (image.getPixelAt (x, 90), juce::Colour (0xffff0000)) << "down to the bottom";
+    EXPECT_NE (image.getPixelAt (x, 20), juce::Colour (0xffff0000)) << "not over the row of buttons";
+    EXPECT_NE (image.getPixelAt (x + 10, 60), juce::Colour (0xffff0000));
+    player->stop (0);
+}
+
 TEST_F (MidiOverlays, TheLooperLaysItsRowOutAndStartsInItsOwnColours)
 {
     const MidiLooper fresh (player);
