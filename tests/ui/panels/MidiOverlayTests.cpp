@@ -479,6 +479,26 @@ TEST_F (MidiOverlays, AClickOnTheControllerColumnTogglesTheLaneChosenFromItsMenu
     }
 }
 
+TEST_F (MidiOverlays, TheControllerColumnIsOneShadeWithoutLanesAndABoxWithItsNumberForEach)
+{
+    ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Column.mid", { 7 }), FileHandlerBase::MidiFiles }));
+    auto& viewer = open<SimpleCCViewer> (3);
+    viewer.setSize (400, 200);
+    const auto shade = juce::Colour (0x66000000);
+
+    auto image = paintToImage (viewer);
+    EXPECT_EQ (image.getPixelAt (15, 100), shade);
+    EXPECT_EQ (image.getPixelAt (1, 100).getAlpha(), 0) << "two pixels in from the edge";
+    EXPECT_EQ (image.getPixelAt (15, 198).getAlpha(), 0);
+
+    viewer.toggleLane (1);
+    image = paintToImage (viewer);
+    EXPECT_EQ (image.getPixelAt (1, 50), shade) << "the lane's box";
+    EXPECT_EQ (image.getPixelAt (28, 50), shade);
+    EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0) << "empty inside";
+    EXPECT_GT (countPixels (image, { 2, 90, 26, 20 }, shade, 40), 5) << "\"#7\" in the middle";
+}
+
 TEST_F (MidiOverlays, TheControllerLanesShareTheHeightBesideTheirColumn)
 {
     ASSERT_TRUE (player->loadMidiFile ({ &controller, writeMidiFile ("Three.mid", { 1, 2, 3 }), FileHandlerBase::MidiFiles }));
