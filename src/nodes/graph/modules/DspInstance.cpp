@@ -24,11 +24,6 @@ DspInstance::DspInstance (DspFactory& factory, const juce::String& name) : Const
 
 DspInstance::~DspInstance()
 {
-    // No script buffer keeps pointing into the module's memory.
-    for (auto& value : constantValues)
-        if (auto* buffer = VariantBuffer::fromVar (value))
-            buffer->detach();
-
     unload();
     masterReference.clear();
 }
@@ -53,6 +48,11 @@ void DspInstance::unload()
 
         if (library == nullptr)
             return;
+
+        // No script buffer keeps pointing into the module's memory.
+        for (auto& value : constantValues)
+            if (auto* buffer = VariantBuffer::fromVar (value))
+                buffer->detach();
 
         if (module != nullptr)
             library->destroyDspObject (module);

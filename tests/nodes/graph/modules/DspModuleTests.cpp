@@ -376,9 +376,14 @@ TEST_F (DspModules, ABypassFadesOverOneBlockAndThenLeavesTheBuffers)
 
     // A pending change can't fade a block longer than prepared, nor one without two channels: an error, and the
     // buffers and the change stay as they were.
-    for (auto refused : { makeStereo (128, 1.0f), juce::var (juce::Array<juce::var> { makeBuffer (64, 1.0f) }) })
+    const std::pair<juce::var, juce::String> refusals[] {
+        { makeStereo (128, 1.0f), "processBlock got 128 samples, more than the 64 it was prepared for" },
+        { juce::Array<juce::var> { makeBuffer (64, 1.0f) }, "Array wasn't initialized correctly" },
+    };
+
+    for (const auto& [refused, error] : refusals)
     {
-        EXPECT_FALSE (errorOf ([&] { gainer->processBlock (refused); }).isEmpty());
+        EXPECT_EQ (errorOf ([&] { gainer->processBlock (refused); }), error);
         EXPECT_FLOAT_EQ (samplesOf (refused, 0)[5], 1.0f);
     }
 
@@ -579,6 +584,18 @@ TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
     auto* beta = load ("beta");
     EXPECT_EQ (beta->getId().toString(), "beta");
     EXPECT_EQ (alpha->getId().toString(), "alpha");
+
+    // Every dynamic library names the codes that its loading can end with.
+    const std::pair<const char*, int> codes[] {
+        { "LoadingSuccessful", 0 }, { "Uninitialised", 1 }, { "MissingLibrary", 2 }, { "NoValidLibrary", 3 }, { "NoVersionMatch", 4 },
+    };
+
+    for (const auto& [name, code] : codes)
+    {
+        const auto index = beta->getConstantIndex (name);
+        ASSERT_GE (index, 0) << name;
+        EXPECT_EQ (beta->getConstantAt (index), juce::var (code)) << name;
+    }
     EXPECT_EQ (loader->list(), "Available static libraries: \ncore\nAvailable dynamic libraries: \nalpha\nbeta");
 
     // A file of that name that is no library at all.
@@ -625,4 +642,73 @@ TEST_F (DspModules, ADynamicLibraryLoadsFromTheDataFolder)
     EXPECT_NE (alpha->createModule ("offset").getObject(), nullptr);
     EXPECT_EQ (alpha->getModuleList(), juce::var (juce::Array<juce::var> { "offset" }));
 }
+/** A buffer constant is a view of the module's own samples: it follows them when the module moves them in prepare,
+    and is emptied when the module goes, whether its library is unloaded or the instance is destroyed. */
+TEST_F (DspModules, ABufferConstantViewsTheModulesSamplesUntilTheModuleGoes)
+{
+    struct TableModule final : DspBaseObject
+    {
+        void prepareToPlay (double, int blockSize) override { table.assign ((size_t) blockSize, 0.25f); }
+        void processBlock (float**, int, int) override {}
+        int getNumParameters() const override { return 0; }
+        float getParameter (int) const override { return 0.0f; }
+        void setParameter (int, float) override {}
+        int getNumConstants() const override { return 1; }
+
+        void getConstantName (int, char* name, int& nameLength) const override
+        {
+            nameLength = (int) juce::String ("Table").copyToUTF8 (name, (size_t) maxConstantNameBytes) - 1;
+        }
+
+        bool getConstant (int, int&) override { return false; }
+
+        bool getConstant (int, float** data, int& size) override
+        {
+            *data = table.data();
+            size = (int) table.size();
+            return true;
+        }
+
+        std::vector<float> table = std::vector<float> (4, 0.5f);
+    };
+
+    struct OneModule final : StaticDspFactory
+    {
+        juce::Identifier getId() const override { return "table"; }
+        void registerModules() override {}
+        DspBaseObject* createDspObject (const juce::String&) override { return made = new TableModule(); }
+        TableModule* made = nullptr;
+    };
+
+    const juce::ReferenceCountedObjectPtr<OneModule> library (new OneModule());
+    const auto instanceFor = [&]
+    {
+        juce::ReferenceCountedObjectPtr<DspInstance> instance (new DspInstance (*library, "table"));
+        instance->initialiseModule();
+        return instance;
+    };
+
+    auto instance = instanceFor();
+    const auto constant = instance->getConstant (0);
+    auto* buffer = VariantBuffer::fromVar (constant);
+    ASSERT_NE (buffer, nullptr);
+    EXPECT_EQ (instance->getConstantId (0), "Table");
+    ASSERT_EQ (buffer->size(), 4);
+    EXPECT_EQ (buffer->getSamples().data(), library->made->table.data());
+
+    instance->prepareToPlay (rate, 16);
+    ASSERT_EQ (buffer->size(), 16);
+    EXPECT_EQ (buffer->getSamples().data(), library->made->table.data());
+    EXPECT_FLOAT_EQ (buffer->getSamples()[15], 0.25f);
+
+    instance->unload();
+    EXPECT_EQ (buffer->size(), 0);
+    EXPECT_TRUE (buffer->getSamples().empty());
+
+    instance = instanceFor();
+    const auto second = instance->getConstant (0);
+    instance = nullptr;
+    EXPECT_EQ (VariantBuffer::fromVar (second)->size(), 0);
+}
+
 } // namespace vexa::test
