@@ -123,6 +123,19 @@ TEST (Expansions, AFolderIsFoundMadeCurrentAndServesItsFiles)
     EXPECT_EQ (handler.getCurrentExpansion(), nullptr);
 }
 
+/** Only a product made with full expansions is in that mode; without a controller there is no such product. */
+TEST (Expansions, OnlyAFullProductIsInFullExpansionMode)
+{
+    for (const auto& [setting, expected] : { std::pair (Setting::Full, true), { Setting::FilesOnly, false }, { Setting::Disabled, false } })
+    {
+        const Product product (setting);
+        EXPECT_EQ (FullInstrumentExpansion::isFullExpansionMode (&product.controller), expected);
+    }
+
+    EXPECT_FALSE (FullInstrumentExpansion::isFullExpansionMode (nullptr));
+    EXPECT_EQ (FullInstrumentExpansion::getCurrentFullExpansion (nullptr), nullptr);
+}
+
 TEST (Expansions, AFullExpansionTakesTheProductsPlace)
 {
     Product product (Setting::Full);

@@ -86,7 +86,8 @@ juce::Result Expansion::saveInfoFile() const { return replaceFileWithText (getIn
 
 bool FullInstrumentExpansion::isFullExpansionMode (const MainController* controller) noexcept
 {
-    return controller->getProjectInfo().expansionType == ProjectInfo::ExpansionType::Full;
+    // Without a controller there is no product to ask, and no product is in this mode by default.
+    return controller != nullptr && controller->getProjectInfo().expansionType == ProjectInfo::ExpansionType::Full;
 }
 
 Expansion* FullInstrumentExpansion::getCurrentFullExpansion (const MainController* controller)
