@@ -318,6 +318,68 @@ TEST_F (RingDisplay, TheOscillatorShowsItsWaveform)
         EXPECT_EQ (OscillatorDisplay::getDrawingArea (a.width, a.height), a.area) << a.width << " by " << a.height;
 }
 
+/** A buffer speaks on whatever thread writes it; its display rebuilds and repaints only on the message thread. */
+TEST (RingBufferComponentBase, RefreshesOnTheMessageThreadWhicheverThreadTheBufferSpeaksOn)
+{
+    struct Scope final : OscilloscopeBase, juce::Component
+    {
+        void refresh() override
+        {
+            onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            OscilloscopeBase::refresh();
+        }
+
+        std::vector<bool> onMessageThread;
+    };
+
+    const SimpleRingBuffer::Ptr ring = new SimpleRingBuffer();
+    ring->setRingBufferSize (1, 512);
+    Scope scope;
+    scope.setEditedObject (ring.get());
+    scope.onMessageThread.clear();
+
+    std::thread writer ([&] { ring->getUpdater().sendDisplayIndexMessage (1.0f, juce::sendNotificationSync, true); });
+    writer.join();
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! scope.onMessageThread.empty(); }));
+    EXPECT_EQ (scope.onMessageThread, std::vector<bool> { true });
+}
+
+/** The three analysers on their own: their sizes, their colours, and the rate of a spectrum without a buffer. */
+TEST (SimpleAnalyserDisplays, HaveTheirOwnSizesColoursAndRate)
+{
+    nodalis::analyse::ui::simple_osc_display scope;
+    nodalis::analyse::ui::simple_fft_display spectrum;
+    nodalis::analyse::ui::simple_gon_display goniometer;
+
+    EXPECT_EQ (scope.getFixedBounds(), juce::Rectangle<int> (512, 200));
+    EXPECT_EQ (spectrum.getFixedBounds(), juce::Rectangle<int> (512, 256));
+    EXPECT_EQ (goniometer.getFixedBounds(), juce::Rectangle<int> (256, 256));
+
+    const std::pair<int, juce::uint32> colours[] { { 12, 0xff333333 }, { 13, 0xb2ffffff }, { 14, 0xffffffff }, { 20, 0x00000000 } };
+
+    for (const auto& [id, argb] : colours)
+    {
+        EXPECT_EQ (scope.getColourFor (id).getARGB(), argb) << id;
+        EXPECT_EQ (spectrum.getColourFor (id).getARGB(), argb) << id;
+        EXPECT_EQ (goniometer.getColourFor (id).getARGB(), argb) << id;
+    }
+
+    // The goniometer alone follows its component's colours when its base asks it to.
+    goniometer.setColour (12, juce::Colours::red);
+    scope.setColour (12, juce::Colours::red);
+    static_cast<RingBufferComponentBase&> (goniometer).useComponentColours = true;
+    static_cast<RingBufferComponentBase&> (scope).useComponentColours = true;
+    EXPECT_EQ (goniometer.getColourFor (12), juce::Colours::red);
+    EXPECT_EQ (scope.getColourFor (12).getARGB(), 0xff333333);
+
+    EXPECT_EQ (spectrum.getSampleRate(), 44100.0);
+    const SimpleRingBuffer::Ptr ring = new SimpleRingBuffer();
+    ring->setSamplerate (48000.0);
+    spectrum.setEditedObject (ring.get());
+    EXPECT_EQ (spectrum.getSampleRate(), 48000.0);
+}
+
 TEST (RingBufferComponentBase, DrawsWithALookOfItsOwnUntilOneIsLentAndAfterwards)
 {
     using Methods = RingBufferComponentBase::LookAndFeelMethods;

@@ -85,7 +85,5 @@ struct simple_gon_display final : simple_display<vexa::GoniometerBase, 256, 256>
 {
     juce::Colour getColourFor (int colourId) override;
     void paint (juce::Graphics&) override;
-
-    bool useComponentColours = false;
 };
 } // namespace nodalis::analyse::ui

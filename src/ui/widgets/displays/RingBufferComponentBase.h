@@ -44,6 +44,9 @@ public:
 
     virtual juce::Colour getColourFor (int colourId);
 
+    /** Asks a display that can to take its colours from its component instead of its own. */
+    bool useComponentColours = false;
+
 protected:
     /** Owns a DefaultLookAndFeel, which the component takes too when its own look is restored. */
     RingBufferComponentBase();
