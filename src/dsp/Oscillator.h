@@ -168,7 +168,11 @@ inline float tickTriangle (OscillatorState& s) noexcept
 inline float tickSquare (OscillatorState& s) noexcept
 {
     const auto [t, dt] = detail::advanceNormalised (s);
-    return (float) ((t < 0.5 ? 1.0 : -1.0) + detail::blep (t, dt) - detail::blep (detail::fractionalPart (t + 0.5), dt));
+
+    // Half a period on, without taking a fractional part: a t just below 0.5 would round to an edge at 0 and
+    // correct the wrong way, a spike of 2.
+    const auto u = t < 0.5 ? t + 0.5 : t - 0.5;
+    return (float) ((t < 0.5 ? 1.0 : -1.0) + detail::blep (t, dt) - detail::blep (u, dt));
 }
 
 /** From -1 to 1. The state stays where it is. */
