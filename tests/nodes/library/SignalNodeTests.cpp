@@ -18,6 +18,7 @@
 #include "nodes/runtime/DllBoundaryTempoSyncer.h"
 
 #include <gmock/gmock.h>
+#include <set>
 
 namespace nodalis
 {
@@ -114,6 +115,39 @@ TEST_F (Node, OscillatorAddsItsToneAndRestartsOnlyWhenTheGateOpens)
 
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ (restarted.getSample (0, i), once.getSample (0, i) + 0.5f);
+}
+
+/** The gain scales what the oscillator adds, and its noise lies within -1 and 1, the same sample on both of two channels. */
+TEST_F (Node, OscillatorScalesItsToneByItsGainAndAddsNoiseToBothOfTwoChannels)
+{
+    create<core::oscillator<1>>();
+    set ("Mode", 1.0);
+    set ("Frequency", 441.0);
+    const auto full = process (silence (1, 100));
+
+    set ("Gate", 0.0);
+    set ("Gate", 1.0);
+    set ("Gain", 0.25);
+    const auto quarter = process (silence (1, 100));
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FLOAT_EQ (quarter.getSample (0, i), 0.25f * full.getSample (0, i)) << i;
+
+    set ("Gain", 1.0);
+    set ("Mode", 4.0);
+    const auto noise = process (silence (2, 512));
+    std::set<float> values;
+
+    for (int i = 0; i < 512; ++i)
+    {
+        EXPECT_EQ (noise.getSample (1, i), noise.getSample (0, i)) << i;
+        values.insert (noise.getSample (0, i));
+    }
+
+    EXPECT_GE (noise.findMinMax (0, 0, 512).getStart(), -1.0f);
+    EXPECT_LE (noise.findMinMax (0, 0, 512).getEnd(), 1.0f);
+    EXPECT_GT (noise.getMagnitude (0, 0, 512), 0.9f);
+    EXPECT_GT (values.size(), 500u);
 }
 
 TEST_F (Node, OscillatorDisplayDrawsOnePeriodOfTheWaveformChosen)
