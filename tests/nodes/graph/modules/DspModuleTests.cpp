@@ -168,6 +168,7 @@ TEST_F (DspModules, TheSmoothedGainerAnswersByItsParameterList)
 
     EXPECT_EQ ((int) *gainer->findConstant ("Gain"), 0);
     EXPECT_EQ (gainer->toIndex ("SmoothingTime"), 1);
+    EXPECT_EQ (gainer->toIndex (2), 2);
 
     EXPECT_EQ (errorOf ([&] { gainer->processBlock (makeStereo (blockSize, 1.0f)); }),
                "smoothed_gainer: prepareToPlay must be called before processing buffers.");
