@@ -1,3 +1,4 @@
+#include "core/controller/LockFreeDispatcher.h"
 #include "core/processors/TreeFixture.h"
 #include "core/support/TestModules.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -84,6 +85,34 @@ TEST_F (SamplerWaveform, FollowsTheSamplerWithIndexMinusOne)
     EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (0); }));
     ASSERT_TRUE (pumpUntil ([&] { return waveform().getThumbnail().getLengthInSeconds() > 0.0 && waveform().getThumbnail().isUpToDate(); }));
     savePicture (paintToImage (view()), "sampler-waveform");
+}
+
+TEST_F (SamplerWaveform, ADisplayBuiltWhileASoundPlaysWaitsForAnotherOne)
+{
+    openWaveform (-1);
+    play (70);
+    ASSERT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (1); }));
+
+    const juce::Component::SafePointer<juce::Component> old (&waveform());
+    controller.getLockFreeDispatcher().sendPresetLoadMessage (false);
+    ASSERT_TRUE (pumpUntil ([&] { return old == nullptr && view().findControlFor (component ("w").get()) != nullptr; }));
+    EXPECT_EQ (waveform().getCurrentSound(), nullptr);
+
+    struct Heard final : Processor::OtherListener
+    {
+        explicit Heard (Processor* sampler) : OtherListener (sampler, ModulatorSampler::displayChangedSlot) {}
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    } heard (sampler);
+
+    sampler->sendOtherChangeMessage (ModulatorSampler::displayChangedSlot);
+    ASSERT_TRUE (pumpUntil ([&] { return heard.count > 0; }));
+    pumpPending();
+    EXPECT_EQ (waveform().getCurrentSound(), nullptr) << "the sound that played before the display was built";
+
+    sampler->resetAllVoices();
+    play (30);
+    EXPECT_TRUE (pumpUntil ([&] { return waveform().getCurrentSound() == sound (0); }));
 }
 
 TEST_F (SamplerWaveform, AnIndexTakenBackAfterFollowingTheSamplerShowsItsSoundAgain)
