@@ -1,5 +1,7 @@
 #include "dsp/Fft.h"
 
+#include "dsp/SharedTables.h"
+
 #include <fftw3.h>
 
 #include <mutex>
@@ -90,6 +92,26 @@ void multiply (std::complex<float>* values, const std::complex<float>* factors, 
         pairs[2 * i + 1] = real * weightImag + imag * weightReal;
     }
 }
+
+/** The factors that join the columns' transforms to the rows'. */
+std::vector<std::complex<float>> makeTwiddles (size_t rows, size_t columns)
+{
+    const auto size = (double) (rows * columns);
+    std::vector<std::complex<float>> twiddles (rows * columns);
+
+    for (size_t k = 0; k < rows; ++k)
+        for (size_t c = 0; c < columns; ++c)
+            twiddles[k * columns + c] = std::polar (1.0, -2.0 * std::numbers::pi * (double) (k * c) / size);
+
+    return twiddles;
+}
+
+/** Made once for all transforms of the same shape. */
+std::shared_ptr<const std::vector<std::complex<float>>> getTwiddles (size_t rows, size_t columns)
+{
+    const auto make = [=] { return makeTwiddles (rows, columns); };
+    return SharedTables<std::pair<size_t, size_t>, std::vector<std::complex<float>>>::get ({ rows, columns }, make);
+}
 } // namespace
 
 // Sample n = columns x r + c is at row r and column c. The columns' transforms take r to a frequency k, the twiddle
@@ -103,14 +125,8 @@ SlicedFft::SlicedFft (size_t rows, size_t columns, size_t columnsInSlice, size_t
       samples (allocate<Bin> (rows * columns)),
       bins (allocate<Bin> (rows * columns)),
       between (allocate<Bin> (rows > 1 ? rows * columns : 1)),
-      twiddles (allocate<Bin> (rows > 1 ? rows * columns : 1))
+      twiddles (rows > 1 ? getTwiddles (rows, columns) : nullptr)
 {
-    const auto size = (double) (rows * columns);
-
-    for (size_t k = 0; k < rows && rows > 1; ++k)
-        for (size_t c = 0; c < columns; ++c)
-            twiddles.get()[k * columns + c] = std::polar (1.0, -2.0 * std::numbers::pi * (double) (k * c) / size);
-
     const auto guard = Planner::lock();
     auto* rowsFrom = rows > 1 ? between.get() : samples.get();
 
@@ -147,7 +163,7 @@ void SlicedFft::forwardRows (size_t slice) noexcept
     auto* from = (numRows > 1 ? between.get() : samples.get()) + offset;
 
     if (numRows > 1)
-        multiply (from, twiddles.get() + offset, rowsPerSlice * numColumns, false);
+        multiply (from, twiddles->data() + offset, rowsPerSlice * numColumns, false);
 
     fftwf_execute_dft (forwardRowPlan, toFftw (from), toFftw (bins.get() + offset));
 }
@@ -159,7 +175,7 @@ void SlicedFft::inverseRows (size_t slice) noexcept
     fftwf_execute_dft (inverseRowPlan, toFftw (bins.get() + offset), toFftw (to));
 
     if (numRows > 1)
-        multiply (to, twiddles.get() + offset, rowsPerSlice * numColumns, true);
+        multiply (to, twiddles->data() + offset, rowsPerSlice * numColumns, true);
 }
 
 void SlicedFft::inverseColumns (size_t slice) noexcept

@@ -3,6 +3,7 @@
 #include <complex>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct fftwf_plan_s;
 
@@ -72,7 +73,8 @@ public:
 
 private:
     const size_t numRows, numColumns, columnsPerSlice, rowsPerSlice;
-    const std::unique_ptr<Bin, void (*) (void*)> samples, bins, between, twiddles;
+    const std::unique_ptr<Bin, void (*) (void*)> samples, bins, between;
+    const std::shared_ptr<const std::vector<Bin>> twiddles; // shared by all transforms of the same rows and columns
     fftwf_plan_s *forwardColumnPlan = nullptr, *forwardRowPlan = nullptr, *inverseColumnPlan = nullptr, *inverseRowPlan = nullptr;
 };
 

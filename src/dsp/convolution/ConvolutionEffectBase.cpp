@@ -4,6 +4,7 @@
 #include "base/values/FloatSanitizers.h"
 #include "dsp/convolution/ImpulseShaping.h"
 
+#include <memory>
 #include <optional>
 
 namespace vexa
@@ -428,19 +429,20 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
     // convolution. The audio thread may have written over the oldest of it while it was read.
     {
         const auto end = history.written.load (std::memory_order_acquire);
-        std::array<std::vector<float>, 2> past;
+        const auto length = (size_t) (end - from);
+        std::array<std::unique_ptr<float[]>, 2> past; // left unset, as the history's read fills it whole
 
         for (size_t channel = 0; channel < 2; ++channel)
         {
-            past[channel].resize ((size_t) (end - from));
-            history.read (channel, from, past[channel]);
+            past[channel].reset (new float[length]);
+            history.read (channel, from, { past[channel].get(), length });
         }
 
         if (history.written.load (std::memory_order_acquire) + blockSize - from > history.capacity)
             return;
 
         for (size_t channel = 0; channel < 2; ++channel)
-            pair.channels[channel]->resume (past[channel]);
+            pair.channels[channel]->resume ({ past[channel].get(), length });
 
         from = end;
     }

@@ -1,8 +1,11 @@
 #include "dsp/convolution/PartitionedSpectra.h"
 
+#include "dsp/SharedTables.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vexa
@@ -156,6 +159,32 @@ double getCostOfTransforms (size_t length, size_t count) noexcept
     return (double) (count * length) * (costOfAButterfly * std::max (1.0, std::log2 ((double) length)) + 2.0 * costOfAPass);
 }
 
+/** Room for spectra that are written before they are read. Each of its pages is touched, so that the audio thread never
+    touches one for the first time, but it is not cleared: that would cost as long again as the system's own clearing of a
+    new page. With assertions on it is filled with NaN instead, so that a test hears any read of a spectrum never written.
+*/
+std::unique_ptr<BinGroup[]> makeUnclearedRoom (size_t count)
+{
+    std::unique_ptr<BinGroup[]> room (new BinGroup[count]);
+
+#ifndef NDEBUG
+    BinGroup unwritten;
+    std::fill (std::begin (unwritten.real), std::end (unwritten.real), std::numeric_limits<float>::quiet_NaN());
+    std::fill (std::begin (unwritten.imag), std::end (unwritten.imag), std::numeric_limits<float>::quiet_NaN());
+    std::fill_n (room.get(), count, unwritten);
+#else
+    constexpr size_t groupsPerPage = 4096 / sizeof (BinGroup);
+
+    for (size_t i = 0; i < count; i += groupsPerPage)
+        room[i] = {};
+
+    if (count > 0)
+        room[count - 1] = {};
+#endif
+
+    return room;
+}
+
 /** Rows and columns of the transform, and how many of each a slice takes. */
 SlicedFft makeTransform (size_t size, double costOfASlice)
 {
@@ -170,22 +199,33 @@ SlicedFft makeTransform (size_t size, double costOfASlice)
 }
 } // namespace
 
+PartitionedSpectra::Rotation PartitionedSpectra::makeRotation (size_t size)
+{
+    Rotation made;
+    made.cosines.reserve (size);
+    made.sines.reserve (size);
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto angle = 0.5 * std::numbers::pi * (double) i / (double) size;
+        made.cosines.push_back ((float) std::cos (angle));
+        made.sines.push_back ((float) std::sin (angle));
+    }
+
+    return made;
+}
+
 PartitionedSpectra::PartitionedSpectra (size_t size, size_t numEarlierWindows, double costOfASlice)
     : numGroups (size / BinGroup::size),
       historyLength (numEarlierWindows),
       batchLength (historyLength >= groupsPerTurn ? groupsPerTurn : 1),
       fft (makeTransform (size, costOfASlice)),
+      rotation (SharedTables<size_t, Rotation>::get (size, [size] { return makeRotation (size); })),
       newestWindow (numGroups),
       earlierSum (numGroups),
-      history (numGroups * historyLength),
+      history (makeUnclearedRoom (numGroups * historyLength)),
       sumsAhead (numGroups * batchLength)
 {
-    for (size_t i = 0; i < size; ++i)
-    {
-        const auto angle = 0.5 * std::numbers::pi * (double) i / (double) size;
-        cosines.push_back ((float) std::cos (angle));
-        sines.push_back ((float) std::sin (angle));
-    }
 }
 
 PartitionedSpectra::PartitionedSpectra (std::span<const float> samples, size_t size, double costOfASlice)
@@ -193,7 +233,8 @@ PartitionedSpectra::PartitionedSpectra (std::span<const float> samples, size_t s
 {
     auto transformed = std::make_shared<Impulse>();
     transformed->firstPartition.resize (numGroups);
-    transformed->laterPartitions.resize (numGroups * historyLength);
+    transformed->laterPartitions = makeUnclearedRoom (numGroups * historyLength);
+    transformed->numLaterPartitions = historyLength;
 
     const auto scale = [size] (float sample) { return sample / (float) size; }; // which the inverse transform leaves out
     const std::vector<float> silence (size);
@@ -211,15 +252,15 @@ PartitionedSpectra::PartitionedSpectra (std::span<const float> samples, size_t s
 
     impulse = std::move (transformed);
     firstPartition = impulse->firstPartition.data();
-    laterPartitions = impulse->laterPartitions.data();
+    laterPartitions = impulse->laterPartitions.get();
 }
 
 PartitionedSpectra::PartitionedSpectra (std::shared_ptr<const Impulse> transformed, size_t size, double costOfASlice)
-    : PartitionedSpectra (size, transformed->laterPartitions.size() / std::max<size_t> (1, size / BinGroup::size), costOfASlice)
+    : PartitionedSpectra (size, transformed->numLaterPartitions, costOfASlice)
 {
     impulse = std::move (transformed);
     firstPartition = impulse->firstPartition.data();
-    laterPartitions = impulse->laterPartitions.data();
+    laterPartitions = impulse->laterPartitions.get();
 }
 
 size_t PartitionedSpectra::getGroupsPerSum (double cost) const noexcept
@@ -352,6 +393,7 @@ void PartitionedSpectra::setNewestWindow (std::span<const float> older, std::spa
 void PartitionedSpectra::transformNewestWindow (std::span<const float> older, std::span<const float> newer, size_t slice) noexcept
 {
     const auto numColumns = fft.getNumColumns(), numColumnSlices = fft.getNumColumnSlices();
+    const auto &cosines = rotation->cosines, &sines = rotation->sines;
 
     if (slice < numColumnSlices)
     {
@@ -404,6 +446,7 @@ void PartitionedSpectra::renderSlice (std::span<float> output, size_t slice, siz
     slice -= numRowSlices;
     fft.inverseColumns (slice);
 
+    const auto &cosines = rotation->cosines, &sines = rotation->sines;
     const auto* pairs = asPairs (fft.getSamples());
     const auto width = fft.getColumnsPerSlice(), endSample = firstSample + output.size();
 

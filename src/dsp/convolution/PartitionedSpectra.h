@@ -38,7 +38,8 @@ public:
     struct Impulse
     {
         std::vector<BinGroup> firstPartition;
-        std::vector<BinGroup> laterPartitions; // a row for each group
+        std::unique_ptr<BinGroup[]> laterPartitions; // a row for each group
+        size_t numLaterPartitions = 0;               // in each row
     };
 
     /** The partition size is a power of two, and at least that of a group. A cost of 0 keeps each transform whole; any other
@@ -116,9 +117,17 @@ private:
 
     PartitionedSpectra (size_t partitionSize, size_t historyLength, double costOfASlice);
 
+    /** The right angle that a window is turned through along its length, and back, for the partition size. */
+    struct Rotation
+    {
+        std::vector<float> cosines, sines;
+    };
+
+    static Rotation makeRotation (size_t partitionSize);
+
     const size_t numGroups, historyLength, batchLength;
     SlicedFft fft;
-    std::vector<float> cosines, sines;
+    const std::shared_ptr<const Rotation> rotation; // shared by all spectra of the partition size
 
     std::shared_ptr<const Impulse> impulse;
     const BinGroup* firstPartition = nullptr;
@@ -127,8 +136,10 @@ private:
     // One spectrum each.
     std::vector<BinGroup> newestWindow, earlierSum;
 
-    // A row for each group. The history's rows are rings that run from the youngest window to the oldest.
-    std::vector<BinGroup> history, sumsAhead;
+    // A row for each group. The history's rows are rings that run from the youngest window to the oldest. Nothing reads
+    // a window of the history that the input has not written, so it is not cleared.
+    std::unique_ptr<BinGroup[]> history;
+    std::vector<BinGroup> sumsAhead;
     size_t youngest = 0, numWindows = 0;
 };
 } // namespace vexa
