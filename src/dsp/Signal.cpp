@@ -6,18 +6,51 @@
 
 namespace vexa
 {
-bool isBlockSilent (std::span<const float> samples) noexcept
+namespace
 {
-    constexpr auto threshold = 3.1622777e-5f;
-    return std::all_of (samples.begin(), samples.end(), [] (float sample) { return std::abs (sample) <= threshold; });
+constexpr auto silenceThreshold = 3.1622777e-5f; // -90 dB
+
+// Frames are weighed four at a time: the larger magnitude of the two channels of each frame, summed, so a steady
+// signal just under the threshold still counts as sound. A short last group is weighed too, and NaN is never silent.
+bool areFramesSilent (const float* first, const float* second, size_t numFrames) noexcept
+{
+    for (size_t start = 0; start < numFrames; start += 4)
+    {
+        auto sum = 0.0f;
+
+        for (auto i = start; i < std::min (start + 4, numFrames); ++i)
+        {
+            auto magnitude = std::abs (first[i]);
+
+            if (second != nullptr)
+            {
+                const auto other = std::abs (second[i]);
+                magnitude = magnitude < other || std::isnan (other) ? other : magnitude;
+            }
+
+            sum += magnitude;
+        }
+
+        if (! (sum <= silenceThreshold))
+            return false;
+    }
+
+    return true;
 }
+} // namespace
+
+bool isBlockSilent (std::span<const float> samples) noexcept { return areFramesSilent (samples.data(), nullptr, samples.size()); }
 
 bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numSamples) noexcept
 {
-    return std::all_of (channels.begin(), channels.end(),
-                        [=] (const float* channel) {
-                            return isBlockSilent ({ channel, (size_t) numSamples });
-                        });
+    const auto numFrames = (size_t) std::max (0, numSamples);
+
+    // Channels are weighed in pairs; an odd last channel on its own.
+    for (size_t channel = 0; channel < channels.size(); channel += 2)
+        if (! areFramesSilent (channels[channel], channel + 1 < channels.size() ? channels[channel + 1] : nullptr, numFrames))
+            return false;
+
+    return true;
 }
 
 float limitedDecibelsToGain (float decibels) noexcept { return juce::Decibels::decibelsToGain (std::min (decibels, 100.0f), -100.0f); }

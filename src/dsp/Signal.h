@@ -7,7 +7,7 @@
 // Small routines that modules and nodes share.
 namespace vexa
 {
-/** Whether no sample is above -90 dB. */
+/** Whether the block stays at or below -90 dB, weighing the larger magnitude of a channel pair over four frames at a time. */
 bool isBlockSilent (std::span<const float>) noexcept;
 bool isMultiChannelBlockSilent (std::span<const float* const> channels, int numSamples) noexcept;
 

@@ -10,11 +10,43 @@ namespace vexa::test
 {
 TEST (Silence, EverySampleOfEveryChannelCounts)
 {
-    auto audio = makeConstant (3, 7, 3.0e-5f);
+    auto audio = makeConstant (3, 7, 5.0e-6f);
     const auto isSilent = [&] { return isMultiChannelBlockSilent ({ audio.getArrayOfReadPointers(), 3 }, 7); };
     EXPECT_TRUE (isSilent());
     audio.setSample (2, 6, -4.0e-5f);
+    EXPECT_FALSE (isSilent()) << "the last channel of an odd count and the last frames of a block are weighed too";
+    audio.setSample (2, 6, std::numeric_limits<float>::quiet_NaN());
     EXPECT_FALSE (isSilent());
+}
+
+TEST (Silence, FourNeighbouringFramesAreSummed)
+{
+    struct Case
+    {
+        float level;
+        int numChannels, loudChannel;
+        float loudLevel;
+        bool silent;
+    };
+
+    for (const auto& c : { Case { 1.0e-5f, 2, -1, 0.0f, false }, // four frames add up to 4e-5
+                           Case { 7.0e-6f, 2, -1, 0.0f, true },
+                           Case { 0.0f, 2, 1, 1.0e-4f, false },
+                           Case { 0.0f, 1, 0, 1.0e-4f, false },
+                           Case { 1.0e-5f, 1, -1, 0.0f, false } })
+    {
+        auto audio = makeConstant (c.numChannels, 64, c.level);
+
+        if (c.loudChannel >= 0)
+            audio.setSample (c.loudChannel, 33, c.loudLevel);
+
+        EXPECT_EQ (isMultiChannelBlockSilent ({ audio.getArrayOfReadPointers(), (size_t) c.numChannels }, 64), c.silent)
+            << c.level << " on " << c.numChannels << " channels";
+    }
+
+    const auto steady = std::vector<float> (64, 1.0e-5f);
+    EXPECT_FALSE (isBlockSilent (steady));
+    EXPECT_TRUE (isBlockSilent ({ steady.data(), 3 })) << "three frames add up to 3e-5";
 }
 
 TEST (Signal, SmallRoutines)
