@@ -26,9 +26,6 @@ ShapeFX::ShapeFX (MainController* controller, const juce::String& initialId)
     if (auto* table = getLookupTable (0))
         table->getUpdater().addEventListener (this);
 
-    for (auto& line : dryDelays)
-        line.setFadeTimeSamples (0);
-
     gainSmoother.resetToValue (1.0f);
     autogainSmoother.resetToValue (1.0f);
 

@@ -43,6 +43,34 @@ TEST_F (ShaperTests, DelaysTheDryPathByTheOversampling)
     EXPECT_GT (peak - buffer.getReadPointer (0), 4 * blockSize);
 }
 
+TEST_F (ShaperTests, CrossfadesTheDryPathWhenTheOversamplingLatencyChanges)
+{
+    auto shaper = create<ShapeFX> ("ShapeFX");
+    shaper->setAttribute (ShapeFX::Mix, 0.0f, juce::dontSendNotification);
+    auto settle = makeConstant (2, 4 * blockSize, 0.0f);
+    renderInBlocks (*shaper, settle);
+
+    // The latency, as a settled line delays an impulse by it.
+    auto reference = create<ShapeFX> ("ShapeFX");
+    reference->setAttribute (ShapeFX::Oversampling, 4.0f, juce::dontSendNotification);
+    reference->setAttribute (ShapeFX::Mix, 0.0f, juce::dontSendNotification);
+    auto measured = makeConstant (2, 6 * blockSize, 0.0f);
+    measured.setSample (0, 4 * blockSize, 1.0f);
+    renderInBlocks (*reference, measured);
+    const auto* start = measured.getReadPointer (0) + 4 * blockSize;
+    const auto latency = (int) (std::max_element (start, start + 2 * blockSize) - start);
+    ASSERT_GT (latency, 0);
+
+    shaper->setAttribute (ShapeFX::Oversampling, 4.0f, juce::dontSendNotification);
+
+    // Half-way through the 1024-sample fade an impulse is heard at both the old and the new delay.
+    auto buffer = makeConstant (2, 4 * blockSize, 0.0f);
+    buffer.setSample (0, 512, 1.0f);
+    renderInBlocks (*shaper, buffer);
+    EXPECT_NEAR (buffer.getSample (0, 512), 0.5f, 0.01f);
+    EXPECT_NEAR (buffer.getSample (0, 512 + latency), (512.0f + (float) latency) / 1024.0f, 0.01f);
+}
+
 TEST_F (ShaperTests, RestoresAMissingFactorAsNoOversampling)
 {
     auto shaper = create<ShapeFX> ("ShapeFX");
