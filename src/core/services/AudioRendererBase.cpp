@@ -83,6 +83,10 @@ bool AudioRendererBase::renderOffline()
     reportProgress (false, 0.0);
     controller.getKillStateHandler().suspendAudio();
 
+    // Asked to stop before anything was rendered: there is no tail to flush either.
+    if (threadShouldExit())
+        return false;
+
     const ScopedOfflineMode offline (controller);
     const LockHelpers::ScopedTypeLock audioLock (&controller, LockHelpers::Type::AudioLock);
 

@@ -5,6 +5,8 @@
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
+#include <optional>
+
 namespace vexa::test
 {
 namespace
@@ -176,6 +178,23 @@ TEST_F (Services, AnOfflineRenderReturnsSoundAndLiveAudioResumesEvenAfterAnAbort
     audio.waitForBlocks (2);
     EXPECT_TRUE (pumpUntil ([&] { return live == 0.75f; }));
     EXPECT_FALSE (controller.getSampleManager().isNonRealtime());
+}
+
+TEST_F (Services, ARenderAskedToStopBeforeTheAudioIsSuspendedRendersNothing)
+{
+    std::optional<Renderer> renderer;
+
+    {
+        // The render waits here to suspend the audio, after its first report.
+        const juce::ScopedLock lock (controller.getLock());
+        renderer.emplace (controller, 1000);
+        ASSERT_TRUE (pumpUntil ([&] { return renderer->lastProgress == 0.0; }));
+        renderer->signalThreadShouldExit();
+    }
+
+    renderer.reset();
+    EXPECT_EQ (effect.numCalls, 0);
+    EXPECT_FALSE (controller.getKillStateHandler().hasPendingTickets());
 }
 
 TEST_F (Services, ARawInterfaceDrivesTheTreeAndPassesItsEventsOn)
