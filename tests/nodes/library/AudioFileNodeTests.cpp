@@ -504,8 +504,11 @@ TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndW
 }
 TEST (StretchTempoSyncer, MapsTheSongPositionIntoTheLoopAndReportsEachNewPlaceOnce)
 {
-    // Two seconds at 120 bpm span four beats.
     core::tempo_syncer<1> syncer;
+    syncer.onResync (1.0);
+    EXPECT_EQ (syncer.takeResyncPosition(), std::nullopt) << "without a file there is no loop to place";
+
+    // Two seconds at 120 bpm span four beats.
     syncer.setFile (88200.0, 44100.0);
     EXPECT_EQ (syncer.getFileTempo(), 120.0);
 

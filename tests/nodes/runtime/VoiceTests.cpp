@@ -115,6 +115,30 @@ TEST (TempoSyncer, BringsListenersUpToDateAndLeavesOutRepeats)
     syncer.tempoChanged (60.0);
     EXPECT_EQ (listener.heard, " bpm120 stop0 bpm90 play4 jump4 jump4");
 }
+TEST (TempoSyncer, EveryListenerHearsOnceHoweverManyThereAreOrHowOftenTheyRegister)
+{
+    struct Counter : vexa::TempoListener
+    {
+        void tempoChanged (double bpm) override { changes += bpm == 90.0 ? 1 : 0; }
+        int changes = 0;
+    };
+
+    std::vector<Counter> listeners (300);
+    DllBoundaryTempoSyncer syncer;
+
+    for (auto& listener : listeners)
+        syncer.addTempoListener (&listener);
+
+    syncer.addTempoListener (&listeners.front());
+    syncer.tempoChanged (90.0);
+
+    for (const auto& listener : listeners)
+        EXPECT_EQ (listener.changes, 1) << &listener - listeners.data();
+
+    for (auto& listener : listeners)
+        syncer.removeTempoListener (&listener);
+}
+
 TEST (TempoSyncer, ANodeRegistersAtTheFirstSpecsThatBringOneAndLeavesAsItGoes)
 {
     struct : vexa::TempoListener

@@ -71,7 +71,7 @@ void tempo_syncer<NumVoices>::onResync (double ppq)
         if (beats <= 0.0 || length <= 0.0)
             continue;
 
-        const auto position = std::fmod (std::fmod (ppq, beats) / beats * length + length, length);
+        const auto position = vexa::getSyncedLoopPosition (ppq, beats, length);
 
         if ((float) position != (float) record.position.load())
         {
