@@ -197,6 +197,36 @@ TEST_F (Services, ARenderAskedToStopBeforeTheAudioIsSuspendedRendersNothing)
     EXPECT_FALSE (controller.getKillStateHandler().hasPendingTickets());
 }
 
+TEST_F (Services, AnOfflineRenderStartsOnlyWithEventsAndRollsInForAtLeastEightyMilliseconds)
+{
+    struct Idle final : AudioRendererBase
+    {
+        using AudioRendererBase::AudioRendererBase;
+        void reportProgress (bool, double) override { ++reports; }
+        bool startWith (std::vector<VexaEventBuffer> buffers)
+        {
+            eventBuffers = std::move (buffers);
+            return prepareAndStart();
+        }
+
+        std::atomic<int> reports { 0 };
+    } idle (&controller);
+
+    EXPECT_FALSE (idle.startWith ({}));
+    EXPECT_FALSE (idle.startWith ({ bufferOf ({ noteOn (60, 600) }), VexaEventBuffer() }));
+    EXPECT_EQ (idle.reports, 0);
+
+    // The blocks that the effect sees: the preroll, the render itself, and a tail of 50.
+    for (const auto& [rate, block, blocks] : { std::tuple (44100.0, 512, 12 + 2 + 50), std::tuple (192000.0, 64, 240 + 16 + 50) })
+    {
+        controller.setBufferSpecifications (rate, block);
+        effect.numCalls = 0;
+        Renderer renderer (controller, 1000);
+        ASSERT_TRUE (pumpUntil ([&] { return renderer.lastProgress == 2.0; }));
+        EXPECT_EQ (effect.numCalls, blocks) << rate;
+    }
+}
+
 TEST_F (Services, ARawInterfaceDrivesTheTreeAndPassesItsEventsOn)
 {
     struct Product final : raw::MainProcessor
