@@ -5,6 +5,7 @@
 #include "modules/hardcoded/HardcodedModules.h"
 #include "modules/hardcoded/HardcodedPolyphonicFX.h"
 #include "modules/hardcoded/HardcodedTimeVariantModulator.h"
+#include "modules/hardcoded/HostedNetwork.h"
 #include "nodes/library/envelope/VoiceManager.h"
 #include "nodes/runtime/factory/StaticLibraryHostFactory.h"
 #include "support/Signals.h"
@@ -127,6 +128,28 @@ struct Hardcoded : ::testing::Test
 
 using ::testing::Each;
 using ::testing::ElementsAre;
+
+TEST_F (Hardcoded, AHostedNetworkHearsTheTempoUntilItGoes)
+{
+    struct : vexa::TempoListener
+    {
+        void tempoChanged (double bpm) override { heard.push_back (bpm); }
+        std::vector<double> heard;
+    } listener;
+
+    auto network = HostedNetwork::create (controller, *factory, 1, false);
+    ASSERT_NE (network, nullptr);
+    auto* syncer = network->getPolyHandler().getTempoSyncer();
+    ASSERT_NE (syncer, nullptr);
+    syncer->addTempoListener (&listener);
+    controller.setBpm (93.0);
+    syncer->removeTempoListener (&listener);
+    EXPECT_EQ (listener.heard.back(), 93.0);
+
+    // A network that is gone is no longer told.
+    network.reset();
+    controller.setBpm (94.0);
+}
 
 TEST_F (Hardcoded, TakesItsAttributesFromTheNetwork)
 {

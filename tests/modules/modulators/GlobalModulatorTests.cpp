@@ -259,6 +259,22 @@ TEST_F (Global, CablesGetTheValuesOfTheirModulators)
     EXPECT_EQ (first->values, std::vector<double> ({ 0.5, 0.5, 0.5 }));
 }
 
+TEST_F (Global, ACableLinkedToNoModulatorGetsOneEachBlock)
+{
+    prepare();
+    auto* receiver = new Receiver();
+    const juce::var cable (receiver);
+
+    container.setModulatorCallback (nullptr, cable, true);
+    render();
+    render();
+    EXPECT_EQ (receiver->values, std::vector<double> ({ 1.0, 1.0 }));
+
+    container.setModulatorCallback (nullptr, cable, false);
+    render();
+    EXPECT_EQ (receiver->values.size(), 2u);
+}
+
 TEST_F (Global, NodesReadEachModulatorByItsPlaceInTheChain)
 {
     prepare();
