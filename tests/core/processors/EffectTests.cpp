@@ -163,7 +163,7 @@ TEST_F (Effects, HalfASecondOfSilenceSuspendsUntilThereIsInput)
     effect.prepareToPlay (0.0, 512); // a rate of 0 leaves the count of blocks as it was
 
     for (int block = 0; block < 60; ++block)
-        render (1e-5f);
+        render (5e-6f); // four frames of it add up to less than -90 dB
 
     EXPECT_EQ (effect.numCalls, 44);
     EXPECT_TRUE (effect.isCurrentlySuspended());

@@ -14,7 +14,7 @@ using Type = VexaEvent::Type;
 /** Is the network, and its host too. */
 struct Voices : ::testing::Test, VoiceResetter
 {
-    Voices() { handler.setVoiceResetter (this); }
+    explicit Voices (bool polyphonic = true) : handler (polyphonic) { handler.setVoiceResetter (this); }
 
     void reset() { handler.sendVoiceResetMessage(); }
 
@@ -45,7 +45,7 @@ struct Voices : ::testing::Test, VoiceResetter
         return heard.joinIntoString (" ");
     }
 
-    PolyHandler handler { true };
+    PolyHandler handler;
     VoiceDataTable table;
     juce::StringArray heard;
     bool endsVoices = false;
@@ -72,6 +72,20 @@ TEST_F (Voices, EventsReachTheVoicesThatTheyConcern)
     EXPECT_EQ (table.size(), 0);
     EXPECT_EQ (send (Type::TimerEvent), "") << "a cleared table hands nothing to voice 0";
     EXPECT_EQ (send (Type::Controller), "-1:Controller:9");
+}
+
+struct MonophonicVoices : Voices
+{
+    MonophonicVoices() : Voices (false) {}
+};
+
+TEST_F (MonophonicVoices, EventsStillArriveInTheOneVoiceOfADisabledHandler)
+{
+    start (5, 1);
+    start (2, 2);
+    EXPECT_EQ (send (Type::NoteOff, 102), "0:NoteOff:9");
+    EXPECT_EQ (send (Type::PitchBend, 0, 1), "0:PitchBend:9");
+    EXPECT_EQ (send (Type::AllNotesOff), "0:NoteOff:0 0:NoteOff:0");
 }
 
 TEST_F (Voices, EveryVoiceIsEndedEvenAsTheTableShrinks)
