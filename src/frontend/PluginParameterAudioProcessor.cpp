@@ -19,6 +19,9 @@ PluginParameterAudioProcessor::PluginParameterAudioProcessor (const ProjectInfo&
 {
     chunkMidi.ensureSize (midiCapacityBytes);
     controller.setHost (this);
+
+    for (auto& line : bypassDelays)
+        line.setFadeTimeSamples (0);
 }
 
 PluginParameterAudioProcessor::~PluginParameterAudioProcessor()
@@ -43,6 +46,10 @@ bool PluginParameterAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 void PluginParameterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     controller.setBufferSpecifications (sampleRate, std::max (samplesPerBlock, minPreparedBlockSize));
+
+    for (auto& line : bypassDelays)
+        line.prepare (sampleRate);
+
     reset();
 }
 
@@ -55,6 +62,7 @@ void PluginParameterAudioProcessor::setNonRealtime (bool isNowNonRealtime) noexc
 void PluginParameterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     midi.clear();
+    wasBypassed = false;
 
     if (isSuspended() || controller.getMaximumChunkSize() < 1)
         return buffer.clear();
@@ -62,11 +70,28 @@ void PluginParameterAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     processInChunks (buffer);
 }
 
-void PluginParameterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void PluginParameterAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Or the tail from before the bypass would be heard after it.
     reset();
-    AudioProcessor::processBlockBypassed (buffer, midi);
+
+    for (int channel = getMainBusNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    // A bypass that begins starts from silence, not from what the lines held at the end of the last one.
+    if (! std::exchange (wasBypassed, true))
+        for (auto& line : bypassDelays)
+            line.clear();
+
+    if (const auto latency = getLatencySamples(); latency > 0)
+    {
+        for (int channel = 0; channel < std::min (buffer.getNumChannels(), (int) bypassDelays.size()); ++channel)
+        {
+            auto& line = bypassDelays[(size_t) channel];
+            line.setDelayTimeSamples (latency);
+            line.processBlock ({ buffer.getWritePointer (channel), (size_t) buffer.getNumSamples() });
+        }
+    }
 }
 
 void PluginParameterAudioProcessor::processInChunks (juce::AudioBuffer<float>& buffer)

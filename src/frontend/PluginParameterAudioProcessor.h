@@ -2,10 +2,15 @@
 
 #include "core/controller/HostLink.h"
 #include "core/controller/MainController.h"
+#include "dsp/DelayLine.h"
+
+#include <array>
 
 namespace vexa
 {
-/** A controller as a host sees it: a stereo effect without latency that takes blocks of any length. */
+/** A controller as a host sees it: a stereo effect that takes blocks of any length. While bypassed, it delays its input by the
+    latency that it reports, so the host's compensation stays in time.
+*/
 class PluginParameterAudioProcessor : public juce::AudioProcessor, private HostLink
 {
 public:
@@ -42,5 +47,8 @@ private:
     void processInChunks (juce::AudioBuffer<float>&);
 
     juce::MidiBuffer chunkMidi;
+
+    std::array<DelayLine, 2> bypassDelays { DelayLine (32768), DelayLine (32768) };
+    bool wasBypassed = false;
 };
 } // namespace vexa

@@ -176,6 +176,31 @@ TEST (FrontendProcessor, AProductWithoutItsPoolsSaysSoInItsWindow)
     savePicture (paintToImage (*editor), "overlay");
 }
 
+TEST (FrontendProcessor, ABypassedPluginDelaysItsInputByTheLatencyThatItReports)
+{
+    Product product;
+    product.info = makeTestProject();
+    FrontendProcessor plugin (product);
+    plugin.prepareToPlay (44100.0, 512);
+    plugin.setLatencySamples (100);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 10, 1.0f);
+    buffer.setSample (1, 450, 0.5f);
+    plugin.processBlockBypassed (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, 110), 1.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 110), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 512), 0.0f);
+
+    // The next block carries on with what the last one held back.
+    buffer.clear();
+    plugin.processBlockBypassed (buffer, midi);
+    EXPECT_EQ (buffer.getSample (1, 450 + 100 - 512), 0.5f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 512), 0.0f);
+}
+
 TEST (FrontendProcessor, TheSettingsPagesZoomResizesItsWindow)
 {
     const TemporaryHome home;
