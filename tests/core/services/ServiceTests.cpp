@@ -216,14 +216,22 @@ TEST_F (Services, AnOfflineRenderStartsOnlyWithEventsAndRollsInForAtLeastEightyM
     EXPECT_FALSE (idle.startWith ({ bufferOf ({ noteOn (60, 600) }), VexaEventBuffer() }));
     EXPECT_EQ (idle.reports, 0);
 
-    // The blocks that the effect sees: the preroll, the render itself, and a tail of 50.
+    // The blocks that the effect sees: the preroll, the render itself, and a tail of 50. A last event at the very end
+    // comes one sample earlier, into the last block; the others keep their places.
     for (const auto& [rate, block, blocks] : { std::tuple (44100.0, 512, 12 + 2 + 50), std::tuple (192000.0, 64, 240 + 16 + 50) })
     {
         controller.setBufferSpecifications (rate, block);
         effect.numCalls = 0;
-        Renderer renderer (controller, 1000);
+        effect.events.clear();
+        Renderer renderer (controller, 1024);
         ASSERT_TRUE (pumpUntil ([&] { return renderer.lastProgress == 2.0; }));
         EXPECT_EQ (effect.numCalls, blocks) << rate;
+
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::AudioLock);
+        ASSERT_EQ (effect.events.getNumUsed(), 2);
+        EXPECT_EQ (effect.events.getEvent (0).getTimestamp(), 600 % block);
+        EXPECT_EQ (effect.events.getEvent (1).getTimestamp(), block - 1);
+        EXPECT_EQ (renderer.result->size(), 1024);
     }
 }
 
