@@ -616,6 +616,19 @@ protected:
     }
 
     float gain() const { return synth->getAttribute (synth->getParameterIndexForIdentifier ("Gain")); }
+
+    /** Renders two blocks of the global container, whose time-variant sources send their values once a block. */
+    void renderTwoBlocksOfTheGlobalContainer()
+    {
+        controller.setBufferSpecifications (44100.0, 64);
+        auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
+        ASSERT_NE (container, nullptr);
+        juce::AudioSampleBuffer silent (2, 64);
+        const VexaEventBuffer none;
+
+        for (int i = 0; i < 2; ++i)
+            container->renderBlockWithModulators (silent, none);
+    }
 };
 } // namespace
 
@@ -698,14 +711,8 @@ TEST_F (ParameterTargets, TheContainerDrivesTheTargetThroughItsSourcesCable)
     const auto before = counter.count.load();
 
     // The time-variant source sends its value once a block, into the cable named after it.
-    controller.setBufferSpecifications (44100.0, 64);
-    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
-    ASSERT_NE (container, nullptr);
-    juce::AudioSampleBuffer silent (2, 64);
-    const VexaEventBuffer none;
-
-    for (int i = 0; i < 2; ++i)
-        container->renderBlockWithModulators (silent, none);
+    renderTwoBlocksOfTheGlobalContainer();
+    ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_GT (counter.count.load(), before);
     EXPECT_NEAR (gain(), lfo->getValue(), 0.005) << "snapped to the knob's step";
@@ -765,14 +772,8 @@ TEST_F (ParameterTargets, AMatrixThatHasGoneLeavesItsSourcesCablesSilent)
     lfo->connectTarget (&counter);
     const auto before = counter.count.load();
 
-    controller.setBufferSpecifications (44100.0, 64);
-    auto* container = dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findProcessorWithId (&chain(), "Global"));
-    ASSERT_NE (container, nullptr);
-    juce::AudioSampleBuffer silent (2, 64);
-    const VexaEventBuffer none;
-
-    for (int i = 0; i < 2; ++i)
-        container->renderBlockWithModulators (silent, none);
+    renderTwoBlocksOfTheGlobalContainer();
+    ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_EQ (counter.count.load(), before);
     lfo->disconnectTarget (&counter);

@@ -8,6 +8,7 @@
 #include "scripting/rendering/InterfaceContentPanel.h"
 #include "scripting/rendering/SampleMapBrowser.h"
 #include "support/Painting.h"
+#include "ui/panels/ConnectionLists.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/PanelRegistry.h"
 #include "ui/tiles/TileFixture.h"
@@ -128,29 +129,15 @@ TEST_F (EveryPanel, ADataPanelListsTheModulesWithItsKindAndNamesEachObject)
         return dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel());
     };
 
-    // The module list (child 1), as a change of the module tree fills it, and the index list (child 2), without "Disconnect".
-    const auto listed = [] (PanelWithProcessorConnection& panel, int child) {
-        if (child == 1)
-            panel.moduleListChanged (nullptr, MainController::ProcessorChangeHandler::EventType::ModulesChanged);
-
-        juce::StringArray entries;
-        auto& selector = dynamic_cast<juce::ComboBox&> (*panel.getChildComponent (child));
-
-        for (int i = 1; i < selector.getNumItems(); ++i)
-            entries.add (selector.getItemText (i));
-
-        return entries;
-    };
-
     auto& tables = open ("TableEditor", "Shaper", 1);
-    EXPECT_EQ (listed (tables, 1), juce::StringArray ("LFO", "Shaper"));
-    EXPECT_EQ (listed (tables, 2), juce::StringArray ("Table1", "Table2"));
+    EXPECT_EQ (listedIn (tables, 1), juce::StringArray ("LFO", "Shaper"));
+    EXPECT_EQ (listedIn (tables, 2), juce::StringArray ("Table1", "Table2"));
     EXPECT_NE (tables.getContent<TableEditor>(), nullptr);
     EXPECT_EQ (open ("TableEditor", "Shaper", 2).getContent(), nullptr) << "the third of two tables";
 
     auto& packs = open ("SliderPackEditor", "LFO", 0);
-    EXPECT_EQ (listed (packs, 1), juce::StringArray ("LFO")) << "the shaper holds no slider pack";
-    EXPECT_EQ (listed (packs, 2), juce::StringArray ("SliderPack1"));
+    EXPECT_EQ (listedIn (packs, 1), juce::StringArray ("LFO")) << "the shaper holds no slider pack";
+    EXPECT_EQ (listedIn (packs, 2), juce::StringArray ("SliderPack1"));
 }
 
 TEST_F (EveryPanel, TheEnvelopeGraphTakesThePanelsColoursAndIsOpaqueOnlyOnAnOpaqueBackground)

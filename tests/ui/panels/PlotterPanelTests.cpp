@@ -3,6 +3,7 @@
 #include "modules/modulators/ModulatorModules.h"
 #include "modules/synths/SynthModules.h"
 #include "support/Painting.h"
+#include "ui/panels/ConnectionLists.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/modules/PlotterPanel.h"
 #include "ui/tiles/TileFixture.h"
@@ -70,23 +71,6 @@ TEST_F (PlotterPanelTests, DrawsTheCurveOfAnLfoThatRuns)
 
     EXPECT_GT (numTopColumns, 6);
     EXPECT_GT (numEmptyColumns, 6);
-}
-
-/** The entries of a connection panel's module list (1), as a change of the module tree fills it, or of its index list (2),
-    without "Disconnect".
-*/
-juce::StringArray listedIn (PanelWithProcessorConnection& panel, int child)
-{
-    if (child == 1)
-        panel.moduleListChanged (nullptr, MainController::ProcessorChangeHandler::EventType::ModulesChanged);
-
-    juce::StringArray entries;
-    auto& selector = dynamic_cast<juce::ComboBox&> (*panel.getChildComponent (child));
-
-    for (int i = 1; i < selector.getNumItems(); ++i)
-        entries.add (selector.getItemText (i));
-
-    return entries;
 }
 
 TEST_F (PlotterPanelTests, ListsTheModulatorsAndTakesThePanelColoursOnlyForOne)
