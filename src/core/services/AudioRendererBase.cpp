@@ -120,7 +120,8 @@ bool AudioRendererBase::renderBlocks()
         auto midi = takeEvents (position, position + blockSize);
         getMainController()->renderBlock (block, midi);
 
-        if (const auto now = juce::Time::getMillisecondCounter(); now - lastReport > 90)
+        // The last block's progress is the finished report that follows the loop, never one that says "not yet" at 1.
+        if (const auto now = juce::Time::getMillisecondCounter(); position + blockSize < totalSamples && now - lastReport > 90)
         {
             reportProgress (false, (double) (position + blockSize) / totalSamples);
             lastReport = now;
