@@ -553,8 +553,11 @@ TEST (Convolution, SwapsWhileAudioRunsDropNoBlockAndLeaveMemoryFlat)
                               ASSERT_GT (engine.run (makeConstant (2, 900, 1.0f), { 900 }).findMinMax (0, 0, 900).getStart(), 0.49f);
                       });
 
-        engine.run (makeConstant (2, 900, 1.0f));
-        EXPECT_TRUE (pumpUntil ([&] { return getHeapInUse() < heapAtStart + 1000000; }, 10000));
+        // A hand over to convolvers that missed the input history lasts a lead-in as well as the crossfade, and what it lets
+        // go of is freed once it ends: play a second, far beyond the longest.
+        engine.run (makeConstant (2, 44100, 1.0f));
+        EXPECT_TRUE (pumpUntil ([&] { return getHeapInUse() < heapAtStart + 1000000; }, 10000))
+            << (threaded ? "threaded: " : "alone: ") << ((long long) getHeapInUse() - (long long) heapAtStart) << " bytes more";
     }
 }
 
