@@ -63,7 +63,7 @@ TEST_F (SamplerServicesTest, LoadingAndDeletingSoundsAreToldAsOtherChanges)
         pumpPending();
         changes.count = 0;
         step();
-        EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0; }, 5000)) << what;
+        EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0; })) << what;
     }
 
     EXPECT_EQ (sampler.getNumSamplerSounds(), 0);
@@ -94,7 +94,7 @@ TEST_F (SamplerServicesTest, NewStreamingBuffersAreToldToTheSamplersListenersAnd
     changes.count = preloads.count = 0;
 
     sampler.prepareToPlay (sampleRate, blockSize / 2);
-    EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0 && preloads.count > 0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0 && preloads.count > 0; }));
 }
 
 TEST_F (SamplerServicesTest, DefaultsAreThoseOfANewSampler)

@@ -191,7 +191,7 @@ TEST_F (AudioFileSlot, AFileOfTheHolderWithoutAnUpdaterGetsThePooledOneAndSendsI
     EventCounter counter;
     holder.audioFile->getUpdater().addEventListener (&counter);
     holder.audioFile->getUpdater().sendContentChangeMessage (juce::sendNotificationAsync, -1);
-    EXPECT_TRUE (pumpUntil ([&] { return counter.contentEvents > 0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return counter.contentEvents > 0; }));
     holder.audioFile->getUpdater().removeEventListener (&counter);
 }
 

@@ -90,7 +90,7 @@ TEST_F (ControlNode, AFileAnalyserTellsTheViewsOfItsFileOfANewMode)
     Events events;
     file->getUpdater().addEventListener (&events);
     setMode ("Length");
-    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return events.contentChanges > 0; }, 5000));
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return events.contentChanges > 0; }));
     EXPECT_THAT (take(), IsEmpty()) << "and sends nothing until the next file";
     file->getUpdater().removeEventListener (&events);
 }

@@ -89,7 +89,7 @@ TEST_F (NodeEditorPicture, EachNodeShowsItsEditorInItsNodesColourOnTheNextTick)
             coloured = slotEditor->getDataEditor();
 
         ASSERT_NE (coloured, nullptr) << paths[i];
-        EXPECT_TRUE (pumpUntil ([&] { return coloured->isColourSpecified (0xff123532) && coloured->findColour (0xff123532) == colour; }, 3000)) << paths[i];
+        EXPECT_TRUE (pumpUntil ([&] { return coloured->isColourSpecified (0xff123532) && coloured->findColour (0xff123532) == colour; })) << paths[i];
     }
 
     savePicture (paintToImage (*window), "NodeEditors");
@@ -201,7 +201,7 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
 
         if (! fixedColour.contains (paths[i]))
         {
-            EXPECT_TRUE (pumpUntil ([&] { return takesColour (*editor, colour); }, 3000)) << paths[i];
+            EXPECT_TRUE (pumpUntil ([&] { return takesColour (*editor, colour); })) << paths[i];
         }
     }
 
@@ -213,9 +213,9 @@ TEST_F (NodeEditorPicture, ANetworkOfEveryFamilyShowsEachNodesEditorInTheNodesCo
     // A viewer learns of the cables and the signals at their next change, one change a turn.
     auto manager = Manager::obtainShared (&controller);
     auto cable = manager->findOrAddSlot ("/master", Manager::SlotBase::SlotType::Cable);
-    ASSERT_TRUE (pumpUntil ([&] { return viewer.getCableItems().size() == 2; }, 3000)) << viewer.getCableItems().size();
+    ASSERT_TRUE (pumpUntil ([&] { return viewer.getCableItems().size() == 2; })) << viewer.getCableItems().size();
     auto signal = manager->findOrAddSlot ("aux", Manager::SlotBase::SlotType::Signal);
-    ASSERT_TRUE (pumpUntil ([&] { return viewer.getSignalItems().size() == 2; }, 3000)) << viewer.getSignalItems().size();
+    ASSERT_TRUE (pumpUntil ([&] { return viewer.getSignalItems().size() == 2; })) << viewer.getSignalItems().size();
 
     const auto graphPicture = paintToImage (*getGraph()), viewerPicture = paintToImage (viewer);
     juce::Image picture (juce::Image::ARGB, graphPicture.getWidth() + 20 + viewerPicture.getWidth(),

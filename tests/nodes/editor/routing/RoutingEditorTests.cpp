@@ -536,7 +536,7 @@ TEST_F (RoutingEditors, EachRoutingNodeShowsItsEditorInItsColourBesideTheViewer)
     {
         ASSERT_NE (editor, nullptr) << id;
         const auto colour = componentOf (id)->getHeader().getColour();
-        EXPECT_TRUE (pumpUntil ([&] { return editor->isColourSpecified (0xff123532) && editor->findColour (0xff123532) == colour; }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return editor->isColourSpecified (0xff123532) && editor->findColour (0xff123532) == colour; }))
             << id << " " << editor->findColour (0xff123532).toString() << " " << colour.toString();
     };
 
