@@ -173,6 +173,31 @@ TEST_F (Effect, HaasDelaysOneChannelByUpToTwentyMilliseconds)
     EXPECT_EQ (vexa::test::getLargestDifference (processFrames (mono), mono), 0.0f);
 }
 
+TEST_F (Effect, AResetHaasNodeGivesSilenceForItsDelayThenTheInputAndNeverCrossfades)
+{
+    // Reset before any prepare: the line has its default rate and must not fade into a new delay.
+    node.create<fx::haas<1>>();
+    node.getParameters().applyDefaults();
+    node.reset();
+    set ("Position", 0.5);
+
+    auto input = vexa::test::makeConstant (2, 1024, 1.0f);
+    const auto output = process (input);
+
+    for (int i = 0; i < 1024; ++i)
+    {
+        ASSERT_EQ (output.getSample (0, i), i < 441 ? 0.0f : 1.0f) << i;
+        ASSERT_EQ (output.getSample (1, i), 1.0f) << i;
+    }
+
+    // A prepared node that is reset again starts from silence.
+    create<fx::haas<1>> (44100.0, 1024, 2);
+    set ("Position", -0.5);
+    process (vexa::test::makeConstant (2, 1024, 1.0f));
+    node.reset();
+    EXPECT_EQ (findImpulse (process (impulse (2, 1024)), 1), 441);
+}
+
 TEST_F (Effect, APhaseDelayAtHalfTheRateDelaysByOneSample)
 {
     create<fx::phase_delay<1>> (48000.0, 512, 3);

@@ -42,10 +42,14 @@ void haas<NumVoices>::prepare (const PrepareSpecs& specs) noexcept
 template <int NumVoices>
 void haas<NumVoices>::reset() noexcept
 {
+    // Also before any prepare: a reset line jumps to its next delay, it never crossfades.
     for (auto& lines : voices)
     {
-        lines.left.clear();
-        lines.right.clear();
+        for (auto* line : { &lines.left, &lines.right })
+        {
+            line->setFadeTimeSamples (0);
+            line->clear();
+        }
     }
 }
 
