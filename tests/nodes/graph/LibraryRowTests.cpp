@@ -112,6 +112,38 @@ TEST_F (NetworkFixture, EverySignalNodeTypeRunsOnAnyChannelCount)
         EXPECT_LT (walked.indexOf ("core.fix_delay"), walked.indexOf ("core.gain"));
     }
 }
+TEST_F (NetworkFixture, TheEffectNodesDescribeThemselvesInBothKindsOfNetwork)
+{
+    struct Row
+    {
+        const char *path, *description;
+    };
+
+    for (const auto polyphonic : { false, true })
+    {
+        DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), polyphonic));
+        juce::StringArray effects;
+
+        for (const auto& path : network->getListOfAllAvailableModuleIds())
+            if (path.startsWith ("fx."))
+                effects.add (path);
+
+        EXPECT_EQ (effects, (juce::StringArray { "fx.reverb", "fx.sampleandhold", "fx.bitcrush", "fx.haas", "fx.phase_delay" }));
+
+        for (const auto& row : std::initializer_list<Row> {
+                 { "fx.reverb", polyphonic ? "(not available in a poly network)" : "The default JUCE reverb implementation" },
+                 { "fx.sampleandhold", "A sample and hold effect node" },
+                 { "fx.bitcrush", "A bitcrusher effect node" },
+                 { "fx.haas", "A Haas effect (simulate stereo position using delay)" },
+                 { "fx.phase_delay", "A phase delay for comb filtering" } })
+        {
+            auto* node = dynamic_cast<NodeBase*> (network->create (row.path, "").getObject());
+            ASSERT_NE (node, nullptr) << row.path;
+            EXPECT_EQ (node->getNodeDescription(), row.description) << row.path << " " << polyphonic;
+        }
+    }
+}
+
 /** Renders a block of ones through a network of that tree. */
 juce::AudioBuffer<float> render (NetworkHolderEffect& holder, const juce::ValueTree& tree, int numBlocks)
 {
