@@ -204,6 +204,84 @@ TEST_F (DataSlotEditors, ATableSlotSwitchesToANewSharedTableAndBackThroughUndo)
     EXPECT_EQ (countBrighter (paintToImage (e), plain, frameLine), 0);
 }
 
+TEST_F (DataSlotEditors, ADragSourceTakesTheBottomBarUntilItIsHiddenAndNoPartGetsANegativeSize)
+{
+    build (makeNode ("core.table", "table"));
+    auto& e = show ("table", true);
+    juce::Component* dragSource = nullptr;
+
+    for (auto* child : e.getChildren())
+        if (dynamic_cast<ModulationSourceBaseComponent*> (child) != nullptr)
+            dragSource = child;
+
+    ASSERT_NE (dragSource, nullptr);
+    ASSERT_EQ (e.getLocalBounds(), juce::Rectangle<int> (0, 0, 512, 130));
+    // The bottom 28 pixels: its left 28 empty, the drag source reduced by 2, the button in the right cell.
+    EXPECT_EQ (dragSource->getBounds(), juce::Rectangle<int> (30, 104, 452, 24));
+    EXPECT_EQ (e.getSlotButton().getBounds(), juce::Rectangle<int> (487, 105, 22, 22));
+    EXPECT_EQ (e.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 3, 512, 130 - 41));
+
+    dragSource->setVisible (false);
+    e.setSize (300, 100);
+    EXPECT_EQ (e.getSlotButton().getBounds(), juce::Rectangle<int> (275, 75, 22, 22));
+    EXPECT_EQ (e.getDataEditor()->getBounds(), juce::Rectangle<int> (28, 3, 300 - 56, 97));
+
+    for (const auto visible : { true, false })
+    {
+        dragSource->setVisible (visible);
+        e.setSize (40, 20);
+
+        for (auto* part : { (juce::Component*) &e.getSlotButton(), e.getDataEditor(), dragSource })
+        {
+            EXPECT_GE (part->getWidth(), 0) << visible;
+            EXPECT_GE (part->getHeight(), 0) << visible;
+            EXPECT_TRUE (e.getLocalBounds().contains (part->getBounds())) << visible << " " << part->getBounds().toString();
+        }
+    }
+}
+
+TEST_F (DataSlotEditors, ChoosingASlotClearsTheNodesReusedBufferErrorAndRecordsAnErrorThatTheChangeThrows)
+{
+    build (makeNode ("core.table", "table"));
+    auto& node = *network->getNodeWithId ("table");
+    auto& slot = slotOf ("table");
+    auto& e = show ("table");
+    auto& errors = network->getErrorList();
+
+    // The ticked item changes nothing but the node's errors of code 13.
+    errors.recordError (node, { ErrorCode::BufferReused });
+    ASSERT_EQ (errors.getError (node).code, ErrorCode::BufferReused);
+    openSlotMenu (e, 1);
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], -1);
+    EXPECT_TRUE (errors.getError (node).isOk());
+
+    // An error of another code stays.
+    errors.recordError (node, { ErrorCode::InitialisationError });
+    openSlotMenu (e, 1);
+    EXPECT_EQ (errors.getError (node).code, ErrorCode::InitialisationError);
+    errors.clearErrors (&node);
+
+    // Whatever the change of index throws is kept for the node, and the menu goes on working.
+    struct Refuser : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+        {
+            if (id == juce::Identifier ("Index"))
+                throw Error { ErrorCode::BufferReused };
+        }
+    } refuser;
+
+    auto slotTree = slot.getSlotTree();
+    slotTree.addListener (&refuser);
+    openSlotMenu (e, 2);
+    slotTree.removeListener (&refuser);
+    EXPECT_EQ (errors.getError (node).code, ErrorCode::BufferReused);
+
+    openSlotMenu (e, 1);
+    EXPECT_EQ ((int) slot.getSlotTree()["Index"], -1);
+    EXPECT_TRUE (errors.getError (node).isOk());
+}
+
 TEST_F (DataSlotEditors, TheMenuOfTwoSharedSliderPacksTicksTheSecondForIndexOne)
 {
     holder.packs.add (new SliderPackData());

@@ -1,5 +1,6 @@
 #include "nodes/editor/DefaultParameterNodeComponent.h"
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/data/DataSlotEditor.h"
 #include "nodes/editor/nodes/CombinedParameterEditors.h"
@@ -85,11 +86,25 @@ TEST_F (NodeEditorPicture, EachNodeShowsItsEditorInItsNodesColourOnTheNextTick)
         // A slot editor hands the colour to its data editor; the others take it themselves.
         auto* coloured = extra;
 
+        juce::Component* dragSource = nullptr;
+
         if (auto* slotEditor = dynamic_cast<data::ui::pimpl::slot_editor*> (extra))
+        {
             coloured = slotEditor->getDataEditor();
+
+            for (auto* child : slotEditor->getChildren())
+                if (dynamic_cast<ModulationSourceBaseComponent*> (child) != nullptr)
+                    dragSource = child;
+        }
 
         ASSERT_NE (coloured, nullptr) << paths[i];
         EXPECT_TRUE (pumpUntil ([&] { return coloured->isColourSpecified (0xff123532) && coloured->findColour (0xff123532) == colour; })) << paths[i];
+
+        // Its drag source takes the colour as its first colour id.
+        if (dragSource != nullptr)
+        {
+            EXPECT_TRUE (dragSource->isColourSpecified (1) && dragSource->findColour (1) == colour) << paths[i];
+        }
     }
 
     savePicture (paintToImage (*window), "NodeEditors");
