@@ -80,6 +80,14 @@ struct StereoOnlyProbe : CompiledProbe<nestedId>
     void prepare (const PrepareSpecs& specs) { checkNumChannels (specs, 2); }
 };
 
+/** Counts the events that reach it. */
+struct EventProbe : CompiledProbe<nestedId>
+{
+    void handleVexaEvent (vexa::VexaEvent&) noexcept { ++numEvents; }
+
+    int numEvents = 0;
+};
+
 /** Counts the compiled objects that it is asked to release, and whether each was still there. */
 struct TestFactory : dll::StaticLibraryHostFactory
 {
@@ -551,6 +559,47 @@ TEST_F (CompiledNetworks, AnEmbeddedNodeRendersFramesAndReportsTheNestedModulati
     EXPECT_TRUE (node->getOpaqueNode().handleModulation (value));
     EXPECT_DOUBLE_EQ (value, 0.625);
     EXPECT_FALSE (node->getOpaqueNode().handleModulation (value));
+}
+
+/** While frozen an event goes to the nested compiled node; otherwise the nested network's root node takes it. */
+TEST_F (CompiledNetworks, AnEmbeddedNodeHandsEventsToTheCompiledNodeWhileFrozenAndElseToTheNestedRoot)
+{
+    factory->registerNode<EventProbe>();
+    factory->registerEmbeddedNetwork ("nested_entry", encode (makeNetworkWithParameters ("nested", 0, { makeNode ("envelope.ahdsr", "env") })), false);
+
+    auto& network = restore (makeNetwork ("outer", makeNode ("container.chain", "outer", { makeNode ("project.nested_entry", "embedded") })));
+    auto* node = dynamic_cast<InterpretedNode*> (network.getNodeWithId ("embedded"));
+    ASSERT_NE (node, nullptr);
+    auto* nested = node->getEmbeddedNetwork();
+    ASSERT_NE (nested, nullptr);
+    ASSERT_TRUE (nested->isFrozen());
+    auto& probe = static_cast<EventProbe&> (probeIn<nestedId> (nested->getProjectNodeHolder().getNode()));
+
+    network.setNumChannels (2);
+    network.prepareToPlay (44100.0, 64.0);
+
+    vexa::VexaEvent on (vexa::VexaEvent::Type::NoteOn, 69, 100);
+    node->getOpaqueNode().handleVexaEvent (on);
+    EXPECT_EQ (probe.numEvents, 1);
+
+    const auto render = [&]
+    {
+        juce::AudioBuffer<float> block (2, 64);
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, 64);
+
+        node->getEmbeddedNetwork()->process (block);
+        return block.getMagnitude (0, 0, 64);
+    };
+
+    node->getValueTree().setProperty ("Frozen", false, nullptr);
+    ASSERT_FALSE (nested->isFrozen());
+    EXPECT_EQ (render(), 0.0f) << "the envelope is closed";
+
+    node->getOpaqueNode().handleVexaEvent (on);
+    EXPECT_GT (render(), 0.0f) << "the nested envelope took the note";
+    EXPECT_EQ (probe.numEvents, 1);
 }
 
 /** The nested network follows a polyphonic outer one, and the outer tempo syncer's public target is its own again after
