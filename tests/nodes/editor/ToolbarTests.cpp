@@ -1,4 +1,6 @@
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/NodeComponentFactory.h"
+#include "nodes/editor/routing/RoutingIcons.h"
 #include "support/Painting.h"
 
 namespace vexa::test
@@ -172,5 +174,34 @@ TEST_F (Toolbar, ErrorIsRedAndIdleWithoutErrorsAndAnUnknownIdIsABlank)
     EXPECT_FALSE (blank.isOn());
     EXPECT_FALSE (blank.hasChanged());
     Mouse (blank).click ({ 12.0f, 12.0f });
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Toolbar, EveryButtonOfTheBarAndEveryRoutingViewButtonHasAnIcon)
+{
+    const nodalis::DspNetworkPathFactory factory;
+    ASSERT_FALSE (getWindow().getActionButtons().isEmpty());
+
+    for (auto* item : getWindow().getActionButtons())
+    {
+        if (auto* b = dynamic_cast<DspNetworkGraph::ActionButton*> (item))
+        {
+            EXPECT_FALSE (factory.createPath (b->getName()).isEmpty()) << b->getName();
+            EXPECT_FALSE (b->icon.isEmpty()) << b->getName();
+        }
+    }
+
+    for (const auto* name : { "swap-orientation", "probe", "pin", "drag", "warning" })
+        EXPECT_FALSE (factory.createPath (name).isEmpty()) << name;
+
+    const nodalis::routing::GlobalRoutingManager::RoutingIcons routingIcons;
+
+    for (const auto* name : { "goto", "new", "debug" })
+        EXPECT_FALSE (routingIcons.createPath (name).isEmpty()) << name;
+
+    EXPECT_TRUE (factory.createPath ("no such icon").isEmpty());
+    EXPECT_TRUE (routingIcons.createPath ("no such icon").isEmpty());
 }
 } // namespace vexa::test
