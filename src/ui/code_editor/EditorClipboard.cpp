@@ -75,7 +75,7 @@ bool EditorClipboard::cut()
 {
     auto& doc = editor.getTextDocument();
     auto first = doc.getSelection (0);
-    bool wholeLine = first.isCollapsed() && doc.getNumSelections() == 1;
+    bool wholeLine = first.isCollapsed();
 
     if (wholeLine)
     {

@@ -123,7 +123,7 @@ bool EditorKeyHandler::dispatch (const juce::KeyPress& key, bool typedTab)
         return true;
 
     if (matchesCommand (key, "goto_definition"))
-        return goToDefinition();
+        return editor.gotoDefinitionAt ({});
 
     if (code == juce::KeyPress::backspaceKey)
         return ! (mods.isShiftDown() || ctrl || mods.isAltDown()) && deleteCharacter (Direction::previousColumn);
@@ -513,20 +513,6 @@ bool EditorKeyHandler::collapseSelections()
     else
         editor.updateAutocomplete (true);
 
-    return true;
-}
-
-bool EditorKeyHandler::goToDefinition()
-{
-    if (! editor.gotoDefinition)
-        return false;
-
-    auto anchor = document.getSelection (0).anchor;
-    auto start = anchor, end = anchor;
-    document.navigate (start, Target::identifier, Direction::previousColumn);
-    document.navigate (start, Target::expression, Direction::previousColumn);
-    document.navigate (end, Target::identifier, Direction::nextColumn);
-    document.goToLine (editor.gotoDefinition (start.x, document.getTextInSelection ({ start, end })), false);
     return true;
 }
 

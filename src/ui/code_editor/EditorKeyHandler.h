@@ -34,7 +34,6 @@ private:
     bool selectNextOccurrence();
     bool toggleComments();
     bool collapseSelections();
-    bool goToDefinition();
     bool selectToken();
     bool typeOpening (juce::juce_wchar);
     bool typeClosing (juce::juce_wchar);

@@ -152,30 +152,6 @@ bool TextEditor::navigateCarets (juce::ModifierKeys mods, Target target, Directi
     if (mods.isShiftDown())
         return extendSelections (target, direction);
 
-    // A collapsing move from a selection lands on the end it moves towards.
-    if (target == Target::character && (direction == Direction::nextColumn || direction == Direction::previousColumn))
-    {
-        bool anySelected = false;
-        auto selections = document.getSelections();
-
-        for (auto& s : selections)
-        {
-            if (! s.isCollapsed())
-            {
-                anySelected = true;
-                s = Selection (direction == Direction::nextColumn ? s.getEnd() : s.getStart());
-            }
-        }
-
-        if (anySelected)
-        {
-            document.setSelections (selections, false);
-            keys->lastBracketAutoClosed = false;
-            ensureCaretVisible();
-            return true;
-        }
-    }
-
     document.navigateSelections (target, direction, 2);
     keys->lastBracketAutoClosed = false;
     tokenHighlights.clearQuick();
@@ -197,20 +173,26 @@ bool TextEditor::selectAroundCarets (Target target)
 
     for (auto& s : selections)
     {
-        if (target == Target::identifier)
-        {
-            document.navigate (s.caret, target, Direction::previousColumn);
-            document.navigate (s.anchor, target, Direction::nextColumn);
-        }
-        else
-        {
-            document.navigate (s.anchor, target, Direction::previousColumn);
-            document.navigate (s.caret, target, Direction::nextColumn);
-        }
+        document.navigate (s.anchor, target, Direction::previousColumn);
+        document.navigate (s.caret, target, Direction::nextColumn);
     }
 
     document.setSelections (selections, true);
     tokenHighlights.clearQuick();
+    return true;
+}
+
+bool TextEditor::gotoDefinitionAt (Selection s)
+{
+    if (! gotoDefinition)
+        return false;
+
+    auto anchor = s.anchor == juce::Point<int>() ? document.getSelection (0).anchor : s.anchor;
+    auto start = anchor, end = anchor;
+    document.navigate (start, Target::identifier, Direction::previousColumn);
+    document.navigate (start, Target::expression, Direction::previousColumn);
+    document.navigate (end, Target::identifier, Direction::nextColumn);
+    document.goToLine (gotoDefinition (start.x, document.getTextInSelection ({ start, end })), false);
     return true;
 }
 

@@ -66,6 +66,10 @@ public:
     /** Selects the unit around every caret: the whole document, the caret lines, the word. */
     bool selectAroundCarets (Target);
 
+    /** Asks gotoDefinition for the line of the expression at the selection's anchor (the first selection's when
+        the anchor is (0, 0)) and goes there; false without gotoDefinition. */
+    bool gotoDefinitionAt (Selection);
+
     bool undo();
     bool redo();
 

@@ -451,6 +451,32 @@ TEST_F (EditorFixture, CutStoresEverySelectionAndPasteGivesEachCaretItsOwn)
     EXPECT_EQ (text(), "abab\nabcd");
 }
 
+TEST_F (EditorFixture, CutOfACaretTakesItsLineAndPerCaretTextsNeedTheirClipboard)
+{
+    // A caret alone cuts its whole line, however many carets there are.
+    load ("aa\n  bb\n  cc\ndd");
+    doc.setSelections ({ Selection (P (1, 1)), Selection (P (3, 1)) }, false);
+    press ('x', ctrl);
+    EXPECT_EQ (text(), "aa\n  cc\ndd");
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "\n  bb");
+    EXPECT_EQ (caret(), P (1, 0));
+
+    load ("aaaaaaaa\n    bbbbbb\n    cccccc", P (1, 7));
+    press ('x', ctrl);
+    EXPECT_EQ (text(), "aaaaaaaa\n    cccccc");
+    EXPECT_EQ (doc.getNumSelections(), 1);
+    EXPECT_EQ (caret(), P (1, 4));
+
+    // Texts copied from three carets go back one to a caret, unless other text was put on the clipboard since.
+    load ("a1\nb2\nc3");
+    doc.setSelections ({ Selection (P (0, 1), P (0, 0)), Selection (P (1, 1), P (1, 0)), Selection (P (2, 1), P (2, 0)) }, false);
+    press ('c', ctrl);
+    juce::SystemClipboard::copyTextToClipboard ("z");
+    doc.setSelections ({ Selection (P (0, 2)), Selection (P (1, 2)), Selection (P (2, 2)) }, false);
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "a1z\nb2z\nc3z");
+}
+
 TEST_F (EditorFixture, CopyTakesTheCaretLineAndPasteFollowsTheIndentation)
 {
     load ("zero\n  one\ntwo", P (1, 3));
@@ -1131,6 +1157,24 @@ TEST_F (EditorFixture, GoToDefinitionAsksWithTheExpressionAtTheCaret)
     EXPECT_TRUE (press (juce::KeyPress::F12Key));
     EXPECT_EQ (asked, "Obj.member");
     EXPECT_EQ (caret(), P (0, 0));
+
+    // A given selection is asked about at its own anchor; one at (0, 0) stands for the first selection.
+    int askedLine = -1;
+    editor.gotoDefinition = [&] (int line, const juce::String& expression) {
+        asked = expression;
+        askedLine = line;
+        return 1;
+    };
+    doc.setSelections ({ Selection (P (0, 3)) }, false);
+    EXPECT_TRUE (editor.gotoDefinitionAt (Selection (P (1, 0), P (1, 9))));
+    EXPECT_EQ (asked, "Obj.member");
+    EXPECT_EQ (askedLine, 1);
+    EXPECT_EQ (caret(), P (0, 0));
+
+    doc.setSelections ({ Selection (P (0, 5)), Selection (P (1, 3)) }, false);
+    EXPECT_TRUE (editor.gotoDefinitionAt ({}));
+    EXPECT_EQ (asked, "x");
+    EXPECT_EQ (askedLine, 0);
 }
 
 TEST_F (EditorFixture, MenuActionsFoldAllAndAddABookmark)
@@ -1387,6 +1431,48 @@ TEST_F (EditorFixture, LinesMoveUpAndDown)
     press (juce::KeyPress::downKey, ctrl | shift);
     EXPECT_EQ (text(), "b\na\nc");
     EXPECT_EQ (caret(), P (1, 0));
+
+    // Two lines move up together and stay selected with their columns; the last line joins nothing.
+    load ("one\ntwo\nthree\nfour", P (3, 2));
+    doc.setSelections ({ Selection (P (3, 2), P (2, 1)) }, false);
+    press (juce::KeyPress::upKey, ctrl | shift);
+    EXPECT_EQ (text(), "one\nthree\nfour\ntwo");
+    EXPECT_EQ (doc.getSelection (0).getStart(), P (1, 1));
+    EXPECT_EQ (doc.getSelection (0).getEnd(), P (2, 2));
+
+    // A move out of the document is refused and the keys extend the selection instead.
+    load ("one\ntwo", P (1, 1));
+    press (juce::KeyPress::downKey, ctrl | shift);
+    EXPECT_EQ (text(), "one\ntwo");
+    load ("one\ntwo");
+    doc.setSelections ({ Selection (P (1, 2), P (0, 1)) }, false);
+    press (juce::KeyPress::upKey, ctrl | shift);
+    EXPECT_EQ (text(), "one\ntwo");
+    EXPECT_EQ (doc.getSelection (0), Selection (P (0, 2), P (0, 1)));
+
+    // With two carets no lines move.
+    load ("one\ntwo\nthree");
+    doc.setSelections ({ Selection (P (1, 0)), Selection (P (2, 0)) }, false);
+    press (juce::KeyPress::upKey, ctrl | shift);
+    EXPECT_EQ (text(), "one\ntwo\nthree");
+}
+
+TEST_F (EditorFixture, ArrowsMoveFromTheCaretAndSelectAroundTakesTheAnchorBack)
+{
+    // Without Shift a selection collapses where its caret moves to, not onto one of its ends.
+    load ("abcdef");
+    doc.setSelections ({ Selection (P (0, 4), P (0, 1)) }, false);
+    press (juce::KeyPress::rightKey);
+    EXPECT_EQ (doc.getSelection (0), Selection (P (0, 5)));
+    doc.setSelections ({ Selection (P (0, 4), P (0, 1)) }, false);
+    press (juce::KeyPress::leftKey);
+    EXPECT_EQ (doc.getSelection (0), Selection (P (0, 3)));
+
+    // The anchor goes back by the unit and the caret forward, for a word as for a line.
+    load ("one two three", P (0, 5));
+    editor.selectAroundCarets (TextDocument::Target::identifier);
+    EXPECT_EQ (doc.getSelection (0).anchor, P (0, 4));
+    EXPECT_EQ (doc.getSelection (0).caret, P (0, 7));
 }
 
 TEST_F (EditorFixture, APasteOrALineMoveOpensNoCompletion)
