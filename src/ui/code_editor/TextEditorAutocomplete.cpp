@@ -189,6 +189,7 @@ void TextEditor::closeAutocomplete (bool async, const juce::String& text, const 
     if (! async)
     {
         closeAutocompleteNow (text, ranges);
+        repaint();
         return;
     }
 
@@ -296,7 +297,10 @@ void TextEditor::closeAutocompleteNow (const juce::String& entry, juce::Array<ju
         if (text.containsChar ('\n'))
             rebuildFoldRanges();
 
-        updateViewTransform();
+        // More lines may widen the gutter, and with it narrow the wrapped text.
+        updateLineBreakWidth();
+        document.rebuildLinePositions();
+        translateView (0.0f, 0.0f);
     }
 
     autocompleteRange = {};

@@ -769,6 +769,131 @@ TEST_F (AutocompleteFixture, AnAcceptedBlockKeepsTheIndentationAndFolds)
     EXPECT_EQ (doc.getFoldManager().getRoots()[0]->getLineRange(), juce::Range<int> (0, 3));
 }
 
+TEST_F (AutocompleteFixture, InsideANamespaceItsNameIsDroppedWithTheArgumentRanges)
+{
+    load ("namespace Foo\n{\n    Fo\n}", P (2, 6));
+    editor.updateAutocomplete (true);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    editor.closeAutocomplete (false, "Foo.bar (x, y)", juce::Array<juce::Range<int>> { juce::Range<int> (9, 10), juce::Range<int> (12, 13) });
+
+    EXPECT_EQ (text(), "namespace Foo\n{\n    bar (x, y)\n}");
+    ASSERT_EQ (editor.getParameterSelections().size(), 2);
+    EXPECT_EQ (doc.getTextInSelection (editor.getParameterSelections()[0]->getSelection()), "x");
+    EXPECT_EQ (doc.getTextInSelection (editor.getParameterSelections()[1]->getSelection()), "y");
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "x");
+
+    // A tab stop's tooltip is its first text, below its box.
+    vexa::test::paintToImage (editor);
+    auto box = editor.getParameterSelections()[1]->area.getBounds();
+    auto tip = editor.getTooltip (box.getCentre());
+    EXPECT_EQ (tip.id, juce::Identifier ("ps1"));
+    EXPECT_EQ (tip.text, "y");
+    EXPECT_EQ (tip.relativePosition, box.getBottomLeft());
+
+    // One undo takes the entry and its stops back: the stops before it were none.
+    press ('z', ctrl);
+    EXPECT_TRUE (editor.getParameterSelections().isEmpty());
+    EXPECT_EQ (editor.getCurrentParameterSelection(), nullptr);
+    EXPECT_EQ (text(), "namespace Foo\n{\n    Fo\n}");
+}
+
+TEST_F (AutocompleteFixture, ThePopupOpensBelowTheWordOrAboveItAtTheBottom)
+{
+    load ("x = pr;", P (0, 6));
+    editor.updateAutocomplete (false);
+    auto* popup = editor.getAutocompletePopup();
+    ASSERT_NE (popup, nullptr);
+    auto word = doc.getCharacterBounds (P (0, 4), TextDocument::EndMode::lastCharacter).transformedBy (editor.getTransform());
+    EXPECT_NEAR (popup->getX(), word.getX(), 1.0f);
+    EXPECT_NEAR (popup->getY(), word.getBottom(), 1.0f);
+
+    juce::String text;
+    for (int i = 0; i < 30; ++i)
+        text << "line\n";
+    load (text + "pr", P (30, 2));
+    editor.setSize (600, 200);
+    editor.translateView (0.0f, -10000.0f);
+    editor.updateAutocomplete (false);
+    popup = editor.getAutocompletePopup();
+    ASSERT_NE (popup, nullptr);
+    word = doc.getCharacterBounds (P (30, 0), TextDocument::EndMode::lastCharacter).transformedBy (editor.getTransform());
+    ASSERT_GT (word.getBottom() + (float) popup->getHeight(), (float) editor.getHeight());
+    EXPECT_NEAR (popup->getBottom(), word.getY(), 1.0f);
+}
+
+TEST_F (AutocompleteFixture, AnAcceptedEntryThatAddsADigitToTheLineNumbersNarrowsTheWrappedText)
+{
+    editor.setLineBreaksEnabled (true);
+    auto withLine = [this] (int length) {
+        load (juce::String::repeatedString ("x", length) + "\n\n\n\n\n\n\n\npr", P (8, 2));
+        return doc.getNumRowsForLine (0);
+    };
+
+    int longest = 10;
+    while (withLine (longest + 1) == 1)
+        ++longest;
+
+    withLine (longest);
+    editor.updateAutocomplete (true);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    editor.closeAutocomplete (false, "print\n\n()", {});
+    ASSERT_EQ (code.getNumLines(), 11);
+    EXPECT_EQ (doc.getNumRowsForLine (0), 2);
+}
+
+TEST_F (AutocompleteFixture, ClosingAtOnceRepaintsTheWholeEditor)
+{
+    /** Hears every area of the editor that is marked for repainting. */
+    struct Marks : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return whole = true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { return whole = whole || area.contains (bounds); }
+        void releaseResources() override {}
+        juce::Rectangle<int> bounds;
+        bool whole = false;
+    };
+
+    load ("x = pr;", P (0, 6));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+
+    auto* marks = new Marks();
+    marks->bounds = editor.getLocalBounds();
+    editor.setCachedComponentImage (marks);
+    marks->whole = false;
+    editor.closeAutocomplete (false, {}, {});
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+    EXPECT_TRUE (marks->whole);
+    editor.setCachedComponentImage (nullptr);
+}
+
+TEST_F (EditorFixture, ATokenCollectionJoinsOnlyAnEditorOfItsLanguage)
+{
+    struct Counting : public VexaScriptLanguageManager
+    {
+        void addTokenProviders (TokenCollection*) override { ++*calls; }
+        int* calls;
+    };
+
+    int calls = 0;
+    auto manager = std::make_unique<Counting>();
+    manager->calls = &calls;
+    editor.setLanguageManager (std::move (manager));
+
+    TokenCollection::Ptr collection { new TokenCollection (false) };
+    bool pending = true;
+    EXPECT_FALSE (editor.attachTokenCollectionIfLanguage ("XML", collection, pending));
+    EXPECT_TRUE (pending);
+    EXPECT_EQ (calls, 0);
+
+    EXPECT_FALSE (editor.attachTokenCollectionIfLanguage ("VexaScript", collection, pending));
+    EXPECT_FALSE (pending);
+    EXPECT_EQ (calls, 1);
+    EXPECT_FALSE (editor.attachTokenCollectionIfLanguage ("VexaScript", collection, pending));
+    EXPECT_EQ (calls, 1);
+}
+
 TEST_F (AutocompleteFixture, AnAsyncCloseAfterTheEditorIsGoneDoesNothing)
 {
     load ("pr", P (0, 2));
