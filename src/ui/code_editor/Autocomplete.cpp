@@ -349,7 +349,7 @@ juce::AttributedString Autocomplete::Item::buildLabel() const
 
     s.append (text.substring (boldStart, boldEnd), bold, juce::Colours::white);
     s.append (text.substring (juce::jmax (boldStart, boldEnd)), plain, dim);
-    s.setJustification (juce::Justification::centredLeft);
+    s.setJustification (juce::Justification::left);
     return s;
 }
 

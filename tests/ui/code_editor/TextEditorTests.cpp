@@ -592,6 +592,39 @@ TEST_F (AutocompleteFixture, AnAcceptedCallTabsThroughItsParameters)
     EXPECT_EQ (caret(), P (0, 19));
 }
 
+TEST_F (AutocompleteFixture, ReturnOnATabStopFillsItAndMovesOnAndAClickedRowIsAccepted)
+{
+    load ("x = pr;", P (0, 6));
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    key (juce::KeyPress::returnKey);
+    vexa::test::pumpPending();
+    ASSERT_EQ (editor.getCurrentParameterSelection(), editor.getParameterSelections()[0]);
+
+    typeText (editor, "po");
+    editor.updateAutocomplete (false);
+    ASSERT_NE (editor.getAutocompletePopup(), nullptr);
+    ASSERT_EQ (editor.getAutocompletePopup()->getSelectedInsertText(), "position");
+    key (juce::KeyPress::returnKey);
+
+    // At once, with no stops of its own: the entry fills the first stop and the second becomes the active one.
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+    EXPECT_EQ (text(), "x = print (position, b);");
+    EXPECT_EQ (editor.getCurrentParameterSelection(), editor.getParameterSelections()[1]);
+    EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "b");
+
+    load ("x = pr;", P (0, 6));
+    editor.updateAutocomplete (false);
+    auto* popup = editor.getAutocompletePopup();
+    ASSERT_NE (popup, nullptr);
+    auto* row = popup->getItem (1);
+    ASSERT_EQ (row->token->text, "printLine");
+    vexa::test::Mouse (*row).click (row->getLocalBounds().getCentre().toFloat());
+    vexa::test::pumpPending();
+    EXPECT_EQ (editor.getAutocompletePopup(), nullptr);
+    EXPECT_EQ (text(), "x = printLine ();");
+}
+
 TEST_F (AutocompleteFixture, AClickOnADrawnTabStopMakesItTheActiveOne)
 {
     load ("x = pr;", P (0, 6));
@@ -969,6 +1002,23 @@ TEST_F (EditorFixture, HiddenEditorsOfALargeSharedDocumentWaitUntilActivated)
 
     others.pop_back();
     EXPECT_FALSE (editor.isInactive());
+}
+
+TEST_F (EditorFixture, AnEditorActivatedAfterEditsItMissedFoldsTheirBlocks)
+{
+    load (juce::String::repeatedString ("x\n", 2001));
+    std::vector<std::unique_ptr<TextEditor>> others;
+
+    for (int i = 0; i < 10; ++i)
+        others.push_back (std::make_unique<TextEditor> (doc));
+
+    ASSERT_TRUE (editor.isInactive());
+    code.insertText (0, "f() {\n  y;\n}\n");
+    ASSERT_TRUE (doc.getFoldManager().getRoots().isEmpty());
+
+    editor.activate();
+    ASSERT_EQ (doc.getFoldManager().getRoots().size(), 1);
+    EXPECT_EQ (doc.getFoldManager().getRoots()[0]->getLineRange(), juce::Range<int> (0, 3));
 }
 
 TEST_F (EditorFixture, AClickOnACaretKeepsEveryCaretAndADoubleClickThereSelectsAWordAtEach)

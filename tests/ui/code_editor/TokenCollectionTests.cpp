@@ -281,6 +281,25 @@ TEST_F (PopupFixture, RanksAndScrollsTheRows)
     popup.mouseWheelMove (event, wheel);
     EXPECT_EQ (popup.getShownRange(), juce::Range<int> (0, 7));
 }
+TEST_F (PopupFixture, ANewInputKeepsTheSelectedEntryInView)
+{
+    Autocomplete popup (collection, "ite", {}, 0, editor);
+    ASSERT_EQ (popup.getNumItems(), 10);
+
+    for (int i = 0; i < 8; ++i)
+        popup.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &editor);
+
+    ASSERT_EQ (popup.getItem (popup.getSelectedIndex())->token->text, "item8");
+    popup.setInput ("item", {}, 0);
+    ASSERT_EQ (popup.getNumItems(), 10);
+    EXPECT_EQ (popup.getSelectedIndex(), 8);
+    EXPECT_EQ (popup.getShownRange(), juce::Range<int> (3, 10));
+
+    // An entry that no longer matches leaves the first row selected.
+    popup.setInput ("item1", {}, 0);
+    EXPECT_EQ (popup.getSelectedIndex(), 0);
+}
+
 TEST_F (PopupFixture, ARowBoldsThePartThatMatchesItsInput)
 {
     struct Case
@@ -310,6 +329,8 @@ TEST_F (PopupFixture, ARowBoldsThePartThatMatchesItsInput)
             EXPECT_EQ (piece.font.getTypefacePtr(), expected.getTypefacePtr()) << c.text << " " << i;
             EXPECT_EQ (piece.colour, bold ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0xb2));
         }
+
+        EXPECT_EQ (label.getJustification(), juce::Justification (juce::Justification::left)) << c.text;
     }
 }
 } // namespace
