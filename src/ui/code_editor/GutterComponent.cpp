@@ -421,8 +421,9 @@ void GutterComponent::paint (juce::Graphics& g)
             if (folds.isInDotBlock (l + 1))
                 marker = juce::Colour (0xff88bec5);
 
+            // As wide as whole physical pixels make it.
             auto b = k - 4.0f * s;
-            juce::Rectangle<float> box (pixels.snapX (x0 + (k - b) * 0.5f), top + (r.getHeight() - b) * 0.5f, std::floor (b), b);
+            juce::Rectangle<float> box (pixels.snapX (x0 + (k - b) * 0.5f), top + (r.getHeight() - b) * 0.5f, std::floor (b) * thickness, b);
             g.setColour (marker);
 
             if (state == State::foldedRangeStart)

@@ -266,6 +266,35 @@ TEST_F (GutterFixture, FoldLinesAreWholePhysicalPixelsWideWhenZoomed)
 }
 
 
+TEST_F (GutterFixture, AFoldBoxIsAWholeNumberOfPhysicalPixelsWide)
+{
+    auto& gutter = editor.getGutter();
+    editor.translateView (0.0f, 0.0f);
+    auto marker = gutter.findColour (juce::CodeEditorComponent::lineNumberTextId).withBrightness (0.35f);
+    auto row = juce::Rectangle<float> (0.0f, doc.getLineY (0, TextDocument::LinePart::textTop), 1.0f, doc.getFontHeight())
+                   .transformedBy (editor.getTransform());
+
+    for (auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        // A row between the box's top and its minus sign crosses only its two sides.
+        auto image = vexa::test::paintToImage (editor, scale);
+        auto y = juce::roundToInt ((row.getY() + row.getHeight() * 0.35f) * scale);
+        int first = -1, last = -1;
+
+        auto s = editor.getTransform().mat00;
+        auto right = gutter.getGutterWidth();
+
+        for (int x = juce::roundToInt ((right - 15.0f * s) * scale); x < juce::roundToInt (right * scale); ++x)
+            if (vexa::test::countPixels (image, { x, y, 1, 1 }, marker, 40) == 1)
+                last = first < 0 ? (first = x) : x;
+
+        ASSERT_GE (first, 0) << scale;
+        auto b = 15.0f * s - 4.0f * s;
+        auto p = std::floor (scale) / scale;
+        EXPECT_NEAR ((float) (last - first), std::floor (b) * p * scale, 1.5f) << scale;
+    }
+}
+
 TEST_F (GutterFixture, AFoldedRangeDrawsItsBoxInTheEditorsLineNumberColour)
 {
     auto& gutter = editor.getGutter();
