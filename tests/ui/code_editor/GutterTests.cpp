@@ -406,6 +406,51 @@ TEST_F (GutterFixture, TheBreakpointMenuEditsTheBreakpointAndShowsItsCode)
     click (2, 25.0f, juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE ((bool) b->enabled.getValue());
     EXPECT_EQ (b->getInjectedCode ("x"), "x");
+
+    // The fourth keeps the listeners out of changes, and turned on again tells them at once; the third removes all.
+    Counter counter;
+    gutter.addBreakpointListener (&counter);
+    gutter.addBreakpoint (6);
+    ASSERT_EQ (counter.calls, 1);
+    window.choice = 4;
+    click (2, 25.0f, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_FALSE (gutter.recompileOnBreakpointChange);
+    EXPECT_EQ (counter.calls, 1);
+    gutter.addBreakpoint (7);
+    EXPECT_EQ (counter.calls, 1);
+    click (2, 25.0f, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (gutter.recompileOnBreakpointChange);
+    EXPECT_EQ (counter.calls, 2);
+
+    window.choice = 3;
+    click (2, 25.0f, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (gutter.getBreakpoints().isEmpty());
+    EXPECT_EQ (counter.calls, 3);
+}
+
+TEST_F (GutterFixture, AFlashFadesAwayAndAFoldedBreakpointIsNotDrawn)
+{
+    auto& gutter = editor.getGutter();
+    editor.translateView (0.0f, 0.0f);
+    auto rowOf = [&] (int line) {
+        return juce::Rectangle<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::textTop), 1.0f, doc.getFontHeight())
+            .transformedBy (editor.getTransform())
+            .getSmallestIntegerContainer()
+            .withWidth ((int) gutter.getGutterWidth());
+    };
+
+    auto white = [&] { return vexa::test::countPixels (vexa::test::paintToImage (editor), rowOf (7), juce::Colours::white, 40); };
+    auto unlit = white();
+    gutter.blinkLine (8);
+    EXPECT_GT (white(), unlit + 100);
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return white() == unlit; }));
+
+    gutter.breakpointsArmed = true;
+    gutter.addBreakpoint (3);
+    auto strip = juce::Rectangle<int> (0, 0, (int) gutter.getGutterWidth(), editor.getHeight());
+    EXPECT_GT (vexa::test::countPixels (vexa::test::paintToImage (editor), strip, juce::Colour (0xff683333), 20), 0);
+    doc.getFoldManager().toggleFold (0);
+    EXPECT_EQ (vexa::test::countPixels (vexa::test::paintToImage (editor), strip, juce::Colour (0xff683333), 20), 0);
 }
 
 } // namespace
