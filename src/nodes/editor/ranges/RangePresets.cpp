@@ -72,8 +72,9 @@ RangePresets::RangePresets() : fileToLoad (getRangePresetFile())
     createPreset ("Freq Ratio Detune Coarse", make (0.5, 2.0, 0.0), 1.0);
     createPreset ("Freq Ratio Detune Fine", make (1.0 / 1.1, 1.1, 0.0), 1.0);
 
-    // A file that is there but does not parse may be the user's own work: it stays as it is.
-    fileIsUnreadable = fileToLoad.exists();
+    // A file that is there but does not parse may be the user's own work: it stays as it is. An empty one
+    // holds nothing to keep and gets the defaults.
+    fileIsUnreadable = fileToLoad.exists() && fileToLoad.loadFileAsString().trim().isNotEmpty();
 
     if (! fileIsUnreadable)
         (void) writeFile();

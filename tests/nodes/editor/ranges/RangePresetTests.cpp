@@ -98,12 +98,20 @@ TEST_F (RangePresetFiles, ASavedPresetIsWrittenAtOnceAndIsThereForTheNextList)
 
 TEST_F (RangePresetFiles, AFileThatDoesNotParseStaysAsItIsAndAnEmptyRootGivesNoPresets)
 {
-    for (const auto* broken : { "not <xml", "" })
+    ASSERT_TRUE (file.replaceWithText ("not <xml"));
+    RangePresets presets;
+    EXPECT_EQ (presets.size(), 10);
+    EXPECT_EQ (file.loadFileAsString(), "not <xml");
+
+    // An empty file holds nothing to keep: it gets the defaults, and a saved preset is written after them.
+    for (const auto* empty : { "", " \n" })
     {
-        ASSERT_TRUE (file.replaceWithText (broken));
-        RangePresets presets;
-        EXPECT_EQ (presets.size(), 10);
-        EXPECT_EQ (file.loadFileAsString(), broken);
+        ASSERT_TRUE (file.replaceWithText (empty));
+        RangePresets defaults;
+        EXPECT_EQ (defaults.size(), 10);
+        EXPECT_TRUE (file.loadFileAsString().startsWith ("<Ranges>"));
+        EXPECT_TRUE (defaults.savePreset ("Mine", {}, RangePresets::noMidValue).wasOk());
+        EXPECT_EQ (RangePresets()[10].name, "Mine");
     }
 
     ASSERT_TRUE (file.replaceWithText ("<Ranges/>"));
