@@ -4,7 +4,10 @@
 #include "nodes/editor/PropertyEditor.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "support/Painting.h"
+#include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace vexa::test
 {
@@ -49,6 +52,12 @@ TEST (PropertyRows, EachIdGetsItsKindOfRow)
     data.setProperty ("SplitSignal", false, nullptr);
     EXPECT_TRUE (
         pumpUntil ([&] { return dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText() == "Disabled"; }));
+
+    // A click stores the new state as a bool, and the row relabels itself from the stored value.
+    dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return data["SplitSignal"].isBool() && (bool) data["SplitSignal"]; }));
+    EXPECT_TRUE (
+        pumpUntil ([&] { return dynamic_cast<ToggleButtonPropertyComponent&> (*toggle).getButton().getButtonText() == "Enabled"; }));
 
     // The row is chosen by the whole id; only its label is the part after the last dot.
     auto dotted = createPropertyComponent (data, "core.clone.SplitSignal", nullptr);
@@ -257,6 +266,10 @@ TEST_F (PropertyEditors, ACallbackEntryOffersTheScriptsOneArgumentFunctionsAndOt
     EXPECT_EQ (box->getItemText (1), "N.one");
     EXPECT_EQ (box->getText(), "N.one");
 
+    // A choice in the box is stored as its text.
+    box->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (entry["Value"].toString(), "first");
+
     juce::ValueTree toggleEntry ("Property", { { "ID", "core.oscillator.UseFreqDomain" }, { "Value", false } });
     nodalis::NodePropertyComponent toggleRow (root, toggleEntry);
     auto* button = dynamic_cast<juce::TextButton*> (toggleRow.getChildComponent (0)->getChildComponent (0));
@@ -312,5 +325,73 @@ TEST (PropertyRows, AnEntryTextKeepsWhatWasTypedWhenItsRowCloses)
     }
 
     EXPECT_EQ (entry["Value"].toString(), "typed");
+}
+} // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (PropertyRows, AnEntryTextIsStoredOnReturnAndOnFocusLossAndEscapeBringsBackTheStoredText)
+{
+    juce::ValueTree entry ("Property", { { "ID", "core.file.Name" }, { "Value", "stored" } });
+    nodalis::NodePropertyComponent row (nullptr, entry);
+    row.setSize (300, 25);
+    showInWindow (row);
+
+    auto* text = dynamic_cast<juce::TextEditor*> (row.getChildComponent (0)->getChildComponent (0));
+    ASSERT_NE (text, nullptr);
+
+    // The editor tells its listeners of Return, Escape and focus loss asynchronously.
+    WindowMouse (*text).click ({ 20.0f, 12.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return text->hasKeyboardFocus (false); }));
+
+    text->selectAll();
+    typeText (*text, "typed");
+    EXPECT_EQ (text->getText(), "typed");
+    ASSERT_TRUE (pressKey (*text, juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpUntil ([&] { return text->getText() == "stored"; }));
+    EXPECT_EQ (entry["Value"].toString(), "stored");
+
+    text->selectAll();
+    typeText (*text, "returned");
+    ASSERT_TRUE (pressKey (*text, juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return entry["Value"].toString() == "returned"; }));
+
+    text->selectAll();
+    typeText (*text, "left");
+    EXPECT_EQ (entry["Value"].toString(), "returned");
+    text->giveAwayKeyboardFocus();
+    EXPECT_TRUE (pumpUntil ([&] { return entry["Value"].toString() == "left"; }));
+}
+
+TEST (PropertyRows, AClickOnAColourOpensASelectorBesideItInTheViewportWhoseChoiceIsStored)
+{
+    juce::ValueTree data ("Node", { { "NodeColour", (juce::int64) 0xff102030 } });
+    auto canvas = std::make_unique<juce::Component>();
+    canvas->setSize (800, 600);
+    auto row = std::make_unique<ColourSelectorPropertyComponent> (data, "NodeColour", nullptr);
+    auto& colourRow = *row;
+    colourRow.setBounds (100, 50, 200, 25);
+    auto& comp = colourRow.getColourComp();
+    comp.setBounds (0, 0, 200, 25);
+    canvas->addAndMakeVisible (colourRow);
+
+    ZoomableViewport viewport (std::move (canvas));
+    viewport.setSize (500, 400);
+    showInWindow (viewport);
+
+    const auto findBox = [&] { return vexa::findDescendant<juce::CallOutBox> (viewport); };
+    Mouse (comp).click ({ 150.0f, 12.0f });
+    ASSERT_TRUE (pumpUntil ([&] { return findBox() != nullptr; }));
+
+    auto* selector = vexa::findDescendant<juce::ColourSelector> (*findBox());
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector->getCurrentColour(), juce::Colour (0xff102030));
+    EXPECT_TRUE (findBox()->getBounds().intersects (viewport.getLocalArea (&comp, comp.getLocalBounds()).expanded (40)));
+
+    selector->setCurrentColour (juce::Colour (0x80ff0000));
+    EXPECT_TRUE (pumpUntil ([&] { return data["NodeColour"].isInt64() && (juce::int64) data["NodeColour"] == (juce::int64) 0x80ff0000; }));
+
+    findBox()->dismiss();
+    EXPECT_TRUE (pumpUntil ([&] { return findBox() == nullptr; }));
 }
 } // namespace vexa::test
