@@ -2,6 +2,7 @@
 #include "nodes/graph/containers/NodeContainer.h"
 #include "nodes/graph/node/InterpretedNode.h"
 #include "nodes/graph/node/Parameter.h"
+#include "data/VariantBuffer.h"
 #include "support/MessageLoop.h"
 #include "support/Signals.h"
 
@@ -416,5 +417,62 @@ TEST_F (NetworkFixture, AScopedNodeHolderTakesTheNodesThatAreCreatedMeanwhile)
         EXPECT_EQ (&network->getCurrentHolder(), network.get());
         EXPECT_EQ (network->getNodeWithId ("gain"), original);
     }
+}
+
+TEST_F (NetworkFixture, AScriptProcessesOneBlockOfEqualBuffersAndUndoesOnlyWhileUndoIsOn)
+{
+    DspNetwork::Ptr network (
+        new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "gain") })), false));
+    auto* gain = network->getNodeWithId ("gain");
+    ASSERT_NE (gain, nullptr);
+    gain->findParameterById ("Gain")->setValueWithUndo (-6.0206);
+    gain->findParameterById ("Smoothing")->setValueWithUndo (0.0);
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+
+    const auto buffer = [] (int numSamples)
+    {
+        auto* b = new VariantBuffer (numSamples);
+        b->fill (1.0f);
+        return juce::var (b);
+    };
+
+    const auto process = [&] (const juce::var& buffers)
+    {
+        const std::vector<juce::var> arguments { buffers };
+        network->callMethod ("processBlock", arguments);
+    };
+
+    const auto firstSample = [] (const juce::var& buffers, int channel)
+    { return VariantBuffer::fromVar ((*buffers.getArray())[channel])->getSamples()[0]; };
+
+    // Two buffers of one length are one stereo block.
+    const juce::var stereo = juce::Array<juce::var> { buffer (512), buffer (512) };
+    process (stereo);
+    EXPECT_NEAR (firstSample (stereo, 0), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (VariantBuffer::fromVar ((*stereo.getArray())[1])->getSamples()[511], 0.5f, 1.0e-4f);
+
+    // Buffers of different lengths process nothing, and neither does a value that is no list.
+    const juce::var uneven = juce::Array<juce::var> { buffer (512), buffer (256) };
+    process (uneven);
+    EXPECT_EQ (firstSample (uneven, 0), 1.0f);
+    EXPECT_EQ (firstSample (uneven, 1), 1.0f);
+    process (buffer (512));
+
+    // While undo is off, "undo" answers false and leaves the value, also with a change recorded before; once it is on again,
+    // the change is taken back.
+    const auto undo = [&] { return network->callMethod ("undo", std::vector<juce::var>()); };
+    auto* parameter = gain->findParameterById ("Gain");
+    parameter->setValueWithUndo (-12.0);
+    network->setEnableUndoManager (true);
+    parameter->setValueWithUndo (-3.0);
+    network->setEnableUndoManager (false);
+    EXPECT_EQ (undo(), juce::var (false));
+    EXPECT_DOUBLE_EQ (parameter->getValue(), -3.0);
+
+    network->setEnableUndoManager (true);
+    EXPECT_EQ (undo(), juce::var (true));
+    EXPECT_DOUBLE_EQ (parameter->getValue(), -12.0);
+    network->setEnableUndoManager (false);
 }
 } // namespace vexa::test
