@@ -44,8 +44,9 @@ juce::ValueTree expandNetworkData (const juce::String& text)
 } // namespace
 
 FrontendHostFactory::FrontendHostFactory (DspNetwork* network, std::shared_ptr<dll::FactoryBase> factory)
-    : NodeFactory (network), projectFactory (std::move (factory))
+    : NodeFactory (network), projectFactory (std::dynamic_pointer_cast<dll::StaticLibraryHostFactory> (std::move (factory)))
 {
+    // Only the product's own compiled nodes are offered here; a factory of another kind lists none.
     if (projectFactory == nullptr)
         return;
 

@@ -651,4 +651,31 @@ TEST_F (CompiledNetworks, StoredDataThatDoesNotDecodeIsAnErrorAndTheAudioPasses)
     network.process (buffer);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 3), 0.5f);
 }
+
+/** A factory of compiled networks that is not the product's static one. */
+struct ForeignFactory : dll::FactoryBase
+{
+    int getNumNodes() const override { return 1; }
+    juce::String getNodeId (int index) const override { return index == 0 ? "probe" : ""; }
+    int getNumDataObjects (int, plyx::ExternalData::DataType) const override { return 0; }
+    int getWrapperType (int) const override { return 0; }
+    int getHash (int) const override { return -1; }
+    bool isThirdPartyNode (int) const override { return false; }
+    bool initOpaqueNode (OpaqueNode&, int, bool) override { return false; }
+    Error getError() const override { return {}; }
+    void clearError() override {}
+};
+
+TEST (CompiledNetworkFactories, OnlyTheProductsStaticFactoryOffersItsNodesUnderProject)
+{
+    auto project = makeTestProject();
+    project.networkFactory = std::make_shared<ForeignFactory>();
+    TestController foreign { std::move (project) };
+    NetworkHolderEffect holder { &foreign };
+
+    DspNetwork::Ptr network (new DspNetwork (holder, makeNetwork ("net", makeNode ("container.chain", "net")), false));
+    EXPECT_FALSE (network->getListOfAllAvailableModuleIds().contains ("project.probe"));
+    EXPECT_EQ (network->getNodeWithId ("probe"), nullptr);
+    ASSERT_NE (network->getRootNode(), nullptr);
+}
 } // namespace vexa::test
