@@ -7,6 +7,7 @@
 #include "support/Signals.h"
 
 #include <cmath>
+#include <thread>
 #include <functional>
 #include <limits>
 
@@ -474,5 +475,31 @@ TEST_F (NetworkFixture, AScriptProcessesOneBlockOfEqualBuffersAndUndoesOnlyWhile
     EXPECT_EQ (undo(), juce::var (true));
     EXPECT_DOUBLE_EQ (parameter->getValue(), -12.0);
     network->setEnableUndoManager (false);
+}
+
+TEST_F (NetworkFixture, ANetworkWithASelectionGoesOnAnotherThreadWhileTheMessageThreadWaitsForIt)
+{
+    DspNetwork::Ptr network (new DspNetwork (
+        holder, makeNetwork ("net", makeNode ("container.chain", "net", { makeNode ("core.gain", "a"), makeNode ("core.gain", "b") })),
+        false));
+
+    struct Heard : DspNetwork::SelectionListener
+    {
+        void selectionChanged (const juce::Array<NodeBase::WeakPtr>& now) override { selected = now.size(); }
+        int selected = 0;
+    } heard;
+
+    network->addSelectionListener (&heard);
+    pumpPending(); // the updater registers itself on the message thread, after the network is made
+    network->selectNodeWithModifiers (network->getNodeWithId ("a"), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return heard.selected == 1; }));
+
+    // A change still on its way when the network goes, which no one waits for the message thread to take back.
+    network->getSelection().addToSelection (network->getNodeWithId ("b"));
+    std::thread releaser ([&network] { network = nullptr; });
+    releaser.join();
+
+    pumpPending();
+    EXPECT_EQ (heard.selected, 1);
 }
 } // namespace vexa::test
