@@ -334,5 +334,51 @@ TEST_F (JuceNode, TheChorusTakesOnlyWhatItCanHandle)
     set ("Mix", 0.5);
     EXPECT_GT (vexa::test::getLargestDifference (process (input), input), 0.01f);
 }
+
+/** Keeps the conditions it was prepared with. */
+struct SpecRecorder
+{
+    void prepare (const juce::dsp::ProcessSpec& spec) { specs.push_back (spec); }
+    void process (const juce::dsp::ProcessContextReplacing<float>&) {}
+    std::vector<juce::dsp::ProcessSpec> specs;
+};
+
+struct RecordingWrapper : jdsp::base::jwrapper<SpecRecorder, 1>
+{
+    SpecRecorder& recorder() { return *objects.begin(); }
+};
+
+TEST (JuceNodeSpecs, AProcessorIsPreparedWithTheNetworksConditionsAndNeverWithNone)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize, channels;
+        double expectedRate;
+        juce::uint32 expectedBlockSize, expectedChannels;
+    };
+
+    const std::initializer_list<Case> cases {
+        { 48000.0, 512, 2, 48000.0, 512, 2 },
+        { 0.0, 0, 0, 44100.0, 1, 1 }, // JUCE's processors divide by a zero rate and assert on empty blocks
+        { 44100.0, 1, ProcessDataDyn::maxNumChannels + 4, 44100.0, 1, (juce::uint32) ProcessDataDyn::maxNumChannels },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordingWrapper node;
+        PrepareSpecs specs;
+        specs.sampleRate = c.rate;
+        specs.blockSize = c.blockSize;
+        specs.numChannels = c.channels;
+        node.prepare (specs);
+
+        ASSERT_EQ (node.recorder().specs.size(), 1u);
+        const auto& spec = node.recorder().specs.front();
+        EXPECT_EQ (spec.sampleRate, c.expectedRate);
+        EXPECT_EQ (spec.maximumBlockSize, c.expectedBlockSize);
+        EXPECT_EQ (spec.numChannels, c.expectedChannels);
+    }
+}
 } // namespace
 } // namespace nodalis
