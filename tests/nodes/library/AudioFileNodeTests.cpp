@@ -435,6 +435,34 @@ TEST_F (AudioFileNode, AStretchedFileKeepsItsPitch)
     EXPECT_NEAR (frequency, 441.0, 10.0);
     EXPECT_GT (heard.getMagnitude (0, 0, heard.getNumSamples()), 0.3f);
 }
+TEST_F (AudioFileNode, AStretchPlayerTakesNoSampleMapAndPlaysAMonoFileOnBothChannels)
+{
+    file->loadFromEmbeddedData (makeSine (1, 88200, 441.0, 44100.0), 44100.0);
+    create<core::stretch_player<1>> (44100.0, 512, 2);
+    bind();
+
+    const auto deactivated = file->getDeactivatedXYZProviders();
+    EXPECT_EQ (deactivated.size(), 2);
+    EXPECT_TRUE (deactivated.contains ("SampleMap") && deactivated.contains ("SFZ"));
+
+    set ("TimeRatio", 1.5);
+    set ("Gate", 0.0);
+    set ("Gate", 1.0);
+
+    float loudest = 0.0f;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        const auto out = process (silence (2, 512));
+        loudest = std::max (loudest, out.getMagnitude (0, 0, 512));
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << "block " << block << ", sample " << i;
+    }
+
+    EXPECT_GT (loudest, 0.3f);
+}
+
 TEST_F (AudioFileNode, AStretchPlayerReadsAcrossTheFilesEndAtTheLargestRatioAndWrapsEveryPosition)
 {
     const auto playedTo = [this] { return (double) file->getUpdater().getLastDisplayValue(); };
