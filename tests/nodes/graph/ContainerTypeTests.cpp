@@ -382,6 +382,17 @@ TEST_F (NetworkFixture, AnAdjustableBlockFallsBackTo64AndPreparesItsChildrenForI
     EXPECT_EQ (rig.getProbe ("framed").frameWidths, (std::vector { 1, 2 }));
     EXPECT_EQ (rig.getProbe ("next").frameWidths, (std::vector { 1, 2 }));
 
+    // So it is for a split, which hands each child its own copy of the frame.
+    rig.add (makeNode ("container.framex_block", "splitFrames", { makeNode ("container.split", "split", { probe ("left"), probe ("right") }) }));
+    auto* split = rig.network->getNodeWithId ("split");
+    ASSERT_NE (split, nullptr);
+
+    for (const auto width : { 1, 2, 3 })
+        split->processFrame (std::span (samples.data(), (size_t) width));
+
+    EXPECT_EQ (rig.getProbe ("left").frameWidths, (std::vector { 1, 2 }));
+    EXPECT_EQ (rig.getProbe ("right").frameWidths, (std::vector { 1, 2 }));
+
     // Never prepared, a valid size is only kept.
     DspNetwork::Ptr idle (new DspNetwork (holder, makeNetwork ("idle", makeNode ("container.chain", "idle", { makeNode ("container.fix_blockx", "x") })), false));
     auto* unprepared = dynamic_cast<FixedBlockXNode*> (idle->getNodeWithId ("x"));
