@@ -1,5 +1,6 @@
 #include "scripting/processors/JavascriptSynthesiser.h"
 
+#include "core/processors/ProcessorHelpers.h"
 #include "core/processors/effects/EffectProcessorChain.h"
 #include "core/processors/modulators/ModulatorChain.h"
 #include "modules/synths/NodalisVoiceKiller.h"
@@ -95,16 +96,9 @@ void JavascriptSynthesiser::registerApiClasses (VexaJavascriptEngine& engine)
 
 void JavascriptSynthesiser::bindVoiceKiller()
 {
-    const auto* handler = getGainChain().getHandler();
-
-    for (int i = 0; i < handler->getNumProcessors(); ++i)
-    {
-        if (auto* killer = dynamic_cast<NodalisVoiceKiller*> (handler->getProcessor (i)))
-        {
-            setVoiceResetter (killer);
-            return;
-        }
-    }
+    // The first killer anywhere below the gain chain, in the order of the tree.
+    if (auto* killer = ProcessorHelpers::getFirstProcessorWithType<NodalisVoiceKiller> (&getGainChain()))
+        setVoiceResetter (killer);
 }
 
 void JavascriptSynthesiser::prepareToPlay (double sampleRate, int samplesPerBlock)

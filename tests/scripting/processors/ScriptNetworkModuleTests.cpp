@@ -2,6 +2,8 @@
 #include "core/processors/ProcessorHelpers.h"
 #include "core/processors/registry/ModuleRegistry.h"
 #include "core/support/TestController.h"
+#include "modules/modulators/LfoModulator.h"
+#include "modules/modulators/ModulatorModules.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "modules/synths/NodalisVoiceKiller.h"
 #include "modules/synths/SynthFixture.h"
@@ -696,6 +698,23 @@ TEST_F (ScriptSynthesiser, AVoiceKillerBindsItselfFromTheGainChainAlone)
 
     auto& killer = addModule<NodalisVoiceKiller> (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
     ASSERT_TRUE (pumpUntil ([&] { return killer.isRegisteredWithSynth(); }));
+    EXPECT_EQ (synth.getVoiceResetter(), static_cast<plyx::Types::VoiceResetter*> (&killer));
+    EXPECT_EQ (synth.getActiveNetwork()->getVoiceResetter(), synth.getVoiceResetter());
+}
+
+TEST_F (ScriptSynthesiser, APreparedSynthFindsAVoiceKillerAnywhereBelowItsGainChain)
+{
+    registerModulatorModules (controller.getModuleRegistry());
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+
+    // A killer inside another modulator's chain does not bind itself, but the synth's own search reaches it.
+    auto& lfo = addModule<LfoModulator> (synth.getGainChain(), LfoModulator::typeId, "Lfo");
+    auto& intensity = dynamic_cast<Chain&> (*lfo.getChildProcessor (LfoModulator::IntensityChain));
+    auto& killer = addModule<NodalisVoiceKiller> (intensity, NodalisVoiceKiller::typeId, "Nested");
+    ASSERT_TRUE (pumpUntil ([&] { return killer.isRegisteredWithSynth(); }));
+    ASSERT_EQ (synth.getVoiceResetter(), nullptr);
+
+    synth.prepareToPlay (sampleRate, blockSize);
     EXPECT_EQ (synth.getVoiceResetter(), static_cast<plyx::Types::VoiceResetter*> (&killer));
     EXPECT_EQ (synth.getActiveNetwork()->getVoiceResetter(), synth.getVoiceResetter());
 }
