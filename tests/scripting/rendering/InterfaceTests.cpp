@@ -499,6 +499,21 @@ TEST_F (Interface, AViewportIsAtTheScriptsPositionAsSoonAsItIsShown)
         << "a new view keeps where the person scrolled to";
 }
 
+TEST_F (Interface, APanelShowsTheScriptsCursorAsSoonAsItIsShownAndEachNewOneAfterwards)
+{
+    recompile (R"(const var p = Content.addPanel ("p", 0, 0);
+                  p.setMouseCursor ("CrosshairCursor", 0xffffffff, [0, 0]);)");
+
+    // Nothing is pumped, so the cursor comes with the panel's own registration.
+    ScriptContentComponent shown (*script);
+    auto* control = shown.findControlFor (component ("p").get());
+    ASSERT_NE (control, nullptr);
+    EXPECT_EQ (control->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+
+    evaluate (R"(p.setMouseCursor ("PointingHandCursor", 0xffffffff, [0, 0]))");
+    EXPECT_TRUE (pumpUntil ([&] { return control->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor); }));
+}
+
 TEST_F (Interface, APanelPaintsItsRoutineAndHearsTheMouse)
 {
     open (R"(const var p = Content.addPanel ("p", 10, 10);
