@@ -1,4 +1,5 @@
 #include "base/debug/ApiProviderBase.h"
+#include "scripting/language/debug/DebugEntries.h"
 #include "scripting/objects/MidiList.h"
 #include "scripting/processors/ScriptFixture.h"
 
@@ -66,7 +67,7 @@ TEST_F (MidiLists, RestoreAsFarAsTheTextDecodes)
 
 TEST_F (MidiLists, ShowEachEntryAsAChildInTheDebugger)
 {
-    compile ("const list = Engine.createMidiList(); list.setValue(127, 42);");
+    compile ("var list = Engine.createMidiList(); list.setValue(127, 42);");
     auto* list = objectAs<ScriptingObjects::MidiList> (script->getScriptEngine()->evaluate ("list"));
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->getChildCount(), 128);
@@ -76,5 +77,13 @@ TEST_F (MidiLists, ShowEachEntryAsAChildInTheDebugger)
     EXPECT_EQ (list->getChildElement (127)->getNameText(), "%PARENT%[127]");
     EXPECT_EQ (list->getChildElement (127)->getValueText(), "42");
     EXPECT_EQ (list->getObjectName().toString(), "MidiList");
+
+    // An entry that the debugger still shows once its list has gone reads as nothing at all.
+    const auto entry = list->getChildElement (127);
+    auto* element = dynamic_cast<LambdaValueInformation*> (entry.get());
+    ASSERT_NE (element, nullptr);
+    evaluate ("list = undefined;");
+    EXPECT_EQ (entry->getValueText(), "");
+    EXPECT_TRUE (element->getValueCopy().isVoid()) << element->getDataTypeText();
 }
 } // namespace vexa::test

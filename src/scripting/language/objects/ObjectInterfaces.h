@@ -9,10 +9,10 @@ namespace vexa
 class AssignableObject
 {
 public:
-    /** Reads one element each time it is called. Undefined once the object has gone. */
+    /** Reads one element each time it is called. Empty once the object has gone. */
     struct IndexedValue
     {
-        juce::var operator()() const { return object != nullptr ? object->getAssignedValue (index) : juce::var::undefined(); }
+        juce::var operator()() const { return object != nullptr ? object->getAssignedValue (index) : juce::var(); }
 
         juce::WeakReference<AssignableObject> object;
         int index = 0;
