@@ -1,5 +1,6 @@
 #include "ContentFixture.h"
 #include "modules/AudioThreadAttributes.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
@@ -362,6 +363,16 @@ TEST_F (ComponentTypeTest, AComponentRegisteredAtItsProcessorShowsThatSlot)
     EXPECT_EQ (pack.getNumDataObjects (plyx::ExternalData::DataType::Table), 0);
     EXPECT_TRUE (pack.getOptionsFor ("processorId").contains ("Interface"));
     EXPECT_FALSE (pack.getOptionsFor ("processorId").contains ("Gain"));
+}
+
+TEST_F (ComponentTypeTest, AWaveformOffersTheModulesWithAudioFilesAndThenEverySampler)
+{
+    auto& synths = *controller.getMainSynthChain()->getHandler();
+    synths.add (std::make_unique<ModulatorSampler> (&controller, "Sampler", 8));
+    compile ("var w = Content.addAudioWaveform('W', 0, 0); w.registerAtParent(0); var pack = Content.addSliderPack('Pack', 0, 0);");
+
+    EXPECT_EQ (get ("W").getOptionsFor ("processorId"), juce::StringArray ("Interface", "Sampler"));
+    EXPECT_FALSE (get ("Pack").getOptionsFor ("processorId").contains ("Sampler")) << "only a waveform follows a sampler";
 }
 
 // The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread,
