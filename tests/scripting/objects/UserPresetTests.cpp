@@ -206,6 +206,19 @@ TEST_F (UserPresets, GiveAndTakeTheSavedControlsAsObjects)
             "[1, Knob, 0.25]" },
           { "saved[0].value = 0.75; h.updateSaveInPresetComponents(saved); knob.getValue()", "0.75" } });
 }
+
+TEST_F (UserPresets, ConnectedControlsTakeTheValuesTheirModulesHoldWhenAsked)
+{
+    compile ("Content.makeFrontInterface(600, 400); var h = Engine.createUserPresetHandler();"
+             "const knob = Content.addKnob('Knob', 0, 0); knob.set('processorId', '" + chain().getId() + "'); knob.set('parameterId', 'Gain');"
+             "const free = Content.addKnob('Free', 0, 0);");
+    run ("free.setValue(0.75);");
+    chain().setAttribute (ModulatorSynth::Gain, 0.5f, juce::dontSendNotification);
+    ASSERT_EQ (evaluate ("[knob.getValue(), free.getValue()]"), "[0.0, 0.75]");
+
+    run ("h.updateConnectedComponentsFromModuleState();");
+    EXPECT_EQ (evaluate ("[knob.getValue(), free.getValue()]"), "[0.5, 0.75]") << "a control connected to nothing keeps its value";
+}
 } // namespace vexa::test
 
 namespace vexa::test
