@@ -68,6 +68,10 @@ TEST_F (Voices, EventsReachTheVoicesThatTheyConcern)
     EXPECT_EQ (send (Type::TimerEvent), "5:TimerEvent:9 2:TimerEvent:9");
     EXPECT_EQ (send (Type::AllNotesOff), "5:NoteOff:0 2:NoteOff:0");
 
+    start (5, 1);
+    EXPECT_EQ (table.size(), 2) << "a voice started again while it is recorded is kept once";
+    EXPECT_EQ (send (Type::NoteOff, 105), "5:NoteOff:9");
+
     table.clear();
     EXPECT_EQ (table.size(), 0);
     EXPECT_EQ (send (Type::TimerEvent), "") << "a cleared table hands nothing to voice 0";
