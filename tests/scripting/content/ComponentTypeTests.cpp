@@ -114,6 +114,35 @@ TEST_F (ComponentTypeTest, ATableConnectsToAModulesTable)
     EXPECT_EQ (dynamic_cast<Table*> (get<ScriptTable> ("Viewer").getUsedDataObject().get()), module->getTable (0));
 }
 
+TEST_F (ComponentTypeTest, ATableAnnouncesItsSnapValuesAndPopupAndResetsTheModulesTable)
+{
+    compile (R"(var own = Content.addTable('Own', 0, 0);
+                var linked = Content.addTable('Linked', 0, 0); linked.set('processorId', 'Interface');)");
+    EXPECT_NEAR (number ("own.getTableValue(0.5)"), 0.5, 0.01) << "a new table is a straight line";
+
+    struct : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override { heard.add (id.toString()); }
+        juce::StringArray heard;
+    } listener;
+
+    auto tree = get ("Own").getPropertyValueTree();
+    tree.addListener (&listener);
+    const auto parameterBefore = get ("Own").get ("parameterId");
+    run ("own.setSnapValues([0.25, 0.5]); own.setSnapValues(5); own.setTablePopupFunction(function(x, y) { return 'x'; });");
+    tree.removeListener (&listener);
+    EXPECT_EQ (listener.heard, juce::StringArray ("parameterId", "parameterId", "parameterId"));
+    EXPECT_EQ (get ("Own").get ("parameterId"), parameterBefore);
+    EXPECT_EQ (module->softErrors, juce::StringArray ("You must call setSnapValues with an array"));
+
+    auto& table = *module->getTable (0);
+    const auto straight = table.exportPoints();
+    table.addTablePoint (0.5f, 0.9f);
+    ASSERT_NE (table.exportPoints(), straight);
+    get ("Linked").restoreDefaultValue();
+    EXPECT_EQ (table.exportPoints(), straight) << "the module's own table is reset";
+}
+
 // Asking a component for its data finds what its holder has now, and the component shows that from then on.
 TEST_F (ComponentTypeTest, AComponentShowsTheObjectThatItsHolderGaveLast)
 {
