@@ -158,6 +158,29 @@ TEST_F (ComponentTypeTest, AComponentShowsTheObjectThatItsHolderGaveLast)
     EXPECT_TRUE (owner.exportAsValueTree().hasProperty ("data"));
 }
 
+TEST_F (ComponentTypeTest, ASliderPackHandsAnArrayToItsFollowersAndCallsBackOnlyForAChangeOfAll)
+{
+    compile (R"(var a = Content.addSliderPack('A', 0, 0);
+                var b = Content.addSliderPack('B', 0, 0);
+                b.set('linkedTo', 'A');)");
+
+    run ("a.setValue([0.25, 0.5, 0.75, 1.0, 0.0]);");
+    EXPECT_EQ (number ("a.getNumSliders()"), 5);
+    EXPECT_EQ (number ("b.getNumSliders()"), 5) << "the follower takes the sliders too";
+    EXPECT_EQ (number ("b.getSliderValueAt(2)"), 0.75);
+    EXPECT_EQ (takeCalls(), "");
+
+    run ("a.set('sliderAmount', 16); a.setAllValues(0.5); a.setAllValues([0.25, 0.75]);");
+    EXPECT_EQ (text ("[a.getSliderValueAt(0), a.getSliderValueAt(1), a.getSliderValueAt(2), a.getNumSliders()].join(' ')"), "0.25 0.75 0.5 16");
+    ASSERT_TRUE (pumpUntil ([&] { return takeCalls() == "A"; }));
+    EXPECT_EQ (number ("lastValue"), -1) << "a change of all slider values calls back with -1";
+
+    run ("a.setSliderAtIndex(3, 0.125); a.setAllValueChangeCausesCallback(false); a.setAllValues(0.0);");
+    pumpPending();
+    EXPECT_EQ (takeCalls(), "") << "neither a single slider set by the script nor a change of all without the flag calls back";
+    EXPECT_EQ (number ("a.getSliderValueAt(3)"), 0.0);
+}
+
 TEST_F (ComponentTypeTest, AStoredSliderPackSetsUpTheModulesPack)
 {
     module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>

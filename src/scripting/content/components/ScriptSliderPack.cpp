@@ -132,7 +132,8 @@ void ScriptSliderPack::setValue (const juce::var& newValue)
     if (const auto data = getUsedDataAs<SliderPackData>(); data != nullptr && hasSliders)
         data->setFromVar (newValue);
 
-    ComplexDataScriptComponent::setValue (hasSliders ? juce::var (-1) : newValue);
+    // The value itself, so that linked packs take the same sliders.
+    ComplexDataScriptComponent::setValue (newValue);
 }
 
 void ScriptSliderPack::changed()
