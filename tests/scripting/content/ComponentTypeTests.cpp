@@ -181,6 +181,40 @@ TEST_F (ComponentTypeTest, ASliderPackHandsAnArrayToItsFollowersAndCallsBackOnly
     EXPECT_EQ (number ("a.getSliderValueAt(3)"), 0.0);
 }
 
+TEST_F (ComponentTypeTest, ASliderPacksWidthsRangeAndBufferFollowTheirOwnRules)
+{
+    compile ("var pack = Content.addSliderPack('Pack', 0, 0); pack.set('sliderAmount', 4);");
+    auto& pack = get<ScriptSliderPack> ("Pack");
+    auto& data = dynamic_cast<SliderPackData&> (*pack.getUsedDataObject());
+
+    struct : SafeChangeListener
+    {
+        void changeListenerCallback (SafeChangeBroadcaster*) override { ++heard; }
+        int heard = 0;
+    } widths;
+
+    pack.addChangeListener (&widths);
+    run ("pack.setWidthArray([0, 0.5, 1]); pack.setWidthArray(3);");
+    EXPECT_EQ (module->softErrors, juce::StringArray ("Width array length must be numSliders + 1", "Width array length must be numSliders + 1"));
+    EXPECT_EQ (pack.getWidthArray(), juce::Array<juce::var> (0, 0.5, 1)) << "a wrong length is stored all the same, a non-array not at all";
+    EXPECT_TRUE (pumpUntil ([&] { return widths.heard == 1; }));
+    pack.removeChangeListener (&widths);
+
+    run ("pack.set('min', 2); pack.set('max', 1);");
+    EXPECT_EQ (data.getRange(), juce::Range<double> (2.0, 2.0)) << "the maximum stays at least the minimum";
+
+    const auto parameter = pack.get ("parameterId");
+    run ("pack.set('parameterId', 'Gain');");
+    EXPECT_EQ (pack.get ("parameterId"), parameter);
+    EXPECT_EQ (pack.getOptionsFor ("stepSize"), juce::StringArray ("0.01", "0.1", "1.0"));
+
+    // The buffer is the data's own: a script that writes into it changes the sliders.
+    run ("var b = pack.getDataAsBuffer(); b[1] = 2.0;");
+    EXPECT_EQ (data.getValue (1), 2.0f);
+    run ("pack.setUsePreallocatedLength(8); pack.setValue([2, 2, 2, 2, 2, 2, 2, 2, 2, 2]);");
+    EXPECT_EQ (number ("pack.getNumSliders()"), 8) << "a preallocated length takes at most that many";
+}
+
 TEST_F (ComponentTypeTest, AStoredSliderPackSetsUpTheModulesPack)
 {
     module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>
