@@ -3,6 +3,7 @@
 #include "modules/sampler/ModulatorSampler.h"
 #include "data/SliderPackData.h"
 #include "data/Table.h"
+#include "scripting/content/components/ScriptAudioWaveform.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
 #include "scripting/content/components/ScriptImage.h"
 #include "scripting/content/components/ScriptPanel.h"
@@ -454,11 +455,15 @@ TEST_F (ComponentTypeTest, AComponentRegisteredAtItsProcessorShowsThatSlot)
 TEST_F (ComponentTypeTest, AWaveformOffersTheModulesWithAudioFilesAndThenEverySampler)
 {
     auto& synths = *controller.getMainSynthChain()->getHandler();
-    synths.add (std::make_unique<ModulatorSampler> (&controller, "Sampler", 8));
+    auto* sampler = synths.add (std::make_unique<ModulatorSampler> (&controller, "Sampler", 8));
     compile ("var w = Content.addAudioWaveform('W', 0, 0); w.registerAtParent(0); var pack = Content.addSliderPack('Pack', 0, 0);");
 
     EXPECT_EQ (get ("W").getOptionsFor ("processorId"), juce::StringArray ("Interface", "Sampler"));
     EXPECT_FALSE (get ("Pack").getOptionsFor ("processorId").contains ("Sampler")) << "only a waveform follows a sampler";
+
+    EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), nullptr);
+    run ("w.set('processorId', 'Sampler');");
+    EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), sampler);
 }
 
 // The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread,

@@ -3,6 +3,7 @@
 #include "core/controller/SampleManager.h"
 #include "core/processors/ProcessorHelpers.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "scripting/content/ContentSeams.h"
 
 namespace vexa
@@ -44,6 +45,8 @@ juce::StringArray ScriptAudioWaveform::getOptionsFor (const juce::Identifier& id
 
     return options;
 }
+
+ModulatorSampler* ScriptAudioWaveform::getSampler() const { return dynamic_cast<ModulatorSampler*> (getConnectedProcessor()); }
 
 juce::Range<int> ScriptAudioWaveform::getCurrentRange() const
 {

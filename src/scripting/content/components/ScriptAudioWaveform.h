@@ -4,6 +4,8 @@
 
 namespace vexa
 {
+class ModulatorSampler;
+
 /** Shows an audio file with its range and a playback position. */
 class ScriptAudioWaveform final : public ComplexDataScriptComponent
 {
@@ -28,6 +30,9 @@ public:
     juce::StringArray getOptionsFor (const juce::Identifier&) const override;
 
     juce::Range<int> getCurrentRange() const;
+
+    /** The connected module when it is a sampler, whose sounds the display then follows; null otherwise. */
+    ModulatorSampler* getSampler() const;
     void setDefaultFolder (const juce::var& fileObject);
 
     /** From 0 to 1 within the range. */

@@ -162,13 +162,13 @@ private:
 
     static std::unique_ptr<AudioDisplayComponent> createDisplay (ScriptAudioWaveform& component)
     {
-        if (auto* sampler = dynamic_cast<ModulatorSampler*> (component.getConnectedProcessor()))
+        if (auto* sampler = component.getSampler())
             return std::make_unique<SamplerSoundWaveform> (sampler);
 
         return std::make_unique<MultiChannelAudioBufferDisplay>();
     }
 
-    ModulatorSampler* getSampler() const { return dynamic_cast<ModulatorSampler*> (model.getConnectedProcessor()); }
+    ModulatorSampler* getSampler() const { return model.getSampler(); }
     SamplerSoundWaveform* getSamplerWaveform() const { return dynamic_cast<SamplerSoundWaveform*> (&control); }
     MultiChannelAudioBufferDisplay* getBufferDisplay() const { return dynamic_cast<MultiChannelAudioBufferDisplay*> (&control); }
 
