@@ -2,6 +2,7 @@
 #include "modules/AudioThreadAttributes.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "data/SliderPackData.h"
+#include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/Table.h"
 #include "scripting/content/components/ScriptAudioWaveform.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
@@ -464,6 +465,22 @@ TEST_F (ComponentTypeTest, AWaveformOffersTheModulesWithAudioFilesAndThenEverySa
     EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), nullptr);
     run ("w.set('processorId', 'Sampler');");
     EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), sampler);
+}
+
+TEST_F (ComponentTypeTest, AWaveformWithoutDataLeavesItsFolderAlone)
+{
+    compile ("var w = Content.addAudioWaveform('W', 0, 0); w.setDefaultFolder(5);");
+    EXPECT_EQ (module->softErrors, juce::StringArray ("newDefaultFolder must be a File object"));
+
+    // A module's file that another replaced is no longer shown.
+    run ("w.set('processorId', 'Interface');");
+    module->registerExternalObject (plyx::ExternalData::DataType::AudioFile, 0, new MultiChannelAudioBuffer);
+    pumpPending();
+    ASSERT_EQ (get<ScriptAudioWaveform> ("W").getUsedDataObject(), nullptr);
+
+    module->softErrors.clear();
+    run ("w.setDefaultFolder(5);");
+    EXPECT_TRUE (module->softErrors.isEmpty()) << module->softErrors.joinIntoString ("; ");
 }
 
 // The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread,

@@ -59,9 +59,12 @@ void ScriptAudioWaveform::setDefaultFolder (const juce::var& fileObject)
     const auto file = getUsedDataAs<MultiChannelAudioBuffer>();
     const auto* folder = objectAs<ObjectWithFile> (fileObject);
 
+    if (file == nullptr)
+        return;
+
     if (folder == nullptr)
         reportSoftError ("newDefaultFolder must be a File object");
-    else if (const auto provider = file != nullptr ? file->getProvider() : nullptr)
+    else if (const auto provider = file->getProvider())
         provider->setRootDirectory (folder->getFile());
 }
 
