@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "modules/sampler/StreamingFixture.h"
 #include "modules/AudioThreadAttributes.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "data/SliderPackData.h"
@@ -465,6 +466,50 @@ TEST_F (ComponentTypeTest, AWaveformOffersTheModulesWithAudioFilesAndThenEverySa
     EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), nullptr);
     run ("w.set('processorId', 'Sampler');");
     EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), sampler);
+}
+
+TEST_F (ComponentTypeTest, AWaveformStoresItsFileAndRangeAndPlaysWithinTheRange)
+{
+    const TemporaryFolder folder;
+    const auto path = writeSignalFile (folder / "tone.wav", 4000).getFullPathName();
+    compile ("var w = Content.addAudioWaveform('W', 0, 0); w.set('processorId', 'Interface');");
+    auto& waveform = get<ScriptAudioWaveform> ("W");
+    auto& file = dynamic_cast<MultiChannelAudioBuffer&> (*waveform.getUsedDataObject());
+
+    // An older control names its file "fileName".
+    waveform.restoreFromValueTree ({ "Control", { { "id", "W" }, { "fileName", path }, { "rangeStart", 1000 }, { "rangeEnd", 3000 } } });
+    ASSERT_EQ (file.getTotalRange(), juce::Range<int> (0, 4000));
+    EXPECT_EQ (waveform.getCurrentRange(), juce::Range<int> (1000, 3000));
+
+    const auto exported = waveform.exportAsValueTree();
+    EXPECT_EQ ((int) exported["rangeStart"], 1000);
+    EXPECT_EQ ((int) exported["rangeEnd"], 3000);
+    EXPECT_EQ (exported["data"].toString(), file.toBase64String());
+
+    struct : ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var value) override
+        {
+            if (type == ComplexDataUIUpdaterBase::EventType::DisplayIndex)
+                positions.add (value);
+        }
+
+        juce::Array<juce::var> positions;
+    } display;
+
+    file.getUpdater().addEventListener (&display);
+    run ("w.setPlaybackPosition(0.5);");
+    EXPECT_TRUE (pumpUntil ([&] { return ! display.positions.isEmpty(); }));
+    file.getUpdater().removeEventListener (&display);
+    EXPECT_EQ ((double) display.positions.getFirst(), 1000.0) << "half the range's length, not counted from its start";
+
+    // "data" wins over "fileName", and an end before the start is the start.
+    waveform.restoreFromValueTree ({ "Control", { { "id", "W" }, { "data", path }, { "fileName", "elsewhere.wav" }, { "rangeStart", 100 }, { "rangeEnd", 50 } } });
+    EXPECT_EQ (waveform.getCurrentRange(), juce::Range<int> (100, 100));
+    EXPECT_EQ (file.getTotalRange(), juce::Range<int> (0, 4000));
+
+    waveform.restoreDefaultValue();
+    EXPECT_EQ (file.toBase64String(), "") << "the default is no file";
 }
 
 TEST_F (ComponentTypeTest, AWaveformWithoutDataLeavesItsFolderAlone)
