@@ -8,6 +8,7 @@
 #include "scripting/content/components/ScriptAudioWaveform.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
 #include "scripting/content/components/ScriptImage.h"
+#include "ui/widgets/images/ImageEffects.h"
 #include "scripting/content/components/ScriptPanel.h"
 #include "scripting/content/components/ScriptSlider.h"
 #include "scripting/content/components/ScriptSliderPack.h"
@@ -466,6 +467,38 @@ TEST_F (ComponentTypeTest, AWaveformOffersTheModulesWithAudioFilesAndThenEverySa
     EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), nullptr);
     run ("w.set('processorId', 'Sampler');");
     EXPECT_EQ (get<ScriptAudioWaveform> ("W").getSampler(), sampler);
+}
+
+TEST_F (ComponentTypeTest, AnImageShowsABlendedCopyOfItsFileAndThePlaceholderWithoutOne)
+{
+    const TemporaryFolder folder;
+    juce::Image picture (juce::Image::ARGB, 100, 40, false);
+    picture.clear (picture.getBounds(), juce::Colour (0xff00c000));
+    juce::PNGImageFormat().writeImageToStream (picture, *(folder / "green.png").createOutputStream());
+    const auto path = (folder / "green.png").getFullPathName();
+
+    compile ("var i = Content.addImage('I', 0, 0); i.set('fileName', '" + path + "');");
+    auto& image = get<ScriptImage> ("I");
+    const auto pooled = image.getImage();
+    ASSERT_EQ (pooled.getBounds(), juce::Rectangle<int> (100, 40));
+
+    run ("i.set('blendMode', 'Multiply');");
+    const auto blended = image.getImage();
+    EXPECT_EQ (blended.getBounds(), pooled.getBounds());
+    EXPECT_NE (blended, pooled) << "a blend is drawn into a copy";
+    run ("i.set('blendMode', 'Normal');");
+    EXPECT_EQ (image.getImage(), pooled);
+
+    // A file that can't be loaded shows the placeholder, at the component's size, even with a blend.
+    run ("i.set('blendMode', 'Multiply'); i.setImageFile('" + (folder / "none.png").getFullPathName() + "', false);");
+    EXPECT_EQ (image.getImage().getBounds(), juce::Rectangle<int> (50, 50));
+    EXPECT_NE (image.getImage(), blended);
+
+    run ("i.setAlpha(0.5); i.setImageFile('', false);");
+    EXPECT_EQ (text ("[i.get('alpha'), i.get('fileName')].join('|')"), "0.5|");
+    EXPECT_EQ (image.getOptionsFor ("fileName")[0], "Load new File");
+    EXPECT_EQ (image.getOptionsFor ("blendMode"), ImageEffects::getBlendModeNames());
+    EXPECT_TRUE (image.getOptionsFor ("allowCallbacks").contains ("Clicks Only"));
 }
 
 TEST_F (ComponentTypeTest, AWaveformStoresItsFileAndRangeAndPlaysWithinTheRange)
