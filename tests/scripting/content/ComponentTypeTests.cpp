@@ -48,6 +48,32 @@ TEST_F (ComponentTypeTest, ASliderModeBringsItsRangeUnlessTheScriptHasSetOne)
     EXPECT_EQ (number ("own.getValueNormalized()"), 0.0);
 }
 
+TEST_F (ComponentTypeTest, ASlidersDefaultValueIsHeldWithinItsRange)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0);");
+
+    for (const auto& [given, stored] : { std::pair { "5", 1.0 }, { "-3", 0.0 }, { "Math.sqrt(-1)", 0.0 }, { "0.25", 0.25 } })
+    {
+        run (juce::String ("knob.set('defaultValue', ") + given + ");");
+        EXPECT_EQ (number ("knob.get('defaultValue')"), stored) << given;
+    }
+}
+
+TEST_F (ComponentTypeTest, AStoredModeThatIsNoModeCountsAsTheRangeOfNone)
+{
+    module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>
+        <Component type="ScriptSlider" id="Plain" x="0" y="0" mode="Nothing" stepSize="0.0"/>
+        <Component type="ScriptSlider" id="Stepped" x="0" y="0" mode="Nothing"/>
+      </ContentProperties>)"));
+    compile ("var plain = Content.addKnob('Plain', 0, 0); var stepped = Content.addKnob('Stepped', 0, 0);");
+    ASSERT_EQ (text ("plain.get('mode')"), "Nothing");
+
+    // Only the range of 0 to 1 without steps is that of a mode that isn't one; the script made any other.
+    run ("plain.setMode('Frequency'); stepped.setMode('Frequency');");
+    EXPECT_EQ (text ("[plain.get('min'), plain.get('max'), plain.get('suffix')].join('|')"), "20.0|20000.0| Hz");
+    EXPECT_EQ (text ("[stepped.get('min'), stepped.get('max'), stepped.get('mode')].join('|')"), "0.0|1.0|Frequency");
+}
+
 TEST_F (ComponentTypeTest, ARebuildKeepsWhatTheScriptMadeOfASlidersMode)
 {
     compile (R"(var blank = Content.addKnob('Blank', 0, 0);

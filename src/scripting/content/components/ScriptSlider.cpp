@@ -161,7 +161,8 @@ void ScriptSlider::setMode (const juce::String& name)
                && (getNumber (middlePosition) == noMiddlePosition || getNumber (middlePosition) == midPointForMode (known));
     };
 
-    if (oldMode.has_value() && hasDefaultsOf (*oldMode))
+    // A mode text that names no mode has the range of none.
+    if (hasDefaultsOf (oldMode.value_or (SliderMode::None)))
     {
         const auto range = rangeForMode (*newMode);
         setScriptObjectProperty (min, range.start, juce::dontSendNotification);
