@@ -68,6 +68,71 @@ TEST_F (NeuralNodes, EachChannelRunsItsOwnInstance)
     EXPECT_FLOAT_EQ (buffer.getSample (1, 3), 3.0f);
 }
 
+/** Frames run through the models the block would use, as long as the instance fits the prepared channels. */
+TEST_F (NeuralNodes, FramesRunThroughTheModelsOfTheirChannels)
+{
+    auto network = makeNetworkWithNode (holder, "counter");
+    auto* node = dynamic_cast<math::NeuralNode<1>*> (network->getNodeWithId ("neural"));
+    ASSERT_NE (node, nullptr);
+
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 4.0);
+
+    std::array<float, 2> stereo {};
+    node->processFrame (stereo);
+    node->processFrame (stereo = {});
+    EXPECT_FLOAT_EQ (stereo[0], 1.0f);
+    EXPECT_FLOAT_EQ (stereo[1], 1.0f);
+
+    // A frame of one channel still goes through the first model.
+    std::array<float, 1> mono {};
+    node->processFrame (mono);
+    EXPECT_FLOAT_EQ (mono[0], 2.0f);
+
+    // One model for all channels doesn't fit two channels: frames pass as blocks do.
+    controller.getService<NeuralNetwork::Holder>().getOrCreate ("counter")->singleModel = 1;
+    node->setPropertyValue ("Model", "");
+    node->setPropertyValue ("Model", "counter");
+    ASSERT_EQ (node->getInference().getInstance()->getNumModels(), 1);
+    node->processFrame (stereo = {});
+    node->processFrame (mono = {});
+    EXPECT_FLOAT_EQ (stereo[0], 0.0f);
+    EXPECT_FLOAT_EQ (mono[0], 0.0f);
+}
+
+namespace
+{
+std::vector<void*> disconnectedTargets;
+
+bool recordDisconnect (runtime_target::source_base*, void* target)
+{
+    disconnectedTargets.push_back (target);
+    return true;
+}
+} // namespace
+
+/** A connected node that goes tells its source before it does. */
+TEST_F (NeuralNodes, ANodeThatGoesDisconnectsFromItsSource)
+{
+    disconnectedTargets.clear();
+    auto network = makeNetworkWithNode (holder, "");
+    auto* node = dynamic_cast<math::NeuralNode<1>*> (network->getNodeWithId ("neural"));
+    ASSERT_NE (node, nullptr);
+
+    auto source = controller.getService<NeuralNetwork::Holder>().getOrCreate ("counter");
+    auto& inference = node->getInference();
+    auto connection = source->makeConnection();
+    connection.disconnect = recordDisconnect;
+    inference.setWantedSource (source->getRuntimeHash());
+    inference.connectToRuntimeTarget (true, connection);
+    ASSERT_EQ (inference.getConnection().source, source.get());
+
+    void* target = &inference;
+    network = nullptr;
+    ASSERT_EQ (disconnectedTargets.size(), 1u);
+    EXPECT_EQ (disconnectedTargets[0], target);
+}
+
 /** In a 256-voice network on two channels it asks for 512 instances, and voice 5 runs instances 10 and 11. */
 TEST_F (NeuralNodes, EveryVoiceHasItsOwnInstances)
 {

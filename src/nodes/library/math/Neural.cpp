@@ -106,7 +106,7 @@ void neural<NumVoices>::process (const ProcessDataDyn& block) noexcept
 template <int NumVoices>
 void neural<NumVoices>::processFrame (Frame frame) noexcept
 {
-    if (! isReady ((int) frame.size()))
+    if (! isReady (lastSpecs.numChannels))
         return;
 
     const auto first = firstModel.get();
