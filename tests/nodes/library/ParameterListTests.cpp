@@ -371,6 +371,26 @@ TEST (NodeFlags, AreRecordedAsTheirTypesAreMade)
 
     EXPECT_FALSE (registry->getNodeIds (PropertyIds::UncompileableNode).contains ("oscillator"));
 }
+/** Only node types whose output follows the notes say that they process events: the header shows it. */
+TEST (NodeFlags, OnlyNoteDrivenTypesSayTheyProcessEvents)
+{
+    using Holder = parameter::dynamic_base_holder;
+
+    for (const auto& [id, traits, expected] : { std::tuple { "oscillator", core::oscillator<1>::traits, true },
+                                                { "phasor", core::phasor<256>::traits, true },
+                                                { "ahdsr", envelope::ahdsr<1, Holder>::traits, true },
+                                                { "simple_ar", envelope::simple_ar<256, Holder>::traits, true },
+                                                { "smoother", core::smoother<256>::traits, false },
+                                                { "granulator", core::granulator::traits, false },
+                                                { "file_player", core::file_player<1>::traits, false },
+                                                { "extra_mod", core::extra_mod::traits, false },
+                                                { "pitch_mod", core::pitch_mod::traits, false },
+                                                { "global_mod", core::global_mod::traits, false },
+                                                { "midi_cc", control::midi_cc<Holder>::traits, false },
+                                                { "voice_bang", control::voice_bang<Holder>::traits, false } })
+        EXPECT_EQ (traits.isProcessingVexaEvent, expected) << id;
+}
+
 /** What a control node type records about itself as it is made: its flags, the inputs it takes unscaled, and the
     namespace of the logics that its "Mode" chooses from. */
 struct ControlFlags

@@ -67,7 +67,6 @@ class midi_cc : public VexaDspBase, public mothernode, public pimpl::parameter_n
 public:
     static constexpr NodeTraits traits { .id = "midi_cc",
                                          .description = "sends a MIDI cc value",
-                                         .isProcessingVexaEvent = true,
                                          .isNormalisedModulation = true };
 
     /** "CC " and the number, but for the controllers that have a name and the four other kinds of event. */

@@ -129,7 +129,6 @@ class voice_bang : public VexaDspBase, public mothernode, public pimpl::paramete
 public:
     static constexpr NodeTraits traits { .id = "voice_bang",
                                          .description = "sends out the current value when a voice is started (note-on is received)",
-                                         .isProcessingVexaEvent = true,
                                          .isNormalisedModulation = true };
 
     voice_bang() : pimpl::parameter_node_base<ParameterType> (traits.id) {}

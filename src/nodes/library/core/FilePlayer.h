@@ -18,8 +18,7 @@ public:
     static constexpr NodeTraits traits { .id = "file_player",
                                          .description = "A simple file player with multiple playback modes",
                                          .numDataObjects = { .audioFiles = 1 },
-                                         .isPoly = NumVoices > 1,
-                                         .isProcessingVexaEvent = true };
+                                         .isPoly = NumVoices > 1 };
 
     enum class PlaybackMode
     {

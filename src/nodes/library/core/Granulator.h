@@ -12,7 +12,7 @@ class granulator : public data::base
 {
 public:
     static constexpr NodeTraits traits {
-        .id = "granulator", .description = "A granular synthesiser", .numDataObjects = { .audioFiles = 1 }, .isProcessingVexaEvent = true
+        .id = "granulator", .description = "A granular synthesiser", .numDataObjects = { .audioFiles = 1 }
     };
 
     static constexpr int numGrains = 128, maxHeldNotes = 7;

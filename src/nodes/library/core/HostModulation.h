@@ -89,7 +89,6 @@ public:
     static constexpr NodeTraits traits { .id = "extra_mod",
                                          .numDataObjects = { .displayBuffers = 1 },
                                          .isPoly = true,
-                                         .isProcessingVexaEvent = true,
                                          .hasModulationOutput = true,
                                          .isNormalisedModulation = true };
 
@@ -108,7 +107,6 @@ public:
     static constexpr NodeTraits traits { .id = "pitch_mod",
                                          .numDataObjects = { .displayBuffers = 1 },
                                          .isPoly = true,
-                                         .isProcessingVexaEvent = true,
                                          .hasModulationOutput = true };
 
     pitch_mod();
@@ -124,7 +122,6 @@ public:
     static constexpr NodeTraits traits { .id = "global_mod",
                                          .numDataObjects = { .displayBuffers = 1 },
                                          .isPoly = true,
-                                         .isProcessingVexaEvent = true,
                                          .hasModulationOutput = true,
                                          .isNormalisedModulation = true };
 

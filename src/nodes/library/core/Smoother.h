@@ -15,8 +15,7 @@ class smoother : public VexaDspBase, polyphonic_base
 public:
     static constexpr NodeTraits traits { .id = "smoother",
                                          .description = "Smoothes the input signal using a low pass filter",
-                                         .isPoly = NumVoices > 1,
-                                         .isProcessingVexaEvent = true };
+                                         .isPoly = NumVoices > 1 };
 
     smoother() : polyphonic_base (traits.id) {}
 
