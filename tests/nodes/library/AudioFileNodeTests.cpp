@@ -155,7 +155,7 @@ TEST_F (AudioFileNode, APlayerWithoutAFilePassesItsInputOrSilenceAndFollowsTheFi
     EXPECT_EQ (getLargestDifference (process (makeConstant (3, 8, 0.5f)), makeConstant (3, 8, 0.5f)), 0.0f);
 }
 
-TEST_F (AudioFileNode, APlayerRenderingFramesShowsWhereItPlaysEvery1025Frames)
+TEST_F (AudioFileNode, APlayerRenderingFramesShowsWhereItPlaysEvery1024Frames)
 {
     file->loadFromEmbeddedData (makeRamp (1, 5000), 44100.0);
     create<core::file_player<1>> (44100.0, 512, 1);
@@ -173,14 +173,14 @@ TEST_F (AudioFileNode, APlayerRenderingFramesShowsWhereItPlaysEvery1025Frames)
 
     // Each time before the frame that it plays at that place.
     const auto before = shown();
-    render (1024);
+    render (1023);
     EXPECT_EQ (shown(), before);
     render (1);
-    EXPECT_EQ (shown(), 1024.0f);
-    render (1024);
-    EXPECT_EQ (shown(), 1024.0f);
+    EXPECT_EQ (shown(), 1023.0f);
+    render (1023);
+    EXPECT_EQ (shown(), 1023.0f);
     render (1);
-    EXPECT_EQ (shown(), 2049.0f);
+    EXPECT_EQ (shown(), 2047.0f);
 }
 
 TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
@@ -198,7 +198,7 @@ TEST_F (AudioFileNode, APlayerInMidiModeStartsEachNoteAtItsPitch)
     EXPECT_FLOAT_EQ (out.getSample (0, 4), 4.0f / 1000.0f);
 }
 
-TEST_F (AudioFileNode, ANewFileInMidiModeStartsTheHeldNoteAgainAtItsPitchAndLeavesAVoiceWithoutOneSilent)
+TEST_F (AudioFileNode, ANewFileInMidiModeSilencesEveryVoiceUntilItsNextNote)
 {
     using Scope = plyx::Types::PolyHandler::VoiceScope;
     file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);
@@ -206,24 +206,59 @@ TEST_F (AudioFileNode, ANewFileInMidiModeStartsTheHeldNoteAgainAtItsPitchAndLeav
     set ("PlaybackMode", 2.0);
     bind();
 
+    const auto play = [this] (int voice, bool withNote)
     {
-        const Scope scope (handler, 3);
-        vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 72, 100);
-        node.handleVexaEvent (note);
-        EXPECT_FLOAT_EQ (process (silence (1, 100)).getSample (0, 4), 4.0f / 1000.0f);
-    }
+        const Scope scope (handler, voice);
+
+        if (withNote)
+        {
+            vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 72, 100);
+            node.handleVexaEvent (note);
+        }
+
+        return process (silence (1, 8)).getSample (0, 4);
+    };
+
+    EXPECT_FLOAT_EQ (play (3, true), 4.0f / 1000.0f);
 
     file->loadFromEmbeddedData (makeRamp (1, 500), 44100.0);
     bind();
 
-    const auto sampleOf = [this] (int voice)
-    {
-        const Scope scope (handler, voice);
-        return process (silence (1, 8)).getSample (0, 4);
-    };
+    EXPECT_EQ (play (3, false), 0.0f) << "the held note stops with the old file";
+    EXPECT_EQ (play (4, false), 0.0f);
+    EXPECT_FLOAT_EQ (play (3, true), 4.0f / 500.0f) << "the next note plays the new file from its start";
+}
 
-    EXPECT_FLOAT_EQ (sampleOf (3), 4.0f / 500.0f) << "from the start of the new file, at the note's speed";
-    EXPECT_EQ (sampleOf (4), 0.0f) << "no note, no sound";
+/** "Gate" off stops the player where it is, and on starts it again from the start of the file. */
+TEST_F (AudioFileNode, APlayersGateStopsItAndStartsItAgainFromTheStart)
+{
+    file->loadFromEmbeddedData (makeRamp (1, 1000), 44100.0);
+    create<core::file_player<1>> (44100.0, 512, 1);
+    bind();
+
+    EXPECT_FLOAT_EQ (process (silence (1, 100)).getSample (0, 50), 50.0f / 1000.0f);
+
+    set ("Gate", 0.0);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (1, 100, 0.25f)), makeConstant (1, 100, 0.25f)), 0.0f);
+
+    set ("Gate", 1.0);
+    EXPECT_FLOAT_EQ (process (silence (1, 100)).getSample (0, 10), 10.0f / 1000.0f);
+}
+
+/** "Signal in" holds the end samples for places before the start and past the end, with no reading beyond them. */
+TEST_F (AudioFileNode, APlayerFollowingItsInputHoldsTheEndSamplesOutsideTheFile)
+{
+    file->loadFromEmbeddedData (makeRamp (2, 1000), 44100.0);
+    create<core::file_player<1>> (44100.0, 512, 2);
+    set ("PlaybackMode", 1.0);
+    bind();
+
+    for (const auto& [input, left] : { std::pair { -0.0005f, 0.0f }, { -3.0f, 0.0f }, { 1.5f, 0.999f }, { 0.25f, 0.25f } })
+    {
+        const auto out = process (makeConstant (2, 4, input));
+        EXPECT_FLOAT_EQ (out.getSample (0, 1), left) << input;
+        EXPECT_FLOAT_EQ (out.getSample (1, 1), left + 1.0f) << input;
+    }
 }
 
 TEST_F (AudioFileNode, AModeChangeStartsEveryVoiceAgainAsItIsNextRendered)

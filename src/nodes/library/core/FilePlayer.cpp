@@ -42,18 +42,17 @@ void file_player<NumVoices>::setExternalData (const plyx::ExternalData& data, in
 {
     base::setExternalData (data, slotIndex);
 
-    // The old notes point into samples that may go with the old view.
+    // The old notes point into samples that may go with the old view. Every voice stops; in "MIDI" mode each waits for
+    // its next note, in the others it starts again at once on the new file.
     for (auto& voice : voices)
+    {
         voice.play.channels = {};
+        voice.position = 0.0;
+        voice.delta = 0.0;
+    }
 
     updateRateRatio();
     restart();
-
-    // In "MIDI" mode a voice that holds a note starts it again on the new file; one without waits for its next note.
-    if (mode == PlaybackMode::Midi)
-        for (auto& voice : voices)
-            if (voice.hasNote)
-                startNote (voice, voice.note);
 }
 
 template <int NumVoices>
@@ -110,10 +109,7 @@ void file_player<NumVoices>::handleVexaEvent (vexa::VexaEvent& event) noexcept
     if (mode != PlaybackMode::Midi || ! event.isNoteOn())
         return;
 
-    auto& voice = voices.get();
-    voice.note = event;
-    voice.hasNote = true;
-    startNote (voice, event);
+    startNote (voices.get(), event);
 }
 
 /** A place past the loop, in file samples, taken back into it before it becomes a whole number, which could not hold the
@@ -194,10 +190,12 @@ void file_player<NumVoices>::render (const Channels& channels, int numChannels, 
             voice.position = 0.0;
     }
 
-    // Frames report once in 1025: on the one that finds the count at 1024, which starts it again from 0.
+    // Frames report once in 1024: the count passing 1023 starts it again from 0.
     const auto frameMode = numSamples == 1;
-    const auto report = ! frameMode || frameCounter >= 1024;
-    frameCounter = report ? 0 : frameCounter + 1;
+    const auto report = ! frameMode || ++frameCounter > 1023;
+
+    if (report)
+        frameCounter = 0;
 
     const auto currentMode = mode.load();
     const auto hasAudio = ! externalData.isEmpty() && ! voice.play.channels[0].empty();

@@ -35,7 +35,7 @@ public:
     void setRootFrequency (double hertz) noexcept { rootFrequency = std::clamp (hertz, 20.0, 8000.0); }
     void setFreqRatio (double ratio) noexcept;
 
-    /** Under the data's write lock. Each voice starts again on the new file, or waits for its next note. */
+    /** Under the data's write lock. Every voice stops: in "MIDI" mode until its next note, else it starts again at once. */
     void setExternalData (const plyx::ExternalData&, int slotIndex);
 
     void prepare (const PrepareSpecs&);
@@ -52,8 +52,6 @@ private:
         std::atomic<double> ratio { 1.0 };
         std::atomic<int> gateRequest { -1 }; // 1 starts, 0 stops, -1 nothing new
         std::atomic<bool> restartRequest { false }; // the mode changed since the voice was last rendered
-        vexa::VexaEvent note; // the last note-on in "MIDI" mode, which a new file starts again
-        bool hasNote = false;
     };
 
     /** The file at a place in file samples, looped as the note says. */
