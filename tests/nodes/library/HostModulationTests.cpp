@@ -162,6 +162,17 @@ TEST_F (HostModulation, PitchFactorsShowOnAScaleOfOctaves)
     EXPECT_THAT (std::vector (written->getReadPointer (0), written->getReadPointer (0) + 4),
                  ::testing::ElementsAre (0.5f, 0.5f, 1.0f, 0.0f));
     EXPECT_EQ (host.reads.back()[0], 1) << "the pitch chain, not the gain chain before it";
+
+    // A factor of 0 or below has no octave: it shows at the bottom, not as a number that isn't one.
+    for (const auto factor : { 4.0, 0.0, -1.0 })
+    {
+        host.values = { factor };
+        node.processFrame (frame);
+    }
+
+    const std::span shown (written->getReadPointer (0), (size_t) written->getNumSamples());
+    EXPECT_TRUE (std::ranges::all_of (shown, [] (float x) { return x >= 0.0f && x <= 1.5f; }));
+    EXPECT_EQ (std::ranges::count (shown, 1.5f), 1);
 }
 
 TEST_F (HostModulation, WithoutASourceEachReaderSaysWhyAndReadsZero)

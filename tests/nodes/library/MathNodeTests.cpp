@@ -166,6 +166,10 @@ TEST_F (Node, ShapersLookUpTheirCurveAndPassTheBlockWhileItIsBeingWritten)
     check (*table, 1.0e10f, 1.0f, 1.0f);
     check (*table, -1.0e10f, 0.0f, 0.0f);
 
+    // Data shorter than the table it reads, here four sliders, leaves the block as it is rather than read past them.
+    node.setExternalData (plyx::ExternalData (pack.get()), 0);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (1, 4, 0.75f)), makeConstant (1, 4, 0.75f)), 0.0f);
+
     create<math::complex_data_lut<0>>();
     check (*pack, 0.125f, 0.5f, 0.5f);
     check (*pack, 1.0e10f, 1.0f, 3.0f);

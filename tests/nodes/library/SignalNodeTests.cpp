@@ -224,6 +224,26 @@ TEST_F (Node, PhasorRisesByTheFrequencyOverTheRateAndWraps)
     EXPECT_EQ (process (makeConstant (1, 10, 0.25f)).getSample (0, 5), 0.25f);
 }
 
+/** Gated on again, a phasor starts over at its phase offset; its ratio is held to 0.001..100 whatever the range says. */
+TEST_F (Node, PhasorStartsOverAtItsPhaseWhenGatedOnAndHoldsItsRatio)
+{
+    create<core::phasor<1>>();
+    set ("Phase", 0.25);
+    process (silence (1, 100));
+
+    set ("Gate", 0.0);
+    set ("Gate", 1.0);
+    EXPECT_FLOAT_EQ (process (silence (1, 4)).getSample (0, 0), 0.25f);
+
+    for (const auto& [ratio, held] : { std::pair { 1000.0, 100.0 }, { 0.0, 0.001 }, { 3.0, 3.0 } })
+    {
+        set ("Freq Ratio", ratio);
+        const auto out = process (silence (1, 2));
+        const auto step = std::fmod (out.getSample (0, 1) - out.getSample (0, 0) + 1.0, 1.0);
+        EXPECT_NEAR (step, 220.0 * held / 44100.0, 1.0e-6) << ratio;
+    }
+}
+
 TEST_F (Node, PhasorFmHoldsStillWithAnInputOfMinusOne)
 {
     create<core::phasor_fm<1>>();
@@ -493,6 +513,14 @@ TEST_F (Node, ChannelNodesMoveSamplesBetweenChannels)
 
     create<routing::ms_decode>();
     EXPECT_LT (getLargestDifference (process (encoded), input), 1.0e-6f);
+
+    // Frame by frame the same, and a frame of other than two channels passes.
+    create<routing::ms_encode>();
+    EXPECT_EQ (getLargestDifference (processFrames (input), encoded), 0.0f);
+    EXPECT_EQ (getLargestDifference (processFrames (makeNoise (1, 8, 2)), makeNoise (1, 8, 2)), 0.0f);
+    create<routing::ms_decode>();
+    EXPECT_LT (getLargestDifference (processFrames (encoded), input), 1.0e-6f);
+    EXPECT_EQ (getLargestDifference (processFrames (makeNoise (3, 8, 2)), makeNoise (3, 8, 2)), 0.0f);
 
     create<core::mono2stereo>();
     EXPECT_EQ (getLargestDifference (process (makeNoise (1, 64, 3)), makeNoise (1, 64, 3)), 0.0f);
