@@ -402,6 +402,95 @@ TEST_F (Envelope, APolyphonicAhdsrGatesEachVoiceByItsNotesAndItsResetSendsNothin
     EXPECT_TRUE (env.holder.take().empty());
 }
 
+/** A polyphonic reset sends nothing itself, but the voice's next block tells the outputs that it closed. */
+TEST_F (Envelope, APolyphonicAhdsrVoiceResetWhileOpenClosesItsGateOnItsNextBlock)
+{
+    auto& env = create<PolyAhdsr> (44100.0, 64, 1);
+    const plyx::Types::PolyHandler::VoiceScope scope (handler, 3);
+    send (noteOn (60));
+    process (vexa::test::makeConstant (1, 64, 1.0f));
+    ASSERT_TRUE (env.getState().active);
+    env.holder.take();
+
+    node.reset();
+    EXPECT_TRUE (env.holder.take().empty());
+
+    process (vexa::test::makeConstant (1, 64, 1.0f));
+    EXPECT_THAT (env.holder.take(), ElementsAre (Pair (1, 0.0), Pair (0, 0.0)));
+}
+
+/** The attack-release envelope counts notes and the pedal in one voice, and follows each note in a voice of many. */
+TEST_F (Envelope, SimpleArOpensOnceForOverlappingNotesWaitsForThePedalAndClosesOnAllNotesOff)
+{
+    const auto isOpen = [this] (auto& env) { return env.getState().target == 1.0f; };
+
+    auto& mono = create<MonoAr> (44100.0, 512, 1);
+    send (noteOn (60));
+    send (noteOn (62));
+    send (noteOff (60));
+    EXPECT_TRUE (isOpen (mono)) << "one note still held";
+    send (noteOff (62));
+    EXPECT_FALSE (isOpen (mono));
+
+    send (pedal (127));
+    send (noteOn (60));
+    send (noteOff (60));
+    EXPECT_TRUE (isOpen (mono)) << "the pedal holds it";
+    send (pedal (64));
+    EXPECT_FALSE (isOpen (mono));
+
+    send (noteOn (60));
+    send (noteOn (62));
+    send ({ vexa::VexaEvent::Type::AllNotesOff, 0, 0 });
+    EXPECT_FALSE (isOpen (mono));
+    send (noteOn (64));
+    EXPECT_TRUE (isOpen (mono)) << "the count starts again from nothing";
+
+    auto& poly = create<envelope::simple_ar<numPolyphonicVoices, RecordingOutputs>> (44100.0, 512, 1);
+    const plyx::Types::PolyHandler::VoiceScope scope (handler, 7);
+    send (noteOn (60));
+    send (noteOn (62));
+    send (noteOff (60));
+    EXPECT_FALSE (isOpen (poly)) << "no counting: the voice follows its own last note";
+    send (noteOn (60));
+    EXPECT_TRUE (isOpen (poly));
+}
+
+/** The display hears where the envelope is, as the stage number and the part of its time gone, from each new stage on. */
+TEST_F (Envelope, AhdsrShowsHowFarItIsThroughItsStage)
+{
+    create<MonoAhdsr> (44100.0, 512, 1);
+    vexa::PooledUIUpdater pooled;
+    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+    display->setGlobalUIUpdater (&pooled);
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    const auto shown = [&] { return display->getUpdater().getLastDisplayValue(); };
+
+    set ("Attack", 1000);
+    set ("Gate", 1);
+    std::vector<float> positions;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        process (vexa::test::makeConstant (1, 512, 1.0f));
+        positions.push_back (shown());
+    }
+
+    EXPECT_EQ (positions[0], 0.0f) << "the attack has just begun";
+    EXPECT_GT (positions[1], 0.0f);
+    EXPECT_LT (positions[2], 1.0f);
+    EXPECT_NEAR (positions[2], 2.0f * positions[1], 1.0e-5f);
+
+    for (int i = 0; i < 500 && shown() != 3.0f; ++i)
+        process (vexa::test::makeConstant (1, 512, 1.0f));
+
+    ASSERT_EQ (shown(), 3.0f) << "sustain";
+    set ("Release", 1000);
+    set ("Gate", 0);
+    process (vexa::test::makeConstant (1, 512, 1.0f));
+    EXPECT_EQ (shown(), 5.0f) << "the release starts its own count";
+}
+
 TEST_F (Envelope, AnAhdsrGateOutputEndsItsOwnVoiceThroughAVoiceManager)
 {
     Resetter resetter;

@@ -271,7 +271,11 @@ void ahdsr<NumVoices, ParameterType>::reset() noexcept
         [] (State& state)
         {
             state.stage = Stage::Idle;
-            state.active = false;
+
+            // One voice tells its outputs here, so the next block that opens it announces it again. A voice of many
+            // keeps its flag, and its next block tells them that it closed.
+            if constexpr (NumVoices == 1)
+                state.active = false;
         });
 
     if constexpr (NumVoices == 1)
