@@ -332,6 +332,84 @@ TEST_F (Node, ClockRampRunsOneCycleAQuarterNoteAtEveryRate)
     EXPECT_EQ (value, 1.0);
 }
 
+/** The note value ("1/4", "1/1", or "1/4" for an index past the table) and the multiplier set the cycle; a tempo of 0
+    counts as 120; the signal gets it on its first channel. */
+TEST_F (Node, ClockRampCyclesOverItsNoteValueTimesItsMultiplier)
+{
+    plyx::Types::DllBoundaryTempoSyncer syncer;
+    plyx::Types::PolyHandler withClock (false, &syncer);
+
+    node.create<core::clock_ramp<1>>();
+    node.getParameters().applyDefaults();
+    node.prepare ({ 44100.0, 512, 2, &withClock });
+    syncer.tempoChanged (0.0);
+    syncer.onTransportChange (true, 0.0);
+
+    // Without "AddToSignal" the audio is as it was; the ramp still moves.
+    EXPECT_EQ (getLargestDifference (process (makeConstant (2, 64, 0.25f)), makeConstant (2, 64, 0.25f)), 0.0f);
+    set ("AddToSignal", 1.0);
+
+    for (const auto& [tempo, multiplier, period] : { std::tuple { 5.0, 1.0, 22050 }, { 5.0, 2.0, 44100 }, { 0.0, 1.0, 88200 }, { 30.0, 1.0, 22050 } })
+    {
+        set ("Tempo", tempo);
+        set ("Multiplier", multiplier);
+        syncer.onResync (0.0);
+
+        const auto out = process (makeConstant (2, period + 10, 0.25f));
+        const auto where = juce::String (tempo) + " x " + juce::String (multiplier);
+        EXPECT_NEAR (out.getSample (0, period / 2 - 1), 0.75f, 1.0e-3f) << where;
+        EXPECT_LT (out.getSample (0, period), 0.26f) << where;
+        EXPECT_EQ (out.getSample (1, period / 2), 0.25f) << "the second channel keeps its signal";
+    }
+
+    set ("Tempo", 5.0);
+    set ("Multiplier", 1.0);
+    syncer.onResync (0.0);
+    const auto last = process (silence (1, 11025)).getSample (0, 11024);
+
+    // Stopped, it holds the last value, or gives 0.
+    syncer.onTransportChange (false, 0.0);
+    EXPECT_FLOAT_EQ (process (silence (1, 4)).getSample (0, 3), last);
+    set ("Inactive", 1.0);
+    EXPECT_EQ (process (silence (1, 4)).getSample (0, 3), 0.0f);
+}
+
+/** A ramp that passes 1 starts again at its loop start, held to 0..1; its gate stops it and starts it at 0. */
+TEST_F (Node, RampLoopsFromItsLoopStartAndStartsOverWhenGatedOn)
+{
+    create<core::ramp<1>>();
+    set ("PeriodTime", 0.0); // ignored: the period stays 100 ms
+    set ("LoopStart", 0.5);
+    auto out = process (silence (1, 4420));
+    EXPECT_NEAR (out.getSample (0, 4409), 4409.0f / 4410.0f, 1.0e-4f);
+    EXPECT_NEAR (out.getSample (0, 4415), 0.5f + 4.0f / 4410.0f, 2.0e-3f);
+
+    set ("LoopStart", 2.0);
+    node.reset();
+    EXPECT_LE (process (silence (1, 9000)).getMagnitude (0, 9000), 1.0f);
+
+    set ("Gate", 0.0);
+    EXPECT_EQ (getLargestDifference (process (makeConstant (1, 64, 0.25f)), makeConstant (1, 64, 0.25f)), 0.0f);
+    set ("Gate", 1.0);
+    out = process (silence (1, 4));
+    EXPECT_EQ (out.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (out.getSample (0, 1), 1.0f / 4410.0f, 1.0e-6f);
+
+    // Frames: the loop start comes on two frames in a row.
+    set ("LoopStart", 0.0);
+    node.reset();
+    const auto frames = processFrames (silence (1, 4420));
+    EXPECT_NEAR (frames.getSample (0, 4409), 4409.0f / 4410.0f, 1.0e-4f);
+    int wrap = 1;
+
+    while (wrap < 4420 && frames.getSample (0, wrap) != 0.0f)
+        ++wrap;
+
+    ASSERT_LT (wrap, 4419);
+    EXPECT_EQ (frames.getSample (0, wrap + 1), 0.0f);
+    EXPECT_GT (frames.getSample (0, wrap + 2), 0.0f);
+}
+
 TEST_F (Node, ClockRampFollowsEveryPositionThatThePlayingTransportReports)
 {
     plyx::Types::DllBoundaryTempoSyncer syncer;
