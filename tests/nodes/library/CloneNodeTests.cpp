@@ -69,7 +69,7 @@ using Cable = control::clone_cable<RecordingClones, duplilogic::dynamic>;
 TEST_F (ControlNode, CloneForwardSendsItsValueUnscaledToEveryClone)
 {
     auto& node = create<control::clone_forward<RecordingClones>>();
-    EXPECT_THAT (node.holder.takeClones(), ElementsAre (0)) << "it starts serving one clone, so only Value sends";
+    EXPECT_THAT (node.holder.takeClones(), ElementsAre (0, 0)) << "the default count, then the default value, each reach the one clone";
 
     set ("NumClones", 4);
     node.holder.sent.clear();
@@ -80,6 +80,23 @@ TEST_F (ControlNode, CloneForwardSendsItsValueUnscaledToEveryClone)
     EXPECT_THAT (node.holder.sent, IsEmpty()) << "the same count sends nothing";
     node.numClonesChanged (200);
     EXPECT_EQ (node.holder.takeClones().size(), 128u);
+}
+
+/** Until a count arrives, from its parameter or its container, a clone node serves no clone; the first count sends. */
+TEST (CloneNodes, ServeNoCloneUntilTheyHaveACount)
+{
+    control::clone_forward<RecordingClones> forward;
+    forward.setValue (0.5);
+    EXPECT_THAT (forward.holder.sent, IsEmpty());
+    forward.numClonesChanged (1.0);
+    EXPECT_THAT (forward.holder.takeValues (false), ElementsAre (0.5));
+
+    Cable cable;
+    cable.setValue (0.5);
+    EXPECT_THAT (cable.holder.sent, IsEmpty());
+    EXPECT_EQ (cable.getNumClones(), 0);
+    cable.setNumClones (1.0);
+    EXPECT_THAT (cable.holder.takeClones(), ElementsAre (0));
 }
 
 TEST_F (ControlNode, CloneCableSpreadsItsValueByItsMode)

@@ -65,7 +65,7 @@ private:
     }
 
     std::atomic<double> value { 0.0 };
-    std::atomic<int> numClones { 1 };
+    std::atomic<int> numClones { 0 };
 };
 
 /** Spreads its value over the clones by its mode. In the modes that follow the pitch a note-on sets the value, and in
@@ -158,7 +158,7 @@ private:
     }
 
     std::atomic<double> value { 0.0 }, gamma { 0.0 };
-    std::atomic<int> numClones { 1 };
+    std::atomic<int> numClones { 0 };
 };
 
 /** Sends each clone its slider of a slider pack times its value. A moved slider is sent to its clone at once. */
