@@ -86,6 +86,59 @@ TEST_F (HostModulation, EachVoiceWalksThroughTheHostBlockAndReportsOnlyChanges)
     EXPECT_EQ (host.reads.back()[1], (64 * 5) % 100);
 }
 
+/** A place between two host samples, and an "Index" between the two chains, go to the even neighbour at a half. */
+TEST_F (HostModulation, HalvesGoToTheEvenNeighbour)
+{
+    createReader<core::extra_mod>();
+    node.prepare ({ 88200.0, 64, 1, &handler }); // half a host sample a frame
+    std::array<float, 1> frame {};
+    host.reads.clear();
+
+    for (int i = 0; i < 4; ++i)
+        node.processFrame (frame);
+
+    std::vector<int> positions;
+
+    for (const auto& read : host.reads)
+        positions.push_back (read[1]);
+
+    EXPECT_THAT (positions, ::testing::ElementsAre (0, 1, 2, 2));
+
+    set ("Index", 1.0);
+    set ("Index", 0.5);
+    node.processFrame (frame);
+    EXPECT_EQ (host.reads.back()[0], 2) << "Extra 1";
+}
+
+/** The display shows the first slot: voice 0, or all voices at once, but no other voice. */
+TEST_F (HostModulation, OnlyTheFirstSlotReachesTheDisplay)
+{
+    createReader<core::extra_mod>();
+    vexa::SimpleRingBuffer::Ptr display = new vexa::SimpleRingBuffer();
+    display->setRingBufferSize (1, 4096);
+    node.setExternalData (plyx::ExternalData (display.get()), 0);
+    const auto shows = [&] (float value)
+    {
+        const auto written = display->getWriteBuffer();
+        const std::span all (written->getReadPointer (0), (size_t) written->getNumSamples());
+        return std::ranges::find (all, value) != all.end();
+    };
+
+    std::array<float, 1> frame {};
+    host.values = { 0.75 };
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope voice (handler, 3);
+        node.processFrame (frame);
+    }
+
+    EXPECT_FALSE (shows (0.75f));
+
+    host.values = { 0.25 };
+    node.processFrame (frame);
+    EXPECT_TRUE (shows (0.25f)) << "outside a voice, the first slot is read";
+}
+
 TEST_F (HostModulation, ANoteStartsItsVoiceAtItsOwnPlaceInTheHostBlock)
 {
     createReader<core::global_mod>();

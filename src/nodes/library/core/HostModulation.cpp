@@ -74,12 +74,14 @@ void vexa_mod_base::advance (int numSamples) noexcept
     if (wrapLength > 0.0)
         voice.position = std::fmod (voice.position + numSamples * step, wrapLength);
 
-    const auto value = (float) read (voice, (int) std::round (voice.position));
+    // The nearest place, a half going to the even one.
+    const auto value = (float) read (voice, (int) std::nearbyint (voice.position));
 
     if (value != voice.output.value)
         voice.output = { value, true };
 
-    if (polyHandler == nullptr || polyHandler->getVoiceIndex() == 0)
+    // Only the first slot shows: voice 0, or every voice at once outside a voice.
+    if (polyHandler == nullptr || polyHandler->getVoiceIndex() <= 0)
         show (value, numSamples);
 }
 
@@ -134,7 +136,7 @@ void extra_mod::createParameters (NodeParameterDataList& list)
 
 void extra_mod::setIndex (double value) noexcept
 {
-    if (const auto index = (int) std::round (value); index == 0 || index == 1)
+    if (const auto index = (int) std::nearbyint (value); index == 0 || index == 1)
         sourceIndex = index + 2;
 }
 
