@@ -95,11 +95,17 @@ TEST_F (ClockNode, PpqSendsThePositionInItsLoopAtAStart)
     set ("Tempo", 0);
     set ("Multiplier", 16);
     EXPECT_EQ (modulation(), 3.0 / 64.0) << "1/1 times 16: a loop of 64 quarters";
-    set ("Tempo", 99);
+    syncer.onResync (3.5);
+    modulation();
     set ("Multiplier", 1);
+    set ("Tempo", 99);
+    EXPECT_EQ (modulation(), 0.5) << "past the list: a quarter note";
+    set ("Tempo", 18.7);
     const auto last = (double) vexa::TempoDivisions::getFactor (vexa::TempoDivisions::numDivisions - 1);
     EXPECT_NEAR (last, 1.0 / 24.0, 1.0e-7);
-    EXPECT_NEAR (modulation().value_or (-1.0), std::fmod (3.0, last) / last, 1.0e-9) << "clamped to 1/64T";
+    EXPECT_NEAR (modulation().value_or (-1.0), std::fmod (3.5, last) / last, 1.0e-9) << "the whole part: 1/64T";
+    set ("Tempo", -3);
+    EXPECT_EQ (modulation(), 0.875) << "below the list: 1/1";
 }
 
 TEST_F (ClockNode, PolyphonicClocksReportToEachVoiceOnce)

@@ -211,10 +211,11 @@ public:
         list.add<&ppq::setMultiplier> (this, { .name = "Multiplier", .min = 1.0, .max = 16.0, .step = 1.0, .defaultValue = 1.0 });
     }
 
-    /** An index outside the list is clamped into it. */
+    /** The whole part of the value; an index past the list is a quarter note, and one below it the first. */
     void setTempo (double value) noexcept
     {
-        tempoIndex = std::isnan (value) ? 0 : (int) std::clamp (value, 0.0, vexa::TempoDivisions::numDivisions - 1.0);
+        const auto index = std::isnan (value) ? 0.0 : std::max (std::trunc (value), 0.0);
+        tempoIndex = index < vexa::TempoDivisions::numDivisions ? (int) index : vexa::TempoDivisions::quarterNote;
         updateLoop();
     }
 
