@@ -408,6 +408,8 @@ TEST_F (NetworkFixture, ASliderBankHasASliderForEachOutputAndScalesItsValueByThe
 
     node->setPropertyValue ("NumParameters", 5);
     EXPECT_EQ (pack->getNumSliders(), 5) << "the sliders follow the outputs";
+    node->setPropertyValue ("NumParameters", 2);
+    EXPECT_EQ (pack->getNumSliders(), 2) << "as they go";
 }
 
 } // namespace vexa::test

@@ -177,6 +177,16 @@ TEST_F (Node, ShapersLookUpTheirCurveAndPassTheBlockWhileItIsBeingWritten)
 
     create<core::table>();
     check (*table, -0.5f, -256.0f / 511.0f, 0.5f * 256.0f / 511.0f);
+
+    // The core table offers 0 once after each reset, and nothing in between.
+    double value = -1.0;
+    node.reset();
+    EXPECT_TRUE (node.handleModulation (value));
+    EXPECT_EQ (value, 0.0);
+    process (makeConstant (1, 4, 0.5f));
+    EXPECT_FALSE (node.handleModulation (value));
+    node.reset();
+    EXPECT_TRUE (node.handleModulation (value));
 }
 } // namespace
 } // namespace nodalis

@@ -98,9 +98,19 @@ TEST_F (ControlNode, PackWritersSizeTheirPackAndWriteItsSliders)
 
     EXPECT_THAT (valuesOf (*pack), ElementsAre (0.5f, 0.25f, 0.7f)) << "nothing is written while another thread writes";
 
+    // A table is no slider pack: neither node changes it, nor the pack it had before.
     juce::ReferenceCountedObjectPtr<vexa::SampleLookupTable> table = new vexa::SampleLookupTable();
+    const std::vector<float> curve (table->getWritePointer(), table->getWritePointer() + 512);
     node.setExternalData (plyx::ExternalData (table.get()), 0);
-    set ("Value1", 0.3); // a table is no slider pack: nothing to write
+    set ("Value1", 0.3);
+    EXPECT_EQ (std::vector (table->getWritePointer(), table->getWritePointer() + 512), curve);
+
+    create<control::pack_resizer>();
+    node.setExternalData (plyx::ExternalData (table.get()), 0);
+    set ("NumSliders", 7);
+    EXPECT_EQ (std::vector (table->getWritePointer(), table->getWritePointer() + 512), curve);
+    EXPECT_EQ (plyx::ExternalData (table.get()).numSamples, 512);
+    EXPECT_THAT (valuesOf (*pack), ElementsAre (0.5f, 0.25f, 0.7f));
 }
 
 TEST_F (ControlNode, PackResizerSetsTheNearestCountFromOneTo128)

@@ -580,6 +580,37 @@ TEST_F (Node, PeakReportsTheLargestMagnitudeAndShowsIt)
     EXPECT_FLOAT_EQ (display->getWriteBuffer()->getSample (0, 0), 0.6f);
 }
 
+/** Only voice 0 shows its peak: another voice, or all of them outside a voice, leave the display alone. */
+TEST_F (Node, PeakShowsOnlyTheFirstVoice)
+{
+    create<core::peak>();
+    SimpleRingBuffer::Ptr display = new SimpleRingBuffer();
+    node.setExternalData (ExternalData (display.get()), 0);
+    const auto shows = [&] (float value)
+    {
+        const auto written = display->getWriteBuffer();
+        const std::span all (written->getReadPointer (0), (size_t) written->getNumSamples());
+        return std::ranges::find (all, value) != all.end();
+    };
+
+    std::array frame { 0.25f, 0.0f };
+    node.processFrame (frame);
+    EXPECT_FALSE (shows (0.25f)) << "outside a voice";
+
+    {
+        const plyx::Types::PolyHandler::VoiceScope voice (handler, 3);
+        frame = { 0.5f, 0.0f };
+        node.processFrame (frame);
+    }
+
+    EXPECT_FALSE (shows (0.5f));
+
+    const plyx::Types::PolyHandler::VoiceScope firstVoice (handler, 0);
+    frame = { 0.75f, 0.0f };
+    node.processFrame (frame);
+    EXPECT_TRUE (shows (0.75f));
+}
+
 TEST_F (Node, ChannelNodesMoveSamplesBetweenChannels)
 {
     auto input = makeNoise (2, 64, 1);

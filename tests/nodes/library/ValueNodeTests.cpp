@@ -1,6 +1,7 @@
 #include "nodes/library/ControlNodeFixture.h"
 #include "nodes/library/control/Converter.h"
 #include "nodes/library/control/ValueNodes.h"
+#include "support/Threads.h"
 
 #include <gmock/gmock.h>
 
@@ -53,6 +54,17 @@ TEST_F (ControlNode, NormaliserRandomAndResetterSendOnEveryWrite)
     set ("Value", 0);
     EXPECT_THAT (take(), ElementsAre (0.0, 1.0, 0.0, 1.0));
     EXPECT_EQ (resetter.resetCount, 3) << "with the default that was applied";
+}
+
+/** Two threads can draw from one random node at once: the generator is shared, so each draw takes it in turn. */
+TEST_F (ControlNode, RandomDrawsFromTwoThreadsAtOnce)
+{
+    create<control::random<Holder>>();
+    vexa::test::runOnThreads (2, [this] (int)
+                              {
+                                  for (int i = 0; i < 2000; ++i)
+                                      set ("Value", 0.5);
+                              });
 }
 
 TEST_F (ControlNode, VoiceBangSendsAtEveryNoteOnAndNeedsVoices)
