@@ -1,4 +1,5 @@
 #include "core/controller/MainController.h"
+#include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "scripting/api/Engine.h"
 #include "scripting/graphics/GraphicsFixture.h"
@@ -123,6 +124,71 @@ TEST_F (LookAndFeelTest, TwoValueSlidersGiveTheirRangeAndOthersTheProportionsOfZ
 
     range.setLookAndFeel (nullptr);
     plain.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ARangeSliderIsDrawnAtItsRealPositionsAndHandsItsLowerValue)
+{
+    compileLook ("keep ('drawLinearSlider');\nconst var plain = Content.createLocalLookAndFeel();");
+
+    juce::Slider range (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+    range.setSize (100, 20);
+    range.setRange (0.0, 10.0);
+    range.setMinAndMaxValues (2.0, 8.0, juce::dontSendNotification);
+
+    // Without a function the range bar stands where the plain look puts it, between the two values.
+    auto withoutFunction = makeLocal ("plain");
+    range.setLookAndFeel (withoutFunction.get());
+    const auto scripted = paintToImage (range);
+    GlobalVexaLookAndFeel usual;
+    range.setLookAndFeel (&usual);
+    EXPECT_TRUE (haveSamePixels (scripted, paintToImage (range)));
+    savePicture (scripted, "RangeSliderWithoutAFunction");
+
+    auto look = makeLocal();
+    range.setLookAndFeel (look.get());
+    paintToImage (range);
+    EXPECT_DOUBLE_EQ ((double) last ("drawLinearSlider", "value"), 2.0);
+    EXPECT_DOUBLE_EQ ((double) last ("drawLinearSlider", "valueNormalized"), 0.2);
+    range.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ASliderInAPackTakesThePacksNameAndColoursAndItsOwnMouseState)
+{
+    compileLook ("keep ('drawLinearSlider');");
+    auto look = makeLocal();
+
+    SliderPack pack;
+    pack.setName ("Steps");
+    pack.setSize (100, 40);
+    pack.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff000001));
+    pack.setColour (juce::Slider::thumbColourId, juce::Colour (0xff000002));
+    pack.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xff000003));
+    pack.setColour (juce::Slider::trackColourId, juce::Colour (0xff000004));
+
+    juce::Slider slider (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    slider.setName ("Own name");
+    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffaaaaaa));
+    slider.setBounds (0, 0, 20, 40);
+    slider.setLookAndFeel (look.get());
+    pack.addAndMakeVisible (slider);
+
+    paintToImage (slider);
+    EXPECT_EQ (text ("last.drawLinearSlider.text"), "Steps");
+
+    for (const auto& [key, colour] : { std::pair { "bgColour", 0xff000001 }, std::pair { "itemColour1", 0xff000002 },
+                                       std::pair { "itemColour2", 0xff000003 }, std::pair { "textColour", 0xff000004 } })
+        EXPECT_EQ ((juce::int64) last ("drawLinearSlider", key), (juce::int64) colour) << key;
+
+    EXPECT_FALSE ((bool) last ("drawLinearSlider", "hover"));
+    EXPECT_FALSE ((bool) last ("drawLinearSlider", "clicked"));
+
+    showInWindow (pack);
+    WindowMouse mouse (slider);
+    mouse.down ({ 10, 20 });
+    paintToImage (slider);
+    EXPECT_TRUE ((bool) last ("drawLinearSlider", "clicked"));
+    mouse.up();
+    slider.setLookAndFeel (nullptr);
 }
 
 TEST_F (LookAndFeelTest, WithoutAFunctionTheDefaultDrawsAndNoGraphicsObjectIsMade)
