@@ -532,6 +532,11 @@ TEST_F (LookAndFeelTest, AnIconFunctionThatSetsTheTypeToMinusOneRemovesTheIcon)
     const auto error = look->createIconImage (MessageWithIcon::Kind::Error);
     ASSERT_TRUE (error.isValid());
     EXPECT_TRUE (isRed (error));
+
+    // A plain message has no default icon to draw over, and the function is not asked for one.
+    run ("last.icon = 'not asked';");
+    EXPECT_FALSE (look->createIconImage (MessageWithIcon::Kind::Plain).isValid());
+    EXPECT_EQ (text ("last.icon"), "not asked");
 }
 
 TEST_F (LookAndFeelTest, MessageStylesReadWhatTheFunctionReturns)
