@@ -221,6 +221,43 @@ TEST_F (Graphics, LayersRunTheirEffectsOnTheirOwnPixels)
     EXPECT_EQ (pixel (image, 75, 75), juce::Colours::black) << "outside the mask";
 }
 
+TEST_F (Graphics, AMaskWithoutExtentKeepsNothingOrAllWhenInverted)
+{
+    const auto masked = [this] (bool invert)
+    {
+        return paint (juce::String (R"(g.beginLayer (false);
+                                         g.fillAll (0xFF0000FF);
+                                         g.applyMask (Line, [0, 0, 100, 100], )")
+                          + (invert ? "true" : "false") + ");\ng.endLayer();",
+                      100, 100, "const var Line = Content.createPath(); Line.startNewSubPath (0, 0); Line.lineTo (10, 0);");
+    };
+
+    const auto kept = masked (false);
+    EXPECT_EQ (countPixels (kept, { 0, 0, 100, 100 }, juce::Colours::blue), 0);
+    EXPECT_EQ (countPixels (masked (true), { 0, 0, 100, 100 }, juce::Colours::blue), 100 * 100);
+    EXPECT_TRUE (module->softErrors.isEmpty());
+}
+
+TEST_F (Graphics, ALayerOpenedInsideAnotherIsOneOfItsStepsAndTheOuterOneGoesOnAfterIt)
+{
+    const auto image = paint (R"(g.beginLayer (false);
+                                 g.setColour (0xFFFF0000);
+                                 g.fillRect ([0, 0, 50, 100]);
+                                 g.beginLayer (false);
+                                 g.setColour (0xFF0000FF);
+                                 g.fillRect ([50, 0, 50, 100]);
+                                 g.endLayer();
+                                 g.desaturate();
+                                 g.applyMask ("no path", [0, 0, 10, 10], false);
+                                 g.endLayer();)");
+    savePicture (image, "GraphicsNestedLayers");
+
+    EXPECT_EQ (recorded().joinIntoString (" "), "layer");
+    EXPECT_EQ (pixel (image, 25, 50), juce::Colour (85, 85, 85)) << "the outer layer's own drawing";
+    EXPECT_EQ (pixel (image, 75, 50), juce::Colour (85, 85, 85)) << "the inner layer, drawn into the outer one";
+    EXPECT_EQ (module->softErrors, juce::StringArray ("No valid path object supplied"));
+}
+
 TEST_F (Graphics, BlendLayersMixWithWhatLiesBeneath)
 {
     const auto image = paint (R"(g.fillAll (0xFF808080);
@@ -427,6 +464,17 @@ TEST_F (Graphics, ShortEmptyOrWronglyTypedArgumentsNeverCrash)
     const auto image = paint (2.0f);
     EXPECT_TRUE (image.isValid());
     EXPECT_GT (recorded().size(), 20);
+}
+
+TEST_F (Graphics, AnOutlineOfNoNumberThicknessIsDrawnAsOneOfNone)
+{
+    const auto none = paint ("g.setColour (0xFFFFFFFF); g.drawEllipse ([10, 10, 80, 80], 0);");
+
+    for (const auto* thickness : { "Math.sqrt (-1)", "Math.pow (10, 400)" })
+        EXPECT_TRUE (haveSamePixels (paint (juce::String ("g.setColour (0xFFFFFFFF); g.drawEllipse ([10, 10, 80, 80], ") + thickness + ");"), none))
+            << thickness;
+
+    EXPECT_FALSE (haveSamePixels (paint ("g.setColour (0xFFFFFFFF); g.drawEllipse ([10, 10, 80, 80], 2);"), none));
 }
 } // namespace
 } // namespace vexa::test
