@@ -777,6 +777,91 @@ TEST_F (LookAndFeelTest, DataEditorsAndTagsHandTheirStateToTheScript)
     EXPECT_EQ ((int) last ("drawThumbnailRuler", "xPosition"), 12);
 }
 
+TEST_F (LookAndFeelTest, TheDataEditorsDrawTheirOwnDefaultsWithoutAFunction)
+{
+    compileLook ("");
+    auto look = makeLocal();
+    const auto drawn = [] (auto&& paint)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 60, true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    };
+
+    // A table editor's background is left out altogether.
+    TableEditor editor;
+    editor.setSize (100, 60);
+    const auto background = drawn ([&] (juce::Graphics& g) { look->drawTableBackground (g, editor, { 0.0f, 0.0f, 100.0f, 60.0f }, 0.5); });
+    EXPECT_EQ (countPixels (background, background.getBounds(), juce::Colours::transparentBlack, 0), 100 * 60);
+
+    // A flash is white, invisible at or below nothing and opaque at or above one.
+    SliderPack pack;
+    pack.setSize (100, 60);
+
+    for (const auto& [intensity, alpha] : { std::pair { 1.5f, 255 }, std::pair { 1.0f, 255 }, std::pair { 0.5f, 128 }, std::pair { 0.0f, 0 },
+                                            std::pair { -0.2f, 0 } })
+    {
+        const auto flash = drawn ([&] (juce::Graphics& g) { look->drawSliderPackFlashOverlay (g, pack, 2, { 20, 10, 10, 30 }, intensity); });
+        EXPECT_EQ (flash.getPixelAt (25, 20).getAlpha(), alpha) << intensity;
+        EXPECT_EQ (countPixels (flash, { 20, 10, 10, 30 }, juce::Colours::white.withAlpha ((juce::uint8) alpha), 2), alpha > 0 ? 300 : 0)
+            << intensity;
+        EXPECT_EQ (flash.getPixelAt (25, 5).getAlpha(), 0) << "only the bar's bounds";
+    }
+
+    // The right-click line, and a small handle at each of its ends.
+    const auto line = drawn ([&] (juce::Graphics& g) { look->drawSliderPackRightClickLine (g, pack, { 10.0f, 20.5f, 60.0f, 20.5f }); });
+    {
+        juce::Image onBlack (juce::Image::RGB, 100, 60, true);
+        juce::Graphics (onBlack).drawImageAt (line, 0, 0);
+        savePicture (onBlack.rescaled (400, 240, juce::Graphics::lowResamplingQuality), "SliderPackRightClickLine");
+    }
+    EXPECT_EQ (countPixels (line, { 35, 20, 1, 1 }, juce::Colour (0x99ffffff), 2), 1);
+
+    for (const auto x : { 10, 60 })
+    {
+        EXPECT_GT (line.getPixelAt (x, 22).getAlpha(), 0) << x;
+        EXPECT_LT (line.getPixelAt (x, 22).getAlpha(), 0x99) << x;
+    }
+
+    EXPECT_EQ (line.getPixelAt (35, 22).getAlpha(), 0);
+    EXPECT_EQ (line.getPixelAt (35, 18).getAlpha(), 0);
+
+    // With a function, the flash's area runs the pack's whole height.
+    compileLook ("keep ('drawSliderPackFlashOverlay');");
+    auto scripted = makeLocal();
+    drawn ([&] (juce::Graphics& g) { scripted->drawSliderPackFlashOverlay (g, pack, 2, { 20, 10, 10, 30 }, 0.5f); });
+    EXPECT_EQ (text ("last.drawSliderPackFlashOverlay.area.join (',')"), "20.0,0.0,10.0,60.0");
+    EXPECT_EQ ((int) last ("drawSliderPackFlashOverlay", "displayIndex"), 2);
+}
+
+TEST_F (LookAndFeelTest, ANumberTagOfMinusOneOrWithoutAFunctionIsTheTagsOwn)
+{
+    NumberTag tag (3.0f, 14.0f, juce::Colours::green);
+    tag.setSize (20, 20);
+    const auto drawn = [&tag] (NumberTag::LookAndFeelMethods& methods, int number)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        methods.drawNumberTag (g, tag, juce::Colours::green, { 0, 0, 20, 20 }, 3, 14, number);
+        return image;
+    };
+
+    NumberTag::LookAndFeelMethods own;
+
+    compileLook ("");
+    auto plain = makeLocal();
+    EXPECT_TRUE (haveSamePixels (drawn (*plain, 4), drawn (own, 4)));
+
+    compileLook ("keep ('drawNumberTag');");
+    auto look = makeLocal();
+    EXPECT_TRUE (haveSamePixels (drawn (*look, -1), drawn (own, -1)));
+    EXPECT_FALSE (wasCalled ("drawNumberTag"));
+
+    EXPECT_TRUE (isRed (drawn (*look, 4)));
+    EXPECT_EQ ((int) last ("drawNumberTag", "macroIndex"), 3);
+}
+
 TEST_F (LookAndFeelTest, WithoutADrawingFunctionTheLookDrawsItsOwnDefaults)
 {
     compileLook ("");
