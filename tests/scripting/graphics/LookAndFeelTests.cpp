@@ -571,6 +571,25 @@ TEST_F (LookAndFeelTest, RenderOptionsChangeOnlyWhatTheFunctionSets)
     EXPECT_EQ (look->getThumbnailRenderOptions (thumbnail, current), expected);
 }
 
+TEST_F (LookAndFeelTest, RenderOptionsThatAreNoNumbersBecomeNothing)
+{
+    compileLook ("var answer; laf.registerFunction ('getThumbnailRenderOptions', function (obj) { return answer; });");
+    auto look = makeLocal();
+    VexaAudioThumbnail thumbnail;
+
+    for (const auto* value : { "Math.pow (10, 400)", "-Math.pow (10, 400)", "Math.sqrt (-1)", "1.0e-40" })
+    {
+        run (juce::String ("answer = { manualDownSampleFactor: ") + value + ", displayGain: " + value + " };");
+        const auto options = look->getThumbnailRenderOptions (thumbnail, {});
+        EXPECT_EQ (options.manualDownSampleFactor, 0.0f) << value;
+        EXPECT_EQ (options.displayGain, 0.0f) << value;
+    }
+
+    run ("answer = { manualDownSampleFactor: 3, displayGain: 0.5 };");
+    EXPECT_EQ (look->getThumbnailRenderOptions (thumbnail, {}).manualDownSampleFactor, 3.0f);
+    EXPECT_EQ (look->getThumbnailRenderOptions (thumbnail, {}).displayGain, 0.5f);
+}
+
 TEST_F (LookAndFeelTest, PresetBrowserIconsComeFromTheScriptWhenItReturnsAPath)
 {
     compileLook ("const var p = Content.createPath(); p.addRectangle ([0, 0, 10, 5]);\n"
@@ -860,6 +879,113 @@ TEST_F (LookAndFeelTest, ANumberTagOfMinusOneOrWithoutAFunctionIsTheTagsOwn)
 
     EXPECT_TRUE (isRed (drawn (*look, 4)));
     EXPECT_EQ ((int) last ("drawNumberTag", "macroIndex"), 3);
+}
+
+TEST_F (LookAndFeelTest, EachFamilyHandsItsComponentsColoursUnderItsOwnKeys)
+{
+    compileLook ("keep ('drawAhdsrBackground'); keep ('drawFilterBackground'); keep ('drawAnalyserBackground'); keep ('drawMatrixPeakMeter');\n"
+                 "keep ('drawWavetableBackground'); keep ('drawThumbnailBackground');");
+    auto look = makeLocal();
+
+    // Every colour id gets a colour of its own, so that a key shows which id it was read from.
+    const auto colourOf = [] (int id) { return (juce::int64) (0xff000000u | (((juce::uint32) id & 0xffffffu) + 1u)); };
+    const auto paintWith = [&] (juce::Component& c)
+    {
+        for (const auto id : { 0, 1, 2, 3, 12, 13, 14, 0x400, 0x401, 0x402, 0x403, 0x404, (int) 0xff123532, (int) 0xff123533, (int) 0xff123535,
+                               (int) 0xff123536 })
+            c.setColour (id, juce::Colour ((juce::uint32) colourOf (id)));
+    };
+
+    AhdsrGraph envelope;
+    FilterGraph filter;
+    juce::Component meter, waterfall;
+    VexaAudioThumbnail thumbnail;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &envelope, &filter, &meter, &waterfall, &thumbnail })
+    {
+        c->setSize (40, 40);
+        paintWith (*c);
+    }
+
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (image);
+    const float peaks[] { 0.5f };
+    look->drawAhdsrBackground (g, envelope);
+    look->drawFilterBackground (g, filter);
+    look->drawAnalyserBackground (g, envelope, { 0.0f, 0.0f, 40.0f, 40.0f });
+    look->drawMatrixPeakMeter (g, peaks, {}, true, 2.0f, 1.0f, meter);
+    look->drawWavetableBackground (g, waterfall, true);
+    look->drawThumbnailBackground (g, thumbnail, true, { 0, 0, 40, 40 });
+
+    struct Case
+    {
+        const char *function, *key;
+        int id;
+    };
+
+    for (const auto& c : { Case { "drawAhdsrBackground", "bgColour", 0 }, Case { "drawAhdsrBackground", "itemColour", 1 },
+                           Case { "drawAhdsrBackground", "itemColour2", 2 }, Case { "drawAhdsrBackground", "itemColour3", 3 },
+                           Case { "drawFilterBackground", "bgColour", 0x400 }, Case { "drawFilterBackground", "itemColour1", 0x401 },
+                           Case { "drawFilterBackground", "itemColour2", 0x402 }, Case { "drawFilterBackground", "itemColour3", 0x403 },
+                           Case { "drawFilterBackground", "textColour", 0x404 }, Case { "drawAnalyserBackground", "bgColour", 12 },
+                           Case { "drawAnalyserBackground", "itemColour1", 13 }, Case { "drawAnalyserBackground", "itemColour2", 14 },
+                           Case { "drawMatrixPeakMeter", "bgColour", 0 }, Case { "drawMatrixPeakMeter", "itemColour", 2 },
+                           Case { "drawMatrixPeakMeter", "itemColour2", 1 }, Case { "drawMatrixPeakMeter", "textColour", 3 },
+                           Case { "drawWavetableBackground", "bgColour", (int) 0xff123532 },
+                           Case { "drawWavetableBackground", "itemColour", (int) 0xff123533 },
+                           Case { "drawWavetableBackground", "itemColour2", (int) 0xff123535 },
+                           Case { "drawWavetableBackground", "textColour", (int) 0xff123536 },
+                           Case { "drawThumbnailBackground", "bgColour", 0 }, Case { "drawThumbnailBackground", "itemColour", 2 },
+                           Case { "drawThumbnailBackground", "textColour", 1 } })
+        EXPECT_EQ ((juce::int64) last (c.function, c.key), colourOf (c.id)) << c.function << " " << c.key;
+}
+
+TEST_F (LookAndFeelTest, TheDisplaysDrawTheirOwnColoursWithoutAFunction)
+{
+    compileLook ("");
+    auto look = makeLocal();
+
+    // Background, fill and line are the display's own colours 12, 13 and 14.
+    struct Display : AhdsrGraph
+    {
+        juce::Colour getColourFor (int id) override
+        {
+            return id == backgroundColour ? juce::Colours::red : id == fillColour ? juce::Colours::lime : id == lineColour ? juce::Colours::blue : juce::Colour();
+        }
+    } display;
+
+    display.setSize (100, 60);
+    juce::Image image (juce::Image::ARGB, 100, 60, true);
+
+    {
+        juce::Graphics g (image);
+        look->drawAnalyserBackground (g, display, { 0.0f, 0.0f, 50.0f, 20.0f });
+
+        juce::Path fill;
+        fill.addRectangle (60.0f, 0.0f, 20.0f, 20.0f);
+        look->drawAnalyserPath (g, display, fill);
+
+        juce::Path grid;
+        grid.startNewSubPath (0.0f, 30.5f);
+        grid.lineTo (100.0f, 30.5f);
+        look->drawAnalyserGrid (g, display, grid);
+    }
+
+    savePicture (image, "AnalyserDefaults");
+    EXPECT_EQ (countPixels (image, { 0, 0, 50, 20 }, juce::Colours::red, 0), 50 * 20);
+    EXPECT_EQ (countPixels (image, { 60, 0, 20, 20 }, juce::Colours::lime, 0), 20 * 20);
+    EXPECT_EQ (countPixels (image, { 1, 30, 98, 1 }, juce::Colours::blue, 0), 98) << "a line one pixel wide";
+    EXPECT_EQ (countPixels (image, { 0, 29, 100, 1 }, juce::Colours::transparentBlack, 0), 100);
+    EXPECT_EQ (countPixels (image, { 0, 31, 100, 1 }, juce::Colours::transparentBlack, 0), 100);
+
+    // The envelope's background covers the whole display, wherever the display stands.
+    display.setTopLeftPosition (30, 30);
+    juce::Image envelope (juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g (envelope);
+        look->drawAhdsrBackground (g, display);
+    }
+    EXPECT_EQ (countPixels (envelope, envelope.getBounds(), juce::Colours::red, 0), 100 * 60);
 }
 
 TEST_F (LookAndFeelTest, WithoutADrawingFunctionTheLookDrawsItsOwnDefaults)
