@@ -3,6 +3,7 @@
 #include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "support/TemporaryFolder.h"
+#include "ui/controls/GlobalLookAndFeel.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/midi/MidiPlayerOverlays.h"
 #include "ui/tiles/TileFixture.h"
@@ -154,6 +155,51 @@ TEST_F (MidiOverlays, TheDropAreaIsFilledAndFramedOnlyWhileSomethingHovers)
 
     dropper.fileDragExit ({ "song.mid" });
     EXPECT_EQ (paintToImage (dropper).getPixelAt (1, 1), juce::Colour (0xff102030));
+}
+
+TEST_F (MidiOverlays, TheDropAreaIsDrawnByTheControllersScriptedLookWhateverLookItCarries)
+{
+    struct Filling final : juce::LookAndFeel_V4, MidiFileDragAndDropperLookAndFeelMethods
+    {
+        Filling (juce::Colour c, juce::String& text) : colour (c), lastText (text) {}
+
+        void drawMidiDropper (juce::Graphics& g, juce::Rectangle<float>, const juce::String& text, juce::Component&, const State&) override
+        {
+            g.fillAll (colour);
+            lastText = text;
+        }
+
+        juce::Colour colour;
+        juce::String& lastText;
+    };
+
+    struct Held final : juce::ReferenceCountedObject
+    {
+    };
+
+    juce::String lastText;
+    controller.getService<ScriptLookAndFeelMaker>().create = [&lastText] (MainController&)
+    { return std::make_unique<Filling> (juce::Colours::red, lastText); };
+    auto& dropper = open<MidiFileDragAndDropper> (0);
+    Filling own (juce::Colours::blue, lastText);
+    dropper.setLookAndFeel (&own);
+
+    const auto plain = paintToImage (dropper);
+    EXPECT_NE (plain.getPixelAt (5, 5), juce::Colours::red) << "no scripted object yet: the area's default";
+    EXPECT_NE (plain.getPixelAt (5, 5), juce::Colours::blue) << "not the look that it carries";
+
+    controller.setCurrentScriptLookAndFeel (new Held());
+    EXPECT_EQ (paintToImage (dropper).getPixelAt (5, 5), juce::Colours::red);
+    EXPECT_EQ (lastText, "Drop MIDI file here");
+
+    dropper.itemDropped ({ PoolHelpers::Reference (&controller, writeMidiFile ("Groove.mid", {}), FileHandlerBase::MidiFiles).createDragDescription(),
+                           nullptr, {} });
+    ASSERT_NE (player->getCurrentSequence(), nullptr);
+    paintToImage (dropper);
+    EXPECT_EQ (lastText, "Drop MIDI file or Drag to external target");
+
+    controller.setCurrentScriptLookAndFeel (nullptr);
+    dropper.setLookAndFeel (nullptr);
 }
 
 TEST_F (MidiOverlays, TheLooperAddsLoopsOfTheSelectedLength)
