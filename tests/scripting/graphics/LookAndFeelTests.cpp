@@ -1,3 +1,4 @@
+#include "core/controller/FontRegistry.h"
 #include "core/controller/MainController.h"
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
@@ -554,6 +555,37 @@ TEST_F (LookAndFeelTest, MessageStylesReadWhatTheFunctionReturns)
     style = look->getMessageStyleData();
     EXPECT_FLOAT_EQ (style.fontSize, 14.0f);
     EXPECT_EQ (style.textColour, juce::Colour (0xccffffff));
+
+    // Fonts that the answer leaves out are the project's default font; those it names are looked up by name.
+    controller.getFonts().setGlobalFont ("Globally Set");
+    run ("answer = { fontSize: 12 };");
+    style = look->getMessageStyleData();
+    EXPECT_EQ (style.font.getTypefaceName(), "Globally Set");
+    EXPECT_EQ (style.boldFont.getTypefaceName(), "Globally Set");
+
+    run ("answer = { fontSize: 12, font: 'Body Face', headlineFont: 'Head Face' };");
+    style = look->getMessageStyleData();
+    EXPECT_EQ (style.font.getTypefaceName(), "Body Face");
+    EXPECT_EQ (style.boldFont.getTypefaceName(), "Head Face");
+}
+
+TEST_F (LookAndFeelTest, ADialogButtonHandsItsBackgroundAndTheLooksTextColour)
+{
+    compileLook ("keep ('drawDialogButton');");
+    auto look = makeLocal();
+
+    juce::TextButton button ("OK");
+    button.setSize (80, 24);
+    juce::Image image (juce::Image::ARGB, 80, 24, true);
+    juce::Graphics g (image);
+    look->drawButtonBackground (g, button, juce::Colour (0xff123456), true, false);
+
+    EXPECT_TRUE (isRed (image));
+    EXPECT_EQ ((juce::int64) last ("drawDialogButton", "bgColour"), 0xff123456);
+    EXPECT_EQ ((juce::int64) last ("drawDialogButton", "textColour"), 0xe6ffffff);
+    EXPECT_EQ (text ("last.drawDialogButton.text"), "OK");
+    EXPECT_TRUE ((bool) last ("drawDialogButton", "over"));
+    EXPECT_FALSE ((bool) last ("drawDialogButton", "down"));
 }
 
 TEST_F (LookAndFeelTest, RenderOptionsChangeOnlyWhatTheFunctionSets)

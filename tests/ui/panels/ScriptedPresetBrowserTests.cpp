@@ -72,5 +72,36 @@ TEST_F (ScriptedPresetBrowser, TheRealBrowserDrawsThroughTheGlobalObject)
     EXPECT_TRUE (items.contains ("A")) << items;
     EXPECT_TRUE (script.evaluate ("seen.item").getDynamicObject()->hasProperty ("columnIndex"));
 }
+
+TEST_F (ScriptedPresetBrowser, AButtonInTheBrowserIsDrawnAsTheBrowsersOwnWithoutADialogFunction)
+{
+    const ScriptingObjects::ScriptedLookAndFeel::Ptr object (new ScriptingObjects::ScriptedLookAndFeel (&script, &controller, true));
+    ScriptingObjects::ScriptedLookAndFeel::Laf look (&controller);
+
+    root.setContent (json (R"({ "Type": "PresetBrowser" })"));
+    auto& panel = dynamic_cast<PresetBrowserPanel&> (*root.getCurrentFloatingPanel());
+
+    juce::TextButton button ("Save");
+    button.setLookAndFeel (&look);
+    button.setBounds (10, 10, 80, 24);
+
+    const auto outside = paintToImage (button);
+    panel.addAndMakeVisible (button);
+    const auto inside = paintToImage (button);
+    savePicture (inside, "preset-browser-button");
+
+    juce::Image expected (juce::Image::ARGB, 80, 24, true);
+    {
+        juce::Graphics g (expected);
+        look.drawPresetBrowserButtonBackground (g, button);
+        look.drawPresetBrowserButtonText (g, button, false, false);
+    }
+
+    EXPECT_TRUE (haveSamePixels (inside, expected));
+    EXPECT_FALSE (haveSamePixels (inside, outside)) << "outside the browser, the dialog button of the alert window";
+
+    panel.removeChildComponent (&button);
+    button.setLookAndFeel (nullptr);
+}
 } // namespace
 } // namespace vexa::test
