@@ -56,7 +56,30 @@ TEST_F (Paths, MeasureAndBuildAsTheScriptAsks)
            Case { "p.startNewSubPath (0, 0); p.lineTo (0, 1); p.addArc ([0, 0, 10, 10], 0, Math.PI);", "Math.round (p.getLength())",
                   "17" },
            Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, false);", "p.getBounds (1)", "[0.0, 0.0, 40.0, 40.0]" },
-           Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, true);", "p.getBounds (1)", "[10.0, 0.0, 20.0, 40.0]" } })
+           Case { "p.addRectangle ([0, 0, 10, 20]); p.scaleToFit (0, 0, 40, 40, true);", "p.getBounds (1)", "[10.0, 0.0, 20.0, 40.0]" },
+           Case { "p.startNewSubPath (0, 0); p.lineTo (100, 0);", "p.createStrokedPath (2, [10, 90]).getBounds (1)", "[0.0, -1.0, 100.0, 2.0]" },
+           Case { "p.startNewSubPath (0, 0); p.quadraticTo (50, 100, 100, 0); var b = p.createStrokedPath (2, []).getBounds (1);",
+                  "[b[1] < 0, Math.round (b[1] + b[3])]", "[true, 100]" },
+           Case { "p.startNewSubPath (0, 0); p.lineTo (100, 0);", "p.createStrokedPath (2, [10, 90]).contains ([50, 0])", "false" },
+           Case { "p.startNewSubPath (0, 0); p.lineTo (10, 0); p.lineTo (10, 10);", "Math.round (p.getLength())", "20" },
+           Case { "p.startNewSubPath (0, 0); p.lineTo (10, 0); p.lineTo (10, 10); p.closeSubPath();", "Math.round (p.getLength())", "34" },
+           Case { "p.startNewSubPath (0, 0); p.quadraticTo (5, 10, 10, 0);", "[p.contains ([5, 4]), p.contains ([5, 6])]", "[true, false]" },
+           Case { "p.addEllipse ([0, 0, 10, 20]);", "[p.contains ([5, 10]), p.contains ([1, 1]), p.contains ([5, 19.5])]", "[true, false, true]" },
+           Case { "p.addRoundedRectangle ([0, 0, 20, 20], 5);", "[p.contains ([0.5, 0.5]), p.contains ([19.5, 19.5]), p.contains ([10, 0.5])]",
+                  "[false, false, true]" },
+           Case { "p.addRoundedRectangleCustomisable ([0, 0, 20, 20], [5, 5], [true, true, false, false]);",
+                  "[p.contains ([0.5, 0.5]), p.contains ([19.5, 0.5]), p.contains ([0.5, 19.5]), p.contains ([19.5, 19.5])]",
+                  "[false, false, true, true]" },
+           Case { "p.addRoundedRectangleCustomisable ([0, 0, 20, 20], [5, 5], [false, true, false, false]);",
+                  "[p.contains ([0.5, 0.5]), p.contains ([19.5, 0.5]), p.contains ([0.5, 19.5]), p.contains ([19.5, 19.5])]",
+                  "[true, false, true, true]" },
+           Case { "p.addRoundedRectangleCustomisable ([0, 0, 40, 20], [10, 2], [true, true, true, true]);",
+                  "[p.contains ([0.5, 1.5]), p.contains ([1.5, 0.5])]", "[true, false]" },
+           Case { "p.addArrow ([0, 50], [100, 50], 2, 10, 20);", "p.getBounds (1)", "[0.0, 45.0, 100.0, 10.0]" },
+           Case { "p.addArrow ([0, 50], [100, 50], 2, 10, 20);", "[p.contains ([50, 50]), p.contains ([50, 52]), p.contains ([85, 53])]",
+                  "[true, false, true]" },
+           Case { "p.addRectangle ([0, 0, 20, 20]); p.roundCorners (5);", "[p.contains ([0.5, 0.5]), p.contains ([10, 10]), p.contains ([10, 0.5])]",
+                  "[false, true, true]" } })
     {
         run ("p.clear();" + juce::String (code));
         EXPECT_EQ (json (expression), expected) << code << " " << expression;
