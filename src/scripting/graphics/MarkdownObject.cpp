@@ -54,10 +54,10 @@ juce::Image MarkdownObject::ScriptedImageProvider::createImageFor (const DocLink
 {
     width = applyLinkSize (link, width);
 
+    // The first entry of a link answers for it, also when it has no picture (a reference that did not load).
     for (auto& entry : entries)
         if (entry.link.toString (DocLink::Format::Full) == link.toString (DocLink::Format::Full))
-            if (const auto image = createImage (entry, width); image.isValid())
-                return image;
+            return createImage (entry, width);
 
     return {};
 }

@@ -125,5 +125,18 @@ TEST_F (Markdown, FindsTheImagesOfItsLinksAmongTheScriptsEntries)
     EXPECT_EQ (renderer.getImageProviders().front()->getTypeId().toString(), "ScriptedImageProvider")
         << "the script's pictures come before those of files";
 }
+TEST_F (Markdown, TheFirstEntryOfALinkAnswersForItEvenWithoutAPicture)
+{
+    const TemporaryFolder folder;
+    openMarkdown ("");
+    run ("var square = Content.createPath(); square.addRectangle ([0, 0, 1, 1]);"
+         "M.setImageProvider ([{ URL: 'twice', Reference: '" + (folder / "none.png").getFullPathName()
+         + "' }, { URL: 'twice', Type: 'Path', Data: square }, { URL: 'again', Type: 'Path', Data: square, Colour: 0xFFFF0000 },"
+           "                     { URL: 'again', Type: 'Path', Data: square, Colour: 0xFF0000FF }]);");
+
+    auto& provider = *markdown().getAction()->renderer.getImageProviders().front();
+    EXPECT_FALSE (provider.createImageFor (DocLink::createWithoutRoot ("twice"), 30).isValid());
+    EXPECT_EQ (provider.createImageFor (DocLink::createWithoutRoot ("again"), 30).getPixelAt (15, 15), juce::Colours::red);
+}
 } // namespace
 } // namespace vexa::test
