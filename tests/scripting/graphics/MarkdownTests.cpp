@@ -1,3 +1,5 @@
+#include "core/controller/FontRegistry.h"
+#include "core/controller/MainController.h"
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/MarkdownObject.h"
 #include "ui/markdown/MarkdownImageProviders.h"
@@ -75,6 +77,28 @@ TEST_F (Markdown, KeepsItsStyleData)
 
     run ("var style = M.getStyleData(); style.FontSize = 31; M.setStyleData (style);");
     EXPECT_EQ (number ("M.getStyleData().FontSize"), 31.0);
+}
+
+TEST_F (Markdown, FindsTheFontsOfItsStyleAmongTheProjectsOwn)
+{
+    auto* typeface = new juce::CustomTypeface;
+    typeface->setCharacteristics ("Embedded Family", "Regular", 0.8f, ' ');
+
+    for (juce::juce_wchar c = ' '; c <= '~'; ++c)
+        typeface->addGlyph (c, {}, 1.5f);
+
+    const juce::Typeface::Ptr wide (typeface);
+    controller.getFonts().addTypeface (wide, "Wide");
+
+    openMarkdown ("");
+    const auto plainHeight = number ("M.setTextBounds ([0, 0, 200, 0])");
+    run ("var style = M.getStyleData(); style.Font = 'Wide'; style.BoldFont = 'Wide'; M.setStyleData (style);");
+
+    EXPECT_EQ (text ("M.getStyleData().Font"), "Embedded Family") << "the name is looked up, and the typeface's own name kept";
+    const auto& style = markdown().getAction()->renderer.getStyleData();
+    EXPECT_EQ (style.font.getTypefacePtr(), wide);
+    EXPECT_FLOAT_EQ (style.font.getHeight(), 14.0f);
+    EXPECT_GT (number ("M.setTextBounds ([0, 0, 200, 0])"), plainHeight) << "wider letters need more lines";
 }
 
 TEST_F (Markdown, FindsTheImagesOfItsLinksAmongTheScriptsEntries)
