@@ -338,9 +338,10 @@ void ScriptTableListModel::sortOrderChanged (int newSortColumnId, bool isForward
 
 void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
 {
-    // A column that is gone sorts nothing.
+    // A column that is gone sorts nothing and leaves the table unsorted; one without an "ID" is the sort column,
+    // though it has no values to sort by.
     const auto id = getColumnId (newSortColumnId - 1);
-    lookAndFeelData.sortColumnId = id.isValid() ? newSortColumnId : 0;
+    lookAndFeelData.sortColumnId = juce::isPositiveAndBelow (newSortColumnId - 1, getNumColumns()) ? newSortColumnId : 0;
     lookAndFeelData.sortForwards = isForwards;
 
     if (! id.isValid())
@@ -374,7 +375,8 @@ void ScriptTableListModel::sortRows (int newSortColumnId, bool isForwards)
             const juce::var arguments[] = { a, b };
             juce::var result;
 
-            if (order.callSynchronously (arguments, 2, &result).wasOk() && isNumber (result))
+            // Whatever the function answers is read as a number: nothing, or what is no number, counts as equal.
+            if (order.callSynchronously (arguments, 2, &result).wasOk())
                 return ApiHelpers::toSafeInt (result);
         }
 

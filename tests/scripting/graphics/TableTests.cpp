@@ -126,6 +126,46 @@ TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
     EXPECT_EQ (model->getLookAndFeelData().sortColumnId, 0) << "a column that does not exist sorts nothing";
 }
 
+TEST_F (Table, ASortFunctionsAnswerIsTakenAsANumberWhateverItIs)
+{
+    open ("{ Sortable: true }");
+
+    struct Case
+    {
+        const char *function, *order;
+    };
+
+    // Rows b, a, c: an answer of nothing keeps them as they are, a text is read as its number.
+    for (const auto& c : { Case { "return undefined;", "b a c" }, Case { "return a > b ? '-1' : '1';", "c b a" },
+                           Case { "return a < b ? -1 : 1;", "a b c" }, Case { "return { value: 1 };", "b a c" } })
+    {
+        run ("V.setTableSortFunction (function (a, b) { " + juce::String (c.function) + " });");
+        run ("V.setTableRowData ([{ name: 'b' }, { name: 'a' }, { name: 'c' }]);");
+        model->sortOrderChanged (1, true);
+        module->runQueued();
+        EXPECT_EQ (namesInOrder(), c.order) << c.function;
+    }
+}
+
+TEST_F (Table, ASortByAColumnWithoutAnIdKeepsTheColumnAndTheRows)
+{
+    compile ("");
+    ScriptTableListModel table (module, nullptr, {});
+    table.setTableColumns (juce::JSON::parse (R"([{ "Label": "No id" }, { "ID": "name" }])"));
+    table.setRowData (juce::JSON::parse (R"([{ "name": "b" }, { "name": "a" }])"));
+
+    table.sortOrderChanged (1, false);
+    EXPECT_EQ (table.getLookAndFeelData().sortColumnId, 1);
+    EXPECT_FALSE (table.getLookAndFeelData().sortForwards);
+    EXPECT_EQ (table.getCellValue (0, 1).toString(), "b");
+
+    table.sortOrderChanged (2, true);
+    EXPECT_EQ (table.getCellValue (0, 1).toString(), "a");
+
+    table.sortOrderChanged (3, true);
+    EXPECT_EQ (table.getLookAndFeelData().sortColumnId, 0) << "a column that does not exist";
+}
+
 TEST_F (Table, TheDefaultOrderTakesTextsByCodePointAndAnyOtherPairByNumber)
 {
     open ("{ Sortable: true }");
