@@ -259,6 +259,14 @@ TEST_F (Table, MakesButtonSliderAndComboCellsFromTheirValues)
     EXPECT_EQ (model->refreshComponentForCell (0, 9, false, nullptr), nullptr);
     EXPECT_EQ (model->refreshComponentForCell (2, 2, false, button.release()), nullptr) << "a row without the value loses its cell";
 
+    // A cell that is drawn, not a component, hands back what the list box gave it, which it owns no longer.
+    for (const auto column : { 1, 5, 9 })
+    {
+        juce::Component::SafePointer<juce::Component> old (new juce::Component());
+        EXPECT_EQ (model->refreshComponentForCell (0, column, false, old.getComponent()), nullptr) << column;
+        EXPECT_EQ (old.getComponent(), nullptr) << column;
+    }
+
     // The button's row now holds its toggled state, and the script hears of it.
     std::unique_ptr<juce::Component> toggle (model->refreshComponentForCell (1, 2, false, nullptr));
     dynamic_cast<juce::Button&> (*toggle).triggerClick();
