@@ -157,7 +157,8 @@ bool updateSliderProperties (ShiftSlider& slider, const juce::var& source, int r
 
 void updateSliderValue (ShiftSlider& slider, const juce::var& cellValue)
 {
-    if (const auto shown = getDisplayedValue (cellValue); ! shown.isUndefined() && ! shown.isVoid())
+    // Only undefined leaves the slider as it is: an object without "Value" sets 0.
+    if (const auto shown = getDisplayedValue (cellValue); ! shown.isUndefined())
         slider.setValue ((double) shown, juce::dontSendNotification);
 }
 } // namespace ComponentUpdateHelpers

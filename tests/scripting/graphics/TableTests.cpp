@@ -286,6 +286,16 @@ TEST_F (Table, MakesButtonSliderAndComboCellsFromTheirValues)
     slider.reset (model->refreshComponentForCell (0, 3, false, slider.release()));
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ (dynamic_cast<juce::Slider&> (*slider).getValue(), 4.0) << "a text is read as its number";
+
+    // An undefined value leaves the slider where it is; an object without one sets nothing's number.
+    for (const auto& [row, expected] : { std::pair { "{ MinValue: 0, MaxValue: 10, Value: undefined }", 4.0 },
+                                         std::pair { "{ MinValue: 0, MaxValue: 10 }", 0.0 } })
+    {
+        run (juce::String ("V.setTableRowData ([{ level: ") + row + " }]);");
+        slider.reset (model->refreshComponentForCell (0, 3, false, slider.release()));
+        ASSERT_NE (slider, nullptr);
+        EXPECT_EQ (dynamic_cast<juce::Slider&> (*slider).getValue(), expected) << row;
+    }
 }
 
 TEST_F (Table, SendsItsEventsToTheScript)
