@@ -2,6 +2,7 @@
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/ScriptTableListModel.h"
 #include "scripting/graphics/ShiftSlider.h"
+#include "support/MessageLoop.h"
 #include "support/SyntheticInput.h"
 #include "ui/widgets/controls/MomentaryToggleButton.h"
 
@@ -343,6 +344,91 @@ TEST_F (Table, SendsItsEventsToTheScript)
     EXPECT_TRUE (pressKey (juce::KeyPress::spaceKey));
     EXPECT_EQ (takeEvents(), "") << "space on no row";
 
+    model->detach (box);
+}
+
+TEST_F (Table, TheLeftArrowAndReturnMoveAndReportTheSelectedCell)
+{
+    open ("{}");
+    juce::TableListBox box;
+    model->initialiseListBox (box);
+    box.setSize (300, 100);
+    showInWindow (box);
+    box.grabKeyboardFocus();
+    const auto pressKey = [&box] (int keyCode) { return box.getPeer()->handleKeyPress (juce::KeyPress (keyCode)); };
+
+    model->selectedRowsChanged (1);
+
+    EXPECT_EQ (takeEvents(), "Selection 1 -");
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+
+    EXPECT_EQ (takeEvents(), "Selection 1 name, Selection 1 on, Selection 1 level, Selection 1 picture");
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (pressKey (juce::KeyPress::leftKey));
+
+    EXPECT_EQ (takeEvents(), "Selection 1 level, Selection 1 on, Selection 1 name")
+        << "the left arrow passes the column that takes no focus, as the right one does";
+
+    EXPECT_TRUE (pressKey (juce::KeyPress::leftKey));
+    EXPECT_EQ (takeEvents(), "Selection 1 name") << "nothing left of the first column: it stays, and is sent again";
+
+    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+    takeEvents();
+    model->returnKeyPressed (1);
+    module->runQueued();
+    run ("var returned = events[0];");
+    EXPECT_EQ (takeEvents(), "ReturnKey 1 on");
+    EXPECT_EQ (text ("returned.value.name"), "a") << "the row's object";
+    model->detach (box);
+}
+
+TEST_F (Table, AComboCellSendsItsChoiceAsItsColumnAsksForIt)
+{
+    compile ("const var V = Content.addViewport ('V', 0, 0); const var events = [];\nV.setTableMode ({});\n"
+             "V.setTableColumns ([{ ID: 'id', Type: 'ComboBox', items: ['A', 'B', 'C'] },"
+             " { ID: 'index', Type: 'ComboBox', items: ['A', 'B', 'C'], ValueMode: 'Index' },"
+             " { ID: 'text', Type: 'ComboBox', items: ['A', 'B', 'C'], ValueMode: 'Text' },"
+             " { ID: 'other', Type: 'ComboBox', items: ['A', 'B', 'C'], ValueMode: 'Colour' }]);\n"
+             "V.setTableRowData ([{ id: 1, index: 1, text: 1, other: 1 }]);\nV.setTableCallback (function (e) { events.push (e); });");
+    model = std::dynamic_pointer_cast<ScriptTableListModel> (get<ScriptedViewport> ("V").getTableModel());
+    ASSERT_NE (model, nullptr);
+
+    for (const auto& [column, name, value] : { std::tuple { 1, "id", "3" }, std::tuple { 2, "index", "2" }, std::tuple { 3, "text", "C" },
+                                               std::tuple { 4, "other", "" } })
+    {
+        std::unique_ptr<juce::Component> cell (model->refreshComponentForCell (0, column, false, nullptr));
+        auto& box = dynamic_cast<juce::ComboBox&> (*cell);
+        box.setSelectedId (3, juce::sendNotificationSync);
+        module->runQueued();
+        pumpPending();
+
+        EXPECT_EQ (text ("events.length == 1 ? events[0].Type + ' ' + events[0].columnID + ' ' + events[0].value : events.length"),
+                   juce::String ("ComboBox ") + name + " " + value)
+            << name;
+        run ("events.clear();");
+    }
+
+    EXPECT_EQ ((int) model->getCellValue (0, 0), 3) << "the rows hold the choice";
+    EXPECT_EQ (model->getCellValue (0, 2).toString(), "C");
+}
+
+TEST_F (Table, NewRowsReachAnAttachedListBoxByThemselves)
+{
+    open ("{}");
+    juce::TableListBox box;
+    model->initialiseListBox (box);
+    box.setSize (300, 200);
+    pumpPending(); // the header's own update of the new columns
+
+    // The header is 24 high and each row 20.
+    const auto rowAtFourth = [&box] { return box.getRowContainingPosition (10, 24 + 3 * 20 + 10); };
+    ASSERT_EQ (rowAtFourth(), -1);
+
+    run ("V.setTableRowData ([{ name: 'a' }, { name: 'b' }, { name: 'c' }, { name: 'd' }]);");
+    EXPECT_TRUE (pumpUntil ([&] { return rowAtFourth() == 3; }));
     model->detach (box);
 }
 
