@@ -4,6 +4,7 @@
 #include "nodes/graph/routing/OSCConnectionData.h"
 #include "nodes/graph/routing/VexaOSCReceiver.h"
 #include "nodes/graph/routing/VexaOSCSender.h"
+#include "nodes/graph/routing/TestCableTargets.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,35 @@ TEST_F (OSC, AMessageSetsTheCableOfItsSubAddressAndBadValuesAreReported)
 
     send ("/vexa_osc_receiver/cutoff", { 1 });
     EXPECT_TRUE (pumpUntil ([&] { return cutoff->getValue() == 1.0; }, 10000));
+}
+
+TEST_F (OSC, TheCablesOwnValueIsNotSentAgainAndAValueJustAboveOneIsClamped)
+{
+    auto level = cable ("/level"), marker = cable ("/marker");
+    CountingTarget heard;
+    level->connectTarget (&heard);
+    ASSERT_TRUE (connect());
+
+    send ("/vexa_osc_receiver/level", { 0.5f });
+    ASSERT_TRUE (pumpUntil ([&] { return level->getValue() == 0.5; }, 10000));
+    const int sent = heard.count;
+
+    // The receiver takes the messages in turn: once the marker has its value, the repeat before it was handled.
+    send ("/vexa_osc_receiver/level", { 0.5f });
+    send ("/vexa_osc_receiver/marker", { 0.25f });
+    EXPECT_TRUE (pumpUntil ([&] { return marker->getValue() == 0.25; }, 10000));
+    EXPECT_EQ (heard.count, sent);
+
+    send ("/vexa_osc_receiver/level", { 1.05f });
+    EXPECT_TRUE (pumpUntil ([&] { return heard.count == sent + 1; }, 10000));
+    EXPECT_EQ (level->getValue(), 1.0);
+
+    send ("/vexa_osc_receiver/level", { 2 });
+    EXPECT_TRUE (waitForError ("OSC value outside the 0...1 range"));
+    EXPECT_EQ (heard.count, sent + 1);
+    EXPECT_EQ (level->getValue(), 1.0);
+
+    level->disconnectTarget (&heard);
 }
 
 TEST_F (OSC, SeveralValuesSetOneCableEachAndBundlesAreOpened)
