@@ -234,6 +234,28 @@ TEST (CloneHolders, AChainGivesEachCloneAChainOfItsOwnTargets)
     EXPECT_THAT (raw[1]->received, ::testing::ElementsAre (0.5));
 }
 
+TEST (ParameterChains, AnUnscaledChainPassesTheValueAsItIsAndAScaledOneThroughItsOwnRange)
+{
+    const Recorder::Ptr unit (new Recorder()), wide (new Recorder (20000.0));
+    wide->setRange ({ .start = 20.0, .end = 20000.0 });
+
+    juce::ReferenceCountedObjectPtr<parameter::dynamic_chain<0>> plain (new parameter::dynamic_chain<0>());
+    plain->addTarget (unit, false);
+    plain->addTarget (wide, false);
+    plain->call (0.5);
+    EXPECT_THAT (unit->received, ::testing::ElementsAre (0.5));
+    EXPECT_THAT (wide->received, ::testing::ElementsAre (0.5));
+
+    // Scaled: the value's place in the chain's own range, inverted here, is the place in each target's range.
+    const Recorder::Ptr target (new Recorder());
+    juce::ReferenceCountedObjectPtr<parameter::dynamic_chain<1>> scaled (new parameter::dynamic_chain<1>());
+    scaled->setRange ({ .start = 0.0, .end = 1.0, .inverted = true });
+    scaled->addTarget (target, false);
+    scaled->call (0.25);
+    ASSERT_EQ (target->received.size(), 1u);
+    EXPECT_DOUBLE_EQ (target->received[0], 0.75);
+}
+
 TEST (CloneHolders, ATargetOutsideAnyCloneContainerLeavesTheHolderDisconnected)
 {
     Context outside ("outside");
