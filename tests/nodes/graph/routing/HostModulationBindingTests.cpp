@@ -1,7 +1,9 @@
 #include "core/processors/HostModulationProvider.h"
 #include "nodes/graph/NetworkFixture.h"
 #include "nodes/graph/node/InterpretedNode.h"
+#include "nodes/graph/node/HostModulationBinding.h"
 #include "nodes/graph/node/Parameter.h"
+#include "nodes/library/core/HostModulation.h"
 
 namespace vexa::test
 {
@@ -62,5 +64,33 @@ TEST_F (NetworkFixture, AReaderWithoutItsModuleSaysWhyAndReadsNothing)
 
     EXPECT_EQ (network->getErrorList().getErrorMessage (network->getNodeWithId ("extra")), "extra - the extra_mod node must only be used in a nodalis synthesiser");
     EXPECT_TRUE (network->getErrorList().getErrorMessage (network->getNodeWithId ("global")).contains ("You need a global modulator container"));
+}
+
+TEST_F (NetworkFixture, APitchReaderReadsTheSoundGeneratorsPitchValuesAndItsConstantOutsideTheBlock)
+{
+    PitchAsLevelSynth synth (&controller, "synth", 1);
+    synth.prepareToPlay (44100.0, 64);
+    core::pitch_mod reader;
+    PitchModulationBinding binding (synth, reader);
+
+    EXPECT_TRUE (binding.isAlive());
+    EXPECT_EQ (binding.getBlockSize(), 64);
+    EXPECT_EQ (binding.getSampleRate(), 44100.0);
+
+    // Without modulators the chain has only its constant.
+    const auto constant = synth.getConstantPitchValue();
+    EXPECT_EQ (binding.getValue (1, 10, 60), constant);
+
+    // Values that a voice wrote over the chain's are what the reader gets, within the block.
+    std::array<float, 64> values {};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.5f + (float) i / 64.0f;
+
+    synth.overwritePitchValues (values.data(), 0, 64);
+    EXPECT_EQ (binding.getValue (1, 0, 60), 0.5f);
+    EXPECT_EQ (binding.getValue (1, 63, 60), values[63]);
+    EXPECT_EQ (binding.getValue (1, 64, 60), constant);
+    EXPECT_EQ (binding.getValue (1, -1, 60), constant);
 }
 } // namespace vexa::test
