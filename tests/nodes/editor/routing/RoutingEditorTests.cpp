@@ -12,6 +12,7 @@
 #include "support/Painting.h"
 #include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/controls/DebugViewerTable.h"
+#include "ui/widgets/displays/VuMeter.h"
 
 namespace vexa::test
 {
@@ -205,6 +206,69 @@ TEST_F (RoutingEditors, ASendEditorSaysWhatItIsConnectedToAndPlacesItsMeterAndTe
     rx->timerCallback();
     EXPECT_FALSE (tx->getMeter().isVisible());
     EXPECT_FALSE (rx->getMeter().isVisible());
+}
+
+namespace
+{
+/** Keeps the levels that a meter is drawn with. */
+struct MeterLevels final : juce::LookAndFeel_V4, VuMeter::LookAndFeelMethods
+{
+    void drawMonoMeter (juce::Graphics&, VuMeter&, VuMeter::Type, float value) override { mono = value; }
+
+    void drawStereoMeter (juce::Graphics&, VuMeter&, VuMeter::Type, float l, float r) override
+    {
+        left = l;
+        right = r;
+    }
+
+    /** What the meter shows now. */
+    MeterLevels& read (VuMeter& meter)
+    {
+        meter.setLookAndFeel (this);
+        paintToImage (meter);
+        meter.setLookAndFeel (nullptr);
+        return *this;
+    }
+
+    float mono = -1.0f, left = -1.0f, right = -1.0f;
+};
+} // namespace
+
+TEST_F (RoutingEditors, TheMetersShowTheSlotsPeaksTimesTheGainAndTheCablesValue)
+{
+    build (makeNode ("container.chain", "net",
+                     { withConnection (makeNode ("routing.global_send", "tx"), "bus"), withConnection (makeNode ("routing.global_receive", "rx"), "bus"),
+                       withConnection (makeNode ("routing.global_cable", "c"), "/level") }));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512.0);
+
+    node ("tx")->findParameterById ("Value")->setValueWithUndo (0.5);
+    ASSERT_EQ (dynamic_cast<routing::GlobalSendNode&> (*node ("tx")).getGain(), 0.5f);
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.5f, 512);
+    juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.25f, 512);
+    network->process (block);
+
+    // The slot holds the block times the gain, and the meter shows that times the gain once more, on a linear scale. It
+    // falls a step each tick, so enough ticks bring it down to the level from wherever it stood.
+    auto tx = makeEditor<routing::GlobalRoutingNodeBase::Editor> ("tx");
+    ASSERT_NE (tx, nullptr);
+
+    for (int tick = 0; tick < 200; ++tick)
+        tx->timerCallback();
+
+    MeterLevels shown;
+    shown.read (tx->getMeter());
+    EXPECT_FLOAT_EQ (shown.left, 0.125f);
+    EXPECT_FLOAT_EQ (shown.right, 0.0625f);
+
+    // A cable's meter shows the cable's last value.
+    auto cableEditor = makeEditor<routing::GlobalCableNode::Editor> ("c");
+    ASSERT_NE (cableEditor, nullptr);
+    dynamic_cast<routing::GlobalCableNode&> (*node ("c")).getCable()->broadcastValue (nullptr, 0.75);
+    cableEditor->timerCallback();
+    EXPECT_FLOAT_EQ (shown.read (cableEditor->getMeter()).mono, 0.75f);
 }
 
 TEST_F (RoutingEditors, AReceiverIsOfferedTheSlotsThatItCouldReadAndASenderAllOfThem)
