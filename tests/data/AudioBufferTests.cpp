@@ -492,6 +492,32 @@ TEST_F (AudioFile, ASampleSetIsBuiltFromThePoolAndLookedUpByNote)
     EXPECT_EQ (plyx::ExternalData (&audio).numSamples, 0);
 }
 
+TEST_F (AudioFile, AMatchingItemWithoutSamplesIsPassedOverForTheNextOneThatHasThem)
+{
+    Audio::SampleReference::Ptr silent (new Audio::SampleReference()), sounding (new Audio::SampleReference());
+    sounding->buffer.setSize (1, 100);
+    sounding->buffer.clear();
+
+    const Range all (0, 128);
+    std::array<Audio::XYZItem, 3> items { Audio::XYZItem { all, all, 40.0, 1, nullptr }, Audio::XYZItem { all, all, 50.0, 1, silent },
+                                          Audio::XYZItem { all, all, 60.0, 1, sounding } };
+
+    plyx::ExternalData view (&audio);
+    view.isXYZ = true;
+    view.data = items.data();
+    view.numSamples = (int) items.size();
+
+    NotePlayData note;
+    ASSERT_TRUE (Audio::findXYZSample (view, note, VexaEvent (VexaEvent::Type::NoteOn, 64, 100)));
+    EXPECT_EQ (note.rootNote, 60.0);
+    EXPECT_EQ (note.channels[0].size(), 100u);
+    EXPECT_EQ (note.channels[1].data(), note.channels[0].data()) << "a mono sample plays on both sides";
+    EXPECT_EQ (note.loopRange, Range (0, 100)) << "a sample without a loop plays whole";
+
+    view.numSamples = 2;
+    EXPECT_FALSE (Audio::findXYZSample (view, note, VexaEvent (VexaEvent::Type::NoteOn, 64, 100)));
+}
+
 TEST_F (AudioFile, ASingleFilePlaysEveryNoteAtItsOwnSpeedUnlessALoadIsUnderWay)
 {
     audio.fromBase64String ("{XYZ::List}room.wav");
