@@ -285,6 +285,39 @@ TEST_F (AudioFileNode, AModeChangeStartsEveryVoiceAgainAsItIsNextRendered)
         EXPECT_FLOAT_EQ (firstSampleOf (voice), 0.0f) << voice;
 }
 
+TEST_F (AudioFileNode, AGrainFadesInOverAQuarterOfItsLengthAndNothingPlaysWhileTheFileIsWritten)
+{
+    auto& granulator = create<core::granulator>();
+    const auto timing = granulator.getTiming();
+    ASSERT_EQ (timing.grainLength, 3528.0);
+    ASSERT_EQ (timing.spacing, 1764);
+    file->loadFromEmbeddedData (makeConstant (2, 10000, 0.5f), 44100.0);
+    bind();
+    vexa::VexaEvent note (vexa::VexaEvent::Type::NoteOn, 64, 100);
+    node.handleVexaEvent (note);
+
+    // While another thread writes the file, the grains' samples are not read, and nothing is added.
+    {
+        const vexa::SpinReadWriteLock::ScopedWriteLock writing (file->getDataLock());
+        std::thread ([&] { EXPECT_EQ (process (silence (2, 4096)).getMagnitude (0, 4096), 0.0f); }).join();
+    }
+
+    // The first grain starts once a spacing has passed, untransposed and in the middle: its envelope rises by a
+    // quarter of its length, squared, and then holds.
+    const auto out = process (silence (2, 4096));
+    const auto start = timing.spacing, fade = (int) timing.grainLength / 4;
+    EXPECT_EQ (out.getMagnitude (0, 0, start), 0.0f);
+
+    for (const auto j : { 0, 1, fade / 2, fade - 1 })
+    {
+        const auto envelope = (float) j / (float) fade;
+        EXPECT_NEAR (out.getSample (0, start + j), 0.5f * envelope * envelope * timing.gainCompensation, 1.0e-4f) << j;
+        EXPECT_EQ (out.getSample (1, start + j), out.getSample (0, start + j)) << j;
+    }
+
+    EXPECT_FLOAT_EQ (out.getSample (0, start + fade + 10), 0.5f * timing.gainCompensation);
+}
+
 TEST_F (AudioFileNode, GrainsFollowTheirSpacingAndStayInsideTheFile)
 {
     auto& granulator = create<core::granulator>();
