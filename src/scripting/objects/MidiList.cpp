@@ -103,8 +103,10 @@ int MidiList::getIndex (int value) const noexcept
 
 void MidiList::setRange (int startIndex, int numToFill, int value) noexcept
 {
+    // A run ends before the last entry: one from 0 sets at most 127, and one from 127 sets none. Scripts are written
+    // against that reach.
     const auto start = std::clamp (startIndex, 0, numEntries - 1);
-    const auto count = std::min (numToFill, numEntries - start);
+    const auto count = std::min (numToFill, numEntries - 1 - start);
 
     for (int i = start; i < start + count; ++i)
         setValue (i, value);

@@ -28,13 +28,15 @@ TEST_F (MidiLists, CountTheirEntriesAndAnswerWhenEmpty)
                           { "list.clear(); list.getValueAmount(-1)", "128" } });
 }
 
-TEST_F (MidiLists, ARangeCanFillTheWholeListButNoMore)
+TEST_F (MidiLists, ARangeEndsBeforeTheLastEntry)
 {
     compile ("const list = Engine.createMidiList();");
 
-    expectAfterRunning ({ { "list.setRange(0, 200, 1); list.getNumSetValues()", "128" },
-                          { "list.getValue(127)", "1" },
-                          { "list.clear(); list.setRange(120, 10, 5); [list.getNumSetValues(), list.getValue(127)]", "[8, 5]" },
+    expectAfterRunning ({ { "list.setRange(10, 5, 1); [list.getNumSetValues(), list.getValue(9), list.getValue(10), list.getValue(14), list.getValue(15)]",
+                            "[5, -1, 1, 1, -1]" },
+                          { "list.clear(); list.setRange(0, 200, 1); [list.getNumSetValues(), list.getValue(126), list.getValue(127)]", "[127, 1, -1]" },
+                          { "list.clear(); list.setRange(120, 10, 5); [list.getNumSetValues(), list.getValue(126), list.getValue(127)]", "[7, 5, -1]" },
+                          { "list.clear(); list.setRange(127, 5, 5); list.setRange(300, 5, 5); list.isEmpty()", "true" },
                           { "list.clear(); list.setRange(-5, 2, 5); [list.getValue(0), list.getValue(1), list.getValue(2)]", "[5, 5, -1]" },
                           { "list.clear(); list.setRange(10, 0, 5); list.setRange(10, -3, 5); list.isEmpty()", "true" } });
 }
