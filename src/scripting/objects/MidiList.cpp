@@ -154,7 +154,8 @@ void MidiList::restoreFromBase64String (const juce::String& text)
         const bool thirdIsPad = group[2] == '=', fourthIsPad = group[3] == '=';
         const int c = thirdIsPad ? 0 : alphabetIndex (group[2]), d = fourthIsPad ? 0 : alphabetIndex (group[3]);
 
-        if (a < 0 || b < 0 || c < 0 || d < 0 || (thirdIsPad && ! fourthIsPad))
+        // Padding ends the group's output early; a character outside the alphabet ends the decoding.
+        if (a < 0 || b < 0 || c < 0 || (d < 0 && ! thirdIsPad))
             break;
 
         const juce::uint8 decoded[3] = { (juce::uint8) ((a << 2) | (b >> 4)), (juce::uint8) (((b & 15) << 4) | (c >> 2)),
@@ -163,9 +164,6 @@ void MidiList::restoreFromBase64String (const juce::String& text)
 
         for (int i = 0; i < numDecoded && written < bytes.size(); ++i)
             bytes[written++] = decoded[i];
-
-        if (thirdIsPad || fourthIsPad)
-            break;
     }
 
     numSetValues = 0;

@@ -64,6 +64,10 @@ TEST_F (MidiLists, RestoreAsFarAsTheTextDecodes)
                           { "list.restoreFromBase64String('AQAAAA=='); list.getValue(0)", "1" },
                           { "list.restoreFromBase64String('AgAA*AAA'); [list.getValue(0), list.getValue(1)]", "[2, 16777225]" },
                           { "list.restoreFromBase64String('!!!!AAAA'); list.getValue(0)", "2" },
+                          // Padding ends only its own group's bytes, in the third place also before a fourth character.
+                          { "list.fill(16777225); list.restoreFromBase64String('AQ==AgAA'); [list.getValue(0), list.getValue(1)]", "[513, 16777225]" },
+                          { "list.fill(16777225); list.restoreFromBase64String('AQ=AAgAA'); list.getValue(0)", "513" },
+                          { "list.fill(16777225); list.restoreFromBase64String('AQI=AwAA'); list.getValue(0)", "197121" },
                           { "list.getNumSetValues()", "128" } });
 }
 
