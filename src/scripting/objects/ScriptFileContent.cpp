@@ -25,6 +25,19 @@ std::optional<juce::BlowFish> makeCipher (const juce::String& key)
 
     return juce::BlowFish (key.toRawUTF8(), (int) numBytes);
 }
+
+/** Nothing for a value too deep to write, such as one that holds itself: the write then fails without a script error. */
+std::optional<juce::String> toJsonText (const juce::var& data, bool allOnOneLine = false)
+{
+    try
+    {
+        return toJson (data, allOnOneLine);
+    }
+    catch (const juce::String&)
+    {
+        return std::nullopt;
+    }
+}
 } // namespace
 
 void ScriptFile::addContentMethods()
@@ -39,7 +52,12 @@ void ScriptFile::addContentMethods()
                    return value.isObject() ? value : juce::var::undefined();
                });
 
-    addMethod ("writeObject", [] (File& f, const juce::var& data) { return f.writeText (toJson (data)); });
+    addMethod ("writeObject",
+               [] (File& f, const juce::var& data)
+               {
+                   const auto text = toJsonText (data);
+                   return text && f.writeText (*text);
+               });
     addMethod<&File::writeEncryptedObject> ("writeEncryptedObject");
     addMethod<&File::loadEncryptedObject> ("loadEncryptedObject");
     addMethod<&File::loadFromXmlFile> ("loadFromXmlFile");
@@ -60,7 +78,12 @@ bool ScriptFile::writeEncryptedObject (const juce::var& data, const juce::String
     if (! cipher)
         return false;
 
-    const auto text = toJson (data, true);
+    const auto json = toJsonText (data, true);
+
+    if (! json)
+        return false;
+
+    const auto& text = *json;
     juce::MemoryBlock block (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
     cipher->encrypt (block);
     return writeText (block.toBase64Encoding());

@@ -223,6 +223,15 @@ TEST_F (ScriptFiles, HideAnObjectBehindAKey)
     expectAfterRunning ({ { code.c_str(), "2" } });
 }
 
+TEST_F (ScriptFiles, AnObjectTooDeepToWriteFailsTheWriteWithoutAnError)
+{
+    expectAfterRunning ({ { "const k = dir.getChildFile('k.json'); k.writeString('kept')", "true" },
+                          { "const loop = [1]; loop.push(loop); k.writeObject(loop)", "false" },
+                          { "k.writeEncryptedObject(loop, 'key')", "false" },
+                          { "k.loadAsString()", "kept" },
+                          { "loop.pop(); k.writeObject(loop)", "true" } });
+}
+
 TEST_F (ScriptFiles, HashTheirContent)
 {
     (folder / "empty").create();
