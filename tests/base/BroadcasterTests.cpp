@@ -5,6 +5,7 @@
 #include "base/async/SafeAsyncCall.h"
 #include "base/async/SafeChangeBroadcaster.h"
 #include "base/async/UpdateDispatcher.h"
+#include "base/async/SuspendableTimer.h"
 #include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 #include "support/Threads.h"
@@ -479,6 +480,37 @@ TEST (LockfreeAsyncUpdater, KeepsATriggerWhileSuspended)
 
     suspended.suspendTimer (false);
     EXPECT_TRUE (pumpUntil ([&] { return suspended.count == 1; }));
+}
+
+TEST (SuspendableTimer, ResumesOnlyTheIntervalItWasLastGiven)
+{
+    struct Idle final : SuspendableTimer
+    {
+        void timerCallback() override {}
+    };
+
+    Idle neverStarted;
+    neverStarted.suspendTimer (false);
+    neverStarted.suspendTimer (true);
+    neverStarted.suspendTimer (false);
+    EXPECT_FALSE (neverStarted.isTimerRunning());
+
+    Idle stoppedWhileAsleep;
+    stoppedWhileAsleep.startTimer (1000);
+    stoppedWhileAsleep.suspendTimer (true);
+    EXPECT_FALSE (stoppedWhileAsleep.isTimerRunning());
+    stoppedWhileAsleep.stopTimer();
+    stoppedWhileAsleep.suspendTimer (false);
+    EXPECT_FALSE (stoppedWhileAsleep.isTimerRunning());
+
+    Idle startedWhileAsleep;
+    startedWhileAsleep.suspendTimer (true);
+    startedWhileAsleep.startTimer (1000);
+    EXPECT_FALSE (startedWhileAsleep.isTimerRunning());
+    startedWhileAsleep.suspendTimer (false);
+    EXPECT_TRUE (startedWhileAsleep.isTimerRunning());
+    startedWhileAsleep.suspendTimer (false); // already awake: nothing changes
+    EXPECT_TRUE (startedWhileAsleep.isTimerRunning());
 }
 
 TEST (SafeAsyncCall, RunsOnlyWhileTheObjectLives)
