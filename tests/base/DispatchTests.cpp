@@ -47,14 +47,14 @@ TEST_F (Dispatch, AttributesAreCoalescedAndToldApartAcrossSenders)
     EXPECT_THROW (attributes.listenToSingleSlot (processor, 3, 32, sync), std::out_of_range);
 }
 
-TEST_F (Dispatch, AFurtherAttributeSenderCarriesOnlyWhatTheOnesBeforeItCannot)
+TEST_F (Dispatch, EveryWholeThirtyTwoAttributesBeginAFurtherSender)
 {
     library::Processor exact { handler, nullptr, "Exact" };
 
-    for (const auto& [count, senders, slotsOfLast] : { std::tuple { 0, 4, 0 }, { 32, 4, 32 }, { 33, 5, 1 }, { 64, 5, 32 } })
+    for (const auto& [count, senders, slotsOfLast] : { std::tuple { 0, 4, 0 }, { 32, 5, 0 }, { 33, 5, 1 }, { 64, 6, 0 } })
     {
         exact.setNumAttributes (count);
-        EXPECT_EQ (exact.getNumSlotSenders(), senders) << count;
+        ASSERT_EQ (exact.getNumSlotSenders(), senders) << count;
         EXPECT_EQ (exact.getSlotSender (senders - 1)->getNumSlots(), slotsOfLast) << count;
     }
 }
@@ -112,11 +112,35 @@ TEST_F (Dispatch, APathPausesOnlyWhatItMatches)
     EXPECT_THROW (HashedPath::parse ("modules.*a"), juce::Result);
 }
 
+TEST_F (Dispatch, APausedQueueWithAListenerKeepsTheChangeAndSaysItWasHeard)
+{
+    attributes.listenToSender (processor, 3, async);
+    auto* sender = processor.getSlotSender (3);
+    EXPECT_FALSE (sender->flush (async)); // nothing pending
+
+    root.setState (HashedPath::parse ("modules.Reverb.attribute.*"), State::paused);
+    processor.sendAttributeChangeMessage (6, async);
+    EXPECT_TRUE (sender->flush (async));
+    EXPECT_TRUE (heard.empty());
+
+    root.setState (HashedPath::parse ("modules.Reverb.attribute.*"), State::running);
+    EXPECT_TRUE (sender->flush (async));
+    EXPECT_EQ (heard, std::vector ({ 6 }));
+
+    processor.sendAttributeChangeMessage (7, async);
+    attributes.removeListener (processor);
+    EXPECT_FALSE (sender->flush (async)); // nobody left to hear it
+}
+
 TEST_F (Dispatch, ASingleValueCarriesItsIndex)
 {
     library::CustomAutomationSourceManager manager (root);
     SingleValueSource<float>::Listener listener ([this] (int index, float value) { heard.push_back (index + (int) value); });
     SingleValueSource<float> slot (manager, nullptr, 100, "Cutoff");
+
+    EXPECT_EQ (slot.getNumSlotSenders(), 1);
+    EXPECT_EQ (slot.getSlotSender (7), slot.getSlotSender (0)); // its one sender, for every index
+    EXPECT_NE (slot.getSlotSender (255), nullptr);
 
     listener.listenToSingleValue (slot, asyncHiPriority, true);
     slot.setValue (1.0f, async);

@@ -58,15 +58,22 @@ Processor::Processor (ProcessorHandler& handler, SourceOwner* sourceOwner, Hashe
 
 void Processor::setNumAttributes (int count)
 {
-    // The first attribute sender is always there, and each further one carries the attributes that those before it cannot.
-    for (int index = firstAttributeSender; index < maxNumSenders && (index == firstAttributeSender || count > 0);
-         ++index, count -= slotsPerSender)
-    {
-        if (index == getNumSlotSenders())
-            addSlotSender ("attribute", 0);
+    auto* first = getSlotSender (firstAttributeSender);
+    first->setNumSlots (count);
 
-        getSlotSender (index)->setNumSlots (count);
-    }
+    if (count < slotsPerSender)
+        return;
+
+    // Attribute n lives in sender 3 + n / 32, so a whole multiple of 32 ends with a further sender that has no slots yet.
+    const auto numFurther = std::min (count / slotsPerSender, maxNumSenders - firstAttributeSender - 1);
+
+    while (getNumSlotSenders() - firstAttributeSender - 1 < numFurther)
+        addSlotSender ("attribute", 0);
+
+    const auto last = getNumSlotSenders() - 1;
+
+    for (int index = firstAttributeSender + 1; index <= last; ++index)
+        getSlotSender (index)->setNumSlots (index == last ? count % slotsPerSender : slotsPerSender);
 }
 
 void Processor::sendAttributeChangeMessage (int attributeIndex, DispatchType type)

@@ -40,6 +40,7 @@ public:
         : Source (sourceManager, sourceOwner, name), index (valueIndex)
     {
         addSlotSender ("value", 1);
+        answerEveryIndexWithTheFirstSender();
     }
 
     void setValue (ValueType newValue, DispatchType type)

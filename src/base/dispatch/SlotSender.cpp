@@ -44,8 +44,9 @@ bool SlotSender::flush (DispatchType type)
 
 bool SlotSender::deliver (ListenerQueue& queue)
 {
+    // A paused queue keeps its changes for the first flush after it resumes, though its listeners were there to hear.
     if (queue.state != State::running || queue.pendingSlots == 0)
-        return false;
+        return queue.pendingSlots != 0 && ! queue.connections.isEmpty();
 
     const auto changed = queue.pendingSlots.exchange (0);
     const auto isHeard = changed != 0 && ! queue.connections.isEmpty();

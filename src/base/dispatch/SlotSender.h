@@ -62,7 +62,9 @@ public:
     */
     bool sendChangeMessage (int slot, DispatchType);
 
-    /** Delivers what is pending for that type, after the more urgent ones. True if there was a listener to hear it. */
+    /** Delivers what is pending for that type, after the more urgent ones. True if there was a listener to hear it,
+        also when its queue is paused and keeps the change.
+    */
     bool flush (DispatchType);
 
     /** The count only grows. */

@@ -66,6 +66,9 @@ Source::~Source() { manager.sources.remove (this); }
 
 SlotSender* Source::getSlotSender (int index) const noexcept
 {
+    if (everyIndexIsTheFirst)
+        index = 0;
+
     return index >= 0 && index < numSenders ? senders[(size_t) index].get() : nullptr;
 }
 

@@ -90,7 +90,7 @@ public:
 
     int getNumSlotSenders() const noexcept { return numSenders; }
 
-    /** Null for an index out of range. */
+    /** Null for an index out of range, unless the source has one sender for every index. */
     SlotSender* getSlotSender (int index) const noexcept;
 
     void setState (const HashedPath&, State);
@@ -102,6 +102,9 @@ protected:
     /** Other threads may send and flush meanwhile. */
     void addSlotSender (HashedName senderId, int numSlots);
 
+    /** For a source of one value: its first sender answers for every index. Set before anyone listens. */
+    void answerEveryIndexWithTheFirstSender() noexcept { everyIndexIsTheFirst = true; }
+
 private:
     SourceManager& manager;
     SourceOwner* const owner;
@@ -109,5 +112,6 @@ private:
     std::atomic<State> state { State::running };
     std::array<std::unique_ptr<SlotSender>, maxNumSenders> senders;
     std::atomic<int> numSenders { 0 };
+    bool everyIndexIsTheFirst = false;
 };
 } // namespace vexa::dispatch
