@@ -438,15 +438,33 @@ void CodeMap::HoverPreview::paint (juce::Graphics& g)
     g.drawRoundedRectangle (1.0f, 1.0f, (float) getWidth() - 2.0f, (float) getHeight() - 2.0f, 4.0f, 1.0f);
 
     auto* scheme = parent.getColourScheme();
-    auto* tokeniser = parent.getTokeniser();
 
-    if (scheme == nullptr || tokeniser == nullptr)
+    if (scheme == nullptr)
         return;
 
-    renderer.setTokeniser (tokeniser);
+    // Only the text, in its token colours: without a tokeniser all of it in the first colour.
+    auto& doc = parent.document;
+    auto lines = juce::Range<int> (rows.getStart(), rows.getEnd() + 1);
+
+    if (auto* tokeniser = parent.getTokeniser())
+    {
+        renderer.setTokeniser (tokeniser);
+        renderer.tokenise (lines);
+    }
+    else
+    {
+        auto first = doc.getFoldManager().getNearestFoldStart (lines.getStart());
+        doc.clearTokens (juce::Range<int> (first, juce::jmax (first, lines.getEnd())).getIntersectionWith ({ 0, doc.getLineCount() }));
+    }
+
     juce::Graphics::ScopedSaveState state (g);
     auto s = 1.5f / scaleFactor;
     g.addTransform (juce::AffineTransform::scale (s).translated (area.getX() - 10.0f, area.getY() - 10.0f).inverted());
-    renderer.draw (g, area, *scheme, true);
+
+    for (int type = 0; type < scheme->types.size(); ++type)
+    {
+        g.setColour (scheme->types.getReference (type).colour);
+        doc.getGlyphsInArea (area, type).draw (g);
+    }
 }
 } // namespace vxed

@@ -373,6 +373,49 @@ TEST (CodeMap, TheHoverPreviewSitsLeftOfTheMapWhereverTheEditorIs)
     EXPECT_EQ (map.getPreview(), nullptr);
 }
 
+TEST (CodeMap, TheHoverPreviewDrawsOnlyTheTextAndWithoutATokeniserInOneColour)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (juce::String::repeatedString (script, 4));
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    FullEditor full { doc, folder / "editor.json" };
+    full.setSize (800, 500);
+    vexa::test::showInWindow (full);
+
+    auto& map = full.codeMap;
+    vexa::test::WindowMouse (map).move ({ 20.0f, 100.0f });
+    auto* preview = map.getPreview();
+    ASSERT_NE (preview, nullptr);
+
+    // The selection and its whitespace marks belong to the editor, not to the preview.
+    auto plain = vexa::test::paintToImage (*preview);
+    doc.setSelections ({ Selection ({ doc.getLineCount() - 1, 0 }, { 0, 0 }) }, false);
+    auto selected = vexa::test::paintToImage (*preview);
+    int differing = 0;
+
+    for (int y = 0; y < plain.getHeight(); ++y)
+        for (int x = 0; x < plain.getWidth(); ++x)
+            differing += plain.getPixelAt (x, y) != selected.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+
+    full.editor.setLanguageManager (nullptr);
+    ASSERT_EQ (full.editor.getTokeniser(), nullptr);
+    auto image = vexa::test::paintToImage (*preview);
+    vexa::test::savePicture (image, "code_editor_map_preview_plain");
+    auto first = full.editor.colourScheme.types.getReference (0).colour;
+    EXPECT_GT (vexa::test::countPixels (image, image.getBounds(), first, 40), 100);
+
+    for (int type = 1; type < full.editor.colourScheme.types.size(); ++type)
+    {
+        if (auto other = full.editor.colourScheme.types.getReference (type).colour; other != first)
+        {
+            EXPECT_EQ (vexa::test::countPixels (image, image.getBounds(), other, 2), 0) << type;
+        }
+    }
+}
+
 TEST_F (FullEditorFixture, StickyLinesNestWhenSwitchedOn)
 {
     full.setSize (700, 120);
