@@ -3,6 +3,7 @@
 #include "support/SyntheticInput.h"
 #include "support/TemporaryFolder.h"
 #include "ui/code_editor/FullEditor.h"
+#include "ui/widgets/dialogs/WindowPrompts.h"
 #include "ui/widgets/layout/TopLevelWindowWithKeyMappings.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,145 @@ TEST_F (FullEditorFixture, TheCodeMapDrawsCellsAndScrollsTheEditor)
     code.replaceAllContent (juce::String::repeatedString ("x\n", CodeMap::maxLines));
     map.rebuild();
     EXPECT_TRUE (map.getColouredRectangles().isEmpty());
+}
+
+TEST_F (FullEditorFixture, AHeldPressGlidesTheViewUntilTheLineIsInItsMiddle)
+{
+    code.replaceAllContent (juce::String::repeatedString (script, 6));
+    auto& map = full.codeMap;
+    map.rebuild();
+
+    for (auto line : { 40, 90, 60 })
+    {
+        auto at = map.getYForLine (line) + 1.0f;
+        juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, at }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &map, &map, {}, { 10.0f, at }, {}, 1, false);
+        auto target = (int) map.getLineForY (press);
+        map.mouseDown (press);
+        ASSERT_TRUE (map.isTimerRunning());
+        ASSERT_TRUE (vexa::test::pumpUntil ([&] { return ! map.isTimerRunning(); })) << line;
+        auto range = doc.getVisibleLineRange();
+        EXPECT_EQ (range.getStart() + range.getLength() / 2, target) << line;
+        map.mouseUp (press);
+    }
+}
+
+/** A press on the map at a height, with the given buttons; dragged when it lies away from where it went down. */
+juce::MouseEvent mapEvent (CodeMap& map, float y, juce::ModifierKeys mods = {}, float downY = -1.0f)
+{
+    auto downAt = juce::Point<float> (10.0f, downY < 0.0f ? y : downY);
+    return { juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, y }, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &map, &map, {},
+             downAt, {}, 1, downY >= 0.0f };
+}
+
+TEST (CodeMap, DraggingPastItsEndsAsksForTheViewCentredOnTheFirstLineOrTheLineCount)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (juce::String::repeatedString (script, 6));
+    TextDocument doc { code };
+    doc.setVisibleLineRange ({ 40, 60 });
+    CodeMap map { doc };
+    map.setSize (150, 300);
+    auto numLines = code.getNumLines();
+
+    auto middle = (float) map.getHeight() * 0.5f;
+    map.mouseDown (mapEvent (map, middle));
+    map.mouseDrag (mapEvent (map, -50.0f, {}, middle));
+    EXPECT_FALSE (map.isTimerRunning());
+    EXPECT_EQ (doc.getVisibleLineRange(), juce::Range<int> (-10, 10));
+
+    map.mouseDrag (mapEvent (map, (float) map.getHeight() + 50.0f, {}, middle));
+    EXPECT_EQ (doc.getVisibleLineRange(), juce::Range<int> (numLines - 10, numLines + 10));
+    map.mouseUp (mapEvent (map, (float) map.getHeight() + 50.0f, {}, middle));
+}
+
+TEST_F (FullEditorFixture, TheMapFramesTheShownLinesInSpareOnesAndAHugeDocumentIgnoresThem)
+{
+    code.replaceAllContent (juce::String::repeatedString (script, 30));
+    auto& map = full.codeMap;
+    map.rebuild();
+    auto numLines = code.getNumLines();
+    auto shown = juce::jmin (map.getHeight() / 2, numLines);
+    ASSERT_LT (shown, numLines);
+
+    // The spare lines split above and below in the proportion of where the shown ones lie.
+    for (auto start : { 0, numLines / 4, numLines / 2, numLines - 20 })
+    {
+        map.setVisibleRange ({ start, start + 20 });
+        auto around = map.getSurroundingLines();
+        EXPECT_EQ (around.getLength(), shown) << start;
+        EXPECT_TRUE (around.contains (juce::Range<int> (start, start + 20))) << start;
+        EXPECT_GE (around.getStart(), 0);
+        EXPECT_LE (around.getEnd(), numLines);
+
+        // At the end the frame is shifted back inside the document.
+        if (start + 20 < numLines)
+        {
+            EXPECT_NEAR (start - around.getStart(), (shown - 20) * start / numLines, 1) << start;
+        }
+        else
+        {
+            EXPECT_EQ (around.getEnd(), numLines);
+        }
+    }
+
+    code.replaceAllContent (juce::String::repeatedString ("x\n", CodeMap::maxLines));
+    map.rebuild();
+    auto before = map.getSurroundingLines();
+    map.setVisibleRange ({ 5000, 5020 });
+    EXPECT_EQ (map.getSurroundingLines(), before);
+}
+
+TEST (CodeMap, ItsMenuTicksTheWidthItHasAndStoresTheChoice)
+{
+    struct Host final : juce::Component, vexa::WindowPrompts::Holder, private vexa::Prompts
+    {
+        vexa::Prompts& getPrompts() override { return *this; }
+
+        void chooseFromMenu (const juce::PopupMenu& menu, juce::Component*, Reply<int> reply) override
+        {
+            ticked.clear();
+
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                if (it.getItem().isTicked)
+                    ticked.add (it.getItem().itemID);
+
+            reply (choice);
+        }
+
+        juce::Array<int> ticked;
+        int choice = 0;
+    };
+
+    juce::CodeDocument code;
+    code.replaceAllContent (script);
+    TextDocument doc { code };
+    vexa::test::TemporaryFolder folder;
+    Host host;
+    FullEditor full { doc, folder / "editor.json" };
+    host.addAndMakeVisible (full);
+    host.setSize (800, 400);
+    full.setBounds (host.getLocalBounds());
+    auto& map = full.codeMap;
+    auto rightClick = [&] (int choice) {
+        host.choice = choice;
+        map.mouseDown (mapEvent (map, 20.0f, juce::ModifierKeys::rightButtonModifier));
+        return host.ticked;
+    };
+
+    FullEditor::saveSetting (&map, "MapWidth", 75);
+    ASSERT_EQ (map.getWidth(), 75);
+    EXPECT_EQ (rightClick (2), juce::Array<int> ({ 1, 3 }));
+    EXPECT_EQ (map.getWidth(), 150);
+    EXPECT_EQ ((int) juce::JSON::parse (folder / "editor.json")["MapWidth"], 150);
+    EXPECT_EQ (rightClick (3), juce::Array<int> ({ 2, 3 }));
+    EXPECT_FALSE (map.allowHover);
+    EXPECT_FALSE ((bool) juce::JSON::parse (folder / "editor.json")["EnableHover"]);
+
+    FullEditor::saveSetting (&map, "MapWidth", 100);
+    ASSERT_EQ (map.getWidth(), 100);
+    EXPECT_EQ (rightClick (1), juce::Array<int>());
+    EXPECT_EQ (map.getWidth(), 75);
 }
 
 TEST (CodeMap, ShowsAFreshlyOpenedDocumentAtOnce)
