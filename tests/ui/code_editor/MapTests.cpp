@@ -420,6 +420,48 @@ TEST (CodeMap, ItsMenuTicksTheWidthItHasAndStoresTheChoice)
     EXPECT_EQ (map.getWidth(), 75);
 }
 
+TEST_F (FullEditorFixture, TheMapTintsTheSelectedColumnsAndLeavesFoldedRowsEmpty)
+{
+    auto& map = full.codeMap;
+    map.rebuild();
+    auto rectOf = [&] (int line, int column) {
+        for (auto& r : map.getColouredRectangles())
+            if (r.lineNumber == line && r.position == juce::CodeDocument::Position (code, line, column).getPosition())
+                return r.area;
+        return juce::Rectangle<float>();
+    };
+
+    /** The horizontal extent of the pixels that differ between two pictures in one row of the map. */
+    auto changed = [] (const juce::Image& a, const juce::Image& b, int y) {
+        juce::Range<int> xs;
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                xs = xs.isEmpty() ? juce::Range<int> (x, x + 1) : xs.getUnionWith (x);
+        return xs;
+    };
+
+    auto plain = vexa::test::paintToImage (map);
+    doc.setSelections ({ Selection (P (3, 5), P (3, 2)) }, false);
+    auto selected = vexa::test::paintToImage (map);
+    auto cell = rectOf (3, 5);
+    ASSERT_FALSE (cell.isEmpty());
+    auto band = changed (plain, selected, juce::roundToInt (cell.getCentreY()));
+    EXPECT_EQ (band.getStart(), 0);
+    EXPECT_NEAR (band.getEnd(), cell.getRight(), 1.0f);
+    EXPECT_TRUE (changed (plain, selected, juce::roundToInt (rectOf (4, 4).getCentreY())).isEmpty());
+
+    // The folded lines leave their rows empty and the lines below keep theirs.
+    doc.setSelections ({ Selection (P (0, 0)) }, false);
+    doc.getFoldManager().toggleFold (1);
+    ASSERT_TRUE (doc.getFoldManager().isHidden (5));
+    auto folded = vexa::test::paintToImage (map);
+    auto hiddenRow = juce::roundToInt (rectOf (5, 4).getCentreY());
+    EXPECT_FALSE (changed (plain, folded, hiddenRow).isEmpty());
+    auto inside = juce::Rectangle<int> (0, hiddenRow, map.getWidth(), 1).reduced (2, 0);
+    EXPECT_EQ (vexa::test::countPixels (folded, inside, folded.getPixelAt (inside.getCentreX(), hiddenRow), 0), inside.getWidth());
+    EXPECT_TRUE (changed (plain, folded, juce::roundToInt (rectOf (16, 2).getCentreY())).isEmpty());
+}
+
 TEST (CodeMap, ShowsAFreshlyOpenedDocumentAtOnce)
 {
     juce::CodeDocument code;
