@@ -110,6 +110,43 @@ TEST_F (FullEditorFixture, TheFoldMapListsRangesAndKeysMoveTheCaret)
     EXPECT_EQ (doc.getSelection (0).caret.x, 16);
     EXPECT_FALSE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
 
+    // Up goes to the row before the innermost one that holds the caret, and stops at the first.
+    EXPECT_TRUE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (doc.getSelection (0).caret.x, 5);
+    EXPECT_TRUE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (doc.getSelection (0).caret.x, 1);
+    EXPECT_FALSE (full.foldMap.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (doc.getSelection (0).caret.x, 1);
+
+    // Several carets leave the marks where they were.
+    doc.setSelections ({ Selection (P (17, 0)), Selection (P (18, 0)) }, false);
+    EXPECT_TRUE (items[0]->caretInside);
+    EXPECT_FALSE (items[1]->caretInside);
+
+    // Rows lying wholly or partly on screen are marked so; one inside the shown lines but not at their top is both.
+    doc.setVisibleLineRange (items[0]->getLineRange());
+    EXPECT_TRUE (items[0]->fullyShown);
+    EXPECT_FALSE (items[0]->partlyShown);
+    EXPECT_FALSE (items[1]->fullyShown);
+    EXPECT_FALSE (items[1]->partlyShown);
+    doc.setVisibleLineRange ({ 0, 30 });
+    EXPECT_TRUE (items[0]->fullyShown);
+    EXPECT_TRUE (items[0]->partlyShown);
+    doc.setVisibleLineRange ({ 4, 18 });
+    EXPECT_FALSE (items[0]->fullyShown);
+    EXPECT_TRUE (items[0]->partlyShown);
+    EXPECT_TRUE (items[0]->children[0]->fullyShown);
+    EXPECT_TRUE (items[1]->partlyShown);
+
+    // A row too narrow for its text offers it as a tooltip, below and left of the row.
+    EXPECT_TRUE (items[1]->getTooltip ({ 5.0f, 5.0f }).text.isEmpty());
+    auto textWidth = juce::Font (14.0f).getStringWidthFloat (items[1]->text);
+    items[1]->setSize (juce::roundToInt (textWidth) - 30, 24);
+    auto tip = items[1]->getTooltip ({ 5.0f, 5.0f });
+    EXPECT_EQ (tip.text, items[1]->text);
+    EXPECT_NEAR (tip.relativePosition.x, -30.0f, 1.0f);
+    EXPECT_EQ (tip.relativePosition.y, 24.0f);
+
     // Collapsing an item shrinks it.
     auto height = items[0]->getHeight();
     items[0]->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
