@@ -1797,6 +1797,75 @@ TEST_F (EditorFixture, AnAltDragMakesOneCaretPerLineUpwardsToo)
     EXPECT_EQ (text(), "abcdef\nabXef\nabXef\nabXef");
 }
 
+TEST_F (EditorFixture, TheCaretBlinksWithFocusAndItsRowBandNeedsOneEmptySelection)
+{
+    load ("one\ntwo\nthree", P (1, 1));
+    vexa::test::showInWindow (editor);
+    editor.grabKeyboardFocus();
+    auto& layer = editor.getCaretLayer();
+    ASSERT_TRUE (layer.isTimerRunning());
+    layer.resetBlink();
+    EXPECT_FLOAT_EQ (layer.getBlinkAlpha(), 0.5f);
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return layer.getBlinkAlpha() == 0.0f; }));
+    EXPECT_TRUE (vexa::test::pumpUntil ([&] { return layer.getBlinkAlpha() > 0.9f; }));
+
+    // The band runs along the caret's row to the right edge; with a selection, or two carets, there is none.
+    auto bandAt = [&] (int line) {
+        auto image = vexa::test::paintToImage (layer);
+        auto y = juce::roundToInt (doc.getCharacterBounds (P (line, 0), TextDocument::EndMode::afterLastCharacter)
+                                       .transformedBy (editor.getTransform())
+                                       .getCentreY());
+        return image.getPixelAt (image.getWidth() - 2, y).getAlpha() > 0;
+    };
+
+    EXPECT_TRUE (bandAt (1));
+    EXPECT_FALSE (bandAt (0));
+    doc.setSelections ({ Selection (P (1, 2), P (1, 0)) }, false);
+    EXPECT_FALSE (bandAt (1));
+    doc.setSelections ({ Selection (P (1, 1)), Selection (P (2, 1)) }, false);
+    EXPECT_FALSE (bandAt (1));
+    EXPECT_FALSE (bandAt (2));
+}
+
+TEST_F (EditorFixture, AWrappedLineGetsAnArrowOnEveryRowButItsLast)
+{
+    editor.setLineBreaksEnabled (true);
+    load ("short\n" + juce::String::repeatedString ("word ", 200) + "\nend");
+    auto rows = doc.getNumRowsForLine (1);
+    ASSERT_GE (rows, 3);
+
+    // Two carets draw no row band across the strip.
+    doc.setSelections ({ Selection (P (0, 0)), Selection (P (2, 0)) }, false);
+
+    auto image = vexa::test::paintToImage (editor);
+    vexa::test::savePicture (image, "code_editor_wrapped_line");
+    auto strip = juce::Rectangle<int> (editor.getWidth() - 14 - 15, 0, 15, editor.getHeight());
+    auto yOf = [&] (int line) {
+        return juce::roundToInt (juce::Point<float> (0.0f, doc.getLineY (line, TextDocument::LinePart::slotTop)).transformedBy (editor.getTransform()).y);
+    };
+    auto background = image.getPixelAt (strip.getCentreX(), yOf (2) + 2);
+
+    /** The arrows drawn between two heights: runs of scanlines of the strip that hold anything. */
+    auto arrows = [&] (int from, int to) {
+        int runs = 0;
+        bool before = false;
+
+        for (int y = from; y < to; ++y)
+        {
+            auto row = juce::Rectangle<int> (strip.getX(), y, strip.getWidth(), 1);
+            auto marked = vexa::test::countPixels (image, row, background, 3) < row.getWidth();
+            runs += marked && ! before ? 1 : 0;
+            before = marked;
+        }
+
+        return runs;
+    };
+
+    EXPECT_EQ (arrows (yOf (1), yOf (2)), rows - 1);
+    EXPECT_EQ (arrows (0, yOf (1)), 0);
+    EXPECT_EQ (arrows (yOf (2), editor.getHeight()), 0);
+}
+
 TEST (ErrorMarker, ASegmentIsDrawnWhereTheTransformPutsItAndKeepsThatPlace)
 {
     juce::Image image (juce::Image::ARGB, 100, 60, true);
