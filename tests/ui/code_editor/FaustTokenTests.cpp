@@ -1,4 +1,5 @@
 #include "ui/code_editor/FaustLibraryTokenProvider.h"
+#include "ui/code_editor/TextEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,51 @@ TEST_F (FaustTokens, AppendsTheLibraryOperatorsAndSnippetsInOrder)
     EXPECT_EQ (table[211].name, "fd.stairsInterp2DOut");
     ASSERT_NE (find ("fd.stairsInterp2DOut", 1), nullptr);
     EXPECT_NE (find ("fd.stairsInterp2DOut", 0)->getInsertText ({}), find ("fd.stairsInterp2DOut", 1)->getInsertText ({}));
+}
+
+TEST_F (FaustTokens, EachKindHasItsColourAndPriority)
+{
+    struct Case
+    {
+        const char* text;
+        juce::uint32 colour;
+        int priority;
+    };
+
+    for (auto c : { Case { "aa.clip", 0xff772299, 5 }, Case { "wd.buildtree", 0xff772299, 5 }, Case { ":", 0xff44aa99, 1000 },
+                    Case { "@", 0xff44aa99, 1000 }, Case { "hslider", 0xff8833aa, 50 }, Case { "hbargraph", 0xff8833aa, 50 },
+                    Case { "par", 0xff1499cc, 60 }, Case { "prod", 0xff1499cc, 60 } })
+    {
+        auto* t = find (c.text);
+        ASSERT_NE (t, nullptr) << c.text;
+        EXPECT_EQ (t->colour, juce::Colour (c.colour)) << c.text;
+        EXPECT_EQ (t->priority, c.priority) << c.text;
+    }
+}
+
+TEST (FaustTokenProviders, OfferTheLibraryAndTheWordsOfTheEditorsDocument)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("process = wobble * 2;\n");
+    TextDocument doc { code };
+    TextEditor editor { doc };
+    TokenCollection::Ptr collection { new TokenCollection (false) };
+    addFaustTokenProviders (editor, collection.get());
+    collection->rebuildSynchronously();
+
+    auto tokens = collection->copyTokens();
+    auto has = [&] (const juce::String& text, int priority) {
+        for (auto* t : tokens)
+            if (t->text == text && t->priority == priority)
+                return true;
+        return false;
+    };
+
+    EXPECT_TRUE (has ("aa.clip", 5));
+    EXPECT_TRUE (has ("par", 60));
+    EXPECT_TRUE (has ("wobble", -100));
+    EXPECT_TRUE (has ("process", -100));
+    EXPECT_EQ (tokens.size(), 784 + 2);
 }
 
 TEST_F (FaustTokens, InsertTextsLinksAndMatches)
