@@ -137,6 +137,57 @@ TEST_F (SearchFixture, TheEditorOpensItWithTheSelectionAndEscapeClosesIt)
     EXPECT_EQ (count(), 0);
 }
 
+TEST_F (SearchFixture, ItsTogglesSearchAgainAndItsCloseButtonCloses)
+{
+    load ("Foo foo FOO foobar");
+    vexa::test::showInWindow (editor);
+    auto& box = open();
+    box.getSearchField().setText ("foo", juce::dontSendNotification);
+    box.search ("foo");
+    ASSERT_EQ (count(), 2);
+
+    auto click = [&] (const char* name) {
+        box.getButton (name).triggerClick();
+        vexa::test::pumpPending();
+    };
+
+    click ("case");
+    EXPECT_FALSE (box.getButton ("case").getToggleState());
+    EXPECT_EQ (count(), 4);
+    click ("whole");
+    EXPECT_EQ (count(), 3);
+    box.getSearchField().setText ("F[a-z]+", juce::dontSendNotification);
+    click ("regex");
+    EXPECT_EQ (count(), 1);
+
+    click ("close");
+    EXPECT_EQ (editor.getSearchBox(), nullptr);
+    EXPECT_EQ (count(), 0);
+}
+
+TEST_F (SearchFixture, EveryMatchIsFramedInRed)
+{
+    load ("alpha beta alpha");
+    auto& box = open();
+    box.search ("beta");
+    ASSERT_EQ (count(), 1);
+    auto image = vexa::test::paintToImage (editor);
+
+    auto reddish = [&] (juce::Rectangle<float> documentArea) {
+        auto area = documentArea.transformedBy (editor.getTransform()).expanded (3.0f).getSmallestIntegerContainer();
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (auto c = image.getPixelAt (x, y); c.getRed() > c.getGreen() + 40)
+                    ++n;
+        return n;
+    };
+
+    auto match = doc.getSelectionArea (doc.getSearchResults()[0], {}).getBounds();
+    EXPECT_GT (reddish (match), 20);
+    EXPECT_EQ (reddish (doc.getSelectionArea (Selection (P (0, 0), P (0, 5)), {}).getBounds().reduced (3.0f, 0.0f)), 0);
+}
+
 TEST_F (SearchFixture, TheCaretStaysClearOfAnOpenSearchBox)
 {
     juce::StringArray lines;
