@@ -442,6 +442,18 @@ TEST_F (EditorFixture, CutStoresEverySelectionAndPasteGivesEachCaretItsOwn)
 
     press ('v', ctrl);
     EXPECT_EQ (text(), "ab\ncd");
+    EXPECT_EQ (doc.getSelection (0), Selection (P (0, 1)));
+    EXPECT_EQ (doc.getSelection (1), Selection (P (1, 1)));
+
+    // Pasted over selected text, each caret ends after its own text.
+    doc.setSelections ({ Selection (P (0, 2), P (0, 1)), Selection (P (1, 2), P (1, 1)) }, false);
+    press ('v', ctrl);
+    EXPECT_EQ (text(), "aa\ncc");
+    EXPECT_EQ (doc.getSelection (0), Selection (P (0, 2)));
+    EXPECT_EQ (doc.getSelection (1), Selection (P (1, 2)));
+    press ('z', ctrl);
+    press ('z', ctrl);
+    ASSERT_EQ (text(), "ab\ncd");
 
     // A later copy of one selection replaces what the several ones stored.
     doc.setSelections ({ Selection (P (0, 2), P (0, 0)) }, false);
@@ -1002,6 +1014,15 @@ TEST_F (EditorFixture, HiddenEditorsOfALargeSharedDocumentWaitUntilActivated)
 
     others.pop_back();
     EXPECT_FALSE (editor.isInactive());
+}
+
+TEST_F (EditorFixture, JoiningTheLinesOfABlockRemovesItsFold)
+{
+    load ("a {\n}\nb");
+    ASSERT_EQ (doc.getFoldManager().getRoots().size(), 1);
+    code.deleteSection (3, 4);
+    ASSERT_EQ (text(), "a {}\nb");
+    EXPECT_TRUE (doc.getFoldManager().getRoots().isEmpty());
 }
 
 TEST_F (EditorFixture, AnEditorActivatedAfterEditsItMissedFoldsTheirBlocks)
