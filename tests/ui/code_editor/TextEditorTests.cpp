@@ -612,6 +612,7 @@ TEST_F (AutocompleteFixture, ReturnOnATabStopFillsItAndMovesOnAndAClickedRowIsAc
     key (juce::KeyPress::returnKey);
     vexa::test::pumpPending();
     ASSERT_EQ (editor.getCurrentParameterSelection(), editor.getParameterSelections()[0]);
+    code.getUndoManager().beginNewTransaction();
 
     typeText (editor, "po");
     editor.updateAutocomplete (false);
@@ -624,6 +625,13 @@ TEST_F (AutocompleteFixture, ReturnOnATabStopFillsItAndMovesOnAndAClickedRowIsAc
     EXPECT_EQ (text(), "x = print (position, b);");
     EXPECT_EQ (editor.getCurrentParameterSelection(), editor.getParameterSelections()[1]);
     EXPECT_EQ (doc.getTextInSelection (doc.getSelection (0)), "b");
+
+    // Undo of that step takes the entry back and makes the first stop the active one again.
+    auto stops = editor.getParameterSelections();
+    press ('z', ctrl);
+    EXPECT_EQ (text(), "x = print (a, b);");
+    EXPECT_EQ (editor.getParameterSelections(), stops);
+    EXPECT_EQ (editor.getCurrentParameterSelection(), stops[0]);
 
     load ("x = pr;", P (0, 6));
     editor.updateAutocomplete (false);
