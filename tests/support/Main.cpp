@@ -8,6 +8,11 @@
 #include <iostream>
 #include <link.h>
 
+namespace vexa::test
+{
+void forgiveWindowsThatHaveGone();
+}
+
 namespace
 {
 /** Turns a failed JUCE assertion into a failure of the running test. */
@@ -65,6 +70,11 @@ int main (int argc, char** argv)
     // JUCE unloads these as it shuts down, and what their globals point to would then count as leaked.
     for (auto* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" })
         dlopen (library, RTLD_NOW | RTLD_NODELETE);
+
+    // The tests share one screen, and a request may name a window that another test's process has just closed: JUCE asks
+    // whether the focused window, which may be anyone's, lies within one of its own. The server then answers BadWindow,
+    // and Xlib's own handler would end the process, as a host or a JUCE application would not. Other errors still do.
+    vexa::test::forgiveWindowsThatHaveGone();
 
     const vexa::test::TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI messageThread;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <dlfcn.h>
 #include <mutex>
 #include <shared_mutex>
 
@@ -90,4 +91,28 @@ TEST (WindowMouse, DragsTheControlUnderIt)
     WindowMouse (slider).down ({ 10.0f, 10.0f }).drag ({ 50.0f, 10.0f }).up();
     EXPECT_NEAR (slider.getValue(), 5.0, 0.2);
 }
+
+#if JUCE_LINUX
+TEST (Screen, ARequestNamingAWindowThatHasGoneLeavesTheTestsRunning)
+{
+    auto* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (library, nullptr);
+
+    using Window = unsigned long;
+    const auto open = reinterpret_cast<void* (*) (const char*)> (dlsym (library, "XOpenDisplay"));
+    const auto queryTree = reinterpret_cast<int (*) (void*, Window, Window*, Window*, Window**, unsigned*)> (dlsym (library, "XQueryTree"));
+    const auto sync = reinterpret_cast<int (*) (void*, int)> (dlsym (library, "XSync"));
+    const auto close = reinterpret_cast<int (*) (void*)> (dlsym (library, "XCloseDisplay"));
+
+    auto* display = open (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    // No client has made this window, so the server answers with BadWindow.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned numChildren = 0;
+    EXPECT_EQ (queryTree (display, 0x7ffffff0, &root, &parent, &children, &numChildren), 0);
+    sync (display, 0);
+    close (display);
+}
+#endif
 } // namespace vexa::test
