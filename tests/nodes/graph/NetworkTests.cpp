@@ -211,6 +211,14 @@ TEST_F (NetworkFixture, FindsTheParameterOfARuntimeTargetBelowANode)
 
     EXPECT_EQ (NodeBase::findParameterWithTarget (*network->getRootNode(), smoothing->getDynamicParameter().get()), smoothing);
     EXPECT_EQ (NodeBase::findParameterWithTarget (*network->getRootNode(), nullptr), nullptr);
+    EXPECT_EQ (NodeBase::findParameterWithTarget (*network->getNodeWithId ("inner"), smoothing->getDynamicParameter().get()), smoothing);
+
+    // The same parameter of a node in another network is held by no parameter here.
+    DspNetwork::Ptr other (new DspNetwork (holder, makeNetwork ("net", root.createCopy()), false));
+    auto* elsewhere = other->getNodeWithId ("gain")->findParameterById ("Smoothing")->getDynamicParameter().get();
+    ASSERT_NE (elsewhere, nullptr);
+    EXPECT_EQ (NodeBase::findParameterWithTarget (*network->getRootNode(), elsewhere), nullptr);
+    EXPECT_EQ (NodeBase::findParameterWithTarget (*other->getRootNode(), elsewhere), other->getNodeWithId ("gain")->findParameterById ("Smoothing"));
 }
 
 TEST_F (NetworkFixture, ClearEmptiesTheRootAndLetsTheUnusedNodesGoOnTheMessageThread)

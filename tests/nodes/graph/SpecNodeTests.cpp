@@ -34,6 +34,13 @@ TEST_F (NetworkFixture, TheSpecsNodeShowsItsSpecsAndTheSignedPeakOfEachChannel)
     EXPECT_FLOAT_EQ (specs->getValue (1), 0.5f);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 3), -0.8f);
 
+    // A frame's samples become the values as they are, and pass unchanged.
+    std::array frame { 0.25f, -0.75f };
+    specs->processFrame (frame);
+    EXPECT_FLOAT_EQ (specs->getValue (0), 0.25f);
+    EXPECT_FLOAT_EQ (specs->getValue (1), -0.75f);
+    EXPECT_FLOAT_EQ (frame[1], -0.75f);
+
     specs->reset();
     EXPECT_FLOAT_EQ (specs->getValue (0), 0.0f);
     EXPECT_FLOAT_EQ (specs->getValue (1), 0.0f);
