@@ -145,6 +145,48 @@ TEST (EffectCurves, TheUpDownCurveFollowsThresholdsAndRatiosButNotTheTimes)
     EXPECT_EQ (squashed, Viz::computeTransferCurve ({ -100.0, 1.0, -20.0, 4.0, 0.0, 300.0, 5.0, 0.0 }));
 }
 
+TEST (EffectCurves, TheUpDownCurveLiesOverAQuarterGridAndADashedDiagonal)
+{
+    const auto segmentsOf = [] (const juce::Path& path)
+    {
+        std::set<std::pair<std::pair<float, float>, std::pair<float, float>>> segments;
+        juce::Point<float> from;
+
+        for (juce::Path::Iterator i (path); i.next();)
+        {
+            if (i.elementType == juce::Path::Iterator::startNewSubPath)
+                from = { i.x1, i.y1 };
+            else if (i.elementType == juce::Path::Iterator::lineTo)
+            {
+                segments.insert ({ { from.x, from.y }, { i.x1, i.y1 } });
+                from = { i.x1, i.y1 };
+            }
+        }
+
+        return segments;
+    };
+
+    Paths<dynamics::updown_editor::viz> updown (nullptr, nullptr);
+    updown.rebuild();
+
+    std::set<std::pair<std::pair<float, float>, std::pair<float, float>>> grid;
+
+    for (auto q : { 0.25f, 0.5f, 0.75f })
+    {
+        grid.insert ({ { q, 0.0f }, { q, 1.0f } });
+        grid.insert ({ { 0.0f, q }, { 1.0f, q } });
+    }
+
+    EXPECT_EQ (segmentsOf (updown.guidePath), grid);
+    EXPECT_EQ (segmentsOf (updown.dashPath), (std::set<std::pair<std::pair<float, float>, std::pair<float, float>>> { { { 0.0f, 1.0f }, { 1.0f, 0.0f } } }));
+    EXPECT_EQ (lineEndsOf (updown.curvePath).size(), 99u);
+
+    // The effect editors draw their curve on no grid.
+    Paths<fx::bitcrush_editor> bitcrush (nullptr, nullptr);
+    bitcrush.rebuild();
+    EXPECT_TRUE (bitcrush.guidePath.isEmpty());
+}
+
 TEST_F (EffectNodeEditors, TheUpDownMeterJumpsToEachPeakAndFallsByThreePercentATick)
 {
     auto& editor = show<dynamics::updown_editor> ("dynamics.updown_comp");
