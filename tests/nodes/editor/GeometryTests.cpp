@@ -163,6 +163,19 @@ TEST_F (Geometry, ParameterNodesCentreTheirKnobsAndStaggerAnUnevenSecondRow)
     EXPECT_EQ (knobs[1]->getX(), 135);
     EXPECT_EQ (knobs[2]->getX(), 85);
     EXPECT_EQ (knobs[2]->getY(), knobs[0]->getY() + 66);
+
+    // 100 to 149 pixels left for the knobs make two rows of half of them, however wide the node.
+    for (const auto& [knobHeight, xs, secondRow] : std::initializer_list<std::tuple<int, std::array<int, 3>, bool>> {
+             { 100, { 160, 260, 210 }, true }, { 149, { 160, 260, 210 }, true }, { 150, { 110, 210, 310 }, false } })
+    {
+        component.setSize (520, 20 + 24 + knobHeight);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (knobs[i]->getX(), xs[(size_t) i]) << knobHeight << " " << i;
+
+        EXPECT_EQ (knobs[2]->getY(), knobs[0]->getY() + (secondRow ? 66 : 0)) << knobHeight;
+        EXPECT_EQ (knobs[1]->getY(), knobs[0]->getY()) << knobHeight;
+    }
 }
 
 TEST_F (Geometry, SerialContainersFindTheIndexAndMarkerOfAPoint)
