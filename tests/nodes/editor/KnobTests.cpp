@@ -95,6 +95,37 @@ TEST_F (Knobs, AMacroKnobWarnsOfARangeThatDiffersFromItsTargets)
     ASSERT_TRUE (pumpUntil ([&] { return macroKnob()->getWarningButton().isVisible(); }));
 }
 
+TEST_F (Knobs, ClickingTheRangeWarningAsksAndCopiesTheFirstTargetsRangeUndoably)
+{
+    showEditor();
+    ASSERT_NE (macroKnob(), nullptr);
+    auto& prompts = controller.testPrompts;
+    auto macroTree = macroKnob()->getSlider().getParameterTree();
+    const auto macroRange = vexa::ParameterRange::fromValueTree (macroTree);
+    const auto gainRange = vexa::ParameterRange::fromValueTree (gainTree());
+    ASSERT_FALSE (macroRange == gainRange);
+    macroKnob()->checkAllParametersForWarning();
+    ASSERT_TRUE (macroKnob()->getWarningButton().isVisible());
+
+    // "No" leaves the macro's range as it is.
+    prompts.agrees = false;
+    macroKnob()->getWarningButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.size() == 1; }));
+    pumpPending();
+    EXPECT_EQ (prompts.titles[0], juce::String ("Range mismatch"));
+    EXPECT_TRUE (prompts.texts[0].contains (gainRange.toString())) << prompts.texts[0];
+    EXPECT_TRUE (vexa::ParameterRange::fromValueTree (macroTree) == macroRange);
+
+    prompts.agrees = true;
+    macroKnob()->getWarningButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return vexa::ParameterRange::fromValueTree (macroTree) == gainRange; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! macroKnob()->getWarningButton().isVisible(); }));
+
+    undo().beginNewTransaction();
+    ASSERT_TRUE (undo().undo());
+    EXPECT_TRUE (vexa::ParameterRange::fromValueTree (macroTree) == macroRange);
+}
+
 TEST_F (Knobs, DeleteOnAMacroKnobRemovesItsParameterUnlessShiftIsHeld)
 {
     showEditor();
