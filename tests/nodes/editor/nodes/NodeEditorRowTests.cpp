@@ -194,6 +194,25 @@ TEST_F (NodeEditorRows, EachEditorDrawsWhatItsNodeHolds)
               auto& display = editorIn<control::TempoDisplay> (nc);
               display.timerCallback();
               EXPECT_EQ (display.getText(), "500 ms");
+
+              // The dot changes state once a period has passed since its last change.
+              const auto before = display.isBlinkOn();
+              const auto first = paintToImage (display);
+              ASSERT_TRUE (pumpUntil (
+                  [&]
+                  {
+                      display.timerCallback();
+                      return display.isBlinkOn() != before;
+                  }));
+
+              const auto second = paintToImage (display);
+              auto changed = 0;
+
+              for (int y = 0; y < first.getHeight(); ++y)
+                  for (int x = 0; x < first.getWidth(); ++x)
+                      changed += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
+
+              EXPECT_GT (changed, 10) << "the filled dot inside the ring " << display.getBounds().toString();
           } },
         { "control.xy",
           { { "X", 0.25 }, { "Y", 0.75 } },
