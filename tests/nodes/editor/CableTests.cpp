@@ -5,6 +5,7 @@
 #include "nodes/graph/node/InterpretedNode.h"
 #include "ui/widgets/ComponentTree.h"
 #include "support/Painting.h"
+#include "ui/style/Fonts.h"
 #include "ui/widgets/layout/ZoomableViewport.h"
 
 namespace vexa::test
@@ -50,6 +51,34 @@ TEST_F (Cables, HiddenCablesAreDrawnFaintAndACableWithoutItsTargetGoes)
     pumpPending();
     EXPECT_EQ (node ("pma")->getValueTree().getChildWithName ("ModulationTargets").getNumChildren(), 0);
     EXPECT_LT (modulationPixels(), shown / 2);
+}
+
+TEST_F (Cables, ASampleCountLabelNamesTheBlockOfTheContainerThatHoldsBothEnds)
+{
+    auto& graph = openEditor();
+    network->getRootNode()->setLastProcessedBlock (0.0, 64);
+    node ("pma")->setLastProcessedBlock (0.0, 1);
+
+    /** The width of what the label leaves on its middle row. */
+    const auto drawnWidth = [&] (NodeBase* a, NodeBase* b)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 60, true);
+        juce::Graphics g (image);
+        graph.drawSampleCountLabel (g, { 150.0f, 30.0f }, juce::Colours::white, 1.0f, a, b);
+        auto n = 0;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, 30).getAlpha() > 128 ? 1 : 0;
+
+        // Only 24 pixels high.
+        EXPECT_EQ (image.getPixelAt (150, 30 - 14).getAlpha(), 0);
+        return n;
+    };
+
+    const auto font = vexa::fonts::bold (14.0f);
+    EXPECT_NEAR (drawnWidth (node ("pma"), node ("gain1")), font.getStringWidth ("64 samples") + 15, 2);
+    EXPECT_NEAR (drawnWidth (node ("pma"), node ("pma")), font.getStringWidth ("1 sample") + 15, 2);
+    EXPECT_EQ (drawnWidth (node ("pma"), nullptr), 0);
 }
 
 TEST_F (Cables, TheParametersButtonShowsTheRootsKnobsOverTheCanvasWithoutATile)
