@@ -508,3 +508,35 @@ TEST_F (Geometry, ANewErrorGrowsItsNodeThroughTheCanvasErrorListener)
     EXPECT_EQ (componentOf ("gain1")->getErrorMessage(), "Broken since now");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST_F (Geometry, AFoldedChildIs24HighAndTheNextChildFollowsTenPixelsBelowOrBesideIt)
+{
+    auto folded = makeNode ("core.gain", "a");
+    folded.setProperty ("Folded", true, nullptr);
+    auto foldedInSplit = makeNode ("core.gain", "c");
+    foldedInSplit.setProperty ("Folded", true, nullptr);
+    build (makeNode ("container.chain", "net",
+                     { folded, makeNode ("core.gain", "b"), makeNode ("container.split", "split", { foldedInSplit, makeNode ("core.gain", "d") }) }));
+    openEditor();
+
+    auto *a = componentOf ("a"), *b = componentOf ("b"), *split = componentOf ("split"), *c = componentOf ("c"), *d = componentOf ("d");
+    ASSERT_TRUE (a != nullptr && b != nullptr && split != nullptr && c != nullptr && d != nullptr);
+
+    // In a chain: each child centred, one below the other.
+    const auto width = a->getParentComponent()->getWidth();
+    EXPECT_EQ (a->getHeight(), 24);
+    EXPECT_EQ (a->getPosition(), juce::Point<int> ((width - a->getWidth()) / 2, 58));
+    EXPECT_EQ (b->getY(), a->getBottom() + 10);
+    EXPECT_EQ (b->getX(), (width - b->getWidth()) / 2);
+    EXPECT_EQ (split->getY(), b->getY() + std::max (b->getHeight(), 20) + 10);
+
+    // In a split: side by side from x 10, on one top edge.
+    EXPECT_EQ (c->getHeight(), 24);
+    EXPECT_EQ (c->getPosition(), juce::Point<int> (10, 58));
+    EXPECT_EQ (d->getY(), 58);
+    EXPECT_EQ (d->getX(), c->getRight() + 10);
+    EXPECT_GT (d->getHeight(), 24);
+}
+} // namespace vexa::test
