@@ -216,6 +216,35 @@ TEST_F (Drags, AHeaderDraggedPastTwentyFivePixelsMovesItsNodeAndWithAltCopiesIt)
 
 namespace vexa::test
 {
+TEST_F (Drags, ANodeDraggedDownWithinItsChainLandsWhereTheMarkerWasDrawn)
+{
+    auto& graph = showEditor();
+    undo().beginNewTransaction();
+    const auto start = juce::Point<float> (60.0f, 12.0f);
+
+    WindowMouse drag (componentOf ("pma")->getHeader());
+    drag.down (start);
+
+    for (int i = 1; i <= 6; ++i)
+        drag.drag (start + juce::Point<float> (0.0f, (float) i * 6.0f));
+
+    ASSERT_NE (graph.getDraggedComponent(), nullptr);
+
+    // Between "gain1" and "other": the marker stands before index 2, which is 1 once the node has left its place.
+    auto& root = dynamic_cast<ContainerComponent&> (*graph.getRootComponent());
+    const auto below = juce::Point<float> (30.0f, (float) componentOf ("gain1")->getBottom() + 3.0f);
+    WindowMouse target (root);
+    target.drag (below);
+    target.drag (below + juce::Point<float> (2.0f, 0.0f));
+    EXPECT_EQ (root.getCurrentDropIndex(), 2);
+    target.up();
+
+    ASSERT_TRUE (pumpUntil ([&] { return node ("pma")->getIndexInParent() == 1; }));
+    EXPECT_EQ (node ("gain1")->getIndexInParent(), 0);
+    EXPECT_EQ (node ("other")->getIndexInParent(), 2);
+    ASSERT_TRUE (pumpUntil ([&] { return componentOf ("pma") != nullptr && graph.getDraggedComponent() == nullptr; }));
+}
+
 TEST_F (Drags, AMacroKnobDroppedOnASoftBypassHeaderDrivesItsBypass)
 {
     auto root = makeNode ("container.chain", "net", { makeNode ("container.soft_bypass", "soft", { makeNode ("core.gain", "g") }) });
