@@ -38,6 +38,9 @@ public:
         ContainerComponent& getOwner() const noexcept { return parent; }
         const juce::OwnedArray<juce::Component>& getKnobs() const noexcept { return knobs; }
 
+        /** Whether a change of the "Parameters" tree has asked for new knobs that are not made yet. */
+        bool isRebuildPending() const noexcept { return isUpdatePending(); }
+
     private:
         void handleAsyncUpdate() override { rebuildKnobs(); }
         void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;

@@ -393,3 +393,58 @@ TEST_F (EditorFixture, TheKnobsLabelTakesItsNameLaterEditsTheValueTextAndIsLeftA
     EXPECT_EQ (lateLabel->getText(), "Named later");
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+using ParameterRows = EditorFixture;
+
+TEST_F (ParameterRows, ARowRebuildsForNewParametersAndConnectionsButNotForAConnectionListOrFixedParameters)
+{
+    auto macros = makeNode ("container.chain", "macros", { makeNode ("core.gain", "gain1") });
+    macros.setProperty ("ShowParameters", true, nullptr);
+    macros.addChild (juce::ValueTree ("Parameters", {}, { juce::ValueTree ("Parameter", { { "ID", "A" }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.5 } }) }),
+                     -1, nullptr);
+    auto clones = makeNode ("container.clone", "clones", { makeNode ("core.gain", "g") });
+    clones.setProperty ("ShowParameters", true, nullptr);
+    build (makeNode ("container.chain", "net", { macros, clones }));
+    openEditor();
+
+    const auto rowOf = [&] (const char* id) -> ContainerComponent::ParameterComponent&
+    { return dynamic_cast<ContainerComponent&> (*componentOf (id)).getParameterComponent(); };
+
+    const auto makeParameter = [] (const char* id)
+    { return juce::ValueTree ("Parameter", { { "ID", id }, { "MinValue", 0.0 }, { "MaxValue", 1.0 }, { "Value", 0.5 } }); };
+
+    auto parameters = node ("macros")->getParameterTree();
+    auto extra = makeParameter ("B");
+    parameters.appendChild (extra, nullptr);
+    EXPECT_TRUE (rowOf ("macros").isRebuildPending());
+    ASSERT_TRUE (pumpUntil ([&] { return rowOf ("macros").getKnobs().size() == 2 && ! rowOf ("macros").isRebuildPending(); }));
+
+    // A list of connections alone asks for no knobs; a connection in it does.
+    juce::ValueTree connections ("Connections");
+    extra.appendChild (connections, nullptr);
+    EXPECT_FALSE (rowOf ("macros").isRebuildPending());
+
+    connections.appendChild (juce::ValueTree ("Connection", { { "NodeId", "gain1" }, { "ParameterId", "Gain" } }), nullptr);
+    EXPECT_TRUE (rowOf ("macros").isRebuildPending());
+
+    // A row 250 wide: the toolbar, two whole knobs, what is left for the third, nothing for the fourth.
+    parameters.appendChild (makeParameter ("C"), nullptr);
+    parameters.appendChild (makeParameter ("D"), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return rowOf ("macros").getKnobs().size() == 4; }));
+    auto& row = rowOf ("macros");
+    row.setSize (250, 86);
+    const auto& knobs = row.getKnobs();
+    const auto tab = knobs[0]->getX();
+    EXPECT_EQ (knobs[0]->getY(), 15);
+    EXPECT_EQ (knobs[0]->getWidth(), 100);
+    EXPECT_EQ (knobs[1]->getWidth(), 100);
+    EXPECT_EQ (knobs[2]->getWidth(), 250 - tab - 200);
+    EXPECT_EQ (knobs[3]->getWidth(), 0);
+
+    // The clone container's parameters are its own: a tree added to them asks for no knobs.
+    node ("clones")->getParameterTree().appendChild (makeParameter ("Extra"), nullptr);
+    EXPECT_FALSE (rowOf ("clones").isRebuildPending());
+}
+} // namespace vexa::test
