@@ -540,3 +540,59 @@ TEST_F (Geometry, AFoldedChildIs24HighAndTheNextChildFollowsTenPixelsBelowOrBesi
     EXPECT_GT (d->getHeight(), 24);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+TEST (CableArrows, OneArrowheadEveryTwelvePixelsTravelsTwentyPixelsASecond)
+{
+    /** The tips: the second point of each triangle. */
+    const auto tipsOf = [] (const juce::Path& path)
+    {
+        std::vector<float> tips;
+        int point = 0;
+
+        for (juce::Path::Iterator i (path); i.next();)
+        {
+            if (i.elementType == juce::Path::Iterator::startNewSubPath)
+                point = 0;
+            else if (i.elementType == juce::Path::Iterator::lineTo && ++point == 1)
+            {
+                EXPECT_EQ (i.y1, 0.0f);
+                tips.push_back (i.x1);
+            }
+        }
+
+        return tips;
+    };
+
+    const juce::Line<float> line (0.0f, 0.0f, 120.0f, 0.0f);
+    juce::Path still, later, none, collapsed;
+    addCableArrows (still, line, 0.0f, 4.0f);
+    addCableArrows (later, line, 0.5f, 4.0f);
+    addCableArrows (none, line, 0.5f, 0.0f);
+    addCableArrows (collapsed, { 5.0f, 5.0f, 5.0f, 5.0f }, 0.5f, 4.0f);
+
+    std::vector<float> expected, moved;
+
+    for (int k = 0; k < 10; ++k)
+    {
+        expected.push_back (12.0f * (float) k + 3.0f);
+        moved.push_back (std::min (12.0f * (float) k + 10.0f + 3.0f, 120.0f));
+    }
+
+    for (const auto& [path, tips] : { std::pair { &still, expected }, std::pair { &later, moved } })
+    {
+        const auto found = tipsOf (*path);
+        ASSERT_EQ (found.size(), tips.size());
+
+        for (size_t k = 0; k < tips.size(); ++k)
+            EXPECT_NEAR (found[k], tips[k], 1.0e-3f) << k;
+    }
+
+    EXPECT_TRUE (none.isEmpty());
+    EXPECT_EQ (collapsed.getBounds(), juce::Rectangle<float> (5.0f, 5.0f, 0.0f, 0.0f));
+
+    // A triangle's base stands across the line, 1.5 times the size wide.
+    EXPECT_FLOAT_EQ (still.getBounds().getHeight(), 6.0f);
+}
+} // namespace vexa::test
