@@ -64,7 +64,8 @@ bool ScriptModuleObjects::beginEvent (const VexaEvent& event, bool countKeys) no
     if (message == nullptr || synth == nullptr)
         return false;
 
-    message->setCurrentEvent (event, false);
+    // The script may change its copy of the event; no other module sees that.
+    message->setCurrentEvent (event, true);
 
     if (countKeys)
         synth->trackEvent (event);

@@ -77,7 +77,7 @@ TEST_F (VoiceStartScript, EachVoiceGetsWhatOnVoiceStartReturns)
 TEST_F (VoiceStartScript, NoteOffsRunOnVoiceStopWithZeroAndControllersOnController)
 {
     setCallback (JavascriptVoiceStartModulator::onVoiceStop, "stops.push(voiceIndex);");
-    // A modulator's script reads the event; it can't change it, nor make it its own.
+    // A modulator's script may change its copy of the event, which reaches no other module.
     setCallback (JavascriptVoiceStartModulator::onController,
                  "numbers.push(Message.getControllerNumber()); Message.setControllerNumber(9); numbers.push(Message.getControllerNumber());");
     compile ("var stops = []; var numbers = [];");
@@ -91,7 +91,7 @@ TEST_F (VoiceStartScript, NoteOffsRunOnVoiceStopWithZeroAndControllersOnControll
     modulator.handleVexaEvent (copy);
 
     EXPECT_EQ (evaluate ("stops.join(',')"), "0");
-    EXPECT_EQ (evaluate ("numbers.join(',')"), "7,7");
+    EXPECT_EQ (evaluate ("numbers.join(',')"), "7,9");
     EXPECT_EQ (copy.getControllerNumber(), 7);
 }
 

@@ -422,6 +422,27 @@ TEST_F (ScriptNetworks, TheVoiceStartAndTimeVariantModulatorsCountKeysAndTheEnve
     }
 }
 
+TEST_F (ScriptNetworks, AModulatorsScriptMayChangeItsCopyOfTheEvent)
+{
+    for (const auto& [type, callback] : { std::pair { "ScriptVoiceStartModulator", (int) JavascriptVoiceStartModulator::onController },
+                                          { "ScriptTimeVariantModulator", (int) JavascriptTimeVariantModulator::onController } })
+    {
+        auto module = controller.getModuleRegistry().create (type, { &controller, type, 8, ModulationMode::GainMode });
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        auto& snippet = *script.getSnippet (callback);
+        snippet.replaceContent (snippet.getHeader() + ") { Message.setControllerValue(Message.getControllerValue() + 1); seen = Message.getControllerValue(); }");
+        script.getSnippet (0)->replaceContent ("var seen = -1;");
+        script.compileScript();
+        ASSERT_EQ (script.getLastErrorMessage(), "") << type;
+
+        const VexaEvent controllerEvent (VexaEvent::Type::Controller, 1, 40);
+        dynamic_cast<Modulator&> (*module).handleVexaEvent (controllerEvent);
+
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        EXPECT_EQ (script.getScriptEngine()->evaluate ("seen").toString(), "41") << type;
+    }
+}
+
 TEST_F (ScriptNetworks, EachModuleSeesTheObjectsOfItsKind)
 {
     const juce::StringArray names { "Content", "Message", "Engine", "Console", "Synth", "Settings", "FileSystem", "Threads", "Libraries", "Buffer" };
