@@ -102,6 +102,29 @@ TEST_F (ComponentTypeTest, ARebuildKeepsAStoredMiddlePositionThatOnlyTheStoredRa
     EXPECT_EQ ((double) get ("Wide").get ("max"), 100.0);
 }
 
+TEST_F (ComponentTypeTest, AComboBoxCountsItsLinesNamesTheChosenOneAndCutsLongItems)
+{
+    compile ("var box = Content.addComboBox('Box', 0, 0); box.set('items', 'Red\\nGreen\\nBlue');");
+    EXPECT_EQ (number ("box.get('max')"), 3);
+    run ("box.set('items', 'Red\\n\\nBlue');");
+    EXPECT_EQ (number ("box.get('max')"), 2) << "a blank line is no item";
+
+    for (const auto& [value, shown] : { std::pair { "2", "Blue" }, { "0", "" }, { "3", "No options" }, { "-1", "No options" } })
+    {
+        run (juce::String ("box.setValue(") + value + ");");
+        EXPECT_EQ (text ("box.getItemText()"), shown) << value;
+    }
+
+    run ("var long = ''; for (i = 0; i < 200; i++) long += 'x'; box.addItem(long);");
+    EXPECT_EQ (number ("box.get('items').split('\\n').pop().length"), 128);
+    EXPECT_EQ (number ("box.get('max')"), 3);
+
+    // The count goes on from the whole number below a hand-set one.
+    run ("box.set('max', 2.5); box.addItem('Last');");
+    EXPECT_EQ (number ("box.get('max')"), 3);
+    EXPECT_EQ (get ("Box").getOptionsFor ("popupAlignment"), juce::StringArray ("bottom", "top", "topRight", "bottomRight"));
+}
+
 TEST_F (ComponentTypeTest, AComboBoxCountsItsItemsFromOne)
 {
     compile ("var box = Content.addComboBox('Box', 0, 0); box.addItem('Hall'); box.addItem('Plate'); box.setValue(2);");

@@ -54,7 +54,7 @@ void ScriptComboBox::addItem (const juce::String& item)
 
     setScriptObjectProperty (items, getScriptObjectProperty (items).toString() + "\n" + item.substring (0, maxItemLength));
     setScriptObjectProperty (min, 1, juce::dontSendNotification);
-    setScriptObjectProperty (max, (double) getScriptObjectProperty (max) + 1.0, juce::dontSendNotification);
+    setScriptObjectProperty (max, (int) getScriptObjectProperty (max) + 1, juce::dontSendNotification);
 }
 
 juce::String ScriptComboBox::getItemText() const
