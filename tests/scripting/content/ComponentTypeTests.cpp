@@ -74,6 +74,46 @@ TEST_F (ComponentTypeTest, AStoredModeThatIsNoModeCountsAsTheRangeOfNone)
     EXPECT_EQ (text ("[stepped.get('min'), stepped.get('max'), stepped.get('mode')].join('|')"), "0.0|1.0|Frequency");
 }
 
+TEST_F (ComponentTypeTest, OnlyARangeSliderHasALowAndAHighValue)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0);");
+    run ("knob.setMinValue(0.2); knob.setMaxValue(0.6);");
+    EXPECT_EQ (text ("[knob.getMinValue(), knob.getMaxValue(), knob.contains(0.5) ? 'in' : 'out', typeof knob.contains(0.5) == typeof true].join('|')"),
+               "0.0|1.0|out|1");
+    EXPECT_EQ (module->softErrors.size(), 6);
+    EXPECT_EQ (module->softErrors[0], "setMinValue() can only be called on sliders in 'Range' mode.");
+    EXPECT_FALSE (get ("Knob").exportAsValueTree().hasProperty ("rangeMin"));
+
+    run ("knob.setStyle('Range'); knob.setMinValue(0.2); knob.setMaxValue(0.6);");
+    EXPECT_EQ (text ("[knob.contains(0.2), knob.contains(0.6), knob.contains(0.7), knob.getMaxValue()].join('|')"), "1|1|0|0.6");
+    const auto exported = get ("Knob").exportAsValueTree();
+    EXPECT_EQ ((double) exported["rangeMin"], 0.2);
+    EXPECT_EQ ((double) exported["rangeMax"], 0.6);
+
+    get ("Knob").restoreFromValueTree ({ "Control", { { "id", "Knob" }, { "value", 0.5 } } });
+    EXPECT_EQ (text ("[knob.getMinValue(), knob.getMaxValue()].join('|')"), "0.0|1.0") << "a control without them";
+}
+
+TEST_F (ComponentTypeTest, ASlidersModifiersMiddleAndSkinFallBackAsTheyShould)
+{
+    compile ("var knob = Content.addKnob('Knob', 0, 0); var m = knob.createModifiers();");
+    EXPECT_EQ (text ("[m.TextInput, m.FineTune, m.ResetToDefault, m.ContextMenu].join('|')"), "TextInput|FineTune|ResetToDefault|ContextMenu");
+    EXPECT_EQ (text ("[m.disabled, m.noKeyModifier, m.shiftDown, m.rightClick, m.altDown, m.ctrlDown, m.doubleClick].join('|')"),
+               "0|1024|1|32|4|2|512");
+
+    for (const auto* middle : { "0", "2", "1" })
+    {
+        run (juce::String ("knob.setMidPoint(") + middle + ");");
+        EXPECT_EQ (number ("knob.get('middlePosition')"), 0.5) << "a middle outside the range is its centre: " << middle;
+    }
+
+    run ("knob.setMode('Nope');");
+    EXPECT_EQ (text ("knob.get('mode')"), "Linear");
+    run ("knob.set('filmstripImage', '');");
+    EXPECT_EQ (text ("knob.get('filmstripImage')"), "Use default skin");
+    EXPECT_FALSE (get<ScriptSlider> ("Knob").getFilmstripImage().isValid());
+}
+
 TEST_F (ComponentTypeTest, ARebuildKeepsWhatTheScriptMadeOfASlidersMode)
 {
     compile (R"(var blank = Content.addKnob('Blank', 0, 0);
