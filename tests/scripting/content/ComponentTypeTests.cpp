@@ -6,6 +6,7 @@
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/Table.h"
 #include "scripting/content/components/ScriptAudioWaveform.h"
+#include "scripting/content/components/ScriptButton.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
 #include "scripting/content/components/ScriptImage.h"
 #include "ui/widgets/images/ImageEffects.h"
@@ -163,6 +164,41 @@ TEST_F (ComponentTypeTest, AComboBoxCountsItsLinesNamesTheChosenOneAndCutsLongIt
     run ("box.set('max', 2.5); box.addItem('Last');");
     EXPECT_EQ (number ("box.get('max')"), 3);
     EXPECT_EQ (get ("Box").getOptionsFor ("popupAlignment"), juce::StringArray ("bottom", "top", "topRight", "bottomRight"));
+}
+
+TEST_F (ComponentTypeTest, ALabelTakesOnlyTextAndIsMadeEditableOnlyDuringOnInit)
+{
+    compile ("var label = Content.addLabel('Title', 0, 0); var fixed = Content.addLabel('Fixed', 0, 0); fixed.setEditable(false);");
+    EXPECT_EQ (text ("[label.get('text'), label.get('saveInPreset'), label.get('textColour'), label.get('editable'), fixed.get('editable')].join('|')"),
+               "Title|0|4294967295|1|0");
+
+    run ("label.setValue(5);");
+    EXPECT_EQ (text ("label.getValue()"), "Title") << "a number is no text";
+    run ("label.setValue('Hall'); label.setEditable(false);");
+    EXPECT_EQ (text ("[label.getValue(), label.get('editable')].join('|')"), "Hall|1");
+    EXPECT_EQ (module->softErrors, juce::StringArray ("the editable state of a label can't be changed after onInit()"));
+
+    EXPECT_EQ (get ("Title").exportAsValueTree()["value"].toString(), "Hall");
+    get ("Title").restoreFromValueTree ({ "Control", { { "id", "Title" } } });
+    EXPECT_EQ (text ("label.getValue()"), "") << "a control without a value empties the text";
+    EXPECT_TRUE (get ("Title").getOptionsFor ("fontStyle").contains ("Password"));
+    EXPECT_TRUE (get ("Title").getOptionsFor ("alignment").contains ("centred"));
+}
+
+TEST_F (ComponentTypeTest, AButtonKeepsItsPopupDataEvenWithABadPosition)
+{
+    compile ("var button = Content.addButton('Button', 0, 0);");
+    EXPECT_EQ (text ("[button.get('numStrips'), button.get('filmstripImage'), button.get('radioGroup')].join('|')"), "2||0");
+    run ("button.set('filmstripImage', 'Use default skin');");
+    EXPECT_FALSE (get<ScriptButton> ("Button").getFilmstripImage().isValid());
+
+    const auto result = module->engine->runCode ("button.setPopupData({ Type: 'Keyboard' }, [10, 20, 200]);");
+    EXPECT_TRUE (result.getErrorMessage().contains ("position must be an array with this structure: [x, y, w, h]")) << result.getErrorMessage();
+    EXPECT_EQ (get<ScriptButton> ("Button").getPopupData()["Type"].toString(), "Keyboard");
+
+    run ("button.setValue(1);");
+    get ("Button").restoreDefaultValue();
+    EXPECT_EQ (number ("button.getValue()"), 0);
 }
 
 TEST_F (ComponentTypeTest, AComboBoxCountsItsItemsFromOne)
