@@ -141,6 +141,32 @@ TEST_F (MasterScriptFX, WhatIsNotFiniteBecomesZeroAndTheBuffersLetGo)
     }
 }
 
+TEST_F (MasterScriptFX, APartOfABlockIsProcessedWhereItStands)
+{
+    compile (halve);
+    juce::AudioSampleBuffer buffer (2, blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 1.0f, blockSize);
+
+    effect.applyEffect (buffer, 16, 32);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), i >= 16 && i < 48 ? 0.5f : 1.0f) << channel << ", " << i;
+}
+
+TEST_F (MasterScriptFX, APrepareToPlayCallbackHearsTheSpecificationsAtEachCompilation)
+{
+    auto& prepare = *effect.getSnippet (JavascriptMasterEffect::prepareToPlayCallback);
+    prepare.replaceContent (prepare.getHeader() + "sampleRate, blockSize) { heard.push([sampleRate, blockSize]); }");
+    compile (halve, "var numChannels = []; var heard = [];");
+    EXPECT_EQ (evaluate ("heard"), "[[44100.0, 64]]") << "a new script is prepared at once, with a double and an integer";
+
+    effect.prepareToPlay (48000.0, 128);
+    EXPECT_EQ (evaluate ("heard"), "[[44100.0, 64], [48000.0, 128]]");
+}
+
 TEST_F (MasterScriptFX, RenderingAllocatesNothing)
 {
     compile ("for (var k = 0; k < channels.length; k++) { var c = channels[k]; for (var i = 0; i < c.length; i++) c[i] = c[i] * 0.5; }");
