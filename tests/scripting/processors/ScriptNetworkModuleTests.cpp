@@ -314,6 +314,10 @@ TEST_F (ScriptNetworks, SwitchingAMasterEffectOnResetsItsNetworkAndSwitchingItOf
 
     effect.setBypassed (false);
     EXPECT_GT (renderFirstSample(), first) << "only a change from off to on resets";
+
+    // Killing the voices clears the effect's tail, which starts its network afresh.
+    effect.voicesKilled();
+    EXPECT_EQ (renderFirstSample(), first);
 }
 
 TEST_F (ScriptNetworks, APolyphonicEffectSuspendsASilentVoiceUntilItsInputSounds)
