@@ -744,6 +744,22 @@ TEST_F (ScriptSynthesiser, APreparedSynthFindsAVoiceKillerAnywhereBelowItsGainCh
     EXPECT_EQ (synth.getActiveNetwork()->getVoiceResetter(), synth.getVoiceResetter());
 }
 
+TEST_F (ScriptSynthesiser, ARestoredStateBindsTheVoiceKillerItHolds)
+{
+    synth.restoreNetworks (synth, withNetworks ({ makeVoiceNetwork() }));
+    addModule (synth.getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+    const auto state = synth.exportAsValueTree();
+    synth.getGainChain().getHandler()->clear();
+    ASSERT_EQ (synth.getVoiceResetter(), nullptr);
+
+    // Nothing is pumped, so the killer that the state brings back has not bound itself yet.
+    synth.restoreFromValueTree (state);
+    auto* killer = dynamic_cast<NodalisVoiceKiller*> (synth.getGainChain().getHandler()->getProcessor (0));
+    ASSERT_NE (killer, nullptr);
+    EXPECT_FALSE (killer->isRegisteredWithSynth());
+    EXPECT_EQ (synth.getVoiceResetter(), static_cast<plyx::Types::VoiceResetter*> (killer));
+}
+
 TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoiceStarted)
 {
     synth.restoreNetworks (synth,
