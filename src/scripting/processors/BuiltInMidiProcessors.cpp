@@ -2,6 +2,7 @@
 
 #include "core/controller/MainController.h"
 #include "core/processors/synths/ModulatorSynth.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "scripting/content/components/ScriptButton.h"
 #include "scripting/content/components/ScriptComboBox.h"
 #include "scripting/content/components/ScriptTable.h"
@@ -236,6 +237,14 @@ void CCToNoteProcessor::onInit()
 
         selector->set ("items", items.joinIntoString ("\n"));
     }
+}
+
+void CCToNoteProcessor::setOwnerSynth (ModulatorSynth* synth)
+{
+    HardcodedScriptProcessor::setOwnerSynth (synth);
+
+    if (dynamic_cast<ModulatorSampler*> (synth) != nullptr)
+        Sampler->enableRoundRobin (getControlValue ("Bypass") > 0.5);
 }
 
 void CCToNoteProcessor::onNoteOn()

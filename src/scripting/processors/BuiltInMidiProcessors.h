@@ -99,6 +99,9 @@ public:
     juce::Identifier getType() const override { return typeId; }
     juce::String getDescription() const override { return "deprecated"; }
 
+    /** The sampler it is put into picks no groups of its own while the processor is not bypassed. */
+    void setOwnerSynth (ModulatorSynth*) override;
+
 private:
     void onInit() override;
     void onNoteOn() override;

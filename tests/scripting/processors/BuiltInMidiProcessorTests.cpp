@@ -3,6 +3,7 @@
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/support/TestController.h"
 #include "data/Table.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "scripting/content/components/ScriptTable.h"
 #include "scripting/processors/BuiltInMidiProcessors.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -276,6 +277,39 @@ TEST_F (BuiltIn, CCToNotePlaysTheHeldKeyForItsController)
 
     EXPECT_EQ (render ({ note (false, 60, 0, 2) }), "");
     EXPECT_EQ (render ({ gesture }), "cc1@1");
+}
+TEST_F (BuiltIn, CCToNoteSwitchesItsSamplersRoundRobinOffAndAlternatesItsGroups)
+{
+    auto& sampler = *dynamic_cast<ModulatorSampler*> (
+        controller.getMainSynthChain()->getHandler()->add (std::make_unique<ModulatorSampler> (&controller, "Sampler", 8), nullptr));
+    sampler.setRRGroupAmount (2);
+    ASSERT_TRUE (sampler.isRoundRobinCycling());
+
+    auto& chain = sampler.getMidiProcessorChain();
+    auto* factory = chain.getFactoryType();
+    auto& ccToNote = dynamic_cast<HardcodedScriptProcessor&> (
+        *chain.getHandler()->add (factory->createProcessor (factory->getProcessorTypeIndex ("CC2Note"), "CC2Note"), nullptr));
+    EXPECT_FALSE (sampler.isRoundRobinCycling()) << "the groups are the processor's to pick";
+
+    // With one pair of groups, each gesture while a key is held picks the other of the two.
+    ccToNote.setAttribute (1, 1.0f, juce::sendNotificationSync);
+    VexaEventBuffer events;
+    events.addEvent (note (true, 60, 100));
+    chain.renderNextBuffer (events, 64);
+    juce::Array<int> groups;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        VexaEventBuffer gesture;
+        gesture.addEvent ({ VexaEvent::Type::Controller, 1, 90, 1 });
+        chain.renderNextBuffer (gesture, 64);
+        groups.add (sampler.getCurrentRRGroup());
+    }
+
+    EXPECT_EQ (groups, juce::Array<int> (2, 1, 2, 1));
+
+    ccToNote.setAttribute (0, 1.0f, juce::sendNotificationSync);
+    EXPECT_TRUE (sampler.isRoundRobinCycling()) << "bypassed, the sampler cycles again";
 }
 } // namespace
 } // namespace vexa::test
