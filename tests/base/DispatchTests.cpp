@@ -132,6 +132,15 @@ TEST_F (Dispatch, APausedQueueWithAListenerKeepsTheChangeAndSaysItWasHeard)
     EXPECT_FALSE (sender->flush (async)); // nobody left to hear it
 }
 
+TEST (HashedNames, ANameBeyondAsciiIsTheSameInAPathAsFromItsOwnText)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("Hall\xc3\xa9 R\xc3\xbc" "ck"));
+    const auto path = HashedPath::parse ("modules." + name + ".*.*");
+    EXPECT_TRUE (path.source.matches (HashedName (name)));
+    EXPECT_FALSE (path.source.matches (HashedName (juce::String (juce::CharPointer_UTF8 ("Hall\xc3\xa9 R\xc3\xbc")))))
+        << "the whole name counts";
+}
+
 TEST_F (Dispatch, ASingleValueCarriesItsIndex)
 {
     library::CustomAutomationSourceManager manager (root);
