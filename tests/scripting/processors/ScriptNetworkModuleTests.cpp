@@ -760,6 +760,34 @@ TEST_F (ScriptSynthesiser, ARestoredStateBindsTheVoiceKillerItHolds)
     EXPECT_EQ (synth.getVoiceResetter(), static_cast<plyx::Types::VoiceResetter*> (killer));
 }
 
+TEST_F (ScriptSynthesiser, ItsGainChainScalesWhatTheNetworkRendersBeforeItsVoiceEffects)
+{
+    auto& other = addSynth<JavascriptSynthesiser> ("ScriptSynth", "Other", false);
+
+    for (auto* each : { static_cast<JavascriptSynthesiser*> (&synth), &other })
+    {
+        addModule (each->getGainChain(), NodalisVoiceKiller::typeId, "Killer");
+        addModule (each->getGainChain(), "Velocity", "Level");
+        each->restoreNetworks (*each, withNetworks ({ makeVoiceNetwork() }));
+        setParameter (*each->getActiveNetwork(), "add", "Value", 0.5);
+    }
+
+    // The same voice in both, at full level in one and at half in the other, which also offsets its voices.
+    addModule<OffsetVoiceEffect> (other.getEffectChain(), "PolyphonicFilter", "Offset").offset = 0.25f;
+    synth.prepareToPlay (sampleRate, blockSize);
+    other.prepareToPlay (sampleRate, blockSize);
+
+    auto quiet = noteOn (60);
+    quiet.setVelocity (50);
+    const auto full = render (synth, 4, { noteOn (60) });
+    const auto halved = render (other, 4, { quiet });
+    ASSERT_EQ (full.size(), halved.size());
+    ASSERT_GT (peak (full), 0.1f);
+
+    for (size_t i = (size_t) blockSize; i < full.size(); ++i)
+        ASSERT_NEAR (halved[i], 0.5f * full[i] + 0.25f, 1.0e-4f) << "sample " << i << ": the voice's effect comes after its gain";
+}
+
 TEST_F (ScriptSynthesiser, ItsChainsAreReadForTheVoiceAtAnySampleOrWhereTheVoiceStarted)
 {
     synth.restoreNetworks (synth,
