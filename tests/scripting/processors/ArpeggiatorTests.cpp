@@ -134,6 +134,20 @@ TEST_F (Arp, UpOverAnOctavePlaysEachNoteOnASixteenthAndHoldsItThreeQuarters)
         << "the keys themselves are consumed";
 }
 
+TEST_F (Arp, AShuffleLengthensEveryOtherStepAndShortensTheNext)
+{
+    set ("Shuffle", 0.5f);
+    const auto start = blockStart;
+    renderUntil (start + 5 * 5513, { note (true, 60), note (true, 64) });
+
+    const auto ons = noteOns();
+    ASSERT_GE (ons.size(), 5u);
+
+    // Half the amount, a quarter of a sixteenth, goes to the first step and comes off the second.
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_NEAR (ons[i].sample - ons[i - 1].sample, i % 2 == 1 ? 5512.5 * 1.25 : 5512.5 * 0.75, 1.0) << i;
+}
+
 TEST_F (Arp, DirectionsAndOctaves)
 {
     struct Case
