@@ -275,7 +275,10 @@ TEST_F (ScriptFiles, WriteMidiFilesWhoseBarsFollowTheLastEvent)
           { "const l = f.loadAsMidiFile(0); l.Events.length", "2" },
           { "[l.Events[0].getNoteNumber(), l.Events[1].getTimestamp()]", "[60, 3840]" },
           { "l.TimeSignature.Nominator", "3.0" },
-          { "f.writeMidiFile('x', {})", "false" } });
+          { "f.writeMidiFile('x', {})", "false" },
+          // A target that can't be replaced fails the write, and what stood there stays.
+          { "const folderTarget = dir.getChildFile('folder.mid'); folderTarget.createDirectory(''); folderTarget.writeMidiFile([on, off], {})", "false" },
+          { "folderTarget.isDirectory()", "true" } });
 
     (folder / "a.mid").copyFileTo (folder / "b.MID");
     expectAfterRunning ({ { "dir.getChildFile('b.MID').loadAsMidiFile(0)", "undefined" },
