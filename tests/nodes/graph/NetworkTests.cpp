@@ -108,6 +108,17 @@ TEST_F (NetworkFixture, FamiliesListTheirTypesAndIgnoreBrokenPaths)
     ASSERT_NE (convolution, nullptr);
     EXPECT_TRUE (polyGain->isPolyphonic());
     EXPECT_FALSE (convolution->isPolyphonic());
+    EXPECT_TRUE (dynamic_cast<NodeBase*> (network->create ("fx.reverb", "").getObject())->isPolyphonic());
+
+    // A network of one voice takes the one-voice form of a pair.
+    DspNetwork::Ptr mono (new DspNetwork (holder, makeNetwork ("mono", makeNode ("container.chain", "mono")), false));
+
+    for (auto path : { "core.gain", "fx.reverb", "filters.svf" })
+    {
+        auto* made = dynamic_cast<NodeBase*> (mono->create (path, "").getObject());
+        ASSERT_NE (made, nullptr) << path;
+        EXPECT_FALSE (made->isPolyphonic()) << path;
+    }
 }
 
 TEST_F (NetworkFixture, ANodeDescribesItselfToTheGraph)
