@@ -331,6 +331,38 @@ TEST (NodeProperties, AreMadeThroughTheUndoManagerOfTheirNode)
     EXPECT_EQ (node.tree.getChildWithName ("Properties").getNumChildren(), 0);
 }
 
+TEST (NodeProperties, ConvertTheStoredValueToTheirTypeAndReadAnEntryWithoutOneAsEmpty)
+{
+    Context node ("node");
+    juce::ValueTree properties ("Properties");
+    properties.appendChild ({ "Property", { { "ID", "Flag" }, { "Value", 1 } } }, nullptr);
+    properties.appendChild ({ "Property", { { "ID", "Count" }, { "Value", "12" } } }, nullptr);
+
+    for (const auto* id : { "NoFlag", "NoCount", "NoText" })
+        properties.appendChild ({ "Property", { { "ID", id } } }, nullptr);
+
+    node.tree.appendChild (properties, nullptr);
+
+    NodePropertyT<bool> flag ("Flag", false), noFlag ("NoFlag", true);
+    NodePropertyT<int> count ("Count", 3), noCount ("NoCount", 7);
+    NodePropertyT<juce::String> noText ("NoText", "Default");
+
+    for (auto* property : std::initializer_list<NodeProperty*> { &flag, &noFlag, &count, &noCount, &noText })
+        property->initialise (node);
+
+    EXPECT_TRUE (flag.getValue());
+    EXPECT_EQ (count.getValue(), 12);
+    EXPECT_FALSE (noFlag.getValue());
+    EXPECT_EQ (noCount.getValue(), 0);
+    EXPECT_EQ (noText.getValue(), "");
+
+    // The entries without a value stay so, and none is added.
+    EXPECT_EQ (properties.getNumChildren(), 5);
+
+    for (const auto* id : { "NoFlag", "NoCount", "NoText" })
+        EXPECT_FALSE (properties.getChildWithProperty ("ID", id).hasProperty ("Value")) << id;
+}
+
 TEST (NodeErrors, HaveTheirTexts)
 {
     for (const auto& [code, expected, actual, text] :
