@@ -536,6 +536,29 @@ TEST_F (SamplerApi, SampleObjectsReadWriteDuplicateAndLoadTheirAudio)
     expectAfterRunning ({ { "stereo.set(stereo.Root, 999); stereo.get(stereo.Root)", "127" },
                           { "stereo.deleteSample(); Sampler.createSelectionFromIndexes(-1).length", "3" } });
 }
+
+TEST_F (SamplerApi, ASampleTakesPropertiesFromAnObjectTellsItsRateAndIsReplacedByBuffersOfOneLength)
+{
+    compile ("const var stereo = Sampler.createSelectionFromIndexes(0)[0];\n"
+             "const var left = Buffer.create(1000); const var right = Buffer.create(1000); const var short = Buffer.create(999);\n"
+             "for (i = 0; i < 1000; i++) { left[i] = 0.25; right[i] = -0.25; }");
+
+    run ("stereo.setFromJSON({ LoKey: 10, HiKey: 70 });");
+    ASSERT_TRUE (pumpUntil ([&] { return ! controller.getSampleManager().hasPendingFunction (sampler); }));
+    EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::LoKey), 10);
+    EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::HiKey), 70);
+
+    expectInOrder ({ { "stereo.getSampleRate()", "44100.0" },
+                     { "stereo.replaceAudioFile('nothing')", "false" },
+                     { "stereo.replaceAudioFile([left, 3])", "false" },
+                     { "stereo.replaceAudioFile([left, short])", "false" },
+                     { "stereo.replaceAudioFile([left, right])", "true" } });
+
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "You need to pass in an array of buffers.", "Invalid channel data at index 1",
+                                                      "channel length mismatch: 999, Expected: 1000" }));
+
+    expectAfterRunning ({ { "const var back = stereo.loadIntoBufferArray(); [back[0].length, back[0][500], back[1][500]]", "[1000, 0.25, -0.25]" } });
+}
 } // namespace vexa::test
 
 namespace vexa::test
