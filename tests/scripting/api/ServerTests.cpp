@@ -215,9 +215,14 @@ TEST_F (ServerApi, ADownloadsDataIsReadWhileItsThreadsReportAndIsWholeInEachCall
          "var d = Server.downloadFile('big.bin', {}, dir.getChildFile('big.bin'), function() {"
          "    seen.push([this.data.numDownloaded, this.data.finished]); });");
     waitFor ("d.data.numDownloaded == 32768");
+    EXPECT_EQ (evaluate ("[d.getDownloadSize(), d.getNumBytesDownloaded()]"), "[60000.0, 32768.0]");
     web.release();
     waitFor ("d.data.numDownloaded == 60000 && d.data.finished && d.data.success");
     waitFor ("seen.length > 0 && seen[seen.length - 1][1]");
+
+    // A download that has ended has no speed.
+    waitFor ("! d.isRunning()");
+    EXPECT_EQ (evaluate ("[d.getDownloadSpeed(), d.getDownloadSize(), d.getNumBytesDownloaded()]"), "[0, 60000.0, 60000.0]");
 
     EXPECT_EQ (evaluate ("seen[seen.length - 1]"), "[60000, true]");
     ASSERT_EQ (run ("var rising = true; for (var i = 1; i < seen.length; i++) rising = rising && seen[i][0] >= seen[i - 1][0];"), "");
