@@ -47,6 +47,9 @@ TEST_F (ZipExtraction, ReportsEachEntryThenTheEnd)
     makeArchive ("a.zip", { { "one.txt", "1" }, { "sub/two.txt", "22" }, { "three.txt", "333" } });
     extract ("a.zip");
 
+    // The preload progress follows the entries as they begin: the last of three began at two thirds.
+    EXPECT_DOUBLE_EQ (controller.getSampleManager().getPreloadProgress(), 2.0 / 3.0);
+
     expectAfterRunning ({ { "reports.map(function(r) { return r.Status })", "[0, 1, 1, 1, 2]" },
                           { "reports.map(function(r) { return r.Progress })", "[0.0, 0.0, 0.3333333333333333, 0.6666666666666666, 1.0]" },
                           { "reports.map(function(r) { return r.CurrentFile })", "[, one.txt, sub/two.txt, three.txt, ]" },
