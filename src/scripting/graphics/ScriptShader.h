@@ -34,7 +34,7 @@ public:
         bool needsCompile = false;
         double compileTime = 0.0;
         juce::Result compileResult = juce::Result::fail ("uncompiled");
-        juce::var statistics = juce::var::undefined();
+        juce::var statistics; // void until the first gathering
 
         juce::NamedValueSet uniformData;
         juce::Rectangle<float> globalBounds, drawArea;

@@ -81,7 +81,7 @@ constexpr auto redThenGreen =
 TEST_F (Shaders, ColourRealPixelsUnderOpenGL)
 {
     openShader (redThenGreen);
-    EXPECT_TRUE (evaluate ("S.getOpenGLStatistics()").isUndefined()) << "nothing is gathered before the first paint";
+    EXPECT_TRUE (evaluate ("S.getOpenGLStatistics()").isVoid()) << "nothing is gathered before the first paint";
 
     const auto image = paintWithOpenGL();
     savePicture (image, "ShaderOpenGL");
@@ -202,7 +202,7 @@ TEST_F (Shaders, LeaveTheirTextUncompiledWhileAScreenshotRenders)
     const auto state = shader().getState();
     EXPECT_TRUE (state->needsCompile) << "the snapshot's renderer would fail the text for the window too";
     EXPECT_EQ (state->compileResult.getErrorMessage(), "uncompiled");
-    EXPECT_TRUE (evaluate ("S.getOpenGLStatistics()").isUndefined());
+    EXPECT_TRUE (evaluate ("S.getOpenGLStatistics()").isVoid());
 
     state->cachedPicture = juce::Image (juce::Image::ARGB, 32, 32, true);
     state->cachedPicture.clear (state->cachedPicture.getBounds(), juce::Colours::red);
