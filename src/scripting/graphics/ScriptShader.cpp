@@ -238,8 +238,12 @@ void ScriptShader::fromBase64 (const juce::String& text)
     juce::MemoryOutputStream bytes;
     juce::String code;
 
-    if (! juce::Base64::convertFromBase64 (bytes, text) || zstd::ZCompressor<>().expandToString (bytes.getMemoryBlock(), code).failed())
+    if (! juce::Base64::convertFromBase64 (bytes, text))
         return;
+
+    // Bytes that do not expand give no text: the shader then has none, and its compile fails.
+    if (zstd::ZCompressor<>().expandToString (bytes.getMemoryBlock(), code).failed())
+        code = {};
 
     {
         const std::scoped_lock guard (state->lock);

@@ -237,6 +237,13 @@ TEST_F (Shaders, PrepareTheirTextFromFilesDefinitionsAndBase64)
 
     run ("T.fromBase64 (S.toBase64()); T.fromBase64 ('not base 64 at all!');");
     EXPECT_EQ (dynamic_cast<ScriptShader&> (*evaluate ("T").getObject()).getSourceCode(), shader().getSourceCode());
+
+    // Base64 whose bytes are no compressed text gives no text, which then fails to compile.
+    const juce::String plain ("void main() {}");
+    run ("T.fromBase64 ('" + juce::Base64::toBase64 (plain.toRawUTF8(), plain.getNumBytesAsUTF8()) + "');");
+    auto& other = dynamic_cast<ScriptShader&> (*evaluate ("T").getObject());
+    EXPECT_EQ (other.getSourceCode(), "");
+    EXPECT_TRUE (other.getState()->needsCompile);
     EXPECT_EQ (number ("S.GL_ONE_MINUS_SRC_ALPHA"), 771);
 }
 } // namespace
