@@ -15,8 +15,8 @@ public:
 
     virtual void prepareScreenshot() {}
 
-    /** Between the preparing of all listeners and the first picture. */
-    virtual void waitForScreenshot() {}
+    /** Between the preparing of all listeners and the first picture. Returns the milliseconds it waited. */
+    virtual int waitForScreenshot() { return 0; }
     virtual void makeScreenshot (const juce::File& /*target*/, juce::Rectangle<float> /*area*/) {}
     virtual void visualGuidesChanged() {}
 

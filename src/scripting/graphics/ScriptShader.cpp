@@ -330,7 +330,7 @@ void ScriptShader::prepareScreenshot()
     state->screenshotPending = state->compileResult.wasOk() && state->cacheEnabled;
 }
 
-void ScriptShader::waitForScreenshot()
+int ScriptShader::waitForScreenshot()
 {
     const auto isPending = [this]
     {
@@ -338,8 +338,12 @@ void ScriptShader::waitForScreenshot()
         return state->screenshotPending;
     };
 
-    for (int waited = 0; isPending() && waited < screenshotWaitMilliseconds; waited += screenshotPollMilliseconds)
+    int waited = 0;
+
+    for (; isPending() && waited < screenshotWaitMilliseconds; waited += screenshotPollMilliseconds)
         juce::Thread::sleep (screenshotPollMilliseconds);
+
+    return waited;
 }
 } // namespace ScriptingObjects
 

@@ -84,7 +84,8 @@ public:
     static juce::var makeStatistics();
 
     void prepareScreenshot() override;
-    void waitForScreenshot() override;
+    /** Waits on the calling thread, at most two seconds, for the picture that a screenshot asked for; 0 when none is pending. */
+    int waitForScreenshot() override;
 
     /** While a person takes a picture of the interface, shaders show their last read-back in place of running. Any thread. */
     struct ScopedScreenshotRendering

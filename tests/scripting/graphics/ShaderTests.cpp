@@ -189,6 +189,22 @@ TEST_F (Shaders, AnswerAWaitingScreenshotEvenWhenTheirTextFails)
     EXPECT_FALSE (state->cachedPicture.isValid()) << "an older capture is not shown for the failed text";
 }
 
+TEST_F (Shaders, WaitForAPendingScreenshotAtMostTwoSeconds)
+{
+    openShader (redThenGreen, "S.setEnableCachedBuffer (true);");
+    const auto state = shader().getState();
+    EXPECT_EQ (shader().waitForScreenshot(), 0) << "nothing pending: no wait";
+
+    state->compileResult = juce::Result::ok();
+    shader().prepareScreenshot();
+    ASSERT_TRUE (state->screenshotPending);
+    EXPECT_EQ (shader().waitForScreenshot(), 2000) << "no picture comes: ten checks, 200 ms apart";
+    EXPECT_TRUE (state->screenshotPending);
+
+    state->screenshotPending = false;
+    EXPECT_EQ (shader().waitForScreenshot(), 0) << "the picture came";
+}
+
 TEST_F (Shaders, LeaveTheirTextUncompiledWhileAScreenshotRenders)
 {
     openShader (redThenGreen);
