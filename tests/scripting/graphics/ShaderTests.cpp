@@ -1,4 +1,5 @@
 #include "compression/zstd/ZCompressor.h"
+#include "data/VariantBuffer.h"
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/ScriptShader.h"
 #include "support/MessageLoop.h"
@@ -95,6 +96,25 @@ TEST_F (Shaders, ColourRealPixelsUnderOpenGL)
     EXPECT_NE (text ("S.getOpenGLStatistics().Vendor"), "Inactive");
     EXPECT_GE (number ("S.getOpenGLStatistics().Major"), 2);
     EXPECT_TRUE (shader().getState()->compileResult.wasOk());
+}
+
+TEST_F (Shaders, SendTheUniformsThatTheScriptSets)
+{
+    openShader ("uniform vec4 uColour; uniform int uOne; uniform float uGreen; uniform float uPair[2]; uniform vec4 uFive;\n"
+                "void main() { fragColor = pixelAlpha * (fragCoord.x < 16.0 ? uColour * float (uOne) : vec4 (uFive.x, uGreen, uPair[1], 1.0)); }",
+                "S.setUniformData ('uColour', [1.0, 0.0, 0.0, 1.0]); S.setUniformData ('uOne', 1); S.setUniformData ('uGreen', 0.5);\n"
+                "S.setUniformData ('uFive', [1.0, 1.0, 1.0, 1.0, 1.0]);");
+
+    const float pair[] { 0.0f, 1.0f };
+    shader().setUniformData ("uPair", juce::var (VariantBuffer::copyOf (pair).get()));
+
+    const auto image = paintWithOpenGL();
+    savePicture (image, "ShaderUniforms");
+    ASSERT_TRUE (shader().getState()->compileResult.wasOk()) << shader().getState()->compileResult.getErrorMessage();
+
+    EXPECT_EQ (countPixels (image, { 0, 0, 16, 32 }, juce::Colours::red, 2), 16 * 32) << "four numbers, and a whole one";
+    EXPECT_EQ (countPixels (image, { 16, 0, 16, 32 }, juce::Colour (0, 128, 255), 2), 16 * 32)
+        << "a number and a buffer are sent; five numbers are not";
 }
 
 TEST_F (Shaders, BlendOnlyWhenAskedTo)
