@@ -553,6 +553,66 @@ TEST_F (Table, DrawsItsHeaderRowsAndCells)
 
     model->detach (box);
 }
+TEST_F (Table, ColumnWidthsKeepWithinTheirMinimumAndMaximum)
+{
+    compile ("");
+    ScriptTableListModel table (module, nullptr, {});
+    table.setTableColumns (juce::JSON::parse (R"([{ "ID": "a", "Width": 50, "MinWidth": 80 },
+                                                 { "ID": "b", "Width": 50, "MinWidth": 80, "MaxWidth": 60 },
+                                                 { "ID": "c", "Width": 200, "MaxWidth": 120 },
+                                                 { "ID": "d", "Width": 0, "MinWidth": 0 },
+                                                 { "ID": "e", "Width": 70 }])"));
+    juce::TableListBox box;
+    table.initialiseListBox (box);
+
+    auto& header = box.getHeader();
+    ASSERT_EQ (header.getNumColumns (true), 5);
+    EXPECT_EQ (header.getColumnWidth (1), 80) << "raised to the minimum";
+    EXPECT_EQ (header.getColumnWidth (2), 80) << "a maximum below the minimum is the minimum";
+    EXPECT_EQ (header.getColumnWidth (3), 120) << "lowered to the maximum";
+    EXPECT_EQ (header.getColumnWidth (4), 1) << "never below one";
+    EXPECT_EQ (header.getColumnWidth (5), 70);
+    table.detach (box);
+}
+
+TEST_F (Table, RowsAreShadedEvenAndSelectedByDefault)
+{
+    compile ("");
+    ScriptTableListModel table (module, nullptr, {});
+    const juce::Colour background (0xff204060);
+    table.setStyle ({ juce::Font (14.0f), juce::Justification::centredLeft, background, {}, {}, juce::Colours::white });
+
+    const auto paintRow = [&] (int row, bool selected)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 10, true);
+        juce::Graphics g (image);
+        table.paintRowBackground (g, row, 20, 10, selected);
+        return image.getPixelAt (10, 5);
+    };
+
+    const auto even = background.overlaidWith (juce::Colour ((juce::uint8) 128, 128, 128, (juce::uint8) 13));
+    const auto selectedOverlay = juce::Colour ((juce::uint8) 128, 128, 128, (juce::uint8) 26);
+
+    struct Case
+    {
+        int row;
+        bool selected;
+        juce::Colour expected;
+    };
+
+    for (const auto& c : { Case { 1, false, background }, Case { 0, false, even }, Case { 3, true, background.overlaidWith (selectedOverlay) },
+                           Case { 2, true, even.overlaidWith (selectedOverlay) } })
+    {
+        const auto drawn = paintRow (c.row, c.selected);
+        EXPECT_NEAR (drawn.getRed(), c.expected.getRed(), 1) << c.row << " " << c.selected;
+        EXPECT_NEAR (drawn.getGreen(), c.expected.getGreen(), 1) << c.row << " " << c.selected;
+        EXPECT_NEAR (drawn.getBlue(), c.expected.getBlue(), 1) << c.row << " " << c.selected;
+    }
+
+    EXPECT_NE (paintRow (0, false), paintRow (1, false));
+    EXPECT_NE (paintRow (0, true), paintRow (0, false));
+}
+
 TEST_F (Table, ShiftClickingASliderCellOpensItsTextBox)
 {
     open ("{}");
