@@ -1,3 +1,4 @@
+#include "base/async/PooledUIUpdater.h"
 #include "scripting/content/components/ScriptedViewport.h"
 #include "scripting/graphics/GraphicsFixture.h"
 #include "scripting/graphics/ScriptTableListModel.h"
@@ -430,6 +431,55 @@ TEST_F (Table, NewRowsReachAnAttachedListBoxByThemselves)
     run ("V.setTableRowData ([{ name: 'a' }, { name: 'b' }, { name: 'c' }, { name: 'd' }]);");
     EXPECT_TRUE (pumpUntil ([&] { return rowAtFourth() == 3; }));
     model->detach (box);
+}
+
+TEST_F (Table, AColumnThatAsksForItIsRepaintedOnEveryTickOfTheUpdater)
+{
+    /** Keeps the areas of the list box that are asked to be repainted. */
+    struct Repaints final : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return true; }
+
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            areas.push_back (area);
+            return false;
+        }
+
+        void releaseResources() override {}
+
+        std::vector<juce::Rectangle<int>> areas;
+    };
+
+    compile ("");
+    PooledUIUpdater updater;
+    ScriptTableListModel table (module, &updater, {});
+    table.setTableColumns (juce::JSON::parse (R"([{ "ID": "still", "Width": 100 }, { "ID": "moving", "Width": 100, "PeriodicRepaint": true }])"));
+    table.setRowData (juce::JSON::parse (R"([{ "still": 1, "moving": 2 }])"));
+
+    juce::TableListBox box;
+    table.initialiseListBox (box);
+    box.setBounds (0, 0, 300, 100);
+    box.setVisible (true);
+    auto* repaints = new Repaints;
+    box.setCachedComponentImage (repaints);
+
+    updater.timerCallback();
+    ASSERT_EQ (repaints->areas.size(), 1u);
+    EXPECT_EQ (repaints->areas[0], juce::Rectangle<int> (100, 0, 100, 100)) << "the column's cells, the box's whole height";
+
+    // Columns that are no list change nothing; new ones without the key stop it.
+    table.setTableColumns (5);
+    updater.timerCallback();
+    EXPECT_EQ (repaints->areas.size(), 2u);
+
+    table.setTableColumns (juce::JSON::parse (R"([{ "ID": "still", "Width": 100 }, { "ID": "moving", "Width": 100 }])"));
+    updater.timerCallback();
+    EXPECT_EQ (repaints->areas.size(), 2u);
+
+    box.setCachedComponentImage (nullptr);
+    table.detach (box);
 }
 
 TEST_F (Table, FollowsTheMouseThroughTheWindow)
