@@ -8,6 +8,21 @@
 
 namespace vexa::test
 {
+/** Runs on the loading thread until it is released, so that the jobs queued behind it wait. */
+struct HeldJob : SampleThreadPool::Job
+{
+    HeldJob() : Job ("held") {}
+    ~HeldJob() override { detach(); }
+
+    Result runJob() override
+    {
+        release.wait (10000);
+        return Result::Finished;
+    }
+
+    juce::WaitableEvent release;
+};
+
 struct SamplerPlaybackTest : SamplerFixture
 {
     SamplerPlaybackTest() { EXPECT_TRUE (controller.getFrontendHandler().setSampleLocation (folder / "Samples").wasOk()); }
@@ -409,17 +424,7 @@ TEST_F (SamplerPlaybackTest, LazyLoadingStartsSilentAndPlaysOnceTheDataIsIn)
 
     // The loading thread runs one job at a time: one that waits in front of the voice's keeps the data out of the
     // first block however quickly the thread would have loaded it.
-    struct HeldJob : SampleThreadPool::Job
-    {
-        HeldJob() : Job ("held") {}
-        ~HeldJob() override { detach(); }
-        Result runJob() override
-        {
-            release.wait (10000);
-            return Result::Finished;
-        }
-        juce::WaitableEvent release;
-    } held;
+    HeldJob held;
 
     controller.getSampleManager().getThreadPool().addJob (&held);
     const auto first = render (sampler, 1, { noteOn (60) });
@@ -512,17 +517,7 @@ TEST_F (SamplerPlaybackTest, AVoiceLoadsLazilyAfterLazyLoadingEndsWhileAMicropho
     ASSERT_EQ (sound.getSampleForMic (1)->getPreloadBuffer().getNumSamples(), 0);
     ASSERT_EQ (sampler.getAttribute (ModulatorSampler::Purged), 0.0f);
 
-    struct HeldJob : SampleThreadPool::Job
-    {
-        HeldJob() : Job ("held") {}
-        ~HeldJob() override { detach(); }
-        Result runJob() override
-        {
-            release.wait (10000);
-            return Result::Finished;
-        }
-        juce::WaitableEvent release;
-    } held;
+    HeldJob held;
 
     juce::AudioSampleBuffer outputs (4, blockSize);
     auto events = bufferOf ({ noteOn (60) });
@@ -767,8 +762,12 @@ TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteAboveItsRootPlaysAtItsPitch)
     settle();
     ASSERT_EQ (soundAt (0).getSampleForMic (0)->getPreloadBuffer().getNumSamples(), 0);
 
-    // A fifth up from the key and a semitone from the sound's own pitch.
-    EXPECT_EQ (peak (render (sampler, 1, { noteOn (67) })), 0.0f);
+    // A fifth up from the key and a semitone from the sound's own pitch, whose data the first block has yet to see.
+    HeldJob held;
+    controller.getSampleManager().getThreadPool().addJob (&held);
+    const auto first = render (sampler, 1, { noteOn (67) });
+    held.release.signal();
+    EXPECT_EQ (peak (first), 0.0f);
 
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
     ASSERT_NE (voice, nullptr);
