@@ -53,6 +53,28 @@ void press (const juce::Component& overlay, const juce::String& text)
     FAIL() << "no button " << text;
 }
 
+/** Holds the parameters as a host's plug-in would, and hears what they tell the host. */
+struct Plugin final : StubPlugin, juce::AudioProcessorListener
+{
+    Plugin() : StubPlugin (false) { addListener (this); }
+    ~Plugin() override { removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
+    {
+        heard.push_back (value);
+        wasOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
+        if (whileTold != nullptr)
+            std::exchange (whileTold, nullptr)();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+
+    std::vector<float> heard;
+    bool wasOnMessageThread = false;
+    std::function<void()> whileTold; ///< Runs once, inside the next notification.
+};
+
 class Overlay : public testing::Test
 {
 protected:
@@ -112,24 +134,6 @@ TEST (HostParameter, MapsRangesAndTextsBothWays)
 
 TEST (HostParameter, TakesItsDefaultFromTheDefaultPresetAndTellsTheHostOfAnotherThreadsChangeFromTheMessageThread)
 {
-    /** Holds the parameter as a host's plug-in would, and hears what it tells the host. */
-    struct Plugin final : StubPlugin, juce::AudioProcessorListener
-    {
-        Plugin() : StubPlugin (false) { addListener (this); }
-        ~Plugin() override { removeListener (this); }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
-        {
-            heard.push_back (value);
-            wasOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-        }
-
-        void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
-
-        std::vector<float> heard;
-        bool wasOnMessageThread = false;
-    };
-
     auto project = makeTestProject();
     project.defaultUserPreset = "Init";
     TestController controller (project);
@@ -157,6 +161,57 @@ TEST (HostParameter, TakesItsDefaultFromTheDefaultPresetAndTellsTheHostOfAnother
 
     controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->remove (script);
     EXPECT_FLOAT_EQ (gain->getDefaultValue(), 0.4f) << "the preset outlives the processor";
+}
+
+TEST (HostParameter, TellsTheHostTheNearestEndOfItsRangeAndNotTheEchoOfItsOwnChange)
+{
+    /** Passes a control's changes to its host parameter, as the plug-in does. */
+    struct Link final : HostLink
+    {
+        void setScriptedPluginParameter (const juce::Identifier&, float value) override
+        {
+            forwarded.push_back (value);
+            parameter->queueValueForHost (value);
+        }
+
+        ScriptedControlAudioParameter* parameter = nullptr;
+        std::vector<float> forwarded;
+    };
+
+    Link link;
+    TestController controller;
+    auto* script = static_cast<JavascriptMidiProcessor*> (controller.getMainSynthChain()->getMidiProcessorChain().getHandler()->add (
+        std::make_unique<JavascriptMidiProcessor> (&controller, "S")));
+    script->getSnippet (0)->replaceContent (R"(const var k = Content.addKnob ("Gain", 0, 0);
+k.setRange (0, 10, 0.1);
+k.set ("isPluginParameter", true);)");
+    script->compileScript();
+    ASSERT_EQ (script->getLastErrorMessage(), "");
+
+    auto* knob = script->getScriptingContent()->getComponentAt (0).get();
+    Plugin plugin;
+    link.parameter = new ScriptedControlAudioParameter (ScriptedControlAudioParameter::describe (*knob), *script, 0);
+    plugin.addParameter (link.parameter);
+    controller.setHost (&link);
+
+    for (const auto& [value, told] : { std::pair { 12.0f, 1.0f }, { -3.0f, 0.0f }, { 2.5f, 0.25f } })
+    {
+        link.parameter->queueValueForHost (value);
+        ASSERT_FALSE (plugin.heard.empty()) << value;
+        EXPECT_FLOAT_EQ (std::exchange (plugin.heard, {}).back(), told) << value;
+    }
+
+    // A host that moves the control again while it is being told: that change stays with the control.
+    plugin.whileTold = [&] { script->controlCallback (knob, 7.0); };
+    link.parameter->queueValueForHost (4.0f);
+    EXPECT_EQ (plugin.heard, std::vector ({ 0.4f }));
+    EXPECT_TRUE (link.forwarded.empty());
+
+    script->controlCallback (knob, 6.0);
+    EXPECT_EQ (link.forwarded, std::vector ({ 6.0f }));
+    EXPECT_FLOAT_EQ (plugin.heard.back(), 0.6f);
+
+    controller.setHost (nullptr);
 }
 
 TEST (FrontendProcessor, AProductWithoutItsPoolsSaysSoInItsWindow)
