@@ -7,6 +7,7 @@
 #include "scripting/content/components/ScriptSliderPack.h"
 #include "scripting/processors/Arpeggiator.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -513,6 +514,29 @@ TEST_F (Arp, MpeKeepsEachKeysChannelAndSendsItsExpression)
     EXPECT_EQ (noteOns()[0].note, 64);
     EXPECT_EQ (noteOns()[0].channel, 6);
     EXPECT_EQ (expression, (std::vector<std::tuple<int, int, int>> { { 6, 74, 100 }, { 6, -1, 80 << 7 }, { 6, -2, 33 } }));
+}
+
+TEST_F (Arp, AControlMovedOnTheAudioThreadIsHeardLaterOnTheMessageThread)
+{
+    auto* content = arp->getScriptingContent();
+    const auto steps = content->getComponentByName ("NumStepSlider");
+    const auto velocities = content->getComponentByName ("VelocitySliderPack");
+    steps->setValue (9);
+
+    std::thread (
+        [&]
+        {
+            controller.getKillStateHandler().registerAudioThread();
+            arp->controlCallback (steps.get(), 9);
+            controller.getKillStateHandler().unregisterAudioThread();
+        })
+        .join();
+
+    EXPECT_EQ ((int) velocities->get ("sliderAmount"), 4) << "not on the audio thread";
+    ASSERT_TRUE (pumpUntil ([&] { return (int) velocities->get ("sliderAmount") == 9; }));
+
+    arp->controlCallback (steps.get(), 12); // on the message thread, at once
+    EXPECT_EQ ((int) velocities->get ("sliderAmount"), 12);
 }
 
 } // namespace
