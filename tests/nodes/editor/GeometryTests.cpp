@@ -596,3 +596,58 @@ TEST (CableArrows, OneArrowheadEveryTwelvePixelsTravelsTwentyPixelsASecond)
     EXPECT_FLOAT_EQ (still.getBounds().getHeight(), 6.0f);
 }
 } // namespace vexa::test
+
+namespace vexa::test
+{
+/** A split of seven children connects each of them; one of eight only its outermost two, and its pins to each other. */
+TEST_F (Geometry, ASplitOfMoreThanSevenChildrenConnectsOnlyItsOutermostOnes)
+{
+    for (const auto numChildren : { 7, 8 })
+    {
+        auto split = makeNode ("container.split", "split");
+        split.setProperty ("NodeColour", (juce::int64) 0xffff0000, nullptr);
+
+        for (int i = 0; i < numChildren; ++i)
+            split.getOrCreateChildWithName ("Nodes", nullptr).appendChild (makeNode ("core.gain", "g" + juce::String (i)), nullptr);
+
+        build (makeNode ("container.chain", "net", { split }));
+        openEditor();
+        auto* component = componentOf ("split");
+        ASSERT_NE (component, nullptr);
+        const auto image = paintToImage (*component);
+
+        // The cables are the split's red, darkened; the stripes behind them are only faintly red.
+        const auto countCable = [&] (juce::Rectangle<int> area)
+        {
+            auto n = 0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (const auto p = image.getPixelAt (x, y); (int) p.getRed() - (int) p.getGreen() > 50)
+                        ++n;
+
+            return n;
+        };
+
+        // Just above the middle of a child's top edge, where a cable to it ends. The cables to the outermost children
+        // cross the ones nearest the middle far higher up.
+        const auto cableInto = [&] (int index)
+        {
+            auto* child = componentOf ("g" + juce::String (index));
+            return countCable ({ child->getX() + child->getWidth() / 2 - 4, child->getY() - 3, 8, 3 }) > 0;
+        };
+
+        const auto nearMiddle = numChildren == 7 ? std::pair { 2, 4 } : std::pair { 3, 4 };
+        EXPECT_TRUE (cableInto (0)) << numChildren;
+        EXPECT_TRUE (cableInto (numChildren - 1)) << numChildren;
+        EXPECT_EQ (cableInto (nearMiddle.first), numChildren == 7) << numChildren;
+        EXPECT_EQ (cableInto (nearMiddle.second), numChildren == 7) << numChildren;
+
+        // The straight segment from pin to pin runs down the gap in the middle of eight children.
+        if (numChildren == 8)
+        {
+            EXPECT_GT (countCable ({ component->getWidth() / 2 - 3, component->getHeight() / 2, 6, 1 }), 0);
+        }
+    }
+}
+} // namespace vexa::test
