@@ -226,6 +226,19 @@ TEST_F (ConnectionTest, LinkedKnobsShareAValueAndTheLeadersCallback)
     EXPECT_EQ (number ("follower.getValue()"), 2);
 }
 
+// The follower takes the leader's mode before its range, so a mode cannot replace the range it copied.
+TEST_F (ConnectionTest, ALinkedKnobTakesTheLeadersModeAndThenItsRange)
+{
+    compile (R"(var leader = Content.addKnob('Leader', 0, 0);
+                leader.setMode('Frequency');
+                leader.setRange(0, 1, 0.01);
+                var follower = Content.addKnob('Follower', 0, 0);
+                follower.set('linkedTo', 'Leader');)");
+
+    EXPECT_EQ (text ("[follower.get('mode'), follower.get('min'), follower.get('max'), follower.get('stepSize')].join('|')"),
+               "Frequency|0.0|1.0|0.01");
+}
+
 TEST_F (ConnectionTest, WhatALinkOfAStoredLayoutTakesOverIsNotTheScripts)
 {
     module->restoreInterfaceData (juce::ValueTree::fromXml (R"(<ContentProperties>
