@@ -189,7 +189,8 @@ TEST_F (Interface, AKnobSwapsToVelocityDragsWithTheFirstModifierOfItsFineTuning)
 
 TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
 {
-    open (R"(Content.setValuePopupData ({ fontSize: "20", margin: 5.7, itemColour: 0xff0000ff, itemColour2: 0xff0000ff });
+    open (R"(Content.setValuePopupData ({ fontSize: "20", margin: 5.7, itemColour: 0xff0000ff, itemColour2: 0xff0000ff,
+                                        bgColour: 0xffff0000, textColour: 0xff00ff00 });
              Content.addKnob ("k", 100, 100).set ("showValuePopup", "Below");)");
 
     WindowMouse mouse (view());
@@ -207,7 +208,46 @@ TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
     const auto picture = paintToImage (popup);
     savePicture (picture, "popup");
     EXPECT_EQ (picture.getPixelAt (3, popup.getHeight() / 2).getBlue(), 0xff) << "the fill";
+    EXPECT_EQ (picture.getPixelAt (1, popup.getHeight() / 2), juce::Colour (0xffff0000)) << "the outline, two pixels wide";
+
+    // The text, in its own colour, in the middle of the whole popup.
+    juce::Rectangle<int> text;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (const auto pixel = picture.getPixelAt (x, y); pixel.getGreen() > 0xc0 && pixel.getRed() < 0x40 && pixel.getBlue() < 0x40)
+                text = text.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : text.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (text.isEmpty());
+    EXPECT_NEAR (text.getCentreX(), popup.getWidth() / 2, 3);
+    EXPECT_NEAR (text.getCentreY(), popup.getHeight() / 2, 4);
     mouse.up();
+}
+
+TEST_F (Interface, AControlOutsideATileShowsNoValuePopup)
+{
+    open (R"(Content.addKnob ("k", 100, 100).set ("showValuePopup", "Above");)");
+
+    juce::Component holder;
+    holder.setSize (400, 300);
+    holder.addAndMakeVisible (view());
+    showInWindow (holder);
+
+    WindowMouse mouse (view());
+    mouse.down ({ 120, 120 }).drag ({ 120, 110 }).drag ({ 120, 70 });
+    EXPECT_TRUE (pumpUntil ([&] { return component ("k")->getValue() != juce::var (0.0); }));
+    pumpPending();
+
+    const auto hasPopup = [] (const juce::Component& parent, const auto& self) -> bool
+    {
+        return std::ranges::any_of (parent.getChildren(),
+                                    [&] (const juce::Component* child) { return dynamic_cast<const ValuePopup*> (child) != nullptr || self (*child, self); });
+    };
+
+    EXPECT_FALSE (hasPopup (holder, hasPopup));
+    EXPECT_FALSE (hasPopup (*window, hasPopup));
+    mouse.up();
+    holder.removeChildComponent (&view());
 }
 
 TEST_F (Interface, ValuePopupsKeepTheLookTheyHadWhenTheInterfaceWasBuilt)
