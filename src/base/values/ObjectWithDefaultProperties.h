@@ -29,6 +29,7 @@ public:
 
     /** The current value of a registered property. */
     juce::Value& getPropertyValue (int index) { return properties.at ((size_t) index).value; }
+    const juce::Value& getPropertyValue (int index) const { return properties.at ((size_t) index).value; }
 
 protected:
     /** Gives the property the next index. */

@@ -154,7 +154,7 @@ void ScriptContentComponent::handleAsyncUpdate()
     // Nor one that is half built.
     const dispatch::ScopedGlobalSuspender suspender (controller.getRootDispatcher());
     clearWrappers();
-    valuePopupProperties.emplace (controller.getFonts(), content->getValuePopupData());
+    valuePopupProperties = new ValuePopup::Properties (controller.getFonts(), content->getValuePopupData());
 
     if (processor == nullptr)
         return;

@@ -46,7 +46,7 @@ public:
     ScriptComponent* findScriptComponentAt (juce::Point<int>) const;
 
     /** The look of every value popup, as the script gave it when the controls were built. */
-    const ValuePopup::Properties& getValuePopupProperties() const noexcept { return *valuePopupProperties; }
+    ValuePopup::Properties::Ptr getValuePopupProperties() const noexcept { return valuePopupProperties; }
 
     /** Dims all but this panel until it is closed, which a click beside it does too. */
     void showModalPopup (ScriptPanel&, juce::Component& control, bool shouldShow);
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<ComponentDragInfo> currentDrag;
     TextInputData::Ptr textInput;
     std::unique_ptr<juce::TextEditor> textEditor;
-    std::optional<ValuePopup::Properties> valuePopupProperties;
+    ValuePopup::Properties::Ptr valuePopupProperties;
     bool isRebuilding = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptContentComponent)

@@ -324,7 +324,7 @@ void Wrapper::showValuePopup()
 
     if (valuePopup == nullptr)
     {
-        valuePopup = std::make_unique<ValuePopup> (view.getValuePopupProperties(), [this] { return getValuePopupText(); });
+        valuePopup = std::make_unique<ValuePopup> ([this] { return view.getValuePopupProperties(); }, [this] { return getValuePopupText(); });
         valuePopup->setAlwaysOnTop (true);
         tile->addAndMakeVisible (*valuePopup);
     }

@@ -5,28 +5,46 @@
 
 namespace vexa
 {
-namespace
+ValuePopup::Properties::Properties (const FontRegistry& registry, const juce::var& data)
+    : fonts (registry)
 {
-juce::Colour getColour (const juce::var& data, const char* key, juce::uint32 fallback)
-{
-    return colourFromVar (data.getProperty (key, (juce::int64) fallback));
-}
-} // namespace
+    registerProperty ("fontName", "Default");
+    registerProperty ("fontSize", 14.0);
+    registerProperty ("borderSize", 2.0);
+    registerProperty ("borderRadius", 2.0);
+    registerProperty ("margin", 3.0);
+    registerProperty ("bgColour", (juce::int64) 0xffffffff);
+    registerProperty ("itemColour", (juce::int64) 0xaa222222);
+    registerProperty ("itemColour2", (juce::int64) 0xaa222222);
+    registerProperty ("textColour", (juce::int64) 0xffffffff);
 
-ValuePopup::Properties::Properties (const FontRegistry& fonts, const juce::var& data)
-    : font (fonts.getFontFromString (data.getProperty ("fontName", "Default"), data.getProperty ("fontSize", 14.0))),
-      borderSize (data.getProperty ("borderSize", 2.0)),
-      borderRadius (data.getProperty ("borderRadius", 2.0)),
-      margin (data.getProperty ("margin", 3.0)),
-      outline (getColour (data, "bgColour", 0xffffffff)),
-      top (getColour (data, "itemColour", 0xaa222222)),
-      bottom (getColour (data, "itemColour2", 0xaa222222)),
-      text (getColour (data, "textColour", 0xffffffff))
-{
+    fromDynamicObject (data);
 }
 
-ValuePopup::ValuePopup (Properties properties, std::function<juce::String()> textSource)
-    : look (std::move (properties)), fetchText (std::move (textSource))
+void ValuePopup::Properties::fromDynamicObject (const juce::var& data)
+{
+    ObjectWithDefaultProperties::fromDynamicObject (data);
+    font = fonts.getFontFromString (getPropertyValue (fontName).toString(), getNumber (fontSize));
+}
+
+ValuePopup::Properties::FrameMetrics ValuePopup::Properties::getFrameMetrics() const
+{
+    return { getNumber (borderRadius), getNumber (borderSize), getNumber (margin) };
+}
+
+juce::Colour ValuePopup::Properties::getColour (Id id) const
+{
+    return colourFromVar (getPropertyValue (id).getValue());
+}
+
+float ValuePopup::Properties::getNumber (Id id) const
+{
+    return (float) getPropertyValue (id).getValue();
+}
+
+//==============================================================================
+ValuePopup::ValuePopup (std::function<Properties::Ptr()> lookSource, std::function<juce::String()> textSource)
+    : fetchLook (std::move (lookSource)), fetchText (std::move (textSource))
 {
     setInterceptsMouseClicks (false, false);
     shadower.setOwner (this);
@@ -36,26 +54,37 @@ ValuePopup::ValuePopup (Properties properties, std::function<juce::String()> tex
 
 void ValuePopup::timerCallback()
 {
-    if (const auto text = fetchText(); std::exchange (currentText, text) != text)
-    {
-        const auto margins = 2 * (int) look.margin;
-        setSize (margins + (int) std::ceil (look.font.getStringWidthFloat (text)) + 5, margins + (int) look.font.getHeight());
-        repaint();
-    }
+    const auto text = fetchText();
+    const auto look = fetchLook();
+
+    if (look == nullptr || std::exchange (currentText, text) == text)
+        return;
+
+    const auto margins = 2 * (int) look->getFrameMetrics().margin;
+    const auto& font = look->getFont();
+    setSize (margins + (int) std::ceil (font.getStringWidthFloat (text)) + 5, margins + (int) font.getHeight());
+    repaint();
 }
 
 void ValuePopup::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat().reduced (look.borderSize / 2.0f);
+    const auto look = fetchLook();
 
-    g.setGradientFill (juce::ColourGradient::vertical (look.top, 0.0f, look.bottom, (float) getHeight()));
-    g.fillRoundedRectangle (area, look.borderRadius);
+    if (look == nullptr)
+        return;
 
-    g.setColour (look.outline);
-    g.drawRoundedRectangle (area, look.borderRadius, look.borderSize);
+    const auto [radius, border, margin] = look->getFrameMetrics();
+    const auto area = getLocalBounds().toFloat().reduced (border / 2.0f);
 
-    g.setFont (look.font);
-    g.setColour (look.text);
+    g.setGradientFill (juce::ColourGradient::vertical (look->getColour (Properties::itemColour), 0.0f,
+                                                       look->getColour (Properties::itemColour2), (float) getHeight()));
+    g.fillRoundedRectangle (area, radius);
+
+    g.setColour (look->getColour (Properties::bgColour));
+    g.drawRoundedRectangle (area, radius, border);
+
+    g.setFont (look->getFont());
+    g.setColour (look->getColour (Properties::textColour));
     g.drawText (currentText, getLocalBounds(), juce::Justification::centred);
 }
 } // namespace vexa

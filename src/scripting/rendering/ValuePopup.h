@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/values/ObjectWithDefaultProperties.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vexa
@@ -10,17 +12,48 @@ class FontRegistry;
 class ValuePopup final : public juce::Component, private juce::Timer
 {
 public:
-    struct Properties
+    /** The look of every popup of one interface, from what the script has given to setValuePopupData(). */
+    class Properties final : public ObjectWithDefaultProperties, public juce::ReferenceCountedObject
     {
-        /** From what the script has given to setValuePopupData(). */
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Properties>;
+
+        enum Id
+        {
+            fontName,
+            fontSize,
+            borderSize,
+            borderRadius,
+            margin,
+            bgColour,
+            itemColour,
+            itemColour2,
+            textColour
+        };
+
         Properties (const FontRegistry&, const juce::var& data);
 
+        /** Each property from the data or its default, and the font they name. */
+        void fromDynamicObject (const juce::var& data) override;
+
+        struct FrameMetrics
+        {
+            float radius, border, margin;
+        };
+
+        FrameMetrics getFrameMetrics() const;
+        juce::Colour getColour (Id) const;
+        const juce::Font& getFont() const noexcept { return font; }
+
+    private:
+        float getNumber (Id) const;
+
+        const FontRegistry& fonts;
         juce::Font font;
-        float borderSize, borderRadius, margin;
-        juce::Colour outline, top, bottom, text;
     };
 
-    ValuePopup (Properties, std::function<juce::String()> textSource);
+    /** The look is asked for each time the popup sizes or paints; without one it does neither. */
+    ValuePopup (std::function<Properties::Ptr()> lookSource, std::function<juce::String()> textSource);
 
     const juce::String& getText() const noexcept { return currentText; }
     void paint (juce::Graphics&) override;
@@ -28,7 +61,7 @@ public:
 private:
     void timerCallback() override;
 
-    const Properties look;
+    const std::function<Properties::Ptr()> fetchLook;
     const std::function<juce::String()> fetchText;
     juce::String currentText;
     juce::DropShadower shadower { { juce::Colour (0x66000000), 5, {} } };

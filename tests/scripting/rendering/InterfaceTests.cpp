@@ -224,6 +224,44 @@ TEST_F (Interface, AValuePopupTakesTheLookThatTheScriptGaveIt)
     mouse.up();
 }
 
+TEST_F (Interface, AValuePopupSizesAndPaintsWithTheLookItIsGivenAtThatMoment)
+{
+    using Properties = ValuePopup::Properties;
+    const auto& fonts = controller.getFonts();
+    Properties::Ptr look = new Properties (fonts, juce::JSON::parse (R"({ "margin": 5, "fontName": "Default", "bgColour": 4294901760 })"));
+
+    ASSERT_EQ (look->getNumDefaultableProperties(), 9);
+    EXPECT_EQ (look->getDefaultablePropertyId (8).toString(), "textColour");
+    EXPECT_EQ (look->getDefaultProperty (6), juce::var ((juce::int64) 0xaa222222));
+    const auto [radius, border, margin] = look->getFrameMetrics();
+    EXPECT_EQ (juce::Point (radius, border), juce::Point (2.0f, 2.0f));
+    EXPECT_EQ (margin, 5.0f);
+
+    // What it stores leaves its defaults out.
+    const auto stored = look->toDynamicObject();
+    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 2);
+    EXPECT_EQ ((int) stored["margin"], 5);
+    EXPECT_EQ (look->getColour (Properties::bgColour), juce::Colour (0xffff0000));
+
+    juce::String shown = "12";
+    ValuePopup popup ([&] { return look; }, [&] { return shown; });
+    const auto font = fonts.getFontFromString ("Default", 14.0f);
+    EXPECT_EQ (popup.getHeight(), 2 * 5 + (int) font.getHeight());
+
+    look = new Properties (fonts, juce::JSON::parse (R"({ "margin": 10, "textColour": 4278255360 })"));
+    shown = "34";
+    ASSERT_TRUE (pumpUntil ([&] { return popup.getText() == "34"; }));
+    EXPECT_EQ (popup.getHeight(), 2 * 10 + (int) font.getHeight()) << "the look of the moment, not the one it was made with";
+    EXPECT_EQ (popup.getWidth(), 2 * 10 + (int) std::ceil (font.getStringWidthFloat ("34")) + 5);
+    EXPECT_EQ (paintToImage (popup).getPixelAt (1, popup.getHeight() / 2), juce::Colour (0xffffffff)) << "the new look's outline";
+
+    look = nullptr;
+    EXPECT_EQ (paintToImage (popup).getPixelAt (1, popup.getHeight() / 2).getAlpha(), 0) << "nothing to paint with";
+    const ValuePopup unstyled ([] { return Properties::Ptr(); }, [] { return juce::String ("56"); });
+    EXPECT_EQ (unstyled.getBounds(), juce::Rectangle<int>()) << "nor to size by";
+    EXPECT_EQ (unstyled.getText(), "");
+}
+
 TEST_F (Interface, AControlOutsideATileShowsNoValuePopup)
 {
     open (R"(Content.addKnob ("k", 100, 100).set ("showValuePopup", "Above");)");
