@@ -239,8 +239,58 @@ TEST_F (BackgroundDialog, ARowSharesWhatItsFixedColumnsLeave)
     for (const auto width : { 0, 100, 0 })
         row.addColumn (std::make_unique<juce::Component>(), "Title", width);
 
+    EXPECT_EQ (row.getChildComponent (0)->getBounds(), juce::Rectangle (0, 0, 90, 40));
     EXPECT_EQ (row.getChildComponent (1)->getBounds(), juce::Rectangle (100, 0, 100, 40));
     EXPECT_EQ (row.getChildComponent (2)->getBounds(), juce::Rectangle (210, 0, 90, 40));
+}
+
+// The title goes in white on the column's top 16 pixels, short of the 18 at the right that an accessory may take.
+TEST_F (BackgroundDialog, AColumnDrawsItsTitleAboveItsControlAndNothingWithout)
+{
+    DialogWindowWithBackgroundThread::AdditionalRow row (*dialog);
+    row.setSize (210, 40);
+    row.addColumn (std::make_unique<juce::Component>(), "WWWWWWWWWWWWWWWWWWWW", 100);
+    row.addColumn (std::make_unique<juce::Component>(), {}, 100);
+
+    const auto titled = test::paintToImage (*row.getChildComponent (0));
+    EXPECT_GT (test::countPixels (titled, { 0, 0, 82, 16 }, juce::Colours::white, 40), 20);
+    EXPECT_EQ (test::countPixels (titled, { 82, 0, 18, 40 }, juce::Colours::white, 200), 0);
+    EXPECT_EQ (test::countPixels (titled, { 0, 16, 100, 24 }, juce::Colours::white, 200), 0);
+
+    const auto untitled = test::paintToImage (*row.getChildComponent (1));
+    EXPECT_EQ (test::countPixels (untitled, untitled.getBounds(), juce::Colours::white, 200), 0);
+}
+
+TEST_F (BackgroundDialog, HandsAnyOtherButtonToItsSubclassByName)
+{
+    struct Picker final : DialogWindowWithBackgroundThread
+    {
+        Picker() : DialogWindowWithBackgroundThread ("Pick") { addStatusAndButtons(); }
+        ~Picker() override { stopThread(); }
+
+        void run() override { ++numRuns; }
+        void jobFinished() override {}
+        void otherButtonClicked (const juce::String& name) override { clicked.add (name); }
+
+        juce::StringArray clicked;
+        std::atomic<int> numRuns { 0 };
+    };
+
+    juce::Component::SafePointer<Picker> picker (new Picker());
+    EXPECT_EQ (picker->findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff222222));
+    EXPECT_EQ (picker->findColour (juce::AlertWindow::textColourId), juce::Colours::white);
+
+    DialogWindowWithBackgroundThread::AdditionalRow row (*picker);
+    auto button = std::make_unique<juce::TextButton> ("Browse");
+    auto& browse = *button;
+    row.addColumn (std::move (button));
+
+    browse.triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return picker->clicked.size() == 1; }));
+    EXPECT_EQ (picker->clicked[0], "Browse");
+    EXPECT_EQ (picker->numRuns, 0);
+    EXPECT_NE (picker, nullptr);
+    delete picker.getComponent();
 }
 
 TEST (ProgressWindowQueue, RunsJobsInTurnUntilCancelled)
@@ -275,6 +325,79 @@ TEST (ProgressWindowQueue, RunsJobsInTurnUntilCancelled)
     dynamic_cast<juce::AlertWindow&> (*overlay.getChildren().getLast()).triggerButtonClick ("Cancel");
     ASSERT_TRUE (test::pumpUntil ([&] { return ! overlay.isVisible(); }));
     EXPECT_EQ (log, 12);
+}
+
+// The holder tells its listeners of each job, and the overlay's bar shows how many of the queued jobs have finished.
+TEST (ProgressWindowQueue, TellsItsListenersAndShowsTheProgressOfAllJobsBelowTheWindow)
+{
+    struct Job final : ThreadWithQuasiModalProgressWindow
+    {
+        Job (std::atomic<int>& allowedJobs, int jobNumber)
+            : ThreadWithQuasiModalProgressWindow ("Job"), allowed (allowedJobs), number (jobNumber)
+        {
+        }
+
+        void run() override
+        {
+            while (allowed < number && ! threadShouldExit())
+                wait (1);
+        }
+
+        std::atomic<int>& allowed;
+        const int number;
+    };
+
+    struct Counter final : Job::Holder::Listener
+    {
+        void jobQueued() override { log += "q"; }
+        void jobFinished() override { log += "f"; }
+        void allJobsFinished() override { log += "a"; }
+
+        juce::String log;
+    };
+
+    std::atomic<int> allowed { 0 };
+    Counter counter;
+    // The bar's value is read through its accessibility handler, which a component has only on the screen.
+    juce::Component window;
+    window.setSize (800, 600);
+    Job::Overlay overlay;
+    window.addChildComponent (overlay);
+    overlay.setBounds (window.getLocalBounds());
+    test::showInWindow (window);
+
+    Job::Holder holder;
+    holder.addHolderListener (&counter);
+    holder.setOverlay (&overlay);
+
+    for (const auto number : { 1, 2, 3 })
+        holder.addJob (std::make_unique<Job> (allowed, number));
+
+    EXPECT_EQ (counter.log, "qqq");
+
+    const auto shownWindow = [&] { return dynamic_cast<juce::AlertWindow*> (overlay.getChildren().getLast()); };
+    auto* bar = dynamic_cast<juce::ProgressBar*> (overlay.getChildren().getFirst());
+    ASSERT_NE (bar, nullptr);
+    ASSERT_NE (bar->getAccessibilityHandler(), nullptr);
+    const auto totalProgress = [&] { return bar->getAccessibilityHandler()->getValueInterface()->getCurrentValue(); };
+
+    for (const auto number : { 1, 2, 3 })
+    {
+        ASSERT_TRUE (test::pumpUntil ([&] { return overlay.isVisible() && shownWindow() != nullptr; }));
+        EXPECT_DOUBLE_EQ (totalProgress(), (number - 1) / 3.0);
+
+        const auto windowArea = shownWindow()->getBounds();
+        EXPECT_EQ (windowArea.getCentre(), overlay.getLocalBounds().getCentre());
+        EXPECT_EQ (bar->getBounds(), juce::Rectangle (windowArea.getX(), windowArea.getBottom() + 20, windowArea.getWidth(), 24));
+
+        auto* running = shownWindow();
+        allowed = number;
+        ASSERT_TRUE (test::pumpUntil ([&] { return shownWindow() != running || ! overlay.isVisible(); }));
+    }
+
+    EXPECT_EQ (counter.log, "qqqffa");
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_DOUBLE_EQ (totalProgress(), 0.0);
 }
 
 // The window shows what the job said before it started, without waiting for the first look at its status.
