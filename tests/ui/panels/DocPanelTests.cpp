@@ -335,6 +335,18 @@ TEST_F (DocPanels, EditingNeedsARepositoryFolderThatHoldsTheModulesFolder)
     EXPECT_EQ (prompts.titles, juce::StringArray ({ "Update local cached documentation" }));
 }
 
+// Agreeing to set up a folder and then cancelling the chooser edits without one.
+TEST_F (DocPanels, EditingGoesOnWithoutAFolderWhenTheChooserIsCancelled)
+{
+    auto& preview = openPreview();
+    prompts.agrees = true;
+    preview.enableEditing (true);
+    ASSERT_TRUE (pumpUntil ([&] { return preview.editingEnabled; }));
+    EXPECT_EQ (prompts.titles, juce::StringArray ({ "Setup documentation repository for editing", "Select vexa_documentation repository folder" }));
+    EXPECT_EQ (controller.getService<ProjectDocDatabaseHolder>().getLocalRepositoryFolder(), juce::File());
+    EXPECT_TRUE (editButtonIsOn (preview));
+}
+
 TEST_F (DocPanels, EditingShowsTheTilesInFrontAndRenamesItsTile)
 {
     registerPanels (controller);
@@ -389,6 +401,18 @@ TEST_F (DocPanels, EditingAMissingPageAsksAndCreatesItsFile)
     EXPECT_TRUE (file.loadFileAsString().contains ("\nauthor:   Page Writer\n")) << "the author comes from the documentation's setting";
     EXPECT_FALSE (prompts.titles.contains ("File not found"));
     file.getParentDirectory().deleteRecursively();
+
+    // A page whose folder cannot be made, as a file stands in its place, is reported.
+    const DocLink blocked (preview.getRootFolder(), "/blocked/page");
+    const auto blockedFile = blocked.getMarkdownFile (preview.getRootFolder());
+    ASSERT_TRUE (blockedFile.getParentDirectory().replaceWithText ("not a folder"));
+    prompts.titles.clear();
+    preview.editCurrentPage (blocked, false);
+    ASSERT_TRUE (pumpUntil ([&] { return prompts.titles.contains ("File not found"); }));
+    EXPECT_EQ (prompts.texts.strings.getLast(), "The file for the URL " + blocked.toString (DocLink::Format::Full) + " + wasn't found.");
+    EXPECT_EQ (prompts.severities.back(), Prompts::Severity::Info);
+    EXPECT_FALSE (blockedFile.existsAsFile());
+    blockedFile.getParentDirectory().deleteFile();
 
     // A resolver that knows the page's file answers first: nothing is asked.
     struct FileResolver final : MarkdownParser::LinkResolver
