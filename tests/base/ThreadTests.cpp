@@ -101,6 +101,19 @@ TEST (ThreadTokenQueue, TheFunctionDecidesWhatIsLeft)
     }
 }
 
+TEST (ThreadTokenQueue, AnEmptyFunctionClearsIt)
+{
+    ThreadTokenQueue<std::shared_ptr<int>> queue (4);
+    const auto held = std::make_shared<int> (1);
+
+    for (int i = 0; i < 6; ++i)
+        queue.push (held);
+
+    queue.callForEveryElementInQueue (std::function<Status (std::shared_ptr<int>&)>());
+    EXPECT_EQ (queue.size(), 0u);
+    EXPECT_EQ (held.use_count(), 1) << "every element is destroyed";
+}
+
 TEST (ThreadTokenQueue, KeepsEachProducersOrderThroughAnOverflow)
 {
     ThreadTokenQueue<std::pair<int, int>> queue (16);

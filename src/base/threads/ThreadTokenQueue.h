@@ -89,10 +89,15 @@ public:
         return tail - oldest + numOverflowed;
     }
 
+    /** An empty std::function makes this a plain clear. */
     template <typename Function>
     void callForEveryElementInQueue (Function&& function)
     {
         using enum MultithreadedQueueHelpers::ReturnStatus;
+
+        if constexpr (requires { function.operator bool(); })
+            if (! function)
+                return clear();
 
         for (ElementType element {}; pop (element);)
         {
