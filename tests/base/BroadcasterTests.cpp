@@ -224,6 +224,40 @@ TEST (LambdaBroadcaster, AListenerThatJoinsAsTheLastOneLeavesIsHeard)
     EXPECT_EQ (owners[0].values.size() + owners[1].values.size(), 5000u);
 }
 
+// The functions go after the list has let go, so what they hold may use the broadcaster as it is destroyed.
+TEST (LambdaBroadcaster, RemovingAllListenersLetsWhatTheyHoldJoinAgainAndHearsNoMore)
+{
+    PooledUIUpdater updater;
+    LambdaBroadcaster<int> broadcaster;
+    broadcaster.enableLockFreeUpdate (&updater);
+    Recorder gone, joiner;
+
+    struct JoinsWhenDestroyed
+    {
+        ~JoinsWhenDestroyed()
+        {
+            if (broadcaster != nullptr)
+                broadcaster->addListener (*joiner, Recorder::record, false);
+        }
+
+        LambdaBroadcaster<int>* broadcaster;
+        Recorder* joiner;
+    };
+
+    auto joins = std::make_shared<JoinsWhenDestroyed> (JoinsWhenDestroyed { &broadcaster, &joiner });
+    broadcaster.addListener (gone, [joins] (Recorder& r, int v) { Recorder::record (r, v); }, false);
+    joins.reset();
+    broadcaster.addListener (gone, Recorder::record, false);
+
+    broadcaster.removeAllListeners();
+    ASSERT_TRUE (broadcaster.hasListeners()) << "the one that joined as the others went";
+
+    broadcaster.sendMessage (juce::sendNotificationAsync, 4);
+    updater.timerCallback();
+    EXPECT_TRUE (gone.values.empty());
+    EXPECT_EQ (joiner.values, std::vector<int> { 4 });
+}
+
 TEST (SafeChangeBroadcaster, SendsFromAWorkerArriveOnceOnTheMessageThread)
 {
     SafeChangeBroadcaster broadcaster;
