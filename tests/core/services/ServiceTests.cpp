@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 
 #include <optional>
+#include <thread>
 
 namespace vexa::test
 {
@@ -105,6 +106,106 @@ TEST_F (Services, MessagesFromBeforeARunDoNotCrowdOutItsFirstEntries)
     logger.checkAudioSettings (48000.0, 64);
     logger.stopLogging();
     EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains ("- New: **48000**"));
+}
+
+TEST_F (Services, APerformanceCheckWarnsBeyondItsLevelsShareAndForgetsAProcessorThatWent)
+{
+    static std::atomic<double> now { 0.0 };
+    auto& logger = controller.getDebugLogger();
+    logger.setClock ([] () noexcept { return now.load(); });
+    logger.startLogging();
+
+    const auto blockMs = effect.getLargestBlockSize() * 1000.0 / effect.getSampleRate();
+    ASSERT_GT (blockMs, 0.0);
+
+    // Three quarters of a block, where the location's share is three tenths.
+    const auto measure = [&] (const Processor* processor, int level)
+    {
+        logger.setWarningLevel (level);
+        const DebugLogger::ScopedPerformanceCheck check (processor, LogLocation::MasterEffectRendering);
+        now = now + 0.75 * blockMs;
+    };
+
+    const auto countWarnings = [&]
+    {
+        const juce::String log (readLog()), heading ("### PerformanceWarning");
+        return (log.length() - log.replace (heading, "").length()) / heading.length();
+    };
+
+    measure (&effect, 0);
+    EXPECT_EQ (countWarnings(), 0) << "level 0 allows three times the share";
+    measure (&effect, 1);
+    EXPECT_EQ (countWarnings(), 1);
+    EXPECT_THAT (readLog(), HasSubstr ("- Limit: `60.0%` Avg: `75.00%`, Peak: `75.0%`"));
+
+    auto temporary = std::make_unique<GainEffect> (&controller, "Temporary");
+    logger.logFailure (temporary.get(), LogLocation::SampleStart, false);
+
+    {
+        std::optional<DebugLogger::ScopedPerformanceCheck> check;
+        check.emplace (temporary.get(), LogLocation::MasterEffectRendering);
+        temporary.reset();
+        now = now + 10.0 * blockMs;
+    }
+
+    const auto afterDeletion = readLog();
+    EXPECT_THAT (afterDeletion, HasSubstr ("- Location: `SampleStart`  \n")) << "its id goes with it";
+    EXPECT_THAT (afterDeletion, ::testing::Not (HasSubstr ("Temporary")));
+    EXPECT_EQ (countWarnings(), 1) << "neither a warning";
+
+    measure (&effect, 2);
+    EXPECT_EQ (countWarnings(), 2);
+    EXPECT_THAT (readLog(), HasSubstr ("- Limit: `30.0%` Avg: `75.00%`, Peak: `75.0%`")) << "nor a count in the average";
+}
+
+// The message thread notes where it takes the audio lock; an audio callback that finds the lock taken has that place written.
+TEST_F (Services, AnAudioCallbackThatFindsTheLockTakenLogsAnInversionWithTheLockersPlace)
+{
+    struct Listener final : DebugLogger::Listener
+    {
+        void logStarted() override { calls += "started "; }
+        void logEnded() override { calls += "ended"; }
+        void errorsLogged() override { calls += "errors "; }
+
+        juce::String calls;
+    };
+
+    auto& logger = controller.getDebugLogger();
+    Listener listener;
+    logger.addListener (&listener);
+    logger.startLogging();
+    logger.checkAudioSettings (44100.0, 512);
+
+    juce::CriticalSection audioLock;
+    logger.checkAudioLock (audioLock);
+    EXPECT_THAT (readLog(), ::testing::Not (HasSubstr ("PriorityInversion"))) << "a free lock is no inversion";
+    EXPECT_EQ (listener.calls, "started ");
+
+    logger.setLockStackTrace ("where the lock was taken\n");
+    std::atomic<bool> held { false }, mayRelease { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock guard (audioLock);
+        held = true;
+
+        while (! mayRelease)
+            std::this_thread::yield();
+    });
+
+    while (! held)
+        std::this_thread::yield();
+
+    logger.checkAudioSettings (44100.0, 512);
+    logger.checkAudioLock (audioLock);
+    mayRelease = true;
+    holder.join();
+
+    EXPECT_THAT (readLog(), HasSubstr ("### PriorityInversion\n- Time: **"));
+    EXPECT_THAT (readLog(), HasSubstr ("   / CallbackIndex: **1**  \n- Location: `MainRenderCallback`  \n\n\r\n"
+                                       "#### Stack back trace\r\n\r\n```\r\nwhere the lock was taken\n```\r\n\r\n"));
+    logger.stopLogging();
+    EXPECT_EQ (listener.calls, "started errors ended");
+    logger.removeListener (&listener);
 }
 
 TEST (LogEntry, WritesEachKindAsItsText)

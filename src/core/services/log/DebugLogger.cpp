@@ -30,7 +30,9 @@ const char* getNamedFormat (const juce::AudioProcessor* processor)
 DebugLogger& MainController::getDebugLogger() { return getService<DebugLogger>(); }
 
 DebugLogger::ScopedPerformanceCheck::ScopedPerformanceCheck (const Processor* measured, LogLocation where) noexcept
-    : processor (measured), location (where), logger (measured != nullptr ? findActive (*measured->getMainController()) : nullptr)
+    : processor (const_cast<Processor*> (measured)),
+      location (where),
+      logger (measured != nullptr ? findActive (*measured->getMainController()) : nullptr)
 {
     if (logger == nullptr)
         return;
@@ -42,8 +44,8 @@ DebugLogger::ScopedPerformanceCheck::ScopedPerformanceCheck (const Processor* me
 
 DebugLogger::ScopedPerformanceCheck::~ScopedPerformanceCheck()
 {
-    if (logger != nullptr && logger->isActive())
-        logger->addTiming (*processor, location, logger->clock.load()() - startMs);
+    if (auto* measured = processor.get(); measured != nullptr && logger != nullptr && logger->isActive())
+        logger->addTiming (*measured, location, logger->clock.load()() - startMs);
 }
 
 //==============================================================================
@@ -122,6 +124,9 @@ void DebugLogger::flush()
 
     for (LogEntry entry; entries->pop (entry);)
     {
+        if (auto* processor = entry.processor.get())
+            entry.processorId = processor->getId();
+
         // A control's later change takes the place of its earlier one, so the control keeps its first place in the file.
         const auto isSuperseded = [&] (const LogEntry& older) { return older.kind == Kind::ParameterChange && older.label == entry.label; };
         const auto earlier = entry.kind == Kind::ParameterChange ? std::find_if (batch.begin(), batch.end(), isSuperseded) : batch.end();
@@ -157,8 +162,7 @@ void DebugLogger::flush()
 //==============================================================================
 void DebugLogger::push (LogEntry entry, const Processor* processor, int callbackOffset) noexcept
 {
-    if (processor != nullptr)
-        entry.processorId = processor->getId();
+    entry.processor = const_cast<Processor*> (processor);
 
     entry.callbackIndex = callbackIndex + callbackOffset;
     entry.timestamp = (juce::Time::getMillisecondCounterHiRes() - startTimeMs) * 0.001;

@@ -36,7 +36,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
-    /** Warns when its scope takes more than the location's share of a block. Next to free while nothing is logged. */
+    /** Warns when its scope takes more than the location's share of a block. Next to free while nothing is logged.
+        A processor deleted before the scope ends leaves no trace. */
     class ScopedPerformanceCheck
     {
     public:
@@ -44,7 +45,8 @@ public:
         ~ScopedPerformanceCheck();
 
     private:
-        const Processor* const processor;
+        // A processor makes the shared part of its weak references when it is built, so none is allocated here.
+        const juce::WeakReference<Processor> processor;
         const LogLocation location;
         DebugLogger* const logger;
         double startMs = 0.0;

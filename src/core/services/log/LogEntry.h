@@ -76,6 +76,8 @@ const char* getFailureTypeName (FailureType) noexcept;
 /** The share of a block's duration that the location may take without a warning. */
 double getAllowedShare (LogLocation) noexcept;
 
+class Processor;
+
 /** What the debug logger queues. It is only turned into text on the message thread. */
 struct LogEntry
 {
@@ -96,6 +98,9 @@ struct LogEntry
     FailureType failure = FailureType::Empty;
     LogLocation location = LogLocation::Empty;
     juce::String processorId = {}, label = {};
+
+    /** Whose entry it is. The flush writes its id, if it still exists then. */
+    juce::WeakReference<Processor> processor = {};
 
     /** A message's text, a parameter's value, a setting's new value, or a failure's additional one. */
     juce::var value = {};
