@@ -2,7 +2,11 @@
 
 namespace vexa
 {
-CustomKeyboardState::CustomKeyboardState() { addListener (this); }
+CustomKeyboardState::CustomKeyboardState (PooledUIUpdater* updater) : isPooled (updater != nullptr)
+{
+    enablePooledUpdate (updater);
+    addListener (this);
+}
 
 CustomKeyboardState::~CustomKeyboardState() { removeListener (this); }
 
@@ -11,7 +15,10 @@ void CustomKeyboardState::setColourOfKey (int key, juce::Colour colour)
     if (juce::isPositiveAndBelow (key, numColouredKeys))
         colours[(size_t) key] = colour.getARGB();
 
-    sendChangeMessage();
+    if (isPooled)
+        sendPooledChangeMessage();
+    else
+        sendChangeMessage();
 }
 
 juce::Colour CustomKeyboardState::getColourOfKey (int key) const noexcept

@@ -24,7 +24,8 @@ public:
     /** How many messages can wait for the next block. More are dropped. */
     static constexpr int pendingCapacity = 256;
 
-    CustomKeyboardState();
+    /** With an updater, colour changes reach the listeners on its tick, so that the audio thread may make them too. */
+    explicit CustomKeyboardState (PooledUIUpdater* = nullptr);
     ~CustomKeyboardState() override;
 
     /** Hears what is injected, on the thread that injects it. Notes that are played reach juce::MidiKeyboardState::Listener. */
@@ -38,7 +39,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (MessageListener)
     };
 
-    /** Any thread but the audio thread. A key out of range is ignored. */
+    /** Any thread; the audio thread only where the state has an updater. A key out of range is ignored, but still
+        sends the message. */
     void setColourOfKey (int key, juce::Colour);
     juce::Colour getColourOfKey (int key) const noexcept;
     bool hasCustomColour (int key) const noexcept { return getColourOfKey (key) != juce::Colour(); }
@@ -72,6 +74,7 @@ public:
 
 private:
     static constexpr double maxAgeMs = 500.0;
+    const bool isPooled;
 
     struct PendingMessage
     {

@@ -96,7 +96,7 @@ struct MainController::Handlers
     SettingsWatcher settingsWatcher { controller, settings.getSettingsObject().getRoot() };
     ModuleRegistry moduleRegistry;
     FontRegistry fonts;
-    CustomKeyboardState keyboardState;
+    CustomKeyboardState keyboardState { &uiUpdater };
     CodeHandler console;
 
     KillStateHandler killState { controller };

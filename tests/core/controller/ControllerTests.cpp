@@ -9,6 +9,7 @@
 #include "core/controller/files/ExternalScriptFile.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "pools/expansions/ExpansionHandler.h"
+#include "support/AllocationGuard.h"
 #include "support/TemporaryFolder.h"
 
 #include <thread>
@@ -52,6 +53,38 @@ TEST_F (Controller, APresetReplacesTheTreeWhileAudioRuns)
     EXPECT_EQ (table.getMidiControllerNumber (restored, 0), 11);
     EXPECT_EQ (controller.getInternalClock().getSyncMode(), InternalClock::SyncMode::Inactive);
     EXPECT_FALSE (controller.getKeyboardState().hasCustomColour (60));
+}
+
+// A script's MIDI callback may colour a key on the audio thread, which must not post a message.
+TEST_F (Controller, AKeyColouredOnTheAudioThreadReachesTheKeyboardsOnTheNextTick)
+{
+    struct Keyboard final : SafeChangeListener
+    {
+        void changeListenerCallback (SafeChangeBroadcaster*) override { ++numChanges; }
+        int numChanges = 0;
+    };
+
+    auto& state = controller.getKeyboardState();
+    Keyboard keyboard;
+    state.addChangeListener (&keyboard);
+
+    {
+        const AllocationGuard guard;
+        state.setColourOfKey (127, juce::Colours::blue);
+    }
+
+    EXPECT_FALSE (state.hasCustomColour (127));
+    ASSERT_TRUE (pumpUntil ([&] { return keyboard.numChanges == 1; })) << "a key out of range still sends";
+
+    {
+        const AllocationGuard guard;
+        state.setColourOfKey (60, juce::Colours::red);
+        state.setColourOfKey (61, juce::Colours::green);
+    }
+
+    EXPECT_EQ (state.getColourOfKey (60), juce::Colours::red);
+    ASSERT_TRUE (pumpUntil ([&] { return keyboard.numChanges == 2; }));
+    state.removeChangeListener (&keyboard);
 }
 
 TEST_F (Controller, ModulesAreLinkedBeforeScriptsCompile)
