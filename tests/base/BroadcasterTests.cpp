@@ -470,6 +470,33 @@ TEST (UpdateDispatcher, CoalescesCancelsAndSkipsTheDeleted)
     EXPECT_FALSE (cancelled.cancelPendingUpdate()); // delivered requests are no longer pending
 }
 
+// A listener that asks again from its callback is heard on the next tick, so a tick always ends.
+TEST (UpdateDispatcher, AListenerThatTriggersItselfIsCalledOncePerTick)
+{
+    struct Repeater final : UpdateDispatcher::Listener
+    {
+        using Listener::Listener;
+
+        void handleDispatchedUpdate() override
+        {
+            ++count;
+            triggerAsyncUpdate();
+        }
+
+        int count = 0;
+    };
+
+    UpdateDispatcher dispatcher;
+    Repeater repeater (&dispatcher);
+    repeater.triggerAsyncUpdate();
+
+    dispatcher.timerCallback();
+    EXPECT_EQ (repeater.count, 1);
+    dispatcher.timerCallback();
+    EXPECT_EQ (repeater.count, 2);
+    repeater.cancelPendingUpdate();
+}
+
 TEST (UpdateDispatcher, ASuspendedDispatcherKeepsItsRequestsUntilResumed)
 {
     struct Counter final : UpdateDispatcher::Listener

@@ -52,6 +52,10 @@ TEST (Silence, FourNeighbouringFramesAreSummed)
 TEST (Signal, SmallRoutines)
 {
     EXPECT_NEAR (balanceToGain (200.0f, false), 1.41421f, 1e-5f);
+    EXPECT_EQ (std::pair (balanceToGain (0.0f, true), balanceToGain (0.0f, false)), std::pair (1.0f, 1.0f));
+    EXPECT_NEAR (balanceToGain (100.0f, true), 0.0f, 1e-6f);
+    EXPECT_NEAR (balanceToGain (-100.0f, false), 0.0f, 1e-6f);
+    EXPECT_NEAR (balanceToGain (-100.0f, true), 1.41421f, 1e-5f);
     EXPECT_NEAR (juce::square (balanceToGain (-30.0f, true)) + juce::square (balanceToGain (-30.0f, false)), 2.0f, 1e-5f);
     EXPECT_EQ (panValueToText (-30) + panValueToText (0) + panValueToText (45), "30 LC45 R");
     EXPECT_FLOAT_EQ (cubicInterpolation (1.0f, 0.0f, 1.0f, 4.0f, 0.5f), 0.25f);

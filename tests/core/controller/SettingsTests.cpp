@@ -130,6 +130,12 @@ TEST_F (Settings, StoredValuesMeetTheDefaults)
     data.setSetting ("AutosaveInterval", 31);
     controller.getAutoSaver().applySettings();
     EXPECT_EQ (controller.getAutoSaver().getTimerInterval(), 5 * 60000);
+    data.setSetting ("AutosaveInterval", 30);
+    controller.getAutoSaver().applySettings();
+    EXPECT_EQ (controller.getAutoSaver().getTimerInterval(), 30 * 60000);
+    data.setSetting ("EnableAutosave", false);
+    controller.getAutoSaver().applySettings();
+    EXPECT_FALSE (controller.getAutoSaver().isTimerRunning());
     EXPECT_THAT (VexaSettings::getSettingHelpText ("MidiInput").toStdString(), StartsWith ("### Midi Input\n"));
 }
 
