@@ -231,14 +231,26 @@ juce::var Sampler::loadSfzFile (const juce::var& sfzFile)
 
     try
     {
-        // The importer loads the map into the sampler on the loading thread, under the id "CustomSFZ".
-        const auto map = SfzImporter (*file, owner).importSfzFile();
+        // Imported without the sampler, so the samples keep their full paths.
+        auto map = SfzImporter (*file).importSfzFile();
 
         if (auto* engine = getScriptHost() != nullptr ? getScriptHost()->getScriptEngine() : nullptr)
             engine->extendTimeLimit ((int) (juce::Time::getMillisecondCounter() - started));
 
         if (! map.isValid())
             return "No sample content";
+
+        map.setProperty ("ID", "CustomSFZ", nullptr);
+
+        // The voices' buffers change only on the loading thread, while the audio is held back, and after the new map.
+        owner->runOnLoadingThread (
+            [map = map.createCopy()] (ModulatorSampler& target)
+            {
+                // Loaded as a whole map, so that the pooled one it replaces is let go and can be loaded again.
+                target.getSampleMap().loadValueTree (map);
+                target.requestPreloadRefresh();
+                target.refreshStreamingBuffers (false);
+            });
     }
     catch (const SfzImporter::SfzParsingError& error)
     {

@@ -6,6 +6,7 @@
 #include "core/controller/KillStateHandler.h"
 #include "pools/PoolFixtures.h"
 #include "core/controller/MainController.h"
+#include "core/controller/files/FrontendHandler.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 #include "scripting/processors/ScriptFixture.h"
@@ -573,6 +574,19 @@ TEST_F (SamplerApi, AnSfzFileBecomesTheMapUnderItsOwnId)
     ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSamplerSounds() == 1; }));
     EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "CustomSFZ");
     EXPECT_EQ ((int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::HiKey), 40);
+
+    // A sample in the project's own folder is named by its full path, as the file names it.
+    ASSERT_TRUE (controller.getFrontendHandler().setSampleLocation (folder / "Samples").wasOk());
+    const auto samples = controller.getFrontendHandler().getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.createDirectory());
+    ASSERT_TRUE ((folder / "kick_x.wav").copyFileTo (samples.getChildFile ("inside.wav")));
+    const auto inside = samples.getChildFile ("inside.sfz");
+    ASSERT_TRUE (inside.replaceWithText ("<region> sample=inside.wav lokey=50 hikey=60\n"));
+
+    EXPECT_EQ (evaluate ("Sampler.loadSfzFile(\"" + inside.getFullPathName() + "\")"), "null");
+    ASSERT_TRUE (pumpUntil ([&] { return (int) sampler->getSoundAt (0)->getSampleProperty (SampleIds::HiKey) == 60; }));
+    EXPECT_EQ (sampler->getSampleMap().getValueTree().getChild (0)["FileName"].toString(), samples.getChildFile ("inside.wav").getFullPathName());
+    EXPECT_EQ (evaluate ("Sampler.getCurrentSampleMapId()"), "CustomSFZ");
 }
 
 TEST_F (SamplerApi, APooledMapLoadsAgainOverAnSfzMap)
