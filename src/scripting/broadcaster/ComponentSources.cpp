@@ -346,7 +346,7 @@ juce::StringArray ScriptBroadcaster::ContextMenuListener::getItems() const { ret
 juce::var ScriptBroadcaster::ContextMenuListener::getText (int index) const
 {
     const std::scoped_lock guard (stateLock);
-    return juce::isPositiveAndBelow (index, texts.size()) ? texts[index] : juce::String();
+    return juce::isPositiveAndBelow (index, texts.size()) ? juce::var (texts[index]) : juce::var (false);
 }
 
 bool ScriptBroadcaster::ContextMenuListener::isEnabled (int index) const

@@ -372,7 +372,8 @@ TEST_F (BroadcasterSource, ContextMenuPicksAndItemStates)
     EXPECT_TRUE (listener.tickedFunction (1));
     EXPECT_FALSE (listener.enabledFunction (0));
     EXPECT_FALSE (listener.tickedFunction (3));
-    EXPECT_EQ (listener.textFunction (-1).toString(), "");
+    EXPECT_TRUE (listener.textFunction (-1).isBool() && ! listener.textFunction (-1)) << "beyond the states, as without a source";
+    EXPECT_TRUE (listener.textFunction (3).isBool());
     EXPECT_EQ (listener.popupModifiers, juce::ModifierKeys::rightButtonModifier);
 
     {
