@@ -82,6 +82,7 @@ ScriptComponent::ScriptComponent (Content& parent, const juce::ValueTree& node)
     addApiMethods();
 
     repaintBroadcaster.enableLockFreeUpdate (controller->getGlobalUIUpdater());
+    fadeBroadcaster.enableLockFreeUpdate (controller->getGlobalUIUpdater());
     valueTreeParentChanged (propertyTree);
     propertyTree.addListener (this);
 }

@@ -686,6 +686,32 @@ TEST_F (ComponentTypeTest, AWaveformWithoutDataLeavesItsFolderAlone)
     EXPECT_TRUE (module->softErrors.isEmpty()) << module->softErrors.joinIntoString ("; ");
 }
 
+// A fade asked for in a MIDI callback neither waits nor allocates on the audio thread, and reaches the interface later.
+TEST_F (ComponentTypeTest, AFadeSentOnTheAudioThreadReachesItsListenersFromTheSharedTick)
+{
+    compile ("Content.addButton('B', 0, 0);");
+    auto& button = get ("B");
+
+    struct Wrapper
+    {
+        std::atomic<int> fadeTime { 0 };
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Wrapper)
+    } wrapper;
+
+    button.getFadeBroadcaster().addListener (wrapper, [] (Wrapper& w, bool, int milliseconds) { w.fadeTime = milliseconds; }, false);
+
+    std::thread ([&]
+                 {
+                     const AllocationGuard noAllocation;
+                     const WaitGuard noWait;
+                     button.getFadeBroadcaster().sendMessage (juce::sendNotificationAsync, false, 250);
+                 })
+        .join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return wrapper.fadeTime == 250; }));
+    button.getFadeBroadcaster().removeListener (&wrapper);
+}
+
 // The audio thread neither paints nor waits: its repaint reaches the script's queue later, by way of the message thread,
 // and the repaint that follows a control callback is dropped there.
 TEST_F (ComponentTypeTest, APanelRepaintedOnTheAudioThreadIsPaintedLaterOnTheScriptsThread)
