@@ -512,6 +512,46 @@ TEST_F (Broadcaster, ForwardsToAnotherBroadcasterThroughItsTransform)
                 { "source.sendSyncMessage(3);", "seen", "[8]" } });
 }
 
+// A broadcaster that goes takes its forwarding targets out of its sources; a target that is left without it fails.
+TEST_F (Broadcaster, AForwardWhoseDestinationHasGoneFails)
+{
+    compile ("var unused;");
+    ScriptBroadcaster::Ptr source = new ScriptBroadcaster (script, juce::Array<juce::var> { "x" });
+    ScriptBroadcaster::Ptr destination = new ScriptBroadcaster (script, juce::Array<juce::var> { "x" });
+    ScriptBroadcaster::OtherBroadcasterTarget forward (*source, *destination, juce::var(), true);
+
+    {
+        const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+        EXPECT_TRUE (forward.callSync ({ 5 }).wasOk());
+    }
+
+    EXPECT_EQ (destination->getCurrentValues(), ScriptBroadcaster::Values { 5 });
+
+    // Its reference empties as when the destination has gone.
+    forward.destination = nullptr;
+
+    const LockHelpers::ScopedTypeLock lock (&controller, LockHelpers::Type::ScriptLock);
+    const auto result = forward.callSync ({ 6 });
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "no broadcaster");
+}
+
+TEST_F (Broadcaster, InRealtimeModeAListenerThatIsNoInlineFunctionIsReportedAndStillAdded)
+{
+    compile (R"(var heard = 0;
+                const b = Engine.createBroadcaster(["x"]);
+                b.setRealtimeMode(true);
+                inline function fast(x) { heard = heard + 1; }
+                b.addListener("", "fast", fast);)");
+    EXPECT_TRUE (takeSoftErrors().isEmpty());
+
+    run (R"(b.addListener("", "slow", function(x) { heard = heard + 10; });)");
+    EXPECT_EQ (takeSoftErrors(), juce::StringArray ({ "You need to use inline functions in order to ensure realtime safe execution" }));
+
+    run ("b.sendSyncMessage(1);");
+    EXPECT_EQ (evaluate ("heard"), "11");
+}
+
 TEST_F (Broadcaster, SendsFromTheAudioThreadInRealtimeMode)
 {
     auto broadcaster = compileRealtimeCounter ("x");
