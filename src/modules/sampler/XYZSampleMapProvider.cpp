@@ -89,9 +89,9 @@ XYZSampleMapProvider::SampleReference::Ptr XYZSampleMapProvider::applySampleProp
     if (const auto peak = (float) sample["NormalizedPeak"]; sample.hasProperty ("NormalizedPeak") && peak != 0.0f)
         leftGain = rightGain = peak;
 
-    if (const auto volume = (int) sample["Volume"]; volume != 0)
+    if (const auto volume = (double) sample["Volume"]; volume != 0.0)
     {
-        const auto gain = volume <= -100 ? 0.0f : std::pow (10.0f, (float) volume / 20.0f);
+        const auto gain = volume <= -100.0 ? 0.0f : (float) std::pow (10.0, volume / 20.0);
         leftGain *= gain;
         rightGain *= gain;
     }

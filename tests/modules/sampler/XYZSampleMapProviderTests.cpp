@@ -1,4 +1,6 @@
+#include "core/controller/files/FrontendHandler.h"
 #include "modules/sampler/SamplerFixture.h"
+#include "pools/PoolFixtures.h"
 #include "modules/sampler/XYZSampleMapProvider.h"
 #include "modules/sampler/sfz/SfzImporter.h"
 
@@ -40,6 +42,14 @@ TEST_F (XYZProviderTest, AnUnchangedSampleStaysPooledAndAChangedOneGetsACopy)
     EXPECT_NEAR (louder->buffer.getSample (1, 10), 0.501f * std::sqrt (2.0f), 1.0e-3f);
     EXPECT_EQ (pooled->buffer.getSample (0, 10), 1.0f);
     EXPECT_DOUBLE_EQ (item.root, -0.5);
+
+    // The volume has a decimal, and -100 dB or less is silence.
+    for (const auto& [volume, gain] : { std::pair (-6.5, 0.473f), { 2.5, 1.334f }, { -100.0, 0.0f } })
+    {
+        const auto changed = apply (*pooled, juce::ValueTree ("sample", { { "Volume", volume } }), item);
+        ASSERT_NE (changed, nullptr) << volume;
+        EXPECT_NEAR (changed->buffer.getSample (0, 10), gain, 1.0e-3f) << volume;
+    }
 }
 
 TEST_F (XYZProviderTest, RangesAndLoopsAreKeptInsideTheSample)
@@ -101,6 +111,63 @@ TEST_F (XYZProviderTest, AnInstrumentFileBecomesItemsOverKeysVelocitiesAndGroups
 
     (folder / "lost.sfz").replaceWithText ("<region> sample=nothing.wav\n");
     EXPECT_THROW (provider.parse ("{XYZ::SFZ}" + (folder / "lost.sfz").getFullPathName(), items), juce::String);
+}
+
+TEST_F (XYZProviderTest, APooledMapBecomesItemsWhoseSamplesComeFromTheirReferences)
+{
+    ASSERT_TRUE (controller.getFrontendHandler().setSampleLocation (folder / "Samples").wasOk());
+    const auto samples = controller.getFrontendHandler().getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.createDirectory());
+    writeSignalFile (samples.getChildFile ("inside.wav"), 400);
+    const auto outside = writeFile ("outside.wav", 300);
+
+    const auto file = folder / "Kit.xml";
+    juce::ValueTree map ("samplemap", { { "ID", "Kit" }, { "SaveMode", 0 } });
+    map.appendChild (juce::ValueTree ("sample", { { "FileName", "{PROJECT_FOLDER}inside.wav" }, { "LoKey", 36 }, { "HiKey", 40 }, { "Root", 38 } }),
+                     nullptr);
+    map.appendChild (juce::ValueTree ("sample", { { "FileName", outside.getFullPathName() }, { "LoKey", 60 }, { "HiKey", 60 }, { "RRGroup", 2 } }),
+                     nullptr);
+    ASSERT_TRUE (map.createXml()->writeTo (file));
+    ASSERT_TRUE (controller.getPools().getSampleMapPool().getDataProvider().restorePool (packPool (FileHandlerBase::SampleMaps, { file })));
+
+    XYZSampleMapProvider provider (&controller, pool);
+    juce::Array<MultiChannelAudioBuffer::XYZItem> items;
+    ASSERT_TRUE (provider.parse ("{XYZ::SampleMap}{PROJECT_FOLDER}Kit.xml", items));
+    ASSERT_EQ (items.size(), 2);
+
+    EXPECT_EQ (items[0].keyRange, juce::Range<int> (36, 41));
+    EXPECT_DOUBLE_EQ (items[0].root, 38.0);
+    ASSERT_NE (items[0].data, nullptr);
+    EXPECT_EQ (items[0].data->buffer.getNumSamples(), 400);
+    EXPECT_FLOAT_EQ (items[0].data->buffer.getSample (1, 100), signalAt (1, 100));
+
+    EXPECT_EQ (items[1].rrGroup, 2);
+    ASSERT_NE (items[1].data, nullptr);
+    EXPECT_EQ (items[1].data->buffer.getNumSamples(), 300);
+}
+
+// A monolith holds each sample of its map at the map's place; one it does not hold is not found.
+TEST_F (XYZProviderTest, AMonolithGivesTheRangeOfEachSampleOfItsMap)
+{
+    ASSERT_TRUE (controller.getFrontendHandler().setSampleLocation (folder / "Samples").wasOk());
+    const auto samples = controller.getFrontendHandler().getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.createDirectory());
+    writeMonolith (samples.getChildFile ("Kit_Drums.ch1"), 1000);
+
+    juce::ValueTree map ("samplemap", { { "ID", "Kit/Drums" }, { "SaveMode", 2 } });
+    map.appendChild (juce::ValueTree ("sample", { { "FileName", "kick.wav" }, { "MonolithOffset", 0 }, { "MonolithLength", 1000 },
+                                                  { "SampleRate", 44100.0 }, { "SampleStart", 100 }, { "SampleEnd", 600 } }),
+                     nullptr);
+
+    XYZSampleMapProvider::MonolithDataProvider provider (&controller, map);
+    const auto kick = provider.loadFile ("kick.wav");
+    ASSERT_TRUE (kick->r.wasOk());
+    ASSERT_EQ (kick->buffer.getNumSamples(), 500);
+    EXPECT_NEAR (kick->buffer.getSample (0, 0), signalAt (0, 100), 1.0e-4f);
+
+    const auto missing = provider.loadFile ("snare.wav");
+    EXPECT_FALSE (missing->r.wasOk());
+    EXPECT_EQ (missing->r.getErrorMessage(), "not found");
 }
 
 TEST_F (XYZProviderTest, AMapThatNoPoolHoldsGivesNothing)
