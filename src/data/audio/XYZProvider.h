@@ -44,5 +44,7 @@ public:
 
 private:
     const XYZPool::Ptr pool;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (XYZProviderBase)
 };
 } // namespace vexa

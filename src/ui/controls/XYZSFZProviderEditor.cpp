@@ -75,8 +75,8 @@ void XYZSFZProviderEditor::setEditedObject (ComplexDataUIBase* object)
 
 void XYZSFZProviderEditor::loadFile (const juce::File& file)
 {
-    if (provider != nullptr && buffer != nullptr)
-        buffer->fromBase64String (provider->getReferencePrefix() + file.getFullPathName());
+    if (auto* live = provider.get(); live != nullptr && buffer != nullptr)
+        buffer->fromBase64String (live->getReferencePrefix() + file.getFullPathName());
 }
 
 void XYZSFZProviderEditor::resized()

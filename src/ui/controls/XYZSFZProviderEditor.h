@@ -54,7 +54,8 @@ public:
 private:
     SimpleSampleMapDisplay mapDisplay;
     DropTarget dropTarget { *this };
-    MultiChannelAudioBuffer::XYZProviderBase::Ptr provider;
+    /** Held weakly: an editor keeps no provider alive that its slot has replaced, and leaves the slot alone then. */
+    juce::WeakReference<MultiChannelAudioBuffer::XYZProviderBase> provider;
     juce::WeakReference<MultiChannelAudioBuffer> buffer;
 };
 /** Lets audio slots show these editors for their sample sets. */

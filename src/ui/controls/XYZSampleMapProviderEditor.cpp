@@ -54,10 +54,12 @@ void XYZSampleMapProviderEditor::setEditedObject (ComplexDataUIBase* object)
 
 void XYZSampleMapProviderEditor::updateComboBoxItem()
 {
-    if (buffer == nullptr || provider == nullptr)
+    auto* live = provider.get();
+
+    if (live == nullptr || buffer == nullptr)
         return;
 
-    const auto name = XYZSampleMapProvider::removePrefix (buffer->toBase64String(), provider->getReferencePrefix());
+    const auto name = XYZSampleMapProvider::removePrefix (buffer->toBase64String(), live->getReferencePrefix());
 
     if (name.isNotEmpty())
         SafeAsyncCall::callAsync (comboBox, [name] (juce::ComboBox& box) { box.setText (name, juce::dontSendNotification); });
@@ -65,8 +67,8 @@ void XYZSampleMapProviderEditor::updateComboBoxItem()
 
 void XYZSampleMapProviderEditor::comboBoxChanged (juce::ComboBox*)
 {
-    if (buffer != nullptr && provider != nullptr)
-        buffer->fromBase64String (provider->getReferencePrefix() + comboBox.getText());
+    if (auto* live = provider.get(); live != nullptr && buffer != nullptr)
+        buffer->fromBase64String (live->getReferencePrefix() + comboBox.getText());
 }
 
 void XYZSampleMapProviderEditor::resized()

@@ -36,7 +36,8 @@ private:
     SimpleSampleMapDisplay mapDisplay;
     NodalisComboBoxLookAndFeel comboBoxLookAndFeel;
     juce::ComboBox comboBox;
-    MultiChannelAudioBuffer::XYZProviderBase::Ptr provider;
+    /** Held weakly: an editor keeps no provider alive that its slot has replaced, and leaves the slot alone then. */
+    juce::WeakReference<MultiChannelAudioBuffer::XYZProviderBase> provider;
     juce::WeakReference<MultiChannelAudioBuffer> buffer;
 };
 } // namespace vexa

@@ -65,6 +65,34 @@ TEST_F (XYZProviderEditorTest, SfzEditorLoadsADroppedInstrumentAndRefusesOtherDr
     EXPECT_LT (map.getRight(), 3.0f + 64.0f * 294.0f / 128.0f);
 }
 
+// An editor works only with the provider it was given: once the slot has another, it leaves the slot alone.
+TEST_F (XYZProviderEditorTest, AnEditorWhoseProviderTheSlotReplacedChangesNothing)
+{
+    writeFile ("low.wav");
+    const auto sfz = folder / "piano.sfz";
+    ASSERT_TRUE (sfz.replaceWithText ("<region> sample=low.wav lokey=0 hikey=63\n"));
+
+    buffer.setXYZProvider ("SFZ");
+    XYZSFZProviderEditor sfzEditor;
+    sfzEditor.setEditedObject (&buffer);
+
+    buffer.setXYZProvider ("SampleMap");
+    XYZSampleMapProviderEditor mapEditor;
+    mapEditor.setEditedObject (&buffer);
+
+    sfzEditor.loadFile (sfz);
+    EXPECT_EQ (buffer.toBase64String(), "");
+    EXPECT_EQ (buffer.getXYZProviderId(), "SampleMap");
+
+    buffer.setXYZProvider ("SFZ");
+    mapEditor.getComboBox().setText ("Strings", juce::sendNotificationSync);
+    EXPECT_EQ (buffer.toBase64String(), "");
+
+    sfzEditor.setEditedObject (&buffer);
+    sfzEditor.loadFile (sfz);
+    EXPECT_EQ (buffer.toBase64String(), "{XYZ::SFZ}" + sfz.getFullPathName());
+}
+
 TEST_F (XYZProviderEditorTest, SampleMapEditorShowsAndSetsTheSlotsMap)
 {
     buffer.setXYZProvider ("SampleMap");
