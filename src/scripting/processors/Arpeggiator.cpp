@@ -93,6 +93,9 @@ Arpeggiator::Arpeggiator (MainController* controller, const juce::String& initia
     }
 
     addBypassListener (this, dispatch::DispatchType::sync);
+
+    // Also when it is made without the factory: this tells it the mode at once, and so starts it with a reset.
+    getMainController()->getMidiAutomationHandler().getMPEData().addListener (this);
 }
 
 Arpeggiator::~Arpeggiator()

@@ -138,7 +138,8 @@ void addKind (ModuleRegistry& registry)
                       auto kind = std::make_unique<Kind> (a.controller, a.id);
                       kind->updateParameterSlots();
 
-                      if constexpr (std::is_base_of_v<MpeFollower, Kind>)
+                      // The arpeggiator registers itself as it is made.
+                      if constexpr (std::is_base_of_v<MpeFollower, Kind> && ! std::is_same_v<Kind, Arpeggiator>)
                           a.controller->getMidiAutomationHandler().getMPEData().addListener (kind.get());
 
                       return kind;

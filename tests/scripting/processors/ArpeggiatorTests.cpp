@@ -1,4 +1,6 @@
 #include "core/controller/CustomKeyboardState.h"
+#include "core/controller/automation/MPEData.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
 #include "core/processors/midi/MidiProcessorChain.h"
 #include "core/processors/registry/FactoryType.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
@@ -537,6 +539,26 @@ TEST_F (Arp, AControlMovedOnTheAudioThreadIsHeardLaterOnTheMessageThread)
 
     arp->controlCallback (steps.get(), 12); // on the message thread, at once
     EXPECT_EQ ((int) velocities->get ("sliderAmount"), 12);
+}
+
+TEST_F (Arp, OneMadeWithoutTheFactoryStartsInTheMpeModeOfItsController)
+{
+    controller.getMidiAutomationHandler().getMPEData().setMpeMode (true);
+    auto* handler = controller.getMainSynthChain()->getMidiProcessorChain().getHandler();
+    handler->remove (arp);
+    arp = dynamic_cast<Arpeggiator*> (handler->add (std::make_unique<Arpeggiator> (&controller, "Direct"), nullptr));
+    ASSERT_NE (arp, nullptr);
+
+    set ("InputChannel", 2.0f); // channel 1 alone, unless the MPE mode takes channels 2 to 16 as well
+    renderUntil (blockStart + blockSize);
+    played.clear();
+
+    // A key on channel 5 is arpeggiated: a second step follows the first.
+    renderUntil (blockStart + 2 * 5513, { note (true, 60, 5) });
+    const auto ons = noteOns();
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[1].channel, 5);
+    EXPECT_NEAR (ons[1].sample - ons[0].sample, 5512.5, 1.0);
 }
 
 } // namespace
