@@ -855,7 +855,10 @@ TEST_F (SamplerPlaybackTest, ALazilyLoadedNoteKeepsTheSampleStartOfItsOwnEvent)
     // Both wait for the data; the second note's start must not become the first's.
     auto first = noteOn (60);
     first.setStartOffset (250);
+    HeldJob held;
+    controller.getSampleManager().getThreadPool().addJob (&held);
     render (sampler, 1, { first, noteOn (64) });
+    held.release.signal();
 
     auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
     ASSERT_NE (voice, nullptr);
