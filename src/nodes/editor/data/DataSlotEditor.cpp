@@ -420,8 +420,8 @@ juce::String buttonNameFor (data::pimpl::dynamic_base* slot)
     if (slot == nullptr)
         return {};
 
-    // The icons of the data kinds go by the lower-case kind name.
-    return slot_editor::getKindName (plyx::ExternalData::getDataTypeOf (slot->getCurrentlyUsedData())).toLowerCase();
+    // The icon factory finds the icon whatever the case of its name.
+    return slot_editor::getKindName (plyx::ExternalData::getDataTypeOf (slot->getCurrentlyUsedData()));
 }
 } // namespace
 

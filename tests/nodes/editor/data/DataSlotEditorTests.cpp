@@ -172,7 +172,7 @@ TEST_F (DataSlotEditors, ATableSlotSwitchesToANewSharedTableAndBackThroughUndo)
     EXPECT_EQ (e.getBounds().getWidth(), 512);
     EXPECT_EQ (e.getBounds().getHeight(), 130);
     EXPECT_EQ (e.getSlotButton().getBounds(), juce::Rectangle<int> (512 - 25, 130 - 25, 22, 22));
-    EXPECT_EQ (e.getSlotButton().getName(), juce::String ("table"));
+    EXPECT_EQ (e.getSlotButton().getName(), juce::String ("Table"));
     EXPECT_EQ (embeddedEditor->getBounds(), juce::Rectangle<int> (28, 3, 512 - 56, 127));
 
     const auto plain = paintToImage (e);

@@ -145,7 +145,7 @@ TEST_F (EnvelopeDisplays, TheAhdsrDisplayShowsTheNumberOfItsSharedBufferInTheTop
     ASSERT_NE (dynamic_cast<AhdsrGraph*> (inner.getDataEditor()), nullptr);
     EXPECT_EQ (inner.getDataEditor()->getBounds(), juce::Rectangle<int> (0, 0, 262, 120));
     EXPECT_EQ (inner.getSlotButton().getBounds(), juce::Rectangle<int> (265, 95, 22, 22));
-    EXPECT_EQ (inner.getSlotButton().getName(), juce::String ("displaybuffer"));
+    EXPECT_EQ (inner.getSlotButton().getName(), juce::String ("DisplayBuffer"));
     EXPECT_EQ (display.getHandle (0).getBounds(), juce::Rectangle<int> (300, 0, 100, 32));
     EXPECT_EQ (display.getHandle (1).getBounds(), juce::Rectangle<int> (300, 88, 100, 32));
     EXPECT_EQ (display.getHandle (1).getText(), "GT");
