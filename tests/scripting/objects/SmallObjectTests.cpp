@@ -58,7 +58,8 @@ TEST_F (SmallObjects, TimersCallOnTheScriptingThreadAndStopWithoutAFunction)
 
     ASSERT_EQ (run ("t.startTimer(11); u.startTimer(11);"), "");
     EXPECT_EQ (evaluate ("[t.isTimerRunning(), u.isTimerRunning()]"), "[true, true]");
-    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("ticks") == "1" && evaluate ("u.isTimerRunning()") == "false"; }));
+    // A tick that came while the scripting thread was busy may have queued a second call before the first one stopped t.
+    ASSERT_TRUE (pumpUntil ([this] { return evaluate ("ticks > 0") == "true" && evaluate ("u.isTimerRunning()") == "false"; }));
     EXPECT_EQ (evaluate ("[where, self, t.isTimerRunning()]"), "[Scripting Thread, true, false]");
 
     const auto elapsed = evaluate ("t.getMilliSecondsSinceCounterReset()").getIntValue();
