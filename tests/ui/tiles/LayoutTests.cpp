@@ -20,6 +20,13 @@ struct NotePanel : FloatingTileContent, juce::Component
     juce::Identifier getPanelTypeId() const override { return "Note"; }
 };
 
+struct PanelOfType : NotePanel
+{
+    PanelOfType (FloatingTile& parent, const juce::Identifier& typeToShow) : NotePanel (&parent), type (typeToShow) {}
+    juce::Identifier getPanelTypeId() const override { return type; }
+    const juce::Identifier type;
+};
+
 constexpr auto nestedLayout = R"({ "Type": "VerticalTile", "Content": [
     { "Type": "VisibilityToggleBar", "IconIds": [ "Left", "Tabs" ], "LayoutData": { "ID": "Bar" } },
     { "Type": "HorizontalTile", "LayoutData": { "ID": "Row" }, "Content": [
@@ -239,6 +246,11 @@ TEST_F (Layout, ChoosesThePanelByType)
 
     for (const auto& type : PanelRegistry::getTypes())
         EXPECT_EQ (PanelRegistry::getIcon (type.menuNumber).isEmpty(), type.menuNumber == 1) << type.id;
+
+    const PanelOfType keyboard (root, "Keyboard"), unregistered (root, "NoSuchPanel");
+    EXPECT_EQ (PanelRegistry::getMenuNumber (&keyboard), 12);
+    EXPECT_EQ (PanelRegistry::getMenuNumber (nullptr), 1);
+    EXPECT_EQ (PanelRegistry::getMenuNumber (&unregistered), 0);
 }
 
 TEST_F (Layout, ARightClickOffersPanelsOnlyOnAnEmptyTileOrATitleBar)
@@ -318,6 +330,28 @@ TEST_F (Layout, TheJsonEditorAppliesOnlyWhatParses)
 
     root.setContent ({});
     EXPECT_FALSE (pressKey (editor, juce::KeyPress::F5Key));
+}
+
+TEST_F (Layout, TheJsonEditorAsksForF5OnlyForEditsAfterItsFirstSecond)
+{
+    const auto before = juce::Time::getMillisecondCounter();
+    JSONEditor editor (json ("[ 1 ]"));
+    auto& status = *dynamic_cast<juce::Label*> (editor.getChildComponent (1));
+    auto& document = editor.getDocument();
+    const juce::String hint ("Press F5 or Apply to apply the changes");
+
+    document.insertText (0, " ");
+
+    if (juce::Time::getMillisecondCounter() - before < 1000)
+    {
+        EXPECT_EQ (status.getText(), "");
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] {
+        document.insertText (0, " ");
+        return status.getText() == hint;
+    }));
+    EXPECT_EQ (status.findColour (juce::Label::backgroundColourId), juce::Colour (0x22ff0000));
 }
 
 TEST_F (Layout, TheJsonEditorHandsAValueToItsCallbackAndClosesItsPopup)
