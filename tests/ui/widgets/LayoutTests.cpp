@@ -239,6 +239,60 @@ TEST (WrapperWithMenuBar, KeepsBookmarksAndRebuildsItsBarForNewContent)
     EXPECT_EQ (wrapper.chosen, juce::StringArray ("low", "high"));
 }
 
+TEST (WrapperWithMenuBar, RepaintsTheButtonsWhoseStateChangedWhileTheContentIsValid)
+{
+    struct StateButton final : juce::Component, WrapperWithMenuBarBase::ButtonWithStateFunction
+    {
+        StateButton() { setSize (24, 24); }
+        bool hasChanged() override
+        {
+            ++asked;
+
+            if (changed)
+                paintsWhenChanged = paints;
+
+            return std::exchange (changed, false);
+        }
+
+        void paint (juce::Graphics&) override { ++paints; }
+
+        bool changed = false;
+        int asked = 0, paints = 0, paintsWhenChanged = -1;
+    };
+
+    struct Wrapper final : WrapperWithMenuBarBase
+    {
+        Wrapper() : WrapperWithMenuBarBase (std::make_unique<Board> ("First", 100, 100)) { rebuildAfterContentChange(); }
+
+        void rebuildAfterContentChange() override
+        {
+            for (auto* button : { &first, &second })
+                addActionButton (std::unique_ptr<StateButton> (*button = new StateButton()));
+        }
+
+        bool isContentValid() const override { return valid; }
+        juce::ValueTree getBookmarkValueTree() override { return {}; }
+        void bookmarkUpdated (const juce::StringArray&) override {}
+
+        StateButton *first = nullptr, *second = nullptr;
+        bool valid = true;
+    } wrapper;
+
+    wrapper.setSize (200, 100);
+    test::showInWindow (wrapper);
+    ASSERT_TRUE (test::pumpUntil ([&] { return wrapper.first->paints > 0 && wrapper.second->paints > 0; }));
+
+    wrapper.second->changed = true;
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! wrapper.second->changed && wrapper.second->paints > wrapper.second->paintsWhenChanged; }));
+
+    wrapper.valid = false;
+    wrapper.second->changed = true;
+    const auto askedBefore = wrapper.first->asked + wrapper.second->asked;
+    wrapper.timerCallback();
+    EXPECT_EQ (wrapper.first->asked + wrapper.second->asked, askedBefore);
+    EXPECT_TRUE (wrapper.second->changed);
+}
+
 TEST (PreferredSize, AChangeDeepInsideResizesTheRoot)
 {
     struct Body final : juce::Component, ComponentWithPreferredSize
