@@ -822,5 +822,51 @@ TEST (WaveformComponent, KeepsItsOwnCopyOfTheTable)
     EXPECT_EQ (getBrightness (picture, 100, 15), 0x20);
     EXPECT_GT (getBrightness (picture, 100, 85), 0x70);
 }
+TEST (WaveformComponent, InterpolatesBetweenPointsAndWrapsToTheFirstAtTheEnd)
+{
+    struct Module final : WaveformBroadcaster
+    {
+        Module()
+        {
+            for (int i = 0; i < 128; ++i)
+                table.push_back ((float) i / 128.0f);
+        }
+
+        WaveformTable getWaveformTableValues (int) override { return { table, 1.0f }; }
+        std::vector<float> table;
+    } module;
+
+    WaveformComponent display (&module);
+    display.setSize (256, 102);
+
+    // The first point starts the outline in the middle, then one point per column, then the end in the middle again.
+    const auto heightAt = [&] (int column)
+    {
+        std::vector<float> ys;
+
+        for (juce::Path::Iterator i (display.getPath()); i.next();)
+            ys.push_back (i.y1);
+
+        EXPECT_EQ (ys.size(), 258u);
+        EXPECT_EQ (ys.front(), 51.0f);
+        EXPECT_EQ (ys.back(), 51.0f);
+        return ys.size() == 258u ? 51.0f - ys[(size_t) column + 1] : 0.0f;
+    };
+
+    const std::tuple<WaveformBroadcaster::InterpolationMode, int, float> cases[] = {
+        { WaveformBroadcaster::InterpolationMode::Linear, 2, 50.0f * 1.0f / 128.0f },
+        { WaveformBroadcaster::InterpolationMode::Linear, 3, 50.0f * 1.5f / 128.0f },
+        { WaveformBroadcaster::InterpolationMode::Linear, 255, 50.0f * 0.5f * 127.0f / 128.0f },
+        { WaveformBroadcaster::InterpolationMode::Truncate, 3, 50.0f * 1.0f / 128.0f },
+        { WaveformBroadcaster::InterpolationMode::Truncate, 255, 50.0f * 127.0f / 128.0f },
+    };
+
+    for (const auto& [mode, column, height] : cases)
+    {
+        module.interpolationMode = mode;
+        display.refresh();
+        EXPECT_NEAR (heightAt (column), height, 1.0e-4f) << (int) mode << " " << column;
+    }
+}
 } // namespace
 } // namespace vexa

@@ -18,6 +18,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override { refresh(); }
 
+    /** The outline last built, in the component's coordinates. */
+    const juce::Path& getPath() const noexcept { return path; }
+
 private:
     int getWaveformIndex() const override { return index; }
     void setWaveformTable (const WaveformBroadcaster::WaveformTable&) override;
