@@ -48,7 +48,7 @@ public:
     void clearExternalScriptFiles();
 
     //==============================================================================
-    /** The data of a web view lives here, so that it survives when the interface is rebuilt. A new one is made from the root. */
+    /** The data of a web view lives here, so that it survives when the interface is rebuilt. A new one is made from the root, its base folder. */
     template <typename WebViewData>
     juce::ReferenceCountedObjectPtr<WebViewData> getOrCreateWebViewData (const juce::Identifier& id)
     {
@@ -58,7 +58,7 @@ public:
             if (view.id == id)
                 return dynamic_cast<WebViewData*> (view.data.get());
 
-        const juce::ReferenceCountedObjectPtr<WebViewData> created (new WebViewData);
+        const juce::ReferenceCountedObjectPtr<WebViewData> created (new WebViewData (webViewRoot));
 
         if (webViewRoot != juce::File())
             created->setRootDirectory (webViewRoot);

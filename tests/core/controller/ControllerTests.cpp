@@ -520,7 +520,9 @@ TEST_F (Controller, WebViewsAreKeptByIdAndOnlyWindowsMakesTheFolderOfTheirExport
 {
     struct View : juce::ReferenceCountedObject
     {
+        explicit View (const juce::File& baseFolder) : base (baseFolder) {}
         void setRootDirectory (const juce::File& folder) { root = folder; }
+        const juce::File base;
         juce::File getRootDirectory() const { return root; }
         juce::File root;
     };
@@ -541,6 +543,13 @@ TEST_F (Controller, WebViewsAreKeptByIdAndOnlyWindowsMakesTheFolderOfTheirExport
     controller.exportWebViewResources (product.get(), "Windows");
     EXPECT_TRUE (exported.isDirectory());
     EXPECT_EQ (exported.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // A view made from now on has the root as its base folder too.
+    EXPECT_EQ (first->base, juce::File());
+    controller.setWebViewRoot (product / "Pages");
+    const auto third = controller.getOrCreateWebViewData<View> ("third");
+    EXPECT_EQ (third->base, product / "Pages");
+    EXPECT_EQ (third->root, product / "Pages");
 
     const auto frontendRoot = controller.getExpansionHandler().getCurrentFileHandler().getRootFolder();
     first->root = frontendRoot.getChildFile ("Web");

@@ -50,6 +50,56 @@ TEST_F (WebView, ServesOnlyFilesBelowTheRoot)
     EXPECT_EQ (get ("/"), "changed");
 }
 
+TEST_F (WebView, FilesAreTypedByTheirExtensionAndANewRootForgetsTheOldOnes)
+{
+    for (const auto* name : { "logo.png", "photo.jpg", "anim.gif", "icon.svg", "README" })
+        write ((juce::String ("site/") + name).toRawUTF8(), name);
+
+    write ("other/logo.png", "other");
+    data->setRootDirectory (folder / "site");
+
+    const std::pair<const char*, const char*> types[] = {
+        { "/logo.png", "image/png" }, { "/photo.jpg", "image/jpg" }, { "/anim.gif", "image/gif" }, { "/icon.svg", "text/svg" }, { "/README", "text/" }
+    };
+
+    for (const auto& [path, type] : types)
+        EXPECT_EQ (data->lookupResource (path).mimeType, type) << path;
+
+    write ("site/logo.png", "changed");
+    data->setRootDirectory (folder / "site");
+    EXPECT_EQ (get ("/logo.png"), "logo.png");
+
+    data->setRootDirectory (folder / "other");
+    EXPECT_EQ (get ("/logo.png"), "other");
+    EXPECT_EQ (get ("/photo.jpg"), "");
+}
+
+TEST_F (WebView, EmbeddedResourcesFindTheirFolderBelowTheBaseFolder)
+{
+    (folder / "pages").createDirectory();
+
+    const std::tuple<juce::File, const char*, juce::File> cases[] = {
+        { folder.get(), "pages", folder / "pages" },
+        { folder.get(), nullptr, folder.get() },
+        { folder.get(), "../elsewhere", juce::File() },
+        { folder / "missing", "pages", juce::File() },
+        { juce::File(), "pages", juce::File() },
+    };
+
+    for (const auto& [base, relativePath, root] : cases)
+    {
+        juce::ValueTree resources ("WebViewResources");
+
+        if (relativePath != nullptr)
+            resources.setProperty ("RelativePath", relativePath, nullptr);
+
+        const WebViewData::Ptr restored = new WebViewData (base);
+        restored->restoreResources (resources);
+        EXPECT_EQ (restored->getRootDirectory(), root) << base.getFullPathName() << " " << relativePath;
+        EXPECT_EQ (restored->getResourceMode(), WebViewData::ResourceMode::Embedded);
+    }
+}
+
 TEST_F (WebView, AnEmbeddedPageCallsABoundFunction)
 {
     const auto entry = [] (const char* path, const char* type, const juce::String& text)
@@ -91,6 +141,30 @@ TEST_F (WebView, AnEmbeddedPageCallsABoundFunction)
     ASSERT_TRUE (test::pumpUntil ([&] { return reports.size() >= 2; }));
     EXPECT_EQ (reports[1], R"(["a\"); report(\"b"])");
 }
+TEST_F (WebView, AResetWithoutTheCacheForgetsTheFunctionsAndTheScripts)
+{
+    data->setRootDirectory (folder.get());
+    write ("index.html", "<body>page</body>");
+
+    juce::StringArray reports;
+    const auto report = [&] (const juce::var& args) { return reports.add (juce::JSON::toString (args, true)), juce::var(); };
+    data->bindCallback ("add", [] (const juce::var& args) { return (int) args[0] + (int) args[1]; });
+    data->bindCallback ("report", report);
+    data->evaluate ("old", "report('old');");
+
+    data->setCacheEnabled (false);
+    data->reset();
+    data->bindCallback ("report", report);
+    data->evaluate ("new", "report(typeof add);");
+
+    WebViewWrapper view (data);
+    view.setSize (200, 100);
+    test::showInWindow (view);
+
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! reports.isEmpty(); }));
+    EXPECT_EQ (reports[0], R"(["undefined"])");
+}
+
 TEST_F (WebView, ABrowserMayBeReplacedWhileItsWindowIsStillBeingPlaced)
 {
     data->setRootDirectory (folder.get());

@@ -23,7 +23,7 @@ juce::String toStringLiteral (const juce::String& text)
 }
 } // namespace
 
-WebViewData::WebViewData() = default;
+WebViewData::WebViewData (const juce::File& base) : baseDirectory (base) {}
 WebViewData::~WebViewData() = default;
 
 void WebViewData::setRootDirectory (const juce::File& folder)
@@ -54,6 +54,17 @@ void WebViewData::restoreResources (const juce::ValueTree& tree)
     const juce::ScopedLock guard (lock);
     resourceMode = ResourceMode::Embedded;
     enableCache = true;
+
+    if (baseDirectory.isDirectory())
+    {
+        const auto relativePath = tree["RelativePath"].toString();
+
+        if (relativePath.isEmpty())
+            rootDirectory = baseDirectory;
+        else if (const auto below = getPathBelow (baseDirectory, relativePath))
+            rootDirectory = *below;
+    }
+
     indexFile = tree.getProperty ("IndexFile", "/").toString();
 
     for (const auto& entry : tree)

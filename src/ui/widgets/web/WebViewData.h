@@ -26,7 +26,8 @@ public:
         Embedded = 2 ///< Final.
     };
 
-    WebViewData();
+    /** Embedded resources name the folder of their files below the base folder. */
+    explicit WebViewData (const juce::File& baseDirectory = {});
     ~WebViewData() override;
 
     /** Serves the files below this folder, unless resources are embedded. */
@@ -36,7 +37,7 @@ public:
     /** Makes the file's folder the root, and the file the answer to "/". */
     void setIndexFile (const juce::File&);
 
-    /** Takes a tree of the type "WebViewResources". */
+    /** Takes a tree of the type "WebViewResources". Where the base folder exists, its "RelativePath" below it becomes the root. */
     void restoreResources (const juce::ValueTree&);
     ResourceMode getResourceMode() const;
 
@@ -72,6 +73,8 @@ private:
 
     std::atomic<bool> scaleFactorToZoom { true }, enablePersistence { true }, enableDebugMode { false };
     WeakListenerList<WebViewWrapper> views;
+
+    const juce::File baseDirectory;
 
     juce::CriticalSection lock; // guards the rest
     ResourceMode resourceMode = ResourceMode::None;
