@@ -92,6 +92,39 @@ TEST (PostActionRenderer, ChangesColoursAndKeepsTransparency)
     EXPECT_EQ (scratch.size(), 1);
 }
 
+TEST (PostActionRenderer, BlursOnlyWithARadiusMasksByCoverageAndReusesItsLastScratch)
+{
+    PostActionRenderer::ScratchStack scratch;
+
+    auto line = makeFlat (0, 9);
+    line.clear ({ 4, 0, 1, 9 }, juce::Colours::white);
+    PostActionRenderer blurring (scratch, line);
+    blurring.boxBlur (0);
+    blurring.gaussianBlur (0);
+    EXPECT_EQ (line.getPixelAt (3, 4).getAlpha(), 0);
+    EXPECT_EQ (line.getPixelAt (4, 4), juce::Colours::white);
+    blurring.gaussianBlur (2);
+    EXPECT_GT (line.getPixelAt (3, 4).getAlpha(), 0);
+
+    // The left four and a half columns are kept: the half-covered one at half its bytes.
+    auto image = makeFlat (0xff804020, 8);
+    PostActionRenderer masking (scratch, image);
+    juce::Path left;
+    left.addRectangle (0.0f, 0.0f, 4.5f, 8.0f);
+    masking.applyMask (left, false);
+    EXPECT_EQ (image.getPixelAt (1, 3), juce::Colour (0xff804020));
+    EXPECT_EQ (image.getPixelAt (6, 3).getARGB(), 0u);
+    EXPECT_NEAR (image.getPixelAt (4, 3).getAlpha(), 0x80, 2);
+    EXPECT_NEAR (image.getPixelAt (4, 3).getRed(), 0x80, 2); // read back un-premultiplied
+
+    PostActionRenderer stacking (scratch, image);
+    stacking.reserveScratch (3);
+    ASSERT_EQ (scratch.size(), 3);
+
+    for (const auto expected : { 0, 1, 2, 2, 2 })
+        EXPECT_EQ (&stacking.nextScratch(), scratch[expected]);
+}
+
 TEST (ImageEffects, NoiseMovesEachPixelsGreyLevelWithinTheAmount)
 {
     for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
