@@ -25,6 +25,20 @@ struct FilterDrag : TileFixture
     }
 
     float attribute (int band, int parameter) const { return eq->getAttribute (band * CurveEq::BandOffset + parameter); }
+    void setAttribute (int band, int parameter, float value) const
+    {
+        eq->setAttribute (band * CurveEq::BandOffset + parameter, value, juce::sendNotificationSync);
+    }
+
+    /** Adds the bands and waits for their handles, which come after the spectrum and the graph. */
+    juce::Component& addBands (std::initializer_list<std::pair<double, double>> bands)
+    {
+        for (const auto& [frequency, gain] : bands)
+            eq->addFilterBand (frequency, gain);
+
+        EXPECT_TRUE (pumpUntil ([&] { return overlay->getNumChildComponents() == 2 + eq->getNumFilterBands(); }));
+        return *overlay->getChildComponent (2);
+    }
 
     CurveEq* eq = nullptr;
     FilterDragOverlay* overlay = nullptr;
@@ -86,6 +100,92 @@ TEST_F (FilterDrag, ADeletedBandComesBackAtItsIndex)
     ASSERT_EQ (eq->getNumFilterBands(), 3);
     EXPECT_NEAR (attribute (0, CurveEq::Freq), 100.0f, 1.0f);
     EXPECT_NEAR (attribute (2, CurveEq::Freq), 5000.0f, 1.0f);
+}
+
+TEST_F (FilterDrag, WithoutResizingAPressDragsTheHandleWithTheNearestLeftEdge)
+{
+    addBands ({ { 100.0, 0.0 }, { 5000.0, 0.0 } });
+    overlay->setAllowFilterResizing (false);
+    const juce::Point<float> press ((float) overlay->getPosition (1).x + 3.0f, 30.0f);
+
+    WindowMouse mouse (*overlay);
+    mouse.down (press);
+    EXPECT_EQ (overlay->getSelectedIndex(), 1);
+    mouse.drag (press.translated (-20.0f, 0.0f)).drag (press.translated (-60.0f, 0.0f)).up();
+
+    ASSERT_EQ (eq->getNumFilterBands(), 2);
+    EXPECT_NEAR (attribute (0, CurveEq::Freq), 100.0f, 1.0f);
+    EXPECT_LT (attribute (1, CurveEq::Freq), 4000.0f);
+    EXPECT_GT (attribute (1, CurveEq::Freq), 1000.0f);
+}
+
+TEST_F (FilterDrag, AShiftDragAndTheWheelChangeTheQ)
+{
+    auto& handle = addBands ({ { 1000.0, 6.0 } });
+    const auto centre = handle.getLocalBounds().getCentre().toFloat();
+    const auto d = 30.0f / (float) overlay->getHeight();
+
+    // The Q runs from 0.3 to 9, skewed so that 1 lies in the middle.
+    const auto skew = std::log (0.5) / std::log (0.7 / 8.7);
+    const auto fromNormalised = [skew] (double n) { return (float) (0.3 + 8.7 * std::pow (n, 1.0 / skew)); };
+
+    for (const auto& [gain, expected] : { std::pair (6.0f, fromNormalised (0.5 + d)), { -6.0f, fromNormalised (0.5 - d) } })
+    {
+        setAttribute (0, CurveEq::Gain, gain);
+        setAttribute (0, CurveEq::Q, 1.0f);
+        WindowMouse (handle, juce::ModifierKeys::shiftModifier).down (centre).drag (centre.translated (0.0f, 15.0f)).drag (centre.translated (0.0f, 30.0f)).up();
+        EXPECT_NEAR (attribute (0, CurveEq::Q), expected, 0.01f) << gain;
+    }
+
+    const std::tuple<float, float, float, float> wheels[] = {
+        { 6.0f, 1.0f, 0.05f, 0.8f }, { -6.0f, 1.0f, 0.05f, 1.2f }, { 6.0f, 1.0f, 0.5f, 0.7f },
+        { -6.0f, 1.0f, 0.5f, 1.3f }, { -6.0f, 7.0f, 0.5f, 8.0f }, { 6.0f, 2.0f, 0.5f, 1.4f },
+    };
+
+    for (const auto& [gain, q, delta, expected] : wheels)
+    {
+        setAttribute (0, CurveEq::Gain, gain);
+        setAttribute (0, CurveEq::Q, q);
+        Mouse (handle).wheel (centre, delta);
+        EXPECT_NEAR (attribute (0, CurveEq::Q), expected, 1.0e-4f) << gain << " " << q << " " << delta;
+    }
+}
+
+TEST_F (FilterDrag, DeletingAllBandsIsOneUndoStepEachAndTheBandMenuSetsTypeAndState)
+{
+    addBands ({ { 100.0, 3.0 }, { 1000.0, 3.0 }, { 5000.0, 3.0 } });
+    overlay->popupMenuAction (1, -1);
+    EXPECT_EQ (eq->getNumFilterBands(), 0);
+
+    for (const auto count : { 1, 2, 3 })
+    {
+        undoManager().undo();
+        EXPECT_EQ (eq->getNumFilterBands(), count);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->getNumChildComponents() == 5; }));
+    overlay->popupMenuAction (10000, 1);
+    EXPECT_EQ (attribute (1, CurveEq::Enabled), 0.0f);
+    overlay->popupMenuAction (10000, 1);
+    EXPECT_EQ (attribute (1, CurveEq::Enabled), 1.0f);
+
+    for (const auto type : { 3, 0, 4 })
+    {
+        overlay->popupMenuAction (8000 + type, 1);
+        EXPECT_EQ (attribute (1, CurveEq::Type), (float) type);
+    }
+
+    overlay->popupMenuAction (9000, 1);
+    EXPECT_EQ (eq->getNumFilterBands(), 2);
+}
+
+TEST_F (FilterDrag, AHandleFollowsItsBandWhenItChangesElsewhere)
+{
+    auto& handle = addBands ({ { 1000.0, 0.0 } });
+    setAttribute (0, CurveEq::Freq, 5000.0f);
+    setAttribute (0, CurveEq::Gain, 12.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return handle.getBounds().getCentre() == overlay->getPosition (0); }));
+    EXPECT_GT (handle.getX(), 300);
 }
 
 TEST_F (FilterDrag, DraggingPastTheEdgeKeepsTheFrequencyInRange)

@@ -1,8 +1,12 @@
 #include "core/controller/SampleManager.h"
+#include "core/controller/automation/MidiControllerAutomationHandler.h"
+#include "core/controller/files/FrontendHandler.h"
+#include "core/services/log/DebugLogger.h"
 #include "core/controller/files/ProjectHandler.h"
 #include "core/controller/settings/AudioProcessorDriver.h"
 #include "core/controller/settings/AutoSaver.h"
 #include "support/Painting.h"
+#include "support/TemporaryFolder.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/panels/settings/CustomSettingsWindow.h"
 #include "ui/panels/settings/SettingWindows.h"
@@ -97,6 +101,88 @@ TEST_F (Settings, ARowSwitchedOffAndOnShowsAgainAndTheListTakesItsOwnFactors)
     const auto written = panel.toDynamicObject();
     EXPECT_EQ (juce::JSON::toString (written["ScaleFactorList"], true), "[0.5, 0.75, 1.0, 1.25, 1.5, 2.0]");
     EXPECT_EQ (written["UseOpenGL"], juce::var (true));
+}
+
+TEST_F (Settings, TheOpenGlAndVoiceBoxesSetTheirSettings)
+{
+    auto& panel = open();
+    auto& settings = controller.getSettingManager();
+
+    box (panel, Row::UseOpenGL).setText ("Yes", juce::sendNotificationSync);
+    EXPECT_TRUE (settings.useOpenGL);
+    EXPECT_EQ (prompts.titles, juce::StringArray ("Open GL Setting changed"));
+    box (panel, Row::UseOpenGL).setText ("No", juce::sendNotificationSync);
+    EXPECT_FALSE (settings.useOpenGL);
+
+    for (const auto& [text, multiplier] : { std::pair ("64 voices", 4), { "32 voices", 8 }, { "256 voices", 1 } })
+    {
+        box (panel, Row::VoiceAmountMultiplier).setText (text, juce::sendNotificationSync);
+        EXPECT_EQ ((int) settings.voiceAmountMultiplier, multiplier) << text;
+    }
+
+    settings.voiceAmountMultiplier = 2;
+    panel.getWindow().rebuildEntries();
+    EXPECT_EQ (box (panel, Row::VoiceAmountMultiplier).getText(), "128 voices");
+}
+
+TEST_F (Settings, TheButtonsClearTheMidiLearningMoveTheSamplesAndToggleTheLog)
+{
+    auto& panel = open();
+    auto& window = panel.getWindow();
+    const auto press = [&] (Row row)
+    {
+        dynamic_cast<juce::Button&> (window.getControl (row)).triggerClick();
+        pumpPending();
+        pumpPending();
+    };
+
+    auto& midi = controller.getMidiAutomationHandler();
+    midi.activateMidiLearning (controller.getMainSynthChain(), 0, { 0.0, 1.0 });
+    midi.assignLearnedController (7);
+    ASSERT_EQ (midi.getNumActiveConnections(), 1);
+    press (Row::ClearMidiCC);
+    EXPECT_EQ (midi.getNumActiveConnections(), 0);
+
+    const TemporaryFolder samples;
+    const auto before = controller.getFrontendHandler().getSampleLocation();
+    prompts.file = samples / "no folder";
+    press (Row::SampleLocation);
+    EXPECT_EQ (controller.getFrontendHandler().getSampleLocation(), before);
+    EXPECT_EQ (prompts.titles, juce::StringArray ("Select new Sample folder"));
+
+    prompts.file = samples.get();
+    press (Row::SampleLocation);
+    EXPECT_EQ (controller.getFrontendHandler().getSampleLocation(), samples.get());
+    EXPECT_EQ (prompts.titles.joinIntoString ("|"), "Select new Sample folder|Select new Sample folder|Sample Folder relocated");
+
+    auto& logger = controller.getDebugLogger();
+    const auto wasLogging = logger.isLogging();
+    press (Row::DebugMode);
+    EXPECT_NE (logger.isLogging(), wasLogging);
+    press (Row::DebugMode);
+    EXPECT_EQ (logger.isLogging(), wasLogging);
+}
+
+TEST_F (Settings, TheCustomPageWritesEveryRowInItsOrderAndLeavesNoGapForAHiddenRow)
+{
+    auto& panel = open (R"("SampleLocation": false)");
+    auto& window = panel.getWindow();
+    EXPECT_EQ (window.getControl (Row::DebugMode).getY(), window.getControl (Row::ClearMidiCC).getY() + 40);
+
+    panel.fromDynamicObject (json (R"({ "Type": "CustomSettings" })"));
+    EXPECT_EQ (window.getControl (Row::DebugMode).getY(), window.getControl (Row::SampleLocation).getY() + 80);
+
+    const juce::StringArray order { "Driver", "Device", "Output", "BufferSize", "SampleRate", "GlobalBPM", "StreamingMode",
+                                    "ScaleFactor", "VoiceAmountMultiplier", "ClearMidiCC", "SampleLocation", "DebugMode",
+                                    "UseOpenGL", "ScaleFactorList" };
+    juce::StringArray written;
+    const auto stored = panel.toDynamicObject();
+
+    for (const auto& property : stored.getDynamicObject()->getProperties())
+        if (order.contains (property.name.toString()))
+            written.add (property.name.toString());
+
+    EXPECT_EQ (written, order);
 }
 
 struct SettingsWindow : Settings

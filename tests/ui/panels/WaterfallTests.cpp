@@ -69,6 +69,23 @@ TEST_F (Waterfall, DrawsAtMostSixtyFourTablesAndNoneOfSilence)
     }
 }
 
+TEST_F (Waterfall, ThePositionPicksTheCurrentTableAmongTheDrawnOnes)
+{
+    load (256);
+    auto& waterfall = open();
+    ASSERT_EQ (waterfall.getNumPaths(), 64);
+    const auto sound = waterfall.getDisplayData().sound;
+    auto position = 0.0f;
+    waterfall.getDisplayData = [&] { return WaterfallComponent::DisplayData { position, sound }; };
+
+    for (const auto& [newPosition, current] : { std::pair (1.0f, 63), { 0.0f, 0 }, { 0.5f, 32 }, { 0.25f, 16 } })
+    {
+        position = newPosition;
+        EXPECT_TRUE (pumpUntil ([&] { return waterfall.getCurrentTableIndex() == current; })) << newPosition;
+        EXPECT_EQ (waterfall.getNumPaths(), 64);
+    }
+}
+
 TEST_F (Waterfall, AStoredDisplacementThatIsNoPairIsNone)
 {
     load (10);
