@@ -1,3 +1,4 @@
+#include "core/controller/PreviewPlayer.h"
 #include "modules/sampler/SamplerFixture.h"
 #include "support/Painting.h"
 #include "ui/controls/SamplerSoundWaveform.h"
@@ -86,6 +87,23 @@ TEST_F (SamplerSoundWaveformTest, TheMarkerAndCursorFollowTheVoiceThatPlaysTheSo
     const auto expected = sampler.getSamplerDisplayValues().playPosition.load();
     EXPECT_GT (expected, 0.0);
     EXPECT_TRUE (pumpUntil ([&] { return display.getPlaybackPosition() == expected; }));
+}
+
+TEST_F (SamplerSoundWaveformTest, DuringAPreviewTheCursorFollowsThePreview)
+{
+    display.setSoundToDisplay (&soundAt (0));
+    auto& player = controller.getPreviewPlayer();
+    sampler.previewSound (&soundAt (0), 0, 2000);
+    ASSERT_TRUE (pumpUntil ([&] { return player.getPreviewPosition() >= 0.0; }));
+
+    juce::AudioBuffer<float> output (2, 512);
+
+    for (int i = 0; i < 4; ++i)
+        player.addToOutput (output, 44100.0);
+
+    ASSERT_GT (sampler.getPreviewPosition(), 0.0);
+    EXPECT_EQ (sampler.getLastStartedVoice(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return display.getPlaybackPosition() == sampler.getPreviewPosition(); }));
 }
 
 TEST_F (SamplerSoundWaveformTest, NoStartModulationDrawsNoMarker)
