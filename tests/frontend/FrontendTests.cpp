@@ -316,6 +316,45 @@ TEST_F (Overlay, AFolderWithTheSamplesEndsBothConditions)
                "Have you installed the samples yet|Select Sample Location|Sample Folder changed");
 }
 
+TEST_F (Overlay, IgnoringMissingSamplesMarksThemFoundAndLeavesTheFolder)
+{
+    auto& frontend = controller.getFrontendHandler();
+    const auto location = frontend.getSampleLocation();
+    frontend.setAllSamplesFound (false);
+    post (State::SamplesNotFound, "The sample a.wav was not found.");
+
+    press (overlay, "Ignore");
+    EXPECT_TRUE (frontend.areAllSamplesFound());
+    EXPECT_FALSE (overlay.isStateSet (State::SamplesNotFound));
+    EXPECT_EQ (frontend.getSampleLocation(), location);
+}
+
+TEST (OverlayPicture, DimsAPictureOfWhatItCoversAndFadesOut)
+{
+    struct White final : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+    } parent;
+
+    TestController controller;
+    DeactiveOverlay overlay (&controller);
+    parent.setSize (600, 400);
+    parent.addChildComponent (overlay);
+    overlay.setBounds (parent.getLocalBounds());
+
+    const auto greyAt = [&] (int x, int y) { return juce::roundToInt (test::paintToImage (overlay).getPixelAt (x, y).getBrightness() * 255.0f); };
+
+    // 0.66 black over white, give or take the noise, away from the text and the button.
+    overlay.setStateFlag (State::CustomInformation, true);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (greyAt (20, 20) - 87) <= 12; })) << greyAt (20, 20);
+    EXPECT_LE (std::abs (greyAt (580, 380) - 87), 12) << greyAt (580, 380);
+
+    // Fading out, a tenth of that.
+    overlay.setStateFlag (State::CustomInformation, false);
+    EXPECT_LE (std::abs (greyAt (20, 20) - 238), 12) << greyAt (20, 20);
+    EXPECT_TRUE (pumpUntil ([&] { return ! overlay.isVisible(); }));
+}
+
 TEST (SampleDataImporter, InstallsAnArchiveAndReportsABrokenOne)
 {
     const TemporaryHome home;
