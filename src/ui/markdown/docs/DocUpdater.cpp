@@ -444,6 +444,7 @@ void DocUpdater::createHtmlFiles()
     if (! header.contains ("{BASE_URL}"))
     {
         showStatusMessage ("Your header file doesn't contain the {BASE_URL} wildcard");
+        setProgress (0.0);
         signalCancel();
         return;
     }

@@ -272,6 +272,17 @@ TEST_F (UpdaterFixture, WritesTheHtmlCopyOnlyWithAUsableBaseAddress)
     ASSERT_TRUE (test::pumpUntil ([&] { return updater->getCurrentThread() == nullptr; }));
     ASSERT_NE (updater, nullptr);
 
+    // A header without the place of the address stops as the address did, with the progress back at 0.
+    docs.write ("template/header.html", "<html><head></head><body>");
+    updater->getTextEditor ("baseURL")->setText ("https://docs.example.invalid/manual/");
+    updater->getProgressCounter() = 0.5;
+    updater->buttonClicked (updater->getButton ("OK"));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr || updater->getCurrentThread() == nullptr; }));
+    ASSERT_NE (updater, nullptr);
+    EXPECT_EQ (updater->getTextEditorContents ("state"), "Your header file doesn't contain the {BASE_URL} wildcard");
+    EXPECT_EQ (updater->getProgressCounter().load(), 0.0);
+    docs.write ("template/header.html", "<html><head><base href=\"{BASE_URL}\"/></head><body>");
+
     // A page that cannot be written leaves the dialog open and says so.
     (site / "alpha.html").createDirectory();
     updater->getTextEditor ("baseURL")->setText ("https://docs.example.invalid/manual/");
