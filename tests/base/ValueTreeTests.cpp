@@ -3,6 +3,7 @@
 #include "base/valuetree/Listeners.h"
 #include "base/valuetree/ValueTreeUpdateWatcher.h"
 #include "base/valuetree/Walks.h"
+#include "support/AllocationGuard.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,48 @@ TEST_F (Trees, AsyncListenerHearsEachChangeOnceAndItsOwnInTheSamePass)
     b.setProperty ("x", 1, nullptr);
     dispatcher.timerCallback();
     EXPECT_EQ (listener.heard, "Ax Ay Bx Rootz ");
+}
+
+TEST_F (Trees, AsyncListenerQueuesAThousandChangesWithoutAllocatingAndHearsNothingElse)
+{
+    struct Listener final : AsyncValueTreePropertyListener
+    {
+        Listener (const juce::ValueTree& tree, UpdateDispatcher* dispatcher, int& count)
+            : AsyncValueTreePropertyListener (tree, dispatcher), heard (count)
+        {
+        }
+
+        void asyncValueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++heard; }
+        int& heard;
+    };
+
+    UpdateDispatcher dispatcher;
+    int heard = 0;
+    std::vector<juce::ValueTree> trees;
+
+    for (int i = 0; i < 1024; ++i)
+        trees.emplace_back ("T");
+
+    auto listener = std::make_unique<Listener> (root, &dispatcher, heard);
+
+    {
+        const test::AllocationGuard noAllocation;
+
+        for (auto& tree : trees)
+            listener->valueTreePropertyChanged (tree, "x");
+    }
+
+    dispatcher.timerCallback();
+    EXPECT_EQ (heard, 1024);
+
+    // Only properties count, and nothing reaches a listener that has gone.
+    root.appendChild (juce::ValueTree ("C"), nullptr);
+    root.removeChild (0, nullptr);
+    b.setProperty ("x", 3, nullptr);
+    listener.reset();
+    b.setProperty ("x", 4, nullptr);
+    dispatcher.timerCallback();
+    EXPECT_EQ (heard, 1024);
 }
 
 TEST_F (Trees, UpdateWatcherHearsOnlyOfStructure)

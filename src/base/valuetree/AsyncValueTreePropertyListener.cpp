@@ -5,6 +5,7 @@ namespace vexa
 AsyncValueTreePropertyListener::AsyncValueTreePropertyListener (const juce::ValueTree& tree, UpdateDispatcher* updateDispatcher)
     : UpdateDispatcher::Listener (updateDispatcher), state (tree)
 {
+    pendingChanges.reserve (1024);
     state.addListener (this);
 }
 
@@ -14,7 +15,9 @@ void AsyncValueTreePropertyListener::valueTreePropertyChanged (juce::ValueTree& 
 {
     const std::scoped_lock guard (lock);
 
-    if (const Change change (tree, id); std::find (pendingChanges.begin(), pendingChanges.end(), change) == pendingChanges.end())
+    const auto waiting = pendingChanges.begin() + (std::ptrdiff_t) nextChange;
+
+    if (const Change change (tree, id); std::find (waiting, pendingChanges.end(), change) == pendingChanges.end())
         pendingChanges.push_back (change);
 
     triggerAsyncUpdate();
@@ -27,11 +30,14 @@ void AsyncValueTreePropertyListener::handleDispatchedUpdate()
     {
         std::unique_lock guard (lock);
 
-        if (pendingChanges.empty())
+        if (nextChange == pendingChanges.size())
+        {
+            pendingChanges.clear();
+            nextChange = 0;
             return;
+        }
 
-        auto change = std::move (pendingChanges.front());
-        pendingChanges.pop_front();
+        auto change = std::move (pendingChanges[nextChange++]);
         guard.unlock();
 
         asyncValueTreePropertyChanged (change.first, change.second);

@@ -4,8 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <deque>
 #include <mutex>
+#include <vector>
 
 namespace vexa
 {
@@ -28,6 +28,7 @@ private:
 
     juce::ValueTree state;
     std::mutex lock;
-    std::deque<Change> pendingChanges;
+    std::vector<Change> pendingChanges; // room for 1024 is made at once; those before the next one are delivered
+    size_t nextChange = 0;
 };
 } // namespace vexa
