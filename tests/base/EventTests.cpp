@@ -1,5 +1,6 @@
 #include "base/events/EventIdHandler.h"
 #include "base/events/MidiChannelFilter.h"
+#include "base/platform/DeviceSimulator.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,39 @@ namespace vexa
 namespace
 {
 using Type = VexaEvent::Type;
+
+TEST (VexaEvent, TimerAndPitchFadeEventsAreArtificialAndUnknownTypesAreUndefined)
+{
+    const auto timer = VexaEvent::makeTimerEvent (3, 100);
+    EXPECT_TRUE (timer.isTimerEvent());
+    EXPECT_EQ (timer.getChannel(), 3);
+    EXPECT_EQ (timer.getTimestamp(), 100);
+    EXPECT_TRUE (timer.isArtificial());
+    EXPECT_EQ (timer.getNoteNumber() + timer.getVelocity() + timer.getEventId(), 0);
+    EXPECT_STREQ (timer.getTypeString(), "TimerEvent");
+
+    const auto fade = VexaEvent::makePitchFade (42, 3000, -2, 50);
+    EXPECT_TRUE (fade.isPitchFade());
+    EXPECT_EQ (fade.getChannel(), 1);
+    EXPECT_EQ (fade.getFadeTime(), 3000);
+    EXPECT_EQ (fade.getCoarseDetune(), -2);
+    EXPECT_EQ (fade.getFineDetune(), 50);
+    EXPECT_EQ (fade.getEventId(), 42);
+    EXPECT_EQ (fade.getTimestamp(), 0);
+    EXPECT_TRUE (fade.isArtificial());
+    EXPECT_STREQ (fade.getTypeString(), "PitchFade");
+
+    EXPECT_STREQ (VexaEvent::getTypeString ((Type) 14), "Undefined");
+    EXPECT_STREQ (VexaEvent::getTypeString ((Type) 13), "ProgramChange");
+}
+
+TEST (DeviceSimulator, NamesTheDesktopAndNoUnknownDevice)
+{
+    DeviceSimulator::setDesktop();
+    EXPECT_EQ (DeviceSimulator::getDeviceTypeName(), "Desktop");
+    EXPECT_EQ (DeviceSimulator::getDeviceTypeName (7), "");
+    EXPECT_EQ (DeviceSimulator::getDisplayResolution(), juce::Rectangle<int> (0, 0, 1024, 768));
+}
 
 VexaEvent at (int time, int number = 60, Type type = Type::NoteOn)
 {

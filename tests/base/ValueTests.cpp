@@ -122,6 +122,13 @@ TEST (FloatSanitizers, KeepOnlyNormalNumbers)
     FloatSanitizers::sanitizeFloatArray (values);
     EXPECT_EQ (values, (std::array { 0.0f, 0.0f, 0.0f, 0.0f, 24.0f, Limits::min() }));
     EXPECT_FALSE (std::signbit (values[3]));
+
+    for (const auto& [value, expected] : { std::pair (0.0052f, 0.0052f), { -Limits::infinity(), 0.0f }, { Limits::denorm_min(), 0.0f } })
+    {
+        auto single = value;
+        EXPECT_EQ (FloatSanitizers::sanitizeFloatNumber (single), expected) << value;
+        EXPECT_EQ (single, expected) << value;
+    }
 }
 
 TEST (FloatSanitizers, ClearOnlyTheStereoChannelThatHoldsANaN)
