@@ -1,3 +1,4 @@
+#include "core/processors/ProcessorHelpers.h"
 #include "core/controller/KillStateHandler.h"
 #include "modules/synths/ModulatorSynthGroup.h"
 #include "modules/synths/SynthFixture.h"
@@ -46,6 +47,17 @@ struct SynthGroup : SynthFixture
 
     Group& group = addSynth<Group> ("SynthGroup", "Group", false);
 };
+
+TEST_F (SynthGroup, ASynthCreatedInTheGroupGetsNoDefaultEnvelope)
+{
+    auto* inGroup = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::createProcessorInChain (&group, "SineSynth", -1));
+    ASSERT_NE (inGroup, nullptr);
+    EXPECT_EQ (inGroup->getChildProcessor (ModulatorSynth::GainModulation)->getNumChildProcessors(), 0);
+
+    auto* inChain = dynamic_cast<ModulatorSynth*> (ProcessorHelpers::createProcessorInChain (controller.getMainSynthChain(), "SineSynth", -1));
+    ASSERT_NE (inChain, nullptr);
+    EXPECT_EQ (inChain->getChildProcessor (ModulatorSynth::GainModulation)->getNumChildProcessors(), 1);
+}
 
 TEST_F (SynthGroup, AChildPlaysThroughTheGroupAtItsPitchAndEndsWithItsNote)
 {
