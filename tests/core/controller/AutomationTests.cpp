@@ -263,6 +263,14 @@ TEST_F (Automation, CustomSlotsStandInForAttributes)
     sendController (9, 127);
     EXPECT_EQ (model.value, 3.0f);
     EXPECT_EQ (a.gain, 1.0f);
+    EXPECT_FALSE (macro (0).hasParameter (nullptr, 1));
+
+    // A custom connection goes by the slot its name stands for now, not by the name it was made with.
+    model.slotId = "Room";
+    macro (0).removeParameter ("Space");
+    EXPECT_EQ (macro (0).getNumParameters(), 1);
+    macro (0).removeParameter ("Room");
+    EXPECT_EQ (macro (0).getNumParameters(), 0);
     controller.setUserPresetModel (nullptr);
 }
 
