@@ -82,6 +82,7 @@ TEST_F (ScriptReferences, AReferenceReachesItsModuleUntilThatIsDeleted)
                      { "m.getAttribute(m.ScriptParameters.B)", "0.5" },
                      { "[m.setAttribute(1, 0.25), m.getAttribute(1), m.restoreScriptControls(controls), m.getAttribute(1)]",
                        "[undefined, 0.25, undefined, 0.5]" },
+                     { "[m.setAttribute(1, 0.75), m.restoreScriptControls('junk'), m.getAttribute(1)][2]", "0.75" },
                      { "[m.setAttribute(1, 1), m.restoreState('junk'), m.getAttribute(1)][2]", "1.0" },
                      { "[m.restoreState(state), m.getAttribute(1)][1]", "1.0" },
                      { "Synth.getMidiProcessor('Other').getId()", "" },
