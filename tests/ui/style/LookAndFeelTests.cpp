@@ -592,6 +592,50 @@ TEST (PropertyPanelLookAndFeel, ABipolarBarGrowsFromTheCentre)
     }
 }
 
+TEST (PropertyPanelLookAndFeel, AOneSidedBarFollowsTheSkewAndFadesWhenDisabled)
+{
+    VxPropertyPanelLookAndFeel laf;
+    juce::Slider slider;
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    slider.setColour (juce::Slider::backgroundColourId, {});
+    slider.setRange (0.0, 1.0);
+    slider.setValue (0.5);
+
+    for (const auto& [skew, enabled, length, alpha] : { std::tuple (1.0, true, 50, 0xcc), { 2.0, true, 25, 0xcc }, { 1.0, false, 50, 0x66 } })
+    {
+        slider.setSkewFactor (skew);
+        slider.setEnabled (enabled);
+        const auto image = draw (102, 20, [&] (auto& g) { laf.drawLinearSlider (g, 0, 0, 102, 20, 0, 0, 0, {}, slider); });
+        EXPECT_EQ (test::countPixels (image, { 2, 10, length, 1 }, palette::white ((juce::uint8) alpha)), length) << skew << enabled;
+        EXPECT_EQ (image.getPixelAt (2 + length, 10).getAlpha(), 0) << skew << enabled;
+    }
+}
+
+TEST (PropertyPanelLookAndFeel, TheLabelTakesAThirdOfTheRowUpTo110)
+{
+    VxPropertyPanelLookAndFeel laf;
+    struct Row final : juce::PropertyComponent
+    {
+        Row() : PropertyComponent ("Name") {}
+        void refresh() override {}
+    } row;
+
+    for (const auto& [width, content] : { std::pair (600, juce::Rectangle (110, 1, 489, 21)), { 150, juce::Rectangle (50, 1, 99, 21) },
+                                          { 24, juce::Rectangle (8, 1, 15, 21) } })
+    {
+        row.setSize (width, 24);
+        EXPECT_EQ (laf.getPropertyComponentContentPosition (row), content) << width;
+
+        const auto label = draw (width, 24, [&] (auto& g) { laf.drawPropertyComponentLabel (g, width, 24, row); });
+        EXPECT_EQ (test::countPixels (label, { content.getX(), 0, width - content.getX(), 24 }, {}, 0), (width - content.getX()) * 24) << width;
+
+        if (width > 24)
+        {
+            EXPECT_LT (test::countPixels (label, { 0, 0, content.getX(), 24 }, {}, 0), content.getX() * 24) << width;
+        }
+    }
+}
+
 /** JUCE asserts on negative sizes and unknown colours, and an assertion fails the test. */
 TEST (LookAndFeels, DrawEveryControlAtAnySize)
 {
