@@ -5,6 +5,7 @@
 #include "ui/style/look_and_feel/GlobalVexaLookAndFeel.h"
 #include "ui/style/look_and_feel/NodalisComboBoxLookAndFeel.h"
 #include "ui/style/look_and_feel/PresetBrowserLookAndFeelMethods.h"
+#include "ui/style/look_and_feel/TableHeaderLookAndFeel.h"
 #include "ui/style/look_and_feel/VxPropertyPanelLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -634,6 +635,35 @@ TEST (PropertyPanelLookAndFeel, TheLabelTakesAThirdOfTheRowUpTo110)
             EXPECT_LT (test::countPixels (label, { 0, 0, content.getX(), 24 }, {}, 0), content.getX() * 24) << width;
         }
     }
+}
+
+TEST (LookAndFeels, TheBlackButtonBrightensWithTheMouseTheDarkBoxRoundsByHalfItsHeightAndAColumnKeepsItsLastPixel)
+{
+    BlackTextButtonLookAndFeel black;
+    juce::TextButton button ("B");
+    button.setSize (60, 20);
+
+    // The gradient runs from 0.1 above the alpha at the top to the alpha at the bottom: the middle is 0.05 above it.
+    for (const auto& [enabled, over, down, alpha] : { std::tuple (true, false, false, 0.2f), { true, true, false, 0.3f },
+                                                      { true, false, true, 0.3f }, { true, true, true, 0.4f }, { false, true, true, 0.1f } })
+    {
+        button.setEnabled (enabled);
+        const auto image = draw (60, 20, [&] (auto& g) { black.drawButtonBackground (g, button, {}, over, down); });
+        EXPECT_NEAR (image.getPixelAt (30, 10).getAlpha(), (alpha + 0.05f) * 255.0f, 4.0f) << enabled << over << down;
+    }
+
+    const auto box = [] (bool round)
+    { return draw (100, 20, [&] (auto& g) { NodalisComboBoxLookAndFeel::drawDarkBackground (g, { 0.0f, 0.0f, 100.0f, 20.0f }, round); }); };
+    EXPECT_EQ (box (true).getPixelAt (2, 2).getAlpha(), 0) << "a corner of radius 10";
+    EXPECT_EQ (box (true).getPixelAt (50, 10), juce::Colour (0xff262626));
+    EXPECT_EQ (box (false).getPixelAt (0, 0), juce::Colour (0xff060609));
+
+    TableHeaderLookAndFeel header;
+    juce::TableHeaderComponent table;
+    const auto column = draw (80, 20, [&] (auto& g) { header.drawTableHeaderColumn (g, table, "Name", 1, 80, 20, false, false, 0); });
+    EXPECT_EQ (column.getPixelAt (1, 2), header.bgColour);
+    EXPECT_EQ (column.getPixelAt (79, 10).getAlpha(), 0);
+    EXPECT_LT (test::countPixels (column, { 0, 0, 79, 20 }, header.bgColour, 0), 79 * 20) << "the name is written on it";
 }
 
 /** JUCE asserts on negative sizes and unknown colours, and an assertion fails the test. */
