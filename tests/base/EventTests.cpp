@@ -207,6 +207,43 @@ TEST (EventIdHandler, NoteOffsFindTheirNotesEvenWhenTheyOverlap)
     EXPECT_FALSE (handler.hasArtificialEvent (1));
 }
 
+TEST (VexaEventBuffer, TheIteratorPassesOverIgnoredEventsAndANoteOffOnChannelZeroFindsChannelOne)
+{
+    VexaEventBuffer buffer;
+
+    for (const auto time : { 0, 5, 9 })
+        buffer.addEvent (at (time, 60 + time));
+
+    VexaEventBuffer::Iterator all (buffer);
+    std::vector<int> numbers;
+
+    while (auto* event = all.getNextEventPointer())
+    {
+        numbers.push_back (event->getNoteNumber());
+        event->ignoreEvent (event->getNoteNumber() == 65);
+    }
+
+    EXPECT_EQ (numbers, std::vector ({ 60, 65, 69 }));
+    EXPECT_TRUE (buffer.getEvent (1).isIgnored());
+
+    VexaEventBuffer::Iterator played (buffer);
+    VexaEvent event;
+    std::vector<int> positions;
+
+    for (int position = -1; played.getNextEvent (event, position);)
+        positions.push_back (position);
+
+    EXPECT_EQ (positions, std::vector ({ 0, 9 }));
+    EXPECT_EQ (event.getNoteNumber(), 69);
+
+    VexaEventBuffer master;
+    EventIdHandler handler (master);
+    master.addEvent (VexaEvent (Type::NoteOn, 64, 100, 1));
+    master.addEvent (VexaEvent (Type::NoteOff, 64, 0, 0));
+    handler.assignEventIds();
+    EXPECT_EQ (collect (master, &VexaEvent::getEventId), std::vector ({ 1, 1 }));
+}
+
 TEST (EventIdHandler, ChokesTheOthersOfAGroup)
 {
     struct Member final : EventIdHandler::ChokeListener
