@@ -74,6 +74,21 @@ TEST_F (WebView, FilesAreTypedByTheirExtensionAndANewRootForgetsTheOldOnes)
     EXPECT_EQ (get ("/photo.jpg"), "");
 }
 
+TEST_F (WebView, AFileThatCannotBeReadWholeIsMissing)
+{
+    // A file of the process table says it is empty, but it is not: reading it gives more than its length.
+    const juce::File status ("/proc/self/status");
+
+    if (! status.existsAsFile())
+        GTEST_SKIP() << "no process table";
+
+    ASSERT_TRUE (status.createSymbolicLink (folder / "status", true));
+    data->setRootDirectory (folder.get());
+
+    EXPECT_EQ (data->lookupResource ("/status").data.getSize(), 0u);
+    EXPECT_EQ (errors.strings.getLast(), "WebView Resource for /status not found");
+}
+
 TEST_F (WebView, EmbeddedResourcesFindTheirFolderBelowTheBaseFolder)
 {
     (folder / "pages").createDirectory();
