@@ -241,6 +241,19 @@ TEST_F (UpdaterFixture, BuildsTheLocalCachesFromThePages)
     EXPECT_TRUE (provider.createImageFor (DocLink::createWithoutRoot ("/images/dot.png"), 100.0f).isValid());
 }
 
+TEST_F (UpdaterFixture, ACacheThatCannotBeWrittenIsReportedAsAFailure)
+{
+    ASSERT_TRUE (local ("content.dat").deleteFile());
+    ASSERT_TRUE (local ("content.dat").getChildFile ("keep").create());
+
+    juce::Component::SafePointer<DocUpdater> updater (new DocUpdater (holder, false, true, &messages));
+    updater->buttonClicked (updater->getButton ("OK"));
+    ASSERT_TRUE (test::pumpUntil ([&] { return updater == nullptr; }));
+
+    EXPECT_EQ (messages.shown, juce::StringArray ({ "Cache was updated: Press OK to rebuild the indexes", "Update finished: Can't connect to server" }));
+    EXPECT_TRUE (local ("content.dat").isDirectory());
+}
+
 TEST_F (UpdaterFixture, WritesTheHtmlCopyOnlyWithAUsableBaseAddress)
 {
     {
