@@ -240,17 +240,7 @@ juce::var Sampler::loadSfzFile (const juce::var& sfzFile)
         if (! map.isValid())
             return "No sample content";
 
-        map.setProperty ("ID", "CustomSFZ", nullptr);
-
-        // The voices' buffers change only on the loading thread, while the audio is held back, and after the new map.
-        owner->runOnLoadingThread (
-            [map = map.createCopy()] (ModulatorSampler& target)
-            {
-                // Loaded as a whole map, so that the pooled one it replaces is let go and can be loaded again.
-                target.getSampleMap().loadValueTree (map);
-                target.requestPreloadRefresh();
-                target.refreshStreamingBuffers (false);
-            });
+        SfzImporter::loadIntoSampler (*owner, map);
     }
     catch (const SfzImporter::SfzParsingError& error)
     {

@@ -74,8 +74,21 @@ protected:
     static constexpr auto defaultRows = "[{ name: 'b', on: false, level: { MinValue: 0, MaxValue: 10, Value: 3 }, mode: 2, picture: 1 },"
                                         " { name: 'a', on: true, level: 5, mode: 7 }, { name: 'c' }]";
 
+    /** A list box of the table, shown with the keyboard focus. */
+    void showFocusedBox()
+    {
+        model->initialiseListBox (box);
+        box.setSize (300, 100);
+        showInWindow (box);
+        box.grabKeyboardFocus();
+    }
+
+    /** As the window hands keys on: to the listeners first. */
+    static bool pressKey (juce::TableListBox& target, int keyCode) { return target.getPeer()->handleKeyPress (juce::KeyPress (keyCode)); }
+
     std::shared_ptr<ScriptTableListModel> model;
     juce::Component anywhere;
+    juce::TableListBox box;
 };
 
 TEST_F (Table, SortsAndMapsRowsBackToTheScriptsOrder)
@@ -303,14 +316,7 @@ TEST_F (Table, MakesButtonSliderAndComboCellsFromTheirValues)
 TEST_F (Table, SendsItsEventsToTheScript)
 {
     open ("{ ProcessSpaceKey: true }");
-    juce::TableListBox box;
-    model->initialiseListBox (box);
-    box.setSize (300, 100);
-    showInWindow (box);
-    box.grabKeyboardFocus();
-
-    // As the window hands keys on: to the listeners first.
-    const auto pressKey = [&box] (int keyCode) { return box.getPeer()->handleKeyPress (juce::KeyPress (keyCode)); };
+    showFocusedBox();
 
     model->cellClicked (0, 1, click());
     model->cellClicked (2, 2, click());
@@ -324,14 +330,14 @@ TEST_F (Table, SendsItsEventsToTheScript)
     EXPECT_EQ (takeEvents(), "Selection 2 -");
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+        EXPECT_TRUE (pressKey (box, juce::KeyPress::rightKey));
 
     EXPECT_EQ (takeEvents(), "") << "no row was selected";
 
     model->selectedRowsChanged (0);
-    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
-    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
-    EXPECT_TRUE (pressKey (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (pressKey (box, juce::KeyPress::rightKey));
+    EXPECT_TRUE (pressKey (box, juce::KeyPress::rightKey));
+    EXPECT_TRUE (pressKey (box, juce::KeyPress::spaceKey));
     EXPECT_EQ (takeEvents(), "Selection 0 level, Selection 0 picture, Selection 0 picture, SpaceKey 0 picture")
         << "the combo box column takes no focus, and the last column keeps it";
 
@@ -342,7 +348,7 @@ TEST_F (Table, SendsItsEventsToTheScript)
 
     run ("V.setTableRowData ([]);");
     model->selectedRowsChanged (-1);
-    EXPECT_TRUE (pressKey (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (pressKey (box, juce::KeyPress::spaceKey));
     EXPECT_EQ (takeEvents(), "") << "space on no row";
 
     model->detach (box);
@@ -351,32 +357,27 @@ TEST_F (Table, SendsItsEventsToTheScript)
 TEST_F (Table, TheLeftArrowAndReturnMoveAndReportTheSelectedCell)
 {
     open ("{}");
-    juce::TableListBox box;
-    model->initialiseListBox (box);
-    box.setSize (300, 100);
-    showInWindow (box);
-    box.grabKeyboardFocus();
-    const auto pressKey = [&box] (int keyCode) { return box.getPeer()->handleKeyPress (juce::KeyPress (keyCode)); };
+    showFocusedBox();
 
     model->selectedRowsChanged (1);
 
     EXPECT_EQ (takeEvents(), "Selection 1 -");
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+        EXPECT_TRUE (pressKey (box, juce::KeyPress::rightKey));
 
     EXPECT_EQ (takeEvents(), "Selection 1 name, Selection 1 on, Selection 1 level, Selection 1 picture");
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE (pressKey (juce::KeyPress::leftKey));
+        EXPECT_TRUE (pressKey (box, juce::KeyPress::leftKey));
 
     EXPECT_EQ (takeEvents(), "Selection 1 level, Selection 1 on, Selection 1 name")
         << "the left arrow passes the column that takes no focus, as the right one does";
 
-    EXPECT_TRUE (pressKey (juce::KeyPress::leftKey));
+    EXPECT_TRUE (pressKey (box, juce::KeyPress::leftKey));
     EXPECT_EQ (takeEvents(), "Selection 1 name") << "nothing left of the first column: it stays, and is sent again";
 
-    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+    EXPECT_TRUE (pressKey (box, juce::KeyPress::rightKey));
     takeEvents();
     model->returnKeyPressed (1);
     module->runQueued();

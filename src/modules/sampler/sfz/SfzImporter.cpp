@@ -128,19 +128,8 @@ juce::ValueTree SfzImporter::importSfzText (const juce::String& text)
     applyInheritance();
     auto sampleMap = createSampleMap();
 
-    // The voices' buffers change only on the loading thread, while the audio is held back, and after the new map.
     if (sampler != nullptr)
-    {
-        sampleMap.setProperty ("ID", "CustomSFZ", nullptr);
-        sampler->runOnLoadingThread (
-            [map = sampleMap.createCopy()] (ModulatorSampler& target)
-            {
-                // Loaded as a whole map, so that the pooled one it replaces is let go and can be loaded again.
-                target.getSampleMap().loadValueTree (map);
-                target.requestPreloadRefresh();
-                target.refreshStreamingBuffers (false);
-            });
-    }
+        loadIntoSampler (*sampler, sampleMap);
 
     return sampleMap;
 }
@@ -404,5 +393,19 @@ juce::ValueTree SfzImporter::createSampleMap()
 
     sampleMap.setProperty ("RRGroupAmount", std::max ({ 1, global->getChildren().size(), highestGroup }), nullptr);
     return sampleMap;
+}
+void SfzImporter::loadIntoSampler (ModulatorSampler& sampler, juce::ValueTree sampleMap)
+{
+    sampleMap.setProperty ("ID", "CustomSFZ", nullptr);
+
+    // The voices' buffers change only on the loading thread, while the audio is held back, and after the new map.
+    sampler.runOnLoadingThread (
+        [map = sampleMap.createCopy()] (ModulatorSampler& target)
+        {
+            // Loaded as a whole map, so that the pooled one it replaces is let go and can be loaded again.
+            target.getSampleMap().loadValueTree (map);
+            target.requestPreloadRefresh();
+            target.refreshStreamingBuffers (false);
+        });
 }
 } // namespace vexa

@@ -100,6 +100,9 @@ public:
     /** Reads a note opcode: a note name anywhere in the text (C3 is 60), else a number. */
     static int parseNote (const juce::String& text);
 
+    /** Loads an imported map into the sampler under the id "CustomSFZ", on its loading thread. */
+    static void loadIntoSampler (ModulatorSampler& sampler, juce::ValueTree sampleMap);
+
 private:
     void parse (const juce::String& text);
     void parseLine (const juce::String& line, bool isLastLine);
