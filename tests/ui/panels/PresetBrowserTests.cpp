@@ -163,6 +163,33 @@ TEST_F (Presets, ThePanelsLayoutOptionsPlaceAndHideTheBarAndTheColumns)
     EXPECT_NEAR (browser.getColumn (1).getWidth(), browser.getColumn (2).getWidth(), 2);
 }
 
+TEST_F (Presets, TheBarsButtonsStandApartByTheGapBeforeTheSearchBar)
+{
+    const auto boundsOf = [] (PresetBrowser& browser, const juce::String& name) {
+        for (auto* c : browser.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (c); (button != nullptr && button->getButtonText() == name) || c->getName() == name)
+                return c->getBounds();
+
+        throw std::out_of_range (name.toStdString());
+    };
+
+    auto& browser = open();
+    savePicture (paintToImage (browser).getClippedImage ({ 0, 0, browser.getWidth(), 50 }), "preset-browser-bar");
+
+    const auto gap = boundsOf (browser, "Search").getX() - boundsOf (browser, "Folder").getRight();
+    EXPECT_GT (gap, 0);
+    const juce::StringArray order { "Search", "Favorites", "Save Preset", "More" };
+
+    for (int i = 1; i < order.size(); ++i)
+        EXPECT_EQ (boundsOf (browser, order[i]).getX() - boundsOf (browser, order[i - 1]).getRight(), gap) << order[i - 1] << " | " << order[i];
+
+    EXPECT_EQ (boundsOf (browser, "More").getRight(), browser.getWidth() - 10) << "the bar keeps its margin";
+
+    // A hidden button leaves no gap of its own.
+    auto& fewer = open (R"("ShowSaveButton": false)");
+    EXPECT_EQ (boundsOf (fewer, "More").getX() - boundsOf (fewer, "Favorites").getRight(), gap);
+}
+
 TEST_F (Presets, TheEditButtonOptionsChooseTheButtonsUnderEachColumnAndTheirGap)
 {
     root.setSize (810, 500);

@@ -758,15 +758,23 @@ void PresetBrowser::resized()
     auto area = getLocalBounds().reduced (10);
     auto top = area.removeFromTop (barHeight);
 
-    const auto barButton = [&] (juce::Component& button, const juce::Array<juce::var>& bounds, int width) {
-        button.setBounds (getBoundsOption (bounds, top.removeFromRight (width)));
+    // The buttons of the bar stand as far apart as the search bar stands from its neighbours.
+    constexpr int gap = 4;
+    bool placedOne = false;
+
+    const auto barButton = [&] (juce::Component& button, const juce::Array<juce::var>& bounds, int width, bool shown) {
+        if (shown && placedOne)
+            top.removeFromRight (gap);
+
+        button.setBounds (getBoundsOption (bounds, top.removeFromRight (shown ? width : 0)));
+        placedOne = placedOne || shown;
     };
 
-    barButton (moreButton, options.moreButtonBounds, 60);
-    barButton (saveButton, options.saveButtonBounds, options.showSaveButton ? 100 : 0);
-    barButton (favoriteButton, options.favoriteButtonBounds, options.showFavoriteIcons ? 80 : 0);
+    barButton (moreButton, options.moreButtonBounds, 60, true);
+    barButton (saveButton, options.saveButtonBounds, 100, options.showSaveButton);
+    barButton (favoriteButton, options.favoriteButtonBounds, 80, options.showFavoriteIcons);
     folderButton.setBounds (top.removeFromLeft (options.showFolderButton ? 60 : 0));
-    searchBar.setBounds (getBoundsOption (options.searchBarBounds, top.reduced (4, 0)));
+    searchBar.setBounds (getBoundsOption (options.searchBarBounds, top.reduced (gap, 0)));
 
     area.removeFromTop (6);
     tagList->setVisible (tagList->getTags().size() > 0);
