@@ -7,6 +7,7 @@
 #include "nodes/editor/DspNetworkGraphActions.h"
 #include "nodes/editor/EditorServices.h"
 #include "nodes/editor/MacroParameterSlider.h"
+#include "nodes/editor/ModulationCableRoute.h"
 #include "nodes/editor/ModulationSourceBaseComponent.h"
 #include "nodes/editor/MultiOutputDragSource.h"
 #include "nodes/editor/NodeComponentTable.h"
@@ -471,9 +472,14 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
             if (highlighted)
                 propagate (*targetKnob);
 
+            // A knob of a node below the source's is reached around what lies between rather than across it.
             const auto start = getCableDotArea (source, false).toFloat();
-            const auto mid = Laf::drawPlugCable (g, start, getCableDotArea (targetKnob, true).toFloat(), colour, alphaFor (highlighted),
-                                                 holeColourOf (*targetKnob), profiling);
+            const auto drawTo = [&] (ParameterSlider& knob, juce::Colour cableColour, float alpha, bool midPoint) {
+                return Laf::drawPlugCable (g, start, getCableDotArea (&knob, true).toFloat(), ModulationCableRoute::getCable (*this, *source, knob),
+                                           cableColour, alpha, holeColourOf (*targetKnob), midPoint);
+            };
+
+            const auto mid = drawTo (*targetKnob, colour, alphaFor (highlighted), profiling);
 
             if (! mid.isOrigin())
                 if (auto* a = findProducer (sourceNode), *b = findProducer (targetKnob->getNode()); a != nullptr && b != nullptr)
@@ -503,9 +509,7 @@ void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
                 for (auto* knob : knobs)
                     if (knob->getParameterTree() == twin)
                     {
-                        Laf::drawPlugCable (g, start, getCableDotArea (knob, true).toFloat(),
-                                            numActive > (double) index ? colour : juce::Colour (0xff808080), alphaFor (highlighted) * 0.1f,
-                                            holeColourOf (*targetKnob), false);
+                        drawTo (*knob, numActive > (double) index ? colour : juce::Colour (0xff808080), alphaFor (highlighted) * 0.1f, false);
                         ++index;
                     }
             }

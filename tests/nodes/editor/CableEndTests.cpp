@@ -1,4 +1,6 @@
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/DefaultParameterNodeComponent.h"
+#include "nodes/editor/ModulationCableRoute.h"
 #include "nodes/editor/NodeComponent.h"
 #include "nodes/editor/ParameterKnobLookAndFeel.h"
 #include "nodes/editor/ParameterSlider.h"
@@ -15,7 +17,9 @@ using namespace nodalis;
 
 namespace
 {
-/** A multiply-add node that drives a filter's Frequency, Q and Gain, in a node with two rows of knobs, and a crossfader. */
+/** A multiply-add node that drives a filter's Frequency, Q and Gain, in a node with two rows of knobs, and the gain of a
+    node below a crossfader.
+*/
 struct CableEnds : EditorFixture
 {
     CableEnds()
@@ -24,7 +28,8 @@ struct CableEnds : EditorFixture
         pma.addChild (juce::ValueTree ("ModulationTargets", {},
                                        { juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Frequency" } }),
                                          juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Q" } }),
-                                         juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Gain" } }) }),
+                                         juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", "Gain" } }),
+                                         juce::ValueTree ("Connection", { { "NodeId", "gain1" }, { "ParameterId", "Gain" } }) }),
                       -1, nullptr);
 
         auto fader = makeNode ("control.xfader", "fader");
@@ -114,9 +119,10 @@ TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
 }
 
 /** The ring's cables start on the drag icon in its middle, where the output is dragged from, and leave the node below its
-    knobs, towards targets on either side, without crossing a knob, a knob's name or a label of the ring.
+    knobs. On their way to the filter below they cross no knob, knob's name or label of the ring, and nothing of the
+    filter but the knob that each one ends on: not its title, its display, its other knobs or their names.
 */
-TEST_F (CableEnds, AMultiplyAddNodesCablesLeaveItsRingsIconAndMissItsOwnKnobsAndLabels)
+TEST_F (CableEnds, AMultiplyAddNodesCablesGoRoundWhatLiesBetweenItsRingAndTheKnobsTheyDrive)
 {
     showEditor();
     auto& graph = *getGraph();
@@ -130,42 +136,77 @@ TEST_F (CableEnds, AMultiplyAddNodesCablesLeaveItsRingsIconAndMissItsOwnKnobsAnd
     const auto output = graph.getLocalArea (&editor, editor.getOutputArea());
     EXPECT_TRUE (output.contains (start.getCentre())) << start.toString() << " on " << output.toString();
 
-    juce::Array<juce::Rectangle<float>> obstacles;
+    // Each obstacle with the knob it belongs to, if any.
+    std::vector<std::pair<juce::Rectangle<float>, ParameterSlider*>> obstacles;
+
+    const auto addKnob = [&] (ParameterSlider& k) {
+        obstacles.emplace_back (graph.getLocalArea (&k, ParameterKnobLookAndFeel::getKnobArea (k.getWidth(), k.getHeight()).toFloat()), &k);
+
+        for (auto* child : k.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible() && label->getText().isNotEmpty())
+            {
+                const auto font = label->getLookAndFeel().getLabelFont (*label);
+                const auto text = label->getLocalBounds().toFloat().withSizeKeepingCentre (font.getStringWidthFloat (label->getText()),
+                                                                                           font.getHeight());
+                obstacles.emplace_back (graph.getLocalArea (label, text), &k);
+            }
+    };
 
     for (const auto* parameter : { "Value", "Multiply", "Add" })
     {
         auto* k = knob ("pma", parameter);
         ASSERT_NE (k, nullptr) << parameter;
-        obstacles.add (graph.getLocalArea (k, ParameterKnobLookAndFeel::getKnobArea (k->getWidth(), k->getHeight()).toFloat()));
-
-        for (auto* child : k->getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
-            {
-                const auto font = label->getLookAndFeel().getLabelFont (*label);
-                const auto text = label->getLocalBounds().toFloat().withSizeKeepingCentre (font.getStringWidthFloat (label->getText()),
-                                                                                           font.getHeight());
-                obstacles.add (graph.getLocalArea (label, text));
-            }
+        addKnob (*k);
     }
 
-    ASSERT_EQ (obstacles.size(), 6) << "three knobs, each with its name";
+    ASSERT_EQ (obstacles.size(), 6u) << "three knobs, each with its name";
 
     for (int i = 0; i < 3; ++i)
-        obstacles.add (graph.getLocalArea (&editor, editor.getLabelArea (i)));
+        obstacles.emplace_back (graph.getLocalArea (&editor, editor.getLabelArea (i)), nullptr);
 
-    for (const auto* target : { "Frequency", "Q", "Gain" })
+    // The title, the display and the knobs of every node below.
+    for (const auto* id : { "svf", "fader", "gain1" })
     {
-        auto* k = knob ("svf", target);
-        ASSERT_NE (k, nullptr) << target;
-        const auto cable = GlobalVexaLookAndFeel::createPlugCablePath (start, DspNetworkGraph::getCableDotArea (k, true).toFloat());
+        auto* below = componentOf (id);
+        ASSERT_NE (below, nullptr) << id;
+        obstacles.emplace_back (areaOf (below->getHeader()).toFloat(), nullptr);
 
-        for (const auto& area : obstacles)
-            EXPECT_FALSE (crosses (cable, area)) << "to " << target << " across " << area.toString();
+        if (auto* withKnobs = dynamic_cast<DefaultParameterNodeComponent*> (below); withKnobs != nullptr && withKnobs->getExtraComponent() != nullptr)
+            obstacles.emplace_back (areaOf (*withKnobs->getExtraComponent()).toFloat(), nullptr);
+
+        juce::Array<ParameterSlider*> knobs;
+        collectShowingComponents (knobs, *below);
+
+        for (auto* k : knobs)
+            addKnob (*k);
     }
 
-    const auto node = areaOf (*componentOf ("pma"));
-    const auto svf = areaOf (*componentOf ("svf"));
-    savePicture (paintToImage (graph).getClippedImage (node.getUnion (svf).expanded (20).getIntersection (graph.getLocalBounds())),
-                 "MultiplyAddCables");
+    ASSERT_NE (dynamic_cast<DefaultParameterNodeComponent&> (*componentOf ("svf")).getExtraComponent(), nullptr) << "the filter's display";
+
+    for (const auto& [id, target] : { std::pair { "svf", "Frequency" }, { "svf", "Q" }, { "svf", "Gain" }, { "gain1", "Gain" } })
+    {
+        auto* k = knob (id, target);
+        ASSERT_NE (k, nullptr) << id << "." << target;
+        const auto cable = ModulationCableRoute::getCable (graph, editor, *k);
+        const auto end = DspNetworkGraph::getCableDotArea (k, true).toFloat().getCentre();
+        EXPECT_LT (cable.getCurrentPosition().getDistanceFrom (end), 0.5f) << "ends on the plug of " << target;
+
+        for (const auto& [area, owner] : obstacles)
+        {
+            if (owner == k)
+                continue;
+
+            EXPECT_FALSE (crosses (cable, area)) << "to " << target << " across " << area.toString();
+        }
+    }
+
+    // A knob of the source's own node has no route and takes the plain cable.
+    auto* own = knob ("pma", "Value");
+    EXPECT_FALSE (ModulationCableRoute::find (graph, editor, *own).has_value());
+    EXPECT_EQ (ModulationCableRoute::getCable (graph, editor, *own).toString(),
+               GlobalVexaLookAndFeel::createPlugCablePath (start, DspNetworkGraph::getCableDotArea (own, true).toFloat()).toString());
+
+    const auto shown = areaOf (*componentOf ("pma")).getUnion (areaOf (*componentOf ("svf"))).getUnion (areaOf (*componentOf ("gain1")));
+    savePicture (paintToImage (graph).getClippedImage (shown.expanded (20).getIntersection (graph.getLocalBounds())), "MultiplyAddCables");
 }
 } // namespace vexa::test

@@ -122,6 +122,13 @@ juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce
                                                          juce::Colour cableColour, float alpha, juce::Colour plugColour,
                                                          bool returnMidPoint)
 {
+    return drawPlugCable (g, start, end, createPlugCablePath (start, end), cableColour, alpha, plugColour, returnMidPoint);
+}
+
+juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce::Rectangle<float> start, juce::Rectangle<float> end,
+                                                         const juce::Path& cable, juce::Colour cableColour, float alpha,
+                                                         juce::Colour plugColour, bool returnMidPoint)
+{
     const auto plug = createIcon ("plug");
 
     for (const auto& socket : { start, end })
@@ -131,8 +138,6 @@ juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce
         g.setColour (alpha == 1.0f ? plugColour : cableColour);
         fillPathWithin (g, plug, socket.expanded (1.5f));
     }
-
-    const auto cable = createPlugCablePath (start, end);
 
     for (const auto& [colour, thickness] : { std::pair (juce::Colours::black, 3.0f), std::pair (cableColour, 2.0f) })
     {

@@ -29,6 +29,10 @@ public:
     static juce::Point<float> drawPlugCable (juce::Graphics&, juce::Rectangle<float> start, juce::Rectangle<float> end,
                                              juce::Colour cableColour, float alpha, juce::Colour plugColour, bool returnMidPoint);
 
+    /** The same plugs, with a cable that takes the given way between them. */
+    static juce::Point<float> drawPlugCable (juce::Graphics&, juce::Rectangle<float> start, juce::Rectangle<float> end, const juce::Path& cable,
+                                             juce::Colour cableColour, float alpha, juce::Colour plugColour, bool returnMidPoint);
+
     /** The standard look of a curve in a data display. */
     static void fillGlowingPath (juce::Graphics&, const juce::Path&);
 
