@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/content/ContentSeams.h"
 #include "scripting/language/objects/ScriptingObject.h"
 
 namespace vexa
@@ -15,7 +16,7 @@ namespace vexa::ScriptingObjects
     The methods are bound by subject: paths and the file system (ScriptFilePaths.cpp), contents (ScriptFileContent.cpp)
     and zip archives (ScriptFileZip.cpp).
 */
-class ScriptFile final : public ConstScriptingObject
+class ScriptFile final : public ConstScriptingObject, public ObjectWithFile
 {
 public:
     class PartUpdater;
@@ -48,7 +49,8 @@ public:
     /** A new object for another path, for the same script. */
     ScriptFile* makeFile (const juce::File&) const;
 
-    const juce::File& getFile() const noexcept { return location; }
+    /** What the interface's components read of a file object, such as a screenshot's folder or a web view's index. */
+    juce::File getFile() const override { return location; }
 
     /** What toString() gives: "" for a form that is not listed. */
     juce::String toString (int format) const;

@@ -670,6 +670,24 @@ TEST_F (ComponentTypeTest, AWaveformStoresItsFileAndRangeAndPlaysWithinTheRange)
     EXPECT_EQ (file.toBase64String(), "") << "the default is no file";
 }
 
+TEST_F (ComponentTypeTest, AWaveformsFilesAreBrowsedFromTheFolderItIsGiven)
+{
+    const TemporaryFolder folder;
+    addFileSystem();
+    compile ("var w = Content.addAudioWaveform('W', 0, 0); w.set('processorId', 'Interface');"
+             "w.setDefaultFolder(FileSystem.getFolder(FileSystem.Temp).getChildFile('"
+             + folder.get().getFileName() + "'));");
+
+    const auto provider = dynamic_cast<MultiChannelAudioBuffer&> (*get<ScriptAudioWaveform> ("W").getUsedDataObject()).getProvider();
+    ASSERT_NE (provider, nullptr);
+    EXPECT_TRUE (module->softErrors.isEmpty()) << module->softErrors.joinIntoString ("; ");
+    EXPECT_EQ (provider->getRootDirectory(), folder.get());
+
+    run ("w.setDefaultFolder(FileSystem.getFolder(FileSystem.Temp).toString(0));");
+    EXPECT_EQ (module->softErrors, juce::StringArray ("newDefaultFolder must be a File object"));
+    EXPECT_EQ (provider->getRootDirectory(), folder.get());
+}
+
 TEST_F (ComponentTypeTest, AWaveformWithoutDataLeavesItsFolderAlone)
 {
     compile ("var w = Content.addAudioWaveform('W', 0, 0); w.setDefaultFolder(5);");
@@ -925,17 +943,22 @@ TEST_F (ComponentTypeTest, APanelOffersFilesToOtherProgramsAndHearsTheDragEndWhi
     controller.getService<ContentFactories>().dragFilesOut = [&] (const juce::StringArray& paths, std::function<void()> finish)
     { drags.emplace_back (paths, std::move (finish)); };
 
+    addFileSystem();
     compile (R"(var panel = Content.addPanel('Panel', 0, 0);
-                var child = panel.addChildPanel();)");
+                var child = panel.addChildPanel();
+                const var temp = FileSystem.getFolder(FileSystem.Temp);)");
 
     EXPECT_FALSE (evaluate ("panel.startExternalFileDrag([], false, function() {})"));
     EXPECT_FALSE (evaluate ("panel.startExternalFileDrag(5, false, function() {})"));
     EXPECT_TRUE (evaluate ("panel.startExternalFileDrag('kick.wav', true, function() { calls.push('done ' + this.getId()); })"));
-    EXPECT_TRUE (evaluate ("child.startExternalFileDrag(['snare.wav', 3, 'hat.wav'], false, function() { calls.push('child'); })"));
-    EXPECT_TRUE (evaluate ("panel.startExternalFileDrag(['ride.wav'], false, 0)"));
+    EXPECT_TRUE (evaluate (
+        "child.startExternalFileDrag(['snare.wav', 3, temp.getChildFile('hat.wav')], false, function() { calls.push('child'); })"));
+    EXPECT_TRUE (evaluate ("panel.startExternalFileDrag(temp.getChildFile('ride.wav'), false, 0)"));
     ASSERT_TRUE (pumpUntil ([&] { return drags.size() == 3; }));
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
     EXPECT_EQ (drags[0].first, juce::StringArray ("kick.wav"));
-    EXPECT_EQ (drags[1].first, juce::StringArray ("snare.wav", "hat.wav"));
+    EXPECT_EQ (drags[1].first, juce::StringArray ("snare.wav", temp.getChildFile ("hat.wav").getFullPathName()));
+    EXPECT_EQ (drags[2].first, juce::StringArray (temp.getChildFile ("ride.wav").getFullPathName()));
     EXPECT_EQ (drags[2].second, nullptr);
 
     takeCalls();
@@ -1024,23 +1047,16 @@ TEST_F (ComponentTypeTest, AWebViewKeepsItsPageThroughARebuild)
 }
 TEST_F (ComponentTypeTest, AWebViewServesTheFolderOfItsIndexFileAndForgetsWhatItReadWhenTheCacheGoesOff)
 {
-    struct File final : ConstScriptingObject, ObjectWithFile
-    {
-        File (ScriptHost* host, juce::File where) : ConstScriptingObject (host), file (std::move (where)) {}
-        juce::Identifier getObjectName() const override { return "File"; }
-        juce::File getFile() const override { return file; }
-
-        const juce::File file;
-    };
-
     const TemporaryFolder folder;
     const auto index = folder / "site/index.html";
     ASSERT_TRUE (index.create().wasOk() && index.replaceWithText ("one"));
 
-    compile ("const var page = Content.addWebView('Page', 0, 0); page.set('enableCache', true);");
-    const juce::var file (new File (module, index));
+    addFileSystem();
+    compile ("const var page = Content.addWebView('Page', 0, 0); page.set('enableCache', true);"
+             "page.setIndexFile(FileSystem.getFolder(FileSystem.Temp).getChildFile('"
+             + folder.get().getFileName() + "/site/index.html'));");
     auto& data = get<ScriptWebView> ("Page").getData();
-    get<ScriptWebView> ("Page").setIndexFile (file);
+    EXPECT_TRUE (module->softErrors.isEmpty()) << module->softErrors.joinIntoString ("; ");
     EXPECT_EQ (data.getResourceMode(), WebViewData::ResourceMode::RootDirectory);
     EXPECT_EQ (data.getRootDirectory(), folder / "site");
 

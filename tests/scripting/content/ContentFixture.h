@@ -4,6 +4,7 @@
 #include "core/processors/data/ProcessorWithExternalData.h"
 #include "core/support/TestController.h"
 #include "core/support/TestModules.h"
+#include "scripting/api/FileSystem.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/language/VexaJavascriptEngine.h"
 #include "support/MessageLoop.h"
@@ -114,6 +115,13 @@ protected:
         const auto value = module->engine->evaluate (expression, &result);
         EXPECT_TRUE (result.wasOk()) << expression << ": " << result.getErrorMessage();
         return value;
+    }
+
+    /** Gives each later compilation the script processors' "FileSystem", whose file objects the components take. */
+    void addFileSystem()
+    {
+        module->addObjects = [this] (VexaJavascriptEngine& engine)
+        { engine.addApiClass (new ScriptingApi::FileSystem (module, controller)); };
     }
 
     double number (const juce::String& expression) { return evaluate (expression); }

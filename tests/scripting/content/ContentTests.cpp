@@ -771,15 +771,6 @@ TEST_F (ContentTest, TheScreenIsKnownToAnOnInitOffTheMessageThread)
 
 TEST_F (ContentTest, AScreenshotStaysInItsFolder)
 {
-    struct Folder final : ConstScriptingObject, ObjectWithFile
-    {
-        Folder (ScriptHost* host, juce::File where) : ConstScriptingObject (host), file (std::move (where)) {}
-        juce::Identifier getObjectName() const override { return "File"; }
-        juce::File getFile() const override { return file; }
-
-        const juce::File file;
-    };
-
     struct Camera final : ScreenshotListener
     {
         void makeScreenshot (const juce::File& target, juce::Rectangle<float>) override { targets.add (target.getFullPathName()); }
@@ -789,15 +780,19 @@ TEST_F (ContentTest, AScreenshotStaysInItsFolder)
     const TemporaryFolder folder;
     Camera camera;
     content().addScreenshotListener (&camera);
-    compile ("");
-    const juce::var directory (new Folder (module, folder / "shots"));
+    addFileSystem();
+    compile ("const var shots = FileSystem.getFolder(FileSystem.Temp).getChildFile('" + folder.get().getFileName() + "/shots');");
 
-    for (const auto* name : { "first", "sub/second", "../escaped", "sub/../../escaped", "/absolute" })
-        content().createScreenshot (juce::Array<juce::var> { 0, 0, 10, 10 }, directory, name);
+    for (const auto* name : { "first", "sub/second.jpg", "../escaped", "sub/../../escaped", "/absolute" })
+        run ("Content.createScreenshot([0, 0, 10, 10], shots, '" + juce::String (name) + "');");
+
+    // A path in place of the file object is no folder.
+    run ("Content.createScreenshot([0, 0, 10, 10], shots.toString(0), 'text');");
 
     pumpPending();
     EXPECT_EQ (camera.targets.joinIntoString ("\n"),
                (folder / "shots/first.png").getFullPathName() + "\n" + (folder / "shots/sub/second.png").getFullPathName());
+    EXPECT_TRUE ((folder / "shots/sub").isDirectory());
 }
 
 TEST_F (ContentTest, AComponentMayGoWhileAnotherThreadTellsItThatItsDataWasReplaced)

@@ -1114,17 +1114,11 @@ TEST_F (Interface, AMacroLetsGoOfAnIndexWhoseComponentIsAnotherNow)
 
 TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
 {
-    struct Folder final : ConstScriptingObject, ObjectWithFile
-    {
-        Folder (ScriptHost* host, juce::File where) : ConstScriptingObject (host), file (std::move (where)) {}
-        juce::Identifier getObjectName() const override { return "File"; }
-        juce::File getFile() const override { return file; }
-
-        const juce::File file;
-    };
-
+    const TemporaryFolder folder;
     open (R"(const var p = Content.addPanel ("p", 20, 20);
-             p.setPaintRoutine (function (g) { g.fillAll (0xff3070ff); });)");
+             p.setPaintRoutine (function (g) { g.fillAll (0xff3070ff); });
+             const var shots = FileSystem.getFolder (FileSystem.Temp).getChildFile (")"
+          + folder.get().getFileName() + "\");");
     ASSERT_TRUE (pumpUntil ([&] { return colourAt (30, 30) == juce::Colour (0xff3070ff); }, 10000));
 
     // What paints for the picture knows that it does, so that a shader can show its last frame.
@@ -1136,14 +1130,11 @@ TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
     witness.setBounds (10, 10, 3, 3);
     view().addAndMakeVisible (witness);
 
-    const TemporaryFolder folder;
-    const juce::var directory (new Folder (script, folder.get()));
-
     for (const auto scale : { 1, 2 })
     {
         window->setTransform (juce::AffineTransform::scale ((float) scale));
         const auto name = "shot" + juce::String (scale);
-        script->getScriptingContent()->createScreenshot (juce::Array<juce::var> { 10, 10, 50, 40 }, directory, name);
+        ASSERT_EQ (run ("Content.createScreenshot ([10, 10, 50, 40], shots, '" + name + "');"), "");
         ASSERT_TRUE (pumpUntil ([&] { return (folder / (name + ".png")).existsAsFile(); }, 10000));
 
         const auto picture = juce::ImageFileFormat::loadFrom (folder / (name + ".png"));
