@@ -3,6 +3,7 @@
 #if JUCE_WINDOWS
 #include <process.h>
 #else
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,34 @@ bool startProgram (const juce::StringArray& programAndArguments)
         continue;
 
     return child > 0 && status == 0;
+#endif
+}
+
+bool isProgram (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+#if JUCE_WINDOWS
+    return file.hasFileExtension ("exe;com");
+#else
+    return access (file.getFullPathName().toRawUTF8(), X_OK) == 0;
+#endif
+}
+
+bool setExecutable (const juce::File& file, bool shouldBeExecutable)
+{
+#if JUCE_WINDOWS
+    juce::ignoreUnused (file, shouldBeExecutable);
+    return false;
+#else
+    struct stat info;
+    const auto* path = file.getFullPathName().toRawUTF8();
+
+    if (file.getFullPathName().isEmpty() || stat (path, &info) != 0)
+        return false;
+
+    return chmod (path, (info.st_mode & 0666) | (shouldBeExecutable ? 0111 : 0)) == 0;
 #endif
 }
 

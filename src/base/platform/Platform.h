@@ -40,6 +40,14 @@ const char* getRevealText() noexcept;
 /** Starts a program, found on the search path, and does not wait for it. No shell sees the arguments. */
 bool startProgram (const juce::StringArray& programAndArguments);
 
+/** Whether the system runs the file as a program, rather than opening it in another: an executable file, or on Windows
+    an ".exe" or ".com". A batch file is not one, as the command interpreter would read its arguments. */
+bool isProgram (const juce::File&);
+
+/** Gives a file the right to be run, or takes it away, and tells whether it did. Windows keeps no such right: there nothing
+    changes and the answer is false. */
+bool setExecutable (const juce::File&, bool shouldBeExecutable);
+
 /** Opens a web or mail address. Anything else is refused. */
 bool openLink (const juce::String& address);
 

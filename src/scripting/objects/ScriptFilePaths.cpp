@@ -13,6 +13,44 @@ namespace
 {
 using File = ScriptFile;
 
+/** The words of a command line, as a program would be given them: white space parts them, and double quotes keep
+    what they enclose in one word and are dropped. Every other character, a single quote or a backslash among them,
+    is kept as it is. */
+juce::StringArray splitParameters (const juce::String& parameters)
+{
+    juce::StringArray words;
+    juce::String word;
+    bool inWord = false, quoted = false;
+
+    for (auto next = parameters.getCharPointer(); ! next.isEmpty();)
+    {
+        const auto c = next.getAndAdvance();
+
+        if (c == '"')
+        {
+            quoted = ! quoted;
+            inWord = true;
+        }
+        else if (! quoted && juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (inWord)
+                words.add (std::exchange (word, {}));
+
+            inWord = false;
+        }
+        else
+        {
+            word << c;
+            inWord = true;
+        }
+    }
+
+    if (inWord)
+        words.add (word);
+
+    return words;
+}
+
 /** Both through the script's value: a file object stays alive while a method of another one holds it. */
 std::optional<juce::File> otherFile (const juce::var& value)
 {
@@ -128,18 +166,7 @@ void ScriptFile::addFileSystemMethods()
     addMethod ("isDirectory", [] (File& f) { return f.location.isDirectory(); });
     addMethod ("getBytesFreeOnVolume", [] (File& f) { return f.location.getBytesFreeOnVolume(); });
 
-    addMethod ("setExecutePermission",
-               [] (File& f, bool executable)
-               {
-                   struct stat info;
-                   const auto* path = f.location.getFullPathName().toRawUTF8();
-
-                   if (stat (path, &info) != 0)
-                       return false;
-
-                   const auto mode = (info.st_mode & 0666) | (executable ? 0111 : 0);
-                   return chmod (path, mode) == 0;
-               });
+    addMethod ("setExecutePermission", [] (File& f, bool executable) { return platform::setExecutable (f.location, executable); });
 
     addMethod<&File::startAsProcess> ("startAsProcess");
 
@@ -189,18 +216,10 @@ bool ScriptFile::startAsProcess (const juce::String& parameters) const
 
     // A program is started with the parameters as its arguments; anything else opens in the program chosen for it.
     // Neither goes through a shell, so nothing in the name or the parameters is run as a command.
-    if (location.existsAsFile() && location.hasFileExtension ("") && access (location.getFullPathName().toRawUTF8(), X_OK) == 0)
+    if (platform::isProgram (location))
     {
-        // A parameter in double quotes is one argument, without its quotes.
-        juce::StringArray command { location.getFullPathName() };
-        juce::StringArray arguments;
-        arguments.addTokens (parameters, true);
-        arguments.trim();
-        arguments.removeEmptyStrings();
-
-        for (const auto& argument : arguments)
-            command.add (argument.unquoted());
-
+        auto command = splitParameters (parameters);
+        command.insert (0, location.getFullPathName());
         return platform::startProgram (command);
     }
 

@@ -136,6 +136,45 @@ TEST_F (ScriptFiles, StartAndShowWithoutAShell)
     EXPECT_FALSE ((folder / "hackme.ran").exists());
 }
 
+TEST_F (ScriptFiles, GiveTheirParametersToAnyProgramTheyStartAndNoneToADocument)
+{
+    const auto write = [] (const juce::File& file, const juce::String& text, bool executable)
+    {
+        ASSERT_TRUE (replaceFileWithText (file, text).wasOk());
+        ASSERT_TRUE (file.setExecutePermission (executable));
+    };
+
+    // Each program notes its words one to a line; "hackme" would leave a mark if a shell ran it.
+    const auto noteWords = "#!/bin/sh\nfor word in \"$@\"; do printf '%s\\n' \"$word\"; done > \"$0.log\"\n";
+    write (folder / "tool.sh", noteWords, true);
+    write (folder / "tool", noteWords, true);
+    write (folder / "xdg-open", noteWords, true);
+    write (folder / "hackme", "#!/bin/sh\n: > \"$0.ran\"\n", true);
+    write (folder / "notes.txt", noteWords, false);
+
+    const auto searchPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", folder.get().getFullPathName().toRawUTF8(), 1);
+
+    const juce::String parameters = R"(plain "it's a; b"  'single' a"b c"d x;hackme $(hackme) "")";
+    const juce::String words = "plain\nit's a; b\n'single'\nab cd\nx;hackme\n$(hackme)\n\n";
+
+    for (const auto* name : { "tool.sh", "tool", "notes.txt" })
+    {
+        SCOPED_TRACE (name);
+        const auto call = "dir.getChildFile('" + juce::String (name) + "').startAsProcess(" + juce::JSON::toString (parameters) + ")";
+        EXPECT_EQ (evaluate (call), "true");
+    }
+
+    const auto logOf = [&] (const char* name) { return (folder / (juce::String (name) + ".log")).loadFileAsString(); };
+    EXPECT_TRUE (pumpUntil ([&] { return logOf ("tool.sh") == words; })) << logOf ("tool.sh");
+    EXPECT_TRUE (pumpUntil ([&] { return logOf ("tool") == words; })) << logOf ("tool");
+    EXPECT_TRUE (pumpUntil ([&] { return logOf ("xdg-open") == (folder / "notes.txt").getFullPathName() + "\n"; })) << logOf ("xdg-open");
+    setenv ("PATH", searchPath.toRawUTF8(), 1);
+
+    EXPECT_FALSE ((folder / "hackme.ran").exists());
+    EXPECT_FALSE ((folder / "notes.txt.log").exists());
+}
+
 TEST_F (ScriptFiles, FollowARedirectOnlyFromAFolder)
 {
     const auto target = folder / "elsewhere";
