@@ -7,8 +7,13 @@
 #include "support/TemporaryFolder.h"
 #include "support/Threads.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -119,6 +124,89 @@ TEST (ReplaceFile, APrivateFileStaysPrivateAndALinkStaysALink)
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (file.loadFileAsString(), "new");
     EXPECT_EQ (fs::status (path).permissions(), ownerOnly);
+}
+
+TEST (ReplaceFile, AChainOfLinksIsFollowedToTheFileItNamesAndKept)
+{
+    namespace fs = std::filesystem;
+    const TemporaryFolder folder;
+    const auto path = [&] (const char* name) { return fs::path ((folder / name).getFullPathName().toStdString()); };
+
+    // Relative links, one to the next: outer -> inner -> file, and dangling -> further -> missing.
+    ASSERT_TRUE (replaceFileWithText (folder / "file", "old").wasOk());
+    fs::create_symlink ("file", path ("inner"));
+    fs::create_symlink ("inner", path ("outer"));
+    fs::create_symlink ("missing", path ("further"));
+    fs::create_symlink ("further", path ("dangling"));
+    fs::create_symlink ("round", path ("about"));
+    fs::create_symlink ("about", path ("round"));
+
+    EXPECT_TRUE (replaceFileWithText (folder / "outer", "new").wasOk());
+    EXPECT_TRUE (replaceFileWithText (folder / "dangling", "made").wasOk());
+    EXPECT_TRUE (replaceFileWithText (folder / "round", "lost").failed());
+
+    EXPECT_EQ ((folder / "file").loadFileAsString(), "new");
+    EXPECT_EQ ((folder / "missing").loadFileAsString(), "made");
+
+    for (const auto* link : { "inner", "outer", "further", "dangling", "about", "round" })
+        EXPECT_TRUE (fs::is_symlink (fs::symlink_status (path (link)))) << link;
+
+    // The two files and the six links, and nothing left beside them.
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 8);
+}
+
+TEST (ReplaceFile, APipeIsWrittenInPlaceOnlyWithWhatIsComplete)
+{
+    namespace fs = std::filesystem;
+    const TemporaryFolder folder;
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // A reader that is already there, so that opening the pipe to write does not wait.
+    const auto reader = open (pipe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE (reader, 0);
+
+    const auto readAll = [&]
+    {
+        std::string text;
+        char buffer[256];
+
+        for (ssize_t numRead = 0; (numRead = read (reader, buffer, sizeof (buffer))) > 0;)
+            text.append (buffer, (size_t) numRead);
+
+        return text;
+    };
+
+    EXPECT_TRUE (replaceFile (pipe, [] (juce::OutputStream& out) { return out << "half", false; }).failed());
+    EXPECT_EQ (readAll(), "");
+
+    // The writer may go back over what it wrote, as a WAV writer does to its header.
+    EXPECT_TRUE (
+        replaceFile (pipe, [] (juce::OutputStream& out) { return out << "xx whole", out.setPosition (0) && out.write ("a ", 2); }).wasOk());
+    EXPECT_EQ (readAll(), "a  whole");
+    close (reader);
+
+    EXPECT_TRUE (fs::is_fifo (fs::symlink_status (pipe.getFullPathName().toStdString())));
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST (ReplaceFile, ASocketIsRefused)
+{
+    const TemporaryFolder folder;
+    const auto file = folder / "socket";
+    const auto handle = socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const auto path = file.getFullPathName().toStdString();
+    ASSERT_LT (path.size(), sizeof (address.sun_path));
+    std::memcpy (address.sun_path, path.data(), path.size());
+    ASSERT_EQ (bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+
+    const auto result = replaceFileWithText (file, "new");
+    close (handle);
+
+    EXPECT_TRUE (result.getErrorMessage().contains ("neither a file")) << result.getErrorMessage();
+    EXPECT_TRUE (std::filesystem::is_socket (std::filesystem::symlink_status (path)));
 }
 
 TEST (PathBelow, RefusesWhatLeavesTheRoot)
