@@ -15,6 +15,8 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
   halvane-host info            Prints the plug-in's identity, its parameters, and the impulse response it is set to.
 
+OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, which gets the file once it is whole.
+
   --set NAME=VALUE     Sets the parameter that is shown as NAME to a value from 0 to 1. May be repeated.
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
   --impulse-at SECONDS=NAME

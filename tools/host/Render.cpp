@@ -1,5 +1,6 @@
 #include "host/Render.h"
 
+#include "base/files/SafeFiles.h"
 #include "host/Failure.h"
 #include "host/StopRequests.h"
 
@@ -36,6 +37,28 @@ private:
 };
 
 Failure cannotWrite (const juce::File& file) { return Failure ("can't write " + file.getFullPathName()); }
+
+/** The one line of a failure to write that names the file. */
+Failure cannotWrite (const juce::Result& result)
+{
+    const auto text = result.getErrorMessage();
+    return Failure (text.substring (0, 1).toLowerCase() + text.substring (1));
+}
+
+/** Lends a stream to a writer, which deletes the stream that it is given. */
+class LentStream final : public juce::OutputStream
+{
+public:
+    explicit LentStream (juce::OutputStream& owned) : stream (owned) {}
+
+    void flush() override { stream.flush(); }
+    bool setPosition (juce::int64 position) override { return stream.setPosition (position); }
+    juce::int64 getPosition() override { return stream.getPosition(); }
+    bool write (const void* data, size_t numBytes) override { return stream.write (data, numBytes); }
+
+private:
+    juce::OutputStream& stream;
+};
 
 /** What a WAV file's own header says about its samples, read without believing it. */
 struct WavHeader
@@ -301,17 +324,19 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
         if (const auto last = options.impulseChanges.back().seconds; std::llround (last * rate) >= length)
             throw Failure ("--impulse-at " + juce::String (last) + " comes after the render ends, at " + describeLength (length, rate));
 
-    const juce::TemporaryFile temporary (output);
-    auto stream = temporary.getFile().createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    // A link is followed to its file, and a device or a pipe gets the file once it is whole.
+    vexa::FileReplacement replacement (output);
 
-    if (stream != nullptr)
-        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 32, {}, 0));
+    if (replacement.getStream() == nullptr)
+        throw cannotWrite (replacement.commit());
+
+    auto stream = std::make_unique<LentStream> (*replacement.getStream());
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 32, {}, 0));
 
     if (writer == nullptr)
         throw cannotWrite (output);
 
-    auto& file = *stream.release(); // now the writer's
+    stream.release(); // now the writer's
 
     // Calls selectImpulse as the order has it, and renders every block on the thread that it is called on.
     const auto renderBlocks = [&] (const std::function<void (int impulseIndex)>& selectImpulse)
@@ -394,16 +419,11 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
         renderBlocks ([&] (int index) { Options::selectImpulse (plugin, index); });
     }
 
-    file.flush();
-
-    if (file.getStatus().failed())
-        throw cannotWrite (output);
-
     writer.reset();
     saveState (plugin, options);
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw cannotWrite (output);
+    if (const auto result = replacement.commit(); result.failed())
+        throw cannotWrite (result);
 }
 
 void saveState (HostedPlugin& plugin, const Options& options)
@@ -411,11 +431,13 @@ void saveState (HostedPlugin& plugin, const Options& options)
     if (! options.stateToSave)
         return;
 
-    const auto state = plugin.getState();
-    const juce::TemporaryFile temporary (*options.stateToSave);
+    const auto& file = *options.stateToSave;
 
-    if (options.stateToSave->isDirectory() || ! temporary.getFile().appendData (state.getData(), state.getSize())
-        || ! temporary.getFile().existsAsFile() || ! temporary.overwriteTargetFileWithTemporary())
-        throw cannotWrite (*options.stateToSave);
+    // The folder is not made for the user, as it would be for a mistyped name.
+    if (file.isDirectory() || ! file.getParentDirectory().isDirectory())
+        throw cannotWrite (file);
+
+    if (const auto result = vexa::replaceFile (file, plugin.getState()); result.failed())
+        throw cannotWrite (result);
 }
 } // namespace host

@@ -25,7 +25,8 @@ struct Clip
 void prepareSettled (HostedPlugin&, double sampleRate, int blockSize, bool offline = true);
 
 /** Gives the plug-in what the options ask for, in their order, and renders the clip and the tail, with each change of
-    impulse at its sample. The output file is replaced only once all else has succeeded. Message thread. Throws Failure. */
+    impulse at its sample. The output file is replaced only once all else has succeeded; a link is followed to the file
+    it names, and a device or a pipe is written in place. Message thread. Throws Failure. */
 void render (HostedPlugin&, const Clip& input, const juce::File& output, const Options&);
 
 /** Does what --save-state asks, if it was given. Throws Failure. */

@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -519,6 +522,86 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ (outcome.exitCode, 1);
     EXPECT_EQ (outcome.output,
                "halvane-host: there is no display to open the window on, as DISPLAY is not set; render, demo and info need none\n");
+}
+
+TEST_F (CommandLine, ALinkIsWrittenThroughAndADeviceOrAPipeInPlace)
+{
+    namespace fs = std::filesystem;
+    const auto isLink = [] (const juce::File& file) { return fs::is_symlink (fs::symlink_status (file.getFullPathName().toStdString())); };
+    const juce::String options = " --tail 0.5 --impulse \"Stadium Vox\"";
+
+    ASSERT_EQ (run ("demo @plain.wav" + options).exitCode, 0);
+    juce::MemoryBlock plain;
+    ASSERT_TRUE ((folder / "plain.wav").loadFileAsData (plain));
+    ASSERT_GT (plain.getSize(), 100000u);
+
+    // Through relative links, one to the next, to a file that is there.
+    ASSERT_TRUE ((folder / "out.wav").replaceWithText ("old"));
+    fs::create_symlink ("out.wav", (folder / "inner.wav").getFullPathName().toStdString());
+    fs::create_symlink ("inner.wav", (folder / "link.wav").getFullPathName().toStdString());
+
+    EXPECT_EQ (run ("demo @link.wav" + options).exitCode, 0);
+    EXPECT_TRUE (isLink (folder / "link.wav") && isLink (folder / "inner.wav"));
+    EXPECT_TRUE ((folder / "out.wav").hasIdenticalContentTo (folder / "plain.wav"));
+
+    // Standard output as a pipe, and as a file that the shell opened: first through a link of the test's own to it, as
+    // /dev/stdout is one, so that a host that renamed over the link would take nothing from the system.
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("halvane-host");
+    const auto ownLink = folder / "stdout";
+    fs::create_symlink ("/proc/self/fd/1", ownLink.getFullPathName().toStdString());
+
+    for (const auto& standardOutput : { ownLink, juce::File ("/dev/stdout") })
+    {
+        SCOPED_TRACE (standardOutput.getFullPathName());
+        const auto demoInto = [&] (const juce::String& redirection)
+        {
+            return juce::StringArray { "sh", "-c", "exec \"$0\" demo \"$1\"" + options + redirection, program.getFullPathName(),
+                                       standardOutput.getFullPathName() };
+        };
+
+        {
+            juce::ChildProcess host;
+            ASSERT_TRUE (host.start (demoInto (""), juce::ChildProcess::wantStdOut));
+
+            juce::MemoryOutputStream piped;
+            char buffer[65536];
+
+            for (int numRead = 0; (numRead = host.readProcessOutput (buffer, (int) sizeof (buffer))) > 0;)
+                piped.write (buffer, (size_t) numRead);
+
+            host.waitForProcessToFinish (-1);
+            EXPECT_EQ (host.getExitCode(), 0u);
+            ASSERT_TRUE (piped.getMemoryBlock() == plain) << piped.getDataSize() << " bytes for " << plain.getSize();
+            ASSERT_TRUE (isLink (standardOutput));
+        }
+
+        {
+            juce::ChildProcess host;
+            const auto redirected = folder / "redirected.wav";
+            ASSERT_TRUE (host.start (demoInto (" > " + redirected.getFullPathName().quoted())));
+            EXPECT_EQ (host.readAllProcessOutput(), "");
+            host.waitForProcessToFinish (-1);
+            EXPECT_EQ (host.getExitCode(), 0u);
+            ASSERT_TRUE (redirected.hasIdenticalContentTo (folder / "plain.wav"));
+            ASSERT_TRUE (isLink (standardOutput));
+        }
+    }
+
+    // A null device: one of the test's own where it can make one, so that a fault would take nothing from the system;
+    // otherwise the system's, where the test may not write in its folder.
+    const auto ownDevice = folder / "null";
+    const auto canMakeDevice = mknod (ownDevice.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0
+                               && juce::FileOutputStream (ownDevice).openedOk();
+
+    if (canMakeDevice || geteuid() != 0)
+    {
+        const auto device = canMakeDevice ? ownDevice : juce::File ("/dev/null");
+        EXPECT_EQ (run ("demo " + device.getFullPathName() + options).exitCode, 0);
+        EXPECT_TRUE (fs::is_character_file (fs::symlink_status (device.getFullPathName().toStdString())));
+    }
+
+    // Nothing is left beside any of them.
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), canMakeDevice ? 7 : 6);
 }
 
 TEST_F (CommandLine, InfoTellsWhichImpulseResponseTheStateSelects)
