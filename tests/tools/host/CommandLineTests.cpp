@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -587,21 +588,45 @@ TEST_F (CommandLine, ALinkIsWrittenThroughAndADeviceOrAPipeInPlace)
         }
     }
 
-    // A null device: one of the test's own where it can make one, so that a fault would take nothing from the system;
-    // otherwise the system's, where the test may not write in its folder.
-    const auto ownDevice = folder / "null";
-    const auto canMakeDevice = mknod (ownDevice.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0
-                               && juce::FileOutputStream (ownDevice).openedOk();
+    // A pipe that a reader drains as the host writes, as the file is larger than the pipe holds. The test holds a writer
+    // of its own until the host is done, so that the reader ends however the host went.
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto readEnd = open (pipe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    const auto heldEnd = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY);
+    ASSERT_TRUE (readEnd >= 0 && heldEnd >= 0 && fcntl (readEnd, F_SETFL, 0) == 0);
+    juce::MemoryOutputStream drained;
 
-    if (canMakeDevice || geteuid() != 0)
+    std::thread reader (
+        [&]
+        {
+            char buffer[65536];
+
+            for (ssize_t numRead = 0; (numRead = read (readEnd, buffer, sizeof (buffer))) > 0;)
+                drained.write (buffer, (size_t) numRead);
+        });
+
+    EXPECT_EQ (run ("demo @pipe" + options).exitCode, 0);
+    close (heldEnd);
+    reader.join();
+    close (readEnd);
+
+    EXPECT_TRUE (drained.getMemoryBlock() == plain) << drained.getDataSize() << " bytes for " << plain.getSize();
+    EXPECT_TRUE (fs::is_fifo (fs::symlink_status (pipe.getFullPathName().toStdString())));
+
+    // A null device of the test's own, where it may make one, so that a fault takes nothing from the system.
+    const auto device = folder / "null";
+    const auto canMakeDevice = mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0
+                               && juce::FileOutputStream (device).openedOk();
+
+    if (canMakeDevice)
     {
-        const auto device = canMakeDevice ? ownDevice : juce::File ("/dev/null");
-        EXPECT_EQ (run ("demo " + device.getFullPathName() + options).exitCode, 0);
+        EXPECT_EQ (run ("demo @null" + options).exitCode, 0);
         EXPECT_TRUE (fs::is_character_file (fs::symlink_status (device.getFullPathName().toStdString())));
     }
 
     // Nothing is left beside any of them.
-    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), canMakeDevice ? 7 : 6);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), canMakeDevice ? 8 : 7);
 }
 
 TEST_F (CommandLine, InfoTellsWhichImpulseResponseTheStateSelects)
