@@ -29,6 +29,17 @@ void printInfo (HostedPlugin& plugin)
 void run (const Options& options)
 {
     const auto& files = options.files;
+    const auto& command = options.command;
+
+    // What was asked for is checked before anything is looked for.
+    if (! ((command == "render" && files.size() == 2) || (command == "demo" && files.size() == 1)
+           || (command == "open" && files.size() <= 1) || (command == "info" && files.empty())))
+        throw Failure ("expected render IN OUT, demo OUT, open [IN] or info; see --help");
+
+    // Taken as it stands, an empty name would be the current folder.
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] == juce::File())
+            throw Failure (command == "demo" || i == 1 ? "the output's name is empty" : "the input's name is empty");
 
     // Only the window needs a display. JUCE would take an unset one for ":0", which may be someone else's.
     if (options.command == "open")
@@ -62,16 +73,16 @@ void run (const Options& options)
     };
 
     // A render gives the plug-in the options itself, in the order asked for.
-    if (options.command == "render" && files.size() == 2)
+    if (command == "render")
     {
         const auto input = readInput();
         render (*HostedPlugin::load (options.format), input, files[1], options);
     }
-    else if (options.command == "demo" && files.size() == 1)
+    else if (command == "demo")
     {
         render (*HostedPlugin::load (options.format), Clip::makeDemo(), files[0], options);
     }
-    else if (options.command == "open" && files.size() <= 1)
+    else if (command == "open")
     {
         const auto clip = files.empty() ? std::nullopt : std::optional (readInput());
         const auto plugin = loadPlugin();
@@ -82,13 +93,9 @@ void run (const Options& options)
         setLastCallOnLostDisplay (nullptr);
         saveState (*plugin, options);
     }
-    else if (options.command == "info" && files.empty())
-    {
-        printInfo (*loadPlugin());
-    }
     else
     {
-        throw Failure ("expected render IN OUT, demo OUT, open [IN] or info; see --help");
+        printInfo (*loadPlugin());
     }
 }
 } // namespace
@@ -101,9 +108,15 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    if (arguments.contains ("--help") || arguments.contains ("-h"))
+    if (arguments.contains ("--help") || arguments.contains ("-h") || arguments[0] == "help")
     {
         std::cout << host::Options::help;
+        return 0;
+    }
+
+    if (arguments.contains ("--version"))
+    {
+        std::cout << "halvane-host " HALVANE_VERSION "\n";
         return 0;
     }
 

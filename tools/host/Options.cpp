@@ -14,6 +14,7 @@ const char* const Options::help = R"(Stands in for a workstation, and loads the 
   halvane-host demo OUT        Renders a generated dry clip in the same way.
   halvane-host open [IN]       Shows the window, and loops IN through the plug-in if there is an audio device.
   halvane-host info            Prints the plug-in's identity, its parameters, and the impulse response it is set to.
+  halvane-host help            Prints this.
 
 OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, which gets the file once it is whole.
 
@@ -35,6 +36,7 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
                          audio-thread as restore-late, but renders on a thread of its own, while the message thread
                                       restores the state and makes each change of impulse
   --realtime           Renders as a workstation plays, rather than as it exports.
+  --version            Prints the version.
 
 An option that a command makes no use of is refused. Only open needs a display. Ctrl-C stops a render, which then
 leaves no file behind, and closes the window as a close does.
@@ -113,10 +115,14 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
         auto& changes = options.impulseChanges;
         changes.insert (std::ranges::upper_bound (changes, seconds, {}, &Options::ImpulseChange::seconds), change);
     }
-    else if (option == "--load-state")
-        options.stateToLoad = toFile (value);
-    else if (option == "--save-state")
-        options.stateToSave = toFile (value);
+    else if (option == "--load-state" || option == "--save-state")
+    {
+        // Taken as it stands, an empty name would be the current folder.
+        if (value.isEmpty())
+            throw Failure (option + " takes the name of a file, and was given an empty one");
+
+        (option == "--load-state" ? options.stateToLoad : options.stateToSave) = toFile (value);
+    }
     else if (option == "--block")
         options.blockSize = parseNumber (value, 1, 65536, option);
     else if (option == "--tail")
@@ -124,6 +130,12 @@ void parseOption (Options& options, const juce::String& option, const juce::Stri
     else
         throw Failure ("unknown option " + option + "; see --help");
 }
+
+/** Every option, and whether it takes a value. */
+const std::pair<const char*, bool> knownOptions[] { { "--set", true },        { "--impulse", true },    { "--impulse-at", true },
+                                                    { "--load-state", true }, { "--save-state", true }, { "--block", true },
+                                                    { "--tail", true },       { "--format", true },     { "--order", true },
+                                                    { "--realtime", false } };
 
 /** Whether the command does anything with the option. An option that would be passed over is refused instead. */
 bool takesOption (const juce::String& command, const juce::String& option)
@@ -148,10 +160,28 @@ Options Options::parse (const juce::StringArray& arguments)
         const auto& argument = arguments[i];
 
         if (! argument.startsWith ("--"))
-            options.files.push_back (toFile (argument));
-        else if (! takesOption (options.command, argument))
+        {
+            // Kept as no file, for the command to name what is missing.
+            options.files.push_back (argument.isEmpty() ? juce::File() : toFile (argument));
+            continue;
+        }
+
+        const auto name = argument.upToFirstOccurrenceOf ("=", false, false);
+        const auto known = std::ranges::find_if (knownOptions, [&] (const auto& option) { return name == option.first; });
+
+        if (known == std::end (knownOptions))
+            throw Failure ("unknown option " + argument + "; see --help");
+
+        const auto takesValue = known->second;
+
+        if (name != argument)
+            throw Failure (takesValue ? name + " takes its value as the next argument, not after \"=\"; see --help"
+                                      : name + " takes no value; see --help");
+
+        if (! takesOption (options.command, argument))
             throw Failure (options.command + " does not take " + argument + "; see --help");
-        else if (argument == "--realtime")
+
+        if (! takesValue)
             options.realtime = true;
         else if (++i < arguments.size())
             parseOption (options, argument, arguments[i]);

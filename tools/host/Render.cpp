@@ -322,7 +322,10 @@ void render (HostedPlugin& plugin, const Clip& input, const juce::File& output, 
     // A change that would come after the last sample could not be heard.
     if (! options.impulseChanges.empty())
         if (const auto last = options.impulseChanges.back().seconds; std::llround (last * rate) >= length)
-            throw Failure ("--impulse-at " + juce::String (last) + " comes after the render ends, at " + describeLength (length, rate));
+            throw Failure (
+                "--impulse-at " + juce::String (last)
+                + (std::llround (last * rate) == length ? " comes at the end of the render, " : " comes after the render ends, at ")
+                + describeLength (length, rate) + ", with no sample left to change");
 
     // A link is followed to its file, and a device or a pipe gets the file once it is whole.
     vexa::FileReplacement replacement (output);

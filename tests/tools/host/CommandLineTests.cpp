@@ -46,6 +46,24 @@ protected:
         for (const auto& word : juce::StringArray::fromTokens (line, true))
             command.add (word.startsWith ("@") ? (folder / word.substring (1)).getFullPathName() : word.unquoted());
 
+        // JUCE passes no empty argument on, and a shell does.
+        if (command.contains (""))
+        {
+            juce::String script = "exec";
+            juce::StringArray shell { "sh", "-c", {}, "sh" };
+
+            for (const auto& word : command)
+            {
+                script << (word.isEmpty() ? " ''" : " \"$" + juce::String (shell.size() - 3) + "\"");
+
+                if (word.isNotEmpty())
+                    shell.add (word);
+            }
+
+            shell.set (2, script);
+            command = shell;
+        }
+
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (command));
         const auto output = process.readAllProcessOutput();
@@ -500,6 +518,12 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
         { "demo @out.wav --order sideways", "--order takes settled, rate-late, restore-late or audio-thread" },
         { "info --order rate-late", "info does not take --order" },
         { "open --realtime", "open does not take --realtime" },
+        { "demo @out.wav --realtime=1", "--realtime takes no value" },
+        { "demo @out.wav --tail=1", "--tail takes its value as the next argument" },
+        { "demo @out.wav --tail 0 --loudly", "unknown option --loudly" },
+        { "render @out.wav \"\"", "the output's name is empty" },
+        { "demo @out.wav --tail 0 --save-state \"\"", "--save-state takes the name of a file" },
+        { "demo @out.wav --tail 1 --impulse-at 9=Angelic", "--impulse-at 9 comes at the end of the render, 9.000 s" },
     };
 
     ASSERT_TRUE ((folder / "out.wav").replaceWithText ("precious"));
@@ -523,6 +547,24 @@ TEST_F (CommandLine, AMistakeGivesOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ (outcome.exitCode, 1);
     EXPECT_EQ (outcome.output,
                "halvane-host: there is no display to open the window on, as DISPLAY is not set; render, demo and info need none\n");
+
+    // What was asked for is told of first.
+    EXPECT_EQ (run ("open @a @b", "").output, "halvane-host: expected render IN OUT, demo OUT, open [IN] or info; see --help\n");
+}
+
+TEST_F (CommandLine, HelpAndTheVersionAreAnswered)
+{
+    const auto help = run ("--help");
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.startsWith ("Stands in for a workstation")) << help.output;
+
+    const auto command = run ("help");
+    EXPECT_EQ (command.exitCode, 0);
+    EXPECT_EQ (command.output, help.output);
+
+    const auto version = run ("--version");
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output, "halvane-host 1.0.0\n");
 }
 
 TEST_F (CommandLine, ALinkIsWrittenThroughAndADeviceOrAPipeInPlace)
