@@ -18,12 +18,20 @@ MarkdownLayout::MarkdownLayout (const MarkdownText& text, float width, StringWid
         return;
 
     auto x = 0.0f, y = 0.0f;
-    auto afterSpace = false;
+    auto afterSpace = false, afterBox = true;
     auto runStart = 0;
 
+    // A run of code or a link leaves a gap of 2 on each side for its box. Bold and italic runs have no box, and a gap
+    // there would read as a space too many around the word and before the punctuation after it.
     for (const auto& run : text.runs)
     {
-        x += 2.0f;
+        const auto hasBox = (run.flags & (MarkdownText::code | MarkdownText::link)) != 0;
+
+        // The first run starts at 2, where every wrapped line starts.
+        if (hasBox || afterBox)
+            x += 2.0f;
+
+        afterBox = hasBox;
 
         const auto characters = run.text.length();
         const auto range = juce::Range<int> (runStart, runStart + characters);

@@ -30,25 +30,39 @@ TEST (MarkdownLayout, IsEmptyWithoutAWidth)
     EXPECT_EQ (layout.getHeight(), 0.0f);
 }
 
-TEST (MarkdownLayout, PlacesRunsWithAGapOnTheBaseline)
+/** Bold and italic words sit in the text as it is spaced; only a run with a box of its own, code or a link, keeps a gap
+    of 2 on each side, which its box fills. */
+TEST (MarkdownLayout, PlacesRunsOnTheBaselineWithAGapOnlyBesideABox)
 {
     const auto font = getFont();
     MarkdownText text;
     text.append ("ab", font, juce::Colours::white, MarkdownText::plain);
     text.append ("cd", fonts::bold (18.0f), juce::Colours::white, MarkdownText::bold);
+    text.append ("e", font.italicised(), juce::Colours::white, MarkdownText::italic);
+    text.append (".", font, juce::Colours::white, MarkdownText::plain);
 
     const MarkdownLayout layout (text, 1000.0f);
     const auto glyphs = glyphsOf (layout.getNormalText());
-    ASSERT_EQ (glyphs.size(), 4u);
-
+    ASSERT_EQ (glyphs.size(), 6u);
     EXPECT_FLOAT_EQ (glyphs[0].getLeft(), 2.0f);
-    EXPECT_FLOAT_EQ (glyphs[1].getLeft(), glyphs[0].getRight());
-    EXPECT_FLOAT_EQ (glyphs[2].getLeft(), glyphs[1].getRight() + 2.0f);
+
+    for (size_t i = 1; i < glyphs.size(); ++i)
+        EXPECT_FLOAT_EQ (glyphs[i].getLeft(), glyphs[i - 1].getRight()) << i;
 
     for (const auto& glyph : glyphs)
         EXPECT_EQ (glyph.getBaselineY(), 0.0f);
 
     EXPECT_NEAR (layout.getHeight(), font.getHeight(), 0.01f);
+
+    text.append ("f", fonts::monospace (18.0f), juce::Colours::white, MarkdownText::code);
+    text.append ("g", font, juce::Colours::white, MarkdownText::plain);
+
+    const MarkdownLayout withCode (text, 1000.0f);
+    const auto around = glyphsOf (withCode.getNormalText());
+    const auto codeBox = withCode.getCodeBoxes().getBounds();
+    ASSERT_EQ (around.size(), 7u);
+    EXPECT_FLOAT_EQ (codeBox.getX(), around[5].getRight());
+    EXPECT_FLOAT_EQ (around[6].getLeft(), codeBox.getRight());
 }
 
 TEST (MarkdownLayout, WrapsBeforeAWordThatDoesNotFit)
