@@ -43,6 +43,8 @@ PolyFilterEffect::PolyFilterEffect (MainController* controller, const juce::Stri
         bank->setQ (q);
         bank->setGain (1.0);
     }
+
+    monoBank.displayFrequency = frequency.load();
 }
 
 PolyFilterEffect::~PolyFilterEffect()
@@ -102,6 +104,12 @@ void PolyFilterEffect::setInternalAttribute (int index, float value)
         case Frequency:
             frequency = value;
             forBanks ([=] (FilterBank& bank) { bank.setFrequency (value); });
+
+            // The block pass shows the frequency while the summed voices' filter is idle, but only once audio runs; until
+            // then, and whenever the host stops calling, the display would go on showing what it showed before.
+            if (polyphonic || ! monoActive)
+                monoBank.displayFrequency = value;
+
             break;
         case Q:
             q = value;

@@ -134,5 +134,41 @@ TEST_F (PolyFilterEffectTests, FiltersTheSummedVoicesFor32BlocksAfterTheLastVoic
     reference.displayFrequency = 200.0f;
     EXPECT_NEAR (filter->getCurrentCoefficients().coefficients[0], reference.getDisplayCoefficients().coefficients[0], 1.0e-6f);
 }
+
+TEST_F (PolyFilterEffectTests, TheDisplayShowsTheAttributesBeforeAnyAudio)
+{
+    const auto expectDisplayAt = [this] (float frequency, FilterBank::Mode mode)
+    {
+        FilterBank reference (1);
+        reference.setSampleRate (sampleRate);
+        reference.setMode ((int) mode);
+        reference.displayFrequency = frequency;
+        const auto drawn = filter->getCurrentCoefficients(), expected = reference.getDisplayCoefficients();
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR (drawn.coefficients[i], expected.coefficients[i], 1.0e-6f) << frequency << " Hz, coefficient " << i;
+    };
+
+    // As made, and then set; no block has run, so only the attributes can tell the display where the filter is.
+    expectDisplayAt (20000.0f, FilterBank::Mode::StateVariableLP);
+
+    for (const auto mode : { FilterBank::Mode::LowPass, FilterBank::Mode::HighPass })
+    {
+        filter->setAttribute (PolyFilterEffect::Mode, (float) mode, juce::dontSendNotification);
+        filter->setAttribute (PolyFilterEffect::Frequency, 1000.0f, juce::dontSendNotification);
+        expectDisplayAt (1000.0f, mode);
+    }
+
+    // A restored state is such a setting too, and so is one made while an envelope makes the filter polyphonic.
+    auto state = filter->exportAsValueTree();
+    state.setProperty ("Frequency", 300.0f, nullptr);
+    filter->restoreFromValueTree (state);
+    expectDisplayAt (300.0f, FilterBank::Mode::HighPass);
+
+    addModule<GateEnvelope> (chainOf (PolyFilterEffect::FrequencyChain), "SimpleEnvelope", "Envelope");
+    ASSERT_TRUE (filter->isPolyphonic());
+    filter->setAttribute (PolyFilterEffect::Frequency, 2000.0f, juce::dontSendNotification);
+    expectDisplayAt (2000.0f, FilterBank::Mode::HighPass);
+}
 } // namespace
 } // namespace vexa::test
