@@ -1,5 +1,6 @@
 #include "scripting/broadcaster/ScriptBroadcaster.h"
 
+#include "base/values/Json.h"
 #include "core/controller/MainController.h"
 #include "core/processors/Processor.h"
 #include "scripting/broadcaster/BroadcasterItems.h"
@@ -242,6 +243,27 @@ ScriptBroadcaster::Values ScriptBroadcaster::getCurrentValues() const
 {
     const SpinReadWriteLock::ScopedReadLock guard (currentValuesLock);
     return currentValues;
+}
+
+juce::String ScriptBroadcaster::describeValue() const
+{
+    const auto values = getCurrentValues();
+
+    try
+    {
+        const auto text = toJson (juce::var (values), true, 15);
+        const auto open = text.indexOfChar ('['), close = text.lastIndexOfChar (']');
+        return open >= 0 && close > open ? text.substring (open + 1, close) : juce::String();
+    }
+    catch (const juce::String&)
+    {
+        juce::StringArray texts;
+
+        for (const auto& value : values)
+            texts.add (getScriptValueText (value));
+
+        return texts.joinIntoString (", ");
+    }
 }
 
 juce::Result ScriptBroadcaster::getLastDeliveryResult() const

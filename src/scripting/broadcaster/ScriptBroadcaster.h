@@ -255,6 +255,9 @@ public:
 
     // ApiClass
     bool recordCallLocation (const juce::Identifier& method, const Location&) override;
+    /** The current values as the display's field shows them, JSON without the brackets around it. Values that JSON
+        cannot write, such as one that holds itself, are written as the debugging views describe them. */
+    juce::String describeValue() const override;
     int getChildCount() const override { return getNumArguments(); }
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 

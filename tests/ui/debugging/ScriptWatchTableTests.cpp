@@ -725,6 +725,29 @@ TEST_F (WatchTableTest, EachDeclarationIsARowWithTheBadgeOfItsKind)
     EXPECT_EQ (rows.joinIntoString (" "), "limit:C count:R AsyncNotification:V AsyncHiPriorityNotification:V SyncNotification:V "
                                           "level:V scale:F N:N dbToGain(db):I g:R event:C");
 }
+
+TEST_F (WatchTableTest, ABroadcasterShowsItsCurrentValues)
+{
+    openTable ("const var bc = Engine.createBroadcaster({ id: \"b\", args: [\"a\", \"b\"] });\n"
+               "const var one = Engine.createBroadcaster(0);\n"
+               "const var loop = Engine.createBroadcaster(0);\nconst var itself = [1];\nitself.push(itself);\n"
+               "bc.sendSyncMessage([1, \"two\"]);\none.sendSyncMessage(0.5);\nloop.sendSyncMessage([itself]);");
+    table->setSize (420, 400);
+    clickRow (findRow ("bc"), 10.0f);
+
+    const auto valueOf = [this] (const juce::String& name)
+    {
+        const auto row = findRow (name);
+        return row >= 0 ? table->getCellText (ScriptWatchTable::ValueColumn, table->getVisibleRow (row), false) : juce::String ("(none)");
+    };
+
+    EXPECT_EQ (valueOf ("bc"), "1, \"two\"");
+    EXPECT_EQ (valueOf (" bc.a"), "1");
+    EXPECT_EQ (valueOf (" bc.b"), "two");
+    EXPECT_EQ (valueOf ("one"), "0.5");
+    EXPECT_EQ (valueOf ("loop"), "[1, [...]]");
+    test::savePicture (test::paintToImage (*table), "WatchTableBroadcaster");
+}
 } // namespace vexa
 
 namespace vexa
