@@ -8,6 +8,7 @@
 #include "ui/panels/modules/PlotterPanel.h"
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
+#include "ui/widgets/WidgetTesting.h"
 
 namespace vexa::test
 {
@@ -71,6 +72,36 @@ TEST_F (PlotterPanelTests, DrawsTheCurveOfAnLfoThatRuns)
 
     EXPECT_GT (numTopColumns, 6);
     EXPECT_GT (numEmptyColumns, 6);
+}
+
+/** A panel set up without colours of its own takes the plotter's, rather than colours that are all transparent. */
+TEST_F (PlotterPanelTests, DrawsTheCurveWithTheColoursOfThePlotterWhenGivenNone)
+{
+    root.setContent (json (R"({ "Type": "Plotter", "ProcessorId": "LFO", "Index": 0 })"));
+    auto* plotter = dynamic_cast<PanelWithProcessorConnection&> (*root.getCurrentFloatingPanel()).getContent<juce::Component>();
+    ASSERT_NE (plotter, nullptr);
+    plotter->setSize (380, 200);
+
+    const ModulationPlotter unconnected (controller.getGlobalUIUpdater());
+
+    for (const auto id : { 0x100, 0x1, 0x2, 0x3 })
+        EXPECT_EQ (plotter->findColour (id), unconnected.findColour (id)) << id;
+
+    // The curve of three cycles of a sine from 0 to 1, in the white of the plot's top fading to that of its bottom.
+    const auto countCurve = [] (const juce::Image& picture)
+    {
+        int count = 0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                count += picture.getPixelAt (x, y).getAlpha() >= 0x30 ? 1 : 0;
+
+        return count;
+    };
+
+    run();
+    ASSERT_TRUE (pumpUntil ([&] { return countCurve (paintToImage (*plotter)) > 380 * 40; }, 10000)) << "no curve";
+    takePicture (*plotter, "plotter-default-colours");
 }
 
 TEST_F (PlotterPanelTests, ListsTheModulatorsAndTakesThePanelColoursOnlyForOne)

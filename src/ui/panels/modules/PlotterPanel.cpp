@@ -5,6 +5,17 @@
 
 namespace vexa
 {
+PlotterPanel::PlotterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
+{
+    using Ids = vexa::Plotter::ColourIds;
+
+    for (const auto& [panelColour, plotterColour] : { std::pair (PanelColour::bgColour, Ids::backgroundColourId),
+                                                      { PanelColour::itemColour1, Ids::pathTopColourId },
+                                                      { PanelColour::itemColour2, Ids::pathBottomColourId },
+                                                      { PanelColour::textColour, Ids::textColourId } })
+        setDefaultPanelColour (panelColour, vexa::Plotter::getDefaultColour (plotterColour));
+}
+
 void PlotterPanel::fillModuleList (juce::StringArray& ids)
 {
     if (auto* controller = getMainController())

@@ -28,7 +28,8 @@ class PlotterPanel final : public PanelWithProcessorConnection
 public:
     static constexpr auto typeId = "Plotter";
 
-    explicit PlotterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+    /** Without colours of its own it has those of the plotter, which would otherwise take colours that are all transparent. */
+    explicit PlotterPanel (FloatingTile* parent);
 
     juce::Identifier getPanelTypeId() const override { return typeId; }
     juce::Identifier getProcessorTypeId() const override { return "LFO"; }

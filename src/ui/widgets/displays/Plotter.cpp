@@ -11,12 +11,24 @@ namespace
 constexpr int samplesPerSecond = 44100, freezeItemId = 1024;
 } // namespace
 
+juce::Colour Plotter::getDefaultColour (ColourIds id)
+{
+    switch (id)
+    {
+        case pathTopColourId: return palette::white (0x88);
+        case pathBottomColourId: return palette::white (0x44);
+        case textColourId: return juce::Colours::white;
+        case backgroundColourId: break;
+    }
+
+    return {};
+}
+
 Plotter::Plotter (PooledUIUpdater* updater) : Component ("Plotter"), valueToText (toPercentString)
 {
-    setColour (backgroundColourId, {});
-    setColour (pathTopColourId, palette::white (0x88));
-    setColour (pathBottomColourId, palette::white (0x44));
-    setColour (textColourId, juce::Colours::white);
+    for (const auto id : { backgroundColourId, pathTopColourId, pathBottomColourId, textColourId })
+        setColour (id, getDefaultColour (id));
+
     setEditorLookAndFeel (new GlobalVexaLookAndFeel(), true);
 
     buffer->setGlobalUIUpdater (updater);

@@ -25,6 +25,9 @@ public:
         Pan = 2
     };
 
+    /** What a plotter starts with: a transparent background and a translucent white plot under white text. */
+    static juce::Colour getDefaultColour (ColourIds);
+
     explicit Plotter (PooledUIUpdater*);
     ~Plotter() override;
 
