@@ -2,11 +2,14 @@
 #include "data/ring/SimpleRingBuffer.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModules.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "support/Signals.h"
+#include "support/SyntheticInput.h"
 #include "ui/panels/PanelRegistration.h"
 #include "ui/tiles/TileFixture.h"
 #include "ui/tiles/panels/PanelWithProcessorConnection.h"
 #include "ui/widgets/WidgetTesting.h"
+#include "ui/widgets/displays/FilterGraph.h"
 
 namespace vexa::test
 {
@@ -46,6 +49,34 @@ TEST_F (FilterDisplays, ShowTheirGainLabelsAgainstTheirBackgroundWithoutColoursO
         SCOPED_TRACE (type);
         const auto picture = takePicture (show (type, processor), juce::String ("filter-labels-") + type);
         EXPECT_GE (getContrastAgainst (picture, { 4, 4, 56, 18 }, { 60, 13 }), 4.5) << "the upper label";
+    }
+}
+
+/** No audio has run, as in a host that has not started playing: the graph reads where the filter is from its settings. */
+TEST_F (FilterDisplays, ShowTheFilterWhereItIsSetBeforeAnyAudio)
+{
+    auto* filter = ProcessorHelpers::findProcessorWithId (controller.getMainSynthChain(), "Filter");
+    ASSERT_NE (filter, nullptr);
+
+    for (const auto& [mode, name] : { std::pair (0.0f, "low-pass"), { 1.0f, "high-pass" } })
+    {
+        SCOPED_TRACE (name);
+        filter->setAttribute (PolyFilterEffect::Mode, mode, juce::dontSendNotification);
+        filter->setAttribute (PolyFilterEffect::Frequency, 1000.0f, juce::dontSendNotification);
+
+        auto& graph = dynamic_cast<FilterGraph&> (show ("FilterDisplay", "Filter"));
+        const auto gainAt = [&graph] (float frequency)
+        {
+            test::Mouse (graph).move ({ graph.frequencyToX (frequency), 100.0f });
+            return graph.getTooltip().fromFirstOccurrenceOf (", ", false, false).upToFirstOccurrenceOf ("dB", false, false).getFloatValue();
+        };
+
+        // Second-order filters at 1 kHz, 40 dB down a decade beyond it: the low-pass of Butterworth 3 dB down at 1 kHz,
+        // the high-pass of the filter's Q of 1 at 0 dB there.
+        EXPECT_NEAR (gainAt (1000.0f), mode == 0.0f ? -3.0f : 0.0f, 0.5f);
+        EXPECT_NEAR (gainAt (mode == 0.0f ? 100.0f : 10000.0f), 0.0f, 0.5f);
+        EXPECT_LT (gainAt (mode == 0.0f ? 10000.0f : 100.0f), -35.0f);
+        takePicture (graph, juce::String ("filter-before-audio-") + name);
     }
 }
 
