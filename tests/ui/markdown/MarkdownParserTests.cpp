@@ -105,6 +105,28 @@ TEST (MarkdownParser, FormatsRunsByTheirMarkers)
     EXPECT_EQ (find (" d").flags, MarkdownText::plain);
 }
 
+/** The text keeps its own spaces around bold and italic words, and the layout adds none of its own between their runs. */
+TEST (MarkdownParser, SpacesBoldAndItalicWordsAsTheTextIs)
+{
+    Parsed page ("a space from the menu at the **top right**, or *here*.");
+    const auto& content = page.get<MarkdownParser::TextBlock> (0).content;
+    EXPECT_EQ (content.getText(), "a space from the menu at the top right, or here.");
+
+    const MarkdownLayout layout (content, 1000.0f);
+    const std::vector<juce::PositionedGlyph> glyphs (layout.getNormalText().begin(), layout.getNormalText().end());
+    ASSERT_EQ ((int) glyphs.size(), content.getText().length());
+
+    for (size_t i = 1; i < glyphs.size(); ++i)
+        EXPECT_NEAR (glyphs[i].getLeft(), glyphs[i - 1].getRight(), 0.01f) << "before character " << i;
+
+    juce::Image picture (juce::Image::ARGB, 920, 80, true);
+    juce::Graphics g (picture);
+    g.fillAll (layout.styleData.bgColour);
+    g.addTransform (juce::AffineTransform::translation (8.0f, 26.0f).scaled (2.0f));
+    layout.draw (g);
+    test::savePicture (picture, "markdown-bold-and-italic-spacing");
+}
+
 TEST (MarkdownParser, KeepsTheWeightOfTheTextAroundACodeSpan)
 {
     const auto runAfterCode = [] (const juce::String& text, int index) -> juce::Font
