@@ -163,16 +163,17 @@ TEST_F (Presets, ThePanelsLayoutOptionsPlaceAndHideTheBarAndTheColumns)
     EXPECT_NEAR (browser.getColumn (1).getWidth(), browser.getColumn (2).getWidth(), 2);
 }
 
+juce::Rectangle<int> boundsOf (PresetBrowser& browser, const juce::String& name)
+{
+    for (auto* c : browser.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (c); (button != nullptr && button->getButtonText() == name) || c->getName() == name)
+            return c->getBounds();
+
+    throw std::out_of_range (name.toStdString());
+}
+
 TEST_F (Presets, TheBarsButtonsStandApartByTheGapBeforeTheSearchBar)
 {
-    const auto boundsOf = [] (PresetBrowser& browser, const juce::String& name) {
-        for (auto* c : browser.getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (c); (button != nullptr && button->getButtonText() == name) || c->getName() == name)
-                return c->getBounds();
-
-        throw std::out_of_range (name.toStdString());
-    };
-
     auto& browser = open();
     savePicture (paintToImage (browser).getClippedImage ({ 0, 0, browser.getWidth(), 50 }), "preset-browser-bar");
 
@@ -188,6 +189,61 @@ TEST_F (Presets, TheBarsButtonsStandApartByTheGapBeforeTheSearchBar)
     // A hidden button leaves no gap of its own.
     auto& fewer = open (R"("ShowSaveButton": false)");
     EXPECT_EQ (boundsOf (fewer, "More").getX() - boundsOf (fewer, "Favorites").getRight(), gap);
+}
+
+/** However narrow the browser, the bar's buttons shrink before they touch: each keeps the gap of 4 pixels from the next,
+    and all of them stay in the bar.
+*/
+TEST_F (Presets, TheBarsButtonsNeverTouchAtAnyWidth)
+{
+    constexpr int gap = 4;
+    const juce::StringArray order { "Folder", "Search", "Favorites", "Save Preset", "More" };
+
+    for (const auto* properties : { "", R"("ShowFolderButton": false)", R"("ShowSaveButton": false)" })
+    {
+        SCOPED_TRACE (properties);
+        auto& browser = open (properties);
+
+        if (juce::String (properties).isEmpty())
+        {
+            browser.setSize (300, 500);
+            const auto picture = paintToImage (browser);
+            savePicture (picture.getClippedImage ({ 0, 0, 300, 50 }), "preset-browser-bar-narrow");
+
+            // A search bar with no room draws nothing between its neighbours.
+            const auto between = boundsOf (browser, "Folder").withLeft (boundsOf (browser, "Folder").getRight()).withRight (boundsOf (browser, "Favorites").getX());
+            ASSERT_FALSE (between.isEmpty());
+            EXPECT_EQ (countPixels (picture, between, picture.getPixelAt (between.getX(), between.getY()), 0), between.getWidth() * between.getHeight());
+        }
+
+        for (int width = 900; width >= 0; --width)
+        {
+            browser.setSize (width, 500);
+
+            std::vector<std::pair<juce::String, juce::Rectangle<int>>> shown;
+
+            for (const auto& name : order)
+                if (const auto bounds = boundsOf (browser, name); ! bounds.isEmpty())
+                    shown.emplace_back (name, bounds);
+
+            for (size_t i = 1; i < shown.size(); ++i)
+                ASSERT_GE (shown[i].second.getX() - shown[i - 1].second.getRight(), gap)
+                    << "at a width of " << width << ": " << shown[i - 1].first << " " << shown[i - 1].second.toString() << " | "
+                    << shown[i].first << " " << shown[i].second.toString();
+
+            if (! shown.empty())
+            {
+                ASSERT_GE (shown.front().second.getX(), 10) << width;
+                ASSERT_LE (shown.back().second.getRight(), std::max (10, width - 10)) << width;
+            }
+
+            if (width >= 120)
+            {
+                for (const auto* button : { "Favorites", "More" })
+                    ASSERT_FALSE (boundsOf (browser, button).isEmpty()) << button << " lost at a width of " << width;
+            }
+        }
+    }
 }
 
 TEST_F (Presets, TheEditButtonOptionsChooseTheButtonsUnderEachColumnAndTheirGap)

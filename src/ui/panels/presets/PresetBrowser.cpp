@@ -745,7 +745,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     auto& look = getPresetBrowserLookAndFeel();
     look.drawPresetBrowserBackground (g, *this);
 
-    if (searchBar.isVisible())
+    if (searchBar.isVisible() && ! searchBar.getBounds().isEmpty())
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (searchBar.getPosition());
@@ -758,23 +758,32 @@ void PresetBrowser::resized()
     auto area = getLocalBounds().reduced (10);
     auto top = area.removeFromTop (barHeight);
 
-    // The buttons of the bar stand as far apart as the search bar stands from its neighbours.
+    // From the right: More, Save Preset and Favorites, then the folder button at the left and the search bar between them,
+    // each as far from the next as the search bar stands from its neighbours. A bar too narrow for their widths shrinks
+    // them all alike and leaves the search bar nothing, so that they never touch.
     constexpr int gap = 4;
+    const auto saveWidth = options.showSaveButton ? 100 : 0, favoriteWidth = options.showFavoriteIcons ? 80 : 0;
+    const auto folderWidth = options.showFolderButton ? 60 : 0, moreWidth = 60;
+    const auto numRightGaps = (options.showSaveButton ? 1 : 0) + (options.showFavoriteIcons ? 1 : 0);
+    const auto room = std::max (0, top.getWidth() - gap * (numRightGaps + 2));
+    const auto wanted = moreWidth + saveWidth + favoriteWidth + folderWidth;
+    const auto widthOf = [&] (int width) { return room >= wanted ? width : width * room / wanted; };
     bool placedOne = false;
 
-    const auto barButton = [&] (juce::Component& button, const juce::Array<juce::var>& bounds, int width, bool shown) {
-        if (shown && placedOne)
+    const auto barButton = [&] (juce::Component& button, const juce::Array<juce::var>& bounds, int width) {
+        if (width > 0 && placedOne)
             top.removeFromRight (gap);
 
-        button.setBounds (getBoundsOption (bounds, top.removeFromRight (shown ? width : 0)));
-        placedOne = placedOne || shown;
+        button.setBounds (getBoundsOption (bounds, top.removeFromRight (widthOf (width))));
+        placedOne = placedOne || width > 0;
     };
 
-    barButton (moreButton, options.moreButtonBounds, 60, true);
-    barButton (saveButton, options.saveButtonBounds, 100, options.showSaveButton);
-    barButton (favoriteButton, options.favoriteButtonBounds, 80, options.showFavoriteIcons);
-    folderButton.setBounds (top.removeFromLeft (options.showFolderButton ? 60 : 0));
-    searchBar.setBounds (getBoundsOption (options.searchBarBounds, top.reduced (gap, 0)));
+    barButton (moreButton, options.moreButtonBounds, moreWidth);
+    barButton (saveButton, options.saveButtonBounds, saveWidth);
+    barButton (favoriteButton, options.favoriteButtonBounds, favoriteWidth);
+    folderButton.setBounds (top.removeFromLeft (widthOf (folderWidth)));
+    const auto searchArea = top.reduced (gap, 0);
+    searchBar.setBounds (getBoundsOption (options.searchBarBounds, room >= wanted ? searchArea : searchArea.withWidth (0)));
 
     area.removeFromTop (6);
     tagList->setVisible (tagList->getTags().size() > 0);
