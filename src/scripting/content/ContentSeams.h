@@ -135,7 +135,7 @@ struct ContentFactories
     std::function<juce::StringArray()> getCableIds;
 
     /** Offers copies of the files to other programs while the mouse drags them out of the window, and calls the function,
-        if there is one, once the drag has ended. Message thread. Missing, the operating system's drag is used. */
+        if there is one, once the drag has ended. Message thread. Missing, no panel drags files out. */
     std::function<void (const juce::StringArray& paths, std::function<void()> whenFinished)> dragFilesOut;
 };
 } // namespace vexa

@@ -2,6 +2,7 @@
 
 #include "core/services/presets/UserPresetFiles.h"
 #include "pools/expansions/Expansion.h"
+#include "scripting/content/ContentSeams.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "scripting/rendering/ScriptContentComponent.h"
 #include "ui/tiles/PanelRegistry.h"
@@ -107,8 +108,16 @@ void InterfaceContentPanel::paint (juce::Graphics& g)
     g.drawText ("No interface found", getLocalBounds().removeFromTop (40), juce::Justification::centred);
 }
 
+void dragFilesOutOfTheWindow (const juce::StringArray& paths, std::function<void()> whenFinished)
+{
+    // The button may have been released since the script asked.
+    if (juce::Desktop::getInstance().getDraggingMouseSource (0) != nullptr)
+        juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr, std::move (whenFinished));
+}
+
 void registerInterfacePanel (MainController& controller)
 {
     controller.getService<PanelRegistry>().add<InterfaceContentPanel> (InterfaceContentPanel::typeId);
+    controller.getService<ContentFactories>().dragFilesOut = dragFilesOutOfTheWindow;
 }
 } // namespace vexa

@@ -49,6 +49,11 @@ private:
     std::unique_ptr<ScriptContentComponent> content;
 };
 
-/** Lets the controller's floating tiles make that panel. */
+/** Offers copies of the files to other programs through the system's drag, while the mouse drags them out of the
+    window, and calls the function, if there is one, once the drop or the release has ended it. Message thread. The drag
+    needs the button that began it: once that is up, nothing starts and nothing is called. */
+void dragFilesOutOfTheWindow (const juce::StringArray& paths, std::function<void()> whenFinished);
+
+/** Lets the controller's floating tiles make that panel, and the panels of the interface drag files out of it. */
 void registerInterfacePanel (MainController&);
 } // namespace vexa

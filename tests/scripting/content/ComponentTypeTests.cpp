@@ -970,6 +970,9 @@ TEST_F (ComponentTypeTest, APanelOffersFilesToOtherProgramsAndHearsTheDragEndWhi
     ASSERT_TRUE (pumpUntil ([&] { return child == nullptr; }));
     drags[1].second();
     EXPECT_EQ (takeCalls(), "done Panel");
+
+    controller.getService<ContentFactories>().dragFilesOut = nullptr;
+    EXPECT_FALSE (evaluate ("panel.startExternalFileDrag('kick.wav', false, 0)")) << "nothing can drag them out";
 }
 
 TEST_F (ComponentTypeTest, APanelsAnimationComesThroughTheControllersOneInitialisedManager)

@@ -1112,6 +1112,50 @@ TEST_F (Interface, AMacroLetsGoOfAnIndexWhoseComponentIsAnotherNow)
     EXPECT_EQ (chain().getMacroControlIndexForProcessorParameter (script, 1), 1);
 }
 
+TEST_F (Interface, APanelDragsFilesOutOfTheWindowWithTheSystemsDragUntilTheButtonIsReleased)
+{
+    // The system's drag grabs the real pointer, and only the display's own button release ends it.
+    const auto pointer = [] (const juce::String& actions)
+    {
+        juce::ChildProcess xdotool;
+        return xdotool.start ("xdotool " + actions) && pumpUntil ([&] { return ! xdotool.isRunning(); });
+    };
+
+    struct Release
+    {
+        std::function<bool (const juce::String&)> pointer;
+        ~Release() { pointer ("mouseup 1"); }
+    };
+
+    const TemporaryFolder folder;
+    const auto kick = folder / "kick.wav";
+    ASSERT_TRUE (kick.create().wasOk());
+
+    open (R"(const var p = Content.addPanel ("p", 0, 0);
+             p.set ("width", 200); p.set ("height", 200); p.set ("allowCallbacks", "All Callbacks");
+             p.setMouseCallback (function (event)
+             {
+                 if (event.drag && heard.length == 0)
+                     heard.push (this.startExternalFileDrag ()"
+          + juce::JSON::toString (kick.getFullPathName()) + R"(, false, function () { heard.push ("ended"); }) ? "started" : "refused");
+             });)");
+
+    const auto start = view().getScreenPosition() + juce::Point (50, 50);
+    const Release release { pointer };
+    ASSERT_TRUE (pointer ("mousemove " + juce::String (start.x) + " " + juce::String (start.y)
+                          + " mousedown 1 mousemove_relative -- 10 10 mousemove_relative -- 10 10"));
+    ASSERT_TRUE (becomes ("heard.join (',')", "started"));
+
+    // The drag starts on the message thread after the script asked: what is posted now runs after it has started.
+    bool posted = false;
+    juce::MessageManager::callAsync ([&posted] { posted = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return posted; }));
+    EXPECT_EQ (evaluate ("heard.join (',')"), "started") << "the drag lasts while the button is held";
+
+    ASSERT_TRUE (pointer ("mouseup 1"));
+    EXPECT_TRUE (becomes ("heard.join (',')", "started,ended"));
+}
+
 TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)
 {
     const TemporaryFolder folder;

@@ -317,7 +317,10 @@ bool ScriptPanel::startExternalFileDrag (const juce::var& files, const juce::var
             paths.add (object->getFile().getFullPathName());
     }
 
-    if (paths.isEmpty())
+    auto* parent = getContent();
+    auto drag = parent != nullptr ? parent->getFactories().dragFilesOut : nullptr;
+
+    if (paths.isEmpty() || drag == nullptr)
         return false;
 
     std::function<void()> finish;
@@ -335,18 +338,7 @@ bool ScriptPanel::startExternalFileDrag (const juce::var& files, const juce::var
             }
         };
 
-    auto* parent = getContent();
-
-    juce::MessageManager::callAsync (
-        [paths, finish, drag = parent != nullptr ? parent->getFactories().dragFilesOut : nullptr]
-        {
-            if (drag != nullptr)
-                drag (paths, finish);
-            // The button may have been released since the script asked.
-            else if (juce::Desktop::getInstance().getDraggingMouseSource (0) != nullptr)
-                juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, nullptr, finish);
-        });
-
+    juce::MessageManager::callAsync ([paths, finish, drag = std::move (drag)] { drag (paths, finish); });
     return true;
 }
 

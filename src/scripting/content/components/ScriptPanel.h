@@ -134,7 +134,8 @@ public:
     /** Empty if dragging is not confined. */
     juce::Rectangle<int> getDragBounds() const { return dragBounds.get(); }
 
-    /** Offers copies of files to other programs. False if no file is named. */
+    /** Offers copies of files to other programs, through the controller's ContentFactories::dragFilesOut. False if no
+        file is named or nothing can drag them. */
     bool startExternalFileDrag (const juce::var& files, const juce::var& whenFinished);
 
     void timerCallback() override { timerFunction.call(); }
