@@ -13,6 +13,7 @@
 #include "ui/controls/VxComboBox.h"
 #include "ui/controls/VxToggleButton.h"
 #include "ui/style/Fonts.h"
+#include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/audio/MultiChannelAudioBufferDisplay.h"
 #include "ui/widgets/editors/SliderPack.h"
 #include "ui/widgets/editors/TableEditor.h"
@@ -1154,6 +1155,32 @@ TEST_F (Interface, APanelDragsFilesOutOfTheWindowWithTheSystemsDragUntilTheButto
 
     ASSERT_TRUE (pointer ("mouseup 1"));
     EXPECT_TRUE (becomes ("heard.join (',')", "started,ended"));
+}
+
+TEST_F (Interface, AWaveformsFileBrowserStartsInTheFolderThatTheScriptGaveIt)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser would open, which no test can answer";
+
+    const TemporaryFolder folder;
+    ASSERT_TRUE ((folder / "samples").createDirectory().wasOk());
+    open (R"(const var w = Content.addAudioWaveform ("w", 0, 0);
+             w.set ("width", 300); w.set ("height", 100); w.set ("processorId", "Script");
+             w.setDefaultFolder (FileSystem.getFolder (FileSystem.Temp).getChildFile (")"
+          + folder.get().getFileName() + R"(").getChildFile ("samples"));)");
+    ASSERT_TRUE (pumpUntil ([&] { return view().findControlFor (component ("w").get()) != nullptr; }, 10000));
+
+    WindowMouse (view(), juce::ModifierKeys::rightButtonModifier).click ({ 150, 50 });
+    juce::Component* dialog = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (dialog = juce::Component::getCurrentlyModalComponent()) != nullptr; }, 10000));
+
+    auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot().getFullPathName(), (folder / "samples").getFullPathName());
+
+    EXPECT_TRUE (searchComponentTree<juce::TextButton> (*dialog, [] (juce::TextButton& button)
+                                                        { return button.getButtonText() == "Cancel" && (button.triggerClick(), true); }));
+    EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
 
 TEST_F (Interface, AScreenshotIsAPictureOfTheAreaAtTheWindowsScale)

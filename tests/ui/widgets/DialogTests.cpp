@@ -1,3 +1,5 @@
+#include "support/TemporaryFolder.h"
+#include "ui/widgets/ComponentTree.h"
 #include "ui/widgets/WidgetTesting.h"
 #include "ui/widgets/dialogs/DialogWindowWithBackgroundThread.h"
 #include "ui/widgets/dialogs/MessageWithIcon.h"
@@ -453,6 +455,57 @@ TEST (MessageWithIcon, WrapsALongMessage)
     EXPECT_EQ (lengthy.getWidth(), 74 + 600);
     EXPECT_GT (lengthy.getHeight(), 200);
     test::takePicture (brief, "message");
+}
+
+TEST (WindowPrompts, AnswerWithTheFileThatTheChooserOfEachKindGivesAndWithNothingWhenItIsCancelled)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own chooser would open, which no test can answer";
+
+    using Kind = Prompts::FileRequest::Kind;
+    const test::TemporaryFolder folder;
+    ASSERT_TRUE ((folder / "kick.wav").create().wasOk() && (folder / "sounds").createDirectory().wasOk());
+
+    struct Case
+    {
+        Kind kind;
+        juce::File start;
+        const char *typed, *button;
+        std::optional<juce::File> answer;
+    };
+
+    // Each confirmation is taken only where the kind fits: a new name only in a save, a folder only where one is chosen.
+    const Case cases[] = { { Kind::Open, folder.get(), "kick.wav", "Open", folder / "kick.wav" },
+                           { Kind::Save, folder / "new.wav", nullptr, "Save", folder / "new.wav" },
+                           { Kind::Folder, folder / "sounds", "", "Open", folder / "sounds" },
+                           { Kind::Open, folder.get(), "kick.wav", "Cancel", std::nullopt } };
+
+    WindowPrompts prompts;
+
+    for (const auto& [kind, start, typed, button, expected] : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) kind) + " " + button);
+        std::optional<std::optional<juce::File>> answer;
+        prompts.chooseFile ({ kind, "Pick a sound", "*.wav", start }, [&answer] (std::optional<juce::File> file) { answer = file; });
+
+        juce::Component* dialog = nullptr;
+        ASSERT_TRUE (test::pumpUntil ([&] { return (dialog = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+        ASSERT_NE (dynamic_cast<juce::FileChooserDialogBox*> (dialog), nullptr);
+        EXPECT_EQ (dialog->getName(), "Pick a sound");
+
+        auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->isSaveMode(), kind == Kind::Save);
+
+        if (typed != nullptr)
+            browser->setFileName (typed);
+
+        ASSERT_TRUE (searchComponentTree<juce::TextButton> (
+            *dialog, [&] (juce::TextButton& b) { return b.getButtonText() == button && (b.triggerClick(), true); }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return answer.has_value(); }));
+        EXPECT_EQ (*answer, expected);
+        EXPECT_TRUE (test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    }
 }
 } // namespace
 } // namespace vexa
