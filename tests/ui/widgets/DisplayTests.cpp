@@ -566,6 +566,61 @@ TEST (FilterGraph, DrawsAStraightLineWithoutBandsAndNothingForAResponseSilentAtT
         EXPECT_EQ (getBrightness (silent, 250, y), getBrightness (silent, 250, 20)) << y;
 }
 
+/** Sources come and go while the graph shows their object; each event of the object rereads them all. */
+TEST (FilterGraph, ShowsEverySourceOfItsDataAsOfTheLastEvent)
+{
+    struct Peak final : FilterDataObject::Broadcaster
+    {
+        explicit Peak (double f) : frequency (f) {}
+
+        FilterDisplayCoefficients getApproximateCoefficients() const override
+        {
+            return designBiquad (FilterDisplayType::Peak, 44100.0, frequency, 4.0, juce::Decibels::decibelsToGain (12.0));
+        }
+
+        const double frequency;
+    } low (200.0), high (5000.0), middle (1000.0);
+
+    const FilterDataObject::Ptr data = new FilterDataObject();
+    data->setSampleRate (44100.0);
+    FilterGraph graph;
+    graph.setEditedObject (data.get());
+
+    const auto expectPeaksAt = [&] (std::initializer_list<float> peaks)
+    {
+        data->getUpdater().sendDisplayIndexMessage (0.0f, juce::sendNotificationSync, true);
+        ASSERT_EQ (graph.getNumBands(), (int) peaks.size());
+
+        for (const auto frequency : { 200.0f, 1000.0f, 5000.0f })
+        {
+            const auto isPeak = std::find (peaks.begin(), peaks.end(), frequency) != peaks.end();
+            EXPECT_NEAR (getResponse (graph, frequency), isPeak ? 12.0f : 0.0f, 0.5f) << frequency << " Hz of " << peaks.size();
+        }
+    };
+
+    ASSERT_TRUE (FilterDataObject::addCoefficientProvider (&low, data.get()));
+    expectPeaksAt ({ 200.0f });
+    ASSERT_TRUE (FilterDataObject::addCoefficientProvider (&high, data.get()));
+    expectPeaksAt ({ 200.0f, 5000.0f });
+
+    // The last source moves into the place of a removed one.
+    ASSERT_TRUE (FilterDataObject::removeCoefficientProvider (&low, data.get()));
+    expectPeaksAt ({ 5000.0f });
+    ASSERT_TRUE (FilterDataObject::addCoefficientProvider (&middle, data.get()));
+    ASSERT_TRUE (FilterDataObject::addCoefficientProvider (&low, data.get()));
+    expectPeaksAt ({ 200.0f, 1000.0f, 5000.0f });
+    test::takePicture (graph, "filter-graph-three-sources");
+
+    for (auto* source : std::initializer_list<FilterDataObject::Broadcaster*> { &high, &middle, &low })
+        ASSERT_TRUE (FilterDataObject::removeCoefficientProvider (source, data.get()));
+
+    // With none left there is no response to tell of, and the last one's is not told either.
+    data->getUpdater().sendDisplayIndexMessage (0.0f, juce::sendNotificationSync, true);
+    EXPECT_EQ (graph.getNumBands(), 0);
+    test::Mouse (graph).move ({ graph.frequencyToX (5000.0f), 10.0f });
+    EXPECT_EQ (graph.getTooltip(), "");
+}
+
 TEST (FilterGraph, DrawsItsGainLabelsInItsTextColourAgainstTheBackground)
 {
     FilterGraph graph;

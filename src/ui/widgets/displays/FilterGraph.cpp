@@ -224,8 +224,12 @@ void FilterGraph::paint (juce::Graphics& g)
 
 void FilterGraph::mouseMove (const juce::MouseEvent& e)
 {
-    if (const auto frequency = xToFrequency (e.position.x); ! bands.empty())
-        setTooltip (juce::String (frequency, 1) + "Hz, " + juce::String (toDecibels (getMagnitude (frequency, false)), 1) + "dB");
+    // Without bands there is nothing to tell of, and what was told of the last ones would be wrong.
+    if (bands.empty())
+        return setTooltip ({});
+
+    const auto frequency = xToFrequency (e.position.x);
+    setTooltip (juce::String (frequency, 1) + "Hz, " + juce::String (toDecibels (getMagnitude (frequency, false)), 1) + "dB");
 }
 
 void FilterGraph::LookAndFeelMethods::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
