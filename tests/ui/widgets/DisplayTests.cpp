@@ -821,6 +821,7 @@ TEST (VuMeter, JumpsUpAndFallsByThreeDecibels)
     meter.setLinearMode();
     meter.setPeak (0.5f, 0.8f);
     EXPECT_NEAR (getLength ("meter-vertical", { 5, 299 }, { 0, -1 }), 150, 4);
+    EXPECT_NEAR (getLength ("meter-vertical", { 18, 299 }, { 0, -1 }), 240, 4);
 }
 
 TEST (VuMeter, DrawsAMonoLevelFromEitherSideOrFromTheBottomWithAGlow)
