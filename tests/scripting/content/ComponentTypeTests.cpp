@@ -5,6 +5,7 @@
 #include "data/SliderPackData.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "data/Table.h"
+#include "scripting/graphics/GraphicsRegistration.h"
 #include "scripting/content/components/ScriptAudioWaveform.h"
 #include "scripting/content/components/ScriptButton.h"
 #include "scripting/content/components/ScriptFloatingTile.h"
@@ -887,23 +888,14 @@ TEST_F (ComponentTypeTest, APanelHandsDroppedFilesToItsFunctionOnceOnInitHasEnde
 
 TEST_F (ComponentTypeTest, APanelTakesAStandardCursorByItsExactNameOrAPathWithItsHitPoint)
 {
-    struct Icon final : juce::ReferenceCountedObject, ObjectWithPath
-    {
-        juce::Path getPath() const override
-        {
-            juce::Path path;
-            path.addEllipse (0, 0, 10, 10);
-            return path;
-        }
-    };
-
-    compile ("Content.addPanel('Panel', 0, 0);");
+    registerScriptGraphics (controller);
+    compile ("Content.addPanel('Panel', 0, 0); const var icon = Content.createPath(); icon.addEllipse([0, 0, 10, 10]);");
     auto& panel = get<ScriptPanel> ("Panel");
     ScriptPanel::MouseCursorInfo heard;
     panel.getCursorBroadcaster().addListener (panel, [&] (auto&, const ScriptPanel::MouseCursorInfo& cursor) { heard = cursor; });
     EXPECT_EQ (panel.getMouseCursorInfo().standardCursor, juce::MouseCursor::NormalCursor);
 
-    const juce::var icon (new Icon), hitPoint (juce::Array<juce::var> { 0.5, 1.5 });
+    const juce::var icon = evaluate ("icon"), hitPoint (juce::Array<juce::var> { 0.5, 1.5 });
 
     struct Case
     {
