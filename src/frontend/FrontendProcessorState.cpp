@@ -5,7 +5,6 @@
 #include "core/processors/ScopedSoftBypassDisabler.h"
 #include "core/processors/synths/ModulatorSynthChain.h"
 #include "core/services/presets/UserPresetHandler.h"
-#include "dsp/convolution/ConvolutionEffectBase.h"
 #include "frontend/FrontendProcessor.h"
 #include "pools/expansions/ExpansionHandler.h"
 
@@ -53,10 +52,9 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.hasType (keys::root) || ! state.getChildWithName (keys::interfaceData).isValid())
         return;
 
-    // The host renders the next block as soon as this returns, from whichever thread, so a new space is made here, and
-    // decoded here where the pool does not hold it yet, rather than on the reverb's loader some time later.
+    // A host holds its audio while this runs, so a new space is left to the reverb's loader, which has it heard a fixed
+    // number of samples on, the same in every render.
     const std::scoped_lock guard (stateLock);
-    const ConvolutionEffectBase::ScopedReloadsOnThisThread reloadsHere;
     restoreState (state);
 
     // As a workstation's preset change or undo does this while it plays, the effects play on: what the state changes in

@@ -76,11 +76,12 @@ struct Engine final : ConvolutionEffectBase
         return audio;
     }
 
-    /** Once no reload is under way, a held input gives the wet level of a unit impulse of this height: half of it. */
+    /** Once a reload asked for has been handed over, a held input gives the wet level of a unit impulse of this height:
+        half of it. What is asked for in the background is heard 100 ms after the next block starts. */
     void settleOn (float level)
     {
-        EXPECT_TRUE (pumpUntil ([&] { return ! isReloading(); }));
-        EXPECT_NEAR (run (makeConstant (2, 2000, 1.0f)).getSample (1, 1999), 0.5f * level, 1e-5f);
+        EXPECT_NEAR (run (makeConstant (2, 8000, 1.0f)).getSample (1, 7999), 0.5f * level, 1e-5f);
+        EXPECT_FALSE (isReloading());
     }
 
     mutable std::mutex lock;
@@ -358,14 +359,194 @@ TEST (Convolution, AReloadInTheBackgroundLeavesTheCallerAtOnceAndTheNewestReques
     engine.setSamples (makeUnitImpulse (8.0f));
     engine.requestUpdateInBackground();
     engine.settleOn (8.0f);
+}
 
-    // While the host renders offline the reload is done at once, so that a render comes out the same each time.
-    engine.nonRealtimeModeChanged (true);
-    engine.setSamples (makeUnitImpulse (-2.0f));
+TEST (Convolution, ABackgroundReloadIsHeardAFixedTimeAfterTheNextBlockOfflineOrLive)
+{
+    // The first block after the request starts at 1000; 100 ms on is 5410, and the first block from there starts at 5500.
+    constexpr int requestAt = 1000, heardAt = 5500 - requestAt, crossfade = 882;
+
+    for (const auto offline : { false, true })
+    {
+        SCOPED_TRACE (offline ? "offline" : "live");
+        Engine engine (makeUnitImpulse (2.0f));
+        engine.nonRealtimeModeChanged (offline);
+        engine.run (makeConstant (2, requestAt, 1.0f));
+
+        // A request that is not heard yet gives way to the next, whose own start counts.
+        engine.setSamples (makeUnitImpulse (4.0f));
+        engine.requestUpdateInBackground();
+        const auto isOld = [] (const Buffer& output, int numSamples)
+        {
+            const auto range = output.findMinMax (0, 0, numSamples);
+            return std::abs (range.getStart() - 1.0f) < 1e-5f && std::abs (range.getEnd() - 1.0f) < 1e-5f;
+        };
+
+        auto output = engine.run (makeConstant (2, 2000, 1.0f));
+        EXPECT_TRUE (isOld (output, 2000));
+
+        engine.setSamples (makeUnitImpulse (6.0f));
+        engine.requestUpdateInBackground();
+        output = engine.run (makeConstant (2, heardAt + 2000, 1.0f));
+        EXPECT_TRUE (isOld (output, heardAt)) << "the old impulse until the hand-over";
+        EXPECT_GT (output.getSample (0, heardAt + 1), 1.005f) << "a crossfade from the first sample on";
+        EXPECT_NEAR (output.getSample (0, heardAt + crossfade / 2), std::sqrt (0.5f) * (3.0f + 1.0f), 1e-5f) << "half way";
+        EXPECT_NEAR (output.getSample (0, heardAt + crossfade + 100), 3.0f, 1e-5f);
+
+        // Where nothing has played since a reset, from the first sample.
+        engine.resetBase();
+        engine.setSamples (makeUnitImpulse (8.0f));
+        engine.requestUpdateInBackground();
+        EXPECT_NEAR (engine.run (makeClick (1)).getSample (0, 0), 4.0f, 1e-5f);
+    }
+}
+
+TEST (Convolution, ABackgroundReloadWhileAPacedAudioThreadPlaysNeverMakesItWait)
+{
+    // A long impulse, in blocks of 256 samples. The request comes between blocks 40 and 41, so the first block after it
+    // starts at 10240, and the hand-over is the first that starts 4410 samples on: block 58, at 14848.
+    constexpr int block = 256, numBlocks = 100, requestAt = 40, handOverAt = 58;
+    const auto input = makeNoise (2, block * numBlocks, 4, 0.5f);
+    Engine engine (makeNoise (2, 44100, 1, 0.05f), block), steady (makeNoise (2, 44100, 1, 0.05f), block);
+    auto heard = input, steadyHeard = input;
+    std::binary_semaphore atRequest { 0 }, requested { 0 };
+
+    // As an audio device keeps its pace, which leaves the loader the time until the hand-over, but no more: the block
+    // there starts once the loader has nothing left to do, so that only the engine itself could make it wait.
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                if (i == requestAt)
+                {
+                    atRequest.release();
+                    requested.acquire();
+                }
+
+                if (i == handOverAt)
+                    while (engine.isReloading())
+                        std::this_thread::yield();
+
+                Buffer part (heard.getArrayOfWritePointers(), 2, i * block, block), other (steadyHeard.getArrayOfWritePointers(), 2, i * block, block);
+                engine.processBase (channelsOf (part), block);
+                steady.processBase (channelsOf (other), block);
+            }
+        });
+
+    // The request returns with the new convolvers still to be made, on the loader.
+    atRequest.acquire();
+    engine.setSamples (makeNoise (2, 44100, 2, 0.05f));
     engine.requestUpdateInBackground();
+    EXPECT_TRUE (engine.isReloading()) << "the convolvers were made on the thread that asked";
+    requested.release();
+    audio.join();
+
+    EXPECT_EQ (engine.getNumWaitsForLoader(), 0) << "a block waited for the loader";
     EXPECT_FALSE (engine.isReloading());
-    EXPECT_NEAR (engine.run (makeConstant (2, 882, 1.0f)).getSample (0, 441), std::sqrt (0.5f) * (4.0f - 1.0f), 1e-5f) << "half way";
-    engine.settleOn (-2.0f);
+
+    // The old impulse alone until the hand-over, whose first sample has not moved the crossfade yet.
+    int firstDifference = 0;
+
+    while (firstDifference < heard.getNumSamples() && heard.getSample (0, firstDifference) == steadyHeard.getSample (0, firstDifference))
+        ++firstDifference;
+
+    EXPECT_EQ (firstDifference, handOverAt * block + 1);
+}
+
+TEST (Convolution, ASecondChangeDuringACrossfadeMakesNoClick)
+{
+    // A low tone in three unrelated spaces: a crossfade between them moves its level smoothly, so nothing above 4 kHz
+    // is heard but a step.
+    constexpr int ms = 44, heardAt = 44100, length = heardAt + 600 * ms;
+    const auto tone = makeSine (2, length, 200.0, 44100.0);
+
+    const auto makeSpace = [] (int seed)
+    {
+        auto space = makeNoise (2, 8820, seed, 0.1f);
+
+        for (int i = 0; i < space.getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                space.setSample (channel, i, space.getSample (channel, i) * std::exp (-(float) i / 2000.0f));
+
+        return space;
+    };
+
+    // Through a fourth-order Butterworth high pass at 4 kHz, in double precision.
+    const auto getHighs = [] (const Buffer& buffer, int channel)
+    {
+        std::vector<double> out ((size_t) buffer.getNumSamples());
+        const auto w = 2.0 * std::numbers::pi * 4000.0 / 44100.0;
+
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = buffer.getSample (channel, (int) i);
+
+        for (const auto q : { 0.5412, 1.3066 })
+        {
+            const auto alpha = std::sin (w) / (2.0 * q), c = std::cos (w), a0 = 1.0 + alpha;
+            const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+            for (auto& x : out)
+            {
+                const auto y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+                x2 = std::exchange (x1, x);
+                y2 = std::exchange (y1, y);
+                x = y;
+            }
+        }
+
+        return out;
+    };
+
+    struct Row
+    {
+        int secondAfterMs;
+        bool madeOnTheCaller;
+    };
+
+    for (const auto& [after, onTheCaller] : { Row { 5, true }, Row { 10, true }, Row { 15, true }, Row { 5, false }, Row { 10, false },
+                                              Row { 15, false } })
+    {
+        SCOPED_TRACE (juce::String (after) + " ms into the crossfade" + (onTheCaller ? ", made on the caller" : ", in the background"));
+        Engine engine (makeSpace (1));
+        auto heard = tone;
+        const auto play = [&] (int start, int end)
+        {
+            Buffer part (heard.getArrayOfWritePointers(), 2, start, end - start);
+            engine.run (part);
+        };
+
+        // The first change is made on this thread, and so heard from the next block.
+        play (0, heardAt);
+        engine.setSamples (makeSpace (2));
+        engine.requestUpdate (juce::sendNotificationSync);
+        play (heardAt, heardAt + after * ms);
+        engine.setSamples (makeSpace (3));
+
+        if (onTheCaller)
+            engine.requestUpdate (juce::sendNotificationSync);
+        else
+            engine.requestUpdateInBackground();
+
+        play (heardAt + after * ms, length);
+
+        auto highs = 0.0, wet = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto filtered = getHighs (heard, channel);
+
+            for (int i = heardAt - 20 * ms; i < length; ++i)
+            {
+                highs += juce::square (filtered[(size_t) i]);
+                wet += juce::square ((double) heard.getSample (channel, i));
+            }
+        }
+
+        EXPECT_LT (10.0 * std::log10 (highs / wet), -60.0);
+        EXPECT_GT (heard.getMagnitude (length - 100 * ms, 100 * ms), 0.01f);
+    }
 }
 
 TEST (Convolution, AFileStillToBeDecodedIsDecodedWhereTheConvolversAreMade)

@@ -1,4 +1,4 @@
-// The space chosen with the window's selector while a host plays in real time: the new one is made on the side and
+// The space chosen with the window's selector, or restored, while a host plays: the new one is made on the side and
 // crossfades in.
 
 #include "base/files/Decoding.h"
@@ -27,17 +27,23 @@ using Buffer = juce::AudioBuffer<float>;
 
 constexpr int blockSize = 256, dryOut = 6;
 
+// A restore is heard from the first block that starts 100 ms after the first block that starts after it.
+constexpr int handOverDelay = 4410, blocksToHandOver = (handOverDelay + blockSize - 1) / blockSize;
+
 /** Items of the selector, which count from 1: a space with a short gap before its first sound, and the one with the
     longest; and two more. */
 constexpr int cinematicLove = 3, stadiumVox = 11, angelic = 1, forestFlow = 5;
 
-/** The plug-in with its dry path off, in one space from its first block on. */
+/** The plug-in with its dry path off, or else with every knob at its default, in one space from its first block on. */
 struct Player
 {
-    explicit Player (int item)
+    explicit Player (int item, bool withoutDry = true)
     {
         plugin.prepareToPlay (44100.0, blockSize);
-        plugin.getParameters()[dryOut]->setValue (0.0f);
+
+        if (withoutDry)
+            plugin.getParameters()[dryOut]->setValue (0.0f);
+
         select (item);
         EXPECT_TRUE (pumpUntil ([&] { return getSpace().contains (names[(size_t) item - 1]); })) << getSpace();
 
@@ -139,7 +145,7 @@ Buffer renderWithRestore (int from, int to, const Buffer& input, int restoreAt)
 }
 } // namespace
 
-TEST (ChangeOfSpace, ARestoreIsHeardFromTheNextBlockAndRendersTheSameEveryTime)
+TEST (ChangeOfSpace, ARestoreIsHeardAFixedTimeAfterTheNextBlockAndRendersTheSameEveryTime)
 {
     const TemporaryHome home;
 
@@ -187,23 +193,71 @@ TEST (ChangeOfSpace, ARestoreIsHeardFromTheNextBlockAndRendersTheSameEveryTime)
                     continue;
                 }
 
-                // The old space up to the restore, and from the first block on a crossfade to the new one. Once it is over
-                // and the wet filters' memory of it has faded, the new space as if it had played from the start.
-                EXPECT_EQ (getEnergy (heard, 0, before, &old), 0.0);
-                EXPECT_GT (toDecibels (getEnergy (heard, before, blockSize, &old) / getEnergy (old, before, blockSize)), -30.0)
-                    << "the first block after the restore is the old space";
+                // The old space until the hand-over, and from its block on a crossfade to the new one. Once it is over and
+                // the wet filters' memory of it has faded, the new space as if it had played from the start.
+                const auto heardAt = before + blocksToHandOver * blockSize;
+                EXPECT_EQ (getEnergy (heard, 0, heardAt, &old), 0.0);
+                EXPECT_GT (toDecibels (getEnergy (heard, heardAt, blockSize, &old) / getEnergy (old, heardAt, blockSize)), -30.0)
+                    << "the block of the hand-over is the old space";
 
-                const auto settled = before + crossfade + 4096;
+                const auto settled = heardAt + crossfade + 4096;
                 EXPECT_LT (toDecibels (getEnergy (heard, settled, length - settled, &restored) / getEnergy (restored, settled, length - settled)),
                            -100.0);
             }
     }
 }
 
-TEST (ChangeOfSpace, ARestoreWhileAHostPlaysIsHeardFromTheFirstBlockThatStartsAfterIt)
+TEST (ChangeOfSpace, ARestoreIntoANewInstanceIsHeardFromTheFirstSample)
+{
+    // As an editor that applies the effect to a selection makes a new instance each time: it restores the state, then
+    // prepares, then plays; or, as other hosts do, it prepares first. The knobs stay at their defaults, so that nothing
+    // but the space changes, and the input starts at once, as the reverb starts again from silence after a silent stretch.
+    const TemporaryHome home;
+    const auto input = makeClickTrain (32 * blockSize);
+
+    const auto render = [&] (FrontendProcessor& plugin)
+    {
+        auto heard = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < heard.getNumSamples(); start += blockSize)
+        {
+            Buffer block (heard.getArrayOfWritePointers(), 2, start, blockSize);
+            plugin.processBlock (block, midi);
+        }
+
+        return heard;
+    };
+
+    for (const auto to : { stadiumVox, forestFlow })
+    {
+        Player settled (to, false);
+        juce::MemoryBlock state;
+        settled.plugin.getStateInformation (state);
+        const auto expected = render (settled.plugin);
+
+        for (const auto preparesFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (to) + (preparesFirst ? ", prepared first" : ", restored first"));
+            FrontendProcessor plugin { project::describeProduct() };
+
+            if (preparesFirst)
+                plugin.prepareToPlay (44100.0, blockSize);
+
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
+
+            if (! preparesFirst)
+                plugin.prepareToPlay (44100.0, blockSize);
+
+            EXPECT_EQ (getLargestDifference (render (plugin), expected), 0.0f);
+        }
+    }
+}
+
+TEST (ChangeOfSpace, ARestoreWhileAHostPlaysIsHeardAFixedTimeAfterTheFirstBlockThatStartsAfterIt)
 {
     const TemporaryHome home;
-    constexpr int changeAt = 44100 / 2, heardFor = 44100 / 2, longest = 20 * 44100;
+    constexpr int changeAt = 44100 / 2, heardFor = 44100 / 2 + blocksToHandOver * blockSize, longest = 20 * 44100;
     const auto input = makeClickTrain (longest);
 
     for (const auto& [from, to] : { std::pair { cinematicLove, stadiumVox }, std::pair { stadiumVox, forestFlow } })
@@ -215,7 +269,7 @@ TEST (ChangeOfSpace, ARestoreWhileAHostPlaysIsHeardFromTheFirstBlockThatStartsAf
         auto length = 0, firstAfter = longest;
 
         // At the pace of a host's audio device, while this thread, the message thread, restores the state between two
-        // blocks or during one. A block that starts once the restore has returned must have the new space.
+        // blocks or during one. The first block that starts once the restore has returned fixes the hand-over.
         std::jthread audio (
             [&]
             {
@@ -244,14 +298,15 @@ TEST (ChangeOfSpace, ARestoreWhileAHostPlaysIsHeardFromTheFirstBlockThatStartsAf
 
         // Its first sample still has the old space alone.
         ASSERT_LT (firstAfter, length);
-        expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, firstAfter + 2);
+        expectAHandOverWithoutACut (heard, oldHeard, nextHeard, changeAt, firstAfter + blocksToHandOver * blockSize + 2);
     }
 }
 
 TEST (ChangeOfSpace, AChangeBetweenUnrelatedSpacesHoldsTheWetLevel)
 {
     const TemporaryHome home;
-    constexpr int changeAt = 172 * blockSize, length = changeAt + 8192, crossfade = 882, ms = 44;
+    constexpr int changeAt = 172 * blockSize, heardAt = changeAt + blocksToHandOver * blockSize, length = heardAt + 8192,
+                  crossfade = 882, ms = 44;
 
     // The two reverbs are at full level and unrelated, so the power that each weighs in with has to sum to one.
     for (const auto& [name, input] :
@@ -264,7 +319,7 @@ TEST (ChangeOfSpace, AChangeBetweenUnrelatedSpacesHoldsTheWetLevel)
             const auto changed = renderWithRestore (from, to, input, changeAt);
 
             // Over the whole crossfade, and over the 5 ms at its middle.
-            for (const auto& [start, numSamples] : { std::pair { changeAt, crossfade }, std::pair { changeAt + crossfade / 2 - 5 * ms / 2, 5 * ms } })
+            for (const auto& [start, numSamples] : { std::pair { heardAt, crossfade }, std::pair { heardAt + crossfade / 2 - 5 * ms / 2, 5 * ms } })
             {
                 const auto mean = 0.5 * (getEnergy (old, start, numSamples) + getEnergy (next, start, numSamples));
                 EXPECT_NEAR (toDecibels (getEnergy (changed, start, numSamples) / mean), 0.0, 1.5) << numSamples << " samples";

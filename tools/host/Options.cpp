@@ -22,7 +22,7 @@ OUT may be a link, which stays one, or a device or a pipe, such as /dev/stdout, 
   --impulse NAME       Selects an impulse response, such as "Forest Flow".
   --impulse-at SECONDS=NAME
                        Restores the state with another impulse response at that time of a render, as a workstation's
-                       preset change does. May be repeated.
+                       preset change does; the new space crossfades in 0.1 s later. May be repeated.
   --load-state FILE    Restores a saved state, before any other setting.
   --save-state FILE    Saves the state after rendering, or when the window is closed or its display is lost.
   --block N            Samples in each block that is rendered (512).

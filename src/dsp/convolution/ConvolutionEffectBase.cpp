@@ -16,8 +16,19 @@ constexpr auto wetLevel = 0.5f;
 // Input older than this adds a part of a long tail that is 30 dB down or more.
 constexpr auto historySeconds = 4.0;
 
-// How many ScopedReloadsOnThisThread live on this thread.
-thread_local int reloadsOnThisThread = 0;
+// From the start of the first block after a background request to the hand-over: long enough for the loader to decode,
+// shape and transform the longest impulse in real time, short enough to be heard as the change itself.
+constexpr auto handOverDelaySeconds = 0.1;
+
+// The engine that decodes its owner's file on this thread. The owner tells its listeners of the samples, which ask for a
+// reload: that is the one under way, and no later request.
+thread_local const void* decodingEngine = nullptr;
+
+bool decodeFor (const void* engine, ConvolutionEffectBase::Impulse& impulse)
+{
+    const juce::ScopedValueSetter decoding (decodingEngine, engine);
+    return std::exchange (impulse.decode, {}) (impulse);
+}
 
 float getProgress (int position, int length) noexcept
 {
@@ -70,11 +81,21 @@ private:
             }
 
             if (next)
-                engine.reloadFrom (next->first, next->second);
+                engine.reloadFrom (next->first, next->second, this);
             else
                 waitForWork (1000);
         }
     }
+
+public:
+    /** While the loader waits for the audio thread: false once it is to stop. */
+    bool pause() noexcept
+    {
+        waitForWork (1);
+        return ! threadShouldExit();
+    }
+
+private:
 
     ConvolutionEffectBase& engine;
     std::mutex lock;
@@ -158,6 +179,8 @@ struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
     std::shared_ptr<const ShapedImpulse> impulse; // whose spectra the convolvers share
     std::array<MultithreadedConvolver::Ptr, 2> channels;
     int onset = 0; // where the first sound of the impulse is, in samples
+    std::uint64_t request = 0;
+    bool isScheduled = false; // handed over when the audio thread's schedule says, rather than at the next block
 
     // Up to where they have been given the input history, and in which of its epochs; -1 if they start from silence.
     std::int64_t fedUpTo = -1;
@@ -217,9 +240,6 @@ void ConvolutionEffectBase::GainRamp::apply (Channels channels, int numSamples) 
     }
 }
 
-ConvolutionEffectBase::ScopedReloadsOnThisThread::ScopedReloadsOnThisThread() noexcept { ++reloadsOnThisThread; }
-ConvolutionEffectBase::ScopedReloadsOnThisThread::~ScopedReloadsOnThisThread() { --reloadsOnThisThread; }
-
 //==============================================================================
 ConvolutionEffectBase::ConvolutionEffectBase() : loader (std::make_unique<Loader> (*this)) {}
 
@@ -229,9 +249,12 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
 {
     cancelPendingUpdate();
 
+    // A loader that waits for the audio thread gives up, and lets go of the lock.
+    makeRequest (false);
+
     // A file still to be decoded is decoded here, outside the lock, as a reload does it.
     if (auto waiting = newSampleRate > 0.0 ? getImpulse() : Impulse(); waiting.decode != nullptr)
-        std::exchange (waiting.decode, {}) (waiting);
+        decodeFor (this, waiting);
 
     const std::scoped_lock guard (reloadLock);
 
@@ -239,6 +262,8 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     blockSize = std::max (1, newBlockSize);
     crossfadePosition = crossfadeLength = juce::roundToInt (0.02 * newSampleRate);
     longestLeadIn = juce::roundToInt (0.25 * newSampleRate);
+    handOverDelay = juce::roundToInt (handOverDelaySeconds * newSampleRate);
+    loaderLead = std::max (2 * blockSize, juce::roundToInt (0.02 * newSampleRate));
     leadInLength = 0;
     gatePosition = gateLength = (int) newSampleRate * 60 / 1000;
 
@@ -249,13 +274,18 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
         line.prepare (newSampleRate);
 
     setPredelay (predelayMs);
-    history.prepare ((size_t) std::max (0.0, historySeconds * newSampleRate) + 8 * (size_t) blockSize);
+    // Until a hand-over the history keeps what the loader is to give the new convolvers, which can not pass it by more
+    // than the delay and a block.
+    history.prepare ((size_t) std::max (0.0, (historySeconds + 2.0 * handOverDelaySeconds) * newSampleRate) + 8 * (size_t) blockSize);
 
     // The old convolvers were made for other conditions, so there is nothing to fade from. A reload still on its way
     // would bring nothing newer than this.
-    finishedRequest = ++latestRequest;
-    pending = fading = current = nullptr;
-    loadedImpulse = nullptr;
+    finishedRequest = seenRequest = makeRequest (false);
+    heardRequest = seenRequest;
+    pendingRequest = 0;
+    isAwaitingHandOver = false;
+    pending = fading = current = queued = nullptr;
+    madeImpulses.clear();
 
     if (newSampleRate <= 0.0)
         return;
@@ -264,10 +294,11 @@ void ConvolutionEffectBase::prepareBase (double newSampleRate, int newBlockSize)
     auto impulse = getImpulse();
 
     if (impulse.decode != nullptr)
-        loader->post (std::exchange (impulse, {}), ++latestRequest);
+        loader->post (std::exchange (impulse, {}), makeRequest (true));
 
-    loadedImpulse = shapeImpulse (impulse);
-    current = makeConvolvers (loadedImpulse);
+    const auto shaped = shapeImpulse (impulse);
+    current = makeConvolvers (shaped);
+    madeImpulses.emplace_back (heardRequest.load(), shaped);
 }
 
 void ConvolutionEffectBase::requestUpdate (juce::NotificationType notification)
@@ -284,61 +315,170 @@ void ConvolutionEffectBase::requestUpdate (juce::NotificationType notification)
 
 void ConvolutionEffectBase::requestUpdateInBackground()
 {
-    if (sampleRate <= 0.0)
+    if (sampleRate <= 0.0 || decodingEngine == this)
         return;
 
-    if (nonRealtime || reloadsOnThisThread > 0)
-        return requestUpdate (juce::sendNotificationSync);
-
     // The number is taken before the copy, so the request with the highest one has seen the newest impulse.
-    const auto request = ++latestRequest;
+    const auto request = makeRequest (true);
     loader->post (getImpulse(), request);
 }
 
 void ConvolutionEffectBase::handleAsyncUpdate()
 {
-    const auto request = ++latestRequest;
+    const auto request = makeRequest (false);
     auto impulse = getImpulse();
 
     // A file still to be decoded goes to the loader, which is decoding it already or is about to, rather than hold up
     // the message thread.
-    if (impulse.decode != nullptr && ! nonRealtime)
-        loader->post (std::move (impulse), request);
-    else
-        reloadFrom (std::move (impulse), request);
+    if (impulse.decode != nullptr)
+        return requestUpdateInBackground();
+
+    reloadFrom (std::move (impulse), request, nullptr);
 }
 
-void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request)
+std::uint64_t ConvolutionEffectBase::makeRequest (bool toLoader)
+{
+    const std::scoped_lock guard (requestLock);
+
+    // Before the number, so that an audio thread that sees it knows whether the loader is to bring it.
+    if (toLoader)
+        loaderRequest = latestRequest + 1;
+
+    return ++latestRequest;
+}
+
+void ConvolutionEffectBase::reloadFrom (Impulse source, std::uint64_t request, Loader* scheduler)
 {
     const juce::ScopeGuard finished { [&] { finish (request); } };
 
     // Outside the lock, as Impulse::decode asks; a request that is out of date decodes nothing.
-    if (source.decode != nullptr && (request != latestRequest || ! std::exchange (source.decode, {}) (source)))
+    if (source.decode != nullptr && (request != latestRequest || ! decodeFor (this, source)))
+        return;
+
+    std::shared_ptr<ShapedImpulse> impulse;
+    PairPtr convolvers;
+
+    {
+        const std::scoped_lock guard (reloadLock);
+
+        if (request != latestRequest || sampleRate <= 0.0)
+            return;
+
+        impulse = shapeImpulse (source);
+
+        if (isInForce (impulse))
+            return;
+
+        backgroundThread.startIfNeeded();
+        convolvers = makeConvolvers (impulse);
+        auto& pair = static_cast<ConvolverPair&> (*convolvers);
+        pair.request = request;
+        pair.isScheduled = scheduler != nullptr;
+
+        if (scheduler == nullptr)
+        {
+            const auto longest = std::min (impulseLength.load(), (int) (historySeconds * sampleRate));
+            warmUp (pair, std::max (history.start.load (std::memory_order_relaxed), history.written.load (std::memory_order_acquire) - longest),
+                    history.epoch.load (std::memory_order_acquire), nullptr, 0);
+
+            // A later request waits for this lock, and brings what is newer.
+            if (request == latestRequest)
+                publish (std::move (convolvers), impulse, request);
+
+            return;
+        }
+    }
+
+    // Where something plays, the audio thread fixes where the input that the new convolvers are to hear ends. Waiting for
+    // that leaves the lock to a sooner reload or a preparation.
+    Window window;
+
+    if (! waitForSchedule (request, *scheduler, window))
         return;
 
     const std::scoped_lock guard (reloadLock);
 
-    if (request != latestRequest || sampleRate <= 0.0)
-        return;
-
-    auto impulse = shapeImpulse (source);
-
-    if (loadedImpulse != nullptr && (impulse == loadedImpulse || haveSameSamples (impulse->samples, loadedImpulse->samples)))
-        return;
-
-    backgroundThread.startIfNeeded();
-    auto convolvers = makeConvolvers (impulse);
-    warmUp (static_cast<ConvolverPair&> (*convolvers));
-
-    // A later request waits for this lock, and brings what is newer.
     if (request != latestRequest)
         return;
 
-    loadedImpulse = std::move (impulse);
+    auto& pair = static_cast<ConvolverPair&> (*convolvers);
+
+    if (! window.fresh)
+    {
+        const auto longest = std::min (pair.impulse->samples.getNumSamples(), (int) (historySeconds * sampleRate));
+        warmUp (pair, std::max (window.historyStart, window.at - longest), window.epoch, scheduler, window.at + handOverDelay);
+    }
+
+    if (request == latestRequest)
+        publish (std::move (convolvers), impulse, request);
+}
+
+bool ConvolutionEffectBase::waitForSchedule (std::uint64_t request, Loader& scheduler, Window& window) const
+{
+    for (;; )
+    {
+        if (request != latestRequest)
+            return false;
+
+        if (schedule.request.load (std::memory_order_acquire) == request)
+        {
+            window = { schedule.at.load(), schedule.historyStart.load(), schedule.epoch.load(), schedule.fresh.load() };
+
+            if (schedule.request.load (std::memory_order_acquire) == request)
+                break;
+        }
+        // Nothing has played since the convolvers in force were made or reset, and no block that began before the
+        // request plays now, so the new ones need no input: the next block takes them from its first sample.
+        else if (! isInBlock.load() && history.written.load (std::memory_order_acquire) == history.start.load (std::memory_order_acquire))
+        {
+            window.fresh = true;
+            return true;
+        }
+
+        if (! scheduler.pause())
+            return false;
+    }
+
+    return true;
+}
+
+bool ConvolutionEffectBase::isInForce (const std::shared_ptr<ShapedImpulse>& impulse)
+{
+    // The comparison of samples is too long for the spin lock, so it is made again if the audio thread hands over meanwhile.
+    for (;;)
+    {
+        const auto heard = heardRequest.load();
+        const auto found = std::ranges::find (madeImpulses, heard, [] (const auto& made) { return made.first; });
+        const auto inForce = found != madeImpulses.end() ? found->second.lock() : nullptr;
+        const auto isSame = inForce != nullptr && (inForce == impulse || haveSameSamples (inForce->samples, impulse->samples));
+        PairPtr unheard;
+
+        const std::scoped_lock guard (pendingLock);
+
+        if (heardRequest != heard)
+            continue;
+
+        // What was asked for before, and not heard yet, is not to be: this request is the last.
+        if (isSame)
+        {
+            std::swap (pending, unheard);
+            pendingRequest = 0;
+        }
+
+        return isSame;
+    }
+}
+
+void ConvolutionEffectBase::publish (PairPtr convolvers, const std::shared_ptr<ShapedImpulse>& impulse, std::uint64_t request)
+{
+    const auto heard = heardRequest.load();
+    std::erase_if (madeImpulses, [heard] (const auto& made) { return made.first < heard || made.second.expired(); });
+    madeImpulses.emplace_back (request, impulse);
 
     // What comes back from the swap was never picked up, and is deleted here, after the spin lock.
     const std::scoped_lock swapGuard (pendingLock);
     std::swap (pending, convolvers);
+    pendingRequest = request;
 }
 
 void ConvolutionEffectBase::finish (std::uint64_t request) noexcept
@@ -415,21 +555,17 @@ ConvolutionEffectBase::PairPtr ConvolutionEffectBase::makeConvolvers (const std:
     return pair.get();
 }
 
-void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
+void ConvolutionEffectBase::warmUp (ConvolverPair& pair, std::int64_t from, std::uint32_t epoch, Loader* scheduler,
+                                    std::int64_t handOverAt) const
 {
-    if (pair.channels[0] == nullptr || history.capacity == 0)
+    if (pair.channels[0] == nullptr || history.capacity == 0 || history.epoch.load (std::memory_order_acquire) != epoch)
         return;
-
-    // Whatever the audio thread writes meanwhile is taken too, until what is left for it to catch up on is short.
-    const auto epoch = history.epoch.load (std::memory_order_acquire);
-    const auto longest = std::min (impulseLength.load(), (int) (historySeconds * sampleRate));
-    auto from = std::max (history.start.load (std::memory_order_relaxed), history.written.load (std::memory_order_acquire) - longest);
 
     // The input so far is taken up at once, which costs about a transform of each partition of it rather than the whole
     // convolution. The audio thread may have written over the oldest of it while it was read.
     {
         const auto end = history.written.load (std::memory_order_acquire);
-        const auto length = (size_t) (end - from);
+        const auto length = (size_t) std::max<std::int64_t> (0, end - from);
         std::array<std::unique_ptr<float[]>, 2> past; // left unset, as the history's read fills it whole
 
         for (size_t channel = 0; channel < 2; ++channel)
@@ -444,18 +580,36 @@ void ConvolutionEffectBase::warmUp (ConvolverPair& pair) const
         for (size_t channel = 0; channel < 2; ++channel)
             pair.channels[channel]->resume ({ past[channel].get(), length });
 
-        from = end;
+        from = std::max (from, end);
     }
 
     std::vector<float> input ((size_t) blockSize), output ((size_t) blockSize);
 
     // A host's audio thread keeps to the audio's pace, so each round is shorter than the one before. Once one is not,
-    // the audio thread catches up on what is left, or if that is too much, the new convolvers start from silence.
+    // the audio thread catches up on what is left. With a scheduled hand-over the loader follows the audio thread until
+    // it is near.
     for (auto lag = std::numeric_limits<std::int64_t>::max();;)
     {
         const auto end = history.written.load (std::memory_order_acquire);
 
-        if (end - from <= blockSize || end - from >= lag)
+        if (scheduler != nullptr)
+        {
+            if (handOverAt - from <= loaderLead || history.epoch.load (std::memory_order_acquire) != epoch)
+                break;
+
+            // A later request, or a preparation, waits for the reload lock.
+            if (pair.request != latestRequest.load (std::memory_order_acquire))
+                return;
+
+            if (end - from < blockSize)
+            {
+                if (! scheduler->pause())
+                    return;
+
+                continue;
+            }
+        }
+        else if (end - from <= blockSize || end - from >= lag)
             break;
 
         lag = end - from;
@@ -521,10 +675,12 @@ int ConvolutionEffectBase::getTailLengthSamples() const noexcept { return impuls
 //==============================================================================
 void ConvolutionEffectBase::resetBase() noexcept
 {
-    adoptPendingConvolvers();
     ConvolverPair::reset (current);
     history.forget();
     endHandOver();
+
+    // As nothing has played since, a hand-over that waits is made at the next block, from its first sample.
+    handOverAt = std::min (handOverAt, history.written.load (std::memory_order_relaxed));
 
     for (auto* ramp : { &dryRamp, &wetRamp })
         ramp->current = ramp->target;
@@ -543,7 +699,9 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
     const auto numChannels = std::min<size_t> (channels.size(), 2);
     const auto chunkSize = (int) scratch.size();
 
-    adoptPendingConvolvers();
+    // Before the request is read, for a loader that asks whether the next block is the first to play.
+    isInBlock.store (true);
+    followRequests();
     followGate();
 
     for (int start = 0; chunkSize > 0 && start < numSamples; start += chunkSize)
@@ -558,49 +716,135 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
 
     if (fading != nullptr && ! isHandingOver())
         backgroundThread.addToReleasePool (fading);
+
+    isInBlock.store (false, std::memory_order_release);
 }
 
-void ConvolutionEffectBase::adoptPendingConvolvers() noexcept
+void ConvolutionEffectBase::followRequests() noexcept
 {
-    // If this fails, in either way, the old impulse simply plays for one more block.
-    const std::unique_lock guard (pendingLock, std::try_to_lock);
+    const auto latest = latestRequest.load();
+    const auto written = history.written.load (std::memory_order_relaxed);
 
-    if (! guard || pending == nullptr)
+    // The first block that starts after a request fixes its hand-over, for the loader to know where the input that the
+    // new convolvers hear ends. What was on its way for an earlier request is not to be heard.
+    if (latest != seenRequest)
+    {
+        const auto start = history.start.load (std::memory_order_relaxed);
+        const auto fresh = written == start;
+
+        seenRequest = latest;
+        handOverAt = fresh ? written : written + handOverDelay;
+        isAwaitingHandOver = true;
+
+        schedule.at.store (written, std::memory_order_relaxed);
+        schedule.historyStart.store (start, std::memory_order_relaxed);
+        schedule.epoch.store (history.epoch.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        schedule.fresh.store (fresh, std::memory_order_relaxed);
+        schedule.request.store (latest, std::memory_order_release);
+    }
+
+    if (queued != nullptr && static_cast<ConvolverPair&> (*queued).request != seenRequest)
+        backgroundThread.addToReleasePool (queued);
+
+    if (isAwaitingHandOver)
+        takeDueConvolvers();
+
+    if (queued == nullptr || static_cast<ConvolverPair&> (*queued).request != seenRequest)
         return;
+
+    // A change waits for the crossfade under way to end, and hears the input meanwhile. The spin lock keeps the loader
+    // from taking the convolvers in force for others while they change.
+    if (! isHandingOver())
+    {
+        const std::scoped_lock guard (pendingLock);
+
+        if (handOver (queued))
+            return;
+    }
+
+    catchUp (static_cast<ConvolverPair&> (*queued), true);
+}
+
+void ConvolutionEffectBase::takeDueConvolvers() noexcept
+{
+    const auto isDue = history.written.load (std::memory_order_relaxed) >= handOverAt;
+    const auto isReady = [this] { return pendingRequest.load (std::memory_order_acquire) == seenRequest; };
+    const auto isSettled = [this]
+    { return finishedRequest.load (std::memory_order_acquire) >= seenRequest || latestRequest.load (std::memory_order_acquire) != seenRequest; };
+
+    // Out of the ordinary: the loader has yet to finish what is due now. What another thread makes itself is taken
+    // when it is there.
+    if (isDue && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
+    {
+        numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
+
+        for (SpinWait wait; ! isReady() && ! isSettled();)
+            wait.pause();
+    }
+
+    if (! isReady())
+    {
+        // A request that came to nothing: the convolvers in force stay.
+        if (isDue && finishedRequest.load (std::memory_order_acquire) >= seenRequest)
+            isAwaitingHandOver = false;
+
+        return;
+    }
+
+    const std::scoped_lock guard (pendingLock);
+
+    if (pending == nullptr || pendingRequest != seenRequest || ! (isDue || ! static_cast<ConvolverPair&> (*pending).isScheduled))
+        return;
+
+    // A pair made on the thread that asked for it starts where the loader left it; if it has missed too much, it starts
+    // from silence.
+    auto& pair = static_cast<ConvolverPair&> (*pending);
+
+    if (! pair.isScheduled && ! catchUp (pair, false))
+        pair.fedUpTo = -1;
+
+    std::swap (queued, pending);
+    pendingRequest = 0;
+    isAwaitingHandOver = false;
+}
+
+bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
+{
+    auto& pair = static_cast<ConvolverPair&> (*next);
+
+    if (fading != nullptr && ! backgroundThread.addToReleasePool (fading))
+        return false;
 
     // Nothing has been played through the convolvers in force since they were made or reset, so nothing of them is to be
     // heard: the new ones take over from the first sample, as if they had been prepared with their impulse.
     if (history.written.load (std::memory_order_relaxed) == history.start.load (std::memory_order_relaxed))
     {
-        for (auto* released : { &fading, &current })
-            if (*released != nullptr && ! backgroundThread.addToReleasePool (*released))
-                return;
+        if (current != nullptr && ! backgroundThread.addToReleasePool (current))
+            return false;
 
-        std::swap (current, pending);
+        if (pair.fedUpTo >= 0)
+            ConvolverPair::reset (next);
+
+        std::swap (current, next);
         endHandOver();
-        return;
+    }
+    else
+    {
+        handOverIsWarm = catchUp (pair, true);
+        std::swap (fading, current);
+        std::swap (current, next);
+        crossfadePosition = 0;
+
+        // New convolvers without the input history take the input from here on, and are heard once their first sound has
+        // passed the start of that input, so that the wet signal does not drop into the silence at the start of the impulse.
+        leadInLength = handOverIsWarm ? 0 : std::min (ConvolverPair::getOnset (current), longestLeadIn) + crossfadeLength;
     }
 
-    // Of the two pairs that play, the one that is not yet heard goes, or else the one that fades out.
-    const auto isLeadingIn = isHandingOver() && crossfadePosition < leadInLength;
-    auto& released = isLeadingIn ? current : fading;
-
-    if (released != nullptr && ! backgroundThread.addToReleasePool (released))
-        return;
-
-    if (! isLeadingIn)
-        std::swap (fading, current);
-
-    std::swap (current, pending);
-    crossfadePosition = 0;
-    handOverIsWarm = catchUp (static_cast<ConvolverPair&> (*current));
-
-    // New convolvers without the input history take the input from here on, and are heard once their first sound has
-    // passed the start of that input, so that the wet signal does not drop into the silence at the start of the impulse.
-    leadInLength = handOverIsWarm ? 0 : std::min (ConvolverPair::getOnset (current), longestLeadIn) + crossfadeLength;
+    heardRequest.store (pair.request, std::memory_order_release);
+    return true;
 }
 
-bool ConvolutionEffectBase::catchUp (ConvolverPair& pair) noexcept
+bool ConvolutionEffectBase::catchUp (ConvolverPair& pair, bool mayTakeLong) noexcept
 {
     const auto end = history.written.load (std::memory_order_relaxed);
     const auto chunkSize = (std::int64_t) scratch.size();
@@ -609,10 +853,11 @@ bool ConvolutionEffectBase::catchUp (ConvolverPair& pair) noexcept
     if (pair.channels[0] == nullptr)
         return true;
 
-    if (pair.fedUpTo < 0 || pair.epoch != history.epoch.load (std::memory_order_relaxed) || end - pair.fedUpTo > 8 * chunkSize)
+    if (pair.fedUpTo < 0 || pair.epoch != history.epoch.load (std::memory_order_relaxed)
+        || (! mayTakeLong && end - pair.fedUpTo > 8 * chunkSize))
         return false;
 
-    // What the old convolvers were given since the loader last looked. The wet buffers are free until the block starts.
+    // What the convolvers in force were given since the loader last looked. The wet buffers are free until the block starts.
     for (auto from = pair.fedUpTo; from < end; from += chunkSize)
     {
         const auto count = (size_t) std::min (chunkSize, end - from);
@@ -626,6 +871,7 @@ bool ConvolutionEffectBase::catchUp (ConvolverPair& pair) noexcept
         }
     }
 
+    pair.fedUpTo = end;
     return true;
 }
 

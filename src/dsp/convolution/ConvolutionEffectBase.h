@@ -14,17 +14,26 @@ namespace vexa
 {
 /** The convolution reverb under the convolution node and the convolution effect.
 
-    The output is dry gain x input + 0.5 x wet gain x convolution. A new impulse is prepared on the thread that asks for it,
-    or on the engine's own loader thread, and left where the audio thread picks it up at its next block. On the way the
-    new convolvers are given the last four seconds of input, so that they sound as if they had played all along: the old
-    ones fade out over 20 ms as the new ones fade in, the two reverbs at full level, so that their power holds, and then go
-    to the background thread to be deleted. Where there is no such input to give (after a reset, or once the gate has
-    restarted), the new convolvers take the input from the swap on, faded in over 20 ms, while the old ones alone are
-    heard, and the crossfade, by the squares of its progress, waits until the new impulse's first sound has had that input
-    (at most a quarter of a second). Where nothing has been played since the convolvers were made or reset, there is
-    nothing to fade from, and the new ones are in force from the first sample, as if prepared with their impulse. So the wet signal never drops into the silence before a new
-    impulse's first sound, and a change costs the audio thread no lock, no allocation and no block. A reload that would
-    give the convolvers that are already in force, or on their way there, changes nothing, so the tail plays on.
+    The output is dry gain x input + 0.5 x wet gain x convolution. A new impulse is prepared on the engine's own loader
+    thread, or on the thread that asks for it, and handed to the audio thread. On the way the new convolvers are given the
+    last four seconds of input, so that they sound as if they had played all along: the old ones fade out over 20 ms as the
+    new ones fade in, the two reverbs at full level, so that their power holds, and then go to the background thread to be
+    deleted. Where there is no such input to give (once the gate has restarted), the new convolvers take the input from the
+    swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade, by the squares of its progress,
+    waits until the new impulse's first sound has had that input (at most a quarter of a second). Where nothing has been
+    played since the convolvers were made or reset, there is nothing to fade from, and the new ones are in force from the
+    first sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to end. So the
+    wet signal never drops into the silence before a new impulse's first sound, nor steps.
+
+    A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
+    out the same each time, offline or in real time, whatever the threads' pace: the first block that the audio thread
+    begins after the request fixes it, and the new impulse is heard from the first block that begins 100 ms after that
+    block's start (or at once, where nothing has played). The loader gives the new convolvers the input up to that point,
+    and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the loader time
+    to decode, shape and transform a long impulse in real time; only where it has not finished (offline, faster than real
+    time, or on a machine far over its load) does the audio thread wait for it there, which getNumWaitsForLoader() counts.
+    Of requests made before one was heard, the last wins. A reload that would give the convolvers that are already in
+    force changes nothing, so the tail plays on.
 
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
     the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
@@ -69,23 +78,12 @@ public:
     void requestUpdate (juce::NotificationType);
 
     /** Takes the impulse on this thread, and leaves the rest of the reload to the loader thread, its decoding too, so that
-        the caller waits for no decoder and no transform. While the host renders offline, or inside a
-        ScopedReloadsOnThisThread, it all happens here, so that a render comes out the same each time. Whichever way they
-        were made, the request made last wins. Does nothing until prepared. */
+        the caller waits for no decoder and no transform. Heard from a fixed number of samples on, as the class says,
+        offline and in real time alike. Does nothing until prepared. */
     void requestUpdateInBackground();
 
-    /** While one lives, what its thread asks of requestUpdateInBackground() is done at once on that thread, decoding and
-        all, as while the host renders offline: for a caller that must find the new impulse in force once it returns, as a
-        host expects of a restore of its state, whatever thread it renders from and however soon. */
-    class ScopedReloadsOnThisThread
-    {
-    public:
-        ScopedReloadsOnThisThread() noexcept;
-        ~ScopedReloadsOnThisThread();
-
-        ScopedReloadsOnThisThread (const ScopedReloadsOnThisThread&) = delete;
-        ScopedReloadsOnThisThread& operator= (const ScopedReloadsOnThisThread&) = delete;
-    };
+    /** How many times the audio thread has had to wait for the loader at a hand-over. */
+    int getNumWaitsForLoader() const noexcept { return numWaitsForLoader; }
 
     /** Whether a reload that was asked for has yet to be left for the audio thread, or to be found to change nothing. */
     bool isReloading() const noexcept { return finishedRequest != latestRequest; }
@@ -163,12 +161,40 @@ private:
 
     class Loader;
 
-    void handleAsyncUpdate() override;
-    void reloadInternal() { reloadFrom (getImpulse(), ++latestRequest); }
+    /** Where the audio thread has fixed a background request's hand-over: written by the audio thread, the request last. */
+    struct Schedule
+    {
+        std::atomic<std::uint64_t> request { 0 };
+        std::atomic<std::int64_t> at { 0 }, historyStart { 0 };
+        std::atomic<std::uint32_t> epoch { 0 };
+        std::atomic<bool> fresh { false };
+    };
 
-    /** Does nothing once a later request has been made. */
-    void reloadFrom (Impulse, std::uint64_t request);
+    /** What the loader learns of a schedule. */
+    struct Window
+    {
+        std::int64_t at = 0, historyStart = 0;
+        std::uint32_t epoch = 0;
+        bool fresh = false;
+    };
+
+    void handleAsyncUpdate() override;
+    void reloadInternal() { reloadFrom (getImpulse(), makeRequest (false), nullptr); }
+
+    /** Numbers a request: the loader's, or one that the calling thread makes itself. */
+    std::uint64_t makeRequest (bool toLoader);
+
+    /** Does nothing once a later request has been made. With the loader, the hand-over is the scheduled one, and the
+        convolvers are given the input up to it; without, they are left for the audio thread's next block. */
+    void reloadFrom (Impulse, std::uint64_t request, Loader*);
     void finish (std::uint64_t request) noexcept;
+
+    /** Loader thread, outside the reload lock: false if the request is out of date, or the loader stops. */
+    bool waitForSchedule (std::uint64_t request, Loader&, Window&) const;
+
+    /** Whether the impulse is that of the convolvers in force; if so, what waits to be handed over goes. */
+    bool isInForce (const std::shared_ptr<ShapedImpulse>&);
+    void publish (PairPtr, const std::shared_ptr<ShapedImpulse>&, std::uint64_t request);
 
     /** The impulse as the convolvers take it. Where another engine, or an earlier reload, plays the same shaping of the
         same samples at this rate and block size, it is theirs, with its spectra. */
@@ -176,10 +202,20 @@ private:
 
     /** Made from the shaped impulse's spectra, or else with them, which then are shared. */
     PairPtr makeConvolvers (const std::shared_ptr<ShapedImpulse>&);
-    void warmUp (ConvolverPair&) const;
-    bool catchUp (ConvolverPair&) noexcept;
+    /** Gives the convolvers the input from the given sample on, as far as there is, and then what comes while they take
+        it, until the lag is short or, with a loader, until the hand-over is near. */
+    void warmUp (ConvolverPair&, std::int64_t from, std::uint32_t epoch, Loader*, std::int64_t handOverAt) const;
 
-    void adoptPendingConvolvers() noexcept;
+    /** Audio thread. Gives the convolvers the input that they missed since the loader last fed them; false if they have
+        not heard the input's history, or, unless it may take long, if what they missed is more than a few blocks. */
+    bool catchUp (ConvolverPair&, bool mayTakeLong) noexcept;
+
+    /** Audio thread, at the start of a block: fixes new requests' hand-overs, and makes those that are due. */
+    void followRequests() noexcept;
+    void takeDueConvolvers() noexcept;
+
+    /** False, and nothing changes, if what it would let go of can not go to the release pool yet. */
+    bool handOver (PairPtr&) noexcept;
     bool isHandingOver() const noexcept { return crossfadePosition < leadInLength + crossfadeLength; }
 
     void endHandOver() noexcept
@@ -203,14 +239,23 @@ private:
 
     std::mutex reloadLock;
     int blockSize = 0;
-    std::shared_ptr<ShapedImpulse> loadedImpulse; // what the newest convolvers were made from, under the reload lock
-    std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 };
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<ShapedImpulse>>> madeImpulses; // by request, under the reload lock
+    std::mutex requestLock;
+    std::atomic<std::uint64_t> latestRequest { 0 }, finishedRequest { 0 }, loaderRequest { 0 };
+    int handOverDelay = 0, loaderLead = 0;
+    Schedule schedule;
 
-    SpinLock pendingLock; // which the audio thread only tries
+    SpinLock pendingLock; // held for a few instructions, and by the audio thread only at a hand-over
     PairPtr pending;
+    std::atomic<std::uint64_t> pendingRequest { 0 }, heardRequest { 0 }; // the latter the request of the convolvers in force
+    std::atomic<int> numWaitsForLoader { 0 };
+    std::atomic<bool> isInBlock { false };
 
-    // The audio thread's own.
-    PairPtr current, fading;
+    // The audio thread's own. A queued pair waits for a crossfade to end.
+    PairPtr current, fading, queued;
+    std::uint64_t seenRequest = 0;
+    std::int64_t handOverAt = 0;
+    bool isAwaitingHandOver = false;
     std::array<std::vector<float>, 2> wet;
     std::vector<float> scratch;
     std::array<DelayLine, 2> predelays { DelayLine (4096), DelayLine (4096) };

@@ -82,9 +82,10 @@ TEST_F (AudioFileSlot, BindsTheHoldersFileByIndexAndTheEmbeddedOneAgainThroughUn
     slot.getSourceWatcher().removeSourceListener (&editor);
 }
 
-/** Told by its processor that the host renders offline, a network has its convolution prepare a new impulse on the
-    thread that hands it over, so that a render comes out the same each time; back in real time, the loader does it. */
-TEST_F (AudioFileSlot, AConvolutionRenderedOfflineReloadsANewImpulseAtOnce)
+/** Told by its processor that the host renders offline, a network's convolution hands a new impulse over where it would
+    in real time, 100 ms after the next block starts, waiting for its loader there if need be, so that a render comes out
+    the same each time. */
+TEST_F (AudioFileSlot, AConvolutionRenderedOfflineHandsANewImpulseOverWhereItWouldLive)
 {
     holder.audioFile->loadFromEmbeddedData (makeConstant (2, 2000, 0.5f), 44100.0);
     auto network = build (withAudioFile ({ { "Index", 0 } }));
@@ -118,15 +119,16 @@ TEST_F (AudioFileSlot, AConvolutionRenderedOfflineReloadsANewImpulseAtOnce)
         getSlot (*network).updateExternalData();
     };
 
-    handOver (-0.5f);
-    EXPECT_FALSE (convolution.isReloading()) << "prepared on this thread";
-    EXPECT_NEAR (respond(), -0.25f, 1.0e-4);
-
-    holder.nonRealtimeModeChanged (false);
-    respond();
-    handOver (1.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return ! convolution.isReloading(); }));
-    EXPECT_NEAR (respond(), 0.5f, 1.0e-4);
+    // The first of respond()'s two blocks comes before the hand-over, the second too, 4096 samples on.
+    for (const auto offline : { true, false })
+    {
+        SCOPED_TRACE (offline ? "offline" : "live");
+        holder.nonRealtimeModeChanged (offline);
+        respond();
+        handOver (offline ? -0.5f : 1.0f);
+        EXPECT_NEAR (respond(), offline ? 0.25f : -0.25f, 1.0e-4) << "the old impulse";
+        EXPECT_NEAR (respond(), offline ? -0.25f : 0.5f, 1.0e-4);
+    }
 }
 
 TEST (AudioFileSlotLifetime, ASlotMayGoWhileAnotherThreadTellsItThatItsFileWasReplaced)

@@ -100,7 +100,11 @@ TEST_F (CommandLine, RendersThroughBothBinariesAlike)
 TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeThroughBothBinaries)
 {
     ASSERT_EQ (run ("demo @in.wav --tail 0").exitCode, 0);
-    const auto changeAt = juce::roundToInt (1.5 * Clip::read (folder / "in.wav").sampleRate);
+    const auto rate = Clip::read (folder / "in.wav").sampleRate;
+
+    // A block starts at the restore, and the new space crossfades in from the first that starts 100 ms after it.
+    const auto block = Options().blockSize, delay = juce::roundToInt (0.1 * rate);
+    const auto heardAt = juce::roundToInt (1.5 * rate) + (delay + block - 1) / block * block;
 
     for (const juce::String format : { "vst3", "vst2" })
     {
@@ -126,8 +130,8 @@ TEST_F (CommandLine, RendersAChangeOfSpaceAtItsTimeThroughBothBinaries)
             return largest;
         };
 
-        EXPECT_EQ (getLargestDifference (0, changeAt + 1), 0.0f);
-        EXPECT_GT (getLargestDifference (changeAt + 1, changeAt + 4410), 1.0e-3f);
+        EXPECT_EQ (getLargestDifference (0, heardAt + 1), 0.0f);
+        EXPECT_GT (getLargestDifference (heardAt + 1, heardAt + 4410), 1.0e-3f);
     }
 }
 

@@ -14,7 +14,7 @@ protected:
     const vexa::test::TemporaryHome home;
 };
 
-constexpr int cinematicLove = 2;
+constexpr int cinematicLove = 2, forestFlow = 4;
 } // namespace
 
 TEST_P (HostOrderRestore, PlaysTheRestoredSpaceFromTheFirstBlockAtEveryRate)
@@ -46,6 +46,24 @@ TEST_P (HostOrderRestore, NineRendersOfOneSequenceAreTheSame)
         EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, Options::Order::audioThread, true, {}), settled),
                    0.0f)
             << turn;
+}
+
+TEST_P (HostOrderRestore, FiveRendersWithTwoChangesWhileItPlaysAreTheSameInEveryOrder)
+{
+    // The second change comes once the first has been heard, while the render still plays.
+    const auto clip = makeBursts (48000.0);
+    const std::vector<Options::ImpulseChange> changes { { 0.2, cinematicLove }, { 0.45, forestFlow } };
+    const auto first = renderInOrder (GetParam(), clip, Options::Order::settled, false, changes);
+    ASSERT_GT (vexa::test::getLargestDifference (first, renderInOrder (GetParam(), clip, Options::Order::settled)), 0.01f)
+        << "the changes are not heard";
+
+    for (const auto order : { Options::Order::settled, Options::Order::rateLate, Options::Order::restoreLate, Options::Order::audioThread })
+        for (const auto realtime : { false, true })
+            for (int turn = 0; turn < 5; ++turn)
+            {
+                SCOPED_TRACE (juce::String ((int) order) + (realtime ? " live, turn " : " offline, turn ") + juce::String (turn));
+                EXPECT_EQ (vexa::test::getLargestDifference (renderInOrder (GetParam(), clip, order, realtime, changes), first), 0.0f);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostOrderRestore, testing::Values (Format::vst3, Format::vst2),

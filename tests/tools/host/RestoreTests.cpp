@@ -51,10 +51,12 @@ TEST_P (Restore, OfAnotherSpaceHandsTheReverbOverWithoutACut)
             const Clip clip { input, sampleRate };
             const auto changed = renderWet (GetParam(), clip, from, { { changeSeconds, to } });
 
-            // Offline, the new space is made before the block after the restore starts, and crossfades in from there.
+            // The new space crossfades in from the first block that starts 100 ms after the restore, offline as live; the
+            // render ends a block at the restore, so that the next one starts there.
             const auto changeAt = (int) (changeSeconds * sampleRate);
+            const auto block = Options().blockSize, heardAt = changeAt + (4410 + block - 1) / block * block;
             vexa::test::expectAHandOverWithoutACut (changed, renderWet (GetParam(), clip, from), renderWet (GetParam(), clip, to), changeAt,
-                                                    changeAt + 44);
+                                                    heardAt + 44);
         }
 }
 

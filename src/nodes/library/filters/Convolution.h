@@ -21,9 +21,9 @@ public:
     void setMultithread (double value) { setUseBackgroundThread (value > 0.5); }
     void setNonRealtime (bool isNonRealtime) noexcept { nonRealtimeModeChanged (isNonRealtime); }
 
-    /** Takes the new impulse, and prepares it on the engine's loader thread, so that the caller waits for no transform;
-        offline, or inside a ScopedReloadsOnThisThread, as a host's restore is, on the calling thread. An empty view leaves
-        the old one playing until the next reload. */
+    /** Takes the new impulse, and prepares it on the engine's loader thread, so that the caller waits for no decoder and
+        no transform; it is heard a fixed time after the next block starts. An empty view leaves the old one playing until
+        the next reload. */
     void setExternalData (const plyx::ExternalData&, int slotIndex);
 
     /** Whether a new impulse is still being prepared. */
