@@ -124,6 +124,12 @@ TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
 */
 TEST_F (CableEnds, AMultiplyAddNodesCablesGoRoundWhatLiesBetweenItsRingAndTheKnobsTheyDrive)
 {
+    // Into the second row of the filter's knobs as well.
+    auto targets = node ("pma")->getValueTree().getChildWithName ("ModulationTargets");
+
+    for (const auto* parameter : { "Smoothing", "Mode", "Enabled" })
+        targets.appendChild (juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", parameter } }), nullptr);
+
     showEditor();
     auto& graph = *getGraph();
 
@@ -183,7 +189,8 @@ TEST_F (CableEnds, AMultiplyAddNodesCablesGoRoundWhatLiesBetweenItsRingAndTheKno
 
     ASSERT_NE (dynamic_cast<DefaultParameterNodeComponent&> (*componentOf ("svf")).getExtraComponent(), nullptr) << "the filter's display";
 
-    for (const auto& [id, target] : { std::pair { "svf", "Frequency" }, { "svf", "Q" }, { "svf", "Gain" }, { "gain1", "Gain" } })
+    for (const auto& [id, target] : { std::pair { "svf", "Frequency" }, { "svf", "Q" }, { "svf", "Gain" }, { "svf", "Smoothing" }, { "svf", "Mode" },
+                                    { "svf", "Enabled" }, { "gain1", "Gain" } })
     {
         auto* k = knob (id, target);
         ASSERT_NE (k, nullptr) << id << "." << target;
