@@ -43,16 +43,16 @@ public:
             restart (newTarget);
     }
 
-    /** Sets the length, to the nearest sample, and starts a ramp of it from the current value, also to the same target
-        again. A time of 0 or below, or of less than half a sample, jumps.
+    /** Sets the length, to the nearest sample as prepare() does, and starts a ramp of it from the current value, also to
+        the same target again. A time of 0 or below, or of no more than half a sample, jumps.
     */
     void setValueWithRampTime (Value newTarget, double sampleRate, double milliseconds) noexcept
     {
         if (! (milliseconds > 0.0))
             return jumpTo (newTarget);
 
-        // Held within the int range; a rate that is no number gives no steps.
-        const auto steps = std::round (milliseconds / 1000.0 * sampleRate);
+        // Halves to the even neighbour, held within the int range; a rate that is no number gives no steps.
+        const auto steps = std::nearbyint (milliseconds / 1000.0 * sampleRate);
         setRampLength (steps > 0.0 ? (int) std::min (steps, (double) std::numeric_limits<int>::max()) : 0);
         restart (newTarget);
     }

@@ -108,8 +108,13 @@ TEST (LinearRamp, SetWithARampTimeTakesTheNearestNumberOfStepsAndStartsAgainEven
     ramp.setValueWithRampTime (0.0f, 1000.0, 3.6);
     EXPECT_EQ (nextValues (5), std::vector ({ 0.375f, 0.25f, 0.125f, 0.0f, 0.0f }));
 
-    // No time, no number, or less than half a step jumps.
-    for (const auto milliseconds : { 0.0, -2.0, std::nan (""), 0.4 })
+    // A half step goes to the even neighbour, as the ramp's length does in prepare().
+    ramp.setValueWithRampTime (1.0f, 1000.0, 2.5);
+    EXPECT_EQ (ramp.getRampLength(), 2);
+    EXPECT_EQ (nextValues (3), std::vector ({ 0.5f, 1.0f, 1.0f }));
+
+    // No time, no number, or no more than half a step jumps.
+    for (const auto milliseconds : { 0.0, -2.0, std::nan (""), 0.4, 0.5 })
     {
         ramp.setValueWithRampTime (0.5f, 1000.0, 1.0);
         ramp.setValueWithRampTime (2.0f, 1000.0, milliseconds);
