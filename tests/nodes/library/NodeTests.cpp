@@ -317,7 +317,8 @@ struct Convolution : Node
 TEST_F (Convolution, PlaysItsFileAtHalfLevelAsTheParametersShapeIt)
 {
     EXPECT_NEAR (getResponse().getSample (0, 0), 0.25f, 1.0e-5);
-    EXPECT_TRUE (file->getDeactivatedXYZProviders().contains ("SFZ"));
+    for (const auto* provider : { "SampleMap", "SFZ" })
+        EXPECT_TRUE (file->getDeactivatedXYZProviders().contains (provider)) << provider;
 
     set ("Predelay", 10.0);
     EXPECT_NEAR (getResponse().getSample (0, 400), 0.0f, 1.0e-5);
