@@ -131,9 +131,9 @@ void memoryOfAFurtherInstance (benchmark::State& state)
 }
 
 /** A state restore while the audio plays, as a workstation's preset change makes it: one that changes the space against
-    one that keeps it, each followed by enough blocks for the crossfade to run. Only the restore itself is timed. The
-    first change to each space, whose file the restore decodes, is timed apart, and so are changes to a space that
-    another instance plays. */
+    one that keeps it, each followed by enough blocks for the new space to be handed over and crossfade in. Only the
+    restore itself is timed. The first change to each space, whose file is still to be decoded, is timed apart, and so
+    are changes to a space that another instance plays. */
 void restoreChangingAgainstKeepingTheSpace (benchmark::State& state)
 {
     const Surroundings surroundings;
