@@ -37,6 +37,62 @@ TEST_F (ConvolutionEffectTests, AToneComesOutAsLoudAtEveryHostRate)
     for (const auto rate : { 22050.0, 96000.0, 192000.0 })
         EXPECT_NEAR (getWetLevel (rate), atFileRate, 0.5f) << rate;
 }
+
+TEST_F (ConvolutionEffectTests, ReadsAndPassesOnItsAttributesAsTheyAreStated)
+{
+    using Effect = ConvolutionEffect;
+    const auto setting = [] (std::vector<std::pair<int, float>> values)
+    {
+        return [values] (Effect& effect)
+        {
+            for (const auto& [index, value] : values)
+                effect.setAttribute (index, value, juce::dontSendNotification);
+        };
+    };
+    const auto dryGain = [] (const Effect& effect) { return (double) effect.getDryGain(); };
+    const auto fftType = [] (const Effect& effect) { return (double) effect.getFFTType(); };
+    const auto hiCut = [] (const Effect& effect) { return effect.getHiCut(); };
+
+    const struct
+    {
+        const char* what;
+        std::function<void (Effect&)> change;
+        int index;
+        float reads;
+        std::function<double (const Effect&)> engineValue;
+        double expected;
+    } cases[] = {
+        { "-100 dB mutes the dry path", setting ({ { Effect::DryGain, -100.0f } }), Effect::DryGain, -100.0f, dryGain, 0.0 },
+        { "-99 dB is a dry gain", setting ({ { Effect::DryGain, -99.0f } }), Effect::DryGain, -99.0f, dryGain, 0.0000112 },
+        { "the impulse length always reads 1", setting ({ { Effect::ImpulseLength, 0.0f }, { Effect::ImpulseLength, 4096.0f } }),
+          Effect::ImpulseLength, 1.0f, nullptr, 0.0 },
+        { "FFT type 5 leaves the kind", setting ({ { Effect::FFTType, 2.0f }, { Effect::FFTType, 5.0f } }), Effect::FFTType, 2.0f, fftType,
+          2.0 },
+        { "a restore without a high cut gives 0 Hz",
+          [] (Effect& effect)
+          {
+              effect.setAttribute (Effect::HiCut, 8000.0f, juce::dontSendNotification);
+              auto tree = effect.exportAsValueTree();
+              tree.removeProperty ("VxCut", nullptr);
+              effect.restoreFromValueTree (tree);
+          },
+          Effect::HiCut, 0.0f, hiCut, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto effect = create<Effect> ("Convolution");
+        c.change (*effect);
+        EXPECT_NEAR (effect->getAttribute (c.index), c.reads, 1.0e-4f);
+
+        if (c.engineValue != nullptr)
+        {
+            EXPECT_NEAR (c.engineValue (*effect), c.expected, 1.0e-7);
+        }
+    }
+}
+
 /** Each reading is so much later than the one before. */
 std::atomic<double> clockStepMs { 0.0 }, clockNowMs { 0.0 };
 
