@@ -123,8 +123,10 @@ ConvolutionEffect::Impulse ConvolutionEffect::getImpulse() const
 
 void ConvolutionEffect::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType type, juce::var)
 {
+    // A new file, as a restore or a script loads it, is made into convolvers on the reverb's loader, so that the caller
+    // waits for no transform, and heard a fixed time after the next block starts.
     if (type == ComplexDataUIUpdaterBase::EventType::ContentChange || type == ComplexDataUIUpdaterBase::EventType::ContentRedirected)
-        requestUpdate (juce::sendNotificationSync);
+        requestUpdateInBackground();
 }
 
 juce::ValueTree ConvolutionEffect::exportAsValueTree() const
