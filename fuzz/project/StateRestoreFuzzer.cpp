@@ -1,8 +1,9 @@
 // What a host hands back is read and restored here alone, on one plug-in that is made once and is on, so that many
 // inputs a second go deep into the reading and the restore: SavedStateFuzzer goes on to the built binaries and preset
-// files, and is the slower for it. A state is restored or refused; whatever is restored saves a state that reads back,
-// and restores to itself. A refused state begins no restore; whether it changed nothing at all is asked of one input in
-// eight, chosen by its size, as saving the state to compare takes longer than most inputs do.
+// files, and is the slower for it. A state is restored or refused; whatever is restored saves a state that is taken, and
+// restores to itself. Whether a refused state changed nothing at all, and whether the plug-in took exactly the saved
+// states, is asked of one input in eight, chosen by its size, as reading and saving the state again takes longer than
+// most inputs do.
 
 #include "base/files/Decoding.h"
 #include "core/services/presets/UserPresetHandler.h"
@@ -55,11 +56,15 @@ struct Session final : Presets::Listener
     void presetLoaded (const juce::File&) override {}
     void presetListRebuilt() override {}
 
-    /** Restores what the plug-in saved last, which must then save the same. */
+    /** Restores what the plug-in saved last, which must be taken, and then save the same. */
     void restoreToItself()
     {
         const auto saved = lastSaved;
+        const auto numRestoresBefore = numRestores;
         restore (saved.getData(), saved.getSize());
+
+        if (numRestores == numRestoresBefore)
+            fail ("A saved state was refused:", saved);
 
         if (lastSaved = save(); lastSaved != saved)
             fail ("A restored state does not restore to itself:", saved, lastSaved);
@@ -108,31 +113,31 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& session = getSession();
     const auto numRestores = session.numRestores;
-    const auto state = readValueTree (data, size);
-    const auto isAccepted = state.hasType ("ControlData") && state.getChildWithName ("InterfaceData").isValid();
     session.restore (data, size);
+    const auto isRestored = session.numRestores != numRestores;
+    const auto isChecked = size % 8 == 0;
 
-    if (! isAccepted)
+    if (isChecked)
     {
-        if (session.numRestores != numRestores)
-            fail ("A state that was refused began a restore");
+        const auto state = readValueTree (data, size);
 
-        if (size % 8 != 0)
-            return 0;
+        if (isRestored != (state.hasType ("ControlData") && state.getChildWithName ("InterfaceData").isValid()))
+            fail (isRestored ? "A state that is no saved state began a restore" : "A saved state was refused");
+    }
+    else if (! isRestored)
+    {
+        return 0;
     }
 
     const auto before = std::move (session.lastSaved);
     const auto restored = session.lastSaved = session.save();
 
-    // What the plug-in saved before reads back and restores to itself, as the session checks it from the start.
+    // What the plug-in saved before restores to itself, as the session checks it from the start.
     if (restored == before)
         return 0;
 
-    if (! isAccepted)
+    if (! isRestored)
         fail ("A state that was refused changed the plug-in:", before, restored);
-
-    if (! readValueTree (restored).isValid())
-        fail ("The saved state does not read back");
 
     // An input that saves as itself has been restored from what it saves already.
     if (restored.getSize() != size || std::memcmp (restored.getData(), data, size) != 0)
