@@ -454,6 +454,69 @@ TEST (Convolution, ABackgroundReloadWhileAPacedAudioThreadPlaysNeverMakesItWait)
     EXPECT_EQ (firstDifference, handOverAt * block + 1);
 }
 
+TEST (Convolution, ABackgroundReloadWhereTheGateIsClosedOrRestartsIsHeardFromTheFirstSampleThatItReopens)
+{
+    // Nothing of the old space is heard while the gate is closed, nor once it restarts from silence: the new one plays
+    // from the first reopened sample as if it had been prepared with it, whether the request came before the gate closed,
+    // while it was closed, or just before it restarted. The gate closes 2646 samples after it is turned off.
+    struct Case
+    {
+        const char* name;
+        int offFor, requestAt; // how long the gate is off, and when the request comes after it was turned off
+        bool waitsClosed;      // for the loader to finish while the gate is still closed
+    };
+
+    const Case cases[] = { { "requested while it closes", 4000, 1000, false },
+                           { "requested once it is closed", 5000, 3000, false },
+                           { "requested as it restarts", 0, 0, false },
+                           { "closed long after the request", 90000, 3000, true } };
+
+    const auto oldImpulse = makeNoise (2, 20000, 11, 0.05f), newImpulse = makeNoise (2, 20000, 12, 0.05f);
+    const auto input = makeNoise (2, 100000, 13, 0.5f);
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        Engine reloaded (oldImpulse), steady (newImpulse);
+        const auto play = [&] (Engine& engine, int start, int numSamples)
+        {
+            Buffer part (2, numSamples);
+            part.copyFrom (0, 0, input, 0, start, numSamples);
+            part.copyFrom (1, 0, input, 1, start, numSamples);
+            return engine.run (part);
+        };
+
+        for (auto* engine : { &reloaded, &steady })
+        {
+            play (*engine, 0, 3000);
+            engine->enableProcessing (false);
+            play (*engine, 3000, test.requestAt);
+        }
+
+        reloaded.setSamples (newImpulse);
+        reloaded.requestUpdateInBackground();
+        play (reloaded, 3000 + test.requestAt, test.offFor - test.requestAt);
+        play (steady, 3000 + test.requestAt, test.offFor - test.requestAt);
+
+        if (test.waitsClosed)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ! reloaded.isReloading(); })) << "the loader waits for the gate";
+        }
+
+        const auto waitsBefore = reloaded.getNumWaitsForLoader();
+        reloaded.enableProcessing (true);
+        steady.enableProcessing (true);
+        const auto at = 3000 + test.offFor;
+        EXPECT_EQ (getLargestDifference (play (reloaded, at, 6000), play (steady, at, 6000)), 0.0f);
+        EXPECT_FALSE (reloaded.isReloading());
+
+        if (test.waitsClosed)
+        {
+            EXPECT_EQ (reloaded.getNumWaitsForLoader(), waitsBefore) << "a reopened gate waited for a loader that was done";
+        }
+    }
+}
+
 TEST (Convolution, ASecondChangeDuringACrossfadeMakesNoClick)
 {
     // A low tone in three unrelated spaces: a crossfade between them moves its level smoothly, so nothing above 4 kHz

@@ -701,8 +701,9 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
 
     // Before the request is read, for a loader that asks whether the next block is the first to play.
     isInBlock.store (true);
-    followRequests();
     followGate();
+    forgetInputWhereNothingIsHeard();
+    followRequests();
 
     for (int start = 0; chunkSize > 0 && start < numSamples; start += chunkSize)
     {
@@ -718,6 +719,20 @@ void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noex
         backgroundThread.addToReleasePool (fading);
 
     isInBlock.store (false, std::memory_order_release);
+}
+
+void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
+{
+    // A restart, or a closed gate, leaves nothing of the convolvers in force to be heard: as after a reset, a hand-over
+    // that waits is made at once, from the first sample, and a loader that follows the input stops following it.
+    if (! restartPending && (gateIsOpen || gatePosition < gateLength))
+        return;
+
+    if (history.written.load (std::memory_order_relaxed) != history.start.load (std::memory_order_relaxed))
+        history.forget();
+
+    endHandOver();
+    handOverAt = std::min (handOverAt, history.written.load (std::memory_order_relaxed));
 }
 
 void ConvolutionEffectBase::followRequests() noexcept
@@ -773,8 +788,10 @@ void ConvolutionEffectBase::takeDueConvolvers() noexcept
     { return finishedRequest.load (std::memory_order_acquire) >= seenRequest || latestRequest.load (std::memory_order_acquire) != seenRequest; };
 
     // Out of the ordinary: the loader has yet to finish what is due now. What another thread makes itself is taken
-    // when it is there.
-    if (isDue && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
+    // when it is there, and while the gate is closed nothing is heard that would tell when it was.
+    const auto isHeard = gateIsOpen || gatePosition < gateLength;
+
+    if (isDue && isHeard && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
     {
         numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
 
@@ -893,10 +910,7 @@ void ConvolutionEffectBase::processChunk (Channels channels, int numSamples) noe
     const auto isHeard = gateIsOpen || gateIsMoving;
 
     if (restartPending)
-    {
         ConvolverPair::reset (current);
-        history.forget();
-    }
 
     if (restartPending || ! isHeard)
         endHandOver();

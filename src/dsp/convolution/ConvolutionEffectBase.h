@@ -18,22 +18,22 @@ namespace vexa
     thread, or on the thread that asks for it, and handed to the audio thread. On the way the new convolvers are given the
     last four seconds of input, so that they sound as if they had played all along: the old ones fade out over 20 ms as the
     new ones fade in, the two reverbs at full level, so that their power holds, and then go to the background thread to be
-    deleted. Where there is no such input to give (once the gate has restarted), the new convolvers take the input from the
-    swap on, faded in over 20 ms, while the old ones alone are heard, and the crossfade, by the squares of its progress,
-    waits until the new impulse's first sound has had that input (at most a quarter of a second). Where nothing has been
-    played since the convolvers were made or reset, there is nothing to fade from, and the new ones are in force from the
-    first sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to end. So the
-    wet signal never drops into the silence before a new impulse's first sound, nor steps.
+    deleted. Where that input could not be given to them in time, the new convolvers take the input from the swap on,
+    faded in over 20 ms, while the old ones alone are heard, and the crossfade, by the squares of its progress, waits
+    until the new impulse's first sound has had that input (at most a quarter of a second). Where nothing has been played since the convolvers were made or reset, or nothing of them is heard (the gate
+    is closed, or restarts them from silence), there is nothing to fade from, and the new ones are in force from the first
+    sample, as if prepared with their impulse. A change that comes while a crossfade runs waits for it to end. So the wet
+    signal never drops into the silence before a new impulse's first sound, nor steps.
 
     A change asked for in the background, as a host's restore asks for it, is counted in samples, so that a render comes
     out the same each time, offline or in real time, whatever the threads' pace: the first block that the audio thread
     begins after the request fixes it, and the new impulse is heard from the first block that begins 100 ms after that
-    block's start (or at once, where nothing has played). The loader gives the new convolvers the input up to that point,
-    and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the loader time
-    to decode, shape and transform a long impulse in real time; only where it has not finished (offline, faster than real
-    time, or on a machine far over its load) does the audio thread wait for it there, which getNumWaitsForLoader() counts.
-    Of requests made before one was heard, the last wins. A reload that would give the convolvers that are already in
-    force changes nothing, so the tail plays on.
+    block's start (or at once, where nothing has played or is heard). The loader gives the new convolvers the input up to
+    that point, and whatever it has not reached by then the audio thread gives them from the history. 100 ms leave the
+    loader time to decode, shape and transform a long impulse in real time; only where it has not finished (offline,
+    faster than real time, or on a machine far over its load) does the audio thread wait for it there, or at the first
+    block that is heard, which getNumWaitsForLoader() counts. Of requests made before one was heard, the last wins. A
+    reload that would give the convolvers that are already in force changes nothing, so the tail plays on.
 
     The shaped impulse and the spectra of its partitions are shared, read-only, by every engine in the process that plays
     the same samples, shaped alike, at the same rate and block size, and by every reload that comes back to them while one
@@ -225,6 +225,8 @@ private:
     }
 
     void followGate() noexcept;
+    /** Audio thread, at the start of a block, after the gate. */
+    void forgetInputWhereNothingIsHeard() noexcept;
     void processChunk (Channels, int numSamples) noexcept;
     void convolve (const PairPtr&, size_t channel, std::span<const float> input, std::span<float> output) noexcept;
     void renderWet (size_t channel, std::span<const float> input) noexcept;
