@@ -51,6 +51,9 @@ public:
 
     int getTailLengthSamples() const noexcept { return convolution.getTailLengthSamples(); }
 
+    /** Whether a new impulse is still on its way to the convolution. */
+    bool isReloading() const noexcept { return convolution.isReloading(); }
+
 private:
     using Gain = nodalis::core::gain<1>;
     using OnePole = nodalis::filters::one_pole<1>;

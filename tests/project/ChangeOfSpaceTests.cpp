@@ -8,7 +8,9 @@
 #include "data/ExternalDataHolder.h"
 #include "data/audio/MultiChannelAudioBuffer.h"
 #include "frontend/FrontendProcessor.h"
+#include "modules/hardcoded/HardcodedSwappableEffect.h"
 #include "project/Halvane.h"
+#include "project/ScriptFx1.h"
 #include "scripting/content/Content.h"
 #include "scripting/content/ProcessorWithScriptingContent.h"
 #include "support/HandOver.h"
@@ -68,6 +70,16 @@ struct Player
         tree.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", "ComboBox1").setProperty ("value", item, nullptr);
         const auto restored = writeValueTree (tree);
         plugin.setStateInformation (restored.getData(), (int) restored.getSize());
+    }
+
+    /** Whether the reverb's new convolvers are still to be made, or handed over. */
+    bool isReloading()
+    {
+        auto& effect = dynamic_cast<HardcodedSwappableEffect&> (
+            *ProcessorHelpers::findProcessorWithId (plugin.getMainController().getMainSynthChain(), "HardcodedMasterFX1"));
+        auto reloading = false;
+        effect.withNetworkObject ([&] (void* reverb) { reloading = static_cast<project::ScriptFx1*> (reverb)->isReloading(); });
+        return reloading;
     }
 
     juce::String getSpace()
@@ -179,6 +191,14 @@ TEST (ChangeOfSpace, ARestoreIsHeardAFixedTimeAfterTheNextBlockAndRendersTheSame
                     auto& heard = renders.emplace_back (makeConstant (2, length, 0.0f));
                     runOn (order.rendersElsewhere, [&] { player.play (heard, input, 0, before); });
                     runOn (order.restoresElsewhere, [&] { player.restore (to); });
+
+                    // Once something has played, the loader makes the new space only once the next block has fixed
+                    // where it is heard, so the restore has returned before it.
+                    if (before > 0)
+                    {
+                        EXPECT_TRUE (player.isReloading()) << "the restore waited for the new convolvers";
+                    }
+
                     runOn (order.rendersElsewhere, [&] { player.play (heard, input, before, length); });
                 }
 

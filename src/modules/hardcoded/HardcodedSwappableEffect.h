@@ -37,6 +37,17 @@ public:
     /** Why the network refused to be prepared, if it did. */
     nodalis::Error getNetworkError() const;
 
+    /** Calls the function with the network's node as the factory made it, for a caller that knows its class, or not at
+        all where there is no network. No other network takes its place meanwhile. */
+    template <typename Function>
+    void withNetworkObject (Function&& function) const
+    {
+        const std::scoped_lock guard (editLock);
+
+        if (network != nullptr)
+            function (network->getObject());
+    }
+
     /** Sends the new id, whether the number of data objects has changed, and whether there are parameters. Asynchronous. */
     LambdaBroadcaster<juce::String, bool, bool>& getEffectBroadcaster() noexcept { return effectBroadcaster; }
 

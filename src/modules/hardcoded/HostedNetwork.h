@@ -27,6 +27,9 @@ public:
 
     const nodalis::NodeTraits& getTraits() const noexcept { return node.getTraits(); }
     const nodalis::NodeParameterDataList& getParameters() const noexcept { return node.getParameters(); }
+
+    /** The node as the factory made it. */
+    void* getObject() const noexcept { return node.getObjectPtr(); }
     plyx::Types::PolyHandler& getPolyHandler() noexcept { return polyHandler; }
 
     /** Any thread. A value is held to the parameter's range; an index out of range is ignored, and reads as 0. */
