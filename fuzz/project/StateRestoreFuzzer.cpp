@@ -1,9 +1,10 @@
-// What a host hands back is read and restored here alone, on one plug-in that is made once and is on, so that many
-// inputs a second go deep into the reading and the restore: SavedStateFuzzer goes on to the built binaries and preset
-// files, and is the slower for it. A state is restored or refused; whatever is restored saves a state that is taken, and
-// restores to itself. Whether a refused state changed nothing at all, and whether the plug-in took exactly the saved
-// states, is asked of one input in eight, chosen by its size, as reading and saving the state again takes longer than
-// most inputs do.
+// What a host hands back is read and restored here alone, on one plug-in that is made once, so that many inputs a second
+// go deep into the reading and the restore. The plug-in is never turned on, as when a workstation restores a session
+// before it plays: one that is on goes on to make the space that the state selects, which takes far longer than the
+// restore, and SavedStateFuzzer, which plays each input through the built binaries, has that. A state is restored or
+// refused; whatever is restored saves a state that is taken, and restores to itself. Whether a refused state changed
+// nothing at all, and whether the plug-in took exactly the saved states, is asked of one input in eight, chosen by its
+// size, as reading and saving the state again takes longer than most inputs do.
 
 #include "base/files/Decoding.h"
 #include "core/services/presets/UserPresetHandler.h"
@@ -36,7 +37,6 @@ struct Session final : Presets::Listener
 {
     Session()
     {
-        plugin.prepareToPlay (44100.0, 256);
         presets().addListener (this);
         lastSaved = save();
         restoreToItself();
