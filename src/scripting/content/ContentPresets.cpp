@@ -17,14 +17,16 @@ bool isSaved (const ScriptComponent& component) { return component.getScriptObje
 
 juce::ValueTree findControl (const juce::ValueTree& values, const ScriptComponent& component)
 {
-    return values.getChildWithProperty ("id", component.getName().toString());
+    static const juce::Identifier id ("id");
+    return values.getChildWithProperty (id, component.getName().toString());
 }
 
 /** Sets the macro that the "macroControl" property names to where the value lies in the component's range. */
 void restoreMacro (const ScriptComponent& component)
 {
-    const auto macro =
-        ScriptComponent::getMacroOptionNames().indexOf (component.getScriptObjectProperty (ScriptComponent::macroControl).toString()) - 1;
+    // Built once: a restore asks this of every saved component.
+    static const auto names = ScriptComponent::getMacroOptionNames();
+    const auto macro = names.indexOf (component.getScriptObjectProperty (ScriptComponent::macroControl).toString()) - 1;
 
     if (macro < 0)
         return;
