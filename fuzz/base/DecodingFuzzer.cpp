@@ -1,16 +1,33 @@
 // Any bytes may arrive as a saved state or a preset. Whatever is accepted must also survive being converted and saved again.
+// The tree reader must accept exactly what JUCE's reader can read safely, and build from it exactly what that builds.
 
+#include "StreamChecker.h"
 #include "base/files/Decoding.h"
+#include "base/files/ValueTreeReader.h"
 #include "base/valuetree/Conversions.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     using namespace vexa;
 
+    // Kept from input to input, so that names it has met, and a full table, are read as well.
+    static ValueTreeReader reader;
+
+    const auto read = readValueTree (data, size);
+    const auto safeForJuce = size <= maxDecodedSize && StreamChecker ({ (const char*) data, size }).skipTree (0);
+
+    if (read.isValid() != safeForJuce || writeValueTree (reader.read (data, size)) != writeValueTree (read))
+        std::abort();
+
+    // The stream form gives each value's kind and each property's place, so equal bytes are an equal tree.
+    if (safeForJuce)
+        if (const auto built = juce::ValueTree::readFromData (data, size);
+            ! built.isEquivalentTo (read) || writeValueTree (built) != writeValueTree (read))
+            std::abort();
+
     const auto text = decodeUtf8 (data, size).value_or (juce::String());
 
-    for (const auto& tree :
-         { readValueTree (data, size), inflateValueTree ({ data, size }), ValueTreeConversions::valueTreeFromBase64 (text) })
+    for (const auto& tree : { read, inflateValueTree ({ data, size }), ValueTreeConversions::valueTreeFromBase64 (text) })
     {
         if (tree.isValid() && ! readValueTree (writeValueTree (tree)).isValid())
             std::abort();

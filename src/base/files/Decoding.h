@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
+#include <string_view>
 
 // Readers for data from outside. JUCE's own allocate whatever a count claims, and recurse as deep as the data says.
 namespace vexa
@@ -13,10 +14,16 @@ constexpr int maxNestingDepth = 256;
 /** Reads what MemoryBlock::toBase64Encoding() writes, which is not RFC 4648. Nothing if the text holds less than it claims. */
 std::optional<juce::MemoryBlock> decodeBase64 (const juce::String&);
 
+/** Whether the bytes are well-formed UTF-8. JUCE's own check passes over-long forms, which its strings then measure and
+    write wrongly. Surrogates pass here, because its JSON parser makes them, and so they are found in stored state.
+*/
+bool isUtf8 (std::string_view) noexcept;
+
 /** Nothing if the bytes are not UTF-8. The text ends at the first zero. */
 std::optional<juce::String> decodeUtf8 (const void* data, size_t size);
 
-/** Reads what ValueTree::writeToStream() writes. Truncated or damaged data gives an invalid tree; trailing bytes are ignored. */
+/** Reads what ValueTree::writeToStream() writes, as a ValueTreeReader of its own does. Truncated or damaged data gives an
+    invalid tree; trailing bytes are ignored. */
 juce::ValueTree readValueTree (const void* data, size_t size);
 juce::ValueTree readValueTree (const juce::MemoryBlock&);
 juce::MemoryBlock writeValueTree (const juce::ValueTree&);
