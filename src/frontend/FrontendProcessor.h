@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/files/ValueTreeReader.h"
 #include "frontend/FrontendPrompts.h"
 #include "frontend/PluginParameterAudioProcessor.h"
 #include "frontend/Product.h"
@@ -46,5 +47,6 @@ private:
     const double tailLengthSeconds;
     FrontendPrompts prompts;
     std::mutex stateLock;
+    ValueTreeReader stateReader;
 };
 } // namespace vexa

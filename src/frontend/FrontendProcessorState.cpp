@@ -47,14 +47,15 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto state = readValueTree (data, (size_t) sizeInBytes);
+    // A host holds its audio while this runs, so a new space is left to the reverb's loader, which has it heard a fixed
+    // number of samples on, the same in every render. The reader keeps the names of the states it has read, and two of
+    // the host's threads may restore at once, so it reads under the lock.
+    const std::scoped_lock guard (stateLock);
+    const auto state = stateReader.read (data, (size_t) sizeInBytes);
 
     if (! state.hasType (keys::root) || ! state.getChildWithName (keys::interfaceData).isValid())
         return;
 
-    // A host holds its audio while this runs, so a new space is left to the reverb's loader, which has it heard a fixed
-    // number of samples on, the same in every render.
-    const std::scoped_lock guard (stateLock);
     restoreState (state);
 
     // As a workstation's preset change or undo does this while it plays, the effects play on: what the state changes in
