@@ -19,11 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (read.isValid() != safeForJuce || writeValueTree (reader.read (data, size)) != writeValueTree (read))
         std::abort();
 
-    // The stream form gives each value's kind and each property's place, so equal bytes are an equal tree.
-    if (safeForJuce)
-        if (const auto built = juce::ValueTree::readFromData (data, size);
-            ! built.isEquivalentTo (read) || writeValueTree (built) != writeValueTree (read))
-            std::abort();
+    // The stream form gives each value's kind, its bits and each property's place, so equal bytes are an equal tree, where
+    // isEquivalentTo() finds no tree that holds a NaN equal to anything.
+    if (safeForJuce && writeValueTree (juce::ValueTree::readFromData (data, size)) != writeValueTree (read))
+        std::abort();
 
     const auto text = decodeUtf8 (data, size).value_or (juce::String());
 
