@@ -12,10 +12,11 @@ namespace vexa
 {
 namespace
 {
+/** Made once, as every restore looks for each of them. */
 namespace keys
 {
-constexpr auto root = "ControlData", interfaceData = "InterfaceData", expansion = "CurrentExpansion", channels = "MidiChannelFilterData",
-               program = "Program", tempo = "HostTempo", userPreset = "UserPreset", version = "Version";
+const juce::Identifier root ("ControlData"), interfaceData ("InterfaceData"), expansion ("CurrentExpansion"),
+    channels ("MidiChannelFilterData"), program ("Program"), tempo ("HostTempo"), userPreset ("UserPreset"), version ("Version");
 }
 
 constexpr double followHostTempo = -1.0, maxTempo = 1000.0;
@@ -107,8 +108,8 @@ void FrontendProcessor::restoreState (const juce::ValueTree& stored)
     setCurrentProgram (state[keys::program]);
 
     presets.restoreInterfaces (state, state.getChildWithName (keys::interfaceData));
-    presets.restoreStateManagers (state, "MidiAutomation");
-    presets.restoreStateManagers (state, "MPEData");
+    presets.restoreStateManagers (state, PresetStateIds::midiAutomation);
+    presets.restoreStateManagers (state, PresetStateIds::mpeData);
     presets.postPresetLoad();
 }
 } // namespace vexa

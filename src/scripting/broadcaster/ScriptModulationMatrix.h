@@ -146,7 +146,7 @@ public:
 
     //==============================================================================
     // UserPresetStateManager
-    juce::Identifier getPresetStateId() const override { return "ModulationMatrix"; }
+    juce::Identifier getPresetStateId() const override { return PresetStateIds::modulationMatrix; }
     void resetPresetState() override { clearAllConnections(); }
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;

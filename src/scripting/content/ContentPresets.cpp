@@ -13,6 +13,9 @@ namespace vexa
 {
 namespace
 {
+/** Made once, as a restore asks for them of every saved control. */
+const juce::Identifier typeId ("type"), valueId ("value");
+
 bool isSaved (const ScriptComponent& component) { return component.getScriptObjectProperty (ScriptComponent::saveInPreset); }
 
 juce::ValueTree findControl (const juce::ValueTree& values, const ScriptComponent& component)
@@ -63,7 +66,7 @@ void Content::restoreFromValueTree (const juce::ValueTree& values)
 
         if (const auto control = findControl (values, *component); ! control.isValid())
             component->restoreDefaultValue();
-        else if (control["type"].toString().isNotEmpty())
+        else if (control[typeId].toString().isNotEmpty())
             component->restoreFromValueTree (control);
     }
 }
@@ -94,7 +97,7 @@ void Content::sendRestoredValue (int index, ScriptComponent& component, const ju
         component.restoreFromValueTree (control);
 
     const auto value =
-        control.isValid() && ! isSliderPack ? ScriptComponent::convertStoredValue (control["value"], isLabel) : component.getValue();
+        control.isValid() && ! isSliderPack ? ScriptComponent::convertStoredValue (control[valueId], isLabel) : component.getValue();
 
     if (isLabel || isSliderPack || value.isObject() || value.isArray())
         getOwner()->controlCallback (&component, value);

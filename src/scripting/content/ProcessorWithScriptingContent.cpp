@@ -245,7 +245,7 @@ void ProcessorWithScriptingContent::restoreContent (const juce::ValueTree& modul
     else if (presets.isUsingPersistentCustomState())
     {
         restoredContentValues = moduleState;
-        presets.restoreStateManagers (moduleState, "CustomJSON");
+        presets.restoreStateManagers (moduleState, PresetStateIds::customJson);
     }
 }
 

@@ -298,7 +298,11 @@ juce::ValueTree ScriptComponent::exportAsValueTree() const
     return { "Control", { { "type", getObjectName().toString() }, { "id", componentName.toString() }, { "value", stored } } };
 }
 
-void ScriptComponent::restoreFromValueTree (const juce::ValueTree& control) { setValue (convertStoredValue (control["value"], false)); }
+void ScriptComponent::restoreFromValueTree (const juce::ValueTree& control)
+{
+    static const juce::Identifier valueId ("value");
+    setValue (convertStoredValue (control[valueId], false));
+}
 
 juce::var ScriptComponent::convertStoredValue (const juce::var& stored, bool keepText)
 {

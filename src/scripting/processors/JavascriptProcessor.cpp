@@ -226,7 +226,7 @@ void JavascriptProcessor::keepInterfaceValues()
     else if (auto& presets = controller.getUserPresetHandler(); presets.isUsingPersistentCustomState())
     {
         module.restoredContentValues = juce::ValueTree ("Content");
-        presets.saveStateManagers (module.restoredContentValues, "CustomJSON");
+        presets.saveStateManagers (module.restoredContentValues, PresetStateIds::customJson);
     }
 }
 
@@ -247,7 +247,7 @@ void JavascriptProcessor::restoreInterfaceValues()
                                                                  juce::sendNotificationAsync);
 
         if (auto& presets = controller.getUserPresetHandler(); presets.isUsingPersistentCustomState())
-            presets.restoreStateManagers (module.restoredContentValues, "CustomJSON");
+            presets.restoreStateManagers (module.restoredContentValues, PresetStateIds::customJson);
     }
     catch (const juce::String& error)
     {

@@ -258,8 +258,9 @@ void MPEData::restoreFromValueTree (const juce::ValueTree& tree)
 
 void MPEData::restoreNow (const juce::ValueTree& tree)
 {
+    static const juce::Identifier enabledId ("Enabled");
     clear();
-    setMpeMode (tree["Enabled"]);
+    setMpeMode (tree[enabledId]);
 
     for (const auto& child : tree)
     {

@@ -77,7 +77,7 @@ public:
     /** With MPE modulators in the tree, this happens on the loading thread while the audio is silent, and until then the
         tree is what gets exported; without any, at once. */
     void restoreFromValueTree (const juce::ValueTree&) override;
-    juce::Identifier getPresetStateId() const override { return "MPEData"; }
+    juce::Identifier getPresetStateId() const override { return PresetStateIds::mpeData; }
     void resetPresetState() override { reset(); }
 
 private:

@@ -78,7 +78,7 @@ public:
     //==============================================================================
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree&) override;
-    juce::Identifier getPresetStateId() const override { return "MidiAutomation"; }
+    juce::Identifier getPresetStateId() const override { return PresetStateIds::midiAutomation; }
     void resetPresetState() override { clear(); }
 
     /** Keeps a table until the scripts that it refers to have been compiled. Meanwhile it is what gets exported. */

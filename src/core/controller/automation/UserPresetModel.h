@@ -4,6 +4,13 @@
 
 namespace vexa
 {
+/** The types of the state managers' children in a preset, made once: a restore asks for each of them every time. */
+namespace PresetStateIds
+{
+inline const juce::Identifier modules { "Modules" }, midiAutomation { "MidiAutomation" }, mpeData { "MPEData" },
+    customJson { "CustomJSON" }, additionalStates { "AdditionalStates" }, modulationMatrix { "ModulationMatrix" };
+} // namespace PresetStateIds
+
 /** Has a state that is stored in user presets. */
 class UserPresetStateManager : public RestorableObject
 {

@@ -46,7 +46,7 @@ public:
     void addModule (StoredModuleData);
     void clear() { modules.clear(); }
 
-    juce::Identifier getPresetStateId() const override { return "Modules"; }
+    juce::Identifier getPresetStateId() const override { return PresetStateIds::modules; }
     void resetPresetState() override {}
 
     /** Invalid if no module has been added. */

@@ -120,7 +120,7 @@ juce::ValueTree createUserPreset (MainController& controller)
     addRequiredExpansions (controller, preset);
 
     if (handler.isUsingCustomDataModel())
-        handler.saveStateManagers (preset, "CustomJSON");
+        handler.saveStateManagers (preset, PresetStateIds::customJson);
     else if (auto controls = interface->exportScriptContent(); controls.isValid())
         preset.appendChild (controls.setProperty ("Processor", interface->getId(), nullptr), nullptr);
 
@@ -130,7 +130,7 @@ juce::ValueTree createUserPreset (MainController& controller)
     if (controller.getMacroManager().areMacrosEnabledOnFrontend())
         controller.getMainSynthChain()->saveMacrosToValueTree (preset);
 
-    handler.saveStateManagers (preset, "AdditionalStates");
+    handler.saveStateManagers (preset, PresetStateIds::additionalStates);
     return preset;
 }
 

@@ -22,8 +22,9 @@ namespace
 {
 bool isSelected (const UserPresetStateManager& manager, const juce::Identifier& id)
 {
-    static const juce::Array<juce::Identifier> withOwnPass { "MidiAutomation", "MPEData", "CustomJSON", "Modules" };
-    return id == juce::StringRef ("AdditionalStates") ? ! withOwnPass.contains (manager.getPresetStateId())
+    using namespace PresetStateIds;
+    static const juce::Array<juce::Identifier> withOwnPass { midiAutomation, mpeData, customJson, modules };
+    return id == additionalStates ? ! withOwnPass.contains (manager.getPresetStateId())
                                                       : manager.getPresetStateId() == id;
 }
 } // namespace
@@ -33,7 +34,7 @@ class Handler::CustomStateManager final : public UserPresetStateManager
 public:
     explicit CustomStateManager (Handler& owner) : handler (owner) {}
 
-    juce::Identifier getPresetStateId() const override { return "CustomJSON"; }
+    juce::Identifier getPresetStateId() const override { return PresetStateIds::customJson; }
     void resetPresetState() override {}
 
     juce::ValueTree exportAsValueTree() const override
@@ -143,13 +144,13 @@ void Handler::performPresetLoad (const juce::ValueTree& preset)
         macros->loadMacrosFromValueTree (preset, false);
 
     restoreInterfaces (preset, preset);
-    restoreStateManagers (preset, "MidiAutomation");
-    restoreStateManagers (preset, "MPEData");
+    restoreStateManagers (preset, PresetStateIds::midiAutomation);
+    restoreStateManagers (preset, PresetStateIds::mpeData);
 
     if (macros != nullptr)
         macros->loadMacroValuesFromValueTree (preset);
 
-    restoreStateManagers (preset, "AdditionalStates");
+    restoreStateManagers (preset, PresetStateIds::additionalStates);
     postPresetLoad();
 
     if (! wasDeferred)
@@ -160,6 +161,8 @@ void Handler::performPresetLoad (const juce::ValueTree& preset)
 
 void Handler::restoreInterfaces (const juce::ValueTree& preset, const juce::ValueTree& controls) const
 {
+    static const juce::Identifier processorId ("Processor");
+
     try
     {
         for (auto* processor : ProcessorIterator<> (controller.getMainSynthChain()))
@@ -167,11 +170,11 @@ void Handler::restoreInterfaces (const juce::ValueTree& preset, const juce::Valu
             if (! processor->isFrontInterface())
                 continue;
 
-            restoreStateManagers (preset, "Modules");
+            restoreStateManagers (preset, PresetStateIds::modules);
 
             if (usesCustomDataModel)
-                restoreStateManagers (preset, "CustomJSON");
-            else if (const auto values = controls.getChildWithProperty ("Processor", processor->getId()); values.isValid())
+                restoreStateManagers (preset, PresetStateIds::customJson);
+            else if (const auto values = controls.getChildWithProperty (processorId, processor->getId()); values.isValid())
                 processor->restoreScriptContent (values);
         }
     }

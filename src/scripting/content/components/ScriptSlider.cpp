@@ -296,8 +296,9 @@ juce::ValueTree ScriptSlider::exportAsValueTree() const
 
 void ScriptSlider::restoreFromValueTree (const juce::ValueTree& control)
 {
-    rangeMinValue = control.getProperty ("rangeMin", 0.0);
-    rangeMaxValue = control.getProperty ("rangeMax", 1.0);
+    static const juce::Identifier rangeMin ("rangeMin"), rangeMax ("rangeMax");
+    rangeMinValue = control.getProperty (rangeMin, 0.0);
+    rangeMaxValue = control.getProperty (rangeMax, 1.0);
     ScriptComponent::restoreFromValueTree (control);
 }
 } // namespace vexa
