@@ -20,7 +20,9 @@ void addRecursive (std::vector<juce::WeakReference<Processor>>& processors, Proc
 
 std::vector<juce::WeakReference<Processor>> takeTreeSnapshot (const Processor* root, bool useLock)
 {
+    // Enough for a small tree at once, as a state restore walks it several times.
     std::vector<juce::WeakReference<Processor>> processors;
+    processors.reserve (32);
 
     if (auto* first = const_cast<Processor*> (root))
     {

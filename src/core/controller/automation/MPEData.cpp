@@ -79,7 +79,9 @@ bool MPEData::forget (const Processor* modulator)
     return std::erase_if (connections, [=] (const auto& connected) { return connected.get() == modulator; }) > 0;
 }
 
-void MPEData::clear()
+void MPEData::clear() { clear (findClients()); }
+
+void MPEData::clear (const std::vector<Client*>& clients)
 {
     for (auto* modulator : getConnected())
     {
@@ -91,8 +93,18 @@ void MPEData::clear()
 
     forget (nullptr);
 
-    for (auto* client : ProcessorIterator<Client> (controller.getMainSynthChain()))
+    for (auto* client : clients)
         client->resetToDefault();
+}
+
+std::vector<MPEData::Client*> MPEData::findClients() const
+{
+    std::vector<Client*> clients;
+
+    for (auto* client : ProcessorIterator<Client> (controller.getMainSynthChain()))
+        clients.push_back (client);
+
+    return clients;
 }
 
 void MPEData::reset()
@@ -230,9 +242,9 @@ void MPEData::restoreFromValueTree (const juce::ValueTree& tree)
     auto* chain = controller.getMainSynthChain();
 
     // Without modulators there is nothing to silence the audio for: a plug-in's restore is heard from its next block.
-    if (ProcessorHelpers::getFirstProcessorWithType<Client> (chain) == nullptr)
+    if (const auto clients = findClients(); clients.empty())
     {
-        restoreNow (tree);
+        restoreNow (tree, clients);
         return;
     }
 
@@ -245,7 +257,7 @@ void MPEData::restoreFromValueTree (const juce::ValueTree& tree)
 
     const auto restore = [this, copy] (Processor*)
     {
-        restoreNow (copy);
+        restoreNow (copy, findClients());
 
         if (const std::scoped_lock guard (lock); pendingData == copy)
             pendingData = {};
@@ -256,10 +268,10 @@ void MPEData::restoreFromValueTree (const juce::ValueTree& tree)
     controller.getKillStateHandler().deferToThread (chain, restore, TargetThread::SampleLoadingThread);
 }
 
-void MPEData::restoreNow (const juce::ValueTree& tree)
+void MPEData::restoreNow (const juce::ValueTree& tree, const std::vector<Client*>& clients)
 {
     static const juce::Identifier enabledId ("Enabled");
-    clear();
+    clear (clients);
     setMpeMode (tree[enabledId]);
 
     for (const auto& child : tree)

@@ -85,8 +85,13 @@ private:
     void updateChildEditorList (bool) override {}
 
     std::vector<Processor*> getConnected() const;
+
+    /** The MPE modulators in the tree, found by one walk: each test of a module for the interface is slow. */
+    std::vector<Client*> findClients() const;
+    void clear (const std::vector<Client*>&);
+
     bool forget (const Processor*);
-    void restoreNow (const juce::ValueTree&);
+    void restoreNow (const juce::ValueTree&, const std::vector<Client*>&);
     void deliver (Processor* modulator, EventType) const;
 
     MainController& controller;
