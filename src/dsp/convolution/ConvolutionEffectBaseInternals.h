@@ -1,0 +1,37 @@
+#pragma once
+
+// The engine's pair of convolvers, which its loading (ConvolutionEffectBase.cpp) makes and its audio thread
+// (ConvolutionEffectBaseRendering.cpp) hands over and plays.
+
+#include "dsp/convolution/ConvolutionEffectBase.h"
+
+namespace vexa
+{
+/** Without an impulse both are null. */
+struct ConvolutionEffectBase::ConvolverPair final : juce::ReferenceCountedObject
+{
+    static int getOnset (const PairPtr& pair) noexcept { return pair != nullptr ? static_cast<ConvolverPair&> (*pair).onset : 0; }
+
+    static MultithreadedConvolver* get (const PairPtr& pair, size_t channel) noexcept
+    {
+        return pair != nullptr ? static_cast<ConvolverPair&> (*pair).channels[channel].get() : nullptr;
+    }
+
+    static void reset (const PairPtr& pair) noexcept
+    {
+        for (size_t channel = 0; channel < 2; ++channel)
+            if (auto* convolver = get (pair, channel))
+                convolver->reset();
+    }
+
+    std::shared_ptr<const ShapedImpulse> impulse; // whose spectra the convolvers share
+    std::array<MultithreadedConvolver::Ptr, 2> channels;
+    int onset = 0; // where the first sound of the impulse is, in samples
+    std::uint64_t request = 0;
+    bool isScheduled = false; // handed over when the audio thread's schedule says, rather than at the next block
+
+    // Up to where they have been given the input history, and in which of its epochs; -1 if they start from silence.
+    std::int64_t fedUpTo = -1;
+    std::uint32_t epoch = 0;
+};
+} // namespace vexa

@@ -1,0 +1,378 @@
+#include "dsp/convolution/ConvolutionEffectBase.h"
+
+#include "base/values/FloatSanitizers.h"
+#include "dsp/convolution/ConvolutionEffectBaseInternals.h"
+
+// What the audio thread does: following the requests, handing the convolvers over, and the gate, crossfades and mix.
+
+namespace vexa
+{
+namespace
+{
+constexpr auto wetLevel = 0.5f;
+
+float getProgress (int position, int length) noexcept
+{
+    return position <= 0 ? 0.0f : position < length ? (float) position / (float) length : 1.0f;
+}
+} // namespace
+
+void ConvolutionEffectBase::resetBase() noexcept
+{
+    ConvolverPair::reset (current);
+    history.forget();
+    endHandOver();
+
+    // As nothing has played since, a hand-over that waits is made at the next block, from its first sample.
+    handOverAt = std::min (handOverAt, history.written.load (std::memory_order_relaxed));
+
+    for (auto* ramp : { &dryRamp, &wetRamp })
+        ramp->current = ramp->target;
+
+    gateIsOpen = processInput;
+    reopened = false;
+    gatePosition = gateLength;
+    restartPending = false;
+
+    for (auto& line : predelays)
+        line.clear();
+}
+
+void ConvolutionEffectBase::processBase (Channels channels, int numSamples) noexcept
+{
+    const auto numChannels = std::min<size_t> (channels.size(), 2);
+    const auto chunkSize = (int) scratch.size();
+
+    // Before the request is read, for a loader that asks whether the next block is the first to play.
+    isInBlock.store (true);
+    followGate();
+    forgetInputWhereNothingIsHeard();
+    followRequests();
+
+    for (int start = 0; chunkSize > 0 && start < numSamples; start += chunkSize)
+    {
+        std::array<float*, 2> chunk {};
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            chunk[channel] = channels[channel] + start;
+
+        processChunk ({ chunk.data(), numChannels }, std::min (chunkSize, numSamples - start));
+    }
+
+    if (fading != nullptr && ! isHandingOver())
+        backgroundThread.addToReleasePool (fading);
+
+    isInBlock.store (false, std::memory_order_release);
+}
+
+void ConvolutionEffectBase::forgetInputWhereNothingIsHeard() noexcept
+{
+    // A restart, or a closed gate, leaves nothing of the convolvers in force to be heard: as after a reset, a hand-over
+    // that waits is made at once, from the first sample, and a loader that follows the input stops following it.
+    if (! restartPending && (gateIsOpen || gatePosition < gateLength))
+        return;
+
+    if (history.written.load (std::memory_order_relaxed) != history.start.load (std::memory_order_relaxed))
+        history.forget();
+
+    endHandOver();
+    handOverAt = std::min (handOverAt, history.written.load (std::memory_order_relaxed));
+}
+
+void ConvolutionEffectBase::followRequests() noexcept
+{
+    const auto latest = latestRequest.load();
+    const auto written = history.written.load (std::memory_order_relaxed);
+
+    // The first block that starts after a request fixes its hand-over, for the loader to know where the input that the
+    // new convolvers hear ends. What was on its way for an earlier request is not to be heard.
+    if (latest != seenRequest)
+    {
+        const auto start = history.start.load (std::memory_order_relaxed);
+        const auto fresh = written == start;
+
+        seenRequest = latest;
+        handOverAt = fresh ? written : written + handOverDelay;
+        isAwaitingHandOver = true;
+
+        schedule.at.store (written, std::memory_order_relaxed);
+        schedule.historyStart.store (start, std::memory_order_relaxed);
+        schedule.epoch.store (history.epoch.load (std::memory_order_relaxed), std::memory_order_relaxed);
+        schedule.fresh.store (fresh, std::memory_order_relaxed);
+        schedule.request.store (latest, std::memory_order_release);
+    }
+
+    if (queued != nullptr && static_cast<ConvolverPair&> (*queued).request != seenRequest)
+        backgroundThread.addToReleasePool (queued);
+
+    if (isAwaitingHandOver)
+        takeDueConvolvers();
+
+    if (queued == nullptr || static_cast<ConvolverPair&> (*queued).request != seenRequest)
+        return;
+
+    // A change waits for the crossfade under way to end, and hears the input meanwhile. The spin lock keeps the loader
+    // from taking the convolvers in force for others while they change.
+    if (! isHandingOver())
+    {
+        const std::scoped_lock guard (pendingLock);
+
+        if (handOver (queued))
+            return;
+    }
+
+    catchUp (static_cast<ConvolverPair&> (*queued), true);
+}
+
+void ConvolutionEffectBase::takeDueConvolvers() noexcept
+{
+    const auto isDue = history.written.load (std::memory_order_relaxed) >= handOverAt;
+    const auto isReady = [this] { return pendingRequest.load (std::memory_order_acquire) == seenRequest; };
+    const auto isSettled = [this]
+    { return finishedRequest.load (std::memory_order_acquire) >= seenRequest || latestRequest.load (std::memory_order_acquire) != seenRequest; };
+
+    // Out of the ordinary: the loader has yet to finish what is due now. What another thread makes itself is taken
+    // when it is there, and while the gate is closed nothing is heard that would tell when it was.
+    const auto isHeard = gateIsOpen || gatePosition < gateLength;
+
+    if (isDue && isHeard && loaderRequest.load() == seenRequest && ! isReady() && ! isSettled())
+    {
+        numWaitsForLoader.fetch_add (1, std::memory_order_relaxed);
+
+        for (SpinWait wait; ! isReady() && ! isSettled();)
+            wait.pause();
+    }
+
+    if (! isReady())
+    {
+        // A request that came to nothing: the convolvers in force stay.
+        if (isDue && finishedRequest.load (std::memory_order_acquire) >= seenRequest)
+            isAwaitingHandOver = false;
+
+        return;
+    }
+
+    const std::scoped_lock guard (pendingLock);
+
+    if (pending == nullptr || pendingRequest != seenRequest || ! (isDue || ! static_cast<ConvolverPair&> (*pending).isScheduled))
+        return;
+
+    // A pair made on the thread that asked for it starts where the loader left it; if it has missed too much, it starts
+    // from silence.
+    auto& pair = static_cast<ConvolverPair&> (*pending);
+
+    if (! pair.isScheduled && ! catchUp (pair, false))
+        pair.fedUpTo = -1;
+
+    std::swap (queued, pending);
+    pendingRequest = 0;
+    isAwaitingHandOver = false;
+}
+
+bool ConvolutionEffectBase::handOver (PairPtr& next) noexcept
+{
+    auto& pair = static_cast<ConvolverPair&> (*next);
+
+    if (fading != nullptr && ! backgroundThread.addToReleasePool (fading))
+        return false;
+
+    // Nothing has been played through the convolvers in force since they were made or reset, so nothing of them is to be
+    // heard: the new ones take over from the first sample, as if they had been prepared with their impulse.
+    if (history.written.load (std::memory_order_relaxed) == history.start.load (std::memory_order_relaxed))
+    {
+        if (current != nullptr && ! backgroundThread.addToReleasePool (current))
+            return false;
+
+        if (pair.fedUpTo >= 0)
+            ConvolverPair::reset (next);
+
+        std::swap (current, next);
+        endHandOver();
+    }
+    else
+    {
+        handOverIsWarm = catchUp (pair, true);
+        std::swap (fading, current);
+        std::swap (current, next);
+        crossfadePosition = 0;
+
+        // New convolvers without the input history take the input from here on, and are heard once their first sound has
+        // passed the start of that input, so that the wet signal does not drop into the silence at the start of the impulse.
+        leadInLength = handOverIsWarm ? 0 : std::min (ConvolverPair::getOnset (current), longestLeadIn) + crossfadeLength;
+    }
+
+    heardRequest.store (pair.request, std::memory_order_release);
+    return true;
+}
+
+bool ConvolutionEffectBase::catchUp (ConvolverPair& pair, bool mayTakeLong) noexcept
+{
+    const auto end = history.written.load (std::memory_order_relaxed);
+    const auto chunkSize = (std::int64_t) scratch.size();
+
+    // Silence needs no history.
+    if (pair.channels[0] == nullptr)
+        return true;
+
+    if (pair.fedUpTo < 0 || pair.epoch != history.epoch.load (std::memory_order_relaxed)
+        || (! mayTakeLong && end - pair.fedUpTo > 8 * chunkSize))
+        return false;
+
+    // What the convolvers in force were given since the loader last looked. The wet buffers are free until the block starts.
+    for (auto from = pair.fedUpTo; from < end; from += chunkSize)
+    {
+        const auto count = (size_t) std::min (chunkSize, end - from);
+
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            history.read (channel, from, std::span (scratch).first (count));
+
+            if (auto* convolver = pair.channels[channel].get())
+                convolver->process (std::span (scratch).first (count), std::span (wet[channel]).first (count));
+        }
+    }
+
+    pair.fedUpTo = end;
+    return true;
+}
+
+void ConvolutionEffectBase::followGate() noexcept
+{
+    const bool shouldBeOpen = processInput;
+    const bool wasReopened = reopened.exchange (false) && shouldBeOpen;
+
+    if (std::exchange (gateIsOpen, shouldBeOpen) != shouldBeOpen || wasReopened)
+    {
+        gatePosition = 0;
+        restartPending = shouldBeOpen;
+    }
+}
+
+void ConvolutionEffectBase::processChunk (Channels channels, int numSamples) noexcept
+{
+    const auto gateIsMoving = gatePosition < gateLength;
+    const auto isHeard = gateIsOpen || gateIsMoving;
+
+    if (restartPending)
+        ConvolverPair::reset (current);
+
+    if (restartPending || ! isHeard)
+        endHandOver();
+
+    const auto at = history.written.load (std::memory_order_relaxed);
+
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+    {
+        FloatSanitizers::sanitizeFloatArray (channels[channel], numSamples);
+
+        if (isHeard)
+        {
+            history.write (channel, { channels[channel], (size_t) numSamples }, at);
+            renderWet (channel, { channels[channel], (size_t) numSamples });
+        }
+    }
+
+    if (isHeard)
+    {
+        // The right convolver hears silence while there is one channel.
+        if (channels.size() < 2)
+        {
+            std::fill_n (scratch.begin(), numSamples, 0.0f);
+            history.write (1, std::span (scratch).first ((size_t) numSamples), at);
+        }
+
+        history.written.store (at + numSamples, std::memory_order_release);
+    }
+
+    restartPending = false;
+    crossfadePosition = std::min (crossfadePosition + numSamples, leadInLength + crossfadeLength);
+    dryRamp.apply (channels, numSamples);
+
+    if (gateIsMoving)
+        mixThroughGate (channels, numSamples);
+    else if (gateIsOpen)
+        mixThroughPredelay (channels, numSamples);
+}
+
+void ConvolutionEffectBase::convolve (const PairPtr& pair, size_t channel, std::span<const float> input, std::span<float> output) noexcept
+{
+    if (auto* convolver = ConvolverPair::get (pair, channel))
+        convolver->process (input, output, useBackgroundThread && ! nonRealtime ? &backgroundThread : nullptr);
+    else
+        std::fill (output.begin(), output.end(), 0.0f);
+}
+
+void ConvolutionEffectBase::renderWet (size_t channel, std::span<const float> input) noexcept
+{
+    const auto numSamples = (int) input.size();
+    const auto output = std::span (wet[channel]).first (input.size());
+    const auto work = std::span (scratch).first (input.size());
+    const auto isCrossfading = isHandingOver();
+
+    if (! restartPending && ! isCrossfading)
+        return convolve (current, channel, input, output);
+
+    // Convolvers that start from silence have their input faded in, since a step in it would be heard as a click.
+    for (int i = 0; i < numSamples; ++i)
+        work[(size_t) i] = input[(size_t) i]
+                           * (! isCrossfading  ? getProgress (i, numSamples)
+                              : handOverIsWarm ? 1.0f
+                                               : juce::square (getProgress (crossfadePosition + i, crossfadeLength)));
+
+    convolve (current, channel, work, output);
+
+    if (! isCrossfading)
+        return;
+
+    // Until the lead-in ends the old convolvers alone are heard; then the two crossfade. New ones that have heard the
+    // input's history play a reverb as loud as the old one and unrelated to it, so the squares of the two gains sum to 1
+    // and the wet level holds. Those that start from silence rise as their faded input does, and follow its law.
+    const auto getGains = [&] (int i)
+    {
+        const auto progress = getProgress (crossfadePosition + i - leadInLength, crossfadeLength);
+
+        if (! handOverIsWarm || progress >= 1.0f)
+            return std::pair { juce::square (progress), juce::square (1.0f - progress) };
+
+        const auto angle = juce::MathConstants<float>::halfPi * progress;
+        return std::pair { std::sin (angle), std::cos (angle) };
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+        output[(size_t) i] *= getGains (i).first;
+
+    convolve (fading, channel, input, work);
+
+    for (int i = 0; i < numSamples; ++i)
+        output[(size_t) i] += work[(size_t) i] * getGains (i).second;
+}
+
+void ConvolutionEffectBase::mixThroughGate (Channels channels, int numSamples) noexcept
+{
+    const auto level = wetLevel * wetRamp.target;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto curve = juce::square (getProgress (gatePosition + i, gateLength));
+
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+            channels[channel][i] += level * (gateIsOpen ? curve : 1.0f - curve) * wet[channel][(size_t) i];
+    }
+
+    gatePosition += numSamples;
+}
+
+void ConvolutionEffectBase::mixThroughPredelay (Channels channels, int numSamples) noexcept
+{
+    const std::array wetChannels { wet[0].data(), wet[1].data() };
+
+    if (predelayMs != 0.0f)
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+            predelays[channel].processBlock ({ wetChannels[channel], (size_t) numSamples });
+
+    wetRamp.apply ({ wetChannels.data(), channels.size() }, numSamples);
+
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+        juce::FloatVectorOperations::addWithMultiply (channels[channel], wetChannels[channel], wetLevel, numSamples);
+}
+} // namespace vexa
