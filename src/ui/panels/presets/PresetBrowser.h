@@ -41,6 +41,9 @@ public:
         Presets
     };
 
+    /** What one entry of a column of that kind is called: "Bank", "Category", "Preset" or "Expansion". */
+    static juce::String getKindName (ColumnKind);
+
     /** A question or a name to enter, over the browser. */
     class ModalWindow;
 
