@@ -6,6 +6,7 @@
 #include "modules/sampler/sfz/SfzImporter.h"
 #include "scripting/api/Sampler.h"
 #include "scripting/language/VexaJavascriptEngine.h"
+#include "scripting/language/values/ScriptValues.h"
 #include "scripting/objects/ScriptFile.h"
 #include "scripting/objects/ScriptingSamplerSound.h"
 
@@ -244,7 +245,7 @@ juce::var Sampler::loadSfzFile (const juce::var& sfzFile)
     }
     catch (const SfzImporter::SfzParsingError& error)
     {
-        return "Line " + juce::String (error.lineNumber) + ": " + error.message;
+        return formatErrorWithLine (error.lineNumber, error.message);
     }
     catch (const juce::String& error)
     {

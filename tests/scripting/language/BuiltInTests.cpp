@@ -50,6 +50,35 @@ TEST (BuiltIns, SortingOrdersOnlyPairsOfNumbers)
         EXPECT_EQ (compareVars (a, b), expected) << a.toString() << " against " << b.toString();
 }
 
+TEST (BuiltIns, TypeTagsAndLineErrorsReadAsTheirNames)
+{
+    const std::pair<int, const char*> names[] { { 0, "undefined" },
+                                                { 1, "int" },
+                                                { 2, "double" },
+                                                { 3, "number" },
+                                                { 4, "string" },
+                                                { 7, "Colour" },
+                                                { 8, "Array" },
+                                                { 9, "IndexOrArray" },
+                                                { 16, "Buffer" },
+                                                { 24, "AudioData" },
+                                                { 28, "ObjectWithLength" },
+                                                { 32, "JSON" },
+                                                { 64, "ScriptObject" },
+                                                { 96, "object" },
+                                                { 128, "Function" },
+                                                { 252, "ComplexType" } };
+
+    for (const auto& [code, name] : names)
+        EXPECT_EQ (getTypeName (code).toString(), juce::String (name)) << code;
+
+    for (const auto code : { 5, 6, 10, 253, 255, 256, -1 })
+        EXPECT_EQ (getTypeName (code).toString(), "Unknown") << code;
+
+    EXPECT_EQ (formatErrorWithLine (12, "Invalid token!"), "Line 12: Invalid token!");
+    EXPECT_EQ (formatErrorWithLine (0, {}), "Line 0: ");
+}
+
 TEST (BuiltIns, SortingSurvivesAnyComparison)
 {
     juce::Random random (1);

@@ -312,7 +312,7 @@ void checkArrayNesting (const juce::var& newElement)
 
 juce::Identifier getTypeName (int typeCode)
 {
-    static constexpr std::pair<int, const char*> names[] { { 0, "" },
+    static constexpr std::pair<int, const char*> names[] { { 0, "undefined" },
                                                            { 1, "int" },
                                                            { 2, "double" },
                                                            { 3, "number" },
