@@ -93,10 +93,17 @@ JavascriptTokeniser::TokenType JavascriptTokeniser::scanNextToken (Iterator& sou
     if (c != 0)
         source.skip();
 
-    if (c == '#' || (c == '/' && skipIf (source, '/')))
+    // A "#" line stops before a comment, which is read as one, and goes on after a backslash at its end.
+    if (c == '#')
+    {
+        Cpp::skipPreprocessorLine (source);
+        return Preprocessor;
+    }
+
+    if (c == '/' && skipIf (source, '/'))
     {
         source.skipToEndOfLine();
-        return c == '#' ? Preprocessor : Comment;
+        return Comment;
     }
 
     if (c == '/' && skipIf (source, '*'))

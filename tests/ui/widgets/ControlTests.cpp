@@ -134,6 +134,40 @@ TEST (JavascriptTokeniser, ColoursPlainAndScopedText)
         EXPECT_EQ (tokenise (text, scoped), expected) << text;
 }
 
+TEST (JavascriptTokeniser, APreprocessorLineEndsBeforeACommentAndGoesOnAfterABackslash)
+{
+    // Each token as its type's letter and, in brackets, its text without the space before it.
+    const auto tokenise = [] (const char* text)
+    {
+        JavascriptTokeniser tokeniser;
+        juce::CodeDocument document;
+        document.replaceAllContent (text);
+        juce::StringArray tokens;
+
+        for (juce::CodeDocument::Iterator i (document); ! i.isEOF();)
+        {
+            const auto start = i.toPosition();
+            const auto type = tokeniser.readNextToken (i);
+            const auto piece = document.getTextBetween (start, i.toPosition()).trim();
+            tokens.add (juce::String::charToString ("!ckoinfsbp#S"[type]) + "[" + piece + "]");
+        }
+
+        return tokens.joinIntoString (" ");
+    };
+
+    for (const auto& [text, expected] : {
+             std::pair ("#define A // the note\nx", "#[#define A] c[// the note] i[x]"),
+             { "#if B /* one */ y", "#[#if B] c[/* one */] i[y]" },
+             { "#define A \\\n    B\nx", "#[#define A \\\n    B] i[x]" },
+             { "#define A \\\r\n B \\\n C\r\nx", "#[#define A \\\r\n B \\\n C] i[x]" },
+             { "#a \\ b\nx", "#[#a \\ b] i[x]" },
+             { "#include \"a//b\" // c\nx", "#[#include \"a//b\"] c[// c] i[x]" },
+             { "#x / 2\ny", "#[#x / 2] i[y]" },
+             { "#end \\", "#[#end \\]" },
+         })
+        EXPECT_EQ (tokenise (text), juce::String (expected)) << text;
+}
+
 TEST (JavascriptTokeniser, APassFromTheStartForgetsTheBracesOfTheLastOne)
 {
     JavascriptTokeniser tokeniser;
