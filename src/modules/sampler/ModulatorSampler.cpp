@@ -687,7 +687,12 @@ void ModulatorSampler::setTimestretchOptions (const TimestretchOptions& options)
         });
 }
 
-void ModulatorSampler::setTimestretchRatio (double ratio) { timestretchRatio = std::clamp (ratio, 0.0625, 2.0); }
+void ModulatorSampler::setTimestretchRatio (double ratio)
+{
+    // A ratio that is not a number would reach the voices as one, since clamping lets it through.
+    if (! std::isnan (ratio))
+        timestretchRatio = std::clamp (ratio, 0.0625, 2.0);
+}
 
 double ModulatorSampler::getCurrentTimestretchRatio() const noexcept
 {

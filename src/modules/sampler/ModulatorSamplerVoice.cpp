@@ -28,6 +28,9 @@ double getDisplayPosition (const StreamingSamplerSound& sample, double position)
     const auto proportion = std::clamp (position / std::max (1, sample.getSampleLength()), 0.0, 1.0);
     return reversed ? 1.0 - proportion : proportion;
 }
+
+/** The stretch ratio a voice plays with. One that is not a number would pass the clamp, so the voice plays unstretched. */
+double toVoiceStretchRatio (double ratio) noexcept { return std::isnan (ratio) ? 1.0 : std::clamp (ratio, 0.0625, 2.0); }
 } // namespace
 
 ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMicPositions)
@@ -93,7 +96,7 @@ void ModulatorSamplerVoice::setTimestretchOptions (int mode, const juce::Identif
 void ModulatorSamplerVoice::setTimestretchRatio (double ratio) noexcept
 {
     for (auto& voice : streamingVoices)
-        voice->setStretchRatio (std::clamp (ratio, 0.0625, 2.0));
+        voice->setStretchRatio (toVoiceStretchRatio (ratio));
 }
 
 //==============================================================================
@@ -160,7 +163,7 @@ double ModulatorSamplerVoice::startStreaming (int& offset)
 
         voice.setPitchFactor (note, root, streamed, sampler.getMainController()->getGlobalPitchFactor());
         voice.setSampleStartOffset (offset);
-        voice.setStretchRatio (std::clamp (sampler.getTimestretchRatioForVoice (getVoiceIndex()), 0.0625, 2.0));
+        voice.setStretchRatio (toVoiceStretchRatio (sampler.getTimestretchRatioForVoice (getVoiceIndex())));
         voice.startNote (startNoteNumber, startVelocity, streamed, startPitchWheel);
 
         if (voice.isActive() && firstStep <= 0.0)

@@ -219,7 +219,11 @@ void Engine::addInfoMethods()
 
     addMethod ("setGlobalPitchFactor",
                [] (Engine& engine, double semitones)
-               { engine.controller.setGlobalPitchFactor (std::pow (2.0, std::clamp (semitones, -12.0, 12.0) / 12.0)); });
+               {
+                   // A pitch that is not a number would reach every voice as one, since clamping lets it through.
+                   if (! std::isnan (semitones))
+                       engine.controller.setGlobalPitchFactor (std::pow (2.0, std::clamp (semitones, -12.0, 12.0) / 12.0));
+               });
     addMethod ("getGlobalPitchFactor", [] (Engine& engine) { return 12.0 * std::log2 (engine.controller.getGlobalPitchFactor()); });
 
     addMethod ("getPreloadProgress", [] (Engine& engine) { return engine.controller.getSampleManager().getPreloadProgress(); });

@@ -355,8 +355,44 @@ TEST_F (SamplerPlaybackTest, StretchRatiosAreClampedAndOnlyCountWhileStretching)
     sampler.setTimestretchOptions (options);
     EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 2.0);
 
-    sampler.setTimestretchRatio (0.01);
-    EXPECT_EQ (sampler.getCurrentTimestretchRatio(), 0.0625);
+    // A ratio that is no number is refused and the last one stays; an infinite one is held at the end it lies past.
+    const auto nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> cases[] { { 0.01, 0.0625 },  { nan, 0.0625 }, { 1.5, 1.5 },          { -nan, 1.5 },
+                                              { infinity, 2.0 }, { nan, 2.0 },    { -infinity, 0.0625 }, { 0.0, 0.0625 } };
+
+    for (const auto& [ratio, expected] : cases)
+    {
+        sampler.setTimestretchRatio (ratio);
+        EXPECT_EQ (sampler.getCurrentTimestretchRatio(), expected) << ratio;
+    }
+}
+
+TEST_F (SamplerPlaybackTest, AVoiceGivenARatioThatIsNoNumberPlaysUnstretched)
+{
+    // Stretched at voice start only, so that the sampler gives the voice no ratio of its own afterwards.
+    load (mapOf ({ sample (writeFile ("a.wav", 100000)) }));
+    TimestretchOptions options;
+    options.mode = TimestretchOptions::Mode::VoiceStart;
+    sampler.setTimestretchOptions (options);
+    sampler.setTimestretchRatio (0.5);
+
+    auto events = bufferOf ({ noteOn (60) });
+    renderBlockInto (output, events);
+
+    auto* voice = dynamic_cast<ModulatorSamplerVoice*> (sampler.getSynthVoice (0));
+    ASSERT_NE (voice, nullptr);
+    const auto& stream = voice->getStreamingVoice (0);
+    EXPECT_NEAR (stream.getVoicePosition(), 0.5 * blockSize, 1.0);
+
+    voice->setTimestretchRatio (std::numeric_limits<double>::quiet_NaN());
+
+    for (int block = 0; block < 4; ++block)
+    {
+        renderBlockInto (output, events);
+        ASSERT_TRUE (std::isfinite (output.getMagnitude (0, 0, blockSize))) << block;
+    }
+
+    EXPECT_NEAR (stream.getVoicePosition(), 4.5 * blockSize, 1.0);
 }
 
 TEST_F (SamplerPlaybackTest, TheCollectorStartsOnlyTheSoundsOfTheCurrentGroup)

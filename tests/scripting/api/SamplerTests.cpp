@@ -258,6 +258,8 @@ TEST_F (SamplerApi, AttributesAndTimeStretching)
     EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 0.0625);
     evaluate ("Sampler.setTimestretchRatio(3)");
     EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 2.0);
+    evaluate ("Sampler.setTimestretchRatio(Math.sqrt(-1))");
+    EXPECT_EQ (sampler->getCurrentTimestretchRatio(), 2.0) << "a ratio that is no number is refused";
     evaluate ("Sampler.setTimestretchOptions({\"Mode\": \"temposynced\"})");
     EXPECT_EQ (evaluate ("Sampler.getTimestretchOptions().Mode"), "");
 
