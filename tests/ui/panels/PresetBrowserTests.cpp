@@ -191,8 +191,8 @@ TEST_F (Presets, TheBarsButtonsStandApartByTheGapBeforeTheSearchBar)
     EXPECT_EQ (boundsOf (fewer, "More").getX() - boundsOf (fewer, "Favorites").getRight(), gap);
 }
 
-/** However narrow the browser, the bar's buttons shrink before they touch: each keeps the gap of 4 pixels from the next,
-    and all of them stay in the bar.
+/** Whatever the browser's width, each of the bar's buttons keeps the gap of 4 pixels from the next, with or without the
+    search bar between them, and all of them stay in the bar.
 */
 TEST_F (Presets, TheBarsButtonsNeverTouchAtAnyWidth)
 {
@@ -206,9 +206,9 @@ TEST_F (Presets, TheBarsButtonsNeverTouchAtAnyWidth)
 
         if (juce::String (properties).isEmpty())
         {
-            browser.setSize (300, 500);
+            browser.setSize (330, 500);
             const auto picture = paintToImage (browser);
-            savePicture (picture.getClippedImage ({ 0, 0, 300, 50 }), "preset-browser-bar-narrow");
+            savePicture (picture.getClippedImage ({ 0, 0, 330, 50 }), "preset-browser-bar-narrow");
 
             // A search bar with no room draws nothing between its neighbours.
             const auto between = boundsOf (browser, "Folder").withLeft (boundsOf (browser, "Folder").getRight()).withRight (boundsOf (browser, "Favorites").getX());
@@ -227,7 +227,7 @@ TEST_F (Presets, TheBarsButtonsNeverTouchAtAnyWidth)
                     shown.emplace_back (name, bounds);
 
             for (size_t i = 1; i < shown.size(); ++i)
-                ASSERT_GE (shown[i].second.getX() - shown[i - 1].second.getRight(), gap)
+                ASSERT_EQ (shown[i].second.getX() - shown[i - 1].second.getRight(), gap)
                     << "at a width of " << width << ": " << shown[i - 1].first << " " << shown[i - 1].second.toString() << " | "
                     << shown[i].first << " " << shown[i].second.toString();
 
@@ -244,6 +244,72 @@ TEST_F (Presets, TheBarsButtonsNeverTouchAtAnyWidth)
             }
         }
     }
+}
+
+/** From the top to the bottom of the ink of the first glyph in an area: the columns of ink up to the first column without.
+    Ink is what stands out by more than half of the brightest pixel of the area. */
+juce::Range<int> inkOfFirstGlyph (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    auto brightest = 0.0f;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            brightest = std::max (brightest, picture.getPixelAt (x, y).getBrightness());
+
+    const auto isInk = [&] (int x, int y) { return picture.getPixelAt (x, y).getBrightness() > brightest * 0.6f; };
+    auto rows = juce::Range<int>::emptyRange (area.getBottom());
+    auto inGlyph = false;
+
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        auto inkInColumn = false;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (isInk (x, y))
+            {
+                inkInColumn = true;
+                rows = rows.isEmpty() ? juce::Range<int> (y, y + 1) : rows.getUnionWith (juce::Range<int> (y, y + 1));
+            }
+
+        if (inGlyph && ! inkInColumn)
+            break;
+
+        inGlyph = inGlyph || inkInColumn;
+    }
+
+    return rows;
+}
+
+/** The search bar's hint, and the text typed into it, stand on the line of the buttons' texts beside it. */
+TEST_F (Presets, TheSearchTextSitsOnTheLineOfTheButtonsTexts)
+{
+    auto& browser = open();
+    showInWindow (root);
+
+    const auto search = boundsOf (browser, "Search"), favorites = boundsOf (browser, "Favorites");
+    ASSERT_EQ (search.getY(), favorites.getY());
+    ASSERT_EQ (search.getHeight(), favorites.getHeight());
+
+    // Inside the frames: the search icon ends 24 pixels in, a button's edge takes 3.
+    const auto textOf = [] (juce::Rectangle<int> area, int left) { return area.withTrimmedLeft (left).reduced (3); };
+    const auto button = inkOfFirstGlyph (paintToImage (browser), textOf (favorites, 0));
+    ASSERT_FALSE (button.isEmpty());
+
+    const auto hint = inkOfFirstGlyph (paintToImage (browser), textOf (search, 28));
+    savePicture (paintToImage (browser).getClippedImage ({ 0, 0, browser.getWidth(), 50 }), "preset-browser-bar-hint");
+    ASSERT_FALSE (hint.isEmpty());
+    EXPECT_NEAR (hint.getStart(), button.getStart(), 1) << "the tops of S and F";
+    EXPECT_NEAR (hint.getEnd(), button.getEnd(), 1) << "the feet of S and F";
+
+    auto& editor = find<juce::TextEditor> (browser, "Search");
+    WindowMouse (editor).click (editor.getLocalBounds().getCentre().toFloat());
+    typeText (editor, "Folder");
+    ASSERT_TRUE (pumpUntil ([&] { return editor.getText() == "Folder"; }));
+
+    const auto typed = inkOfFirstGlyph (paintToImage (browser), textOf (search, 28));
+    savePicture (paintToImage (browser).getClippedImage ({ 0, 0, browser.getWidth(), 50 }), "preset-browser-bar-typed");
+    EXPECT_NEAR (typed.getStart(), button.getStart(), 1) << "the tops of F and F";
+    EXPECT_NEAR (typed.getEnd(), button.getEnd(), 1) << "the feet of F and F";
 }
 
 TEST_F (Presets, TheEditButtonOptionsChooseTheButtonsUnderEachColumnAndTheirGap)

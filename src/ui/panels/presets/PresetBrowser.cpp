@@ -117,6 +117,12 @@ PresetBrowser::PresetBrowser (MainController& owner, int width, int height) : co
         searchBar.onTextChange = [this] { setSearchText (searchBar.getText()); };
         searchBar.setIndents (30, 6);
 
+        // The hint is drawn from the top indent and the text from below the border: without a border at the top, both
+        // stand on one line.
+        auto border = searchBar.getBorder();
+        border.setTop (0);
+        searchBar.setBorder (border);
+
         notes.setName ("Notes");
         notes.setMultiLine (true);
         notes.setReturnKeyStartsNewLine (true);
@@ -542,32 +548,72 @@ void PresetBrowser::resized()
     auto area = getLocalBounds().reduced (10);
     auto top = area.removeFromTop (barHeight);
 
-    // From the right: More, Save Preset and Favorites, then the folder button at the left and the search bar between them,
-    // each as far from the next as the search bar stands from its neighbours. A bar too narrow for their widths shrinks
-    // them all alike and leaves the search bar nothing, so that they never touch.
-    constexpr int gap = 4;
-    const auto saveWidth = options.showSaveButton ? 100 : 0, favoriteWidth = options.showFavoriteIcons ? 80 : 0;
-    const auto folderWidth = options.showFolderButton ? 60 : 0, moreWidth = 60;
-    const auto numRightGaps = (options.showSaveButton ? 1 : 0) + (options.showFavoriteIcons ? 1 : 0);
-    const auto room = std::max (0, top.getWidth() - gap * (numRightGaps + 2));
-    const auto wanted = moreWidth + saveWidth + favoriteWidth + folderWidth;
-    const auto widthOf = [&] (int width) { return room >= wanted ? width : width * room / wanted; };
-    bool placedOne = false;
+    // From the left: the folder button, the search bar, then Favorites, Save Preset and More, each the same gap from the
+    // next; a hidden button takes neither room nor a gap. A bar with no room for a search bar wide enough to be of use
+    // leaves it out and stretches or shrinks the buttons alike until they fill the bar, so that the gaps stay the same.
+    constexpr int gap = 4, minimumSearchWidth = 40;
 
-    const auto barButton = [&] (juce::Component& button, const juce::Array<juce::var>& bounds, int width) {
-        if (width > 0 && placedOne)
-            top.removeFromRight (gap);
-
-        button.setBounds (getBoundsOption (bounds, top.removeFromRight (widthOf (width))));
-        placedOne = placedOne || width > 0;
+    struct BarItem
+    {
+        juce::Component* component;
+        const juce::Array<juce::var>* bounds;
+        int width;
     };
 
-    barButton (moreButton, options.moreButtonBounds, moreWidth);
-    barButton (saveButton, options.saveButtonBounds, saveWidth);
-    barButton (favoriteButton, options.favoriteButtonBounds, favoriteWidth);
-    folderButton.setBounds (top.removeFromLeft (widthOf (folderWidth)));
-    const auto searchArea = top.reduced (gap, 0);
-    searchBar.setBounds (getBoundsOption (options.searchBarBounds, room >= wanted ? searchArea : searchArea.withWidth (0)));
+    const juce::Array<juce::var> noBounds;
+    std::vector<BarItem> items;
+    auto wanted = 0;
+
+    const auto add = [&] (juce::Component& component, const juce::Array<juce::var>& bounds, int width, bool shown) {
+        component.setBounds ({});
+
+        if (shown)
+        {
+            items.push_back ({ &component, &bounds, width });
+            wanted += width;
+        }
+    };
+
+    add (folderButton, noBounds, 60, options.showFolderButton);
+    add (favoriteButton, options.favoriteButtonBounds, 80, options.showFavoriteIcons);
+    add (saveButton, options.saveButtonBounds, 100, options.showSaveButton);
+    add (moreButton, options.moreButtonBounds, 60, true);
+
+    const auto searchWidth = top.getWidth() - wanted - gap * (int) items.size();
+    const auto hasSearchBar = searchWidth >= minimumSearchWidth;
+    searchBar.setBounds (getBoundsOption (options.searchBarBounds, {}));
+
+    if (hasSearchBar)
+        items.insert (items.begin() + (options.showFolderButton ? 1 : 0), { &searchBar, &options.searchBarBounds, searchWidth });
+
+    // Without a search bar the buttons share what the gaps leave. Each edge is rounded from the widths before it, so that
+    // the rounding never piles up into a gap.
+    const auto fill = hasSearchBar ? wanted : std::max (0, top.getWidth() - gap * ((int) items.size() - 1));
+    auto x = top.getX(), wantedSoFar = 0, filledSoFar = 0;
+
+    for (const auto& item : items)
+    {
+        auto width = item.width;
+
+        if (item.component != &searchBar)
+        {
+            wantedSoFar += item.width;
+            const auto filled = (int) ((int64_t) wantedSoFar * fill / std::max (1, wanted));
+            width = filled - filledSoFar;
+            filledSoFar = filled;
+        }
+
+        item.component->setBounds (getBoundsOption (*item.bounds, top.withX (x).withWidth (width)));
+        x += width + gap;
+    }
+
+    // The hint and the text of the search bar stand on the line of the buttons' texts: the look centres those in the bar in
+    // its font for buttons, on a baseline that is drawn at the nearest whole pixel.
+    auto& look = getLookAndFeel();
+    const auto buttonFont = dynamic_cast<PresetBrowserLookAndFeelMethods*> (&look) != nullptr ? getPresetBrowserLookAndFeel().font
+                                                                                               : look.getTextButtonFont (moreButton, barHeight);
+    const auto baseline = std::round (((float) barHeight + buttonFont.getAscent() - buttonFont.getDescent()) * 0.5f);
+    searchBar.setIndents (30, std::max (0, juce::roundToInt (baseline - searchBar.getFont().getAscent())));
 
     area.removeFromTop (6);
     tagList->setVisible (tagList->getTags().size() > 0);
