@@ -764,6 +764,68 @@ TEST (Plotter, TicksItsTimeSpanAndReadsTheValueUnderItsCursor)
     EXPECT_EQ (boxWidthAt (0), width);
 }
 
+/** The value labels stand a few pixels in from the edges, and over the plot on a backing that the plot shows through, so
+    that a plot in opaque colours, which reaches the top, hides neither. */
+TEST (Plotter, ItsLabelsStandInFromTheEdgesOverThePlot)
+{
+    PooledUIUpdater updater;
+    Plotter plotter (&updater);
+    plotter.setValueToText ([] (float value) { return value > 0.5f ? "0.0 dB" : "-100.0 dB"; });
+    plotter.setColour (Plotter::backgroundColourId, juce::Colour (0xff101010));
+
+    // White text against anything that is not: the ink of the labels in a corner.
+    const auto inkIn = [] (const juce::Image& picture, juce::Rectangle<int> area)
+    {
+        juce::Rectangle<int> ink;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto c = picture.getPixelAt (x, y); std::min ({ c.getRed(), c.getGreen(), c.getBlue() }) > 0xa0)
+                    ink = ink.isEmpty() ? juce::Rectangle (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        return ink;
+    };
+
+    const auto width = plotter.getWidth(), height = plotter.getHeight();
+    const juce::Rectangle topRight (width / 2, 0, width / 2, height / 3), bottomRight (width / 2, height * 2 / 3, width / 2, height / 3);
+
+    const auto empty = test::takePicture (plotter, "plotter-labels");
+    const auto top = inkIn (empty, topRight), bottom = inkIn (empty, bottomRight);
+    ASSERT_FALSE (top.isEmpty());
+    ASSERT_FALSE (bottom.isEmpty());
+
+    for (const auto& [name, margin] : { std::pair ("top", top.getY()), { "right of the top", width - top.getRight() },
+                                        { "bottom", height - bottom.getBottom() }, { "right of the bottom", width - bottom.getRight() } })
+    {
+        EXPECT_GE (margin, 4) << name;
+        EXPECT_LE (margin, 8) << name;
+    }
+
+    // An opaque red plot up to the top, as a panel may colour it.
+    plotter.setColour (Plotter::pathTopColourId, juce::Colours::red);
+    plotter.setColour (Plotter::pathBottomColourId, juce::Colours::red);
+    const std::vector full (44100, 1.0f);
+    plotter.addValues (full.data(), 0, (int) full.size());
+    updater.timerCallback();
+
+    const auto picture = test::takePicture (plotter, "plotter-labels-over-the-plot");
+    EXPECT_EQ (inkIn (picture, topRight), top) << "the label is not hidden";
+    EXPECT_EQ (inkIn (picture, bottomRight), bottom) << "the label is not hidden";
+
+    // Around the text the backing lets the plot show, darker but red.
+    const auto backing = top.expanded (2);
+    const auto textPixels = test::countPixels (picture, backing, juce::Colours::white, 0x5f);
+    const auto plotPixels = backing.getWidth() * backing.getHeight() - textPixels;
+    int reddish = 0;
+
+    for (int y = backing.getY(); y < backing.getBottom(); ++y)
+        for (int x = backing.getX(); x < backing.getRight(); ++x)
+            if (const auto c = picture.getPixelAt (x, y); c.getRed() > 0x50 && c.getRed() > c.getGreen() + 0x40)
+                ++reddish;
+
+    EXPECT_GT (reddish, plotPixels / 2);
+}
+
 TEST (Plotter, ShowsItsMenuInThePlainLookOfPopups)
 {
     PooledUIUpdater updater;

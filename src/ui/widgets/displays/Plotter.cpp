@@ -120,15 +120,10 @@ void Plotter::paint (juce::Graphics& g)
     else
         g.fillAll (findColour (backgroundColourId));
 
-    if (hasText)
+    if (hasText && mode != Mode::Gain)
     {
-        g.setFont (font);
         g.setColour (findColour (textColourId));
-        g.drawText (valueToText (1.0f), bounds, juce::Justification::topRight);
-        g.drawText (valueToText (mode == Mode::Gain ? 0.0f : -1.0f), bounds, juce::Justification::bottomRight);
-
-        if (mode != Mode::Gain)
-            g.fillRect (0, getHeight() / 2, getWidth(), 1);
+        g.fillRect (0, getHeight() / 2, getWidth(), 1);
     }
 
     if (methods != nullptr)
@@ -141,8 +136,32 @@ void Plotter::paint (juce::Graphics& g)
         g.fillPath (plotPath);
     }
 
+    // The labels come after the plot, on a backing that the plot shows through, so that a plot in opaque colours hides
+    // neither them nor itself.
+    if (hasText)
+    {
+        paintLabel (g, valueToText (1.0f), juce::Justification::topRight);
+        paintLabel (g, valueToText (mode == Mode::Gain ? 0.0f : -1.0f), juce::Justification::bottomRight);
+    }
+
     if (hasText && cursorPosition)
         paintCursor (g, *cursorPosition);
+}
+
+void Plotter::paintLabel (juce::Graphics& g, const juce::String& text, juce::Justification corner) const
+{
+    // The text stands about 4 pixels in from the edges, on a backing of 2 more around it.
+    constexpr int margin = 2, padding = 2;
+    const auto area = getLocalBounds().reduced (margin);
+    const auto width = std::min (area.getWidth(), (int) std::ceil (font.getStringWidthFloat (text)) + 2 * padding);
+    const auto box = corner.appliedToRectangle (juce::Rectangle (width, std::min (area.getHeight(), (int) std::ceil (font.getHeight()))), area);
+    const auto background = findColour (backgroundColourId);
+
+    g.setColour ((background.isTransparent() ? juce::Colours::black : background).withAlpha (0.6f));
+    g.fillRoundedRectangle (box.toFloat(), 2.0f);
+    g.setColour (findColour (textColourId));
+    g.setFont (font);
+    g.drawText (text, box.reduced (padding, 0), juce::Justification::centred, true);
 }
 
 void Plotter::paintCursor (juce::Graphics& g, juce::Point<int> cursor) const

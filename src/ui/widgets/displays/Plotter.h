@@ -52,6 +52,7 @@ private:
     void moveCursor (std::optional<juce::Point<int>>);
     void showMenu();
     void applyMenuChoice (int id);
+    void paintLabel (juce::Graphics&, const juce::String&, juce::Justification corner) const;
     void paintCursor (juce::Graphics&, juce::Point<int>) const;
 
     const SimpleRingBuffer::Ptr buffer = new SimpleRingBuffer();
