@@ -21,11 +21,11 @@ MarkdownLayout::MarkdownLayout (const MarkdownText& text, float width, StringWid
     auto afterSpace = false, afterBox = true;
     auto runStart = 0;
 
-    // A run of code or a link leaves a gap of 2 on each side for its box. Bold and italic runs have no box, and a gap
-    // there would read as a space too many around the word and before the punctuation after it.
+    // A run of code leaves a gap of 2 on each side for its box. Bold and italic runs have no box, and a link's box is
+    // seldom seen: a gap beside them would read as a space too many around the word and before the punctuation after it.
     for (const auto& run : text.runs)
     {
-        const auto hasBox = (run.flags & (MarkdownText::code | MarkdownText::link)) != 0;
+        const auto hasBox = (run.flags & MarkdownText::code) != 0;
 
         // The first run starts at 2, where every wrapped line starts.
         if (hasBox || afterBox)

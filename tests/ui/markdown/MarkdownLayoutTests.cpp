@@ -30,8 +30,8 @@ TEST (MarkdownLayout, IsEmptyWithoutAWidth)
     EXPECT_EQ (layout.getHeight(), 0.0f);
 }
 
-/** Bold and italic words sit in the text as it is spaced; only a run with a box of its own, code or a link, keeps a gap
-    of 2 on each side, which its box fills. */
+/** Bold and italic words sit in the text as it is spaced; only code, whose box is seen, keeps a gap of 2 on each side,
+    which its box fills. */
 TEST (MarkdownLayout, PlacesRunsOnTheBaselineWithAGapOnlyBesideABox)
 {
     const auto font = getFont();
@@ -63,6 +63,42 @@ TEST (MarkdownLayout, PlacesRunsOnTheBaselineWithAGapOnlyBesideABox)
     ASSERT_EQ (around.size(), 7u);
     EXPECT_FLOAT_EQ (codeBox.getX(), around[5].getRight());
     EXPECT_FLOAT_EQ (around[6].getLeft(), codeBox.getRight());
+}
+
+/** A link's box is seldom seen, so a gap beside it would read as a space too many, and before a full stop as a space
+    where there is none: the link sits in the text as it is spaced, its box reaching 2 over its neighbours. */
+TEST (MarkdownLayout, PlacesALinkInTheTextAsItIsSpaced)
+{
+    const auto font = getFont();
+    MarkdownText text;
+    text.append ("see ", font, juce::Colours::white, MarkdownText::plain);
+    text.append ("the guide", font, juce::Colours::white, MarkdownText::link);
+    text.append (" or ", font, juce::Colours::white, MarkdownText::plain);
+    text.append ("this", font, juce::Colours::white, MarkdownText::link);
+    text.append (".", font, juce::Colours::white, MarkdownText::plain);
+
+    const MarkdownLayout layout (text, 1000.0f);
+    const auto glyphs = glyphsOf (layout.getNormalText());
+    const auto& areas = layout.getLinkAreas();
+    ASSERT_EQ (glyphs.size(), 9u);
+    ASSERT_EQ (areas.size(), 2u);
+
+    EXPECT_FLOAT_EQ (areas[0].area.getX() + 2.0f, glyphs[3].getRight()) << "one space before the link";
+    EXPECT_FLOAT_EQ (glyphs[4].getLeft(), areas[0].area.getRight() - 2.0f) << "one space after it";
+    EXPECT_FLOAT_EQ (areas[1].area.getX() + 2.0f, glyphs[7].getRight());
+    EXPECT_FLOAT_EQ (glyphs[8].getLeft(), areas[1].area.getRight() - 2.0f) << "the full stop right after the link";
+
+    // A link in code is code, and keeps the gap that its code box fills.
+    MarkdownText code;
+    code.append ("see ", font, juce::Colours::white, MarkdownText::plain);
+    code.append ("f", fonts::monospace (18.0f), juce::Colours::white, MarkdownText::code | MarkdownText::link);
+    code.append (".", font, juce::Colours::white, MarkdownText::plain);
+
+    const MarkdownLayout codeLink (code, 1000.0f);
+    const auto around = glyphsOf (codeLink.getNormalText());
+    ASSERT_EQ (around.size(), 5u);
+    EXPECT_FLOAT_EQ (codeLink.getCodeBoxes().getBounds().getX(), around[3].getRight());
+    EXPECT_FLOAT_EQ (around[4].getLeft(), codeLink.getCodeBoxes().getBounds().getRight());
 }
 
 TEST (MarkdownLayout, WrapsBeforeAWordThatDoesNotFit)
