@@ -55,6 +55,38 @@ float findBottomAbove (DspNetworkGraph& graph, NodeComponent& node, ParameterSli
 
     return bottom;
 }
+/** The height at which the cable turns to the side inside its source's node, below all that the node shows and above its
+    frame: the audio lines between this node and the next begin at the frame, and a turn below it would cross them. None
+    where the node leaves no room there, or another node lies on the way to the side.
+*/
+std::optional<float> findLeavingY (DspNetworkGraph& graph, NodeComponent& from, NodeComponent& to, juce::Point<float> start, float sideX)
+{
+    const auto area = areaOf (graph, from);
+    auto contentBottom = start.y;
+
+    for (auto* child : from.getChildren())
+        if (child->isVisible())
+            contentBottom = std::max (contentBottom, areaOf (graph, *child).getBottom());
+
+    // The node draws its inner frame three pixels above its bottom.
+    const auto frameY = area.getBottom() - 3.0f;
+    constexpr auto width = vexa::GlobalVexaLookAndFeel::plugCableWidth;
+
+    if (frameY - contentBottom < width + 2.0f)
+        return std::nullopt;
+
+    const auto y = (contentBottom + frameY) * 0.5f;
+    const auto way = juce::Rectangle<float>::leftTopRightBottom (std::min (sideX, start.x), y - width, std::max (sideX, start.x), y + width);
+
+    juce::Array<NodeComponent*> nodes;
+    vexa::collectShowingComponents (nodes, graph);
+
+    for (auto* n : nodes)
+        if (n != &from && n != &to && ! n->isParentOf (&from) && ! from.isParentOf (n) && areaOf (graph, *n).intersects (way))
+            return std::nullopt;
+
+    return y;
+}
 } // namespace
 
 std::optional<juce::Path> ModulationCableRoute::find (DspNetworkGraph& graph, juce::Component& source, ParameterSlider& target)
@@ -106,7 +138,12 @@ std::optional<juce::Path> ModulationCableRoute::find (DspNetworkGraph& graph, ju
             nextTop = std::min (nextTop, area.getY());
     }
 
-    const auto leaveY = fromArea.getBottom() + (nextTop - fromArea.getBottom()) * 0.5f;
+    const auto leaveY = findLeavingY (graph, *from, *to, start, sideX)
+                            .value_or (fromArea.getBottom() + (nextTop - fromArea.getBottom()) * 0.5f);
+
+    // Under the knob along the gap between its ring and the letters of its name, and up into the plug.
+    const auto nameY = graph.getLocalPoint (&target, juce::Point<float> (0.0f, ParameterKnobLookAndFeel::getNameTop (target))).y;
+    const auto underY = std::max (end.y, nameY - vexa::GlobalVexaLookAndFeel::plugCableWidth * 0.5f - 0.5f);
 
     juce::Path route;
     route.startNewSubPath (start);
@@ -114,7 +151,8 @@ std::optional<juce::Path> ModulationCableRoute::find (DspNetworkGraph& graph, ju
     route.lineTo (sideX, leaveY);
     route.lineTo (sideX, laneY);
     route.lineTo (gapX, laneY);
-    route.lineTo (gapX, end.y);
+    route.lineTo (gapX, underY);
+    route.lineTo (end.x, underY);
     route.lineTo (end);
     return route.createPathWithRoundedCorners (bendRadius);
 }

@@ -12,9 +12,10 @@ class ParameterSlider;
 /** The way that a modulation cable takes into a knob of a node lying below the node of its source.
 
     The plain sagging cable would climb to the knob's plug from below, through the title, the display and the knobs of the
-    node that it drives. This one leaves the source's node downwards, runs beside the nodes on its way, comes into the
-    knob's node above the row of the knob, goes down between that knob and its neighbour, and reaches the plug at the
-    bottom of the knob from the side. Message thread only.
+    node that it drives. This one turns to the side low in the source's node, above the audio lines that leave it (or
+    below the node where there is no room), runs beside the nodes on its way, comes into the knob's node above the row
+    of the knob, goes down between that knob and its neighbour, and reaches the plug at the bottom of the knob from the
+    side, between the knob's ring and the letters of its name. Message thread only.
 */
 class ModulationCableRoute
 {

@@ -152,5 +152,20 @@ juce::Label* ParameterKnobLookAndFeel::createSliderTextBox (juce::Slider& slider
     return label;
 }
 
-juce::Font ParameterKnobLookAndFeel::getLabelFont (juce::Label&) { return vexa::fonts::bold (14.0f); }
+juce::Font ParameterKnobLookAndFeel::getNameFont() { return vexa::fonts::bold (14.0f); }
+
+juce::Font ParameterKnobLookAndFeel::getLabelFont (juce::Label&) { return getNameFont(); }
+
+float ParameterKnobLookAndFeel::getNameTop (juce::Slider& slider)
+{
+    // The label centres one line of text in its box; the ink of its tallest glyphs begins below the line's top.
+    const auto font = getNameFont();
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "bdfhklABDEFHKLT0123456789%", 0.0f, 0.0f);
+    juce::Path ink;
+    glyphs.createPath (ink);
+
+    const auto box = slider.getLookAndFeel().getSliderLayout (slider).textBoxBounds.toFloat();
+    return box.getCentreY() - font.getHeight() * 0.5f + font.getAscent() + ink.getBounds().getY();
+}
 } // namespace nodalis

@@ -39,6 +39,14 @@ public:
     /** The square of the knob inside a slider of that size. */
     static juce::Rectangle<int> getKnobArea (int width, int height) noexcept;
 
+    /** The font of the label under a knob. */
+    static juce::Font getNameFont();
+
+    /** Where the tallest letters and digits of the label under the knob begin, in the knob's coordinates: what a cable or
+        plug above the label keeps clear of, whether the label shows the parameter's name or its value.
+    */
+    static float getNameTop (juce::Slider&);
+
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float proportion, float startAngle, float endAngle,
                            juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;

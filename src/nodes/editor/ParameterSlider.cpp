@@ -381,9 +381,12 @@ void ParameterSlider::resized()
 
     // The canvas puts a cable's end 66 pixels below the knob's top, under its label, which in a node with two rows of
     // knobs is the rim of the knob below. This moves it up onto the bottom of the knob's own 48-pixel square, or of
-    // the knob's area where that square is cut off.
+    // the knob's area where that square is cut off, and above the letters of the label, which reaches into the square.
     const auto knobBottom = std::min ((std::min (getHeight(), 48) - 48) / 2 + 3 + 48, getHeight());
-    getProperties().set ("circleOffsetY", (double) (knobBottom - 6 - 66));
+    const auto aboveName =
+        (int) std::floor (ParameterKnobLookAndFeel::getNameTop (*this) - vexa::GlobalVexaLookAndFeel::plugOverhang - 0.5f);
+    const auto plugBottom = std::max (std::min (6, getHeight()), std::min (knobBottom, aboveName));
+    getProperties().set ("circleOffsetY", (double) (plugBottom - 6 - 66));
 
     juce::Slider::resized();
 }

@@ -1,4 +1,5 @@
 #include "nodes/editor/EditorFixture.h"
+#include "nodes/editor/ContainerComponent.h"
 #include "nodes/editor/DefaultParameterNodeComponent.h"
 #include "nodes/editor/ModulationCableRoute.h"
 #include "nodes/editor/NodeComponent.h"
@@ -51,6 +52,47 @@ struct CableEnds : EditorFixture
     }
 
     juce::Rectangle<int> areaOf (juce::Component& c) const { return getGraph()->getLocalArea (&c, c.getLocalBounds()); }
+
+    /** The ink of the letters that the label under a knob shows, laid out as the label draws them, in the canvas. */
+    juce::Rectangle<float> nameInkOf (ParameterSlider& k) const
+    {
+        for (auto* child : k.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible() && label->getText().isNotEmpty())
+            {
+                const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds()).toFloat();
+                juce::GlyphArrangement glyphs;
+                glyphs.addFittedText (label->getLookAndFeel().getLabelFont (*label), label->getText(), area.getX(), area.getY(),
+                                      area.getWidth(), area.getHeight(), label->getJustificationType(), 1);
+                juce::Path ink;
+                glyphs.createPath (ink);
+                return getGraph()->getLocalArea (label, ink.getBounds());
+            }
+
+        return {};
+    }
+
+    /** The multiply-add node's editor, whose ring is the node's modulation output. */
+    control::pma_editor<control::multilogic::pma>& ring() const
+    {
+        juce::Array<control::pma_editor<control::multilogic::pma>*> editors;
+        collectShowingComponents (editors, *getGraph());
+        EXPECT_EQ (editors.size(), 1);
+        return *editors.getFirst();
+    }
+
+    /** Adds the filter's second row of knobs to the multiply-add node's targets. */
+    void driveTheSecondRow()
+    {
+        auto targets = node ("pma")->getValueTree().getChildWithName ("ModulationTargets");
+
+        for (const auto* parameter : { "Smoothing", "Mode", "Enabled" })
+            targets.appendChild (juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", parameter } }), nullptr);
+    }
+
+    /** Each knob that the multiply-add node drives. */
+    static constexpr std::array<std::pair<const char*, const char*>, 7> targets { { { "svf", "Frequency" }, { "svf", "Q" }, { "svf", "Gain" },
+                                                                                   { "svf", "Smoothing" }, { "svf", "Mode" }, { "svf", "Enabled" },
+                                                                                   { "gain1", "Gain" } } };
 };
 
 /** Whether a cable's curve, stroked 3 pixels wide, touches the area. */
@@ -79,20 +121,22 @@ TEST_F (CableEnds, ACableEndsOnTheRimOfItsOwnKnobAndNotOnTheRowBelow)
         ASSERT_NE (under, nullptr) << below;
         ASSERT_LT (areaOf (*k).getBottom(), areaOf (*under).getBottom()) << "two rows of knobs";
 
-        // On the bottom of the 48-pixel knob, above its label.
+        // On the bottom of the 48-pixel knob, with the plug drawn round it above the letters of its label.
         const auto dot = DspNetworkGraph::getCableDotArea (k, true);
         EXPECT_TRUE (areaOf (*k).contains (dot)) << target;
         EXPECT_FALSE (dot.intersects (areaOf (*under))) << target;
-        EXPECT_EQ (dot.getBottom(), areaOf (*k).getY() + 3 + 48) << target;
+        EXPECT_LE (dot.getBottom(), areaOf (*k).getY() + 3 + 48) << target;
+        EXPECT_GE (dot.getBottom(), areaOf (*k).getY() + 3 + 48 - 8) << target;
+        EXPECT_LT (dot.toFloat().expanded (GlobalVexaLookAndFeel::plugOverhang).getBottom(), nameInkOf (*k).getY()) << target;
         EXPECT_EQ (dot.getCentreX(), areaOf (*k).getCentreX()) << target;
     }
 
-    // A knob lower than its square keeps the end inside its own area.
+    // A knob lower than its square keeps the end inside its own area, and above its name.
     auto* frequency = knob ("svf", "Frequency");
     frequency->setSize (100, 30);
     const auto dot = DspNetworkGraph::getCableDotArea (frequency, true);
-    EXPECT_EQ (dot.getBottom(), areaOf (*frequency).getBottom());
     EXPECT_TRUE (areaOf (*frequency).contains (dot));
+    EXPECT_LT (dot.toFloat().expanded (GlobalVexaLookAndFeel::plugOverhang).getBottom(), nameInkOf (*frequency).getY());
 }
 
 TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
@@ -125,18 +169,10 @@ TEST_F (CableEnds, ACrossfadersInputLineStaysWhereItsValueIsAfterZoomingToFit)
 TEST_F (CableEnds, AMultiplyAddNodesCablesGoRoundWhatLiesBetweenItsRingAndTheKnobsTheyDrive)
 {
     // Into the second row of the filter's knobs as well.
-    auto targets = node ("pma")->getValueTree().getChildWithName ("ModulationTargets");
-
-    for (const auto* parameter : { "Smoothing", "Mode", "Enabled" })
-        targets.appendChild (juce::ValueTree ("Connection", { { "NodeId", "svf" }, { "ParameterId", parameter } }), nullptr);
-
+    driveTheSecondRow();
     showEditor();
     auto& graph = *getGraph();
-
-    juce::Array<control::pma_editor<control::multilogic::pma>*> editors;
-    collectShowingComponents (editors, graph);
-    ASSERT_EQ (editors.size(), 1);
-    auto& editor = *editors[0];
+    auto& editor = ring();
 
     const auto start = DspNetworkGraph::getCableDotArea (&editor, false).toFloat();
     const auto output = graph.getLocalArea (&editor, editor.getOutputArea());
@@ -189,8 +225,7 @@ TEST_F (CableEnds, AMultiplyAddNodesCablesGoRoundWhatLiesBetweenItsRingAndTheKno
 
     ASSERT_NE (dynamic_cast<DefaultParameterNodeComponent&> (*componentOf ("svf")).getExtraComponent(), nullptr) << "the filter's display";
 
-    for (const auto& [id, target] : { std::pair { "svf", "Frequency" }, { "svf", "Q" }, { "svf", "Gain" }, { "svf", "Smoothing" }, { "svf", "Mode" },
-                                    { "svf", "Enabled" }, { "gain1", "Gain" } })
+    for (const auto& [id, target] : targets)
     {
         auto* k = knob (id, target);
         ASSERT_NE (k, nullptr) << id << "." << target;
@@ -215,5 +250,77 @@ TEST_F (CableEnds, AMultiplyAddNodesCablesGoRoundWhatLiesBetweenItsRingAndTheKno
 
     const auto shown = areaOf (*componentOf ("pma")).getUnion (areaOf (*componentOf ("svf"))).getUnion (areaOf (*componentOf ("gain1")));
     savePicture (paintToImage (graph).getClippedImage (shown.expanded (20).getIntersection (graph.getLocalBounds())), "MultiplyAddCables");
+}
+
+/** The last leg of each cable runs under its knob to the plug, between the knob's ring and its name, and neither the leg
+    nor the plug covers the top of a letter of that name.
+*/
+TEST_F (CableEnds, AMultiplyAddNodesCablesReachTheirKnobsAboveTheLettersOfTheirNames)
+{
+    driveTheSecondRow();
+    showEditor();
+    auto& graph = *getGraph();
+    auto& editor = ring();
+
+    for (const auto& [id, target] : targets)
+    {
+        auto* k = knob (id, target);
+        ASSERT_NE (k, nullptr) << id << "." << target;
+        const auto ink = nameInkOf (*k);
+        ASSERT_FALSE (ink.isEmpty()) << target;
+
+        const auto cable = ModulationCableRoute::getCable (graph, editor, *k);
+        EXPECT_FALSE (crosses (cable, ink)) << "along the name of " << target << " at " << ink.toString();
+
+        const auto plug = DspNetworkGraph::getCableDotArea (k, true).toFloat().expanded (GlobalVexaLookAndFeel::plugOverhang);
+        EXPECT_FALSE (plug.intersects (ink)) << "the plug of " << target << " on its name";
+
+        // Under the knob, not through its ring: below the middle of its square.
+        const auto square = graph.getLocalArea (k, ParameterKnobLookAndFeel::getKnobArea (k->getWidth(), k->getHeight()).toFloat());
+        EXPECT_GT (cable.getCurrentPosition().y, square.getCentreY()) << target;
+    }
+
+    const auto rows = areaOf (*knob ("svf", "Frequency")).getUnion (areaOf (*knob ("svf", "Enabled")));
+    savePicture (paintToImage (graph, 4.0f).getClippedImage (rows.expanded (12) * 4), "MultiplyAddCablesIntoKnobs");
+}
+
+/** In a stereo network the two audio lines run from the bottom of the multiply-add node to the top of the filter. The
+    cables turn to the side inside the node, under its ring and above its frame, and cross neither line.
+*/
+TEST_F (CableEnds, AMultiplyAddNodesCablesLeaveItsNodeAboveTheAudioLinesBelowIt)
+{
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512);
+    driveTheSecondRow();
+    showEditor();
+    auto& graph = *getGraph();
+    auto& editor = ring();
+
+    const auto pma = areaOf (*componentOf ("pma")).toFloat();
+    const auto svf = areaOf (*componentOf ("svf")).toFloat();
+    ASSERT_LT (pma.getBottom(), svf.getY());
+    ASSERT_EQ (node ("net")->getNumChannelsToProcess(), 2);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        // The line is stroked 4 pixels wide with round ends.
+        const auto x = pma.getCentreX() + (float) getChannelOffset (channel, 2);
+        const auto line = juce::Rectangle<float>::leftTopRightBottom (x - 2.0f, pma.getBottom() - 2.0f, x + 2.0f, svf.getY() + 2.0f);
+
+        for (const auto& [id, target] : targets)
+        {
+            auto* k = knob (id, target);
+            ASSERT_NE (k, nullptr) << id << "." << target;
+            const auto cable = ModulationCableRoute::getCable (graph, editor, *k);
+            EXPECT_FALSE (crosses (cable, line)) << "to " << target << " across the audio line of channel " << channel;
+
+            // Nor across the ring's labels on its way out.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE (crosses (cable, graph.getLocalArea (&editor, editor.getLabelArea (i)))) << target << " label " << i;
+        }
+    }
+
+    savePicture (paintToImage (graph, 4.0f).getClippedImage (pma.withTop (pma.getBottom() - 80).withBottom (svf.getY() + 30).toNearestInt() * 4),
+                 "MultiplyAddCablesLeavingTheNode");
 }
 } // namespace vexa::test

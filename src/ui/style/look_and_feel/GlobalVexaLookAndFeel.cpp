@@ -136,10 +136,10 @@ juce::Point<float> GlobalVexaLookAndFeel::drawPlugCable (juce::Graphics& g, juce
         g.setColour (juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, alpha)));
         g.fillEllipse (socket);
         g.setColour (alpha == 1.0f ? plugColour : cableColour);
-        fillPathWithin (g, plug, socket.expanded (1.5f));
+        fillPathWithin (g, plug, socket.expanded (plugOverhang));
     }
 
-    for (const auto& [colour, thickness] : { std::pair (juce::Colours::black, 3.0f), std::pair (cableColour, 2.0f) })
+    for (const auto& [colour, thickness] : { std::pair (juce::Colours::black, plugCableWidth), std::pair (cableColour, plugCableWidth - 1.0f) })
     {
         g.setColour (colour.withMultipliedAlpha (std::max (0.0f, alpha)));
         g.strokePath (cable, { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });

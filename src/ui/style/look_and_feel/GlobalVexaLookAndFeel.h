@@ -22,6 +22,9 @@ public:
 
     static void drawArcKnob (juce::Graphics&, juce::Rectangle<float>, const KnobState&);
 
+    /** How wide a cable is stroked, its dark edge included, and how far a plug reaches beyond the area it is drawn for. */
+    static constexpr float plugCableWidth = 3.0f, plugOverhang = 1.5f;
+
     /** The curve of a cable between two plugs: from the upper one it sags below the lower one. */
     static juce::Path createPlugCablePath (juce::Rectangle<float> start, juce::Rectangle<float> end);
 
